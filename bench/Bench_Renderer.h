@@ -21,7 +21,8 @@ struct RendererScene {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     graphics = &graphics::Graphics::Create();
     window = platform::CreatePlatformWindow(p_window_backend);
-    if (!window || !window->Init({.caption = "bench", .width = p_width, .height = p_height, .hidden = true})) {
+    if (!window ||
+        !window->Init({.caption = "bench", .width = p_width, .height = p_height, .hidden = true})) {
       window.reset();
       return;
     }

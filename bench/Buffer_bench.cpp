@@ -20,7 +20,8 @@ constexpr int32_t kDigestBytes = 16 << 20;
 // A grow buffer made once per run of a benchmark, rewound for each iteration.
 class BenchBuffer {
  public:
-  explicit BenchBuffer(int32_t p_size, data::BufferKind p_kind = data::BufferKind::Grow, int32_t p_alignment = 1) {
+  explicit BenchBuffer(int32_t p_size, data::BufferKind p_kind = data::BufferKind::Grow,
+                       int32_t p_alignment = 1) {
     static bool started = [] {
       bench::StartBenchRuntime();
       return true;
@@ -44,7 +45,8 @@ void BM_BufferWriteTyped(benchmark::State& p_state) {
   script::RValueInitReal(&value, 12345.0);
   for (auto _ : p_state) {
     buffer.Get().Seek(int32_t(data::BufferSeek::Start), 0);
-    for (int32_t i = 0; i < kValues; ++i) benchmark::DoNotOptimize(data::BufferWrite(buffer.Index(), type, value));
+    for (int32_t i = 0; i < kValues; ++i)
+      benchmark::DoNotOptimize(data::BufferWrite(buffer.Index(), type, value));
   }
   p_state.SetItemsProcessed(p_state.iterations() * kValues);
 }

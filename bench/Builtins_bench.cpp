@@ -28,7 +28,8 @@ script::BuiltinRoutine Builtin(const char* p_name) {
 
 // A compiled comparison: a - b as strings compare.
 RValue& CompareStrings(script::VVObjectBase*, script::VVObjectBase*, RValue& r_result, int, RValue** p_args) {
-  script::RValueSetReal(&r_result, script::RValueCompare(*p_args[0], *p_args[1], script::CompareEpsilon(), false));
+  script::RValueSetReal(&r_result,
+                        script::RValueCompare(*p_args[0], *p_args[1], script::CompareEpsilon(), false));
   return r_result;
 }
 
@@ -40,7 +41,8 @@ void BM_ArraySortNumbers(benchmark::State& state) {
     world::RandomSetSeed(1);
     RValue args[2], result;
     script::RValueInitNewArray(&args[0], count);
-    for (int32_t i = 0; i < count; ++i) script::RValueInitReal(&args[0].pArray->m_elements[i], world::RandomReal(1e6));
+    for (int32_t i = 0; i < count; ++i)
+      script::RValueInitReal(&args[0].pArray->m_elements[i], world::RandomReal(1e6));
     script::RValueInitBool(&args[1], true);
     script::RValueInitUndefined(&result);
     state.ResumeTiming();
@@ -61,7 +63,8 @@ void BM_ArraySortStringsCompiled(benchmark::State& state) {
     RValue args[2], result;
     script::RValueInitNewArray(&args[0], count);
     for (int32_t i = 0; i < count; ++i)
-      script::RValueInitStringCopy(&args[0].pArray->m_elements[i], std::to_string(world::RandomNext()).c_str());
+      script::RValueInitStringCopy(&args[0].pArray->m_elements[i],
+                                   std::to_string(world::RandomNext()).c_str());
     script::RValueInitMethod(&args[1], CompareStrings, nullptr);
     script::RValueInitUndefined(&result);
     state.ResumeTiming();
@@ -89,8 +92,20 @@ void BM_StringReplaceAll(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_ArraySortNumbers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_ArraySortStringsCompiled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_StringReplaceAll)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ArraySortNumbers)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_ArraySortStringsCompiled)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_StringReplaceAll)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

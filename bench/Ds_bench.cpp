@@ -33,7 +33,8 @@ script::BuiltinRoutine Builtin(const char* p_name) {
 const std::vector<RValue>& Keys() {
   static std::vector<RValue> keys = [] {
     std::vector<RValue> made(kCount);
-    for (int i = 0; i < kCount; ++i) script::RValueInitStringCopy(&made[size_t(i)], ("key" + std::to_string(i)).c_str());
+    for (int i = 0; i < kCount; ++i)
+      script::RValueInitStringCopy(&made[size_t(i)], ("key" + std::to_string(i)).c_str());
     return made;
   }();
   return keys;

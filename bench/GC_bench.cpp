@@ -3,9 +3,6 @@
 // same-run baseline. Reported: the first full collection after building the heap apart from the
 // steady state, every step of an incremental cycle (the longest, not only the mean), and the
 // memory the heap takes. A program of its own: it keeps one object table for the whole run.
-#include "bench/Bench_Runtime.h"
-#include "runner/script/Script.h"
-
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -17,6 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+
+#include "bench/Bench_Runtime.h"
+#include "runner/script/Script.h"
 
 namespace {
 
@@ -101,8 +101,12 @@ void RunFullCollections(benchmark::State& state, HeapBuilder p_build) {
   for (auto _ : state) GCRunCollection(4);
 }
 
-void BM_Script_FirstFullCollection(benchmark::State& state) { RunFirstFullCollection(state, BuildScriptHeap); }
-void BM_Script_FullCollection(benchmark::State& state) { RunFullCollections(state, BuildScriptHeap); }
+void BM_Script_FirstFullCollection(benchmark::State& state) {
+  RunFirstFullCollection(state, BuildScriptHeap);
+}
+void BM_Script_FullCollection(benchmark::State& state) {
+  RunFullCollections(state, BuildScriptHeap);
+}
 
 // The steps of incremental cycles of the oldest generation under the budget in force.
 struct CycleSteps {
@@ -291,7 +295,10 @@ BENCHMARK(BM_Script_YoungIncrementalCycle)->Arg(100)->Unit(benchmark::kMilliseco
 // Last: a dispose method named, for the rest of the program.
 BENCHMARK(BM_Script_FirstFullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Script_FullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Script_YoungIncrementalCycleDisposeNamed)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Script_YoungIncrementalCycleDisposeNamed)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_Script_GarbageCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

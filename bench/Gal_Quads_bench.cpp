@@ -53,7 +53,7 @@ struct Scene {
     graphics->PresentFrame(true);
   }
 
-  graphics::GraphicsSystem owner;  // holds the renderer
+  graphics::GraphicsSystem owner;                    // holds the renderer
   std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
   graphics::GPUTexture* texture = nullptr;
@@ -75,8 +75,8 @@ void RunQuads(benchmark::State& p_state, const char* p_backend) {
   }
   p_state.SetItemsProcessed(p_state.iterations() * quads);
   const graphics::BatchStatistics& after = scene.graphics->batch.Statistics();
-  p_state.counters["draws/frame"] = static_cast<double>(after.batches - before.batches) /
-                                    static_cast<double>(p_state.iterations());
+  p_state.counters["draws/frame"] =
+      static_cast<double>(after.batches - before.batches) / static_cast<double>(p_state.iterations());
   p_state.counters["ring"] = after.ring_buffers;
   p_state.counters["quads/s"] =
       benchmark::Counter(static_cast<double>(p_state.iterations() * quads), benchmark::Counter::kIsRate);

@@ -34,13 +34,22 @@ void RunShapes(benchmark::State& p_state, Shape p_shape, const char* p_backend =
     for (int64_t i = 0; i < count; ++i) {
       const float x = float((i * 8) % kSide), y = float((i * 8 / kSide * 8) % kSide);
       switch (p_shape) {
-        case Shape::Rectangle: draw.Rectangle(x, y, x + 7, y + 7, false); break;
-        case Shape::Circle: draw.Circle(x + 4, y + 4, 4, false); break;
-        case Shape::RectangleOutline: draw.Rectangle(x, y, x + 7, y + 7, true); break;
-        case Shape::Line: draw.Line(x, y, x + 7, y + 7); break;
+        case Shape::Rectangle:
+          draw.Rectangle(x, y, x + 7, y + 7, false);
+          break;
+        case Shape::Circle:
+          draw.Circle(x + 4, y + 4, 4, false);
+          break;
+        case Shape::RectangleOutline:
+          draw.Rectangle(x, y, x + 7, y + 7, true);
+          break;
+        case Shape::Line:
+          draw.Line(x, y, x + 7, y + 7);
+          break;
         case Shape::Quad: {
           const float corners[8] = {x, y, x + 8, y, x + 8, y + 8, x, y + 8};
-          scene.graphics->AddTexturedQuad(scene.graphics->textures.WhiteTexture(), corners, 0, 0, 1, 1, white);
+          scene.graphics->AddTexturedQuad(scene.graphics->textures.WhiteTexture(), corners, 0, 0, 1, 1,
+                                          white);
           break;
         }
       }
@@ -51,21 +60,35 @@ void RunShapes(benchmark::State& p_state, Shape p_shape, const char* p_backend =
       benchmark::Counter(double(p_state.iterations() * count), benchmark::Counter::kIsRate);
 }
 
-void BM_DrawRectangle(benchmark::State& p_state) { RunShapes(p_state, Shape::Rectangle); }
-void BM_DrawCircle(benchmark::State& p_state) { RunShapes(p_state, Shape::Circle); }
-void BM_BatchQuadBaseline(benchmark::State& p_state) { RunShapes(p_state, Shape::Quad); }
+void BM_DrawRectangle(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Rectangle);
+}
+void BM_DrawCircle(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Circle);
+}
+void BM_BatchQuadBaseline(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Quad);
+}
 BENCHMARK(BM_DrawRectangle)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawCircle)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchQuadBaseline)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same on the headless device: the processor time of writing each shape into the batch.
-void BM_DrawRectangleHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Rectangle, "null"); }
-void BM_DrawCircleHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Circle, "null"); }
+void BM_DrawRectangleHeadless(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Rectangle, "null");
+}
+void BM_DrawCircleHeadless(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Circle, "null");
+}
 void BM_DrawRectangleOutlineHeadless(benchmark::State& p_state) {
   RunShapes(p_state, Shape::RectangleOutline, "null");
 }
-void BM_DrawLineHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Line, "null"); }
-void BM_BatchQuadBaselineHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Quad, "null"); }
+void BM_DrawLineHeadless(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Line, "null");
+}
+void BM_BatchQuadBaselineHeadless(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::Quad, "null");
+}
 BENCHMARK(BM_DrawRectangleHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawCircleHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRectangleOutlineHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -106,8 +129,12 @@ void RunVertexBuffer(benchmark::State& p_state, bool p_frozen) {
       benchmark::Counter(double(p_state.iterations() * kTriangles), benchmark::Counter::kIsRate);
 }
 
-void BM_FrozenVertexBuffer100kTriangles(benchmark::State& p_state) { RunVertexBuffer(p_state, true); }
-void BM_BatchedVertexBuffer100kTriangles(benchmark::State& p_state) { RunVertexBuffer(p_state, false); }
+void BM_FrozenVertexBuffer100kTriangles(benchmark::State& p_state) {
+  RunVertexBuffer(p_state, true);
+}
+void BM_BatchedVertexBuffer100kTriangles(benchmark::State& p_state) {
+  RunVertexBuffer(p_state, false);
+}
 BENCHMARK(BM_FrozenVertexBuffer100kTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchedVertexBuffer100kTriangles)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,12 @@
 // same PNG (the same-run baseline: its simplified reader straight into RGBA rows).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "runner/graphics/Graphics.h"
 
@@ -86,7 +85,8 @@ std::vector<uint8_t> Gif() {
     return p_count;
   };
   std::vector<GifColorType> colours(256);
-  for (int i = 0; i < 256; ++i) colours[size_t(i)] = {GifByteType(i), GifByteType(255 - i), GifByteType(i * 7)};
+  for (int i = 0; i < 256; ++i)
+    colours[size_t(i)] = {GifByteType(i), GifByteType(255 - i), GifByteType(i * 7)};
   int error = 0;
   GifFileType* gif = EGifOpen(&out, write, &error);
   ColorMapObject* map = GifMakeMapObject(256, colours.data());
@@ -94,7 +94,8 @@ std::vector<uint8_t> Gif() {
   EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr);
   std::vector<GifPixelType> line(static_cast<size_t>(kSide));
   for (int32_t y = 0; y < kSide; ++y) {
-    for (int32_t x = 0; x < kSide; ++x) line[size_t(x)] = GifPixelType(PagePixels()[size_t(y) * kSide + size_t(x)]);
+    for (int32_t x = 0; x < kSide; ++x)
+      line[size_t(x)] = GifPixelType(PagePixels()[size_t(y) * kSide + size_t(x)]);
     EGifPutLine(gif, line.data(), kSide);
   }
   EGifCloseFile(gif, &error);
@@ -115,7 +116,9 @@ void Decode(benchmark::State& p_state, const std::vector<uint8_t>& p_file) {
   p_state.SetBytesProcessed(int64_t(p_state.iterations()) * kSide * kSide * 4);
 }
 
-void BM_DecodePng(benchmark::State& p_state) { Decode(p_state, Png()); }
+void BM_DecodePng(benchmark::State& p_state) {
+  Decode(p_state, Png());
+}
 
 // The baseline: libpng's simplified reader decoding the same file into RGBA rows.
 void BM_LibpngOwnDecodeLoop(benchmark::State& p_state) {

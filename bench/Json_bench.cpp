@@ -107,7 +107,8 @@ void BM_JsonCParseOnly(benchmark::State& state) {
 void BM_JsonCWriteOnly(benchmark::State& state) {
   json_object* tree = json_tokener_parse(Document().c_str());
   for (auto _ : state) {
-    const char* written = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);  // written anew each call
+    const char* written =
+        json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);  // written anew each call
     benchmark::DoNotOptimize(written);
   }
   json_object_put(tree);

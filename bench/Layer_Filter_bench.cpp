@@ -39,7 +39,8 @@ struct FilterScene : bench::RendererScene {
     platform::ByteReader all(file.bytes);
     (void)graphics->shaders.LoadChunk(all.SubView(file.chunks[0].offset + 8, file.chunks[0].size), all);
     std::string error;
-    (void)graphics->effects.LoadChunk(all.SubView(file.chunks[1].offset + 8, file.chunks[1].size), all, &error);
+    (void)graphics->effects.LoadChunk(all.SubView(file.chunks[1].offset + 8, file.chunks[1].size), all,
+                                      &error);
     layer::InstallEffectPasses(*graphics);
     surface = graphics->surfaces.Create(kWidth, kHeight, -1, kSurfaceFormatRgba8);
     script::RValueInitUndefined(&fx);
@@ -77,7 +78,8 @@ struct FilterScene : bench::RendererScene {
 
 void BM_FullScreenFilter(benchmark::State& p_state) {
   FilterScene scene;
-  if (!scene.Ready() || !graphics::IsFxStruct(scene.fx)) return p_state.SkipWithError("no device or no filter");
+  if (!scene.Ready() || !graphics::IsFxStruct(scene.fx))
+    return p_state.SkipWithError("no device or no filter");
   for (auto _ : p_state) scene.Frame(true);
 }
 void BM_FullScreenQuadBaseline(benchmark::State& p_state) {

@@ -68,7 +68,8 @@ void BM_TrackedAllocPairs(benchmark::State& state) {
 }
 
 void BM_MallocPairs(benchmark::State& state) {
-  RunPairs(state, [](size_t p_size) { return std::malloc(p_size); }, [](void* p_block) { std::free(p_block); });
+  RunPairs(
+      state, [](size_t p_size) { return std::malloc(p_size); }, [](void* p_block) { std::free(p_block); });
 }
 
 BENCHMARK(BM_TrackedAllocPairs)->Threads(1)->Threads(8)->UseRealTime();

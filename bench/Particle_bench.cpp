@@ -49,8 +49,8 @@ struct ParticleScene : bench::RendererScene {
     layer::ParticleEmitterBurst(system, emitter, type, float(kCount));
     // The baseline: a sprite of the same size on a page of its own.
     std::vector<uint32_t> texels(size_t(kSide) * kSide, 0xFFFFFFFFu);
-    const int32_t page =
-        graphics->texture_pages.CreateFromPixels(kSide, kSide, texels.data(), texels.size() * 4, graphics::kFormatRgba8);
+    const int32_t page = graphics->texture_pages.CreateFromPixels(kSide, kSide, texels.data(),
+                                                                  texels.size() * 4, graphics::kFormatRgba8);
     entry = {0, 0, kSide, kSide, 0, 0, kSide, kSide, kSide, kSide, int16_t(page)};
     sprite.frames = {&entry};
     sprite.frame_count = 1;
@@ -109,10 +109,18 @@ void MoveAndDrawSprites(ParticleScene& p_scene) {
 }
 
 constexpr char kLlvmpipe[] = "sdl", kHeadless[] = "null";
-void BM_Particles50k(benchmark::State& p_state) { RunFrames(p_state, kLlvmpipe, StepAndDrawParticles); }
-void BM_ParticleSprites50k(benchmark::State& p_state) { RunFrames(p_state, kLlvmpipe, MoveAndDrawSprites); }
-void BM_Particles50kHeadless(benchmark::State& p_state) { RunFrames(p_state, kHeadless, StepAndDrawParticles); }
-void BM_ParticleSprites50kHeadless(benchmark::State& p_state) { RunFrames(p_state, kHeadless, MoveAndDrawSprites); }
+void BM_Particles50k(benchmark::State& p_state) {
+  RunFrames(p_state, kLlvmpipe, StepAndDrawParticles);
+}
+void BM_ParticleSprites50k(benchmark::State& p_state) {
+  RunFrames(p_state, kLlvmpipe, MoveAndDrawSprites);
+}
+void BM_Particles50kHeadless(benchmark::State& p_state) {
+  RunFrames(p_state, kHeadless, StepAndDrawParticles);
+}
+void BM_ParticleSprites50kHeadless(benchmark::State& p_state) {
+  RunFrames(p_state, kHeadless, MoveAndDrawSprites);
+}
 BENCHMARK(BM_Particles50k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleSprites50k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Particles50kHeadless)->Unit(benchmark::kMillisecond);

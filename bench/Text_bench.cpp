@@ -59,8 +59,8 @@ struct TextScene {
 };
 
 void CharactersPerMillisecond(benchmark::State& p_state) {
-  p_state.counters["chars/ms"] = benchmark::Counter(double(p_state.iterations() * kCharacters) / 1000.0,
-                                                    benchmark::Counter::kIsRate);
+  p_state.counters["chars/ms"] =
+      benchmark::Counter(double(p_state.iterations() * kCharacters) / 1000.0, benchmark::Counter::kIsRate);
 }
 
 void BM_DrawText10000(benchmark::State& p_state) {

@@ -34,14 +34,23 @@ struct TileScene : bench::RendererScene {
     for (int32_t y = 0; y < side; ++y)
       for (int32_t x = 0; x < side; ++x)
         texels[size_t(y) * side + x] = 0xFF000000u | uint32_t((y / kTile) * kColumns + x / kTile) * 0x010305u;
-    const int32_t page = graphics->texture_pages.CreateFromPixels(side, side, texels.data(), texels.size() * 4,
-                                                                  graphics::kFormatRgba8);
-    entry = {0, 0, int16_t(side), int16_t(side), 0, 0, int16_t(side), int16_t(side), int16_t(side), int16_t(side),
+    const int32_t page = graphics->texture_pages.CreateFromPixels(side, side, texels.data(),
+                                                                  texels.size() * 4, graphics::kFormatRgba8);
+    entry = {0,
+             0,
+             int16_t(side),
+             int16_t(side),
+             0,
+             0,
+             int16_t(side),
+             int16_t(side),
+             int16_t(side),
+             int16_t(side),
              int16_t(page)};
     for (int32_t t = 0; t < kTiles; ++t) {
       frame_table.push_back(t);
-      tile_entries.push_back({int16_t((t % kColumns) * kTile), int16_t((t / kColumns) * kTile), kTile, kTile, 0, 0,
-                              kTile, kTile, kTile, kTile, int16_t(page)});
+      tile_entries.push_back({int16_t((t % kColumns) * kTile), int16_t((t / kColumns) * kTile), kTile, kTile,
+                              0, 0, kTile, kTile, kTile, kTile, int16_t(page)});
     }
     auto tileset = std::make_unique<world::CBackground>();
     tileset->width = tileset->height = side;
@@ -99,10 +108,18 @@ void DrawSprites(TileScene& p_scene) {
                         float((i / kCellsX) * kTile));
 }
 
-void BM_FullScreenTilemap(benchmark::State& p_state) { RunFrames(p_state, false, DrawTilemap); }
-void BM_FullScreenSprites(benchmark::State& p_state) { RunFrames(p_state, false, DrawSprites); }
-void BM_FullScreenTilemapFill(benchmark::State& p_state) { RunFrames(p_state, true, DrawTilemap); }
-void BM_FullScreenSpritesFill(benchmark::State& p_state) { RunFrames(p_state, true, DrawSprites); }
+void BM_FullScreenTilemap(benchmark::State& p_state) {
+  RunFrames(p_state, false, DrawTilemap);
+}
+void BM_FullScreenSprites(benchmark::State& p_state) {
+  RunFrames(p_state, false, DrawSprites);
+}
+void BM_FullScreenTilemapFill(benchmark::State& p_state) {
+  RunFrames(p_state, true, DrawTilemap);
+}
+void BM_FullScreenSpritesFill(benchmark::State& p_state) {
+  RunFrames(p_state, true, DrawSprites);
+}
 BENCHMARK(BM_FullScreenTilemap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenTilemapFill)->Unit(benchmark::kMicrosecond);

@@ -16,7 +16,8 @@ using script::RValue;
 constinit tsl::Function f_bench_add{"bench_add"};
 
 // Out of line, as a built-in of another unit is to its callers.
-__attribute__((noinline)) void BenchAdd(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args) {
+__attribute__((noinline)) void BenchAdd(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*,
+                                        int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, p_argc == 2 ? p_args[0].val + p_args[1].val : 0.0);
 }
 
@@ -25,7 +26,8 @@ script::VVObjectBase* Prepare() {
   static script::VVObjectBase* self = [] {
     script::VVObjectBase* global = bench::StartBenchRuntime();
     int32_t index = -1;
-    if (!script::FindFunctionIndexByName("bench_add", &index)) script::RegisterBuiltinFunction("bench_add", BenchAdd, 2);
+    if (!script::FindFunctionIndexByName("bench_add", &index))
+      script::RegisterBuiltinFunction("bench_add", BenchAdd, 2);
     (void)tsl::ResolveNames({}, {&f_bench_add});
     return global;
   }();

@@ -45,7 +45,9 @@ script::RValue Copy(const script::RValue& p_value) {
   return copy;
 }
 
-void Release(script::RValue& r_value) { script::RValueFree(&r_value); }
+void Release(script::RValue& r_value) {
+  script::RValueFree(&r_value);
+}
 
 // --- Buffers ---------------------------------------------------------------------------------------
 

@@ -169,13 +169,27 @@ Outcome ParticleChunks(std::span<const uint8_t> p_input) {
 
 std::span<const Target> Targets() {
   static constexpr Target kTargets[] = {
-      {"game_file", GameFile},       {"options_ini", OptionsIni}, {"debug_file", DebugFile},
-      {"command_line", CommandLine}, {"ds_text", DsText},      {"image", Image},
-      {"wav", Wav},          {"json", Json},         {"buffer", Buffer},       {"highscore", Highscore},
-      {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
-      {"csv", Csv},          {"ini_text", IniText},  {"secure_map", SecureMap}, {"zip", Zip},
-      {"particle_chunks", ParticleChunks}, {"effects", Effects},
-      {"audio_chunks", AudioChunks}, {"audio_group_file", AudioGroupFile},
+      {"game_file", GameFile},
+      {"options_ini", OptionsIni},
+      {"debug_file", DebugFile},
+      {"command_line", CommandLine},
+      {"ds_text", DsText},
+      {"image", Image},
+      {"wav", Wav},
+      {"json", Json},
+      {"buffer", Buffer},
+      {"highscore", Highscore},
+      {"ogg", Ogg},
+      {"font", Font},
+      {"input_file", InputFile},
+      {"csv", Csv},
+      {"ini_text", IniText},
+      {"secure_map", SecureMap},
+      {"zip", Zip},
+      {"particle_chunks", ParticleChunks},
+      {"effects", Effects},
+      {"audio_chunks", AudioChunks},
+      {"audio_group_file", AudioGroupFile},
   };
   return kTargets;
 }

@@ -21,7 +21,8 @@ const fuzz::Target* g_target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* /*p_argc*/, char*** p_argv) {
   std::string_view program = (*p_argv)[0];
-  if (const size_t slash = program.rfind('/'); slash != std::string_view::npos) program.remove_prefix(slash + 1);
+  if (const size_t slash = program.rfind('/'); slash != std::string_view::npos)
+    program.remove_prefix(slash + 1);
   if (program.starts_with(kProgramPrefix)) g_target = fuzz::FindTarget(program.substr(kProgramPrefix.size()));
   if (!g_target) {
     std::fprintf(stderr, "fuzz: no target is named by the program name '%.*s' (run it as fuzz_<target>)\n",

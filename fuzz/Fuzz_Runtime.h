@@ -51,8 +51,8 @@ class LoaderRuntime {
   host::HostSystem m_host;
 };
 
-// A world with the owners of the sprites and the cameras for the scope, with their readers of the game data registered;
-// leaving deletes what the load made of them.
+// A world with the owners of the sprites and the cameras for the scope, with their readers of the game data
+// registered; leaving deletes what the load made of them.
 class WorldScope {
  public:
   WorldScope() {
@@ -76,7 +76,7 @@ class WorldScope {
  private:
   sprite::SpriteSystem m_sprites;
   layer::CameraSystem m_cameras;
-  std::optional<world::World> m_world_owner;          // made after the cameras, freed before them
+  std::optional<world::World> m_world_owner;         // made after the cameras, freed before them
   std::optional<layer::Particles> m_particle_owner;  // freed before the rooms and the world go
 };
 

@@ -27,7 +27,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Writer = std::function<bool(const std::string& p_name, const Bytes& p_bytes)>;
 
-Bytes FromText(std::string_view p_text) { return Bytes(p_text.begin(), p_text.end()); }
+Bytes FromText(std::string_view p_text) {
+  return Bytes(p_text.begin(), p_text.end());
+}
 
 Bytes Prefixed(uint8_t p_first, const Bytes& p_rest) {
   Bytes out{p_first};
@@ -55,18 +57,22 @@ json_object* ProgressRecord() {
 
 bool WriteJson(const Writer& p_write) {
   json_object* record = ProgressRecord();
-  bool ok = p_write("progress_pretty", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PRETTY))) &&
-            p_write("progress_plain", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PLAIN)));
+  bool ok =
+      p_write("progress_pretty", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PRETTY))) &&
+      p_write("progress_plain", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PLAIN)));
   json_object_put(record);
   // The marker texts the runner writes for values JSON cannot hold.
-  return ok && p_write("markers", FromText(R"json({"a":"@@nan$$","b":"@@-infinity$$","c":"@i64@7fffffffffffffff$i64$",)json"
-                                           R"json("d":[null,true,1e308,-0.0,"@ref buffer(3)"]})json"));
+  return ok &&
+         p_write("markers",
+                 FromText(R"json({"a":"@@nan$$","b":"@@-infinity$$","c":"@i64@7fffffffffffffff$i64$",)json"
+                          R"json("d":[null,true,1e308,-0.0,"@ref buffer(3)"]})json"));
 }
 
 Bytes Deflated(const Bytes& p_bytes) {
   uLongf size = compressBound(uLong(p_bytes.size()));
   Bytes out(size);
-  if (compress2(out.data(), &size, p_bytes.data(), uLong(p_bytes.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+  if (compress2(out.data(), &size, p_bytes.data(), uLong(p_bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return {};
   out.resize(size);
   return out;
 }
@@ -79,7 +85,8 @@ bool WriteBuffer(const Writer& p_write) {
   for (int i = 0; i < 64; ++i) typed.push_back(uint8_t(i * 37));
   typed.insert(typed.end(), text.begin(), text.end());
   typed.push_back(0);
-  return p_write("inflate_text", Prefixed(0, Deflated(text))) && p_write("inflate_zeros", Prefixed(0, Deflated(zeros))) &&
+  return p_write("inflate_text", Prefixed(0, Deflated(text))) &&
+         p_write("inflate_zeros", Prefixed(0, Deflated(zeros))) &&
          p_write("base64", Prefixed(1, FromText("YSBsaW5lIG9mIHRleHQKYW5vdGhlciBsaW5lCg=="))) &&
          p_write("typed", Prefixed(2, typed));
 }
@@ -167,7 +174,8 @@ Bytes Jpeg(const std::vector<uint32_t>& p_pixels, bool p_progressive) {
   std::vector<uint8_t> row(16 * 3);
   while (info.next_scanline < info.image_height) {
     for (size_t x = 0; x < 16; ++x)
-      for (size_t c = 0; c < 3; ++c) row[x * 3 + c] = uint8_t(p_pixels[info.next_scanline * 16 + x] >> (8 * c));
+      for (size_t c = 0; c < 3; ++c)
+        row[x * 3 + c] = uint8_t(p_pixels[info.next_scanline * 16 + x] >> (8 * c));
     JSAMPROW pointer = row.data();
     jpeg_write_scanlines(&info, &pointer, 1);
   }
@@ -193,10 +201,8 @@ struct SeedRow {
 };
 
 constexpr SeedRow kSeeds[] = {
-    {"json", WriteJson},
-    {"buffer", WriteBuffer},
-    {"highscore", WriteHighscore},
-    {"input_file", WriteInputFile},
+    {"json", WriteJson},           {"buffer", WriteBuffer},
+    {"highscore", WriteHighscore}, {"input_file", WriteInputFile},
     {"image", WriteImage},
 };
 

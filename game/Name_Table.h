@@ -36,21 +36,21 @@
 namespace game {
 
 enum class CodeKind : uint8_t {
-  ObjectEvent,   // an event of an object
-  Script,        // a script function, callable by name
-  Constructor,   // a script function that `new` runs on a new struct
-  GlobalScript,  // a script asset's top level, run once before the first room
-  RoomCreation,  // a room's creation code
+  ObjectEvent,        // an event of an object
+  Script,             // a script function, callable by name
+  Constructor,        // a script function that `new` runs on a new struct
+  GlobalScript,       // a script asset's top level, run once before the first room
+  RoomCreation,       // a room's creation code
   InstancePreCreate,  // the pre-create code of a room's placed instance
 };
 
 struct CodeEntry {
   const char* name;  // the code's name in the game data and in stack traces
   CodeKind kind;
-  const char* owner;                  // the object, script function, script asset or room the name gives
-  int32_t event_type;                 // object events: the event type's number (world::EventKind); -1 otherwise
-  int32_t event_subtype;              // object events: the subtype; instance codes: n; -1 otherwise
-  script::CompiledFunction function;  // scripts and global scripts
+  const char* owner;      // the object, script function, script asset or room the name gives
+  int32_t event_type;     // object events: the event type's number (world::EventKind); -1 otherwise
+  int32_t event_subtype;  // object events: the subtype; instance codes: n; -1 otherwise
+  script::CompiledFunction function;             // scripts and global scripts
   script::CompiledEventFunction event_function;  // object events, room creation and instance codes
 };
 

@@ -70,8 +70,8 @@ script::LinkName* g_variables[] = {v_vx.Link(), v_vy.Link(), v_application_surfa
 constinit tsl::Function f_instance_destroy{"instance_destroy"};
 constinit tsl::Function f_window_set_size{"window_set_size"};
 constinit tsl::Function f_surface_resize{"surface_resize"};
-script::LinkName* g_functions[] = {f_instance_destroy.Link(), f_window_set_size.Link(), f_surface_resize.Link(),
-                                   nullptr};
+script::LinkName* g_functions[] = {f_instance_destroy.Link(), f_window_set_size.Link(),
+                                   f_surface_resize.Link(), nullptr};
 
 // Step of o_bunny: x += vx; y += vy; vy += gravity; bounce off the walls and the floor.
 void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
@@ -163,7 +163,7 @@ struct Controller {
   bool window_asked = false;  // the room's size was asked of the window
   bool window_ready = false;  // the frame has it (or the wait for it ended): the modes measure
   int32_t window_frames = 0;  // frames since it was asked
-  int32_t target = 0;  // bunnies of the frame and cpu modes
+  int32_t target = 0;         // bunnies of the frame and cpu modes
   int32_t frame = 0;
   uint32_t seed = 12345;
   Search search;
@@ -188,8 +188,8 @@ void SetCount(int32_t p_count) {
   std::vector<world::CInstance*>& bunnies = g_controller.bunnies;
   world::CRoom* room = world::CurrentRoom();
   while (int32_t(bunnies.size()) < p_count && room) {
-    world::CInstance* bunny = room->CreateInstance(Random(kRoomWidth - kBunnySide), Random(kRoomHeight / 2.0f),
-                                                   kBunnyObject);
+    world::CInstance* bunny =
+        room->CreateInstance(Random(kRoomWidth - kBunnySide), Random(kRoomHeight / 2.0f), kBunnyObject);
     if (!bunny) return;
     tsl::VariableRef(bunny, v_vx.Slot()) = Value(Random(10.0f) - 5.0f);
     tsl::VariableRef(bunny, v_vy.Slot()) = Value(Random(10.0f) - 5.0f);
@@ -277,7 +277,8 @@ void CpuStep() {
   if (c.frame == kCpuWarmFrames + kCpuFrames) {
     const double seconds = ThreadSeconds(c.cpu_start);
     std::printf("bunnymark cpu %zu bunnies %.1f us a frame %.4f us a bunny\n", c.bunnies.size(),
-                seconds / kCpuFrames * 1e6, seconds / kCpuFrames / double(std::max<size_t>(c.bunnies.size(), 1)) * 1e6);
+                seconds / kCpuFrames * 1e6,
+                seconds / kCpuFrames / double(std::max<size_t>(c.bunnies.size(), 1)) * 1e6);
     std::fflush(stdout);
     EndGame();
   }
@@ -312,10 +313,16 @@ void tsl_Object_o_counter_Step_0(script::VVObjectBase* p_self, script::VVObjectB
   TSL_SCOPE(tsl_Object_o_counter_Step_0);
   if (!WindowReady()) return;
   switch (g_controller.mode) {
-    case Mode::Find: FindStep(); break;
+    case Mode::Find:
+      FindStep();
+      break;
     case Mode::Empty:
-    case Mode::Frame: EmptyStep(); break;
-    case Mode::Cpu: CpuStep(); break;
+    case Mode::Frame:
+      EmptyStep();
+      break;
+    case Mode::Cpu:
+      CpuStep();
+      break;
   }
 }
 
@@ -370,7 +377,8 @@ wad::WadFile BunnyGame() {
   for (int32_t y = 0; y < kBunnySide; ++y)
     for (int32_t x = 0; x < kBunnySide; ++x) pixels[size_t(y * kBunnySide + x)] = BunnyPixel(x, y);
   std::string error;
-  std::optional<wad::TexturePageDesc> page = wad::TexturePageFromPixels(pixels, kBunnySide, kBunnySide, &error);
+  std::optional<wad::TexturePageDesc> page =
+      wad::TexturePageFromPixels(pixels, kBunnySide, kBunnySide, &error);
   if (!page) {
     wad::WadFile failed;
     failed.error = error;
@@ -423,7 +431,8 @@ int RunGame(Mode p_mode, int32_t p_target) {
   g_controller.mode = p_mode;
   g_controller.target = p_target;
   const bool headless = p_mode == Mode::Cpu;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bunnymark-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bunnymark-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const wad::WadFile file = BunnyGame();
   const std::string path = (folder / "data.win").string();

@@ -1,8 +1,8 @@
-// rm_main_island and rm_main_island_bkup: the island hub and its backup copy. Its creation code sets the island's camera offsets each time
-// the room is entered (after every Create event of the room); its placed instances' pre-create
-// codes name the two player spawn markers, set the two camera offset zones (32 pixels to the
-// right as the player walks right through the one, 32 to the left as the player walks left
-// through the other, both eased at 0.15) and keep the state of the island's five trees.
+// rm_main_island and rm_main_island_bkup: the island hub and its backup copy. Its creation code sets the
+// island's camera offsets each time the room is entered (after every Create event of the room); its placed
+// instances' pre-create codes name the two player spawn markers, set the two camera offset zones (32 pixels
+// to the right as the player walks right through the one, 32 to the left as the player walks left through the
+// other, both eased at 0.15) and keep the state of the island's five trees.
 
 #include "game/Game_Names.h"
 
@@ -37,10 +37,16 @@ void SetIslandOffsets() {
 
 }  // namespace
 
-TSL_ROOM_CREATION(rm_main_island) { SetIslandOffsets(); }
+TSL_ROOM_CREATION(rm_main_island) {
+  SetIslandOffsets();
+}
 
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 0) { self[v_spawn_location] = kSpawnFromDive; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 1) { self[v_spawn_location] = kSpawnNewGame; }
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 0) {
+  self[v_spawn_location] = kSpawnFromDive;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 1) {
+  self[v_spawn_location] = kSpawnNewGame;
+}
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 2) {
   Zone(self, kZonePush, kRmMainIslandRisingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
@@ -49,17 +55,37 @@ TSL_INSTANCE_PRE_CREATE(rm_main_island, 3) {
   Zone(self, -kZonePush, kRmMainIslandFallingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 4) { self[v_preserve_state] = true; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 5) { self[v_preserve_state] = true; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 6) { self[v_preserve_state] = true; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 7) { self[v_preserve_state] = true; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 8) { self[v_preserve_state] = true; }
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 4) {
+  self[v_preserve_state] = true;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 5) {
+  self[v_preserve_state] = true;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 6) {
+  self[v_preserve_state] = true;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 7) {
+  self[v_preserve_state] = true;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island, 8) {
+  self[v_preserve_state] = true;
+}
 
 // rm_main_island_bkup: a backup copy of the island with fewer placed instances; the same creation
 // code, and zones that ease more slowly at progress 0 and keep the default 0 at progress 1.
-TSL_ROOM_CREATION(rm_main_island_bkup) { SetIslandOffsets(); }
+TSL_ROOM_CREATION(rm_main_island_bkup) {
+  SetIslandOffsets();
+}
 
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) { Zone(self, -kZonePush, kRmMainIslandFallingRight, kBackupZoneEasing); }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 1) { self[v_spawn_location] = kSpawnFromDive; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 2) { self[v_spawn_location] = kSpawnNewGame; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) { Zone(self, kZonePush, kRmMainIslandRisingRight, kBackupZoneEasing); }
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) {
+  Zone(self, -kZonePush, kRmMainIslandFallingRight, kBackupZoneEasing);
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 1) {
+  self[v_spawn_location] = kSpawnFromDive;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 2) {
+  self[v_spawn_location] = kSpawnNewGame;
+}
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) {
+  Zone(self, kZonePush, kRmMainIslandRisingRight, kBackupZoneEasing);
+}

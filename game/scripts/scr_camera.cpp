@@ -25,8 +25,8 @@ constexpr int32_t kCameraSubmarineTravel = 3;
 
 // The selectable window sizes, in menu order.
 Value Resolutions() {
-  const int32_t sizes[][2] = {{640, 360},   {1024, 768}, {1280, 720},  {1280, 960}, {1280, 1024},
-                              {1366, 768},  {1600, 900}, {1920, 1080}, {2560, 1080}};
+  const int32_t sizes[][2] = {{640, 360},  {1024, 768}, {1280, 720},  {1280, 960}, {1280, 1024},
+                              {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1080}};
   Value list = tsl::NewArray();
   for (const auto& size : sizes) f_array_push(list, tsl::NewArray({size[0], size[1]}));
   return list;
@@ -94,7 +94,9 @@ TSL_SCRIPT(update_resolution, w, h) {
   f_call_later(kCentreDelay, time_source_units_frames, global[v_center_window]);
 }
 
-TSL_SCRIPT(center_window) { f_window_center(); }
+TSL_SCRIPT(center_window) {
+  f_window_center();
+}
 
 // inside_camera(x, y): the point lies strictly inside the view grown by kInsideMargin.
 TSL_SCRIPT(inside_camera, x, y) {
@@ -102,7 +104,8 @@ TSL_SCRIPT(inside_camera, x, y) {
   const Value vy = f_camera_get_view_y(global[v_camera]);
   const Value w = global[v_camera_width] * global[v_camera_size];
   const Value h = global[v_camera_height] * global[v_camera_size];
-  return vx - kInsideMargin < x && x < vx + w + kInsideMargin && vy - kInsideMargin < y && y < vy + h + kInsideMargin;
+  return vx - kInsideMargin < x && x < vx + w + kInsideMargin && vy - kInsideMargin < y &&
+         y < vy + h + kInsideMargin;
 }
 
 // screen_shake(offset, decrease, dir = -1): queues a shake holder; dir -1 shakes in every direction.
@@ -119,7 +122,9 @@ TSL_SCRIPT(game_sleep, sleep_frames, delay_sleep) {
 }
 
 // The second frame of adjust_camera: the focus jumps to the player once more.
-TSL_SCRIPT(anon_40_2_40_tsl_Script_adjust_camera) { FocusOnPlayer(self); }
+TSL_SCRIPT(anon_40_2_40_tsl_Script_adjust_camera) {
+  FocusOnPlayer(self);
+}
 
 // The first frame of adjust_camera, run on each camera: out of play the camera centres; after a
 // submarine trip it follows the player again from the player's position. A camera still centring
@@ -133,14 +138,16 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_adjust_camera) {
     } else if (f_instance_exists(par_player) && is_waiting) {
       self[v_state] = f_int64(kCameraPlayer);
       FocusOnPlayer(self);
-      f_call_later(1, time_source_units_frames, tsl::Method(tsl_Script_anon_40_2_40_tsl_Script_adjust_camera, self));
+      f_call_later(1, time_source_units_frames,
+                   tsl::Method(tsl_Script_anon_40_2_40_tsl_Script_adjust_camera, self));
     }
   });
 }
 
 // adjust_camera(): one frame later, puts each camera back on the player (see above).
 TSL_SCRIPT(adjust_camera) {
-  f_call_later(1, time_source_units_frames, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_adjust_camera, nullptr));
+  f_call_later(1, time_source_units_frames,
+               tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_adjust_camera, nullptr));
 }
 
 // The asset's top level: its functions as global methods, and no hit-stop queued.

@@ -56,10 +56,12 @@ Value CurrencyRecord(const CurrencyRow& p_row) {
 }  // namespace
 
 // get_value of a currency: the global its record names.
-TSL_SCRIPT(anon_40_1_40_tsl_GlobalScript_scr_collectables) { return f_variable_global_get(self[v_name]); }
+TSL_SCRIPT(anon_40_1_40_tsl_GlobalScript_scr_collectables) {
+  return f_variable_global_get(self[v_name]);
+}
 
 // get_value of the shells a shop may take from the store chest too.
-TSL_SCRIPT(anon_40_2_40_tsl_GlobalScript_scr_collectables) -> Value {
+TSL_SCRIPT(anon_40_2_40_tsl_GlobalScript_scr_collectables)->Value {
   const Value amount = f_variable_global_get(self[v_name]);
   return global[v_global_chest] ? amount + global[v_store_shell_coins] : amount;
 }
@@ -84,8 +86,9 @@ TSL_SCRIPT(collectables_create, x, y, depth, spread_width, spread_height, type, 
     coin = f_min(coin, remaining);
     const Value cx = x + f_random_range(-spread_width / 2, spread_width / 2);
     const Value cy = y + f_random_range(-spread_height / 2, spread_height / 2);
-    const Value created = f_instance_create_depth(cx, cy, depth, par_collectable,
-                                                  tsl::NewStruct({{v_type, type}, {v_non_collectable, non_collectable}}));
+    const Value created =
+        f_instance_create_depth(cx, cy, depth, par_collectable,
+                                tsl::NewStruct({{v_type, type}, {v_non_collectable, non_collectable}}));
     tsl::With(created, [&] {
       tsl::Holder& made = tsl::Context::Innermost()->Self();
       made[v_sprite_index] = sprites[f_irandom(sprites_n - 1).Int()];

@@ -12,7 +12,9 @@
 namespace {
 
 // A speed rounded to one decimal place (halves to even).
-Value RoundToTenth(const Value& p_speed) { return f_round(p_speed * 10) / 10; }
+Value RoundToTenth(const Value& p_speed) {
+  return f_round(p_speed * 10) / 10;
+}
 
 // The step of the last iteration along one axis: the fraction of the distance, or a whole
 // pixel when the distance is whole.

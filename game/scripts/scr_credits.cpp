@@ -22,10 +22,10 @@ TSL_GLOBAL_SCRIPT(scr_credits) {
                                      CreditsSection("credit_musiccomposer", {"Caspian Wells"_s}),
                                      CreditsSection("credit_balancing", {"Nerea Tide"_s, "Kai Shoal"_s})});
   global[v_credits_end_game] = f_variable_clone(global[v_credits]);
-  const Value special = CreditsSection("credit_specialthanks",
-                                {"Pearl Driftwood"_s, "Finn Harbour"_s, ""_s, "Isla Brine"_s, ""_s, "Moss Lagoon"_s,
-                                 "Delta Kelp"_s, "Rory Current"_s, ""_s, "Sandy Cove"_s, "Wade Pier"_s,
-                                 "Coral Bay"_s, "Morgan Deep"_s, ""_s});
+  const Value special = CreditsSection(
+      "credit_specialthanks",
+      {"Pearl Driftwood"_s, "Finn Harbour"_s, ""_s, "Isla Brine"_s, ""_s, "Moss Lagoon"_s, "Delta Kelp"_s,
+       "Rory Current"_s, ""_s, "Sandy Cove"_s, "Wade Pier"_s, "Coral Bay"_s, "Morgan Deep"_s, ""_s});
   const Value you = CreditsSection("credit_you", {});
   f_array_push(global[v_credits], special);
   // The special thanks in groups: each group's names up to its empty line become a section.
@@ -41,7 +41,8 @@ TSL_GLOBAL_SCRIPT(scr_credits) {
       f_array_push(names, working[i]);
     }
     if (count <= 1) break;
-    f_array_push(global[v_credits_end_game], tsl::NewStruct({{v_title, special[v_title]}, {v_members, names}}));
+    f_array_push(global[v_credits_end_game],
+                 tsl::NewStruct({{v_title, special[v_title]}, {v_members, names}}));
   }
   f_array_push(global[v_credits], you);
   f_array_push(global[v_credits_end_game], you);

@@ -53,9 +53,9 @@ TSL_SCRIPT(damage_vfx, target, direction) {
     }
     if (self[v_type] == kDamageTypeResourceBlock) {
       const Value a = direction + f_random_range(-10, 10);
-      const Value chips = create_part_system(self[v_x] + (self[v_bbox_width] - 4) * 0.2 * f_dcos(a),
-                                             self[v_y] + (self[v_bbox_height] - 4) * 0.2 * -f_dsin(a), depth,
-                                             ps_block_chips);
+      const Value chips =
+          create_part_system(self[v_x] + (self[v_bbox_width] - 4) * 0.2 * f_dcos(a),
+                             self[v_y] + (self[v_bbox_height] - 4) * 0.2 * -f_dsin(a), depth, ps_block_chips);
       f_part_system_angle(chips, a + 90);
     }
     create_part_system(cx, cy, depth, self[v_type] == kDamageTypeJellyfish ? ps_jelly_hit : ps_hit_burst);
@@ -88,7 +88,7 @@ TSL_SCRIPT(damage_entity, source, target, damage, knockback, direction, is_criti
 // create_text_vfx(target, text, side, colour, is_critical, previous = -1): a floating text above
 // the target's first instance flying to the side (-1 or 1), merged into previous when given.
 // -1 when global.text_vfxs is full; undefined when the target names no instance.
-TSL_SCRIPT(create_text_vfx, target, text, side, colour, is_critical, previous) -> Value {
+TSL_SCRIPT(create_text_vfx, target, text, side, colour, is_critical, previous)->Value {
   if (previous.IsUndefined()) previous = -1;
   Value result;
   // Only the first instance: the visit ends after it.
@@ -111,7 +111,8 @@ TSL_SCRIPT(create_text_vfx, target, text, side, colour, is_critical, previous) -
       record[v_imageyscale] = record[v_imagexscale];
     } else {
       const Value scale = kTextScale + kTextCriticalScale * is_critical;
-      record = tsl::NewStruct({{v_text, text}, {v_is_critical, is_critical}, {v_imagexscale, scale}, {v_imageyscale, scale}});
+      record = tsl::NewStruct(
+          {{v_text, text}, {v_is_critical, is_critical}, {v_imagexscale, scale}, {v_imageyscale, scale}});
     }
     record[v_x] = px;
     record[v_y] = py;

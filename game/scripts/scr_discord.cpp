@@ -24,8 +24,8 @@ TSL_SCRIPT(discord_rp_update_info, title, large_image, details, small_image) {
 TSL_GLOBAL_SCRIPT(scr_discord) {
   global[v_discord_own_string_mode] = true;
   global[v_discord_rp_update] = false;
-  global[v_discord_rp_info] =
-      tsl::NewStruct({{v_title_text, ""_s}, {v_details_text, ""_s}, {v_small_image, ""_s}, {v_large_image, ""_s}});
+  global[v_discord_rp_info] = tsl::NewStruct(
+      {{v_title_text, ""_s}, {v_details_text, ""_s}, {v_small_image, ""_s}, {v_large_image, ""_s}});
   const Value texts = f_ds_map_create();
   global[v_discord_string_map] = texts;
   f_ds_map_add(texts, "prestige_text"_s, "Prestige"_s);

@@ -223,7 +223,8 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
       f_draw_clear_alpha(0, 0);
       if (draw_base) {
         f_gpu_set_colorwriteenable(true, true, true, true);
-        f_draw_sprite_ext(s_skill_base_shape, kBaseShapeFrame, width / 2, height / 2, 1, 1, 0, base_colour, 1);
+        f_draw_sprite_ext(s_skill_base_shape, kBaseShapeFrame, width / 2, height / 2, 1, 1, 0, base_colour,
+                          1);
         // The sparkles tint the shape: its alpha stays the frame's.
         f_gpu_set_colorwriteenable(true, true, true, false);
       }

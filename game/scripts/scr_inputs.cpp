@@ -25,35 +25,82 @@ struct InputRow {
 
 // The table of bindable inputs, in the order it is built.
 constexpr InputRow kInputRows[] = {
-    {"keyboard", "A", 'A'},          {"keyboard", "B", 'B'},           {"keyboard", "C", 'C'},
-    {"keyboard", "D", 'D'},          {"keyboard", "E", 'E'},           {"keyboard", "F", 'F'},
-    {"keyboard", "G", 'G'},          {"keyboard", "H", 'H'},           {"keyboard", "I", 'I'},
-    {"keyboard", "J", 'J'},          {"keyboard", "K", 'K'},           {"keyboard", "L", 'L'},
-    {"keyboard", "M", 'M'},          {"keyboard", "N", 'N'},           {"keyboard", "O", 'O'},
-    {"keyboard", "P", 'P'},          {"keyboard", "Q", 'Q'},           {"keyboard", "R", 'R'},
-    {"keyboard", "S", 'S'},          {"keyboard", "T", 'T'},           {"keyboard", "U", 'U'},
-    {"keyboard", "V", 'V'},          {"keyboard", "W", 'W'},           {"keyboard", "X", 'X'},
-    {"keyboard", "Y", 'Y'},          {"keyboard", "Z", 'Z'},           {"keyboard", "1", '1'},
-    {"keyboard", "2", '2'},          {"keyboard", "3", '3'},           {"keyboard", "4", '4'},
-    {"keyboard", "5", '5'},          {"keyboard", "6", '6'},           {"keyboard", "7", '7'},
-    {"keyboard", "8", '8'},          {"keyboard", "9", '9'},           {"keyboard", "0", '0'},
-    {"keyboard", "ARROW_UP", vk_up}, {"keyboard", "ARROW_DOWN", vk_down}, {"keyboard", "ARROW_LEFT", vk_left},
-    {"keyboard", "ARROW_RIGHT", vk_right}, {"keyboard", "TAB", vk_tab}, {"keyboard", "SHIFT", vk_shift},
-    {"keyboard", "CTRL", vk_control}, {"keyboard", "ALT", vk_alt},   {"keyboard", "SPACE", vk_space},
-    {"keyboard", "ENTER", vk_enter}, {"keyboard", "BACKSPACE", vk_backspace}, {"mouse", "LMB", mb_left},
-    {"mouse", "RMB", mb_right},      {"mouse", "MIDDLE", mb_middle},   {"gamepad", "A", gp_face1},
-    {"gamepad", "B", gp_face2},      {"gamepad", "X", gp_face3},       {"gamepad", "Y", gp_face4},
-    {"gamepad", "CROSS", gp_face1},  {"gamepad", "CIRCLE", gp_face2},  {"gamepad", "SQUARE", gp_face3},
-    {"gamepad", "TRIANGLE", gp_face4}, {"gamepad", "PAD_UP", gp_padu}, {"gamepad", "PAD_DOWN", gp_padd},
-    {"gamepad", "PAD_LEFT", gp_padl}, {"gamepad", "PAD_RIGHT", gp_padr}, {"gamepad", "LB", gp_shoulderl},
-    {"gamepad", "LT", gp_shoulderlb}, {"gamepad", "RB", gp_shoulderr}, {"gamepad", "RT", gp_shoulderrb},
-    {"gamepad", "L1", gp_shoulderl}, {"gamepad", "L2", gp_shoulderlb}, {"gamepad", "R1", gp_shoulderr},
+    {"keyboard", "A", 'A'},
+    {"keyboard", "B", 'B'},
+    {"keyboard", "C", 'C'},
+    {"keyboard", "D", 'D'},
+    {"keyboard", "E", 'E'},
+    {"keyboard", "F", 'F'},
+    {"keyboard", "G", 'G'},
+    {"keyboard", "H", 'H'},
+    {"keyboard", "I", 'I'},
+    {"keyboard", "J", 'J'},
+    {"keyboard", "K", 'K'},
+    {"keyboard", "L", 'L'},
+    {"keyboard", "M", 'M'},
+    {"keyboard", "N", 'N'},
+    {"keyboard", "O", 'O'},
+    {"keyboard", "P", 'P'},
+    {"keyboard", "Q", 'Q'},
+    {"keyboard", "R", 'R'},
+    {"keyboard", "S", 'S'},
+    {"keyboard", "T", 'T'},
+    {"keyboard", "U", 'U'},
+    {"keyboard", "V", 'V'},
+    {"keyboard", "W", 'W'},
+    {"keyboard", "X", 'X'},
+    {"keyboard", "Y", 'Y'},
+    {"keyboard", "Z", 'Z'},
+    {"keyboard", "1", '1'},
+    {"keyboard", "2", '2'},
+    {"keyboard", "3", '3'},
+    {"keyboard", "4", '4'},
+    {"keyboard", "5", '5'},
+    {"keyboard", "6", '6'},
+    {"keyboard", "7", '7'},
+    {"keyboard", "8", '8'},
+    {"keyboard", "9", '9'},
+    {"keyboard", "0", '0'},
+    {"keyboard", "ARROW_UP", vk_up},
+    {"keyboard", "ARROW_DOWN", vk_down},
+    {"keyboard", "ARROW_LEFT", vk_left},
+    {"keyboard", "ARROW_RIGHT", vk_right},
+    {"keyboard", "TAB", vk_tab},
+    {"keyboard", "SHIFT", vk_shift},
+    {"keyboard", "CTRL", vk_control},
+    {"keyboard", "ALT", vk_alt},
+    {"keyboard", "SPACE", vk_space},
+    {"keyboard", "ENTER", vk_enter},
+    {"keyboard", "BACKSPACE", vk_backspace},
+    {"mouse", "LMB", mb_left},
+    {"mouse", "RMB", mb_right},
+    {"mouse", "MIDDLE", mb_middle},
+    {"gamepad", "A", gp_face1},
+    {"gamepad", "B", gp_face2},
+    {"gamepad", "X", gp_face3},
+    {"gamepad", "Y", gp_face4},
+    {"gamepad", "CROSS", gp_face1},
+    {"gamepad", "CIRCLE", gp_face2},
+    {"gamepad", "SQUARE", gp_face3},
+    {"gamepad", "TRIANGLE", gp_face4},
+    {"gamepad", "PAD_UP", gp_padu},
+    {"gamepad", "PAD_DOWN", gp_padd},
+    {"gamepad", "PAD_LEFT", gp_padl},
+    {"gamepad", "PAD_RIGHT", gp_padr},
+    {"gamepad", "LB", gp_shoulderl},
+    {"gamepad", "LT", gp_shoulderlb},
+    {"gamepad", "RB", gp_shoulderr},
+    {"gamepad", "RT", gp_shoulderrb},
+    {"gamepad", "L1", gp_shoulderl},
+    {"gamepad", "L2", gp_shoulderlb},
+    {"gamepad", "R1", gp_shoulderr},
     {"gamepad", "R2", gp_shoulderrb},
 };
 
 // The pad records of the face, shoulder and trigger buttons gp_face1 to gp_shoulderrb, by
 // family; and of the pad directions gp_padu to gp_padr.
-constexpr const char* kPlaystationButtons[] = {"CROSS", "CIRCLE", "SQUARE", "TRIANGLE", "L1", "R1", "L2", "R2"};
+constexpr const char* kPlaystationButtons[] = {"CROSS", "CIRCLE", "SQUARE", "TRIANGLE",
+                                               "L1",    "R1",     "L2",     "R2"};
 constexpr const char* kXboxButtons[] = {"A", "B", "X", "Y", "LB", "RB", "LT", "RT"};
 constexpr const char* kPadDirections[] = {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT"};
 
@@ -67,7 +114,9 @@ void AddInput(const Value& p_family, const Value& p_record) {
 }
 
 // The key of a player in the bindings file: "player_0" and the player's number plus one.
-Value PlayerKey(const Value& p_player) { return "player_0"_s + f_string(p_player + 1); }
+Value PlayerKey(const Value& p_player) {
+  return "player_0"_s + f_string(p_player + 1);
+}
 
 // The record a simplified pair [family, name] names, or undefined.
 Value RecordOfPair(const Value& p_pair) {
@@ -81,8 +130,8 @@ Value RecordOfPair(const Value& p_pair) {
 }  // namespace
 
 TSL_SCRIPT(inputs_scr_load) {
-  global[v_all_inputs] =
-      tsl::NewStruct({{v_keyboard, tsl::NewStruct()}, {v_mouse, tsl::NewStruct()}, {v_gamepad, tsl::NewStruct()}});
+  global[v_all_inputs] = tsl::NewStruct(
+      {{v_keyboard, tsl::NewStruct()}, {v_mouse, tsl::NewStruct()}, {v_gamepad, tsl::NewStruct()}});
   for (const InputRow& row : kInputRows) {
     const Value record = tsl::NewStruct(
         {{v_sprite, -1}, {v_name, row.name}, {v_index_check, row.code}, {v_controller, row.family}});
@@ -99,20 +148,23 @@ TSL_SCRIPT(input_get_input, family, name) {
 }
 
 // input_index_get_console_input(code, family): the family's record of a pad code, or -1.
-TSL_SCRIPT(input_index_get_console_input, code, family) -> Value {
+TSL_SCRIPT(input_index_get_console_input, code, family)->Value {
   const bool face_shoulder_trigger = code >= gp_face1 && code <= gp_shoulderrb;
   if (face_shoulder_trigger && family == "playstation"_s)
     return input_get_input("gamepad"_s, kPlaystationButtons[(code - gp_face1).Int()]);
   if (face_shoulder_trigger && family == "xbox"_s)
     return input_get_input("gamepad"_s, kXboxButtons[(code - gp_face1).Int()]);
-  if (code >= gp_padu && code <= gp_padr) return input_get_input("gamepad"_s, kPadDirections[(code - gp_padu).Int()]);
+  if (code >= gp_padu && code <= gp_padr)
+    return input_get_input("gamepad"_s, kPadDirections[(code - gp_padu).Int()]);
   return -1;
 }
 
-TSL_SCRIPT(input_map_add, map, action, input) { f_variable_struct_set(map, action, input); }
+TSL_SCRIPT(input_map_add, map, action, input) {
+  f_variable_struct_set(map, action, input);
+}
 
 // input_check(input, kind, device = -1)
-TSL_SCRIPT(input_check, input, kind, device) -> Value {
+TSL_SCRIPT(input_check, input, kind, device)->Value {
   const Value code = input[v_index_check];
   const Value controller = input[v_controller];
   if (controller == "keyboard"_s) {
@@ -137,7 +189,7 @@ TSL_SCRIPT(input_check, input, kind, device) -> Value {
 
 // input_map_check(map, action, kind = INPUT_CHECK.HELD, device = -1): false for an action the map
 // lacks.
-TSL_SCRIPT(input_map_check, map, action, kind, device) -> Value {
+TSL_SCRIPT(input_map_check, map, action, kind, device)->Value {
   const Value input = f_variable_struct_get(map, action);
   if (!f_is_struct(input)) return false;
   if (kind.IsUndefined()) kind = INPUT_CHECK::HELD;
@@ -147,7 +199,7 @@ TSL_SCRIPT(input_map_check, map, action, kind, device) -> Value {
 
 // input_check_any(family, device = -1): the first record of the family pressed in this step, or
 // -1.
-TSL_SCRIPT(input_check_any, family, device) -> Value {
+TSL_SCRIPT(input_check_any, family, device)->Value {
   if (device.IsUndefined()) device = -1;
   const Value records = f_variable_struct_get(global[v_all_inputs], family);
   const Value names = f_struct_get_names(records);
@@ -229,7 +281,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_load_inputs) {
   const Value player = f_variable_struct_get(data, self[v_player_text]);
   if (!f_is_struct(player)) return;
   tsl::With(o_input, [&] {
-    self[v_keyboard_and_mouse_map] = input_map_unsimplify(f_variable_struct_get(player, "keyboard_and_mouse_map"_s));
+    self[v_keyboard_and_mouse_map] =
+        input_map_unsimplify(f_variable_struct_get(player, "keyboard_and_mouse_map"_s));
     self[v_gamepad_map] = input_map_unsimplify(f_variable_struct_get(player, "gamepad_map"_s));
     self[v_add_missing_inputs_to_map](self[v_keyboard_and_mouse_map], "keyboard_and_mouse"_s);
     self[v_add_missing_inputs_to_map](self[v_gamepad_map], "gamepad"_s);
@@ -244,7 +297,7 @@ TSL_SCRIPT(load_inputs, player) {
   const Value buffer = f_buffer_create(1, buffer_grow, 1);
   f_buffer_load_async(buffer, "Inputs.json"_s, 0, -1);
   const Value id = f_buffer_async_group_end();
-  const Value package =
-      async_create_package(1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_load_inputs, nullptr));
+  const Value package = async_create_package(
+      1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_load_inputs, nullptr));
   package[v_player_text] = key;
 }

@@ -31,7 +31,9 @@ constexpr int32_t kRevealFlash = 24;
 constexpr double kInventoryTickPitchSpread = 0.1;
 constexpr double kPanelOpen = 0.95;
 
-Value InventorySlots(const Value& p_inventory) { return p_inventory[v_slots]; }
+Value InventorySlots(const Value& p_inventory) {
+  return p_inventory[v_slots];
+}
 
 // What a slot takes of the jellyfish still to place: up to the capacity, never below nothing.
 Value Takes(const Value& p_stack, const Value& p_capacity, const Value& p_left) {
@@ -40,7 +42,8 @@ Value Takes(const Value& p_stack, const Value& p_capacity, const Value& p_left) 
 
 // The two passes of an addition: matching stacks topped up, then empty slots filled, in slot
 // order, until nothing is left. Returns what is left; appends [slot, taken] to the changes.
-Value InventoryPlace(const Value& p_inventory, const Value& p_id, const Value& p_type, Value p_left, const Value& p_changes) {
+Value InventoryPlace(const Value& p_inventory, const Value& p_id, const Value& p_type, Value p_left,
+                     const Value& p_changes) {
   const Value capacity = p_inventory[v_slot_capacity];
   const int32_t count = p_inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count && p_left > 0; ++i) {
@@ -68,11 +71,14 @@ Value InventoryPlace(const Value& p_inventory, const Value& p_id, const Value& p
 }
 
 // Whether a panel sprite is still to be given: none, or a null pointer.
-bool Unset(const Value& p_sprite) { return p_sprite.IsUndefined() || bool(f_is_ptr(p_sprite)); }
+bool Unset(const Value& p_sprite) {
+  return p_sprite.IsUndefined() || bool(f_is_ptr(p_sprite));
+}
 
 // A stack's saved form: what defines it.
 Value SavedStack(const Value& p_stack) {
-  return tsl::NewStruct({{v_id, p_stack[v_id]}, {v_type, p_stack[v_type]}, {v_quantity, p_stack[v_quantity]}});
+  return tsl::NewStruct(
+      {{v_id, p_stack[v_id]}, {v_type, p_stack[v_type]}, {v_quantity, p_stack[v_quantity]}});
 }
 
 // A slot's number catching up: a slot that showed none bounces in on its spring and flashes its
@@ -103,7 +109,8 @@ void InventoryReveal(const Value& p_slot, bool p_player) {
 
 // inventory_scr_load(): the slot every slot is copied from, holding an empty stack.
 TSL_SCRIPT(inventory_scr_load) {
-  const Value stack = tsl::NewStruct({{v_id, f_int64(kNoJellyfish)}, {v_type, f_int64(kNoJellyfish)}, {v_quantity, 0}});
+  const Value stack =
+      tsl::NewStruct({{v_id, f_int64(kNoJellyfish)}, {v_type, f_int64(kNoJellyfish)}, {v_quantity, 0}});
   global[v_inventory_slot_template] = tsl::NewStruct({{v_jellyfish, stack},
                                                       {v_delay_update_quantity, 0},
                                                       {v_pitch_update_quantity, 0},
@@ -124,7 +131,9 @@ TSL_SCRIPT(inventory_scr_load) {
 }
 
 // inventory_slot_create(): a fresh empty slot.
-TSL_SCRIPT(inventory_slot_create) { return f_variable_clone(global[v_inventory_slot_template]); }
+TSL_SCRIPT(inventory_slot_create) {
+  return f_variable_clone(global[v_inventory_slot_template]);
+}
 
 // inventory_clear(inventory): every slot in use made fresh; the slots above stay as they are.
 TSL_SCRIPT(inventory_clear, inventory) {
@@ -140,8 +149,10 @@ TSL_SCRIPT(inventory_create, name, slot_number, slot_capacity) {
   if (!inventory.IsUndefined()) {
     inventory_sort(inventory);
   } else {
-    inventory = tsl::NewStruct(
-        {{v_name, name}, {v_slot_number, slot_number}, {v_slot_capacity, slot_capacity}, {v_slots, tsl::NewArray()}});
+    inventory = tsl::NewStruct({{v_name, name},
+                                {v_slot_number, slot_number},
+                                {v_slot_capacity, slot_capacity},
+                                {v_slots, tsl::NewArray()}});
     inventory_clear(inventory);
     f_variable_struct_set(global[v_all_inventories], name, inventory);
   }
@@ -161,8 +172,9 @@ TSL_SCRIPT(inventory_show, inventory, title) {
   for (int32_t i = 0; i < count; ++i) {
     const Value slot = slots[i];
     const Value stack = slot[v_jellyfish];
-    text += f_string("Slot Index: {0}, Jelly ID: {1}, Jelly Type: {2}, Jelly Quantities: R{3}T{4}S{5}"_s, i, stack[v_id],
-                     stack[v_type], stack[v_quantity], slot[v_text_quantity], slot[v_show_quantity]) +
+    text += f_string("Slot Index: {0}, Jelly ID: {1}, Jelly Type: {2}, Jelly Quantities: R{3}T{4}S{5}"_s, i,
+                     stack[v_id], stack[v_type], stack[v_quantity], slot[v_text_quantity],
+                     slot[v_show_quantity]) +
             "\n"_s;
   }
   f_show_message(text);
@@ -175,7 +187,8 @@ TSL_SCRIPT(inventory_can_add, inventory, id, type) {
   for (int32_t i = 0; i < count; ++i) {
     const Value stack = InventorySlots(inventory)[i][v_jellyfish];
     if (stack[v_id] == kNoJellyfish) return true;
-    if (stack[v_quantity] < inventory[v_slot_capacity] && stack[v_id] == id && stack[v_type] == type) return true;
+    if (stack[v_quantity] < inventory[v_slot_capacity] && stack[v_id] == id && stack[v_type] == type)
+      return true;
   }
   return false;
 }
@@ -183,7 +196,7 @@ TSL_SCRIPT(inventory_can_add, inventory, id, type) {
 // inventory_add(inventory, id, type, quantity): the jellyfish placed (what finds no room is
 // dropped); the list of [slot, taken] in the order the slots took them, or -1 when none was placed.
 // The panel's numbers do not change.
-TSL_SCRIPT(inventory_add, inventory, id, type, quantity) -> Value {
+TSL_SCRIPT(inventory_add, inventory, id, type, quantity)->Value {
   const Value changes = tsl::NewArray();
   InventoryPlace(inventory, id, type, quantity, changes);
   if (f_array_length(changes) > 0) return changes;
@@ -221,7 +234,7 @@ TSL_SCRIPT(inventory_slot_index_remove, inventory, index, quantity) {
 // inventory_slot_transfer(slot, inventory): as many of the slot's jellyfish as fit moved into
 // the inventory; the source shows its count at once, the receivers count up to theirs. The number
 // moved, or -1 when none could be.
-TSL_SCRIPT(inventory_slot_transfer, slot, inventory) -> Value {
+TSL_SCRIPT(inventory_slot_transfer, slot, inventory)->Value {
   const Value stack = slot[v_jellyfish];
   const Value quantity = stack[v_quantity];
   const Value changes = tsl::NewArray();
@@ -238,7 +251,7 @@ TSL_SCRIPT(inventory_slot_transfer, slot, inventory) -> Value {
 // next: walking from the last slot in use down (direction 1) or from the first up (-1), the
 // first whose stack passes the filter, is shown and has jellyfish that `to` has room for; -1
 // when none.
-TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter) -> Value {
+TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter)->Value {
   if (direction.IsUndefined()) direction = kDown;
   if (filter.IsUndefined()) filter = kNoFilter;
   const int32_t count = from[v_slot_number].Get().Int();
@@ -271,8 +284,7 @@ TSL_SCRIPT(inventory_sort, inventory) {
       entry[v_quantity] += stack[v_quantity];
       merged = true;
     }
-    if (!merged)
-      f_array_insert(list, stack[v_id] + kRarityStride * stack[v_type], SavedStack(stack));
+    if (!merged) f_array_insert(list, stack[v_id] + kRarityStride * stack[v_type], SavedStack(stack));
   }
   inventory_clear(inventory);
   for (int32_t j = 0; j < f_array_length(list).Int(); ++j) {
@@ -295,7 +307,8 @@ TSL_SCRIPT(set_inventory_save) {
     const Value inventory = f_variable_struct_get(global[v_all_inventories], names[i]);
     const Value copy = f_variable_clone(inventory);
     const Value slots = tsl::NewArray();
-    for (int32_t j = 0; j < inventory[v_slot_number].Get().Int(); ++j) f_array_push(slots, SavedStack(InventorySlots(inventory)[j][v_jellyfish]));
+    for (int32_t j = 0; j < inventory[v_slot_number].Get().Int(); ++j)
+      f_array_push(slots, SavedStack(InventorySlots(inventory)[j][v_jellyfish]));
     copy[v_slots] = slots;
     f_variable_struct_set(saved, names[i], copy);
   }
@@ -315,8 +328,8 @@ TSL_SCRIPT(set_inventory_load) {
     const Value listed = f_variable_struct_get(copy, "slots"_s);  // a damaged file may lack it
     const int32_t listed_n = f_is_array(listed) ? f_array_length(listed).Int() : 0;
     if (listed_n < copy[v_slot_number])
-      f_show_debug_message(f_string("inventory {0} lists {1} of its {2} slots; the others load empty"_s, names[i],
-                                    listed_n, copy[v_slot_number]));
+      f_show_debug_message(f_string("inventory {0} lists {1} of its {2} slots; the others load empty"_s,
+                                    names[i], listed_n, copy[v_slot_number]));
     const Value slots = tsl::NewArray();
     for (int32_t j = 0; j < copy[v_slot_number].Get().Int(); ++j) {
       const Value slot = inventory_slot_create();
@@ -356,8 +369,10 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   for (int32_t i = 0; i < count; ++i) {
     const Value slot = InventorySlots(inventory)[i];
     if (!f_part_system_exists(slot[v_part])) slot[v_part] = -1;
-    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd], (1 - slot[v_spring_xscl]) * kInventorySpringPull, kInventorySpringEase);
-    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd], (1 - slot[v_spring_yscl]) * kInventorySpringPull, kInventorySpringEase);
+    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd],
+                                     (1 - slot[v_spring_xscl]) * kInventorySpringPull, kInventorySpringEase);
+    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd],
+                                     (1 - slot[v_spring_yscl]) * kInventorySpringPull, kInventorySpringEase);
     slot[v_spring_xscl] += slot[v_spring_xscl_spd];
     slot[v_spring_yscl] += slot[v_spring_yscl_spd];
     for (const tsl::Variable* scale : {&v_xscl, &v_yscl, &v_number_xscl, &v_number_yscl})

@@ -20,7 +20,7 @@ enum class InventoryDrawStyle { Player = 0, Station = 1, Results = 2, Storage = 
 
 constexpr int32_t kInventoryDrawAlignCentre = 1, kInventoryDrawAlignReset = -1;
 constexpr int32_t kInventoryDrawWhite = 16777215, kInventoryDrawBlack = 0, kInventoryDrawRed = 255;
-constexpr int32_t kPieColour = 6094647;   // (55, 255, 92)
+constexpr int32_t kPieColour = 6094647;    // (55, 255, 92)
 constexpr int32_t kFullColour = 16775680;  // (0, 250, 255): a slot at its capacity
 // Draw GUI, Draw GUI Begin and Draw GUI End: the events that draw in GUI pixels.
 constexpr int32_t kDrawGui = 64, kDrawGuiBegin = 74, kDrawGuiEnd = 75;
@@ -34,7 +34,8 @@ constexpr double kInventoryDrawShown = 0.01;
 // the overlay's frame period.
 constexpr double kRainbowMargin = 64, kRainbowStamp = 0.9, kInventoryDrawRainbowFramePeriod = 24;
 constexpr int32_t kRainbowType = 3;
-constexpr int32_t kInventoryDrawBlendOne = 2, kInventoryDrawBlendSrcAlpha = 5, kInventoryDrawBlendInvSrcAlpha = 6, kInventoryDrawBlendInvDestAlpha = 8;
+constexpr int32_t kInventoryDrawBlendOne = 2, kInventoryDrawBlendSrcAlpha = 5,
+                  kInventoryDrawBlendInvSrcAlpha = 6, kInventoryDrawBlendInvDestAlpha = 8;
 
 // The panel's layout in the space being drawn.
 struct Panel {
@@ -60,8 +61,8 @@ void Shape(Panel& r_panel, const Value& p_slots, const Value& p_columns, const V
   r_panel.rows = rows.Int();
 }
 
-Panel InventoryDrawLayout(const Value& p_inventory, const Value& p_columns, const Value& p_rows, const Value& p_scale, InventoryDrawStyle p_style,
-             bool p_is_player) {
+Panel InventoryDrawLayout(const Value& p_inventory, const Value& p_columns, const Value& p_rows,
+                          const Value& p_scale, InventoryDrawStyle p_style, bool p_is_player) {
   Panel panel;
   panel.slot_w = f_sprite_get_width(p_inventory[v_slot_sprite]) * p_scale;
   panel.slot_h = f_sprite_get_height(p_inventory[v_slot_sprite]) * p_scale;
@@ -72,8 +73,10 @@ Panel InventoryDrawLayout(const Value& p_inventory, const Value& p_columns, cons
   panel.pad_x = kPad * p_scale;
   panel.pad_y = kPad * p_scale;
   panel.extra = 0;
-  const bool widened = p_style == InventoryDrawStyle::Results || (p_style == InventoryDrawStyle::Player && p_is_player);
-  if (widened && panel.cols <= 2) panel.extra = (panel.cols <= 1 ? kOneColumnWidening : kTwoColumnWidening) * p_scale;
+  const bool widened =
+      p_style == InventoryDrawStyle::Results || (p_style == InventoryDrawStyle::Player && p_is_player);
+  if (widened && panel.cols <= 2)
+    panel.extra = (panel.cols <= 1 ? kOneColumnWidening : kTwoColumnWidening) * p_scale;
   panel.pad_x += panel.extra;
   panel.w = grid_w + 2 * panel.pad_x;
   panel.h = grid_h + 2 * panel.pad_y;
@@ -81,7 +84,8 @@ Panel InventoryDrawLayout(const Value& p_inventory, const Value& p_columns, cons
 }
 
 // Whether a room-space panel anchored at (x, y) lies wholly more than 16 pixels outside the view.
-bool Culled(const Panel& p_panel, const Value& p_x, const Value& p_y, const Value& p_halign, const Value& p_valign) {
+bool Culled(const Panel& p_panel, const Value& p_x, const Value& p_y, const Value& p_halign,
+            const Value& p_valign) {
   const Value ax = p_halign / 2 + 0.5, ay = p_valign / 2 + 0.5;
   const Value cx = global[v_cam_x], cy = global[v_cam_y];
   return p_x < cx - (p_panel.w * (1 - ax) + kInventoryDrawCullMargin) ||
@@ -108,37 +112,44 @@ void DrawGuide(const Panel& p_panel, const Value& p_alpha) {
   const Value glyph = Value(f_struct_get_from_hash(map, f_variable_get_hash("open_inventory"_s)))[v_sprite];
   if (glyph == -1) return;
   const Value gx = p_panel.px + kGuideDx;
-  const Value gy = p_panel.py - p_panel.h / 2 + kGuideDy + kGuideSlide * (1 - par_player[v_lerp_guide_inventory]);
+  const Value gy =
+      p_panel.py - p_panel.h / 2 + kGuideDy + kGuideSlide * (1 - par_player[v_lerp_guide_inventory]);
   f_draw_sprite_ext(s_inventory_guide_key, 0, gx, gy, 1, 1, 0, kInventoryDrawWhite, p_alpha);
-  f_draw_sprite_ext(glyph, 0, gx, gy - f_sprite_get_height(s_inventory_guide_key) / 2 - 1, 1, 1, 0, kInventoryDrawWhite, p_alpha);
+  f_draw_sprite_ext(glyph, 0, gx, gy - f_sprite_get_height(s_inventory_guide_key) / 2 - 1, 1, 1, 0,
+                    kInventoryDrawWhite, p_alpha);
 }
 
 // The rainbow overlay over one jellyfish: the panel's area stamped with the draw alpha, the
 // jellyfish stamped lower, and the overlay added only where the stamp is low.
-void DrawRainbow(const Panel& p_panel, const Value& p_slot, const Value& p_xs, const Value& p_ys, const Value& p_alpha) {
+void DrawRainbow(const Panel& p_panel, const Value& p_slot, const Value& p_xs, const Value& p_ys,
+                 const Value& p_alpha) {
   const Value sprite = p_slot[v_jellyfish][v_sprite];
   f_gpu_set_colorwriteenable(false, false, false, true);
   f_draw_rectangle(p_panel.px - p_panel.w / 2 - kRainbowMargin, p_panel.py - p_panel.h / 2 - kRainbowMargin,
-                   p_panel.px + p_panel.w / 2 + kRainbowMargin, p_panel.py + p_panel.h / 2 + kRainbowMargin, false);
+                   p_panel.px + p_panel.w / 2 + kRainbowMargin, p_panel.py + p_panel.h / 2 + kRainbowMargin,
+                   false);
   f_gpu_set_colorwriteenable(true, true, true, true);
   f_gpu_set_colorwriteenable(false, false, false, true);
   f_gpu_set_blendenable(false);
   f_gpu_set_alphatestenable(true);
-  f_draw_sprite_ext(sprite, 0, p_slot[v__xx], p_slot[v__yy], p_xs, p_ys, 0, kInventoryDrawRed, 1 - p_alpha * kRainbowStamp + 0.01);
+  f_draw_sprite_ext(sprite, 0, p_slot[v__xx], p_slot[v__yy], p_xs, p_ys, 0, kInventoryDrawRed,
+                    1 - p_alpha * kRainbowStamp + 0.01);
   f_gpu_set_colorwriteenable(true, true, true, true);
   f_gpu_set_alphatestenable(false);
   f_gpu_set_blendenable(true);
   f_gpu_set_blendmode_ext(kInventoryDrawBlendInvDestAlpha, kInventoryDrawBlendOne);
   f_gpu_set_alphatestenable(true);
-  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kInventoryDrawRainbowFramePeriod), p_slot[v__xx],
-                    p_slot[v__yy], p_xs, p_ys, 0, kInventoryDrawWhite, 1);
+  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite],
+                    f_floor(global[v_time] / kInventoryDrawRainbowFramePeriod), p_slot[v__xx], p_slot[v__yy],
+                    p_xs, p_ys, 0, kInventoryDrawWhite, 1);
   f_gpu_set_alphatestenable(false);
   f_gpu_set_blendmode_ext(kInventoryDrawBlendSrcAlpha, kInventoryDrawBlendInvSrcAlpha);
 }
 
 // One stocked slot's pie (stations), jellyfish, white flash and rainbow overlay.
-void InventoryDrawDrawJellyfish(const Panel& p_panel, const Value& p_slot, int32_t p_index, const Value& p_scale, const Value& p_alpha,
-                   InventoryDrawStyle p_style, const Value& p_progress, const Value& p_pie, const Value& p_pie_frames) {
+void InventoryDrawDrawJellyfish(const Panel& p_panel, const Value& p_slot, int32_t p_index,
+                                const Value& p_scale, const Value& p_alpha, InventoryDrawStyle p_style,
+                                const Value& p_progress, const Value& p_pie, const Value& p_pie_frames) {
   const Value stack = p_slot[v_jellyfish];
   if (stack[v_id] == -1 || !(p_slot[v_show_quantity] > 0)) return;
   const Value xs = p_slot[v_xscl] * p_slot[v_spring_xscl] * p_scale;
@@ -152,7 +163,8 @@ void InventoryDrawDrawJellyfish(const Panel& p_panel, const Value& p_slot, int32
   if (recoloured) jellyfish_reset_shader();
   if (p_slot[v_delay_white] > 0) {
     f_gpu_set_fog(true, kInventoryDrawWhite, 0, 1);
-    f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kInventoryDrawWhite, p_alpha * p_slot[v_delay_white] / kFlashFrames);
+    f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kInventoryDrawWhite,
+                      p_alpha * p_slot[v_delay_white] / kFlashFrames);
     f_gpu_set_fog(false, kInventoryDrawWhite, 0, 1);
   }
   if (stack[v_type] == kRainbowType) DrawRainbow(p_panel, p_slot, xs, ys, p_alpha);
@@ -160,18 +172,20 @@ void InventoryDrawDrawJellyfish(const Panel& p_panel, const Value& p_slot, int32
 
 // One slot's number (white, or the full colour at the capacity; glowing white while it flashes)
 // at its lower right corner, and its particle effect drawn here.
-void InventoryDrawDrawNumber(const Panel& p_panel, const Value& p_slot, const Value& p_capacity, const Value& p_scale,
-                const Value& p_alpha) {
+void InventoryDrawDrawNumber(const Panel& p_panel, const Value& p_slot, const Value& p_capacity,
+                             const Value& p_scale, const Value& p_alpha) {
   const Value q = p_slot[v_show_quantity];
   const Value tx = p_slot[v__xx] + p_panel.slot_w / 2;
   const Value ty = p_slot[v__yy] + p_panel.slot_h / 2;
   if (Value(p_slot[v_jellyfish][v_id]) != -1 && q > 0) {
     const Value text = f_string_format(q, 1, 0);
     const Value nx = p_slot[v_number_xscl] * p_scale, ny = p_slot[v_number_yscl] * p_scale;
-    draw_text_outline(tx, ty, text, nx, ny, q >= p_capacity ? kFullColour : kInventoryDrawWhite, undefined, p_alpha);
+    draw_text_outline(tx, ty, text, nx, ny, q >= p_capacity ? kFullColour : kInventoryDrawWhite, undefined,
+                      p_alpha);
     if (p_slot[v_delay_number_white] > 0)
-      draw_text_outline(tx, ty, text, nx, ny, kInventoryDrawWhite, kInventoryDrawWhite, p_alpha * p_slot[v_delay_number_white] / kFlashFrames,
-                        undefined, kInventoryDrawWhite);
+      draw_text_outline(tx, ty, text, nx, ny, kInventoryDrawWhite, kInventoryDrawWhite,
+                        p_alpha * p_slot[v_delay_number_white] / kFlashFrames, undefined,
+                        kInventoryDrawWhite);
   }
   const Value part = p_slot[v_part];
   if (f_part_system_exists(part)) {
@@ -188,15 +202,18 @@ void InventoryDrawDrawNumber(const Panel& p_panel, const Value& p_slot, const Va
 // inventory_draw(inventory, x, y, columns, rows, halign, valign, scale, alpha, style = 3,
 // progress = 1, is_player = false): the inventory as a panel anchored at (x, y); reports its size
 // to the calling instance.
-TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale, alpha, style, progress, is_player) {
-  const InventoryDrawStyle kind = style.IsUndefined() ? InventoryDrawStyle::Storage : InventoryDrawStyle(style.Int());
+TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale, alpha, style, progress,
+           is_player) {
+  const InventoryDrawStyle kind =
+      style.IsUndefined() ? InventoryDrawStyle::Storage : InventoryDrawStyle(style.Int());
   if (progress.IsUndefined()) progress = 1;
   const bool player = !is_player.IsUndefined() && bool(is_player);
   draw_set_align(kInventoryDrawAlignCentre, kInventoryDrawAlignCentre);
   const Value event = global[v_event_number];
   const bool gui = event == kDrawGuiBegin || event == kDrawGui || event == kDrawGuiEnd;
   const Value pie = kind == InventoryDrawStyle::Station ? Value(self[v_pie_ui_sprite]) : Value(-1);
-  const Value pie_frames = kind == InventoryDrawStyle::Station ? Value(self[v_pie_ui_sprite_number]) : Value(0);
+  const Value pie_frames =
+      kind == InventoryDrawStyle::Station ? Value(self[v_pie_ui_sprite_number]) : Value(0);
   Panel panel = InventoryDrawLayout(inventory, columns, rows, scale, kind, player);
   if (!gui && Culled(panel, x, y, halign, valign)) {
     draw_set_align(kInventoryDrawAlignReset, kInventoryDrawAlignReset);
@@ -208,14 +225,16 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
   const Value bx = panel.w / (f_sprite_get_width(bg) * scale) * scale;
   const Value by = panel.h / (f_sprite_get_height(bg) * scale) * scale;
   if (kind == InventoryDrawStyle::Player)
-    f_draw_sprite_ext(bg, 0, panel.px - self[v_shadow_xoffset], panel.py + self[v_shadow_yoffset], bx, by, 0, kInventoryDrawBlack, alpha);
+    f_draw_sprite_ext(bg, 0, panel.px - self[v_shadow_xoffset], panel.py + self[v_shadow_yoffset], bx, by, 0,
+                      kInventoryDrawBlack, alpha);
   f_draw_sprite_ext(bg, 0, panel.px, panel.py, bx, by, 0, kInventoryDrawWhite, alpha);
   panel.x0 = panel.px - panel.w / 2 + panel.pad_x + panel.slot_w / 2;
   panel.y0 = panel.py - panel.h / 2 + panel.pad_y + panel.slot_h / 2;
   ForEachSlot(panel, inventory, [&](const Value& slot, int32_t, int32_t row, int32_t col) {
     slot[v__xx] = panel.x0 + (panel.slot_w + panel.gap) * col;
     slot[v__yy] = panel.y0 + (panel.slot_h + panel.gap) * row;
-    f_draw_sprite_ext(inventory[v_slot_sprite], 0, slot[v__xx], slot[v__yy], scale, scale, 0, kInventoryDrawWhite, alpha);
+    f_draw_sprite_ext(inventory[v_slot_sprite], 0, slot[v__xx], slot[v__yy], scale, scale, 0,
+                      kInventoryDrawWhite, alpha);
   });
   if (kind == InventoryDrawStyle::Player && player) DrawGuide(panel, alpha);
   if (kind == InventoryDrawStyle::Player && player && !global[v_player_inventory_open] &&
@@ -227,8 +246,9 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
     InventoryDrawDrawJellyfish(panel, slot, index, scale, alpha, kind, progress, pie, pie_frames);
   });
   const Value capacity = inventory[v_slot_capacity];
-  ForEachSlot(panel, inventory,
-              [&](const Value& slot, int32_t, int32_t, int32_t) { InventoryDrawDrawNumber(panel, slot, capacity, scale, alpha); });
+  ForEachSlot(panel, inventory, [&](const Value& slot, int32_t, int32_t, int32_t) {
+    InventoryDrawDrawNumber(panel, slot, capacity, scale, alpha);
+  });
   self[v_inventory_total_w] = panel.w - 2 * panel.extra;
   self[v_inventory_total_h] = panel.h;
   draw_set_align(kInventoryDrawAlignReset, kInventoryDrawAlignReset);

@@ -33,7 +33,8 @@ constexpr double kShake = 1, kInventorySwapShakeDecrease = 0.6;
 constexpr int32_t kInventorySwapRainbowType = 3;
 constexpr double kInventorySwapRainbowStamp = 0.9, kInventorySwapRainbowFramePeriod = 24;
 constexpr int32_t kInventorySwapWhite = 16777215;
-constexpr int32_t kInventorySwapBlendOne = 2, kInventorySwapBlendSrcAlpha = 5, kInventorySwapBlendInvSrcAlpha = 6, kInventorySwapBlendInvDestAlpha = 8;
+constexpr int32_t kInventorySwapBlendOne = 2, kInventorySwapBlendSrcAlpha = 5,
+                  kInventorySwapBlendInvSrcAlpha = 6, kInventorySwapBlendInvDestAlpha = 8;
 
 // The arrival: the receiving numbers raised, the receiver squashed with its sound, a burst, and a
 // shake where it is seen.
@@ -45,10 +46,11 @@ void InventorySwapArrive(tsl::Holder& self) {
   receiver[v_springxscale] = self[v_spring_factor];
   receiver[v_springyscale] = 1 / Value(receiver[v_springxscale]);
   f_audio_stop_sound(snd_inventory_arrive);
-  play_sound_at(receiver[v_x], receiver[v_y], snd_inventory_arrive, kArrivalPriority, 1, kArrivalPitchSpread, undefined,
-                1 - global[v_skill_tree_ui_lerp]);
+  play_sound_at(receiver[v_x], receiver[v_y], snd_inventory_arrive, kArrivalPriority, 1, kArrivalPitchSpread,
+                undefined, 1 - global[v_skill_tree_ui_lerp]);
   create_part_system(self[v_x], self[v_y], self[v_depth], ps_inventory_arrive);
-  if (!global[v_skill_tree_ui] && inside_camera(self[v_x], self[v_y])) screen_shake(kShake, kInventorySwapShakeDecrease);
+  if (!global[v_skill_tree_ui] && inside_camera(self[v_x], self[v_y]))
+    screen_shake(kShake, kInventorySwapShakeDecrease);
   f_instance_destroy();
 }
 
@@ -72,7 +74,8 @@ void InventorySwapHome(tsl::Holder& self) {
     f_part_system_angle(trail, f_point_direction(0, 0, hsp, vsp) + 90);
     self[v_delay_trail_vfx] = 0;
   }
-  if (f_point_distance(self[v_x], self[v_y], self[v_goalx], self[v_goaly]) <= kArrival) InventorySwapArrive(self);
+  if (f_point_distance(self[v_x], self[v_y], self[v_goalx], self[v_goaly]) <= kArrival)
+    InventorySwapArrive(self);
 }
 
 }  // namespace
@@ -84,8 +87,10 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_inventory_swap) {
     if (self[v_speed] <= kInventorySwapHomingSpeed) {
       const Value receiver = self[v_instance_to];
       self[v_state] = "store"_s;
-      self[v_goalx_offset] += f_random_range(receiver[v_bbox_left], receiver[v_bbox_right] + 1) - receiver[v_bbox_left];
-      self[v_goaly_offset] += f_random_range(receiver[v_bbox_top], receiver[v_bbox_bottom] + 1) - receiver[v_bbox_top];
+      self[v_goalx_offset] +=
+          f_random_range(receiver[v_bbox_left], receiver[v_bbox_right] + 1) - receiver[v_bbox_left];
+      self[v_goaly_offset] +=
+          f_random_range(receiver[v_bbox_top], receiver[v_bbox_bottom] + 1) - receiver[v_bbox_top];
       self[v_dir_lerp_speed] = kTurnStart;
     }
   } else if (self[v_state] == "store"_s) {
@@ -95,7 +100,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_inventory_swap) {
 }
 
 // begin_draw of a flying jellyfish: its rarity's recolouring.
-TSL_SCRIPT(anon_40_2_40_tsl_Script_inventory_swap) { jellyfish_set_shader(self[v_jellyfish_type]); }
+TSL_SCRIPT(anon_40_2_40_tsl_Script_inventory_swap) {
+  jellyfish_set_shader(self[v_jellyfish_type]);
+}
 
 // end_draw of a flying jellyfish: the recolouring ended, a rainbow one's overlay added over it
 // only, and its spinning bubble.
@@ -106,15 +113,17 @@ TSL_SCRIPT(anon_40_3_40_tsl_Script_inventory_swap) {
     f_gpu_set_colorwriteenable(false, false, false, true);
     f_gpu_set_blendenable(false);
     f_gpu_set_alphatestenable(true);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys, self[v_image_angle],
-                      self[v_image_blend], 1 - self[v_image_alpha] * kInventorySwapRainbowStamp + 0.01);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys,
+                      self[v_image_angle], self[v_image_blend],
+                      1 - self[v_image_alpha] * kInventorySwapRainbowStamp + 0.01);
     f_gpu_set_colorwriteenable(true, true, true, true);
     f_gpu_set_alphatestenable(false);
     f_gpu_set_blendenable(true);
     f_gpu_set_blendmode_ext(kInventorySwapBlendInvDestAlpha, kInventorySwapBlendOne);
     f_gpu_set_alphatestenable(true);
-    f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kInventorySwapRainbowFramePeriod), self[v_x],
-                      self[v_y], xs, ys, self[v_image_angle], self[v_image_blend], 1);
+    f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite],
+                      f_floor(global[v_time] / kInventorySwapRainbowFramePeriod), self[v_x], self[v_y], xs,
+                      ys, self[v_image_angle], self[v_image_blend], 1);
     f_gpu_set_alphatestenable(false);
     f_gpu_set_blendmode_ext(kInventorySwapBlendSrcAlpha, kInventorySwapBlendInvSrcAlpha);
   }
@@ -129,8 +138,9 @@ TSL_SCRIPT(anon_40_3_40_tsl_Script_inventory_swap) {
 // when slot is -1) into inventory_to, and its flight launched from (x, y) towards instance_to;
 // the flying jellyfish, or -1 when no slot can give. A slot passed in must hold jellyfish that
 // inventory_to can take.
-TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_from, inventory_to, direction, filter,
-           slot) -> Value {
+TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_from, inventory_to, direction,
+           filter, slot)
+    ->Value {
   if (direction.IsUndefined()) direction = 1;
   if (filter.IsUndefined()) filter = -1;
   if (slot.IsUndefined()) slot = -1;
@@ -160,8 +170,10 @@ TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_fr
   // The flight must outlive the sprite's animation: it ends only on arrival.
   flying[v_animation_kills] = false;
   flying[v_step] = f_method(flying, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_inventory_swap, nullptr));
-  flying[v_begin_draw] = f_method(flying, tsl::Method(tsl_Script_anon_40_2_40_tsl_Script_inventory_swap, nullptr));
-  flying[v_end_draw] = f_method(flying, tsl::Method(tsl_Script_anon_40_3_40_tsl_Script_inventory_swap, nullptr));
+  flying[v_begin_draw] =
+      f_method(flying, tsl::Method(tsl_Script_anon_40_2_40_tsl_Script_inventory_swap, nullptr));
+  flying[v_end_draw] =
+      f_method(flying, tsl::Method(tsl_Script_anon_40_3_40_tsl_Script_inventory_swap, nullptr));
   inventory_slot_id_remove(slot, 1, true);
   return flying;
 }

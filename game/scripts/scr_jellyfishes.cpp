@@ -63,12 +63,11 @@ void AddSpecies(int32_t p_id, const JellyfishesSpeciesRow& p_row) {
 
 // get_jellyfish_info(id, target): the species record of id (a fresh empty one for -1); with a
 // target struct, copies the record's members into it instead and gives undefined.
-TSL_SCRIPT(get_jellyfish_info, id, target) -> Value {
-  const Value record = id == kJellyfishesNoJellyfish ? tsl::NewStruct({{v_name, ""_s},
-                                                            {v_sprite, undefined},
-                                                            {v_value, 0},
-                                                            {v_sell_time, 0}})
-                                          : global[v_jellyfishes_info][f_floor(id).Int()];
+TSL_SCRIPT(get_jellyfish_info, id, target)->Value {
+  const Value record =
+      id == kJellyfishesNoJellyfish
+          ? tsl::NewStruct({{v_name, ""_s}, {v_sprite, undefined}, {v_value, 0}, {v_sell_time, 0}})
+          : global[v_jellyfishes_info][f_floor(id).Int()];
   if (target.IsUndefined()) return record;
   const Value names = f_struct_get_names(record);
   for (int32_t i = 0; i < f_array_length(names).Int(); ++i)
@@ -86,13 +85,16 @@ TSL_SCRIPT(jellyfish_set_shader, type, set_shader) {
   if (type > 0 && type < kJellyfishesRainbow) {
     const Value ramp = type == kJellyfishesGolden ? s_jellyfish_ramp_golden : s_jellyfish_ramp_silver;
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_color_ramp_intensity"_s), 1.0);
-    f_texture_set_stage(f_shader_get_sampler_index(shader, "u_color_ramp_texture"_s), f_sprite_get_texture(ramp, 0));
+    f_texture_set_stage(f_shader_get_sampler_index(shader, "u_color_ramp_texture"_s),
+                        f_sprite_get_texture(ramp, 0));
   } else {
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_color_ramp_intensity"_s), 0.0);
   }
 }
 
-TSL_SCRIPT(jellyfish_reset_shader) { f_shader_reset(); }
+TSL_SCRIPT(jellyfish_reset_shader) {
+  f_shader_reset();
+}
 
 // The asset's top level: the rarities, the species and the magma explosions.
 TSL_GLOBAL_SCRIPT(scr_jellyfishes) {
@@ -104,7 +106,10 @@ TSL_GLOBAL_SCRIPT(scr_jellyfishes) {
   global[v_magma_jellyfish_range_01] = kMagmaRanges[0];
   global[v_magma_jellyfish_range_02] = kMagmaRanges[1];
   global[v_magma_jellyfish_range_03] = kMagmaRanges[2];
-  global[v_magma_jellyfish_explosion_sprite_01] = create_explosion_sprite(global[v_magma_jellyfish_range_01] / 2);
-  global[v_magma_jellyfish_explosion_sprite_02] = create_explosion_sprite(global[v_magma_jellyfish_range_02] / 2);
-  global[v_magma_jellyfish_explosion_sprite_03] = create_explosion_sprite(global[v_magma_jellyfish_range_03] / 2);
+  global[v_magma_jellyfish_explosion_sprite_01] =
+      create_explosion_sprite(global[v_magma_jellyfish_range_01] / 2);
+  global[v_magma_jellyfish_explosion_sprite_02] =
+      create_explosion_sprite(global[v_magma_jellyfish_range_02] / 2);
+  global[v_magma_jellyfish_explosion_sprite_03] =
+      create_explosion_sprite(global[v_magma_jellyfish_range_03] / 2);
 }

@@ -86,7 +86,8 @@ TSL_SCRIPT(language_scr_load) {
     f_file_find_close();
   }
   const int32_t count = f_array_length(global[v_languages_found]).Int();
-  for (int32_t i = 0; i < count; ++i) f_array_push(global[v_languages], LanguageRecord(global[v_languages_found][i]));
+  for (int32_t i = 0; i < count; ++i)
+    f_array_push(global[v_languages], LanguageRecord(global[v_languages_found][i]));
   get_language_index();
   load_language();
 }
@@ -111,7 +112,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_load_language) {
   const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   global[v_language_loading] = false;
   if (map.IsUndefined()) {
-    f_show_debug_message(f_string("Language file {0} is missing or damaged: falling back to English"_s, self[v_file_name]));
+    f_show_debug_message(
+        f_string("Language file {0} is missing or damaged: falling back to English"_s, self[v_file_name]));
     const int32_t fallback = FallbackIndex();
     if (fallback < 0 || global[v_language_index] == fallback) return;
     global[v_language_index] = fallback;
@@ -144,7 +146,8 @@ TSL_SCRIPT(load_language) {
   const Value buffer = f_buffer_create(1, buffer_grow, 1);
   f_buffer_load_async(buffer, "localizations\\"_s + lang[v_file_name], 0, -1);
   const Value id = f_buffer_async_group_end();
-  const Value package = async_create_package(1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_load_language, nullptr));
+  const Value package = async_create_package(
+      1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_load_language, nullptr));
   package[v_file_name] = lang[v_file_name];
 }
 

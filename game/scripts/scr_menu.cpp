@@ -33,7 +33,9 @@ constexpr int32_t kNoArray = -1;
 }  // namespace
 
 Value game::menu::NewPageHistory() {
-  return tsl::NewStruct({{v_pages, tsl::NewArray({f_int64(0)})}, {v_last_xpos, tsl::NewArray()}, {v_last_ypos, tsl::NewArray()}});
+  return tsl::NewStruct({{v_pages, tsl::NewArray({f_int64(0)})},
+                         {v_last_xpos, tsl::NewArray()},
+                         {v_last_ypos, tsl::NewArray()}});
 }
 
 // set_menu_pages(): both menus start afresh with new histories; menus holding the old ones keep them.

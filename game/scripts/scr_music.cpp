@@ -35,7 +35,8 @@ TSL_CONSTRUCTOR(music_holder, music_index, progress_index, automatic_progress, t
 // holder as the current music; the controller starts it and fades it in.
 TSL_SCRIPT(music_play, music_index, progress_index, automatic_progress, timer_base) {
   if (progress_index.IsUndefined()) progress_index = 0;
-  const Value holder = tsl::New(tsl_Script_music_holder, music_index, progress_index, automatic_progress, timer_base);
+  const Value holder =
+      tsl::New(tsl_Script_music_holder, music_index, progress_index, automatic_progress, timer_base);
   global[v_current_music_holder] = holder;
   global[v_current_music] = music_index;
   f_array_push(global[v_playlist], holder);

@@ -28,7 +28,8 @@ TSL_SCRIPT(async_create_package, type, id, buffer, action) {
 
 TSL_SCRIPT(load_global_variables, record) {
   const Value names = f_struct_get_names(record);
-  for (int32_t i = 0; i < names.Length(); ++i) f_variable_global_set(names[i], f_variable_struct_get(record, names[i]));
+  for (int32_t i = 0; i < names.Length(); ++i)
+    f_variable_global_set(names[i], f_variable_struct_get(record, names[i]));
 }
 
 namespace {
@@ -60,7 +61,8 @@ TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
     if (FitsDefault(value, stored)) {
       value = stored;
     } else if (f_variable_struct_exists(loaded, name)) {
-      f_show_debug_message(f_string("{0}: {1} is not of its default's type; the default stays"_s, file, name));
+      f_show_debug_message(
+          f_string("{0}: {1} is not of its default's type; the default stays"_s, file, name));
     }
     f_variable_global_set(name, value);
   }
@@ -81,7 +83,8 @@ TSL_SCRIPT(save_game_progress) {
   global[v_current_unix_time] = unix_timestamp();
   const Value data = tsl::NewStruct();
   const Value names = f_struct_get_names(global[v_game_progress_base_struct]);
-  for (int32_t i = 0; i < names.Length(); ++i) f_variable_struct_set(data, names[i], f_variable_global_get(names[i]));
+  for (int32_t i = 0; i < names.Length(); ++i)
+    f_variable_struct_set(data, names[i], f_variable_global_get(names[i]));
   const Value text = f_json_stringify(data, true);
   const Value buffer = f_buffer_create(1, buffer_grow, 1);
   const Value list = f_ds_list_create();
@@ -93,7 +96,8 @@ TSL_SCRIPT(save_game_progress) {
   f_buffer_write(buffer, buffer_text, list_text);
   f_buffer_save_async(buffer, "Game.json"_s, 0, f_buffer_get_size(buffer));
   const Value id = f_buffer_async_group_end();
-  async_create_package(0, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_game_progress, nullptr));
+  async_create_package(0, id, buffer,
+                       tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_game_progress, nullptr));
 }
 
 // The load's completion, with the package as self: the file's progress over the defaults.
@@ -135,7 +139,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
     const Value saved = f_variable_struct_get(global[v_skills_saved], skill[v_name]);
     if (saved.IsUndefined()) continue;
     if (!f_is_numeric(saved) || !f_is_numeric(skill[v_level_max])) {
-      f_show_debug_message(f_string("Game.json: the level of skill {0} is unusable; it stays"_s, skill[v_name]));
+      f_show_debug_message(
+          f_string("Game.json: the level of skill {0} is unusable; it stays"_s, skill[v_name]));
       continue;
     }
     skill[v_level] = f_min(saved, skill[v_level_max]);

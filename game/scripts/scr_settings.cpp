@@ -15,7 +15,8 @@ TSL_SCRIPT(save_settings) {
   if (global[v_async_type] == 1) return;
   const Value data = tsl::NewStruct();
   const Value names = f_struct_get_names(global[v_settings_base_struct]);
-  for (int32_t i = 0; i < names.Length(); ++i) f_variable_struct_set(data, names[i], f_variable_global_get(names[i]));
+  for (int32_t i = 0; i < names.Length(); ++i)
+    f_variable_struct_set(data, names[i], f_variable_global_get(names[i]));
   const Value text = f_json_stringify(data, true);
   const Value buffer = f_buffer_create(1, buffer_grow, 1);
   f_buffer_async_group_begin("save"_s);
@@ -54,7 +55,8 @@ TSL_SCRIPT(settings_scr_load) {
   const Value buffer = f_buffer_create(1, buffer_grow, 1);
   f_buffer_load_async(buffer, "Settings.json"_s, 0, -1);
   const Value id = f_buffer_async_group_end();
-  async_create_package(1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_settings_scr_load, nullptr));
+  async_create_package(1, id, buffer,
+                       tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_settings_scr_load, nullptr));
 }
 
 // The asset's top level: the record of the settings and their defaults, and the display and

@@ -17,13 +17,15 @@ constexpr double kRangeOut = 340;
 constexpr double kFalloffFactor = 1;
 
 // The pitch with a random spread of up to p_spread either way.
-Value SpreadPitch(const Value& p_pitch, const Value& p_spread) { return p_pitch + f_random_range(-p_spread, p_spread); }
+Value SpreadPitch(const Value& p_pitch, const Value& p_spread) {
+  return p_pitch + f_random_range(-p_spread, p_spread);
+}
 
 }  // namespace
 
 // sound_get_volume(own volume = 1, ignore the lowering = false): the effect's gain from the
 // player's sound and general volumes, lowered by global.game_sfx_lowered unless told not to.
-TSL_SCRIPT(sound_get_volume, volume, ignore_lowered) -> Value {
+TSL_SCRIPT(sound_get_volume, volume, ignore_lowered)->Value {
   if (volume.IsUndefined()) volume = 1;
   if (ignore_lowered.IsUndefined()) ignore_lowered = false;
   Value gain = global[v_volume_sounds] * global[v_volume_general] * volume;
@@ -67,12 +69,15 @@ TSL_SCRIPT(play_sound_at, x, y, sound, priority, pitch, pitch_spread, loop, volu
   const Value audio = f_audio_play_sound_on(emitter, sound, loop, priority, sound_get_volume(volume), offset,
                                             SpreadPitch(pitch, pitch_spread));
   if (is_new)
-    f_array_push(global[v_emitter_holders], tsl::NewStruct({{v_emitter, emitter}, {v_audio, audio}, {v_sound, sound}}));
+    f_array_push(global[v_emitter_holders],
+                 tsl::NewStruct({{v_emitter, emitter}, {v_audio, audio}, {v_sound, sound}}));
   return audio;
 }
 
 // sound_get_random_timeoffset(sound): a random start offset within the sound's length.
-TSL_SCRIPT(sound_get_random_timeoffset, sound) { return f_random(f_audio_sound_length(sound)); }
+TSL_SCRIPT(sound_get_random_timeoffset, sound) {
+  return f_random(f_audio_sound_length(sound));
+}
 
 // The asset's top level: the ranges, no emitters, and every frame counter at 0 (one global of the
 // same name for each member of global.sound_delays).

@@ -5,7 +5,7 @@
 #include "game/Game_Names.h"
 
 // get_achievement(id): true when unlocked; -1 with the service off.
-TSL_SCRIPT(get_achievement, id) -> Value {
+TSL_SCRIPT(get_achievement, id)->Value {
   if (!global[v_steam]) return -1;
   return f_steam_get_achievement(id);
 }
@@ -22,7 +22,7 @@ TSL_SCRIPT(reset_achievement, id) {
 
 // has_all_achievements(): whether every regular achievement is unlocked, asking no further than
 // the first locked one; -1 with the service off.
-TSL_SCRIPT(has_all_achievements) -> Value {
+TSL_SCRIPT(has_all_achievements)->Value {
   if (!global[v_steam]) return -1;
   const Value ids = global[v_all_achievements];
   for (int32_t i = 0; i < ids.Length(); ++i)
@@ -33,7 +33,7 @@ TSL_SCRIPT(has_all_achievements) -> Value {
 // The asset's top level: the regular achievements, in the store's order.
 TSL_GLOBAL_SCRIPT(scr_steam) {
   global[v_all_achievements] =
-      tsl::NewArray({"ACH_DEPTH_01"_s, "ACH_DEPTH_02"_s, "ACH_DEPTH_03"_s, "ACH_DEPTH_04"_s, "ACH_SHELLS_01"_s,
-                     "ACH_SHELLS_02"_s, "ACH_SHELLS_03"_s, "ACH_SHELLS_04"_s, "ACH_WAVE"_s, "ACH_RAINBOW"_s,
-                     "ACH_REST"_s, "ACH_ALL_SKILLS"_s});
+      tsl::NewArray({"ACH_DEPTH_01"_s, "ACH_DEPTH_02"_s, "ACH_DEPTH_03"_s, "ACH_DEPTH_04"_s,
+                     "ACH_SHELLS_01"_s, "ACH_SHELLS_02"_s, "ACH_SHELLS_03"_s, "ACH_SHELLS_04"_s, "ACH_WAVE"_s,
+                     "ACH_RAINBOW"_s, "ACH_REST"_s, "ACH_ALL_SKILLS"_s});
 }

@@ -47,10 +47,13 @@ TSL_SCRIPT(time_to_text, time) {
   const Value seconds = f_floor((time % 60000) * 0.001);
   const Value minutes = f_floor((time % 3600000) * 1.6666666666666667e-05);
   const Value hours = f_floor((time % 216000000) * 2.7777777777777776e-7);
-  return f_string("{0}:{1}:{2}:{3}"_s, TwoDigits(hours), TwoDigits(minutes), TwoDigits(seconds), TwoDigits(hundredths));
+  return f_string("{0}:{1}:{2}:{3}"_s, TwoDigits(hours), TwoDigits(minutes), TwoDigits(seconds),
+                  TwoDigits(hundredths));
 }
 
-TSL_SCRIPT(unix_timestamp) { return f_floor(f_date_second_span(25569, f_date_current_datetime())); }
+TSL_SCRIPT(unix_timestamp) {
+  return f_floor(f_date_second_span(25569, f_date_current_datetime()));
+}
 
 TSL_SCRIPT(number_to_roman_numerals, count) {
   Value text = ""_s;
@@ -76,7 +79,9 @@ TSL_SCRIPT(punctuate_number, value) {
 }
 
 // skill_punctuate_number(value, unused = 0, unused = 0)
-TSL_SCRIPT(skill_punctuate_number, value, unused_1, unused_2) { return Punctuate(f_string_format(value, 0, 0)); }
+TSL_SCRIPT(skill_punctuate_number, value, unused_1, unused_2) {
+  return Punctuate(f_string_format(value, 0, 0));
+}
 
 TSL_SCRIPT(abbreviate_number, value) {
   const Value suffixes = tsl::NewArray({""_s, "K"_s, "M"_s, "B"_s, "T"_s, "Q"_s, "?"_s, ">"_s});
@@ -101,7 +106,7 @@ TSL_SCRIPT(map_value, from_low, from_high, to_low, to_high, value) {
   return to_low + (to_high - to_low) * t;
 }
 
-TSL_SCRIPT(inverse_lerp, low, high, value) -> Value {
+TSL_SCRIPT(inverse_lerp, low, high, value)->Value {
   const Value span = high - low;
   if (span == 0) return 0;
   return (value - low) / span;
@@ -121,10 +126,12 @@ TSL_SCRIPT(angular_offset, offset_x, offset_y, angle) {
                         offset_y * f_dcos(angle) + offset_x * f_dcos(angle + 90)});
 }
 
-TSL_SCRIPT(get_chance, percent) { return Value(percent >= f_random(100)); }
+TSL_SCRIPT(get_chance, percent) {
+  return Value(percent >= f_random(100));
+}
 
 // The entry whose share of the summed weights holds one draw; ties go to the earlier entry.
-TSL_SCRIPT(get_weighted_participant, participants) -> Value {
+TSL_SCRIPT(get_weighted_participant, participants)->Value {
   const int32_t count = f_is_array(participants) ? f_array_length(participants).Int() : 0;
   Value total = 0;
   for (int32_t i = 0; i < count; ++i) total += participants[i][v_weight];
@@ -137,7 +144,9 @@ TSL_SCRIPT(get_weighted_participant, participants) -> Value {
   return undefined;
 }
 
-TSL_SCRIPT(array_get_random_value, array) { return array[f_irandom(f_array_length(array) - 1)]; }
+TSL_SCRIPT(array_get_random_value, array) {
+  return array[f_irandom(f_array_length(array) - 1)];
+}
 
 // array_recursive_copy(array, recursive = true)
 TSL_SCRIPT(array_recursive_copy, source, recursive) {
@@ -215,4 +224,6 @@ TSL_SCRIPT(draw_pie, x, y, fraction, colour, radius, alpha, start_angle) {
 }
 
 // The asset's top level: no sort is running.
-TSL_GLOBAL_SCRIPT(scr_tessarine) { global[v_array_lut] = -1; }
+TSL_GLOBAL_SCRIPT(scr_tessarine) {
+  global[v_array_lut] = -1;
+}

@@ -67,8 +67,8 @@ constexpr double kRevealCurve = 1.5;
 
 // The defaults of an outlined text's drawing arguments left out: the interface scale (yscale
 // after xscale), white on a black outline and shadow, opaque, unrotated.
-void OutlineDefaults(Value& r_xscale, Value& r_yscale, Value& r_colour, Value& r_outline, Value& r_alpha, Value& r_angle,
-                     Value& r_shadow) {
+void OutlineDefaults(Value& r_xscale, Value& r_yscale, Value& r_colour, Value& r_outline, Value& r_alpha,
+                     Value& r_angle, Value& r_shadow) {
   if (r_xscale.IsUndefined()) r_xscale = global[v_ui_scale];
   if (r_yscale.IsUndefined()) r_yscale = r_xscale;
   if (r_colour.IsUndefined()) r_colour = kTextAllColourBits;
@@ -81,7 +81,9 @@ void OutlineDefaults(Value& r_xscale, Value& r_yscale, Value& r_colour, Value& r
 }  // namespace
 
 // The asset's top level: the language's font (scr_language's top level has run).
-TSL_GLOBAL_SCRIPT(scr_text) { load_base_font(); }
+TSL_GLOBAL_SCRIPT(scr_text) {
+  load_base_font();
+}
 
 // draw_set_align(halign, valign).
 TSL_SCRIPT(draw_set_align, halign, valign) {
@@ -90,10 +92,14 @@ TSL_SCRIPT(draw_set_align, halign, valign) {
 }
 
 // real_string_width(text): string_width plus one pixel, unscaled.
-TSL_SCRIPT(real_string_width, text) { return f_string_width(text) + kWidthCorrection; }
+TSL_SCRIPT(real_string_width, text) {
+  return f_string_width(text) + kWidthCorrection;
+}
 
 // real_string_height(text): string_height less four pixels, unscaled.
-TSL_SCRIPT(real_string_height, text) { return f_string_height(text) + kHeightCorrection; }
+TSL_SCRIPT(real_string_height, text) {
+  return f_string_height(text) + kHeightCorrection;
+}
 
 // set_text_outline_shader(): the outline needs no shader.
 TSL_SCRIPT(set_text_outline_shader) {}
@@ -102,20 +108,22 @@ TSL_SCRIPT(set_text_outline_shader) {}
 // outline_colour = black, alpha = 1, angle = 0, shadow_colour = black, flag = true): the text
 // drawn thirteen times, outline copies around it and shadow copies below; the offsets are not
 // rotated with the angle. The flag changes nothing.
-TSL_SCRIPT(draw_text_outline, x, y, text, xscale, yscale, colour, outline_colour, alpha, angle, shadow_colour, flag) {
+TSL_SCRIPT(draw_text_outline, x, y, text, xscale, yscale, colour, outline_colour, alpha, angle, shadow_colour,
+           flag) {
   OutlineDefaults(xscale, yscale, colour, outline_colour, alpha, angle, shadow_colour);
   for (const OutlineCopy& copy : kOutlineCopies) {
-    const Value& tint = copy.part == OutlinePart::Outline ? outline_colour
+    const Value& tint = copy.part == OutlinePart::Outline  ? outline_colour
                         : copy.part == OutlinePart::Shadow ? shadow_colour
-                                                          : colour;
-    f_draw_text_transformed_colour(x + copy.dx * xscale, y + copy.dy * yscale, text, xscale, yscale, angle, tint, tint,
-                                   tint, tint, alpha);
+                                                           : colour;
+    f_draw_text_transformed_colour(x + copy.dx * xscale, y + copy.dy * yscale, text, xscale, yscale, angle,
+                                   tint, tint, tint, tint, alpha);
   }
 }
 
 // text_mode_get_color(name): the colour of a tag name, white for a name not in the table.
 TSL_SCRIPT(text_mode_get_color, name) {
-  if (name == "rainbow"_s) return Value(f_make_colour_hsv((global[v_current_time] / kRainbowHueTime) % kHueSteps, 255, 255));
+  if (name == "rainbow"_s)
+    return Value(f_make_colour_hsv((global[v_current_time] / kRainbowHueTime) % kHueSteps, 255, 255));
   for (const TagColour& tag : kTagColours)
     if (name == Value(tag.name)) return Value(tag.colour);
   return Value(kTextWhite);
@@ -182,8 +190,8 @@ enum class PieceKind { Draw, Skip };
 // Cuts the piece at text position p_at (0-based) into r_piece and r_count, applying a tag it
 // starts with: text up to and including the first space; text before a tag; a tag followed by a
 // space becomes that space; any other tag is skipped.
-PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length, int32_t p_at, Value& r_piece,
-                   int32_t& r_count) {
+PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length, int32_t p_at,
+                   Value& r_piece, int32_t& r_count) {
   const Value rest = f_string_copy(p_text, p_at + 1, p_length - p_at);
   const int32_t space = f_string_pos(" "_s, rest).Int();
   r_piece = space > 0 ? Value(f_string_copy(rest, 1, space)) : rest;
@@ -217,8 +225,8 @@ PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length
 // angle = 0, shadow_colour = black, reveal = -1): the text laid out piece by piece from x,
 // wrapped at max_width (drawn pixels, -1 none), each piece drawn outlined in its span's colour,
 // or character by character with the reveal array's values; returns the y below the last line.
-TSL_SCRIPT(draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, colour, variables, outline_colour,
-           alpha, angle, shadow_colour, reveal) {
+TSL_SCRIPT(draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, colour, variables,
+           outline_colour, alpha, angle, shadow_colour, reveal) {
   if (values.IsUndefined()) values = tsl::NewArray();
   if (max_width.IsUndefined()) max_width = -1;
   if (sep.IsUndefined()) sep = 0;
@@ -256,17 +264,17 @@ TSL_SCRIPT(draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, co
       }
     }
     if (!f_is_array(reveal)) {
-      draw_text_outline(x + width * 0.5 * f_draw_get_halign(), y, piece, xscale, yscale, layout.current_colour,
-                        outline_colour, alpha, angle, shadow_colour, false);
+      draw_text_outline(x + width * 0.5 * f_draw_get_halign(), y, piece, xscale, yscale,
+                        layout.current_colour, outline_colour, alpha, angle, shadow_colour, false);
     } else {
       Value at = x;
       const int32_t characters = f_string_length(piece).Int();
       for (int32_t c = 1; c <= characters; ++c) {
         const Value ch = f_string_char_at(piece, c);
         const Value t = f_power(reveal[revealed], kRevealCurve);
-        draw_text_outline(at + kRevealDx * (t - 1), y + kRevealDy * (t - 1), ch, xscale, yscale, layout.current_colour,
-                          outline_colour, alpha * (1 - f_abs(t - 1)), angle + kRevealAngle * (t - 1), shadow_colour,
-                          false);
+        draw_text_outline(at + kRevealDx * (t - 1), y + kRevealDy * (t - 1), ch, xscale, yscale,
+                          layout.current_colour, outline_colour, alpha * (1 - f_abs(t - 1)),
+                          angle + kRevealAngle * (t - 1), shadow_colour, false);
         at += (real_string_width(ch) - 1) * xscale;
         ++revealed;
       }

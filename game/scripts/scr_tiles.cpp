@@ -63,7 +63,7 @@ TSL_SCRIPT(autotile_get_material, id) {
 }
 
 // get_step_sound(): one of the four footstep sounds of the ground's material, -1 for none.
-TSL_SCRIPT(get_step_sound) -> Value {
+TSL_SCRIPT(get_step_sound)->Value {
   Value material = kTilesNone;
   const Value block = f_instance_place(self[v_x], self[v_y] + 1, par_block);
   if (block != noone) {

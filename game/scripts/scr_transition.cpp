@@ -18,12 +18,15 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_room_transition) {}
 // room_transition(destination, transition object, when_change = nothing, do_play_sound_in = true,
 // do_play_sound_out = true): creates the effect that covers the screen, changes to destination
 // (noone restarts the room) at full cover and uncovers it again; returns the effect's id.
-TSL_SCRIPT(room_transition, destination, transition_object, when_change, do_play_sound_in, do_play_sound_out) {
-  if (when_change.IsUndefined()) when_change = tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_room_transition, self);
+TSL_SCRIPT(room_transition, destination, transition_object, when_change, do_play_sound_in,
+           do_play_sound_out) {
+  if (when_change.IsUndefined())
+    when_change = tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_room_transition, self);
   if (do_play_sound_in.IsUndefined()) do_play_sound_in = true;
   if (do_play_sound_out.IsUndefined()) do_play_sound_out = true;
-  const Value settings = tsl::NewStruct(
-      {{v_destination, destination}, {v_do_play_sound_in, do_play_sound_in}, {v_do_play_sound_out, do_play_sound_out}});
+  const Value settings = tsl::NewStruct({{v_destination, destination},
+                                         {v_do_play_sound_in, do_play_sound_in},
+                                         {v_do_play_sound_out, do_play_sound_out}});
   const Value effect = f_instance_create_depth(0, 0, kTransitionDepth, transition_object, settings);
   effect[v_when_change] = when_change;
   return effect;

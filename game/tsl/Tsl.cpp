@@ -64,6 +64,8 @@ RValue& Return(RValue& r_result, const Value& p_value) {
   return r_result;
 }
 
-void Throw(const Value& p_value) { script::ThrowValue(p_value); }
+void Throw(const Value& p_value) {
+  script::ThrowValue(p_value);
+}
 
 }  // namespace tsl

@@ -1,6 +1,5 @@
 // Each built-in constant of the game's facade against the runner's own definition of the number.
 #include "game/tsl/Tsl_Builtin_Constants.h"
-
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -158,7 +157,8 @@ static_assert(ev_gui_begin == layer::kDrawGuiBegin);
 static_assert(ev_gui_end == layer::kDrawGuiEnd);
 static_assert(ev_draw_pre == layer::kDrawPre);
 static_assert(ev_draw_post == layer::kDrawPost);
-static_assert(audio_falloff_linear_distance_clamped == int32_t(uint32_t(audio::DistanceModel::LinearClamped) & 0xFFu));
+static_assert(audio_falloff_linear_distance_clamped ==
+              int32_t(uint32_t(audio::DistanceModel::LinearClamped) & 0xFFu));
 static_assert(AudioEffectType::Bitcrusher == int32_t(audio::EffectType::Bitcrusher));
 static_assert(AudioEffectType::Delay == int32_t(audio::EffectType::Delay));
 static_assert(AudioEffectType::Gain == int32_t(audio::EffectType::Gain));

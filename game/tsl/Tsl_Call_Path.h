@@ -45,8 +45,8 @@ TSL_CALL_PATH RValue** PointAtArguments(int p_argc, RValue* p_values, RValue** r
   return r_pointers;
 }
 
-TSL_CALL_PATH Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunction* p_entry, int p_argc,
-                                const RValue* p_values, RValue* r_borrowed) {
+TSL_CALL_PATH Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunction* p_entry,
+                                int p_argc, const RValue* p_values, RValue* r_borrowed) {
   if (p_argc > 0) std::memcpy(r_borrowed, p_values, sizeof(RValue) * std::size_t(p_argc));
   Value result;
   script::CurrentBuiltinScope running(p_entry);
@@ -74,7 +74,8 @@ TSL_CALL_PATH Value CallFunction(const Function& p_function, int p_argc, RValue*
   return CallFunction(p_function, p_argc, PointAtArguments(p_argc, p_values, r_pointers));
 }
 
-TSL_CALL_PATH Value CallScript(script::CompiledFunction p_script, int p_argc, RValue* p_values, RValue** r_pointers) {
+TSL_CALL_PATH Value CallScript(script::CompiledFunction p_script, int p_argc, RValue* p_values,
+                               RValue** r_pointers) {
   return CallScript(p_script, p_argc, PointAtArguments(p_argc, p_values, r_pointers));
 }
 

@@ -36,8 +36,8 @@ Value CallFunction(const Function& p_function, int p_argc, RValue** p_args) {
 
 Value CallMethod(const Value& p_callable, int p_argc, RValue** p_args) {
   Value result;
-  script::CallMethodOrFunction(Context::InnermostSelf(), Context::InnermostOther(), result, p_argc, p_callable,
-                               p_args);
+  script::CallMethodOrFunction(Context::InnermostSelf(), Context::InnermostOther(), result, p_argc,
+                               p_callable, p_args);
   return result;
 }
 
@@ -57,6 +57,8 @@ Value Method(script::CompiledFunction p_function, VVObjectBase* p_self) {
   return value;
 }
 
-script::BuiltinRoutine NewRoutine() { return script::BuiltinNewTSLObject; }
+script::BuiltinRoutine NewRoutine() {
+  return script::BuiltinNewTSLObject;
+}
 
 }  // namespace tsl

@@ -52,8 +52,12 @@ class Context {
   // The innermost context, or null while no compiled function runs.
   [[nodiscard]] static Context* Innermost() { return s_innermost; }
   // The innermost context's self and other (null while none runs).
-  [[nodiscard]] static VVObjectBase* InnermostSelf() { return s_innermost ? s_innermost->m_self.m_holder : nullptr; }
-  [[nodiscard]] static VVObjectBase* InnermostOther() { return s_innermost ? s_innermost->m_other.m_holder : nullptr; }
+  [[nodiscard]] static VVObjectBase* InnermostSelf() {
+    return s_innermost ? s_innermost->m_self.m_holder : nullptr;
+  }
+  [[nodiscard]] static VVObjectBase* InnermostOther() {
+    return s_innermost ? s_innermost->m_other.m_holder : nullptr;
+  }
 
   // Runs p_body for each member p_target names, as self, with the former self as other; puts
   // self and other back on every way out.
@@ -73,11 +77,11 @@ class Context {
 // openings of Tsl_Function.h): `void name(VVObjectBase* p_self, VVObjectBase* p_other) {
 // TSL_SCOPE(name); ... }`. It gives the body `self`, `other`, `global` and `tsl_context`, and
 // stops the build when the name is not the enclosing function's.
-#define TSL_SCOPE(name)                                                                            \
-  static_assert(std::string_view(#name) == __func__, "TSL_SCOPE names another function");          \
-  ::tsl::Context tsl_context(#name, p_self, p_other);                                              \
-  [[maybe_unused]] ::tsl::Holder& self = tsl_context.Self();                                       \
-  [[maybe_unused]] ::tsl::Holder& other = tsl_context.Other();                                     \
+#define TSL_SCOPE(name)                                                                   \
+  static_assert(std::string_view(#name) == __func__, "TSL_SCOPE names another function"); \
+  ::tsl::Context tsl_context(#name, p_self, p_other);                                     \
+  [[maybe_unused]] ::tsl::Holder& self = tsl_context.Self();                              \
+  [[maybe_unused]] ::tsl::Holder& other = tsl_context.Other();                            \
   [[maybe_unused]] const ::tsl::GlobalHolder& global = ::tsl::global
 
 // TSL_SCOPE in a script function written out by hand, with `declared` named parameters, and
@@ -106,7 +110,9 @@ class Arguments {
 // Makes one argument's value in r_slot (uninitialised): numbers and truths by their stores,
 // values by their copy, variables by one read; anything else a value is made from, as it is.
 void PutArgument(RValue* r_slot, const VariableRef& p_variable);
-inline void PutArgument(RValue* r_slot, const Value& p_value) { script::RValueCopyConstruct(r_slot, &p_value); }
+inline void PutArgument(RValue* r_slot, const Value& p_value) {
+  script::RValueCopyConstruct(r_slot, &p_value);
+}
 // Moves a value made for an argument into r_slot (uninitialised).
 void PutArgumentValue(RValue* r_slot, Value&& p_value);
 template <typename Arg>
@@ -128,12 +134,11 @@ RValue** PointAtArguments(int p_argc, RValue* p_values, RValue** r_pointers);
 
 // A call's arguments: a value for each, made from what the caller wrote (numbers, texts,
 // values, variables), beside room for what the call entries below make of them (the pointer
-// array the runtime's entry points take, a built-in's borrowed copies, a number form's reals). Each argument is made by
-// a few stores or one call (PutArgument) and the block frees the values it made on every way
-// out (FreeArguments). In the sanitizer build those and the calls below are calls to one copy
-// (Tsl_Call_Path.h): calls are the game's commonest code, and a value constructed and destroyed
-// for each argument there, with a clean-up path for each one before it, was about a fifth of the
-// game's compiled code.
+// array the runtime's entry points take, a built-in's borrowed copies, a number form's reals). Each argument
+// is made by a few stores or one call (PutArgument) and the block frees the values it made on every way out
+// (FreeArguments). In the sanitizer build those and the calls below are calls to one copy (Tsl_Call_Path.h):
+// calls are the game's commonest code, and a value constructed and destroyed for each argument there, with a
+// clean-up path for each one before it, was about a fifth of the game's compiled code.
 template <std::size_t N>
 class ArgumentBlock {
  public:
@@ -203,7 +208,8 @@ Value CallMethod(const Value& p_callable, int p_argc, RValue* p_values, RValue**
 template <typename... Args>
 Value Function::operator()(const Args&... p_args) const {
   ArgumentBlock<sizeof...(Args)> block(p_args...);
-  return CallFunction(*this, block.Count(), block.Values(), block.Borrowed(), block.Pointers(), block.Reals());
+  return CallFunction(*this, block.Count(), block.Values(), block.Borrowed(), block.Pointers(),
+                      block.Reals());
 }
 
 // A compiled script function called by its name, as a built-in is: `save_game_progress()`.

@@ -24,8 +24,9 @@
 // every path, of one type (`return undefined;` where the script returns nothing). A body whose
 // paths give different kinds (`return -1;` beside `return self[v_hp];` or `return false;`) says
 // so after its opening, `TSL_SCRIPT(find, list, item) -> Value { ... }`, and each return makes
-// its value. Events, global scripts, room creation code and constructors return nothing. A script's entry point stands after its body, in the unit the name table generator
-// makes of each game source (`TSL_SCRIPT_ENTRY`), since a deduced type is known only there.
+// its value. Events, global scripts, room creation code and constructors return nothing. A script's entry
+// point stands after its body, in the unit the name table generator makes of each game source
+// (`TSL_SCRIPT_ENTRY`), since a deduced type is known only there.
 //
 // Threads: main thread only.
 
@@ -64,21 +65,23 @@ struct DataName {
 // Runs a script body with its context, arguments and named parameters, and stores its result.
 template <typename Result, typename... Parameters>
 RValue& RunScript(Result (*p_body)(Context&, Holder&, Holder&, const Arguments&, Parameters...),
-                  const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
-                  RValue** p_args) {
+                  const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                  int p_argc, RValue** p_args) {
   static_assert(ScriptResult<Result>, "a script returns a value, a variable, a number, a bool or a text");
   static_assert((std::is_same_v<Parameters, Value&> && ...), "named parameters are values");
   Context context(p_name, p_self, p_other);
   const Arguments arguments(p_argc, p_args, int(sizeof...(Parameters)));
-  return [&]<std::size_t... I>(std::index_sequence<I...>) -> RValue& {
+  return [&]<std::size_t... I>(std::index_sequence<I...>)->RValue& {
     std::array<Value, sizeof...(Parameters)> named{arguments[int(I)]...};
     if constexpr (std::is_void_v<Result>) {
       p_body(context, context.Self(), context.Other(), arguments, named[I]...);
       return Return(r_result, Value());
     } else {
-      return Return(r_result, Value(p_body(context, context.Self(), context.Other(), arguments, named[I]...)));
+      return Return(r_result,
+                    Value(p_body(context, context.Self(), context.Other(), arguments, named[I]...)));
     }
-  }(std::index_sequence_for<Parameters...>{});
+  }
+  (std::index_sequence_for<Parameters...>{});
 }
 
 // Runs an event's (or room creation code's) body with its context.
@@ -97,7 +100,9 @@ Value Method(script::CompiledFunction p_function, VVObjectBase* p_self);
 inline Value Method(script::CompiledFunction p_function, const Holder& p_self) {
   return Method(p_function, p_self.Get());
 }
-inline Value Method(const Script& p_script, const Holder& p_self) { return Method(p_script.Function(), p_self.Get()); }
+inline Value Method(const Script& p_script, const Holder& p_self) {
+  return Method(p_script.Function(), p_self.Get());
+}
 
 // The runtime's `new` of compiled code, the routine New calls.
 [[nodiscard]] script::BuiltinRoutine NewRoutine();
@@ -125,64 +130,66 @@ Value New(const Script& p_constructor, const Args&... p_args) {
 #define TSL_EXPAND3(...) TSL_EXPAND2(TSL_EXPAND2(TSL_EXPAND2(TSL_EXPAND2(__VA_ARGS__))))
 #define TSL_EXPAND2(...) __VA_ARGS__
 #define TSL_FOR_EACH(macro, ...) __VA_OPT__(TSL_EXPAND(TSL_FOR_EACH_STEP(macro, __VA_ARGS__)))
-#define TSL_FOR_EACH_STEP(macro, first, ...) macro(first) __VA_OPT__(TSL_FOR_EACH_AGAIN TSL_PARENS(macro, __VA_ARGS__))
+#define TSL_FOR_EACH_STEP(macro, first, ...) \
+  macro(first) __VA_OPT__(TSL_FOR_EACH_AGAIN TSL_PARENS(macro, __VA_ARGS__))
 #define TSL_FOR_EACH_AGAIN() TSL_FOR_EACH_STEP
 #define TSL_PARAMETER(name) , [[maybe_unused]] ::tsl::Value& name
 #define TSL_PARAMETERS(...) TSL_FOR_EACH(TSL_PARAMETER, __VA_ARGS__)
 
-#define TSL_EVENT_BODY_PARAMETERS                                                         \
+#define TSL_EVENT_BODY_PARAMETERS                                                     \
   [[maybe_unused]] ::tsl::Context &tsl_context, [[maybe_unused]] ::tsl::Holder &self, \
       [[maybe_unused]] ::tsl::Holder &other
 #define TSL_SCRIPT_BODY_PARAMETERS \
-  TSL_EVENT_BODY_PARAMETERS, [[maybe_unused]] const ::tsl::Arguments &arguments
+  TSL_EVENT_BODY_PARAMETERS, [[maybe_unused]] const ::tsl::Arguments& arguments
 
 // An object event: tsl_Object_<object>_<event>_<number>.
-#define TSL_EVENT(object, event, number)                                                                   \
-  static void tsl_body_Object_##object##_##event##_##number(TSL_EVENT_BODY_PARAMETERS);                    \
-  void tsl_Object_##object##_##event##_##number(::script::VVObjectBase* p_self,                            \
-                                                ::script::VVObjectBase* p_other) {                         \
-    ::tsl::RunEvent(tsl_body_Object_##object##_##event##_##number,                                         \
-                    "tsl_Object_" #object "_" #event "_" #number, p_self, p_other);                        \
-  }                                                                                                        \
+#define TSL_EVENT(object, event, number)                                                \
+  static void tsl_body_Object_##object##_##event##_##number(TSL_EVENT_BODY_PARAMETERS); \
+  void tsl_Object_##object##_##event##_##number(::script::VVObjectBase* p_self,         \
+                                                ::script::VVObjectBase* p_other) {      \
+    ::tsl::RunEvent(tsl_body_Object_##object##_##event##_##number,                      \
+                    "tsl_Object_" #object "_" #event "_" #number, p_self, p_other);     \
+  }                                                                                     \
   static void tsl_body_Object_##object##_##event##_##number(TSL_EVENT_BODY_PARAMETERS)
 
 // A room's creation code: tsl_RoomCC_<room>.
-#define TSL_ROOM_CREATION(room)                                                                         \
-  static void tsl_body_RoomCC_##room(TSL_EVENT_BODY_PARAMETERS);                                        \
-  void tsl_RoomCC_##room(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other) {             \
-    ::tsl::RunEvent(tsl_body_RoomCC_##room, "tsl_RoomCC_" #room, p_self, p_other);                     \
-  }                                                                                                     \
+#define TSL_ROOM_CREATION(room)                                                             \
+  static void tsl_body_RoomCC_##room(TSL_EVENT_BODY_PARAMETERS);                            \
+  void tsl_RoomCC_##room(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other) { \
+    ::tsl::RunEvent(tsl_body_RoomCC_##room, "tsl_RoomCC_" #room, p_self, p_other);          \
+  }                                                                                         \
   static void tsl_body_RoomCC_##room(TSL_EVENT_BODY_PARAMETERS)
 
 // The pre-create code of a room's n-th placed instance that has one: tsl_RoomCC_<room>_<n>_PreCreate.
-#define TSL_INSTANCE_PRE_CREATE(room, number)                                                            \
-  static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS);                  \
-  void tsl_RoomCC_##room##_##number##_PreCreate(::script::VVObjectBase* p_self,                          \
-                                                ::script::VVObjectBase* p_other) {                       \
-    ::tsl::RunEvent(tsl_body_RoomCC_##room##_##number##_PreCreate,                                       \
-                    "tsl_RoomCC_" #room "_" #number "_PreCreate", p_self, p_other);                      \
-  }                                                                                                      \
+#define TSL_INSTANCE_PRE_CREATE(room, number)                                           \
+  static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS); \
+  void tsl_RoomCC_##room##_##number##_PreCreate(::script::VVObjectBase* p_self,         \
+                                                ::script::VVObjectBase* p_other) {      \
+    ::tsl::RunEvent(tsl_body_RoomCC_##room##_##number##_PreCreate,                      \
+                    "tsl_RoomCC_" #room "_" #number "_PreCreate", p_self, p_other);     \
+  }                                                                                     \
   static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS)
 
 // The top level of a script asset: tsl_GlobalScript_<asset>.
-#define TSL_GLOBAL_SCRIPT(asset)                                                                           \
-  static void tsl_body_GlobalScript_##asset(TSL_SCRIPT_BODY_PARAMETERS);                                   \
-  ::script::RValue& tsl_GlobalScript_##asset(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other, \
-                                            ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
-    return ::tsl::RunScript(tsl_body_GlobalScript_##asset, "tsl_GlobalScript_" #asset, p_self, p_other,      \
-                            r_result, p_argc, p_args);                                                     \
-  }                                                                                                        \
+#define TSL_GLOBAL_SCRIPT(asset)                                                                          \
+  static void tsl_body_GlobalScript_##asset(TSL_SCRIPT_BODY_PARAMETERS);                                  \
+  ::script::RValue& tsl_GlobalScript_##asset(::script::VVObjectBase* p_self,                              \
+                                             ::script::VVObjectBase* p_other, ::script::RValue& r_result, \
+                                             int p_argc, ::script::RValue** p_args) {                     \
+    return ::tsl::RunScript(tsl_body_GlobalScript_##asset, "tsl_GlobalScript_" #asset, p_self, p_other,   \
+                            r_result, p_argc, p_args);                                                    \
+  }                                                                                                       \
   static void tsl_body_GlobalScript_##asset(TSL_SCRIPT_BODY_PARAMETERS)
 
 // A struct constructor, run by `tsl::New`: tsl_Script_<name>, self the new struct.
-#define TSL_CONSTRUCTOR(name, ...)                                                                     \
-  static void tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__));          \
-  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other, \
+#define TSL_CONSTRUCTOR(name, ...)                                                                         \
+  static void tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__));              \
+  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other,     \
                                       ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
-    ::tsl::ConstructorStart(p_self);                                                                   \
-    return ::tsl::RunScript(tsl_body_Script_##name, TSL_DATA_NAME("tsl_Script_" #name), p_self, p_other, r_result,  \
-                            p_argc, p_args);                                                           \
-  }                                                                                                    \
+    ::tsl::ConstructorStart(p_self);                                                                       \
+    return ::tsl::RunScript(tsl_body_Script_##name, TSL_DATA_NAME("tsl_Script_" #name), p_self, p_other,   \
+                            r_result, p_argc, p_args);                                                     \
+  }                                                                                                        \
   static void tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__))
 
 // A script function, anonymous function or method: tsl_Script_<name>. Its entry point is
@@ -191,8 +198,8 @@ Value New(const Script& p_constructor, const Args&... p_args) {
 #define TSL_SCRIPT(name, ...) \
   static auto tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__))
 
-#define TSL_SCRIPT_ENTRY(name, data_name)                                                              \
-  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other, \
+#define TSL_SCRIPT_ENTRY(name, data_name)                                                                  \
+  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other,     \
                                       ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
     return ::tsl::RunScript(tsl_body_Script_##name, data_name, p_self, p_other, r_result, p_argc, p_args); \
   }

@@ -54,7 +54,8 @@ class Function {
 
   // The built-in table's entry of the linked index, or null when the index names no built-in.
   [[nodiscard]] const script::BuiltinFunction* Builtin() const {
-    if (m_link.id == m_cached_index && m_cached_generation == script::BuiltinTableGeneration()) return m_cached;
+    if (m_link.id == m_cached_index && m_cached_generation == script::BuiltinTableGeneration())
+      return m_cached;
     return CacheBuiltin();
   }
 

@@ -69,7 +69,9 @@ class VariableRef {
 
   // `ref.name` of the value read here; `ref[index]`: an element of the array variable (or of
   // the array read here, for an element of an element).
-  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const { return OfTarget(Get(), p_variable.Slot()); }
+  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const {
+    return OfTarget(Get(), p_variable.Slot());
+  }
   [[nodiscard]] VariableRef operator[](int32_t p_index) const;
   [[nodiscard]] VariableRef operator[](const Value& p_index) const { return (*this)[p_index.Int()]; }
   // `ref(args)`: calls the method or function read here.
@@ -143,7 +145,9 @@ class Holder {
     return VariableRef(m_holder, p_variable.Slot());
   }
   [[nodiscard]] VVObjectBase* Get() const { return m_holder; }
-  operator Value() const { return m_holder ? Value(m_holder) : Value(); }  // NOLINT: `self` as the script reads it
+  operator Value() const {
+    return m_holder ? Value(m_holder) : Value();
+  }  // NOLINT: `self` as the script reads it
 
  private:
   friend class Context;

@@ -5,7 +5,9 @@
 
 namespace tsl {
 
-Value::Value(const char* p_text) { script::RValueInitStringCopy(this, p_text); }
+Value::Value(const char* p_text) {
+  script::RValueInitStringCopy(this, p_text);
+}
 
 Value Value::Copy(const RValue& p_value) {
   Value value;
@@ -32,7 +34,9 @@ Value& Value::operator=(Value&& p_other) noexcept {
   return *this;
 }
 
-int64_t Value::Int64() const { return script::RValueAsInt64(*this); }
+int64_t Value::Int64() const {
+  return script::RValueAsInt64(*this);
+}
 
 std::string Value::Text() const {
   script::TextBuffer text;
@@ -40,25 +44,36 @@ std::string Value::Text() const {
   return text.Text();
 }
 
-VariableRef Value::operator[](const Variable& p_variable) const& { return VariableRef::OfTarget(*this, p_variable.Slot()); }
+VariableRef Value::operator[](const Variable& p_variable) const& {
+  return VariableRef::OfTarget(*this, p_variable.Slot());
+}
 VariableRef Value::operator[](const Variable& p_variable) && {
   return VariableRef::OfTarget(std::move(*this), p_variable.Slot());
 }
-VariableRef Value::operator[](int32_t p_index) & { return VariableRef::OfElement(*this, p_index); }
-Value Value::operator[](int32_t p_index) const& { return At(p_index); }
-VariableRef Value::operator[](const Value& p_index) & { return VariableRef::OfElement(*this, p_index.Int()); }
+VariableRef Value::operator[](int32_t p_index) & {
+  return VariableRef::OfElement(*this, p_index);
+}
+Value Value::operator[](int32_t p_index) const& {
+  return At(p_index);
+}
+VariableRef Value::operator[](const Value& p_index) & {
+  return VariableRef::OfElement(*this, p_index.Int());
+}
 
 Value Value::At(int32_t p_index) const {
   Value element;
   script::ArrayIndexError& error = script::LastArrayIndexError();
   error.set = false;
   // An index outside the array is the runtime's error, as compiled reads report it.
-  if (!script::ArrayIndexAccess(&element, const_cast<Value*>(this), nullptr, p_index, false, false) && error.set)
+  if (!script::ArrayIndexAccess(&element, const_cast<Value*>(this), nullptr, p_index, false, false) &&
+      error.set)
     script::ReportRuntimeError("index out of bounds request %d maximum size is %d", p_index, error.length);
   return element;
 }
 
-void Value::Set(int32_t p_index, const Value& p_value) { script::ArraySetElement(this, &p_value, nullptr, p_index); }
+void Value::Set(int32_t p_index, const Value& p_value) {
+  script::ArraySetElement(this, &p_value, nullptr, p_index);
+}
 
 Value& Value::operator+=(const Value& p_right) {
   script::RValueAddAssign(this, p_right);
@@ -119,11 +134,23 @@ Value operator-(const Value& p_value) {
   script::RValueIntMinus(&result, 0, p_value);
   return result;
 }
-bool operator==(const Value& p_left, const Value& p_right) { return script::RValueEquals(p_left, p_right); }
-bool operator!=(const Value& p_left, const Value& p_right) { return script::RValueNotEquals(p_left, p_right); }
-bool operator<(const Value& p_left, const Value& p_right) { return script::RValueLessThan(p_left, p_right); }
-bool operator<=(const Value& p_left, const Value& p_right) { return script::RValueLessOrEqual(p_left, p_right); }
-bool operator>(const Value& p_left, const Value& p_right) { return script::RValueGreaterThan(p_left, p_right); }
-bool operator>=(const Value& p_left, const Value& p_right) { return script::RValueGreaterOrEqual(p_left, p_right); }
+bool operator==(const Value& p_left, const Value& p_right) {
+  return script::RValueEquals(p_left, p_right);
+}
+bool operator!=(const Value& p_left, const Value& p_right) {
+  return script::RValueNotEquals(p_left, p_right);
+}
+bool operator<(const Value& p_left, const Value& p_right) {
+  return script::RValueLessThan(p_left, p_right);
+}
+bool operator<=(const Value& p_left, const Value& p_right) {
+  return script::RValueLessOrEqual(p_left, p_right);
+}
+bool operator>(const Value& p_left, const Value& p_right) {
+  return script::RValueGreaterThan(p_left, p_right);
+}
+bool operator>=(const Value& p_left, const Value& p_right) {
+  return script::RValueGreaterOrEqual(p_left, p_right);
+}
 
 }  // namespace tsl

@@ -38,12 +38,12 @@ struct FixedText {
 class Value : public RValue {
  public:
   Value() { script::RValueInitUndefined(this); }
-  Value(double p_number) { script::RValueInitReal(this, p_number); }  // NOLINT: scripts mix freely
+  Value(double p_number) { script::RValueInitReal(this, p_number); }       // NOLINT: scripts mix freely
   Value(int p_number) { script::RValueInitReal(this, double(p_number)); }  // NOLINT
-  Value(int64_t p_number) { script::RValueInitInt64(this, p_number); }  // NOLINT
-  Value(bool p_flag) { script::RValueInitBool(this, p_flag); }  // NOLINT
-  Value(const char* p_text);  // NOLINT: a string copy
-  Value(const std::string& p_text) : Value(p_text.c_str()) {}  // NOLINT
+  Value(int64_t p_number) { script::RValueInitInt64(this, p_number); }     // NOLINT
+  Value(bool p_flag) { script::RValueInitBool(this, p_flag); }             // NOLINT
+  Value(const char* p_text);                                               // NOLINT: a string copy
+  Value(const std::string& p_text) : Value(p_text.c_str()) {}              // NOLINT
   Value(ObjectIndex p_object) : Value(int32_t(p_object)) {}  // NOLINT: an object passes its index
   explicit Value(VVObjectBase* p_object) { script::RValueInitObject(this, p_object); }
   // Takes a counted copy of a plain value.
@@ -58,11 +58,15 @@ class Value : public RValue {
 
   // The script truth rule.
   explicit operator bool() const { return script::RValueAsBool(*this); }
-  [[nodiscard]] double Real() const { return script::IsKind(*this, script::ValueKind::Real) ? val : script::RValueAsReal(*this); }
+  [[nodiscard]] double Real() const {
+    return script::IsKind(*this, script::ValueKind::Real) ? val : script::RValueAsReal(*this);
+  }
   [[nodiscard]] int32_t Int() const { return script::RValueAsInt32(*this); }
   [[nodiscard]] int64_t Int64() const;
   [[nodiscard]] std::string Text() const;
-  [[nodiscard]] VVObjectBase* Object() const { return script::IsKind(*this, script::ValueKind::Object) ? pObj : nullptr; }
+  [[nodiscard]] VVObjectBase* Object() const {
+    return script::IsKind(*this, script::ValueKind::Object) ? pObj : nullptr;
+  }
   [[nodiscard]] bool IsUndefined() const { return script::IsUndefined(*this); }
 
   // `value.name`: a variable of the struct or instance the value holds, or of the instance or

@@ -30,9 +30,10 @@ host::ChunkStatus ReadAudioChunk(host::ChunkInput& p_chunk, Reader p_read) {
 }
 
 host::ChunkStatus ReadSounds(host::ChunkInput& p_chunk) {
-  return ReadAudioChunk(p_chunk, [](platform::ByteReader p_payload, platform::ByteReader p_file, std::string* r_error) {
-    return audio::ReadSoundChunk(p_payload, p_file, MapStreamPath, r_error);
-  });
+  return ReadAudioChunk(
+      p_chunk, [](platform::ByteReader p_payload, platform::ByteReader p_file, std::string* r_error) {
+        return audio::ReadSoundChunk(p_payload, p_file, MapStreamPath, r_error);
+      });
 }
 
 host::ChunkStatus ReadAudioGroups(host::ChunkInput& p_chunk) {
@@ -40,9 +41,10 @@ host::ChunkStatus ReadAudioGroups(host::ChunkInput& p_chunk) {
 }
 
 host::ChunkStatus ReadEmbeddedAudio(host::ChunkInput& p_chunk) {
-  return ReadAudioChunk(p_chunk, [](platform::ByteReader p_payload, platform::ByteReader p_file, std::string* r_error) {
-    return audio::AttachAudioData(0, p_payload, p_file, r_error);
-  });
+  return ReadAudioChunk(
+      p_chunk, [](platform::ByteReader p_payload, platform::ByteReader p_file, std::string* r_error) {
+        return audio::AttachAudioData(0, p_payload, p_file, r_error);
+      });
 }
 
 }  // namespace

@@ -28,9 +28,13 @@ constexpr CatalogueBuiltin kCatalogue[] = {
 
 }  // namespace
 
-std::span<const UnbuiltBuiltin> UnbuiltBuiltins() { return kUnbuilt; }
+std::span<const UnbuiltBuiltin> UnbuiltBuiltins() {
+  return kUnbuilt;
+}
 
-std::span<const CatalogueBuiltin> BuiltinCatalogue() { return kCatalogue; }
+std::span<const CatalogueBuiltin> BuiltinCatalogue() {
+  return kCatalogue;
+}
 
 std::string BuiltinListText() {
   std::string text;

@@ -2,17 +2,16 @@
 // ("SPRT"), backgrounds ("BGND") and paths ("PATH"), with the load steps that empty their tables
 // before a load. The room step also takes the room order and the instance and tile id counters
 // from the general settings read in the first pass.
+#include <optional>
+#include <string>
+
 #include "runner/app/App_Audio_Chunks.h"
 #include "runner/app/App_World.h"
-
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
-
-#include <optional>
-#include <string>
 
 namespace app {
 
@@ -33,7 +32,8 @@ host::ChunkStatus ReadRooms(host::ChunkInput& p_chunk) {
   if (!rooms) return p_chunk.Refuse("%s", error.c_str());
   host::FilePatches patches(p_chunk);
   for (uint32_t field : rooms->fields_to_clear)
-    if (!patches.AddU32(field, 0)) return p_chunk.Refuse("an instance list field at %u lies outside the file", field);
+    if (!patches.AddU32(field, 0))
+      return p_chunk.Refuse("an instance list field at %u lies outside the file", field);
   patches.Commit();
   const bool game_has_code = script::LinkRecord() != nullptr || host::GameHasCodeChunk();
   world::RoomChunkCommit(std::move(*rooms), game_has_code);
@@ -89,11 +89,14 @@ template <bool (*kLoad)(std::span<const uint8_t>, std::span<const uint8_t>, std:
 host::ChunkStatus ReadParticleChunk(host::ChunkInput& p_chunk) {
   const platform::ByteReader payload = p_chunk.Payload(), file = p_chunk.File();
   std::string error;
-  if (kLoad({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error)) return host::ChunkStatus::Read;
+  if (kLoad({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error))
+    return host::ChunkStatus::Read;
   return p_chunk.Refuse("%s", error.c_str());
 }
 
-void ResetObjects() { world::ObjectTableCreate(); }
+void ResetObjects() {
+  world::ObjectTableCreate();
+}
 
 void ResetRooms() {
   world::RoomModuleInit();

@@ -114,9 +114,10 @@ bool MainLoop() {
   while (host_state.running) {
     if (FrameLimitReached()) {
       platform::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
-                                  static_cast<long long>(GetFrameRunState().frame_count),
-                                  static_cast<long long>(host::GetTimeMicroseconds()));
-      if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty()) SaveScreenshot(path);
+                                        static_cast<long long>(GetFrameRunState().frame_count),
+                                        static_cast<long long>(host::GetTimeMicroseconds()));
+      if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty())
+        SaveScreenshot(path);
       host_state.running = false;
       return DrawnExactly(draw_watched);
     }

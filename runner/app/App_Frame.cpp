@@ -41,7 +41,9 @@ constexpr int32_t kStepEnd = 2;
 
 using detail::FrameModule;
 
-FrameModule& Module() { return Runner::State().frame; }
+FrameModule& Module() {
+  return Runner::State().frame;
+}
 
 bool RoomChangePending() {
   return script::GetRunState().pending_room_change != script::kNoRoomChange;
@@ -286,7 +288,8 @@ void InitGlobalValue(script::RValue* p_value, const std::string& p_text) {
 bool CallNamedBuiltin(const char* p_name, std::span<script::RValue*> p_arguments, script::RValue& r_result) {
   int32_t index = -1;
   if (!script::FindFunctionIndexByName(p_name, &index)) return false;
-  script::CallBuiltinByIndex(nullptr, nullptr, r_result, int32_t(p_arguments.size()), index, p_arguments.data());
+  script::CallBuiltinByIndex(nullptr, nullptr, r_result, int32_t(p_arguments.size()), index,
+                             p_arguments.data());
   return true;
 }
 
@@ -298,7 +301,8 @@ void SetGlobalMember(const std::string& p_global, const std::string& p_member, s
   script::RValue* get_arguments[] = {global_name.Get()};
   if (!CallNamedBuiltin("variable_global_get", get_arguments, *holder.Get())) return;
   script::RValue* test_arguments[] = {holder.Get()};
-  if (!CallNamedBuiltin("is_struct", test_arguments, *is_struct.Get()) || !script::RValueToBool(*is_struct.Get())) {
+  if (!CallNamedBuiltin("is_struct", test_arguments, *is_struct.Get()) ||
+      !script::RValueToBool(*is_struct.Get())) {
     platform::DebugConsole().Output("-global: the global \"%s\" holds no struct\n", p_global.c_str());
     return;
   }

@@ -10,7 +10,8 @@ void StartInputDevices() {
   const host::HostOptions& options = host::GetHostOptions();
   input::SetInputFileOptions(options.recording ? options.record_file : "",
                              options.playback ? options.playback_file : "");
-  input::InitGamepads(options.headless ? nullptr : platform::CreateSdlGamepadHost(), !options.no_direct_input);
+  input::InitGamepads(options.headless ? nullptr : platform::CreateSdlGamepadHost(),
+                      !options.no_direct_input);
 }
 
 void ShutdownInput() {

@@ -52,7 +52,7 @@ void StopRenderer() {
   if (graphics == nullptr) return;
   if (graphics->Device() != nullptr)
     platform::DebugConsole().Output("Graphics device: %llu frames presented\n",
-                              static_cast<unsigned long long>(graphics->display.PresentCount()));
+                                    static_cast<unsigned long long>(graphics->display.PresentCount()));
   if (graphics->Device() != nullptr) {
     const gal::FrameSkipCounts skipped = graphics->Device()->GetFrameSkipCounts();
     if (skipped.draws_skipped + skipped.copies_skipped > 0)

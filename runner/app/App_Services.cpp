@@ -35,7 +35,8 @@ bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
   platform::PlatformWindow* window = host::MainWindow();
   if (!window || !window->HasFeature(platform::WindowFeature::MessageBox)) return !p_allow_ignore;
   std::string text = p_text != nullptr ? p_text : "";
-  return host::ShowErrorCodeDialog(text, p_allow_ignore, platform::ShowSystemChoiceBox) == host::kErrorDialogAbort;
+  return host::ShowErrorCodeDialog(text, p_allow_ignore, platform::ShowSystemChoiceBox) ==
+         host::kErrorDialogAbort;
 }
 
 void InstallScriptServices() {
@@ -50,9 +51,9 @@ void InstallScriptServices() {
 // --- Data --------------------------------------------------------------------------------------
 
 void InstallDataServices() {
-  data::SetDsRandomSource(world::RandomInt);  // shuffles draw from the world's generator
+  data::SetDsRandomSource(world::RandomInt);          // shuffles draw from the world's generator
   data::SetDeviceIdentitySource(host::GetMachineId);  // secure map files are bound to the machine
-  graphics::InstallDataServices();            // surfaces and vertex buffers seen from buffers
+  graphics::InstallDataServices();                    // surfaces and vertex buffers seen from buffers
 }
 
 // --- Input -------------------------------------------------------------------------------------
@@ -218,7 +219,7 @@ void InstallWorldServices() {
   services.debug_message_log = [](int32_t p_level, const char* p_text) {
     platform::DebugMessageLogAdd(p_level, "%s", p_text);
   };
-  layer::InstallCameraHooks();  // the cameras behind the room views
+  layer::InstallCameraHooks();    // the cameras behind the room views
   layer::InstallParticleHooks();  // the particle systems of rooms' layers
 }
 
@@ -246,7 +247,9 @@ void ToggleFullscreen() {
 }
 
 // The room draw's own copy of the application surface to the window, on or off.
-void ApplicationSurfaceDrawEnable(bool p_on) { layer::GetRoomRenderState().application_surface_draw_enabled = p_on; }
+void ApplicationSurfaceDrawEnable(bool p_on) {
+  layer::GetRoomRenderState().application_surface_draw_enabled = p_on;
+}
 
 // No game file named and not headless: the user is asked for one.
 std::string OpenGameFileDialog() {
@@ -264,7 +267,9 @@ void InstallHostServices() {
   services.window.toggle_fullscreen = ToggleFullscreen;
   services.window.application_surface_draw_enable = ApplicationSurfaceDrawEnable;
   services.window.application_surface_enable = layer::ApplicationSurfaceEnable;
-  services.window.application_surface_is_enabled = [] { return layer::GetRoomRenderState().application_surface_enabled; };
+  services.window.application_surface_is_enabled = [] {
+    return layer::GetRoomRenderState().application_surface_enabled;
+  };
   services.platform.graphics_device = [] {
     graphics::Graphics* graphics = graphics::Graphics::Get();
     return graphics != nullptr ? graphics->Device() : nullptr;
@@ -358,56 +363,57 @@ void CheckServices() {
                                      {"take_self_sprite", sprites.take_self_sprite != nullptr}});
   const world::WorldServices& world = world::GetWorldServices();
   const world::RoomCameraHooks& cameras = world.cameras;
-  Require("world::WorldServices", {{"frame_rate", world.frame_rate != nullptr},
-                                   {"set_frame_rate", world.set_frame_rate != nullptr},
-                                   {"delta_time", world.delta_time != nullptr},
-                                   {"set_exit_code", world.set_exit_code != nullptr},
-                                   {"sleep_microseconds", world.sleep_microseconds != nullptr},
-                                   {"set_scheduler_resolution", world.set_scheduler_resolution != nullptr},
-                                   {"scheduler_resolution", world.scheduler_resolution != nullptr},
-                                   {"game_end_scripts", world.game_end_scripts != nullptr},
-                                   {"read_save_file", world.read_save_file != nullptr},
-                                   {"write_save_file", world.write_save_file != nullptr},
-                                   {"game_id", world.game_id != nullptr},
-                                   {"frames_drawn", world.frames_drawn != nullptr},
-                                   {"set_frames_drawn", world.set_frames_drawn != nullptr},
-                                   {"cameras.create_for_view", cameras.create_for_view != nullptr},
-                                   {"cameras.rooms_read", cameras.rooms_read != nullptr},
-                                   {"cameras.clone", cameras.clone != nullptr},
-                                   {"cameras.start_room", cameras.start_room != nullptr},
-                                   {"cameras.end_room", cameras.end_room != nullptr},
-                                   {"cameras.view_inverse", cameras.view_inverse != nullptr},
-                                   {"particles.set_up_element", world.particles.set_up_element != nullptr},
-                                   {"particles.room_starting", world.particles.room_starting != nullptr},
-                                   {"particles.room_started", world.particles.room_started != nullptr},
-                                   {"particles.room_ending", world.particles.room_ending != nullptr},
-                                   {"particles.deferred_changes", world.particles.deferred_changes != nullptr}});
+  Require("world::WorldServices",
+          {{"frame_rate", world.frame_rate != nullptr},
+           {"set_frame_rate", world.set_frame_rate != nullptr},
+           {"delta_time", world.delta_time != nullptr},
+           {"set_exit_code", world.set_exit_code != nullptr},
+           {"sleep_microseconds", world.sleep_microseconds != nullptr},
+           {"set_scheduler_resolution", world.set_scheduler_resolution != nullptr},
+           {"scheduler_resolution", world.scheduler_resolution != nullptr},
+           {"game_end_scripts", world.game_end_scripts != nullptr},
+           {"read_save_file", world.read_save_file != nullptr},
+           {"write_save_file", world.write_save_file != nullptr},
+           {"game_id", world.game_id != nullptr},
+           {"frames_drawn", world.frames_drawn != nullptr},
+           {"set_frames_drawn", world.set_frames_drawn != nullptr},
+           {"cameras.create_for_view", cameras.create_for_view != nullptr},
+           {"cameras.rooms_read", cameras.rooms_read != nullptr},
+           {"cameras.clone", cameras.clone != nullptr},
+           {"cameras.start_room", cameras.start_room != nullptr},
+           {"cameras.end_room", cameras.end_room != nullptr},
+           {"cameras.view_inverse", cameras.view_inverse != nullptr},
+           {"particles.set_up_element", world.particles.set_up_element != nullptr},
+           {"particles.room_starting", world.particles.room_starting != nullptr},
+           {"particles.room_started", world.particles.room_started != nullptr},
+           {"particles.room_ending", world.particles.room_ending != nullptr},
+           {"particles.deferred_changes", world.particles.deferred_changes != nullptr}});
   const layer::RoomRenderServices& render = layer::GetRoomRenderServices();
   Require("layer::RoomRenderServices", {{"frame_number", render.frame_number != nullptr},
                                         {"deferred_changes", render.deferred_changes != nullptr}});
   const host::HostServices& host = host::GetHostServices();
-  Require("host::HostServices", {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},
-                                 {"load.show_message_box", host.load.show_message_box != nullptr},
-                                 {"load.open_game_file_dialog", host.load.open_game_file_dialog != nullptr},
-                                 {"timing.run_main_thread_jobs", host.timing.run_main_thread_jobs != nullptr},
-                                 {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
-                                 {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr},
-                                 {"window.application_surface_draw_enable",
-                                  host.window.application_surface_draw_enable != nullptr},
-                                 {"window.application_surface_enable", host.window.application_surface_enable != nullptr},
-                                 {"window.application_surface_is_enabled",
-                                  host.window.application_surface_is_enabled != nullptr},
-                                 {"window.application_position", host.window.application_position != nullptr}});
+  Require("host::HostServices",
+          {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},
+           {"load.show_message_box", host.load.show_message_box != nullptr},
+           {"load.open_game_file_dialog", host.load.open_game_file_dialog != nullptr},
+           {"timing.run_main_thread_jobs", host.timing.run_main_thread_jobs != nullptr},
+           {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
+           {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr},
+           {"window.application_surface_draw_enable", host.window.application_surface_draw_enable != nullptr},
+           {"window.application_surface_enable", host.window.application_surface_enable != nullptr},
+           {"window.application_surface_is_enabled", host.window.application_surface_is_enabled != nullptr},
+           {"window.application_position", host.window.application_position != nullptr}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {
   const graphics::GraphicsServices& services = p_graphics.services;
-  Require("graphics::GraphicsServices", {{"free_all_surfaces", services.free_all_surfaces != nullptr},
-                                         {"room_size", services.room_size != nullptr},
-                                         {"active_camera_perspective", services.active_camera_perspective != nullptr},
-                                         {"run_timed_callbacks", services.run_timed_callbacks != nullptr},
-                                         {"sleep_microseconds", services.sleep_microseconds != nullptr},
-                                         {"reapply_gui_space", services.reapply_gui_space != nullptr}});
+  Require("graphics::GraphicsServices",
+          {{"free_all_surfaces", services.free_all_surfaces != nullptr},
+           {"room_size", services.room_size != nullptr},
+           {"active_camera_perspective", services.active_camera_perspective != nullptr},
+           {"run_timed_callbacks", services.run_timed_callbacks != nullptr},
+           {"sleep_microseconds", services.sleep_microseconds != nullptr},
+           {"reapply_gui_space", services.reapply_gui_space != nullptr}});
   const graphics::TextureLoadServices& loads = p_graphics.texture_loads.services;
   Require("graphics::TextureLoadServices",
           {{"read_file", loads.read_file != nullptr}, {"submit_job", loads.submit_job != nullptr}});

@@ -36,12 +36,13 @@ namespace {
 
 using detail::StartupState;
 
-StartupState& State() { return Runner::State().startup; }
+StartupState& State() {
+  return Runner::State().startup;
+}
 
 platform::tagIConsole& StartupStage() {
   return platform::StartupConsole();
 }
-
 
 // The interaction group: its built-ins, then the gesture built-ins.
 void RegisterInteractionGroup() {
@@ -85,7 +86,9 @@ void RegisterTimeGroup() {
 }
 
 // The graphics group, with the sprite drawing built-ins at their place among the drawing ones.
-void RegisterGraphicsGroup() { graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins); }
+void RegisterGraphicsGroup() {
+  graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
+}
 
 // The resource group: the sprite built-ins and asset look-ups, the font built-ins, then scripts,
 // paths, objects, rooms, asset ids and tags.
@@ -109,12 +112,24 @@ struct BuiltinGroup {
   void (*register_group)();
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
-    {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", RegisterGraphicsGroup},
-    {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
-    {"3D..", graphics::Register3DBuiltins},          {"Particle..", layer::RegisterParticleBuiltins}, {"Misc..", RegisterMiscGroup},
-    {"Time..", RegisterTimeGroup},        {"DS..", data::RegisterDsFunctions},       {"Sound..", audio::RegisterSoundBuiltins},
-    {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
-    {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", RegisterPlatformGroup},
+    {"Game..", world::RegisterGameFunctions},
+    {"Math..", builtins::RegisterMathFunctions},
+    {"Graphic..", RegisterGraphicsGroup},
+    {"File..", RegisterFileGroup},
+    {"Resource..", RegisterResourceGroup},
+    {"Interaction..", RegisterInteractionGroup},
+    {"3D..", graphics::Register3DBuiltins},
+    {"Particle..", layer::RegisterParticleBuiltins},
+    {"Misc..", RegisterMiscGroup},
+    {"Time..", RegisterTimeGroup},
+    {"DS..", data::RegisterDsFunctions},
+    {"Sound..", audio::RegisterSoundBuiltins},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", data::RegisterBufferBuiltins},
+    {"Networking..", nullptr},
+    {"Shaders..", graphics::RegisterShaderBuiltins},
+    {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},
 };
 
@@ -152,7 +167,8 @@ void RunSplash() {
   graphics::Graphics& renderer = Renderer();
   for (int32_t frame = 0; frame < kSplashFrames; ++frame) {
     (void)renderer.BeginFrame();
-    renderer.targets.Clear(kSplashBackground, 1.0f, 0, graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit);
+    renderer.targets.Clear(kSplashBackground, 1.0f, 0,
+                           graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit);
     pending::ShowSplash(frame);
     (void)renderer.PresentFrame(true);
     host::ProcessMessages();
@@ -288,7 +304,8 @@ void RegisterAllBuiltins() {
     if (group.register_group) group.register_group();
   }
   StartupStage().Output("Fini\n");
-  if (const std::string& path = host::GetHostOptions().builtins_file; !path.empty()) (void)WriteBuiltinList(path);
+  if (const std::string& path = host::GetHostOptions().builtins_file; !path.empty())
+    (void)WriteBuiltinList(path);
 }
 
 // --- The game's preparation ------------------------------------------------------------------------

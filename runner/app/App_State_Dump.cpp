@@ -41,7 +41,9 @@ using script::ValueKind;
 constexpr int32_t kDeepestLevel = 4;
 
 // Whether a text byte is written as an escape rather than as itself.
-bool NeedsEscape(unsigned char p_byte) { return p_byte < 0x20 || p_byte == '"' || p_byte == '\\'; }
+bool NeedsEscape(unsigned char p_byte) {
+  return p_byte < 0x20 || p_byte == '"' || p_byte == '\\';
+}
 
 void AppendText(std::string& r_out, const char* p_text) {
   r_out += '"';
@@ -54,11 +56,21 @@ void AppendText(std::string& r_out, const char* p_text) {
     if (!*end) break;
     const auto byte = static_cast<unsigned char>(*end);
     switch (byte) {
-      case '"': r_out += "\\\""; break;
-      case '\\': r_out += "\\\\"; break;
-      case '\n': r_out += "\\n"; break;
-      case '\r': r_out += "\\r"; break;
-      case '\t': r_out += "\\t"; break;
+      case '"':
+        r_out += "\\\"";
+        break;
+      case '\\':
+        r_out += "\\\\";
+        break;
+      case '\n':
+        r_out += "\\n";
+        break;
+      case '\r':
+        r_out += "\\r";
+        break;
+      case '\t':
+        r_out += "\\t";
+        break;
       default: {
         char escaped[8];
         std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
@@ -121,8 +133,10 @@ void AppendArray(std::string& r_out, const RValue& p_value, int32_t p_level) {
   for (int32_t i = 0; i < length; ++i) {
     if (i > 0) r_out += ',';
     const RValue* element = script::ArrayElementAt(const_cast<RValue*>(&p_value), i);
-    if (element) AppendValue(r_out, *element, p_level + 1);
-    else r_out += "null";
+    if (element)
+      AppendValue(r_out, *element, p_level + 1);
+    else
+      r_out += "null";
   }
   r_out += ']';
 }
@@ -138,21 +152,31 @@ void AppendObject(std::string& r_out, const RValue& p_value, int32_t p_level) {
 
 void AppendValue(std::string& r_out, const RValue& p_value, int32_t p_level) {
   switch (static_cast<ValueKind>(p_value.kind & script::kKindMask)) {
-    case ValueKind::Real: return AppendNumber(r_out, p_value.val);
-    case ValueKind::Int32: return AppendInteger(r_out, p_value.v32);
-    case ValueKind::Int64: return AppendInteger(r_out, p_value.v64);
-    case ValueKind::Bool: r_out += p_value.val != 0 ? "true" : "false"; return;
-    case ValueKind::String: return AppendText(r_out, script::StringText(p_value));
+    case ValueKind::Real:
+      return AppendNumber(r_out, p_value.val);
+    case ValueKind::Int32:
+      return AppendInteger(r_out, p_value.v32);
+    case ValueKind::Int64:
+      return AppendInteger(r_out, p_value.v64);
+    case ValueKind::Bool:
+      r_out += p_value.val != 0 ? "true" : "false";
+      return;
+    case ValueKind::String:
+      return AppendText(r_out, script::StringText(p_value));
     case ValueKind::Undefined:
     case ValueKind::Null:
-    case ValueKind::Unset: r_out += "null"; return;
+    case ValueKind::Unset:
+      r_out += "null";
+      return;
     case ValueKind::Array:
       if (p_level > kDeepestLevel) return AppendText(r_out, "array");
       return AppendArray(r_out, p_value, p_level);
-    case ValueKind::Object: return AppendObject(r_out, p_value, p_level);
+    case ValueKind::Object:
+      return AppendObject(r_out, p_value, p_level);
     case ValueKind::Ref:
       return AppendReference(r_out, script::RefTypeName(script::RefTag(p_value)), script::RefIndex(p_value));
-    default: return AppendText(r_out, script::RValueKindName(p_value));
+    default:
+      return AppendText(r_out, script::RValueKindName(p_value));
   }
 }
 
@@ -161,8 +185,10 @@ void AppendValue(std::string& r_out, const RValue& p_value, int32_t p_level) {
 void AppendRooms(std::string& r_out) {
   r_out += "\"room\":";
   const int32_t current = world::CurrentRoom() ? world::CurrentRoomIndex() : -1;
-  if (current >= 0) AppendText(r_out, world::RoomGetName(current));
-  else r_out += "null";
+  if (current >= 0)
+    AppendText(r_out, world::RoomGetName(current));
+  else
+    r_out += "null";
   r_out += ",\"rooms_visited\":[";
   bool first = true;
   for (int32_t room : world::RoomsEntered()) {
@@ -253,7 +279,8 @@ bool WriteStateDump(const std::string& p_path) {
 std::string StateDumpPathAt(const std::string& p_path, int64_t p_frame) {
   const size_t slash = p_path.find_last_of('/');
   const size_t dot = p_path.find_last_of('.');
-  const size_t cut = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? p_path.size() : dot;
+  const size_t cut =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? p_path.size() : dot;
   return p_path.substr(0, cut) + "-" + std::to_string(p_frame) + p_path.substr(cut);
 }
 

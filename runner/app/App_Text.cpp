@@ -3,14 +3,13 @@
 // font_add reads.
 #include "runner/app/App_Text.h"
 
+#include <string>
 #include <utility>
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
-
-#include <string>
 
 namespace app {
 
@@ -33,12 +32,15 @@ bool ReadWhole(const std::string& p_path, std::vector<uint8_t>* out_bytes) {
 // then the system font folder by a plain file name only, as given and with ".ttf" appended.
 bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
   char mapped[data::kMappedPathSize];
-  if (data::MapPathForWrite(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes)) return true;
-  if (data::MapPathForRead(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes)) return true;
-  const bool plain = !p_name.empty() && p_name.find_first_of("/\\") == std::string::npos && p_name != "." &&
-                     p_name != "..";
+  if (data::MapPathForWrite(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes))
+    return true;
+  if (data::MapPathForRead(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes))
+    return true;
+  const bool plain =
+      !p_name.empty() && p_name.find_first_of("/\\") == std::string::npos && p_name != "." && p_name != "..";
   if (!plain) return false;
-  return ReadWhole(kSystemFontFolder + p_name, out_bytes) || ReadWhole(kSystemFontFolder + p_name + ".ttf", out_bytes);
+  return ReadWhole(kSystemFontFolder + p_name, out_bytes) ||
+         ReadWhole(kSystemFontFolder + p_name + ".ttf", out_bytes);
 }
 
 namespace {
@@ -57,7 +59,8 @@ host::ChunkStatus ReadEffects(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return host::ChunkStatus::Declined;
   std::string error;
-  if (!graphics->effects.LoadChunk(p_chunk.Payload(), p_chunk.File(), &error)) return p_chunk.Refuse("%s", error.c_str());
+  if (!graphics->effects.LoadChunk(p_chunk.Payload(), p_chunk.File(), &error))
+    return p_chunk.Refuse("%s", error.c_str());
   return host::ChunkStatus::Read;
 }
 

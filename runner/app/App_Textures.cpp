@@ -5,6 +5,8 @@
 // groups learn their pages and the fallback image is found. The pages of dynamic groups are read
 // from files beside the game file, decoded on the job threads, and finished once a frame (by the
 // frame's draw).
+#include "runner/app/App_Textures.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "runner/app/App_Textures.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
@@ -65,7 +66,8 @@ host::ChunkStatus ReadTextureGroups(host::ChunkInput& p_chunk) {
   const platform::ByteReader payload = p_chunk.Payload();
   const platform::ByteReader file = p_chunk.File();
   std::string error;
-  if (!graphics->texture_loads.ReadGroups({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error))
+  if (!graphics->texture_loads.ReadGroups({payload.Data(), payload.Size()}, {file.Data(), file.Size()},
+                                          &error))
     return p_chunk.Refuse("%s", error.c_str());
   return host::ChunkStatus::Read;
 }

@@ -53,7 +53,9 @@ bool OutFolderOrUndefined(RValue* r_out, const char* p_folder) {
 bool GetDebugMode(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, host::GetGeneralSettings().debug_off == 0 ? 1 : 0);
 }
-bool GetGameId(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, host::GetGeneralSettings().game_id); }
+bool GetGameId(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, host::GetGeneralSettings().game_id);
+}
 bool GetGameDisplayName(VVObjectBase*, int32_t, RValue* r_out) {
   const host::GeneralSettings& settings = host::GetGeneralSettings();
   return OutText(r_out, settings.read ? settings.display_name.c_str() : "Made with Tessarine");
@@ -61,8 +63,12 @@ bool GetGameDisplayName(VVObjectBase*, int32_t, RValue* r_out) {
 bool GetGameProjectName(VVObjectBase*, int32_t, RValue* r_out) {
   return OutText(r_out, host::GetGeneralSettings().project_name.c_str());
 }
-bool GetGameSaveId(VVObjectBase*, int32_t, RValue* r_out) { return OutFolder(r_out, data::GetSaveAreaPrefix()); }
-bool GetWorkingDirectory(VVObjectBase*, int32_t, RValue* r_out) { return OutFolder(r_out, data::GetGameDirectory()); }
+bool GetGameSaveId(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutFolder(r_out, data::GetSaveAreaPrefix());
+}
+bool GetWorkingDirectory(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutFolder(r_out, data::GetGameDirectory());
+}
 bool GetTempDirectory(VVObjectBase*, int32_t, RValue* r_out) {
   return OutFolderOrUndefined(r_out, data::GetTempDirectory());
 }
@@ -77,8 +83,12 @@ bool GetProgramDirectory(VVObjectBase*, int32_t, RValue* r_out) {
 
 // --- Frames and the clock -----------------------------------------------------------------------------
 
-bool GetFps(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetFrameRunState().fps); }
-bool GetFpsReal(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, host::FrameStatisticsRealFps()); }
+bool GetFps(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetFrameRunState().fps);
+}
+bool GetFpsReal(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, host::FrameStatisticsRealFps());
+}
 bool GetCurrentTime(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, std::trunc(double(host::GetTimeMicroseconds()) / kMicrosecondsPerMillisecond));
 }
@@ -136,22 +146,107 @@ constexpr script::BuiltinVariableRow kRunnerVariables[] = {
 
 // The game-wide group in its fixed order.
 constexpr const char* kGameWideOrder[] = {
-    "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
-    "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11", "argument12",
-    "argument13", "argument14", "argument15", "argument_count", "debug_mode", "pointer_invalid", "pointer_null",
-    "undefined", "NaN", "infinity", "room", "room_first", "room_last", "transition_kind", "transition_steps",
-    "score", "lives", "health", "game_id", "game_display_name", "game_project_name", "game_save_id",
-    "working_directory", "temp_directory", "cache_directory", "program_directory", "instance_count",
-    "instance_id", "room_width", "room_height", "room_caption", "room_speed", "room_persistent", "view_enabled",
-    "view_current", "view_visible", "view_xview", "view_yview", "view_wview", "view_hview", "view_xport",
-    "view_yport", "view_wport", "view_hport", "view_angle", "view_hborder", "view_vborder", "view_hspeed",
-    "view_vspeed", "view_object", "view_surface_id", "view_camera", "mouse_x", "mouse_y", "mouse_button",
-    "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
-    "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
-    "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
-    "current_weekday", "current_hour", "current_minute", "current_second", "event_type", "event_number",
-    "event_object", "event_action", "error_occurred", "error_last", "application_surface",
-    "font_texture_page_size", "audio_bus_main",
+    "argument_relative",
+    "argument",
+    "argument0",
+    "argument1",
+    "argument2",
+    "argument3",
+    "argument4",
+    "argument5",
+    "argument6",
+    "argument7",
+    "argument8",
+    "argument9",
+    "argument10",
+    "argument11",
+    "argument12",
+    "argument13",
+    "argument14",
+    "argument15",
+    "argument_count",
+    "debug_mode",
+    "pointer_invalid",
+    "pointer_null",
+    "undefined",
+    "NaN",
+    "infinity",
+    "room",
+    "room_first",
+    "room_last",
+    "transition_kind",
+    "transition_steps",
+    "score",
+    "lives",
+    "health",
+    "game_id",
+    "game_display_name",
+    "game_project_name",
+    "game_save_id",
+    "working_directory",
+    "temp_directory",
+    "cache_directory",
+    "program_directory",
+    "instance_count",
+    "instance_id",
+    "room_width",
+    "room_height",
+    "room_caption",
+    "room_speed",
+    "room_persistent",
+    "view_enabled",
+    "view_current",
+    "view_visible",
+    "view_xview",
+    "view_yview",
+    "view_wview",
+    "view_hview",
+    "view_xport",
+    "view_yport",
+    "view_wport",
+    "view_hport",
+    "view_angle",
+    "view_hborder",
+    "view_vborder",
+    "view_hspeed",
+    "view_vspeed",
+    "view_object",
+    "view_surface_id",
+    "view_camera",
+    "mouse_x",
+    "mouse_y",
+    "mouse_button",
+    "mouse_lastbutton",
+    "keyboard_key",
+    "keyboard_lastkey",
+    "keyboard_lastchar",
+    "keyboard_string",
+    "cursor_sprite",
+    "show_score",
+    "show_lives",
+    "show_health",
+    "caption_score",
+    "caption_lives",
+    "caption_health",
+    "fps",
+    "fps_real",
+    "current_time",
+    "current_year",
+    "current_month",
+    "current_day",
+    "current_weekday",
+    "current_hour",
+    "current_minute",
+    "current_second",
+    "event_type",
+    "event_number",
+    "event_object",
+    "event_action",
+    "error_occurred",
+    "error_last",
+    "application_surface",
+    "font_texture_page_size",
+    "audio_bus_main",
 };
 static_assert(std::size(kGameWideOrder) == 101, "the game-wide group holds 101 variables");
 
@@ -163,8 +258,8 @@ void RegisterBuiltinVariables() {
   script::MarkBuiltinInstanceVariablesEnd();
   script::RegisterBuiltinVariablesInOrder(
       kGameWideOrder, {world::EventVariableRows(), script::ScriptVariableRows(), world::RoomVariableRows(),
-                       world::GameStateVariableRows(), input::InputVariableRows(), builtins::DateVariableRows(),
-                       kRunnerVariables});
+                       world::GameStateVariableRows(), input::InputVariableRows(),
+                       builtins::DateVariableRows(), kRunnerVariables});
   host::RegisterPlatformVariables();
 }
 

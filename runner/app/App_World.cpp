@@ -40,8 +40,8 @@ void BuildWorldEventLists() {
 void FreeWorldRooms() {
   layer::RemoveParticleHooks();
   Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
-  layer::CCameraManager::Get().Clear();  // their proxies go to the collector
-  world::TimeSourceShutdown();  // their callbacks are held for the collector until now
+  layer::CCameraManager::Get().Clear();       // their proxies go to the collector
+  world::TimeSourceShutdown();                // their callbacks are held for the collector until now
   world::HighscoreSave();
   world::TimeLineFree();
   world::PathFreeAll();

@@ -1,6 +1,7 @@
 #pragma once
-// What the runner asks of the world (objects, instances, rooms): its chunk readers at start-up, the preparation of its objects, the end of its rooms when the game ends, and the
-// release of its tables together with the collector's final pass at shut-down.
+// What the runner asks of the world (objects, instances, rooms): its chunk readers at start-up, the
+// preparation of its objects, the end of its rooms when the game ends, and the release of its tables together
+// with the collector's final pass at shut-down.
 //
 // Threads: main thread only.
 

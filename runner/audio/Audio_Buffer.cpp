@@ -1,12 +1,11 @@
 // Buffers, source queues and the feed step that starts waiting sources.
-#include "runner/audio/Audio_Source.h"
-
-#include "runner/audio/Audio_BufferQueue.h"
-#include "runner/audio/Audio_Device.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "runner/audio/Audio_BufferQueue.h"
+#include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Source.h"
 
 namespace audio {
 
@@ -76,9 +75,9 @@ void vvalDeleteBuffers(int32_t p_count, const uint32_t* p_ids) {
   for (int32_t i = 0; i < p_count; ++i) {
     Buffer* buffer = FindBuffer(*context, p_ids[i]);
     if (buffer == nullptr) continue;
-    const bool held = buffer->queued_on != nullptr ||
-                      std::any_of(context->sources.begin(), context->sources.end(),
-                                  [&](const Source* s) { return s->current == buffer; });
+    const bool held =
+        buffer->queued_on != nullptr || std::any_of(context->sources.begin(), context->sources.end(),
+                                                    [&](const Source* s) { return s->current == buffer; });
     if (held) {
       SetDeviceError(context, DeviceError::InvalidOperation);
       continue;
@@ -95,7 +94,8 @@ bool vvalIsBuffer(uint32_t p_id) {
   return FindBuffer(*context, p_id) != nullptr;
 }
 
-void vvalBufferData(uint32_t p_id, uint32_t p_format, const void* p_data, int32_t p_size, int32_t p_frequency) {
+void vvalBufferData(uint32_t p_id, uint32_t p_format, const void* p_data, int32_t p_size,
+                    int32_t p_frequency) {
   DeviceContext* context = GetCurrentContext();
   if (context == nullptr) return;
   LibraryLock lock(context->lock);
@@ -145,7 +145,9 @@ void BufferSetLoopEnd(Buffer& r_buffer, double p_seconds) {
   r_buffer.loop_end = std::min(total, std::max(a, after_start));
 }
 
-uint32_t BufferLoopLength(const Buffer& p_buffer) { return p_buffer.loop_end - p_buffer.loop_start; }
+uint32_t BufferLoopLength(const Buffer& p_buffer) {
+  return p_buffer.loop_end - p_buffer.loop_start;
+}
 
 void QueueBuffer(Source& r_source, Buffer& r_buffer) {
   r_buffer.queued_on = &r_source;
@@ -191,7 +193,8 @@ void ReleaseProcessedBuffers(DeviceContext& p_context, Source& r_source) {
     if (r_source.current == head) r_source.current = nullptr;
     --r_source.queued;
     --r_source.processed;
-    if (r_source.buffer_queue != nullptr) r_source.buffer_queue->ReturnByBufferId(static_cast<int32_t>(head->id));
+    if (r_source.buffer_queue != nullptr)
+      r_source.buffer_queue->ReturnByBufferId(static_cast<int32_t>(head->id));
     if (r_source.notifications) p_context.finished_buffers[r_source.id].push_back(head->id);
   }
   if (r_source.queue_head == nullptr) r_source.processed = 0;

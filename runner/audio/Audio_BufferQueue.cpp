@@ -1,8 +1,8 @@
 #include "runner/audio/Audio_BufferQueue.h"
 
-#include "runner/audio/Audio_Device.h"
-
 #include <algorithm>
+
+#include "runner/audio/Audio_Device.h"
 
 namespace audio {
 
@@ -18,10 +18,13 @@ void AudioChunk::SetFormat(int32_t p_rate, int32_t p_channels, int32_t p_bytes_p
 
 void SetBufferFromChunk(DeviceContext& p_context, const AudioChunk& p_chunk) {
   LibraryLock lock(p_context.lock);
-  Buffer* buffer = p_chunk.buffer_id > 0 ? FindBuffer(p_context, static_cast<uint32_t>(p_chunk.buffer_id)) : nullptr;
-  if (buffer == nullptr || p_chunk.data == nullptr) return SetDeviceError(&p_context, DeviceError::InvalidValue);
+  Buffer* buffer =
+      p_chunk.buffer_id > 0 ? FindBuffer(p_context, static_cast<uint32_t>(p_chunk.buffer_id)) : nullptr;
+  if (buffer == nullptr || p_chunk.data == nullptr)
+    return SetDeviceError(&p_context, DeviceError::InvalidValue);
   const auto format = static_cast<uint32_t>(p_chunk.format);
-  if (p_chunk.format < 0 || !IsLoadableFormat(format)) return SetDeviceError(&p_context, DeviceError::InvalidEnum);
+  if (p_chunk.format < 0 || !IsLoadableFormat(format))
+    return SetDeviceError(&p_context, DeviceError::InvalidEnum);
   const DeviceError error =
       SetBufferData(*buffer, p_chunk.data, static_cast<uint32_t>(p_chunk.used), p_chunk.rate, format);
   if (error != DeviceError::None) return SetDeviceError(&p_context, error);

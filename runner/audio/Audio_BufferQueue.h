@@ -18,15 +18,15 @@
 // Reset, AddRef and Release holds the queue's lock (the count is atomic). The feed step takes
 // the context lock, then the queue lock. The pool's lock guards its lists.
 
-#include "runner/audio/Audio_Source.h"
-#include "runner/platform/Platform.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include "runner/audio/Audio_Source.h"
+#include "runner/platform/Platform.h"
 
 namespace audio {
 

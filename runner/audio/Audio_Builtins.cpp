@@ -23,17 +23,25 @@ constexpr double kNoOffset = -1.0;
 
 enum class PlayArgumentMode : int32_t { Plain = 0, At = 1, OnEmitter = 2 };
 
-double ClampGain(double p_gain) { return p_gain > 0.0 ? p_gain : 0.0; }
+double ClampGain(double p_gain) {
+  return p_gain > 0.0 ? p_gain : 0.0;
+}
 // -1 stays "no offset"; anything else is at least 0 (not-a-number too).
-double ClampOffset(double p_offset) { return p_offset == kNoOffset ? kNoOffset : (p_offset > 0.0 ? p_offset : 0.0); }
-double ClampPitch(double p_pitch) { return p_pitch > kSmallestPitch ? p_pitch : kSmallestPitch; }
+double ClampOffset(double p_offset) {
+  return p_offset == kNoOffset ? kNoOffset : (p_offset > 0.0 ? p_offset : 0.0);
+}
+double ClampPitch(double p_pitch) {
+  return p_pitch > kSmallestPitch ? p_pitch : kSmallestPitch;
+}
 
 // The optional gain, offset, pitch and listener mask after the p_required arguments: read only
 // when one to four of them are given; an undefined one keeps its default.
 void ReadOptionalArguments(SoundPlayParams& r_params, int p_argc, const RValue* p_args, int32_t p_required) {
   const int32_t given = p_argc - p_required;
   if (given < 1 || given > kOptionalCount) return;
-  auto present = [&](int32_t p_index) { return p_index < given && !script::IsUndefined(p_args[p_required + p_index]); };
+  auto present = [&](int32_t p_index) {
+    return p_index < given && !script::IsUndefined(p_args[p_required + p_index]);
+  };
   if (present(0)) r_params.gain = ClampGain(script::ArgumentToReal(p_args, p_required));
   if (present(1)) r_params.offset = ClampOffset(script::ArgumentToReal(p_args, p_required + 1));
   if (present(2)) r_params.pitch = ClampPitch(script::ArgumentToReal(p_args, p_required + 2));
@@ -41,7 +49,9 @@ void ReadOptionalArguments(SoundPlayParams& r_params, int p_argc, const RValue* 
 }
 
 // The play request's result: the instance handle as a real.
-void Play(RValue& r_result, const SoundPlayParams& p_params) { SetReal(r_result, Audio_SoundPlay(p_params)); }
+void Play(RValue& r_result, const SoundPlayParams& p_params) {
+  SetReal(r_result, Audio_SoundPlay(p_params));
+}
 
 bool HasArguments(int p_argc, int32_t p_required, const char* p_name) {
   if (p_argc >= p_required) return true;
@@ -84,7 +94,8 @@ SOUND_BUILTIN(PlaySoundOn) {
   params.sound = SoundArgument(p_args, 1);
   params.loop = script::ArgumentToBool(p_args, 2);
   params.priority = script::ArgumentToReal(p_args, 3);
-  if (Audio_EmitterExists(params.emitter)) params.listener_mask = Audio_EmitterGetListenerMask(params.emitter);
+  if (Audio_EmitterExists(params.emitter))
+    params.listener_mask = Audio_EmitterGetListenerMask(params.emitter);
   ReadOptionalArguments(params, p_argc, p_args, kRequiredOn);
   Play(r_result, params);
 }
@@ -109,7 +120,8 @@ void ReadPosition(SoundPlayParams& r_params, script::VVObjectBase* p_position) {
       {"falloff_fac", &SoundPlayParams::falloff_factor},
   };
   for (const Field& field : kFields)
-    if (const RValue* value = Member(p_position, field.name)) r_params.*field.target = float(script::RValueToReal(*value));
+    if (const RValue* value = Member(p_position, field.name))
+      r_params.*field.target = float(script::RValueToReal(*value));
 }
 
 // The request from a struct of play settings; absent members keep their defaults.
@@ -119,12 +131,15 @@ SoundPlayParams ParamsFromStruct(script::VVObjectBase* p_settings) {
   if (const RValue* value = Member(p_settings, "priority")) params.priority = script::RValueToReal(*value);
   if (const RValue* value = Member(p_settings, "loop")) params.loop = script::RValueToBool(*value);
   if (const RValue* value = Member(p_settings, "gain")) params.gain = ClampGain(script::RValueToReal(*value));
-  if (const RValue* value = Member(p_settings, "offset")) params.offset = ClampOffset(script::RValueToReal(*value));
-  if (const RValue* value = Member(p_settings, "pitch")) params.pitch = ClampPitch(script::RValueToReal(*value));
+  if (const RValue* value = Member(p_settings, "offset"))
+    params.offset = ClampOffset(script::RValueToReal(*value));
+  if (const RValue* value = Member(p_settings, "pitch"))
+    params.pitch = ClampPitch(script::RValueToReal(*value));
   if (const RValue* value = Member(p_settings, "emitter")) {
     params.mode = int32_t(PlayArgumentMode::OnEmitter);
     params.emitter = script::RValueToInt32(*value);
-    if (Audio_EmitterExists(params.emitter)) params.listener_mask = Audio_EmitterGetListenerMask(params.emitter);
+    if (Audio_EmitterExists(params.emitter))
+      params.listener_mask = Audio_EmitterGetListenerMask(params.emitter);
   } else if (const RValue* position = Member(p_settings, "position")) {
     params.mode = int32_t(PlayArgumentMode::At);
     if (script::IsKind(*position, script::ValueKind::Object) && position->pObj != nullptr)
@@ -147,78 +162,165 @@ SOUND_BUILTIN(PlaySoundExt) {
 
 // ---- Sounds and instances --------------------------------------------------------------------------
 
-SOUND_BUILTIN(StopSound) { Audio_SoundStop(script::ArgumentToInt32(p_args, 0)); }
-SOUND_BUILTIN(PauseSound) { Audio_SoundPause(script::ArgumentToInt32(p_args, 0)); }
-SOUND_BUILTIN(ResumeSound) { Audio_SoundResume(script::ArgumentToInt32(p_args, 0)); }
-SOUND_BUILTIN(StopAll) { Audio_SoundStopAll(false); }
-SOUND_BUILTIN(PauseAll) { Audio_SoundPauseAll(); }
-SOUND_BUILTIN(ResumeAll) { Audio_SoundResumeAll(); }
-SOUND_BUILTIN(IsPlaying) { SetReal(r_result, Audio_SoundIsPlaying(SoundArgument(p_args, 0)) ? 1.0 : 0.0); }
-SOUND_BUILTIN(IsPaused) { SetReal(r_result, Audio_SoundIsPaused(SoundArgument(p_args, 0)) ? 1.0 : 0.0); }
-SOUND_BUILTIN(Exists) { SetReal(r_result, Audio_SoundExists(SoundArgument(p_args, 0)) ? 1.0 : 0.0); }
-SOUND_BUILTIN(IsPlayable) { SetReal(r_result, Audio_SoundExists(script::ArgumentToInt32(p_args, 0)) ? 1.0 : 0.0); }
-SOUND_BUILTIN(Length) { SetReal(r_result, Audio_SoundGetDuration(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(GetType) { SetReal(r_result, Audio_SoundGetType(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(GetName) { SetText(r_result, Audio_SoundGetName(SoundArgument(p_args, 0))); }
+SOUND_BUILTIN(StopSound) {
+  Audio_SoundStop(script::ArgumentToInt32(p_args, 0));
+}
+SOUND_BUILTIN(PauseSound) {
+  Audio_SoundPause(script::ArgumentToInt32(p_args, 0));
+}
+SOUND_BUILTIN(ResumeSound) {
+  Audio_SoundResume(script::ArgumentToInt32(p_args, 0));
+}
+SOUND_BUILTIN(StopAll) {
+  Audio_SoundStopAll(false);
+}
+SOUND_BUILTIN(PauseAll) {
+  Audio_SoundPauseAll();
+}
+SOUND_BUILTIN(ResumeAll) {
+  Audio_SoundResumeAll();
+}
+SOUND_BUILTIN(IsPlaying) {
+  SetReal(r_result, Audio_SoundIsPlaying(SoundArgument(p_args, 0)) ? 1.0 : 0.0);
+}
+SOUND_BUILTIN(IsPaused) {
+  SetReal(r_result, Audio_SoundIsPaused(SoundArgument(p_args, 0)) ? 1.0 : 0.0);
+}
+SOUND_BUILTIN(Exists) {
+  SetReal(r_result, Audio_SoundExists(SoundArgument(p_args, 0)) ? 1.0 : 0.0);
+}
+SOUND_BUILTIN(IsPlayable) {
+  SetReal(r_result, Audio_SoundExists(script::ArgumentToInt32(p_args, 0)) ? 1.0 : 0.0);
+}
+SOUND_BUILTIN(Length) {
+  SetReal(r_result, Audio_SoundGetDuration(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(GetType) {
+  SetReal(r_result, Audio_SoundGetType(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(GetName) {
+  SetText(r_result, Audio_SoundGetName(SoundArgument(p_args, 0)));
+}
 SOUND_BUILTIN(GetAsset) {
   const int32_t sound = Audio_SoundGetIdFromVoice(SoundArgument(p_args, 0));
   if (sound != -1) SetSound(r_result, sound);
 }
-SOUND_BUILTIN(GetAudioGroup) { SetInt32(r_result, Audio_SoundGetGroupId(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(SoundGain) {
-  Audio_SoundSetGain(SoundArgument(p_args, 0), script::ArgumentToFloat(p_args, 1), script::ArgumentToInt32(p_args, 2));
+SOUND_BUILTIN(GetAudioGroup) {
+  SetInt32(r_result, Audio_SoundGetGroupId(SoundArgument(p_args, 0)));
 }
-SOUND_BUILTIN(SoundGetGain) { SetReal(r_result, Audio_SoundGetGain(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(SoundPitch) { Audio_SoundSetPitch(SoundArgument(p_args, 0), script::ArgumentToFloat(p_args, 1)); }
-SOUND_BUILTIN(SoundGetPitch) { SetReal(r_result, Audio_SoundGetPitch(SoundArgument(p_args, 0))); }
+SOUND_BUILTIN(SoundGain) {
+  Audio_SoundSetGain(SoundArgument(p_args, 0), script::ArgumentToFloat(p_args, 1),
+                     script::ArgumentToInt32(p_args, 2));
+}
+SOUND_BUILTIN(SoundGetGain) {
+  SetReal(r_result, Audio_SoundGetGain(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(SoundPitch) {
+  Audio_SoundSetPitch(SoundArgument(p_args, 0), script::ArgumentToFloat(p_args, 1));
+}
+SOUND_BUILTIN(SoundGetPitch) {
+  SetReal(r_result, Audio_SoundGetPitch(SoundArgument(p_args, 0)));
+}
 SOUND_BUILTIN(SetTrackPosition) {
   Audio_SoundSetPlaybackPosition(SoundArgument(p_args, 0), script::ArgumentToFloat(p_args, 1));
 }
-SOUND_BUILTIN(GetTrackPosition) { SetReal(r_result, Audio_SoundGetPlaybackPosition(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(SoundLoop) { Audio_LoopSetState(SoundArgument(p_args, 0), script::ArgumentToBool(p_args, 1)); }
-SOUND_BUILTIN(SoundGetLoop) { SetBool(r_result, Audio_LoopGetState(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(LoopStart) { Audio_LoopSetStart(SoundArgument(p_args, 0), script::ArgumentToReal(p_args, 1)); }
-SOUND_BUILTIN(LoopEnd) { Audio_LoopSetEnd(SoundArgument(p_args, 0), script::ArgumentToReal(p_args, 1)); }
-SOUND_BUILTIN(GetLoopStart) { SetReal(r_result, Audio_LoopGetStart(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(GetLoopEnd) { SetReal(r_result, Audio_LoopGetEnd(SoundArgument(p_args, 0))); }
+SOUND_BUILTIN(GetTrackPosition) {
+  SetReal(r_result, Audio_SoundGetPlaybackPosition(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(SoundLoop) {
+  Audio_LoopSetState(SoundArgument(p_args, 0), script::ArgumentToBool(p_args, 1));
+}
+SOUND_BUILTIN(SoundGetLoop) {
+  SetBool(r_result, Audio_LoopGetState(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(LoopStart) {
+  Audio_LoopSetStart(SoundArgument(p_args, 0), script::ArgumentToReal(p_args, 1));
+}
+SOUND_BUILTIN(LoopEnd) {
+  Audio_LoopSetEnd(SoundArgument(p_args, 0), script::ArgumentToReal(p_args, 1));
+}
+SOUND_BUILTIN(GetLoopStart) {
+  SetReal(r_result, Audio_LoopGetStart(SoundArgument(p_args, 0)));
+}
+SOUND_BUILTIN(GetLoopEnd) {
+  SetReal(r_result, Audio_LoopGetEnd(SoundArgument(p_args, 0)));
+}
 SOUND_BUILTIN(SetSoundMask) {
   Audio_SoundSetListenerMask(SoundArgument(p_args, 0), script::ArgumentToUInt32(p_args, 1));
 }
-SOUND_BUILTIN(GetSoundMask) { SetInt32(r_result, int32_t(Audio_SoundGetListenerMask(SoundArgument(p_args, 0)))); }
+SOUND_BUILTIN(GetSoundMask) {
+  SetInt32(r_result, int32_t(Audio_SoundGetListenerMask(SoundArgument(p_args, 0))));
+}
 
 // ---- Emitters -------------------------------------------------------------------------------------
 
-int32_t Emitter(const RValue* p_args) { return script::ArgumentToInt32(p_args, 0); }
+int32_t Emitter(const RValue* p_args) {
+  return script::ArgumentToInt32(p_args, 0);
+}
 
-SOUND_BUILTIN(EmitterCreate) { SetInt32(r_result, Audio_EmitterCreate()); }
-SOUND_BUILTIN(EmitterFree) { Audio_EmitterFree(Emitter(p_args)); }
-SOUND_BUILTIN(EmitterExists) { SetBool(r_result, Audio_EmitterExists(Emitter(p_args))); }
+SOUND_BUILTIN(EmitterCreate) {
+  SetInt32(r_result, Audio_EmitterCreate());
+}
+SOUND_BUILTIN(EmitterFree) {
+  Audio_EmitterFree(Emitter(p_args));
+}
+SOUND_BUILTIN(EmitterExists) {
+  SetBool(r_result, Audio_EmitterExists(Emitter(p_args)));
+}
 SOUND_BUILTIN(EmitterPosition) {
-  Audio_EmitterSetPosition(Emitter(p_args), script::ArgumentToReal(p_args, 1), script::ArgumentToReal(p_args, 2),
-                           script::ArgumentToReal(p_args, 3));
+  Audio_EmitterSetPosition(Emitter(p_args), script::ArgumentToReal(p_args, 1),
+                           script::ArgumentToReal(p_args, 2), script::ArgumentToReal(p_args, 3));
 }
 SOUND_BUILTIN(EmitterVelocity) {
-  Audio_EmitterSetVelocity(Emitter(p_args), script::ArgumentToReal(p_args, 1), script::ArgumentToReal(p_args, 2),
-                           script::ArgumentToReal(p_args, 3));
+  Audio_EmitterSetVelocity(Emitter(p_args), script::ArgumentToReal(p_args, 1),
+                           script::ArgumentToReal(p_args, 2), script::ArgumentToReal(p_args, 3));
 }
-SOUND_BUILTIN(EmitterGetX) { SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).x); }
-SOUND_BUILTIN(EmitterGetY) { SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).y); }
-SOUND_BUILTIN(EmitterGetZ) { SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).z); }
-SOUND_BUILTIN(EmitterGetVx) { SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).x); }
-SOUND_BUILTIN(EmitterGetVy) { SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).y); }
-SOUND_BUILTIN(EmitterGetVz) { SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).z); }
+SOUND_BUILTIN(EmitterGetX) {
+  SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).x);
+}
+SOUND_BUILTIN(EmitterGetY) {
+  SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).y);
+}
+SOUND_BUILTIN(EmitterGetZ) {
+  SetReal(r_result, Audio_EmitterGetPosition(Emitter(p_args)).z);
+}
+SOUND_BUILTIN(EmitterGetVx) {
+  SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).x);
+}
+SOUND_BUILTIN(EmitterGetVy) {
+  SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).y);
+}
+SOUND_BUILTIN(EmitterGetVz) {
+  SetReal(r_result, Audio_EmitterGetVelocity(Emitter(p_args)).z);
+}
 SOUND_BUILTIN(EmitterFalloff) {
-  Audio_EmitterSetFalloff(Emitter(p_args), script::ArgumentToReal(p_args, 1), script::ArgumentToReal(p_args, 2),
-                          script::ArgumentToReal(p_args, 3));
+  Audio_EmitterSetFalloff(Emitter(p_args), script::ArgumentToReal(p_args, 1),
+                          script::ArgumentToReal(p_args, 2), script::ArgumentToReal(p_args, 3));
 }
-SOUND_BUILTIN(EmitterGain) { Audio_EmitterSetGain(Emitter(p_args), script::ArgumentToReal(p_args, 1)); }
-SOUND_BUILTIN(EmitterPitch) { Audio_EmitterSetPitch(Emitter(p_args), script::ArgumentToReal(p_args, 1)); }
-SOUND_BUILTIN(EmitterGetGain) { SetReal(r_result, Audio_EmitterGetGain(Emitter(p_args))); }
-SOUND_BUILTIN(EmitterGetPitch) { SetReal(r_result, Audio_EmitterGetPitch(Emitter(p_args))); }
-SOUND_BUILTIN(EmitterSetMask) { Audio_EmitterSetListenerMask(Emitter(p_args), script::ArgumentToUInt32(p_args, 1)); }
-SOUND_BUILTIN(EmitterGetMask) { SetInt32(r_result, int32_t(Audio_EmitterGetListenerMask(Emitter(p_args)))); }
-SOUND_BUILTIN(EmitterBus) { Audio_EmitterSetBus(Emitter(p_args), BusOfValue(p_args[1])); }
-SOUND_BUILTIN(EmitterGetBus) { SetStruct(r_result, Audio_EmitterGetBus(Emitter(p_args))); }
+SOUND_BUILTIN(EmitterGain) {
+  Audio_EmitterSetGain(Emitter(p_args), script::ArgumentToReal(p_args, 1));
+}
+SOUND_BUILTIN(EmitterPitch) {
+  Audio_EmitterSetPitch(Emitter(p_args), script::ArgumentToReal(p_args, 1));
+}
+SOUND_BUILTIN(EmitterGetGain) {
+  SetReal(r_result, Audio_EmitterGetGain(Emitter(p_args)));
+}
+SOUND_BUILTIN(EmitterGetPitch) {
+  SetReal(r_result, Audio_EmitterGetPitch(Emitter(p_args)));
+}
+SOUND_BUILTIN(EmitterSetMask) {
+  Audio_EmitterSetListenerMask(Emitter(p_args), script::ArgumentToUInt32(p_args, 1));
+}
+SOUND_BUILTIN(EmitterGetMask) {
+  SetInt32(r_result, int32_t(Audio_EmitterGetListenerMask(Emitter(p_args))));
+}
+SOUND_BUILTIN(EmitterBus) {
+  Audio_EmitterSetBus(Emitter(p_args), BusOfValue(p_args[1]));
+}
+SOUND_BUILTIN(EmitterGetBus) {
+  SetStruct(r_result, Audio_EmitterGetBus(Emitter(p_args)));
+}
 
 // ---- Listeners and the engine -------------------------------------------------------------------
 
@@ -234,35 +336,75 @@ void Orientation(int32_t p_listener, const RValue* p_args, int32_t p_first) {
   Audio_ListenerSetOrientation(p_listener, values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
-SOUND_BUILTIN(ListenerPosition) { ListenerVector(Audio_ListenerSetPosition, kMainListener, p_args, 0); }
-SOUND_BUILTIN(ListenerVelocity) { ListenerVector(Audio_ListenerSetVelocity, kMainListener, p_args, 0); }
+SOUND_BUILTIN(ListenerPosition) {
+  ListenerVector(Audio_ListenerSetPosition, kMainListener, p_args, 0);
+}
+SOUND_BUILTIN(ListenerVelocity) {
+  ListenerVector(Audio_ListenerSetVelocity, kMainListener, p_args, 0);
+}
 SOUND_BUILTIN(ListenerSetPosition) {
   ListenerVector(Audio_ListenerSetPosition, script::ArgumentToInt32(p_args, 0), p_args, 1);
 }
 SOUND_BUILTIN(ListenerSetVelocity) {
   ListenerVector(Audio_ListenerSetVelocity, script::ArgumentToInt32(p_args, 0), p_args, 1);
 }
-SOUND_BUILTIN(ListenerOrientation) { Orientation(kMainListener, p_args, 0); }
-SOUND_BUILTIN(ListenerSetOrientation) { Orientation(script::ArgumentToInt32(p_args, 0), p_args, 1); }
-SOUND_BUILTIN(MasterGain) { Audio_ListenerSetGain(kMainListener, script::ArgumentToFloat(p_args, 0)); }
+SOUND_BUILTIN(ListenerOrientation) {
+  Orientation(kMainListener, p_args, 0);
+}
+SOUND_BUILTIN(ListenerSetOrientation) {
+  Orientation(script::ArgumentToInt32(p_args, 0), p_args, 1);
+}
+SOUND_BUILTIN(MasterGain) {
+  Audio_ListenerSetGain(kMainListener, script::ArgumentToFloat(p_args, 0));
+}
 SOUND_BUILTIN(SetMasterGain) {
   Audio_ListenerSetGain(script::ArgumentToInt32(p_args, 0), script::ArgumentToFloat(p_args, 1));
 }
-SOUND_BUILTIN(GetMasterGain) { SetReal(r_result, Audio_ListenerGetGain(script::ArgumentToInt32(p_args, 0))); }
-SOUND_BUILTIN(ListenerGetData) { SetInt32(r_result, Audio_ListenerGetData(script::ArgumentToInt32(p_args, 0))); }
-SOUND_BUILTIN(GetListenerInfo) { SetReal(r_result, Audio_ListenerGetInfo(script::ArgumentToInt32(p_args, 0))); }
-SOUND_BUILTIN(GetListenerCount) { SetReal(r_result, Audio_ListenerGetCount()); }
-SOUND_BUILTIN(GetListenerMask) { SetInt32(r_result, int32_t(Audio_ListenerGetGlobalMask())); }
-SOUND_BUILTIN(SetListenerMask) { Audio_ListenerSetGlobalMask(script::ArgumentToUInt32(p_args, 0)); }
-SOUND_BUILTIN(FalloffSetModel) { Audio_EngineSetFalloffModel(script::ArgumentToInt32(p_args, 0)); }
-SOUND_BUILTIN(ChannelNum) { Audio_EngineSetNumVoices(script::ArgumentToInt32(p_args, 0)); }
-SOUND_BUILTIN(System) { SetInt32(r_result, 1); }
-SOUND_BUILTIN(SystemIsAvailable) { SetBool(r_result, Audio_EngineIsAvailable()); }
-SOUND_BUILTIN(SystemIsInitialised) { SetBool(r_result, true); }
-SOUND_BUILTIN(Debug) { Audio_EngineSetDebugMode(script::ArgumentToBool(p_args, 0)); }
-SOUND_BUILTIN(ThrowOnError) { Audio_SetThrowOnError(script::ArgumentToBool(p_args, 0)); }
-SOUND_BUILTIN(LinToDb) { SetReal(r_result, Audio_LinToDb(script::ArgumentToReal(p_args, 0))); }
-SOUND_BUILTIN(DbToLin) { SetReal(r_result, Audio_DbToLin(script::ArgumentToReal(p_args, 0))); }
+SOUND_BUILTIN(GetMasterGain) {
+  SetReal(r_result, Audio_ListenerGetGain(script::ArgumentToInt32(p_args, 0)));
+}
+SOUND_BUILTIN(ListenerGetData) {
+  SetInt32(r_result, Audio_ListenerGetData(script::ArgumentToInt32(p_args, 0)));
+}
+SOUND_BUILTIN(GetListenerInfo) {
+  SetReal(r_result, Audio_ListenerGetInfo(script::ArgumentToInt32(p_args, 0)));
+}
+SOUND_BUILTIN(GetListenerCount) {
+  SetReal(r_result, Audio_ListenerGetCount());
+}
+SOUND_BUILTIN(GetListenerMask) {
+  SetInt32(r_result, int32_t(Audio_ListenerGetGlobalMask()));
+}
+SOUND_BUILTIN(SetListenerMask) {
+  Audio_ListenerSetGlobalMask(script::ArgumentToUInt32(p_args, 0));
+}
+SOUND_BUILTIN(FalloffSetModel) {
+  Audio_EngineSetFalloffModel(script::ArgumentToInt32(p_args, 0));
+}
+SOUND_BUILTIN(ChannelNum) {
+  Audio_EngineSetNumVoices(script::ArgumentToInt32(p_args, 0));
+}
+SOUND_BUILTIN(System) {
+  SetInt32(r_result, 1);
+}
+SOUND_BUILTIN(SystemIsAvailable) {
+  SetBool(r_result, Audio_EngineIsAvailable());
+}
+SOUND_BUILTIN(SystemIsInitialised) {
+  SetBool(r_result, true);
+}
+SOUND_BUILTIN(Debug) {
+  Audio_EngineSetDebugMode(script::ArgumentToBool(p_args, 0));
+}
+SOUND_BUILTIN(ThrowOnError) {
+  Audio_SetThrowOnError(script::ArgumentToBool(p_args, 0));
+}
+SOUND_BUILTIN(LinToDb) {
+  SetReal(r_result, Audio_LinToDb(script::ArgumentToReal(p_args, 0)));
+}
+SOUND_BUILTIN(DbToLin) {
+  SetReal(r_result, Audio_DbToLin(script::ArgumentToReal(p_args, 0)));
+}
 
 constexpr SoundBuiltinRow kPlayRows[] = {
     {"audio_play_sound", -1, PlaySound},
@@ -345,6 +487,8 @@ constexpr SoundBuiltinRow kPlayRows[] = {
 
 }  // namespace
 
-std::span<const SoundBuiltinRow> SoundPlayBuiltins() { return kPlayRows; }
+std::span<const SoundBuiltinRow> SoundPlayBuiltins() {
+  return kPlayRows;
+}
 
 }  // namespace audio

@@ -12,7 +12,7 @@
 
 namespace audio {
 
-#define SOUND_BUILTIN(name)                                                                         \
+#define SOUND_BUILTIN(name)                                                                          \
   void name([[maybe_unused]] script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, \
             [[maybe_unused]] int p_argc, [[maybe_unused]] script::RValue* p_args)
 
@@ -21,8 +21,12 @@ inline int32_t SoundArgument(const script::RValue* p_args, int32_t p_index) {
   return script::ArgumentToRefIndexChecked(p_args, p_index, kRefTagSound, nullptr, true, true);
 }
 
-inline void SetReal(script::RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
-inline void SetBool(script::RValue& r_result, bool p_value) { script::RValueSetBool(&r_result, p_value); }
+inline void SetReal(script::RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
+inline void SetBool(script::RValue& r_result, bool p_value) {
+  script::RValueSetBool(&r_result, p_value);
+}
 inline void SetInt32(script::RValue& r_result, int32_t p_value) {
   script::RValueFree(&r_result);
   script::RValueInitInt32(&r_result, p_value);

@@ -12,9 +12,13 @@ namespace audio {
 
 namespace {
 
-std::unique_ptr<AudioBusManager>& ManagerSlot() { return Library().buses; }
+std::unique_ptr<AudioBusManager>& ManagerSlot() {
+  return Library().buses;
+}
 
-int32_t NextBusId() { return Library().next_bus_id++; }
+int32_t NextBusId() {
+  return Library().next_bus_id++;
+}
 
 constexpr double kUnityGainParams[] = {0.0, 1.0};
 

@@ -30,7 +30,9 @@ AudioResult WithBus(int32_t p_bus, Body p_body) {
   return p_body(*manager, *bus);
 }
 
-bool IsMainBus(AudioBusManager& r_manager, const AudioBus& p_bus) { return &r_manager.GetMainBus() == &p_bus; }
+bool IsMainBus(AudioBusManager& r_manager, const AudioBus& p_bus) {
+  return &r_manager.GetMainBus() == &p_bus;
+}
 
 }  // namespace
 
@@ -89,8 +91,12 @@ AudioResult VVAL_BusGetParameter(int32_t p_bus, int32_t p_parameter, double* out
   if (out_value == nullptr) return ReportNullParameter();
   return WithBus(p_bus, [&](AudioBusManager&, AudioBus& bus) {
     switch (static_cast<BusParameter>(p_parameter)) {
-      case BusParameter::Bypass: *out_value = bus.GetBypass() != 0 ? 1.0 : 0.0; return AudioResult::Ok;
-      case BusParameter::Gain: *out_value = bus.GetGain(); return AudioResult::Ok;
+      case BusParameter::Bypass:
+        *out_value = bus.GetBypass() != 0 ? 1.0 : 0.0;
+        return AudioResult::Ok;
+      case BusParameter::Gain:
+        *out_value = bus.GetGain();
+        return AudioResult::Ok;
     }
     return ReportAudioError(AudioResult::NotAllowed, "Attempted to get unknown bus parameter\n");
   });
@@ -99,8 +105,12 @@ AudioResult VVAL_BusGetParameter(int32_t p_bus, int32_t p_parameter, double* out
 AudioResult VVAL_BusSetParameter(int32_t p_bus, int32_t p_parameter, double p_value) {
   return WithBus(p_bus, [&](AudioBusManager&, AudioBus& bus) {
     switch (static_cast<BusParameter>(p_parameter)) {
-      case BusParameter::Bypass: bus.SetBypass(p_value != 0.0 ? 1 : 0); return AudioResult::Ok;
-      case BusParameter::Gain: bus.SetGain(p_value); return AudioResult::Ok;
+      case BusParameter::Bypass:
+        bus.SetBypass(p_value != 0.0 ? 1 : 0);
+        return AudioResult::Ok;
+      case BusParameter::Gain:
+        bus.SetGain(p_value);
+        return AudioResult::Ok;
     }
     return ReportAudioError(AudioResult::NotAllowed, "Attempted to set unknown bus parameter\n");
   });

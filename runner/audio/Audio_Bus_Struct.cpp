@@ -25,21 +25,28 @@ constexpr AudioParamDesc kBusParams[] = {
 };
 
 AudioBusStruct* Self(VVObjectBase* p_self) {
-  return p_self != nullptr && p_self->m_kind == kAudioBusKind ? static_cast<AudioBusStruct*>(p_self) : nullptr;
+  return p_self != nullptr && p_self->m_kind == kAudioBusKind ? static_cast<AudioBusStruct*>(p_self)
+                                                              : nullptr;
 }
-int32_t IndexOf(const RValue& p_index) { return int32_t(p_index.v64); }
+int32_t IndexOf(const RValue& p_index) {
+  return int32_t(p_index.v64);
+}
 
 void GetBypass(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioBusStruct* bus = Self(p_self)) script::RValueSetBool(&r_result, Audio_BusGetParameter(bus, kBypassIndex) != 0.0);
+  if (AudioBusStruct* bus = Self(p_self))
+    script::RValueSetBool(&r_result, Audio_BusGetParameter(bus, kBypassIndex) != 0.0);
 }
 void SetBypass(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (AudioBusStruct* bus = Self(p_self)) bus->SetParam(kBypassIndex, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
+  if (AudioBusStruct* bus = Self(p_self))
+    bus->SetParam(kBypassIndex, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
 }
 void GetGain(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioBusStruct* bus = Self(p_self)) script::RValueSetReal(&r_result, Audio_BusGetParameter(bus, kGainIndex));
+  if (AudioBusStruct* bus = Self(p_self))
+    script::RValueSetReal(&r_result, Audio_BusGetParameter(bus, kGainIndex));
 }
 void SetGain(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  const double value = script::IsKind(p_args[0], script::ValueKind::Real) ? p_args[0].val : script::RValueToReal(p_args[0]);
+  const double value =
+      script::IsKind(p_args[0], script::ValueKind::Real) ? p_args[0].val : script::RValueToReal(p_args[0]);
   if (AudioBusStruct* bus = Self(p_self)) bus->SetParam(kGainIndex, value);
 }
 
@@ -62,7 +69,8 @@ void GetEffects(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RVal
   if (index == script::kArrayWholeValue) {
     script::RValueFree(&r_result);
     script::RValueInitNewArray(&r_result, kBusEffectSlots);
-    for (int32_t i = 0; i < kBusEffectSlots; ++i) SetSlotValue(script::ArrayElementAt(&r_result, i), bus->GetEffect(i));
+    for (int32_t i = 0; i < kBusEffectSlots; ++i)
+      SetSlotValue(script::ArrayElementAt(&r_result, i), bus->GetEffect(i));
     return;
   }
   if (index >= kBusEffectSlots) return ReportBadIndex(index);
@@ -80,7 +88,8 @@ void SetEffects(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_arg
   if (index >= kBusEffectSlots) return ReportBadIndex(index);
   AudioEffectStruct* effect = EffectOfValue(p_args[0]);
   if (effect == nullptr && !script::IsUndefined(p_args[0])) {
-    script::ReportRuntimeError("Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined.");
+    script::ReportRuntimeError(
+        "Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined.");
     return;
   }
   bus->SetEffect(index, effect);
@@ -99,9 +108,12 @@ constexpr Property kProperties[] = {
 
 }  // namespace
 
-std::span<const AudioParamDesc> GetBusParamDescs() { return kBusParams; }
+std::span<const AudioParamDesc> GetBusParamDescs() {
+  return kBusParams;
+}
 
-AudioBusStruct::AudioBusStruct(int32_t p_bus) : m_bus(p_bus), m_values{kBusParams[0].default_value, kBusParams[1].default_value} {
+AudioBusStruct::AudioBusStruct(int32_t p_bus)
+    : m_bus(p_bus), m_values{kBusParams[0].default_value, kBusParams[1].default_value} {
   m_kind = kAudioBusKind;
   RegisterObject();
   RValue self;
@@ -115,7 +127,9 @@ AudioBusStruct::AudioBusStruct(int32_t p_bus) : m_bus(p_bus), m_values{kBusParam
   }
 }
 
-AudioBusStruct::~AudioBusStruct() { Audio_BusDestroy(this); }
+AudioBusStruct::~AudioBusStruct() {
+  Audio_BusDestroy(this);
+}
 
 bool AudioBusStruct::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (!VVObjectBase::Mark(p_bitmap, p_bit_count)) return false;
@@ -142,7 +156,8 @@ AudioEffectStruct* AudioBusStruct::GetEffect(int32_t p_slot) const {
 void AudioBusStruct::SetEffect(int32_t p_slot, AudioEffectStruct* p_effect) {
   if (p_slot < 0 || p_slot >= kBusEffectSlots) return;
   int32_t held = -1;
-  if (Run("AudioBusStruct::SetEffect", [&] { return VVAL_BusGetEffect(m_bus, p_slot, &held); }) != AudioResult::Ok)
+  if (Run("AudioBusStruct::SetEffect", [&] { return VVAL_BusGetEffect(m_bus, p_slot, &held); }) !=
+      AudioResult::Ok)
     held = -1;
   if (held != -1) {
     (void)Audio_CheckResult(VVAL_BusClearEffect(m_bus, p_slot));
@@ -207,7 +222,9 @@ AudioBusStruct* BusOfValue(const RValue& p_value) {
 
 // ---- Facade operations ---------------------------------------------------------------------------
 
-AudioBusStruct* Audio_BusCreate() { return Audio_Guard(__func__) ? CreateAudioBusStruct() : nullptr; }
+AudioBusStruct* Audio_BusCreate() {
+  return Audio_Guard(__func__) ? CreateAudioBusStruct() : nullptr;
+}
 
 // Bus structs may be collected after shut-down: then nothing is said.
 void Audio_BusDestroy(AudioBusStruct* p_bus) {
@@ -226,7 +243,8 @@ void Audio_BusClearEmitters(const AudioBusStruct* p_bus) {
 std::vector<int32_t> Audio_BusGetEmitterIds(const AudioBusStruct* p_bus) {
   int32_t count = 0;
   if (p_bus == nullptr ||
-      Run(__func__, [&] { return VVAL_BusGetEmitterCount(p_bus->GetBusId(), &count); }) != AudioResult::Ok || count <= 0)
+      Run(__func__, [&] { return VVAL_BusGetEmitterCount(p_bus->GetBusId(), &count); }) != AudioResult::Ok ||
+      count <= 0)
     return {};
   std::vector<int32_t> ids(static_cast<size_t>(count), 0);
   if (Audio_CheckResult(VVAL_BusGetEmitterIds(p_bus->GetBusId(), ids.data())) != AudioResult::Ok) return {};

@@ -26,9 +26,11 @@ bool Fail(std::string* out_error, const char* p_format, uint32_t p_a, uint32_t p
 }
 
 // The offsets of a table: u32 count, then count u32 offsets; empty and false when it does not fit.
-bool ReadOffsets(platform::ByteReader& r_payload, std::vector<uint32_t>* out_offsets, std::string* out_error) {
+bool ReadOffsets(platform::ByteReader& r_payload, std::vector<uint32_t>* out_offsets,
+                 std::string* out_error) {
   const uint32_t count = r_payload.U32();
-  if (r_payload.Failed() || !r_payload.Fits(count, 4)) return Fail(out_error, "table of %u entries past its end", count);
+  if (r_payload.Failed() || !r_payload.Fits(count, 4))
+    return Fail(out_error, "table of %u entries past its end", count);
   out_offsets->resize(count);
   for (uint32_t& offset : *out_offsets) offset = r_payload.U32();
   return !r_payload.Failed();
@@ -53,8 +55,8 @@ struct SoundEntry {
   SoundAssetDesc desc;
 };
 
-bool ReadSoundEntry(platform::ByteReader& r_file, uint32_t p_offset, StreamPathMapper p_map_path, SoundEntry* out_entry,
-                    std::string* out_error) {
+bool ReadSoundEntry(platform::ByteReader& r_file, uint32_t p_offset, StreamPathMapper p_map_path,
+                    SoundEntry* out_entry, std::string* out_error) {
   platform::ByteReader entry = r_file.SubView(p_offset, kSoundEntryBytes);
   if (entry.Failed()) return Fail(out_error, "sound entry at %u past the end of the file", p_offset);
   const uint32_t name_offset = entry.U32At(0);
@@ -64,19 +66,21 @@ bool ReadSoundEntry(platform::ByteReader& r_file, uint32_t p_offset, StreamPathM
   desc.group_id = entry.I32At(28);
   desc.data_index = entry.I32At(32);
   desc.duration = entry.F32At(36);
-  if (!TextAt(r_file, name_offset, "", &out_entry->name)) return Fail(out_error, "sound name at %u unreadable", name_offset);
+  if (!TextAt(r_file, name_offset, "", &out_entry->name))
+    return Fail(out_error, "sound name at %u unreadable", name_offset);
   if (desc.kind != kStreamedKind) return true;
   std::string file_name;
   const uint32_t file_offset = entry.U32At(12);
-  if (!TextAt(r_file, file_offset, "", &file_name)) return Fail(out_error, "sound file name at %u unreadable", file_offset);
+  if (!TextAt(r_file, file_offset, "", &file_name))
+    return Fail(out_error, "sound file name at %u unreadable", file_offset);
   // Only a name the sandbox maps is read: the file's own text never becomes a path as it is.
   out_entry->has_path = p_map_path != nullptr && p_map_path(file_name.c_str(), &out_entry->path);
   return true;
 }
 
 // The data image of each entry of an "AUDO" payload (null for none).
-bool ReadDataEntries(platform::ByteReader p_payload, platform::ByteReader p_file, std::vector<const uint8_t*>* out_images,
-                     std::string* out_error) {
+bool ReadDataEntries(platform::ByteReader p_payload, platform::ByteReader p_file,
+                     std::vector<const uint8_t*>* out_images, std::string* out_error) {
   std::vector<uint32_t> offsets;
   if (!ReadOffsets(p_payload, &offsets, out_error)) return false;
   out_images->clear();
@@ -87,7 +91,8 @@ bool ReadDataEntries(platform::ByteReader p_payload, platform::ByteReader p_file
     }
     const uint32_t length = p_file.U32At(offset);
     const uint8_t* image = p_file.BytesAt(offset, size_t(length) + 4);
-    if (p_file.Failed() || image == nullptr) return Fail(out_error, "data entry at %u of %u bytes past the end", offset, length);
+    if (p_file.Failed() || image == nullptr)
+      return Fail(out_error, "data entry at %u of %u bytes past the end", offset, length);
     out_images->push_back(image);
   }
   return true;
@@ -124,7 +129,8 @@ bool ReadSoundChunk(platform::ByteReader p_payload, platform::ByteReader p_file,
   return true;
 }
 
-bool ReadAudioGroupChunk(platform::ByteReader p_payload, platform::ByteReader p_file, std::string* out_error) {
+bool ReadAudioGroupChunk(platform::ByteReader p_payload, platform::ByteReader p_file,
+                         std::string* out_error) {
   std::vector<uint32_t> offsets;
   if (!ReadOffsets(p_payload, &offsets, out_error)) return false;
   std::vector<std::string> names(offsets.size());
@@ -144,7 +150,8 @@ bool AttachAudioData(int32_t p_group, platform::ByteReader p_payload, platform::
                      std::string* out_error) {
   std::vector<const uint8_t*> images;
   if (!ReadDataEntries(p_payload, p_file, &images, out_error)) return false;
-  for (size_t i = 0; i < images.size(); ++i) LogResult(VVAL_GroupSetAssetData(p_group, int32_t(i), images[i]));
+  for (size_t i = 0; i < images.size(); ++i)
+    LogResult(VVAL_GroupSetAssetData(p_group, int32_t(i), images[i]));
   return true;
 }
 
@@ -172,7 +179,8 @@ bool LoadAudioGroupFile(int32_t p_group, std::span<const uint8_t> p_file, std::s
   if (!ReadDataEntries(payload, file, &images, out_error)) return false;
   // Checked before anything is attached, so a refused file leaves no sound pointing into it.
   if (!GroupCanTakeFile(p_group, out_error)) return false;
-  for (size_t i = 0; i < images.size(); ++i) LogResult(VVAL_GroupSetAssetData(p_group, int32_t(i), images[i]));
+  for (size_t i = 0; i < images.size(); ++i)
+    LogResult(VVAL_GroupSetAssetData(p_group, int32_t(i), images[i]));
   const AudioResult loaded = VVAL_GroupLoad(p_group, p_file.data());
   if (loaded == AudioResult::Ok) return true;
   LogResult(loaded);

@@ -39,11 +39,12 @@ using StreamPathMapper = bool (*)(const char* p_name, std::string* out_path);
                                        std::string* out_error);
 // Attaches the data entries of an "AUDO" payload to group p_group's sounds, entry i to the sound
 // of data index i.
-[[nodiscard]] bool AttachAudioData(int32_t p_group, platform::ByteReader p_payload, platform::ByteReader p_file,
-                                   std::string* out_error);
+[[nodiscard]] bool AttachAudioData(int32_t p_group, platform::ByteReader p_payload,
+                                   platform::ByteReader p_file, std::string* out_error);
 // Checks a whole audio group file, attaches its entries to the group's sounds and starts the
 // group's loading with the file as its data. False (the group untouched, the bytes the caller's)
 // for a file that is not one ("id=%08x, size=%08x") or a group without sounds or not unloaded.
-[[nodiscard]] bool LoadAudioGroupFile(int32_t p_group, std::span<const uint8_t> p_file, std::string* out_error);
+[[nodiscard]] bool LoadAudioGroupFile(int32_t p_group, std::span<const uint8_t> p_file,
+                                      std::string* out_error);
 
 }  // namespace audio

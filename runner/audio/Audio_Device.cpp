@@ -1,11 +1,11 @@
 #include "runner/audio/Audio_Device.h"
 
-#include "runner/audio/Audio_Mixer.h"
-#include "runner/platform/Platform.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "runner/audio/Audio_Mixer.h"
+#include "runner/platform/Platform.h"
 
 namespace audio {
 
@@ -39,7 +39,9 @@ const FormatLayout* FindLayout(uint32_t p_format) {
 
 constexpr OutputBackend kDefaultBackends[] = {{"sdl", CreateSdlOutputDevice}};
 
-DeviceLayerState& Devices() { return *Library().devices; }
+DeviceLayerState& Devices() {
+  return *Library().devices;
+}
 
 // Runs the four open steps; false at the first step that leaves a device error.
 bool RunOpenSteps(ALCdevice_struct& p_device, bool p_check) {
@@ -80,19 +82,28 @@ std::optional<SampleFormat> FormatFromChannelsAndBytes(int32_t p_channels, int32
   return std::nullopt;
 }
 
-std::atomic<bool>& DeviceChangePending() { return Library().devices->change_pending; }
+std::atomic<bool>& DeviceChangePending() {
+  return Library().devices->change_pending;
+}
 
-std::atomic<bool>& FirstDeviceFlag() { return Library().devices->first_device; }
+std::atomic<bool>& FirstDeviceFlag() {
+  return Library().devices->first_device;
+}
 
 ALCdevice_struct::ALCdevice_struct() : catch_up(!FirstDeviceFlag().load()) {}
 
-int64_t ALCdevice_struct::Now() const { return platform::NowNanoseconds(); }
+int64_t ALCdevice_struct::Now() const {
+  return platform::NowNanoseconds();
+}
 
 // ---- Null device --------------------------------------------------------------------------
 
-ALCdevice_null::ALCdevice_null(AudioClock p_clock) : m_clock(p_clock != nullptr ? p_clock : platform::NowNanoseconds) {}
+ALCdevice_null::ALCdevice_null(AudioClock p_clock)
+    : m_clock(p_clock != nullptr ? p_clock : platform::NowNanoseconds) {}
 
-ALCdevice_null::~ALCdevice_null() { StopMixing(); }
+ALCdevice_null::~ALCdevice_null() {
+  StopMixing();
+}
 
 bool ALCdevice_null::RecordTo(const std::string& p_path) {
   return m_recording.Open(p_path, FormatChannels(format), FormatBytesPerSample(format) * 8, sample_rate);
@@ -153,8 +164,12 @@ void ALCdevice_null::MixThread(void* p_device) {
 
 // ---- Open and close -----------------------------------------------------------------------
 
-void SetOutputBackends(std::span<const OutputBackend> p_backends) { Devices().output_backends = p_backends; }
-std::span<const OutputBackend> DefaultOutputBackends() { return kDefaultBackends; }
+void SetOutputBackends(std::span<const OutputBackend> p_backends) {
+  Devices().output_backends = p_backends;
+}
+std::span<const OutputBackend> DefaultOutputBackends() {
+  return kDefaultBackends;
+}
 
 std::unique_ptr<ALCdevice_struct> vvalcOpenDevice(const char*) {
   (void)vvalGetError();
@@ -166,7 +181,8 @@ std::unique_ptr<ALCdevice_struct> vvalcOpenDevice(const char*) {
       device->StopPlayback();
     }
   }
-  Log(LogLevel::Warning, "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
+  Log(LogLevel::Warning,
+      "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
   Log(LogLevel::Warning, "Note: No audio will be heard.\n");
   auto device = std::make_unique<ALCdevice_null>();
   (void)RunOpenSteps(*device, false);
@@ -206,7 +222,8 @@ std::unique_ptr<DeviceContext> vvalcCreateContext(ALCdevice_struct* p_device) {
 }
 
 void vvalcDestroyContext(std::unique_ptr<DeviceContext> p_context) {
-  if (p_context != nullptr && Devices().current_context == p_context.get()) Devices().current_context = nullptr;
+  if (p_context != nullptr && Devices().current_context == p_context.get())
+    Devices().current_context = nullptr;
 }
 
 bool vvalcMakeContextCurrent(DeviceContext* p_context) {
@@ -214,7 +231,9 @@ bool vvalcMakeContextCurrent(DeviceContext* p_context) {
   return true;
 }
 
-DeviceContext* GetCurrentContext() { return Devices().current_context; }
+DeviceContext* GetCurrentContext() {
+  return Devices().current_context;
+}
 
 ALCdevice_struct* vvalcGetContextsDevice(DeviceContext* p_context) {
   return p_context != nullptr ? p_context->device : nullptr;
@@ -232,16 +251,19 @@ void SetContextListenerMask(uint32_t p_mask) {
 
 void vvalcGetIntegerv(ALCdevice_struct* p_device, int32_t p_param, int32_t p_count, int32_t* out_values) {
   if (p_param != kQueryCaptureSamples) {
-    Log(LogLevel::Unsupported, "VVOpenAl vvalcGetIntegerv currently does not support parameter %d\n", p_param);
+    Log(LogLevel::Unsupported, "VVOpenAl vvalcGetIntegerv currently does not support parameter %d\n",
+        p_param);
     return;
   }
-  if (out_values != nullptr && p_count >= 1 && p_device != nullptr) out_values[0] = p_device->CapturedSampleCount();
+  if (out_values != nullptr && p_count >= 1 && p_device != nullptr)
+    out_values[0] = p_device->CapturedSampleCount();
 }
 
 const char* vvalcGetString(ALCdevice_struct* p_device, int32_t p_param) {
   if (p_param == kQueryDeviceName) return p_device != nullptr ? "VVOpenAL Device" : nullptr;
   if (p_param == kQueryCaptureDeviceNames && p_device != nullptr) {
-    Log(LogLevel::Unsupported, "VVOpenAl vvalcGetString currently does not support getting the name of a device\n");
+    Log(LogLevel::Unsupported,
+        "VVOpenAl vvalcGetString currently does not support getting the name of a device\n");
     return nullptr;
   }
   Log(LogLevel::Unsupported, "VVOpenAl vvalcGetString currently does not support parameter %d\n", p_param);

@@ -18,12 +18,6 @@
 // Threads: device and context calls run on the main thread; each device's mixing thread runs
 // the mixer, which takes the context lock while it walks sources.
 
-#include "runner/audio/Audio_Library.h"
-#include "runner/audio/Audio_Source.h"
-#include "runner/audio/Audio_Types.h"
-#include "runner/audio/Audio_Wav_Writer.h"
-#include "runner/platform/Platform.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -33,6 +27,12 @@
 #include <span>
 #include <unordered_set>
 #include <vector>
+
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Source.h"
+#include "runner/audio/Audio_Types.h"
+#include "runner/audio/Audio_Wav_Writer.h"
+#include "runner/platform/Platform.h"
 
 namespace audio {
 
@@ -106,8 +106,8 @@ class ALCdevice_null final : public ALCdevice_struct {
   static void MixThread(void* p_device);
 
   AudioClock m_clock;
-  void* m_thread = nullptr;           // the mixing thread's handle; main thread only
-  std::atomic<bool> m_stop{false};    // set before the thread is joined
+  void* m_thread = nullptr;         // the mixing thread's handle; main thread only
+  std::atomic<bool> m_stop{false};  // set before the thread is joined
   ThreadFunctions m_thread_functions{};
   bool m_has_origin = false;
   int64_t m_t0 = 0;
@@ -157,12 +157,12 @@ struct DeviceContext {
   float doppler_velocity = 1.0f;
   float speed_of_sound = 343.3f;
   uint32_t listener_mask = 1;
-  LibraryMutex lock;  // re-entrant
-  std::vector<Source*> sources;              // creation order
-  std::deque<Source*> free_sources;          // deleted records, reused first
+  LibraryMutex lock;                 // re-entrant
+  std::vector<Source*> sources;      // creation order
+  std::deque<Source*> free_sources;  // deleted records, reused first
   std::vector<std::unique_ptr<Source>> source_records;
-  std::unordered_set<Source*> play_set;      // PLAYING and STOPPING sources
-  std::vector<int32_t> stopped_ids;          // stopped by the device since the last advance
+  std::unordered_set<Source*> play_set;                       // PLAYING and STOPPING sources
+  std::vector<int32_t> stopped_ids;                           // stopped by the device since the last advance
   std::map<uint32_t, std::deque<uint32_t>> finished_buffers;  // per source, with notifications on
   uint32_t next_source_id = 1;
   std::vector<std::unique_ptr<Buffer>> buffers;  // creation order
@@ -213,9 +213,9 @@ struct CaptureBackend;
 // The device layer's part of the library's state (LibraryState::devices): what the device calls
 // share across devices and contexts.
 struct DeviceLayerState {
-  DeviceContext* current_context = nullptr;                                // not owned
+  DeviceContext* current_context = nullptr;                                  // not owned
   std::span<const OutputBackend> output_backends = DefaultOutputBackends();  // tried in order
-  const CaptureBackend* capture_backend = nullptr;                         // null: the SDL2 capture
+  const CaptureBackend* capture_backend = nullptr;                           // null: the SDL2 capture
   double wait_fraction = 0.0;          // the part of a frame carried between waits (mixing thread)
   std::atomic<int32_t> last_error{0};  // DeviceError, set by any thread, read and cleared by vvalGetError
   std::atomic<bool> change_pending{false};  // the output device changed; the mixer reopens it

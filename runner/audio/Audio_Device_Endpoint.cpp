@@ -1,8 +1,8 @@
 // The output device over a platform endpoint.
+#include <cstring>
+
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Mixer.h"
-
-#include <cstring>
 
 namespace audio {
 
@@ -25,7 +25,8 @@ void ALCdevice_endpoint::OpenPlayback(const char*) {
     return;
   }
   m_open = true;
-  const std::optional<SampleFormat> shape = FormatFromChannelsAndBytes(obtained.channels, obtained.bytes_per_sample);
+  const std::optional<SampleFormat> shape =
+      FormatFromChannelsAndBytes(obtained.channels, obtained.bytes_per_sample);
   if (!shape || obtained.sample_rate <= 0) {
     StopPlayback();
     SetDeviceError(nullptr, DeviceError::InvalidValue);
@@ -46,7 +47,9 @@ void ALCdevice_endpoint::StartPlayback() {
   if (m_open) m_endpoint->Start();
 }
 
-void ALCdevice_endpoint::StartMixing() { m_mixing.store(true); }
+void ALCdevice_endpoint::StartMixing() {
+  m_mixing.store(true);
+}
 
 // Once this returns, no render is advancing sources for this device.
 void ALCdevice_endpoint::StopMixing() {

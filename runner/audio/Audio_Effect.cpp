@@ -11,7 +11,9 @@ namespace audio {
 
 namespace {
 
-int32_t NextEffectId() { return Library().next_effect_id.fetch_add(1); }
+int32_t NextEffectId() {
+  return Library().next_effect_id.fetch_add(1);
+}
 
 }  // namespace
 

@@ -27,11 +27,15 @@ constexpr AudioParamDesc kBitcrusher[] = {kBypass,
                                           {"factor", 1.0, 100.0, 20.0, true},
                                           {"resolution", 2.0, 16.0, 8.0, true},
                                           {"mix", 0.0, 1.0, 0.8, false}};
-constexpr AudioParamDesc kDelay[] = {
-    kBypass, {"time", 0.0, 5.0, 0.2, false}, {"feedback", 0.0, 1.0, 0.5, false}, {"mix", 0.0, 1.0, 0.35, false}};
+constexpr AudioParamDesc kDelay[] = {kBypass,
+                                     {"time", 0.0, 5.0, 0.2, false},
+                                     {"feedback", 0.0, 1.0, 0.5, false},
+                                     {"mix", 0.0, 1.0, 0.35, false}};
 constexpr AudioParamDesc kGain[] = {kBypass, {"gain", 0.0, kMax, 0.5, false}};
-constexpr AudioParamDesc kHpf2[] = {kBypass, {"cutoff", 10.0, 21600.0, 1500.0, false}, {"q", 1.0, 100.0, 1.5, false}};
-constexpr AudioParamDesc kLpf2[] = {kBypass, {"cutoff", 10.0, 21600.0, 500.0, false}, {"q", 1.0, 100.0, 1.5, false}};
+constexpr AudioParamDesc kHpf2[] = {
+    kBypass, {"cutoff", 10.0, 21600.0, 1500.0, false}, {"q", 1.0, 100.0, 1.5, false}};
+constexpr AudioParamDesc kLpf2[] = {
+    kBypass, {"cutoff", 10.0, 21600.0, 500.0, false}, {"q", 1.0, 100.0, 1.5, false}};
 constexpr AudioParamDesc kReverb1[] = {
     kBypass, {"size", 0.0, 1.0, 0.7, false}, {"damp", 0.0, 1.0, 0.1, false}, {"mix", 0.0, 1.0, 0.35, false}};
 constexpr AudioParamDesc kTremolo[] = {kBypass,
@@ -66,10 +70,18 @@ struct EffectClass {
   bool filter;  // the frequency is held below the output's Nyquist share
 };
 constexpr EffectClass kClasses[] = {
-    {"BitcrusherEffect", kBitcrusher, false}, {"DelayEffect", kDelay, false},     {"GainEffect", kGain, false},
-    {"HPF2Effect", kHpf2, true},              {"LPF2Effect", kLpf2, true},        {"Reverb1Effect", kReverb1, false},
-    {"TremoloEffect", kTremolo, false},       {"PeakEQEffect", kPeakEq, true},    {"HiShelfEffect", kHiShelf, true},
-    {"LoShelfEffect", kLoShelf, true},        {"EQEffect", kEq, false},           {"CompressorEffect", kCompressor, false},
+    {"BitcrusherEffect", kBitcrusher, false},
+    {"DelayEffect", kDelay, false},
+    {"GainEffect", kGain, false},
+    {"HPF2Effect", kHpf2, true},
+    {"LPF2Effect", kLpf2, true},
+    {"Reverb1Effect", kReverb1, false},
+    {"TremoloEffect", kTremolo, false},
+    {"PeakEQEffect", kPeakEq, true},
+    {"HiShelfEffect", kHiShelf, true},
+    {"LoShelfEffect", kLoShelf, true},
+    {"EQEffect", kEq, false},
+    {"CompressorEffect", kCompressor, false},
 };
 static_assert(std::size(kClasses) == size_t(kEffectTypeCount), "a class for every effect type");
 
@@ -83,15 +95,17 @@ struct EqBand {
   double gain_db_without_initialiser;
 };
 constexpr EqBand kEqBands[kEqBandCount] = {
-    {"locut", EffectType::HPF2, 10.0, 0.0, 0.0},       {"loshelf", EffectType::LoShelf, 200.0, 0.0, 12.0},
-    {"eq1", EffectType::PeakEQ, 500.0, 0.0, -24.0},    {"eq2", EffectType::PeakEQ, 1000.0, 0.0, 0.0},
-    {"eq3", EffectType::PeakEQ, 2000.0, 0.0, 0.0},     {"eq4", EffectType::PeakEQ, 3000.0, 0.0, 0.0},
+    {"locut", EffectType::HPF2, 10.0, 0.0, 0.0},         {"loshelf", EffectType::LoShelf, 200.0, 0.0, 12.0},
+    {"eq1", EffectType::PeakEQ, 500.0, 0.0, -24.0},      {"eq2", EffectType::PeakEQ, 1000.0, 0.0, 0.0},
+    {"eq3", EffectType::PeakEQ, 2000.0, 0.0, 0.0},       {"eq4", EffectType::PeakEQ, 3000.0, 0.0, 0.0},
     {"hishelf", EffectType::HiShelf, 5000.0, 0.0, 18.0}, {"hicut", EffectType::LPF2, 21600.0, 0.0, 0.0},
 };
 constexpr int32_t kCutQIndex = 2;
 constexpr int32_t kBandGainIndex = 3;
 
-const EffectClass& ClassOf(EffectType p_type) { return kClasses[size_t(p_type)]; }
+const EffectClass& ClassOf(EffectType p_type) {
+  return kClasses[size_t(p_type)];
+}
 
 // v lowered to the maximum, then raised to the minimum (not-a-number ends at the minimum).
 double Clamp(double p_value, double p_minimum, double p_maximum) {
@@ -106,12 +120,14 @@ bool LibraryRunning() {
 
 // A member value as a number, rounded to single precision.
 double SingleOf(const RValue& p_value) {
-  const double value = script::IsKind(p_value, script::ValueKind::Real) ? p_value.val : script::RValueToReal(p_value);
+  const double value =
+      script::IsKind(p_value, script::ValueKind::Real) ? p_value.val : script::RValueToReal(p_value);
   return double(float(value));
 }
 
 AudioEffectStruct* EffectSelf(VVObjectBase* p_self) {
-  return p_self != nullptr && p_self->m_kind == kAudioEffectKind ? static_cast<AudioEffectStruct*>(p_self) : nullptr;
+  return p_self != nullptr && p_self->m_kind == kAudioEffectKind ? static_cast<AudioEffectStruct*>(p_self)
+                                                                 : nullptr;
 }
 
 // Members: getters take (index), setters (value, index).
@@ -122,14 +138,17 @@ void GetEffectType(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, R
   }
 }
 void GetEffectBypass(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioEffectStruct* effect = EffectSelf(p_self)) script::RValueSetBool(&r_result, effect->GetParamValues()[0] != 0.0);
+  if (AudioEffectStruct* effect = EffectSelf(p_self))
+    script::RValueSetBool(&r_result, effect->GetParamValues()[0] != 0.0);
 }
 void SetEffectBypass(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (AudioEffectStruct* effect = EffectSelf(p_self)) effect->SetParam(0, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
+  if (AudioEffectStruct* effect = EffectSelf(p_self))
+    effect->SetParam(0, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
 }
 template <int32_t Index>
 void GetParam(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioEffectStruct* effect = EffectSelf(p_self)) script::RValueSetReal(&r_result, effect->GetParamValues()[Index]);
+  if (AudioEffectStruct* effect = EffectSelf(p_self))
+    script::RValueSetReal(&r_result, effect->GetParamValues()[Index]);
 }
 template <int32_t Index>
 void SetParam(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
@@ -138,15 +157,16 @@ void SetParam(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args)
 template <int32_t Band>
 void GetBand(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
   AudioEffectStruct* effect = EffectSelf(p_self);
-  if (effect != nullptr && effect->Band(Band) != nullptr) script::RValueSetObject(&r_result, effect->Band(Band));
+  if (effect != nullptr && effect->Band(Band) != nullptr)
+    script::RValueSetObject(&r_result, effect->Band(Band));
 }
 
-constexpr script::BuiltinRoutine kParamGetters[] = {nullptr,      GetParam<1>, GetParam<2>, GetParam<3>,
+constexpr script::BuiltinRoutine kParamGetters[] = {nullptr,     GetParam<1>, GetParam<2>, GetParam<3>,
                                                     GetParam<4>, GetParam<5>, GetParam<6>};
-constexpr script::BuiltinRoutine kParamSetters[] = {nullptr,      SetParam<1>, SetParam<2>, SetParam<3>,
+constexpr script::BuiltinRoutine kParamSetters[] = {nullptr,     SetParam<1>, SetParam<2>, SetParam<3>,
                                                     SetParam<4>, SetParam<5>, SetParam<6>};
-constexpr script::BuiltinRoutine kBandGetters[kEqBandCount] = {GetBand<0>, GetBand<1>, GetBand<2>, GetBand<3>,
-                                                               GetBand<4>, GetBand<5>, GetBand<6>, GetBand<7>};
+constexpr script::BuiltinRoutine kBandGetters[kEqBandCount] = {
+    GetBand<0>, GetBand<1>, GetBand<2>, GetBand<3>, GetBand<4>, GetBand<5>, GetBand<6>, GetBand<7>};
 
 void AddProperty(VVObjectBase& r_object, const char* p_name, script::BuiltinRoutine p_getter,
                  script::BuiltinRoutine p_setter) {
@@ -169,7 +189,8 @@ void MakeEqBands(AudioEffectStruct& r_eq, VVObjectBase* p_init,
   for (int32_t b = 0; b < kEqBandCount; ++b) {
     const EqBand& band = kEqBands[size_t(b)];
     const RValue* given = InitialiserMember(p_init, band.name);
-    const bool is_struct = given != nullptr && script::IsKind(*given, script::ValueKind::Object) && given->pObj;
+    const bool is_struct =
+        given != nullptr && script::IsKind(*given, script::ValueKind::Object) && given->pObj;
     AudioEffectStruct* made = MakeAudioEffectStruct(int32_t(band.type), is_struct ? given->pObj : nullptr);
     (r_eq.*p_set_band)(b, made);
     if (is_struct) continue;
@@ -199,7 +220,8 @@ AudioEffectStruct::AudioEffectStruct(EffectType p_type) : m_type(p_type) {
   for (size_t i = 1; i < effect_class.params.size(); ++i)
     AddProperty(*this, effect_class.params[i].name, kParamGetters[i], kParamSetters[i]);
   if (p_type == EffectType::EQ)
-    for (int32_t b = 0; b < kEqBandCount; ++b) AddProperty(*this, kEqBands[size_t(b)].name, kBandGetters[b], nullptr);
+    for (int32_t b = 0; b < kEqBandCount; ++b)
+      AddProperty(*this, kEqBands[size_t(b)].name, kBandGetters[b], nullptr);
 }
 
 AudioEffectStruct::~AudioEffectStruct() {
@@ -225,7 +247,9 @@ void AudioEffectStruct::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) 
   delete this;
 }
 
-std::span<const AudioParamDesc> AudioEffectStruct::GetParamDescs() const { return ClassOf(m_type).params; }
+std::span<const AudioParamDesc> AudioEffectStruct::GetParamDescs() const {
+  return ClassOf(m_type).params;
+}
 
 AudioEffectStruct* AudioEffectStruct::Band(int32_t p_band) const {
   return p_band >= 0 && p_band < kEqBandCount ? m_bands[size_t(p_band)] : nullptr;
@@ -243,7 +267,8 @@ void AudioEffectStruct::SetParam(int32_t p_index, double p_value) {
   double value = 0.0;
   if (ClassOf(m_type).filter && p_index == kFrequencyIndex) {
     int32_t rate = kFallbackRate;
-    if (!LibraryRunning() || Audio_CheckResult(VVAL_EngineGetSampleRate(&rate)) != AudioResult::Ok) rate = kFallbackRate;
+    if (!LibraryRunning() || Audio_CheckResult(VVAL_EngineGetSampleRate(&rate)) != AudioResult::Ok)
+      rate = kFallbackRate;
     value = Clamp(p_value, kFrequencyMinimum, kNyquistShare * rate);
   } else {
     value = Clamp(p_value, desc.minimum, desc.maximum);
@@ -262,7 +287,8 @@ int32_t AudioEffectStruct::CreateInstance() {
   m_instances.push_back(handle);
   if (m_type == EffectType::EQ)
     for (int32_t b = 0; b < kEqBandCount; ++b)
-      if (m_bands[size_t(b)] != nullptr) (void)VVAL_EQEffectSetBand(handle, b, m_bands[size_t(b)]->CreateInstance());
+      if (m_bands[size_t(b)] != nullptr)
+        (void)VVAL_EQEffectSetBand(handle, b, m_bands[size_t(b)]->CreateInstance());
   return handle;
 }
 

@@ -46,7 +46,8 @@ void Store3(float* r_field, double p_x, double p_y, double p_z) {
 template <typename Body>
 AudioResult WithListener(int32_t p_index, Body p_body) {
   Listener* listener = Sounds().listener.get();
-  if (listener == nullptr) return ReportAudioError(AudioResult::NotInitialised, "Audio listener has not been initialised\n");
+  if (listener == nullptr)
+    return ReportAudioError(AudioResult::NotInitialised, "Audio listener has not been initialised\n");
   if (p_index != 0) return ReportNoSuchHandle("Index did not map to an existing audio listener\n");
   p_body(*listener);
   return AudioResult::Ok;

@@ -11,7 +11,9 @@ namespace audio {
 
 namespace {
 
-std::unique_ptr<AudioEngineState>& EngineSlot() { return Library().engine_state; }
+std::unique_ptr<AudioEngineState>& EngineSlot() {
+  return Library().engine_state;
+}
 
 }  // namespace
 

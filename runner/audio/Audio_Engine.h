@@ -5,8 +5,8 @@
 // its last block to a reader.
 //
 // Invariants: at most one record exists, held by the audio owner; Destroy clears the owner's
-// reference before tearing down, in this order: the debug buffer, the sync groups, the decoder pool (its workers stop and their tasks
-// release their queues), the buffer-queue pool.
+// reference before tearing down, in this order: the debug buffer, the sync groups, the decoder pool (its
+// workers stop and their tasks release their queues), the buffer-queue pool.
 //
 // Threads: the record is created and destroyed on the main thread, which also owns the voice
 // count and the flags. DebugOutputBuffer::Publish runs on the mixing thread, Acquire and Release
@@ -82,7 +82,9 @@ class AudioEngineState {
   // The group of a slot, or none for an empty slot and any index outside the slots.
   [[nodiscard]] SyncGroup* SyncGroupSlotsGet(int32_t p_index);
   void SyncGroupSlotsUpdateAll();
-  [[nodiscard]] const std::vector<std::unique_ptr<SyncGroup>>& GetSyncGroupSlots() const { return m_sync_groups; }
+  [[nodiscard]] const std::vector<std::unique_ptr<SyncGroup>>& GetSyncGroupSlots() const {
+    return m_sync_groups;
+  }
 
  private:
   int64_t m_voices = kInitialVoices;

@@ -20,13 +20,20 @@ constexpr const char kNoDebug[] = "Debug mode is not enabled\n";
 // The debug overlay's numbering of the source states.
 int32_t DebugState(SourceState p_state) {
   switch (p_state) {
-    case SourceState::Initial: return 0;
-    case SourceState::Waiting: return 1;
-    case SourceState::Playing: return 2;
-    case SourceState::Paused: return 3;
-    case SourceState::Stopping: return 4;
-    case SourceState::Stopped: return 5;
-    case SourceState::None: return 0;
+    case SourceState::Initial:
+      return 0;
+    case SourceState::Waiting:
+      return 1;
+    case SourceState::Playing:
+      return 2;
+    case SourceState::Paused:
+      return 3;
+    case SourceState::Stopping:
+      return 4;
+    case SourceState::Stopped:
+      return 5;
+    case SourceState::None:
+      return 0;
   }
   return 0;
 }
@@ -42,7 +49,8 @@ AudioResult VVAL_EngineSetFalloffModel(uint32_t p_model) {
   if (p_model >= kFalloffModels)
     return ReportAudioError(AudioResult::OutOfRange, "Value does not map to an audio falloff model\n");
   vvalDistanceModel(p_model == 0 ? 0u : 0xD000u + p_model);
-  (void)CheckDeviceError("Setting distance model", "VVAL/src/Audio_Main", "VVAL_EngineSetFalloffModel", __LINE__);
+  (void)CheckDeviceError("Setting distance model", "VVAL/src/Audio_Main", "VVAL_EngineSetFalloffModel",
+                         __LINE__);
   Library().falloff_model = int32_t(p_model);
   return AudioResult::Ok;
 }
@@ -121,7 +129,8 @@ AudioResult VVAL_EngineGetDebugInfo(SourceDebugInfo* out_records) {
     record.queued = source->queued;
     record.gain = int32_t(source->current_gain * kGainScale);
     record.frames = int32_t(std::min<uint32_t>(source->sample_offset, INT32_MAX));
-    record.seconds = buffer != nullptr && buffer->frequency > 0 ? float(record.frames) / float(buffer->frequency) : 0.0f;
+    record.seconds =
+        buffer != nullptr && buffer->frequency > 0 ? float(record.frames) / float(buffer->frequency) : 0.0f;
     record.state = DebugState(source->state);
   }
   return AudioResult::Ok;

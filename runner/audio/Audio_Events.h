@@ -12,12 +12,12 @@
 // OnSourcesStopped on a mixing thread; all hold the queue's lock. The output queue is touched
 // only by the main thread, without the lock.
 
-#include "runner/platform/Platform.h"
-
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
+
+#include "runner/platform/Platform.h"
 
 namespace audio {
 

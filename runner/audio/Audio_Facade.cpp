@@ -39,14 +39,16 @@ bool Audio_Guard(const char* p_operation) {
   const AudioSystem* system = AudioSystem::Get();
   if (system == nullptr || system->NoAudio()) return false;
   if (system->IsRunning()) return true;
-  platform::DebugConsole().Output("Warning: Prevented call into an uninitialised vval from %s\n", p_operation);
+  platform::DebugConsole().Output("Warning: Prevented call into an uninitialised vval from %s\n",
+                                  p_operation);
   return false;
 }
 
 AudioResult Audio_CheckResult(AudioResult p_code) {
   switch (p_code) {
     case AudioResult::Ok:
-    case AudioResult::Empty: return p_code;
+    case AudioResult::Empty:
+      return p_code;
     case AudioResult::Failed:
     case AudioResult::NotInitialised:
     case AudioResult::MissingArgument:
@@ -55,7 +57,8 @@ AudioResult Audio_CheckResult(AudioResult p_code) {
       return p_code;
     case AudioResult::NotAllowed:
     case AudioResult::NoSuchHandle:
-    case AudioResult::OutOfRange: break;
+    case AudioResult::OutOfRange:
+      break;
   }
   const bool known = int32_t(p_code) >= 0 && int32_t(p_code) <= int32_t(AudioResult::Empty);
   const char* text = known ? VVAL_GetErrorString() : kUnknownError;
@@ -88,12 +91,24 @@ int32_t Audio_SoundPlay(const SoundPlayParams& p_params) {
   return handle;
 }
 
-void Audio_SoundStop(int32_t p_id) { (void)Run(__func__, [&] { return VVAL_AudioStop(p_id); }); }
-void Audio_SoundPause(int32_t p_id) { (void)Run(__func__, [&] { return VVAL_AudioPause(p_id); }); }
-void Audio_SoundResume(int32_t p_id) { (void)Run(__func__, [&] { return VVAL_AudioResume(p_id); }); }
-void Audio_SoundStopAll(bool p_immediate) { (void)Run(__func__, [&] { return VVAL_AudioStopAll(p_immediate); }); }
-void Audio_SoundPauseAll() { (void)Run(__func__, [] { return VVAL_AudioPauseAll(); }); }
-void Audio_SoundResumeAll() { (void)Run(__func__, [] { return VVAL_AudioResumeAll(); }); }
+void Audio_SoundStop(int32_t p_id) {
+  (void)Run(__func__, [&] { return VVAL_AudioStop(p_id); });
+}
+void Audio_SoundPause(int32_t p_id) {
+  (void)Run(__func__, [&] { return VVAL_AudioPause(p_id); });
+}
+void Audio_SoundResume(int32_t p_id) {
+  (void)Run(__func__, [&] { return VVAL_AudioResume(p_id); });
+}
+void Audio_SoundStopAll(bool p_immediate) {
+  (void)Run(__func__, [&] { return VVAL_AudioStopAll(p_immediate); });
+}
+void Audio_SoundPauseAll() {
+  (void)Run(__func__, [] { return VVAL_AudioPauseAll(); });
+}
+void Audio_SoundResumeAll() {
+  (void)Run(__func__, [] { return VVAL_AudioResumeAll(); });
+}
 
 bool Audio_SoundExists(int32_t p_id) {
   bool exists = false;
@@ -221,7 +236,9 @@ bool Audio_EmitterExists(int32_t p_emitter) {
   (void)Run(__func__, [&] { return VVAL_EmitterExists(p_emitter, &exists); });
   return exists;
 }
-void Audio_EmitterFree(int32_t p_emitter) { (void)Run(__func__, [&] { return VVAL_EmitterFree(p_emitter); }); }
+void Audio_EmitterFree(int32_t p_emitter) {
+  (void)Run(__func__, [&] { return VVAL_EmitterFree(p_emitter); });
+}
 float Audio_EmitterGetGain(int32_t p_emitter) {
   float gain = 0.0f;
   (void)Run(__func__, [&] { return VVAL_EmitterGetGain(p_emitter, &gain); });
@@ -313,8 +330,8 @@ void Audio_ListenerSetPosition(int32_t p_listener, double p_x, double p_y, doubl
 void Audio_ListenerSetVelocity(int32_t p_listener, double p_x, double p_y, double p_z) {
   (void)Run(__func__, [&] { return VVAL_ListenerSetVelocity(p_listener, p_x, p_y, p_z); });
 }
-void Audio_ListenerSetOrientation(int32_t p_listener, double p_at_x, double p_at_y, double p_at_z, double p_up_x,
-                                  double p_up_y, double p_up_z) {
+void Audio_ListenerSetOrientation(int32_t p_listener, double p_at_x, double p_at_y, double p_at_z,
+                                  double p_up_x, double p_up_y, double p_up_z) {
   (void)Run(__func__, [&] {
     return VVAL_ListenerSetOrientation(p_listener, p_at_x, p_at_y, p_at_z, p_up_x, p_up_y, p_up_z);
   });
@@ -355,7 +372,8 @@ void Audio_EngineReleaseDebugSignal() {
 }
 std::vector<SourceDebugInfo> Audio_EngineGetDebugInfo() {
   int32_t count = 0;
-  if (Run(__func__, [&] { return VVAL_EngineGetNumSources(&count); }) != AudioResult::Ok || count <= 0) return {};
+  if (Run(__func__, [&] { return VVAL_EngineGetNumSources(&count); }) != AudioResult::Ok || count <= 0)
+    return {};
   std::vector<SourceDebugInfo> records(static_cast<size_t>(count));
   if (Run(__func__, [&] { return VVAL_EngineGetDebugInfo(records.data()); }) != AudioResult::Ok) return {};
   return records;
@@ -383,11 +401,21 @@ int32_t Audio_SyncGroupAddSound(int32_t p_group, int32_t p_sound) {
   (void)Run(__func__, [&] { return VVAL_SyncGroupAddSound(p_group, p_sound, &track); });
   return track;
 }
-void Audio_SyncGroupFree(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_SyncGroupFree(p_group); }); }
-void Audio_SyncGroupPlay(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_SyncGroupPlay(p_group); }); }
-void Audio_SyncGroupPause(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_SyncGroupPause(p_group); }); }
-void Audio_SyncGroupResume(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_SyncGroupResume(p_group); }); }
-void Audio_SyncGroupStop(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_SyncGroupStop(p_group); }); }
+void Audio_SyncGroupFree(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_SyncGroupFree(p_group); });
+}
+void Audio_SyncGroupPlay(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_SyncGroupPlay(p_group); });
+}
+void Audio_SyncGroupPause(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_SyncGroupPause(p_group); });
+}
+void Audio_SyncGroupResume(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_SyncGroupResume(p_group); });
+}
+void Audio_SyncGroupStop(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_SyncGroupStop(p_group); });
+}
 bool Audio_SyncGroupIsPlaying(int32_t p_group) {
   bool playing = false;
   (void)Run(__func__, [&] { return VVAL_SyncGroupIsPlaying(p_group, &playing); });

@@ -118,8 +118,8 @@ void Audio_ListenerSetGain(int32_t p_listener, float p_gain);
 void Audio_ListenerSetGlobalMask(uint32_t p_mask);
 void Audio_ListenerSetPosition(int32_t p_listener, double p_x, double p_y, double p_z);
 void Audio_ListenerSetVelocity(int32_t p_listener, double p_x, double p_y, double p_z);
-void Audio_ListenerSetOrientation(int32_t p_listener, double p_at_x, double p_at_y, double p_at_z, double p_up_x,
-                                  double p_up_y, double p_up_z);
+void Audio_ListenerSetOrientation(int32_t p_listener, double p_at_x, double p_at_y, double p_at_z,
+                                  double p_up_x, double p_up_y, double p_up_z);
 
 // ---- Engine ---------------------------------------------------------------------------------------
 void Audio_EngineSetFalloffModel(int32_t p_model);
@@ -140,11 +140,12 @@ void Audio_EngineReleaseDebugSignal();
 // Runner buffer formats the built-ins accept.
 inline constexpr int32_t kBufferFormatU8 = 1;
 inline constexpr int32_t kBufferFormatS16 = 4;
-[[nodiscard]] int32_t Audio_BufferSoundCreate(int32_t p_buffer, int32_t p_format, int32_t p_rate, int32_t p_offset,
-                                              int32_t p_length, int32_t p_channels);
+[[nodiscard]] int32_t Audio_BufferSoundCreate(int32_t p_buffer, int32_t p_format, int32_t p_rate,
+                                              int32_t p_offset, int32_t p_length, int32_t p_channels);
 [[nodiscard]] bool Audio_BufferSoundFree(int32_t p_id);
 [[nodiscard]] int32_t Audio_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels, bool p_events);
-[[nodiscard]] int32_t Audio_QueueBuffer(int32_t p_queue, int32_t p_buffer, int32_t p_offset, int32_t p_length);
+[[nodiscard]] int32_t Audio_QueueBuffer(int32_t p_queue, int32_t p_buffer, int32_t p_offset,
+                                        int32_t p_length);
 [[nodiscard]] bool Audio_QueueFree(int32_t p_queue);
 [[nodiscard]] int32_t Audio_QueueGetNumBuffers(int32_t p_queue);
 [[nodiscard]] int32_t Audio_StreamCreate(const char* p_name);

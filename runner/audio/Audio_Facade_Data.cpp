@@ -35,10 +35,18 @@ constexpr int32_t kBufferKindFast = 3;
 constexpr double kInputDataFormat = 4.0;
 constexpr double kInputSampleRate = 16000.0;
 
-bool IsAcceptedFormat(int32_t p_format) { return p_format == kBufferFormatU8 || p_format == kBufferFormatS16; }
-int32_t LibraryFormat(int32_t p_format) { return p_format == kBufferFormatU8 ? kLibraryFormatU8 : kLibraryFormatS16; }
-bool IsAcceptedRate(int32_t p_rate) { return p_rate >= kMinimumRate && p_rate <= kMaximumRate; }
-bool IsAcceptedChannels(int32_t p_channels) { return p_channels >= 0 && p_channels <= kMaximumChannels; }
+bool IsAcceptedFormat(int32_t p_format) {
+  return p_format == kBufferFormatU8 || p_format == kBufferFormatS16;
+}
+int32_t LibraryFormat(int32_t p_format) {
+  return p_format == kBufferFormatU8 ? kLibraryFormatU8 : kLibraryFormatS16;
+}
+bool IsAcceptedRate(int32_t p_rate) {
+  return p_rate >= kMinimumRate && p_rate <= kMaximumRate;
+}
+bool IsAcceptedChannels(int32_t p_channels) {
+  return p_channels >= 0 && p_channels <= kMaximumChannels;
+}
 
 // The buffer a buffer sound or queue reads, after the checks both share (messages under p_who);
 // null after the runtime error.
@@ -60,15 +68,16 @@ data::IBuffer* CheckedBuffer(const char* p_who, int32_t p_buffer) {
 void DropBufferUse(int32_t p_buffer) {
   data::IBuffer* buffer = data::FindBufferByIndex(p_buffer);
   if (buffer == nullptr) return;
-  if (--buffer->user_count < 0) platform::DebugConsole().Output("Decrementing buffer ref count to less than zero\n");
+  if (--buffer->user_count < 0)
+    platform::DebugConsole().Output("Decrementing buffer ref count to less than zero\n");
 }
 
 template <size_t N>
 void PostMap(const char* const (&p_keys)[N], const double (&p_reals)[N], int32_t p_subtype,
              const char* const* p_texts = nullptr) {
   const char* none[N] = {};
-  (void)data::PostAsyncEvent(data::CreateDsMapFromPairs(int32_t(N), p_keys, p_reals, p_texts ? p_texts : none),
-                             p_subtype);
+  (void)data::PostAsyncEvent(
+      data::CreateDsMapFromPairs(int32_t(N), p_keys, p_reals, p_texts ? p_texts : none), p_subtype);
 }
 
 // A group load's outcome as a "Save-Load" event; a group whose file failed says so in its type.
@@ -123,7 +132,8 @@ void TickInputs() {
     const char* const keys[3] = {"buffer_id", "channel_index", "data_len"};
     const double reals[3] = {double(buffer_index), double(handle), double(bytes)};
     const char* none[3] = {};
-    data::PostAsyncEventWithBuffer(data::CreateDsMapFromPairs(3, keys, reals, none), buffer_index, kSubtypeRecording);
+    data::PostAsyncEventWithBuffer(data::CreateDsMapFromPairs(3, keys, reals, none), buffer_index,
+                                   kSubtypeRecording);
   }
 }
 
@@ -180,8 +190,9 @@ int32_t Audio_BufferSoundCreate(int32_t p_buffer, int32_t p_format, int32_t p_ra
     return -1;
   }
   if (int64_t(p_offset) + p_length > buffer->UsedSize()) {
-    script::ReportRuntimeError("audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
-                               p_offset, p_length);
+    script::ReportRuntimeError(
+        "audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
+        p_offset, p_length);
     return -1;
   }
   if (!IsAcceptedChannels(p_channels))
@@ -193,8 +204,8 @@ int32_t Audio_BufferSoundCreate(int32_t p_buffer, int32_t p_format, int32_t p_ra
     return -1;
   }
   int32_t id = -1;
-  (void)Audio_CheckResult(VVAL_BufferSoundCreate(buffer->Data(), p_buffer, LibraryFormat(p_format), p_rate, p_offset,
-                                                 p_length, p_channels, &id));
+  (void)Audio_CheckResult(VVAL_BufferSoundCreate(buffer->Data(), p_buffer, LibraryFormat(p_format), p_rate,
+                                                 p_offset, p_length, p_channels, &id));
   if (id != -1) ++buffer->user_count;
   return id;
 }
@@ -234,8 +245,9 @@ int32_t Audio_QueueBuffer(int32_t p_queue, int32_t p_buffer, int32_t p_offset, i
     return -1;
   }
   if (int64_t(p_offset) + p_length > buffer->UsedSize()) {
-    script::ReportRuntimeError("audio_queue_sound: not enough data in buffer to queue sound with offset %d and length %d",
-                               p_offset, p_length);
+    script::ReportRuntimeError(
+        "audio_queue_sound: not enough data in buffer to queue sound with offset %d and length %d", p_offset,
+        p_length);
     return -1;
   }
   if (p_length <= 0) {
@@ -298,8 +310,8 @@ bool Audio_GroupLoad(int32_t p_group) {
                        : state == int32_t(GroupState::Loaded)    ? "already loaded"
                        : state == int32_t(GroupState::Unloading) ? "currently unloading"
                                                                  : "in an unknown state";
-    platform::DebugConsole().Output("audio_group_load() -> Group '%s' is %s\n", Audio_GroupGetName(p_group).c_str(),
-                                    what);
+    platform::DebugConsole().Output("audio_group_load() -> Group '%s' is %s\n",
+                                    Audio_GroupGetName(p_group).c_str(), what);
     return false;
   }
   char name[128] = {};
@@ -353,10 +365,13 @@ float Audio_GroupGetGain(int32_t p_group) {
 void Audio_GroupSetGain(int32_t p_group, float p_gain, int32_t p_milliseconds) {
   (void)Run(__func__, [&] { return VVAL_GroupSetGain(p_group, p_gain, p_milliseconds); });
 }
-void Audio_GroupStopAll(int32_t p_group) { (void)Run(__func__, [&] { return VVAL_GroupStopAll(p_group); }); }
+void Audio_GroupStopAll(int32_t p_group) {
+  (void)Run(__func__, [&] { return VVAL_GroupStopAll(p_group); });
+}
 std::vector<int32_t> Audio_GroupGetAssetIds(int32_t p_group) {
   int32_t count = 0;
-  if (Run(__func__, [&] { return VVAL_GroupGetAssetCount(p_group, &count); }) != AudioResult::Ok || count <= 0)
+  if (Run(__func__, [&] { return VVAL_GroupGetAssetCount(p_group, &count); }) != AudioResult::Ok ||
+      count <= 0)
     return {};
   std::vector<int32_t> ids(static_cast<size_t>(count), 0);
   if (Audio_CheckResult(VVAL_GroupGetAssetIds(p_group, ids.data())) != AudioResult::Ok) return {};

@@ -10,7 +10,9 @@ namespace audio {
 
 namespace {
 
-std::vector<GainFade*>& Running() { return Library().running_fades; }
+std::vector<GainFade*>& Running() {
+  return Library().running_fades;
+}
 
 }  // namespace
 

@@ -14,10 +14,14 @@ constexpr double kFullProgress = 100.0;
 
 const char* StateName(GroupState p_state) {
   switch (p_state) {
-    case GroupState::Unloaded: return "Unloaded";
-    case GroupState::Loading: return "Loading...";
-    case GroupState::Loaded: return "Loaded";
-    case GroupState::Unloading: return "Unloading...";
+    case GroupState::Unloaded:
+      return "Unloaded";
+    case GroupState::Loading:
+      return "Loading...";
+    case GroupState::Loaded:
+      return "Loaded";
+    case GroupState::Unloading:
+      return "Unloading...";
   }
   return "";
 }
@@ -41,9 +45,13 @@ AudioResult WithGroup(int32_t p_group, Body p_body) {
 
 // ---- Groups ------------------------------------------------------------------------------------
 
-AudioGroup::AudioGroup(int32_t p_id, std::string p_name) : id(p_id), name(std::move(p_name)) { gain.Init(1.0f); }
+AudioGroup::AudioGroup(int32_t p_id, std::string p_name) : id(p_id), name(std::move(p_name)) {
+  gain.Init(1.0f);
+}
 
-AudioGroup::~AudioGroup() { JoinThread(); }
+AudioGroup::~AudioGroup() {
+  JoinThread();
+}
 
 void AudioGroup::JoinThread() {
   if (thread == nullptr) return;

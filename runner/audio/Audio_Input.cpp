@@ -36,7 +36,8 @@ void RemoveInput(int32_t p_handle) {
 
 AudioInput::AudioInput(std::string p_name) : m_name(std::move(p_name)) {
   m_device = OpenCaptureDeviceByName(m_name.c_str());
-  if (m_device == nullptr) Log(LogLevel::Error, "Error: Unable to open audio input device '%s'\n", m_name.c_str());
+  if (m_device == nullptr)
+    Log(LogLevel::Error, "Error: Unable to open audio input device '%s'\n", m_name.c_str());
 }
 
 bool AudioInput::Start() {
@@ -68,7 +69,8 @@ int32_t RefreshInputDevices() {
     return 0;
   }
   // A mere change of order keeps the cached order.
-  if (!std::is_permutation(names.begin(), names.end(), cached.begin(), cached.end())) cached = std::move(names);
+  if (!std::is_permutation(names.begin(), names.end(), cached.begin(), cached.end()))
+    cached = std::move(names);
   return int32_t(cached.size());
 }
 
@@ -111,7 +113,8 @@ AudioResult VVAL_InputStart(int32_t p_device, int32_t* out_handle) {
     }
   }
   AudioInput& input = *found->second;
-  if (input.IsCapturing()) return ReportAudioError(AudioResult::NotAllowed, "Audio input device is already active\n");
+  if (input.IsCapturing())
+    return ReportAudioError(AudioResult::NotAllowed, "Audio input device is already active\n");
   if (!input.Start()) return ReportAudioError(AudioResult::Failed, "Failed to start audio input device\n");
   *out_handle = found->first;
   return AudioResult::Ok;
@@ -144,9 +147,11 @@ AudioResult VVAL_InputGetAvailable(int32_t p_handle, int32_t* out_bytes) {
 AudioResult VVAL_InputGetData(int32_t p_handle, int16_t* r_buffer, int32_t p_bytes) {
   if (r_buffer == nullptr) return ReportNullParameter();
   if (p_bytes < 0)
-    return ReportAudioError(AudioResult::OutOfRange, "Requested audio input data size cannot be less than 0\n");
+    return ReportAudioError(AudioResult::OutOfRange,
+                            "Requested audio input data size cannot be less than 0\n");
   if (p_bytes % 2 != 0)
-    return ReportAudioError(AudioResult::OutOfRange, "Requested audio input data size must be a multiple of 2\n");
+    return ReportAudioError(AudioResult::OutOfRange,
+                            "Requested audio input data size must be a multiple of 2\n");
   AudioInput* input = CapturingInput(p_handle);
   if (input == nullptr) return ReportNoSuchHandle(kNotActive);
   (void)input->Device()->ReadCapturedSamples(r_buffer, p_bytes / 2);

@@ -1,14 +1,5 @@
 #include "runner/audio/Audio_Library.h"
 
-#include "runner/audio/Audio_Bus.h"
-#include "runner/audio/Audio_Device.h"
-#include "runner/audio/Audio_Engine.h"
-#include "runner/audio/Audio_Events.h"
-#include "runner/audio/Audio_Owner.h"
-#include "runner/audio/Audio_Playback.h"
-#include "runner/audio/Audio_System.h"
-#include "runner/platform/Platform.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,15 +10,30 @@
 #include <mutex>
 #include <thread>
 
+#include "runner/audio/Audio_Bus.h"
+#include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Engine.h"
+#include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Owner.h"
+#include "runner/audio/Audio_Playback.h"
+#include "runner/audio/Audio_System.h"
+#include "runner/platform/Platform.h"
+
 namespace audio {
 
 namespace {
 
 // ---- Default callbacks -------------------------------------------------------------------
 
-void* DefaultAllocate(size_t p_size) { return std::calloc(1, p_size == 0 ? 1 : p_size); }
-void* DefaultAllocateAligned(size_t, size_t p_size) { return DefaultAllocate(p_size); }
-void DefaultFree(void* p_block) { std::free(p_block); }
+void* DefaultAllocate(size_t p_size) {
+  return std::calloc(1, p_size == 0 ? 1 : p_size);
+}
+void* DefaultAllocateAligned(size_t, size_t p_size) {
+  return DefaultAllocate(p_size);
+}
+void DefaultFree(void* p_block) {
+  std::free(p_block);
+}
 
 void DefaultOpen(const char* p_path, void* p_context, void (*p_on_opened)(void*, void*),
                  void (*p_on_failed)(void*)) {
@@ -37,14 +43,18 @@ void DefaultOpen(const char* p_path, void* p_context, void (*p_on_opened)(void*,
   else
     p_on_failed(p_context);
 }
-void DefaultClose(void* p_file) { std::fclose(static_cast<FILE*>(p_file)); }
+void DefaultClose(void* p_file) {
+  std::fclose(static_cast<FILE*>(p_file));
+}
 size_t DefaultRead(void* p_buffer, size_t p_size, size_t p_count, void* p_file) {
   return std::fread(p_buffer, p_size, p_count, static_cast<FILE*>(p_file));
 }
 int32_t DefaultSeek(void* p_file, int32_t p_offset, int32_t p_origin) {
   return std::fseek(static_cast<FILE*>(p_file), p_offset, p_origin);
 }
-int32_t DefaultTell(void* p_file) { return static_cast<int32_t>(std::ftell(static_cast<FILE*>(p_file))); }
+int32_t DefaultTell(void* p_file) {
+  return static_cast<int32_t>(std::ftell(static_cast<FILE*>(p_file)));
+}
 
 void DefaultLog(int32_t, const char* p_format, ...) {
   va_list args;
@@ -54,13 +64,19 @@ void DefaultLog(int32_t, const char* p_format, ...) {
 }
 
 // The handle is owned by the caller until DefaultMutexDestroy.
-void* DefaultMutexCreate() { return std::make_unique<std::recursive_mutex>().release(); }
+void* DefaultMutexCreate() {
+  return std::make_unique<std::recursive_mutex>().release();
+}
 void DefaultMutexDestroy(void* p_mutex) {
   std::unique_ptr<std::recursive_mutex> owned(static_cast<std::recursive_mutex*>(p_mutex));
 }
 // std::recursive_mutex::lock raises a system error when it fails.
-void DefaultMutexLock(void* p_mutex) { static_cast<std::recursive_mutex*>(p_mutex)->lock(); }
-void DefaultMutexUnlock(void* p_mutex) { static_cast<std::recursive_mutex*>(p_mutex)->unlock(); }
+void DefaultMutexLock(void* p_mutex) {
+  static_cast<std::recursive_mutex*>(p_mutex)->lock();
+}
+void DefaultMutexUnlock(void* p_mutex) {
+  static_cast<std::recursive_mutex*>(p_mutex)->unlock();
+}
 
 struct DefaultThread {
   std::thread thread;
@@ -94,7 +110,9 @@ void DefaultThreadSleep(uint32_t p_milliseconds) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(deadline - t, kMaxStep)));
 }
 
-bool DefaultThreadShouldStop(void* p_thread) { return static_cast<DefaultThread*>(p_thread)->stop.load(); }
+bool DefaultThreadShouldStop(void* p_thread) {
+  return static_cast<DefaultThread*>(p_thread)->stop.load();
+}
 
 constexpr AllocatorFunctions kDefaultAllocator{DefaultAllocate, DefaultAllocateAligned, DefaultFree};
 constexpr FilesystemFunctions kDefaultFilesystem{DefaultOpen, DefaultClose, DefaultRead, DefaultSeek,
@@ -138,7 +156,9 @@ LibraryState::LibraryState()
 
 LibraryState::~LibraryState() = default;
 
-LibraryState& Library() { return AudioLibrary::State(); }
+LibraryState& Library() {
+  return AudioLibrary::State();
+}
 
 AudioResult VVAL_SetAllocatorFunctions(const AllocatorFunctions* p_record) {
   using R = AllocatorFunctions;
@@ -171,7 +191,9 @@ AudioResult VVAL_SetThreadFunctions(const ThreadFunctions* p_record) {
                  &R::create, &R::join, &R::sleep, &R::should_stop);
 }
 
-const char* VVAL_GetErrorString() { return Library().last_error; }
+const char* VVAL_GetErrorString() {
+  return Library().last_error;
+}
 
 AudioResult VVAL_DbToLin(double p_db, double* out_linear) {
   if (out_linear == nullptr) return ReportNullParameter();
@@ -229,12 +251,18 @@ uint32_t GetSourceDistanceModel() {
   return model == 0 ? 0u : 0xD000u + static_cast<uint32_t>(model);
 }
 
-int32_t NextInstanceHandle() { return Library().next_instance_handle++; }
+int32_t NextInstanceHandle() {
+  return Library().next_instance_handle++;
+}
 
 LibraryMutex::LibraryMutex() : m_functions(Library().mutex), m_handle(m_functions.create()) {}
-LibraryMutex::~LibraryMutex() { m_functions.destroy(m_handle); }
+LibraryMutex::~LibraryMutex() {
+  m_functions.destroy(m_handle);
+}
 
-void* AllocateBytes(size_t p_size) { return Library().allocator.allocate(p_size); }
+void* AllocateBytes(size_t p_size) {
+  return Library().allocator.allocate(p_size);
+}
 void FreeBytes(void* p_block) {
   if (p_block != nullptr) Library().allocator.free(p_block);
 }

@@ -33,15 +33,15 @@ class GainFade;
 
 // Result code of every library interface function.
 enum class AudioResult : int32_t {
-  Ok = 0,              // success
-  Failed = 1,          // the operation failed
-  NotInitialised = 2,  // a part of the library is not initialised
-  MissingArgument = 3, // a required argument or callback is missing
-  NotAllowed = 4,      // not allowed in the current state
-  NoSuchHandle = 5,    // a handle names nothing, or the target does not support the operation
-  NoSuchInstance = 6,  // an instance handle names no live voice
-  OutOfRange = 7,      // a value is out of range
-  Empty = 8,           // nothing to report (not a failure)
+  Ok = 0,               // success
+  Failed = 1,           // the operation failed
+  NotInitialised = 2,   // a part of the library is not initialised
+  MissingArgument = 3,  // a required argument or callback is missing
+  NotAllowed = 4,       // not allowed in the current state
+  NoSuchHandle = 5,     // a handle names nothing, or the target does not support the operation
+  NoSuchInstance = 6,   // an instance handle names no live voice
+  OutOfRange = 7,       // a value is out of range
+  Empty = 8,            // nothing to report (not a failure)
 };
 
 // Levels the library passes first to the logging callback.
@@ -60,8 +60,12 @@ inline constexpr int32_t kStreamBase = 300000;       // streams: 300000 + slot
 inline constexpr int32_t kInstanceBase = 400000;     // any value from here on is an instance
 inline constexpr int32_t kFirstInstanceHandle = 400001;
 
-[[nodiscard]] constexpr bool IsInstanceHandle(int32_t p_handle) { return p_handle >= kInstanceBase; }
-[[nodiscard]] constexpr bool Audio_IsQueueId(int32_t p_id) { return p_id >= kQueueBase && p_id < kStreamBase; }
+[[nodiscard]] constexpr bool IsInstanceHandle(int32_t p_handle) {
+  return p_handle >= kInstanceBase;
+}
+[[nodiscard]] constexpr bool Audio_IsQueueId(int32_t p_id) {
+  return p_id >= kQueueBase && p_id < kStreamBase;
+}
 
 // Host callback records. Each is installed by its setter; null installs the defaults.
 struct AllocatorFunctions {
@@ -110,20 +114,20 @@ struct LibraryState {
   ThreadFunctions thread;
   char last_error[1024] = {};
   int32_t next_instance_handle = kFirstInstanceHandle;
-  int32_t falloff_model = 0;                // 0 to 8
-  uint32_t listener_mask = 1;               // the listener mask new emitters take
-  std::atomic<int64_t> tick_time{0};        // ns, written by every tick, stamped on playing sources
-  std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
-  std::atomic<int64_t> next_mix_time{0};    // ns, when the mixer expects the next block
-  std::atomic<int32_t> next_effect_id{0};   // the id of the next effect made, from any thread
-  int32_t next_bus_id = 0;                  // the id of the next bus made (main thread)
-  std::vector<GainFade*> running_fades;     // fades moving this tick (not owned; each leaves when it goes)
-  std::unique_ptr<DeviceLayerState> devices; // the current context, backends, mixer carry, device error
-  std::unique_ptr<SourceEventQueue> events; // playback-end events
-  std::unique_ptr<SoundLibrary> sounds;     // sounds, voices, emitters, ... (destroyed after the engine)
-  std::unique_ptr<AudioBusManager> buses;   // the buses and effects while the engine is made
+  int32_t falloff_model = 0;                  // 0 to 8
+  uint32_t listener_mask = 1;                 // the listener mask new emitters take
+  std::atomic<int64_t> tick_time{0};          // ns, written by every tick, stamped on playing sources
+  std::atomic<int64_t> last_mix_time{0};      // ns, written by the mixer
+  std::atomic<int64_t> next_mix_time{0};      // ns, when the mixer expects the next block
+  std::atomic<int32_t> next_effect_id{0};     // the id of the next effect made, from any thread
+  int32_t next_bus_id = 0;                    // the id of the next bus made (main thread)
+  std::vector<GainFade*> running_fades;       // fades moving this tick (not owned; each leaves when it goes)
+  std::unique_ptr<DeviceLayerState> devices;  // the current context, backends, mixer carry, device error
+  std::unique_ptr<SourceEventQueue> events;   // playback-end events
+  std::unique_ptr<SoundLibrary> sounds;       // sounds, voices, emitters, ... (destroyed after the engine)
+  std::unique_ptr<AudioBusManager> buses;     // the buses and effects while the engine is made
   std::unique_ptr<AudioEngineState> engine_state;  // the decoders and mixing state while the engine is made
-  std::unique_ptr<AudioSystem> engine;      // the runner's engine while made (destroyed first)
+  std::unique_ptr<AudioSystem> engine;             // the runner's engine while made (destroyed first)
 
   LibraryState();
   ~LibraryState();

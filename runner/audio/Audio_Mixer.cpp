@@ -294,7 +294,7 @@ void MixBlock(ALCdevice_struct& p_device, void* r_output, int32_t p_frames) {
 }
 
 int32_t WaitForDeviceTime(ALCdevice_struct& p_device, int32_t p_frames) {
-  if (Library().next_mix_time.load() == 0) return 0;  // nothing mixed yet: no timeline to follow
+  if (Library().next_mix_time.load() == 0) return 0;   // nothing mixed yet: no timeline to follow
   double& carried = Library().devices->wait_fraction;  // kept between calls (mixing thread only)
   while (true) {
     const double x =

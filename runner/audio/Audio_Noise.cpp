@@ -19,10 +19,11 @@ void CheckNoise(const char* p_step, const char* p_operation, int32_t p_line) {
 }
 
 // A loop change: a decoded voice's goes to its decoding task, another's to its source.
-void ApplyLoopChange(const AudioNoise& p_voice, DecoderMessageKind p_kind, SourceParam p_param, double p_value,
-                     const char* p_step, const char* p_operation) {
+void ApplyLoopChange(const AudioNoise& p_voice, DecoderMessageKind p_kind, SourceParam p_param,
+                     double p_value, const char* p_step, const char* p_operation) {
   if (p_voice.decoded != 0) {
-    if (AudioEngineState* engine = AudioEngineState::Get()) engine->PostMessage(p_voice.noise_id, {p_kind, p_value});
+    if (AudioEngineState* engine = AudioEngineState::Get())
+      engine->PostMessage(p_voice.noise_id, {p_kind, p_value});
     return;
   }
   if (p_param == SourceParam::Looping)
@@ -77,7 +78,8 @@ void NoisePlayParams::SetSound(int32_t p_sound_id, int32_t p_emitter_id, float p
 bool NoisePlayParams::Validate() const {
   if (sound == nullptr) return true;
   if (!Sounds().groups.IsLoaded(sound->group_id)) {
-    Log(LogLevel::Error, "Error: Audio group for %s (%d) is not loaded\n", sound->name.c_str(), sound->group_id);
+    Log(LogLevel::Error, "Error: Audio group for %s (%d) is not loaded\n", sound->name.c_str(),
+        sound->group_id);
     return true;
   }
   if (mode == PlayMode::Emitter && emitter == nullptr) {
@@ -99,9 +101,13 @@ AudioNoise::AudioNoise(int32_t p_voice_index) : voice_index(p_voice_index) {
   source_id = Audio_VoiceSource(p_voice_index);
 }
 
-AudioNoise::~AudioNoise() { RemoveNoiseFromGainFades(*this); }
+AudioNoise::~AudioNoise() {
+  RemoveNoiseFromGainFades(*this);
+}
 
-SoundAsset* AudioNoise::Sound() const { return Audio_GetSound(sound_id); }
+SoundAsset* AudioNoise::Sound() const {
+  return Audio_GetSound(sound_id);
+}
 
 void AudioNoise::Init(const NoisePlayParams& p_params) {
   stopping = 0;
@@ -175,7 +181,8 @@ void AudioNoise::ConfigureSource(const NoisePlayParams& p_params) {
   const float maximum = on_emitter ? at->falloff_maximum : p_params.falloff_maximum;
   const float reference = on_emitter ? at->falloff_reference : p_params.falloff_reference;
   const float factor = on_emitter ? at->falloff_factor : p_params.falloff_factor;
-  const float position[3] = {on_emitter ? at->position[0] : p_params.x, on_emitter ? at->position[1] : p_params.y,
+  const float position[3] = {on_emitter ? at->position[0] : p_params.x,
+                             on_emitter ? at->position[1] : p_params.y,
                              on_emitter ? at->position[2] : p_params.z};
   vvalSourcef(source, SourceParam::MaxDistance, maximum);
   CheckNoise("Setting source max distance", "ConfigureSource", __LINE__);
@@ -206,7 +213,8 @@ float AudioNoise::GetGain() const {
 
 float AudioNoise::GetPitch() const {
   const SoundAsset* sound = Sound();
-  const float product = (sound != nullptr ? sound->pitch : 1.0f) * pitch * (emitter != nullptr ? emitter->pitch : 1.0f);
+  const float product =
+      (sound != nullptr ? sound->pitch : 1.0f) * pitch * (emitter != nullptr ? emitter->pitch : 1.0f);
   const float limit = decoded != 0 ? kMaxDecodedPitch : kMaxPitch;
   const float result = std::min(std::max(product, kMinPitch), limit);
   if (result != product) {
@@ -243,18 +251,19 @@ void AudioNoise::SetLoopStart(double p_seconds) {
   double value = p_seconds;
   if (p_seconds < 0.0) {
     value = 0.0;
-    Log(LogLevel::Warning, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, p_seconds);
+    Log(LogLevel::Warning, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0,
+        p_seconds);
   } else {
     const double end = GetEffectiveLoopEnd();
     value = std::min(p_seconds, end);
     if (value != p_seconds)
       Log(LogLevel::Warning,
-          "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n", p_seconds,
-          value, end);
+          "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
+          p_seconds, value, end);
   }
   loop_start = value;
-  ApplyLoopChange(*this, DecoderMessageKind::LoopStart, SourceParam::LoopStart, value, "Setting source loop start",
-                  "SetLoopStart");
+  ApplyLoopChange(*this, DecoderMessageKind::LoopStart, SourceParam::LoopStart, value,
+                  "Setting source loop start", "SetLoopStart");
 }
 
 void AudioNoise::SetLoopEnd(double p_seconds) {
@@ -271,8 +280,9 @@ void AudioNoise::SetLoopEnd(double p_seconds) {
     const double length = sound != nullptr ? sound->info.duration : 0.0;
     value = std::min(p_seconds, length);
     if (value != p_seconds)
-      Log(LogLevel::Warning, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n",
-          p_seconds, value);
+      Log(LogLevel::Warning,
+          "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", p_seconds,
+          value);
   }
   loop_end = value;
   ApplyLoopChange(*this, DecoderMessageKind::LoopEnd, SourceParam::LoopEnd, value, "Setting source loop end",
@@ -286,6 +296,8 @@ void AudioNoise::SetLoopState(bool p_loop) {
                   "SetLoopState");
 }
 
-void RemoveNoiseFromGainFades(AudioNoise& r_noise) { RemoveRunningFade(&r_noise.gain); }
+void RemoveNoiseFromGainFades(AudioNoise& r_noise) {
+  RemoveRunningFade(&r_noise.gain);
+}
 
 }  // namespace audio

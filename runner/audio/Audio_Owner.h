@@ -13,9 +13,8 @@
 // Threads: made and freed on the main thread while no device mixes and no group loads; the
 // mixing and loading threads read the state while the owner lives, as the parts say.
 
-#include "runner/platform/Platform.h"
-
 #include "runner/audio/Audio_Library.h"
+#include "runner/platform/Platform.h"
 
 namespace audio {
 

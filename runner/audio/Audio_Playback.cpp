@@ -30,7 +30,9 @@ SourceState StateOf(uint32_t p_source) {
 SoundLibrary::SoundLibrary() = default;
 SoundLibrary::~SoundLibrary() = default;
 
-SoundLibrary& Sounds() { return *Library().sounds; }
+SoundLibrary& Sounds() {
+  return *Library().sounds;
+}
 
 void Audio_CreateSources(int64_t p_count) {
   std::vector<uint32_t>& ids = Sounds().source_ids;
@@ -69,7 +71,8 @@ void Audio_QuitPlayback() {
   (void)VVAL_AudioStopAll(true);
   Audio_StopAllInputs();
   if (AudioEngineState* engine = AudioEngineState::Get())
-    for (int32_t i = 0; i < int32_t(engine->GetSyncGroupSlots().size()); ++i) (void)engine->SyncGroupSlotsDestroy(i);
+    for (int32_t i = 0; i < int32_t(engine->GetSyncGroupSlots().size()); ++i)
+      (void)engine->SyncGroupSlotsDestroy(i);
   SoundLibrary& sounds = Sounds();
   if (!sounds.source_ids.empty()) Audio_DeleteSources();
   sounds.listener.reset();

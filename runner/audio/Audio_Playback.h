@@ -175,7 +175,8 @@ struct SoundLibrary {
 
 // ---- Sound assets ------------------------------------------------------------------------------
 [[nodiscard]] AudioResult VVAL_AudioCreate(const SoundAssetDesc* p_desc, int32_t* out_index);
-[[nodiscard]] AudioResult VVAL_GroupSetAssetData(int32_t p_group, int32_t p_data_index, const uint8_t* p_image);
+[[nodiscard]] AudioResult VVAL_GroupSetAssetData(int32_t p_group, int32_t p_data_index,
+                                                 const uint8_t* p_image);
 [[nodiscard]] AudioResult VVAL_AudioFind(const char* p_name, int32_t* out_index);
 [[nodiscard]] AudioResult VVAL_AudioExists(int32_t p_id, bool* out_exists);
 [[nodiscard]] AudioResult VVAL_AudioGetCount(int32_t* out_count);
@@ -248,7 +249,8 @@ void Audio_StartDecoding(const SoundAsset& p_sound, const AudioNoise& p_voice);
 [[nodiscard]] AudioResult VVAL_EmitterSetPitch(int32_t p_index, double p_pitch);
 [[nodiscard]] AudioResult VVAL_EmitterSetListenerMask(int32_t p_index, uint32_t p_mask);
 [[nodiscard]] AudioResult VVAL_EmitterSetBus(int32_t p_index, int32_t p_bus);
-[[nodiscard]] AudioResult VVAL_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size, int32_t* out_active);
+[[nodiscard]] AudioResult VVAL_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size,
+                                                    int32_t* out_active);
 [[nodiscard]] AudioResult VVAL_ListenerGetCount(int32_t* out_count);
 [[nodiscard]] AudioResult VVAL_ListenerGetData(int32_t p_index, float* out_twelve);
 [[nodiscard]] AudioResult VVAL_ListenerGetGain(int32_t p_index, float* out_gain);
@@ -256,18 +258,19 @@ void Audio_StartDecoding(const SoundAsset& p_sound, const AudioNoise& p_voice);
 [[nodiscard]] AudioResult VVAL_ListenerSetGain(int32_t p_index, float p_gain);
 [[nodiscard]] AudioResult VVAL_ListenerSetPosition(int32_t p_index, double p_x, double p_y, double p_z);
 [[nodiscard]] AudioResult VVAL_ListenerSetVelocity(int32_t p_index, double p_x, double p_y, double p_z);
-[[nodiscard]] AudioResult VVAL_ListenerSetOrientation(int32_t p_index, double p_at_x, double p_at_y, double p_at_z,
-                                                      double p_up_x, double p_up_y, double p_up_z);
+[[nodiscard]] AudioResult VVAL_ListenerSetOrientation(int32_t p_index, double p_at_x, double p_at_y,
+                                                      double p_at_z, double p_up_x, double p_up_y,
+                                                      double p_up_z);
 [[nodiscard]] AudioResult VVAL_ListenerGetGlobalMask(uint32_t* out_mask);
 [[nodiscard]] AudioResult VVAL_ListenerSetGlobalMask(uint32_t p_mask);
 
 // ---- Queues, buffer sounds and streams ---------------------------------------------------------------
-[[nodiscard]] AudioResult VVAL_BufferSoundCreate(const uint8_t* p_data, int32_t p_host_buffer, int32_t p_format,
-                                                 int32_t p_rate, int32_t p_offset, int32_t p_length,
-                                                 int32_t p_channels, int32_t* out_id);
+[[nodiscard]] AudioResult VVAL_BufferSoundCreate(const uint8_t* p_data, int32_t p_host_buffer,
+                                                 int32_t p_format, int32_t p_rate, int32_t p_offset,
+                                                 int32_t p_length, int32_t p_channels, int32_t* out_id);
 [[nodiscard]] AudioResult VVAL_BufferSoundFree(int32_t p_id, int32_t* out_host_buffer);
-[[nodiscard]] AudioResult VVAL_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels, bool p_events,
-                                           int32_t* out_id);
+[[nodiscard]] AudioResult VVAL_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels,
+                                           bool p_events, int32_t* out_id);
 [[nodiscard]] AudioResult VVAL_QueueBuffer(int32_t p_queue, const uint8_t* p_data, int32_t p_host_buffer,
                                            int32_t p_offset, int32_t p_length, int32_t* out_handle);
 [[nodiscard]] AudioResult VVAL_QueueFree(int32_t p_queue);
@@ -290,7 +293,8 @@ void Audio_FreeQueueBuffers(AudioNoise* p_voice, int32_t p_queue, bool p_shuttin
 [[nodiscard]] AudioResult VVAL_BusGetEffect(int32_t p_bus, int32_t p_slot, int32_t* out_effect);
 [[nodiscard]] AudioResult VVAL_BusSetEffect(int32_t p_bus, int32_t p_slot, int32_t p_effect);
 [[nodiscard]] AudioResult VVAL_BusClearEffect(int32_t p_bus, int32_t p_slot);
-[[nodiscard]] AudioResult VVAL_EffectCreate(int32_t p_type, std::span<const double> p_params, int32_t* out_effect);
+[[nodiscard]] AudioResult VVAL_EffectCreate(int32_t p_type, std::span<const double> p_params,
+                                            int32_t* out_effect);
 [[nodiscard]] AudioResult VVAL_EffectDestroy(int32_t p_effect);
 [[nodiscard]] AudioResult VVAL_EffectSetParameter(int32_t p_effect, uint32_t p_index, double p_value);
 [[nodiscard]] AudioResult VVAL_EQEffectSetBand(int32_t p_effect, int32_t p_band, int32_t p_band_effect);

@@ -49,8 +49,9 @@ uint32_t DeviceFormat(int32_t p_format, int32_t p_channels) {
 
 // ---- Buffer sounds -------------------------------------------------------------------------------
 
-AudioResult VVAL_BufferSoundCreate(const uint8_t* p_data, int32_t p_host_buffer, int32_t p_format, int32_t p_rate,
-                                   int32_t p_offset, int32_t p_length, int32_t p_channels, int32_t* out_id) {
+AudioResult VVAL_BufferSoundCreate(const uint8_t* p_data, int32_t p_host_buffer, int32_t p_format,
+                                   int32_t p_rate, int32_t p_offset, int32_t p_length, int32_t p_channels,
+                                   int32_t* out_id) {
   if (out_id == nullptr) return ReportNullParameter();
   auto& table = Sounds().buffer_sounds;
   const size_t slot = TakeSlot(table);
@@ -93,7 +94,8 @@ AudioResult VVAL_BufferSoundFree(int32_t p_id, int32_t* out_host_buffer) {
 
 // ---- Queues ------------------------------------------------------------------------------------
 
-AudioResult VVAL_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels, bool p_events, int32_t* out_id) {
+AudioResult VVAL_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels, bool p_events,
+                             int32_t* out_id) {
   if (out_id == nullptr) return ReportNullParameter();
   auto& table = Sounds().queues;
   const size_t slot = TakeSlot(table);

@@ -51,7 +51,7 @@ AudioResult SoundOfIdOrInstance(int32_t p_id, SoundAsset** out_sound) {
 
 // Loop points of a sound id or an instance: shared by start and end.
 template <typename ClipSound, typename SetVoice>
-AudioResult SetLoopPoint(int32_t p_id, double p_seconds, ClipSound p_clip, double SoundAsset::* p_field,
+AudioResult SetLoopPoint(int32_t p_id, double p_seconds, ClipSound p_clip, double SoundAsset::*p_field,
                          SetVoice p_set_voice) {
   if (!IsInstanceHandle(p_id)) {
     SoundAsset* sound = Audio_GetSound(p_id);
@@ -74,7 +74,7 @@ AudioResult SetLoopPoint(int32_t p_id, double p_seconds, ClipSound p_clip, doubl
 }
 
 template <typename Getter>
-AudioResult GetLoopPoint(int32_t p_id, double* out_seconds, double SoundAsset::* p_field, Getter p_get) {
+AudioResult GetLoopPoint(int32_t p_id, double* out_seconds, double SoundAsset::*p_field, Getter p_get) {
   if (out_seconds == nullptr) return ReportNullParameter();
   if (IsInstanceHandle(p_id)) {
     AudioNoise* voice = Audio_GetNoiseFromId(p_id);
@@ -92,9 +92,13 @@ AudioResult GetLoopPoint(int32_t p_id, double* out_seconds, double SoundAsset::*
 
 // ---- The record ----------------------------------------------------------------------------------
 
-SoundAsset::SoundAsset() { gain.Init(1.0f); }
+SoundAsset::SoundAsset() {
+  gain.Init(1.0f);
+}
 
-SoundAsset::~SoundAsset() { FreeALBuffer(); }
+SoundAsset::~SoundAsset() {
+  FreeALBuffer();
+}
 
 void SoundAsset::SetKind(int32_t p_kind) {
   streamed = compressed = decode_on_prepare = 0;
@@ -127,7 +131,8 @@ void SoundAsset::Prepare() {
     return;
   }
   const uint32_t id = LoadWavImage(payload, length);
-  const int32_t error = CheckDeviceError("Creating buffer from image", kSoundModule, "SoundAsset::Prepare", __LINE__);
+  const int32_t error =
+      CheckDeviceError("Creating buffer from image", kSoundModule, "SoundAsset::Prepare", __LINE__);
   if (error != 0 || id == 0) {
     Log(LogLevel::Error, "Error: Failed to create AL buffer from file image\n");
     return;
@@ -178,10 +183,14 @@ SoundAsset* Audio_GetSound(int32_t p_id) {
   if (p_id < 0) return nullptr;
   SoundLibrary& sounds = Sounds();
   switch (p_id / kIdSpan) {
-    case 1: return SlotOf(sounds.buffer_sounds, p_id - kBufferSoundBase);
-    case 2: return SlotOf(sounds.queues, p_id - kQueueBase);
-    case 3: return SlotOf(sounds.streams, p_id - kStreamBase);
-    default: return SlotOf(sounds.sounds, p_id % kIdSpan);
+    case 1:
+      return SlotOf(sounds.buffer_sounds, p_id - kBufferSoundBase);
+    case 2:
+      return SlotOf(sounds.queues, p_id - kQueueBase);
+    case 3:
+      return SlotOf(sounds.streams, p_id - kStreamBase);
+    default:
+      return SlotOf(sounds.sounds, p_id % kIdSpan);
   }
 }
 
@@ -235,7 +244,8 @@ AudioResult VVAL_GroupSetAssetData(int32_t p_group, int32_t p_data_index, const 
     sound->data_image = p_image;
     return AudioResult::Ok;
   }
-  return ReportNoSuchHandle("An audio asset from the given audio group with the given index could not be found\n");
+  return ReportNoSuchHandle(
+      "An audio asset from the given audio group with the given index could not be found\n");
 }
 
 // ---- Queries -----------------------------------------------------------------------------------
@@ -329,8 +339,9 @@ double ClipSoundLoopEnd(const SoundAsset& p_sound, double p_seconds) {
     return lower;
   }
   if (p_seconds > p_sound.info.duration) {
-    Log(LogLevel::Warning, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n",
-        p_seconds, p_sound.info.duration);
+    Log(LogLevel::Warning,
+        "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", p_seconds,
+        p_sound.info.duration);
     return p_sound.info.duration;
   }
   return p_seconds;
@@ -338,21 +349,23 @@ double ClipSoundLoopEnd(const SoundAsset& p_sound, double p_seconds) {
 
 double ClipSoundLoopStart(const SoundAsset& p_sound, double p_seconds) {
   if (p_seconds < 0.0) {
-    Log(LogLevel::Warning, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, p_seconds);
+    Log(LogLevel::Warning, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0,
+        p_seconds);
     return 0.0;
   }
   const double end = p_sound.loop_end > 0.0 ? p_sound.loop_end : p_sound.info.duration;
   if (p_seconds > end) {
     Log(LogLevel::Warning,
-        "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n", p_seconds,
-        end, end);
+        "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
+        p_seconds, end, end);
     return end;
   }
   return p_seconds;
 }
 
 AudioResult VVAL_LoopSetStart(int32_t p_id, double p_seconds) {
-  return SetLoopPoint(p_id, p_seconds, ClipSoundLoopStart, &SoundAsset::loop_start, &AudioNoise::SetLoopStart);
+  return SetLoopPoint(p_id, p_seconds, ClipSoundLoopStart, &SoundAsset::loop_start,
+                      &AudioNoise::SetLoopStart);
 }
 
 AudioResult VVAL_LoopSetEnd(int32_t p_id, double p_seconds) {

@@ -27,12 +27,12 @@ class AudioNoise;
 
 // How a sound's data is held, from the kind code of its registration.
 enum class SoundKind : int32_t {
-  Wav = 0,               // 0 or less, 101, 104 and above: a WAV image in memory
-  StreamedOld = 1,       // 1 to 99: the older code for a file stream
-  Streamed = 100,        // streamed from a file
-  WavImage = 101,        // a WAV image in memory
-  Compressed = 102,      // compressed in memory, decoded while it plays
-  DecodeOnPrepare = 103, // compressed in memory, decoded into one buffer when prepared
+  Wav = 0,                // 0 or less, 101, 104 and above: a WAV image in memory
+  StreamedOld = 1,        // 1 to 99: the older code for a file stream
+  Streamed = 100,         // streamed from a file
+  WavImage = 101,         // a WAV image in memory
+  Compressed = 102,       // compressed in memory, decoded while it plays
+  DecodeOnPrepare = 103,  // compressed in memory, decoded into one buffer when prepared
 };
 
 // What the runner registers for each sound of the game data.
@@ -47,7 +47,7 @@ struct SoundAssetDesc {
 };
 
 // Queue sample formats and channel modes (buffer sounds and queues).
-inline constexpr int32_t kQueueFormatU8 = 1;   // anything else: signed 16-bit
+inline constexpr int32_t kQueueFormatU8 = 1;        // anything else: signed 16-bit
 inline constexpr int32_t kQueueChannelsStereo = 1;  // anything else: mono
 
 class SoundAsset {
@@ -76,7 +76,7 @@ class SoundAsset {
   GainFade gain;
   float pitch = 1.0f;
   double loop_start = 0.0;
-  double loop_end = 0.0;  // 0 or less: the end of the sound
+  double loop_end = 0.0;                // 0 or less: the end of the sound
   const uint8_t* data_image = nullptr;  // a 32-bit length, then that many bytes; not owned
   int32_t host_buffer_id = 0;
   int32_t data_index = 0;

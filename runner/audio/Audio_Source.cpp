@@ -1,13 +1,13 @@
 // Sources and their parameters, the state machine and the listener.
 #include "runner/audio/Audio_Source.h"
 
-#include "runner/audio/Audio_BufferQueue.h"
-#include "runner/audio/Audio_Device.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+
+#include "runner/audio/Audio_BufferQueue.h"
+#include "runner/audio/Audio_Device.h"
 
 namespace audio {
 
@@ -23,7 +23,9 @@ void WithSource(uint32_t p_id, Body&& p_body) {
   if (Source* source = FindSource(*context, p_id)) p_body(*context, *source);
 }
 
-bool InRange(float p_value, float p_low, float p_high) { return p_value >= p_low && p_value <= p_high; }
+bool InRange(float p_value, float p_low, float p_high) {
+  return p_value >= p_low && p_value <= p_high;
+}
 
 // Whole frames of a non-negative value, saturating (never undefined for huge values).
 uint32_t WholeFrames(double p_value) {
@@ -57,16 +59,26 @@ DeviceError SetSourceFloat(Source& r_source, SourceParam p_param, float p_value)
     return DeviceError::None;
   };
   switch (p_param) {
-    case SourceParam::ConeInnerAngle: return checked(r_source.cone_inner_angle, 0, 360);
-    case SourceParam::ConeOuterAngle: return checked(r_source.cone_outer_angle, 0, 360);
-    case SourceParam::Pitch: return checked(r_source.pitch, 0, kBig);
-    case SourceParam::MinGain: return checked(r_source.min_gain, 0, 1);
-    case SourceParam::MaxGain: return checked(r_source.max_gain, 0, 1);
-    case SourceParam::ReferenceDistance: return checked(r_source.reference_distance, 0, kBig);
-    case SourceParam::RolloffFactor: return checked(r_source.rolloff, 0, kBig);
-    case SourceParam::ConeOuterGain: return checked(r_source.cone_outer_gain, 0, 1);
-    case SourceParam::MaxDistance: return checked(r_source.max_distance, 0, kBig);
-    case SourceParam::DopplerFactor: return checked(r_source.doppler_factor, 0, 1);
+    case SourceParam::ConeInnerAngle:
+      return checked(r_source.cone_inner_angle, 0, 360);
+    case SourceParam::ConeOuterAngle:
+      return checked(r_source.cone_outer_angle, 0, 360);
+    case SourceParam::Pitch:
+      return checked(r_source.pitch, 0, kBig);
+    case SourceParam::MinGain:
+      return checked(r_source.min_gain, 0, 1);
+    case SourceParam::MaxGain:
+      return checked(r_source.max_gain, 0, 1);
+    case SourceParam::ReferenceDistance:
+      return checked(r_source.reference_distance, 0, kBig);
+    case SourceParam::RolloffFactor:
+      return checked(r_source.rolloff, 0, kBig);
+    case SourceParam::ConeOuterGain:
+      return checked(r_source.cone_outer_gain, 0, 1);
+    case SourceParam::MaxDistance:
+      return checked(r_source.max_distance, 0, kBig);
+    case SourceParam::DopplerFactor:
+      return checked(r_source.doppler_factor, 0, 1);
     case SourceParam::Gain:
       if (!InRange(p_value, 0, kBig)) return DeviceError::InvalidValue;
       if (r_source.state != SourceState::Stopping) r_source.target_gain = p_value;
@@ -112,10 +124,14 @@ DeviceError SetSourceInt(DeviceContext& p_context, Source& r_source, SourceParam
     return DeviceError::None;
   };
   switch (p_param) {
-    case SourceParam::Relative: return flag(r_source.relative);
-    case SourceParam::Looping: return flag(r_source.looping);
-    case SourceParam::BufferNotifications: return flag(r_source.notifications);
-    case SourceParam::Buffer: return SetSourceBuffer(p_context, r_source, p_value);
+    case SourceParam::Relative:
+      return flag(r_source.relative);
+    case SourceParam::Looping:
+      return flag(r_source.looping);
+    case SourceParam::BufferNotifications:
+      return flag(r_source.notifications);
+    case SourceParam::Buffer:
+      return SetSourceBuffer(p_context, r_source, p_value);
     case SourceParam::SourceType: {
       const auto type = static_cast<SourceType>(p_value);
       if (type != SourceType::Static && type != SourceType::Streaming && type != SourceType::Undetermined)
@@ -123,7 +139,8 @@ DeviceError SetSourceInt(DeviceContext& p_context, Source& r_source, SourceParam
       r_source.type = type;
       return DeviceError::None;
     }
-    case SourceParam::SyncMaster: return LinkSyncMaster(p_context, r_source, p_value);
+    case SourceParam::SyncMaster:
+      return LinkSyncMaster(p_context, r_source, p_value);
     case SourceParam::DistanceModel:
       r_source.distance_model = static_cast<uint32_t>(p_value);
       return DeviceError::None;
@@ -143,49 +160,117 @@ int32_t ReportedSampleOffset(const Source& p_source) {
 
 bool GetSourceFloat(const Source& p_source, SourceParam p_param, float& r_out) {
   switch (p_param) {
-    case SourceParam::ConeInnerAngle: r_out = p_source.cone_inner_angle; return true;
-    case SourceParam::ConeOuterAngle: r_out = p_source.cone_outer_angle; return true;
-    case SourceParam::Pitch: r_out = p_source.pitch; return true;
-    case SourceParam::MinGain: r_out = p_source.min_gain; return true;
-    case SourceParam::MaxGain: r_out = p_source.max_gain; return true;
-    case SourceParam::ReferenceDistance: r_out = p_source.reference_distance; return true;
-    case SourceParam::RolloffFactor: r_out = p_source.rolloff; return true;
-    case SourceParam::ConeOuterGain: r_out = p_source.cone_outer_gain; return true;
-    case SourceParam::MaxDistance: r_out = p_source.max_distance; return true;
-    case SourceParam::DopplerFactor: r_out = p_source.doppler_factor; return true;
-    case SourceParam::Gain: r_out = p_source.current_gain; return true;
-    case SourceParam::SecOffset: r_out = static_cast<float>(GetSourceSecOffset(p_source)); return true;
-    case SourceParam::SampleOffset: r_out = static_cast<float>(ReportedSampleOffset(p_source)); return true;
-    case SourceParam::ByteOffset: r_out = 0; return true;
-    default: return false;
+    case SourceParam::ConeInnerAngle:
+      r_out = p_source.cone_inner_angle;
+      return true;
+    case SourceParam::ConeOuterAngle:
+      r_out = p_source.cone_outer_angle;
+      return true;
+    case SourceParam::Pitch:
+      r_out = p_source.pitch;
+      return true;
+    case SourceParam::MinGain:
+      r_out = p_source.min_gain;
+      return true;
+    case SourceParam::MaxGain:
+      r_out = p_source.max_gain;
+      return true;
+    case SourceParam::ReferenceDistance:
+      r_out = p_source.reference_distance;
+      return true;
+    case SourceParam::RolloffFactor:
+      r_out = p_source.rolloff;
+      return true;
+    case SourceParam::ConeOuterGain:
+      r_out = p_source.cone_outer_gain;
+      return true;
+    case SourceParam::MaxDistance:
+      r_out = p_source.max_distance;
+      return true;
+    case SourceParam::DopplerFactor:
+      r_out = p_source.doppler_factor;
+      return true;
+    case SourceParam::Gain:
+      r_out = p_source.current_gain;
+      return true;
+    case SourceParam::SecOffset:
+      r_out = static_cast<float>(GetSourceSecOffset(p_source));
+      return true;
+    case SourceParam::SampleOffset:
+      r_out = static_cast<float>(ReportedSampleOffset(p_source));
+      return true;
+    case SourceParam::ByteOffset:
+      r_out = 0;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool GetSourceInt(const Source& p_source, SourceParam p_param, int32_t& r_out) {
   switch (p_param) {
-    case SourceParam::Relative: r_out = p_source.relative; return true;
-    case SourceParam::ConeInnerAngle: r_out = TruncateToInt(p_source.cone_inner_angle); return true;
-    case SourceParam::ConeOuterAngle: r_out = TruncateToInt(p_source.cone_outer_angle); return true;
-    case SourceParam::ReferenceDistance: r_out = TruncateToInt(p_source.reference_distance); return true;
-    case SourceParam::RolloffFactor: r_out = TruncateToInt(p_source.rolloff); return true;
-    case SourceParam::MaxDistance: r_out = TruncateToInt(p_source.max_distance); return true;
-    case SourceParam::SecOffset: r_out = TruncateToInt(float(GetSourceSecOffset(p_source))); return true;
-    case SourceParam::Looping: r_out = p_source.looping; return true;
-    case SourceParam::Buffer: r_out = p_source.current != nullptr ? 1 : 0; return true;
-    case SourceParam::State: r_out = static_cast<int32_t>(p_source.state); return true;
-    case SourceParam::BuffersQueued: r_out = p_source.queued; return true;
-    case SourceParam::BuffersProcessed: r_out = p_source.processed; return true;
-    case SourceParam::PendingState: r_out = static_cast<int32_t>(p_source.pending); return true;
-    case SourceParam::SampleOffset: r_out = ReportedSampleOffset(p_source); return true;
-    case SourceParam::ByteOffset: r_out = 0; return true;
-    case SourceParam::SourceType: r_out = static_cast<int32_t>(p_source.type); return true;
+    case SourceParam::Relative:
+      r_out = p_source.relative;
+      return true;
+    case SourceParam::ConeInnerAngle:
+      r_out = TruncateToInt(p_source.cone_inner_angle);
+      return true;
+    case SourceParam::ConeOuterAngle:
+      r_out = TruncateToInt(p_source.cone_outer_angle);
+      return true;
+    case SourceParam::ReferenceDistance:
+      r_out = TruncateToInt(p_source.reference_distance);
+      return true;
+    case SourceParam::RolloffFactor:
+      r_out = TruncateToInt(p_source.rolloff);
+      return true;
+    case SourceParam::MaxDistance:
+      r_out = TruncateToInt(p_source.max_distance);
+      return true;
+    case SourceParam::SecOffset:
+      r_out = TruncateToInt(float(GetSourceSecOffset(p_source)));
+      return true;
+    case SourceParam::Looping:
+      r_out = p_source.looping;
+      return true;
+    case SourceParam::Buffer:
+      r_out = p_source.current != nullptr ? 1 : 0;
+      return true;
+    case SourceParam::State:
+      r_out = static_cast<int32_t>(p_source.state);
+      return true;
+    case SourceParam::BuffersQueued:
+      r_out = p_source.queued;
+      return true;
+    case SourceParam::BuffersProcessed:
+      r_out = p_source.processed;
+      return true;
+    case SourceParam::PendingState:
+      r_out = static_cast<int32_t>(p_source.pending);
+      return true;
+    case SourceParam::SampleOffset:
+      r_out = ReportedSampleOffset(p_source);
+      return true;
+    case SourceParam::ByteOffset:
+      r_out = 0;
+      return true;
+    case SourceParam::SourceType:
+      r_out = static_cast<int32_t>(p_source.type);
+      return true;
     case SourceParam::SyncMaster:
       r_out = p_source.sync_master != nullptr ? static_cast<int32_t>(p_source.sync_master->id) : -1;
       return true;
-    case SourceParam::BufferNotifications: r_out = p_source.notifications; return true;
-    case SourceParam::DopplerFactor: r_out = TruncateToInt(p_source.doppler_factor); return true;
-    case SourceParam::DistanceModel: r_out = static_cast<int32_t>(p_source.distance_model); return true;
-    default: return false;
+    case SourceParam::BufferNotifications:
+      r_out = p_source.notifications;
+      return true;
+    case SourceParam::DopplerFactor:
+      r_out = TruncateToInt(p_source.doppler_factor);
+      return true;
+    case SourceParam::DistanceModel:
+      r_out = static_cast<int32_t>(p_source.distance_model);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -264,16 +349,24 @@ void SetDeviceError(DeviceContext* p_context, DeviceError p_error) {
   Library().devices->last_error.store(static_cast<int32_t>(p_error));
 }
 
-DeviceError vvalGetError() { return static_cast<DeviceError>(Library().devices->last_error.exchange(0)); }
+DeviceError vvalGetError() {
+  return static_cast<DeviceError>(Library().devices->last_error.exchange(0));
+}
 
 const char* vvalGetErrorName(int32_t p_code) {
   switch (static_cast<DeviceError>(p_code)) {
-    case DeviceError::None: return "No error";
-    case DeviceError::InvalidName: return "Invalid name";
-    case DeviceError::InvalidEnum: return "Invalid enum";
-    case DeviceError::InvalidValue: return "Invalid value";
-    case DeviceError::InvalidOperation: return "Invalid operation";
-    case DeviceError::OutOfMemory: return "Out of memory";
+    case DeviceError::None:
+      return "No error";
+    case DeviceError::InvalidName:
+      return "Invalid name";
+    case DeviceError::InvalidEnum:
+      return "Invalid enum";
+    case DeviceError::InvalidValue:
+      return "Invalid value";
+    case DeviceError::InvalidOperation:
+      return "Invalid operation";
+    case DeviceError::OutOfMemory:
+      return "Out of memory";
   }
   return "Unknown error";
 }
@@ -408,10 +501,18 @@ void vvalGetSourcei(uint32_t p_id, SourceParam p_param, int32_t* out_value) {
   QuerySource(p_id, p_param, out_value, GetSourceInt);
 }
 
-void vvalSourcePlay(uint32_t p_id) { WithSource(p_id, PlaySource); }
-void vvalSourcePlayv(int32_t p_count, const uint32_t* p_ids) { ForEachId(p_count, p_ids, PlaySource); }
-void vvalSourcePause(uint32_t p_id) { WithSource(p_id, PauseSource); }
-void vvalSourcePausev(int32_t p_count, const uint32_t* p_ids) { ForEachId(p_count, p_ids, PauseSource); }
+void vvalSourcePlay(uint32_t p_id) {
+  WithSource(p_id, PlaySource);
+}
+void vvalSourcePlayv(int32_t p_count, const uint32_t* p_ids) {
+  ForEachId(p_count, p_ids, PlaySource);
+}
+void vvalSourcePause(uint32_t p_id) {
+  WithSource(p_id, PauseSource);
+}
+void vvalSourcePausev(int32_t p_count, const uint32_t* p_ids) {
+  ForEachId(p_count, p_ids, PauseSource);
+}
 
 void vvalSourceStop(uint32_t p_id, int32_t* out_stopped) {
   WithSource(p_id, [&](DeviceContext& context, Source& source) { StopSource(context, source, out_stopped); });
@@ -425,7 +526,9 @@ void vvalSourceStopv(int32_t p_count, const uint32_t* p_ids, int32_t* out_stoppe
   }
 }
 
-void vvalSourceStopImmediate(uint32_t p_id) { WithSource(p_id, StopSourceImmediate); }
+void vvalSourceStopImmediate(uint32_t p_id) {
+  WithSource(p_id, StopSourceImmediate);
+}
 void vvalSourceStopImmediatev(int32_t p_count, const uint32_t* p_ids) {
   ForEachId(p_count, p_ids, StopSourceImmediate);
 }

@@ -17,12 +17,12 @@
 // Threads: the main thread (through the library) and the output device's mixing thread; the
 // context lock serialises them.
 
-#include "runner/audio/Audio_Types.h"
-
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "runner/audio/Audio_Types.h"
 
 namespace audio {
 
@@ -144,7 +144,8 @@ void vvalGenBuffers(int32_t p_count, uint32_t* out_ids);
 void vvalDeleteBuffers(int32_t p_count, const uint32_t* p_ids);
 [[nodiscard]] bool vvalIsBuffer(uint32_t p_id);
 // Copies nothing: the buffer points at p_data, which must outlive it (or be owned by it).
-void vvalBufferData(uint32_t p_id, uint32_t p_format, const void* p_data, int32_t p_size, int32_t p_frequency);
+void vvalBufferData(uint32_t p_id, uint32_t p_format, const void* p_data, int32_t p_size,
+                    int32_t p_frequency);
 void vvalBufferName(uint32_t p_id, const char* p_name);
 void vvalBufferOwnData(uint32_t p_id);
 
@@ -158,8 +159,8 @@ void SetDeviceError(DeviceContext* p_context, DeviceError p_error);
 // ---- Internal operations (context lock held) ---------------------------------------------
 [[nodiscard]] Source* FindSource(DeviceContext& p_context, uint32_t p_id);
 [[nodiscard]] Buffer* FindBuffer(DeviceContext& p_context, uint32_t p_id);
-[[nodiscard]] DeviceError SetBufferData(Buffer& p_buffer, const void* p_data, uint32_t p_size, int32_t p_frequency,
-                                        uint32_t p_format);
+[[nodiscard]] DeviceError SetBufferData(Buffer& p_buffer, const void* p_data, uint32_t p_size,
+                                        int32_t p_frequency, uint32_t p_format);
 void BufferSetLoopStart(Buffer& p_buffer, double p_seconds);
 void BufferSetLoopEnd(Buffer& p_buffer, double p_seconds);
 [[nodiscard]] uint32_t BufferLoopLength(const Buffer& p_buffer);

@@ -1,9 +1,9 @@
 #include "runner/audio/Audio_Spatial.h"
 
-#include "runner/audio/Audio_Device.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "runner/audio/Audio_Device.h"
 
 namespace audio {
 
@@ -13,12 +13,18 @@ struct Vec3 {
   float x = 0, y = 0, z = 0;
 };
 
-Vec3 Load(const float* p_values) { return {p_values[0], p_values[1], p_values[2]}; }
-float Dot(Vec3 p_a, Vec3 p_b) { return p_a.x * p_b.x + p_a.y * p_b.y + p_a.z * p_b.z; }
+Vec3 Load(const float* p_values) {
+  return {p_values[0], p_values[1], p_values[2]};
+}
+float Dot(Vec3 p_a, Vec3 p_b) {
+  return p_a.x * p_b.x + p_a.y * p_b.y + p_a.z * p_b.z;
+}
 Vec3 Cross(Vec3 p_a, Vec3 p_b) {
   return {p_a.y * p_b.z - p_a.z * p_b.y, p_a.z * p_b.x - p_a.x * p_b.z, p_a.x * p_b.y - p_a.y * p_b.x};
 }
-Vec3 Sub(Vec3 p_a, Vec3 p_b) { return {p_a.x - p_b.x, p_a.y - p_b.y, p_a.z - p_b.z}; }
+Vec3 Sub(Vec3 p_a, Vec3 p_b) {
+  return {p_a.x - p_b.x, p_a.y - p_b.y, p_a.z - p_b.z};
+}
 Vec3 Normalised(Vec3 p_v) {
   NormaliseVector3(&p_v.x);
   return p_v;
@@ -49,7 +55,9 @@ Spatial ToListenerSpace(const Source& p_source, const DeviceContext& p_context) 
 }
 
 // (max - r)/(max - ref) raised to r/max: the fade that reaches 0 at the maximum distance.
-double FadeOut(double p_r, double p_ref, double p_max) { return std::pow((p_max - p_r) / (p_max - p_ref), p_r / p_max); }
+double FadeOut(double p_r, double p_ref, double p_max) {
+  return std::pow((p_max - p_r) / (p_max - p_ref), p_r / p_max);
+}
 
 double Inverse(double p_d, double p_ref, double p_rolloff) {
   const double divisor = p_ref + p_rolloff * (p_d - p_ref);
@@ -84,7 +92,8 @@ float ClampVelocity(float p_v, float p_limit) {
 }  // namespace
 
 void NormaliseVector3(float* r_vector) {
-  const float length = std::sqrt(r_vector[0] * r_vector[0] + r_vector[1] * r_vector[1] + r_vector[2] * r_vector[2]);
+  const float length =
+      std::sqrt(r_vector[0] * r_vector[0] + r_vector[1] * r_vector[1] + r_vector[2] * r_vector[2]);
   if (!(length > 0.0f)) return;
   for (int i = 0; i < 3; ++i) r_vector[i] /= length;
 }
@@ -106,12 +115,18 @@ float DistanceAttenuation(const Source& p_source, float p_distance) {
   const double rolloff = p_source.rolloff;
   const double r = std::min(max, std::max(ref, d));
   switch (static_cast<DistanceModel>(p_source.distance_model)) {
-    case DistanceModel::Inverse: return float(Inverse(d, ref, rolloff));
-    case DistanceModel::InverseClamped: return ref > max ? 1.0f : float(Inverse(r, ref, rolloff));
-    case DistanceModel::Linear: return float(Linear(d, ref, max, rolloff));
-    case DistanceModel::LinearClamped: return ref > max ? 1.0f : float(Linear(r, ref, max, rolloff));
-    case DistanceModel::Exponent: return float(Exponent(d, ref, rolloff));
-    case DistanceModel::ExponentClamped: return ref > max ? 1.0f : float(Exponent(r, ref, rolloff));
+    case DistanceModel::Inverse:
+      return float(Inverse(d, ref, rolloff));
+    case DistanceModel::InverseClamped:
+      return ref > max ? 1.0f : float(Inverse(r, ref, rolloff));
+    case DistanceModel::Linear:
+      return float(Linear(d, ref, max, rolloff));
+    case DistanceModel::LinearClamped:
+      return ref > max ? 1.0f : float(Linear(r, ref, max, rolloff));
+    case DistanceModel::Exponent:
+      return float(Exponent(d, ref, rolloff));
+    case DistanceModel::ExponentClamped:
+      return ref > max ? 1.0f : float(Exponent(r, ref, rolloff));
     case DistanceModel::InverseFadeOut: {
       const double divisor = ref + rolloff * (r - ref);
       if (ref >= max || ref <= 0 || divisor <= 0) return 1.0f;
@@ -120,13 +135,14 @@ float DistanceAttenuation(const Source& p_source, float p_distance) {
     case DistanceModel::ExponentFadeOut:
       if (ref >= max || ref <= 0) return 1.0f;
       return float(FadeOut(r, ref, max) * std::pow(r / ref, -rolloff));
-    case DistanceModel::None: return 1.0f;
+    case DistanceModel::None:
+      return 1.0f;
   }
   return 1.0f;  // any other stored value: no attenuation
 }
 
-void ComputeSourceGains(const Source& p_source, const DeviceContext& p_context, const ALCdevice_struct& p_device,
-                        float p_gain, SourceGains& r_out, bool p_panning) {
+void ComputeSourceGains(const Source& p_source, const DeviceContext& p_context,
+                        const ALCdevice_struct& p_device, float p_gain, SourceGains& r_out, bool p_panning) {
   const Spatial spatial = ToListenerSpace(p_source, p_context);
   const float distance = std::sqrt(Dot(spatial.position, spatial.position));
   const float g = DistanceAttenuation(p_source, distance) * p_gain;

@@ -7,9 +7,9 @@
 //
 // Threads: the mixing thread, with the context lock held.
 
-#include "runner/audio/Audio_Source.h"
-
 #include <cstdint>
+
+#include "runner/audio/Audio_Source.h"
 
 namespace audio {
 
@@ -18,8 +18,8 @@ struct DeviceContext;
 
 // Fills r_out from the source, the context's listener and the device's layout. p_gain is the
 // gain to apply (the source's target gain); p_panning switches panning on for the output.
-void ComputeSourceGains(const Source& p_source, const DeviceContext& p_context, const ALCdevice_struct& p_device,
-                        float p_gain, SourceGains& r_out, bool p_panning);
+void ComputeSourceGains(const Source& p_source, const DeviceContext& p_context,
+                        const ALCdevice_struct& p_device, float p_gain, SourceGains& r_out, bool p_panning);
 
 // The pan-table step (0 to 511) of a direction given by its forward and right components:
 // 0 ahead, 128 right, 256 behind, 384 left, piecewise linear in between.

@@ -1,8 +1,8 @@
 // Speaker layouts: the channel count, speaker order and pan table of an output device.
-#include "runner/audio/Audio_Device.h"
-
 #include <cmath>
 #include <span>
+
+#include "runner/audio/Audio_Device.h"
 
 namespace audio {
 
@@ -25,19 +25,21 @@ struct LayoutGroup {
 
 constexpr PanSpeaker kMonoPan[] = {{S::FrontCenter, 0}};
 constexpr PanSpeaker kStereoPan[] = {{S::FrontLeft, -90}, {S::FrontRight, 90}};
-constexpr PanSpeaker kQuadPan[] = {{S::BackLeft, -135}, {S::FrontLeft, -45}, {S::FrontRight, 45}, {S::BackRight, 135}};
+constexpr PanSpeaker kQuadPan[] = {
+    {S::BackLeft, -135}, {S::FrontLeft, -45}, {S::FrontRight, 45}, {S::BackRight, 135}};
 constexpr PanSpeaker k51Pan[] = {
     {S::BackLeft, -110}, {S::FrontLeft, -30}, {S::FrontCenter, 0}, {S::FrontRight, 30}, {S::BackRight, 110}};
-constexpr PanSpeaker k61Pan[] = {{S::SideLeft, -90},   {S::FrontLeft, -30}, {S::FrontCenter, 0},
-                                 {S::FrontRight, 30},  {S::SideRight, 90},  {S::BackCenter, 180}};
-constexpr PanSpeaker k71Pan[] = {{S::BackLeft, -150},  {S::SideLeft, -90},  {S::FrontLeft, -30},
-                                 {S::FrontCenter, 0},  {S::FrontRight, 30}, {S::SideRight, 90},
+constexpr PanSpeaker k61Pan[] = {{S::SideLeft, -90},  {S::FrontLeft, -30}, {S::FrontCenter, 0},
+                                 {S::FrontRight, 30}, {S::SideRight, 90},  {S::BackCenter, 180}};
+constexpr PanSpeaker k71Pan[] = {{S::BackLeft, -150}, {S::SideLeft, -90},  {S::FrontLeft, -30},
+                                 {S::FrontCenter, 0}, {S::FrontRight, 30}, {S::SideRight, 90},
                                  {S::BackRight, 150}};
 
 constexpr SpeakerSlot kMonoOrder[] = {S::FrontCenter};
 constexpr SpeakerSlot kStereoOrder[] = {S::FrontLeft, S::FrontRight};
 constexpr SpeakerSlot kQuadOrder[] = {S::FrontLeft, S::FrontRight, S::BackLeft, S::BackRight};
-constexpr SpeakerSlot k51Order[] = {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency, S::BackLeft, S::BackRight};
+constexpr SpeakerSlot k51Order[] = {S::FrontLeft,    S::FrontRight, S::FrontCenter,
+                                    S::LowFrequency, S::BackLeft,   S::BackRight};
 constexpr SpeakerSlot k61Order[] = {S::FrontLeft,  S::FrontRight, S::FrontCenter, S::LowFrequency,
                                     S::BackCenter, S::SideLeft,   S::SideRight};
 constexpr SpeakerSlot k71Order[] = {S::FrontLeft, S::FrontRight, S::FrontCenter, S::LowFrequency,
@@ -145,7 +147,11 @@ void ALCdevice_struct::SetChannelOrder() {
 }
 
 // The device layer reads no configuration: every lookup answers its default.
-const char* GetConfigString(const char*, const char*, const char* p_default) { return p_default; }
-bool GetConfigFlag(const char*, const char*, bool p_default) { return p_default; }
+const char* GetConfigString(const char*, const char*, const char* p_default) {
+  return p_default;
+}
+bool GetConfigFlag(const char*, const char*, bool p_default) {
+  return p_default;
+}
 
 }  // namespace audio

@@ -180,7 +180,8 @@ void SyncGroup::Update() {
 }
 
 float SyncGroup::GetPlaybackPosition() const {
-  if ((m_state != SyncGroupState::Playing && m_state != SyncGroupState::Paused) || m_source_ids.empty()) return 0.0f;
+  if ((m_state != SyncGroupState::Playing && m_state != SyncGroupState::Paused) || m_source_ids.empty())
+    return 0.0f;
   float seconds = 0.0f;
   vvalGetSourcef(m_source_ids.front(), SourceParam::SecOffset, &seconds);
   CheckSyncGroup("Getting source offset", "SyncGroup::GetPlaybackPosition", __LINE__);
@@ -239,7 +240,8 @@ AudioResult VVAL_SyncGroupGetPlaybackPosition(int32_t p_index, float* out_second
 
 AudioResult VVAL_SyncGroupIsPaused(int32_t p_index, bool* out_paused) {
   if (out_paused == nullptr) return ReportNullParameter();
-  return WithSyncGroup(p_index, [&](SyncGroup& group) { *out_paused = group.GetState() == SyncGroupState::Paused; });
+  return WithSyncGroup(p_index,
+                       [&](SyncGroup& group) { *out_paused = group.GetState() == SyncGroupState::Paused; });
 }
 
 AudioResult VVAL_SyncGroupIsPlaying(int32_t p_index, bool* out_playing) {

@@ -32,7 +32,8 @@ AudioSystem* AudioSystem::Get() {
   return AudioLibrary::Exists() ? Library().engine.get() : nullptr;
 }
 
-AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options), m_silent(p_options.silent_output) {}
+AudioSystem::AudioSystem(const AudioOptions& p_options)
+    : m_options(p_options), m_silent(p_options.silent_output) {}
 
 std::span<const uint32_t> AudioSystem::Sources() const {
   if (m_state != AudioState::Running) return {};
@@ -83,7 +84,8 @@ void AudioSystem::Quit() {
   Audio_QuitPlayback();  // every voice stopped, inputs closed, sources deleted, tables emptied
   // The data of the groups that were loaded from their files goes back to the memory manager.
   const uint8_t* released = nullptr;
-  while (VVAL_GroupGetFreedData(&released) == AudioResult::Ok) script::TrackedFree(const_cast<uint8_t*>(released));
+  while (VVAL_GroupGetFreedData(&released) == AudioResult::Ok)
+    script::TrackedFree(const_cast<uint8_t*>(released));
   if (m_device != nullptr) {
     m_device->StopMixing();
     m_device->StopPlayback();
@@ -113,8 +115,7 @@ void AudioSystem::Tick() {
   if (SourceEventQueue* events = Library().events.get()) events->CollectDue();
   const int64_t now = m_device->Now();
   Audio_TickPlayback(now);
-  if (m_silent && m_options.mix_in_tick)
-    (void)static_cast<ALCdevice_null&>(*m_device).MixDue(now);
+  if (m_silent && m_options.mix_in_tick) (void)static_cast<ALCdevice_null&>(*m_device).MixDue(now);
 }
 
 void AudioSystem::SubTick() {

@@ -1,7 +1,7 @@
 #pragma once
 // The audio engine in the runner, held by the subsystem's owner (AudioLibrary, Audio_Owner.h):
-// through it start-up starts the library on an output device, the frame ticks it, and shut-down stops it. The sound built-ins
-// reach the engine here (`AudioSystem::Get`, then the device context and the library).
+// through it start-up starts the library on an output device, the frame ticks it, and shut-down stops it. The
+// sound built-ins reach the engine here (`AudioSystem::Get`, then the device context and the library).
 //
 // Life cycle (the audio state): NotStarted after `Create`; Running once `Audio_Init` has opened
 // the output, made the device context current and made the engine state, the bus manager and
@@ -53,7 +53,6 @@ enum class AudioState : int32_t {
   Running = 1,
   Quit = 2,
 };
-
 
 class AudioSystem {
  public:

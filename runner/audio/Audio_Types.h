@@ -11,9 +11,9 @@ namespace audio {
 // The device layer's error codes (the process-wide last error and each context's error).
 enum class DeviceError : int32_t {
   None = 0,
-  InvalidName = 0xA001,       // an id that names no source (queries)
-  InvalidEnum = 0xA002,       // a parameter or format the call does not take
-  InvalidValue = 0xA003,      // value out of range, null output, wrong state
+  InvalidName = 0xA001,   // an id that names no source (queries)
+  InvalidEnum = 0xA002,   // a parameter or format the call does not take
+  InvalidValue = 0xA003,  // value out of range, null output, wrong state
   InvalidOperation = 0xA004,
   OutOfMemory = 0xA005,
 };

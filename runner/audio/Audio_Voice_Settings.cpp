@@ -19,7 +19,9 @@ void CheckVoiceSettings(const char* p_step, const char* p_operation, int32_t p_l
 }
 
 // The fade clock: the tick's time, on which the tick steps the running fades.
-int64_t FadeNow() { return Library().tick_time.load(); }
+int64_t FadeNow() {
+  return Library().tick_time.load();
+}
 
 void ApplyGain(const AudioNoise& p_voice) {
   if (!p_voice.IsLive()) return;
@@ -75,8 +77,15 @@ AudioResult VVAL_AudioSetGain(int32_t p_id, float p_gain, int32_t p_milliseconds
 AudioResult VVAL_AudioGetGain(int32_t p_id, float* out_gain) {
   if (out_gain == nullptr) return ReportNullParameter();
   return WithSoundOrVoice(
-      p_id, [&](SoundAsset& sound) { *out_gain = sound.gain.GetValue(); return AudioResult::Ok; },
-      [&](AudioNoise& voice) { *out_gain = voice.gain.GetValue(); return AudioResult::Ok; });
+      p_id,
+      [&](SoundAsset& sound) {
+        *out_gain = sound.gain.GetValue();
+        return AudioResult::Ok;
+      },
+      [&](AudioNoise& voice) {
+        *out_gain = voice.gain.GetValue();
+        return AudioResult::Ok;
+      });
 }
 
 AudioResult VVAL_AudioSetPitch(int32_t p_id, float p_pitch) {
@@ -99,8 +108,15 @@ AudioResult VVAL_AudioSetPitch(int32_t p_id, float p_pitch) {
 AudioResult VVAL_AudioGetPitch(int32_t p_id, float* out_pitch) {
   if (out_pitch == nullptr) return ReportNullParameter();
   return WithSoundOrVoice(
-      p_id, [&](SoundAsset& sound) { *out_pitch = sound.pitch; return AudioResult::Ok; },
-      [&](AudioNoise& voice) { *out_pitch = voice.pitch; return AudioResult::Ok; });
+      p_id,
+      [&](SoundAsset& sound) {
+        *out_pitch = sound.pitch;
+        return AudioResult::Ok;
+      },
+      [&](AudioNoise& voice) {
+        *out_pitch = voice.pitch;
+        return AudioResult::Ok;
+      });
 }
 
 AudioResult VVAL_AudioSetListenerMask(int32_t p_handle, uint32_t p_mask) {
@@ -116,7 +132,10 @@ AudioResult VVAL_AudioGetListenerMask(int32_t p_id, uint32_t* out_mask) {
   if (out_mask == nullptr) return ReportNullParameter();
   return WithSoundOrVoice(
       p_id, [](SoundAsset&) { return AudioResult::Ok; },
-      [&](AudioNoise& voice) { *out_mask = voice.GetListenerMask(); return AudioResult::Ok; });
+      [&](AudioNoise& voice) {
+        *out_mask = voice.GetListenerMask();
+        return AudioResult::Ok;
+      });
 }
 
 AudioResult VVAL_AudioGetPlaybackPosition(int32_t p_id, float* out_seconds) {
@@ -156,7 +175,8 @@ AudioResult VVAL_AudioSetPlaybackPosition(int32_t p_id, float p_seconds) {
     SoundAsset* sound = Audio_GetSound(p_id);
     if (sound == nullptr) return ReportNoSuchHandle(kSettingsNoAsset);
     if (!(sound->info.duration > double(position)))
-      return ReportAudioError(AudioResult::OutOfRange, "Audio playback position cannot be greater than its duration\n");
+      return ReportAudioError(AudioResult::OutOfRange,
+                              "Audio playback position cannot be greater than its duration\n");
     sound->start_position = position;
     return AudioResult::Ok;
   }

@@ -21,8 +21,8 @@ void CheckVoices(const char* p_step, const char* p_operation, int32_t p_line) {
 SourceState VoiceState(const AudioNoise& p_voice, SourceParam p_param = SourceParam::State) {
   int32_t state = 0;
   vvalGetSourcei(p_voice.source_id, p_param, &state);
-  CheckVoices(p_param == SourceParam::State ? "Getting source state" : "Getting source pending state", "VoiceState",
-        __LINE__);
+  CheckVoices(p_param == SourceParam::State ? "Getting source state" : "Getting source pending state",
+              "VoiceState", __LINE__);
   return static_cast<SourceState>(state);
 }
 
@@ -131,8 +131,9 @@ void Audio_StartDecoding(const SoundAsset& p_sound, const AudioNoise& p_voice) {
 bool Audio_StartSoundNoise(SoundAsset& r_sound, AudioNoise& r_voice) {
   bool started = false;
   if (r_sound.IsQueue()) {
-    const int32_t pending = SourceCount(r_voice.source_id, SourceParam::BuffersQueued, "Getting buffers queued") -
-                            SourceCount(r_voice.source_id, SourceParam::BuffersProcessed, "Getting buffers processed");
+    const int32_t pending =
+        SourceCount(r_voice.source_id, SourceParam::BuffersQueued, "Getting buffers queued") -
+        SourceCount(r_voice.source_id, SourceParam::BuffersProcessed, "Getting buffers processed");
     if (pending > 0) {
       SetContextListenerMask(r_voice.GetListenerMask());
       vvalSourcePlay(r_voice.source_id);
@@ -230,7 +231,8 @@ bool Audio_NoiseIsPaused(const AudioNoise* p_voice) {
   if (p_voice == nullptr || !p_voice->active) return false;
   const SourceState state = VoiceState(*p_voice);
   if (state == SourceState::Paused) return true;
-  return state == SourceState::Waiting && VoiceState(*p_voice, SourceParam::PendingState) == SourceState::Paused;
+  return state == SourceState::Waiting &&
+         VoiceState(*p_voice, SourceParam::PendingState) == SourceState::Paused;
 }
 
 // ---- The library's operations --------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #include "runner/audio/Audio_Wav.h"
 
-#include "runner/audio/Audio_Source.h"
-#include "runner/platform/Platform.h"
-
 #include <limits>
 #include <string_view>
+
+#include "runner/audio/Audio_Source.h"
+#include "runner/platform/Platform.h"
 
 namespace audio {
 

@@ -35,10 +35,13 @@ class OwnerScope {
 
 // A pointer-kind argument stands for the value it points at.
 RValue* Followed(RValue* p_value) {
-  return script::IsKind(*p_value, ValueKind::Ptr) && p_value->ptr ? static_cast<RValue*>(p_value->ptr) : p_value;
+  return script::IsKind(*p_value, ValueKind::Ptr) && p_value->ptr ? static_cast<RValue*>(p_value->ptr)
+                                                                  : p_value;
 }
 
-bool IsArrayWithRecord(const RValue& p_value) { return script::IsKind(p_value, ValueKind::Array) && p_value.pArray; }
+bool IsArrayWithRecord(const RValue& p_value) {
+  return script::IsKind(p_value, ValueKind::Array) && p_value.pArray;
+}
 
 // Reads element p_index of an array value into r_result; false (after setting the index error)
 // when it is out of range.
@@ -53,27 +56,33 @@ void ReportIndex(const char* p_format) {
   script::ReportRuntimeError(p_format, error.index, error.length);
 }
 
-#define ARRAY_BUILTIN(name)                                                                     \
+#define ARRAY_BUILTIN(name)                                                                            \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
 
-ARRAY_BUILTIN(ArrayLength) { script::RValueSetReal(&r_result, script::ArrayLength(p_args[0])); }
+ARRAY_BUILTIN(ArrayLength) {
+  script::RValueSetReal(&r_result, script::ArrayLength(p_args[0]));
+}
 
 ARRAY_BUILTIN(ArrayLength2d) {
   double length = 0;
   if (IsArrayWithRecord(p_args[0])) {
     int32_t i = ArgumentToInt32(p_args, 1);
-    if (i >= 0 && i < p_args[0].pArray->m_length) length = script::ArrayLength(p_args[0].pArray->m_elements[i]);
+    if (i >= 0 && i < p_args[0].pArray->m_length)
+      length = script::ArrayLength(p_args[0].pArray->m_elements[i]);
   }
   script::RValueSetReal(&r_result, length);
 }
 
-ARRAY_BUILTIN(ArrayHeight2d) { script::RValueSetReal(&r_result, p_argc == 1 ? script::ArrayLength(p_args[0]) : 0); }
+ARRAY_BUILTIN(ArrayHeight2d) {
+  script::RValueSetReal(&r_result, p_argc == 1 ? script::ArrayLength(p_args[0]) : 0);
+}
 
 ARRAY_BUILTIN(ArrayGetBuiltin) {
   RValue* array = Followed(&p_args[0]);
   if (!script::IsKind(*array, ValueKind::Array)) {
-    script::ReportRuntimeError("array_get :: argument 0 is not an array %d(%08x)", int(array->kind & script::kKindMask),
+    script::ReportRuntimeError("array_get :: argument 0 is not an array %d(%08x)",
+                               int(array->kind & script::kKindMask),
                                unsigned(array->kind & script::kKindMask));
     return;
   }
@@ -96,7 +105,8 @@ struct SetNames {
   const char* index;
 };
 
-void SetArrayResult(RValue& r_result, int p_argc, RValue* p_args, SetResult p_result, const SetNames& p_names) {
+void SetArrayResult(RValue& r_result, int p_argc, RValue* p_args, SetResult p_result,
+                    const SetNames& p_names) {
   RValue* array = Followed(&p_args[0]);
   int32_t index = ArgumentToInt32(p_args, 1);
   if (p_result == SetResult::Post) {
@@ -110,7 +120,8 @@ void SetArrayResult(RValue& r_result, int p_argc, RValue* p_args, SetResult p_re
     return;
   }
   if (p_argc != 3 || !IsArrayWithRecord(*array)) {
-    script::ReportRuntimeError("%s", script::IsKind(p_args[0], ValueKind::Array) ? p_names.takes : p_names.not_array);
+    script::ReportRuntimeError(
+        "%s", script::IsKind(p_args[0], ValueKind::Array) ? p_names.takes : p_names.not_array);
     return;
   }
   script::LastArrayIndexError().set = false;
@@ -124,15 +135,17 @@ void SetArrayResult(RValue& r_result, int p_argc, RValue* p_args, SetResult p_re
 
 ARRAY_BUILTIN(ArraySet) {
   SetArrayResult(r_result, p_argc, p_args, SetResult::None,
-      {"array_set :: takes 3 arguments", "array_set :: argument 0 is not an array", "array_set :: variable Index [%d] out of range [%d]"});
+                 {"array_set :: takes 3 arguments", "array_set :: argument 0 is not an array",
+                  "array_set :: variable Index [%d] out of range [%d]"});
 }
 ARRAY_BUILTIN(ArraySetPre) {
   SetArrayResult(r_result, p_argc, p_args, SetResult::Pre,
-      {"array_set_pre :: takes 3 arguments", "array_set_pre :: argument 0 is not an array",
-       "array_set_pre :: variable Index [%d] out of range [%d]"});
+                 {"array_set_pre :: takes 3 arguments", "array_set_pre :: argument 0 is not an array",
+                  "array_set_pre :: variable Index [%d] out of range [%d]"});
 }
 ARRAY_BUILTIN(ArraySetPost) {
-  SetArrayResult(r_result, p_argc, p_args, SetResult::Post, {"", "", "array_set_post :: variable Index [%d] out of range [%d]"});
+  SetArrayResult(r_result, p_argc, p_args, SetResult::Post,
+                 {"", "", "array_set_post :: variable Index [%d] out of range [%d]"});
 }
 
 // The two-level forms: element j of the array that is element i of the first argument.
@@ -213,7 +226,9 @@ ARRAY_BUILTIN(ArraySet2DPost) {
                   "array_set_2d_post :: variable Index [%d] out of range [%d]"});
 }
 
-ARRAY_BUILTIN(ArraySetOwner) { script::GetArrayRuntime().current_owner = script::ArgumentToInt64(p_args, 0); }
+ARRAY_BUILTIN(ArraySetOwner) {
+  script::GetArrayRuntime().current_owner = script::ArgumentToInt64(p_args, 0);
+}
 
 ARRAY_BUILTIN(ArrayCreate) {
   script::RValueFree(&r_result);
@@ -228,7 +243,9 @@ ARRAY_BUILTIN(ArrayCreate) {
   for (int32_t i = size - 1; i >= 0; --i) script::ArraySetElementNoCopy(&r_result, &p_args[1], nullptr, i);
 }
 
-ArrayRecord* Writable(RValue* p_args, int32_t p_index) { return script::ArgumentToArray(p_args, p_index, true); }
+ArrayRecord* Writable(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToArray(p_args, p_index, true);
+}
 
 ARRAY_BUILTIN(ArrayResize) {
   if (ArrayRecord* array = Writable(p_args, 0)) script::ArraySetLength(array, ArgumentToInt32(p_args, 1));
@@ -239,7 +256,8 @@ ARRAY_BUILTIN(ArrayPush) {
   if (!array) return;
   OwnerScope owner(array->m_owner);
   int32_t length = array->m_length;
-  for (int i = p_argc - 1; i >= 1; --i) script::ArraySetElement(&p_args[0], &p_args[i], nullptr, length + i - 1);
+  for (int i = p_argc - 1; i >= 1; --i)
+    script::ArraySetElement(&p_args[0], &p_args[i], nullptr, length + i - 1);
 }
 
 ARRAY_BUILTIN(ArrayPop) {
@@ -280,7 +298,8 @@ ARRAY_BUILTIN(ArrayInsert) {
   if (index < 0) index += length;
   if (index >= length) {
     OwnerScope owner(array->m_owner);
-    for (int32_t k = count - 1; k >= 0; --k) script::ArraySetElement(&p_args[0], &p_args[2 + k], nullptr, int32_t(index + k));
+    for (int32_t k = count - 1; k >= 0; --k)
+      script::ArraySetElement(&p_args[0], &p_args[2 + k], nullptr, int32_t(index + k));
     return;
   }
   script::ArraySetLength(array, length + count);
@@ -288,7 +307,8 @@ ARRAY_BUILTIN(ArrayInsert) {
                size_t(length - index) * sizeof(RValue));
   std::memset(static_cast<void*>(&array->m_elements[index]), 0, size_t(count) * sizeof(RValue));
   OwnerScope owner(array->m_owner);
-  for (int32_t k = count - 1; k >= 0; --k) script::ArraySetElement(&p_args[0], &p_args[2 + k], nullptr, int32_t(index + k));
+  for (int32_t k = count - 1; k >= 0; --k)
+    script::ArraySetElement(&p_args[0], &p_args[2 + k], nullptr, int32_t(index + k));
 }
 
 ARRAY_BUILTIN(ArrayDelete) {
@@ -395,7 +415,8 @@ ARRAY_BUILTIN(ArrayEquals) {
   }
   ArrayRecord* first = script::ArgumentToArray(p_args, 0, false);
   ArrayRecord* second = script::ArgumentToArray(p_args, 1, false);
-  if ((!first && !script::IsKind(p_args[0], ValueKind::Array)) || (!second && !script::IsKind(p_args[1], ValueKind::Array)))
+  if ((!first && !script::IsKind(p_args[0], ValueKind::Array)) ||
+      (!second && !script::IsKind(p_args[1], ValueKind::Array)))
     return;
   script::RValueSetBool(&r_result, DeepCompare(first, second, 0) == 0);
 }
@@ -430,6 +451,8 @@ constexpr BuiltinRow kArray[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> ArrayBuiltins() { return kArray; }
+std::span<const BuiltinRow> ArrayBuiltins() {
+  return kArray;
+}
 
 }  // namespace builtins

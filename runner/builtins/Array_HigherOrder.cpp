@@ -176,8 +176,12 @@ void CopySelected(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other,
   script::ArraySetLength(r_result.pArray, filled);
 }
 
-HIGHER_ORDER_BUILTIN(ArrayFilter) { CopySelected(r_result, p_self, p_other, p_argc, p_args, false); }
-HIGHER_ORDER_BUILTIN(ArrayCopyWhile) { CopySelected(r_result, p_self, p_other, p_argc, p_args, true); }
+HIGHER_ORDER_BUILTIN(ArrayFilter) {
+  CopySelected(r_result, p_self, p_other, p_argc, p_args, false);
+}
+HIGHER_ORDER_BUILTIN(ArrayCopyWhile) {
+  CopySelected(r_result, p_self, p_other, p_argc, p_args, true);
+}
 
 HIGHER_ORDER_BUILTIN(ArrayFilterExt) {
   script::RValueSetReal(&r_result, 0);

@@ -30,8 +30,12 @@ Range RangeOf(const ArrayRecord* p_array, int p_argc, RValue* p_args, int p_offs
                    p_argc > p_offset_at + 1 ? ArgumentToReal(p_args, p_offset_at + 1) : double(length));
 }
 
-int32_t At(const Range& p_range, int32_t p_k) { return p_range.first + p_k * p_range.direction; }
-int32_t Lowest(const Range& p_range) { return p_range.direction > 0 ? p_range.first : p_range.first - p_range.count + 1; }
+int32_t At(const Range& p_range, int32_t p_k) {
+  return p_range.first + p_k * p_range.direction;
+}
+int32_t Lowest(const Range& p_range) {
+  return p_range.direction > 0 ? p_range.first : p_range.first - p_range.count + 1;
+}
 
 // A new array in the result, stamped with the current owner.
 void NewArray(RValue& r_result) {
@@ -44,7 +48,7 @@ void Store(RValue& r_array, int32_t p_index, const RValue& p_value) {
   script::ArraySetElementNoCopy(&r_array, &p_value, nullptr, p_index);
 }
 
-#define ORDER_BUILTIN(name)                                                                     \
+#define ORDER_BUILTIN(name)                                                                            \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
 
@@ -57,8 +61,12 @@ int32_t FindIndex(int p_argc, RValue* p_args) {
   return -1;
 }
 
-ORDER_BUILTIN(ArrayGetIndex) { script::RValueSetReal(&r_result, FindIndex(p_argc, p_args)); }
-ORDER_BUILTIN(ArrayContains) { script::RValueSetBool(&r_result, FindIndex(p_argc, p_args) >= 0); }
+ORDER_BUILTIN(ArrayGetIndex) {
+  script::RValueSetReal(&r_result, FindIndex(p_argc, p_args));
+}
+ORDER_BUILTIN(ArrayContains) {
+  script::RValueSetBool(&r_result, FindIndex(p_argc, p_args) >= 0);
+}
 
 ORDER_BUILTIN(ArrayContainsExt) {
   script::RValueSetBool(&r_result, false);
@@ -94,7 +102,8 @@ ORDER_BUILTIN(ArrayReverse) {
   if (!array && !script::IsKind(p_args[0], ValueKind::Array)) return;
   Range range = RangeOf(array, p_argc, p_args, 1);
   NewArray(r_result);
-  for (int32_t k = 0; k < range.count; ++k) Store(r_result, range.count - 1 - k, array->m_elements[At(range, k)]);
+  for (int32_t k = 0; k < range.count; ++k)
+    Store(r_result, range.count - 1 - k, array->m_elements[At(range, k)]);
 }
 
 ORDER_BUILTIN(ArrayReverseExt) {
@@ -118,7 +127,8 @@ std::vector<int32_t> SortedOrder(int32_t p_count, Compare&& p_compare) {
       int32_t middle = std::min(low + width, p_count), high = std::min(low + 2 * width, p_count);
       int32_t a = low, b = middle, out = low;
       while (a < middle && b < high)
-        scratch[size_t(out++)] = p_compare(order[size_t(b)], order[size_t(a)]) < 0 ? order[size_t(b++)] : order[size_t(a++)];
+        scratch[size_t(out++)] =
+            p_compare(order[size_t(b)], order[size_t(a)]) < 0 ? order[size_t(b++)] : order[size_t(a++)];
       while (a < middle) scratch[size_t(out++)] = order[size_t(a++)];
       while (b < high) scratch[size_t(out++)] = order[size_t(b++)];
     }
@@ -141,7 +151,8 @@ ORDER_BUILTIN(ArraySort) {
     if (script::IsKind(p_args[1], ValueKind::Bool)) {
       int32_t direction = p_args[1].val != 0 ? 1 : -1;
       order = SortedOrder(int32_t(held.size()), [&](int32_t p_a, int32_t p_b) {
-        return script::RValueCompare(held[size_t(p_a)], held[size_t(p_b)], script::CompareEpsilon(), false) * direction;
+        return script::RValueCompare(held[size_t(p_a)], held[size_t(p_b)], script::CompareEpsilon(), false) *
+               direction;
       });
     } else {
       RValue* function = script::ArgumentToMethod(p_args, 1, p_self, p_other);
@@ -214,7 +225,8 @@ ORDER_BUILTIN(ArrayUnion) {
   for (int i = 0; i < p_argc; ++i)
     if (ArrayRecord* array = p_args[i].pArray)
       for (int32_t j = 0; j < array->m_length; ++j)
-        if (seen.insert(script::RValueToHash(array->m_elements[j])).second) list.push_back(&array->m_elements[j]);
+        if (seen.insert(script::RValueToHash(array->m_elements[j])).second)
+          list.push_back(&array->m_elements[j]);
   NewArray(r_result);
   for (size_t k = list.size(); k-- > 0;) Store(r_result, int32_t(k), *list[k]);
 }
@@ -270,7 +282,8 @@ ORDER_BUILTIN(ArrayUniqueExt) {
   Range range = RangeOf(array, p_argc, p_args, 1);
   // Copies first: writing back overwrites elements still to be read.
   std::vector<RValue> copies;
-  for (const RValue* value : Distinct(array, range)) script::RValueCopyConstruct(&copies.emplace_back(), value);
+  for (const RValue* value : Distinct(array, range))
+    script::RValueCopyConstruct(&copies.emplace_back(), value);
   for (size_t k = 0; k < copies.size(); ++k) Store(p_args[0], At(range, int32_t(k)), copies[k]);
   for (RValue& copy : copies) script::RValueFree(&copy);
   script::RValueSetReal(&r_result, double(copies.size()));
@@ -293,6 +306,8 @@ constexpr BuiltinRow kOrder[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> ArrayOrderBuiltins() { return kOrder; }
+std::span<const BuiltinRow> ArrayOrderBuiltins() {
+  return kOrder;
+}
 
 }  // namespace builtins

@@ -33,9 +33,15 @@ std::vector<int32_t> AssetIds(AssetKind p_kind) {
       ids.resize(size_t(world::ObjectCount()));
       ids.resize(size_t(world::ObjectCollectIds(ids.data(), int32_t(ids.size()))));
       break;
-    case AssetKind::Sprite: sprite::Sprite_ListIndices(ids); break;
-    case AssetKind::Room: AppendExisting(ids, world::RoomCount(), world::RoomExists); break;
-    case AssetKind::Path: world::PathCollectIds(ids); break;
+    case AssetKind::Sprite:
+      sprite::Sprite_ListIndices(ids);
+      break;
+    case AssetKind::Room:
+      AppendExisting(ids, world::RoomCount(), world::RoomExists);
+      break;
+    case AssetKind::Path:
+      world::PathCollectIds(ids);
+      break;
     case AssetKind::Script:
       ids.resize(size_t(script::GetScriptCount()));
       ids.resize(size_t(script::ListScriptIndices(ids.data(), int32_t(ids.size()))));
@@ -44,18 +50,24 @@ std::vector<int32_t> AssetIds(AssetKind p_kind) {
       if (graphics)
         AppendExisting(ids, graphics->fonts.Count(), [&](int32_t i) { return graphics->fonts.Exists(i); });
       break;
-    case AssetKind::Timeline: AppendExisting(ids, world::TimeLineCount(), world::TimeLineExists); break;
+    case AssetKind::Timeline:
+      AppendExisting(ids, world::TimeLineCount(), world::TimeLineExists);
+      break;
     case AssetKind::Shader:
       if (graphics)
-        AppendExisting(ids, graphics->shaders.Count(), [&](int32_t i) { return graphics->shaders.Exists(i); });
+        AppendExisting(ids, graphics->shaders.Count(),
+                       [&](int32_t i) { return graphics->shaders.Exists(i); });
       break;
-    case AssetKind::Tileset: AppendExisting(ids, world::BackgroundCount(), world::BackgroundExists); break;
+    case AssetKind::Tileset:
+      AppendExisting(ids, world::BackgroundCount(), world::BackgroundExists);
+      break;
     // No table of these kinds is kept yet; the tilemap kind has none by design.
     case AssetKind::Sound:
     case AssetKind::Sequence:
     case AssetKind::AnimCurve:
     case AssetKind::ParticleSystem:
-    case AssetKind::Tilemap: break;
+    case AssetKind::Tilemap:
+      break;
   }
   return ids;
 }
@@ -79,6 +91,8 @@ constexpr BuiltinRow kAssetIdBuiltins[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> AssetIdBuiltins() { return kAssetIdBuiltins; }
+std::span<const BuiltinRow> AssetIdBuiltins() {
+  return kAssetIdBuiltins;
+}
 
 }  // namespace builtins

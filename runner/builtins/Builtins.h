@@ -15,7 +15,7 @@
 namespace script {
 struct RValue;
 class VVObjectBase;
-}
+}  // namespace script
 
 namespace builtins {
 
@@ -28,7 +28,8 @@ void RegisterHashBuiltins();
 void ForgetMethodCache();
 // Queues an asynchronous event of p_subtype whose `async_load` is map p_map (handed over: it is
 // destroyed after the event runs on a later step).
-void EventPerformAsync(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_subtype, int32_t p_map);
+void EventPerformAsync(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_subtype,
+                       int32_t p_map);
 // The date variables (`current_year` to `current_second`), in the date zone in force.
 std::span<const script::BuiltinVariableRow> DateVariableRows();
 // Registers the misc group: the script runtime's internal built-ins, then variables, structs,
@@ -68,10 +69,11 @@ script::RValue* ChooseValue(script::RValue* r_result, int32_t p_count, script::R
 
 // --- Variable fast paths --------------------------------------------------------------------
 // struct_set(target, name, value) and struct_remove(target, name) for compiled code.
-void VariableStructSet(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const script::RValue& p_target,
-                       const script::RValue& p_name, const script::RValue& p_value);
-void VariableStructRemove(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const script::RValue& p_target,
-                          const script::RValue& p_name);
+void VariableStructSet(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                       const script::RValue& p_target, const script::RValue& p_name,
+                       const script::RValue& p_value);
+void VariableStructRemove(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                          const script::RValue& p_target, const script::RValue& p_name);
 
 // --- Debug overlay -------------------------------------------------------------------------
 // The debug overlay's switches as the debug built-ins set them; the overlay reads them when it

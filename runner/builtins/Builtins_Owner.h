@@ -9,6 +9,7 @@
 // Threads: main thread only, as every built-in.
 
 #include <cstdint>
+
 #include "runner/platform/Platform.h"
 
 namespace builtins {

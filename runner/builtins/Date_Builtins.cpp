@@ -21,13 +21,17 @@ using script::VVObjectBase;
 
 namespace {
 
-DateZone& Zone() { return BuiltinsSystem::State().date_zone; }
+DateZone& Zone() {
+  return BuiltinsSystem::State().date_zone;
+}
 
 constexpr double kUnixEpochDay = 25569;
 constexpr double kSecondsPerDay = 86400;
 constexpr int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool IsLeapYear(int64_t p_year) { return p_year % 4 == 0 && (p_year % 400 == 0 || p_year % 100 != 0); }
+bool IsLeapYear(int64_t p_year) {
+  return p_year % 4 == 0 && (p_year % 400 == 0 || p_year % 100 != 0);
+}
 int32_t DaysInMonth(int64_t p_year, int32_t p_month0) {
   return p_month0 == 1 && IsLeapYear(p_year) ? 29 : kMonthDays[p_month0];
 }
@@ -38,7 +42,8 @@ std::optional<tm> BreakDownSeconds(int64_t p_seconds) {
   if (p_seconds < 0) return std::nullopt;
   time_t seconds = time_t(p_seconds);
   tm fields{};
-  bool done = Zone() == DateZone::Utc ? gmtime_r(&seconds, &fields) != nullptr : localtime_r(&seconds, &fields) != nullptr;
+  bool done = Zone() == DateZone::Utc ? gmtime_r(&seconds, &fields) != nullptr
+                                      : localtime_r(&seconds, &fields) != nullptr;
   if (!done) return std::nullopt;
   return fields;
 }
@@ -66,13 +71,19 @@ int64_t SecondsIntoYear(const tm& p_fields) {
   return days * 86400 + p_fields.tm_hour * 3600 + p_fields.tm_min * 60 + p_fields.tm_sec;
 }
 
-double Date(const RValue* p_args, int32_t p_index) { return script::ArgumentToReal(p_args, p_index); }
-void ReturnDateReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+double Date(const RValue* p_args, int32_t p_index) {
+  return script::ArgumentToReal(p_args, p_index);
+}
+void ReturnDateReal(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 #define DATE_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
 
-DATE_BUILTIN(CurrentDatetime) { ReturnDateReal(r_result, (double(host::CalendarSeconds()) + 0.5) / kSecondsPerDay + kUnixEpochDay); }
+DATE_BUILTIN(CurrentDatetime) {
+  ReturnDateReal(r_result, (double(host::CalendarSeconds()) + 0.5) / kSecondsPerDay + kUnixEpochDay);
+}
 
 DATE_BUILTIN(CreateDatetime) {
   int32_t year = script::ArgumentToInt32(p_args, 0);
@@ -146,9 +157,13 @@ DATE_BUILTIN(Span) {
   ReturnDateReal(r_result, std::fabs(Date(p_args, 0) - Date(p_args, 1)) * kFactor);
 }
 
-int32_t Compare(double p_a, double p_b) { return p_a == p_b ? 0 : p_a > p_b ? 1 : -1; }
+int32_t Compare(double p_a, double p_b) {
+  return p_a == p_b ? 0 : p_a > p_b ? 1 : -1;
+}
 
-DATE_BUILTIN(CompareDatetime) { ReturnDateReal(r_result, Compare(Date(p_args, 0), Date(p_args, 1))); }
+DATE_BUILTIN(CompareDatetime) {
+  ReturnDateReal(r_result, Compare(Date(p_args, 0), Date(p_args, 1)));
+}
 
 DATE_BUILTIN(CompareDate) {
   ReturnDateReal(r_result, Compare(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)));
@@ -160,7 +175,8 @@ int64_t TimeOfDaySeconds(double p_date) {
 }
 
 DATE_BUILTIN(CompareTime) {
-  ReturnDateReal(r_result, Compare(double(TimeOfDaySeconds(Date(p_args, 0))), double(TimeOfDaySeconds(Date(p_args, 1)))));
+  ReturnDateReal(r_result, Compare(double(TimeOfDaySeconds(Date(p_args, 0))),
+                                   double(TimeOfDaySeconds(Date(p_args, 1)))));
 }
 
 DATE_BUILTIN(DateOf) {
@@ -221,7 +237,9 @@ DATE_BUILTIN(SetTimezone) {
   ReturnDateReal(r_result, 0);
 }
 
-DATE_BUILTIN(GetTimezone) { ReturnDateReal(r_result, Zone() == DateZone::Utc ? 1 : 0); }
+DATE_BUILTIN(GetTimezone) {
+  ReturnDateReal(r_result, Zone() == DateZone::Utc ? 1 : 0);
+}
 
 constexpr char kFormatDatetime[] = "%c";
 constexpr char kFormatDate[] = "%x";
@@ -294,7 +312,11 @@ constexpr script::BuiltinVariableRow kDateVariables[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> DateBuiltins() { return kDate; }
-std::span<const script::BuiltinVariableRow> DateVariableRows() { return kDateVariables; }
+std::span<const BuiltinRow> DateBuiltins() {
+  return kDate;
+}
+std::span<const script::BuiltinVariableRow> DateVariableRows() {
+  return kDateVariables;
+}
 
 }  // namespace builtins

@@ -97,17 +97,25 @@ void StoreMemoryFigure(void* p_result, const char* p_name, int64_t p_value) {
   static_cast<VVObjectBase*>(p_result)->SetMemberInt64(p_name, p_value);
 }
 
-void DumpMemory(VVObjectBase* p_result, bool p_silent) { script::ReportMemoryStats(StoreMemoryFigure, p_result, p_silent); }
-void MultithreadOn(VVObjectBase*, bool) { script::GetGCSettings().multithreaded = true; }
-void MultithreadOff(VVObjectBase*, bool) { script::GetGCSettings().multithreaded = false; }
+void DumpMemory(VVObjectBase* p_result, bool p_silent) {
+  script::ReportMemoryStats(StoreMemoryFigure, p_result, p_silent);
+}
+void MultithreadOn(VVObjectBase*, bool) {
+  script::GetGCSettings().multithreaded = true;
+}
+void MultithreadOff(VVObjectBase*, bool) {
+  script::GetGCSettings().multithreaded = false;
+}
 
 void DumpInstances(VVObjectBase*, bool) {
   world::CRoom* room = world::CurrentRoom();
   if (!room) return;
   int32_t counter = 0;
-  for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next, ++counter) {
+  for (world::CInstance* instance = room->active.first; instance;
+       instance = instance->room_list_next, ++counter) {
     if (world::ObjectExists(instance->object_index))
-      platform::DebugConsole().Output("Instance %d of type %s\n", counter, world::ObjectGetName(instance->object_index));
+      platform::DebugConsole().Output("Instance %d of type %s\n", counter,
+                                      world::ObjectGetName(instance->object_index));
     else
       platform::DebugConsole().Output("Instance %d of unknown type \n", counter);
   }
@@ -140,10 +148,12 @@ struct ResourceFamily {
 
 // The particle counts, through the particle hooks of the world (zero without them).
 void CountParticleSystems(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
-  if (const auto count = world::GetWorldServices().particles.system_counts) count(out_live, out_highest, out_length);
+  if (const auto count = world::GetWorldServices().particles.system_counts)
+    count(out_live, out_highest, out_length);
 }
 void CountParticleTypes(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
-  if (const auto count = world::GetWorldServices().particles.type_counts) count(out_live, out_highest, out_length);
+  if (const auto count = world::GetWorldServices().particles.type_counts)
+    count(out_live, out_highest, out_length);
 }
 int32_t CountParticleEmitters() {
   const auto count = world::GetWorldServices().particles.emitter_count;
@@ -186,17 +196,20 @@ FamilyCounts CountFamily(VVObjectBase* p_result, const ResourceFamily& p_family)
 
 int32_t RoomInstanceCount(world::CRoom* p_room) {
   int32_t count = 0;
-  for (world::CInstance* instance = p_room->active.first; instance; instance = instance->room_list_next) ++count;
+  for (world::CInstance* instance = p_room->active.first; instance; instance = instance->room_list_next)
+    ++count;
   return count;
 }
 
 void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   std::vector<FamilyCounts> families;
-  for (const ResourceFamily& family : kFamiliesBeforeSurfaces) families.push_back(CountFamily(p_result, family));
+  for (const ResourceFamily& family : kFamiliesBeforeSurfaces)
+    families.push_back(CountFamily(p_result, family));
   // No surfaces, paths or fonts are kept yet.
   constexpr int32_t kNone = 0;
   p_result->SetMemberReal("surfaceCount", kNone);
-  for (const ResourceFamily& family : kFamiliesAfterSurfaces) families.push_back(CountFamily(p_result, family));
+  for (const ResourceFamily& family : kFamiliesAfterSurfaces)
+    families.push_back(CountFamily(p_result, family));
   p_result->SetMemberReal("partEmitterCount", CountParticleEmitters());
   families.push_back(CountFamily(p_result, kParticleTypes));
   struct Single {
@@ -204,9 +217,12 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
     const char* label;
     int32_t count;
   };
-  std::vector<Single> singles = {{"timeSourceCount", "Time Sources", world::TimeSourceUserCount()}, {"spriteCount", "Sprites", sprite::SpriteCount()},
-                                 {"pathCount", "Paths", kNone},             {"fontCount", "Fonts", kNone},
-                                 {"roomCount", "Rooms", world::RoomCount()}, {"timelineCount", "Timelines", world::TimeLineCountExisting()}};
+  std::vector<Single> singles = {{"timeSourceCount", "Time Sources", world::TimeSourceUserCount()},
+                                 {"spriteCount", "Sprites", sprite::SpriteCount()},
+                                 {"pathCount", "Paths", kNone},
+                                 {"fontCount", "Fonts", kNone},
+                                 {"roomCount", "Rooms", world::RoomCount()},
+                                 {"timelineCount", "Timelines", world::TimeLineCountExisting()}};
   for (const Single& single : singles) p_result->SetMemberReal(single.member, single.count);
   world::CRoom* room = world::CurrentRoom();
   if (room) p_result->SetMemberReal("instanceCount", RoomInstanceCount(room));
@@ -214,8 +230,8 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   platform::TConsole& console = platform::DebugConsole();
   console.Output("Resource Counts\n");
   for (const FamilyCounts& counts : families)
-    console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live, counts.highest,
-                   counts.length);
+    console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live,
+                   counts.highest, counts.length);
   console.Output("Surfaces: %d\n", kNone);
   console.Output("Particle Emitters: %d\n", CountParticleEmitters());
   for (const Single& single : singles) console.Output("%s: %d\n", single.label, single.count);
@@ -265,15 +281,21 @@ DEBUG_BUILTIN(ShowDebugOverlay) {
     else
       DebugOverlay().collapsed &= ~kOverlayMainWindow;
   }
-  if (Given(p_argc, p_args, 2)) DebugOverlay().scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
-  if (Given(p_argc, p_args, 3)) DebugOverlay().alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
+  if (Given(p_argc, p_args, 2))
+    DebugOverlay().scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
+  if (Given(p_argc, p_args, 3))
+    DebugOverlay().alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
 }
 
-DEBUG_BUILTIN(IsDebugOverlayOpen) { script::RValueSetBool(&r_result, (DebugOverlay().window & kOverlayShown) != 0); }
+DEBUG_BUILTIN(IsDebugOverlayOpen) {
+  script::RValueSetBool(&r_result, (DebugOverlay().window & kOverlayShown) != 0);
+}
 
 // Over the overlay only when it is shown and one of its windows holds the mouse; the overlay's
 // windows are not drawn by this runner (no GUI context is made for them), so none ever does.
-DEBUG_BUILTIN(IsMouseOverDebugOverlay) { script::RValueSetBool(&r_result, false); }
+DEBUG_BUILTIN(IsMouseOverDebugOverlay) {
+  script::RValueSetBool(&r_result, false);
+}
 
 DEBUG_BUILTIN(ShowDebugLog) {
   if (script::ArgumentToBool(p_args, 0))
@@ -282,20 +304,30 @@ DEBUG_BUILTIN(ShowDebugLog) {
     DebugOverlay().window &= ~(kOverlayShown | kOverlayLogWindow);
 }
 
-DEBUG_BUILTIN(WindowPostMessage) { script::RValueSetUndefined(&r_result); }
+DEBUG_BUILTIN(WindowPostMessage) {
+  script::RValueSetUndefined(&r_result);
+}
 
 // --- Collector -----------------------------------------------------------------------------
 
-DEBUG_BUILTIN(GcCollect) { script::GetGCSettings().collection_requested = true; }
-DEBUG_BUILTIN(GcEnable) { script::GetGCSettings().automatic = script::ArgumentToBool(p_args, 0); }
-DEBUG_BUILTIN(GcIsEnabled) { script::RValueSetReal(&r_result, script::GetGCSettings().automatic ? 1 : 0); }
+DEBUG_BUILTIN(GcCollect) {
+  script::GetGCSettings().collection_requested = true;
+}
+DEBUG_BUILTIN(GcEnable) {
+  script::GetGCSettings().automatic = script::ArgumentToBool(p_args, 0);
+}
+DEBUG_BUILTIN(GcIsEnabled) {
+  script::RValueSetReal(&r_result, script::GetGCSettings().automatic ? 1 : 0);
+}
 
 DEBUG_BUILTIN(GcTargetFrameTime) {
   int64_t budget = script::ArgumentToInt64(p_args, 0);
   script::GetGCSettings().time_budget_us = budget < 0 ? 0 : budget;
 }
 
-DEBUG_BUILTIN(GcGetTargetFrameTime) { script::RValueSetInt64(&r_result, script::GetGCSettings().time_budget_us); }
+DEBUG_BUILTIN(GcGetTargetFrameTime) {
+  script::RValueSetInt64(&r_result, script::GetGCSettings().time_budget_us);
+}
 
 DEBUG_BUILTIN(GcGetStats) {
   RValue stats;
@@ -305,7 +337,8 @@ DEBUG_BUILTIN(GcGetStats) {
   script::GCStats collector = script::GCGetStats();
   int32_t last = collector.last_completed_generation;
   bool known = last >= 0 && last < script::kGenerationCount;
-  script::GCGenerationStats generation = known ? script::GCGetGenerationStats(last) : script::GCGenerationStats{};
+  script::GCGenerationStats generation =
+      known ? script::GCGetGenerationStats(last) : script::GCGenerationStats{};
   bool finished = known && collector.step_finished;
   out->SetMemberReal("objects_touched", finished ? generation.objects_touched : 0);
   out->SetMemberReal("objects_collected", finished ? generation.objects_collected : 0);
@@ -344,8 +377,12 @@ constexpr BuiltinRow kDebug[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> DebugBuiltins() { return kDebug; }
+std::span<const BuiltinRow> DebugBuiltins() {
+  return kDebug;
+}
 
-DebugOverlayWords& DebugOverlay() { return BuiltinsSystem::State().overlay; }
+DebugOverlayWords& DebugOverlay() {
+  return BuiltinsSystem::State().overlay;
+}
 
 }  // namespace builtins

@@ -22,11 +22,14 @@ enum class SpeedType : int32_t {
 };
 
 world::CInstance* AsInstance(VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<world::CInstance*>(p_object)
-                                                                       : nullptr;
+  return p_object && p_object->m_kind == script::ObjectKind::Instance
+             ? static_cast<world::CInstance*>(p_object)
+             : nullptr;
 }
 
-world::EventKind ToEventKind(int32_t p_type) { return static_cast<world::EventKind>(p_type); }
+world::EventKind ToEventKind(int32_t p_type) {
+  return static_cast<world::EventKind>(p_type);
+}
 
 #define EVENT_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
@@ -40,7 +43,8 @@ EVENT_BUILTIN(EventInheritedBuiltin) {
 EVENT_BUILTIN(EventPerform) {
   int32_t type = script::ArgumentToInt32(p_args, 0);
   int32_t subtype = script::ArgumentToInt32(p_args, 1);
-  script::RValueSetBool(&r_result, world::PerformEventSafe(AsInstance(p_self), p_other, ToEventKind(type), subtype));
+  script::RValueSetBool(&r_result,
+                        world::PerformEventSafe(AsInstance(p_self), p_other, ToEventKind(type), subtype));
 }
 
 // The event of any object on self; an error inside the handler reaches the caller.
@@ -48,7 +52,8 @@ EVENT_BUILTIN(EventPerformObject) {
   int32_t object = script::ArgumentToInt32(p_args, 0);
   int32_t type = script::ArgumentToInt32(p_args, 1);
   int32_t subtype = script::ArgumentToInt32(p_args, 2);
-  script::RValueSetBool(&r_result, world::PerformEvent(p_self, p_other, object, ToEventKind(type), subtype, false));
+  script::RValueSetBool(&r_result,
+                        world::PerformEvent(p_self, p_other, object, ToEventKind(type), subtype, false));
 }
 
 EVENT_BUILTIN(EventUser) {
@@ -94,7 +99,8 @@ EVENT_BUILTIN(GameGetSpeed) {
   auto type = static_cast<SpeedType>(script::ArgumentToInt32(p_args, 0));
   const host::FrameClock& clock = host::GetFrameClock();
   double speed = 0;
-  if (clock.HasSpeed()) speed = type == SpeedType::FramesPerSecond ? clock.GetFPS() : 1000000.0 / clock.GetFPS();
+  if (clock.HasSpeed())
+    speed = type == SpeedType::FramesPerSecond ? clock.GetFPS() : 1000000.0 / clock.GetFPS();
   script::RValueSetReal(&r_result, speed);
 }
 
@@ -119,6 +125,8 @@ void EventPerformAsync(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_su
   static_cast<void>(data::PostAsyncEvent(p_map, p_subtype));
 }
 
-std::span<const BuiltinRow> EventBuiltins() { return kEvent; }
+std::span<const BuiltinRow> EventBuiltins() {
+  return kEvent;
+}
 
 }  // namespace builtins

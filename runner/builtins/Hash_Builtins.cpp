@@ -74,7 +74,8 @@ HASH_BUILTIN(Md5Unicode) {
   script::RValueSetStringCopy(&r_result, DigestOf(Digest::Md5, units.data(), units.size()).c_str());
 }
 HASH_BUILTIN(Md5File) {
-  script::RValueSetStringCopy(&r_result, FileDigest(Digest::Md5, script::ArgumentToString(p_args, 0)).c_str());
+  script::RValueSetStringCopy(&r_result,
+                              FileDigest(Digest::Md5, script::ArgumentToString(p_args, 0)).c_str());
 }
 HASH_BUILTIN(Sha1Utf8) {
   const std::string text = script::ArgumentToString(p_args, 0);
@@ -85,7 +86,8 @@ HASH_BUILTIN(Sha1Unicode) {
   script::RValueSetStringCopy(&r_result, DigestOf(Digest::Sha1, units.data(), units.size()).c_str());
 }
 HASH_BUILTIN(Sha1File) {
-  script::RValueSetStringCopy(&r_result, FileDigest(Digest::Sha1, script::ArgumentToString(p_args, 0)).c_str());
+  script::RValueSetStringCopy(&r_result,
+                              FileDigest(Digest::Sha1, script::ArgumentToString(p_args, 0)).c_str());
 }
 
 HASH_BUILTIN(Base64EncodeText) {
@@ -109,16 +111,21 @@ struct HashRow {
 };
 
 constexpr HashRow kHashBuiltins[] = {
-    {"base64_encode", 1, Base64EncodeText}, {"base64_decode", 1, Base64DecodeText},
-    {"md5_string_unicode", 1, Md5Unicode},  {"md5_string_utf8", 1, Md5Utf8},
-    {"md5_file", 1, Md5File},               {"sha1_string_unicode", 1, Sha1Unicode},
-    {"sha1_string_utf8", 1, Sha1Utf8},      {"sha1_file", 1, Sha1File},
+    {"base64_encode", 1, Base64EncodeText},
+    {"base64_decode", 1, Base64DecodeText},
+    {"md5_string_unicode", 1, Md5Unicode},
+    {"md5_string_utf8", 1, Md5Utf8},
+    {"md5_file", 1, Md5File},
+    {"sha1_string_unicode", 1, Sha1Unicode},
+    {"sha1_string_utf8", 1, Sha1Utf8},
+    {"sha1_file", 1, Sha1File},
 };
 
 }  // namespace
 
 void RegisterHashBuiltins() {
-  for (const HashRow& row : kHashBuiltins) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const HashRow& row : kHashBuiltins)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace builtins

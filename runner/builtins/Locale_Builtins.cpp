@@ -37,7 +37,8 @@ std::string UserLanguage() {
 
 namespace {
 
-void OsGetLanguage(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void OsGetLanguage(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                   script::RValue*) {
   script::RValueSetStringCopy(&r_result, UserLanguage().c_str());
 }
 
@@ -47,6 +48,8 @@ constexpr BuiltinRow kLocale[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> LocaleBuiltins() { return kLocale; }
+std::span<const BuiltinRow> LocaleBuiltins() {
+  return kLocale;
+}
 
 }  // namespace builtins

@@ -21,7 +21,9 @@ constexpr double kPi = 3.141592653589793;
 // The fractional part below which lengthdir results snap to their integer part.
 constexpr float kSnap = 0.0001f;
 
-void Return(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void Return(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 double Round(double p_x) {
   if (!std::isfinite(p_x)) return p_x;
@@ -31,12 +33,15 @@ double Round(double p_x) {
   return double(int64_t(rounded));
 }
 
-double Frac(double p_x) { return p_x - std::trunc(p_x); }
+double Frac(double p_x) {
+  return p_x - std::trunc(p_x);
+}
 
 void ReturnSqrt(RValue& r_result, double p_x) {
   double epsilon = script::CompareEpsilon();
   if (!(p_x >= -epsilon)) {
-    script::ReportRuntimeError(std::isnan(p_x) ? "Cannot apply sqrt to NaN" : "Cannot apply sqrt to negative number.");
+    script::ReportRuntimeError(std::isnan(p_x) ? "Cannot apply sqrt to NaN"
+                                               : "Cannot apply sqrt to negative number.");
     return;
   }
   Return(r_result, std::sqrt(std::max(p_x, 0.0)));
@@ -89,11 +94,11 @@ RValue* Extreme(RValue* r_result, int32_t p_count, RValue** p_values, bool p_max
 // A built-in of numbers and its number form (script::NumberRoutine): the form computes from the
 // arguments' reals, and the built-in gives it the reals its arguments convert to.
 #define MATH_NUMBERS(name) double name##Numbers([[maybe_unused]] int p_argc, const double* p_x)
-#define MATH_FROM_NUMBERS(name, count)                                        \
-  MATH_BUILTIN(name) {                                                        \
-    double reals[count];                                                      \
-    for (int i = 0; i < (count); ++i) reals[i] = ArgumentToReal(p_args, i);  \
-    Return(r_result, name##Numbers(count, reals));                            \
+#define MATH_FROM_NUMBERS(name, count)                                      \
+  MATH_BUILTIN(name) {                                                      \
+    double reals[count];                                                    \
+    for (int i = 0; i < (count); ++i) reals[i] = ArgumentToReal(p_args, i); \
+    Return(r_result, name##Numbers(count, reals));                          \
   }
 #define MATH_1(name, expression) \
   MATH_NUMBERS(name) {           \
@@ -115,7 +120,7 @@ MATH_1(RoundBuiltin, Round(x))
 MATH_1(Floor, std::floor(x))
 MATH_1(Ceil, std::ceil(x))
 MATH_1(FracBuiltin, Frac(x))
-MATH_1(Sqr, x * x)
+MATH_1(Sqr, x* x)
 MATH_1(Exp, std::exp(x))
 MATH_1(Ln, std::log(x))
 MATH_1(Log2, std::log(x) / std::log(2.0))
@@ -124,14 +129,16 @@ MATH_1(Sin, std::sin(x))
 MATH_1(Cos, std::cos(x))
 MATH_1(Tan, std::tan(x))
 MATH_1(Arctan, std::atan(x))
-MATH_1(Dsin, std::sin(x * kPi / 180))
-MATH_1(Dcos, std::cos(x * kPi / 180))
-MATH_1(Dtan, std::tan(x * kPi / 180))
+MATH_1(Dsin, std::sin(x* kPi / 180))
+MATH_1(Dcos, std::cos(x* kPi / 180))
+MATH_1(Dtan, std::tan(x* kPi / 180))
 MATH_1(Darctan, std::atan(x) * 180 / kPi)
 MATH_1(DegToRadBuiltin, DegToRad(x))
 MATH_1(RadToDeg, x * 180 / kPi)
 
-MATH_BUILTIN(Sqrt) { ReturnSqrt(r_result, ArgumentToReal(p_args, 0)); }
+MATH_BUILTIN(Sqrt) {
+  ReturnSqrt(r_result, ArgumentToReal(p_args, 0));
+}
 MATH_2(Logn, std::log(y) / std::log(x))
 MATH_2(Power, std::pow(x, y))
 MATH_2(Arctan2, std::atan2(x, y))
@@ -162,8 +169,12 @@ std::vector<RValue*> Pointers(int p_argc, RValue* p_args) {
   return pointers;
 }
 
-MATH_BUILTIN(Max) { MaxValue(&r_result, p_argc, Pointers(p_argc, p_args).data()); }
-MATH_BUILTIN(Min) { MinValue(&r_result, p_argc, Pointers(p_argc, p_args).data()); }
+MATH_BUILTIN(Max) {
+  MaxValue(&r_result, p_argc, Pointers(p_argc, p_args).data());
+}
+MATH_BUILTIN(Min) {
+  MinValue(&r_result, p_argc, Pointers(p_argc, p_args).data());
+}
 // Extreme's choice over reals, where the copy it returns is the real chosen.
 double ExtremeNumbers(int p_argc, const double* p_x, bool p_maximum) {
   if (p_argc <= 0) return 0;
@@ -172,8 +183,12 @@ double ExtremeNumbers(int p_argc, const double* p_x, bool p_maximum) {
     if (p_maximum ? p_x[i] > best : p_x[i] < best) best = p_x[i];
   return best;
 }
-MATH_NUMBERS(Max) { return ExtremeNumbers(p_argc, p_x, true); }
-MATH_NUMBERS(Min) { return ExtremeNumbers(p_argc, p_x, false); }
+MATH_NUMBERS(Max) {
+  return ExtremeNumbers(p_argc, p_x, true);
+}
+MATH_NUMBERS(Min) {
+  return ExtremeNumbers(p_argc, p_x, false);
+}
 
 MATH_BUILTIN(Mean) {
   double sum = 0;
@@ -189,16 +204,19 @@ MATH_BUILTIN(Median) {
   std::vector<double> values(static_cast<size_t>(p_argc));
   for (int i = 0; i < p_argc; ++i) values[size_t(i)] = ArgumentToReal(p_args, i);
   // NaNs order last, so the sort stays a strict ordering.
-  std::sort(values.begin(), values.end(), [](double p_a, double p_b) {
-    return std::isnan(p_b) ? !std::isnan(p_a) : p_a < p_b;
-  });
+  std::sort(values.begin(), values.end(),
+            [](double p_a, double p_b) { return std::isnan(p_b) ? !std::isnan(p_a) : p_a < p_b; });
   Return(r_result, values[size_t(p_argc / 2)]);
 }
 
-MATH_NUMBERS(Clamp) { return RealClamp(p_x[0], p_x[1], p_x[2]); }
+MATH_NUMBERS(Clamp) {
+  return RealClamp(p_x[0], p_x[1], p_x[2]);
+}
 MATH_FROM_NUMBERS(Clamp, 3)
 
-MATH_NUMBERS(Lerp) { return p_x[0] + (p_x[1] - p_x[0]) * p_x[2]; }
+MATH_NUMBERS(Lerp) {
+  return p_x[0] + (p_x[1] - p_x[0]) * p_x[2];
+}
 MATH_FROM_NUMBERS(Lerp, 3)
 
 MATH_BUILTIN(PointDistance) {
@@ -268,7 +286,9 @@ MATH_BUILTIN(MathSetEpsilon) {
   script::SetCompareEpsilon(epsilon == 0 ? 1e-11 : epsilon);
 }
 
-MATH_BUILTIN(MathGetEpsilon) { Return(r_result, script::CompareEpsilon()); }
+MATH_BUILTIN(MathGetEpsilon) {
+  Return(r_result, script::CompareEpsilon());
+}
 
 constexpr BuiltinRow kMath[] = {
     {"abs", 1, Abs, AbsNumbers},
@@ -325,14 +345,24 @@ constexpr BuiltinRow kMath[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> MathBuiltins() { return kMath; }
+std::span<const BuiltinRow> MathBuiltins() {
+  return kMath;
+}
 
 // --- Fast paths ----------------------------------------------------------------------------------
 
-double RealAbs(double p_x) { return std::fabs(p_x); }
-double RealSign(double p_x) { return p_x > 0 ? 1 : p_x == 0 ? 0 : -1; }
-double RealClamp(double p_value, double p_lo, double p_hi) { return std::min(std::max(p_value, p_lo), p_hi); }
-double DegToRad(double p_degrees) { return p_degrees * kPi / 180; }
+double RealAbs(double p_x) {
+  return std::fabs(p_x);
+}
+double RealSign(double p_x) {
+  return p_x > 0 ? 1 : p_x == 0 ? 0 : -1;
+}
+double RealClamp(double p_value, double p_lo, double p_hi) {
+  return std::min(std::max(p_value, p_lo), p_hi);
+}
+double DegToRad(double p_degrees) {
+  return p_degrees * kPi / 180;
+}
 
 float PointDirection(float p_x1, float p_y1, float p_x2, float p_y2) {
   float dx = p_x2 - p_x1;
@@ -342,8 +372,12 @@ float PointDirection(float p_x1, float p_y1, float p_x2, float p_y2) {
   return a <= 0 ? -a : 360.0f - a;
 }
 
-RValue* MaxValue(RValue* r_result, int32_t p_count, RValue** p_values) { return Extreme(r_result, p_count, p_values, true); }
-RValue* MinValue(RValue* r_result, int32_t p_count, RValue** p_values) { return Extreme(r_result, p_count, p_values, false); }
+RValue* MaxValue(RValue* r_result, int32_t p_count, RValue** p_values) {
+  return Extreme(r_result, p_count, p_values, true);
+}
+RValue* MinValue(RValue* r_result, int32_t p_count, RValue** p_values) {
+  return Extreme(r_result, p_count, p_values, false);
+}
 
 RValue* ArrayGet(RValue* r_result, RValue* p_value, int32_t p_index, bool p_write) {
   RValue* value = p_value;

@@ -349,8 +349,9 @@ int32_t GetMethodFunctionIndex(const RValue& p_method) {
     for (int32_t i = script::GetScriptCount() - 1; i >= 0; --i) {
       const CScript* script = script::GetScriptByIndex(i);
       if (!script) continue;
-      bool same = script->m_code ? script->m_code == method->m_script
-                                 : HasCompiledFunction(script) && script->m_compiled->function == method->m_compiled;
+      bool same = script->m_code
+                      ? script->m_code == method->m_script
+                      : HasCompiledFunction(script) && script->m_compiled->function == method->m_compiled;
       if (same) return i + script::kFirstScriptFunction;
     }
     return -1;

@@ -31,7 +31,8 @@ bool RefuseReseed() {
 
 uint32_t ClockSeed() {
   const bool repeatable = host::IsVirtualClock();
-  int64_t t = (repeatable ? host::GetTimeMicroseconds() : platform::NowMicroseconds()) + (repeatable ? 0 : g_clock_start);
+  int64_t t = (repeatable ? host::GetTimeMicroseconds() : platform::NowMicroseconds()) +
+              (repeatable ? 0 : g_clock_start);
   uint64_t u = uint64_t(t);
   uint32_t high_plus_low = uint32_t(u >> 32) + uint32_t(u);
   return high_plus_low ^ (uint32_t(u >> 16) & 0xFFFFu) ^ uint32_t(u << 16);
@@ -40,13 +41,19 @@ uint32_t ClockSeed() {
 #define RANDOM_BUILTIN(name) \
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args)
 
-RANDOM_BUILTIN(Random) { script::RValueSetReal(&r_result, RealRandom(script::ArgumentToReal(p_args, 0))); }
-RANDOM_BUILTIN(RandomRangeBuiltin) {
-  script::RValueSetReal(&r_result, RandomRange(script::ArgumentToReal(p_args, 0), script::ArgumentToReal(p_args, 1)));
+RANDOM_BUILTIN(Random) {
+  script::RValueSetReal(&r_result, RealRandom(script::ArgumentToReal(p_args, 0)));
 }
-RANDOM_BUILTIN(IRandomBuiltin) { script::RValueSetReal(&r_result, IRandom(script::ArgumentToInt64(p_args, 0))); }
+RANDOM_BUILTIN(RandomRangeBuiltin) {
+  script::RValueSetReal(&r_result,
+                        RandomRange(script::ArgumentToReal(p_args, 0), script::ArgumentToReal(p_args, 1)));
+}
+RANDOM_BUILTIN(IRandomBuiltin) {
+  script::RValueSetReal(&r_result, IRandom(script::ArgumentToInt64(p_args, 0)));
+}
 RANDOM_BUILTIN(IRandomRangeBuiltin) {
-  script::RValueSetReal(&r_result, IRandomRange(script::ArgumentToInt64(p_args, 0), script::ArgumentToInt64(p_args, 1)));
+  script::RValueSetReal(&r_result,
+                        IRandomRange(script::ArgumentToInt64(p_args, 0), script::ArgumentToInt64(p_args, 1)));
 }
 
 RANDOM_BUILTIN(Choose) {
@@ -64,7 +71,9 @@ RANDOM_BUILTIN(RandomSetSeed) {
   script::RValueSetReal(&r_result, 0);
 }
 
-RANDOM_BUILTIN(RandomGetSeed) { script::RValueSetReal(&r_result, double(world::RandomGetSeed())); }
+RANDOM_BUILTIN(RandomGetSeed) {
+  script::RValueSetReal(&r_result, double(world::RandomGetSeed()));
+}
 
 RANDOM_BUILTIN(Randomize) {
   RefuseReseed();
@@ -85,10 +94,16 @@ constexpr BuiltinRow kRandom[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> RandomBuiltins() { return kRandom; }
+std::span<const BuiltinRow> RandomBuiltins() {
+  return kRandom;
+}
 
-void SetSeedReadOnly(bool p_read_only) { BuiltinsSystem::State().seed_read_only = p_read_only; }
-bool SeedReadOnly() { return BuiltinsSystem::State().seed_read_only; }
+void SetSeedReadOnly(bool p_read_only) {
+  BuiltinsSystem::State().seed_read_only = p_read_only;
+}
+bool SeedReadOnly() {
+  return BuiltinsSystem::State().seed_read_only;
+}
 
 int64_t RandomInt64(int64_t p_n) {
   uint64_t a = world::RandomNext();
@@ -101,7 +116,9 @@ int64_t RandomInt64(int64_t p_n) {
   return p_n < 0 ? -drawn : drawn;
 }
 
-double RealRandom(double p_x) { return p_x * world::RandomReal(1); }
+double RealRandom(double p_x) {
+  return p_x * world::RandomReal(1);
+}
 
 double RandomRange(double p_a, double p_b) {
   double r = world::RandomReal(1);
@@ -111,7 +128,9 @@ double RandomRange(double p_a, double p_b) {
 double IRandom(int64_t p_n) {
   // The adjustment is made in double precision and truncated back, as compiled code expects.
   double adjusted = p_n >= 0 ? double(p_n) + 1 : double(p_n) - 1;
-  int64_t m = adjusted >= 9223372036854775807.0 ? INT64_MAX : adjusted <= -9223372036854775808.0 ? INT64_MIN : int64_t(adjusted);
+  int64_t m = adjusted >= 9223372036854775807.0    ? INT64_MAX
+              : adjusted <= -9223372036854775808.0 ? INT64_MIN
+                                                   : int64_t(adjusted);
   return double(RandomInt64(m));
 }
 
@@ -134,8 +153,8 @@ RValue* ChooseValue(RValue* r_result, int32_t p_count, RValue** p_values) {
 }
 
 void RegisterMathFunctions() {
-  for (auto group : {MathBuiltins(), RandomBuiltins(), StringBuiltins(), FormatBuiltins(), ArrayBuiltins(), ArrayOrderBuiltins(), TypeBuiltins(),
-                     MethodBuiltins(), ArrayHigherOrderBuiltins()})
+  for (auto group : {MathBuiltins(), RandomBuiltins(), StringBuiltins(), FormatBuiltins(), ArrayBuiltins(),
+                     ArrayOrderBuiltins(), TypeBuiltins(), MethodBuiltins(), ArrayHigherOrderBuiltins()})
     for (const BuiltinRow& row : group)
       script::RegisterBuiltinFunction(row.name, row.function, row.argument_count, row.numbers);
 }
@@ -144,15 +163,18 @@ void RegisterMiscFunctions() {
   script::RegisterScriptObjectBuiltins();
   for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
                      LocaleBuiltins()})
-    for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+    for (const BuiltinRow& row : group)
+      script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 void RegisterScriptBuiltins() {
-  for (const BuiltinRow& row : ScriptBuiltins()) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const BuiltinRow& row : ScriptBuiltins())
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 void RegisterAssetIdBuiltins() {
-  for (const BuiltinRow& row : AssetIdBuiltins()) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const BuiltinRow& row : AssetIdBuiltins())
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace builtins

@@ -22,7 +22,9 @@ using script::VVObjectBase;
 // Lets a constructor be called by number for the length of one call.
 class ConstructorPermissionScope {
  public:
-  ConstructorPermissionScope() : m_saved(script::PendingConstructions()) { script::PendingConstructions() = 1; }
+  ConstructorPermissionScope() : m_saved(script::PendingConstructions()) {
+    script::PendingConstructions() = 1;
+  }
   ~ConstructorPermissionScope() { script::PendingConstructions() = m_saved; }
   ConstructorPermissionScope(const ConstructorPermissionScope&) = delete;
   ConstructorPermissionScope& operator=(const ConstructorPermissionScope&) = delete;
@@ -56,12 +58,13 @@ bool IsMethodObjectValue(const RValue& p_value) {
 // The function number of argument 0: a method's function, else a script reference or a number.
 int32_t FunctionArgument(const RValue* p_args, bool p_quiet) {
   if (IsMethodObjectValue(p_args[0])) return GetMethodFunctionIndex(p_args[0]);
-  return script::ArgumentToRefIndexInRange(p_args, 0, script::kRefTagScript, script::GetScriptCount(), nullptr, true,
-                                           p_quiet);
+  return script::ArgumentToRefIndexInRange(p_args, 0, script::kRefTagScript, script::GetScriptCount(),
+                                           nullptr, true, p_quiet);
 }
 
 bool IsBuiltinNumber(int32_t p_function) {
-  return p_function >= 0 && p_function < script::kFirstScriptFunction && p_function < script::BuiltinFunctionCount();
+  return p_function >= 0 && p_function < script::kFirstScriptFunction &&
+         p_function < script::BuiltinFunctionCount();
 }
 
 // Calls function p_function with p_argc values; the values are the caller's and stay so.
@@ -84,7 +87,8 @@ void CallFunction(int32_t p_function, bool p_mark_running, RValue& r_result, VVO
   ValueCopies arguments(p_values, p_argc);
   RValue fresh;
   script::RValueInitUndefined(&fresh);
-  (void)script::CallFunctionByIndex(p_function, p_self, p_other, p_argc > 0 ? p_argc : 0, &fresh, arguments.Data());
+  (void)script::CallFunctionByIndex(p_function, p_self, p_other, p_argc > 0 ? p_argc : 0, &fresh,
+                                    arguments.Data());
   script::RValueFree(&r_result);
   r_result = fresh;  // handed over with its reference
 }
@@ -92,8 +96,10 @@ void CallFunction(int32_t p_function, bool p_mark_running, RValue& r_result, VVO
 void ScriptExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   bool exists = false;
   if (!IsMethodObjectValue(p_args[0])) {
-    const int32_t index = script::ArgumentToRefIndexInRange(p_args, 0, script::kRefTagScript, 0, nullptr, true, true);
-    exists = script::ScriptExists(index >= script::kFirstScriptFunction ? index - script::kFirstScriptFunction : index);
+    const int32_t index =
+        script::ArgumentToRefIndexInRange(p_args, 0, script::kRefTagScript, 0, nullptr, true, true);
+    exists = script::ScriptExists(index >= script::kFirstScriptFunction ? index - script::kFirstScriptFunction
+                                                                        : index);
   }
   script::RValueSetReal(&r_result, exists ? 1 : 0);
 }
@@ -101,8 +107,9 @@ void ScriptExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RV
 // Kinds the method test refuses with an error: nothing is named after it.
 bool IsUncallableKind(const RValue& p_value) {
   const ValueKind kind = script::KindOf(p_value);
-  return kind == ValueKind::Array || kind == ValueKind::Ptr || kind == ValueKind::Vec3 || kind == ValueKind::Vec4 ||
-         kind == ValueKind::Vec44 || kind == ValueKind::Accessor || kind == ValueKind::Iterator;
+  return kind == ValueKind::Array || kind == ValueKind::Ptr || kind == ValueKind::Vec3 ||
+         kind == ValueKind::Vec4 || kind == ValueKind::Vec44 || kind == ValueKind::Accessor ||
+         kind == ValueKind::Iterator;
 }
 
 void ScriptGetNameBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -127,7 +134,8 @@ void ScriptGetNameBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, R
   script::RValueSetStringCopy(&r_result, name);
 }
 
-void ScriptExecuteBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args) {
+void ScriptExecuteBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                          RValue* p_args) {
   const int32_t function = FunctionArgument(p_args, false);
   ConstructorPermissionScope permission;
   CallFunction(function, true, r_result, p_self, p_other, p_argc > 0 ? p_argc - 1 : 0, p_args + 1);
@@ -176,6 +184,8 @@ constexpr BuiltinRow kScriptBuiltins[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> ScriptBuiltins() { return kScriptBuiltins; }
+std::span<const BuiltinRow> ScriptBuiltins() {
+  return kScriptBuiltins;
+}
 
 }  // namespace builtins

@@ -40,7 +40,9 @@ void ReturnText(RValue& r_result, std::string_view p_text) {
   script::RValueInitStringCopy(&r_result, p_text.data(), p_text.size());
 }
 
-void ReturnNumber(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void ReturnNumber(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 // The character starts of a text, and the end.
 std::vector<const char*> Starts(const char* p_text) {
@@ -66,12 +68,16 @@ bool MatchAt(const char* p_at, const char* p_end, std::string_view p_needle) {
   return size_t(p_end - p_at) >= p_needle.size() && std::memcmp(p_at, p_needle.data(), p_needle.size()) == 0;
 }
 
-#define STRING_BUILTIN(name)                                                                    \
+#define STRING_BUILTIN(name)                                                                           \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
 
-STRING_BUILTIN(StringLength) { ReturnNumber(r_result, script::Utf8Length(ArgumentToString(p_args, 0))); }
-STRING_BUILTIN(StringByteLength) { ReturnNumber(r_result, double(std::strlen(ArgumentToString(p_args, 0)))); }
+STRING_BUILTIN(StringLength) {
+  ReturnNumber(r_result, script::Utf8Length(ArgumentToString(p_args, 0)));
+}
+STRING_BUILTIN(StringByteLength) {
+  ReturnNumber(r_result, double(std::strlen(ArgumentToString(p_args, 0))));
+}
 
 // The 1-based position of the first match at or after character p_from (0-based), or 0.
 int32_t FirstMatch(const char* p_text, std::string_view p_needle, int32_t p_from) {
@@ -85,7 +91,9 @@ int32_t FirstMatch(const char* p_text, std::string_view p_needle, int32_t p_from
   }
 }
 
-STRING_BUILTIN(StringPos) { ReturnNumber(r_result, FirstMatch(ArgumentToString(p_args, 1), ArgumentToString(p_args, 0), 0)); }
+STRING_BUILTIN(StringPos) {
+  ReturnNumber(r_result, FirstMatch(ArgumentToString(p_args, 1), ArgumentToString(p_args, 0), 0));
+}
 
 STRING_BUILTIN(StringPosExt) {
   int32_t start = ArgumentToInt32(p_args, 2);
@@ -126,7 +134,8 @@ STRING_BUILTIN(StringLastPosExt) {
   }
   const char* text = ArgumentToString(p_args, 1);
   int32_t length = script::Utf8Length(text);
-  ReturnNumber(r_result, LastMatch(text, ArgumentToString(p_args, 0), start > length ? length : std::max(start, 1) - 1));
+  ReturnNumber(r_result, LastMatch(text, ArgumentToString(p_args, 0),
+                                   start > length ? length : std::max(start, 1) - 1));
 }
 
 STRING_BUILTIN(StringCount) {
@@ -148,7 +157,8 @@ STRING_BUILTIN(StringStartsWith) {
 STRING_BUILTIN(StringEndsWith) {
   std::string_view text = ArgumentToString(p_args, 0);
   std::string_view suffix = ArgumentToString(p_args, 1);
-  script::RValueSetBool(&r_result, suffix.size() <= text.size() && text.substr(text.size() - suffix.size()) == suffix);
+  script::RValueSetBool(&r_result,
+                        suffix.size() <= text.size() && text.substr(text.size() - suffix.size()) == suffix);
 }
 
 STRING_BUILTIN(StringCopy) {
@@ -166,7 +176,8 @@ STRING_BUILTIN(StringCopy) {
 STRING_BUILTIN(StringCharAt) {
   bool ran_out;
   const char* at = Skip(ArgumentToString(p_args, 0), std::max(ArgumentToInt32(p_args, 1) - 1, 0), &ran_out);
-  ReturnText(r_result, ran_out || !*at ? std::string_view() : std::string_view(at, size_t(script::Utf8Next(at) - at)));
+  ReturnText(r_result,
+             ran_out || !*at ? std::string_view() : std::string_view(at, size_t(script::Utf8Next(at) - at)));
 }
 
 STRING_BUILTIN(StringOrdAt) {
@@ -181,7 +192,8 @@ STRING_BUILTIN(StringByteAt) {
     ReturnNumber(r_result, 0);  // no byte to address
     return;
   }
-  int64_t offset = std::min<int64_t>(std::max<int64_t>(int64_t(ArgumentToInt32(p_args, 1)) - 1, 0), int64_t(text.size()) - 1);
+  int64_t offset = std::min<int64_t>(std::max<int64_t>(int64_t(ArgumentToInt32(p_args, 1)) - 1, 0),
+                                     int64_t(text.size()) - 1);
   ReturnNumber(r_result, static_cast<unsigned char>(text[size_t(offset)]));
 }
 
@@ -255,10 +267,12 @@ std::string Replace(const char* p_text, std::string_view p_needle, std::string_v
 }
 
 STRING_BUILTIN(StringReplace) {
-  ReturnText(r_result, Replace(ArgumentToString(p_args, 0), ArgumentToString(p_args, 1), ArgumentToString(p_args, 2), false));
+  ReturnText(r_result, Replace(ArgumentToString(p_args, 0), ArgumentToString(p_args, 1),
+                               ArgumentToString(p_args, 2), false));
 }
 STRING_BUILTIN(StringReplaceAll) {
-  ReturnText(r_result, Replace(ArgumentToString(p_args, 0), ArgumentToString(p_args, 1), ArgumentToString(p_args, 2), true));
+  ReturnText(r_result, Replace(ArgumentToString(p_args, 0), ArgumentToString(p_args, 1),
+                               ArgumentToString(p_args, 2), true));
 }
 
 STRING_BUILTIN(StringRepeat) {
@@ -289,8 +303,12 @@ std::string MapCase(const char* p_text, bool p_upper) {
   return result;
 }
 
-STRING_BUILTIN(StringLower) { ReturnText(r_result, MapCase(ArgumentToString(p_args, 0), false)); }
-STRING_BUILTIN(StringUpper) { ReturnText(r_result, MapCase(ArgumentToString(p_args, 0), true)); }
+STRING_BUILTIN(StringLower) {
+  ReturnText(r_result, MapCase(ArgumentToString(p_args, 0), false));
+}
+STRING_BUILTIN(StringUpper) {
+  ReturnText(r_result, MapCase(ArgumentToString(p_args, 0), true));
+}
 
 enum Keep { kLetters = 1, kDigits = 2 };
 
@@ -305,9 +323,15 @@ std::string Filter(const char* p_text, int p_keep) {
   return result;
 }
 
-STRING_BUILTIN(StringLetters) { ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kLetters)); }
-STRING_BUILTIN(StringDigits) { ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kDigits)); }
-STRING_BUILTIN(StringLettersDigits) { ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kLetters | kDigits)); }
+STRING_BUILTIN(StringLetters) {
+  ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kLetters));
+}
+STRING_BUILTIN(StringDigits) {
+  ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kDigits));
+}
+STRING_BUILTIN(StringLettersDigits) {
+  ReturnText(r_result, Filter(ArgumentToString(p_args, 0), kLetters | kDigits));
+}
 
 struct TrimNames {
   const char* count_error;
@@ -363,7 +387,9 @@ void Trim(RValue& r_result, int p_argc, RValue* p_args, bool p_start, bool p_end
     text.remove_prefix(cut);
   }
   while (p_end) {
-    size_t cut = find([&](const std::string& s) { return s.size() <= text.size() && text.substr(text.size() - s.size()) == s; });
+    size_t cut = find([&](const std::string& s) {
+      return s.size() <= text.size() && text.substr(text.size() - s.size()) == s;
+    });
     if (!cut) break;
     text.remove_suffix(cut);
   }
@@ -372,15 +398,18 @@ void Trim(RValue& r_result, int p_argc, RValue* p_args, bool p_start, bool p_end
 
 STRING_BUILTIN(StringTrimStart) {
   Trim(r_result, p_argc, p_args, true, false,
-       {"string_trim_start:: function expects either 1 or 2 arguments", "string_trim_start :: argument1 should be an array of strings"});
+       {"string_trim_start:: function expects either 1 or 2 arguments",
+        "string_trim_start :: argument1 should be an array of strings"});
 }
 STRING_BUILTIN(StringTrimEnd) {
   Trim(r_result, p_argc, p_args, false, true,
-       {"string_trim_end :: function expects either 1 or 2 arguments", "string_trim_end :: argument1 should be an array of strings"});
+       {"string_trim_end :: function expects either 1 or 2 arguments",
+        "string_trim_end :: argument1 should be an array of strings"});
 }
 STRING_BUILTIN(StringTrim) {
   Trim(r_result, p_argc, p_args, true, true,
-       {"string_trim :: function expects either 1 or 2 arguments", "string_trim :: argument1 should be an array of strings"});
+       {"string_trim :: function expects either 1 or 2 arguments",
+        "string_trim :: argument1 should be an array of strings"});
 }
 
 STRING_BUILTIN(StringHashToNewline) {
@@ -417,7 +446,9 @@ void ReturnFirstArgument(RValue& r_result, const RValue* p_args) {
   script::ArraySetElement(&r_result, &p_args[0], nullptr, 0);
 }
 
-int32_t MaxSplits(int p_argc, RValue* p_args) { return p_argc > 3 ? ArgumentToInt32(p_args, 3) : 2147483647; }
+int32_t MaxSplits(int p_argc, RValue* p_args) {
+  return p_argc > 3 ? ArgumentToInt32(p_args, 3) : 2147483647;
+}
 
 // Splits at the first non-empty one of p_delimiters that matches at each character start; with
 // none that matches anywhere the whole text is the one (last) part.
@@ -465,7 +496,8 @@ STRING_BUILTIN(StringSplitExt) {
   if (MaxSplits(p_argc, p_args) <= 0) return ReturnFirstArgument(r_result, p_args);
   std::vector<std::string> delimiters;
   if (script::ArrayRecord* array = p_args[1].pArray)
-    for (int32_t i = 0; i < array->m_length; ++i) delimiters.push_back(ArgumentToString(array->m_elements, i));
+    for (int32_t i = 0; i < array->m_length; ++i)
+      delimiters.push_back(ArgumentToString(array->m_elements, i));
   Split(r_result, p_argc, p_args, delimiters);
 }
 
@@ -568,6 +600,8 @@ constexpr BuiltinRow kString[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> StringBuiltins() { return kString; }
+std::span<const BuiltinRow> StringBuiltins() {
+  return kString;
+}
 
 }  // namespace builtins

@@ -35,7 +35,8 @@ std::string PlaceholderFormat(const char* p_format, const std::vector<std::strin
   if (!p_format) return "";
   if (p_texts.empty()) return p_format;
   std::vector<std::string>& placeholders = PlaceholderTexts();
-  while (placeholders.size() < p_texts.size()) placeholders.push_back("{" + std::to_string(placeholders.size()) + "}");
+  while (placeholders.size() < p_texts.size())
+    placeholders.push_back("{" + std::to_string(placeholders.size()) + "}");
   std::string result;
   result.reserve(128);
   const char* copied = p_format;
@@ -74,7 +75,7 @@ std::string PlaceholderFormat(const char* p_format, const std::vector<std::strin
 
 namespace {
 
-#define FORMAT_BUILTIN(name)                                                                    \
+#define FORMAT_BUILTIN(name)                                                                           \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
 
@@ -148,7 +149,8 @@ FORMAT_BUILTIN(StringConcatExt) {
   Range range = RangeRule(length, p_argc > 1 ? script::ArgumentToReal(p_args, 1) : 0,
                           p_argc > 2 ? script::ArgumentToReal(p_args, 2) : double(length));
   std::string result;
-  for (int32_t k = 0; k < range.count; ++k) result += ArgumentToString(array->m_elements, range.first + k * range.direction);
+  for (int32_t k = 0; k < range.count; ++k)
+    result += ArgumentToString(array->m_elements, range.first + k * range.direction);
   ReturnFormatted(r_result, result);
 }
 
@@ -162,6 +164,8 @@ constexpr BuiltinRow kFormat[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> FormatBuiltins() { return kFormat; }
+std::span<const BuiltinRow> FormatBuiltins() {
+  return kFormat;
+}
 
 }  // namespace builtins

@@ -44,15 +44,22 @@ class Cloner {
       return;
     }
     switch (script::KindOf(p_source)) {
-      case ValueKind::Array: CloneArray(r_result, p_source, p_depth); return;
-      case ValueKind::Object: CloneObject(r_result, p_source, p_depth); return;
-      case ValueKind::Unset: script::ReportRuntimeError("variable_clone :: argument is unset"); return;
+      case ValueKind::Array:
+        CloneArray(r_result, p_source, p_depth);
+        return;
+      case ValueKind::Object:
+        CloneObject(r_result, p_source, p_depth);
+        return;
+      case ValueKind::Unset:
+        script::ReportRuntimeError("variable_clone :: argument is unset");
+        return;
       case ValueKind::Vec3:
       case ValueKind::Vec4:
       case ValueKind::Vec44:
       case ValueKind::Accessor:
       case ValueKind::Null:
-      case ValueKind::Iterator: return;  // not copied: the result stays as it was
+      case ValueKind::Iterator:
+        return;  // not copied: the result stays as it was
       case ValueKind::Real:
       case ValueKind::String:
       case ValueKind::Ptr:
@@ -60,7 +67,9 @@ class Cloner {
       case ValueKind::Int32:
       case ValueKind::Int64:
       case ValueKind::Bool:
-      case ValueKind::Ref: script::RValueAssign(r_result, &p_source); return;
+      case ValueKind::Ref:
+        script::RValueAssign(r_result, &p_source);
+        return;
     }
     script::RValueAssign(r_result, &p_source);
   }
@@ -112,7 +121,8 @@ class Cloner {
   void CloneObject(RValue* r_result, const RValue& p_source, int32_t p_depth) {
     VVObjectBase* source = p_source.pObj;
     if (!source) {
-      script::ReportRuntimeError("variable_clone(): Trying to clone variable of object type but object pointer is null");
+      script::ReportRuntimeError(
+          "variable_clone(): Trying to clone variable of object type but object pointer is null");
       script::RValueAssign(r_result, &p_source);
       return;
     }
@@ -244,6 +254,8 @@ constexpr BuiltinRow kClone[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> CloneBuiltins() { return kClone; }
+std::span<const BuiltinRow> CloneBuiltins() {
+  return kClone;
+}
 
 }  // namespace builtins

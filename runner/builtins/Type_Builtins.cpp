@@ -1,6 +1,6 @@
 // Type predicates, typeof and instanceof, and the conversions between the basic kinds.
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,19 +19,25 @@ using script::ValueKind;
 namespace {
 
 // The whole kind word: a value carrying marks is not of the kind.
-bool KindWordIs(const RValue& p_value, ValueKind p_kind) { return p_value.kind == uint32_t(p_kind); }
+bool KindWordIs(const RValue& p_value, ValueKind p_kind) {
+  return p_value.kind == uint32_t(p_kind);
+}
 
 const script::VVObjectBase* ObjectOf(const RValue& p_value) {
   return KindWordIs(p_value, ValueKind::Object) ? p_value.pObj : nullptr;
 }
 
-void ReturnBool(RValue& r_result, bool p_value) { script::RValueSetBool(&r_result, p_value); }
+void ReturnBool(RValue& r_result, bool p_value) {
+  script::RValueSetBool(&r_result, p_value);
+}
 
-#define TYPE_BUILTIN(name)                                                                      \
+#define TYPE_BUILTIN(name)                                                                             \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
-#define KIND_PREDICATE(name, kind) \
-  TYPE_BUILTIN(name) { ReturnBool(r_result, KindWordIs(p_args[0], kind)); }
+#define KIND_PREDICATE(name, kind)                     \
+  TYPE_BUILTIN(name) {                                 \
+    ReturnBool(r_result, KindWordIs(p_args[0], kind)); \
+  }
 
 KIND_PREDICATE(IsReal, ValueKind::Real)
 KIND_PREDICATE(IsString, ValueKind::String)
@@ -42,7 +48,9 @@ KIND_PREDICATE(IsInt32, ValueKind::Int32)
 KIND_PREDICATE(IsInt64, ValueKind::Int64)
 KIND_PREDICATE(IsBool, ValueKind::Bool)
 
-TYPE_BUILTIN(IsHandle) { ReturnBool(r_result, script::IsKind(p_args[0], ValueKind::Ref)); }
+TYPE_BUILTIN(IsHandle) {
+  ReturnBool(r_result, script::IsKind(p_args[0], ValueKind::Ref));
+}
 
 TYPE_BUILTIN(IsNumeric) {
   ValueKind kind = script::KindOf(p_args[0]);
@@ -60,7 +68,9 @@ TYPE_BUILTIN(IsMethod) {
   ReturnBool(r_result, object && object->m_kind == ObjectKind::ScriptRef);
 }
 
-TYPE_BUILTIN(IsCallable) { ReturnBool(r_result, script::RValueIsMethodOrFunction(p_args[0])); }
+TYPE_BUILTIN(IsCallable) {
+  ReturnBool(r_result, script::RValueIsMethodOrFunction(p_args[0]));
+}
 
 // ArgumentToReal with errors suppressed and the pending-error state kept.
 double QuietReal(RValue* p_args) {
@@ -87,7 +97,9 @@ TYPE_BUILTIN(IsNan) {
   }
 }
 
-TYPE_BUILTIN(IsInfinity) { ReturnBool(r_result, std::isinf(QuietReal(p_args))); }
+TYPE_BUILTIN(IsInfinity) {
+  ReturnBool(r_result, std::isinf(QuietReal(p_args)));
+}
 
 TYPE_BUILTIN(TypeOf) {
   if (script::IsUnset(p_args[0])) {
@@ -100,8 +112,9 @@ TYPE_BUILTIN(TypeOf) {
 
 // The class name instanceof reports for a plain struct.
 const char* StructClass(const script::VVObjectBase* p_struct) {
-  const char* name = p_struct->m_prototype && p_struct->m_prototype->ClassName() ? p_struct->m_prototype->ClassName()
-                                                                                 : p_struct->ClassName();
+  const char* name = p_struct->m_prototype && p_struct->m_prototype->ClassName()
+                         ? p_struct->m_prototype->ClassName()
+                         : p_struct->ClassName();
   if (!name) return p_struct == script::GCGlobalStruct() ? "global" : "<unknown>";
   if (std::strncmp(name, "tsl_Script", 10) == 0 && std::strlen(name) >= 11) name += 11;
   if (std::strncmp(name, "___struct___", 12) == 0) return "struct";
@@ -118,12 +131,23 @@ TYPE_BUILTIN(InstanceOf) {
   if (!object) return;
   const char* name = nullptr;
   switch (object->m_kind) {
-    case ObjectKind::Struct: name = StructClass(object); break;
-    case ObjectKind::Instance: name = "instance"; break;
-    case ObjectKind::PropertyPair: name = "accessor"; break;
-    case ObjectKind::ScriptRef: name = "function"; break;
-    case ObjectKind::WeakRef: name = "weakref"; break;
-    default: return;
+    case ObjectKind::Struct:
+      name = StructClass(object);
+      break;
+    case ObjectKind::Instance:
+      name = "instance";
+      break;
+    case ObjectKind::PropertyPair:
+      name = "accessor";
+      break;
+    case ObjectKind::ScriptRef:
+      name = "function";
+      break;
+    case ObjectKind::WeakRef:
+      name = "weakref";
+      break;
+    default:
+      return;
   }
   script::RValueSetStringCopy(&r_result, name);
 }
@@ -195,12 +219,14 @@ TYPE_BUILTIN(HandleParse) {
   std::string type(type_start, size_t(type_end - type_start));
   const char* index_start = type_end + 1;
   const char* index_end = std::strchr(index_start, ' ');
-  std::string word = index_end ? std::string(index_start, size_t(index_end - index_start)) : std::string(index_start);
+  std::string word =
+      index_end ? std::string(index_start, size_t(index_end - index_start)) : std::string(index_start);
   int64_t found_tag = script::RefTypeFromName(type.c_str());
   if (found_tag < 0) return;
   uint32_t tag = uint32_t(found_tag);
   int32_t index = std::atoi(word.c_str());
-  bool numeric_start = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '+' || word[0] == '-');
+  bool numeric_start = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) ||
+                                         word[0] == '+' || word[0] == '-');
   if (index == 0 && !numeric_start && script::IsAssetTag(tag)) {
     int32_t kind = -1;
     index = script::AssetFindByName(word.c_str(), &kind);
@@ -218,8 +244,12 @@ TYPE_BUILTIN(Real) {
   script::RValueSetReal(&r_result, script::RValueToReal(p_args[0]));
 }
 
-TYPE_BUILTIN(Bool) { script::RValueSetBool(&r_result, script::RValueToBool(p_args[0])); }
-TYPE_BUILTIN(Int64) { script::RValueSetInt64(&r_result, script::RValueToInt64(p_args[0])); }
+TYPE_BUILTIN(Bool) {
+  script::RValueSetBool(&r_result, script::RValueToBool(p_args[0]));
+}
+TYPE_BUILTIN(Int64) {
+  script::RValueSetInt64(&r_result, script::RValueToInt64(p_args[0]));
+}
 
 TYPE_BUILTIN(Ptr) {
   script::RValueFree(&r_result);
@@ -230,7 +260,8 @@ TYPE_BUILTIN(Chr) {
   uint32_t code_point = uint32_t(script::ArgumentToInt32(p_args, 0));
   char encoded[5] = {};
   // Beyond U+FFFF only the low 21 bits are encoded, as the four-byte form holds them.
-  if (code_point != 0) script::Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
+  if (code_point != 0)
+    script::Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
   script::RValueSetStringCopy(&r_result, encoded);
 }
 
@@ -239,23 +270,43 @@ TYPE_BUILTIN(AnsiChar) {
   script::RValueSetStringCopy(&r_result, text);
 }
 
-TYPE_BUILTIN(Ord) { script::RValueSetReal(&r_result, script::Utf8DecodeAt(script::ArgumentToString(p_args, 0))); }
+TYPE_BUILTIN(Ord) {
+  script::RValueSetReal(&r_result, script::Utf8DecodeAt(script::ArgumentToString(p_args, 0)));
+}
 
 constexpr BuiltinRow kType[] = {
-    {"is_real", 1, IsReal},         {"is_string", 1, IsString},   {"is_array", 1, IsArray},
-    {"is_ptr", 1, IsPtr},           {"is_undefined", 1, IsUndefinedBuiltin}, {"is_int32", 1, IsInt32},
-    {"is_int64", 1, IsInt64},       {"is_bool", 1, IsBool},       {"is_handle", 1, IsHandle},
-    {"is_numeric", 1, IsNumeric},   {"is_struct", 1, IsStruct},   {"is_method", 1, IsMethod},
-    {"is_callable", 1, IsCallable}, {"is_nan", 1, IsNan},         {"is_infinity", 1, IsInfinity},
-    {"typeof", 1, TypeOf},          {"instanceof", 1, InstanceOf}, {"is_instanceof", 2, IsInstanceOf},
+    {"is_real", 1, IsReal},
+    {"is_string", 1, IsString},
+    {"is_array", 1, IsArray},
+    {"is_ptr", 1, IsPtr},
+    {"is_undefined", 1, IsUndefinedBuiltin},
+    {"is_int32", 1, IsInt32},
+    {"is_int64", 1, IsInt64},
+    {"is_bool", 1, IsBool},
+    {"is_handle", 1, IsHandle},
+    {"is_numeric", 1, IsNumeric},
+    {"is_struct", 1, IsStruct},
+    {"is_method", 1, IsMethod},
+    {"is_callable", 1, IsCallable},
+    {"is_nan", 1, IsNan},
+    {"is_infinity", 1, IsInfinity},
+    {"typeof", 1, TypeOf},
+    {"instanceof", 1, InstanceOf},
+    {"is_instanceof", 2, IsInstanceOf},
     {"handle_parse", 1, HandleParse},
     {"real", 1, Real},
-    {"bool", 1, Bool},              {"int64", 1, Int64},          {"ptr", 1, Ptr},
-    {"chr", 1, Chr},                {"ansi_char", 1, AnsiChar},   {"ord", 1, Ord},
+    {"bool", 1, Bool},
+    {"int64", 1, Int64},
+    {"ptr", 1, Ptr},
+    {"chr", 1, Chr},
+    {"ansi_char", 1, AnsiChar},
+    {"ord", 1, Ord},
 };
 
 }  // namespace
 
-std::span<const BuiltinRow> TypeBuiltins() { return kType; }
+std::span<const BuiltinRow> TypeBuiltins() {
+  return kType;
+}
 
 }  // namespace builtins

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int32_t kWhole = script::kArrayWholeValue;
 
-bool IsInstanceObject(const VVObjectBase* p_object) { return p_object && p_object->m_kind == ObjectKind::Instance; }
+bool IsInstanceObject(const VVObjectBase* p_object) {
+  return p_object && p_object->m_kind == ObjectKind::Instance;
+}
 
 // The object a struct-or-method value holds, else null.
 VVObjectBase* HeldObject(const RValue& p_value) {
@@ -46,7 +48,9 @@ int32_t SlotForWrite(const char* p_name) {
   return builtin >= 0 ? builtin : script::VariableSlotFromName(p_name);
 }
 
-bool IsInstanceBuiltin(int32_t p_slot) { return p_slot >= 0 && p_slot < script::BuiltinInstanceVariableCount(); }
+bool IsInstanceBuiltin(int32_t p_slot) {
+  return p_slot >= 0 && p_slot < script::BuiltinInstanceVariableCount();
+}
 bool IsGlobalBuiltin(int32_t p_slot) {
   return p_slot >= script::BuiltinInstanceVariableCount() && p_slot < script::BuiltinVariableCount();
 }
@@ -56,7 +60,8 @@ bool IsGlobalBuiltin(int32_t p_slot) {
 void ReadVariable(VVObjectBase* p_object, int32_t p_slot, RValue& r_result) {
   RValue value;
   script::RValueInitUnset(&value);
-  bool found = p_object && p_slot >= 0 && script::GetObjectVariable(p_object, p_slot, kWhole, &value, false, false);
+  bool found =
+      p_object && p_slot >= 0 && script::GetObjectVariable(p_object, p_slot, kWhole, &value, false, false);
   if (!found || script::IsUnset(value)) {
     script::RValueFree(&value);
     script::RValueSetUndefined(&r_result);
@@ -73,12 +78,14 @@ bool HasVariable(VVObjectBase* p_object, int32_t p_slot) {
   if (IsInstanceObject(p_object)) {
     RValue value;
     script::RValueInitUnset(&value);
-    bool found = script::GetObjectVariable(p_object, p_slot, kWhole, &value, false, false) && !script::IsUnset(value);
+    bool found =
+        script::GetObjectVariable(p_object, p_slot, kWhole, &value, false, false) && !script::IsUnset(value);
     script::RValueFree(&value);
     return found;
   }
   int32_t walked = 0;
-  for (VVObjectBase* object = p_object; object && walked < script::kMaxPrototypeChain; object = object->m_prototype, ++walked)
+  for (VVObjectBase* object = p_object; object && walked < script::kMaxPrototypeChain;
+       object = object->m_prototype, ++walked)
     if (object->FindVariable(p_slot)) return true;
   return false;
 }
@@ -88,7 +95,8 @@ bool TargetHasVariable(VVObjectBase* p_self, VVObjectBase* p_other, RValue* p_ar
   if (VVObjectBase* held = HeldObject(p_args[0])) return HasVariable(held, p_slot);
   world::InstanceIterator instances(script::ArgumentToInt32(p_args, 0), p_self, p_other, false);
   for (VVObjectBase* object; (object = instances.Current()) != nullptr; instances.Advance()) {
-    if (IsInstanceObject(object) && (static_cast<world::CInstance*>(object)->flags & world::kInstanceNotLive)) continue;
+    if (IsInstanceObject(object) && (static_cast<world::CInstance*>(object)->flags & world::kInstanceNotLive))
+      continue;
     if (HasVariable(object, p_slot)) return true;
   }
   return false;
@@ -173,7 +181,8 @@ VARIABLE_BUILTIN(GlobalGet) {
   if (IsGlobalBuiltin(slot)) {
     RValue value;
     script::RValueInitUnset(&value);
-    bool read = script::GetBuiltinVariable(script::GCGlobalStruct(), slot, kWhole, &value) && !script::IsUnset(value);
+    bool read =
+        script::GetBuiltinVariable(script::GCGlobalStruct(), slot, kWhole, &value) && !script::IsUnset(value);
     if (read) script::RValueAssign(&r_result, &value);
     script::RValueFree(&value);
     return;
@@ -207,7 +216,8 @@ VARIABLE_BUILTIN(Exists) {
 }
 
 VARIABLE_BUILTIN(ExistsFromHash) {
-  script::RValueSetBool(&r_result, TargetHasVariable(p_self, p_other, p_args, script::ArgumentToInt32(p_args, 1)));
+  script::RValueSetBool(&r_result,
+                        TargetHasVariable(p_self, p_other, p_args, script::ArgumentToInt32(p_args, 1)));
 }
 
 VARIABLE_BUILTIN(Get) {
@@ -220,7 +230,9 @@ VARIABLE_BUILTIN(GetFromHash) {
   ReadVariable(FirstTarget(p_self, p_other, p_args, 0), slot, r_result);
 }
 
-VARIABLE_BUILTIN(Set) { AssignByName(p_self, p_other, p_args); }
+VARIABLE_BUILTIN(Set) {
+  AssignByName(p_self, p_other, p_args);
+}
 
 VARIABLE_BUILTIN(SetFromHash) {
   int32_t slot = script::ArgumentToInt32(p_args, 1);
@@ -316,7 +328,8 @@ VARIABLE_BUILTIN(StructForeach) {
 
 VARIABLE_BUILTIN(GetHash) {
   const char* name = script::ArgumentToString(p_args, 0);
-  script::RValueSetReal(&r_result, std::strcmp(name, "@@Dispose@@") == 0 ? -1 : script::VariableSlotFromName(name));
+  script::RValueSetReal(&r_result,
+                        std::strcmp(name, "@@Dispose@@") == 0 ? -1 : script::VariableSlotFromName(name));
 }
 
 VARIABLE_BUILTIN(StaticGet) {
@@ -338,7 +351,8 @@ VARIABLE_BUILTIN(StaticSet) {
   VVObjectBase* statics = script::ArgumentToStruct(p_args, 1);
   if (!object) return;
   int32_t walked = 0;
-  for (VVObjectBase* link = statics; link && walked < script::kMaxPrototypeChain; link = link->m_prototype, ++walked) {
+  for (VVObjectBase* link = statics; link && walked < script::kMaxPrototypeChain;
+       link = link->m_prototype, ++walked) {
     if (link == object) {
       script::ReportRuntimeError("static_set :: infinite loop detected, unable to set");
       return;
@@ -383,15 +397,18 @@ constexpr BuiltinRow kVariable[] = {
 
 }  // namespace
 
-std::span<const BuiltinRow> VariableBuiltins() { return kVariable; }
+std::span<const BuiltinRow> VariableBuiltins() {
+  return kVariable;
+}
 
-void VariableStructSet(VVObjectBase* p_self, VVObjectBase* p_other, const RValue& p_target, const RValue& p_name,
-                       const RValue& p_value) {
+void VariableStructSet(VVObjectBase* p_self, VVObjectBase* p_other, const RValue& p_target,
+                       const RValue& p_name, const RValue& p_value) {
   RValue args[3] = {p_target, p_name, p_value};  // borrowed: AssignByName neither keeps nor releases them
   AssignByName(p_self, p_other, args);
 }
 
-void VariableStructRemove(VVObjectBase* p_self, VVObjectBase* p_other, const RValue& p_target, const RValue& p_name) {
+void VariableStructRemove(VVObjectBase* p_self, VVObjectBase* p_other, const RValue& p_target,
+                          const RValue& p_name) {
   RValue args[2] = {p_target, p_name};
   RemoveByName(FirstTarget(p_self, p_other, args, 0), script::ArgumentToString(args, 1));
 }

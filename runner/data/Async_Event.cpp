@@ -55,7 +55,8 @@ void Unlink(HTTP_REQ_CONTEXT* p_record) {
 // A temporary map of an interim HTTP event.
 int32_t InterimMap(const HTTP_REQ_CONTEXT& p_record) {
   const char* keys[] = {"id", "status", "url", "contentLength", "sizeDownloaded"};
-  const double reals[] = {double(p_record.id), 1, 0, double(p_record.content_length), double(p_record.data_used)};
+  const double reals[] = {double(p_record.id), 1, 0, double(p_record.content_length),
+                          double(p_record.data_used)};
   const char* texts[] = {nullptr, nullptr, p_record.name ? p_record.name : "", nullptr, nullptr};
   return CreateDsMapFromPairs(5, keys, reals, texts);
 }
@@ -85,7 +86,9 @@ int32_t NextAsyncRequestId() {
   return List().counter;
 }
 
-int32_t* AsyncRequestCounterAddress() { return &List().counter; }
+int32_t* AsyncRequestCounterAddress() {
+  return &List().counter;
+}
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* p_name, int32_t p_data_size, ProcessCallback p_process,
                                    RecordCallback p_cleanup, void* p_user_data, bool p_append)

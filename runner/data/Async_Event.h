@@ -41,8 +41,8 @@ class HTTP_REQ_CONTEXT {
 
   // Links the record into the list (at the tail with p_append, else at the head), takes the
   // next id and creates its header map. p_data_size > 0 makes a data block of 0xFF bytes.
-  HTTP_REQ_CONTEXT(const char* p_name, int32_t p_data_size, ProcessCallback p_process, RecordCallback p_cleanup,
-                   void* p_user_data, bool p_append);
+  HTTP_REQ_CONTEXT(const char* p_name, int32_t p_data_size, ProcessCallback p_process,
+                   RecordCallback p_cleanup, void* p_user_data, bool p_append);
   // The record must already be out of the list.
   virtual ~HTTP_REQ_CONTEXT();
   HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;

@@ -21,15 +21,20 @@ constexpr std::array<uint8_t, 256> MakeDecodeTable() {
 }
 constexpr std::array<uint8_t, 256> kDecodeTable = MakeDecodeTable();
 
-uint8_t SextetOf(char p_character) { return kDecodeTable[static_cast<unsigned char>(p_character)]; }
-bool InAlphabet(char p_character) { return SextetOf(p_character) != kNotInAlphabet; }
+uint8_t SextetOf(char p_character) {
+  return kDecodeTable[static_cast<unsigned char>(p_character)];
+}
+bool InAlphabet(char p_character) {
+  return SextetOf(p_character) != kNotInAlphabet;
+}
 
-int ClampToInt(size_t p_value) { return p_value > INT_MAX ? INT_MAX : static_cast<int>(p_value); }
+int ClampToInt(size_t p_value) {
+  return p_value > INT_MAX ? INT_MAX : static_cast<int>(p_value);
+}
 
 }  // namespace
 
-bool Base64Encode(const void* p_source, size_t p_count, char* p_destination,
-                  size_t p_destination_size) {
+bool Base64Encode(const void* p_source, size_t p_count, char* p_destination, size_t p_destination_size) {
   size_t encoded = Base64EncodedLength(p_count);
   if (p_destination_size < encoded + 1) {
     script::ReportRuntimeError(
@@ -62,8 +67,7 @@ bool Base64Encode(const void* p_source, size_t p_count, char* p_destination,
   return true;
 }
 
-size_t Base64Decode(const char* p_text, size_t p_destination_size, void* p_destination,
-                    bool p_terminate) {
+size_t Base64Decode(const char* p_text, size_t p_destination_size, void* p_destination, bool p_terminate) {
   auto* out = static_cast<uint8_t*>(p_destination);
   size_t room = p_destination_size;
   if (p_terminate && room > 0) --room;  // the NUL's place

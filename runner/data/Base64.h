@@ -15,7 +15,9 @@
 namespace data {
 
 // 4 x ceil(p_count / 3): the encoded length of p_count bytes, without the terminator.
-[[nodiscard]] constexpr size_t Base64EncodedLength(size_t p_count) { return (p_count + 2) / 3 * 4; }
+[[nodiscard]] constexpr size_t Base64EncodedLength(size_t p_count) {
+  return (p_count + 2) / 3 * 4;
+}
 
 // Encodes p_count bytes of p_source into p_destination as a NUL-terminated text, which needs
 // Base64EncodedLength(p_count) + 1 bytes. When p_destination_size is smaller, the runtime
@@ -28,8 +30,7 @@ namespace data {
 // p_destination_size - 1 bytes are written, followed by a NUL; without it at most
 // p_destination_size bytes and no NUL. Bytes that do not fit are dropped. Returns the number
 // of bytes written (the NUL not counted).
-size_t Base64Decode(const char* p_text, size_t p_destination_size, void* p_destination,
-                    bool p_terminate);
+size_t Base64Decode(const char* p_text, size_t p_destination_size, void* p_destination, bool p_terminate);
 
 // The number of bytes p_text decodes to: exact for well-formed text, never less than what
 // `Base64Decode` gives for any text, so a buffer of this size (plus one to terminate) holds

@@ -46,7 +46,9 @@ class ASYNC_SAVE_LOAD_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
   static int32_t FinishAsyncSaveLoad(HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* out_map);
 };
 
-GroupState& Group() { return DataSystem::State().buffer_groups; }
+GroupState& Group() {
+  return DataSystem::State().buffer_groups;
+}
 
 void ClearGroupLists() {
   Group().pending_saves.clear();
@@ -70,8 +72,8 @@ void DecreaseUserCount(int32_t p_index) {
     platform::ReleaseConsole().OutputError(
         "Attempting to dec buffer ref count on buffer with invalid index %d\n", p_index);
   } else if (!buffer) {
-    platform::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer that doesn't exist index: %d\n",
-                                p_index);
+    platform::ReleaseConsole().Output(
+        "Attempting to dec buffer ref count on buffer that doesn't exist index: %d\n", p_index);
   } else if (--buffer->user_count < 0) {
     platform::ReleaseConsole().Output("Decrementing buffer ref count to less than zero\n");
   }
@@ -88,10 +90,12 @@ void ASYNC_SAVE_LOAD_REQ_CONTEXT::ProcessAsyncSaveLoad(HTTP_REQ_CONTEXT* p_recor
   if (request->state == int32_t(RequestState::Complete)) return;
   if (request->is_save) {
     char directory[kBuiltinPathSize] = "";
-    if (!request->group_name.empty()) (void)MapPathForWrite(directory, kBuiltinPathSize, request->group_name.c_str());
+    if (!request->group_name.empty())
+      (void)MapPathForWrite(directory, kBuiltinPathSize, request->group_name.c_str());
     for (const AsyncSaveLoadItem& item : request->items) {
       std::string path = ItemPath(directory, request->group_name, item.file_name);
-      if (!WriteFileToSaveArea(path.c_str(), item.data.data(), int32_t(item.data.size()))) request->save_status = 0;
+      if (!WriteFileToSaveArea(path.c_str(), item.data.data(), int32_t(item.data.size())))
+        request->save_status = 0;
     }
   } else {
     for (const AsyncSaveLoadItem& item : request->items) {
@@ -111,7 +115,8 @@ void ASYNC_SAVE_LOAD_REQ_CONTEXT::ProcessAsyncSaveLoad(HTTP_REQ_CONTEXT* p_recor
   request->state = int32_t(RequestState::Complete);
 }
 
-int32_t ASYNC_SAVE_LOAD_REQ_CONTEXT::FinishAsyncSaveLoad(HTTP_REQ_CONTEXT* p_record, void*, int32_t* out_map) {
+int32_t ASYNC_SAVE_LOAD_REQ_CONTEXT::FinishAsyncSaveLoad(HTTP_REQ_CONTEXT* p_record, void*,
+                                                         int32_t* out_map) {
   auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(p_record);
   if (!request->is_save)
     for (const AsyncSaveLoadItem& item : request->items) DecreaseUserCount(item.buffer_index);
@@ -129,7 +134,8 @@ int32_t MakeAsyncLoadRequest(ItemList&& p_items, const std::string& p_group) {
     for (const AsyncSaveLoadItem& item : p_items) {
       platform::ReleaseConsole().Output("LOAD: checking file %s\n", item.file_name.c_str());
       if (FileExistsInBundle(item.file_name.c_str())) {
-        platform::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()), 1);
+        platform::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()),
+                                          1);
         for (const AsyncSaveLoadItem& each : p_items) DecreaseUserCount(each.buffer_index);
         script::ReportRuntimeError("Do not mix buffer loads from bundle and savedata in one group.");
         return -1;
@@ -153,7 +159,8 @@ void SetNumber(RValue& r_result, double p_value) {
 
 // The buffer of an asynchronous request: "Illegal Buffer Index %d" for any bad index.
 IBuffer* RequestBuffer(const RValue* p_args, int32_t* out_index) {
-  *out_index = script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, true, false);
+  *out_index =
+      script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, true, false);
   IBuffer* buffer = FindBufferByIndex(*out_index);
   if (!buffer) script::ReportRuntimeError("Illegal Buffer Index %d", *out_index);
   return buffer;
@@ -161,11 +168,14 @@ IBuffer* RequestBuffer(const RValue* p_args, int32_t* out_index) {
 
 }  // namespace
 
-bool IsBufferGroupOpen() { return Group().open_group.has_value(); }
+bool IsBufferGroupOpen() {
+  return Group().open_group.has_value();
+}
 
 DS_BUILTIN(BufferSaveAsync) {
   SetNumber(r_result, -1);
-  if (!Group().pending_loads.empty()) return script::ReportRuntimeError("mixing async save and loads in the same group");
+  if (!Group().pending_loads.empty())
+    return script::ReportRuntimeError("mixing async save and loads in the same group");
   int32_t index = -1;
   IBuffer* buffer = RequestBuffer(p_args, &index);
   if (!buffer) return;
@@ -188,7 +198,8 @@ DS_BUILTIN(BufferSaveAsync) {
 
 DS_BUILTIN(BufferLoadAsync) {
   SetNumber(r_result, -1);
-  if (!Group().pending_saves.empty()) return script::ReportRuntimeError("mixing async save and loads in the same group");
+  if (!Group().pending_saves.empty())
+    return script::ReportRuntimeError("mixing async save and loads in the same group");
   int32_t index = -1;
   IBuffer* buffer = RequestBuffer(p_args, &index);
   if (!buffer) return;
@@ -241,10 +252,11 @@ DS_BUILTIN(BufferAsyncGroupEnd) {
 DS_BUILTIN(BufferAsyncGroupOption) {
   SetNumber(r_result, 0);
   std::string option = script::ArgumentToString(p_args, 0);
-  static constexpr const char* kTexts[] = {"subtitle", "slottitle", "ps4_titleid", "ps4_fingerprint", "ps5_titleid",
-                                           "ps5_fingerprint", "showdialog"};
-  static constexpr const char* kNumbers[] = {"savepadindex", "saveslotsize", "vita_outofspace_msg", "accountindex",
-                                             "ps_create_backup", "ps5_nospace_dialog", "ps5_retrysavewhennospace"};
+  static constexpr const char* kTexts[] = {"subtitle",    "slottitle",       "ps4_titleid", "ps4_fingerprint",
+                                           "ps5_titleid", "ps5_fingerprint", "showdialog"};
+  static constexpr const char* kNumbers[] = {
+      "savepadindex",     "saveslotsize",       "vita_outofspace_msg",     "accountindex",
+      "ps_create_backup", "ps5_nospace_dialog", "ps5_retrysavewhennospace"};
   // Apart from the write location and the account index the options serve platforms with
   // system save dialogs; they are accepted and have no effect here.
   for (const char* text : kTexts)
@@ -259,7 +271,8 @@ DS_BUILTIN(BufferAsyncGroupOption) {
       return;
     }
   }
-  platform::ReleaseConsole().Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option.c_str());
+  platform::ReleaseConsole().Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n",
+                                    option.c_str());
 }
 
 void ResetBufferAsyncGroups() {

@@ -18,7 +18,9 @@ void SetBufferNumber(RValue& r_result, double p_value) {
   script::RValueInitReal(&r_result, p_value);
 }
 
-bool IsWrapBuffer(const IBuffer& p_buffer) { return p_buffer.Kind() == BufferKind::Wrap; }
+bool IsWrapBuffer(const IBuffer& p_buffer) {
+  return p_buffer.Kind() == BufferKind::Wrap;
+}
 
 DS_BUILTIN(BufferCreateBuiltin) {
   SetBufferNumber(r_result, -1);
@@ -34,7 +36,8 @@ DS_BUILTIN(BufferCreateBuiltin) {
 
 DS_BUILTIN(BufferDelete) {
   platform::MutexLock lock(BufferAllocMutex());
-  int32_t index = script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
+  int32_t index =
+      script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
   IBuffer* buffer = FindBufferByIndex(index);
   if (!buffer) return;
   int32_t users = buffer->user_count.load();
@@ -76,13 +79,15 @@ DS_BUILTIN(BufferPeek) {
 DS_BUILTIN(BufferSeekTo) {
   SetBufferNumber(r_result, -1);
   IBuffer* buffer = ArgumentToBuffer(p_args, 0);
-  if (buffer) SetBufferNumber(r_result, buffer->Seek(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2)));
+  if (buffer)
+    SetBufferNumber(r_result,
+                    buffer->Seek(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2)));
 }
 
 // A buffer argument of buffer_copy and its kin: their own message for a free slot.
 IBuffer* ArgumentToNamedBuffer(const RValue* p_args, int32_t p_index, const char* p_message) {
-  int32_t index = script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer, BufferTableCapacity(), nullptr, false,
-                                                    false);
+  int32_t index = script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer, BufferTableCapacity(),
+                                                    nullptr, false, false);
   IBuffer* buffer = FindBufferByIndex(index);
   if (!buffer) script::ReportRuntimeError(p_message, index);
   return buffer;
@@ -94,7 +99,8 @@ DS_BUILTIN(BufferCopy) {
   if (!source) return;
   IBuffer* destination = ArgumentToNamedBuffer(p_args, 3, "Illegal Destination Buffer Index %d");
   if (!destination) return;
-  if (source == destination) return script::ReportRuntimeError("Source and Destination buffers can't be the same");
+  if (source == destination)
+    return script::ReportRuntimeError("Source and Destination buffers can't be the same");
   source->CopyTo(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2), destination,
                  script::ArgumentToInt32(p_args, 4), true);
 }
@@ -115,8 +121,10 @@ DS_BUILTIN(BufferCopyStride) {
   IBuffer* source = FindBufferByIndex(source_index);
   if (!source) return script::ReportRuntimeError("Illegal Source Buffer Index %d", source_index);
   IBuffer* destination = FindBufferByIndex(destination_index);
-  if (!destination) return script::ReportRuntimeError("Illegal Destination Buffer Index %d", destination_index);
-  if (source == destination) return script::ReportRuntimeError("Source and Destination buffers can't be the same");
+  if (!destination)
+    return script::ReportRuntimeError("Illegal Destination Buffer Index %d", destination_index);
+  if (source == destination)
+    return script::ReportRuntimeError("Source and Destination buffers can't be the same");
   int64_t source_offset = script::ArgumentToInt32(p_args, 1);
   int64_t size = script::ArgumentToInt32(p_args, 2);
   int64_t source_stride = script::ArgumentToInt32(p_args, 3);
@@ -133,7 +141,8 @@ DS_BUILTIN(BufferCopyStride) {
   if (size == 0 || count == 0) return;
   if (destination_offset < 0) {
     if (destination->Size() <= 0) return;
-    destination_offset = ((destination_offset % destination->Size()) + destination->Size()) % destination->Size();
+    destination_offset =
+        ((destination_offset % destination->Size()) + destination->Size()) % destination->Size();
   }
   if (destination->Kind() == BufferKind::Grow) {
     int64_t last = destination_offset + (count - 1) * destination_stride;
@@ -163,12 +172,14 @@ IBuffer* QuietBuffer(const RValue* p_args, int32_t p_index) {
     case script::ValueKind::Int32:
     case script::ValueKind::Int64:
     case script::ValueKind::Bool:
-    case script::ValueKind::Ref: break;
-    default: return nullptr;
+    case script::ValueKind::Ref:
+      break;
+    default:
+      return nullptr;
   }
   script::SuppressErrorsScope quiet;
-  return FindBufferByIndex(
-      script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer, BufferTableCapacity(), nullptr, true, true));
+  return FindBufferByIndex(script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer,
+                                                             BufferTableCapacity(), nullptr, true, true));
 }
 
 DS_BUILTIN(BufferExists) {
@@ -225,7 +236,8 @@ DS_BUILTIN(BufferCrc32) {
 
 DS_BUILTIN(BufferBase64Encode) {
   if (IBuffer* buffer = ArgumentToBuffer(p_args, 0))
-    buffer->Base64EncodeRegion(&r_result, script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2));
+    buffer->Base64EncodeRegion(&r_result, script::ArgumentToInt32(p_args, 1),
+                               script::ArgumentToInt32(p_args, 2));
 }
 
 DS_BUILTIN(BufferBase64Decode) {
@@ -239,10 +251,13 @@ DS_BUILTIN(BufferBase64Decode) {
 
 DS_BUILTIN(BufferBase64DecodeExt) {
   if (IBuffer* buffer = ArgumentToBuffer(p_args, 0))
-    (void)buffer->Base64DecodeInto(script::ArgumentToString(p_args, 1), script::ArgumentToInt32(p_args, 2), -1);
+    (void)buffer->Base64DecodeInto(script::ArgumentToString(p_args, 1), script::ArgumentToInt32(p_args, 2),
+                                   -1);
 }
 
-DS_BUILTIN(BufferSizeof) { SetBufferNumber(r_result, BufferTypeSize(script::ArgumentToInt32(p_args, 0))); }
+DS_BUILTIN(BufferSizeof) {
+  SetBufferNumber(r_result, BufferTypeSize(script::ArgumentToInt32(p_args, 0)));
+}
 
 DS_BUILTIN(BufferGetAddress) {
   if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) {
@@ -283,7 +298,8 @@ DS_BUILTIN(BufferGetSurfaceDepth) {
 DS_BUILTIN(BufferSetSurface) {
   IBuffer* buffer = ArgumentToBuffer(p_args, 0);
   int32_t surface;
-  if (buffer && SurfaceArgumentExists(p_args, &surface)) buffer->SetSurface(surface, script::ArgumentToInt32(p_args, 2));
+  if (buffer && SurfaceArgumentExists(p_args, &surface))
+    buffer->SetSurface(surface, script::ArgumentToInt32(p_args, 2));
 }
 
 DS_BUILTIN(BufferSetSurfaceDepth) {
@@ -330,12 +346,13 @@ bool FindVertexBuffer(const RValue* p_args, const char* p_prefix, const char* p_
 }
 
 // A new buffer holding p_count vertices from p_start; its reference, or -1 after the message.
-void VertexCopyToNewBuffer(RValue& r_result, const VertexBufferView& p_view, int32_t p_kind, int32_t p_alignment,
-                           int32_t p_start, int32_t p_count) {
+void VertexCopyToNewBuffer(RValue& r_result, const VertexBufferView& p_view, int32_t p_kind,
+                           int32_t p_alignment, int32_t p_start, int32_t p_count) {
   int64_t bytes = int64_t{p_view.vertex_size} * p_count;
   int32_t index = bytes <= INT32_MAX ? CreateBuffer(int32_t(bytes), p_kind, p_alignment) : -1;
   IBuffer* buffer = FindBufferByIndex(index);
-  if (!buffer) return script::ReportRuntimeError("buffer_create_from_vertex_buffer: Error occurred created buffer");
+  if (!buffer)
+    return script::ReportRuntimeError("buffer_create_from_vertex_buffer: Error occurred created buffer");
   CopyMemoryIntoBuffer(buffer, p_view.data, p_view.vertex_size * p_view.vertex_count,
                        p_view.vertex_size * p_start, int32_t(bytes), 0, true, false, false);
   ReturnBufferRef(r_result, index);
@@ -344,9 +361,10 @@ void VertexCopyToNewBuffer(RValue& r_result, const VertexBufferView& p_view, int
 DS_BUILTIN(BufferCreateFromVertexBuffer) {
   ReturnBufferRef(r_result, -1);
   VertexBufferView view;
-  if (!FindVertexBuffer(p_args, "buffer_create_from_vertex_buffer: ", "Specified vertex buffer doesn't exist.",
-                        "Can't create buffer from frozen vertex buffer.", "Can't create buffer from empty vertex buffer.",
-                        &view))
+  if (!FindVertexBuffer(p_args,
+                        "buffer_create_from_vertex_buffer: ", "Specified vertex buffer doesn't exist.",
+                        "Can't create buffer from frozen vertex buffer.",
+                        "Can't create buffer from empty vertex buffer.", &view))
     return;
   int32_t alignment = script::ArgumentToInt32(p_args, 2);
   if (alignment < 1 || alignment > kBufferMaxAlignment)
@@ -359,8 +377,8 @@ DS_BUILTIN(BufferCreateFromVertexBufferExt) {
   constexpr const char* kPrefix = "buffer_create_from_vertex_buffer_ext: ";
   VertexBufferView view;
   if (!FindVertexBuffer(p_args, kPrefix, "Specified vertex buffer doesn't exist.",
-                        "Can't create buffer from frozen vertex buffer.", "Can't create buffer from empty vertex buffer.",
-                        &view))
+                        "Can't create buffer from frozen vertex buffer.",
+                        "Can't create buffer from empty vertex buffer.", &view))
     return;
   int32_t alignment = script::ArgumentToInt32(p_args, 2);
   if (alignment < 1 || alignment > kBufferMaxAlignment)
@@ -377,8 +395,9 @@ DS_BUILTIN(BufferCreateFromVertexBufferExt) {
 DS_BUILTIN(BufferCopyFromVertexBuffer) {
   constexpr const char* kPrefix = "buffer_copy_from_vertex_buffer: ";
   VertexBufferView view;
-  if (!FindVertexBuffer(p_args, kPrefix, "Illegal Vertex Buffer Index", "Can't copy from frozen vertex buffer.",
-                        "Can't copy from empty vertex buffer.", &view))
+  if (!FindVertexBuffer(p_args, kPrefix, "Illegal Vertex Buffer Index",
+                        "Can't copy from frozen vertex buffer.", "Can't copy from empty vertex buffer.",
+                        &view))
     return;
   int32_t start = script::ArgumentToInt32(p_args, 1);
   int32_t count = script::ArgumentToInt32(p_args, 2);
@@ -390,8 +409,8 @@ DS_BUILTIN(BufferCopyFromVertexBuffer) {
   if (!destination) return script::ReportRuntimeError("%sIllegal Destination Buffer Index", kPrefix);
   bool grow = destination->Kind() == BufferKind::Grow || destination->Size() == 0;
   CopyMemoryIntoBuffer(destination, view.data, view.vertex_size * view.vertex_count, view.vertex_size * start,
-                       view.vertex_size * count, script::ArgumentToInt32(p_args, 4), grow, IsWrapBuffer(*destination),
-                       false);
+                       view.vertex_size * count, script::ArgumentToInt32(p_args, 4), grow,
+                       IsWrapBuffer(*destination), false);
 }
 
 // A new buffer of the source's kind and alignment over a compression block.
@@ -404,7 +423,8 @@ void WrapBlock(RValue& r_result, const IBuffer& p_source, unsigned char* p_block
 }
 
 DS_BUILTIN(BufferCompress) {
-  int32_t index = script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
+  int32_t index =
+      script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
   IBuffer* buffer = FindBufferByIndex(index);
   if (!buffer) return script::ReportRuntimeError("Error in buffer_compress(): Illegal Buffer Index");
   int32_t length = 0;
@@ -414,7 +434,8 @@ DS_BUILTIN(BufferCompress) {
 }
 
 DS_BUILTIN(BufferDecompress) {
-  int32_t index = script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
+  int32_t index =
+      script::ArgumentToRefIndexInRange(p_args, 0, kTagBuffer, BufferTableCapacity(), nullptr, false, false);
   IBuffer* buffer = FindBufferByIndex(index);
   if (!buffer) return script::ReportRuntimeError("Error in buffer_decompress(): Illegal Buffer Index");
   int32_t length = 0;
@@ -475,7 +496,8 @@ constexpr DsBuiltinRow kBufferBuiltins[] = {
 
 IBuffer* ArgumentToBuffer(const RValue* p_args, int32_t p_index, int32_t* out_index) {
   int32_t capacity = BufferTableCapacity();
-  int32_t index = script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer, capacity, nullptr, false, false);
+  int32_t index =
+      script::ArgumentToRefIndexInRange(p_args, p_index, kTagBuffer, capacity, nullptr, false, false);
   if (out_index) *out_index = index;
   if (index < 0 || index >= capacity) return nullptr;
   IBuffer* buffer = FindBufferByIndex(index);
@@ -488,7 +510,9 @@ void ReturnBufferRef(RValue& r_result, int32_t p_index) {
   InitBufferRef(&r_result, p_index);
 }
 
-void SetVertexBufferLookup(VertexBufferLookup p_lookup) { DataSystem::State().services.vertex_lookup = p_lookup; }
+void SetVertexBufferLookup(VertexBufferLookup p_lookup) {
+  DataSystem::State().services.vertex_lookup = p_lookup;
+}
 
 void RegisterBufferBuiltins() {
   for (const DsBuiltinRow& row : kBufferBuiltins)

@@ -1,7 +1,8 @@
 // Buffers and files: saving the used region and loading files through the save-area sandbox,
 // and the built-ins that reach them. Main thread only.
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "runner/data/Buffer_Builtins.h"
 #include "runner/data/File_Sandbox.h"
@@ -47,7 +48,8 @@ bool IBuffer::LoadFromFile(const char* p_name, int32_t p_source_offset, int32_t 
 DS_BUILTIN(BufferSave) {
   script::RValueFree(&r_result);
   script::RValueInitReal(&r_result, 0);
-  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) (void)buffer->SaveToFile(script::ArgumentToString(p_args, 1), 0, -1);
+  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0))
+    (void)buffer->SaveToFile(script::ArgumentToString(p_args, 1), 0, -1);
 }
 
 DS_BUILTIN(BufferSaveExt) {
@@ -71,7 +73,8 @@ DS_BUILTIN(BufferLoad) {
 
 DS_BUILTIN(BufferLoadExt) {
   if (IBuffer* buffer = ArgumentToBuffer(p_args, 0))
-    (void)buffer->LoadFromFile(script::ArgumentToString(p_args, 1), 0, -1, script::ArgumentToInt32(p_args, 2));
+    (void)buffer->LoadFromFile(script::ArgumentToString(p_args, 1), 0, -1,
+                               script::ArgumentToInt32(p_args, 2));
 }
 
 DS_BUILTIN(BufferLoadPartial) {

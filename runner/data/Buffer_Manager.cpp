@@ -16,7 +16,9 @@ namespace {
 using detail::BufferTable;
 using SlotArray = detail::BufferSlotArray;
 
-BufferTable& Table() { return DataSystem::State().buffers; }
+BufferTable& Table() {
+  return DataSystem::State().buffers;
+}
 
 // The non-null mark of a slot handed out whose buffer is not stored yet.
 IBuffer* TakenMark() {
@@ -24,7 +26,9 @@ IBuffer* TakenMark() {
   return reinterpret_cast<IBuffer*>(&mark);
 }
 
-[[nodiscard]] bool IsLive(IBuffer* p_buffer) { return p_buffer && p_buffer != TakenMark(); }
+[[nodiscard]] bool IsLive(IBuffer* p_buffer) {
+  return p_buffer && p_buffer != TakenMark();
+}
 
 void StoreInSlot(int32_t p_index, IBuffer* p_buffer) {
   Table().current.load(std::memory_order_acquire)->slots[p_index].store(p_buffer, std::memory_order_release);
@@ -32,7 +36,9 @@ void StoreInSlot(int32_t p_index, IBuffer* p_buffer) {
 
 }  // namespace
 
-platform::Mutex& BufferAllocMutex() { return Table().alloc_lock; }
+platform::Mutex& BufferAllocMutex() {
+  return Table().alloc_lock;
+}
 
 int32_t AllocateBufferSlot() {
   platform::MutexLock lock(BufferAllocMutex());
@@ -68,11 +74,14 @@ int32_t CreateBuffer(int32_t p_size, int32_t p_kind, int32_t p_alignment) {
     case BufferKind::Fixed:
     case BufferKind::Grow:
     case BufferKind::Wrap:
-    case BufferKind::VBuffer: return AdoptBuffer(new Buffer_Standard(p_size, kind, p_alignment));
-    case BufferKind::Fast: return AdoptBuffer(new Buffer_Fast(p_size, p_alignment));
+    case BufferKind::VBuffer:
+      return AdoptBuffer(new Buffer_Standard(p_size, kind, p_alignment));
+    case BufferKind::Fast:
+      return AdoptBuffer(new Buffer_Fast(p_size, p_alignment));
   }
   script::ReportRuntimeError(
-      "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer");
+      "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+      "buffer_vbuffer");
   return -1;
 }
 
@@ -153,6 +162,8 @@ int32_t BufferWriteRawByIndex(int32_t p_index, const void* p_bytes, int32_t p_co
   return buffer->WriteRaw(1, p_bytes, p_count);
 }
 
-void InitBufferRef(RValue* p_value, int32_t p_index) { script::RValueInitRef(p_value, kTagBuffer, p_index); }
+void InitBufferRef(RValue* p_value, int32_t p_index) {
+  script::RValueInitRef(p_value, kTagBuffer, p_index);
+}
 
 }  // namespace data

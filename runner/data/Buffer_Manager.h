@@ -27,7 +27,8 @@ platform::Mutex& BufferAllocMutex();
 // A new buffer of p_size zeroed bytes; -1 (after the runtime error) for an unknown kind.
 [[nodiscard]] int32_t CreateBuffer(int32_t p_size, int32_t p_kind, int32_t p_alignment);
 // A buffer over tracked memory (kind 3 copies it instead); the used size is the size.
-[[nodiscard]] int32_t BufferCreate(void* p_memory, int32_t p_size, bool p_owns, int32_t p_kind, int32_t p_alignment);
+[[nodiscard]] int32_t BufferCreate(void* p_memory, int32_t p_size, bool p_owns, int32_t p_kind,
+                                   int32_t p_alignment);
 // Stores a buffer made elsewhere in a new slot; the table owns it from then on.
 [[nodiscard]] int32_t AdoptBuffer(IBuffer* p_buffer);
 [[nodiscard]] IBuffer* FindBufferByIndex(int32_t p_index);

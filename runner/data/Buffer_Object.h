@@ -42,7 +42,7 @@ enum class BufferSeek : int32_t { Start = 0, Relative = 1, End = 2 };
 
 // Status codes of typed and raw access.
 inline constexpr int32_t kBufferDone = 0;
-inline constexpr int32_t kBufferBadType = -1;      // also: a read outside (with the marker)
+inline constexpr int32_t kBufferBadType = -1;  // also: a read outside (with the marker)
 inline constexpr int32_t kBufferNoRoom = -2;
 inline constexpr int32_t kBufferUnsupported = -4;  // a mode or type the buffer does not take
 // The number a typed read outside the buffer leaves in its output value.
@@ -91,7 +91,8 @@ class IBuffer : public script::IBuffer {
 
   // --- Region methods (Buffer_Region.cpp); none aligns or moves the position ---
   bool SaveToFile(const char* p_name, int32_t p_offset, int32_t p_size);
-  bool LoadFromFile(const char* p_name, int32_t p_source_offset, int32_t p_source_size, int32_t p_destination_offset);
+  bool LoadFromFile(const char* p_name, int32_t p_source_offset, int32_t p_source_size,
+                    int32_t p_destination_offset);
   void Base64EncodeRegion(RValue* r_out, int32_t p_offset, int32_t p_size);
   [[nodiscard]] bool Base64DecodeInto(const char* p_text, int32_t p_offset, int32_t p_size);
   void Md5Region(RValue* r_out, int32_t p_offset, int32_t p_size);
@@ -197,9 +198,10 @@ int32_t CopyMemoryIntoBuffer(IBuffer* p_destination, const unsigned char* p_sour
                              int32_t p_source_offset, int32_t p_source_size, int32_t p_destination_offset,
                              bool p_grow, bool p_destination_wrap, bool p_source_wrap);
 // The same between two plain blocks (no growth, no used size).
-int32_t CopyMemoryRegion(unsigned char* p_destination, int32_t p_destination_length, const unsigned char* p_source,
-                         int32_t p_source_length, int32_t p_source_offset, int32_t p_source_size,
-                         int32_t p_destination_offset, bool p_destination_wrap, bool p_source_wrap);
+int32_t CopyMemoryRegion(unsigned char* p_destination, int32_t p_destination_length,
+                         const unsigned char* p_source, int32_t p_source_length, int32_t p_source_offset,
+                         int32_t p_source_size, int32_t p_destination_offset, bool p_destination_wrap,
+                         bool p_source_wrap);
 
 // The graphics services the surface methods reach, installed by the graphics subsystem; while
 // unset every surface counts as missing.

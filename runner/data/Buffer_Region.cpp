@@ -17,9 +17,15 @@ namespace data {
 
 namespace {
 
-int64_t Mod(int64_t p_value, int64_t p_modulus) { return ((p_value % p_modulus) + p_modulus) % p_modulus; }
-int64_t Min(int64_t p_a, int64_t p_b) { return p_a < p_b ? p_a : p_b; }
-int64_t Max(int64_t p_a, int64_t p_b) { return p_a > p_b ? p_a : p_b; }
+int64_t Mod(int64_t p_value, int64_t p_modulus) {
+  return ((p_value % p_modulus) + p_modulus) % p_modulus;
+}
+int64_t Min(int64_t p_a, int64_t p_b) {
+  return p_a < p_b ? p_a : p_b;
+}
+int64_t Max(int64_t p_a, int64_t p_b) {
+  return p_a > p_b ? p_a : p_b;
+}
 
 // The source side of a copy: offset brought into range and the count clipped (without wrap).
 void PrepareSource(int32_t p_source_length, bool p_source_wrap, int64_t* r_offset, int64_t* r_count) {
@@ -46,7 +52,8 @@ int64_t CopyPieces(unsigned char* p_destination, int64_t p_destination_length, i
     p_destination_offset += piece;
     p_source_offset += piece;
     p_after_piece(p_destination_offset);
-    if (p_count > 0 && p_destination_wrap && p_destination_offset == p_destination_length) p_destination_offset = 0;
+    if (p_count > 0 && p_destination_wrap && p_destination_offset == p_destination_length)
+      p_destination_offset = 0;
     if (p_source_wrap && p_source_offset == p_source_length) p_source_offset = 0;
   }
   return p_destination_offset;
@@ -106,14 +113,15 @@ int32_t CopyMemoryIntoBuffer(IBuffer* p_destination, const unsigned char* p_sour
       count = Min(count, size - offset);
     }
   }
-  return int32_t(CopyPieces(p_destination->Data(), p_destination->Size(), offset, wrap, p_source, p_source_length,
-                            source_offset, p_source_wrap, count,
+  return int32_t(CopyPieces(p_destination->Data(), p_destination->Size(), offset, wrap, p_source,
+                            p_source_length, source_offset, p_source_wrap, count,
                             [&](int64_t p_end) { p_destination->UpdateUsedSize(p_end); }));
 }
 
-int32_t CopyMemoryRegion(unsigned char* p_destination, int32_t p_destination_length, const unsigned char* p_source,
-                         int32_t p_source_length, int32_t p_source_offset, int32_t p_source_size,
-                         int32_t p_destination_offset, bool p_destination_wrap, bool p_source_wrap) {
+int32_t CopyMemoryRegion(unsigned char* p_destination, int32_t p_destination_length,
+                         const unsigned char* p_source, int32_t p_source_length, int32_t p_source_offset,
+                         int32_t p_source_size, int32_t p_destination_offset, bool p_destination_wrap,
+                         bool p_source_wrap) {
   if (!p_destination || !p_source || p_source_length <= 0 || p_destination_length <= 0) return -1;
   int64_t count = p_source_size < 0 ? p_source_length : p_source_size;
   int64_t source_offset = p_source_offset;
@@ -205,7 +213,8 @@ void IBuffer::Fill(int32_t p_offset, int32_t p_size, int32_t p_type, const RValu
       value_step = false;
       continue;
     }
-    int64_t gap_end = p_stride > 0 ? slot_start + p_stride : (offset + m_alignment - 1) / m_alignment * m_alignment;
+    int64_t gap_end =
+        p_stride > 0 ? slot_start + p_stride : (offset + m_alignment - 1) / m_alignment * m_alignment;
     gap_end = Min(gap_end, end);
     slot_start = gap_end;
     int64_t gap = gap_end - offset;
@@ -235,7 +244,8 @@ void IBuffer::Base64EncodeRegion(RValue* r_out, int32_t p_offset, int32_t p_size
   size_t capacity = size_t(4 * region.length / 3 + 4);
   auto* text = static_cast<char*>(script::MemAlloc(capacity, true));
   if (!text) return;
-  if (data::Base64Encode(m_data + region.start, size_t(region.length), text, capacity)) SetOwnedString(r_out, text);
+  if (data::Base64Encode(m_data + region.start, size_t(region.length), text, capacity))
+    SetOwnedString(r_out, text);
   script::MemFree(text);
 }
 
@@ -247,7 +257,8 @@ bool IBuffer::Base64DecodeInto(const char* p_text, int32_t p_offset, int32_t p_s
   if (!bytes) return false;
   (void)data::Base64Decode(p_text, length, bytes, false);
   bool grow = m_kind == BufferKind::Grow || m_size == 0;
-  CopyMemoryIntoBuffer(this, bytes, int32_t(length), 0, p_size, p_offset, grow, m_kind == BufferKind::Wrap, false);
+  CopyMemoryIntoBuffer(this, bytes, int32_t(length), 0, p_size, p_offset, grow, m_kind == BufferKind::Wrap,
+                       false);
   script::MemFree(bytes);
   return true;
 }
@@ -258,8 +269,8 @@ namespace {
 
 // Feeds the region's bytes to p_feed, continuing at the start of a wrap buffer.
 template <typename Feed>
-void ForEachHashPiece(const unsigned char* p_data, int32_t p_size, bool p_wrap, int32_t p_offset, int32_t p_length,
-                      Feed&& p_feed) {
+void ForEachHashPiece(const unsigned char* p_data, int32_t p_size, bool p_wrap, int32_t p_offset,
+                      int32_t p_length, Feed&& p_feed) {
   if (p_size <= 0) return;
   int64_t length = p_length < 0 ? p_size : p_length;
   int64_t start;
@@ -304,10 +315,9 @@ void IBuffer::Sha1Region(RValue* r_out, int32_t p_offset, int32_t p_size) {
 void IBuffer::Crc32Region(RValue* r_out, int32_t p_offset, int32_t p_size) {
   if (!r_out) return;
   uint32_t crc = 0xFFFFFFFFu;
-  ForEachHashPiece(m_data, m_size, m_kind == BufferKind::Wrap, p_offset, p_size,
-                   [&](const unsigned char* p_bytes, size_t p_length) {
-                     crc = Crc32Update(crc, p_bytes, p_length);
-                   });
+  ForEachHashPiece(
+      m_data, m_size, m_kind == BufferKind::Wrap, p_offset, p_size,
+      [&](const unsigned char* p_bytes, size_t p_length) { crc = Crc32Update(crc, p_bytes, p_length); });
   script::RValueFree(r_out);
   script::RValueInitReal(r_out, double(crc));
 }
@@ -320,7 +330,8 @@ unsigned char* IBuffer::CompressRegion(int32_t p_offset, int32_t p_size, int32_t
   uLongf capacity = compressBound(uLong(region.length));
   auto* block = static_cast<unsigned char*>(script::MemAlloc(capacity, false));
   if (!block) return nullptr;
-  if (compress2(block, &capacity, m_data + region.start, uLong(region.length), Z_DEFAULT_COMPRESSION) != Z_OK) {
+  if (compress2(block, &capacity, m_data + region.start, uLong(region.length), Z_DEFAULT_COMPRESSION) !=
+      Z_OK) {
     script::MemFree(block);
     return nullptr;
   }
@@ -406,7 +417,8 @@ bool UploadSurface(const IBuffer& p_buffer, int32_t p_surface, int32_t p_offset,
   BufferSurfaceHooks& hooks = SurfaceHooks();
   int32_t width = 0, height = 0, bytes_per_pixel = 0;
   if (!hooks.surface_exists || !hooks.surface_exists(p_surface) || !hooks.surface_shape ||
-      !hooks.surface_shape(p_surface, p_depth, &width, &height, &bytes_per_pixel) || !hooks.upload || p_offset < 0)
+      !hooks.surface_shape(p_surface, p_depth, &width, &height, &bytes_per_pixel) || !hooks.upload ||
+      p_offset < 0)
     return false;
   if (int64_t{p_buffer.Size()} < int64_t{p_offset} + int64_t{width} * height * bytes_per_pixel) return false;
   return hooks.upload(p_surface, p_depth, p_buffer.Data() + p_offset);
@@ -414,7 +426,9 @@ bool UploadSurface(const IBuffer& p_buffer, int32_t p_surface, int32_t p_offset,
 
 }  // namespace
 
-void IBuffer::SetSurface(int32_t p_surface, int32_t p_offset) { (void)UploadSurface(*this, p_surface, p_offset, false); }
+void IBuffer::SetSurface(int32_t p_surface, int32_t p_offset) {
+  (void)UploadSurface(*this, p_surface, p_offset, false);
+}
 
 bool IBuffer::SetSurfaceDepth(int32_t p_surface, int32_t p_offset) {
   return UploadSurface(*this, p_surface, p_offset, true);

@@ -11,11 +11,16 @@ namespace data {
 
 namespace {
 
-constexpr int32_t kTypeU8 = 1, kTypeS8 = 2, kTypeU16 = 3, kTypeS16 = 4, kTypeU32 = 5, kTypeS32 = 6, kTypeF16 = 7,
-                  kTypeF32 = 8, kTypeF64 = 9, kTypeBool = 10, kTypeString = 11, kTypeU64 = 12, kTypeText = 13;
+constexpr int32_t kTypeU8 = 1, kTypeS8 = 2, kTypeU16 = 3, kTypeS16 = 4, kTypeU32 = 5, kTypeS32 = 6,
+                  kTypeF16 = 7, kTypeF32 = 8, kTypeF64 = 9, kTypeBool = 10, kTypeString = 11, kTypeU64 = 12,
+                  kTypeText = 13;
 
-[[nodiscard]] bool IsTextType(int32_t p_type) { return p_type == kTypeString || p_type == kTypeText; }
-[[nodiscard]] bool IsKnownType(int32_t p_type) { return p_type >= kTypeU8 && p_type <= kTypeText; }
+[[nodiscard]] bool IsTextType(int32_t p_type) {
+  return p_type == kTypeString || p_type == kTypeText;
+}
+[[nodiscard]] bool IsKnownType(int32_t p_type) {
+  return p_type >= kTypeU8 && p_type <= kTypeText;
+}
 
 int32_t RoundAlignment(int32_t p_requested) {
   int32_t alignment = 1;
@@ -24,7 +29,9 @@ int32_t RoundAlignment(int32_t p_requested) {
 }
 
 // p_value mod p_modulus in [0, p_modulus), p_modulus > 0.
-int64_t TypedMod(int64_t p_value, int64_t p_modulus) { return ((p_value % p_modulus) + p_modulus) % p_modulus; }
+int64_t TypedMod(int64_t p_value, int64_t p_modulus) {
+  return ((p_value % p_modulus) + p_modulus) % p_modulus;
+}
 
 int32_t ClampToInt32(int64_t p_value) {
   return p_value > INT32_MAX ? INT32_MAX : (p_value < INT32_MIN ? INT32_MIN : int32_t(p_value));
@@ -45,25 +52,43 @@ void Store(EncodedValue* r_encoded, T p_value) {
 
 // Converts p_value by the data-type table; -1 for an unknown type or a string without text.
 // p_fill_rules: the fill's conversions (16 and 32-bit unsigned types through the int32 form).
-int32_t EncodeValue(int32_t p_type, const RValue& p_value, EncodedValue* r_encoded, bool p_fill_rules = false) {
+int32_t EncodeValue(int32_t p_type, const RValue& p_value, EncodedValue* r_encoded,
+                    bool p_fill_rules = false) {
   const RValue* value = &p_value;
   switch (p_type) {
     case kTypeU8:
-    case kTypeS8: Store(r_encoded, uint8_t(script::ArgumentToInt32(value, 0))); return kBufferDone;
+    case kTypeS8:
+      Store(r_encoded, uint8_t(script::ArgumentToInt32(value, 0)));
+      return kBufferDone;
     case kTypeU16:
       Store(r_encoded, uint16_t(p_fill_rules ? uint32_t(script::ArgumentToInt32(value, 0))
                                              : script::ArgumentToUInt32(value, 0)));
       return kBufferDone;
-    case kTypeS16: Store(r_encoded, uint16_t(script::ArgumentToInt32(value, 0))); return kBufferDone;
-    case kTypeU32:
-      Store(r_encoded, p_fill_rules ? uint32_t(script::ArgumentToInt32(value, 0)) : script::ArgumentToUInt32(value, 0));
+    case kTypeS16:
+      Store(r_encoded, uint16_t(script::ArgumentToInt32(value, 0)));
       return kBufferDone;
-    case kTypeS32: Store(r_encoded, script::ArgumentToInt32(value, 0)); return kBufferDone;
-    case kTypeF16: Store(r_encoded, FloatToHalf(script::ArgumentToReal(value, 0))); return kBufferDone;
-    case kTypeF32: Store(r_encoded, script::ArgumentToFloat(value, 0)); return kBufferDone;
-    case kTypeF64: Store(r_encoded, script::ArgumentToReal(value, 0)); return kBufferDone;
-    case kTypeBool: Store(r_encoded, uint8_t(script::ArgumentToBool(value, 0) ? 1 : 0)); return kBufferDone;
-    case kTypeU64: Store(r_encoded, script::RValueToInt64(p_value)); return kBufferDone;
+    case kTypeU32:
+      Store(r_encoded,
+            p_fill_rules ? uint32_t(script::ArgumentToInt32(value, 0)) : script::ArgumentToUInt32(value, 0));
+      return kBufferDone;
+    case kTypeS32:
+      Store(r_encoded, script::ArgumentToInt32(value, 0));
+      return kBufferDone;
+    case kTypeF16:
+      Store(r_encoded, FloatToHalf(script::ArgumentToReal(value, 0)));
+      return kBufferDone;
+    case kTypeF32:
+      Store(r_encoded, script::ArgumentToFloat(value, 0));
+      return kBufferDone;
+    case kTypeF64:
+      Store(r_encoded, script::ArgumentToReal(value, 0));
+      return kBufferDone;
+    case kTypeBool:
+      Store(r_encoded, uint8_t(script::ArgumentToBool(value, 0) ? 1 : 0));
+      return kBufferDone;
+    case kTypeU64:
+      Store(r_encoded, script::RValueToInt64(p_value));
+      return kBufferDone;
     case kTypeString:
     case kTypeText: {
       if (script::IsKind(p_value, script::ValueKind::String) && !p_value.pString) return kBufferBadType;
@@ -73,7 +98,8 @@ int32_t EncodeValue(int32_t p_type, const RValue& p_value, EncodedValue* r_encod
       r_encoded->length = int32_t(std::strlen(text)) + (p_type == kTypeString ? 1 : 0);
       return kBufferDone;
     }
-    default: return kBufferBadType;
+    default:
+      return kBufferBadType;
   }
 }
 
@@ -87,22 +113,48 @@ T Load(const unsigned char* p_bytes) {
 // r_out (already a number) becomes the value of the fixed-size type in p_bytes.
 void DecodeValue(int32_t p_type, const unsigned char* p_bytes, RValue* r_out) {
   switch (p_type) {
-    case kTypeU8: script::RValueInitInt32(r_out, p_bytes[0]); return;
-    case kTypeS8: script::RValueInitInt32(r_out, int8_t(p_bytes[0])); return;
-    case kTypeU16: script::RValueInitInt32(r_out, Load<uint16_t>(p_bytes)); return;
-    case kTypeS16: script::RValueInitInt32(r_out, Load<int16_t>(p_bytes)); return;
-    case kTypeU32: script::RValueInitInt64(r_out, Load<uint32_t>(p_bytes)); return;
-    case kTypeS32: script::RValueInitInt32(r_out, Load<int32_t>(p_bytes)); return;
-    case kTypeF16: script::RValueInitReal(r_out, std::bit_cast<float>(HalfToFloat(Load<uint16_t>(p_bytes)))); return;
-    case kTypeF32: script::RValueInitReal(r_out, Load<float>(p_bytes)); return;
-    case kTypeF64: script::RValueInitReal(r_out, Load<double>(p_bytes)); return;
-    case kTypeBool: script::RValueInitInt32(r_out, p_bytes[0]); return;
-    case kTypeU64: script::RValueInitInt64(r_out, Load<int64_t>(p_bytes)); return;
-    default: script::RValueInitReal(r_out, 0); return;
+    case kTypeU8:
+      script::RValueInitInt32(r_out, p_bytes[0]);
+      return;
+    case kTypeS8:
+      script::RValueInitInt32(r_out, int8_t(p_bytes[0]));
+      return;
+    case kTypeU16:
+      script::RValueInitInt32(r_out, Load<uint16_t>(p_bytes));
+      return;
+    case kTypeS16:
+      script::RValueInitInt32(r_out, Load<int16_t>(p_bytes));
+      return;
+    case kTypeU32:
+      script::RValueInitInt64(r_out, Load<uint32_t>(p_bytes));
+      return;
+    case kTypeS32:
+      script::RValueInitInt32(r_out, Load<int32_t>(p_bytes));
+      return;
+    case kTypeF16:
+      script::RValueInitReal(r_out, std::bit_cast<float>(HalfToFloat(Load<uint16_t>(p_bytes))));
+      return;
+    case kTypeF32:
+      script::RValueInitReal(r_out, Load<float>(p_bytes));
+      return;
+    case kTypeF64:
+      script::RValueInitReal(r_out, Load<double>(p_bytes));
+      return;
+    case kTypeBool:
+      script::RValueInitInt32(r_out, p_bytes[0]);
+      return;
+    case kTypeU64:
+      script::RValueInitInt64(r_out, Load<int64_t>(p_bytes));
+      return;
+    default:
+      script::RValueInitReal(r_out, 0);
+      return;
   }
 }
 
-void SetTypedNumber(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
+void SetTypedNumber(RValue* r_out, double p_value) {
+  script::RValueSetReal(r_out, p_value);
+}
 
 }  // namespace
 
@@ -110,16 +162,21 @@ int32_t BufferTypeSize(int32_t p_type) {
   switch (p_type) {
     case kTypeU8:
     case kTypeS8:
-    case kTypeBool: return 1;
+    case kTypeBool:
+      return 1;
     case kTypeU16:
     case kTypeS16:
-    case kTypeF16: return 2;
+    case kTypeF16:
+      return 2;
     case kTypeU32:
     case kTypeS32:
-    case kTypeF32: return 4;
+    case kTypeF32:
+      return 4;
     case kTypeF64:
-    case kTypeU64: return 8;
-    default: return 0;
+    case kTypeU64:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -168,7 +225,8 @@ IBuffer::IBuffer(int32_t p_size, BufferKind p_kind, int32_t p_alignment)
     return;
   }
   uintptr_t address = reinterpret_cast<uintptr_t>(m_raw_block);
-  m_data = m_raw_block + ((uintptr_t(m_alignment) - address % uintptr_t(m_alignment)) % uintptr_t(m_alignment));
+  m_data =
+      m_raw_block + ((uintptr_t(m_alignment) - address % uintptr_t(m_alignment)) % uintptr_t(m_alignment));
   m_size = size;
 }
 
@@ -183,7 +241,9 @@ IBuffer::IBuffer(void* p_memory, int32_t p_size, BufferKind p_kind, int32_t p_al
   script::RValueInitReal(&m_scratch_value, 0);
 }
 
-IBuffer::IBuffer() { script::RValueInitReal(&m_scratch_value, 0); }
+IBuffer::IBuffer() {
+  script::RValueInitReal(&m_scratch_value, 0);
+}
 
 IBuffer::~IBuffer() {
   if (m_owns_memory) script::MemFree(m_raw_block);
@@ -330,7 +390,8 @@ int32_t IBuffer::Seek(int32_t p_base, int32_t p_offset) {
       m_wrap_phase = 0;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return m_position;
 }
@@ -395,7 +456,8 @@ int32_t IBuffer::Resize(int32_t p_new_size) {
   auto* block = static_cast<unsigned char*>(script::MemAlloc(uint64_t(allocated), false));
   if (!block) return m_used_size;
   uintptr_t address = reinterpret_cast<uintptr_t>(block);
-  unsigned char* data = block + ((uintptr_t(m_alignment) - address % uintptr_t(m_alignment)) % uintptr_t(m_alignment));
+  unsigned char* data =
+      block + ((uintptr_t(m_alignment) - address % uintptr_t(m_alignment)) % uintptr_t(m_alignment));
   int32_t kept = m_size < p_new_size ? m_size : p_new_size;
   if (kept > 0) std::memcpy(data, m_data, size_t(kept));
   std::memset(data + kept, 0, size_t(p_new_size - kept));
@@ -545,8 +607,9 @@ uint64_t IBuffer::ReadU64() {
 }
 char* IBuffer::ReadString() {
   char* copy = nullptr;
-  if (Read(kTypeString, &m_scratch_value) == kBufferDone && script::IsKind(m_scratch_value, script::ValueKind::String) &&
-      m_scratch_value.pString && m_scratch_value.pString->m_text) {
+  if (Read(kTypeString, &m_scratch_value) == kBufferDone &&
+      script::IsKind(m_scratch_value, script::ValueKind::String) && m_scratch_value.pString &&
+      m_scratch_value.pString->m_text) {
     const char* text = m_scratch_value.pString->m_text;
     size_t length = std::strlen(text);
     copy = static_cast<char*>(script::MemAlloc(length + 1, false));

@@ -18,7 +18,9 @@ constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 constexpr int32_t kPastTheEndByte = 0xFF;
 constexpr int32_t kNumberWindow = 1024;
 
-bool Has(const char* p_mode, char p_letter) { return p_mode && std::strchr(p_mode, p_letter) != nullptr; }
+bool Has(const char* p_mode, char p_letter) {
+  return p_mode && std::strchr(p_mode, p_letter) != nullptr;
+}
 
 // The whole file from the game's folder, else from the save area; null when neither has it.
 unsigned char* LoadWhole(const char* p_name, int32_t* out_size) {
@@ -88,18 +90,31 @@ int32_t BufferedFileGetByte(BufferedFile& p_file) {
 int32_t BufferedFileSeek(BufferedFile& p_file, int32_t p_offset, int32_t p_origin) {
   IBuffer& buffer = *p_file.buffer;
   switch (p_origin) {
-    case 0: buffer.Seek(int32_t(BufferSeek::Start), p_offset); break;
-    case 1: buffer.Seek(int32_t(BufferSeek::Relative), p_offset); break;
-    case 2: buffer.Seek(int32_t(BufferSeek::Start), buffer.UsedSize() + p_offset); break;
-    default: break;
+    case 0:
+      buffer.Seek(int32_t(BufferSeek::Start), p_offset);
+      break;
+    case 1:
+      buffer.Seek(int32_t(BufferSeek::Relative), p_offset);
+      break;
+    case 2:
+      buffer.Seek(int32_t(BufferSeek::Start), buffer.UsedSize() + p_offset);
+      break;
+    default:
+      break;
   }
   return buffer.Position();
 }
 
-int32_t BufferedFileTell(const BufferedFile& p_file) { return p_file.buffer->Position(); }
-int32_t BufferedFileSize(const BufferedFile& p_file) { return p_file.buffer->UsedSize(); }
+int32_t BufferedFileTell(const BufferedFile& p_file) {
+  return p_file.buffer->Position();
+}
+int32_t BufferedFileSize(const BufferedFile& p_file) {
+  return p_file.buffer->UsedSize();
+}
 
-bool BufferedFileAtEnd(const BufferedFile& p_file) { return p_file.buffer->Position() >= p_file.buffer->UsedSize(); }
+bool BufferedFileAtEnd(const BufferedFile& p_file) {
+  return p_file.buffer->Position() >= p_file.buffer->UsedSize();
+}
 
 bool BufferedFileAtLineEnd(const BufferedFile& p_file) {
   if (BufferedFileAtEnd(p_file)) return true;

@@ -89,7 +89,8 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view p_text) {
 
 int32_t LoadCsvIntoGrid(const char* p_name) {
   int32_t size = 0;
-  unsigned char* bytes = FileExistsInSaveArea(p_name) ? ReadSaveAreaFile(p_name, &size) : ReadBundleFile(p_name, &size);
+  unsigned char* bytes =
+      FileExistsInSaveArea(p_name) ? ReadSaveAreaFile(p_name, &size) : ReadBundleFile(p_name, &size);
   if (!bytes) return -1;
   std::vector<std::vector<std::string>> rows =
       ParseCsv(std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)));
@@ -98,8 +99,9 @@ int32_t LoadCsvIntoGrid(const char* p_name) {
   const int64_t width = int64_t(rows.front().size());
   const int64_t height = int64_t(rows.size());
   if (width * height > kCsvMaximumCells) {
-    platform::ReleaseConsole().OutputError("load_csv: %s would make a grid of %lld x %lld cells: not loaded\n",
-                                           p_name, static_cast<long long>(width), static_cast<long long>(height));
+    platform::ReleaseConsole().OutputError(
+        "load_csv: %s would make a grid of %lld x %lld cells: not loaded\n", p_name,
+        static_cast<long long>(width), static_cast<long long>(height));
     return -1;
   }
   const int32_t grid = DsGridCreateSized(int32_t(width), int32_t(height));

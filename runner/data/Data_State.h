@@ -88,7 +88,7 @@ struct BufferGroupState {
 
 // What other subsystems install for data code to call; null: not installed.
 struct DataServices {
-  VertexBufferLookup vertex_lookup = nullptr;  // graphics: the vertex buffers
+  VertexBufferLookup vertex_lookup = nullptr;    // graphics: the vertex buffers
   DsMpGridConvert mp_grid_conversion = nullptr;  // world: ds_grid to motion-planning grid
   DsRandomInt random_source = nullptr;           // world: the shuffles' generator
   BufferSurfaceHooks surfaces;                   // graphics: the surfaces buffers read and write

@@ -10,7 +10,7 @@
 namespace data {
 
 // The signature of every built-in below, with the arguments they use named.
-#define DS_BUILTIN(name)                                                                       \
+#define DS_BUILTIN(name)                                                                           \
   void name(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, \
             int p_argc, script::RValue* p_args)
 

@@ -21,7 +21,9 @@ namespace {
 
 constexpr size_t kJoinBufferSize = 1024;
 
-bool IsStringKindWord(const RValue& p_value) { return p_value.kind == uint32_t(ValueKind::String); }
+bool IsStringKindWord(const RValue& p_value) {
+  return p_value.kind == uint32_t(ValueKind::String);
+}
 
 double AsReal(const RValue& p_value) {
   return p_value.kind == uint32_t(ValueKind::Real) ? p_value.val : script::RValueToReal(p_value);
@@ -29,9 +31,13 @@ double AsReal(const RValue& p_value) {
 
 }  // namespace
 
-CDS_Grid::CDS_Grid(int32_t p_width, int32_t p_height) { SetSize(p_width, p_height); }
+CDS_Grid::CDS_Grid(int32_t p_width, int32_t p_height) {
+  SetSize(p_width, p_height);
+}
 
-CDS_Grid::~CDS_Grid() { Free(); }
+CDS_Grid::~CDS_Grid() {
+  Free();
+}
 
 void CDS_Grid::ReleaseCells() {
   if (!m_cells) return;
@@ -47,7 +53,8 @@ void CDS_Grid::SetSize(int32_t p_width, int32_t p_height) {
   m_height = p_height;
   if (p_width < 1 || p_height < 1) return;
   // Zeroed bytes are the real 0.
-  m_cells = static_cast<RValue*>(script::MemAlloc(uint64_t(p_width) * uint64_t(p_height) * sizeof(RValue), true));
+  m_cells =
+      static_cast<RValue*>(script::MemAlloc(uint64_t(p_width) * uint64_t(p_height) * sizeof(RValue), true));
 }
 
 void CDS_Grid::Free() {
@@ -149,8 +156,8 @@ void CDS_Grid::CellOp(GridOp p_op, RValue* p_cell, const RValue& p_value) {
 
 void CDS_Grid::ApplyCell(int32_t p_grid_index, GridOp p_op, int32_t p_x, int32_t p_y, const RValue& p_value) {
   if (!Contains(p_x, p_y) || !m_cells) {
-    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", p_grid_index,
-                                p_x, p_y, m_width, m_height);
+    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n",
+                                      p_grid_index, p_x, p_y, m_width, m_height);
     return;
   }
   CellOp(p_op, &m_cells[Index(p_x, p_y)], p_value);
@@ -168,7 +175,8 @@ CDS_Grid::Rect CDS_Grid::DiskBounds(double p_xc, double p_yc, double p_r) const 
   auto clamp = [](double p_value, int32_t p_high) {
     return int32_t(std::clamp(p_value, -1.0, double(p_high) + 1.0));
   };
-  return {std::max(0, clamp(std::floor(p_xc - p_r), m_width)), std::max(0, clamp(std::floor(p_yc - p_r), m_height)),
+  return {std::max(0, clamp(std::floor(p_xc - p_r), m_width)),
+          std::max(0, clamp(std::floor(p_yc - p_r), m_height)),
           std::min(m_width - 1, clamp(std::ceil(p_xc + p_r), m_width)),
           std::min(m_height - 1, clamp(std::ceil(p_yc + p_r), m_height))};
 }
@@ -190,7 +198,8 @@ void CDS_Grid::ForDisk(double p_xc, double p_yc, double p_r, Visit&& p_visit) {
 
 void CDS_Grid::ApplyRegion(GridOp p_op, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2,
                            const RValue& p_value) {
-  ForRegion(ClipRegion(p_x1, p_y1, p_x2, p_y2), [&](int32_t, int32_t, RValue& p_cell) { CellOp(p_op, &p_cell, p_value); });
+  ForRegion(ClipRegion(p_x1, p_y1, p_x2, p_y2),
+            [&](int32_t, int32_t, RValue& p_cell) { CellOp(p_op, &p_cell, p_value); });
 }
 
 void CDS_Grid::ApplyDisk(GridOp p_op, double p_xc, double p_yc, double p_r, const RValue& p_value) {
@@ -221,8 +230,8 @@ void CDS_Grid::ApplyGridRegion(GridOp p_op, CDS_Grid& p_source, int32_t p_x1, in
   }
 }
 
-void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, bool p_disk, const Rect& p_rect,
-                      double p_xc, double p_yc, double p_r) {
+void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, bool p_disk,
+                      const Rect& p_rect, double p_xc, double p_yc, double p_r) {
   const RValue* best = nullptr;
   bool mixed = false;
   auto visit = [&](int32_t, int32_t, RValue& p_cell) {
@@ -230,7 +239,8 @@ void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, b
       best = &p_cell;
       return;
     }
-    if (script::BuiltinCheckingEnabled() && (IsStringKindWord(*best) != IsStringKindWord(p_cell))) mixed = true;
+    if (script::BuiltinCheckingEnabled() && (IsStringKindWord(*best) != IsStringKindWord(p_cell)))
+      mixed = true;
     int32_t order = script::RValueCompare(*best, p_cell, DsPrecision(), false);
     if (p_maximum ? order < 0 : order > 0) best = &p_cell;
   };
@@ -244,20 +254,20 @@ void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, b
 }
 
 void CDS_Grid::GetMax(RValue* r_result, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2) {
-  Select(r_result, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n", true, false,
-         ClipRegion(p_x1, p_y1, p_x2, p_y2), 0, 0, 0);
+  Select(r_result, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n",
+         true, false, ClipRegion(p_x1, p_y1, p_x2, p_y2), 0, 0, 0);
 }
 void CDS_Grid::GetMin(RValue* r_result, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2) {
-  Select(r_result, "Warning:: ds_grid_get_min called on grid with mix of strings and numerical values\n", false, false,
-         ClipRegion(p_x1, p_y1, p_x2, p_y2), 0, 0, 0);
+  Select(r_result, "Warning:: ds_grid_get_min called on grid with mix of strings and numerical values\n",
+         false, false, ClipRegion(p_x1, p_y1, p_x2, p_y2), 0, 0, 0);
 }
 void CDS_Grid::GetDiskMax(RValue* r_result, double p_xc, double p_yc, double p_r) {
-  Select(r_result, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n", true, true,
-         {}, p_xc, p_yc, p_r);
+  Select(r_result, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n",
+         true, true, {}, p_xc, p_yc, p_r);
 }
 void CDS_Grid::GetDiskMin(RValue* r_result, double p_xc, double p_yc, double p_r) {
-  Select(r_result, "Warning:: ds_grid_get_disk_min called on grid with mix of strings and numerical values\n", false,
-         true, {}, p_xc, p_yc, p_r);
+  Select(r_result, "Warning:: ds_grid_get_disk_min called on grid with mix of strings and numerical values\n",
+         false, true, {}, p_xc, p_yc, p_r);
 }
 
 namespace {
@@ -306,10 +316,12 @@ void CDS_Grid::GetDiskMean(RValue* r_result, double p_xc, double p_yc, double p_
   script::RValueSetReal(r_result, tally.count ? tally.sum / double(tally.count) : tally.sum);
 }
 
-CDS_Grid::Found CDS_Grid::FindValue(int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2, const RValue& p_value) {
+CDS_Grid::Found CDS_Grid::FindValue(int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2,
+                                    const RValue& p_value) {
   Found found;
   ForRegion(ClipRegion(p_x1, p_y1, p_x2, p_y2), [&](int32_t p_x, int32_t p_y, RValue& p_cell) {
-    if (!found.exists && script::RValueCompare(p_cell, p_value, DsPrecision(), false) == 0) found = {true, p_x, p_y};
+    if (!found.exists && script::RValueCompare(p_cell, p_value, DsPrecision(), false) == 0)
+      found = {true, p_x, p_y};
   });
   return found;
 }
@@ -317,7 +329,8 @@ CDS_Grid::Found CDS_Grid::FindValue(int32_t p_x1, int32_t p_y1, int32_t p_x2, in
 CDS_Grid::Found CDS_Grid::FindValueInDisk(double p_xc, double p_yc, double p_r, const RValue& p_value) {
   Found found;
   ForDisk(p_xc, p_yc, p_r, [&](int32_t p_x, int32_t p_y, RValue& p_cell) {
-    if (!found.exists && script::RValueCompare(p_cell, p_value, DsPrecision(), false) == 0) found = {true, p_x, p_y};
+    if (!found.exists && script::RValueCompare(p_cell, p_value, DsPrecision(), false) == 0)
+      found = {true, p_x, p_y};
   });
   return found;
 }
@@ -333,8 +346,10 @@ struct ColumnSort {
 
 int CompareRows(const void* p_left, const void* p_right, void* p_context) {
   auto* sort = static_cast<const ColumnSort*>(p_context);
-  const RValue& left = sort->cells[int64_t(*static_cast<const int32_t*>(p_left)) * sort->width + sort->column];
-  const RValue& right = sort->cells[int64_t(*static_cast<const int32_t*>(p_right)) * sort->width + sort->column];
+  const RValue& left =
+      sort->cells[int64_t(*static_cast<const int32_t*>(p_left)) * sort->width + sort->column];
+  const RValue& right =
+      sort->cells[int64_t(*static_cast<const int32_t*>(p_right)) * sort->width + sort->column];
   return script::RValueCompare(left, right, DsPrecision(), false) * sort->direction;
 }
 
@@ -352,7 +367,8 @@ void CDS_Grid::SortByColumn(int32_t p_column, int32_t p_direction) {
   std::memcpy(copy.data(), static_cast<const void*>(m_cells), copy.size());
   for (int32_t y = 0; y < m_height; ++y)
     if (rows[size_t(y)] != y)
-      std::memcpy(static_cast<void*>(&m_cells[Index(0, y)]), copy.data() + row_bytes * size_t(rows[size_t(y)]), row_bytes);
+      std::memcpy(static_cast<void*>(&m_cells[Index(0, y)]),
+                  copy.data() + row_bytes * size_t(rows[size_t(y)]), row_bytes);
 }
 
 void CDS_Grid::Shuffle() {

@@ -41,16 +41,19 @@ class CDS_Grid {
     return p_x >= 0 && p_y >= 0 && p_x < m_width && p_y < m_height;
   }
   // The cell, or null outside the grid.
-  [[nodiscard]] RValue* Cell(int32_t p_x, int32_t p_y) { return Contains(p_x, p_y) ? &m_cells[Index(p_x, p_y)] : nullptr; }
+  [[nodiscard]] RValue* Cell(int32_t p_x, int32_t p_y) {
+    return Contains(p_x, p_y) ? &m_cells[Index(p_x, p_y)] : nullptr;
+  }
   // Stores a copy of p_value into a cell inside the grid.
   void StoreCell(int32_t p_x, int32_t p_y, const RValue& p_value);
 
   // Out of bounds: the release console's writing message, nothing changes.
   void ApplyCell(int32_t p_grid_index, GridOp p_op, int32_t p_x, int32_t p_y, const RValue& p_value);
-  void ApplyRegion(GridOp p_op, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2, const RValue& p_value);
+  void ApplyRegion(GridOp p_op, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2,
+                   const RValue& p_value);
   void ApplyDisk(GridOp p_op, double p_xc, double p_yc, double p_r, const RValue& p_value);
-  void ApplyGridRegion(GridOp p_op, CDS_Grid& p_source, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2,
-                       int32_t p_xpos, int32_t p_ypos);
+  void ApplyGridRegion(GridOp p_op, CDS_Grid& p_source, int32_t p_x1, int32_t p_y1, int32_t p_x2,
+                       int32_t p_y2, int32_t p_xpos, int32_t p_ypos);
 
   // Selections leave r_result unchanged when the region or disk holds no cell.
   void GetMax(RValue* r_result, int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2);
@@ -68,7 +71,8 @@ class CDS_Grid {
     int32_t x = -1;
     int32_t y = -1;
   };
-  [[nodiscard]] Found FindValue(int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2, const RValue& p_value);
+  [[nodiscard]] Found FindValue(int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2,
+                                const RValue& p_value);
   [[nodiscard]] Found FindValueInDisk(double p_xc, double p_yc, double p_r, const RValue& p_value);
 
   // p_direction: +1 ascending, -1 descending. A column outside the grid changes nothing.
@@ -95,8 +99,8 @@ class CDS_Grid {
   template <typename Visit>
   void ForDisk(double p_xc, double p_yc, double p_r, Visit&& p_visit);
   void CellOp(GridOp p_op, RValue* p_cell, const RValue& p_value);
-  void Select(RValue* r_result, const char* p_warning, bool p_maximum, bool p_disk, const Rect& p_rect, double p_xc,
-              double p_yc, double p_r);
+  void Select(RValue* r_result, const char* p_warning, bool p_maximum, bool p_disk, const Rect& p_rect,
+              double p_xc, double p_yc, double p_r);
   void ReleaseCells();
 
   RValue* m_cells = nullptr;

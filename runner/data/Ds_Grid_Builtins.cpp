@@ -14,8 +14,12 @@ using script::RValue;
 
 namespace {
 
-int32_t I(RValue* p_args, int32_t p_index) { return ArgumentToInt32(p_args, p_index); }
-double R(RValue* p_args, int32_t p_index) { return ArgumentToReal(p_args, p_index); }
+int32_t I(RValue* p_args, int32_t p_index) {
+  return ArgumentToInt32(p_args, p_index);
+}
+double R(RValue* p_args, int32_t p_index) {
+  return ArgumentToReal(p_args, p_index);
+}
 
 DS_BUILTIN(ds_grid_create) {
   int32_t width = I(p_args, 0);
@@ -66,8 +70,8 @@ void GridSet(RValue& r_result, RValue* p_args, SetResult p_result, bool p_guarde
   int32_t x = I(p_args, 1);
   int32_t y = I(p_args, 2);
   if (p_guarded && !grid->Contains(x, y)) {
-    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", index, x, y,
-                                grid->Width(), grid->Height());
+    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n",
+                                      index, x, y, grid->Width(), grid->Height());
     return;
   }
   RValue* cell = grid->Cell(x, y);
@@ -86,38 +90,60 @@ void GridGet(RValue& r_result, RValue* p_args, bool p_guarded) {
   RValue* cell = grid->Cell(x, y);
   if (!cell) {
     if (p_guarded)
-      platform::ReleaseConsole().Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
-                                  grid->Width(), grid->Height());
+      platform::ReleaseConsole().Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n",
+                                        index, x, y, grid->Width(), grid->Height());
     script::RValueSetUndefined(&r_result);
     return;
   }
   ReturnStoredValue(&r_result, *cell);
 }
 
-DS_BUILTIN(ds_grid_set_pre) { GridSet(r_result, p_args, SetResult::Pre, true); }
-DS_BUILTIN(ds_grid_set_post) { GridSet(r_result, p_args, SetResult::Post, true); }
+DS_BUILTIN(ds_grid_set_pre) {
+  GridSet(r_result, p_args, SetResult::Pre, true);
+}
+DS_BUILTIN(ds_grid_set_post) {
+  GridSet(r_result, p_args, SetResult::Post, true);
+}
 
 void Cell(RValue* p_args, GridOp p_op) {
   int32_t index = -1;
-  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0, &index)) grid->ApplyCell(index, p_op, I(p_args, 1), I(p_args, 2), p_args[3]);
+  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0, &index))
+    grid->ApplyCell(index, p_op, I(p_args, 1), I(p_args, 2), p_args[3]);
 }
-DS_BUILTIN(ds_grid_add) { Cell(p_args, GridOp::Add); }
-DS_BUILTIN(ds_grid_multiply) { Cell(p_args, GridOp::Multiply); }
+DS_BUILTIN(ds_grid_add) {
+  Cell(p_args, GridOp::Add);
+}
+DS_BUILTIN(ds_grid_multiply) {
+  Cell(p_args, GridOp::Multiply);
+}
 
 void CellRegion(RValue* p_args, GridOp p_op) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
     grid->ApplyRegion(p_op, I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4), p_args[5]);
 }
-DS_BUILTIN(ds_grid_set_region) { CellRegion(p_args, GridOp::Set); }
-DS_BUILTIN(ds_grid_add_region) { CellRegion(p_args, GridOp::Add); }
-DS_BUILTIN(ds_grid_multiply_region) { CellRegion(p_args, GridOp::Multiply); }
+DS_BUILTIN(ds_grid_set_region) {
+  CellRegion(p_args, GridOp::Set);
+}
+DS_BUILTIN(ds_grid_add_region) {
+  CellRegion(p_args, GridOp::Add);
+}
+DS_BUILTIN(ds_grid_multiply_region) {
+  CellRegion(p_args, GridOp::Multiply);
+}
 
 void Disk(RValue* p_args, GridOp p_op) {
-  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) grid->ApplyDisk(p_op, R(p_args, 1), R(p_args, 2), R(p_args, 3), p_args[4]);
+  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
+    grid->ApplyDisk(p_op, R(p_args, 1), R(p_args, 2), R(p_args, 3), p_args[4]);
 }
-DS_BUILTIN(ds_grid_set_disk) { Disk(p_args, GridOp::Set); }
-DS_BUILTIN(ds_grid_add_disk) { Disk(p_args, GridOp::Add); }
-DS_BUILTIN(ds_grid_multiply_disk) { Disk(p_args, GridOp::Multiply); }
+DS_BUILTIN(ds_grid_set_disk) {
+  Disk(p_args, GridOp::Set);
+}
+DS_BUILTIN(ds_grid_add_disk) {
+  Disk(p_args, GridOp::Add);
+}
+DS_BUILTIN(ds_grid_multiply_disk) {
+  Disk(p_args, GridOp::Multiply);
+}
 
 void GridRegion(RValue* p_args, GridOp p_op) {
   CDS_Grid* grid = ArgumentToGrid(p_args, 0);
@@ -126,59 +152,104 @@ void GridRegion(RValue* p_args, GridOp p_op) {
     grid->ApplyGridRegion(p_op, *source, I(p_args, 2), I(p_args, 3), I(p_args, 4), I(p_args, 5), I(p_args, 6),
                           I(p_args, 7));
 }
-DS_BUILTIN(ds_grid_set_grid_region) { GridRegion(p_args, GridOp::Set); }
-DS_BUILTIN(ds_grid_add_grid_region) { GridRegion(p_args, GridOp::Add); }
-DS_BUILTIN(ds_grid_multiply_grid_region) { GridRegion(p_args, GridOp::Multiply); }
+DS_BUILTIN(ds_grid_set_grid_region) {
+  GridRegion(p_args, GridOp::Set);
+}
+DS_BUILTIN(ds_grid_add_grid_region) {
+  GridRegion(p_args, GridOp::Add);
+}
+DS_BUILTIN(ds_grid_multiply_grid_region) {
+  GridRegion(p_args, GridOp::Multiply);
+}
 
 using RegionStat = void (CDS_Grid::*)(RValue*, int32_t, int32_t, int32_t, int32_t);
 using DiskStat = void (CDS_Grid::*)(RValue*, double, double, double);
 
 void Stat(RValue& r_result, RValue* p_args, RegionStat p_stat) {
-  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) (grid->*p_stat)(&r_result, I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4));
+  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
+    (grid->*p_stat)(&r_result, I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4));
 }
 void Stat(RValue& r_result, RValue* p_args, DiskStat p_stat) {
-  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) (grid->*p_stat)(&r_result, R(p_args, 1), R(p_args, 2), R(p_args, 3));
+  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
+    (grid->*p_stat)(&r_result, R(p_args, 1), R(p_args, 2), R(p_args, 3));
 }
-DS_BUILTIN(ds_grid_get_sum) { Stat(r_result, p_args, &CDS_Grid::GetSum); }
-DS_BUILTIN(ds_grid_get_max) { Stat(r_result, p_args, &CDS_Grid::GetMax); }
-DS_BUILTIN(ds_grid_get_min) { Stat(r_result, p_args, &CDS_Grid::GetMin); }
-DS_BUILTIN(ds_grid_get_mean) { Stat(r_result, p_args, &CDS_Grid::GetMean); }
-DS_BUILTIN(ds_grid_get_disk_sum) { Stat(r_result, p_args, &CDS_Grid::GetDiskSum); }
-DS_BUILTIN(ds_grid_get_disk_max) { Stat(r_result, p_args, &CDS_Grid::GetDiskMax); }
-DS_BUILTIN(ds_grid_get_disk_min) { Stat(r_result, p_args, &CDS_Grid::GetDiskMin); }
-DS_BUILTIN(ds_grid_get_disk_mean) { Stat(r_result, p_args, &CDS_Grid::GetDiskMean); }
+DS_BUILTIN(ds_grid_get_sum) {
+  Stat(r_result, p_args, &CDS_Grid::GetSum);
+}
+DS_BUILTIN(ds_grid_get_max) {
+  Stat(r_result, p_args, &CDS_Grid::GetMax);
+}
+DS_BUILTIN(ds_grid_get_min) {
+  Stat(r_result, p_args, &CDS_Grid::GetMin);
+}
+DS_BUILTIN(ds_grid_get_mean) {
+  Stat(r_result, p_args, &CDS_Grid::GetMean);
+}
+DS_BUILTIN(ds_grid_get_disk_sum) {
+  Stat(r_result, p_args, &CDS_Grid::GetDiskSum);
+}
+DS_BUILTIN(ds_grid_get_disk_max) {
+  Stat(r_result, p_args, &CDS_Grid::GetDiskMax);
+}
+DS_BUILTIN(ds_grid_get_disk_min) {
+  Stat(r_result, p_args, &CDS_Grid::GetDiskMin);
+}
+DS_BUILTIN(ds_grid_get_disk_mean) {
+  Stat(r_result, p_args, &CDS_Grid::GetDiskMean);
+}
 
 enum class FoundField { Exists, X, Y };
 
 void ReturnFound(RValue& r_result, const CDS_Grid::Found& p_found, FoundField p_field) {
   switch (p_field) {
-    case FoundField::Exists: script::RValueSetReal(&r_result, p_found.exists ? 1 : 0); break;
-    case FoundField::X: script::RValueSetReal(&r_result, p_found.x); break;
-    case FoundField::Y: script::RValueSetReal(&r_result, p_found.y); break;
+    case FoundField::Exists:
+      script::RValueSetReal(&r_result, p_found.exists ? 1 : 0);
+      break;
+    case FoundField::X:
+      script::RValueSetReal(&r_result, p_found.x);
+      break;
+    case FoundField::Y:
+      script::RValueSetReal(&r_result, p_found.y);
+      break;
   }
 }
 
 void Value(RValue& r_result, RValue* p_args, FoundField p_field) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
-    ReturnFound(r_result, grid->FindValue(I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4), p_args[5]), p_field);
+    ReturnFound(r_result, grid->FindValue(I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4), p_args[5]),
+                p_field);
 }
 void ValueDisk(RValue& r_result, RValue* p_args, FoundField p_field) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
-    ReturnFound(r_result, grid->FindValueInDisk(R(p_args, 1), R(p_args, 2), R(p_args, 3), p_args[4]), p_field);
+    ReturnFound(r_result, grid->FindValueInDisk(R(p_args, 1), R(p_args, 2), R(p_args, 3), p_args[4]),
+                p_field);
 }
-DS_BUILTIN(ds_grid_value_exists) { Value(r_result, p_args, FoundField::Exists); }
-DS_BUILTIN(ds_grid_value_x) { Value(r_result, p_args, FoundField::X); }
-DS_BUILTIN(ds_grid_value_y) { Value(r_result, p_args, FoundField::Y); }
-DS_BUILTIN(ds_grid_value_disk_exists) { ValueDisk(r_result, p_args, FoundField::Exists); }
-DS_BUILTIN(ds_grid_value_disk_x) { ValueDisk(r_result, p_args, FoundField::X); }
-DS_BUILTIN(ds_grid_value_disk_y) { ValueDisk(r_result, p_args, FoundField::Y); }
+DS_BUILTIN(ds_grid_value_exists) {
+  Value(r_result, p_args, FoundField::Exists);
+}
+DS_BUILTIN(ds_grid_value_x) {
+  Value(r_result, p_args, FoundField::X);
+}
+DS_BUILTIN(ds_grid_value_y) {
+  Value(r_result, p_args, FoundField::Y);
+}
+DS_BUILTIN(ds_grid_value_disk_exists) {
+  ValueDisk(r_result, p_args, FoundField::Exists);
+}
+DS_BUILTIN(ds_grid_value_disk_x) {
+  ValueDisk(r_result, p_args, FoundField::X);
+}
+DS_BUILTIN(ds_grid_value_disk_y) {
+  ValueDisk(r_result, p_args, FoundField::Y);
+}
 
 DS_BUILTIN(ds_grid_shuffle) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) grid->Shuffle();
 }
 
 DS_BUILTIN(ds_grid_sort) {
-  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) grid->SortByColumn(I(p_args, 1), script::ArgumentToBool(p_args, 2) ? 1 : -1);
+  if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
+    grid->SortByColumn(I(p_args, 1), script::ArgumentToBool(p_args, 2) ? 1 : -1);
 }
 
 DS_BUILTIN(ds_grid_write) {
@@ -252,11 +323,21 @@ static_assert(std::size(kGrid) == 41, "the grid group is 41 built-ins");
 
 }  // namespace
 
-DS_BUILTIN(DsGridSetGuarded) { GridSet(r_result, p_args, SetResult::None, true); }
-DS_BUILTIN(DsGridSetUnguarded) { GridSet(r_result, p_args, SetResult::None, false); }
-DS_BUILTIN(DsGridGetGuarded) { GridGet(r_result, p_args, true); }
-DS_BUILTIN(DsGridGetUnguarded) { GridGet(r_result, p_args, false); }
+DS_BUILTIN(DsGridSetGuarded) {
+  GridSet(r_result, p_args, SetResult::None, true);
+}
+DS_BUILTIN(DsGridSetUnguarded) {
+  GridSet(r_result, p_args, SetResult::None, false);
+}
+DS_BUILTIN(DsGridGetGuarded) {
+  GridGet(r_result, p_args, true);
+}
+DS_BUILTIN(DsGridGetUnguarded) {
+  GridGet(r_result, p_args, false);
+}
 
-std::span<const DsBuiltinRow> DsGridBuiltins() { return kGrid; }
+std::span<const DsBuiltinRow> DsGridBuiltins() {
+  return kGrid;
+}
 
 }  // namespace data

@@ -17,8 +17,8 @@ namespace {
 
 // Sorting compares with the containers' precision; errors are not reported while sorting.
 int CompareAscending(const void* p_left, const void* p_right, void* p_direction) {
-  int32_t order = script::RValueCompare(*static_cast<const RValue*>(p_left), *static_cast<const RValue*>(p_right),
-                                        DsPrecision(), false);
+  int32_t order = script::RValueCompare(*static_cast<const RValue*>(p_left),
+                                        *static_cast<const RValue*>(p_right), DsPrecision(), false);
   return order * *static_cast<int32_t*>(p_direction);
 }
 
@@ -131,9 +131,11 @@ void CDS_List::Assign(const CDS_List* p_source) {
   }
   if (p_source == this) return;
   for (int32_t i = p_source->m_capacity; i < m_capacity; ++i) RValueFree(&m_elements[i]);
-  auto* resized = static_cast<RValue*>(script::MemRealloc(m_elements, uint64_t(p_source->m_capacity) * sizeof(RValue)));
+  auto* resized =
+      static_cast<RValue*>(script::MemRealloc(m_elements, uint64_t(p_source->m_capacity) * sizeof(RValue)));
   if (p_source->m_capacity > m_capacity)
-    std::memset(static_cast<void*>(resized + m_capacity), 0, size_t(p_source->m_capacity - m_capacity) * sizeof(RValue));
+    std::memset(static_cast<void*>(resized + m_capacity), 0,
+                size_t(p_source->m_capacity - m_capacity) * sizeof(RValue));
   m_elements = p_source->m_capacity ? resized : nullptr;
   if (!p_source->m_capacity) script::MemFree(resized);
   m_capacity = p_source->m_capacity;
@@ -171,7 +173,8 @@ void CDS_List::Shuffle() {
 RValue* CDS_List::ResetForRead(int32_t p_count) {
   Clear();
   script::MemFree(m_elements);
-  m_elements = p_count > 0 ? static_cast<RValue*>(script::MemAlloc(uint64_t(p_count) * sizeof(RValue), true)) : nullptr;
+  m_elements = p_count > 0 ? static_cast<RValue*>(script::MemAlloc(uint64_t(p_count) * sizeof(RValue), true))
+                           : nullptr;
   m_capacity = p_count;
   m_count = p_count;
   return m_elements;

@@ -37,13 +37,26 @@ DS_BUILTIN(ds_exists) {
   DsState& ds = Ds();
   bool live = false;
   switch (DsKind(script::RValueToInt32(p_args[1]))) {
-    case DsKind::Map: live = LiveIn(ds.maps, p_args[0], kTagDsMap); break;
-    case DsKind::List: live = LiveIn(ds.lists, p_args[0], kTagDsList); break;
-    case DsKind::Stack: live = LiveIn(ds.stacks, p_args[0], kTagDsStack); break;
-    case DsKind::Queue: live = LiveIn(ds.queues, p_args[0], kTagDsQueue); break;
-    case DsKind::Grid: live = LiveIn(ds.grids, p_args[0], kTagDsGrid); break;
-    case DsKind::Priority: live = LiveIn(ds.priorities, p_args[0], kTagDsPriority); break;
-    default: break;
+    case DsKind::Map:
+      live = LiveIn(ds.maps, p_args[0], kTagDsMap);
+      break;
+    case DsKind::List:
+      live = LiveIn(ds.lists, p_args[0], kTagDsList);
+      break;
+    case DsKind::Stack:
+      live = LiveIn(ds.stacks, p_args[0], kTagDsStack);
+      break;
+    case DsKind::Queue:
+      live = LiveIn(ds.queues, p_args[0], kTagDsQueue);
+      break;
+    case DsKind::Grid:
+      live = LiveIn(ds.grids, p_args[0], kTagDsGrid);
+      break;
+    case DsKind::Priority:
+      live = LiveIn(ds.priorities, p_args[0], kTagDsPriority);
+      break;
+    default:
+      break;
   }
   script::RValueSetBool(&r_result, live);
 }
@@ -54,19 +67,28 @@ bool DsHandleLive(uint32_t p_tag, int32_t p_index) {
   platform::MutexLock lock(DsMutex());
   DsState& ds = Ds();
   switch (p_tag) {
-    case kTagDsMap: return ds.maps.At(p_index) != nullptr;
-    case kTagDsList: return ds.lists.At(p_index) != nullptr;
-    case kTagDsStack: return ds.stacks.At(p_index) != nullptr;
-    case kTagDsQueue: return ds.queues.At(p_index) != nullptr;
-    case kTagDsGrid: return ds.grids.At(p_index) != nullptr;
-    case kTagDsPriority: return ds.priorities.At(p_index) != nullptr;
-    default: return false;  // no structure has another tag of the family
+    case kTagDsMap:
+      return ds.maps.At(p_index) != nullptr;
+    case kTagDsList:
+      return ds.lists.At(p_index) != nullptr;
+    case kTagDsStack:
+      return ds.stacks.At(p_index) != nullptr;
+    case kTagDsQueue:
+      return ds.queues.At(p_index) != nullptr;
+    case kTagDsGrid:
+      return ds.grids.At(p_index) != nullptr;
+    case kTagDsPriority:
+      return ds.priorities.At(p_index) != nullptr;
+    default:
+      return false;  // no structure has another tag of the family
   }
 }
 
 namespace {
 
-DS_BUILTIN(ds_set_precision) { SetDsPrecision(script::ArgumentToReal(p_args, 0)); }
+DS_BUILTIN(ds_set_precision) {
+  SetDsPrecision(script::ArgumentToReal(p_args, 0));
+}
 
 // --- Lists -------------------------------------------------------------------------------------
 
@@ -115,7 +137,8 @@ DS_BUILTIN(ds_list_insert) {
 }
 
 DS_BUILTIN(ds_list_replace) {
-  if (CDS_List* list = ArgumentToList(p_args, 0)) list->Replace(script::ArgumentToInt32(p_args, 1), p_args[2]);
+  if (CDS_List* list = ArgumentToList(p_args, 0))
+    list->Replace(script::ArgumentToInt32(p_args, 1), p_args[2]);
 }
 
 DS_BUILTIN(ds_list_delete) {
@@ -123,7 +146,8 @@ DS_BUILTIN(ds_list_delete) {
 }
 
 DS_BUILTIN(ds_list_find_index) {
-  if (CDS_List* list = ArgumentToList(p_args, 0)) script::RValueSetReal(&r_result, list->FindIndex(p_args[1]));
+  if (CDS_List* list = ArgumentToList(p_args, 0))
+    script::RValueSetReal(&r_result, list->FindIndex(p_args[1]));
 }
 
 DS_BUILTIN(ds_list_find_value) {
@@ -144,8 +168,12 @@ void ReadMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
     script::RValueSetUndefined(&r_result);
 }
 
-DS_BUILTIN(ds_list_is_list) { ReadMark(r_result, p_args, kMarkList); }
-DS_BUILTIN(ds_list_is_map) { ReadMark(r_result, p_args, kMarkMap); }
+DS_BUILTIN(ds_list_is_list) {
+  ReadMark(r_result, p_args, kMarkList);
+}
+DS_BUILTIN(ds_list_is_map) {
+  ReadMark(r_result, p_args, kMarkMap);
+}
 
 void SetMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
   CDS_List* list = ArgumentToList(p_args, 0);
@@ -157,8 +185,12 @@ void SetMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
   ReturnStoredValue(&r_result, *element);
 }
 
-DS_BUILTIN(ds_list_mark_as_list) { SetMark(r_result, p_args, kMarkList); }
-DS_BUILTIN(ds_list_mark_as_map) { SetMark(r_result, p_args, kMarkMap); }
+DS_BUILTIN(ds_list_mark_as_list) {
+  SetMark(r_result, p_args, kMarkList);
+}
+DS_BUILTIN(ds_list_mark_as_map) {
+  SetMark(r_result, p_args, kMarkMap);
+}
 
 DS_BUILTIN(ds_list_sort) {
   if (CDS_List* list = ArgumentToList(p_args, 0)) list->Sort(script::ArgumentToBool(p_args, 1));
@@ -192,7 +224,8 @@ DS_BUILTIN(ds_list_set) {
 }
 
 DS_BUILTIN(ds_list_set_post) {
-  if (CDS_List* list = ArgumentToList(p_args, 0)) list->Set(script::ArgumentToInt32(p_args, 1), p_args[2], &r_result);
+  if (CDS_List* list = ArgumentToList(p_args, 0))
+    list->Set(script::ArgumentToInt32(p_args, 1), p_args[2], &r_result);
 }
 
 DS_BUILTIN(ds_list_set_pre) {
@@ -237,7 +270,11 @@ static_assert(std::size(kList) == 23, "the list group is 23 built-ins");
 
 }  // namespace
 
-std::span<const DsBuiltinRow> DsCommonBuiltins() { return kCommon; }
-std::span<const DsBuiltinRow> DsListBuiltins() { return kList; }
+std::span<const DsBuiltinRow> DsCommonBuiltins() {
+  return kCommon;
+}
+std::span<const DsBuiltinRow> DsListBuiltins() {
+  return kList;
+}
 
 }  // namespace data

@@ -54,11 +54,14 @@ bool IsIllegalMapKey(const RValue& p_key) {
 CDS_Map::CDS_Map(int32_t p_bucket_count) {
   Crc32InitTable();
   int32_t buckets = p_bucket_count >= 1 ? p_bucket_count : kDefaultBuckets;
-  m_table.buckets = static_cast<ChainedHash::Bucket*>(script::MemAlloc(uint64_t(buckets) * sizeof(ChainedHash::Bucket), true));
+  m_table.buckets = static_cast<ChainedHash::Bucket*>(
+      script::MemAlloc(uint64_t(buckets) * sizeof(ChainedHash::Bucket), true));
   m_table.mask = buckets - 1;
 }
 
-CDS_Map::~CDS_Map() { Free(); }
+CDS_Map::~CDS_Map() {
+  Free();
+}
 
 DsMapEntry* CDS_Map::Find(const RValue& p_key) const {
   if (!m_table.buckets) return nullptr;
@@ -157,7 +160,8 @@ void CDS_Map::Delete(const RValue& p_key) {
   uint32_t hash = DsKeyHash(p_key);
   ChainedHash::Bucket& bucket = m_table.buckets[hash & uint32_t(m_table.mask)];
   for (DsMapNode* node = bucket.first; node; node = node->next) {
-    if (node->hash != hash || script::RValueCompare(node->entry->key, p_key, DsPrecision(), false) != 0) continue;
+    if (node->hash != hash || script::RValueCompare(node->entry->key, p_key, DsPrecision(), false) != 0)
+      continue;
     (node->previous ? node->previous->next : bucket.first) = node->next;
     (node->next ? node->next->previous : bucket.last) = node->previous;
     RValueFree(&node->entry->key);
@@ -254,7 +258,8 @@ void CDS_Map::Assign(const CDS_Map& p_source) {
   if (&p_source == this) return;
   FreeEntries(true);
   m_proxy.Follow(p_source.m_proxy, DsKind::Map, this);
-  p_source.ForEach([this](const DsMapEntry& p_entry) { Append(DsKeyHash(p_entry.key), p_entry.key, p_entry.value); });
+  p_source.ForEach(
+      [this](const DsMapEntry& p_entry) { Append(DsKeyHash(p_entry.key), p_entry.key, p_entry.value); });
 }
 
 void CDS_Map::Free() {

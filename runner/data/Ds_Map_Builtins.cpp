@@ -14,7 +14,9 @@ using script::RValue;
 namespace {
 
 // Resolves the map under the lock the caller holds.
-CDS_Map* Map(RValue* p_args) { return ArgumentToMap(p_args, 0); }
+CDS_Map* Map(RValue* p_args) {
+  return ArgumentToMap(p_args, 0);
+}
 
 DS_BUILTIN(ds_map_create) {
   platform::MutexLock lock(DsMutex());
@@ -77,7 +79,9 @@ DS_BUILTIN(ds_map_set_post) {
 }
 
 // Rewrites the value argument's kind word to carry exactly one mark.
-void MarkArgument(RValue* p_value, uint32_t p_mark) { p_value->kind = (p_value->kind & 0x0FFFFFFFu) | p_mark; }
+void MarkArgument(RValue* p_value, uint32_t p_mark) {
+  p_value->kind = (p_value->kind & 0x0FFFFFFFu) | p_mark;
+}
 
 DS_BUILTIN(ds_map_add_list) {
   platform::MutexLock lock(DsMutex());
@@ -97,7 +101,8 @@ DS_BUILTIN(ds_map_add_map) {
 
 DS_BUILTIN(ds_map_replace) {
   platform::MutexLock lock(DsMutex());
-  if (CDS_Map* map = Map(p_args)) script::RValueSetReal(&r_result, map->Replace(p_args[1], p_args[2]) ? 1 : 0);
+  if (CDS_Map* map = Map(p_args))
+    script::RValueSetReal(&r_result, map->Replace(p_args[1], p_args[2]) ? 1 : 0);
 }
 
 DS_BUILTIN(ds_map_replace_list) {
@@ -162,8 +167,12 @@ void ReadMapMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
     script::RValueSetUndefined(&r_result);
 }
 
-DS_BUILTIN(ds_map_is_list) { ReadMapMark(r_result, p_args, kMarkList); }
-DS_BUILTIN(ds_map_is_map) { ReadMapMark(r_result, p_args, kMarkMap); }
+DS_BUILTIN(ds_map_is_list) {
+  ReadMapMark(r_result, p_args, kMarkList);
+}
+DS_BUILTIN(ds_map_is_map) {
+  ReadMapMark(r_result, p_args, kMarkMap);
+}
 
 // Hands back a found key without its flags, or undefined.
 void ReturnKey(RValue& r_result, const RValue* p_key) {
@@ -229,8 +238,12 @@ void ToArray(RValue& r_result, int p_argc, RValue* p_args, bool p_keys) {
   });
 }
 
-DS_BUILTIN(ds_map_keys_to_array) { ToArray(r_result, p_argc, p_args, true); }
-DS_BUILTIN(ds_map_values_to_array) { ToArray(r_result, p_argc, p_args, false); }
+DS_BUILTIN(ds_map_keys_to_array) {
+  ToArray(r_result, p_argc, p_args, true);
+}
+DS_BUILTIN(ds_map_values_to_array) {
+  ToArray(r_result, p_argc, p_args, false);
+}
 
 DS_BUILTIN(ds_map_write) {
   platform::MutexLock lock(DsMutex());
@@ -242,8 +255,9 @@ DS_BUILTIN(ds_map_read) {
   CDS_Map* map = Map(p_args);
   if (!map) return;
   if (p_argc > 2) (void)script::ArgumentToInt32(p_args, 2);  // maps have no legacy form
-  (void)ReadMap(map, script::IsKind(p_args[1], script::ValueKind::String) ? script::ArgumentToString(p_args, 1)
-                                                                          : nullptr);
+  (void)ReadMap(map, script::IsKind(p_args[1], script::ValueKind::String)
+                         ? script::ArgumentToString(p_args, 1)
+                         : nullptr);
 }
 
 constexpr DsBuiltinRow kMap[] = {
@@ -280,6 +294,8 @@ static_assert(std::size(kMap) == 28, "the ordinary map group is 28 built-ins");
 
 }  // namespace
 
-std::span<const DsBuiltinRow> DsMapBuiltins() { return kMap; }
+std::span<const DsBuiltinRow> DsMapBuiltins() {
+  return kMap;
+}
 
 }  // namespace data

@@ -41,7 +41,9 @@ std::string IdentityText() {
 }
 
 // A new map handle in r_result for p_index (-1: nothing loaded).
-void ReturnMap(RValue& r_result, int32_t p_index) { InitDsHandle(&r_result, kTagDsMap, p_index); }
+void ReturnMap(RValue& r_result, int32_t p_index) {
+  InitDsHandle(&r_result, kTagDsMap, p_index);
+}
 
 // The map's JSON text, "{ }" for a map that gives none.
 std::string MapJson(int32_t p_map) {
@@ -51,7 +53,8 @@ std::string MapJson(int32_t p_map) {
 }
 
 int32_t ResolveMapIndex(const RValue* p_args) {
-  return ResolveHandle(p_args, 0, kTagDsMap, Ds().maps.length, reinterpret_cast<const void* const*>(Ds().maps.slots));
+  return ResolveHandle(p_args, 0, kTagDsMap, Ds().maps.length,
+                       reinterpret_cast<const void* const*>(Ds().maps.slots));
 }
 
 DS_BUILTIN(ds_map_secure_save) {
@@ -71,7 +74,8 @@ DS_BUILTIN(ds_map_secure_save_buffer) {
   std::string bytes = EncodeSecureMap(MapJson(map));
   RValue text;
   script::RValueInitStringCopy(&text, bytes.c_str());
-  script::RValueSetReal(&r_result, BufferWrite(script::ArgumentToInt32(p_args, 1), int32_t(script::BufferType::Text), text));
+  script::RValueSetReal(
+      &r_result, BufferWrite(script::ArgumentToInt32(p_args, 1), int32_t(script::BufferType::Text), text));
   script::RValueFree(&text);
 }
 
@@ -107,7 +111,9 @@ const DsBuiltinRow kSecureRows[] = {
 
 }  // namespace
 
-void SetDeviceIdentitySource(DeviceIdentitySource p_source) { SecureKey().identity = p_source; }
+void SetDeviceIdentitySource(DeviceIdentitySource p_source) {
+  SecureKey().identity = p_source;
+}
 
 void SetSecureMapKey(uint32_t p_even, uint32_t p_odd) {
   SecureMapKey& key = SecureKey();
@@ -143,7 +149,9 @@ std::string BuildSecureMapHeader(std::string_view p_identity) {
   return std::string(header, kSecureMapHeaderLength);
 }
 
-std::string SecureMapHeader() { return BuildSecureMapHeader(IdentityText()); }
+std::string SecureMapHeader() {
+  return BuildSecureMapHeader(IdentityText());
+}
 
 std::string EncodeSecureMap(const std::string& p_json) {
   const size_t length = p_json.size() + 1;  // the NUL is part of the body
@@ -163,6 +171,8 @@ int32_t DecodeSecureMap(std::string_view p_bytes) {
   return JsonTextToDsMap(decoded.data(), -1);
 }
 
-std::span<const DsBuiltinRow> DsMapSecureBuiltins() { return kSecureRows; }
+std::span<const DsBuiltinRow> DsMapSecureBuiltins() {
+  return kSecureRows;
+}
 
 }  // namespace data

@@ -11,8 +11,12 @@ namespace data {
 
 using script::RValueQueueForMark;
 
-double DsPrecision() { return Ds().precision; }
-void SetDsPrecision(double p_precision) { Ds().precision = std::fabs(p_precision); }
+double DsPrecision() {
+  return Ds().precision;
+}
+void SetDsPrecision(double p_precision) {
+  Ds().precision = std::fabs(p_precision);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Proxy ownership and stores
@@ -33,10 +37,13 @@ void ProxyHolder::Release() {
   m_proxy = nullptr;
 }
 
-StoreScope::StoreScope(const ProxyHolder& p_proxy) { script::GCContextStackPush(p_proxy.Get()); }
+StoreScope::StoreScope(const ProxyHolder& p_proxy) {
+  script::GCContextStackPush(p_proxy.Get());
+}
 
 StoreScope::StoreScope(const ProxyHolder& p_proxy, const RValue& p_value)
-    : m_pushed(script::IsKind(p_value, script::ValueKind::Array) || script::IsKind(p_value, script::ValueKind::Object)) {
+    : m_pushed(script::IsKind(p_value, script::ValueKind::Array) ||
+               script::IsKind(p_value, script::ValueKind::Object)) {
   if (m_pushed) script::GCContextStackPush(p_proxy.Get());
 }
 

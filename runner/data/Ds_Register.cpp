@@ -9,8 +9,12 @@
 
 namespace data {
 
-DsMpGridConvert DsMpGridConversion() { return DataSystem::State().services.mp_grid_conversion; }
-void SetDsMpGridConversion(DsMpGridConvert p_convert) { DataSystem::State().services.mp_grid_conversion = p_convert; }
+DsMpGridConvert DsMpGridConversion() {
+  return DataSystem::State().services.mp_grid_conversion;
+}
+void SetDsMpGridConversion(DsMpGridConvert p_convert) {
+  DataSystem::State().services.mp_grid_conversion = p_convert;
+}
 
 namespace {
 
@@ -25,9 +29,10 @@ bool GetAsyncLoadVariable(script::VVObjectBase*, int32_t, script::RValue* r_out)
 void RegisterDsFunctions() {
   // The fixed order: the two common ones, then stacks, queues, lists, maps (the secure-map files
   // last), priority queues, grids.
-  for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(), DsMapBuiltins(),
-                     DsMapSecureBuiltins(), DsPriorityBuiltins(), DsGridBuiltins()})
-    for (const DsBuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(),
+                     DsMapBuiltins(), DsMapSecureBuiltins(), DsPriorityBuiltins(), DsGridBuiltins()})
+    for (const DsBuiltinRow& row : group)
+      script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   script::SetHandleCategoryCheck(kTagDsList >> 24, DsHandleLive);
 }
 
@@ -36,7 +41,9 @@ std::span<const script::BuiltinVariableRow> DataVariableRows() {
   return kRows;
 }
 
-void RegisterDataVariables() { script::RegisterBuiltinVariableRows(DataVariableRows()); }
+void RegisterDataVariables() {
+  script::RegisterBuiltinVariableRows(DataVariableRows());
+}
 
 void SetDsGridGuardMode(bool p_guarded) {
   script::ReplaceBuiltinFunction("ds_grid_get", p_guarded ? DsGridGetGuarded : DsGridGetUnguarded);

@@ -78,7 +78,9 @@ void ValueSlots::CopyFrom(const ValueSlots& p_source) {
 // Stack
 // ---------------------------------------------------------------------------------------------
 
-CDS_Stack::~CDS_Stack() { Clear(); }
+CDS_Stack::~CDS_Stack() {
+  Clear();
+}
 
 void CDS_Stack::Push(const RValue& p_value) {
   if (m_count >= m_slots.capacity) m_slots.Resize(m_count + kGrowth);
@@ -92,7 +94,9 @@ RValue* CDS_Stack::Pop() {
   return &m_slots.slots[--m_count];
 }
 
-RValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_slots.slots[m_count - 1]; }
+RValue* CDS_Stack::Top() {
+  return m_count == 0 ? nullptr : &m_slots.slots[m_count - 1];
+}
 
 void CDS_Stack::Clear() {
   m_slots.ReleaseAll();
@@ -151,8 +155,12 @@ RValue* CDS_Queue::Dequeue() {
   return &m_slots.slots[taken];
 }
 
-RValue* CDS_Queue::Head() { return m_head == m_tail ? nullptr : &m_slots.slots[m_head]; }
-RValue* CDS_Queue::Tail() { return m_head == m_tail ? nullptr : &m_slots.slots[m_tail - 1]; }
+RValue* CDS_Queue::Head() {
+  return m_head == m_tail ? nullptr : &m_slots.slots[m_head];
+}
+RValue* CDS_Queue::Tail() {
+  return m_head == m_tail ? nullptr : &m_slots.slots[m_tail - 1];
+}
 
 void CDS_Queue::Clear() {
   m_head = 0;
@@ -190,7 +198,9 @@ RValue* CDS_Queue::ResetForRead(int32_t p_tail, int32_t p_head, int32_t p_slot_c
 // Priority queue
 // ---------------------------------------------------------------------------------------------
 
-CDS_Priority::~CDS_Priority() { Clear(); }
+CDS_Priority::~CDS_Priority() {
+  Clear();
+}
 
 void CDS_Priority::Add(const RValue& p_value, const RValue& p_priority) {
   if (m_count >= m_values.capacity) {
@@ -236,7 +246,8 @@ int32_t CDS_Priority::ExtremeIndex(bool p_maximum) const {
   if (m_count == 0) return -1;
   int32_t best = 0;
   for (int32_t i = 1; i < m_count; ++i) {
-    int32_t order = script::RValueCompare(m_priorities.slots[i], m_priorities.slots[best], DsPrecision(), false);
+    int32_t order =
+        script::RValueCompare(m_priorities.slots[i], m_priorities.slots[best], DsPrecision(), false);
     if (p_maximum ? order > 0 : order < 0) best = i;
   }
   return best;

@@ -105,8 +105,12 @@ class CDS_Priority {
   // r_result starts as the real 0 and becomes the extreme pair's value, which leaves the queue.
   void DeleteMax(RValue* r_result) { DeleteExtreme(r_result, true); }
   void DeleteMin(RValue* r_result) { DeleteExtreme(r_result, false); }
-  [[nodiscard]] RValue* FindMax() { return ExtremeIndex(true) < 0 ? nullptr : &m_values.slots[ExtremeIndex(true)]; }
-  [[nodiscard]] RValue* FindMin() { return ExtremeIndex(false) < 0 ? nullptr : &m_values.slots[ExtremeIndex(false)]; }
+  [[nodiscard]] RValue* FindMax() {
+    return ExtremeIndex(true) < 0 ? nullptr : &m_values.slots[ExtremeIndex(true)];
+  }
+  [[nodiscard]] RValue* FindMin() {
+    return ExtremeIndex(false) < 0 ? nullptr : &m_values.slots[ExtremeIndex(false)];
+  }
   [[nodiscard]] RValue* FindPriority(const RValue& p_value);
   [[nodiscard]] int32_t GetSize() const { return m_count; }
   [[nodiscard]] bool IsEmpty() const { return m_count == 0; }

@@ -21,7 +21,9 @@ struct Family<CDS_Stack> {
   static DsTable<CDS_Stack>& Table() { return Ds().stacks; }
   static CDS_Stack* Resolve(RValue* p_args, int32_t p_index) { return ArgumentToStack(p_args, p_index); }
   static char* Write(const CDS_Stack& p_stack) { return WriteStack(p_stack); }
-  static bool Read(CDS_Stack* p_stack, const char* p_text, bool p_legacy) { return ReadStack(p_stack, p_text, p_legacy); }
+  static bool Read(CDS_Stack* p_stack, const char* p_text, bool p_legacy) {
+    return ReadStack(p_stack, p_text, p_legacy);
+  }
 };
 
 template <>
@@ -30,14 +32,18 @@ struct Family<CDS_Queue> {
   static DsTable<CDS_Queue>& Table() { return Ds().queues; }
   static CDS_Queue* Resolve(RValue* p_args, int32_t p_index) { return ArgumentToQueue(p_args, p_index); }
   static char* Write(const CDS_Queue& p_queue) { return WriteQueue(p_queue); }
-  static bool Read(CDS_Queue* p_queue, const char* p_text, bool p_legacy) { return ReadQueue(p_queue, p_text, p_legacy); }
+  static bool Read(CDS_Queue* p_queue, const char* p_text, bool p_legacy) {
+    return ReadQueue(p_queue, p_text, p_legacy);
+  }
 };
 
 template <>
 struct Family<CDS_Priority> {
   static constexpr uint32_t kTag = kTagDsPriority;
   static DsTable<CDS_Priority>& Table() { return Ds().priorities; }
-  static CDS_Priority* Resolve(RValue* p_args, int32_t p_index) { return ArgumentToPriority(p_args, p_index); }
+  static CDS_Priority* Resolve(RValue* p_args, int32_t p_index) {
+    return ArgumentToPriority(p_args, p_index);
+  }
   static char* Write(const CDS_Priority& p_priority) { return WritePriority(p_priority); }
   static bool Read(CDS_Priority* p_priority, const char* p_text, bool p_legacy) {
     return ReadPriority(p_priority, p_text, p_legacy);
@@ -82,7 +88,8 @@ DS_BUILTIN(Size) {
 
 template <typename T>
 DS_BUILTIN(Empty) {
-  if (T* container = Family<T>::Resolve(p_args, 0)) script::RValueSetReal(&r_result, container->IsEmpty() ? 1 : 0);
+  if (T* container = Family<T>::Resolve(p_args, 0))
+    script::RValueSetReal(&r_result, container->IsEmpty() ? 1 : 0);
 }
 
 template <typename T>
@@ -97,7 +104,8 @@ DS_BUILTIN(Read) {
   // Priority queues take the legacy flag as a bool, stacks and queues as an integer above 0.
   bool legacy = false;
   if (p_argc > 2)
-    legacy = std::is_same_v<T, CDS_Priority> ? script::ArgumentToBool(p_args, 2) : script::ArgumentToInt32(p_args, 2) > 0;
+    legacy = std::is_same_v<T, CDS_Priority> ? script::ArgumentToBool(p_args, 2)
+                                             : script::ArgumentToInt32(p_args, 2) > 0;
   (void)Family<T>::Read(container, script::ArgumentToString(p_args, 1), legacy);
 }
 
@@ -160,7 +168,8 @@ DS_BUILTIN(ds_priority_change_priority) {
 }
 
 DS_BUILTIN(ds_priority_find_priority) {
-  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0)) ReturnOrUndefined(r_result, priority->FindPriority(p_args[1]));
+  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0))
+    ReturnOrUndefined(r_result, priority->FindPriority(p_args[1]));
 }
 
 DS_BUILTIN(ds_priority_delete_value) {
@@ -172,7 +181,8 @@ DS_BUILTIN(ds_priority_delete_min) {
 }
 
 DS_BUILTIN(ds_priority_find_min) {
-  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0)) ReturnOrUndefined(r_result, priority->FindMin());
+  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0))
+    ReturnOrUndefined(r_result, priority->FindMin());
 }
 
 DS_BUILTIN(ds_priority_delete_max) {
@@ -180,26 +190,27 @@ DS_BUILTIN(ds_priority_delete_max) {
 }
 
 DS_BUILTIN(ds_priority_find_max) {
-  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0)) ReturnOrUndefined(r_result, priority->FindMax());
+  if (CDS_Priority* priority = ArgumentToPriority(p_args, 0))
+    ReturnOrUndefined(r_result, priority->FindMax());
 }
 
 constexpr DsBuiltinRow kStack[] = {
-    {"ds_stack_create", 0, Create<CDS_Stack>},  {"ds_stack_destroy", 1, Destroy<CDS_Stack>},
-    {"ds_stack_clear", 1, Clear<CDS_Stack>},    {"ds_stack_copy", 2, Copy<CDS_Stack>},
-    {"ds_stack_size", 1, Size<CDS_Stack>},      {"ds_stack_empty", 1, Empty<CDS_Stack>},
-    {"ds_stack_push", -1, ds_stack_push},       {"ds_stack_pop", 1, ds_stack_pop},
-    {"ds_stack_top", 1, ds_stack_top},          {"ds_stack_write", 1, Write<CDS_Stack>},
+    {"ds_stack_create", 0, Create<CDS_Stack>}, {"ds_stack_destroy", 1, Destroy<CDS_Stack>},
+    {"ds_stack_clear", 1, Clear<CDS_Stack>},   {"ds_stack_copy", 2, Copy<CDS_Stack>},
+    {"ds_stack_size", 1, Size<CDS_Stack>},     {"ds_stack_empty", 1, Empty<CDS_Stack>},
+    {"ds_stack_push", -1, ds_stack_push},      {"ds_stack_pop", 1, ds_stack_pop},
+    {"ds_stack_top", 1, ds_stack_top},         {"ds_stack_write", 1, Write<CDS_Stack>},
     {"ds_stack_read", -1, Read<CDS_Stack>},
 };
 static_assert(std::size(kStack) == 11, "the stack group is 11 built-ins");
 
 constexpr DsBuiltinRow kQueue[] = {
-    {"ds_queue_create", 0, Create<CDS_Queue>}, {"ds_queue_destroy", 1, Destroy<CDS_Queue>},
-    {"ds_queue_clear", 1, Clear<CDS_Queue>},   {"ds_queue_copy", 2, Copy<CDS_Queue>},
-    {"ds_queue_size", 1, Size<CDS_Queue>},     {"ds_queue_empty", 1, Empty<CDS_Queue>},
+    {"ds_queue_create", 0, Create<CDS_Queue>},  {"ds_queue_destroy", 1, Destroy<CDS_Queue>},
+    {"ds_queue_clear", 1, Clear<CDS_Queue>},    {"ds_queue_copy", 2, Copy<CDS_Queue>},
+    {"ds_queue_size", 1, Size<CDS_Queue>},      {"ds_queue_empty", 1, Empty<CDS_Queue>},
     {"ds_queue_enqueue", -1, ds_queue_enqueue}, {"ds_queue_dequeue", 1, ds_queue_dequeue},
-    {"ds_queue_head", 1, ds_queue_head},       {"ds_queue_tail", 1, ds_queue_tail},
-    {"ds_queue_write", 1, Write<CDS_Queue>},   {"ds_queue_read", -1, Read<CDS_Queue>},
+    {"ds_queue_head", 1, ds_queue_head},        {"ds_queue_tail", 1, ds_queue_tail},
+    {"ds_queue_write", 1, Write<CDS_Queue>},    {"ds_queue_read", -1, Read<CDS_Queue>},
 };
 static_assert(std::size(kQueue) == 12, "the queue group is 12 built-ins");
 
@@ -225,8 +236,14 @@ static_assert(std::size(kPriority) == 16, "the priority group is 16 built-ins");
 
 }  // namespace
 
-std::span<const DsBuiltinRow> DsStackBuiltins() { return kStack; }
-std::span<const DsBuiltinRow> DsQueueBuiltins() { return kQueue; }
-std::span<const DsBuiltinRow> DsPriorityBuiltins() { return kPriority; }
+std::span<const DsBuiltinRow> DsStackBuiltins() {
+  return kStack;
+}
+std::span<const DsBuiltinRow> DsQueueBuiltins() {
+  return kQueue;
+}
+std::span<const DsBuiltinRow> DsPriorityBuiltins() {
+  return kPriority;
+}
 
 }  // namespace data

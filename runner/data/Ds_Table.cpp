@@ -18,13 +18,23 @@ constexpr int32_t kTableGrowth = 16;
 
 }  // namespace
 
-DsState& Ds() { return DataSystem::State().ds; }
+DsState& Ds() {
+  return DataSystem::State().ds;
+}
 
-platform::Mutex& DsMutex() { return DataSystem::State().ds_mutex; }
-void DsMutexLock() { DsMutex().Lock(); }
-void DsMutexUnlock() { DsMutex().Unlock(); }
+platform::Mutex& DsMutex() {
+  return DataSystem::State().ds_mutex;
+}
+void DsMutexLock() {
+  DsMutex().Lock();
+}
+void DsMutexUnlock() {
+  DsMutex().Unlock();
+}
 
-void SetDsRandomSource(DsRandomInt p_source) { DataSystem::State().services.random_source = p_source; }
+void SetDsRandomSource(DsRandomInt p_source) {
+  DataSystem::State().services.random_source = p_source;
+}
 
 int32_t DsRandom(int32_t p_n) {
   const DsRandomInt source = DataSystem::State().services.random_source;
@@ -99,7 +109,8 @@ int32_t ResolveHandle(const RValue* p_args, int32_t p_index, uint32_t p_tag, int
 namespace {
 
 template <typename T>
-T* Resolve(const RValue* p_args, int32_t p_index, uint32_t p_tag, DsTable<T>& p_table, int32_t* out_index = nullptr) {
+T* Resolve(const RValue* p_args, int32_t p_index, uint32_t p_tag, DsTable<T>& p_table,
+           int32_t* out_index = nullptr) {
   int32_t index = ResolveHandle(p_args, p_index, p_tag, p_table.length,
                                 reinterpret_cast<const void* const*>(p_table.slots));
   if (out_index) *out_index = index;
@@ -111,7 +122,9 @@ T* Resolve(const RValue* p_args, int32_t p_index, uint32_t p_tag, DsTable<T>& p_
 CDS_List* ArgumentToList(const RValue* p_args, int32_t p_index) {
   return Resolve(p_args, p_index, kTagDsList, Ds().lists);
 }
-CDS_Map* ArgumentToMap(const RValue* p_args, int32_t p_index) { return Resolve(p_args, p_index, kTagDsMap, Ds().maps); }
+CDS_Map* ArgumentToMap(const RValue* p_args, int32_t p_index) {
+  return Resolve(p_args, p_index, kTagDsMap, Ds().maps);
+}
 CDS_Grid* ArgumentToGrid(const RValue* p_args, int32_t p_index, int32_t* out_index) {
   return Resolve(p_args, p_index, kTagDsGrid, Ds().grids, out_index);
 }
@@ -125,7 +138,9 @@ CDS_Priority* ArgumentToPriority(const RValue* p_args, int32_t p_index) {
   return Resolve(p_args, p_index, kTagDsPriority, Ds().priorities);
 }
 
-void InitDsHandle(RValue* p_value, uint32_t p_tag, int32_t p_index) { script::RValueInitRef(p_value, p_tag, p_index); }
+void InitDsHandle(RValue* p_value, uint32_t p_tag, int32_t p_index) {
+  script::RValueInitRef(p_value, p_tag, p_index);
+}
 
 void ReturnStoredValue(RValue* r_result, const RValue& p_stored) {
   script::RValueAssign(r_result, &p_stored);
@@ -181,7 +196,9 @@ int32_t AllocDsMapIndex() {
   return Ds().maps.AllocateSlot();
 }
 
-int32_t AllocDsListIndex() { return Ds().lists.AllocateSlot(); }
+int32_t AllocDsListIndex() {
+  return Ds().lists.AllocateSlot();
+}
 
 CDS_Map* FindDsMapByIndex(int32_t p_index) {
   platform::MutexLock lock(DsMutex());
@@ -198,7 +215,8 @@ CDS_List* FindDsListByIndex(int32_t p_index) {
 int32_t CreateDsMapFromPairs(int32_t p_count, const char* const* p_keys, const double* p_reals,
                              const char* const* p_texts) {
   auto* map = new CDS_Map();
-  for (int32_t i = 0; i < p_count; ++i) map->AddRealOrString(p_keys[i], p_reals[i], p_texts ? p_texts[i] : nullptr);
+  for (int32_t i = 0; i < p_count; ++i)
+    map->AddRealOrString(p_keys[i], p_reals[i], p_texts ? p_texts[i] : nullptr);
   platform::MutexLock lock(DsMutex());
   int32_t index = AllocDsMapIndex();
   Ds().maps.slots[index] = map;

@@ -88,9 +88,15 @@ int64_t CMemoryStream::WriteBytes(const void* p_bytes, int64_t p_count) {
   return p_count;
 }
 
-void CMemoryStream::WriteInt32(int32_t p_value) { WriteBytes(&p_value, 4); }
-void CMemoryStream::WriteInt64(int64_t p_value) { WriteBytes(&p_value, 8); }
-void CMemoryStream::WriteReal(double p_value) { WriteBytes(&p_value, 8); }
+void CMemoryStream::WriteInt32(int32_t p_value) {
+  WriteBytes(&p_value, 4);
+}
+void CMemoryStream::WriteInt64(int64_t p_value) {
+  WriteBytes(&p_value, 8);
+}
+void CMemoryStream::WriteReal(double p_value) {
+  WriteBytes(&p_value, 8);
+}
 
 void CMemoryStream::WriteString(const char* p_text) {
   int32_t length = p_text ? int32_t(std::strlen(p_text)) : 0;
@@ -186,16 +192,21 @@ void WriteValueAt(CMemoryStream* p_stream, const RValue& p_value, int32_t p_dept
     case ValueKind::Undefined:
       return;
     default:
-      platform::DebugConsole().Output("Attempting to WriteValue for unsupported type %d\n", int(p_value.kind));
+      platform::DebugConsole().Output("Attempting to WriteValue for unsupported type %d\n",
+                                      int(p_value.kind));
       return;
   }
 }
 
-char* Finish(CMemoryStream& p_stream) { return p_stream.ToHex(); }
+char* Finish(CMemoryStream& p_stream) {
+  return p_stream.ToHex();
+}
 
 }  // namespace
 
-void WriteValue(CMemoryStream* p_stream, const RValue& p_value) { WriteValueAt(p_stream, p_value, 0); }
+void WriteValue(CMemoryStream* p_stream, const RValue& p_value) {
+  WriteValueAt(p_stream, p_value, 0);
+}
 
 char* WriteList(const CDS_List& p_list) {
   CMemoryStream stream;

@@ -84,8 +84,8 @@ class ValueReader {
   bool ReadString(RValue* r_value) {
     int32_t length = m_stream.ReadInt32();
     if (m_stream.Overrun() || length < 0 || length > m_stream.Remaining()) return false;
-    script::RValueInitStringCopy(r_value, reinterpret_cast<const char*>(m_stream.Data() + m_stream.Position()),
-                                 size_t(length));
+    script::RValueInitStringCopy(
+        r_value, reinterpret_cast<const char*>(m_stream.Data() + m_stream.Position()), size_t(length));
     m_stream.Seek(length, 1);
     return true;
   }
@@ -202,7 +202,9 @@ bool ModeOf(int32_t p_version, int32_t p_base, bool p_legacy, ReadMode* out_mode
   if (p_legacy)
     *out_mode = ReadMode::Legacy;
   else
-    *out_mode = p_version == p_base + 1 ? ReadMode::First : p_version == p_base + 2 ? ReadMode::Second : ReadMode::Third;
+    *out_mode = p_version == p_base + 1   ? ReadMode::First
+                : p_version == p_base + 2 ? ReadMode::Second
+                                          : ReadMode::Third;
   return true;
 }
 
@@ -221,7 +223,8 @@ bool ReadValues(ValueReader& p_reader, Staging& p_staging, int32_t p_count) {
 
 // Stores copies of the staged values from p_first into the slots, under the container's proxy.
 template <typename Container>
-void Commit(Container* p_container, RValue* p_slots, const Staging& p_staging, size_t p_first, size_t p_count) {
+void Commit(Container* p_container, RValue* p_slots, const Staging& p_staging, size_t p_first,
+            size_t p_count) {
   for (size_t i = 0; i < p_count; ++i) p_container->NoteValue(p_staging.Values()[p_first + i]);
   StoreScope scope(p_container->Proxy());
   for (size_t i = 0; i < p_count; ++i) {
@@ -249,7 +252,8 @@ namespace {
 
 // Lists and stacks: a count, then that many values into storage of exactly that size.
 template <typename Container>
-bool ReadCounted(Container* p_container, const char* p_text, int32_t p_base, bool p_legacy, const char* p_what) {
+bool ReadCounted(Container* p_container, const char* p_text, int32_t p_base, bool p_legacy,
+                 const char* p_what) {
   Opened opened;
   Open(&opened, p_text, p_base, p_legacy);
   if (!opened.ok) return false;

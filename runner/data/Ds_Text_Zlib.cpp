@@ -13,8 +13,12 @@ namespace {
 
 constexpr int64_t kChunk = 16384;
 
-voidpf ZAlloc(voidpf, uInt p_items, uInt p_size) { return script::MemAlloc(uint64_t(p_items) * p_size, false); }
-void ZFree(voidpf, voidpf p_block) { script::MemFree(p_block); }
+voidpf ZAlloc(voidpf, uInt p_items, uInt p_size) {
+  return script::MemAlloc(uint64_t(p_items) * p_size, false);
+}
+void ZFree(voidpf, voidpf p_block) {
+  script::MemFree(p_block);
+}
 
 // Ends the inflate state on every exit.
 class InflateScope {

@@ -1,5 +1,7 @@
 // The text and binary file built-ins: small integer handles over buffered files, chosen between
 // the save area and the game's own folder, with CR LF line ends written.
+#include "runner/data/File_Builtins.h"
+
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Builtins.h"
-#include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/File_State.h"
 #include "runner/platform/Platform.h"
@@ -54,7 +55,9 @@ struct FileTables {
   SecureMapKey secure_key;
 };
 
-void FileTablesDeleter::operator()(FileTables* p_tables) const { delete p_tables; }
+void FileTablesDeleter::operator()(FileTables* p_tables) const {
+  delete p_tables;
+}
 
 }  // namespace detail
 
@@ -68,7 +71,9 @@ FileTables& Tables() {
   return *tables;
 }
 
-void ReturnReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void ReturnReal(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 // The first free slot, or -1 after the maximum-exceeded error.
 template <typename Slots, typename IsFree>
@@ -119,7 +124,8 @@ BufferedFile* Writing(const RValue* p_args) {
 // Opens p_path with p_mode into a free text slot in p_state; the handle, or -1.
 int32_t OpenText(const std::string& p_path, const char* p_mode, TextState p_state) {
   FileTables& tables = Tables();
-  int32_t handle = FreeSlot(tables.text, [](const TextSlot& p_slot) { return p_slot.state == TextState::Closed; });
+  int32_t handle =
+      FreeSlot(tables.text, [](const TextSlot& p_slot) { return p_slot.state == TextState::Closed; });
   if (handle < 0) return -1;
   TextSlot& slot = tables.text[size_t(handle)];
   slot.path = p_path;
@@ -174,7 +180,8 @@ DS_BUILTIN(FileTextOpenFromString) {
     return ReturnReal(r_result, -1);
   }
   FileTables& tables = Tables();
-  int32_t handle = FreeSlot(tables.text, [](const TextSlot& p_slot) { return p_slot.state == TextState::Closed; });
+  int32_t handle =
+      FreeSlot(tables.text, [](const TextSlot& p_slot) { return p_slot.state == TextState::Closed; });
   if (handle < 0) return ReturnReal(r_result, -1);
   const script::StringRecord* text = p_args[0].pString;
   const char* bytes = text && text->m_text ? text->m_text : "";
@@ -326,11 +333,13 @@ DS_BUILTIN(FileBinClose) {
 }
 
 DS_BUILTIN(FileBinPosition) {
-  if (BinarySlot* slot = OpenBinary(p_args, "File is not opened.")) ReturnReal(r_result, BufferedFileTell(*slot->file));
+  if (BinarySlot* slot = OpenBinary(p_args, "File is not opened."))
+    ReturnReal(r_result, BufferedFileTell(*slot->file));
 }
 
 DS_BUILTIN(FileBinSize) {
-  if (BinarySlot* slot = OpenBinary(p_args, "File is not opened.")) ReturnReal(r_result, BufferedFileSize(*slot->file));
+  if (BinarySlot* slot = OpenBinary(p_args, "File is not opened."))
+    ReturnReal(r_result, BufferedFileSize(*slot->file));
 }
 
 DS_BUILTIN(FileBinSeek) {
@@ -342,7 +351,8 @@ DS_BUILTIN(FileBinReadByte) {
   BinarySlot* slot = OpenBinary(p_args, "File is not opened.");
   if (!slot) return;
   bool readable = slot->mode == 0 || slot->mode == 2;
-  if (readable && !BufferedFileAtEnd(*slot->file)) return ReturnReal(r_result, BufferedFileGetByte(*slot->file));
+  if (readable && !BufferedFileAtEnd(*slot->file))
+    return ReturnReal(r_result, BufferedFileGetByte(*slot->file));
   script::ReportRuntimeError("Error reading byte.");
   ReturnReal(r_result, 0);
 }
@@ -387,13 +397,18 @@ const DsBuiltinRow kFileRows[] = {
 
 }  // namespace
 
-FileState& Files() { return Tables().state; }
-SecureMapKey& SecureKey() { return Tables().secure_key; }
+FileState& Files() {
+  return Tables().state;
+}
+SecureMapKey& SecureKey() {
+  return Tables().secure_key;
+}
 
 void RegisterFileBuiltins() {
-  for (std::span<const DsBuiltinRow> rows : {std::span<const DsBuiltinRow>(kFileRows), IniBuiltins(), FileSystemBuiltins(),
-                                                ZipSaveBuiltins(), ZipBuiltins()})
-    for (const DsBuiltinRow& row : rows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (std::span<const DsBuiltinRow> rows : {std::span<const DsBuiltinRow>(kFileRows), IniBuiltins(),
+                                             FileSystemBuiltins(), ZipSaveBuiltins(), ZipBuiltins()})
+    for (const DsBuiltinRow& row : rows)
+      script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 void CloseAllBinaryFiles() {

@@ -26,7 +26,9 @@ namespace {
 
 using detail::SandboxRoots;
 
-SandboxRoots& Roots() { return DataSystem::State().sandbox; }
+SandboxRoots& Roots() {
+  return DataSystem::State().sandbox;
+}
 
 // '\' becomes '/', then '.', '..' and repeated separators are resolved as text. p_path must be
 // absolute; '..' never climbs above "/". The result has no trailing '/' (except "/" itself).
@@ -128,9 +130,15 @@ RootTexts CurrentRoots() {
   texts.working = roots.working;
   texts.has_working = roots.has_working;
   // Roots are compared as normalised absolute paths; an empty save area stays empty (refused).
-  if (!texts.bundle.empty()) texts.bundle = Normalise(texts.bundle[0] == '/' ? texts.bundle : CurrentDirectory() + "/" + texts.bundle);
-  if (!texts.save.empty() && texts.save[0] == '/') texts.save = Normalise(texts.save); else texts.save.clear();
-  if (texts.has_working) texts.working = Normalise(texts.working[0] == '/' ? texts.working : CurrentDirectory() + "/" + texts.working);
+  if (!texts.bundle.empty())
+    texts.bundle = Normalise(texts.bundle[0] == '/' ? texts.bundle : CurrentDirectory() + "/" + texts.bundle);
+  if (!texts.save.empty() && texts.save[0] == '/')
+    texts.save = Normalise(texts.save);
+  else
+    texts.save.clear();
+  if (texts.has_working)
+    texts.working =
+        Normalise(texts.working[0] == '/' ? texts.working : CurrentDirectory() + "/" + texts.working);
   return texts;
 }
 
@@ -169,8 +177,12 @@ void SetSandboxWorkingDirectory(const char* p_directory) {
   roots.working = roots.has_working ? p_directory : "";
 }
 
-std::string SandboxBundleDirectory() { return CurrentRoots().bundle; }
-std::string SandboxSaveArea() { return CurrentRoots().save; }
+std::string SandboxBundleDirectory() {
+  return CurrentRoots().bundle;
+}
+std::string SandboxSaveArea() {
+  return CurrentRoots().save;
+}
 
 int32_t MapPathForRead(char* out_path, int32_t p_capacity, const char* p_name) {
   Emit(out_path, p_capacity, "");
@@ -182,7 +194,8 @@ int32_t MapPathForRead(char* out_path, int32_t p_capacity, const char* p_name) {
   std::string result;
   if (Under(full, roots.bundle)) {
     result = full;
-  } else if (Under(full, CurrentDirectory(), &rest) || (roots.has_working && Under(full, roots.working, &rest))) {
+  } else if (Under(full, CurrentDirectory(), &rest) ||
+             (roots.has_working && Under(full, roots.working, &rest))) {
     result = roots.bundle + rest;
   } else if (PathListMatches(ReadAllowList(), full.c_str())) {
     Emit(out_path, p_capacity, full);
@@ -258,7 +271,9 @@ bool DeleteSaveAreaFile(const char* p_name) {
   return unlink(path) == 0;
 }
 
-bool IsSaveAreaRoot(const char* p_path) { return p_path && Normalise(p_path) == CurrentRoots().save; }
+bool IsSaveAreaRoot(const char* p_path) {
+  return p_path && Normalise(p_path) == CurrentRoots().save;
+}
 
 bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFileCallback p_callback,
                          void* p_user) {
@@ -312,7 +327,9 @@ bool DirectoryExistsUtf8(const char* p_path) {
   return p_path && stat(p_path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectoryUtf8(const char* p_path) { return p_path && mkdir(p_path, 0755) == 0; }
+bool CreateDirectoryUtf8(const char* p_path) {
+  return p_path && mkdir(p_path, 0755) == 0;
+}
 
 bool CreateDirectoryTree(const char* p_path) {
   if (!p_path || !*p_path) return false;
@@ -334,7 +351,9 @@ void CreateParentDirectory(const char* p_path) {
   if (slash != std::string::npos && slash > 0) (void)CreateDirectoryTree(path.substr(0, slash).c_str());
 }
 
-int RenameFileUtf8(const char* p_from, const char* p_to) { return std::rename(p_from, p_to); }
+int RenameFileUtf8(const char* p_from, const char* p_to) {
+  return std::rename(p_from, p_to);
+}
 
 bool WriteWholeFileUtf8(const char* p_path, const void* p_data, int32_t p_length) {
   if (!p_path || !*p_path || p_length < 0 || (!p_data && p_length > 0)) return false;

@@ -65,8 +65,8 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name);
 // null and size 0 when it does not open; the callback owns the block). False for a null name or
 // callback, or when no job could be queued.
 using ReadFileCallback = void (*)(unsigned char* p_data, int32_t p_size, void* p_user);
-[[nodiscard]] bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFileCallback p_callback,
-                                       void* p_user);
+[[nodiscard]] bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name,
+                                       ReadFileCallback p_callback, void* p_user);
 
 // Plain wrappers: no mapping.
 [[nodiscard]] FILE* FileOpenUtf8(const char* p_path, const char* p_mode);

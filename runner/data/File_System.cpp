@@ -34,7 +34,8 @@ const char* BaseName(const std::string& p_path) {
 bool IsTaken(uint32_t p_bits, uint32_t p_mask) {
   if (p_bits & kAttributeDirectory) return (p_mask & kAttributeDirectory) != 0;
   if (p_mask == 0 || p_mask == kAttributeDirectory) return true;
-  return (p_bits & p_mask & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive)) != 0;
+  return (p_bits & p_mask & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive)) !=
+         0;
 }
 
 // A DIR* that closes itself.
@@ -53,7 +54,9 @@ class FolderReader {
   DIR* m_folder;
 };
 
-bool IsDotName(const char* p_name) { return std::strcmp(p_name, ".") == 0 || std::strcmp(p_name, "..") == 0; }
+bool IsDotName(const char* p_name) {
+  return std::strcmp(p_name, ".") == 0 || std::strcmp(p_name, "..") == 0;
+}
 
 }  // namespace
 

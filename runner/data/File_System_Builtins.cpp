@@ -40,8 +40,12 @@ std::string MapExisting(const char* p_name) {
   return {};
 }
 
-void ReturnSystemReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
-void ReturnText(RValue& r_result, const std::string& p_text) { script::RValueSetStringCopy(&r_result, p_text.c_str()); }
+void ReturnSystemReal(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
+void ReturnText(RValue& r_result, const std::string& p_text) {
+  script::RValueSetStringCopy(&r_result, p_text.c_str());
+}
 
 DS_BUILTIN(FileDelete) {
   const char* name = script::ArgumentToString(p_args, 0);
@@ -66,14 +70,15 @@ DS_BUILTIN(FileCopy) {
   std::string destination = script::ArgumentToString(p_args, 1);
   int32_t size = 0;
   unsigned char* bytes = FileExistsInSaveArea(source.c_str()) ? ReadSaveAreaFile(source.c_str(), &size)
-                                                               : ReadBundleFile(source.c_str(), &size);
+                                                              : ReadBundleFile(source.c_str(), &size);
   if (!bytes) {
     platform::ReleaseConsole().OutputError("Unable to open source file %s\n", source.c_str());
     return ReturnSystemReal(r_result, -1);
   }
   const bool written = WriteFileToSaveArea(destination.c_str(), bytes, size);
   script::MemFree(bytes);
-  if (!written) platform::ReleaseConsole().OutputError("Unable to open destination file %s\n", destination.c_str());
+  if (!written)
+    platform::ReleaseConsole().OutputError("Unable to open destination file %s\n", destination.c_str());
   ReturnSystemReal(r_result, written ? 0 : -1);
 }
 
@@ -108,7 +113,8 @@ DS_BUILTIN(FileFindFirst) {
   for (const std::string& pattern : {MapForWrite(wildcard), MapForRead(wildcard)}) {
     if (pattern.empty()) continue;
     for (std::string& name : FindMatchingNames(pattern, mask))
-      if (std::find(find.names.begin(), find.names.end(), name) == find.names.end()) find.names.push_back(std::move(name));
+      if (std::find(find.names.begin(), find.names.end(), name) == find.names.end())
+        find.names.push_back(std::move(name));
   }
   find.is_active = !find.names.empty();
   ReturnText(r_result, find.is_active ? find.names.front() : std::string());
@@ -123,7 +129,9 @@ DS_BUILTIN(FileFindNext) {
   ReturnText(r_result, find.names[++find.index]);
 }
 
-DS_BUILTIN(FileFindClose) { Files().find = FindList{}; }
+DS_BUILTIN(FileFindClose) {
+  Files().find = FindList{};
+}
 
 DS_BUILTIN(FileAttributes) {
   const char* name = script::ArgumentToString(p_args, 0);
@@ -236,6 +244,8 @@ const DsBuiltinRow kFileSystemRows[] = {
 
 }  // namespace
 
-std::span<const DsBuiltinRow> FileSystemBuiltins() { return kFileSystemRows; }
+std::span<const DsBuiltinRow> FileSystemBuiltins() {
+  return kFileSystemRows;
+}
 
 }  // namespace data

@@ -67,8 +67,8 @@ int32_t Sha1Context::Finish() {
     return 0;
   }
   for (int i = 0; i < 5; ++i)
-    state[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8 |
-               bytes[4 * i + 3];
+    state[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 |
+               uint32_t(bytes[4 * i + 2]) << 8 | bytes[4 * i + 3];
   m_computed = true;
   return 1;
 }

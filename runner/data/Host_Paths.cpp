@@ -1,15 +1,15 @@
 #include "runner/data/Host_Paths.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Data_State.h"
@@ -25,7 +25,9 @@ constexpr unsigned kSaveAreaMode = 0700;
 
 using detail::HostPathState;
 
-HostPathState& State() { return DataSystem::State().paths; }
+HostPathState& State() {
+  return DataSystem::State().paths;
+}
 
 char* CopyText(const char* p_text, size_t p_length) {
   auto* copy = static_cast<char*>(script::MemAlloc(p_length + 1, false));
@@ -58,7 +60,9 @@ bool IsPlainFolderName(const char* p_name) {
   return std::strpbrk(p_name, "/\\") == nullptr;
 }
 
-bool IsAbsolute(const char* p_path) { return p_path && p_path[0] == '/'; }
+bool IsAbsolute(const char* p_path) {
+  return p_path && p_path[0] == '/';
+}
 
 std::string HomeDirectory() {
   const char* home = std::getenv("HOME");
@@ -66,8 +70,7 @@ std::string HomeDirectory() {
   passwd entry;
   passwd* found = nullptr;
   char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-      IsAbsolute(found->pw_dir))
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && IsAbsolute(found->pw_dir))
     return found->pw_dir;
   return {};
 }
@@ -191,7 +194,8 @@ const char* GetCacheDirectory() {
   path += state.project_name;
   path += '/';
   if (!MakeDirectories(path, kSaveAreaMode)) {
-    platform::DebugConsole().Output("Unable to create cache directory %s (%u)\n", path.c_str(), unsigned(errno));
+    platform::DebugConsole().Output("Unable to create cache directory %s (%u)\n", path.c_str(),
+                                    unsigned(errno));
     return nullptr;
   }
   state.cache_directory = CopyText(path.c_str(), path.size());

@@ -47,11 +47,14 @@ DS_BUILTIN(IniOpen) {
 DS_BUILTIN(IniOpenFromString) {
   (void)CloseIni();
   IniFile ini;
-  if (script::IsKind(p_args[0], script::ValueKind::String)) ini.OpenFromText(script::ArgumentToString(p_args, 0));
+  if (script::IsKind(p_args[0], script::ValueKind::String))
+    ini.OpenFromText(script::ArgumentToString(p_args, 0));
   Files().ini = std::move(ini);
 }
 
-DS_BUILTIN(IniClose) { ReturnIniText(r_result, CloseIni()); }
+DS_BUILTIN(IniClose) {
+  ReturnIniText(r_result, CloseIni());
+}
 
 // The value under p_args[0], p_args[1] of the open ini, or null (an error when none is open).
 const char* ReadIniValue(const RValue* p_args) {
@@ -82,7 +85,9 @@ void WriteIniValue(const RValue* p_args, const char* p_value) {
   (void)ini->WriteValue(section.c_str(), key.c_str(), p_value);
 }
 
-DS_BUILTIN(IniWriteString) { WriteIniValue(p_args, script::ArgumentToString(p_args, 2)); }
+DS_BUILTIN(IniWriteString) {
+  WriteIniValue(p_args, script::ArgumentToString(p_args, 2));
+}
 
 DS_BUILTIN(IniWriteReal) {
   char number[64];
@@ -127,6 +132,8 @@ const DsBuiltinRow kIniRows[] = {
 
 }  // namespace
 
-std::span<const DsBuiltinRow> IniBuiltins() { return kIniRows; }
+std::span<const DsBuiltinRow> IniBuiltins() {
+  return kIniRows;
+}
 
 }  // namespace data

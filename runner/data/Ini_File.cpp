@@ -175,7 +175,8 @@ IniFile IniFile::OpenNamed(const char* p_name) {
   IniFile ini;
   ini.m_name = p_name ? p_name : "";
   int32_t size = 0;
-  unsigned char* text = FileExistsInSaveArea(p_name) ? ReadSaveAreaFile(p_name, &size) : ReadBundleFile(p_name, &size);
+  unsigned char* text =
+      FileExistsInSaveArea(p_name) ? ReadSaveAreaFile(p_name, &size) : ReadBundleFile(p_name, &size);
   if (text) {
     ini.OpenFromText(std::string_view(reinterpret_cast<const char*>(text), size_t(size)));
     script::TrackedFree(text);
@@ -195,7 +196,8 @@ bool IniFile::WriteValue(const char* p_section, const char* p_key, const char* p
   if (section == m_sections.end()) section = m_sections.insert(m_sections.end(), Section{p_section, {}});
   auto entry = std::find_if(section->entries.begin(), section->entries.end(),
                             [&](const Entry& p_found) { return p_found.key == p_key; });
-  if (entry == section->entries.end()) entry = section->entries.insert(section->entries.end(), Entry{p_key, {}});
+  if (entry == section->entries.end())
+    entry = section->entries.insert(section->entries.end(), Entry{p_key, {}});
   entry->value = p_value ? p_value : "";
   return true;
 }
@@ -226,7 +228,8 @@ std::string IniFile::ToText() {
   std::string text;
   for (const Section& section : m_sections) {
     text.append("[").append(section.name).append("]\r\n");
-    for (const Entry& entry : section.entries) text.append(entry.key).append("=\"").append(entry.value).append("\"\r\n");
+    for (const Entry& entry : section.entries)
+      text.append(entry.key).append("=\"").append(entry.value).append("\"\r\n");
   }
   if (m_dirty && !m_name.empty()) {
     (void)WriteFileToSaveArea(m_name.c_str(), text.data(), int32_t(text.size()));

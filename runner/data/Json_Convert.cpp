@@ -70,7 +70,9 @@ struct JsonCallState {
   MemberSlotCache member_slots;
 };
 
-void JsonCallStateDeleter::operator()(JsonCallState* p_state) const { delete p_state; }
+void JsonCallStateDeleter::operator()(JsonCallState* p_state) const {
+  delete p_state;
+}
 
 }  // namespace detail
 
@@ -105,7 +107,9 @@ class FilterScope {
 
 class KeepStringsScope {
  public:
-  explicit KeepStringsScope(bool p_keep) : m_saved(CallState().keep_strings) { CallState().keep_strings = p_keep; }
+  explicit KeepStringsScope(bool p_keep) : m_saved(CallState().keep_strings) {
+    CallState().keep_strings = p_keep;
+  }
   ~KeepStringsScope() { CallState().keep_strings = m_saved; }
   KeepStringsScope(const KeepStringsScope&) = delete;
   KeepStringsScope& operator=(const KeepStringsScope&) = delete;
@@ -139,9 +143,13 @@ bool ParseFiltered() {
   return !script::IsUndefined(filter) && script::RValueIsMethodOrFunction(filter);
 }
 
-json_object* MarkerString(const char* p_text) { return json_object_new_string(p_text); }
+json_object* MarkerString(const char* p_text) {
+  return json_object_new_string(p_text);
+}
 
-std::string DecimalKey(int32_t p_index) { return std::to_string(p_index); }
+std::string DecimalKey(int32_t p_index) {
+  return std::to_string(p_index);
+}
 
 // The number a marked map or list value holds.
 int32_t MarkedIndex(const RValue& p_value) {
@@ -189,14 +197,19 @@ json_object* StructToJsonObject(VVObjectBase* p_object) {
 
 json_object* Int64ToJson(int64_t p_value) {
   switch (JsonInt64FormOf(p_value)) {
-    case JsonInt64Form::Integer: return json_object_new_int64(p_value);
-    case JsonInt64Form::Double: return json_object_new_double(double(p_value));
-    case JsonInt64Form::Marker: break;
+    case JsonInt64Form::Integer:
+      return json_object_new_int64(p_value);
+    case JsonInt64Form::Double:
+      return json_object_new_double(double(p_value));
+    case JsonInt64Form::Marker:
+      break;
   }
   return MarkerString(JsonInt64Marker(p_value).c_str());
 }
 
-json_object* RefToJson(const RValue& p_value) { return MarkerString(JsonRefMarker(p_value).c_str()); }
+json_object* RefToJson(const RValue& p_value) {
+  return MarkerString(JsonRefMarker(p_value).c_str());
+}
 
 json_object* ConvertValue(const RValue& p_value) {
   if (p_value.kind & kMarkMap) return MapToJson(MarkedIndex(p_value));
@@ -204,23 +217,32 @@ json_object* ConvertValue(const RValue& p_value) {
   switch (script::KindOf(p_value)) {
     case ValueKind::Real:
       if (std::isnan(p_value.val)) return MarkerString(kNanMarker);
-      if (std::isinf(p_value.val)) return MarkerString(p_value.val > 0 ? kInfinityMarker : kNegativeInfinityMarker);
+      if (std::isinf(p_value.val))
+        return MarkerString(p_value.val > 0 ? kInfinityMarker : kNegativeInfinityMarker);
       return json_object_new_double(p_value.val);
     case ValueKind::String:
-      return json_object_new_string(p_value.pString && p_value.pString->m_text ? p_value.pString->m_text : "");
-    case ValueKind::Array: return ArrayToJson(p_value);
+      return json_object_new_string(p_value.pString && p_value.pString->m_text ? p_value.pString->m_text
+                                                                               : "");
+    case ValueKind::Array:
+      return ArrayToJson(p_value);
     case ValueKind::Ptr: {
       if (!p_value.ptr) return nullptr;
       char text[32];
       std::snprintf(text, sizeof text, "%p", p_value.ptr);
       return json_object_new_string(text);
     }
-    case ValueKind::Object: return p_value.pObj ? StructToJsonObject(p_value.pObj) : nullptr;
-    case ValueKind::Int32: return json_object_new_int(p_value.v32);
-    case ValueKind::Int64: return Int64ToJson(p_value.v64);
-    case ValueKind::Bool: return json_object_new_boolean(p_value.val != 0.0);
-    case ValueKind::Ref: return RefToJson(p_value);
-    default: return nullptr;  // undefined, vectors, accessors, null, iterators
+    case ValueKind::Object:
+      return p_value.pObj ? StructToJsonObject(p_value.pObj) : nullptr;
+    case ValueKind::Int32:
+      return json_object_new_int(p_value.v32);
+    case ValueKind::Int64:
+      return Int64ToJson(p_value.v64);
+    case ValueKind::Bool:
+      return json_object_new_boolean(p_value.val != 0.0);
+    case ValueKind::Ref:
+      return RefToJson(p_value);
+    default:
+      return nullptr;  // undefined, vectors, accessors, null, iterators
   }
 }
 
@@ -297,7 +319,8 @@ void RefFromText(RValue* r_value, const char* p_text) {
         InitRef(r_value, tag, tag == script::kRefTagInstance ? script::kTargetNone : -1);
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -322,13 +345,17 @@ void DsValueFromJson(RValue* r_value, json_object* p_json) {
       script::RValueSetReal(r_value, JsonArrayToDsList(p_json));
       r_value->kind |= kMarkList;
       return;
-    case json_type_boolean: return script::RValueSetReal(r_value, json_object_get_boolean(p_json) ? 1.0 : 0.0);
-    case json_type_double: return script::RValueSetReal(r_value, json_object_get_double(p_json));
-    case json_type_int: return JsonIntegerValue(r_value, json_object_get_int64(p_json));
+    case json_type_boolean:
+      return script::RValueSetReal(r_value, json_object_get_boolean(p_json) ? 1.0 : 0.0);
+    case json_type_double:
+      return script::RValueSetReal(r_value, json_object_get_double(p_json));
+    case json_type_int:
+      return JsonIntegerValue(r_value, json_object_get_int64(p_json));
     case json_type_string:
-      return JsonStringValue(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
-                            false);
-    default: return;  // null
+      return JsonStringValue(r_value, json_object_get_string(p_json),
+                             size_t(json_object_get_string_len(p_json)), false);
+    default:
+      return;  // null
   }
 }
 
@@ -412,7 +439,8 @@ void JsonStringValue(RValue* r_value, const char* p_text, size_t p_length, bool 
     if (std::strcmp(p_text, kInfinityMarker) == 0) return script::RValueSetReal(r_value, INFINITY);
     if (std::strcmp(p_text, kNegativeInfinityMarker) == 0) return script::RValueSetReal(r_value, -INFINITY);
     if (StartsWith(p_text, kInt64Prefix) && p_length > 10 && EndsWith(p_text, p_length, kInt64Suffix)) {
-      std::string digits(p_text + std::strlen(kInt64Prefix), p_length - std::strlen(kInt64Prefix) - std::strlen(kInt64Suffix));
+      std::string digits(p_text + std::strlen(kInt64Prefix),
+                         p_length - std::strlen(kInt64Prefix) - std::strlen(kInt64Suffix));
       script::RValueFree(r_value);
       script::RValueInitInt64(r_value, int64_t(std::strtoull(digits.c_str(), nullptr, 16)));
       return;
@@ -449,7 +477,8 @@ bool JsonIsMethodObject(const RValue& p_value) {
 JsonInt64Form JsonInt64FormOf(int64_t p_value) {
   if (p_value >= -2147483647 && p_value <= 2147483646) return JsonInt64Form::Integer;
   double as_double = double(p_value);
-  if (as_double >= -9223372036854775808.0 && as_double < 9223372036854775808.0 && int64_t(as_double) == p_value)
+  if (as_double >= -9223372036854775808.0 && as_double < 9223372036854775808.0 &&
+      int64_t(as_double) == p_value)
     return JsonInt64Form::Double;
   return JsonInt64Form::Marker;
 }
@@ -472,8 +501,11 @@ std::string JsonRefMarker(const RValue& p_value) {
     }
     case kCategoryDataStructure:
     case kCategoryInstanceLike:
-    case kCategoryRuntimeResource: text += "(" + std::to_string(index) + ")"; break;
-    default: break;
+    case kCategoryRuntimeResource:
+      text += "(" + std::to_string(index) + ")";
+      break;
+    default:
+      break;
   }
   return text;
 }
@@ -496,20 +528,28 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
   script::RValueFree(r_value);
   script::RValueInitUndefined(r_value);
   switch (json_object_get_type(p_json)) {
-    case json_type_null: break;
-    case json_type_boolean: script::RValueSetBool(r_value, json_object_get_boolean(p_json)); break;
-    case json_type_double: script::RValueSetReal(r_value, json_object_get_double(p_json)); break;
-    case json_type_int: JsonIntegerValue(r_value, json_object_get_int64(p_json)); break;
+    case json_type_null:
+      break;
+    case json_type_boolean:
+      script::RValueSetBool(r_value, json_object_get_boolean(p_json));
+      break;
+    case json_type_double:
+      script::RValueSetReal(r_value, json_object_get_double(p_json));
+      break;
+    case json_type_int:
+      JsonIntegerValue(r_value, json_object_get_int64(p_json));
+      break;
     case json_type_string:
       JsonStringValue(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
-                     CallState().keep_strings);
+                      CallState().keep_strings);
       break;
     case json_type_object: {
       script::CreateStructValue(r_value);
       script::GcContextScope keep(r_value->pObj);
       // The tree's nodes are read once each: the next member's is asked for while this one converts.
       size_t place = 0;
-      for (lh_entry* entry = lh_table_head(json_object_get_object(p_json)); entry; entry = lh_entry_next(entry)) {
+      for (lh_entry* entry = lh_table_head(json_object_get_object(p_json)); entry;
+           entry = lh_entry_next(entry)) {
         if (const lh_entry* next = lh_entry_next(entry)) __builtin_prefetch(lh_entry_v(next));
         const auto* name = static_cast<const char*>(lh_entry_k(entry));
         script::ScopedRValue value;
@@ -546,7 +586,8 @@ bool JsonParseToRValue(RValue* r_value, const char* p_text) {
   std::fill(std::begin(CallState().member_slots.known), std::end(CallState().member_slots.known), false);
   // Plain text without a filter is read straight into values; json-c reads everything else.
   const size_t length = std::strlen(p_text);
-  if (!ParseFiltered() && length < size_t(INT32_MAX) && ReadJsonText(p_text, length, CallState().keep_strings, r_value))
+  if (!ParseFiltered() && length < size_t(INT32_MAX) &&
+      ReadJsonText(p_text, length, CallState().keep_strings, r_value))
     return true;
   bool failed = false;
   json_object* parsed = ParseText(p_text, &failed);
@@ -558,7 +599,9 @@ bool JsonParseToRValue(RValue* r_value, const char* p_text) {
   return true;
 }
 
-const std::string& LastJsonError() { return CallState().last_error; }
+const std::string& LastJsonError() {
+  return CallState().last_error;
+}
 
 void DsMapToJsonText(int32_t p_map, std::string& r_text) {
   platform::MutexLock lock(DsMutex());

@@ -78,7 +78,8 @@ void JsonIntegerValue(script::RValue* r_value, int64_t p_number);
 // Reads plain JSON text straight into r_value (initialised), without json-c's tree and without
 // the parse filter; false, r_value undefined, for any text outside that plain form (json-c then
 // reads it, and decides what it means or which error it is). Json_Read.cpp.
-[[nodiscard]] bool ReadJsonText(const char* p_text, size_t p_length, bool p_keep_strings, script::RValue* r_value);
+[[nodiscard]] bool ReadJsonText(const char* p_text, size_t p_length, bool p_keep_strings,
+                                script::RValue* r_value);
 
 // Registers the four JSON built-ins.
 void RegisterJsonFunctions();

@@ -37,8 +37,12 @@ struct ByteTable {
 };
 constexpr ByteTable kStringBytes;
 
-bool IsJsonSpace(char p_byte) { return p_byte == ' ' || p_byte == '\n' || p_byte == '\r' || p_byte == '\t'; }
-bool IsDigit(char p_byte) { return p_byte >= '0' && p_byte <= '9'; }
+bool IsJsonSpace(char p_byte) {
+  return p_byte == ' ' || p_byte == '\n' || p_byte == '\r' || p_byte == '\t';
+}
+bool IsDigit(char p_byte) {
+  return p_byte >= '0' && p_byte <= '9';
+}
 
 int HexValue(char p_byte) {
   if (p_byte >= '0' && p_byte <= '9') return p_byte - '0';
@@ -90,16 +94,22 @@ class DirectReader {
   bool Value(RValue* r_value) {
     if (m_at == m_end) return false;
     switch (*m_at) {
-      case '{': return Object(r_value);
-      case '[': return Array(r_value);
+      case '{':
+        return Object(r_value);
+      case '[':
+        return Array(r_value);
       case '"':
         if (!String()) return false;
         JsonStringValue(r_value, m_text.c_str(), m_text.size(), m_keep_strings);
         return true;
-      case 't': return Literal("true", [&] { script::RValueSetBool(r_value, true); });
-      case 'f': return Literal("false", [&] { script::RValueSetBool(r_value, false); });
-      case 'n': return Literal("null", [] {});
-      default: return Number(r_value);
+      case 't':
+        return Literal("true", [&] { script::RValueSetBool(r_value, true); });
+      case 'f':
+        return Literal("false", [&] { script::RValueSetBool(r_value, false); });
+      case 'n':
+        return Literal("null", [] {});
+      default:
+        return Number(r_value);
     }
   }
 
@@ -178,7 +188,9 @@ class DirectReader {
       m_text.append(run, size_t(m_at - run));
       if (m_at == m_end) return false;
       switch (kStringBytes.kind[static_cast<unsigned char>(*m_at)]) {
-        case Byte::Quote: ++m_at; return true;
+        case Byte::Quote:
+          ++m_at;
+          return true;
         case Byte::Escape:
           if (!Escape()) return false;
           break;
@@ -190,7 +202,8 @@ class DirectReader {
           m_at += length;
           break;
         }
-        default: return false;  // a raw control character
+        default:
+          return false;  // a raw control character
       }
     }
   }
@@ -200,16 +213,34 @@ class DirectReader {
     char kind = m_at[1];
     m_at += 2;
     switch (kind) {
-      case '"': m_text += '"'; return true;
-      case '\\': m_text += '\\'; return true;
-      case '/': m_text += '/'; return true;
-      case 'b': m_text += '\b'; return true;
-      case 'f': m_text += '\f'; return true;
-      case 'n': m_text += '\n'; return true;
-      case 'r': m_text += '\r'; return true;
-      case 't': m_text += '\t'; return true;
-      case 'u': return CodeUnit();
-      default: return false;
+      case '"':
+        m_text += '"';
+        return true;
+      case '\\':
+        m_text += '\\';
+        return true;
+      case '/':
+        m_text += '/';
+        return true;
+      case 'b':
+        m_text += '\b';
+        return true;
+      case 'f':
+        m_text += '\f';
+        return true;
+      case 'n':
+        m_text += '\n';
+        return true;
+      case 'r':
+        m_text += '\r';
+        return true;
+      case 't':
+        m_text += '\t';
+        return true;
+      case 'u':
+        return CodeUnit();
+      default:
+        return false;
     }
   }
 

@@ -124,7 +124,7 @@ class JsonWriter {
   bool m_pretty;
   int m_depth = 0;
   std::vector<const void*> m_path;  // containers being written, outermost first
-  std::vector<int32_t> m_written;   // slots written of each struct under way (with prototypes), innermost last
+  std::vector<int32_t> m_written;  // slots written of each struct under way (with prototypes), innermost last
   TextBuffer m_text;
 };
 
@@ -153,7 +153,8 @@ bool JsonWriter::WriteValue(const RValue& p_value, int p_level) {
     case ValueKind::String:
       WriteString(p_value.pString && p_value.pString->m_text ? p_value.pString->m_text : "");
       return true;
-    case ValueKind::Array: return WriteArray(p_value.pArray, p_level);
+    case ValueKind::Array:
+      return WriteArray(p_value.pArray, p_level);
     case ValueKind::Ptr: {
       if (!p_value.ptr) break;
       char text[32];
@@ -164,17 +165,30 @@ bool JsonWriter::WriteValue(const RValue& p_value, int p_level) {
     case ValueKind::Object:
       if (!p_value.pObj) break;
       return WriteStruct(p_value.pObj, p_level);
-    case ValueKind::Int32: WriteInteger(p_value.v32); return true;
+    case ValueKind::Int32:
+      WriteInteger(p_value.v32);
+      return true;
     case ValueKind::Int64:
       switch (JsonInt64FormOf(p_value.v64)) {
-        case JsonInt64Form::Integer: WriteInteger(p_value.v64); return true;
-        case JsonInt64Form::Double: WriteDouble(double(p_value.v64)); return true;
-        case JsonInt64Form::Marker: WriteString(JsonInt64Marker(p_value.v64).c_str()); return true;
+        case JsonInt64Form::Integer:
+          WriteInteger(p_value.v64);
+          return true;
+        case JsonInt64Form::Double:
+          WriteDouble(double(p_value.v64));
+          return true;
+        case JsonInt64Form::Marker:
+          WriteString(JsonInt64Marker(p_value.v64).c_str());
+          return true;
       }
       return true;
-    case ValueKind::Bool: m_text.Append(p_value.val != 0.0 ? "true" : "false"); return true;
-    case ValueKind::Ref: WriteString(JsonRefMarker(p_value).c_str()); return true;
-    default: break;  // undefined, vectors, accessors, null, iterators
+    case ValueKind::Bool:
+      m_text.Append(p_value.val != 0.0 ? "true" : "false");
+      return true;
+    case ValueKind::Ref:
+      WriteString(JsonRefMarker(p_value).c_str());
+      return true;
+    default:
+      break;  // undefined, vectors, accessors, null, iterators
   }
   m_text.Append("null");
   return true;
@@ -217,8 +231,8 @@ bool JsonWriter::WriteStruct(VVObjectBase* p_object, int p_level) {
   return true;
 }
 
-bool JsonWriter::WriteMembers(VVObjectBase* p_holder, VVObjectBase* p_object, size_t p_struct_mark, int p_level,
-                              bool& r_first) {
+bool JsonWriter::WriteMembers(VVObjectBase* p_holder, VVObjectBase* p_object, size_t p_struct_mark,
+                              int p_level, bool& r_first) {
   if (!p_holder->m_variables) return true;
   // The slots written are kept (from p_struct_mark on) to find names met again in prototypes.
   const bool own = p_holder == p_object;
@@ -251,14 +265,30 @@ void JsonWriter::WriteString(const char* p_text) {
     const auto byte = static_cast<unsigned char>(*at);
     const char* escape = nullptr;
     switch (byte) {
-      case '\b': escape = "\\b"; break;
-      case '\n': escape = "\\n"; break;
-      case '\r': escape = "\\r"; break;
-      case '\t': escape = "\\t"; break;
-      case '\f': escape = "\\f"; break;
-      case '"': escape = "\\\""; break;
-      case '\\': escape = "\\\\"; break;
-      case '/': escape = "\\/"; break;
+      case '\b':
+        escape = "\\b";
+        break;
+      case '\n':
+        escape = "\\n";
+        break;
+      case '\r':
+        escape = "\\r";
+        break;
+      case '\t':
+        escape = "\\t";
+        break;
+      case '\f':
+        escape = "\\f";
+        break;
+      case '"':
+        escape = "\\\"";
+        break;
+      case '\\':
+        escape = "\\\\";
+        break;
+      case '/':
+        escape = "\\/";
+        break;
       default:
         if (byte >= ' ') continue;
         break;

@@ -35,14 +35,19 @@ const char* PathListAdd(PathList* p_list, const char* p_path, bool p_directory) 
   auto* entry = new AllowedPath{nullptr, new char[std::strlen(p_path) + 1], p_directory};
   std::strcpy(entry->path, p_path);
   entry->next = p_list->load(std::memory_order_relaxed);
-  while (!p_list->compare_exchange_weak(entry->next, entry, std::memory_order_release, std::memory_order_relaxed)) {
+  while (!p_list->compare_exchange_weak(entry->next, entry, std::memory_order_release,
+                                        std::memory_order_relaxed)) {
   }
   return entry->path;
 }
 
-bool PathListMatches(const PathList& p_list, const char* p_path) { return Matches(p_list, p_path, true); }
+bool PathListMatches(const PathList& p_list, const char* p_path) {
+  return Matches(p_list, p_path, true);
+}
 
-bool PathListMatchesDirectory(const PathList& p_list, const char* p_path) { return Matches(p_list, p_path, false); }
+bool PathListMatchesDirectory(const PathList& p_list, const char* p_path) {
+  return Matches(p_list, p_path, false);
+}
 
 PathList& ReadAllowList() {
   return DataSystem::State().allowed_paths.read;

@@ -52,10 +52,12 @@ EntryInfo DescribeEntry(zip_t* p_archive, zip_uint64_t p_index) {
   info.name = name ? name : "";
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(p_archive, p_index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) info.size = int64_t(stat.size);
+  if (zip_stat_index(p_archive, p_index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+    info.size = int64_t(stat.size);
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(p_archive, p_index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+  if (zip_file_get_external_attributes(p_archive, p_index, 0, &system, &attributes) == 0 &&
+      system == ZIP_OPSYS_UNIX)
     info.is_link = S_ISLNK((attributes >> kUnixTypeShift) & S_IFMT);
   return info;
 }
@@ -108,14 +110,15 @@ bool IsSafeEntryName(const std::string& p_name) {
   return true;
 }
 
-UnpackResult UnpackArchive(std::span<const uint8_t> p_bytes, const std::string& p_folder, const char* p_archive,
-                           const UnpackLimits& p_limits) {
+UnpackResult UnpackArchive(std::span<const uint8_t> p_bytes, const std::string& p_folder,
+                           const char* p_archive, const UnpackLimits& p_limits) {
   UnpackResult result;
   ArchiveReader reader(p_bytes);
   zip_t* archive = reader.Get();
   const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : -1;
   if (!archive || p_folder.empty() || !FitsLimits(archive, count, p_limits)) {
-    platform::ReleaseConsole().OutputError("Unable to open %s for decompression\n", p_archive ? p_archive : "");
+    platform::ReleaseConsole().OutputError("Unable to open %s for decompression\n",
+                                           p_archive ? p_archive : "");
     return result;
   }
   result.opened = true;
@@ -125,7 +128,8 @@ UnpackResult UnpackArchive(std::span<const uint8_t> p_bytes, const std::string& 
     const EntryInfo info = DescribeEntry(archive, zip_uint64_t(i));
     const std::string path = p_folder + "/" + info.name;
     if (!IsSafeEntryName(info.name) || info.is_link) {
-      platform::ReleaseConsole().Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", path.c_str());
+      platform::ReleaseConsole().Output("UNZIP: Suspicious zip entry file will be ignored: %s\n",
+                                        path.c_str());
       ++result.failed;
       continue;
     }
@@ -151,7 +155,8 @@ int32_t UnzipToDirectory(const char* p_archive, const char* p_destination) {
   unsigned char* bytes =
       FileExistsInSaveArea(p_archive) ? ReadSaveAreaFile(p_archive, &size) : ReadBundleFile(p_archive, &size);
   if (!bytes) {
-    platform::ReleaseConsole().OutputError("Unable to open %s for decompression\n", p_archive ? p_archive : "");
+    platform::ReleaseConsole().OutputError("Unable to open %s for decompression\n",
+                                           p_archive ? p_archive : "");
     return 0;
   }
   UnpackResult result = UnpackArchive(std::span<const uint8_t>(bytes, size_t(size)), folder, p_archive);

@@ -36,7 +36,8 @@ class UnzipRequest final : public HTTP_REQ_CONTEXT {
     if (request->state == int32_t(RequestState::Complete)) return;
     int32_t size = 0;
     const char* name = request->archive.c_str();
-    unsigned char* bytes = FileExistsInSaveArea(name) ? ReadSaveAreaFile(name, &size) : ReadBundleFile(name, &size);
+    unsigned char* bytes =
+        FileExistsInSaveArea(name) ? ReadSaveAreaFile(name, &size) : ReadBundleFile(name, &size);
     if (!bytes) {
       platform::ReleaseConsole().OutputError("Couldn't load zip file: %s\n", name);
     } else {
@@ -84,6 +85,8 @@ const DsBuiltinRow kZipRows[] = {
 
 }  // namespace
 
-std::span<const DsBuiltinRow> ZipBuiltins() { return kZipRows; }
+std::span<const DsBuiltinRow> ZipBuiltins() {
+  return kZipRows;
+}
 
 }  // namespace data

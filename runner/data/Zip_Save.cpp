@@ -87,7 +87,9 @@ std::optional<std::string> BuildArchive(const std::vector<std::pair<std::string,
 class ZipSaveRequest final : public HTTP_REQ_CONTEXT {
  public:
   ZipSaveRequest(VVZipFile* p_zip, std::string p_output)
-      : HTTP_REQ_CONTEXT(nullptr, 0, Finish, EndSave, nullptr, false), zip(p_zip), output(std::move(p_output)) {
+      : HTTP_REQ_CONTEXT(nullptr, 0, Finish, EndSave, nullptr, false),
+        zip(p_zip),
+        output(std::move(p_output)) {
     per_frame = Process;
   }
 
@@ -103,9 +105,11 @@ class ZipSaveRequest final : public HTTP_REQ_CONTEXT {
     for (const VVZipFile::Entry& entry : request->zip->entries) {
       const char* source = entry.source.c_str();
       int32_t size = 0;
-      unsigned char* bytes = FileExistsInSaveArea(source) ? ReadSaveAreaFile(source, &size) : ReadBundleFile(source, &size);
+      unsigned char* bytes =
+          FileExistsInSaveArea(source) ? ReadSaveAreaFile(source, &size) : ReadBundleFile(source, &size);
       if (!bytes) {
-        platform::ReleaseConsole().OutputError("Couldn't load file: %s to add to zip: %s\n", source, request->output.c_str());
+        platform::ReleaseConsole().OutputError("Couldn't load file: %s to add to zip: %s\n", source,
+                                               request->output.c_str());
         return;
       }
       files.emplace_back(entry.name, std::string(reinterpret_cast<const char*>(bytes), size_t(size)));
@@ -113,7 +117,8 @@ class ZipSaveRequest final : public HTTP_REQ_CONTEXT {
     }
     std::optional<std::string> archive = BuildArchive(files);
     if (!archive) {
-      platform::ReleaseConsole().OutputError("Couldn't finish creation of zip: %s\n", request->output.c_str());
+      platform::ReleaseConsole().OutputError("Couldn't finish creation of zip: %s\n",
+                                             request->output.c_str());
       return;
     }
     if (archive->size() > size_t(std::numeric_limits<int32_t>::max()) ||
@@ -157,7 +162,8 @@ DS_BUILTIN(ZipCreate) {
     const int32_t level = script::ArgumentToInt32(p_args, 0);
     if (level < 0 || level > kMaximumLevel)
       platform::ReleaseConsole().Output(
-          "zip_create() - compression level must be between 0 and 9 but specified value was %d - reverting to "
+          "zip_create() - compression level must be between 0 and 9 but specified value was %d - reverting "
+          "to "
           "default\n",
           level);
   }
@@ -166,11 +172,13 @@ DS_BUILTIN(ZipCreate) {
 
 DS_BUILTIN(ZipAddFile) {
   script::RValueSetReal(&r_result, 0);
-  if (p_argc < 3) return script::ReportRuntimeError("zip_add_file() - wrong number of arguments passed to function");
+  if (p_argc < 3)
+    return script::ReportRuntimeError("zip_add_file() - wrong number of arguments passed to function");
   VVZipFile* zip = ZipArgument(p_args, 0);
   if (!zip) return script::ReportRuntimeError("zip_add_file() - first argument should be zip file object");
   if (!script::IsKind(p_args[1], script::ValueKind::String))
-    return script::ReportRuntimeError("zip_add_file() - second argument should be path to destination location in zip file");
+    return script::ReportRuntimeError(
+        "zip_add_file() - second argument should be path to destination location in zip file");
   if (!script::IsKind(p_args[2], script::ValueKind::String))
     return script::ReportRuntimeError("zip_add_file() - third argument should be path to source file");
   if (zip->is_saving)
@@ -185,7 +193,8 @@ DS_BUILTIN(ZipSave) {
   if (IsBufferGroupOpen())
     return script::ReportRuntimeError(
         "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
-  if (p_argc != 2) return script::ReportRuntimeError("zip_save() - wrong number of arguments passed to function");
+  if (p_argc != 2)
+    return script::ReportRuntimeError("zip_save() - wrong number of arguments passed to function");
   VVZipFile* zip = ZipArgument(p_args, 0);
   if (!zip) return script::ReportRuntimeError("zip_save() - first argument should be zip file object");
   if (!script::IsKind(p_args[1], script::ValueKind::String))
@@ -208,6 +217,8 @@ const DsBuiltinRow kZipSaveRows[] = {
 
 }  // namespace
 
-std::span<const DsBuiltinRow> ZipSaveBuiltins() { return kZipSaveRows; }
+std::span<const DsBuiltinRow> ZipSaveBuiltins() {
+  return kZipSaveRows;
+}
 
 }  // namespace data

@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kAlphaMask = 0xFF000000;
 constexpr uint32_t kSmoothStep = 0x20;
 
-bool IsTransparent(uint32_t p_pixel) { return p_pixel < 0x1000000; }
+bool IsTransparent(uint32_t p_pixel) {
+  return p_pixel < 0x1000000;
+}
 
 // A 32-bit copy of a bitmap of another format. Bitmaps here carry no palette, so 1-, 4- and
 // 8-bit samples are grey levels; 15- and 16-bit samples are 5-5-5 and 5-6-5 colour.
@@ -95,7 +97,8 @@ CBitmap32 CBitmap32::FromPixels(std::vector<uint32_t> p_pixels, int32_t p_width,
 CBitmap32 CBitmap32::FromColour(int32_t p_width, int32_t p_height, uint32_t p_colour) {
   const int32_t width = std::max(p_width, 1);
   const int32_t height = std::max(p_height, 1);
-  const uint32_t word = kAlphaMask | (p_colour & 0xFF) << 16 | (p_colour & 0xFF00) | ((p_colour >> 16) & 0xFF);
+  const uint32_t word =
+      kAlphaMask | (p_colour & 0xFF) << 16 | (p_colour & 0xFF00) | ((p_colour >> 16) & 0xFF);
   return FromPixels(std::vector<uint32_t>(size_t(width) * size_t(height), word), width, height);
 }
 
@@ -107,7 +110,8 @@ CBitmap32 CBitmap32::FromRegion(const CBitmap32& p_source, int32_t p_x, int32_t 
   }
   std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
   for (int32_t row = 0; row < p_height; ++row) {
-    const uint32_t* from = p_source.m_pixels.data() + size_t(p_y + row) * size_t(p_source.m_width) + size_t(p_x);
+    const uint32_t* from =
+        p_source.m_pixels.data() + size_t(p_y + row) * size_t(p_source.m_width) + size_t(p_x);
     std::copy_n(from, p_width, pixels.data() + size_t(row) * size_t(p_width));
   }
   return FromPixels(std::move(pixels), p_width, p_height);
@@ -126,7 +130,8 @@ CBitmap32 CBitmap32::FromTBitmapRGB(TBitmap& p_bitmap, bool p_remove_background,
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* in = rows + size_t(y) * size_t(pitch);
     for (int32_t x = 0; x < width; ++x, in += step)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = kAlphaMask | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+      pixels[size_t(y) * size_t(width) + size_t(x)] =
+          kAlphaMask | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
   }
   CBitmap32 bitmap = FromPixels(std::move(pixels), width, height);
   if (p_remove_background) bitmap.RemoveBackground(p_smooth);
@@ -150,13 +155,15 @@ CBitmap32 CBitmap32::FromTBitmap32(TBitmap& p_bitmap, bool p_remove_background, 
   if (rows == nullptr || width <= 0 || height <= 0) return {};
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
   for (int32_t y = 0; y < height; ++y)
-    std::memcpy(pixels.data() + size_t(y) * size_t(width), rows + size_t(y) * size_t(pitch), size_t(width) * 4);
+    std::memcpy(pixels.data() + size_t(y) * size_t(width), rows + size_t(y) * size_t(pitch),
+                size_t(width) * 4);
   CBitmap32 bitmap = FromPixels(std::move(pixels), width, height);
   if (p_remove_background) bitmap.RemoveBackground(p_smooth);
   return bitmap;
 }
 
-CBitmap32 CBitmap32::FromImage(TBitmap& p_bitmap, bool p_remove_background, bool p_smooth, bool p_keep_alpha) {
+CBitmap32 CBitmap32::FromImage(TBitmap& p_bitmap, bool p_remove_background, bool p_smooth,
+                               bool p_keep_alpha) {
   return p_keep_alpha ? FromTBitmap32(p_bitmap, p_remove_background, p_smooth)
                       : FromTBitmap(p_bitmap, p_remove_background, p_smooth);
 }
@@ -206,7 +213,8 @@ void CBitmap32::RemoveBackground(bool p_smooth) {
 }
 
 OpaqueBounds CBitmap32::GetOpaqueBounds() const {
-  if (!m_valid || m_width <= 0 || m_height <= 0 || m_pixels.size() < size_t(m_width) * size_t(m_height)) return {};
+  if (!m_valid || m_width <= 0 || m_height <= 0 || m_pixels.size() < size_t(m_width) * size_t(m_height))
+    return {};
   int32_t left = m_width, top = m_height, right = -1, bottom = -1;
   // Each row is read from both ends only as far as its first opaque pixel: a row adds nothing
   // to the box between those two.
@@ -247,7 +255,8 @@ void CBitmap32::Resize(int32_t p_width, int32_t p_height) {
     for (int32_t column = 0; column < p_width; ++column) {
       const int64_t sx = int64_t{m_width} * column / p_width;
       if (sx < m_width && sy < m_height)
-        pixels[size_t(row) * size_t(p_width) + size_t(column)] = m_pixels[size_t(sy) * size_t(m_width) + size_t(sx)];
+        pixels[size_t(row) * size_t(p_width) + size_t(column)] =
+            m_pixels[size_t(sy) * size_t(m_width) + size_t(sx)];
     }
   }
   m_pixels = std::move(pixels);

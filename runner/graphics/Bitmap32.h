@@ -38,8 +38,8 @@ class CBitmap32 {
   // At least 1 x 1; every pixel 0xFF000000 | red << 16 | green << 8 | blue of the BGR colour.
   [[nodiscard]] static CBitmap32 FromColour(int32_t p_width, int32_t p_height, uint32_t p_colour);
   // A copy of the rectangle; invalid when the source is invalid or the rectangle leaves it.
-  [[nodiscard]] static CBitmap32 FromRegion(const CBitmap32& p_source, int32_t p_x, int32_t p_y, int32_t p_width,
-                                            int32_t p_height);
+  [[nodiscard]] static CBitmap32 FromRegion(const CBitmap32& p_source, int32_t p_x, int32_t p_y,
+                                            int32_t p_width, int32_t p_height);
   // 24- or 32-bit bitmaps as opaque pixels from their first three bytes; other formats invalid.
   [[nodiscard]] static CBitmap32 FromTBitmapRGB(TBitmap& p_bitmap, bool p_remove_background, bool p_smooth);
   // Any format: 24 and 32 bits directly, others through a converted copy.
@@ -49,7 +49,8 @@ class CBitmap32 {
   [[nodiscard]] static CBitmap32 FromImage(TBitmap& p_bitmap, bool p_remove_background, bool p_smooth,
                                            bool p_keep_alpha);
   // Adopts p_width x p_height pixels (valid when the count matches and both sides are above 0).
-  [[nodiscard]] static CBitmap32 FromPixels(std::vector<uint32_t> p_pixels, int32_t p_width, int32_t p_height);
+  [[nodiscard]] static CBitmap32 FromPixels(std::vector<uint32_t> p_pixels, int32_t p_width,
+                                            int32_t p_height);
 
   [[nodiscard]] bool IsValid() const { return m_valid; }
   [[nodiscard]] int32_t GetWidth() const { return m_width; }

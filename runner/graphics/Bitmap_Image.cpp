@@ -67,7 +67,8 @@ uint32_t Get(const std::vector<uint8_t>& p_block, size_t p_at, int p_bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeBitmapBlock(int32_t p_width, int32_t p_height, uint16_t p_bits_per_pixel, int32_t p_pitch) {
+std::vector<uint8_t> MakeBitmapBlock(int32_t p_width, int32_t p_height, uint16_t p_bits_per_pixel,
+                                     int32_t p_pitch) {
   std::vector<uint8_t> block(kBitmapHeaderSize + size_t(p_pitch) * size_t(p_height), 0);
   Put(block, kOffsetAt, kBitmapHeaderSize, 4);
   Put(block, 12, 40, 4);

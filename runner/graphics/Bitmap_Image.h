@@ -34,8 +34,8 @@ enum class BitmapFormat : int32_t {
 inline constexpr size_t kBitmapHeaderSize = 52;
 
 // A block of kBitmapHeaderSize + pitch x height bytes with the header filled in.
-[[nodiscard]] std::vector<uint8_t> MakeBitmapBlock(int32_t p_width, int32_t p_height, uint16_t p_bits_per_pixel,
-                                                   int32_t p_pitch);
+[[nodiscard]] std::vector<uint8_t> MakeBitmapBlock(int32_t p_width, int32_t p_height,
+                                                   uint16_t p_bits_per_pixel, int32_t p_pitch);
 
 class TBitmap {
  public:
@@ -79,8 +79,8 @@ class TBitmap {
 class BitmapLoader {
  public:
   // A loader of one frame holding a copy of p_width x p_height pixels.
-  [[nodiscard]] static std::unique_ptr<BitmapLoader> CreateFromPixels(const uint32_t* p_pixels, int32_t p_width,
-                                                                      int32_t p_height);
+  [[nodiscard]] static std::unique_ptr<BitmapLoader> CreateFromPixels(const uint32_t* p_pixels,
+                                                                      int32_t p_width, int32_t p_height);
   [[nodiscard]] bool IsMultiFrame() const { return false; }
   [[nodiscard]] int32_t FrameCount() const { return m_frames; }
   // A new bitmap of frame p_index, or null when there is no such frame.

@@ -58,12 +58,24 @@ uint32_t HSVToColour(Hsv p_hsv) {
     const float q = (1.0f - f * s) * v;
     const float t = (1.0f - (1.0f - f) * s) * v;
     switch (sector) {
-      case 0: red = v, green = t, blue = p; break;
-      case 1: red = q, green = v, blue = p; break;
-      case 2: red = p, green = v, blue = t; break;
-      case 3: red = p, green = q, blue = v; break;
-      case 4: red = t, green = p, blue = v; break;
-      default: red = v, green = p, blue = q; break;
+      case 0:
+        red = v, green = t, blue = p;
+        break;
+      case 1:
+        red = q, green = v, blue = p;
+        break;
+      case 2:
+        red = p, green = v, blue = t;
+        break;
+      case 3:
+        red = p, green = q, blue = v;
+        break;
+      case 4:
+        red = t, green = p, blue = v;
+        break;
+      default:
+        red = v, green = p, blue = q;
+        break;
     }
   }
   return ChannelByte(red) | ChannelByte(green) << 8 | ChannelByte(blue) << 16;
@@ -85,7 +97,8 @@ uint32_t MergeColour(uint32_t p_a, uint32_t p_b, float p_amount) {
 
 uint32_t MultiplyColour(uint32_t p_a, uint32_t p_b) {
   uint32_t result = 0;
-  for (int shift = 0; shift < 24; shift += 8) result |= (((p_a >> shift) & 0xFF) * ((p_b >> shift) & 0xFF) / 255) << shift;
+  for (int shift = 0; shift < 24; shift += 8)
+    result |= (((p_a >> shift) & 0xFF) * ((p_b >> shift) & 0xFF) / 255) << shift;
   return result;
 }
 

@@ -17,9 +17,15 @@ struct Hsv {
   float hue = 0, saturation = 0, value = 0;
 };
 
-[[nodiscard]] constexpr uint32_t ColourGetRed(uint32_t p_colour) { return p_colour & 0xFF; }
-[[nodiscard]] constexpr uint32_t ColourGetGreen(uint32_t p_colour) { return (p_colour >> 8) & 0xFF; }
-[[nodiscard]] constexpr uint32_t ColourGetBlue(uint32_t p_colour) { return (p_colour >> 16) & 0xFF; }
+[[nodiscard]] constexpr uint32_t ColourGetRed(uint32_t p_colour) {
+  return p_colour & 0xFF;
+}
+[[nodiscard]] constexpr uint32_t ColourGetGreen(uint32_t p_colour) {
+  return (p_colour >> 8) & 0xFF;
+}
+[[nodiscard]] constexpr uint32_t ColourGetBlue(uint32_t p_colour) {
+  return (p_colour >> 16) & 0xFF;
+}
 // red + green x 256 + blue x 65536 without masking: a channel above 255 spills over.
 [[nodiscard]] constexpr int64_t MakeColourRGB(int32_t p_red, int32_t p_green, int32_t p_blue) {
   return int64_t{p_red} + int64_t{p_green} * 256 + int64_t{p_blue} * 65536;

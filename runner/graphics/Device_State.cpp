@@ -258,11 +258,14 @@ void LightColour(uint32_t p_colour, float* out_colour) {
   out_colour[3] = 1.0f;
 }
 
-bool IsLightIndex(int32_t p_index) { return p_index >= 0 && p_index < kLightCount; }
+bool IsLightIndex(int32_t p_index) {
+  return p_index >= 0 && p_index < kLightCount;
+}
 
 }  // namespace
 
-void StateManager::SetDirectionalLight(int32_t p_index, float p_dx, float p_dy, float p_dz, uint32_t p_colour) {
+void StateManager::SetDirectionalLight(int32_t p_index, float p_dx, float p_dy, float p_dz,
+                                       uint32_t p_colour) {
   if (!IsLightIndex(p_index)) return;
   LightState::Light& light = m_lights.lights[size_t(p_index)];
   light.point = false;
@@ -273,7 +276,8 @@ void StateManager::SetDirectionalLight(int32_t p_index, float p_dx, float p_dy, 
   m_dirty |= kDirtyLights;
 }
 
-void StateManager::SetPointLight(int32_t p_index, float p_x, float p_y, float p_z, float p_range, uint32_t p_colour) {
+void StateManager::SetPointLight(int32_t p_index, float p_x, float p_y, float p_z, float p_range,
+                                 uint32_t p_colour) {
   if (!IsLightIndex(p_index)) return;
   LightState::Light& light = m_lights.lights[size_t(p_index)];
   light.point = true;

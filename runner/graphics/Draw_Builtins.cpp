@@ -18,29 +18,45 @@ using script::RValue;
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-DrawState& D() { return Graphics::Get()->draw; }
-float F(const RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
+DrawState& D() {
+  return Graphics::Get()->draw;
+}
+float F(const RValue* p_args, int p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
 // The outline switch: exactly 1 means outline.
-bool Outline(const RValue* p_args, int p_index) { return script::ArgumentToReal(p_args, p_index) == 1.0; }
+bool Outline(const RValue* p_args, int p_index) {
+  return script::ArgumentToReal(p_args, p_index) == 1.0;
+}
 
 // ---- Shapes -----------------------------------------------------------------------------------
 
-GRAPHICS_BUILTIN(DrawPoint) { D().Point(F(p_args, 0), F(p_args, 1)); }
-GRAPHICS_BUILTIN(DrawPointColour) { D().PointColour(F(p_args, 0), F(p_args, 1), ColourArg(p_args, 2)); }
-GRAPHICS_BUILTIN(DrawLine) { D().Line(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3)); }
-GRAPHICS_BUILTIN(DrawLineColour) {
-  D().LineColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), ColourArg(p_args, 4), ColourArg(p_args, 5));
+GRAPHICS_BUILTIN(DrawPoint) {
+  D().Point(F(p_args, 0), F(p_args, 1));
 }
-GRAPHICS_BUILTIN(DrawLineWidth) { D().LineWidth(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4)); }
+GRAPHICS_BUILTIN(DrawPointColour) {
+  D().PointColour(F(p_args, 0), F(p_args, 1), ColourArg(p_args, 2));
+}
+GRAPHICS_BUILTIN(DrawLine) {
+  D().Line(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3));
+}
+GRAPHICS_BUILTIN(DrawLineColour) {
+  D().LineColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), ColourArg(p_args, 4),
+                 ColourArg(p_args, 5));
+}
+GRAPHICS_BUILTIN(DrawLineWidth) {
+  D().LineWidth(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4));
+}
 GRAPHICS_BUILTIN(DrawLineWidthColour) {
-  D().LineWidthColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), ColourArg(p_args, 5),
-                      ColourArg(p_args, 6));
+  D().LineWidthColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4),
+                      ColourArg(p_args, 5), ColourArg(p_args, 6));
 }
 GRAPHICS_BUILTIN(DrawRectangle) {
   D().Rectangle(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), Outline(p_args, 4));
 }
 GRAPHICS_BUILTIN(DrawRectangleColour) {
-  const uint32_t colours[4] = {ColourArg(p_args, 4), ColourArg(p_args, 5), ColourArg(p_args, 6), ColourArg(p_args, 7)};
+  const uint32_t colours[4] = {ColourArg(p_args, 4), ColourArg(p_args, 5), ColourArg(p_args, 6),
+                               ColourArg(p_args, 7)};
   D().RectangleColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), colours, Outline(p_args, 8));
 }
 GRAPHICS_BUILTIN(DrawRoundRect) {
@@ -58,12 +74,16 @@ GRAPHICS_BUILTIN(DrawRoundRectColourExt) {
   D().RoundRectColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
                       ColourArg(p_args, 6), ColourArg(p_args, 7), Outline(p_args, 8));
 }
-GRAPHICS_BUILTIN(DrawEllipse) { D().Ellipse(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), Outline(p_args, 4)); }
-GRAPHICS_BUILTIN(DrawEllipseColour) {
-  D().EllipseColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), ColourArg(p_args, 4), ColourArg(p_args, 5),
-                    Outline(p_args, 6));
+GRAPHICS_BUILTIN(DrawEllipse) {
+  D().Ellipse(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), Outline(p_args, 4));
 }
-GRAPHICS_BUILTIN(DrawCircle) { D().Circle(F(p_args, 0), F(p_args, 1), F(p_args, 2), Outline(p_args, 3)); }
+GRAPHICS_BUILTIN(DrawEllipseColour) {
+  D().EllipseColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), ColourArg(p_args, 4),
+                    ColourArg(p_args, 5), Outline(p_args, 6));
+}
+GRAPHICS_BUILTIN(DrawCircle) {
+  D().Circle(F(p_args, 0), F(p_args, 1), F(p_args, 2), Outline(p_args, 3));
+}
 GRAPHICS_BUILTIN(DrawCircleColour) {
   D().CircleColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), ColourArg(p_args, 3), ColourArg(p_args, 4),
                    Outline(p_args, 5));
@@ -74,12 +94,15 @@ GRAPHICS_BUILTIN(DrawTriangle) {
 }
 GRAPHICS_BUILTIN(DrawTriangleColour) {
   const uint32_t colours[3] = {ColourArg(p_args, 6), ColourArg(p_args, 7), ColourArg(p_args, 8)};
-  D().TriangleColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5), colours,
-                     Outline(p_args, 9));
+  D().TriangleColour(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
+                     colours, Outline(p_args, 9));
 }
-GRAPHICS_BUILTIN(DrawArrow) { D().Arrow(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4)); }
+GRAPHICS_BUILTIN(DrawArrow) {
+  D().Arrow(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4));
+}
 GRAPHICS_BUILTIN(DrawButton) {
-  D().Button(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), script::ArgumentToReal(p_args, 4) == 1.0);
+  D().Button(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3),
+             script::ArgumentToReal(p_args, 4) == 1.0);
 }
 GRAPHICS_BUILTIN(DrawHealthbar) {
   const uint32_t low = ColourArg(p_args, 6), high = ColourArg(p_args, 7);
@@ -91,7 +114,9 @@ GRAPHICS_BUILTIN(DrawHealthbar) {
 
 // ---- User primitives --------------------------------------------------------------------------
 
-GRAPHICS_BUILTIN(PrimitiveBegin) { (void)D().PrimitiveBegin(script::ArgumentToInt32(p_args, 0), -1, nullptr); }
+GRAPHICS_BUILTIN(PrimitiveBegin) {
+  (void)D().PrimitiveBegin(script::ArgumentToInt32(p_args, 0), -1, nullptr);
+}
 GRAPHICS_BUILTIN(PrimitiveBeginTexture) {
   const int32_t kind = script::ArgumentToInt32(p_args, 0);
   if (script::IsKind(p_args[1], script::ValueKind::Ptr)) {
@@ -103,7 +128,9 @@ GRAPHICS_BUILTIN(PrimitiveBeginTexture) {
 uint32_t GivenColour(const RValue* p_args, int p_colour, int p_alpha) {
   return AlphaToByte(F(p_args, p_alpha)) << 24 | (ColourArg(p_args, p_colour) & 0xFFFFFF);
 }
-GRAPHICS_BUILTIN(Vertex) { D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), 0, 0, D().ColourWord(), false); }
+GRAPHICS_BUILTIN(Vertex) {
+  D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), 0, 0, D().ColourWord(), false);
+}
 GRAPHICS_BUILTIN(VertexColour) {
   D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), 0, 0, GivenColour(p_args, 2, 3), false);
 }
@@ -111,20 +138,29 @@ GRAPHICS_BUILTIN(VertexTexture) {
   D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), D().ColourWord(), true);
 }
 GRAPHICS_BUILTIN(VertexTextureColour) {
-  D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), GivenColour(p_args, 4, 5), true);
+  D().PrimitiveVertex(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), GivenColour(p_args, 4, 5),
+                      true);
 }
-GRAPHICS_BUILTIN(PrimitiveEnd) { D().PrimitiveEnd(); }
+GRAPHICS_BUILTIN(PrimitiveEnd) {
+  D().PrimitiveEnd();
+}
 
 // ---- Clears and pixel reads ---------------------------------------------------------------------
 
-GRAPHICS_BUILTIN(DrawClear) { D().Clear(ColourArg(p_args, 0) | 0xFF000000u); }
-GRAPHICS_BUILTIN(DrawClearAlpha) { D().ClearAlpha(ColourArg(p_args, 0), F(p_args, 1)); }
+GRAPHICS_BUILTIN(DrawClear) {
+  D().Clear(ColourArg(p_args, 0) | 0xFF000000u);
+}
+GRAPHICS_BUILTIN(DrawClearAlpha) {
+  D().ClearAlpha(ColourArg(p_args, 0), F(p_args, 1));
+}
 GRAPHICS_BUILTIN(DrawClearDepth) {
-  if (p_argc != 1) return script::ReportRuntimeError("draw_clear_depth() - should be passed a single parameter");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("draw_clear_depth() - should be passed a single parameter");
   D().ClearDepth(F(p_args, 0));
 }
 GRAPHICS_BUILTIN(DrawClearStencil) {
-  if (p_argc != 1) return script::ReportRuntimeError("draw_clear_stencil() - should be passed a single parameter");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("draw_clear_stencil() - should be passed a single parameter");
   D().ClearStencil(script::ArgumentToInt32(p_args, 0));
 }
 GRAPHICS_BUILTIN(DrawClearExt) {
@@ -162,25 +198,55 @@ GRAPHICS_BUILTIN(DrawGetPixel) {
 
 // ---- Draw state -------------------------------------------------------------------------------
 
-GRAPHICS_BUILTIN(DrawSetColour) { D().SetColour(ColourArg(p_args, 0)); }
-GRAPHICS_BUILTIN(DrawGetColour) { SetReal(r_result, D().ColourWord() & 0xFFFFFF); }
-GRAPHICS_BUILTIN(DrawSetAlpha) { D().SetAlpha(F(p_args, 0)); }
-GRAPHICS_BUILTIN(DrawGetAlpha) { SetReal(r_result, D().Alpha()); }
-GRAPHICS_BUILTIN(DrawSetCirclePrecision) { D().SetCirclePrecision(script::ArgumentToInt32(p_args, 0)); }
-GRAPHICS_BUILTIN(DrawGetCirclePrecision) { SetReal(r_result, D().CirclePrecision()); }
-GRAPHICS_BUILTIN(DrawEnableDrawEvent) { D().draw_event_enabled = script::ArgumentToBool(p_args, 0); }
-GRAPHICS_BUILTIN(ShaderEnableCornerId) { D().corner_id = script::ArgumentToBool(p_args, 0); }
-GRAPHICS_BUILTIN(DrawEnableSvgAa) { D().svg_aa = script::ArgumentToBool(p_args, 0); }
-GRAPHICS_BUILTIN(DrawEnableSwfAa) { D().swf_aa = script::ArgumentToBool(p_args, 0); }
-GRAPHICS_BUILTIN(DrawSetSvgAaLevel) { D().svg_aa_level = std::clamp(F(p_args, 0), 0.0f, 1.0f); }
-GRAPHICS_BUILTIN(DrawSetSwfAaLevel) { D().swf_aa_level = std::clamp(F(p_args, 0), 0.0f, 1.0f); }
-GRAPHICS_BUILTIN(DrawGetSvgAaLevel) { SetReal(r_result, D().svg_aa_level); }
-GRAPHICS_BUILTIN(DrawGetSwfAaLevel) { SetReal(r_result, D().swf_aa_level); }
+GRAPHICS_BUILTIN(DrawSetColour) {
+  D().SetColour(ColourArg(p_args, 0));
+}
+GRAPHICS_BUILTIN(DrawGetColour) {
+  SetReal(r_result, D().ColourWord() & 0xFFFFFF);
+}
+GRAPHICS_BUILTIN(DrawSetAlpha) {
+  D().SetAlpha(F(p_args, 0));
+}
+GRAPHICS_BUILTIN(DrawGetAlpha) {
+  SetReal(r_result, D().Alpha());
+}
+GRAPHICS_BUILTIN(DrawSetCirclePrecision) {
+  D().SetCirclePrecision(script::ArgumentToInt32(p_args, 0));
+}
+GRAPHICS_BUILTIN(DrawGetCirclePrecision) {
+  SetReal(r_result, D().CirclePrecision());
+}
+GRAPHICS_BUILTIN(DrawEnableDrawEvent) {
+  D().draw_event_enabled = script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(ShaderEnableCornerId) {
+  D().corner_id = script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(DrawEnableSvgAa) {
+  D().svg_aa = script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(DrawEnableSwfAa) {
+  D().swf_aa = script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(DrawSetSvgAaLevel) {
+  D().svg_aa_level = std::clamp(F(p_args, 0), 0.0f, 1.0f);
+}
+GRAPHICS_BUILTIN(DrawSetSwfAaLevel) {
+  D().swf_aa_level = std::clamp(F(p_args, 0), 0.0f, 1.0f);
+}
+GRAPHICS_BUILTIN(DrawGetSvgAaLevel) {
+  SetReal(r_result, D().svg_aa_level);
+}
+GRAPHICS_BUILTIN(DrawGetSwfAaLevel) {
+  SetReal(r_result, D().swf_aa_level);
+}
 GRAPHICS_BUILTIN(DrawEnableSkeletonBlendModes) {
   D().skeleton_blend_modes = script::ArgumentToBool(p_args, 0);
   SetReal(r_result, -1);
 }
-GRAPHICS_BUILTIN(DrawGetEnableSkeletonBlendModes) { SetReal(r_result, D().skeleton_blend_modes ? 1 : 0); }
+GRAPHICS_BUILTIN(DrawGetEnableSkeletonBlendModes) {
+  SetReal(r_result, D().skeleton_blend_modes ? 1 : 0);
+}
 
 // ---- Surfaces ---------------------------------------------------------------------------------
 
@@ -191,7 +257,9 @@ int32_t DrawnSurface(const RValue* p_args) {
   script::ReportRuntimeError(kNoSurface);
   return -1;
 }
-SurfaceTable& S() { return Graphics::Get()->surfaces; }
+SurfaceTable& S() {
+  return Graphics::Get()->surfaces;
+}
 
 GRAPHICS_BUILTIN(DrawSurface) {
   const int32_t id = DrawnSurface(p_args);
@@ -200,12 +268,13 @@ GRAPHICS_BUILTIN(DrawSurface) {
 GRAPHICS_BUILTIN(DrawSurfaceExt) {
   const int32_t id = DrawnSurface(p_args);
   if (id >= 0)
-    S().DrawExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5), ColourArg(p_args, 6),
-                F(p_args, 7));
+    S().DrawExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
+                ColourArg(p_args, 6), F(p_args, 7));
 }
 GRAPHICS_BUILTIN(DrawSurfaceStretched) {
   const int32_t id = DrawnSurface(p_args);
-  if (id >= 0) S().DrawStretchedExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), kWhite, D().Alpha());
+  if (id >= 0)
+    S().DrawStretchedExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), kWhite, D().Alpha());
 }
 GRAPHICS_BUILTIN(DrawSurfaceStretchedExt) {
   const int32_t id = DrawnSurface(p_args);
@@ -216,14 +285,14 @@ GRAPHICS_BUILTIN(DrawSurfaceStretchedExt) {
 GRAPHICS_BUILTIN(DrawSurfacePart) {
   const int32_t id = DrawnSurface(p_args);
   if (id >= 0)
-    (void)S().DrawPartExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5), F(p_args, 6), 1,
-                          1, kWhite, D().Alpha());
+    (void)S().DrawPartExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
+                          F(p_args, 6), 1, 1, kWhite, D().Alpha());
 }
 GRAPHICS_BUILTIN(DrawSurfacePartExt) {
   const int32_t id = DrawnSurface(p_args);
   if (id >= 0)
-    (void)S().DrawPartExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5), F(p_args, 6),
-                          F(p_args, 7), F(p_args, 8), ColourArg(p_args, 9), F(p_args, 10));
+    (void)S().DrawPartExt(id, F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
+                          F(p_args, 6), F(p_args, 7), F(p_args, 8), ColourArg(p_args, 9), F(p_args, 10));
 }
 GRAPHICS_BUILTIN(DrawSurfaceGeneral) {
   const int32_t id = DrawnSurface(p_args);
@@ -234,8 +303,8 @@ GRAPHICS_BUILTIN(DrawSurfaceGeneral) {
                   F(p_args, 7), F(p_args, 8), F(p_args, 9), colours, F(p_args, 14));
 }
 // Tiles over the room; nothing while there is no room.
-void DrawSurfaceTiledOverRoom(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale, uint32_t p_colour,
-                              float p_alpha) {
+void DrawSurfaceTiledOverRoom(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale,
+                              uint32_t p_colour, float p_alpha) {
   Graphics& graphics = *Graphics::Get();
   int32_t width = 0, height = 0;
   if (!graphics.services.RoomSize(&width, &height)) return;

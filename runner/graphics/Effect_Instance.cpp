@@ -13,13 +13,16 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr const char* kUniformNames[] = {"ts_vTime",           "ts_pTime",      "ts_pSurfaceDimensions",
-                                         "ts_pSurfaceTexelSize", "ts_pCamOffset", "ts_pPreMultiplyAlpha"};
+constexpr const char* kUniformNames[] = {"ts_vTime",
+                                         "ts_pTime",
+                                         "ts_pSurfaceDimensions",
+                                         "ts_pSurfaceTexelSize",
+                                         "ts_pCamOffset",
+                                         "ts_pPreMultiplyAlpha"};
 static_assert(std::size(kUniformNames) == size_t(FilterUniform::Count));
 
 FilterHost* HostOf(VVObjectBase* p_self) {
-  return p_self != nullptr && p_self->m_kind == kFilterHostKind ? static_cast<FilterHost*>(p_self)
-                                                                               : nullptr;
+  return p_self != nullptr && p_self->m_kind == kFilterHostKind ? static_cast<FilterHost*>(p_self) : nullptr;
 }
 
 EffectsManager* Effects() {
@@ -66,7 +69,9 @@ HOST_METHOD(HostRoomEnd) {
   host->layer_surface = -1;
 }
 
-HOST_METHOD(HostNothing) { (void)r_result, (void)p_self, (void)p_other, (void)p_argc, (void)p_args; }
+HOST_METHOD(HostNothing) {
+  (void)r_result, (void)p_self, (void)p_other, (void)p_argc, (void)p_args;
+}
 
 HOST_METHOD(HostCleanup) {
   (void)r_result, (void)p_other, (void)p_argc, (void)p_args;
@@ -85,13 +90,14 @@ struct HostMethodRow {
   script::BuiltinRoutine function;
 };
 constexpr HostMethodRow kHostMethods[] = {
-    {"cleanup", 0, HostCleanup},       {"step", 0, HostStep},         {"layer_begin", 1, HostLayerBegin},
-    {"layer_end", 1, HostLayerEnd},    {"room_start", 0, HostNothing}, {"room_end", 0, HostRoomEnd},
+    {"cleanup", 0, HostCleanup},    {"step", 0, HostStep},          {"layer_begin", 1, HostLayerBegin},
+    {"layer_end", 1, HostLayerEnd}, {"room_start", 0, HostNothing}, {"room_end", 0, HostRoomEnd},
 };
 // No "@@Dispose@@" on filter hosts: the collector holds back the sweep of a collection that runs
 // dispose calls, and all a host's would do is forget its layer surface, which goes with it.
 
-void SetMethod(VVObjectBase* p_object, const char* p_name, int32_t p_length, script::BuiltinRoutine p_function) {
+void SetMethod(VVObjectBase* p_object, const char* p_name, int32_t p_length,
+               script::BuiltinRoutine p_function) {
   script::CScriptRef* method = script::CreateNativeFunctionObject(p_function, p_length, false);
   script::GcContextScope holder(p_object);
   p_object->SetMemberObject(p_name, method);
@@ -101,9 +107,15 @@ void SetMethod(VVObjectBase* p_object, const char* p_name, int32_t p_length, scr
 // sprite's index).
 void InitTyped(RValue* r_value, EffectParamType p_type, double p_number, const std::string* p_text) {
   switch (p_type) {
-    case EffectParamType::Float: script::RValueInitReal(r_value, p_number); return;
-    case EffectParamType::Int: script::RValueInitInt32(r_value, script::TruncateToInt32(p_number)); return;
-    case EffectParamType::Bool: script::RValueInitInt32(r_value, p_number != 0 ? 1 : 0); return;
+    case EffectParamType::Float:
+      script::RValueInitReal(r_value, p_number);
+      return;
+    case EffectParamType::Int:
+      script::RValueInitInt32(r_value, script::TruncateToInt32(p_number));
+      return;
+    case EffectParamType::Bool:
+      script::RValueInitInt32(r_value, p_number != 0 ? 1 : 0);
+      return;
     case EffectParamType::Sampler: {
       EffectsManager* effects = Effects();
       int32_t sprite = -1;
@@ -112,7 +124,9 @@ void InitTyped(RValue* r_value, EffectParamType p_type, double p_number, const s
       script::RValueInitInt32(r_value, sprite);
       return;
     }
-    case EffectParamType::None: script::RValueInitUndefined(r_value); return;
+    case EffectParamType::None:
+      script::RValueInitUndefined(r_value);
+      return;
   }
 }
 
@@ -128,7 +142,9 @@ void ApplyDefaults(EffectInstance& p_instance) {
 // ---- Filter hosts -----------------------------------------------------------------------------------
 
 FilterHost::FilterHost(int32_t p_shader, EffectDefinitionPtr p_definition)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), shader(p_shader), definition(std::move(p_definition)) {
+    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)),
+      shader(p_shader),
+      definition(std::move(p_definition)) {
   m_kind = kFilterHostKind;
   SetClassName("FilterHost");
   m_prototype = script::ObjectPrototype();
@@ -138,7 +154,8 @@ FilterHost::FilterHost(int32_t p_shader, EffectDefinitionPtr p_definition)
   Graphics* graphics = Graphics::Get();
   const ShaderRecord* record = graphics != nullptr ? graphics->shaders.Get(shader) : nullptr;
   if (record == nullptr) return;
-  for (size_t i = 0; i < uniforms.size(); ++i) uniforms[i] = graphics->shaders.GetUniformIndex(record, kUniformNames[i]);
+  for (size_t i = 0; i < uniforms.size(); ++i)
+    uniforms[i] = graphics->shaders.GetUniformIndex(record, kUniformNames[i]);
   if (definition == nullptr) return;
   for (const EffectParameter& parameter : definition->parameters) {
     if (parameter.type == EffectParamType::Sampler)
@@ -165,7 +182,9 @@ void FilterHost::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) {
 // ---- Effect instances ---------------------------------------------------------------------------------
 
 EffectInstance::EffectInstance(const RValue& p_host, EffectDefinitionPtr p_definition, int32_t p_serial)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), definition(std::move(p_definition)), serial(p_serial) {
+    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)),
+      definition(std::move(p_definition)),
+      serial(p_serial) {
   m_kind = kEffectInstanceKind;
   SetClassName("EffectInstance");
   RegisterObject();
@@ -174,7 +193,9 @@ EffectInstance::EffectInstance(const RValue& p_host, EffectDefinitionPtr p_defin
   script::RValueCopyConstruct(&host, &p_host);
 }
 
-EffectInstance::~EffectInstance() { script::RValueFree(&host); }
+EffectInstance::~EffectInstance() {
+  script::RValueFree(&host);
+}
 
 VVObjectBase* EffectInstance::Host() const {
   return script::IsKind(host, script::ValueKind::Object) ? host.pObj : nullptr;
@@ -205,7 +226,9 @@ void EffectInstance::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) {
 
 // ---- Access -----------------------------------------------------------------------------------------------
 
-bool IsFxStruct(const RValue& p_value) { return FxOf(p_value) != nullptr; }
+bool IsFxStruct(const RValue& p_value) {
+  return FxOf(p_value) != nullptr;
+}
 
 EffectInstance* FxOf(const RValue& p_value) {
   if (!script::IsKind(p_value, script::ValueKind::Object) || p_value.pObj == nullptr) return nullptr;
@@ -273,8 +296,10 @@ bool CreateEffectInstance(Graphics& p_graphics, const std::string& p_name, RValu
     if (script_index < 0) return false;
     RValue constructor;
     script::RValueInitReal(&constructor, double(script_index));
-    script::BuiltinNewTSLObject(*host.Get(), effects.script_instance, effects.script_instance, 1, &constructor);
-    if (!script::IsKind(host.Value(), script::ValueKind::Object) || host.Value().pObj == nullptr) return false;
+    script::BuiltinNewTSLObject(*host.Get(), effects.script_instance, effects.script_instance, 1,
+                                &constructor);
+    if (!script::IsKind(host.Value(), script::ValueKind::Object) || host.Value().pObj == nullptr)
+      return false;
     SetMethod(host.Value().pObj, "@@Dispose@@", 0, EffectDispose);
   } else if (definition->kind == EffectKind::Filter) {
     const int32_t shader = p_graphics.shaders.Find(definition->shader_or_script);

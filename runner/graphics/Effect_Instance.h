@@ -30,7 +30,15 @@ inline constexpr script::ObjectKind kFilterHostKind = static_cast<script::Object
 inline constexpr script::ObjectKind kEffectInstanceKind = static_cast<script::ObjectKind>(22);
 
 // The uniforms every filter shader may take, in the host's handle order.
-enum class FilterUniform : int32_t { VTime, PTime, SurfaceDimensions, SurfaceTexelSize, CamOffset, PreMultiplyAlpha, Count };
+enum class FilterUniform : int32_t {
+  VTime,
+  PTime,
+  SurfaceDimensions,
+  SurfaceTexelSize,
+  CamOffset,
+  PreMultiplyAlpha,
+  Count
+};
 
 class FilterHost final : public script::VVObjectBase {
  public:
@@ -83,7 +91,8 @@ bool CreateEffectInstance(Graphics& p_graphics, const std::string& p_name, scrip
 void SetEffectParameterValues(EffectInstance& p_instance, const char* p_name, EffectParamType p_type,
                               const std::vector<double>& p_numbers, const std::vector<std::string>& p_texts);
 // Calls the host's member p_method with the host as self when it is a function object.
-void EffectHostCallMethod(script::VVObjectBase* p_host, const char* p_method, int32_t p_argc, script::RValue* p_args);
+void EffectHostCallMethod(script::VVObjectBase* p_host, const char* p_method, int32_t p_argc,
+                          script::RValue* p_args);
 // The host's member p_name and true when it has one (null and false otherwise, also for no host).
 script::RValue* StructFindMember(script::VVObjectBase* p_object, const char* p_name, bool* out_found);
 

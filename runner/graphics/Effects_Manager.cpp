@@ -38,7 +38,9 @@ std::string MemberText(const RValue& p_struct, const char* p_name) {
   return buffer;
 }
 
-double NumberOf(const RValue& p_value) { return script::IsNumberKind(p_value) ? script::RValueToReal(p_value) : 0.0; }
+double NumberOf(const RValue& p_value) {
+  return script::IsNumberKind(p_value) ? script::RValueToReal(p_value) : 0.0;
+}
 
 double MemberNumber(const RValue& p_struct, const char* p_name) {
   const RValue* member = Member(p_struct, p_name);
@@ -66,11 +68,15 @@ EffectParamType ParamTypeOf(const std::string& p_text) {
 double ConvertNumber(EffectParamType p_type, const RValue& p_value) {
   const double number = NumberOf(p_value);
   switch (p_type) {
-    case EffectParamType::Int: return double(script::TruncateToInt32(number));
-    case EffectParamType::Bool: return number != 0 ? 1.0 : 0.0;
-    case EffectParamType::Float: return double(float(number));
+    case EffectParamType::Int:
+      return double(script::TruncateToInt32(number));
+    case EffectParamType::Bool:
+      return number != 0 ? 1.0 : 0.0;
+    case EffectParamType::Float:
+      return double(float(number));
     case EffectParamType::Sampler:
-    case EffectParamType::None: return 0.0;
+    case EffectParamType::None:
+      return 0.0;
   }
   return 0.0;
 }
@@ -78,8 +84,9 @@ double ConvertNumber(EffectParamType p_type, const RValue& p_value) {
 // Reads a value block ("defaults", "min", "max"): an array fills the first values of n (the
 // rest stay zero); a single value fills one value when the parameter is one plain element.
 // False when the member gives no block.
-bool ReadBlock(const RValue& p_param, const char* p_first, const char* p_second, const EffectParameter& p_shape,
-               std::vector<double>* out_numbers, std::vector<std::string>* out_texts) {
+bool ReadBlock(const RValue& p_param, const char* p_first, const char* p_second,
+               const EffectParameter& p_shape, std::vector<double>* out_numbers,
+               std::vector<std::string>* out_texts) {
   const RValue* array = Member(p_param, p_first);
   if (array == nullptr || !script::IsKind(*array, script::ValueKind::Array)) {
     const RValue* other = p_second != nullptr ? Member(p_param, p_second) : nullptr;
@@ -122,8 +129,8 @@ EffectParameter ParseParameter(const RValue& p_param) {
   parameter.array_size = script::TruncateToInt32(MemberNumber(p_param, "arraysize"));
   // A negative or huge shape gives no values rather than a huge block.
   constexpr int32_t kMaxValues = 1 << 16;
-  if (parameter.elements < 0 || parameter.array_size < 0 || int64_t(parameter.elements) *
-      std::max<int64_t>(parameter.array_size, 1) > kMaxValues) {
+  if (parameter.elements < 0 || parameter.array_size < 0 ||
+      int64_t(parameter.elements) * std::max<int64_t>(parameter.array_size, 1) > kMaxValues) {
     parameter.elements = 0;
     parameter.array_size = 0;
   }
@@ -150,7 +157,9 @@ void FillDefinition(EffectDefinition& r_definition, const RValue& p_info) {
   r_definition.name = MemberText(p_info, "name");
   r_definition.display_name = MemberText(p_info, "displayname");
   const std::string type = MemberText(p_info, "type");
-  r_definition.kind = type == "filter" ? EffectKind::Filter : type == "effect" ? EffectKind::Effect : EffectKind::None;
+  r_definition.kind = type == "filter"   ? EffectKind::Filter
+                      : type == "effect" ? EffectKind::Effect
+                                         : EffectKind::None;
   r_definition.shader_or_script = r_definition.kind == EffectKind::Effect ? MemberText(p_info, "scriptname")
                                                                           : r_definition.name + kShaderSuffix;
   const RValue* parameters = Member(p_info, "parameters");
@@ -165,7 +174,9 @@ void FillDefinition(EffectDefinition& r_definition, const RValue& p_info) {
   }
 }
 
-bool StartsWith(std::string_view p_text, std::string_view p_prefix) { return p_text.substr(0, p_prefix.size()) == p_prefix; }
+bool StartsWith(std::string_view p_text, std::string_view p_prefix) {
+  return p_text.substr(0, p_prefix.size()) == p_prefix;
+}
 
 }  // namespace
 
@@ -180,7 +191,8 @@ void ParseEffectInfo(EffectDefinition& r_definition, const char* p_text) {
   FillDefinition(r_definition, info.Value());
 }
 
-bool EffectsManager::LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file, std::string* out_error) {
+bool EffectsManager::LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file,
+                               std::string* out_error) {
   // A payload too short to hold a count (the reserved word alone) holds no entries.
   constexpr size_t kHeaderBytes = 8;
   if (p_payload.Size() < kHeaderBytes) return true;
@@ -210,7 +222,8 @@ bool EffectsManager::LoadChunk(platform::ByteReader p_payload, platform::ByteRea
     if (data::JsonParseToRValue(parsed.Get(), info.c_str()))
       FillDefinition(*definition, parsed.Value());
     else
-      platform::DebugConsole().Output("JSON parse error in the definition of filter/effect %s\n", name.c_str());
+      platform::DebugConsole().Output("JSON parse error in the definition of filter/effect %s\n",
+                                      name.c_str());
     AddDefinition(name, std::move(definition));
   }
   return true;
@@ -229,7 +242,8 @@ EffectDefinitionPtr EffectsManager::FindDefinition(const std::string& p_name) {
     if (script::GetGlobalVariable(slot, script::kArrayWholeValue, info.Get(), false, false) &&
         script::IsKind(info.Value(), script::ValueKind::String) && info.Value().pString != nullptr) {
       const std::string text(info.Value().pString->Text());
-      platform::DebugConsole().Output("Info string found for filter/effect \"%s\":\n%s\n", p_name.c_str(), text.c_str());
+      platform::DebugConsole().Output("Info string found for filter/effect \"%s\":\n%s\n", p_name.c_str(),
+                                      text.c_str());
       auto definition = std::make_shared<EffectDefinition>();
       ParseEffectInfo(*definition, text.c_str());
       AddDefinition(p_name, definition);

@@ -85,7 +85,8 @@ class EffectsManager {
   // ---- Definitions ---------------------------------------------------------------------------
   // Reads every entry of a "FEDS" chunk; false (the table unchanged) when an offset, count or
   // text lies outside the file.
-  [[nodiscard]] bool LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file, std::string* out_error);
+  [[nodiscard]] bool LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file,
+                               std::string* out_error);
   // Adds or replaces the definition of that name.
   void AddDefinition(const std::string& p_name, EffectDefinitionPtr p_definition);
   // The definition of that name: from the table, else from the global "<name>_info" text, else

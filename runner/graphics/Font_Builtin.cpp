@@ -21,7 +21,9 @@ constexpr int32_t kColumns = 16;
 constexpr int32_t kGap = 2;  // transparent pixels between glyphs (quads take a one-pixel border)
 
 // Empty without the face.
-std::vector<uint8_t> ReadFace() { return platform::ReadRegularFile(kFacePath, platform::kAnyFileSize).bytes; }
+std::vector<uint8_t> ReadFace() {
+  return platform::ReadRegularFile(kFacePath, platform::kAnyFileSize).bytes;
+}
 
 // Renders the glyphs into a sheet, filling in their places and the font's line height; the
 // sheet's texture page, or -1.
@@ -47,18 +49,28 @@ int32_t RenderSheet(Graphics& p_graphics, CFontTS& p_font, FT_Face p_face) {
         const int32_t x = p_face->glyph->bitmap_left + column;
         if (x < 0 || x >= kAdvance) continue;
         const uint8_t coverage = bitmap.buffer[row * bitmap.pitch + column];
-        pixels[size_t(glyph.y + y) * size_t(width) + size_t(glyph.x + x)] = 0x00FFFFFFu | uint32_t(coverage) << 24;
+        pixels[size_t(glyph.y + y) * size_t(width) + size_t(glyph.x + x)] = 0x00FFFFFFu | uint32_t(coverage)
+                                                                                              << 24;
       }
     }
   }
   p_font.line_height = height;
   p_font.ascender = ascender;
   const int32_t page = p_graphics.texture_pages.CreateFromPixels(width, sheet_height, pixels.data(),
-                                                                  pixels.size() * 4, kFormatRgba8);
+                                                                 pixels.size() * 4, kFormatRgba8);
   if (page < 0) return -1;
   auto entry = std::make_unique<TPageEntry>();
-  *entry = TPageEntry{0, 0, int16_t(width), int16_t(sheet_height), 0, 0, int16_t(width), int16_t(sheet_height),
-                      int16_t(width), int16_t(sheet_height), int16_t(page)};
+  *entry = TPageEntry{0,
+                      0,
+                      int16_t(width),
+                      int16_t(sheet_height),
+                      0,
+                      0,
+                      int16_t(width),
+                      int16_t(sheet_height),
+                      int16_t(width),
+                      int16_t(sheet_height),
+                      int16_t(page)};
   p_font.owned_sheet = std::move(entry);
   p_font.sheet = p_font.owned_sheet.get();
   return page;
@@ -88,7 +100,8 @@ CFontTS& TextState::BuiltinFont(Graphics& p_graphics) {
   FT_Face face = nullptr;
   if (library != nullptr && !face_bytes.empty() &&
       FT_New_Memory_Face(library, face_bytes.data(), FT_Long(face_bytes.size()), 0, &face) == 0) {
-    if (FT_Set_Char_Size(face, 0, 11 * 64, CFontTS::kRasterDpi, CFontTS::kRasterDpi) == 0) static_cast<void>(RenderSheet(p_graphics, *font, face));
+    if (FT_Set_Char_Size(face, 0, 11 * 64, CFontTS::kRasterDpi, CFontTS::kRasterDpi) == 0)
+      static_cast<void>(RenderSheet(p_graphics, *font, face));
     FT_Done_Face(face);
   }
   if (font->line_height == 0) font->line_height = 17;

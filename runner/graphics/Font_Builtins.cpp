@@ -24,17 +24,27 @@ constexpr int32_t kSpreadMax = 32;
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args)
 #define UNUSED_ARGS static_cast<void>(r_result), static_cast<void>(p_argc), static_cast<void>(p_args)
 
-Graphics& G() { return *Graphics::Get(); }
-float Real(RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
-int32_t Int(RValue* p_args, int p_index) { return script::ArgumentToInt32(p_args, p_index); }
-uint32_t FontColour(RValue* p_args, int p_index) { return uint32_t(script::ArgumentToInt32(p_args, p_index)); }
+Graphics& G() {
+  return *Graphics::Get();
+}
+float Real(RValue* p_args, int p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
+int32_t Int(RValue* p_args, int p_index) {
+  return script::ArgumentToInt32(p_args, p_index);
+}
+uint32_t FontColour(RValue* p_args, int p_index) {
+  return uint32_t(script::ArgumentToInt32(p_args, p_index));
+}
 TextCornerColours Corners(RValue* p_args, int p_first) {
-  return {{FontColour(p_args, p_first), FontColour(p_args, p_first + 1), FontColour(p_args, p_first + 2), FontColour(p_args, p_first + 3)}};
+  return {{FontColour(p_args, p_first), FontColour(p_args, p_first + 1), FontColour(p_args, p_first + 2),
+           FontColour(p_args, p_first + 3)}};
 }
 
 // A font argument: range-checked against the table (reported), the index returned in any case.
 int32_t FontArgument(RValue* p_args, int p_index) {
-  return script::ArgumentToRefIndexInRange(p_args, p_index, kFontTag, G().fonts.Count(), nullptr, false, false);
+  return script::ArgumentToRefIndexInRange(p_args, p_index, kFontTag, G().fonts.Count(), nullptr, false,
+                                           false);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
@@ -45,7 +55,8 @@ TEXT_BUILTIN(DrawTextBuiltin) {
 }
 TEXT_BUILTIN(DrawTextExt) {
   UNUSED_ARGS;
-  DrawText(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2), Int(p_args, 3), Int(p_args, 4));
+  DrawText(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2), Int(p_args, 3),
+           Int(p_args, 4));
 }
 TEXT_BUILTIN(DrawTextColourBuiltin) {
   UNUSED_ARGS;
@@ -64,13 +75,14 @@ TEXT_BUILTIN(DrawTextTransformedBuiltin) {
 }
 TEXT_BUILTIN(DrawTextExtTransformed) {
   UNUSED_ARGS;
-  DrawTextTransformed(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2), Int(p_args, 3),
-                      Int(p_args, 4), Real(p_args, 5), Real(p_args, 6), Real(p_args, 7));
+  DrawTextTransformed(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2),
+                      Int(p_args, 3), Int(p_args, 4), Real(p_args, 5), Real(p_args, 6), Real(p_args, 7));
 }
 TEXT_BUILTIN(DrawTextTransformedColourBuiltin) {
   UNUSED_ARGS;
-  DrawTextTransformedColour(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2), -1, -1,
-                            Real(p_args, 3), Real(p_args, 4), Real(p_args, 5), Corners(p_args, 6), Real(p_args, 10));
+  DrawTextTransformedColour(G(), Real(p_args, 0), Real(p_args, 1), script::ArgumentToString(p_args, 2), -1,
+                            -1, Real(p_args, 3), Real(p_args, 4), Real(p_args, 5), Corners(p_args, 6),
+                            Real(p_args, 10));
 }
 TEXT_BUILTIN(DrawTextExtTransformedColour) {
   UNUSED_ARGS;
@@ -108,7 +120,8 @@ TEXT_BUILTIN(DrawGetValign) {
 
 // A real clamped to the 32-bit range and rounded half away from zero.
 int32_t RoundedInt(RValue* p_args, int p_index) {
-  const double value = std::clamp(script::ArgumentToReal(p_args, p_index), double(INT32_MIN), double(INT32_MAX));
+  const double value =
+      std::clamp(script::ArgumentToReal(p_args, p_index), double(INT32_MIN), double(INT32_MAX));
   return int32_t(std::round(value));
 }
 
@@ -130,8 +143,8 @@ TEXT_BUILTIN(StringWidthExt) {
 TEXT_BUILTIN(StringHeightExt) {
   UNUSED_ARGS;
   const char* text = script::ArgumentToString(p_args, 0);
-  script::RValueSetReal(&r_result,
-                        StringHeight(G().text.DrawFont(G()), text, RoundedInt(p_args, 1), RoundedInt(p_args, 2)));
+  script::RValueSetReal(
+      &r_result, StringHeight(G().text.DrawFont(G()), text, RoundedInt(p_args, 1), RoundedInt(p_args, 2)));
 }
 
 // ---- Font queries -------------------------------------------------------------------------
@@ -160,7 +173,8 @@ TEXT_BUILTIN(FontGetUvs) {
   CFontTS* font = ExistingFont(p_args, 0, kNoTexture);
   if (font == nullptr) return;
   double uvs[4] = {0, 0, 1, 1};
-  const TexturePage* page = font->sheet != nullptr ? G().texture_pages.Find(font->sheet->texture_page) : nullptr;
+  const TexturePage* page =
+      font->sheet != nullptr ? G().texture_pages.Find(font->sheet->texture_page) : nullptr;
   if (page != nullptr && page->width > 0 && page->height > 0) {
     const TPageEntry& e = *font->sheet;
     const double w = page->width, h = page->height;
@@ -169,7 +183,8 @@ TEXT_BUILTIN(FontGetUvs) {
   }
   script::RValueInitNewArray(&r_result, 4);
   for (int32_t i = 0; i < 4; ++i)
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i)) script::RValueSetReal(element, uvs[i]);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i))
+      script::RValueSetReal(element, uvs[i]);
 }
 
 TEXT_BUILTIN(FontCacheGlyph) {
@@ -233,7 +248,8 @@ void GlyphStruct(const CFontTS& p_font, const FontGlyph& p_glyph, RValue* r_valu
   RValue pairs;
   script::RValueInitNewArray(&pairs, int32_t(2 * p_glyph.kerning.size()));
   for (size_t i = 0; i < p_glyph.kerning.size(); ++i) {
-    if (RValue* e = script::ArrayGetElementForWrite(&pairs, int32_t(2 * i))) script::RValueSetReal(e, p_glyph.kerning[i].other);
+    if (RValue* e = script::ArrayGetElementForWrite(&pairs, int32_t(2 * i)))
+      script::RValueSetReal(e, p_glyph.kerning[i].other);
     if (RValue* e = script::ArrayGetElementForWrite(&pairs, int32_t(2 * i + 1)))
       script::RValueSetReal(e, p_glyph.kerning[i].amount);
   }
@@ -323,8 +339,10 @@ void EffectsFromStruct(CFontTS& p_font, script::VVObjectBase* p_struct) {
   clamped("outlineAlpha", 0, 1, &e.outline_alpha);
   flag("dropShadowEnable", &e.drop_shadow_enable);
   clamped("dropShadowSoftness", 0, 64, &e.drop_shadow_softness);
-  if (RValue* value = member("dropShadowOffsetX")) e.drop_shadow_offset_x = float(script::RValueToReal(*value));
-  if (RValue* value = member("dropShadowOffsetY")) e.drop_shadow_offset_y = float(script::RValueToReal(*value));
+  if (RValue* value = member("dropShadowOffsetX"))
+    e.drop_shadow_offset_x = float(script::RValueToReal(*value));
+  if (RValue* value = member("dropShadowOffsetY"))
+    e.drop_shadow_offset_y = float(script::RValueToReal(*value));
   colour("dropShadowColour", "dropShadowColor", &e.drop_shadow_colour);
   clamped("dropShadowAlpha", 0, 1, &e.drop_shadow_alpha);
 }
@@ -348,7 +366,8 @@ TEXT_BUILTIN(FontEnableSdf) {
   if (font == nullptr) return;
   if (!font->IsFreeType()) {
     script::ReportRuntimeError(
-        "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts added "
+        "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
+        "added "
         "using font_add()");
     return;
   }
@@ -378,8 +397,9 @@ TEXT_BUILTIN(FontSdfSpread) {
   }
   const int32_t spread = Int(p_args, 1);
   if (spread < kSpreadMin || spread > kSpreadMax) {
-    platform::DebugConsole().Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
-                              spread, kSpreadMin, kSpreadMax);
+    platform::DebugConsole().Output(
+        "font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n", spread,
+        kSpreadMin, kSpreadMax);
     return;
   }
   font->SetSDFSpread(spread);
@@ -398,7 +418,8 @@ TEXT_BUILTIN(FontExists) {
 }
 TEXT_BUILTIN(FontGetName) {
   UNUSED_ARGS;
-  script::RValueSetStringCopy(&r_result, G().fonts.GetName(int32_t(script::ArgumentToRef(p_args, 0, kFontTag, false))));
+  script::RValueSetStringCopy(&r_result,
+                              G().fonts.GetName(int32_t(script::ArgumentToRef(p_args, 0, kFontTag, false))));
 }
 TEXT_BUILTIN(FontGetFontname) {
   UNUSED_ARGS;
@@ -472,8 +493,7 @@ void AddSpriteFont(RValue& r_result, RValue* p_args, bool p_ext) {
   if (!SpriteArgument(p_args, 0, kNoSpriteToAdd, &sprite, &source)) return;
   const std::vector<uint32_t> map =
       p_ext ? DecodeText(script::ArgumentToString(p_args, 1)) : ConsecutiveMap(source, Int(p_args, 1));
-  const int32_t index =
-      G().fonts.AddSprite(sprite, map, script::ArgumentToBool(p_args, 2), Int(p_args, 3));
+  const int32_t index = G().fonts.AddSprite(sprite, map, script::ArgumentToBool(p_args, 2), Int(p_args, 3));
   script::RValueInitRef(&r_result, kFontTag, index);
 }
 
@@ -590,11 +610,13 @@ constexpr Row kFontAssetRows[] = {
 }  // namespace
 
 void RegisterTextBuiltins() {
-  for (const Row& row : kTextRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const Row& row : kTextRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 void RegisterFontBuiltins() {
-  for (const Row& row : kFontAssetRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const Row& row : kFontAssetRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace graphics

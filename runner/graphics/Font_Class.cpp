@@ -21,17 +21,21 @@ constexpr uint32_t kFallbackCharacter = 0x25AF;
 constexpr uint32_t kMaxGlyphs = 0x10000;
 constexpr int32_t kNoWidestShift = -999;  // the added space's advance when no other glyph has one
 
-FT_Face FaceOf(const GlyphCache* p_cache) { return p_cache != nullptr ? p_cache->Face() : nullptr; }
+FT_Face FaceOf(const GlyphCache* p_cache) {
+  return p_cache != nullptr ? p_cache->Face() : nullptr;
+}
 
 // The glyph record at p_offset of the file; false when it does not fit.
 bool ReadGlyph(platform::ByteReader& p_file, uint32_t p_offset, FontGlyph* out_glyph) {
   FontGlyph glyph;
   glyph.ch = p_file.U16At(p_offset);
-  int16_t* fields[7] = {&glyph.x, &glyph.y, &glyph.width, &glyph.height, &glyph.shift, &glyph.offset, &glyph.yoffset};
+  int16_t* fields[7] = {&glyph.x,     &glyph.y,      &glyph.width,  &glyph.height,
+                        &glyph.shift, &glyph.offset, &glyph.yoffset};
   for (size_t i = 0; i < 7; ++i) *fields[i] = p_file.I16At(p_offset + 2 + 2 * i);
   const int16_t pairs = p_file.I16At(p_offset + 16);
   for (int16_t i = 0; i < pairs && !p_file.Failed(); ++i)
-    glyph.kerning.push_back({p_file.I16At(p_offset + 18 + 4 * size_t(i)), p_file.I16At(p_offset + 20 + 4 * size_t(i))});
+    glyph.kerning.push_back(
+        {p_file.I16At(p_offset + 18 + 4 * size_t(i)), p_file.I16At(p_offset + 20 + 4 * size_t(i))});
   if (p_file.Failed()) return false;
   *out_glyph = std::move(glyph);
   return true;
@@ -80,7 +84,8 @@ bool CFontTS::LoadFromChunk(platform::ByteReader& p_file, uint32_t p_record, uin
     if (at != 0 && !ReadGlyph(p_file, at, &glyph)) return false;
     if (at != 0) glyphs.push_back(std::move(glyph));
   }
-  std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
   for (const FontGlyph& glyph : glyphs) m_tallest = std::max<int32_t>(m_tallest, glyph.height);
   line_height = record_line_height != 0 ? record_line_height : m_tallest;
   if (sheet_at != 0) {
@@ -96,9 +101,9 @@ bool CFontTS::LoadFromChunk(platform::ByteReader& p_file, uint32_t p_record, uin
 void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std::vector<uint8_t> p_bytes) {
   m_file = std::move(p_bytes);
   FT_Face face = nullptr;
-  FT_Error error = p_freetype.library == nullptr
-                       ? FT_Err_Invalid_Library_Handle
-                       : FT_New_Memory_Face(p_freetype.library, m_file.data(), FT_Long(m_file.size()), 0, &face);
+  FT_Error error = p_freetype.library == nullptr ? FT_Err_Invalid_Library_Handle
+                                                 : FT_New_Memory_Face(p_freetype.library, m_file.data(),
+                                                                      FT_Long(m_file.size()), 0, &face);
   if (error != 0) {
     platform::DebugConsole().OutputError("FreeType :: error = %08x(%d) :: Unable to open font file %s\n",
                                          error, error, name.c_str());
@@ -110,7 +115,8 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
     FT_Done_Face(face);
     valid = false;
   };
-  if ((error = FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64.0f), CFontTS::kRasterDpi, CFontTS::kRasterDpi)) != 0)
+  if ((error = FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64.0f), CFontTS::kRasterDpi,
+                                CFontTS::kRasterDpi)) != 0)
     return fail("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n");
   if ((error = FT_Select_Charmap(face, FT_ENCODING_UNICODE)) != 0)
     return fail("FreeType :: error = %08x(%d) :: Unable to select unicode font character map\n");
@@ -121,7 +127,8 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
   glyphs.push_back(space);
   std::vector<std::pair<FT_ULong, FT_UInt>> codes;
   FT_UInt index = 0;
-  for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index))
+  for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
+       code = FT_Get_Next_Char(face, code, &index))
     if (code < 0x10000) codes.emplace_back(code, index);
   const int64_t ascender_26 = face->size->metrics.ascender;
   for (const auto& [code, glyph_index] : codes) {
@@ -139,17 +146,19 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
       for (const auto& [other, other_index] : codes) {
         if (other < first || other > last) continue;
         FT_Vector kerning{};
-        if (FT_Get_Kerning(face, other_index, glyph_index, FT_KERNING_DEFAULT, &kerning) == 0 && kerning.x != 0)
+        if (FT_Get_Kerning(face, other_index, glyph_index, FT_KERNING_DEFAULT, &kerning) == 0 &&
+            kerning.x != 0)
           glyph.kerning.push_back({int16_t(other), int16_t(Ceil26Dot6(kerning.x))});
       }
     }
     glyphs.push_back(std::move(glyph));
   }
-  std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
   line_height = Ceil26Dot6(face->size->metrics.height);
   m_cache = std::make_unique<GlyphCache>();
-  if (!m_cache->Create(p_graphics, face, glyphs.size(), line_height, Ceil26Dot6(face->size->metrics.max_advance),
-                       p_graphics.fonts.texture_page_size)) {
+  if (!m_cache->Create(p_graphics, face, glyphs.size(), line_height,
+                       Ceil26Dot6(face->size->metrics.max_advance), p_graphics.fonts.texture_page_size)) {
     m_cache->ForgetFace();
     m_cache.reset();
     FT_Done_Face(face);
@@ -181,7 +190,8 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
   }
   sprite = p_sprite;
   const size_t frames = std::min(size_t(source.frame_count), p_map.size());
-  const bool has_space = std::any_of(p_map.begin(), p_map.end(), [](uint32_t p_ch) { return (p_ch & 0xFFFF) == 32; });
+  const bool has_space =
+      std::any_of(p_map.begin(), p_map.end(), [](uint32_t p_ch) { return (p_ch & 0xFFFF) == 32; });
   int32_t widest = kNoWidestShift;
   for (size_t j = 0; j < frames; ++j) {
     int32_t left = 0, right = source.width;
@@ -205,7 +215,8 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
     space.shift = int16_t(widest);
     glyphs.push_back(std::move(space));
   }
-  std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
   first = glyphs.front().ch;
   last = first + uint32_t(glyphs.size());
 }
@@ -213,8 +224,9 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
 // ---- Lookup and measuring -----------------------------------------------------------------
 
 FontGlyph* CFontTS::GetGlyph(uint32_t p_ch, bool p_cache_it) {
-  const auto found = std::lower_bound(glyphs.begin(), glyphs.end(), p_ch,
-                                      [](const FontGlyph& p_glyph, uint32_t p_code) { return p_glyph.ch < p_code; });
+  const auto found =
+      std::lower_bound(glyphs.begin(), glyphs.end(), p_ch,
+                       [](const FontGlyph& p_glyph, uint32_t p_code) { return p_glyph.ch < p_code; });
   if (found == glyphs.end() || found->ch != p_ch)
     return p_ch != kFallbackCharacter ? GetGlyph(kFallbackCharacter, p_cache_it) : nullptr;
   FontGlyph& glyph = *found;
@@ -229,8 +241,9 @@ FontGlyph* CFontTS::GetGlyph(uint32_t p_ch, bool p_cache_it) {
 }
 
 const FontKerningPair* CFontTS::FindKerning(int32_t p_other, const FontGlyph& p_glyph) {
-  const auto found = std::lower_bound(p_glyph.kerning.begin(), p_glyph.kerning.end(), p_other,
-                                      [](const FontKerningPair& p_pair, int32_t p_code) { return p_pair.other < p_code; });
+  const auto found =
+      std::lower_bound(p_glyph.kerning.begin(), p_glyph.kerning.end(), p_other,
+                       [](const FontKerningPair& p_pair, int32_t p_code) { return p_pair.other < p_code; });
   return found != p_glyph.kerning.end() && found->other == p_other ? &*found : nullptr;
 }
 
@@ -279,7 +292,9 @@ void CFontTS::SetSDFSpread(int32_t p_spread) {
   if (m_cache->SDFMode() && graphics != nullptr) m_cache->Reset(*graphics);
 }
 
-int32_t CFontTS::GlyphTexturePage() const { return sheet != nullptr ? sheet->texture_page : texture; }
+int32_t CFontTS::GlyphTexturePage() const {
+  return sheet != nullptr ? sheet->texture_page : texture;
+}
 
 void CFontTS::ReleaseTexture(Graphics& p_graphics) {
   if (m_cache) m_cache->Release(p_graphics);

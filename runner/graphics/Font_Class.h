@@ -36,9 +36,9 @@ struct FontGlyph {
   uint16_t ch = 0;
   int16_t x = 0, y = 0;  // place on the sheet (relative to its entry) or in the cache texture
   int16_t width = 0, height = 0;
-  int16_t shift = 0;    // horizontal advance
-  int16_t offset = 0;   // pen to the glyph's left edge
-  int16_t yoffset = 0;  // line top to the glyph's top edge
+  int16_t shift = 0;                     // horizontal advance
+  int16_t offset = 0;                    // pen to the glyph's left edge
+  int16_t yoffset = 0;                   // line top to the glyph's top edge
   std::vector<FontKerningPair> kerning;  // sorted by preceding character
 };
 
@@ -87,8 +87,9 @@ struct SpriteFontServices {
                      float p_angle, uint32_t p_colour, float p_alpha) = nullptr;
   // The whole frame drawn as a part without origin, corners top-left, top-right, bottom-right,
   // bottom-left.
-  void (*draw_frame_part)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
-                          float p_angle, const uint32_t p_colours[4], float p_alpha) = nullptr;
+  void (*draw_frame_part)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                          float p_yscale, float p_angle, const uint32_t p_colours[4],
+                          float p_alpha) = nullptr;
 };
 SpriteFontServices& GetSpriteFontServices();
 
@@ -135,7 +136,7 @@ class CFontTS {
   void ReleaseTexture(Graphics& p_graphics);
 
   std::string name;
-  const TPageEntry* sheet = nullptr;  // read in place from the game data file, or owned_sheet
+  const TPageEntry* sheet = nullptr;        // read in place from the game data file, or owned_sheet
   std::unique_ptr<TPageEntry> owned_sheet;  // the built-in font's sheet
   std::vector<FontGlyph> glyphs;
   float size = 12.0f;
@@ -162,6 +163,8 @@ class CFontTS {
 };
 
 // ceil(v / 64) of a 26.6 value: (v + 63) >> 6 with the sign kept.
-[[nodiscard]] constexpr int32_t Ceil26Dot6(int64_t p_value) { return int32_t((p_value + 63) >> 6); }
+[[nodiscard]] constexpr int32_t Ceil26Dot6(int64_t p_value) {
+  return int32_t((p_value + 63) >> 6);
+}
 
 }  // namespace graphics

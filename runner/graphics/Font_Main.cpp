@@ -15,7 +15,8 @@ namespace graphics {
 
 namespace {
 
-constexpr const char* kSDFShaderNames[3] = {"__vv_sdf_shader", "__vv_sdf_effect_shader", "__vv_sdf_blur_shader"};
+constexpr const char* kSDFShaderNames[3] = {"__vv_sdf_shader", "__vv_sdf_effect_shader",
+                                            "__vv_sdf_blur_shader"};
 const std::vector<std::string> kSDFUniforms[3] = {
     {"ts_SDF_Dist_UV"},
     {"ts_SDF_Dist_UV", "ts_SDF_DrawGlow", "ts_SDF_Glow_MinMax", "ts_SDF_Glow_Col", "ts_SDF_DrawOutline",
@@ -154,7 +155,8 @@ CFontTS* FontTable::Find(int32_t p_index) const {
 }
 
 int32_t FontTable::CountLoaded() const {
-  return int32_t(std::count_if(m_fonts.begin(), m_fonts.end(), [](const auto& p_font) { return p_font != nullptr; }));
+  return int32_t(
+      std::count_if(m_fonts.begin(), m_fonts.end(), [](const auto& p_font) { return p_font != nullptr; }));
 }
 
 const char* FontTable::GetName(int32_t p_index) const {
@@ -187,17 +189,19 @@ void FontTable::SDFShadersInit() {
 bool FontTable::NeedsShadowPass(const CFontTS* p_font, const FontEffectParams* p_params) const {
   if (p_font == nullptr) return false;
   const FontEffectParams& params = p_params != nullptr ? *p_params : p_font->effects;
-  return m_graphics.shaders.Applied() == nullptr && p_font->sdf_enabled && params.enabled && params.drop_shadow_enable;
+  return m_graphics.shaders.Applied() == nullptr && p_font->sdf_enabled && params.enabled &&
+         params.drop_shadow_enable;
 }
 
 void FontTable::SetSpread(const CFontTS& p_font) {
-  if (!p_font.IsFreeType() || p_font.sdf_spread == m_freetype.current_spread || m_freetype.library == nullptr) return;
+  if (!p_font.IsFreeType() || p_font.sdf_spread == m_freetype.current_spread || m_freetype.library == nullptr)
+    return;
   const FT_Int spread = p_font.sdf_spread;
   if (FT_Property_Set(m_freetype.library, "bsdf", "spread", &spread) == 0) {
     m_freetype.current_spread = spread;
   } else {
-    platform::DebugConsole().Output("Could not set spread value of %d for SDF rendering of font %s\n", p_font.sdf_spread,
-                              p_font.name.empty() ? "unknown" : p_font.name.c_str());
+    platform::DebugConsole().Output("Could not set spread value of %d for SDF rendering of font %s\n",
+                                    p_font.sdf_spread, p_font.name.empty() ? "unknown" : p_font.name.c_str());
   }
 }
 

@@ -58,16 +58,19 @@ class FontTable {
   // Shut-down: releases every font's texture and deletes every font.
   void Free();
   // Builds the table from the chunk; false, with nothing changed, when a record does not fit.
-  [[nodiscard]] bool LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file, uint8_t p_version);
+  [[nodiscard]] bool LoadChunk(platform::ByteReader p_payload, platform::ByteReader p_file,
+                               uint8_t p_version);
 
   // font_add: a FreeType font from the named file. The new index, or -1.
-  int32_t Add(const std::string& p_name, float p_size, bool p_bold, bool p_italic, int32_t p_first, int32_t p_last);
+  int32_t Add(const std::string& p_name, float p_size, bool p_bold, bool p_italic, int32_t p_first,
+              int32_t p_last);
   // A sprite font over p_map (a code point a frame). The new index, or -1.
-  int32_t AddSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional, int32_t p_separation);
+  int32_t AddSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
+                    int32_t p_separation);
   // A sprite font built as AddSprite takes the filled slot p_index (its name kept), the old font
   // deleted; false, with nothing changed, when the slot is empty or the new font is invalid.
-  bool ReplaceSprite(int32_t p_index, int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
-                     int32_t p_separation);
+  bool ReplaceSprite(int32_t p_index, int32_t p_sprite, const std::vector<uint32_t>& p_map,
+                     bool p_proportional, int32_t p_separation);
   bool Delete(int32_t p_index);
   [[nodiscard]] CFontTS* Find(int32_t p_index) const;
   [[nodiscard]] bool Exists(int32_t p_index) const { return Find(p_index) != nullptr; }
@@ -86,7 +89,7 @@ class FontTable {
 
   [[nodiscard]] FreeTypeState& FreeType() { return m_freetype; }
   FontFileReader read_font_file = nullptr;
-  bool add_anti_alias = false;     // font_add_enable_aa
+  bool add_anti_alias = false;       // font_add_enable_aa
   int32_t texture_page_size = 1024;  // font_texture_page_size
 
  private:

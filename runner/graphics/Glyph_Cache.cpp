@@ -22,7 +22,8 @@ constexpr uint32_t kEmpty = 0x00FFFFFF;  // white, fully transparent
 size_t CharacterCount(FT_Face p_face) {
   size_t count = 0;
   FT_UInt index = 0;
-  for (FT_ULong code = FT_Get_First_Char(p_face, &index); index != 0; code = FT_Get_Next_Char(p_face, code, &index))
+  for (FT_ULong code = FT_Get_First_Char(p_face, &index); index != 0;
+       code = FT_Get_Next_Char(p_face, code, &index))
     ++count;
   return count;
 }
@@ -47,14 +48,15 @@ int32_t Coverage(const FT_Bitmap& p_bitmap, const uint8_t* p_row, uint32_t p_x) 
 
 }  // namespace
 
-bool GlyphCache::Create(Graphics& p_graphics, FT_FaceRec_* p_face, size_t p_glyph_count, int32_t p_line_height,
-                        int32_t p_max_advance, int32_t p_page_size) {
+bool GlyphCache::Create(Graphics& p_graphics, FT_FaceRec_* p_face, size_t p_glyph_count,
+                        int32_t p_line_height, int32_t p_max_advance, int32_t p_page_size) {
   m_face = p_face;
   const int64_t cell_area = int64_t{p_line_height + 4} * (p_max_advance + 4);
   const int64_t characters = 1 + int64_t(CharacterCount(p_face));
   int64_t width = std::max(p_page_size, 1);
   while (cell_area > 0 && width * width / cell_area > 4 * characters) width >>= 1;
-  m_texture_page = p_graphics.texture_pages.CreateEmpty(int32_t(width), int32_t(width), false, false, kFormatRgba8);
+  m_texture_page =
+      p_graphics.texture_pages.CreateEmpty(int32_t(width), int32_t(width), false, false, kFormatRgba8);
   const TexturePage* page = m_texture_page >= 0 ? p_graphics.texture_pages.Find(m_texture_page) : nullptr;
   if (page == nullptr || page->texture == nullptr) {
     m_texture_page = -1;
@@ -103,11 +105,12 @@ void GlyphCache::Reset(Graphics& p_graphics) {
 }
 
 void GlyphCache::Touch(size_t p_index, uint64_t p_frame) {
-  if (p_index < m_cell_of_glyph.size() && m_cell_of_glyph[p_index] != nullptr) m_cell_of_glyph[p_index]->last_used = p_frame;
+  if (p_index < m_cell_of_glyph.size() && m_cell_of_glyph[p_index] != nullptr)
+    m_cell_of_glyph[p_index]->last_used = p_frame;
 }
 
-GlyphCache::Cell* GlyphCache::AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph, size_t p_index, uint64_t p_frame,
-                                       bool p_anti_aliased) {
+GlyphCache::Cell* GlyphCache::AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph, size_t p_index,
+                                       uint64_t p_frame, bool p_anti_aliased) {
   FT_Face face = m_face;
   bool rendered = false;
   int32_t top = 0;
@@ -144,8 +147,8 @@ GlyphCache::Cell* GlyphCache::AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph,
   const int32_t width = m_cell_width + 2 * kPad, height = m_cell_height + 2 * kPad;
   if (left < 0 || region_top < 0 || left + width > m_width || region_top + height > m_height) {
     platform::DebugConsole().Output(
-        "ERROR: Font cache too small for font glyph - cache size is %dx%d, glyph bounds are %d,%d to %d,%d\n", m_width,
-        m_height, left, region_top, left + width, region_top + height);
+        "ERROR: Font cache too small for font glyph - cache size is %dx%d, glyph bounds are %d,%d to %d,%d\n",
+        m_width, m_height, left, region_top, left + width, region_top + height);
     p_glyph.x = p_glyph.y = -1;
     return &cell;
   }
@@ -175,7 +178,8 @@ GlyphCache::Cell* GlyphCache::AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph,
   return &cell;
 }
 
-void GlyphCache::Upload(Graphics& p_graphics, int32_t p_left, int32_t p_top, int32_t p_width, int32_t p_height) {
+void GlyphCache::Upload(Graphics& p_graphics, int32_t p_left, int32_t p_top, int32_t p_width,
+                        int32_t p_height) {
   const TexturePage* page = p_graphics.texture_pages.Find(m_texture_page);
   if (page == nullptr || page->texture == nullptr) return;
   std::vector<uint32_t> region(size_t(p_width) * size_t(p_height));

@@ -36,13 +36,14 @@ class GlyphCache {
   // Makes the cache texture for a face whose font has p_glyph_count glyphs (a line height of
   // p_line_height, a widest advance of p_max_advance pixels): halved from p_page_size while it
   // holds more than four cells for every character of the face. False without a texture.
-  [[nodiscard]] bool Create(Graphics& p_graphics, FT_FaceRec_* p_face, size_t p_glyph_count, int32_t p_line_height,
-                            int32_t p_max_advance, int32_t p_page_size);
+  [[nodiscard]] bool Create(Graphics& p_graphics, FT_FaceRec_* p_face, size_t p_glyph_count,
+                            int32_t p_line_height, int32_t p_max_advance, int32_t p_page_size);
   // Evicts every glyph and lays out a new grid for the current cell size (none while it is -1).
   void Reset(Graphics& p_graphics);
   // Renders p_glyph (index p_index of the font's glyphs) into a cell, taking the oldest cell,
   // and uploads the cell; the cell, or null while there is no grid to take one from.
-  Cell* AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph, size_t p_index, uint64_t p_frame, bool p_anti_aliased);
+  Cell* AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph, size_t p_index, uint64_t p_frame,
+                 bool p_anti_aliased);
   // Stamps the glyph's cell with the frame it is drawn in.
   void Touch(size_t p_index, uint64_t p_frame);
 
@@ -57,7 +58,9 @@ class GlyphCache {
   [[nodiscard]] int32_t CellHeight() const { return m_cell_height; }
   [[nodiscard]] size_t CellCount() const { return m_cells.size(); }
   // The pixel at (x, y) of the CPU copy (red lowest, alpha highest).
-  [[nodiscard]] uint32_t Pixel(int32_t p_x, int32_t p_y) const { return m_pixels[size_t(p_y) * size_t(m_width) + size_t(p_x)]; }
+  [[nodiscard]] uint32_t Pixel(int32_t p_x, int32_t p_y) const {
+    return m_pixels[size_t(p_y) * size_t(m_width) + size_t(p_x)];
+  }
   void ForgetFace() { m_face = nullptr; }
   void Release(Graphics& p_graphics);
 

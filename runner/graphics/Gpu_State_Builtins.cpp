@@ -21,27 +21,39 @@ namespace {
 
 using script::RValue;
 
-RenderStateManager& States() { return Graphics::Get()->render_states; }
+RenderStateManager& States() {
+  return Graphics::Get()->render_states;
+}
 
 // ---- Value codes ------------------------------------------------------------------------------
 
 // Blend equations scripts pass, and the op codes the render state stores.
 int32_t EquationToOp(int32_t p_equation) {
   switch (p_equation) {
-    case 2: return 4;
-    case 3: return 1;
-    case 4: return 3;
-    case 5: return 2;
-    default: return 0;
+    case 2:
+      return 4;
+    case 3:
+      return 1;
+    case 4:
+      return 3;
+    case 5:
+      return 2;
+    default:
+      return 0;
   }
 }
 int32_t OpToEquation(uint32_t p_op) {
   switch (p_op) {
-    case 1: return 3;
-    case 2: return 5;
-    case 3: return 4;
-    case 4: return 2;
-    default: return 1;
+    case 1:
+      return 3;
+    case 2:
+      return 5;
+    case 3:
+      return 4;
+    case 4:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -70,10 +82,12 @@ constexpr StateSetter kSetters[] = {
      "gpu_set_blendenable() - wrong number of parameters (takes a single true/false parameter)"},
     {"gpu_set_ztestenable", kRsDepthTest, Arg::Integer, Range::Any,
      "gpu_set_ztestenable() - wrong number of parameters (takes a single true/false parameter)"},
-    {"gpu_set_zfunc", kRsDepthFunc, Arg::Integer, Range::Any, "gpu_set_zfunc() - should be passed a single parameter"},
+    {"gpu_set_zfunc", kRsDepthFunc, Arg::Integer, Range::Any,
+     "gpu_set_zfunc() - should be passed a single parameter"},
     {"gpu_set_zwriteenable", kRsDepthWrite, Arg::Bool, Range::Any,
      "gpu_set_zwriteenable() - wrong number of parameters (takes a single true/false parameter)"},
-    {"gpu_set_cullmode", kRsCullMode, Arg::Integer, Range::Any, "gpu_set_cullmode() - should be passed a single parameter"},
+    {"gpu_set_cullmode", kRsCullMode, Arg::Integer, Range::Any,
+     "gpu_set_cullmode() - should be passed a single parameter"},
     {"gpu_set_alphatestenable", kRsAlphaTest, Arg::Bool, Range::Any,
      "gpu_set_alphatestenable() - wrong number of parameters (takes a single true/false parameter)"},
     {"gpu_set_alphatestref", kRsAlphaRef, Arg::Integer, Range::Any,
@@ -101,12 +115,13 @@ GRAPHICS_BUILTIN(SetStateRow) {
   constexpr const StateSetter& row = kSetters[I];
   SetReal(r_result, -1);
   if (p_argc != 1) return script::ReportRuntimeError("%s", row.message);
-  const int32_t value = row.arg == Arg::Bool ? (script::ArgumentToBool(p_args, 0) ? 1 : 0)
-                                             : script::ArgumentToInt32(p_args, 0);
+  const int32_t value =
+      row.arg == Arg::Bool ? (script::ArgumentToBool(p_args, 0) ? 1 : 0) : script::ArgumentToInt32(p_args, 0);
   if (row.range == Range::Comparison && (value < 1 || value > 8))
     return script::ReportRuntimeError("Invalid argument cmp_func - should be one of the cmpfunc_* constants");
   if (row.range == Range::StencilOp && (value < 1 || value > 8))
-    return script::ReportRuntimeError("Invalid argument stencil_op - should be one of the stencilop_* constants");
+    return script::ReportRuntimeError(
+        "Invalid argument stencil_op - should be one of the stencilop_* constants");
   States().SetRenderState(row.state, uint32_t(value));
 }
 
@@ -170,7 +185,7 @@ enum class SamplerValue {
 };
 
 struct SamplerProperty {
-  const char* names[4];  // all stages, one stage, stage-0 getter, one-stage getter
+  const char* names[4];        // all stages, one stage, stage-0 getter, one-stage getter
   const char* plain_names[4];  // the same without the middle underscore, or null
   int state;
   SamplerValue value;
@@ -181,66 +196,96 @@ struct SamplerProperty {
 constexpr SamplerProperty kSampler[] = {
     {{"gpu_set_tex_filter", "gpu_set_tex_filter_ext", "gpu_get_tex_filter", "gpu_get_tex_filter_ext"},
      {"gpu_set_texfilter", "gpu_set_texfilter_ext", "gpu_get_texfilter", "gpu_get_texfilter_ext"},
-     kSsMagFilter, SamplerValue::Filter, 0,
+     kSsMagFilter,
+     SamplerValue::Filter,
+     0,
      {"gpu_set_texfilter() - should be passed a single parameter",
       "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)",
       "gpu_get_texfilter() - shouldn't take any arguments",
       "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index"}},
     {{"gpu_set_tex_repeat", "gpu_set_tex_repeat_ext", "gpu_get_tex_repeat", "gpu_get_tex_repeat_ext"},
      {"gpu_set_texrepeat", "gpu_set_texrepeat_ext", "gpu_get_texrepeat", "gpu_get_texrepeat_ext"},
-     kSsAddressU, SamplerValue::Repeat, 0,
+     kSsAddressU,
+     SamplerValue::Repeat,
+     0,
      {"gpu_set_texrepeat() - should be passed a single parameter",
       "gpu_set_texrepeat_ext() - incorrect number of parameters, should be (stage,repeat)",
       "gpu_get_texrepeat() - shouldn't take any arguments",
       "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index"}},
-    {{"gpu_set_tex_mip_filter", "gpu_set_tex_mip_filter_ext", "gpu_get_tex_mip_filter", "gpu_get_tex_mip_filter_ext"},
+    {{"gpu_set_tex_mip_filter", "gpu_set_tex_mip_filter_ext", "gpu_get_tex_mip_filter",
+      "gpu_get_tex_mip_filter_ext"},
      {},
-     kSsMipFilter, SamplerValue::Integer, -1,
+     kSsMipFilter,
+     SamplerValue::Integer,
+     -1,
      {"gpu_set_texmipfilter() - should be passed a single parameter",
       "gpu_set_texmipfilter_ext() - incorrect number of parameters, should be (stage,filter)",
       "gpu_get_texmipfilter() - shouldn't take any arguments",
       "gpu_get_texmipfilter_ext() - incorrect number of parameters, should take stage index"}},
     {{"gpu_set_tex_mip_bias", "gpu_set_tex_mip_bias_ext", "gpu_get_tex_mip_bias", "gpu_get_tex_mip_bias_ext"},
      {},
-     kSsLodBias, SamplerValue::Float, -1,
+     kSsLodBias,
+     SamplerValue::Float,
+     -1,
      {"gpu_set_texmipbias() - should be passed a single parameter",
       "gpu_set_texmipbias_ext() - incorrect number of parameters, should be (stage,bias)",
       "gpu_get_texmipbias() - shouldn't take any parameters",
       "gpu_get_texmipbias_ext() - incorrect number of parameters, should take stage index"}},
     {{"gpu_set_tex_min_mip", "gpu_set_tex_min_mip_ext", "gpu_get_tex_min_mip", "gpu_get_tex_min_mip_ext"},
      {},
-     kSsMinLod, SamplerValue::Float, -1,
+     kSsMinLod,
+     SamplerValue::Float,
+     -1,
      {"gpu_set_texminmip() - should be passed a single parameter",
       "gpu_set_texminmip_ext() - incorrect number of parameters, should be (stage,minmip)",
       "gpu_get_texminmip() - shouldn't take any parameters",
       "gpu_get_texminmip_ext() - incorrect number of parameters, should take stage index"}},
     {{"gpu_set_tex_max_mip", "gpu_set_tex_max_mip_ext", "gpu_get_tex_max_mip", "gpu_get_tex_max_mip_ext"},
      {},
-     kSsMaxLod, SamplerValue::Float, -1,
+     kSsMaxLod,
+     SamplerValue::Float,
+     -1,
      {"gpu_set_texmaxmip() - should be passed a single parameter",
       "gpu_set_texmaxmip_ext() - incorrect number of parameters, should be (stage,maxmip)",
-      "gpu_get_texmaxmip() - shouldn't take any parameters", "gpu_get_texmaxmip_ext() - should take stage index"}},
-    {{"gpu_set_tex_max_aniso", "gpu_set_tex_max_aniso_ext", "gpu_get_tex_max_aniso", "gpu_get_tex_max_aniso_ext"},
+      "gpu_get_texmaxmip() - shouldn't take any parameters",
+      "gpu_get_texmaxmip_ext() - should take stage index"}},
+    {{"gpu_set_tex_max_aniso", "gpu_set_tex_max_aniso_ext", "gpu_get_tex_max_aniso",
+      "gpu_get_tex_max_aniso_ext"},
      {},
-     kSsMaxAniso, SamplerValue::Aniso, -1,
+     kSsMaxAniso,
+     SamplerValue::Aniso,
+     -1,
      {"gpu_set_texmaxaniso() - should be passed a single parameter",
       "gpu_set_texmaxaniso_ext() - incorrect number of parameters, should be (stage,maxaniso)",
-      "gpu_get_texmaxaniso() - shouldn't take any parameters", "gpu_get_texmaxaniso_ext() - should take stage index"}},
-    {{"gpu_set_tex_mip_enable", "gpu_set_tex_mip_enable_ext", "gpu_get_tex_mip_enable", "gpu_get_tex_mip_enable_ext"},
+      "gpu_get_texmaxaniso() - shouldn't take any parameters",
+      "gpu_get_texmaxaniso_ext() - should take stage index"}},
+    {{"gpu_set_tex_mip_enable", "gpu_set_tex_mip_enable_ext", "gpu_get_tex_mip_enable",
+      "gpu_get_tex_mip_enable_ext"},
      {},
-     kSsMipEnable, SamplerValue::Integer, -1,
+     kSsMipEnable,
+     SamplerValue::Integer,
+     -1,
      {"gpu_set_texmipenable() - should be passed a single parameter",
       "gpu_set_texmipenable_ext() - incorrect number of parameters, should be (stage,mipenable)",
-      "gpu_get_texmipenable() - shouldn't take any parameters", "gpu_get_texmipenable_ext() - should take stage index"}},
+      "gpu_get_texmipenable() - shouldn't take any parameters",
+      "gpu_get_texmipenable_ext() - should take stage index"}},
 };
 
 // The state value of a sampler argument; false when it sets nothing (anisotropy out of range).
 bool SamplerArgument(const SamplerProperty& p_row, const RValue* p_args, int p_index, uint32_t* out_value) {
   switch (p_row.value) {
-    case SamplerValue::Filter: *out_value = script::ArgumentToBool(p_args, p_index) ? 1 : 0; return true;
-    case SamplerValue::Repeat: *out_value = script::ArgumentToBool(p_args, p_index) ? 0 : 1; return true;
-    case SamplerValue::Float: *out_value = FloatBits(script::ArgumentToFloat(p_args, p_index)); return true;
-    case SamplerValue::Integer: *out_value = uint32_t(script::ArgumentToInt32(p_args, p_index)); return true;
+    case SamplerValue::Filter:
+      *out_value = script::ArgumentToBool(p_args, p_index) ? 1 : 0;
+      return true;
+    case SamplerValue::Repeat:
+      *out_value = script::ArgumentToBool(p_args, p_index) ? 0 : 1;
+      return true;
+    case SamplerValue::Float:
+      *out_value = FloatBits(script::ArgumentToFloat(p_args, p_index));
+      return true;
+    case SamplerValue::Integer:
+      *out_value = uint32_t(script::ArgumentToInt32(p_args, p_index));
+      return true;
     case SamplerValue::Aniso: {
       const int32_t value = script::ArgumentToInt32(p_args, p_index);
       if (value >= 1 && value <= 16) {
@@ -265,11 +310,15 @@ void ReadSampler(RValue& r_result, const SamplerProperty& p_row, int32_t p_stage
   if (p_stage < 0 || p_stage >= kTextureStages) return;
   const uint32_t value = States().GetSamplerState(p_stage, p_row.state);
   switch (p_row.value) {
-    case SamplerValue::Filter: return SetReal(r_result, value == 1 ? 1 : 0);
-    case SamplerValue::Repeat: return SetReal(r_result, value == 0 ? 1 : 0);
-    case SamplerValue::Float: return SetReal(r_result, BitsFloat(value));
+    case SamplerValue::Filter:
+      return SetReal(r_result, value == 1 ? 1 : 0);
+    case SamplerValue::Repeat:
+      return SetReal(r_result, value == 0 ? 1 : 0);
+    case SamplerValue::Float:
+      return SetReal(r_result, BitsFloat(value));
     case SamplerValue::Integer:
-    case SamplerValue::Aniso: return SetReal(r_result, value);
+    case SamplerValue::Aniso:
+      return SetReal(r_result, value);
   }
 }
 
@@ -316,8 +365,8 @@ struct BlendMode {
   uint32_t source, destination, op;
 };
 
-void SetBlend(uint32_t p_source, uint32_t p_destination, uint32_t p_source_alpha, uint32_t p_destination_alpha,
-              bool p_separate) {
+void SetBlend(uint32_t p_source, uint32_t p_destination, uint32_t p_source_alpha,
+              uint32_t p_destination_alpha, bool p_separate) {
   RenderStateManager& states = States();
   states.SetRenderState(kRsSrcBlend, p_source);
   states.SetRenderState(kRsDestBlend, p_destination);
@@ -328,7 +377,8 @@ void SetBlend(uint32_t p_source, uint32_t p_destination, uint32_t p_source_alpha
 
 GRAPHICS_BUILTIN(SetBlendMode) {
   SetReal(r_result, -1);
-  if (p_argc != 1) return script::ReportRuntimeError("gpu_set_blendmode() - should be passed a single parameter");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("gpu_set_blendmode() - should be passed a single parameter");
   constexpr BlendMode kModes[] = {{5, 6, 0}, {5, 2, 0}, {5, 4, 0}, {1, 4, 0}, {2, 2, 3}, {5, 2, 2}};
   const int32_t mode = script::ArgumentToInt32(p_args, 0);
   const BlendMode& blend = mode >= 0 && mode <= 5 ? kModes[mode] : kModes[0];
@@ -342,7 +392,8 @@ bool IntegersOf(const RValue* p_args, int p_argc, int p_count, bool p_exact, int
                 const char* p_count_message, const char* p_array_message) {
   if (p_argc == 1) {
     const int32_t length = script::ArrayLength(p_args[0]);
-    if (!script::IsKind(p_args[0], script::ValueKind::Array) || length < p_count || (p_exact && length != p_count)) {
+    if (!script::IsKind(p_args[0], script::ValueKind::Array) || length < p_count ||
+        (p_exact && length != p_count)) {
       script::ReportRuntimeError("%s", p_array_message);
       return false;
     }
@@ -369,7 +420,8 @@ GRAPHICS_BUILTIN(SetBlendModeExt) {
 GRAPHICS_BUILTIN(SetBlendModeExtSepAlpha) {
   SetReal(r_result, -1);
   int32_t v[4];
-  if (!IntegersOf(p_args, p_argc, 4, true, v, "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
+  if (!IntegersOf(p_args, p_argc, 4, true, v,
+                  "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
                   "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)"))
     return;
   SetBlend(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]), uint32_t(v[3]), true);
@@ -377,7 +429,8 @@ GRAPHICS_BUILTIN(SetBlendModeExtSepAlpha) {
 
 GRAPHICS_BUILTIN(SetBlendEquation) {
   SetReal(r_result, -1);
-  if (p_argc != 1) return script::ReportRuntimeError("gpu_set_blendequation() - should be passed a single parameter");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("gpu_set_blendequation() - should be passed a single parameter");
   const auto op = uint32_t(EquationToOp(script::ArgumentToInt32(p_args, 0)));
   States().SetRenderState(kRsBlendOp, op);
   States().SetRenderState(kRsBlendOpAlpha, op);
@@ -386,7 +439,8 @@ GRAPHICS_BUILTIN(SetBlendEquation) {
 
 GRAPHICS_BUILTIN(SetBlendEquationSepAlpha) {
   SetReal(r_result, -1);
-  if (p_argc != 2) return script::ReportRuntimeError("gpu_set_blendequation() - should be passed two parameters");
+  if (p_argc != 2)
+    return script::ReportRuntimeError("gpu_set_blendequation() - should be passed two parameters");
   States().SetRenderState(kRsBlendOp, uint32_t(EquationToOp(script::ArgumentToInt32(p_args, 0))));
   States().SetRenderState(kRsBlendOpAlpha, uint32_t(EquationToOp(script::ArgumentToInt32(p_args, 1))));
   States().SetRenderState(kRsSeparateAlpha, 1);
@@ -406,15 +460,17 @@ GRAPHICS_BUILTIN(GetBlendMode) {
 
 GRAPHICS_BUILTIN(GetBlendModeExt) {
   if (!PlainGetter(r_result, p_argc, "gpu_get_blendmode_ext")) return;
-  SetRealArray(r_result, {double(States().GetRenderState(kRsSrcBlend)), double(States().GetRenderState(kRsDestBlend))});
+  SetRealArray(r_result,
+               {double(States().GetRenderState(kRsSrcBlend)), double(States().GetRenderState(kRsDestBlend))});
 }
 
 GRAPHICS_BUILTIN(GetBlendModeExtSepAlpha) {
   if (!PlainGetter(r_result, p_argc, "gpu_get_blendmode_ext_sepalpha")) return;
   const RenderStateManager& states = States();
-  SetRealArray(r_result, {double(states.GetRenderState(kRsSrcBlend)), double(states.GetRenderState(kRsDestBlend)),
-                          double(states.GetRenderState(kRsSrcBlendAlpha)),
-                          double(states.GetRenderState(kRsDestBlendAlpha))});
+  SetRealArray(
+      r_result,
+      {double(states.GetRenderState(kRsSrcBlend)), double(states.GetRenderState(kRsDestBlend)),
+       double(states.GetRenderState(kRsSrcBlendAlpha)), double(states.GetRenderState(kRsDestBlendAlpha))});
 }
 
 GRAPHICS_BUILTIN(GetBlendEquation) {
@@ -433,22 +489,26 @@ GRAPHICS_BUILTIN(GetBlendEquationSepAlpha) {
 GRAPHICS_BUILTIN(SetColourWriteEnable) {
   SetReal(r_result, -1);
   int32_t v[4];
-  if (!IntegersOf(p_args, p_argc, 4, true, v, "gpu_set_colourwriteenable() - should be passed four parameters",
+  if (!IntegersOf(p_args, p_argc, 4, true, v,
+                  "gpu_set_colourwriteenable() - should be passed four parameters",
                   "gpu_set_colourwriteenable() - invalid array (must be 4 values)"))
     return;
-  const uint32_t mask = (v[3] != 0 ? 8u : 0u) | (v[2] != 0 ? 4u : 0u) | (v[1] != 0 ? 2u : 0u) | (v[0] != 0 ? 1u : 0u);
+  const uint32_t mask =
+      (v[3] != 0 ? 8u : 0u) | (v[2] != 0 ? 4u : 0u) | (v[1] != 0 ? 2u : 0u) | (v[0] != 0 ? 1u : 0u);
   States().SetRenderState(kRsColourWrite, mask);
 }
 
 GRAPHICS_BUILTIN(GetColourWriteEnable) {
   if (!PlainGetter(r_result, p_argc, "gpu_get_colorwriteenable_r")) return;
   const uint32_t mask = States().GetRenderState(kRsColourWrite);
-  SetRealArray(r_result, {double(mask & 1), double((mask >> 1) & 1), double((mask >> 2) & 1), double((mask >> 3) & 1)});
+  SetRealArray(r_result,
+               {double(mask & 1), double((mask >> 1) & 1), double((mask >> 2) & 1), double((mask >> 3) & 1)});
 }
 
 GRAPHICS_BUILTIN(SetFog) {
   SetReal(r_result, -1);
-  const char* count_message = "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))";
+  const char* count_message =
+      "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))";
   const RValue* values = p_args;
   if (p_argc == 1) {
     if (!script::IsKind(p_args[0], script::ValueKind::Array) || script::ArrayLength(p_args[0]) != 4)
@@ -468,15 +528,17 @@ GRAPHICS_BUILTIN(SetFog) {
 
 GRAPHICS_BUILTIN(GetFog) {
   const RenderStateManager& states = States();
-  SetRealArray(r_result, {states.GetRenderState(kRsFogEnable) != 0 ? 1.0 : 0.0,
-                          double(states.GetRenderState(kRsFogColour)), BitsFloat(states.GetRenderState(kRsFogStart)),
-                          BitsFloat(states.GetRenderState(kRsFogEnd))});
+  SetRealArray(
+      r_result,
+      {states.GetRenderState(kRsFogEnable) != 0 ? 1.0 : 0.0, double(states.GetRenderState(kRsFogColour)),
+       BitsFloat(states.GetRenderState(kRsFogStart)), BitsFloat(states.GetRenderState(kRsFogEnd))});
 }
 
 GRAPHICS_BUILTIN(SetDepth) {
   SetReal(r_result, -1);
   if (p_argc != 1)
-    return script::ReportRuntimeError("gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)");
+    return script::ReportRuntimeError(
+        "gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)");
   Graphics::Get()->SetCurrentDrawDepth(script::ArgumentToFloat(p_args, 0));
 }
 
@@ -486,21 +548,22 @@ GRAPHICS_BUILTIN(GetDepth) {
 
 GRAPHICS_BUILTIN(SetSpriteCull) {
   SetReal(r_result, -1);
-  if (p_argc != 1) return script::ReportRuntimeError("gpu_set_sprite_cull() - should be given a single parameter");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("gpu_set_sprite_cull() - should be given a single parameter");
   Graphics::Get()->surfaces.sprite_cull_off = !script::ArgumentToBool(p_args, 0);
 }
 
 GRAPHICS_BUILTIN(GetSpriteCull) {
-  if (PlainGetter(r_result, p_argc, "gpu_get_sprite_cull")) SetReal(r_result, Graphics::Get()->surfaces.sprite_cull_off ? 0 : 1);
+  if (PlainGetter(r_result, p_argc, "gpu_get_sprite_cull"))
+    SetReal(r_result, Graphics::Get()->surfaces.sprite_cull_off ? 0 : 1);
 }
 
 GRAPHICS_BUILTIN(SetScissor) {
   Graphics& graphics = *Graphics::Get();
   graphics.FlushBatch();
   int32_t rect[4] = {};
-  if (script::VVObjectBase* box = p_argc > 0 && script::IsKind(p_args[0], script::ValueKind::Object)
-                                      ? p_args[0].pObj
-                                      : nullptr) {
+  if (script::VVObjectBase* box =
+          p_argc > 0 && script::IsKind(p_args[0], script::ValueKind::Object) ? p_args[0].pObj : nullptr) {
     const char* names[4] = {"x", "y", "w", "h"};
     for (int i = 0; i < 4; ++i) {
       const RValue* member = box->FindVariableByName(names[i]);
@@ -525,8 +588,12 @@ GRAPHICS_BUILTIN(GetScissor) {
   box->SetMemberInt("h", rect.height);
 }
 
-GRAPHICS_BUILTIN(PushState) { States().PushState(); }
-GRAPHICS_BUILTIN(PopState) { States().PopState(true); }
+GRAPHICS_BUILTIN(PushState) {
+  States().PushState();
+}
+GRAPHICS_BUILTIN(PopState) {
+  States().PopState(true);
+}
 
 // ---- The whole state through a ds_map ---------------------------------------------------------
 
@@ -537,30 +604,46 @@ struct StateKey {
 };
 
 constexpr StateKey kRenderKeys[] = {
-    {"blendenable", kRsBlendEnable, false},       {"ztestenable", kRsDepthTest, false},
-    {"zfunc", kRsDepthFunc, false},               {"zwriteenable", kRsDepthWrite, false},
-    {"fogenable", kRsFogEnable, false},           {"fogcolor", kRsFogColour, false},
-    {"fogstart", kRsFogStart, true},              {"fogend", kRsFogEnd, true},
-    {"cullmode", kRsCullMode, false},             {"srcblend", kRsSrcBlend, false},
-    {"destblend", kRsDestBlend, false},           {"srcblendalpha", kRsSrcBlendAlpha, false},
-    {"destblendalpha", kRsDestBlendAlpha, false}, {"sepalphaenable", kRsSeparateAlpha, false},
-    {"colorwriteenable", kRsColourWrite, false},  {"alphatestenable", kRsAlphaTest, false},
-    {"alphatestref", kRsAlphaRef, false},         {"alphatestfunc", kRsAlphaFunc, false},
-    {"stencilenable", kRsStencilEnable, false},   {"stencilfunc", kRsStencilFunc, false},
-    {"stencilref", kRsStencilRef, false},         {"stencilreadmask", kRsStencilReadMask, false},
-    {"stencilwritemask", kRsStencilWriteMask, false}, {"stencilfail", kRsStencilFail, false},
-    {"stencilzfail", kRsStencilDepthFail, false}, {"stencilpass", kRsStencilPass, false},
+    {"blendenable", kRsBlendEnable, false},
+    {"ztestenable", kRsDepthTest, false},
+    {"zfunc", kRsDepthFunc, false},
+    {"zwriteenable", kRsDepthWrite, false},
+    {"fogenable", kRsFogEnable, false},
+    {"fogcolor", kRsFogColour, false},
+    {"fogstart", kRsFogStart, true},
+    {"fogend", kRsFogEnd, true},
+    {"cullmode", kRsCullMode, false},
+    {"srcblend", kRsSrcBlend, false},
+    {"destblend", kRsDestBlend, false},
+    {"srcblendalpha", kRsSrcBlendAlpha, false},
+    {"destblendalpha", kRsDestBlendAlpha, false},
+    {"sepalphaenable", kRsSeparateAlpha, false},
+    {"colorwriteenable", kRsColourWrite, false},
+    {"alphatestenable", kRsAlphaTest, false},
+    {"alphatestref", kRsAlphaRef, false},
+    {"alphatestfunc", kRsAlphaFunc, false},
+    {"stencilenable", kRsStencilEnable, false},
+    {"stencilfunc", kRsStencilFunc, false},
+    {"stencilref", kRsStencilRef, false},
+    {"stencilreadmask", kRsStencilReadMask, false},
+    {"stencilwritemask", kRsStencilWriteMask, false},
+    {"stencilfail", kRsStencilFail, false},
+    {"stencilzfail", kRsStencilDepthFail, false},
+    {"stencilpass", kRsStencilPass, false},
 };
 static_assert(std::size(kRenderKeys) == 26, "the state map's render keys");
 
 constexpr StateKey kSamplerKeys[] = {
-    {"magfilter", kSsMagFilter, false}, {"minfilter", kSsMinFilter, false}, {"mipfilter", kSsMipFilter, false},
-    {"addressu", kSsAddressU, false},   {"addressv", kSsAddressV, false},   {"mipmip", kSsMinLod, true},
-    {"maxmip", kSsMaxLod, true},        {"mipbias", kSsLodBias, true},      {"maxaniso", kSsMaxAniso, false},
-    {"mipenable", kSsMipEnable, false},
+    {"magfilter", kSsMagFilter, false}, {"minfilter", kSsMinFilter, false},
+    {"mipfilter", kSsMipFilter, false}, {"addressu", kSsAddressU, false},
+    {"addressv", kSsAddressV, false},   {"mipmip", kSsMinLod, true},
+    {"maxmip", kSsMaxLod, true},        {"mipbias", kSsLodBias, true},
+    {"maxaniso", kSsMaxAniso, false},   {"mipenable", kSsMipEnable, false},
 };
 
-double StateNumber(uint32_t p_value, bool p_is_float) { return p_is_float ? double(BitsFloat(p_value)) : double(p_value); }
+double StateNumber(uint32_t p_value, bool p_is_float) {
+  return p_is_float ? double(BitsFloat(p_value)) : double(p_value);
+}
 
 // The DsMutex for the whole of a state map's build or walk.
 class DsLock {
@@ -582,7 +665,8 @@ GRAPHICS_BUILTIN(GetState) {
   for (const StateKey& key : kSamplerKeys) {
     for (int stage = 0; stage < kTextureStages; ++stage) {
       std::snprintf(name, sizeof(name), "%s%d", key.key, stage);
-      (void)data::DsMapAddReal(map, name, StateNumber(states.GetSamplerState(stage, key.state), key.is_float));
+      (void)data::DsMapAddReal(map, name,
+                               StateNumber(states.GetSamplerState(stage, key.state), key.is_float));
     }
   }
   SetReal(r_result, map);
@@ -599,7 +683,8 @@ uint32_t StateValue(const RValue& p_value, bool p_is_float) {
 void ApplyStateEntry(const char* p_key, const RValue& p_value) {
   RenderStateManager& states = States();
   for (const StateKey& key : kRenderKeys) {
-    if (std::strcmp(p_key, key.key) == 0) return states.SetRenderState(key.state, StateValue(p_value, key.is_float));
+    if (std::strcmp(p_key, key.key) == 0)
+      return states.SetRenderState(key.state, StateValue(p_value, key.is_float));
   }
   for (const StateKey& key : kSamplerKeys) {
     const size_t length = std::strlen(key.key);
@@ -611,7 +696,8 @@ void ApplyStateEntry(const char* p_key, const RValue& p_value) {
 
 GRAPHICS_BUILTIN(SetState) {
   SetReal(r_result, -1);
-  if (p_argc != 1) return script::ReportRuntimeError("gpu_set_state() - wrong number of arguments - should take ds_map");
+  if (p_argc != 1)
+    return script::ReportRuntimeError("gpu_set_state() - wrong number of arguments - should take ds_map");
   DsLock lock;
   data::CDS_Map* map = data::FindDsMapByIndex(script::ArgumentToInt32(p_args, 0));
   if (map == nullptr) return script::ReportRuntimeError("gpu_set_state() - ds_map index is invalid");
@@ -641,7 +727,8 @@ void RegisterSamplerRow() {
                                               SamplerGetOne<I>};
   const int32_t counts[4] = {1, 2, 0, 1};
   for (int i = 0; i < 4; ++i) {
-    if (row.plain_names[i] != nullptr) script::RegisterBuiltinFunction(row.plain_names[i], routines[i], counts[i]);
+    if (row.plain_names[i] != nullptr)
+      script::RegisterBuiltinFunction(row.plain_names[i], routines[i], counts[i]);
     script::RegisterBuiltinFunction(row.names[i], routines[i], counts[i]);
   }
 }

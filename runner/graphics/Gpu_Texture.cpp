@@ -393,7 +393,8 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   } else {
     const gal::TexelSource source =
         on_demand ? DecodeOnDemand(p_texture->image_data, halvings, width, height, levels) : nullptr;
-    if (!MakeColourObjects(p_texture, device, {pixels, source}, width, height, IsColourTargetRecord(p_texture)))
+    if (!MakeColourObjects(p_texture, device, {pixels, source}, width, height,
+                           IsColourTargetRecord(p_texture)))
       return;
   }
   AttachDeviceObjects(p_texture, std::move(device));

@@ -102,7 +102,6 @@ struct TextureInfo {
   int32_t spare = -1;
 };
 
-
 class TextureStore {
  public:
   explicit TextureStore(Graphics& p_graphics) : m_graphics(p_graphics) {}

@@ -30,9 +30,9 @@
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
-#include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Effect_Instance.h"
 #include "runner/graphics/Effects_Manager.h"
+#include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics_Display.h"
@@ -43,9 +43,9 @@
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
 #include "runner/graphics/Shader_Table.h"
+#include "runner/graphics/Surface_Table.h"
 #include "runner/graphics/Text_Draw.h"
 #include "runner/graphics/Text_Layout.h"
-#include "runner/graphics/Surface_Table.h"
 #include "runner/graphics/Texture_Embedded.h"
 #include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
@@ -59,8 +59,8 @@ struct GraphicsServices {
   void (*free_all_surfaces)() = nullptr;  // a display reset drops every surface
   bool (*room_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // false without a room
   bool (*active_camera_perspective)() = nullptr;  // an active camera whose projection has perspective
-  int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;      // returns the time left
-  void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;          // precise sleep
+  int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;  // returns the time left
+  void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;      // precise sleep
   // In the GUI pass: the GUI space is applied again and the answer is true; false outside it.
   bool (*reapply_gui_space)() = nullptr;
 
@@ -205,8 +205,8 @@ class Graphics final : public RenderStateSink {
   // The same quad unrotated, one colour word at every corner, written in place.
   void AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right, float p_bottom,
                        float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour) {
-    auto* vertices =
-        static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
+    auto* vertices = static_cast<Vertex24*>(
+        batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
     WriteTexturedRect(vertices, p_left, p_top, p_right, p_bottom, p_u0, p_v0, p_u1, p_v1, p_colour,
                       m_draw_depth);
   }

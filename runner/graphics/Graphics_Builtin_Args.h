@@ -15,9 +15,9 @@ namespace graphics {
 
 class Graphics;
 
-#define GRAPHICS_BUILTIN(name) \
-  void name(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
-            script::RValue* p_args)
+#define GRAPHICS_BUILTIN(name)                                                                     \
+  void name(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, \
+            int p_argc, script::RValue* p_args)
 
 inline constexpr uint32_t kTagVertexBuffer = 0x8000002;
 inline constexpr uint32_t kTagVertexFormat = 0x8000003;
@@ -30,7 +30,8 @@ struct BuiltinRow {
 };
 
 inline void RegisterRows(std::span<const BuiltinRow> p_rows) {
-  for (const BuiltinRow& row : p_rows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const BuiltinRow& row : p_rows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 inline void SetReal(script::RValue& r_result, double p_value) {

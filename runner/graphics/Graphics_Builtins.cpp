@@ -19,21 +19,32 @@ namespace {
 
 using script::RValue;
 
+uint32_t ColourArgument(RValue* p_args, int p_index) {
+  return uint32_t(script::ArgumentToInt32(p_args, p_index));
+}
 
-uint32_t ColourArgument(RValue* p_args, int p_index) { return uint32_t(script::ArgumentToInt32(p_args, p_index)); }
-
-GRAPHICS_BUILTIN(ColourRed) { script::RValueSetReal(&r_result, ColourGetRed(ColourArgument(p_args, 0))); }
-GRAPHICS_BUILTIN(ColourGreen) { script::RValueSetReal(&r_result, ColourGetGreen(ColourArgument(p_args, 0))); }
-GRAPHICS_BUILTIN(ColourBlue) { script::RValueSetReal(&r_result, ColourGetBlue(ColourArgument(p_args, 0))); }
-GRAPHICS_BUILTIN(ColourHue) { script::RValueSetReal(&r_result, ColourToHSV(ColourArgument(p_args, 0)).hue); }
+GRAPHICS_BUILTIN(ColourRed) {
+  script::RValueSetReal(&r_result, ColourGetRed(ColourArgument(p_args, 0)));
+}
+GRAPHICS_BUILTIN(ColourGreen) {
+  script::RValueSetReal(&r_result, ColourGetGreen(ColourArgument(p_args, 0)));
+}
+GRAPHICS_BUILTIN(ColourBlue) {
+  script::RValueSetReal(&r_result, ColourGetBlue(ColourArgument(p_args, 0)));
+}
+GRAPHICS_BUILTIN(ColourHue) {
+  script::RValueSetReal(&r_result, ColourToHSV(ColourArgument(p_args, 0)).hue);
+}
 GRAPHICS_BUILTIN(ColourSaturation) {
   script::RValueSetReal(&r_result, ColourToHSV(ColourArgument(p_args, 0)).saturation);
 }
-GRAPHICS_BUILTIN(ColourValue) { script::RValueSetReal(&r_result, ColourToHSV(ColourArgument(p_args, 0)).value); }
+GRAPHICS_BUILTIN(ColourValue) {
+  script::RValueSetReal(&r_result, ColourToHSV(ColourArgument(p_args, 0)).value);
+}
 GRAPHICS_BUILTIN(MakeRgb) {
-  script::RValueSetReal(&r_result, double(MakeColourRGB(script::ArgumentToInt32(p_args, 0),
-                                                        script::ArgumentToInt32(p_args, 1),
-                                                        script::ArgumentToInt32(p_args, 2))));
+  script::RValueSetReal(
+      &r_result, double(MakeColourRGB(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1),
+                                      script::ArgumentToInt32(p_args, 2))));
 }
 GRAPHICS_BUILTIN(MakeHsv) {
   const Hsv hsv{script::ArgumentToFloat(p_args, 0), script::ArgumentToFloat(p_args, 1),
@@ -60,7 +71,8 @@ bool HoldsPageIndex(const RValue& p_value) {
 
 // The entry a pointer argument names, or null for any other kind or a page index.
 TPageEntry* EntryArgument(const RValue* p_args, int p_index) {
-  if (!script::IsKind(p_args[p_index], script::ValueKind::Ptr) || HoldsPageIndex(p_args[p_index])) return nullptr;
+  if (!script::IsKind(p_args[p_index], script::ValueKind::Ptr) || HoldsPageIndex(p_args[p_index]))
+    return nullptr;
   return static_cast<TPageEntry*>(p_args[p_index].ptr);
 }
 
@@ -106,14 +118,16 @@ GRAPHICS_BUILTIN(TextureUvs) {
   }
   script::RValueInitNewArray(&r_result, 8);
   for (int32_t i = 0; i < 8; ++i) {
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i)) script::RValueSetReal(element, values[i]);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i))
+      script::RValueSetReal(element, values[i]);
   }
 }
 
 GRAPHICS_BUILTIN(TextureGlobalScale) {
   const int32_t scale = script::ArgumentToInt32(p_args, 0);
   if (scale <= 0 || (scale & (scale - 1)) != 0) {
-    script::ReportRuntimeError("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
+    script::ReportRuntimeError(
+        "texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
     return;
   }
   if (Graphics* graphics = Graphics::Get()) graphics->textures.SetGlobalScale(scale);
@@ -126,7 +140,6 @@ GRAPHICS_BUILTIN(TextureSetPriority) {
     pages->SetPriority(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
 }
 
-
 struct GraphicsRow {
   const char* name;
   int32_t argument_count;
@@ -134,24 +147,37 @@ struct GraphicsRow {
 };
 
 constexpr GraphicsRow kGraphicsRows[] = {
-    {"colour_get_red", 1, ColourRed},         {"color_get_red", 1, ColourRed},
-    {"colour_get_green", 1, ColourGreen},     {"color_get_green", 1, ColourGreen},
-    {"colour_get_blue", 1, ColourBlue},       {"color_get_blue", 1, ColourBlue},
-    {"colour_get_hue", 1, ColourHue},         {"color_get_hue", 1, ColourHue},
-    {"colour_get_saturation", 1, ColourSaturation}, {"color_get_saturation", 1, ColourSaturation},
-    {"colour_get_value", 1, ColourValue},     {"color_get_value", 1, ColourValue},
-    {"make_colour_rgb", 3, MakeRgb},          {"make_color_rgb", 3, MakeRgb},
-    {"make_colour_hsv", 3, MakeHsv},          {"make_color_hsv", 3, MakeHsv},
-    {"merge_colour", 3, Merge},               {"merge_color", 3, Merge},
-    {"texture_get_width", 1, TextureWidth},   {"texture_get_height", 1, TextureHeight},
-    {"texture_get_uvs", 1, TextureUvs},       {"texture_global_scale", 1, TextureGlobalScale},
-    {"texture_preload", 1, TexturePreload},   {"texture_set_priority", 2, TextureSetPriority},
+    {"colour_get_red", 1, ColourRed},
+    {"color_get_red", 1, ColourRed},
+    {"colour_get_green", 1, ColourGreen},
+    {"color_get_green", 1, ColourGreen},
+    {"colour_get_blue", 1, ColourBlue},
+    {"color_get_blue", 1, ColourBlue},
+    {"colour_get_hue", 1, ColourHue},
+    {"color_get_hue", 1, ColourHue},
+    {"colour_get_saturation", 1, ColourSaturation},
+    {"color_get_saturation", 1, ColourSaturation},
+    {"colour_get_value", 1, ColourValue},
+    {"color_get_value", 1, ColourValue},
+    {"make_colour_rgb", 3, MakeRgb},
+    {"make_color_rgb", 3, MakeRgb},
+    {"make_colour_hsv", 3, MakeHsv},
+    {"make_color_hsv", 3, MakeHsv},
+    {"merge_colour", 3, Merge},
+    {"merge_color", 3, Merge},
+    {"texture_get_width", 1, TextureWidth},
+    {"texture_get_height", 1, TextureHeight},
+    {"texture_get_uvs", 1, TextureUvs},
+    {"texture_global_scale", 1, TextureGlobalScale},
+    {"texture_preload", 1, TexturePreload},
+    {"texture_set_priority", 2, TextureSetPriority},
 };
 
 }  // namespace
 
 void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)()) {
-  for (const GraphicsRow& row : kGraphicsRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const GraphicsRow& row : kGraphicsRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSurfaceBuiltins();
   RegisterDrawBuiltins(p_register_sprite_drawing);
   RegisterTextBuiltins();

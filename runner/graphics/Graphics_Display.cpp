@@ -1,9 +1,9 @@
-#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics_Display.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 
@@ -248,7 +248,8 @@ void Display::ApplyWindowMode() {
     state.client_width = windowed_size.width;
     state.client_height = windowed_size.height;
   } else if (const Size client{state.client_width, state.client_height};
-             !state.fullscreen && !style_change && client.width > 0 && client.height > 0 && client != m_frame) {
+             !state.fullscreen && !style_change && client.width > 0 && client.height > 0 &&
+             client != m_frame) {
     windowed_size = m_frame = client;
   }
   SetupSwapChain(m_frame.width, m_frame.height);

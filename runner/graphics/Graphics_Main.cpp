@@ -86,7 +86,9 @@ Graphics::~Graphics() {
   display.ReleaseDevice();
 }
 
-void Graphics::ApplyRenderState(int p_index, uint32_t p_value) { states.SetRenderState(p_index, p_value); }
+void Graphics::ApplyRenderState(int p_index, uint32_t p_value) {
+  states.SetRenderState(p_index, p_value);
+}
 
 void Graphics::ApplySamplerState(int p_stage, int p_state, uint32_t p_value) {
   states.SetSamplerState(p_stage, p_state, p_value);

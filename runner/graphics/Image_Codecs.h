@@ -39,7 +39,9 @@ inline constexpr uint32_t kImageFormatAstc = 0x10000;
 [[nodiscard]] constexpr uint32_t AstcImageFormat(uint32_t p_block_width, uint32_t p_block_height) {
   return kImageFormatAstc | p_block_width << 8 | p_block_height;
 }
-[[nodiscard]] constexpr bool IsAstcImageFormat(uint32_t p_format) { return (p_format & ~0xFFFFu) == kImageFormatAstc; }
+[[nodiscard]] constexpr bool IsAstcImageFormat(uint32_t p_format) {
+  return (p_format & ~0xFFFFu) == kImageFormatAstc;
+}
 
 // The container of an image file, told by its first bytes.
 enum class ImageContainer {

@@ -1,9 +1,9 @@
 // Image files in memory: telling the container by its first bytes, reading any container's
 // header, decoding any container, halving, and the containers without a library ("RAW ", the
 // accepted subset of "DDS " and ASTC).
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 #include "runner/graphics/Image_Codecs.h"
@@ -22,7 +22,7 @@ constexpr size_t kAstcHeaderSize = 16;
 constexpr uint32_t kAstcMagic = 0x5CA1AB13;
 constexpr uint64_t kAstcBlockBytes = 16;
 // ASTC's two-dimensional block sizes, width by height.
-constexpr uint8_t kAstcBlockSizes[][2] = {{4, 4}, {5, 4},  {5, 5},  {6, 5},   {6, 6},   {8, 5},   {8, 6},
+constexpr uint8_t kAstcBlockSizes[][2] = {{4, 4}, {5, 4},  {5, 5},  {6, 5},  {6, 6},   {8, 5},   {8, 6},
                                           {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
 
 bool IsAstcBlockSize(uint32_t p_width, uint32_t p_height) {
@@ -32,11 +32,15 @@ bool IsAstcBlockSize(uint32_t p_width, uint32_t p_height) {
   return false;
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint32_t Le24(const uint8_t* p) { return p[0] | p[1] << 8 | uint32_t{p[2]} << 16; }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+uint32_t Le24(const uint8_t* p) {
+  return p[0] | p[1] << 8 | uint32_t{p[2]} << 16;
+}
 constexpr uint32_t Tag(const char (&p_text)[5]) {
-  return uint32_t(uint8_t(p_text[0])) | uint32_t(uint8_t(p_text[1])) << 8 | uint32_t(uint8_t(p_text[2])) << 16 |
-         uint32_t(uint8_t(p_text[3])) << 24;
+  return uint32_t(uint8_t(p_text[0])) | uint32_t(uint8_t(p_text[1])) << 8 |
+         uint32_t(uint8_t(p_text[2])) << 16 | uint32_t(uint8_t(p_text[3])) << 24;
 }
 
 template <typename T>
@@ -55,8 +59,8 @@ std::string CheckImageSize(int64_t p_width, int64_t p_height) {
   if (p_width <= 0 || p_height <= 0 || p_width > kImageMaxSide || p_height > kImageMaxSide ||
       uint64_t(p_width) * uint64_t(p_height) * 4 > kImageMaxBytes) {
     char text[128];
-    std::snprintf(text, sizeof(text), "image size %" PRId64 " x %" PRId64 " is outside 1 x 1 to %d x %d", p_width,
-                  p_height, kImageMaxSide, kImageMaxSide);
+    std::snprintf(text, sizeof(text), "image size %" PRId64 " x %" PRId64 " is outside 1 x 1 to %d x %d",
+                  p_width, p_height, kImageMaxSide, kImageMaxSide);
     return text;
   }
   return {};
@@ -111,7 +115,8 @@ ImageResult<ImageHeader> ReadDdsHeader(std::span<const uint8_t> p_data) {
   } else if (four_cc == 0xFFFFFFFF) {
     header.format = kImageFormatNoDevice;
   } else if (four_cc == Tag("DX10")) {
-    if (p_data.size() < kDdsExtendedHeaderSize) return Refuse<ImageHeader>("DDS extension header is truncated");
+    if (p_data.size() < kDdsExtendedHeaderSize)
+      return Refuse<ImageHeader>("DDS extension header is truncated");
     // Only BC7 is accepted: any other format would be taken for 32-bit pixels it is not.
     if (Le32(d + kDdsHeaderSize) != kDxgiBc7) return Refuse<ImageHeader>("DDS DX10 format is not BC7");
     header.format = kImageFormatBc7;
@@ -126,7 +131,8 @@ ImageResult<ImageHeader> ReadDdsHeader(std::span<const uint8_t> p_data) {
 ImageResult<DecodedImage> GetDdsPayload(std::span<const uint8_t> p_data) {
   ImageResult<ImageHeader> header = ReadDdsHeader(p_data);
   if (!header.Ok()) return Refuse<DecodedImage>(std::move(header.error));
-  if (header.value->format == kImageFormatNoDevice) return Refuse<DecodedImage>("DDS format has no device format");
+  if (header.value->format == kImageFormatNoDevice)
+    return Refuse<DecodedImage>("DDS format has no device format");
   const size_t start = Le32(p_data.data() + 84) == Tag("DX10") ? kDdsExtendedHeaderSize : kDdsHeaderSize;
   uint64_t needed = 0;
   uint32_t width = uint32_t(header.value->width);
@@ -137,9 +143,12 @@ ImageResult<DecodedImage> GetDdsPayload(std::span<const uint8_t> p_data) {
     height = std::max(height / 2, 1u);
   }
   if (p_data.size() - start < needed) return Refuse<DecodedImage>("DDS payload is truncated");
-  DecodedImage payload{.pixels = {}, .width = header.value->width, .height = header.value->height,
+  DecodedImage payload{.pixels = {},
+                       .width = header.value->width,
+                       .height = header.value->height,
                        .format = header.value->format};
-  payload.pixels.assign(p_data.begin() + std::ptrdiff_t(start), p_data.begin() + std::ptrdiff_t(start + needed));
+  payload.pixels.assign(p_data.begin() + std::ptrdiff_t(start),
+                        p_data.begin() + std::ptrdiff_t(start + needed));
   return {.value = std::move(payload), .error = {}};
 }
 
@@ -158,9 +167,10 @@ ImageResult<ImageHeader> ReadAstcHeader(std::span<const uint8_t> p_data) {
   const uint32_t height = Le24(d + 10);
   std::string error = CheckImageSize(width, height);
   if (!error.empty()) return Refuse<ImageHeader>(std::move(error));
-  const uint64_t blocks =
-      uint64_t((width + block_width - 1) / block_width) * uint64_t((height + block_height - 1) / block_height);
-  if (p_data.size() - kAstcHeaderSize < blocks * kAstcBlockBytes) return Refuse<ImageHeader>("ASTC image is truncated");
+  const uint64_t blocks = uint64_t((width + block_width - 1) / block_width) *
+                          uint64_t((height + block_height - 1) / block_height);
+  if (p_data.size() - kAstcHeaderSize < blocks * kAstcBlockBytes)
+    return Refuse<ImageHeader>("ASTC image is truncated");
   return {.value = ImageHeader{.container = ImageContainer::Astc,
                                .width = int32_t(width),
                                .height = int32_t(height),
@@ -176,8 +186,11 @@ ImageResult<DecodedImage> GetAstcPayload(std::span<const uint8_t> p_data) {
   const uint32_t block_width = (header.value->format >> 8) & 0xFF;
   const uint32_t block_height = header.value->format & 0xFF;
   const uint64_t bytes = uint64_t((uint32_t(header.value->width) + block_width - 1) / block_width) *
-                         uint64_t((uint32_t(header.value->height) + block_height - 1) / block_height) * kAstcBlockBytes;
-  DecodedImage payload{.pixels = {}, .width = header.value->width, .height = header.value->height,
+                         uint64_t((uint32_t(header.value->height) + block_height - 1) / block_height) *
+                         kAstcBlockBytes;
+  DecodedImage payload{.pixels = {},
+                       .width = header.value->width,
+                       .height = header.value->height,
                        .format = header.value->format};
   payload.pixels.assign(p_data.begin() + std::ptrdiff_t(kAstcHeaderSize),
                         p_data.begin() + std::ptrdiff_t(kAstcHeaderSize + bytes));
@@ -215,9 +228,12 @@ ImageResult<DecodedImage> DecodeImage(std::span<const uint8_t> p_data, int p_hal
       if (!header.Ok()) return Refuse<DecodedImage>(std::move(header.error));
       const size_t bytes = size_t(header.value->width) * size_t(header.value->height) *
                            size_t(header.value->bits_per_pixel / 8);
-      DecodedImage raw{.pixels = {}, .width = header.value->width, .height = header.value->height,
+      DecodedImage raw{.pixels = {},
+                       .width = header.value->width,
+                       .height = header.value->height,
                        .format = header.value->format};
-      raw.pixels.assign(p_data.begin() + kRawHeaderSize, p_data.begin() + std::ptrdiff_t(kRawHeaderSize + bytes));
+      raw.pixels.assign(p_data.begin() + kRawHeaderSize,
+                        p_data.begin() + std::ptrdiff_t(kRawHeaderSize + bytes));
       return {.value = std::move(raw), .error = {}};
     }
     case ImageContainer::Png:
@@ -282,7 +298,8 @@ void HalveImage(int32_t p_width, int32_t p_height, uint32_t* p_destination, int3
       const uint32_t d = p_source[sy1 * size_t(p_source_width) + sx1];
       uint32_t out = 0;
       for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF);
+        const uint32_t sum =
+            ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF);
         out |= (sum / 4) << shift;
       }
       p_destination[size_t(i) * size_t(p_width) + size_t(j)] = out;

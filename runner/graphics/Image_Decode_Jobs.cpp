@@ -32,7 +32,8 @@ bool Queue(Decoder p_decoder, std::span<const uint8_t> p_data, ImageDecodeComple
 
 }  // namespace
 
-bool DecodePngAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {
+bool DecodePngAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion,
+                    const ImageDecodeJob& p_job) {
   return Queue(DecodeHalved<DecodePng>, p_data, std::move(p_completion), p_job);
 }
 
@@ -41,7 +42,8 @@ bool DecodeQoiImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion 
   return Queue(DecodeHalved<DecodeQoiImage>, p_data, std::move(p_completion), p_job);
 }
 
-bool DecodeImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {
+bool DecodeImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion,
+                      const ImageDecodeJob& p_job) {
   return Queue(DecodeImage, p_data, std::move(p_completion), p_job);
 }
 

@@ -71,7 +71,8 @@ std::string ReadFirstImage(GifFileType* p_gif, FirstImage* out_image) {
       GifByteType* block = nullptr;
       if (DGifGetExtension(p_gif, &code, &block) == GIF_ERROR) return "record";
       while (block != nullptr) {
-        if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4 && (block[1] & 1) != 0) out_image->transparent = block[4];
+        if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4 && (block[1] & 1) != 0)
+          out_image->transparent = block[4];
         if (DGifGetExtensionNext(p_gif, &block) == GIF_ERROR) return "record";
       }
       continue;
@@ -95,7 +96,8 @@ std::string ReadFirstImage(GifFileType* p_gif, FirstImage* out_image) {
       const int start = desc.Interlace ? starts[pass] : 0;
       const int step = desc.Interlace ? steps[pass] : 1;
       for (int row = start; row < desc.Height; row += step) {
-        if (DGifGetLine(p_gif, out_image->raster.data() + size_t(row) * size_t(desc.Width), desc.Width) == GIF_ERROR)
+        if (DGifGetLine(p_gif, out_image->raster.data() + size_t(row) * size_t(desc.Width), desc.Width) ==
+            GIF_ERROR)
           return "record";
       }
     }
@@ -136,7 +138,8 @@ ImageResult<ImageHeader> ReadGifHeader(std::span<const uint8_t> p_data) {
   if (file.Get() == nullptr) return {.value = std::nullopt, .error = file.Error()};
   std::string error = CheckImageSize(file.Get()->SWidth, file.Get()->SHeight);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
-  return {.value = ImageHeader{.container = ImageContainer::Gif, .width = file.Get()->SWidth,
+  return {.value = ImageHeader{.container = ImageContainer::Gif,
+                               .width = file.Get()->SWidth,
                                .height = file.Get()->SHeight},
           .error = {}};
 }

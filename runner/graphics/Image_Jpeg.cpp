@@ -135,7 +135,8 @@ bool RunDecode(std::span<const uint8_t> p_data, JpegError* p_error, JpegSize* ou
       }
     }
     if (!EveryComponentScanned(info)) {
-      std::snprintf(p_error->message, sizeof(p_error->message), "JPEG data is truncated (a component has no scan)");
+      std::snprintf(p_error->message, sizeof(p_error->message),
+                    "JPEG data is truncated (a component has no scan)");
       ok = false;
     }
     jpeg_finish_decompress(&info);

@@ -98,7 +98,8 @@ bool RunRead(ReadSession* p_session, PngImage* out_image, Check p_check, std::ve
     const int colour = png_get_color_type(png, info);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (colour == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+      png_set_expand_gray_1_2_4_to_8(png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_strip_16(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -132,12 +133,14 @@ ImageResult<ImageHeader> ReadPngHeader(std::span<const uint8_t> p_data) {
   if (!HasSignature(p_data)) return {.value = std::nullopt, .error = "Not a PNG"};
   ReadSession session{.data = p_data};
   PngImage image;
-  if (!RunRead(&session, &image, [](const PngImage&, size_t) { return true; }, nullptr, nullptr))
+  if (!RunRead(
+          &session, &image, [](const PngImage&, size_t) { return true; }, nullptr, nullptr))
     return {.value = std::nullopt, .error = session.error};
   std::string error = CheckImageSize(image.width, image.height);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
-  return {.value = ImageHeader{.container = ImageContainer::Png, .width = image.width, .height = image.height},
-          .error = {}};
+  return {
+      .value = ImageHeader{.container = ImageContainer::Png, .width = image.width, .height = image.height},
+      .error = {}};
 }
 
 ImageResult<DecodedImage> DecodePng(std::span<const uint8_t> p_data) {
@@ -159,7 +162,8 @@ ImageResult<DecodedImage> DecodePng(std::span<const uint8_t> p_data) {
   };
   if (!RunRead(&session, &image, check, &pixels, &rows)) {
     if (!refusal.empty()) return {.value = std::nullopt, .error = std::move(refusal)};
-    return {.value = std::nullopt, .error = session.error[0] != 0 ? session.error : "ReadPNG :: a PNG error occured"};
+    return {.value = std::nullopt,
+            .error = session.error[0] != 0 ? session.error : "ReadPNG :: a PNG error occured"};
   }
   return {.value = DecodedImage{.pixels = std::move(pixels), .width = image.width, .height = image.height},
           .error = {}};
@@ -198,13 +202,15 @@ bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32
               PngPacking p_packing, bool p_opaque) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, p_session, OnWriteError, OnWarning);
   if (png == nullptr) {
-    std::snprintf(p_session->error, sizeof(p_session->error), "[write_png_file] png_create_write_struct failed");
+    std::snprintf(p_session->error, sizeof(p_session->error),
+                  "[write_png_file] png_create_write_struct failed");
     return false;
   }
   png_infop info = png_create_info_struct(png);
   bool ok = false;
   if (info == nullptr) {
-    std::snprintf(p_session->error, sizeof(p_session->error), "[write_png_file] png_create_info_struct failed");
+    std::snprintf(p_session->error, sizeof(p_session->error),
+                  "[write_png_file] png_create_info_struct failed");
   } else if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, p_session, WriteToMemory, FlushNothing);
     if (p_packing == PngPacking::kFast) {
@@ -241,7 +247,8 @@ ImageResult<std::vector<uint8_t>> EncodeRows(const uint8_t* p_rgba, int32_t p_wi
 }
 
 // Writes a file through a temporary beside it, renamed into place.
-bool WriteEncoded(const char* p_path, const ImageResult<std::vector<uint8_t>>& p_encoded, std::string* out_error) {
+bool WriteEncoded(const char* p_path, const ImageResult<std::vector<uint8_t>>& p_encoded,
+                  std::string* out_error) {
   if (!p_encoded.Ok()) {
     *out_error = p_encoded.error;
     return false;
@@ -276,13 +283,14 @@ bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width,
   return WriteEncoded(p_path, EncodePng(p_pixels, p_width, p_height, p_packing), out_error);
 }
 
-bool WriteOpaquePngFile(const char* p_path, std::span<const uint8_t> p_rgba, int32_t p_width, int32_t p_height,
-                        std::string* out_error) {
+bool WriteOpaquePngFile(const char* p_path, std::span<const uint8_t> p_rgba, int32_t p_width,
+                        int32_t p_height, std::string* out_error) {
   if (p_rgba.size() != size_t(std::max(p_width, 0)) * size_t(std::max(p_height, 0)) * 4) {
     *out_error = "the pixels do not fill the picture";
     return false;
   }
-  return WriteEncoded(p_path, EncodeRows(p_rgba.data(), p_width, p_height, PngPacking::kFast, true), out_error);
+  return WriteEncoded(p_path, EncodeRows(p_rgba.data(), p_width, p_height, PngPacking::kFast, true),
+                      out_error);
 }
 
 }  // namespace graphics

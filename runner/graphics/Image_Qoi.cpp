@@ -22,14 +22,18 @@ namespace graphics {
 
 namespace {
 
-constexpr uint32_t kMagicPlain = 0x716F6966;   // "fioq"
-constexpr uint32_t kMagicBzip2 = 0x716F7A32;   // "2zoq"
+constexpr uint32_t kMagicPlain = 0x716F6966;  // "fioq"
+constexpr uint32_t kMagicBzip2 = 0x716F7A32;  // "2zoq"
 constexpr size_t kHeaderSize = 12;
-constexpr uint64_t kLongestRun = 8224;         // pixels one two-byte op can write
-constexpr uint64_t kLongestOpPerPixel = 5;     // a full-colour op: 5 bytes for one pixel
+constexpr uint64_t kLongestRun = 8224;      // pixels one two-byte op can write
+constexpr uint64_t kLongestOpPerPixel = 5;  // a full-colour op: 5 bytes for one pixel
 
-uint32_t QoiLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t QoiLe32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 int32_t Signed(uint32_t p_value, int p_bits) {
   const int32_t v = static_cast<int32_t>(p_value & ((1u << p_bits) - 1));
@@ -42,7 +46,9 @@ struct Rgba {
   [[nodiscard]] size_t Slot() const { return (r ^ g ^ b ^ a) & 63; }
 };
 
-uint8_t Add(uint8_t p_channel, int32_t p_delta) { return static_cast<uint8_t>(p_channel + p_delta); }
+uint8_t Add(uint8_t p_channel, int32_t p_delta) {
+  return static_cast<uint8_t>(p_channel + p_delta);
+}
 
 // Header fields and the checks that need no decoding; empty error when accepted.
 std::string CheckHeader(std::span<const uint8_t> p_data, uint32_t* out_magic, int32_t* out_width,
@@ -174,10 +180,11 @@ ImageResult<ImageHeader> ReadQoiHeader(std::span<const uint8_t> p_data) {
   int32_t height = 0;
   std::string error = CheckHeader(p_data, &magic, &width, &height);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
-  return {.value = ImageHeader{.container = magic == kMagicPlain ? ImageContainer::Qoi : ImageContainer::QoiBzip2,
-                               .width = width,
-                               .height = height},
-          .error = {}};
+  return {
+      .value = ImageHeader{.container = magic == kMagicPlain ? ImageContainer::Qoi : ImageContainer::QoiBzip2,
+                           .width = width,
+                           .height = height},
+      .error = {}};
 }
 
 ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
@@ -203,7 +210,8 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
     int32_t inner_height = 0;
     error = CheckHeader(image, &inner_magic, &inner_width, &inner_height);
     if (!error.empty()) return {.value = std::nullopt, .error = "inner image: " + error};
-    if (inner_magic != kMagicPlain) return {.value = std::nullopt, .error = "inner image is not a plain QOI image"};
+    if (inner_magic != kMagicPlain)
+      return {.value = std::nullopt, .error = "inner image is not a plain QOI image"};
     if (inner_width != width || inner_height != height)
       return {.value = std::nullopt, .error = "inner image size differs from the outer header"};
   }
@@ -219,10 +227,20 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
   return {.value = std::move(decoded), .error = {}};
 }
 
-std::vector<uint8_t> EncodeQoiImage(const uint32_t* p_pixels, int32_t p_width, int32_t p_height, bool p_bzip2) {
-  std::vector<uint8_t> out = {0x66, 0x69, 0x6F, 0x71, static_cast<uint8_t>(p_width),
-                              static_cast<uint8_t>(p_width >> 8), static_cast<uint8_t>(p_height),
-                              static_cast<uint8_t>(p_height >> 8), 0, 0, 0, 0};
+std::vector<uint8_t> EncodeQoiImage(const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
+                                    bool p_bzip2) {
+  std::vector<uint8_t> out = {0x66,
+                              0x69,
+                              0x6F,
+                              0x71,
+                              static_cast<uint8_t>(p_width),
+                              static_cast<uint8_t>(p_width >> 8),
+                              static_cast<uint8_t>(p_height),
+                              static_cast<uint8_t>(p_height >> 8),
+                              0,
+                              0,
+                              0,
+                              0};
   std::array<uint32_t, 64> index{};
   Rgba previous;
   const size_t count = size_t(p_width) * size_t(p_height);
@@ -241,8 +259,8 @@ std::vector<uint8_t> EncodeQoiImage(const uint32_t* p_pixels, int32_t p_width, i
       i += run;
       continue;
     }
-    const Rgba pixel{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-                     static_cast<uint8_t>(word >> 24)};
+    const Rgba pixel{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                     static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
     const size_t slot = pixel.Slot();
     if (index[slot] == word) {
       out.push_back(static_cast<uint8_t>(slot));
@@ -252,7 +270,8 @@ std::vector<uint8_t> EncodeQoiImage(const uint32_t* p_pixels, int32_t p_width, i
       const int db = static_cast<int8_t>(pixel.b - previous.b);
       if (pixel.a == previous.a && dr >= -2 && dr <= 1 && dg >= -2 && dg <= 1 && db >= -2 && db <= 1) {
         out.push_back(static_cast<uint8_t>(0x80 | (dr & 3) << 4 | (dg & 3) << 2 | (db & 3)));
-      } else if (pixel.a == previous.a && dr >= -16 && dr <= 15 && dg >= -8 && dg <= 7 && db >= -8 && db <= 7) {
+      } else if (pixel.a == previous.a && dr >= -16 && dr <= 15 && dg >= -8 && dg <= 7 && db >= -8 &&
+                 db <= 7) {
         out.push_back(static_cast<uint8_t>(0xC0 | (dr & 31)));
         out.push_back(static_cast<uint8_t>((dg & 15) << 4 | (db & 15)));
       } else {

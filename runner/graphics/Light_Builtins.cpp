@@ -21,8 +21,12 @@ constexpr float kByteToUnit = 0.003921569f;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr int kLightGetValues = 7;
 
-ScriptLightTable& Table() { return Graphics::Get()->script_lights; }
-StateManager& DeviceLights() { return Graphics::Get()->states; }
+ScriptLightTable& Table() {
+  return Graphics::Get()->script_lights;
+}
+StateManager& DeviceLights() {
+  return Graphics::Get()->states;
+}
 
 // The light index of argument 0; raises the range error outside 0..7.
 bool LightIndex(const RValue* p_args, int32_t* out_index) {
@@ -98,9 +102,13 @@ GRAPHICS_BUILTIN(SetLighting) {
   Graphics::Get()->render_states.SetLighting(enabled);
 }
 
-GRAPHICS_BUILTIN(GetLighting) { SetReal(r_result, Table().lighting_enabled ? 1 : 0); }
+GRAPHICS_BUILTIN(GetLighting) {
+  SetReal(r_result, Table().lighting_enabled ? 1 : 0);
+}
 
-GRAPHICS_BUILTIN(LightGetAmbient) { SetReal(r_result, double(Table().ambient)); }
+GRAPHICS_BUILTIN(LightGetAmbient) {
+  SetReal(r_result, double(Table().ambient));
+}
 
 // [enabled, kind, x, y, z, w, colour]: a directional light's direction as defined (w 1), a point
 // light's position and range; the colour rebuilt from the stored channels, alpha 255.
@@ -118,16 +126,17 @@ GRAPHICS_BUILTIN(LightGet) {
   const bool directional = light.kind == ScriptLightTable::Kind::Directional;
   const float* p = light.position_range;
   const float* d = light.direction;
-  const double vector[4] = {directional ? -d[0] : p[0], directional ? -d[1] : p[1], directional ? -d[2] : p[2],
-                            directional ? 1.0 : p[3]};
+  const double vector[4] = {directional ? -d[0] : p[0], directional ? -d[1] : p[1],
+                            directional ? -d[2] : p[2], directional ? 1.0 : p[3]};
   uint32_t colour = 0;
   for (int i = 0; i < 4; ++i) colour |= (uint32_t(light.colour[i] * 255.0f) & 0xFF) << (8 * i);
-  const double values[kLightGetValues] = {light.enabled, double(light.kind), vector[0], vector[1],
+  const double values[kLightGetValues] = {light.enabled, double(light.kind), vector[0],     vector[1],
                                           vector[2],     vector[3],          double(colour)};
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, kLightGetValues);
   for (int32_t i = 0; i < kLightGetValues; ++i)
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i)) script::RValueSetReal(element, values[i]);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i))
+      script::RValueSetReal(element, values[i]);
 }
 
 constexpr BuiltinRow kLightRows[] = {
@@ -143,6 +152,8 @@ constexpr BuiltinRow kLightRows[] = {
 
 }  // namespace
 
-void RegisterLightBuiltins() { RegisterRows(kLightRows); }
+void RegisterLightBuiltins() {
+  RegisterRows(kLightRows);
+}
 
 }  // namespace graphics

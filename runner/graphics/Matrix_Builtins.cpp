@@ -34,13 +34,18 @@ enum class MatrixRead {
 MatrixRead ReadMatrix(const RValue& p_value, Matrix44* out_matrix) {
   if (!script::IsKind(p_value, script::ValueKind::Array)) return MatrixRead::NotArray;
   if (script::ArrayLength(p_value) != 16) return MatrixRead::WrongLength;
-  for (int i = 0; i < 16; ++i) out_matrix->m[size_t(i)] = float(script::RValueToReal(p_value.pArray->m_elements[i]));
+  for (int i = 0; i < 16; ++i)
+    out_matrix->m[size_t(i)] = float(script::RValueToReal(p_value.pArray->m_elements[i]));
   return MatrixRead::Ok;
 }
 
-void SetMatrixResult(RValue& r_result, const Matrix44& p_matrix) { SetRealArray(r_result, p_matrix.m); }
+void SetMatrixResult(RValue& r_result, const Matrix44& p_matrix) {
+  SetRealArray(r_result, p_matrix.m);
+}
 
-float MatrixF(const RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
+float MatrixF(const RValue* p_args, int p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
 
 GRAPHICS_BUILTIN(MatrixGet) {
   const int32_t kind = script::ArgumentToInt32(p_args, 0);
@@ -53,7 +58,8 @@ GRAPHICS_BUILTIN(MatrixSet) {
   if (kind < kMatrixView || kind > kMatrixWorld) return script::ReportRuntimeError("Illegal matrix type");
   Matrix44 matrix;
   const MatrixRead read = ReadMatrix(p_args[1], &matrix);
-  if (read == MatrixRead::NotArray) return script::ReportRuntimeError("Illegal argument type, expecting matrix");
+  if (read == MatrixRead::NotArray)
+    return script::ReportRuntimeError("Illegal argument type, expecting matrix");
   if (read == MatrixRead::WrongLength) return script::ReportRuntimeError("Illegal matrix");
   Graphics& graphics = *Graphics::Get();
   RenderTargets& targets = graphics.targets;
@@ -72,19 +78,34 @@ GRAPHICS_BUILTIN(MatrixSet) {
   graphics.SetViewFromMatrices(matrix, projection, nullptr, nullptr);
 }
 
-GRAPHICS_BUILTIN(MatrixBuildIdentity) { SetMatrixResult(r_result, Matrix44::Identity()); }
+GRAPHICS_BUILTIN(MatrixBuildIdentity) {
+  SetMatrixResult(r_result, Matrix44::Identity());
+}
 
 GRAPHICS_BUILTIN(MatrixBuild) {
   if (p_argc != 9) return script::ReportRuntimeError("Illegal argument count or type");
-  const float a = -MatrixF(p_args, 3) * kDegrees, b = -MatrixF(p_args, 4) * kDegrees, c = -MatrixF(p_args, 5) * kDegrees;
+  const float a = -MatrixF(p_args, 3) * kDegrees, b = -MatrixF(p_args, 4) * kDegrees,
+              c = -MatrixF(p_args, 5) * kDegrees;
   const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b), sc = std::sin(c),
               cc = std::cos(c);
   const float xs = MatrixF(p_args, 6), ys = MatrixF(p_args, 7), zs = MatrixF(p_args, 8);
   Matrix44 m;
-  m.m = {(cc * cb - sa * sc * sb) * xs, (sc * cb + sa * cc * sb) * ys, -sb * ca * zs, 0,
-         -sc * ca * xs, cc * ca * ys, sa * zs, 0,
-         (sa * sc * cb + cc * sb) * xs, (-sa * cc * cb + sc * sb) * ys, cb * ca * zs, 0,
-         MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), 1};
+  m.m = {(cc * cb - sa * sc * sb) * xs,
+         (sc * cb + sa * cc * sb) * ys,
+         -sb * ca * zs,
+         0,
+         -sc * ca * xs,
+         cc * ca * ys,
+         sa * zs,
+         0,
+         (sa * sc * cb + cc * sb) * xs,
+         (-sa * cc * cb + sc * sb) * ys,
+         cb * ca * zs,
+         0,
+         MatrixF(p_args, 0),
+         MatrixF(p_args, 1),
+         MatrixF(p_args, 2),
+         1};
   SetMatrixResult(r_result, m);
 }
 
@@ -96,19 +117,24 @@ GRAPHICS_BUILTIN(MatrixBuildLookAt) {
 }
 
 GRAPHICS_BUILTIN(MatrixBuildOrtho) {
-  SetMatrixResult(r_result, BuildOrtho(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
+  SetMatrixResult(r_result,
+                  BuildOrtho(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixBuildPerspective) {
   if (MatrixF(p_args, 0) == 0 || MatrixF(p_args, 1) == 0)
-    return script::ReportRuntimeError("matrix_build_projection_perspective() - can't have width or height of zero");
-  SetMatrixResult(r_result, BuildPerspective(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
+    return script::ReportRuntimeError(
+        "matrix_build_projection_perspective() - can't have width or height of zero");
+  SetMatrixResult(r_result, BuildPerspective(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2),
+                                             MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixBuildPerspectiveFov) {
   if (MatrixF(p_args, 0) == 0 || MatrixF(p_args, 1) == 0)
-    return script::ReportRuntimeError("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
-  SetMatrixResult(r_result, BuildPerspectiveFov(MatrixF(p_args, 0) * kDegrees, MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
+    return script::ReportRuntimeError(
+        "matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
+  SetMatrixResult(r_result, BuildPerspectiveFov(MatrixF(p_args, 0) * kDegrees, MatrixF(p_args, 1),
+                                                MatrixF(p_args, 2), MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixMultiply) {
@@ -139,7 +165,8 @@ GRAPHICS_BUILTIN(MatrixTransformVertex) {
 }
 
 GRAPHICS_BUILTIN(MatrixInverse) {
-  if (p_argc != 1) return script::ReportRuntimeError("matrix_inverse: Illegal argument count expected 1 got %d", p_argc);
+  if (p_argc != 1)
+    return script::ReportRuntimeError("matrix_inverse: Illegal argument count expected 1 got %d", p_argc);
   Matrix44 m;
   const MatrixRead read = ReadMatrix(p_args[0], &m);
   if (read == MatrixRead::NotArray)
@@ -161,8 +188,10 @@ GRAPHICS_BUILTIN(MatrixStackPush) {
   }
   Matrix44 m;
   const MatrixRead read = ReadMatrix(p_args[0], &m);
-  if (read == MatrixRead::NotArray) return script::ReportRuntimeError("matrix_stack_push() - argument must be matrix");
-  if (read == MatrixRead::WrongLength) return script::ReportRuntimeError("matrix_stack_push() - matrix not valid");
+  if (read == MatrixRead::NotArray)
+    return script::ReportRuntimeError("matrix_stack_push() - argument must be matrix");
+  if (read == MatrixRead::WrongLength)
+    return script::ReportRuntimeError("matrix_stack_push() - matrix not valid");
   stack.entries[stack.top] = m * stack.entries[stack.top - 1];
 }
 
@@ -178,7 +207,8 @@ GRAPHICS_BUILTIN(MatrixStackSet) {
   if (p_argc != 1 || !script::IsKind(p_args[0], script::ValueKind::Array))
     return script::ReportRuntimeError("matrix_stack_set() - expects matrix");
   Matrix44 m;
-  if (ReadMatrix(p_args[0], &m) != MatrixRead::Ok) return script::ReportRuntimeError("matrix_stack_set() - Illegal matrix");
+  if (ReadMatrix(p_args[0], &m) != MatrixRead::Ok)
+    return script::ReportRuntimeError("matrix_stack_set() - Illegal matrix");
   Stack().entries[Stack().top] = m;
 }
 
@@ -187,8 +217,12 @@ GRAPHICS_BUILTIN(MatrixStackClear) {
   Stack().entries[0] = Matrix44::Identity();
 }
 
-GRAPHICS_BUILTIN(MatrixStackTop) { SetMatrixResult(r_result, Stack().entries[Stack().top]); }
-GRAPHICS_BUILTIN(MatrixStackIsEmpty) { SetReal(r_result, Stack().top == 0 ? 1 : 0); }
+GRAPHICS_BUILTIN(MatrixStackTop) {
+  SetMatrixResult(r_result, Stack().entries[Stack().top]);
+}
+GRAPHICS_BUILTIN(MatrixStackIsEmpty) {
+  SetReal(r_result, Stack().top == 0 ? 1 : 0);
+}
 
 GRAPHICS_BUILTIN(DrawFlush) {
   if (Graphics* graphics = Graphics::Get()) graphics->FlushBatch();
@@ -221,9 +255,9 @@ constexpr BuiltinRow kMatrixRows[] = {
 };
 
 constexpr BuiltinRow kStackRows[] = {
-    {"matrix_stack_push", 0, MatrixStackPush},   {"matrix_stack_pop", 0, MatrixStackPop},
-    {"matrix_stack_set", 1, MatrixStackSet},     {"matrix_stack_clear", 0, MatrixStackClear},
-    {"matrix_stack_top", 0, MatrixStackTop},     {"matrix_stack_is_empty", 0, MatrixStackIsEmpty},
+    {"matrix_stack_push", 0, MatrixStackPush}, {"matrix_stack_pop", 0, MatrixStackPop},
+    {"matrix_stack_set", 1, MatrixStackSet},   {"matrix_stack_clear", 0, MatrixStackClear},
+    {"matrix_stack_top", 0, MatrixStackTop},   {"matrix_stack_is_empty", 0, MatrixStackIsEmpty},
 };
 
 }  // namespace

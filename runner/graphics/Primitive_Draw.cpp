@@ -21,7 +21,9 @@ constexpr uint32_t kCornerBlueBit = 0x10000;
 constexpr uint32_t kCornerBits = kCornerRedBit | kCornerBlueBit;
 
 // A coordinate with no fractional part moves 0.01 on, so that the far edge covers its pixel.
-float PastWhole(float p_value) { return p_value == std::floor(p_value) ? p_value + 0.01f : p_value; }
+float PastWhole(float p_value) {
+  return p_value == std::floor(p_value) ? p_value + 0.01f : p_value;
+}
 
 void CornerIdSet(uint32_t p_word, uint32_t out_colours[4]) {
   std::fill_n(out_colours, 4, p_word);
@@ -30,7 +32,9 @@ void CornerIdSet(uint32_t p_word, uint32_t out_colours[4]) {
 
 }  // namespace
 
-uint32_t AlphaToByte(float p_alpha) { return uint32_t(std::clamp(p_alpha, 0.0f, 1.0f) * 255.0f); }
+uint32_t AlphaToByte(float p_alpha) {
+  return uint32_t(std::clamp(p_alpha, 0.0f, 1.0f) * 255.0f);
+}
 
 void ApplyCornerIds(uint32_t io_colours[4]) {
   constexpr uint32_t kCornerIds[4] = {0, kCornerRedBit, kCornerBlueBit, kCornerRedBit | kCornerBlueBit};
@@ -82,7 +86,8 @@ void DrawState::TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]) {
   auto* out = static_cast<Vertex24*>(
       m_graphics.batch.AllocQuads(m_graphics.textures.WhiteTexture(), sizeof(Vertex24), 1));
   const float z = m_graphics.CurrentDrawDepth();
-  for (uint32_t i = 0; i < kQuadVertices; ++i) out[i] = Vertex24{0, 0, p_colours[i], p_xy[2 * i], p_xy[2 * i + 1], z};
+  for (uint32_t i = 0; i < kQuadVertices; ++i)
+    out[i] = Vertex24{0, 0, p_colours[i], p_xy[2 * i], p_xy[2 * i + 1], z};
 }
 
 // ---- Points and lines -------------------------------------------------------------------------
@@ -92,15 +97,16 @@ void DrawState::PointColour(float p_x, float p_y, uint32_t p_colour) {
   *Plain(kPrimitivePointList, 1) = Vertex16{p_x + kOffset, p_y + kOffset, z, WithAlpha(p_colour)};
 }
 
-void DrawState::LineColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_colour1, uint32_t p_colour2) {
+void DrawState::LineColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_colour1,
+                           uint32_t p_colour2) {
   const float z = m_graphics.CurrentDrawDepth();
   Vertex16* out = Plain(kPrimitiveLineList, 2);
   out[0] = Vertex16{p_x1 + kOffset, p_y1 + kOffset, z, WithAlpha(p_colour1)};
   out[1] = Vertex16{p_x2 + kOffset, p_y2 + kOffset, z, WithAlpha(p_colour2)};
 }
 
-void DrawState::LineWidthColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_width, uint32_t p_colour1,
-                                uint32_t p_colour2) {
+void DrawState::LineWidthColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_width,
+                                uint32_t p_colour1, uint32_t p_colour2) {
   const float length = std::hypot(p_x2 - p_x1, p_y2 - p_y1);
   if (length == 0.0f) return;
   const float x1 = p_x1 + kOffset, y1 = p_y1 + kOffset, x2 = p_x2 + kOffset, y2 = p_y2 + kOffset;
@@ -149,7 +155,8 @@ void DrawState::RectangleColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   std::copy_n(corners, 4, Textured(kPrimitivePointList, 4));
 }
 
-void DrawState::RoundRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry, bool p_outline) {
+void DrawState::RoundRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry,
+                          bool p_outline) {
   RoundRectColour(p_x1, p_y1, p_x2, p_y2, p_rx, p_ry, m_colour, m_colour, p_outline);
 }
 
@@ -171,7 +178,8 @@ void DrawState::RoundRectColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   uint32_t count = 0;
   for (int32_t arc = 0; arc < 4; ++arc) {
     for (int32_t i = arc * q; i <= (arc + 1) * q; ++i) {
-      points[count++] = Vertex24{0, 0, edge, corner_x[arc] + a * m_cos[i] * 0.5f, corner_y[arc] + b * m_sin[i] * 0.5f, z};
+      points[count++] =
+          Vertex24{0, 0, edge, corner_x[arc] + a * m_cos[i] * 0.5f, corner_y[arc] + b * m_sin[i] * 0.5f, z};
     }
   }
   points[count++] = points[0];
@@ -195,8 +203,8 @@ void DrawState::Ellipse(float p_x1, float p_y1, float p_x2, float p_y2, bool p_o
   EllipseColour(p_x1, p_y1, p_x2, p_y2, m_colour, m_colour, p_outline);
 }
 
-void DrawState::EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_centre, uint32_t p_edge,
-                              bool p_outline) {
+void DrawState::EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_centre,
+                              uint32_t p_edge, bool p_outline) {
   const float x1 = p_x1 + kOffset, y1 = p_y1 + kOffset, x2 = p_x2 + kOffset, y2 = p_y2 + kOffset;
   const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
   const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
@@ -230,7 +238,8 @@ void DrawState::EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, ui
 
 // ---- Triangles, arrows, buttons, health bars ----------------------------------------------------
 
-void DrawState::Triangle(float p_x1, float p_y1, float p_x2, float p_y2, float p_x3, float p_y3, bool p_outline) {
+void DrawState::Triangle(float p_x1, float p_y1, float p_x2, float p_y2, float p_x3, float p_y3,
+                         bool p_outline) {
   const uint32_t colours[3] = {m_colour, m_colour, m_colour};
   TriangleColour(p_x1, p_y1, p_x2, p_y2, p_x3, p_y3, colours, p_outline);
 }
@@ -264,7 +273,8 @@ void DrawState::Arrow(float p_x1, float p_y1, float p_x2, float p_y2, float p_si
 }
 
 void DrawState::Button(float p_x1, float p_y1, float p_x2, float p_y2, bool p_up) {
-  const uint32_t first = WithAlpha(p_up ? kPrimitiveWhite : kGrey), second = WithAlpha(p_up ? kGrey : kPrimitiveWhite);
+  const uint32_t first = WithAlpha(p_up ? kPrimitiveWhite : kGrey),
+                 second = WithAlpha(p_up ? kGrey : kPrimitiveWhite);
   const uint32_t c1[3] = {first, first, first}, c2[3] = {second, second, second};
   TriangleColour(p_x1, p_y1, p_x2, p_y1, p_x1, p_y2, c1, false);
   TriangleColour(p_x1, p_y2, p_x2, p_y1, p_x2, p_y2, c2, false);
@@ -272,7 +282,8 @@ void DrawState::Button(float p_x1, float p_y1, float p_x2, float p_y2, bool p_up
 }
 
 void DrawState::Healthbar(float p_x1, float p_y1, float p_x2, float p_y2, float p_amount,
-                          const uint32_t p_colours[4], int32_t p_direction, bool p_show_back, bool p_show_border) {
+                          const uint32_t p_colours[4], int32_t p_direction, bool p_show_back,
+                          bool p_show_border) {
   const uint32_t black[4] = {kBlack, kBlack, kBlack, kBlack};
   if (p_show_back) {
     const uint32_t back[4] = {p_colours[0], p_colours[0], p_colours[0], p_colours[0]};
@@ -284,10 +295,18 @@ void DrawState::Healthbar(float p_x1, float p_y1, float p_x2, float p_y2, float 
   const float f = amount / 100.0f;
   float x1 = p_x1, y1 = p_y1, x2 = p_x2, y2 = p_y2;
   switch (p_direction) {
-    case 1: x1 = x2 - (x2 - x1) * f; break;
-    case 2: y2 = y1 + (y2 - y1) * f; break;
-    case 3: y1 = y2 - (y2 - y1) * f; break;
-    default: x2 = x1 + (x2 - x1) * f; break;
+    case 1:
+      x1 = x2 - (x2 - x1) * f;
+      break;
+    case 2:
+      y2 = y1 + (y2 - y1) * f;
+      break;
+    case 3:
+      y1 = y2 - (y2 - y1) * f;
+      break;
+    default:
+      x2 = x1 + (x2 - x1) * f;
+      break;
   }
   const uint32_t colour = amount > 50.0f ? MergeColour(p_colours[2], p_colours[3], (amount - 50.0f) / 50.0f)
                                          : MergeColour(p_colours[1], p_colours[2], amount / 50.0f);
@@ -325,7 +344,8 @@ bool DrawState::PrimitiveBegin(int32_t p_kind, int32_t p_page, TPageEntry* p_ent
   return true;
 }
 
-void DrawState::PrimitiveVertex(float p_x, float p_y, float p_u, float p_v, uint32_t p_colour_word, bool p_textured) {
+void DrawState::PrimitiveVertex(float p_x, float p_y, float p_u, float p_v, uint32_t p_colour_word,
+                                bool p_textured) {
   if (m_primitive_count >= kPrimitiveBuilderVertices) return;
   float u = 0, v = 0;
   if (p_textured) {
@@ -343,36 +363,54 @@ void DrawState::PrimitiveEnd() {
   const int32_t n = m_primitive_count;
   int32_t whole = 0;
   switch (m_primitive_kind) {
-    case kPrimitivePointList: whole = n; break;
-    case kPrimitiveLineList: whole = n / 2; break;
-    case kPrimitiveLineStrip: whole = n - 1; break;
-    case kPrimitiveTriangleList: whole = n / 3; break;
+    case kPrimitivePointList:
+      whole = n;
+      break;
+    case kPrimitiveLineList:
+      whole = n / 2;
+      break;
+    case kPrimitiveLineStrip:
+      whole = n - 1;
+      break;
+    case kPrimitiveTriangleList:
+      whole = n / 3;
+      break;
     case kPrimitiveTriangleStrip:
-    case kPrimitiveTriangleFan: whole = n - 2; break;
-    default: return;
+    case kPrimitiveTriangleFan:
+      whole = n - 2;
+      break;
+    default:
+      return;
   }
   if (whole <= 0) return;
-  GPUTexture* texture = m_primitive_page >= 0 ? m_graphics.texture_pages.GetNative(m_primitive_page) : nullptr;
+  GPUTexture* texture =
+      m_primitive_page >= 0 ? m_graphics.texture_pages.GetNative(m_primitive_page) : nullptr;
   void* out = m_graphics.batch.AllocVerts(m_primitive_kind, texture, 24, uint32_t(n));
   if (out != nullptr) std::memcpy(out, m_primitive, sizeof(Vertex24) * size_t(n));
 }
 
 // ---- Clears -----------------------------------------------------------------------------------
 
-void DrawState::Clear(uint32_t p_colour_word) { ClearExt(true, p_colour_word, true, 1.0f, true, 0); }
+void DrawState::Clear(uint32_t p_colour_word) {
+  ClearExt(true, p_colour_word, true, 1.0f, true, 0);
+}
 
 void DrawState::ClearAlpha(uint32_t p_colour, float p_alpha) {
   ClearExt(true, (p_colour & 0xFFFFFF) | AlphaToByte(p_alpha) << 24, true, 1.0f, true, 0);
 }
 
-void DrawState::ClearDepth(float p_depth) { ClearExt(false, 0, true, p_depth, false, 0); }
+void DrawState::ClearDepth(float p_depth) {
+  ClearExt(false, 0, true, p_depth, false, 0);
+}
 
-void DrawState::ClearStencil(int32_t p_stencil) { ClearExt(false, 0, false, 1.0f, true, p_stencil); }
+void DrawState::ClearStencil(int32_t p_stencil) {
+  ClearExt(false, 0, false, 1.0f, true, p_stencil);
+}
 
-void DrawState::ClearExt(bool p_colour, uint32_t p_colour_word, bool p_depth, float p_depth_value, bool p_stencil,
-                         int32_t p_stencil_value) {
-  const uint32_t flags = (p_colour ? kClearColour : 0) | (p_depth ? kClearDepthBit : 0) |
-                         (p_stencil ? kClearStencilBit : 0);
+void DrawState::ClearExt(bool p_colour, uint32_t p_colour_word, bool p_depth, float p_depth_value,
+                         bool p_stencil, int32_t p_stencil_value) {
+  const uint32_t flags =
+      (p_colour ? kClearColour : 0) | (p_depth ? kClearDepthBit : 0) | (p_stencil ? kClearStencilBit : 0);
   m_graphics.FlushBatch();
   if (flags != 0) m_graphics.targets.Clear(p_colour_word, p_depth_value, p_stencil_value, flags);
 }

@@ -60,7 +60,9 @@ class DrawState {
   // ---- Shapes -------------------------------------------------------------------------------
   void Point(float p_x, float p_y) { PointColour(p_x, p_y, m_colour); }
   void PointColour(float p_x, float p_y, uint32_t p_colour);
-  void Line(float p_x1, float p_y1, float p_x2, float p_y2) { LineColour(p_x1, p_y1, p_x2, p_y2, m_colour, m_colour); }
+  void Line(float p_x1, float p_y1, float p_x2, float p_y2) {
+    LineColour(p_x1, p_y1, p_x2, p_y2, m_colour, m_colour);
+  }
   void LineColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_colour1, uint32_t p_colour2);
   void LineWidth(float p_x1, float p_y1, float p_x2, float p_y2, float p_width) {
     LineWidthColour(p_x1, p_y1, p_x2, p_y2, p_width, m_colour, m_colour);
@@ -69,18 +71,21 @@ class DrawState {
                        uint32_t p_colour2);
   void Rectangle(float p_x1, float p_y1, float p_x2, float p_y2, bool p_outline);
   // Colours top-left, top-right, bottom-right, bottom-left.
-  void RectangleColour(float p_x1, float p_y1, float p_x2, float p_y2, const uint32_t p_colours[4], bool p_outline);
+  void RectangleColour(float p_x1, float p_y1, float p_x2, float p_y2, const uint32_t p_colours[4],
+                       bool p_outline);
   void RoundRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry, bool p_outline);
-  void RoundRectColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry, uint32_t p_centre,
-                       uint32_t p_edge, bool p_outline);
+  void RoundRectColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry,
+                       uint32_t p_centre, uint32_t p_edge, bool p_outline);
   void Ellipse(float p_x1, float p_y1, float p_x2, float p_y2, bool p_outline);
   void EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_centre, uint32_t p_edge,
                      bool p_outline);
   void Circle(float p_x, float p_y, float p_radius, bool p_outline) {
     Ellipse(p_x - p_radius, p_y - p_radius, p_x + p_radius, p_y + p_radius, p_outline);
   }
-  void CircleColour(float p_x, float p_y, float p_radius, uint32_t p_centre, uint32_t p_edge, bool p_outline) {
-    EllipseColour(p_x - p_radius, p_y - p_radius, p_x + p_radius, p_y + p_radius, p_centre, p_edge, p_outline);
+  void CircleColour(float p_x, float p_y, float p_radius, uint32_t p_centre, uint32_t p_edge,
+                    bool p_outline) {
+    EllipseColour(p_x - p_radius, p_y - p_radius, p_x + p_radius, p_y + p_radius, p_centre, p_edge,
+                  p_outline);
   }
   void Triangle(float p_x1, float p_y1, float p_x2, float p_y2, float p_x3, float p_y3, bool p_outline);
   void TriangleColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_x3, float p_y3,

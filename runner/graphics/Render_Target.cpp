@@ -1,9 +1,9 @@
-#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Render_Target.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 
 namespace graphics {

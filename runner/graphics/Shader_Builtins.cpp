@@ -29,8 +29,8 @@ ShaderTable* Shaders() {
 // The shader argument, range-checked against the table (reported when outside it).
 int32_t ShaderArgument(const RValue* p_args, int p_index) {
   ShaderTable* shaders = Shaders();
-  return script::ArgumentToRefIndexInRange(p_args, p_index, kShaderTag, shaders != nullptr ? shaders->Count() : 0,
-                                           nullptr, false, false);
+  return script::ArgumentToRefIndexInRange(p_args, p_index, kShaderTag,
+                                           shaders != nullptr ? shaders->Count() : 0, nullptr, false, false);
 }
 
 SHADER_BUILTIN(ShaderSetBuiltin) {
@@ -66,7 +66,8 @@ SHADER_BUILTIN(ShaderGetUniform) {
   const int32_t index = ShaderArgument(p_args, 0);
   const std::string name = script::ArgumentToString(p_args, 1);
   ShaderTable* shaders = Shaders();
-  script::RValueSetReal(&r_result, shaders != nullptr ? shaders->GetUniformIndex(shaders->Get(index), name) : -1);
+  script::RValueSetReal(&r_result,
+                        shaders != nullptr ? shaders->GetUniformIndex(shaders->Get(index), name) : -1);
 }
 
 SHADER_BUILTIN(ShaderGetSamplerIndex) {
@@ -74,7 +75,8 @@ SHADER_BUILTIN(ShaderGetSamplerIndex) {
   const int32_t index = ShaderArgument(p_args, 0);
   const std::string name = script::ArgumentToString(p_args, 1);
   ShaderTable* shaders = Shaders();
-  script::RValueSetReal(&r_result, shaders != nullptr ? shaders->GetSamplerIndex(shaders->Get(index), name) : -1);
+  script::RValueSetReal(&r_result,
+                        shaders != nullptr ? shaders->GetSamplerIndex(shaders->Get(index), name) : -1);
 }
 
 SHADER_BUILTIN(ShaderIsCompiled) {
@@ -161,8 +163,7 @@ SHADER_BUILTIN(ShaderSetUniformFBuffer) {
   ShaderTable* shaders = Shaders();
   if (shaders == nullptr) return;
   shaders->PrepareUniformWrite();
-  const int32_t index =
-      script::ArgumentToRefIndexChecked(p_args, 1, data::kTagBuffer, nullptr, false, false);
+  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 1, data::kTagBuffer, nullptr, false, false);
   const data::IBuffer* buffer = data::FindBufferByIndex(index);
   if (buffer == nullptr) return script::ReportRuntimeError("Illegal Buffer Index %d", index);
   const int32_t offset = script::ArgumentToInt32(p_args, 2);
@@ -170,7 +171,8 @@ SHADER_BUILTIN(ShaderSetUniformFBuffer) {
   if (offset < 0) return script::ReportRuntimeError("Illegal Buffer Offset %d", offset);
   constexpr int64_t kFloatBytes = sizeof(float);
   if (count <= 0 || int64_t(offset) + int64_t(count) * kFloatBytes > int64_t(buffer->Size()))
-    return script::ReportRuntimeError("Illegal Buffer Count %d. Trying to read outside of the buffer.", count);
+    return script::ReportRuntimeError("Illegal Buffer Count %d. Trying to read outside of the buffer.",
+                                      count);
   std::vector<float> values(size_t(count) + 4, 0.0f);
   std::memcpy(values.data(), buffer->Data() + offset, size_t(count) * sizeof(float));
   shaders->SetUniformFArray(script::ArgumentToInt32(p_args, 0), count, values.data());
@@ -218,7 +220,8 @@ int32_t TexturePageArgument(const RValue* p_args, int p_index, bool* out_entry) 
 SHADER_BUILTIN(TextureSetStage) {
   static_cast<void>(r_result), static_cast<void>(p_argc);
   if (script::IsKind(p_args[1], script::ValueKind::Ref)) {
-    script::ReportRuntimeError("texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
+    script::ReportRuntimeError(
+        "texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
     return;
   }
   Graphics* graphics = Graphics::Get();
@@ -241,7 +244,8 @@ void TexelSize(RValue& r_result, const RValue* p_args) {
   Graphics* graphics = Graphics::Get();
   bool entry = false;
   const int32_t page_index = TexturePageArgument(p_args, 0, &entry);
-  TexturePage* page = graphics != nullptr && page_index >= 0 ? graphics->texture_pages.Find(page_index) : nullptr;
+  TexturePage* page =
+      graphics != nullptr && page_index >= 0 ? graphics->texture_pages.Find(page_index) : nullptr;
   double size = 1.0;
   if (page != nullptr && page->Ready()) size = kWidth ? page->texel_width : page->texel_height;
   script::RValueSetReal(&r_result, size);
@@ -288,7 +292,8 @@ constexpr ShaderRow kShaderRows[] = {
 }  // namespace
 
 void RegisterShaderBuiltins() {
-  for (const ShaderRow& row : kShaderRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const ShaderRow& row : kShaderRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace graphics

@@ -24,7 +24,8 @@ template <class Read>
 bool ReadTable(platform::ByteReader& p_reader, uint32_t p_offset, uint32_t p_count, size_t p_entry_size,
                Read&& p_read) {
   if (p_count == 0) return true;
-  if (p_count > kMaxTableCount || p_offset == 0 || p_reader.BytesAt(p_offset, p_count * p_entry_size) == nullptr)
+  if (p_count > kMaxTableCount || p_offset == 0 ||
+      p_reader.BytesAt(p_offset, p_count * p_entry_size) == nullptr)
     return false;
   for (uint32_t i = 0; i < p_count; ++i) p_read(p_offset + i * p_entry_size);
   return !p_reader.Failed();
@@ -42,25 +43,26 @@ std::optional<ShaderStageDesc> ParseShaderStage(std::span<const uint8_t> p_blob)
   ShaderStageDesc desc;
   desc.first_word = first;
   bool ok = ReadTable(reader, buffer_table, buffers, 20, [&](size_t p_at) {
-    desc.buffers.push_back({NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4), reader.U32At(p_at + 16)});
+    desc.buffers.push_back(
+        {NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4), reader.U32At(p_at + 16)});
   });
   ok = ok && ReadTable(reader, uniform_table, uniforms, 32, [&](size_t p_at) {
-    ShaderStageDesc::Uniform uniform;
-    uniform.name = NameAt(reader, reader.U32At(p_at));
-    uint32_t* fields[7] = {&uniform.buffer, &uniform.offset, &uniform.size,    &uniform.kind,
-                           &uniform.columns, &uniform.rows, &uniform.elements};
-    for (size_t i = 0; i < 7; ++i) *fields[i] = reader.U32At(p_at + 4 * (i + 1));
-    desc.uniforms.push_back(std::move(uniform));
-  });
+         ShaderStageDesc::Uniform uniform;
+         uniform.name = NameAt(reader, reader.U32At(p_at));
+         uint32_t* fields[7] = {&uniform.buffer,  &uniform.offset, &uniform.size,    &uniform.kind,
+                                &uniform.columns, &uniform.rows,   &uniform.elements};
+         for (size_t i = 0; i < 7; ++i) *fields[i] = reader.U32At(p_at + 4 * (i + 1));
+         desc.uniforms.push_back(std::move(uniform));
+       });
   ok = ok && ReadTable(reader, texture_table, textures, 12, [&](size_t p_at) {
-    desc.textures.push_back({NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4)});
-  });
+         desc.textures.push_back({NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4)});
+       });
   ok = ok && ReadTable(reader, sampler_table, samplers, 12,
                        [&](size_t p_at) { desc.samplers.push_back(NameAt(reader, reader.U32At(p_at))); });
   ok = ok && ReadTable(reader, input_table, inputs, 20, [&](size_t p_at) {
-    desc.inputs.push_back(
-        {NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4), NameAt(reader, reader.U32At(p_at + 8))});
-  });
+         desc.inputs.push_back({NameAt(reader, reader.U32At(p_at)), reader.U32At(p_at + 4),
+                                NameAt(reader, reader.U32At(p_at + 8))});
+       });
   if (!ok) return std::nullopt;
   if (code_size != 0) {
     const uint8_t* code = code_offset != 0 ? reader.BytesAt(code_offset, code_size) : nullptr;
@@ -126,7 +128,8 @@ NativeResult NativeShader::Create(Graphics& p_graphics) {
       const int32_t index = int32_t(uniform.buffer) + (stage == 1 ? vertex_buffers : 0);
       const bool in_table = uniform.buffer < m_stage[stage].buffers.size();
       // A uniform that would reach outside its shadow is dropped with the ones of unknown buffers.
-      if (!in_table || uint64_t{uniform.offset} + uniform.size > m_buffers[size_t(index)].shadow.size()) continue;
+      if (!in_table || uint64_t{uniform.offset} + uniform.size > m_buffers[size_t(index)].shadow.size())
+        continue;
       m_uniforms.push_back({uniform.name, index, uniform.offset, uniform.size, uniform.kind, uniform.columns,
                             uniform.rows, uniform.elements});
     }
@@ -162,7 +165,8 @@ const NativeShader::Uniform* NativeShader::GetUniform(int32_t p_handle) const {
   return &m_uniforms[size_t(p_handle)];
 }
 
-bool NativeShader::SetUniformData(int32_t p_handle, const void* p_data, uint32_t p_bytes, bool p_transpose_square) {
+bool NativeShader::SetUniformData(int32_t p_handle, const void* p_data, uint32_t p_bytes,
+                                  bool p_transpose_square) {
   const Uniform* uniform = GetUniform(p_handle);
   if (uniform == nullptr) return false;
   uint8_t* target = m_buffers[size_t(uniform->buffer)].shadow.data() + uniform->offset;
@@ -172,17 +176,20 @@ bool NativeShader::SetUniformData(int32_t p_handle, const void* p_data, uint32_t
     const uint32_t row = 4 * uniform->columns;
     const int64_t count = p_bytes / row;
     if (count <= 0) {
-      platform::ReleaseConsole().Output("Trying to set too little data for shader uniform %s...\n", uniform->name.c_str());
+      platform::ReleaseConsole().Output("Trying to set too little data for shader uniform %s...\n",
+                                        uniform->name.c_str());
       return false;
     }
     if (int64_t{uniform->size} < 16 * count + row - 16) {
-      platform::ReleaseConsole().Output("Trying to set too much data for shader uniform %s...\n", uniform->name.c_str());
+      platform::ReleaseConsole().Output("Trying to set too much data for shader uniform %s...\n",
+                                        uniform->name.c_str());
       return false;
     }
     for (int64_t i = 0; i < count; ++i) std::memcpy(target + 16 * i, source + row * i, row);
     const uint32_t rest = p_bytes - uint32_t(row * count);
     const uint64_t rest_at = uint64_t(16 * count);
-    if (rest != 0 && rest_at + rest <= uniform->size) std::memcpy(target + rest_at, source + row * count, rest);
+    if (rest != 0 && rest_at + rest <= uniform->size)
+      std::memcpy(target + rest_at, source + row * count, rest);
   } else if (p_transpose_square && uniform->kind == kUniformKindMatrix && uniform->columns == uniform->rows &&
              uniform->columns >= 2 && uniform->columns <= 4) {
     const uint32_t n = uniform->columns;

@@ -1,11 +1,11 @@
 // The script shader table: reading the shader chunk, compiling, switching and the built-in
 // uniforms.
-#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Shader_Table.h"
 
 #include <cstring>
 #include <optional>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -15,9 +15,9 @@ namespace graphics {
 namespace {
 
 constexpr const char* kHandleNames[kShaderHandleCount] = {
-    "ts_BaseTexture",  "ts_Matrices",        "ts_Lights_Direction", "ts_Lights_PosRange", "ts_Lights_Colour",
-    "ts_AmbientColour", "ts_LightingEnabled", "ts_VS_FogEnabled",   "ts_PS_FogEnabled",  "ts_FogStart",
-    "ts_RcpFogRange",  "ts_FogColour",       "ts_AlphaTestEnabled", "ts_AlphaRefValue",
+    "ts_BaseTexture",   "ts_Matrices",        "ts_Lights_Direction", "ts_Lights_PosRange", "ts_Lights_Colour",
+    "ts_AmbientColour", "ts_LightingEnabled", "ts_VS_FogEnabled",    "ts_PS_FogEnabled",   "ts_FogStart",
+    "ts_RcpFogRange",   "ts_FogColour",       "ts_AlphaTestEnabled", "ts_AlphaRefValue",
 };
 constexpr uint32_t kExtendedBit = 0x80000000u;
 constexpr uint32_t kMaxAttributes = 4096;
@@ -149,7 +149,8 @@ void ShaderTable::Compile(ShaderRecord& p_record, platform::ByteReader& p_file) 
   }
   if (p_record.native < 0) return;
   p_record.handles[0] = GetSamplerIndex(&p_record, kHandleNames[0]);
-  for (size_t i = 1; i < kShaderHandleCount; ++i) p_record.handles[i] = GetUniformIndex(&p_record, kHandleNames[i]);
+  for (size_t i = 1; i < kShaderHandleCount; ++i)
+    p_record.handles[i] = GetUniformIndex(&p_record, kHandleNames[i]);
 }
 
 // ---- Switching ----------------------------------------------------------------------------
@@ -196,12 +197,15 @@ void ShaderTable::Apply() {
 }
 
 NativeShader* ShaderTable::NativeOf(const ShaderRecord* p_shader) const {
-  if (p_shader == nullptr || p_shader->native < 0 || size_t(p_shader->native) >= m_native.size()) return nullptr;
+  if (p_shader == nullptr || p_shader->native < 0 || size_t(p_shader->native) >= m_native.size())
+    return nullptr;
   NativeShader* native = m_native[size_t(p_shader->native)].get();
   return native->HasDeviceShaders() ? native : nullptr;
 }
 
-NativeShader* ShaderTable::AppliedNative() const { return NativeOf(m_applied); }
+NativeShader* ShaderTable::AppliedNative() const {
+  return NativeOf(m_applied);
+}
 
 // ---- Built-in uniforms --------------------------------------------------------------------
 
@@ -215,8 +219,9 @@ void ShaderTable::UploadBuiltinUniforms() {
 
   const uint32_t* render = m_graphics.states.Shadow().render;
   const ScriptLightTable& lights = m_graphics.script_lights;
-  const float ambient[4] = {float(lights.ambient & 0xFF) / 255.0f, float((lights.ambient >> 8) & 0xFF) / 255.0f,
-                            float((lights.ambient >> 16) & 0xFF) / 255.0f, float(lights.ambient >> 24) / 255.0f};
+  const float ambient[4] = {
+      float(lights.ambient & 0xFF) / 255.0f, float((lights.ambient >> 8) & 0xFF) / 255.0f,
+      float((lights.ambient >> 16) & 0xFF) / 255.0f, float(lights.ambient >> 24) / 255.0f};
   Write(handle(ShaderHandle::AmbientColour), ambient, 16);
   float direction[4 * kLightCount], colour[4 * kLightCount], position[4 * kLightCount];
   for (size_t i = 0; i < kLightCount; ++i) {

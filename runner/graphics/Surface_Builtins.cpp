@@ -23,8 +23,12 @@ constexpr const char* kSurfaceMissing = "Trying to use non-existing surface.";
 constexpr int32_t kMaxSurfaceSide = 8192;
 constexpr int32_t kSurfaceLogLevel = 4;  // the message log's level of surface lines
 
-Graphics& SurfaceG() { return *Graphics::Get(); }
-SurfaceTable& Surfaces() { return Graphics::Get()->surfaces; }
+Graphics& SurfaceG() {
+  return *Graphics::Get();
+}
+SurfaceTable& Surfaces() {
+  return Graphics::Get()->surfaces;
+}
 
 float HalfToFloat(uint16_t p_half) {
   const uint32_t sign = uint32_t(p_half >> 15) << 31;
@@ -61,15 +65,27 @@ bool PixelToValue(RValue& r_result, const uint8_t* p_pixel, uint32_t p_format) {
       SetReal(r_result, double(channel(12) << 24 | channel(0) << 16 | channel(4) << 8 | channel(8)));
       return true;
     }
-    case kSurfaceR8: SetReal(r_result, p_pixel[0]); return true;
-    case kSurfaceRg8: SetReal(r_result, u16(0)); return true;
-    case kSurfaceR16Float: SetRealArray(r_result, {HalfToFloat(u16(0)), 0, 0, 0}); return true;
-    case kSurfaceR32Float: SetRealArray(r_result, {f32(0), 0, 0, 0}); return true;
-    case kSurfaceRgba16Float:
-      SetRealArray(r_result, {HalfToFloat(u16(0)), HalfToFloat(u16(2)), HalfToFloat(u16(4)), HalfToFloat(u16(6))});
+    case kSurfaceR8:
+      SetReal(r_result, p_pixel[0]);
       return true;
-    case kSurfaceRgba32Float: SetRealArray(r_result, {f32(0), f32(4), f32(8), f32(12)}); return true;
-    default: return false;
+    case kSurfaceRg8:
+      SetReal(r_result, u16(0));
+      return true;
+    case kSurfaceR16Float:
+      SetRealArray(r_result, {HalfToFloat(u16(0)), 0, 0, 0});
+      return true;
+    case kSurfaceR32Float:
+      SetRealArray(r_result, {f32(0), 0, 0, 0});
+      return true;
+    case kSurfaceRgba16Float:
+      SetRealArray(r_result,
+                   {HalfToFloat(u16(0)), HalfToFloat(u16(2)), HalfToFloat(u16(4)), HalfToFloat(u16(6))});
+      return true;
+    case kSurfaceRgba32Float:
+      SetRealArray(r_result, {f32(0), f32(4), f32(8), f32(12)});
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -81,7 +97,8 @@ GRAPHICS_BUILTIN(SurfaceCreate) {
     return script::ReportRuntimeError(
         "Can't create a surface with either a width or height with a value less than or equal to zero");
   const uint32_t format = p_argc > 2 ? uint32_t(script::ArgumentToInt32(p_args, 2)) : kSurfaceRgba8;
-  if (!IsSurfaceFormat(format)) return script::ReportRuntimeError("Surface can't be created with format %d\n", format);
+  if (!IsSurfaceFormat(format))
+    return script::ReportRuntimeError("Surface can't be created with format %d\n", format);
   if (!SurfaceG().IsSurfaceFormatSupported(format))
     return script::ReportRuntimeError("Platform doesn't support surface created with format %d\n", format);
   const int32_t id = Surfaces().Create(width, height, -1, format);
@@ -101,13 +118,16 @@ GRAPHICS_BUILTIN(SurfaceFree) {
   if (id < 0) return;
   if (Surfaces().IsInUse(id))
     return script::ReportRuntimeError(
-        "Surface in use via surface_set_target(). It can not be freed until it has been removed from the surface "
+        "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+        "surface "
         "stack.");
   platform::DebugMessageLogAdd(kSurfaceLogLevel, "Free surface (id %i)", id);
   Surfaces().Free(id, false);
 }
 
-GRAPHICS_BUILTIN(SurfaceExists) { SetReal(r_result, Surfaces().Exists(SurfaceArgument(p_args, 0, true)) ? 1 : 0); }
+GRAPHICS_BUILTIN(SurfaceExists) {
+  SetReal(r_result, Surfaces().Exists(SurfaceArgument(p_args, 0, true)) ? 1 : 0);
+}
 
 GRAPHICS_BUILTIN(SurfaceResize) {
   const int32_t id = SurfaceArgument(p_args, 0);
@@ -128,9 +148,15 @@ GRAPHICS_BUILTIN(SurfaceResize) {
   platform::DebugMessageLogAdd(kSurfaceLogLevel, "Resize surface to %ix%i (id %i)", width, height, id);
 }
 
-GRAPHICS_BUILTIN(SurfaceGetWidth) { SetReal(r_result, Surfaces().GetWidth(SurfaceArgument(p_args, 0))); }
-GRAPHICS_BUILTIN(SurfaceGetHeight) { SetReal(r_result, Surfaces().GetHeight(SurfaceArgument(p_args, 0))); }
-GRAPHICS_BUILTIN(SurfaceGetFormat) { SetReal(r_result, Surfaces().GetFormat(SurfaceArgument(p_args, 0))); }
+GRAPHICS_BUILTIN(SurfaceGetWidth) {
+  SetReal(r_result, Surfaces().GetWidth(SurfaceArgument(p_args, 0)));
+}
+GRAPHICS_BUILTIN(SurfaceGetHeight) {
+  SetReal(r_result, Surfaces().GetHeight(SurfaceArgument(p_args, 0)));
+}
+GRAPHICS_BUILTIN(SurfaceGetFormat) {
+  SetReal(r_result, Surfaces().GetFormat(SurfaceArgument(p_args, 0)));
+}
 GRAPHICS_BUILTIN(SurfaceFormatIsSupported) {
   const auto format = uint32_t(script::ArgumentToInt32(p_args, 0));
   SetReal(r_result, IsSurfaceFormat(format) && SurfaceG().IsSurfaceFormatSupported(format) ? 1 : 0);
@@ -147,11 +173,16 @@ GRAPHICS_BUILTIN(SurfaceHasDepth) {
   const int32_t id = SurfaceArgument(p_args, 0);
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, false);
-  if (!Surfaces().Exists(id)) return script::ReportRuntimeError("surface_has_depth() - surface does not exist!");
+  if (!Surfaces().Exists(id))
+    return script::ReportRuntimeError("surface_has_depth() - surface does not exist!");
   script::RValueInitBool(&r_result, Surfaces().HasDepth(id));
 }
-GRAPHICS_BUILTIN(SurfaceDepthDisable) { Surfaces().depth_enabled = !script::ArgumentToBool(p_args, 0); }
-GRAPHICS_BUILTIN(SurfaceGetDepthDisable) { SetReal(r_result, Surfaces().depth_enabled ? 0 : 1); }
+GRAPHICS_BUILTIN(SurfaceDepthDisable) {
+  Surfaces().depth_enabled = !script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(SurfaceGetDepthDisable) {
+  SetReal(r_result, Surfaces().depth_enabled ? 0 : 1);
+}
 
 GRAPHICS_BUILTIN(SurfaceSetTarget) {
   const int32_t id = SurfaceArgument(p_args, 0);
@@ -162,9 +193,15 @@ GRAPHICS_BUILTIN(SurfaceSetTargetExt) {
   const int32_t stage = script::ArgumentToInt32(p_args, 0);
   SetReal(r_result, Surfaces().SetTargetStage(stage, SurfaceArgument(p_args, 1), -1) ? 1 : 0);
 }
-GRAPHICS_BUILTIN(SurfaceResetTarget) { SetReal(r_result, Surfaces().ResetTarget() ? 1 : 0); }
-GRAPHICS_BUILTIN(SurfaceGetTarget) { SetReal(r_result, Surfaces().GetTarget()); }
-GRAPHICS_BUILTIN(SurfaceGetTargetDepth) { SetReal(r_result, Surfaces().GetTargetDepth()); }
+GRAPHICS_BUILTIN(SurfaceResetTarget) {
+  SetReal(r_result, Surfaces().ResetTarget() ? 1 : 0);
+}
+GRAPHICS_BUILTIN(SurfaceGetTarget) {
+  SetReal(r_result, Surfaces().GetTarget());
+}
+GRAPHICS_BUILTIN(SurfaceGetTargetDepth) {
+  SetReal(r_result, Surfaces().GetTargetDepth());
+}
 GRAPHICS_BUILTIN(SurfaceGetTargetExt) {
   SetReal(r_result, Surfaces().GetTargetStage(script::ArgumentToInt32(p_args, 0)));
 }
@@ -180,21 +217,25 @@ bool ReadSurfacePixel(RValue& r_result, const RValue* p_args) {
   }
   const TexturePage* page = SurfaceG().texture_pages.Find(record->texture);
   if (page == nullptr || page->texture == nullptr) return false;
-  const std::vector<uint8_t> pixel = SurfaceG().ReadTextureRect(page->texture, script::ArgumentToInt32(p_args, 1),
-                                                         script::ArgumentToInt32(p_args, 2), 1, 1);
+  const std::vector<uint8_t> pixel = SurfaceG().ReadTextureRect(
+      page->texture, script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2), 1, 1);
   const uint32_t format = page->texture->format;
   if (pixel.size() < SurfaceFormatBytesPerPixel(format)) return false;
   if (PixelToValue(r_result, pixel.data(), format)) return true;
-  script::ReportRuntimeError("F_SurfaceGetPixelExt trying to get pixel from surface with unsupported format %s",
-                             SurfaceFormatName(format));
+  script::ReportRuntimeError(
+      "F_SurfaceGetPixelExt trying to get pixel from surface with unsupported format %s",
+      SurfaceFormatName(format));
   return false;
 }
 
-GRAPHICS_BUILTIN(SurfaceGetPixelExt) { (void)ReadSurfacePixel(r_result, p_args); }
+GRAPHICS_BUILTIN(SurfaceGetPixelExt) {
+  (void)ReadSurfacePixel(r_result, p_args);
+}
 
 GRAPHICS_BUILTIN(SurfaceGetPixel) {
   if (!ReadSurfacePixel(r_result, p_args)) return;
-  if (script::IsKind(r_result, script::ValueKind::Real)) return SetReal(r_result, double(int64_t(r_result.val) & 0xFFFFFF));
+  if (script::IsKind(r_result, script::ValueKind::Real))
+    return SetReal(r_result, double(int64_t(r_result.val) & 0xFFFFFF));
   const RValue* channels = r_result.pArray->m_elements;
   SetRealArray(r_result, {channels[0].val, channels[1].val, channels[2].val});
 }
@@ -221,15 +262,15 @@ void CopySurfaceRect(int32_t p_destination, float p_x, float p_y, int32_t p_sour
 GRAPHICS_BUILTIN(SurfaceCopy) {
   const int32_t source = SurfaceArgument(p_args, 3);
   const float rect[4] = {0, 0, float(Surfaces().GetWidth(source)), float(Surfaces().GetHeight(source))};
-  CopySurfaceRect(SurfaceArgument(p_args, 0), script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
-                  source, rect);
+  CopySurfaceRect(SurfaceArgument(p_args, 0), script::ArgumentToFloat(p_args, 1),
+                  script::ArgumentToFloat(p_args, 2), source, rect);
 }
 
 GRAPHICS_BUILTIN(SurfaceCopyPart) {
   const float rect[4] = {script::ArgumentToFloat(p_args, 4), script::ArgumentToFloat(p_args, 5),
                          script::ArgumentToFloat(p_args, 6), script::ArgumentToFloat(p_args, 7)};
-  CopySurfaceRect(SurfaceArgument(p_args, 0), script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
-                  SurfaceArgument(p_args, 3), rect);
+  CopySurfaceRect(SurfaceArgument(p_args, 0), script::ArgumentToFloat(p_args, 1),
+                  script::ArgumentToFloat(p_args, 2), SurfaceArgument(p_args, 3), rect);
 }
 
 void WritePng(const char* p_name, const std::vector<uint32_t>& p_pixels, int32_t p_width, int32_t p_height) {
@@ -245,15 +286,17 @@ void SaveSurface(const RValue* p_args, const char* p_routine, const int32_t* p_r
   if (!surfaces.Exists(id)) return script::ReportRuntimeError(kSurfaceMissing);
   const uint32_t format = surfaces.GetFormat(id);
   if (format != kSurfaceRgba8)
-    return script::ReportRuntimeError("%s: surface format is %s but must be %s", p_routine, SurfaceFormatName(format),
-                                      "surface_rgba8unorm");
+    return script::ReportRuntimeError("%s: surface format is %s but must be %s", p_routine,
+                                      SurfaceFormatName(format), "surface_rgba8unorm");
   const int32_t whole[4] = {0, 0, surfaces.GetWidth(id), surfaces.GetHeight(id)};
   const int32_t* rect = p_rect != nullptr ? p_rect : whole;
   const std::vector<uint32_t> pixels = surfaces.Grab(id, rect[0], rect[1], rect[2], rect[3]);
   if (!pixels.empty()) WritePng(script::ArgumentToString(p_args, 1), pixels, rect[2], rect[3]);
 }
 
-GRAPHICS_BUILTIN(SurfaceSave) { SaveSurface(p_args, "F_SurfaceSave", nullptr); }
+GRAPHICS_BUILTIN(SurfaceSave) {
+  SaveSurface(p_args, "F_SurfaceSave", nullptr);
+}
 GRAPHICS_BUILTIN(SurfaceSavePart) {
   const int32_t rect[4] = {script::ArgumentToInt32(p_args, 2), script::ArgumentToInt32(p_args, 3),
                            script::ArgumentToInt32(p_args, 4), script::ArgumentToInt32(p_args, 5)};
@@ -266,8 +309,8 @@ void SaveScreen(const char* p_name, const char* p_routine, int32_t p_x, int32_t 
   uint32_t format = 0;
   const std::vector<uint8_t> bytes = SurfaceG().GrabScreenRect(p_x, p_y, p_width, p_height, &format);
   if (format != 0 && format != kSurfaceRgba8)
-    return script::ReportRuntimeError("%s trying to save screen from surface with unsupported format %s", p_routine,
-                                      SurfaceFormatName(format));
+    return script::ReportRuntimeError("%s trying to save screen from surface with unsupported format %s",
+                                      p_routine, SurfaceFormatName(format));
   if (bytes.size() != size_t(p_width) * size_t(p_height) * 4) return;
   std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
   std::memcpy(pixels.data(), bytes.data(), bytes.size());
@@ -331,7 +374,8 @@ constexpr BuiltinRow kSurfaceRows[] = {
 }  // namespace
 
 int32_t SurfaceArgument(const RValue* p_args, int32_t p_index, bool p_quiet) {
-  if (p_quiet && !script::IsKind(p_args[p_index], script::ValueKind::Ref) && !script::IsNumberKind(p_args[p_index]))
+  if (p_quiet && !script::IsKind(p_args[p_index], script::ValueKind::Ref) &&
+      !script::IsNumberKind(p_args[p_index]))
     return -1;
   return script::ArgumentToRefIndexChecked(p_args, p_index, kTagSurface, nullptr, p_quiet, p_quiet);
 }
@@ -341,7 +385,8 @@ void SetRealArray(RValue& r_result, std::initializer_list<double> p_values) {
   script::RValueInitNewArray(&r_result, int32_t(p_values.size()));
   int32_t i = 0;
   for (double value : p_values) {
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i++)) script::RValueSetReal(element, value);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i++))
+      script::RValueSetReal(element, value);
   }
 }
 
@@ -349,7 +394,8 @@ void SetRealArray(RValue& r_result, std::span<const float> p_values) {
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, int32_t(p_values.size()));
   for (size_t i = 0; i < p_values.size(); ++i) {
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, int32_t(i))) script::RValueSetReal(element, p_values[i]);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, int32_t(i)))
+      script::RValueSetReal(element, p_values[i]);
   }
 }
 
@@ -360,8 +406,8 @@ GPUTexture* SurfaceTexture(int32_t p_surface, bool p_depth) {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr) return nullptr;
   const SurfaceTable& surfaces = graphics->surfaces;
-  const TexturePage* page =
-      graphics->texture_pages.Find(p_depth ? surfaces.GetDepthTexture(p_surface) : surfaces.GetTexture(p_surface));
+  const TexturePage* page = graphics->texture_pages.Find(p_depth ? surfaces.GetDepthTexture(p_surface)
+                                                                 : surfaces.GetTexture(p_surface));
   return page != nullptr ? page->texture : nullptr;
 }
 

@@ -20,10 +20,14 @@ struct FormatName {
 };
 
 constexpr FormatName kFormatNames[] = {
-    {kSurfaceRgba8, "surface_rgba8unorm"},       {kSurfaceR16Float, "surface_r16float"},
-    {kSurfaceR32Float, "surface_r32float"},     {kSurfaceRgba4, "surface_rgba4unorm"},
-    {kSurfaceR8, "surface_r8unorm"},            {kSurfaceRg8, "surface_rg8unorm"},
-    {kSurfaceRgba16Float, "surface_rgba16float"}, {kSurfaceRgba32Float, "surface_rgba32float"},
+    {kSurfaceRgba8, "surface_rgba8unorm"},
+    {kSurfaceR16Float, "surface_r16float"},
+    {kSurfaceR32Float, "surface_r32float"},
+    {kSurfaceRgba4, "surface_rgba4unorm"},
+    {kSurfaceR8, "surface_r8unorm"},
+    {kSurfaceRg8, "surface_rg8unorm"},
+    {kSurfaceRgba16Float, "surface_rgba16float"},
+    {kSurfaceRgba32Float, "surface_rgba32float"},
 };
 
 }  // namespace
@@ -161,7 +165,9 @@ int32_t SurfaceTable::GetDepthTexture(int32_t p_id) const {
   return record != nullptr ? record->depth_texture : -1;
 }
 
-bool SurfaceTable::HasDepth(int32_t p_id) const { return GetDepthTexture(p_id) != -1; }
+bool SurfaceTable::HasDepth(int32_t p_id) const {
+  return GetDepthTexture(p_id) != -1;
+}
 
 bool SurfaceTable::IsInUse(int32_t p_id) const {
   for (int stage = 0; stage < kSurfaceStages; ++stage)
@@ -264,14 +270,17 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
 
 void SurfaceTable::RestoreView(const SurfaceStackEntry& p_entry) {
   m_graphics.SetViewport(p_entry.viewport[0], p_entry.viewport[1], p_entry.viewport[2], p_entry.viewport[3]);
-  m_graphics.view_area = ViewArea{p_entry.view[0], p_entry.view[1], p_entry.view[2], p_entry.view[3], p_entry.view[4]};
-  m_graphics.ComputeViewBounds(p_entry.view[0], p_entry.view[1], p_entry.view[2], p_entry.view[3], p_entry.view[4]);
+  m_graphics.view_area =
+      ViewArea{p_entry.view[0], p_entry.view[1], p_entry.view[2], p_entry.view[3], p_entry.view[4]};
+  m_graphics.ComputeViewBounds(p_entry.view[0], p_entry.view[1], p_entry.view[2], p_entry.view[3],
+                               p_entry.view[4]);
   m_graphics.targets.SetViewProjection(nullptr, &p_entry.view_matrix, &p_entry.projection);
 }
 
 bool SurfaceTable::ResetTarget() {
   if (m_depth == 0) {
-    script::ReportRuntimeError("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+    script::ReportRuntimeError(
+        "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
     return false;
   }
   const SurfaceStackEntry& entry = m_stack[m_depth - 1];
@@ -298,11 +307,12 @@ bool SurfaceTable::ResetTarget() {
 
 void SurfaceTable::Draw(int32_t p_id, float p_x, float p_y) {
   const SurfaceRecord* record = Find(p_id);
-  if (record != nullptr) (void)m_graphics.texture_pages.DrawAt(record->texture, p_x, p_y, m_graphics.draw.Alpha());
+  if (record != nullptr)
+    (void)m_graphics.texture_pages.DrawAt(record->texture, p_x, p_y, m_graphics.draw.Alpha());
 }
 
-void SurfaceTable::DrawExt(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle,
-                           uint32_t p_colour, float p_alpha) {
+void SurfaceTable::DrawExt(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale,
+                           float p_angle, uint32_t p_colour, float p_alpha) {
   const SurfaceRecord* record = Find(p_id);
   if (record == nullptr) return;
   (void)m_graphics.texture_pages.Draw(record->texture, 0, 0, p_x, p_y, p_x_scale, p_y_scale,
@@ -317,26 +327,27 @@ void SurfaceTable::DrawStretchedExt(int32_t p_id, float p_x, float p_y, float p_
                                       p_height / float(record->height), 0, p_colour, p_alpha);
 }
 
-bool SurfaceTable::DrawPartExt(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x,
-                               float p_y, float p_x_scale, float p_y_scale, uint32_t p_colour, float p_alpha) {
+bool SurfaceTable::DrawPartExt(int32_t p_id, float p_left, float p_top, float p_width, float p_height,
+                               float p_x, float p_y, float p_x_scale, float p_y_scale, uint32_t p_colour,
+                               float p_alpha) {
   const SurfaceRecord* record = Find(p_id);
   if (record == nullptr) {
     script::ReportRuntimeError("Trying to use non-existing surface.");
     return false;
   }
-  (void)m_graphics.texture_pages.DrawPart(record->texture, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale,
-                                          p_y_scale, 0, p_colour, p_alpha);
+  (void)m_graphics.texture_pages.DrawPart(record->texture, p_left, p_top, p_width, p_height, p_x, p_y,
+                                          p_x_scale, p_y_scale, 0, p_colour, p_alpha);
   return true;
 }
 
-void SurfaceTable::DrawGeneral(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x,
-                               float p_y, float p_x_scale, float p_y_scale, float p_angle,
+void SurfaceTable::DrawGeneral(int32_t p_id, float p_left, float p_top, float p_width, float p_height,
+                               float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle,
                                const uint32_t p_colours[4], float p_alpha) {
   const SurfaceRecord* record = Find(p_id);
   if (record == nullptr) return;
   (void)m_graphics.texture_pages.DrawGeneral(record->texture, p_left, p_top, p_width, p_height, p_x, p_y,
-                                             p_x_scale, p_y_scale, p_angle * kDegreesToRadiansSingle, p_colours,
-                                             p_alpha);
+                                             p_x_scale, p_y_scale, p_angle * kDegreesToRadiansSingle,
+                                             p_colours, p_alpha);
 }
 
 void SurfaceTable::DrawTiledExt(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale,
@@ -345,7 +356,8 @@ void SurfaceTable::DrawTiledExt(int32_t p_id, float p_x, float p_y, float p_x_sc
   const SurfaceRecord* record = Find(p_id);
   if (record == nullptr) return;
   (void)m_graphics.texture_pages.DrawTiled(record->texture, 0, 0, p_x, p_y, p_x_scale, p_y_scale, p_tile_x,
-                                           p_tile_y, p_area[0], p_area[1], p_area[2], p_area[3], p_colour, p_alpha);
+                                           p_tile_y, p_area[0], p_area[1], p_area[2], p_area[3], p_colour,
+                                           p_alpha);
 }
 
 // ---- Grabs ----------------------------------------------------------------------------------
@@ -359,15 +371,17 @@ std::vector<uint32_t> SurfaceTable::Grab(int32_t p_id, int32_t p_x, int32_t p_y,
   if (texture == nullptr) return {};
   m_graphics.FlushBatch();
   if (texture->format != kSurfaceRgba8) {
-    platform::DebugConsole().Output("GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
-                              SurfaceFormatName(texture->format), "surface_rgba8unorm");
+    platform::DebugConsole().Output(
+        "GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
+        SurfaceFormatName(texture->format), "surface_rgba8unorm");
     return {};
   }
   const bool inside = p_x >= 0 && p_y >= 0 && int64_t{p_x} + p_width <= texture->width &&
                       int64_t{p_y} + p_height <= texture->height;
   if (!inside)
-    platform::DebugConsole().Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n",
-                              p_x, p_y, p_width, p_height);
+    platform::DebugConsole().Output(
+        "Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", p_x, p_y,
+        p_width, p_height);
   // The read answers zeros wherever the rectangle leaves the texture.
   const std::vector<uint8_t> bytes = m_graphics.ReadTextureRect(texture, p_x, p_y, p_width, p_height);
   if (bytes.size() != size_t(p_width) * size_t(p_height) * 4) return {};

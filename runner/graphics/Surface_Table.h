@@ -105,10 +105,11 @@ class SurfaceTable {
   void DrawStretchedExt(int32_t p_id, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,
                         float p_alpha);
   // False, after "Trying to use non-existing surface.", for an absent id.
-  bool DrawPartExt(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                   float p_x_scale, float p_y_scale, uint32_t p_colour, float p_alpha);
-  void DrawGeneral(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                   float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4], float p_alpha);
+  bool DrawPartExt(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x,
+                   float p_y, float p_x_scale, float p_y_scale, uint32_t p_colour, float p_alpha);
+  void DrawGeneral(int32_t p_id, float p_left, float p_top, float p_width, float p_height, float p_x,
+                   float p_y, float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4],
+                   float p_alpha);
   // p_area: left, top, width, height of the region the tiles cover.
   void DrawTiledExt(int32_t p_id, float p_x, float p_y, float p_x_scale, float p_y_scale, bool p_tile_x,
                     bool p_tile_y, const float p_area[4], uint32_t p_colour, float p_alpha);

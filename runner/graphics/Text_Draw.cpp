@@ -20,7 +20,7 @@ struct LinePlacement {
   float x, y;
   float along_x, along_y;
   float down_x, down_y;
-  bool simple;  // unrotated: the border pixel is not scaled
+  bool simple;                      // unrotated: the border pixel is not scaled
   float sx = 1, sy = 1, angle = 0;  // what sprite-font frames are drawn with (degrees)
 };
 
@@ -53,8 +53,8 @@ void GradientCorners(const LineColours& p_colours, float p_distance, float p_adv
 }
 
 // A sprite font's line: each glyph but a space draws its frame at the pen plus its offsets.
-void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at, const LineColours& p_colours,
-                      float p_spacing, SpriteOrigin p_origin) {
+void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at,
+                      const LineColours& p_colours, float p_spacing, SpriteOrigin p_origin) {
   const SpriteFontServices& services = GetSpriteFontServices();
   SpriteFontSprite source;
   if (services.find == nullptr || !services.find(p_font.sprite, &source)) return;
@@ -138,9 +138,11 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
       }
       const float wx = float(glyph->width + 2) * p_at.along_x, wy = float(glyph->width + 2) * p_at.along_y;
       const float hx = float(glyph->height + 2) * p_at.down_x, hy = float(glyph->height + 2) * p_at.down_y;
-      const float corners[8] = {left, top, left + wx, top + wy, left + wx + hx, top + wy + hy, left + hx, top + hy};
+      const float corners[8] = {left,           top,           left + wx, top + wy,
+                                left + wx + hx, top + wy + hy, left + hx, top + hy};
       uint32_t colours[4] = {flat, flat, flat, flat};
-      if (p_colours.gradient) GradientCorners(p_colours, distance, float(glyph->shift), WithAlpha(0, p_colours.alpha), colours);
+      if (p_colours.gradient)
+        GradientCorners(p_colours, distance, float(glyph->shift), WithAlpha(0, p_colours.alpha), colours);
       if (corner_ids) ApplyCornerIds(colours);
       const float u0 = (sheet_x + float(glyph->x) - 1) * page->texel_width;
       const float v0 = (sheet_y + float(glyph->y) - 1) * page->texel_height;
@@ -165,8 +167,16 @@ LinePlacement Rotated(const CFontTS& p_font, float p_x, float p_y, float p_sx, f
   const float r = p_angle * 0.017453292f;
   const float s = std::sin(r), c = std::cos(r);
   const float offset = float(p_font.ascender_offset);
-  return {p_x - offset * s * p_sy, p_y - offset * c * p_sy, c * p_sx, -s * p_sx, s * p_sy, c * p_sy, false,
-          p_sx, p_sy, p_angle};
+  return {p_x - offset * s * p_sy,
+          p_y - offset * c * p_sy,
+          c * p_sx,
+          -s * p_sx,
+          s * p_sy,
+          c * p_sy,
+          false,
+          p_sx,
+          p_sy,
+          p_angle};
 }
 
 struct Passes {
@@ -224,15 +234,16 @@ void DrawLines(Graphics& p_graphics, float p_x, float p_y, std::string_view p_te
       LineColours colours = p_colours;
       colours.line_width = float(w);
       const float start = x0 + float(AlignedOffset(p_graphics.text.GetHAlign(), w));
-      DrawGlyphs(p_graphics, font, line, Unrotated(font, start, y0 + float(j * sep), font.scale_x, font.scale_y),
-                 colours, 0, 0, p_colours.gradient ? SpriteOrigin::Back : SpriteOrigin::Kept);
+      DrawGlyphs(p_graphics, font, line,
+                 Unrotated(font, start, y0 + float(j * sep), font.scale_x, font.scale_y), colours, 0, 0,
+                 p_colours.gradient ? SpriteOrigin::Back : SpriteOrigin::Kept);
     }
   });
 }
 
-void DrawLinesTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text, int32_t p_separation,
-                          int32_t p_width, float p_xscale, float p_yscale, float p_angle,
-                          const LineColours& p_colours) {
+void DrawLinesTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text,
+                          int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale,
+                          float p_angle, const LineColours& p_colours) {
   CFontTS& font = p_graphics.text.DrawFont(p_graphics);
   TStringList list;
   TextSplitLines(font, p_text, p_width, list);
@@ -256,7 +267,7 @@ void DrawLinesTransformed(Graphics& p_graphics, float p_x, float p_y, std::strin
       if (*line == 0) continue;
       const int32_t w = font.TextWidth(line, 0);
       const HAlign halign = p_graphics.text.GetHAlign();
-      const float dx = halign == HAlign::Centre ? -(float(w) * p_xscale * 0.5f)
+      const float dx = halign == HAlign::Centre  ? -(float(w) * p_xscale * 0.5f)
                        : halign == HAlign::Right ? -(float(w) * p_xscale)
                                                  : 0.0f;
       const float lx = x0 + float(j) * step_x + dx * c, ly = y0 + float(j) * step_y - dx * s;
@@ -293,26 +304,29 @@ void DrawTextColour(Graphics& p_graphics, float p_x, float p_y, std::string_view
   DrawLines(p_graphics, p_x, p_y, p_text, p_separation, p_width, colours);
 }
 
-void DrawTextTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text, int32_t p_separation,
-                         int32_t p_width, float p_xscale, float p_yscale, float p_angle) {
+void DrawTextTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text,
+                         int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale,
+                         float p_angle) {
   LineColours colours;
   colours.colour = p_graphics.draw.ColourWord();
   colours.alpha = p_graphics.draw.Alpha();
-  DrawLinesTransformed(p_graphics, p_x, p_y, p_text, p_separation, p_width, p_xscale, p_yscale, p_angle, colours);
+  DrawLinesTransformed(p_graphics, p_x, p_y, p_text, p_separation, p_width, p_xscale, p_yscale, p_angle,
+                       colours);
 }
 
 void DrawTextTransformedColour(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text,
-                               int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale, float p_angle,
-                               const TextCornerColours& p_colours, float p_alpha) {
+                               int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale,
+                               float p_angle, const TextCornerColours& p_colours, float p_alpha) {
   LineColours colours;
   colours.gradient = true;
   colours.corners = p_colours;
   colours.alpha = p_alpha;
-  DrawLinesTransformed(p_graphics, p_x, p_y, p_text, p_separation, p_width, p_xscale, p_yscale, p_angle, colours);
+  DrawLinesTransformed(p_graphics, p_x, p_y, p_text, p_separation, p_width, p_xscale, p_yscale, p_angle,
+                       colours);
 }
 
-void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList& p_lines, float p_char_spacing,
-                  const FontEffectParams* p_params, bool p_baseline) {
+void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList& p_lines,
+                  float p_char_spacing, const FontEffectParams* p_params, bool p_baseline) {
   CFontTS& font = p_graphics.text.DrawFont(p_graphics);
   LineColours colours;
   colours.colour = p_graphics.draw.ColourWord();
@@ -329,7 +343,8 @@ void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList&
       if (p_baseline) y += float(font.line_height - font.ascender - font.ascender_offset) * font.scale_y;
       LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, 1, true, font.scale_x, font.scale_y, 0};
       if (font.IsSpriteFont()) at.down_y = font.scale_y;  // frames are placed as draw_text places them
-      DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra, SpriteOrigin::Forward);
+      DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra,
+                 SpriteOrigin::Forward);
     }
   });
 }

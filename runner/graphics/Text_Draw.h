@@ -30,13 +30,14 @@ void DrawText(Graphics& p_graphics, float p_x, float p_y, std::string_view p_tex
               int32_t p_width);
 void DrawTextColour(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text, int32_t p_separation,
                     int32_t p_width, const TextCornerColours& p_colours, float p_alpha);
-void DrawTextTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text, int32_t p_separation,
-                         int32_t p_width, float p_xscale, float p_yscale, float p_angle);
+void DrawTextTransformed(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text,
+                         int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale,
+                         float p_angle);
 void DrawTextTransformedColour(Graphics& p_graphics, float p_x, float p_y, std::string_view p_text,
-                               int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale, float p_angle,
-                               const TextCornerColours& p_colours, float p_alpha);
+                               int32_t p_separation, int32_t p_width, float p_xscale, float p_yscale,
+                               float p_angle, const TextCornerColours& p_colours, float p_alpha);
 // A laid-out text item in the draw colour; the caller made the item's font current.
-void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList& p_lines, float p_char_spacing,
-                  const FontEffectParams* p_params, bool p_baseline);
+void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList& p_lines,
+                  float p_char_spacing, const FontEffectParams* p_params, bool p_baseline);
 
 }  // namespace graphics

@@ -18,7 +18,9 @@ constexpr uint32_t kSpace = 32;
 constexpr int32_t kNoWrapWidth = 10000000;
 constexpr uint32_t kOpaqueAlpha = 0xFF000000;
 
-bool IsBreak(uint32_t p_ch) { return p_ch == kCR || p_ch == kLF; }
+bool IsBreak(uint32_t p_ch) {
+  return p_ch == kCR || p_ch == kLF;
+}
 bool IsPair(uint32_t p_first, uint32_t p_second) {
   return (p_first == kCR && p_second == kLF) || (p_first == kLF && p_second == kCR);
 }
@@ -26,16 +28,17 @@ bool IsPair(uint32_t p_first, uint32_t p_second) {
 }  // namespace
 
 bool IsTextWhitespace(uint32_t p_ch) {
-  return p_ch == 0 || (p_ch >= 9 && p_ch <= 13) || p_ch == 32 || p_ch == 0x85 || p_ch == 0x1680 || p_ch == 0x180E ||
-         (p_ch >= 0x2000 && p_ch <= 0x2006) || (p_ch >= 0x2008 && p_ch <= 0x200D) || p_ch == 0x2028 ||
-         p_ch == 0x2029 || p_ch == 0x205F || p_ch == 0x3000;
+  return p_ch == 0 || (p_ch >= 9 && p_ch <= 13) || p_ch == 32 || p_ch == 0x85 || p_ch == 0x1680 ||
+         p_ch == 0x180E || (p_ch >= 0x2000 && p_ch <= 0x2006) || (p_ch >= 0x2008 && p_ch <= 0x200D) ||
+         p_ch == 0x2028 || p_ch == 0x2029 || p_ch == 0x205F || p_ch == 0x3000;
 }
 
 std::vector<uint32_t> DecodeText(std::string_view p_text) {
   const std::string text(p_text.substr(0, p_text.find('\0')));
   std::vector<uint32_t> code_points;
   code_points.reserve(text.size() + 1);
-  for (const char* cursor = text.c_str(); *cursor != 0;) code_points.push_back(script::Utf8DecodeNext(&cursor));
+  for (const char* cursor = text.c_str(); *cursor != 0;)
+    code_points.push_back(script::Utf8DecodeNext(&cursor));
   code_points.push_back(0);
   return code_points;
 }
@@ -74,7 +77,8 @@ void TextSplitLines(CFontTS& p_font, std::string_view p_text, int32_t p_width, T
     } else {
       if (pos == start) {
         platform::ReleaseConsole().Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n",
-                                          std::string(p_text).c_str(), p_width, script::CallStackText().c_str());
+                                          std::string(p_text).c_str(), p_width,
+                                          script::CallStackText().c_str());
         return;
       }
       if (pos < n && !IsTextWhitespace(cp[pos])) {
@@ -156,8 +160,9 @@ void CollapseSpaces(std::vector<uint32_t>& p_cp, size_t p_at, size_t* p_end) {
 }  // namespace
 
 void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_list, int32_t p_frame_width,
-                    int32_t p_frame_height, int32_t p_align, bool p_wrap, float p_char_spacing, float p_line_spacing,
-                    float p_paragraph_spacing, float* out_max_width, float* out_total_height) {
+                    int32_t p_frame_height, int32_t p_align, bool p_wrap, float p_char_spacing,
+                    float p_line_spacing, float p_paragraph_spacing, float* out_max_width,
+                    float* out_total_height) {
   p_list.code_points = DecodeText(p_text);
   p_list.lines.clear();
   std::vector<uint32_t>& cp = p_list.code_points;
@@ -172,10 +177,11 @@ void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_lis
     size_t end = paragraphs[k].end;
     if (!p_wrap) {
       const bool last = k + 1 == paragraphs.size();
-      p_list.lines.push_back({.start = paragraphs[k].start,
-                              .y = y,
-                              .width = float(p_font.TextWidth(cp.data() + paragraphs[k].start, p_char_spacing)),
-                              .last_line = last});
+      p_list.lines.push_back(
+          {.start = paragraphs[k].start,
+           .y = y,
+           .width = float(p_font.TextWidth(cp.data() + paragraphs[k].start, p_char_spacing)),
+           .last_line = last});
       y += step + (last ? p_paragraph_spacing : 0);
     } else {
       size_t i = paragraphs[k].start;
@@ -193,7 +199,8 @@ void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_lis
         while (i < end && cp[i] != kSpace) ++i;
         const size_t word_end = i;
         if (i < end) CollapseSpaces(cp, i, &end);
-        const float word_width = p_font.TextWidthN(cp.data() + word_start, int32_t(word_end - word_start), p_char_spacing);
+        const float word_width =
+            p_font.TextWidthN(cp.data() + word_start, int32_t(word_end - word_start), p_char_spacing);
         const float gap = words > 0 ? space_width : 0;
         if (line_width + gap + word_width > float(p_frame_width) && words > 0) {
           cp[previous_word_end] = 0;
@@ -215,14 +222,16 @@ void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_lis
         if (i < end) ++i;
       }
       if (words > 0)
-        push(line_start, p_font.TextWidthN(cp.data() + line_start, int32_t(end - line_start), p_char_spacing), words);
+        push(line_start, p_font.TextWidthN(cp.data() + line_start, int32_t(end - line_start), p_char_spacing),
+             words);
       if (p_list.lines.size() > first_line)
         p_list.lines.back().last_line = true;
       else
         y += step;  // an empty or all-space paragraph still takes a line's height
       y += p_paragraph_spacing;
     }
-    for (size_t l = first_line; l < p_list.lines.size(); ++l) max_width = std::max(max_width, p_list.lines[l].width);
+    for (size_t l = first_line; l < p_list.lines.size(); ++l)
+      max_width = std::max(max_width, p_list.lines[l].width);
   }
   const float total_height = y - p_line_spacing - p_paragraph_spacing;
   if (p_wrap) {
@@ -242,7 +251,8 @@ void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_lis
         line.x = reference - line.width;
         break;
       case 3:
-        if (!line.last_line && line.words > 1) line.gap_extra = (reference - line.width) / float(line.words - 1);
+        if (!line.last_line && line.words > 1)
+          line.gap_extra = (reference - line.width) / float(line.words - 1);
         break;
       default:
         break;

@@ -78,11 +78,13 @@ void TextSplitLines(CFontTS& p_font, std::string_view p_text, int32_t p_width, T
 // Lays a text item out: paragraphs, word wrap (collapsing runs of spaces), alignment
 // (low byte horizontal: 1 centre, 2 right, 3 justify; next byte vertical). out_* may be null.
 void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_list, int32_t p_frame_width,
-                    int32_t p_frame_height, int32_t p_align, bool p_wrap, float p_char_spacing, float p_line_spacing,
-                    float p_paragraph_spacing, float* out_max_width, float* out_total_height);
+                    int32_t p_frame_height, int32_t p_align, bool p_wrap, float p_char_spacing,
+                    float p_line_spacing, float p_paragraph_spacing, float* out_max_width,
+                    float* out_total_height);
 // Height of the split text: the line height plus the separation (the line height when
 // negative) for every further line; 0 for no lines.
-[[nodiscard]] int32_t StringHeight(CFontTS& p_font, std::string_view p_text, int32_t p_separation, int32_t p_width);
+[[nodiscard]] int32_t StringHeight(CFontTS& p_font, std::string_view p_text, int32_t p_separation,
+                                   int32_t p_width);
 // The widest line's width.
 [[nodiscard]] int32_t GetStringWidth(CFontTS& p_font, std::string_view p_text, int32_t p_width);
 

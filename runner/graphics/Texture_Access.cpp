@@ -46,14 +46,16 @@ std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_
                                                int32_t p_width, int32_t p_height) {
   std::vector<uint8_t> buffer;
   if (p_texture == nullptr) return buffer;
-  const size_t row_bytes = static_cast<size_t>(std::max(p_width, 0)) * SurfaceFormatBytesPerPixel(p_texture->format);
+  const size_t row_bytes =
+      static_cast<size_t>(std::max(p_width, 0)) * SurfaceFormatBytesPerPixel(p_texture->format);
   if (!ReadRows(p_texture, p_x, p_y, p_width, p_height, &buffer, nullptr, row_bytes)) buffer.clear();
   return buffer;
 }
 
 bool Graphics::ReadTextureRectInto(GPUTexture* p_texture, int32_t p_x, int32_t p_y, int32_t p_width,
                                    int32_t p_height, uint8_t* r_pixels, size_t p_row_pitch) {
-  return r_pixels != nullptr && ReadRows(p_texture, p_x, p_y, p_width, p_height, nullptr, r_pixels, p_row_pitch);
+  return r_pixels != nullptr &&
+         ReadRows(p_texture, p_x, p_y, p_width, p_height, nullptr, r_pixels, p_row_pitch);
 }
 
 // The rows go into r_pixels, or into r_owned made zeroed once the texels are mapped (so that a
@@ -321,18 +323,22 @@ bool Graphics::CopyInPlaceOfQuad(GPUTexture& p_source) {
   }
   textures.EnsureDeviceTexture(&p_source, false, -1);
   const GPUTextureDevice* source = p_source.device.get();
-  if (destination == nullptr || source == nullptr || !source->texture || (source->flags & kDevMultisampled) != 0)
+  if (destination == nullptr || source == nullptr || !source->texture ||
+      (source->flags & kDevMultisampled) != 0)
     return false;
   const gal::Texture2DDesc& from = source->texture->Desc();
   const gal::Texture2DDesc& to = destination->Desc();
   const bool formats_copy = from.format == to.format || gal::FormatsSwapRedBlue(from.format, to.format);
-  if (!formats_copy || from.mip_levels != 1 || from.width != to.width || from.height != to.height) return false;
+  if (!formats_copy || from.mip_levels != 1 || from.width != to.width || from.height != to.height)
+    return false;
   const auto width = static_cast<int32_t>(to.width);
   const auto height = static_cast<int32_t>(to.height);
   const ViewportRecord& viewport = viewport_record;
   const ViewportRecord& scissor = scissor_record;
-  if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height) return false;
-  if (scissor.x > 0 || scissor.y > 0 || scissor.x + scissor.width < width || scissor.y + scissor.height < height)
+  if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height)
+    return false;
+  if (scissor.x > 0 || scissor.y > 0 || scissor.x + scissor.width < width ||
+      scissor.y + scissor.height < height)
     return false;
   m_device->CopySubresourceRegion(*destination, 0, 0, 0, *source->texture, 0, nullptr);
   return true;
@@ -355,7 +361,8 @@ bool Graphics::TransformCoversViewport(float p_width, float p_height) const {
 
 bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0,
                                float p_u1, float p_v1, const uint32_t p_colours[4]) {
-  const bool white = std::all_of(p_colours, p_colours + 4, [](uint32_t p_colour) { return p_colour == kOpaqueWhiteVertex; });
+  const bool white =
+      std::all_of(p_colours, p_colours + 4, [](uint32_t p_colour) { return p_colour == kOpaqueWhiteVertex; });
   auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, white));
   const float z = m_draw_depth;
   vertices[0] = {p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z};

@@ -40,7 +40,8 @@ void TextureStore::BindTexture(int p_stage, GPUTexture* p_texture, bool p_force)
       return;
     }
     if (top.depth == p_texture) {
-      platform::DebugConsole().Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
+      platform::DebugConsole().Output(
+          "Trying to set texture that is also bound as depth buffer - bailing...\n");
       return;
     }
   }

@@ -9,11 +9,14 @@ namespace {
 
 constexpr uint32_t kEmbeddedVersion = 1;
 
-uint32_t EmbeddedLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+uint32_t EmbeddedLe32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
 
 }  // namespace
 
-bool EmbeddedImages::Load(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file, std::string* out_error) {
+bool EmbeddedImages::Load(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file,
+                          std::string* out_error) {
   m_images.clear();
   if (p_payload.size() < 8 || EmbeddedLe32(p_payload.data()) != kEmbeddedVersion) {
     *out_error = "the embedded-image chunk is not of version 1";
@@ -30,7 +33,9 @@ bool EmbeddedImages::Load(std::span<const uint8_t> p_payload, std::span<uint8_t>
     const uint32_t entry_at = EmbeddedLe32(p_payload.data() + 12 + 8 * size_t(i));
     EmbeddedImage image;
     if (name_at != 0) {
-      const void* end = name_at < p_file.size() ? std::memchr(p_file.data() + name_at, 0, p_file.size() - name_at) : nullptr;
+      const void* end = name_at < p_file.size()
+                            ? std::memchr(p_file.data() + name_at, 0, p_file.size() - name_at)
+                            : nullptr;
       if (end == nullptr) {
         *out_error = "an embedded image's name lies outside the file";
         return false;

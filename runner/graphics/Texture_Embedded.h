@@ -19,8 +19,8 @@
 namespace graphics {
 
 struct EmbeddedImage {
-  std::string_view name;           // empty when the record has none
-  TPageEntry* entry = nullptr;     // null when the record has none
+  std::string_view name;        // empty when the record has none
+  TPageEntry* entry = nullptr;  // null when the record has none
 };
 
 class EmbeddedImages {
@@ -28,7 +28,8 @@ class EmbeddedImages {
   // Reads the chunk (u32 version 1, u32 count, count pairs {u32 name offset, u32 entry offset},
   // offsets from the file's start, 0 none). False with the reason for another version or a
   // record outside the file; the table is then left empty.
-  [[nodiscard]] bool Load(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file, std::string* out_error);
+  [[nodiscard]] bool Load(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file,
+                          std::string* out_error);
   // The first image whose name equals p_name (or, with p_partial, contains it); null for none.
   [[nodiscard]] const EmbeddedImage* Find(std::string_view p_name, bool p_partial) const;
   // The entry of the first image whose name contains "fallbacktexture", or null.

@@ -48,7 +48,8 @@ bool ReadList(std::span<const uint8_t> p_file, uint32_t p_offset, std::vector<in
   if (p_offset > p_file.size() || p_file.size() - p_offset < 4) return false;
   const uint32_t count = LoadLe32(p_file, p_offset);
   if (count > (p_file.size() - p_offset - 4) / 4) return false;
-  for (uint32_t i = 0; i < count; ++i) out_list->push_back(int32_t(LoadLe32(p_file, p_offset + 4 + 4 * size_t(i))));
+  for (uint32_t i = 0; i < count; ++i)
+    out_list->push_back(int32_t(LoadLe32(p_file, p_offset + 4 + 4 * size_t(i))));
   return true;
 }
 
@@ -130,7 +131,8 @@ bool TextureLoadManager::ReadGroups(std::span<const uint8_t> p_payload, std::spa
     }
     TextureGroup& group = groups[i];
     group.type = LoadLe32(p_file, at + 12) == 1 ? GroupType::Dynamic : GroupType::Default;
-    if (!ReadText(p_file, LoadLe32(p_file, at), &group.name) || !ReadText(p_file, LoadLe32(p_file, at + 4), &group.directory) ||
+    if (!ReadText(p_file, LoadLe32(p_file, at), &group.name) ||
+        !ReadText(p_file, LoadLe32(p_file, at + 4), &group.directory) ||
         !ReadText(p_file, LoadLe32(p_file, at + 8), &group.extension) ||
         !ReadList(p_file, LoadLe32(p_file, at + 16), &group.textures) ||
         !ReadList(p_file, LoadLe32(p_file, at + 20), &group.sprites) ||
@@ -203,24 +205,28 @@ void TextureLoadManager::PrefetchGroup(int32_t p_group) {
 }
 
 bool TextureLoadManager::HasGroupRequest(int32_t p_group) {
-  return std::any_of(m_group_requests.begin(), m_group_requests.end(),
-                     [&](const auto& p_request) { return p_request->group == p_group && !p_request->cancelled; });
+  return std::any_of(m_group_requests.begin(), m_group_requests.end(), [&](const auto& p_request) {
+    return p_request->group == p_group && !p_request->cancelled;
+  });
 }
 
 bool TextureLoadManager::HasTextureRequest(int32_t p_page) {
-  return std::any_of(m_texture_requests.begin(), m_texture_requests.end(),
-                     [&](const auto& p_request) { return p_request->page == p_page && !p_request->cancelled; });
+  return std::any_of(m_texture_requests.begin(), m_texture_requests.end(), [&](const auto& p_request) {
+    return p_request->page == p_page && !p_request->cancelled;
+  });
 }
 
 bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchronous) {
   TextureGroup* group = Group(p_group);
   if (group == nullptr) {
-    platform::DebugConsole().Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", p_group);
+    platform::DebugConsole().Output(
+        "TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", p_group);
     return false;
   }
   if (group->type == GroupType::Default) {
     platform::DebugConsole().Output(
-        "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - \"%s\" is of "
+        "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - "
+        "\"%s\" is of "
         "type Default\n",
         group->name.c_str());
     return true;
@@ -244,12 +250,14 @@ bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchr
 bool TextureLoadManager::UnloadGroup(int32_t p_group) {
   TextureGroup* group = Group(p_group);
   if (group == nullptr) {
-    platform::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", p_group);
+    platform::DebugConsole().Output(
+        "TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", p_group);
     return false;
   }
   if (group->type == GroupType::Default) {
-    platform::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
-                              group->name.c_str());
+    platform::DebugConsole().Output(
+        "TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
+        group->name.c_str());
     return false;
   }
   CancelGroupLoads(p_group, true);
@@ -313,7 +321,8 @@ void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
       std::scoped_lock lock(mailbox->lock);
       mailbox->results[id] = std::move(p_image);
     };
-    if (DecodeImageAsync(p_request.data, std::move(leave_result), {.submit = services.submit_job, .halvings = 0})) {
+    if (DecodeImageAsync(p_request.data, std::move(leave_result),
+                         {.submit = services.submit_job, .halvings = 0})) {
       p_request.state = TextureState::Decoding;
       return;
     }
@@ -331,11 +340,11 @@ void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
 
 void TextureLoadManager::BuildTexture(TextureRequest& p_request) {
   if (m_debug)
-    platform::DebugConsole().Output("Loaded texture - %s - %d(%08x)\n", p_request.file_name.c_str(), int(p_request.data.size()),
-                              unsigned(p_request.data.size()));
+    platform::DebugConsole().Output("Loaded texture - %s - %d(%08x)\n", p_request.file_name.c_str(),
+                                    int(p_request.data.size()), unsigned(p_request.data.size()));
   TextureInfo info;
-  GPUTexture* texture =
-      m_graphics.textures.CreateTextureFromImageData(p_request.data.data(), p_request.data.size(), &info, true);
+  GPUTexture* texture = m_graphics.textures.CreateTextureFromImageData(p_request.data.data(),
+                                                                       p_request.data.size(), &info, true);
   if (texture != nullptr && p_request.pixels) {
     const DecodedImage& image = *p_request.pixels;
     m_graphics.textures.SetupTextureFromPixels(texture, image.pixels.data(), image.width, image.height);
@@ -357,7 +366,9 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
         break;
       case TextureState::Start: {
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          p_request.state = cancelled         ? TextureState::Cancelled
+                            : page == nullptr ? TextureState::NoPage
+                                              : TextureState::Done;
           break;
         }
         p_request.file_name = PageFileName(p_request.page);
@@ -374,7 +385,9 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
       }
       case TextureState::Decode:
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          p_request.state = cancelled         ? TextureState::Cancelled
+                            : page == nullptr ? TextureState::NoPage
+                                              : TextureState::Done;
           break;
         }
         StartDecode(p_request, p_queued);
@@ -401,7 +414,9 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
       case TextureState::BuildFromFile:
       case TextureState::BuildFromPixels:
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          p_request.state = cancelled         ? TextureState::Cancelled
+                            : page == nullptr ? TextureState::NoPage
+                                              : TextureState::Done;
           break;
         }
         BuildTexture(p_request);
@@ -416,7 +431,8 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
       case TextureState::NoPage:
       case TextureState::NoFile:
       case TextureState::DecodeFailed:
-        p_request.succeeded = page != nullptr && (p_request.state == TextureState::Done || p_request.state == TextureState::Cancelled);
+        p_request.succeeded = page != nullptr && (p_request.state == TextureState::Done ||
+                                                  p_request.state == TextureState::Cancelled);
         p_request.data.clear();
         p_request.pixels.reset();
         if (page != nullptr && page->group >= 0) PrefetchGroup(page->group);
@@ -471,7 +487,8 @@ bool TextureLoadManager::StepGroupRequest(GroupRequest& p_request, bool p_queued
       case GroupState::Cancelled:
       case GroupState::Invalid:
       case GroupState::Failed:
-        p_request.succeeded = p_request.state == GroupState::Loaded || p_request.state == GroupState::Cancelled;
+        p_request.succeeded =
+            p_request.state == GroupState::Loaded || p_request.state == GroupState::Cancelled;
         p_request.state = GroupState::Finished;
         break;
       case GroupState::Finished:
@@ -483,9 +500,11 @@ bool TextureLoadManager::StepGroupRequest(GroupRequest& p_request, bool p_queued
 
 void TextureLoadManager::Update() {
   for (size_t i = 0; i < m_texture_requests.size(); ++i) StepTextureRequest(*m_texture_requests[i], true);
-  std::erase_if(m_texture_requests, [](const auto& p_request) { return p_request->state == TextureState::Finished; });
+  std::erase_if(m_texture_requests,
+                [](const auto& p_request) { return p_request->state == TextureState::Finished; });
   for (size_t i = 0; i < m_group_requests.size(); ++i) StepGroupRequest(*m_group_requests[i], true);
-  std::erase_if(m_group_requests, [](const auto& p_request) { return p_request->state == GroupState::Finished; });
+  std::erase_if(m_group_requests,
+                [](const auto& p_request) { return p_request->state == GroupState::Finished; });
   // Results of requests that are gone are dropped.
   std::scoped_lock lock(m_mailbox->lock);
   std::erase_if(m_mailbox->results, [&](const auto& p_entry) {
@@ -494,6 +513,8 @@ void TextureLoadManager::Update() {
   });
 }
 
-size_t TextureLoadManager::PendingRequests() { return m_texture_requests.size() + m_group_requests.size(); }
+size_t TextureLoadManager::PendingRequests() {
+  return m_texture_requests.size() + m_group_requests.size();
+}
 
 }  // namespace graphics

@@ -75,7 +75,8 @@ int32_t TexturePageTable::CreateFromPixels(int32_t p_width, int32_t p_height, co
   const bool raw = (p_flags & kPixelsCompressed) == 0 && p_width > 0 && p_height > 0 &&
                    p_byte_size == size_t(p_width) * size_t(p_height) * SurfaceFormatBytesPerPixel(p_format);
   if (raw) {
-    texture = m_graphics.textures.CreateTextureFromPixels(p_pixels, p_byte_size, p_width, p_height, &info, p_format);
+    texture = m_graphics.textures.CreateTextureFromPixels(p_pixels, p_byte_size, p_width, p_height, &info,
+                                                          p_format);
   } else {
     texture = m_graphics.textures.CreateTextureFromImageData(p_pixels, p_byte_size, &info, true);
   }
@@ -100,7 +101,8 @@ int32_t TexturePageTable::CreateEmpty(int32_t p_width, int32_t p_height, bool p_
                                       uint32_t p_format) {
   uint32_t flags = p_target ? (p_depth ? 10u : 2u) : 0u;
   if (p_format == 7 || p_format == 8) flags |= 4;
-  return AdoptTexture(m_graphics.textures.CreateTexture(p_width, p_height, 0, flags, p_format), p_width, p_height);
+  return AdoptTexture(m_graphics.textures.CreateTexture(p_width, p_height, 0, flags, p_format), p_width,
+                      p_height);
 }
 
 int32_t TexturePageTable::CreateFromAlpha8(int32_t p_width, int32_t p_height, const uint8_t* p_alpha) {
@@ -206,7 +208,8 @@ TexturePage* TexturePageTable::LookUp(int32_t p_index, PageLoad p_load) {
       return borrowed;
   }
   if (m_fallback != nullptr && m_fallback->texture_page != p_index) {
-    if (TexturePage* borrowed = Borrow(*page, m_fallback->texture_page, {.accept_pending = false, .force = p_load.force}))
+    if (TexturePage* borrowed =
+            Borrow(*page, m_fallback->texture_page, {.accept_pending = false, .force = p_load.force}))
       return borrowed;
   }
   return nullptr;
@@ -258,7 +261,9 @@ void TexturePageTable::Preload(int32_t p_index) {
   }
 }
 
-void TexturePageTable::SetPriority(int32_t p_index, int32_t) { (void)Get(p_index); }
+void TexturePageTable::SetPriority(int32_t p_index, int32_t) {
+  (void)Get(p_index);
+}
 
 float TexturePageTable::GetUVWidth(int32_t p_page) {
   if (p_page == -1 || Find(p_page) == nullptr) return 1.0f;

@@ -55,11 +55,11 @@ struct TexturePage {
 
 // One region of a page, read in place from the game data file (22 bytes, little-endian).
 struct TPageEntry {
-  int16_t x, y, width, height;        // the region on the page
-  int16_t x_offset, y_offset;         // where it sits in the untrimmed image
-  int16_t crop_width, crop_height;    // the drawn size of the region
-  int16_t full_width, full_height;    // the untrimmed image size
-  int16_t texture_page;               // page index
+  int16_t x, y, width, height;      // the region on the page
+  int16_t x_offset, y_offset;       // where it sits in the untrimmed image
+  int16_t crop_width, crop_height;  // the drawn size of the region
+  int16_t full_width, full_height;  // the untrimmed image size
+  int16_t texture_page;             // page index
 };
 static_assert(sizeof(TPageEntry) == 22, "texture-page entries are read in place");
 
@@ -166,21 +166,23 @@ class TexturePageTable {
   // quads' corner colours carry their corner numbers.
   bool Draw(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
             float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
-  bool DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
-  bool DrawGeneral(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                   float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4], float p_alpha);
+  bool DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x,
+                float p_y, float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool DrawGeneral(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x,
+                   float p_y, float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4],
+                   float p_alpha);
   bool DrawAt(int32_t p_page, float p_x, float p_y, float p_alpha);
   bool DrawTiled(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
                  float p_y_scale, bool p_tile_x, bool p_tile_y, float p_area_left, float p_area_top,
                  float p_area_width, float p_area_height, uint32_t p_colour, float p_alpha);
-  bool EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
-                 float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,
+                 float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
   bool EntryDrawPart(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height, float p_x,
-                     float p_y, float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
-  bool EntryDrawGeneral(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height, float p_x,
-                        float p_y, float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4],
-                        float p_alpha);
+                     float p_y, float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour,
+                     float p_alpha);
+  bool EntryDrawGeneral(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height,
+                        float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle,
+                        const uint32_t p_colours[4], float p_alpha);
   bool EntryDrawPos(TPageEntry* p_entry, const float p_points[8], uint32_t p_colour, float p_alpha);
   bool EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha);
   // What EntryDrawAt draws of an entry wherever it is put: its page (null when the page cannot
@@ -203,8 +205,8 @@ class TexturePageTable {
   // A new valid page owning p_texture, drawn at the given size.
   int32_t AdoptTexture(GPUTexture* p_texture, int32_t p_width, int32_t p_height);
   TexturePage* Borrow(TexturePage& p_page, int32_t p_source, PageLoad p_load);
-  void Quad(TexturePage& p_page, const float p_offsets[8], float p_x, float p_y, float p_angle, float p_threshold,
-            float p_u0, float p_v0, float p_u1, float p_v1, const uint32_t p_colours[4]);
+  void Quad(TexturePage& p_page, const float p_offsets[8], float p_x, float p_y, float p_angle,
+            float p_threshold, float p_u0, float p_v0, float p_u1, float p_v1, const uint32_t p_colours[4]);
 
   Graphics& m_graphics;
   std::vector<std::unique_ptr<TexturePage>> m_pages;

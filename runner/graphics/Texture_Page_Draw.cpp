@@ -25,7 +25,9 @@ uint32_t AlphaByte(float p_alpha, bool p_round) {
 }
 
 // Colour word: BGR with the alpha byte on top.
-uint32_t PageVertexColour(uint32_t p_colour, uint32_t p_alpha) { return (p_colour & 0xFFFFFF) | p_alpha << 24; }
+uint32_t PageVertexColour(uint32_t p_colour, uint32_t p_alpha) {
+  return (p_colour & 0xFFFFFF) | p_alpha << 24;
+}
 
 // The four corner colours of one colour, with the corner ids when the draw state asks for them.
 void SameColours(const DrawState& p_draw, uint32_t p_colour, float p_alpha, bool p_round,
@@ -53,8 +55,8 @@ struct Edges {
 inline void DrawUnrotated(Graphics& p_graphics, GPUTexture* p_texture, const Edges& p_at, const Edges& p_uv,
                           uint32_t p_colour, float p_alpha) {
   if (p_graphics.draw.corner_id) {
-    const float corners[8] = {p_at.left, p_at.top, p_at.right, p_at.top, p_at.right, p_at.bottom, p_at.left,
-                              p_at.bottom};
+    const float corners[8] = {p_at.left,  p_at.top,    p_at.right, p_at.top,
+                              p_at.right, p_at.bottom, p_at.left,  p_at.bottom};
     uint32_t colours[4];
     SameColours(p_graphics.draw, p_colour, p_alpha, false, colours);
     p_graphics.AddTexturedQuad(p_texture, corners, p_uv.left, p_uv.top, p_uv.right, p_uv.bottom, colours);
@@ -74,8 +76,8 @@ Edges EntryTexels(const TPageEntry& p_entry, const TexturePage& p_page) {
 }  // namespace
 
 // p_offsets: (px, py) of P0..P3 relative to the anchor.
-void TexturePageTable::Quad(TexturePage& p_page, const float p_offsets[8], float p_x, float p_y, float p_angle,
-                            float p_threshold, float p_u0, float p_v0, float p_u1, float p_v1,
+void TexturePageTable::Quad(TexturePage& p_page, const float p_offsets[8], float p_x, float p_y,
+                            float p_angle, float p_threshold, float p_u0, float p_v0, float p_u1, float p_v1,
                             const uint32_t p_colours[4]) {
   float corners[8];
   if (std::fabs(p_angle) < p_threshold) {
@@ -107,7 +109,8 @@ void Rect(float p_left, float p_top, float p_right, float p_bottom, float out_of
 }  // namespace
 
 bool TexturePageTable::Draw(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y,
-                            float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha) {
+                            float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour,
+                            float p_alpha) {
   if (!EnsureLoaded(p_page)) return false;
   TexturePage& page = *Find(p_page);
   if (page.width == 0 || page.height == 0) {
@@ -125,9 +128,9 @@ bool TexturePageTable::Draw(int32_t p_page, float p_x_origin, float p_y_origin, 
   return true;
 }
 
-bool TexturePageTable::DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x,
-                                float p_y, float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour,
-                                float p_alpha) {
+bool TexturePageTable::DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height,
+                                float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle,
+                                uint32_t p_colour, float p_alpha) {
   if (!EnsureLoaded(p_page)) return false;
   TexturePage& page = *Find(p_page);
   float offsets[8];
@@ -181,9 +184,9 @@ float FirstTile(float p_position, int32_t p_pitch, float p_area_start, bool p_ti
 }  // namespace
 
 bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y,
-                                 float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y, float p_area_left,
-                                 float p_area_top, float p_area_width, float p_area_height, uint32_t p_colour,
-                                 float p_alpha) {
+                                 float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y,
+                                 float p_area_left, float p_area_top, float p_area_width, float p_area_height,
+                                 uint32_t p_colour, float p_alpha) {
   if (!EnsureLoaded(p_page)) return false;
   TexturePage& page = *Find(p_page);
   const auto tile_width = int32_t(float(page.width) * p_x_scale);
@@ -211,9 +214,9 @@ bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_ori
 
 // ---- Texture-page entries ------------------------------------------------------------------
 
-bool TexturePageTable::EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,
-                                 float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour,
-                                 float p_alpha) {
+bool TexturePageTable::EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x,
+                                 float p_y, float p_x_scale, float p_y_scale, float p_angle,
+                                 uint32_t p_colour, float p_alpha) {
   if (p_entry == nullptr) return false;
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
@@ -225,15 +228,16 @@ bool TexturePageTable::EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_
   const float bottom = top + float(p_entry->crop_height) * p_y_scale;
   const Edges texels = EntryTexels(*p_entry, *page);
   if (std::fabs(p_angle) < kThreshold) {
-    DrawUnrotated(m_graphics, page->texture, {p_x + left, p_y + top, p_x + right, p_y + bottom}, texels, p_colour,
-                  p_alpha);
+    DrawUnrotated(m_graphics, page->texture, {p_x + left, p_y + top, p_x + right, p_y + bottom}, texels,
+                  p_colour, p_alpha);
     return true;
   }
   float offsets[8];
   Rect(left, top, right, bottom, offsets);
   uint32_t colours[4];
   SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
-  Quad(*page, offsets, p_x, p_y, p_angle, kThreshold, texels.left, texels.top, texels.right, texels.bottom, colours);
+  Quad(*page, offsets, p_x, p_y, p_angle, kThreshold, texels.left, texels.top, texels.right, texels.bottom,
+       colours);
   return true;
 }
 
@@ -246,8 +250,8 @@ struct ClippedPart {
   float left, top, width, height, x, y;
 };
 
-ClippedPart ClipPart(const TPageEntry& p_entry, float p_left, float p_top, float p_width, float p_height, float p_x,
-                     float p_y, float p_x_scale, float p_y_scale, float p_angle) {
+ClippedPart ClipPart(const TPageEntry& p_entry, float p_left, float p_top, float p_width, float p_height,
+                     float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle) {
   ClippedPart part{p_left, p_top, p_width, p_height, p_x, p_y};
   const float c = std::cos(p_angle);
   const float s = std::sin(p_angle);
@@ -274,13 +278,14 @@ ClippedPart ClipPart(const TPageEntry& p_entry, float p_left, float p_top, float
 
 }  // namespace
 
-bool TexturePageTable::EntryDrawPart(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height,
-                                     float p_x, float p_y, float p_x_scale, float p_y_scale, float p_angle,
-                                     uint32_t p_colour, float p_alpha) {
+bool TexturePageTable::EntryDrawPart(TPageEntry* p_entry, float p_left, float p_top, float p_width,
+                                     float p_height, float p_x, float p_y, float p_x_scale, float p_y_scale,
+                                     float p_angle, uint32_t p_colour, float p_alpha) {
   if (p_entry == nullptr) return false;
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
-  ClippedPart part = ClipPart(*p_entry, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale, p_y_scale, p_angle);
+  ClippedPart part =
+      ClipPart(*p_entry, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale, p_y_scale, p_angle);
   part.width = std::min(part.width, float(p_entry->crop_width) - part.left);
   part.height = std::min(part.height, float(p_entry->crop_height) - part.top);
   if (part.width <= 0 || part.height <= 0) return true;
@@ -298,12 +303,14 @@ bool TexturePageTable::EntryDrawPart(TPageEntry* p_entry, float p_left, float p_
 }
 
 bool TexturePageTable::EntryDrawGeneral(TPageEntry* p_entry, float p_left, float p_top, float p_width,
-                                        float p_height, float p_x, float p_y, float p_x_scale, float p_y_scale,
-                                        float p_angle, const uint32_t p_colours[4], float p_alpha) {
+                                        float p_height, float p_x, float p_y, float p_x_scale,
+                                        float p_y_scale, float p_angle, const uint32_t p_colours[4],
+                                        float p_alpha) {
   if (p_entry == nullptr) return false;
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
-  ClippedPart part = ClipPart(*p_entry, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale, p_y_scale, p_angle);
+  ClippedPart part =
+      ClipPart(*p_entry, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale, p_y_scale, p_angle);
   part.width = std::min(float(p_entry->crop_width), part.width);
   part.height = std::min(float(p_entry->crop_height), part.height);
   if (part.width <= 0 || part.height <= 0) return true;
@@ -313,8 +320,9 @@ bool TexturePageTable::EntryDrawGeneral(TPageEntry* p_entry, float p_left, float
   Rect(0, 0, part.width * p_x_scale, part.height * p_y_scale, offsets);
   uint32_t colours[4];
   CornerColours(m_graphics.draw, p_colours, p_alpha, true, colours);
-  Quad(*page, offsets, part.x, part.y, p_angle, kFineThreshold, u0 * page->texel_width, v0 * page->texel_height,
-       (u0 + part.width) * page->texel_width, (v0 + part.height) * page->texel_height, colours);
+  Quad(*page, offsets, part.x, part.y, p_angle, kFineThreshold, u0 * page->texel_width,
+       v0 * page->texel_height, (u0 + part.width) * page->texel_width,
+       (v0 + part.height) * page->texel_height, colours);
   return true;
 }
 
@@ -364,9 +372,10 @@ bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, fl
   return true;
 }
 
-bool TexturePageTable::EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,
-                                      float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y,
-                                      const float p_view[4], uint32_t p_colour, float p_alpha) {
+bool TexturePageTable::EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x,
+                                      float p_y, float p_x_scale, float p_y_scale, bool p_tile_x,
+                                      bool p_tile_y, const float p_view[4], uint32_t p_colour,
+                                      float p_alpha) {
   if (p_entry == nullptr || std::fabs(p_x_scale) < kFineThreshold || std::fabs(p_y_scale) < kFineThreshold)
     return false;
   TexturePage* page = Get(p_entry->texture_page);

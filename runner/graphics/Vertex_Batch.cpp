@@ -1,4 +1,3 @@
-#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Vertex_Batch.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -75,7 +75,8 @@ void DeviceVertexBuffer::Update(Graphics& p_graphics, const void* p_data, uint32
 
 // ---- Reserving ----------------------------------------------------------------------------
 
-VertexBatch::VertexBatch(Graphics& p_graphics) : m_graphics(p_graphics), m_render_states(p_graphics.render_states) {}
+VertexBatch::VertexBatch(Graphics& p_graphics)
+    : m_graphics(p_graphics), m_render_states(p_graphics.render_states) {}
 
 VertexBatch::~VertexBatch() {
   FreeVertexResources();
@@ -107,8 +108,8 @@ void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_
                               uint32_t p_count) {
   ++m_statistics.reservations;
   uint64_t room = uint64_t{m_count} + p_count;
-  const bool must_submit = p_texture != m_texture || p_type != m_type || p_format_word != m_format_word || m_quads ||
-                           m_graphics.render_states.AnyDirty() || m_closed || room > m_capacity;
+  const bool must_submit = p_texture != m_texture || p_type != m_type || p_format_word != m_format_word ||
+                           m_quads || m_graphics.render_states.AnyDirty() || m_closed || room > m_capacity;
   if (must_submit) {
     const uint64_t old = m_count;
     const bool overflowed = old + p_count > m_capacity;
@@ -286,8 +287,8 @@ void VertexBatch::Submit() {
   BindBatchTexture(m_texture);
   const auto offset = static_cast<uint32_t>(ring->write_offset);
   if (!quads) {
-    DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, offset, m_format_word, ring->buffer.get(),
-                     white);
+    DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, offset, m_format_word,
+                     ring->buffer.get(), white);
   } else if (m_quad_indices &&
              BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get(), white)) {
     device->IASetIndexBuffer(m_quad_indices.get(), 0);
@@ -348,7 +349,8 @@ gal::InputLayout* VertexBatch::ChooseBuiltin(uint32_t p_format_word, uint32_t p_
 
 bool VertexBatch::DrawsTexelsAlone() const {
   return m_white && m_quads && m_stride == sizeof(Vertex24) && (m_format_word & kFormatIdBit) == 0 &&
-         m_texel_pixel && m_graphics.shaders.AppliedNative() == nullptr && !m_graphics.states.PixelMaterialUsed();
+         m_texel_pixel && m_graphics.shaders.AppliedNative() == nullptr &&
+         !m_graphics.states.PixelMaterialUsed();
 }
 
 bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p_format_word,

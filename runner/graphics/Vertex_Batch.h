@@ -130,7 +130,7 @@ struct BatchStatistics {
   uint32_t largest_frame = 0;
   uint32_t ring_buffers = 0;
   uint32_t longest_ring_search = 0;
-  uint64_t dropped_fans = 0;  // fans of fewer than 3 vertices
+  uint64_t dropped_fans = 0;   // fans of fewer than 3 vertices
   uint64_t white_batches = 0;  // drawn with the texel-only pixel shader
 };
 
@@ -197,7 +197,9 @@ class VertexBatch {
 
   // What the vertex-buffer built-ins ask before freezing a buffer on the device and drawing it.
   // Fans exist only in the batch, so a buffer of fans is never frozen.
-  [[nodiscard]] static constexpr bool CanFreezePrimitive(int32_t p_type) { return p_type != kPrimitiveTriangleFan; }
+  [[nodiscard]] static constexpr bool CanFreezePrimitive(int32_t p_type) {
+    return p_type != kPrimitiveTriangleFan;
+  }
   // Frozen device buffers survive as they are: they never need making again.
   [[nodiscard]] static constexpr bool DeviceBuffersValid() { return true; }
   // Whether a format's usage mask has position and colour, the least the built-in shaders read.
@@ -217,12 +219,13 @@ class VertexBatch {
     std::unique_ptr<gal::VertexShader> vertex;
     std::unique_ptr<gal::PixelShader> pixel;
     std::unique_ptr<gal::PixelShader> plain_pixel;  // without fog and alpha test
-    InputLayoutCache cache;  // layouts for vertex format ids
+    InputLayoutCache cache;                         // layouts for vertex format ids
   };
 
   void Grow(uint64_t p_bytes);
   // AllocQuads when the quads start a batch, or join one kept in the block.
-  [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads, bool p_white);
+  [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads,
+                                 bool p_white);
   // The shared index buffer of the quad batches.
   void MakeQuadIndices();
   // Submits when the next reservation cannot join the batch, then takes on its key.
@@ -275,7 +278,7 @@ class VertexBatch {
   std::unique_ptr<gal::InputLayout> m_fixed16;
   std::unique_ptr<gal::InputLayout> m_fixed24;
   std::unique_ptr<gal::InputLayout> m_fixed36;
-  std::unique_ptr<gal::Buffer> m_quad_indices;  // 0 1 2 2 3 0 for each of kMaxQuadBatch quads
+  std::unique_ptr<gal::Buffer> m_quad_indices;      // 0 1 2 2 3 0 for each of kMaxQuadBatch quads
   std::unique_ptr<gal::PixelShader> m_texel_pixel;  // pair D's for all-white vertices
 };
 

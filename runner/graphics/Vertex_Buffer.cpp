@@ -28,7 +28,9 @@ void VertexBuffer::CloseBuilder() {
   element_index = 0;
 }
 
-VertexBufferTable::~VertexBufferTable() { ReleaseAllDevice(); }
+VertexBufferTable::~VertexBufferTable() {
+  ReleaseAllDevice();
+}
 
 int32_t VertexBufferTable::Create(uint32_t p_size) {
   auto buffer = std::make_unique<VertexBuffer>();
@@ -97,7 +99,8 @@ WriteResult VertexBufferTable::Write(VertexBuffer& p_buffer, const VertexElement
   const VertexElement* found = nullptr;
   bool skipped = false;
   for (const VertexElement& element : format->Elements()) {
-    const bool matches = element.type == p_write.type && (p_write.usage == 0 || element.usage == p_write.usage);
+    const bool matches =
+        element.type == p_write.type && (p_write.usage == 0 || element.usage == p_write.usage);
     if (!matches) continue;
     if ((p_buffer.written_mask & element.bit) != 0) {
       skipped = true;
@@ -112,7 +115,8 @@ WriteResult VertexBufferTable::Write(VertexBuffer& p_buffer, const VertexElement
       if (element.bit >= found->bit) break;
       if ((p_buffer.written_mask & element.bit) == 0)
         platform::ReleaseConsole().Output(
-            "warning - %s - vertex buffer is being filled out of order, should be filled in same order as format "
+            "warning - %s - vertex buffer is being filled out of order, should be filled in same order as "
+            "format "
             "declaration\n",
             p_write.writer);
     }
@@ -148,8 +152,8 @@ int32_t VertexBufferTable::Freeze(VertexBuffer& p_buffer) {
   return 0;
 }
 
-SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t p_texture_page, bool p_has_entry,
-                                       int32_t p_first, int32_t p_count) {
+SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t p_texture_page,
+                                       bool p_has_entry, int32_t p_first, int32_t p_count) {
   VertexBuffer* buffer = Find(p_index);
   if (buffer == nullptr) return SubmitResult::BadIndex;
   int32_t count = p_count < 0 ? buffer->vertex_count : p_count;
@@ -157,7 +161,8 @@ SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t 
   if (count <= 0) return SubmitResult::Drawn;
   GPUTexture* texture = nullptr;
   if (p_texture_page != -1) {
-    if (!p_has_entry && !m_graphics.texture_pages.EnsureLoaded(p_texture_page)) return SubmitResult::BadTexture;
+    if (!p_has_entry && !m_graphics.texture_pages.EnsureLoaded(p_texture_page))
+      return SubmitResult::BadTexture;
     const TexturePage* page = m_graphics.texture_pages.Get(p_texture_page);
     texture = page != nullptr ? page->texture : nullptr;
   }
@@ -173,7 +178,8 @@ SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t 
   if (!VertexBatch::FormatHasPositionAndColour(format->UsageMask())) return SubmitResult::NoFixedFunction;
   const uint8_t* source = buffer->data.data() + size_t(p_first) * stride;
   if (uint64_t(count) * stride < kMaxBatchBytes && uint32_t(count) < kMaxBatchVertices) {
-    void* out = m_graphics.batch.AllocVerts(p_type, texture, uint32_t(buffer->content_format), uint32_t(count));
+    void* out =
+        m_graphics.batch.AllocVerts(p_type, texture, uint32_t(buffer->content_format), uint32_t(count));
     if (out != nullptr) std::memcpy(out, source, size_t(count) * stride);
     return SubmitResult::Drawn;
   }

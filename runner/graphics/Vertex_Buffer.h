@@ -72,12 +72,12 @@ enum class WriteResult {
 };
 
 enum class SubmitResult {
-  Drawn,             // or nothing to draw
-  BadIndex,          // "Vertex Submit being passed an invalid buffer index"
-  BadTexture,        // "vertex_submit: trying to use a texture that does not exist"
-  BadFormat,         // "vertex_submit: vertex format invalid"
-  NoFixedFunction,   // the format lacks position or colour and no shader is set
-  TooLarge,          // a strip or fan beyond one batch
+  Drawn,            // or nothing to draw
+  BadIndex,         // "Vertex Submit being passed an invalid buffer index"
+  BadTexture,       // "vertex_submit: trying to use a texture that does not exist"
+  BadFormat,        // "vertex_submit: vertex format invalid"
+  NoFixedFunction,  // the format lacks position or colour and no shader is set
+  TooLarge,         // a strip or fan beyond one batch
 };
 
 class VertexBufferTable {
@@ -105,8 +105,8 @@ class VertexBufferTable {
   // 0 on success, -1 when the device buffer could not be made.
   int32_t Freeze(VertexBuffer& p_buffer);
   // p_texture_page -1 for none; p_entry_page is used instead when p_has_entry.
-  SubmitResult Submit(int32_t p_index, int32_t p_type, int32_t p_texture_page, bool p_has_entry, int32_t p_first,
-                      int32_t p_count);
+  SubmitResult Submit(int32_t p_index, int32_t p_type, int32_t p_texture_page, bool p_has_entry,
+                      int32_t p_first, int32_t p_count);
 
  private:
   Graphics& m_graphics;

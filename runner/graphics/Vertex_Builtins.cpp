@@ -18,12 +18,18 @@ namespace {
 
 using script::RValue;
 
-Graphics& VertexG() { return *Graphics::Get(); }
-VertexBufferTable& Buffers() { return Graphics::Get()->vertex_buffers; }
+Graphics& VertexG() {
+  return *Graphics::Get();
+}
+VertexBufferTable& Buffers() {
+  return Graphics::Get()->vertex_buffers;
+}
 
 // ---- Formats ----------------------------------------------------------------------------------
 
-VertexFormatBuilder& Builder() { return Graphics::Get()->format_builder; }
+VertexFormatBuilder& Builder() {
+  return Graphics::Get()->format_builder;
+}
 
 }  // namespace
 
@@ -49,7 +55,8 @@ GRAPHICS_BUILTIN(FormatBegin) {
   if (p_argc != 0) return script::ReportRuntimeError("vertex_format_begin(): Illegal argument count");
   VertexFormatBuilder& builder = Builder();
   if (builder.format)
-    return script::ReportRuntimeError("vertex_format_begin(): Can't start a new format, still creating another one.");
+    return script::ReportRuntimeError(
+        "vertex_format_begin(): Can't start a new format, still creating another one.");
   builder.format.emplace();
   builder.next_bit = 1;
 }
@@ -79,11 +86,21 @@ void AddNamedElement(const char* p_name, uint32_t p_type, uint32_t p_usage) {
   builder.next_bit <<= 1;
 }
 
-GRAPHICS_BUILTIN(AddPosition) { AddNamedElement("vertex_format_add_position", 2, kUsagePosition); }
-GRAPHICS_BUILTIN(AddPosition3d) { AddNamedElement("vertex_format_add_position_3d", 3, kUsagePosition); }
-GRAPHICS_BUILTIN(AddColour) { AddNamedElement("vertex_format_add_colour", 5, kUsageColour); }
-GRAPHICS_BUILTIN(AddNormal) { AddNamedElement("vertex_format_add_normal", 3, kUsageNormal); }
-GRAPHICS_BUILTIN(AddTexcoord) { AddNamedElement("vertex_format_add_textcoord", 2, kUsageTexCoord); }
+GRAPHICS_BUILTIN(AddPosition) {
+  AddNamedElement("vertex_format_add_position", 2, kUsagePosition);
+}
+GRAPHICS_BUILTIN(AddPosition3d) {
+  AddNamedElement("vertex_format_add_position_3d", 3, kUsagePosition);
+}
+GRAPHICS_BUILTIN(AddColour) {
+  AddNamedElement("vertex_format_add_colour", 5, kUsageColour);
+}
+GRAPHICS_BUILTIN(AddNormal) {
+  AddNamedElement("vertex_format_add_normal", 3, kUsageNormal);
+}
+GRAPHICS_BUILTIN(AddTexcoord) {
+  AddNamedElement("vertex_format_add_textcoord", 2, kUsageTexCoord);
+}
 
 // Without a format under construction, or beyond 32 elements, nothing is added.
 GRAPHICS_BUILTIN(AddCustom) {
@@ -135,7 +152,8 @@ GRAPHICS_BUILTIN(CreateBuffer) {
 }
 
 GRAPHICS_BUILTIN(CreateBufferExt) {
-  SetVertexBufferResult(r_result, Buffers().Create(std::max(script::ArgumentToUInt32(p_args, 0), kVertexBufferMinimumSize)));
+  SetVertexBufferResult(
+      r_result, Buffers().Create(std::max(script::ArgumentToUInt32(p_args, 0), kVertexBufferMinimumSize)));
 }
 
 GRAPHICS_BUILTIN(DeleteBuffer) {
@@ -149,7 +167,8 @@ GRAPHICS_BUILTIN(Begin) {
   const uint32_t format = VertexFormatArgument(p_args, 1);
   VertexBuffer* buffer = OpenBuffer(p_args);
   if (buffer == nullptr) return script::ReportRuntimeError("Illegal vertex buffer specified");
-  if (VertexG().vertex_formats.Find(format) == nullptr) return script::ReportRuntimeError("Illegal vertex format specified");
+  if (VertexG().vertex_formats.Find(format) == nullptr)
+    return script::ReportRuntimeError("Illegal vertex format specified");
   Buffers().Begin(*buffer, format);
 }
 
@@ -160,18 +179,23 @@ GRAPHICS_BUILTIN(End) {
 }
 
 // The writers' shared part: count, buffer and open builder checked, then the element stored.
-void WriteElement(RValue& r_result, const RValue* p_args, int p_argc, int p_expected, const VertexElementWrite& p_write) {
+void WriteElement(RValue& r_result, const RValue* p_args, int p_argc, int p_expected,
+                  const VertexElementWrite& p_write) {
   SetReal(r_result, 0);
   if (p_argc != p_expected) return script::ReportRuntimeError("VERTEX BUILDER: Illegal argument count");
   VertexBuffer* buffer = OpenBuffer(p_args);
-  if (buffer == nullptr) return script::ReportRuntimeError("VERTEX BUILDER: Illegal vertex buffer specified.");
+  if (buffer == nullptr)
+    return script::ReportRuntimeError("VERTEX BUILDER: Illegal vertex buffer specified.");
   if (!buffer->BuilderOpen())
     return script::ReportRuntimeError("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
   switch (Buffers().Write(*buffer, p_write)) {
-    case WriteResult::Written: return;
-    case WriteResult::NoFormat: return script::ReportRuntimeError("VERTEX BUILDER: vertex format invalid\n\n");
+    case WriteResult::Written:
+      return;
+    case WriteResult::NoFormat:
+      return script::ReportRuntimeError("VERTEX BUILDER: vertex format invalid\n\n");
     case WriteResult::AlreadyWritten:
-      return script::ReportRuntimeError("VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+      return script::ReportRuntimeError(
+          "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
     case WriteResult::NotInFormat:
       return script::ReportRuntimeError("VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
   }
@@ -186,17 +210,34 @@ void WriteFloats(RValue& r_result, const RValue* p_args, int p_argc, const char*
                {p_writer, p_usage, uint32_t(Count), values, uint32_t(sizeof(values))});
 }
 
-GRAPHICS_BUILTIN(Position) { WriteFloats<2>(r_result, p_args, p_argc, "vertex_position", kUsagePosition); }
-GRAPHICS_BUILTIN(Position3d) { WriteFloats<3>(r_result, p_args, p_argc, "vertex_position_3d", kUsagePosition); }
-GRAPHICS_BUILTIN(Normal) { WriteFloats<3>(r_result, p_args, p_argc, "vertex_normal", kUsageNormal); }
-GRAPHICS_BUILTIN(Texcoord) { WriteFloats<2>(r_result, p_args, p_argc, "vertex_texcoord", kUsageTexCoord); }
-GRAPHICS_BUILTIN(Float1) { WriteFloats<1>(r_result, p_args, p_argc, "vertex_float1", 0); }
-GRAPHICS_BUILTIN(Float2) { WriteFloats<2>(r_result, p_args, p_argc, "vertex_float2", 0); }
-GRAPHICS_BUILTIN(Float3) { WriteFloats<3>(r_result, p_args, p_argc, "vertex_float3", 0); }
-GRAPHICS_BUILTIN(Float4) { WriteFloats<4>(r_result, p_args, p_argc, "vertex_float4", 0); }
+GRAPHICS_BUILTIN(Position) {
+  WriteFloats<2>(r_result, p_args, p_argc, "vertex_position", kUsagePosition);
+}
+GRAPHICS_BUILTIN(Position3d) {
+  WriteFloats<3>(r_result, p_args, p_argc, "vertex_position_3d", kUsagePosition);
+}
+GRAPHICS_BUILTIN(Normal) {
+  WriteFloats<3>(r_result, p_args, p_argc, "vertex_normal", kUsageNormal);
+}
+GRAPHICS_BUILTIN(Texcoord) {
+  WriteFloats<2>(r_result, p_args, p_argc, "vertex_texcoord", kUsageTexCoord);
+}
+GRAPHICS_BUILTIN(Float1) {
+  WriteFloats<1>(r_result, p_args, p_argc, "vertex_float1", 0);
+}
+GRAPHICS_BUILTIN(Float2) {
+  WriteFloats<2>(r_result, p_args, p_argc, "vertex_float2", 0);
+}
+GRAPHICS_BUILTIN(Float3) {
+  WriteFloats<3>(r_result, p_args, p_argc, "vertex_float3", 0);
+}
+GRAPHICS_BUILTIN(Float4) {
+  WriteFloats<4>(r_result, p_args, p_argc, "vertex_float4", 0);
+}
 
 GRAPHICS_BUILTIN(Colour) {
-  const uint32_t colour = (ColourArg(p_args, 1) & 0xFFFFFF) | AlphaToByte(script::ArgumentToFloat(p_args, 2)) << 24;
+  const uint32_t colour = (ColourArg(p_args, 1) & 0xFFFFFF) | AlphaToByte(script::ArgumentToFloat(p_args, 2))
+                                                                  << 24;
   WriteElement(r_result, p_args, p_argc, 3, {"vertex_colour", kUsageColour, 5, &colour, 4});
 }
 GRAPHICS_BUILTIN(Argb) {
@@ -220,26 +261,35 @@ void SubmitChecked(RValue& r_result, const RValue* p_args, int p_argc, const cha
   if (buffer->content_format == -1)
     return script::ReportRuntimeError("%s: Must finish with vertex_end() before submitting.", p_name);
   const int32_t type = script::ArgumentToInt32(p_args, 1);
-  if (type < 1 || type > (buffer->frozen ? 5 : 6)) return script::ReportRuntimeError("%s: Primitive type error.", p_name);
-  if (p_first < 0) return script::ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
+  if (type < 1 || type > (buffer->frozen ? 5 : 6))
+    return script::ReportRuntimeError("%s: Primitive type error.", p_name);
+  if (p_first < 0)
+    return script::ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
   const bool is_entry = script::IsKind(p_args[2], script::ValueKind::Ptr);
-  const int32_t page = is_entry ? (p_args[2].ptr != nullptr ? static_cast<const TPageEntry*>(p_args[2].ptr)->texture_page : -1)
-                                : int32_t(script::ArgumentToInt64(p_args, 2));
+  const int32_t page =
+      is_entry ? (p_args[2].ptr != nullptr ? static_cast<const TPageEntry*>(p_args[2].ptr)->texture_page : -1)
+               : int32_t(script::ArgumentToInt64(p_args, 2));
   switch (Buffers().Submit(index, type, page, is_entry, p_first, p_count)) {
     case SubmitResult::Drawn:
-    case SubmitResult::TooLarge: return;
-    case SubmitResult::BadIndex: return script::ReportRuntimeError("Vertex Submit being passed an invalid buffer index");
+    case SubmitResult::TooLarge:
+      return;
+    case SubmitResult::BadIndex:
+      return script::ReportRuntimeError("Vertex Submit being passed an invalid buffer index");
     case SubmitResult::BadTexture:
       return script::ReportRuntimeError("vertex_submit: trying to use a texture that does not exist");
-    case SubmitResult::BadFormat: return script::ReportRuntimeError("vertex_submit: vertex format invalid");
+    case SubmitResult::BadFormat:
+      return script::ReportRuntimeError("vertex_submit: vertex format invalid");
     case SubmitResult::NoFixedFunction:
       return script::ReportRuntimeError(
-          "vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need position and "
+          "vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need "
+          "position and "
           "colour)");
   }
 }
 
-GRAPHICS_BUILTIN(Submit) { SubmitChecked(r_result, p_args, p_argc, "vertex_submit", 3, 0, -1); }
+GRAPHICS_BUILTIN(Submit) {
+  SubmitChecked(r_result, p_args, p_argc, "vertex_submit", 3, 0, -1);
+}
 GRAPHICS_BUILTIN(SubmitExt) {
   const int32_t first = p_argc == 5 ? script::ArgumentToInt32(p_args, 3) : 0;
   const int32_t count = p_argc == 5 ? script::ArgumentToInt32(p_args, 4) : -1;
@@ -251,7 +301,8 @@ GRAPHICS_BUILTIN(Freeze) {
   if (p_argc != 1) return script::ReportRuntimeError("vertex_freeze: Illegal argument count");
   VertexBuffer* buffer = OpenBuffer(p_args);
   if (buffer == nullptr) return script::ReportRuntimeError("vertex_freeze: Illegal vertex buffer specified.");
-  if (buffer->BuilderOpen()) return script::ReportRuntimeError("vertex_freeze: must end the vertex builder first");
+  if (buffer->BuilderOpen())
+    return script::ReportRuntimeError("vertex_freeze: must end the vertex builder first");
   SetReal(r_result, Buffers().Freeze(*buffer));
 }
 
@@ -259,7 +310,8 @@ GRAPHICS_BUILTIN(GetNumber) {
   SetReal(r_result, 0);
   if (p_argc != 1) return script::ReportRuntimeError("vertex_get_number: Illegal argument count");
   const VertexBuffer* buffer = Buffers().Find(VertexBufferArgument(p_args, 0));
-  if (buffer == nullptr) return script::ReportRuntimeError("vertex_get_number: specified vertex buffer doesn't exists");
+  if (buffer == nullptr)
+    return script::ReportRuntimeError("vertex_get_number: specified vertex buffer doesn't exists");
   SetReal(r_result, buffer->vertex_count);
 }
 

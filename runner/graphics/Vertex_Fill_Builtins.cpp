@@ -17,8 +17,12 @@ namespace {
 
 using script::RValue;
 
-VertexBufferTable& FillBuffers() { return Graphics::Get()->vertex_buffers; }
-const VertexFormat* FindFormat(uint32_t p_id) { return Graphics::Get()->vertex_formats.Find(p_id); }
+VertexBufferTable& FillBuffers() {
+  return Graphics::Get()->vertex_buffers;
+}
+const VertexFormat* FindFormat(uint32_t p_id) {
+  return Graphics::Get()->vertex_formats.Find(p_id);
+}
 
 data::IBuffer* ByteBuffer(const RValue* p_args, int p_index) {
   return data::FindBufferByIndex(int32_t(script::ArgumentToRef(p_args, p_index, data::kTagBuffer, false)));
@@ -43,7 +47,8 @@ void Settle(VertexBuffer& p_buffer, const VertexFormat& p_format, uint32_t p_for
 
 // Replaces the buffer's vertices with p_count vertices from the byte buffer at p_offset (all of
 // its used bytes for offset 0 and a negative count).
-void Fill(VertexBuffer& p_buffer, data::IBuffer& p_bytes, uint32_t p_format_id, int32_t p_offset, int32_t p_count) {
+void Fill(VertexBuffer& p_buffer, data::IBuffer& p_bytes, uint32_t p_format_id, int32_t p_offset,
+          int32_t p_count) {
   const VertexFormat& format = *FindFormat(p_format_id);
   const uint32_t stride = format.ByteSize();
   uint32_t bytes = 0;
@@ -56,8 +61,9 @@ void Fill(VertexBuffer& p_buffer, data::IBuffer& p_bytes, uint32_t p_format_id, 
     bytes = stride * uint32_t(p_count);
     vertices = p_count;
     p_buffer.data.assign(bytes, 0);
-    (void)data::CopyMemoryRegion(p_buffer.data.data(), int32_t(bytes), p_bytes.Data(), p_bytes.Size(), p_offset,
-                                 int32_t(bytes), 0, false, p_bytes.Kind() == data::BufferKind::Wrap);
+    (void)data::CopyMemoryRegion(p_buffer.data.data(), int32_t(bytes), p_bytes.Data(), p_bytes.Size(),
+                                 p_offset, int32_t(bytes), 0, false,
+                                 p_bytes.Kind() == data::BufferKind::Wrap);
   } else {
     p_buffer.data.clear();
   }
@@ -85,8 +91,9 @@ int32_t CreateFilled(const RValue* p_args, int p_argc, int p_expected, const cha
     script::ReportRuntimeError("%s: specified vertex format doesn't exist", p_name);
     return -1;
   }
-  const uint64_t size = p_sized_by_count ? uint64_t(format->ByteSize()) * uint64_t(std::max(p_count, 0))
-                                         : std::max<uint64_t>(uint64_t(bytes->UsedSize()), kVertexBufferMinimumSize);
+  const uint64_t size = p_sized_by_count
+                            ? uint64_t(format->ByteSize()) * uint64_t(std::max(p_count, 0))
+                            : std::max<uint64_t>(uint64_t(bytes->UsedSize()), kVertexBufferMinimumSize);
   const int32_t index = size <= INT32_MAX ? FillBuffers().Create(uint32_t(size)) : -1;
   VertexBuffer* buffer = FillBuffers().Find(index);
   if (buffer == nullptr) {
@@ -116,13 +123,16 @@ bool OnElementUnit(const VertexFormat& p_format, uint32_t p_offset) {
   const uint32_t within = p_offset % p_format.ByteSize();
   for (const VertexElement& element : p_format.Elements()) {
     const uint32_t start = uint32_t(element.offset);
-    if (within >= start && within < start + VertexElementSize(element.type) && (within - start) % 4 == 0) return true;
+    if (within >= start && within < start + VertexElementSize(element.type) && (within - start) % 4 == 0)
+      return true;
   }
   return false;
 }
 
 GRAPHICS_BUILTIN(UpdateFromBuffer) {
-  auto fail = [](const char* p_text) { script::ReportRuntimeError("vertex_update_buffer_from_buffer: %s", p_text); };
+  auto fail = [](const char* p_text) {
+    script::ReportRuntimeError("vertex_update_buffer_from_buffer: %s", p_text);
+  };
   if (p_argc < 3 || p_argc > 5) return fail("Illegal argument count");
   VertexBuffer* buffer = FillBuffers().Find(VertexBufferArgument(p_args, 0));
   if (buffer == nullptr) return fail("Vertex Buffer index is out of range");
@@ -150,7 +160,9 @@ GRAPHICS_BUILTIN(UpdateFromBuffer) {
 }
 
 GRAPHICS_BUILTIN(UpdateFromVertex) {
-  auto fail = [](const char* p_text) { script::ReportRuntimeError("vertex_update_buffer_from_vertex: %s", p_text); };
+  auto fail = [](const char* p_text) {
+    script::ReportRuntimeError("vertex_update_buffer_from_vertex: %s", p_text);
+  };
   if (p_argc < 3 || p_argc > 5) return fail("Illegal argument count");
   const int32_t destination_index = VertexBufferArgument(p_args, 0);
   VertexBuffer* destination = FillBuffers().Find(destination_index);
@@ -160,7 +172,8 @@ GRAPHICS_BUILTIN(UpdateFromVertex) {
   const int32_t source_index = VertexBufferArgument(p_args, 2);
   VertexBuffer* source = FillBuffers().Find(source_index);
   if (source == nullptr) return fail("source vertex buffer index is out of range");
-  if (source_index == destination_index) return fail("source and destination cannot be the same vertex buffer");
+  if (source_index == destination_index)
+    return fail("source and destination cannot be the same vertex buffer");
   if (destination->frozen) return fail("destination vertex buffer cannot be frozen");
   if (source->frozen) return fail("source vertex buffer cannot be frozen");
   const VertexFormat* format = FindFormat(uint32_t(source->content_format));
@@ -173,8 +186,9 @@ GRAPHICS_BUILTIN(UpdateFromVertex) {
   const int32_t source_vertex = p_argc > 3 ? script::ArgumentToInt32(p_args, 3) : 0;
   if (source_vertex < 0) return fail("source vertex must be a positive number");
   const int64_t stride = format->ByteSize();
-  const int64_t count = p_argc > 4 && script::ArgumentToInt32(p_args, 4) >= 0 ? script::ArgumentToInt32(p_args, 4)
-                                                                            : source->vertex_count;
+  const int64_t count = p_argc > 4 && script::ArgumentToInt32(p_args, 4) >= 0
+                            ? script::ArgumentToInt32(p_args, 4)
+                            : source->vertex_count;
   const int64_t source_offset = source_vertex * stride;
   const int64_t bytes = std::min(count * stride, int64_t{source->vertex_count} * stride - source_offset);
   if (bytes <= 0) return;
@@ -195,6 +209,8 @@ constexpr BuiltinRow kFillRows[] = {
 
 }  // namespace
 
-void RegisterVertexFillBuiltins() { RegisterRows(kFillRows); }
+void RegisterVertexFillBuiltins() {
+  RegisterRows(kFillRows);
+}
 
 }  // namespace graphics

@@ -44,13 +44,22 @@ void AppendFloats(RValue& r_result, const RValue* p_args) {
   Append(p_args, values, sizeof(values));
 }
 
-GRAPHICS_BUILTIN(ReleaseFloat1) { AppendFloats<1>(r_result, p_args); }
-GRAPHICS_BUILTIN(ReleaseFloat2) { AppendFloats<2>(r_result, p_args); }
-GRAPHICS_BUILTIN(ReleaseFloat3) { AppendFloats<3>(r_result, p_args); }
-GRAPHICS_BUILTIN(ReleaseFloat4) { AppendFloats<4>(r_result, p_args); }
+GRAPHICS_BUILTIN(ReleaseFloat1) {
+  AppendFloats<1>(r_result, p_args);
+}
+GRAPHICS_BUILTIN(ReleaseFloat2) {
+  AppendFloats<2>(r_result, p_args);
+}
+GRAPHICS_BUILTIN(ReleaseFloat3) {
+  AppendFloats<3>(r_result, p_args);
+}
+GRAPHICS_BUILTIN(ReleaseFloat4) {
+  AppendFloats<4>(r_result, p_args);
+}
 GRAPHICS_BUILTIN(ReleaseColour) {
   SetReal(r_result, 0);
-  const uint32_t colour = (ColourArg(p_args, 1) & 0xFFFFFF) | AlphaToByte(script::ArgumentToFloat(p_args, 2)) << 24;
+  const uint32_t colour = (ColourArg(p_args, 1) & 0xFFFFFF) | AlphaToByte(script::ArgumentToFloat(p_args, 2))
+                                                                  << 24;
   Append(p_args, &colour, 4);
 }
 GRAPHICS_BUILTIN(ReleaseArgb) {
@@ -67,15 +76,18 @@ GRAPHICS_BUILTIN(ReleaseUbyte4) {
 
 void SubmitRelease(RValue& r_result, const RValue* p_args, int32_t p_first, int32_t p_count) {
   SetReal(r_result, -1);
-  if (p_first < 0) return script::ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
+  if (p_first < 0)
+    return script::ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
   const bool is_entry = script::IsKind(p_args[2], script::ValueKind::Ptr);
-  const int32_t page = is_entry
-                           ? (p_args[2].ptr != nullptr ? static_cast<const TPageEntry*>(p_args[2].ptr)->texture_page : -1)
-                           : int32_t(script::ArgumentToInt64(p_args, 2));
-  (void)Graphics::Get()->vertex_buffers.Submit(VertexBufferArgument(p_args, 0), script::ArgumentToInt32(p_args, 1),
-                                               page, is_entry, p_first, p_count);
+  const int32_t page =
+      is_entry ? (p_args[2].ptr != nullptr ? static_cast<const TPageEntry*>(p_args[2].ptr)->texture_page : -1)
+               : int32_t(script::ArgumentToInt64(p_args, 2));
+  (void)Graphics::Get()->vertex_buffers.Submit(
+      VertexBufferArgument(p_args, 0), script::ArgumentToInt32(p_args, 1), page, is_entry, p_first, p_count);
 }
-GRAPHICS_BUILTIN(ReleaseSubmit) { SubmitRelease(r_result, p_args, 0, -1); }
+GRAPHICS_BUILTIN(ReleaseSubmit) {
+  SubmitRelease(r_result, p_args, 0, -1);
+}
 GRAPHICS_BUILTIN(ReleaseSubmitExt) {
   SubmitRelease(r_result, p_args, script::ArgumentToInt32(p_args, 3), script::ArgumentToInt32(p_args, 4));
 }
@@ -93,11 +105,14 @@ struct ModeRow {
 
 // The fifteen names the mode switches, with their release forms.
 constexpr ModeRow kReleaseRows[] = {
-    {"vertex_position", ReleaseFloat2},   {"vertex_position_3d", ReleaseFloat3}, {"vertex_colour", ReleaseColour},
-    {"vertex_color", ReleaseColour},      {"vertex_argb", ReleaseArgb},          {"vertex_texcoord", ReleaseFloat2},
-    {"vertex_normal", ReleaseFloat3},     {"vertex_float1", ReleaseFloat1},      {"vertex_float2", ReleaseFloat2},
-    {"vertex_float3", ReleaseFloat3},     {"vertex_float4", ReleaseFloat4},      {"vertex_ubyte4", ReleaseUbyte4},
-    {"vertex_submit", ReleaseSubmit},     {"vertex_submit_ext", ReleaseSubmitExt}, {"vertex_freeze", ReleaseFreeze},
+    {"vertex_position", ReleaseFloat2}, {"vertex_position_3d", ReleaseFloat3},
+    {"vertex_colour", ReleaseColour},   {"vertex_color", ReleaseColour},
+    {"vertex_argb", ReleaseArgb},       {"vertex_texcoord", ReleaseFloat2},
+    {"vertex_normal", ReleaseFloat3},   {"vertex_float1", ReleaseFloat1},
+    {"vertex_float2", ReleaseFloat2},   {"vertex_float3", ReleaseFloat3},
+    {"vertex_float4", ReleaseFloat4},   {"vertex_ubyte4", ReleaseUbyte4},
+    {"vertex_submit", ReleaseSubmit},   {"vertex_submit_ext", ReleaseSubmitExt},
+    {"vertex_freeze", ReleaseFreeze},
 };
 static_assert(std::size(kReleaseRows) == 15, "the mode switches fifteen built-ins");
 

@@ -22,18 +22,28 @@ GameWindow* Window() {
   Graphics* graphics = Graphics::Get();
   return graphics != nullptr ? graphics->game_window.get() : nullptr;
 }
-platform::WindowState& Record() { return Graphics::Get()->WindowRecord(); }
-Display& TheDisplay() { return Graphics::Get()->display; }
+platform::WindowState& Record() {
+  return Graphics::Get()->WindowRecord();
+}
+Display& TheDisplay() {
+  return Graphics::Get()->display;
+}
 
 // ---- Display ----------------------------------------------------------------------------------
 
-GRAPHICS_BUILTIN(DisplayGetWidth) { SetReal(r_result, TheDisplay().DisplayWidth()); }
-GRAPHICS_BUILTIN(DisplayGetHeight) { SetReal(r_result, TheDisplay().DisplayHeight()); }
+GRAPHICS_BUILTIN(DisplayGetWidth) {
+  SetReal(r_result, TheDisplay().DisplayWidth());
+}
+GRAPHICS_BUILTIN(DisplayGetHeight) {
+  SetReal(r_result, TheDisplay().DisplayHeight());
+}
 GRAPHICS_BUILTIN(DisplayGetFrequency) {
   platform::PlatformWindow* window = Graphics::Get()->Window();
   SetReal(r_result, window != nullptr ? double(int32_t(window->Display().refresh_rate)) : 0);
 }
-GRAPHICS_BUILTIN(DisplayGetOrientation) { SetReal(r_result, 0); }
+GRAPHICS_BUILTIN(DisplayGetOrientation) {
+  SetReal(r_result, 0);
+}
 
 // A call with one argument keeps the current vertical sync.
 GRAPHICS_BUILTIN(DisplayReset) {
@@ -46,11 +56,21 @@ GRAPHICS_BUILTIN(DisplaySetTimingMethod) {
   const int32_t method = script::ArgumentToInt32(p_args, 0);
   if (method >= 0 && method <= 2) TheDisplay().pacing.timing_method = method;
 }
-GRAPHICS_BUILTIN(DisplayGetTimingMethod) { SetReal(r_result, TheDisplay().pacing.timing_method); }
-GRAPHICS_BUILTIN(DisplaySetSleepMargin) { TheDisplay().pacing.sleep_margin_ms = script::ArgumentToInt32(p_args, 0); }
-GRAPHICS_BUILTIN(DisplayGetSleepMargin) { SetReal(r_result, TheDisplay().pacing.sleep_margin_ms); }
-GRAPHICS_BUILTIN(AnswerZero) { SetReal(r_result, 0); }
-GRAPHICS_BUILTIN(AnswerOne) { SetReal(r_result, 1); }
+GRAPHICS_BUILTIN(DisplayGetTimingMethod) {
+  SetReal(r_result, TheDisplay().pacing.timing_method);
+}
+GRAPHICS_BUILTIN(DisplaySetSleepMargin) {
+  TheDisplay().pacing.sleep_margin_ms = script::ArgumentToInt32(p_args, 0);
+}
+GRAPHICS_BUILTIN(DisplayGetSleepMargin) {
+  SetReal(r_result, TheDisplay().pacing.sleep_margin_ms);
+}
+GRAPHICS_BUILTIN(AnswerZero) {
+  SetReal(r_result, 0);
+}
+GRAPHICS_BUILTIN(AnswerOne) {
+  SetReal(r_result, 1);
+}
 GRAPHICS_BUILTIN(DoNothing) {}
 
 // ---- Window mode, border, caption, cursor, colour ---------------------------------------------
@@ -58,16 +78,22 @@ GRAPHICS_BUILTIN(DoNothing) {}
 GRAPHICS_BUILTIN(WindowSetFullscreen) {
   if (GameWindow* window = Window()) window->WindowSetFullscreen(script::ArgumentToBool(p_args, 0));
 }
-GRAPHICS_BUILTIN(WindowGetFullscreen) { SetReal(r_result, Graphics::Get()->WindowRecord().fullscreen ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetFullscreen) {
+  SetReal(r_result, Graphics::Get()->WindowRecord().fullscreen ? 1 : 0);
+}
 GRAPHICS_BUILTIN(WindowEnableBorderlessFullscreen) {
   Graphics::Get()->WindowRecord().borderless = script::ArgumentToBool(p_args, 0);
 }
-GRAPHICS_BUILTIN(WindowGetBorderlessFullscreen) { SetReal(r_result, Graphics::Get()->WindowRecord().borderless ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetBorderlessFullscreen) {
+  SetReal(r_result, Graphics::Get()->WindowRecord().borderless ? 1 : 0);
+}
 GRAPHICS_BUILTIN(WindowSetShowBorder) {
   Record().show_border = script::ArgumentToBool(p_args, 0);
   if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetBordered(Record().show_border);
 }
-GRAPHICS_BUILTIN(WindowGetShowBorder) { SetReal(r_result, Record().show_border ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetShowBorder) {
+  SetReal(r_result, Record().show_border ? 1 : 0);
+}
 GRAPHICS_BUILTIN(WindowSetCaption) {
   if (GameWindow* window = Window()) window->WindowSetCaption(script::ArgumentToString(p_args, 0));
 }
@@ -79,9 +105,12 @@ GRAPHICS_BUILTIN(WindowGetCaption) {
 // Cursor kinds: -1 none hides the cursor; every other kind shows it.
 GRAPHICS_BUILTIN(WindowSetCursor) {
   Record().cursor = script::ArgumentToInt32(p_args, 0);
-  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(Record().cursor != -1);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window())
+    window->SetCursorVisible(Record().cursor != -1);
 }
-GRAPHICS_BUILTIN(WindowGetCursor) { SetReal(r_result, Record().cursor); }
+GRAPHICS_BUILTIN(WindowGetCursor) {
+  SetReal(r_result, Record().cursor);
+}
 GRAPHICS_BUILTIN(WindowSetColour) {
   if (GameWindow* window = Window()) window->WindowSetColour(ColourArg(p_args, 0));
 }
@@ -102,10 +131,12 @@ GRAPHICS_BUILTIN(WindowSetLimit) {
 // ---- Position and size ------------------------------------------------------------------------
 
 GRAPHICS_BUILTIN(WindowSetPosition) {
-  if (GameWindow* window = Window()) window->WindowSetPosition(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+  if (GameWindow* window = Window())
+    window->WindowSetPosition(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
 }
 GRAPHICS_BUILTIN(WindowSetSize) {
-  if (GameWindow* window = Window()) window->WindowSetSize(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+  if (GameWindow* window = Window())
+    window->WindowSetSize(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
 }
 GRAPHICS_BUILTIN(WindowSetRectangle) {
   GameWindow* window = Window();
@@ -121,7 +152,8 @@ GRAPHICS_BUILTIN(WindowCenter) {
 platform::WindowRect Frame() {
   Graphics& graphics = *Graphics::Get();
   platform::PlatformWindow* window = graphics.Window();
-  platform::WindowRect rect{0, 0, graphics.WindowRecord().client_width, graphics.WindowRecord().client_height};
+  platform::WindowRect rect{0, 0, graphics.WindowRecord().client_width,
+                            graphics.WindowRecord().client_height};
   if (window != nullptr) rect = window->Frame();
   if (graphics.WindowRecord().fullscreen && graphics.display.FrameWidth() > 0) {
     rect.width = graphics.display.FrameWidth();
@@ -129,10 +161,18 @@ platform::WindowRect Frame() {
   }
   return rect;
 }
-GRAPHICS_BUILTIN(WindowGetX) { SetReal(r_result, Frame().x); }
-GRAPHICS_BUILTIN(WindowGetY) { SetReal(r_result, Frame().y); }
-GRAPHICS_BUILTIN(WindowGetWidth) { SetReal(r_result, Frame().width); }
-GRAPHICS_BUILTIN(WindowGetHeight) { SetReal(r_result, Frame().height); }
+GRAPHICS_BUILTIN(WindowGetX) {
+  SetReal(r_result, Frame().x);
+}
+GRAPHICS_BUILTIN(WindowGetY) {
+  SetReal(r_result, Frame().y);
+}
+GRAPHICS_BUILTIN(WindowGetWidth) {
+  SetReal(r_result, Frame().width);
+}
+GRAPHICS_BUILTIN(WindowGetHeight) {
+  SetReal(r_result, Frame().height);
+}
 GRAPHICS_BUILTIN(WindowMinimise) {
   script::RValueSetUndefined(&r_result);
   if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->Minimise();
@@ -151,9 +191,11 @@ GRAPHICS_BUILTIN(WindowGetVisibleRects) {
   const double x2 = script::ArgumentToReal(p_args, 2), y2 = script::ArgumentToReal(p_args, 3);
   const double left = monitor.x, top = monitor.y;
   const double right = left + monitor.width, bottom = top + monitor.height;
-  const double l = std::max(x1, left), t = std::max(y1, top), r = std::min(x2, right), b = std::min(y2, bottom);
+  const double l = std::max(x1, left), t = std::max(y1, top), r = std::min(x2, right),
+               b = std::min(y2, bottom);
   const bool visible = l < r && t < b;
-  SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top, right, bottom});
+  SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top,
+                          right, bottom});
 }
 
 GRAPHICS_BUILTIN(WindowMouseSetLocked) {
@@ -165,7 +207,9 @@ GRAPHICS_BUILTIN(WindowMouseSetLocked) {
 // ---- The mouse --------------------------------------------------------------------------------
 
 // Device 0's mouse in client pixels.
-const input::MouseDeviceState& Mouse() { return input::GetInputState().devices[0]; }
+const input::MouseDeviceState& Mouse() {
+  return input::GetInputState().devices[0];
+}
 
 // Moves the cursor to a client point while the window has the focus.
 void MoveCursor(int32_t p_x, int32_t p_y) {
@@ -180,14 +224,28 @@ void MouseThroughView(int32_t p_view, float* out_x, float* out_y) {
   if (auto map = input::GetInputServices().window_to_room) map(p_view, *out_x, *out_y, out_x, out_y);
 }
 
-GRAPHICS_BUILTIN(WindowMouseGetX) { SetReal(r_result, Mouse().x); }
-GRAPHICS_BUILTIN(WindowMouseGetY) { SetReal(r_result, Mouse().y); }
-GRAPHICS_BUILTIN(WindowMouseSet) { MoveCursor(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)); }
-GRAPHICS_BUILTIN(WindowMouseGetDeltaX) { SetReal(r_result, input::MouseDeltaX()); }
-GRAPHICS_BUILTIN(WindowMouseGetDeltaY) { SetReal(r_result, input::MouseDeltaY()); }
+GRAPHICS_BUILTIN(WindowMouseGetX) {
+  SetReal(r_result, Mouse().x);
+}
+GRAPHICS_BUILTIN(WindowMouseGetY) {
+  SetReal(r_result, Mouse().y);
+}
+GRAPHICS_BUILTIN(WindowMouseSet) {
+  MoveCursor(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+}
+GRAPHICS_BUILTIN(WindowMouseGetDeltaX) {
+  SetReal(r_result, input::MouseDeltaX());
+}
+GRAPHICS_BUILTIN(WindowMouseGetDeltaY) {
+  SetReal(r_result, input::MouseDeltaY());
+}
 // The screen point of the cursor: the client area's place on the desktop plus the client point.
-GRAPHICS_BUILTIN(DisplayMouseGetX) { SetReal(r_result, Frame().x + Mouse().x); }
-GRAPHICS_BUILTIN(DisplayMouseGetY) { SetReal(r_result, Frame().y + Mouse().y); }
+GRAPHICS_BUILTIN(DisplayMouseGetX) {
+  SetReal(r_result, Frame().x + Mouse().x);
+}
+GRAPHICS_BUILTIN(DisplayMouseGetY) {
+  SetReal(r_result, Frame().y + Mouse().y);
+}
 GRAPHICS_BUILTIN(DisplayMouseSet) {
   const platform::WindowRect frame = Frame();
   MoveCursor(script::ArgumentToInt32(p_args, 0) - frame.x, script::ArgumentToInt32(p_args, 1) - frame.y);
@@ -280,6 +338,8 @@ constexpr BuiltinRow kWindowRows[] = {
 
 }  // namespace
 
-void RegisterWindowBuiltins() { RegisterRows(kWindowRows); }
+void RegisterWindowBuiltins() {
+  RegisterRows(kWindowRows);
+}
 
 }  // namespace graphics

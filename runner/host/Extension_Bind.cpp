@@ -56,9 +56,15 @@ using detail::ExtensionModule;
 using detail::StandInLibrary;
 
 constexpr std::string_view kStoreExports[] = {
-    "steam_initialised",       "steam_update",         "steam_shutdown",
-    "steam_get_achievement",   "steam_set_achievement", "steam_clear_achievement",
-    "steam_is_screenshot_requested", "steam_send_screenshot", "steam_utils_is_steam_running_on_steam_deck",
+    "steam_initialised",
+    "steam_update",
+    "steam_shutdown",
+    "steam_get_achievement",
+    "steam_set_achievement",
+    "steam_clear_achievement",
+    "steam_is_screenshot_requested",
+    "steam_send_screenshot",
+    "steam_utils_is_steam_running_on_steam_deck",
 };
 constexpr std::string_view kPresenceExports[] = {
     "np_initdiscord", "np_setpresence_timestamps", "np_update", "np_setpresence", "np_clearpresence",
@@ -77,7 +83,9 @@ const StandInLibrary* FindStandIn(std::string_view p_file_name) {
 // --- State ---------------------------------------------------------------------------------------
 
 // Main thread only.
-Bindings& State() { return HostSystem::State().bindings; }
+Bindings& State() {
+  return HostSystem::State().bindings;
+}
 
 // The game folder's real path, or empty when it cannot be resolved.
 std::filesystem::path GameFolder() {
@@ -100,7 +108,8 @@ int32_t AddModule(ExtensionModule p_module) {
 
 // The real path of p_name inside the game folder, or empty (with the reason) when the file is
 // not a regular file there or its real path leads out of the folder.
-std::string ResolveInGameFolder(std::string_view p_name, std::string* out_looked_for, std::string* out_reason) {
+std::string ResolveInGameFolder(std::string_view p_name, std::string* out_looked_for,
+                                std::string* out_reason) {
   std::filesystem::path folder = GameFolder();
   if (folder.empty()) {
     *out_reason = "the game folder cannot be resolved";
@@ -178,7 +187,9 @@ void CallThroughHook(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_resu
   static_cast<void>(CallExtensionFunctionById(p_self, p_other, p_id, p_argc, p_args, &r_result));
 }
 
-int32_t FindFunctionByName(const char* p_name) { return ExtensionFindFunction(p_name ? p_name : ""); }
+int32_t FindFunctionByName(const char* p_name) {
+  return ExtensionFindFunction(p_name ? p_name : "");
+}
 
 // The highest function id of the packages that are bound, at least 0.
 int32_t HighestFunctionId() {
@@ -199,7 +210,7 @@ void BindFile(const CExtensionFile& p_file) {
   for (const CExtensionFunction& function : p_file.functions) {
     if (function.id < 0 || size_t(function.id) >= state.function_by_id.size()) {
       platform::ReleaseConsole().Output("Extension function %s has an id outside 0 to %d and is not bound\n",
-                                  function.name.c_str(), kHighestFunctionId);
+                                        function.name.c_str(), kHighestFunctionId);
       continue;
     }
     const size_t id = size_t(function.id);
@@ -208,16 +219,19 @@ void BindFile(const CExtensionFile& p_file) {
                                                 TextFlagsOf(function), true, function.ReturnsText());
     state.state_by_id[id] = BindState::Bound;
   }
-  if (module >= 0 && state.modules[size_t(module)].library) InitialiseLibrary(*state.modules[size_t(module)].library);
+  if (module >= 0 && state.modules[size_t(module)].library)
+    InitialiseLibrary(*state.modules[size_t(module)].library);
 }
 
 // Runs one init or final function named p_name of p_package. False after the runtime error.
-bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_name, const char* p_missing_format) {
+bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_name,
+                     const char* p_missing_format) {
   std::string script_name = "tsl_Script_" + p_name;
   int32_t script = script::FindScriptIndexByName(script_name.c_str());
   if (script < 0) script = script::FindScriptIndexByName(p_name.c_str());
   if (script >= 0) {
-    const int32_t number = script < script::kFirstScriptFunction ? script + script::kFirstScriptFunction : script;
+    const int32_t number =
+        script < script::kFirstScriptFunction ? script + script::kFirstScriptFunction : script;
     script::ScopedRValue result;
     if (!script::CallFunctionByIndex(number, nullptr, nullptr, 0, result.Get(), nullptr)) {
       script::ReportRuntimeError("%s", script::CodeErrorText());
@@ -277,8 +291,9 @@ int32_t LoadExtensionLibrary(std::string_view p_name, std::string* out_path) {
   out_path->assign(p_name);
   if (const StandInLibrary* stand_in = FindStandIn(p_name)) {
     if (int32_t module = FindOpenModule(std::string(p_name)); module >= 0) return module;
-    platform::DebugConsole().Output("Extension library %s: the %s service is not available on this platform\n",
-                              stand_in->file_name.data(), stand_in->service.data());
+    platform::DebugConsole().Output(
+        "Extension library %s: the %s service is not available on this platform\n",
+        stand_in->file_name.data(), stand_in->service.data());
     ExtensionModule module;
     module.path = std::string(p_name);
     module.stand_in = stand_in;
@@ -309,8 +324,8 @@ int32_t LoadExtensionLibrary(std::string_view p_name, std::string* out_path) {
   return AddModule(std::move(module));
 }
 
-int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::string& p_function, int32_t p_count,
-                        uint32_t p_text_flags, bool p_has_flags, bool p_returns_text) {
+int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::string& p_function,
+                        int32_t p_count, uint32_t p_text_flags, bool p_has_flags, bool p_returns_text) {
   Bindings& state = State();
   if (p_module < 0 || size_t(p_module) >= state.modules.size()) return -1;
   int32_t index = -1;
@@ -331,7 +346,8 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
         bound.call_kind = DllCallKind::Decorated;
         bound.entry = module.Find(DecoratedSymbol(p_function, p_count, p_text_flags));
       }
-      const uint32_t used_flags = p_count >= 32 ? p_text_flags : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
+      const uint32_t used_flags =
+          p_count >= 32 ? p_text_flags : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
       if (p_count > kExtensionArgumentLimit) {
         platform::DebugConsole().OutputError(
             "ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
@@ -347,8 +363,9 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
     }
     if (!bound.entry) {
       if (p_has_flags)
-        platform::ReleaseConsole().Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n",
-                                    p_function.c_str(), p_path.c_str(), FlagList(p_count, p_text_flags).c_str());
+        platform::ReleaseConsole().Output(
+            "Could not find function \"%s\" in \"%s\" with argument types [%s].\n", p_function.c_str(),
+            p_path.c_str(), FlagList(p_count, p_text_flags).c_str());
       return -1;
     }
     bound.library_path = p_path;
@@ -362,13 +379,14 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
   entry.text_flags = p_count >= kExtensionArgumentLimit ? p_text_flags & 0xFFFFu
                                                         : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
   entry.returns_text = p_returns_text;
-  if (entry.function_name.find("RegisterCallbacks") != std::string::npos && entry.call_kind != DllCallKind::RunnerSignature)
+  if (entry.function_name.find("RegisterCallbacks") != std::string::npos &&
+      entry.call_kind != DllCallKind::RunnerSignature)
     HandOverCallbacks(entry.entry);
   return index;
 }
 
-void CallDLLFunction(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_index, int32_t p_count, RValue* p_args,
-                     RValue* r_result) {
+void CallDLLFunction(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_index, int32_t p_count,
+                     RValue* p_args, RValue* r_result) {
   script::RValueSetReal(r_result, 0.0);
   const Bindings& state = State();
   if (p_index < 0 || size_t(p_index) >= state.functions.size()) return;
@@ -396,7 +414,8 @@ void CallDLLFunction(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_inde
 bool CallExtensionFunctionById(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_id, int32_t p_count,
                                RValue* p_args, RValue* r_result) {
   const Bindings& state = State();
-  if (p_id < 0 || size_t(p_id) >= state.state_by_id.size() || state.state_by_id[size_t(p_id)] != BindState::Bound)
+  if (p_id < 0 || size_t(p_id) >= state.state_by_id.size() ||
+      state.state_by_id[size_t(p_id)] != BindState::Bound)
     return false;
   CallDLLFunction(p_self, p_other, state.dll_index_by_id[size_t(p_id)], p_count, p_args, r_result);
   return true;
@@ -417,8 +436,12 @@ void ExtensionLoad() {
   script::SetExtensionCallHook(CallThroughHook);
 }
 
-bool ExtensionInitialize() { return RunFileFunctions(true); }
-bool ExtensionFinalize() { return RunFileFunctions(false); }
+bool ExtensionInitialize() {
+  return RunFileFunctions(true);
+}
+bool ExtensionFinalize() {
+  return RunFileFunctions(false);
+}
 
 int32_t DefineExternalFunction(std::string_view p_library, const std::string& p_function, int32_t p_count,
                                uint32_t p_text_flags, bool p_returns_text) {
@@ -428,7 +451,7 @@ int32_t DefineExternalFunction(std::string_view p_library, const std::string& p_
       for (const CExtensionFile& file : package->files) declared = declared || file.file_name == p_library;
   if (!declared) {
     platform::ReleaseConsole().Output("external_define: \"%.*s\" is not a library the game declares\n",
-                                int(p_library.size()), p_library.data());
+                                      int(p_library.size()), p_library.data());
     return -1;
   }
   std::string path;
@@ -454,7 +477,9 @@ void FreeExternalLibrary(std::string_view p_library) {
   }
 }
 
-int32_t DllFunctionCount() { return int32_t(State().functions.size()); }
+int32_t DllFunctionCount() {
+  return int32_t(State().functions.size());
+}
 
 void ReleaseExtensionBindings() {
   Bindings& state = State();

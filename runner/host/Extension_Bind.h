@@ -25,7 +25,7 @@
 namespace script {
 struct RValue;
 class VVObjectBase;
-}
+}  // namespace script
 
 namespace host {
 
@@ -51,13 +51,14 @@ enum class DllCallKind : int32_t {
 // or a new one. p_text_flags names the text arguments (bit i: argument i), p_has_flags whether
 // the declaration gave types at all (a failed lookup is logged only then). Returns the DLL index
 // or -1 (logged when the argument rules refuse the declaration).
-[[nodiscard]] int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::string& p_function,
-                                      int32_t p_count, uint32_t p_text_flags, bool p_has_flags, bool p_returns_text);
+[[nodiscard]] int32_t BindDllFunction(int32_t p_module, const std::string& p_path,
+                                      const std::string& p_function, int32_t p_count, uint32_t p_text_flags,
+                                      bool p_has_flags, bool p_returns_text);
 // Calls bound function p_index. The result becomes the real 0 first; nothing else happens for an
 // index that names no bound entry, a library that was freed, a plain call whose argument count
 // differs from the declared one, or when extension calls are switched off (-ext).
-void CallDLLFunction(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_index, int32_t p_count,
-                     script::RValue* p_args, script::RValue* r_result);
+void CallDLLFunction(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_index,
+                     int32_t p_count, script::RValue* p_args, script::RValue* r_result);
 // Calls extension function p_id through its DLL index. False (result untouched) for an id
 // outside the tables or one that is not bound.
 bool CallExtensionFunctionById(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_id,

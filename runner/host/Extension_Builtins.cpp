@@ -19,10 +19,12 @@ using script::VVObjectBase;
 constexpr int32_t kExternalText = 1;
 constexpr int32_t kExternalFixedArguments = 5;
 
-#define EXTENSION_BUILTIN(name) void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
+#define EXTENSION_BUILTIN(name) \
+  void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
 
 // The package named by argument 0, or none after the runtime error for a wrong argument count.
-std::optional<int32_t> PackageArgument(int p_argc, int p_wanted, const RValue* p_args, const char* p_count_message) {
+std::optional<int32_t> PackageArgument(int p_argc, int p_wanted, const RValue* p_args,
+                                       const char* p_count_message) {
   if (p_argc != p_wanted) {
     script::ReportRuntimeError("%s", p_count_message);
     return std::nullopt;
@@ -49,20 +51,20 @@ EXTENSION_BUILTIN(ExtensionOptions) {
 }
 
 EXTENSION_BUILTIN(ExtensionOptionCount) {
-  std::optional<int32_t> package =
-      PackageArgument(p_argc, 1, p_args, "extension_get_option_count() - requires one argument to be passed in");
+  std::optional<int32_t> package = PackageArgument(
+      p_argc, 1, p_args, "extension_get_option_count() - requires one argument to be passed in");
   if (package) ExtensionGetOptionCount(*package, &r_result);
 }
 
 EXTENSION_BUILTIN(ExtensionOptionNames) {
-  std::optional<int32_t> package =
-      PackageArgument(p_argc, 1, p_args, "extension_get_option_names() - requires one argument to be passed in");
+  std::optional<int32_t> package = PackageArgument(
+      p_argc, 1, p_args, "extension_get_option_names() - requires one argument to be passed in");
   if (package) ExtensionGetOptionNames(*package, &r_result);
 }
 
 EXTENSION_BUILTIN(ExtensionOptionValue) {
-  std::optional<int32_t> package =
-      PackageArgument(p_argc, 2, p_args, "extension_get_option_value() - requires two arguments to be passed in");
+  std::optional<int32_t> package = PackageArgument(
+      p_argc, 2, p_args, "extension_get_option_value() - requires two arguments to be passed in");
   if (package) ExtensionGetOptionValue(*package, script::ArgumentToString(p_args, 1), &r_result);
 }
 
@@ -95,7 +97,8 @@ EXTENSION_BUILTIN(ExternalDefine) {
     }
     if (type == kExternalText) text_flags |= 1u << i;
   }
-  const int32_t index = DefineExternalFunction(library, function, count, text_flags, result_type == kExternalText);
+  const int32_t index =
+      DefineExternalFunction(library, function, count, text_flags, result_type == kExternalText);
   if (index < 0) script::ReportRuntimeError("Error defining an external function.");
   script::RValueSetReal(&r_result, double(index));
 }
@@ -111,7 +114,9 @@ EXTENSION_BUILTIN(ExternalCall) {
   CallDLLFunction(p_self, p_other, index, p_argc - 1, p_args + 1, &r_result);
 }
 
-EXTENSION_BUILTIN(ExternalFree) { FreeExternalLibrary(script::ArgumentToString(p_args, 0)); }
+EXTENSION_BUILTIN(ExternalFree) {
+  FreeExternalLibrary(script::ArgumentToString(p_args, 0));
+}
 
 struct ExtensionRow {
   const char* name;

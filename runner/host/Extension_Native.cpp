@@ -58,12 +58,18 @@ constexpr auto kNumbers = NumberForms<R>(std::make_index_sequence<12>{});
 template <typename R>
 R Call(void* p_entry, int32_t p_count, uint32_t p_mask, const NativeArgument* p_args) {
   switch (p_count) {
-    case 0: return kMixed<R, 0>[0](p_entry, p_args);
-    case 1: return kMixed<R, 1>[p_mask & 0x1](p_entry, p_args);
-    case 2: return kMixed<R, 2>[p_mask & 0x3](p_entry, p_args);
-    case 3: return kMixed<R, 3>[p_mask & 0x7](p_entry, p_args);
-    case 4: return kMixed<R, 4>[p_mask & 0xF](p_entry, p_args);
-    default: break;
+    case 0:
+      return kMixed<R, 0>[0](p_entry, p_args);
+    case 1:
+      return kMixed<R, 1>[p_mask & 0x1](p_entry, p_args);
+    case 2:
+      return kMixed<R, 2>[p_mask & 0x3](p_entry, p_args);
+    case 3:
+      return kMixed<R, 3>[p_mask & 0x7](p_entry, p_args);
+    case 4:
+      return kMixed<R, 4>[p_mask & 0xF](p_entry, p_args);
+    default:
+      break;
   }
   RUNNER_ASSERT(p_count > 4 && p_count <= 16 && p_mask == 0, "a native call form of 5 to 16 numbers");
   return kNumbers<R>[size_t(p_count - 5)](p_entry, p_args);

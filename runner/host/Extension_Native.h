@@ -24,7 +24,7 @@ inline constexpr int32_t kNativeMixedArgumentLimit = 4;
 
 // Calls p_entry with p_count arguments, argument i taken as text when bit i of p_text_mask is
 // set. Precondition: p_count in 0..16, and p_text_mask 0 when p_count is above 4.
-[[nodiscard]] NativeResult CallNativeEntry(void* p_entry, int32_t p_count, uint32_t p_text_mask, bool p_returns_text,
-                                           const NativeArgument* p_args);
+[[nodiscard]] NativeResult CallNativeEntry(void* p_entry, int32_t p_count, uint32_t p_text_mask,
+                                           bool p_returns_text, const NativeArgument* p_args);
 
 }  // namespace host

@@ -15,7 +15,9 @@ namespace host {
 namespace {
 
 // Main thread only (see the header).
-ExtensionTable& Table() { return HostSystem::State().extensions; }
+ExtensionTable& Table() {
+  return HostSystem::State().extensions;
+}
 
 // --- Parsing ----------------------------------------------------------------------------------
 
@@ -41,7 +43,8 @@ class ChunkParser {
   // p_words u32 words at a file offset, as a view; failed when they do not fit.
   platform::ByteReader Words(uint32_t p_offset, uint64_t p_words, const char* p_what) {
     if (m_failed) return {};
-    if (p_offset == 0 || p_offset > m_file.Size() || !platform::ByteReader(m_file.Data() + p_offset, m_file.Size() - p_offset).Fits(p_words, 4)) {
+    if (p_offset == 0 || p_offset > m_file.Size() ||
+        !platform::ByteReader(m_file.Data() + p_offset, m_file.Size() - p_offset).Fits(p_words, 4)) {
       Fail(p_what, "lies outside the file");
       return {};
     }
@@ -234,7 +237,9 @@ void SetExtensionTable(ExtensionTable p_table) {
   LinkPackages(p_table);
   Table() = std::move(p_table);
 }
-const ExtensionTable& ExtensionPackages() { return Table(); }
+const ExtensionTable& ExtensionPackages() {
+  return Table();
+}
 
 int32_t ExtensionFindPackage(std::string_view p_name) {
   const ExtensionTable& table = Table();

@@ -57,13 +57,16 @@ struct CExtensionFunction {
   int32_t kind = 0;           // declared; no effect
   int32_t id = 0;
   int32_t argument_count = -1;
-  std::array<int32_t, kExtensionArgumentLimit> argument_types = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  std::array<int32_t, kExtensionArgumentLimit> argument_types = {2, 2, 2, 2, 2, 2, 2, 2,
+                                                                 2, 2, 2, 2, 2, 2, 2, 2};
   int32_t return_type = 2;
   const CExtensionPackage* package = nullptr;  // set while binding
 
   // The type of argument p_index; 2 (real) outside 0..15.
   [[nodiscard]] int32_t ArgumentType(int32_t p_index) const;
-  [[nodiscard]] bool ArgumentIsText(int32_t p_index) const { return ArgumentType(p_index) == int32_t(ExtensionValueType::Text); }
+  [[nodiscard]] bool ArgumentIsText(int32_t p_index) const {
+    return ArgumentType(p_index) == int32_t(ExtensionValueType::Text);
+  }
   [[nodiscard]] bool ReturnsText() const { return return_type == int32_t(ExtensionValueType::Text); }
 };
 
@@ -100,7 +103,8 @@ using ExtensionTable = std::vector<std::unique_ptr<CExtensionPackage>>;
 // count or text lies outside the file, or a package lacks its name, origin or lists, or a file
 // lists a function record at offset 0.
 [[nodiscard]] std::optional<ExtensionTable> ParseExtensionChunk(platform::ByteReader p_payload,
-                                                                 platform::ByteReader p_file, std::string* out_error);
+                                                                platform::ByteReader p_file,
+                                                                std::string* out_error);
 // The chunk's first-pass reader: parses, replaces the table and binds it (ExtensionLoad).
 [[nodiscard]] ChunkStatus ReadExtensionChunk(ChunkInput& p_chunk);
 // Replaces the table (tests and the reader); binding is separate.

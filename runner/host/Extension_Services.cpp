@@ -31,7 +31,9 @@ using script::VVObjectBase;
 // --- Keeping script errors away from native frames ----------------------------------------------
 
 // The script error kept by an entry until the native call returns (main thread only).
-std::exception_ptr& KeptError() { return HostSystem::State().extension_services.kept; }
+std::exception_ptr& KeptError() {
+  return HostSystem::State().extension_services.kept;
+}
 
 // Runs p_body; a script error it raises is kept for RaiseKeptServiceError.
 template <typename R, typename Body>
@@ -95,7 +97,8 @@ void ReleasePrint(const char* p_format, ...) noexcept {
 }
 
 void ShowMessage(const char* p_text) noexcept {
-  if (void (*show)(const char*) = GetGameLoadServices().show_message_box) GuardedVoid([&] { show(p_text ? p_text : ""); });
+  if (void (*show)(const char*) = GetGameLoadServices().show_message_box)
+    GuardedVoid([&] { show(p_text ? p_text : ""); });
 }
 
 void ReportError(const char* p_format, ...) noexcept {
@@ -106,9 +109,15 @@ void ReportError(const char* p_format, ...) noexcept {
   GuardedVoid([&] { script::ReportRuntimeError("%s", text.c_str()); });
 }
 
-void* Alloc(uint64_t p_size) noexcept { return script::MemAlloc(p_size, false); }
-void* Realloc(void* p_block, uint64_t p_size) noexcept { return script::MemRealloc(p_block, p_size); }
-void Free(void* p_block) noexcept { script::MemFree(p_block); }
+void* Alloc(uint64_t p_size) noexcept {
+  return script::MemAlloc(p_size, false);
+}
+void* Realloc(void* p_block, uint64_t p_size) noexcept {
+  return script::MemRealloc(p_block, p_size);
+}
+void Free(void* p_block) noexcept {
+  script::MemFree(p_block);
+}
 char* Duplicate(const char* p_text) noexcept {
   if (!p_text) return nullptr;
   const size_t length = std::strlen(p_text);
@@ -119,12 +128,24 @@ char* Duplicate(const char* p_text) noexcept {
 
 // --- 8-16: argument converters ------------------------------------------------------------------
 
-bool ArgBool(RValue* p_args, int p_index) noexcept { return Guarded(false, [&] { return script::ArgumentToBool(p_args, p_index); }); }
-float ArgFloat(RValue* p_args, int p_index) noexcept { return Guarded(0.0f, [&] { return script::ArgumentToFloat(p_args, p_index); }); }
-double ArgReal(RValue* p_args, int p_index) noexcept { return Guarded(0.0, [&] { return script::ArgumentToReal(p_args, p_index); }); }
-int32_t ArgInt32(RValue* p_args, int p_index) noexcept { return Guarded(0, [&] { return script::ArgumentToInt32(p_args, p_index); }); }
-uint32_t ArgUInt32(RValue* p_args, int p_index) noexcept { return Guarded(0u, [&] { return script::ArgumentToUInt32(p_args, p_index); }); }
-int64_t ArgInt64(RValue* p_args, int p_index) noexcept { return Guarded(int64_t{0}, [&] { return script::ArgumentToInt64(p_args, p_index); }); }
+bool ArgBool(RValue* p_args, int p_index) noexcept {
+  return Guarded(false, [&] { return script::ArgumentToBool(p_args, p_index); });
+}
+float ArgFloat(RValue* p_args, int p_index) noexcept {
+  return Guarded(0.0f, [&] { return script::ArgumentToFloat(p_args, p_index); });
+}
+double ArgReal(RValue* p_args, int p_index) noexcept {
+  return Guarded(0.0, [&] { return script::ArgumentToReal(p_args, p_index); });
+}
+int32_t ArgInt32(RValue* p_args, int p_index) noexcept {
+  return Guarded(0, [&] { return script::ArgumentToInt32(p_args, p_index); });
+}
+uint32_t ArgUInt32(RValue* p_args, int p_index) noexcept {
+  return Guarded(0u, [&] { return script::ArgumentToUInt32(p_args, p_index); });
+}
+int64_t ArgInt64(RValue* p_args, int p_index) noexcept {
+  return Guarded(int64_t{0}, [&] { return script::ArgumentToInt64(p_args, p_index); });
+}
 void* ArgPointer(RValue* p_args, int p_index) noexcept {
   return Guarded(static_cast<void*>(nullptr), [&] { return script::ArgumentToPointer(p_args, p_index); });
 }
@@ -132,28 +153,47 @@ int64_t ArgInt64OrPointer(RValue* p_args, int p_index) noexcept {
   return Guarded(int64_t{0}, [&] { return script::ArgumentToInt64OrPointer(p_args, p_index); });
 }
 const char* ArgString(RValue* p_args, int p_index) noexcept {
-  return Guarded(static_cast<const char*>(nullptr), [&] { return script::ArgumentToString(p_args, p_index); });
+  return Guarded(static_cast<const char*>(nullptr),
+                 [&] { return script::ArgumentToString(p_args, p_index); });
 }
 
 // --- 17-32: values, arrays, calls ----------------------------------------------------------------
 
-bool ValueBool(const RValue* p_value) noexcept { return Guarded(false, [&] { return script::RValueToBool(*p_value); }); }
-double ValueReal(const RValue* p_value) noexcept {
-  return Guarded(0.0, [&] { return script::IsKind(*p_value, ValueKind::Real) ? p_value->val : script::RValueToReal(*p_value); });
+bool ValueBool(const RValue* p_value) noexcept {
+  return Guarded(false, [&] { return script::RValueToBool(*p_value); });
 }
-intptr_t ValuePointer(const RValue* p_value) noexcept { return Guarded(intptr_t{0}, [&] { return script::RValueToPointer(*p_value); }); }
-int64_t ValueInt64(const RValue* p_value) noexcept { return Guarded(int64_t{0}, [&] { return script::RValueToInt64(*p_value); }); }
-int32_t ValueInt32(const RValue* p_value) noexcept { return Guarded(0, [&] { return script::RValueToInt32(*p_value); }); }
-uint32_t ValueHash(const RValue* p_value) noexcept { return Guarded(0u, [&] { return script::RValueHash32(*p_value); }); }
+double ValueReal(const RValue* p_value) noexcept {
+  return Guarded(0.0, [&] {
+    return script::IsKind(*p_value, ValueKind::Real) ? p_value->val : script::RValueToReal(*p_value);
+  });
+}
+intptr_t ValuePointer(const RValue* p_value) noexcept {
+  return Guarded(intptr_t{0}, [&] { return script::RValueToPointer(*p_value); });
+}
+int64_t ValueInt64(const RValue* p_value) noexcept {
+  return Guarded(int64_t{0}, [&] { return script::RValueToInt64(*p_value); });
+}
+int32_t ValueInt32(const RValue* p_value) noexcept {
+  return Guarded(0, [&] { return script::RValueToInt32(*p_value); });
+}
+uint32_t ValueHash(const RValue* p_value) noexcept {
+  return Guarded(0u, [&] { return script::RValueHash32(*p_value); });
+}
 void ArraySet(RValue* p_array, RValue* p_value, VVObjectBase* p_owner, int p_index) noexcept {
   GuardedVoid([&] { script::ArraySetElement(p_array, p_value, p_owner, p_index); });
 }
 void ArrayGet(RValue* r_result, RValue* p_array, VVObjectBase* p_owner, int p_index) noexcept {
   GuardedVoid([&] { script::ArrayIndexAccess(r_result, p_array, p_owner, p_index, false, false); });
 }
-void Assign(RValue* p_destination, const RValue* p_source) noexcept { GuardedVoid([&] { script::RValueAssign(p_destination, p_source); }); }
-int32_t KindOf(const RValue* p_value) noexcept { return int32_t(p_value->kind & script::kKindMask); }
-void FreeValue(RValue* p_value) noexcept { GuardedVoid([&] { script::RValueSetUndefined(p_value); }); }
+void Assign(RValue* p_destination, const RValue* p_source) noexcept {
+  GuardedVoid([&] { script::RValueAssign(p_destination, p_source); });
+}
+int32_t KindOf(const RValue* p_value) noexcept {
+  return int32_t(p_value->kind & script::kKindMask);
+}
+void FreeValue(RValue* p_value) noexcept {
+  GuardedVoid([&] { script::RValueSetUndefined(p_value); });
+}
 void SetStringCopy(RValue* p_value, const char* p_text) noexcept {
   GuardedVoid([&] { script::RValueSetStringCopy(p_value, p_text ? p_text : ""); });
 }
@@ -171,11 +211,15 @@ void MakeRealArray(RValue* p_value, int p_count, const double* p_reals) noexcept
 int32_t FindScript(const char* p_name) noexcept {
   return Guarded(-1, [&] {
     const int32_t index = p_name ? script::FindScriptIndexByName(p_name) : -1;
-    return index < 0 ? -1 : index < script::kFirstScriptFunction ? index + script::kFirstScriptFunction : index;
+    return index < 0                              ? -1
+           : index < script::kFirstScriptFunction ? index + script::kFirstScriptFunction
+                                                  : index;
   });
 }
-bool CallByIndex(int p_index, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* r_result, RValue* p_args) noexcept {
-  return Guarded(false, [&] { return script::CallFunctionByIndex(p_index, p_self, p_other, p_argc, r_result, p_args); });
+bool CallByIndex(int p_index, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* r_result,
+                 RValue* p_args) noexcept {
+  return Guarded(
+      false, [&] { return script::CallFunctionByIndex(p_index, p_self, p_other, p_argc, r_result, p_args); });
 }
 bool FindFunction(const char* p_name, int* out_index) noexcept {
   return Guarded(false, [&] { return p_name && script::FindFunctionIndexByName(p_name, out_index); });
@@ -185,13 +229,22 @@ bool FindFunction(const char* p_name, int* out_index) noexcept {
 
 void NoHttp() noexcept {
   bool& logged = HostSystem::State().extension_services.http_logged;
-  if (!logged) platform::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
+  if (!logged)
+    platform::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
   logged = true;
 }
-void HttpGet(const char*, void*, void*, void*) noexcept { NoHttp(); }
-void HttpPost(const char*, const char*, void*, void*, void*) noexcept { NoHttp(); }
-void HttpRequest(const char*, const char*, const char*, const char*, void*, void*, void*, int) noexcept { NoHttp(); }
-int SpriteDownloadProcess(void*, void*, int*) noexcept { return 0; }
+void HttpGet(const char*, void*, void*, void*) noexcept {
+  NoHttp();
+}
+void HttpPost(const char*, const char*, void*, void*, void*) noexcept {
+  NoHttp();
+}
+void HttpRequest(const char*, const char*, const char*, const char*, void*, void*, void*, int) noexcept {
+  NoHttp();
+}
+int SpriteDownloadProcess(void*, void*, int*) noexcept {
+  return 0;
+}
 void SpriteDownloadCleanup(void*) noexcept {}
 void* PrepareSpriteDownload(int* out_sprite, int, int, int, int) noexcept {
   NoHttp();
@@ -201,12 +254,19 @@ void* PrepareSpriteDownload(int* out_sprite, int, int, int, int) noexcept {
 
 // --- 39-44: clock and locks -----------------------------------------------------------------------
 
-int64_t TimeMicroseconds() noexcept { return GetTimeMicroseconds(); }
-void Sleep(int64_t p_microseconds) noexcept { PreciseSleep(p_microseconds, true); }
-platform::Mutex* CreateLock(const char* p_name) noexcept {
-  return Guarded(static_cast<platform::Mutex*>(nullptr), [&] { return std::make_unique<platform::Mutex>(p_name).release(); });
+int64_t TimeMicroseconds() noexcept {
+  return GetTimeMicroseconds();
 }
-void DestroyLock(platform::Mutex* p_lock) noexcept { std::unique_ptr<platform::Mutex> owned(p_lock); }
+void Sleep(int64_t p_microseconds) noexcept {
+  PreciseSleep(p_microseconds, true);
+}
+platform::Mutex* CreateLock(const char* p_name) noexcept {
+  return Guarded(static_cast<platform::Mutex*>(nullptr),
+                 [&] { return std::make_unique<platform::Mutex>(p_name).release(); });
+}
+void DestroyLock(platform::Mutex* p_lock) noexcept {
+  std::unique_ptr<platform::Mutex> owned(p_lock);
+}
 void Lock(platform::Mutex* p_lock) noexcept {
   if (p_lock) p_lock->Lock();
 }
@@ -216,7 +276,9 @@ void Unlock(platform::Mutex* p_lock) noexcept {
 
 // --- 45-60: events, maps, lists, buffers ---------------------------------------------------------
 
-void PostEvent(int p_map, int p_subtype) noexcept { GuardedVoid([&] { data::PostAsyncEvent(p_map, p_subtype); }); }
+void PostEvent(int p_map, int p_subtype) noexcept {
+  GuardedVoid([&] { data::PostAsyncEvent(p_map, p_subtype); });
+}
 void PostEventWithBuffer(int p_map, int p_buffer, int p_subtype) noexcept {
   GuardedVoid([&] { data::PostAsyncEventWithBuffer(p_map, p_buffer, p_subtype); });
 }
@@ -234,7 +296,8 @@ int MapFromPairs(int p_count, ...) noexcept {
   }
   va_end(args);
   const int32_t count = p_count > 0 ? p_count : 0;
-  return Guarded(-1, [&] { return int(data::CreateDsMapFromPairs(count, keys.data(), reals.data(), texts.data())); });
+  return Guarded(
+      -1, [&] { return int(data::CreateDsMapFromPairs(count, keys.data(), reals.data(), texts.data())); });
 }
 bool MapAddReal(int p_map, const char* p_key, double p_value) noexcept {
   return Guarded(false, [&] { return data::DsMapAddReal(p_map, p_key, p_value); });
@@ -264,20 +327,25 @@ bool BufferContents(int p_buffer, void** out_memory, int* out_size) noexcept {
     return true;
   });
 }
-int BufferWrite(int p_buffer, int p_offset, const void* p_memory, int p_size, bool p_grow, bool p_wrap) noexcept {
+int BufferWrite(int p_buffer, int p_offset, const void* p_memory, int p_size, bool p_grow,
+                bool p_wrap) noexcept {
   return Guarded(-1, [&] {
     platform::MutexLock lock(BufferMutex());
     data::IBuffer* buffer = data::FindBufferByIndex(p_buffer);
     if (!buffer) return -1;
-    return int(data::CopyMemoryIntoBuffer(buffer, static_cast<const unsigned char*>(p_memory), p_size, 0, p_size,
-                                          p_offset, p_grow, p_wrap, false));
+    return int(data::CopyMemoryIntoBuffer(buffer, static_cast<const unsigned char*>(p_memory), p_size, 0,
+                                          p_size, p_offset, p_grow, p_wrap, false));
   });
 }
 int NewBuffer(int p_size, int p_kind, int p_alignment) noexcept {
   return Guarded(-1, [&] { return int(data::CreateBuffer(p_size, p_kind, p_alignment)); });
 }
-int ListCreate() noexcept { return Guarded(-1, [] { return int(data::DsListCreate()); }); }
-void MapAddList(int p_map, const char* p_key, int p_list) noexcept { GuardedVoid([&] { data::DsMapAddList(p_map, p_key, p_list); }); }
+int ListCreate() noexcept {
+  return Guarded(-1, [] { return int(data::DsListCreate()); });
+}
+void MapAddList(int p_map, const char* p_key, int p_list) noexcept {
+  GuardedVoid([&] { data::DsMapAddList(p_map, p_key, p_list); });
+}
 void ListAddMap(int p_list, int p_map) noexcept {
   GuardedVoid([&] {
     platform::MutexLock lock(data::DsMutex());
@@ -299,7 +367,9 @@ void ListClear(int p_list) noexcept {
 
 // --- 61-70: files, base64, allowed paths ----------------------------------------------------------
 
-bool ExistsForRead(const char* p_name) noexcept { return p_name && Guarded(false, [&] { return data::FileExistsInBundle(p_name); }); }
+bool ExistsForRead(const char* p_name) noexcept {
+  return p_name && Guarded(false, [&] { return data::FileExistsInBundle(p_name); });
+}
 bool MapForRead(char* out_path, int p_size, const char* p_name) noexcept {
   if (!p_name) return false;
   GuardedVoid([&] { data::MapPathForRead(out_path, p_size, p_name); });
@@ -316,21 +386,33 @@ bool MapForWrite(char* out_path, int p_size, const char* p_name) noexcept {
 bool EncodeBase64(const void* p_memory, int p_size, char* out_text, int p_out_size) noexcept {
   const int groups = (p_size + 2) / 3;
   if (p_size < 0 || p_out_size < 4 || p_out_size / 4 - 1 < groups) return false;
-  return Guarded(false, [&] { return data::Base64Encode(p_memory, size_t(p_size), out_text, size_t(p_out_size)); });
+  return Guarded(false,
+                 [&] { return data::Base64Encode(p_memory, size_t(p_size), out_text, size_t(p_out_size)); });
 }
-void ListAddInt64(int p_list, int64_t p_value) noexcept { GuardedVoid([&] { data::DsListAddInt64(p_list, p_value); }); }
+void ListAddInt64(int p_list, int64_t p_value) noexcept {
+  GuardedVoid([&] { data::DsListAddInt64(p_list, p_value); });
+}
 bool Allow(data::PathList& r_list, const char* p_path, bool p_directory) noexcept {
   if (!p_path) return true;
   GuardedVoid([&] {
-    const bool covered = p_directory ? data::PathListMatchesDirectory(r_list, p_path) : data::PathListMatches(r_list, p_path);
+    const bool covered =
+        p_directory ? data::PathListMatchesDirectory(r_list, p_path) : data::PathListMatches(r_list, p_path);
     if (!covered) data::PathListAdd(&r_list, p_path, p_directory);
   });
   return true;
 }
-bool AllowReadDirectory(const char* p_path) noexcept { return Allow(data::ReadAllowList(), p_path, true); }
-bool AllowReadFile(const char* p_path) noexcept { return Allow(data::ReadAllowList(), p_path, false); }
-bool AllowWriteDirectory(const char* p_path) noexcept { return Allow(data::WriteAllowList(), p_path, true); }
-bool AllowWriteFile(const char* p_path) noexcept { return Allow(data::WriteAllowList(), p_path, false); }
+bool AllowReadDirectory(const char* p_path) noexcept {
+  return Allow(data::ReadAllowList(), p_path, true);
+}
+bool AllowReadFile(const char* p_path) noexcept {
+  return Allow(data::ReadAllowList(), p_path, false);
+}
+bool AllowWriteDirectory(const char* p_path) noexcept {
+  return Allow(data::WriteAllowList(), p_path, true);
+}
+bool AllowWriteFile(const char* p_path) noexcept {
+  return Allow(data::WriteAllowList(), p_path, false);
+}
 
 // --- 71-99: kinds, maps, structs, paths, options ---------------------------------------------------
 
@@ -379,16 +461,19 @@ void StructSetReal(RValue* p_struct, const char* p_name, double p_value) noexcep
   StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberReal(p_name, p_value, 0); });
 }
 void StructSetInt32(RValue* p_struct, const char* p_name, int32_t p_value) noexcept {
-  StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberReal(p_name, double(p_value), 0); });
+  StructSet(p_struct, p_name,
+            [&](VVObjectBase* p_object) { p_object->SetMemberReal(p_name, double(p_value), 0); });
 }
 void StructSetValue(RValue* p_struct, const char* p_name, const RValue* p_value) noexcept {
   StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberRValue(p_name, p_value, 0); });
 }
 void StructSetText(RValue* p_struct, const char* p_name, const char* p_text) noexcept {
-  StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberString(p_name, p_text ? p_text : "", 0); });
+  StructSet(p_struct, p_name,
+            [&](VVObjectBase* p_object) { p_object->SetMemberString(p_name, p_text ? p_text : "", 0); });
 }
 bool ReadListCoversDirectory(const char* p_path) noexcept {
-  return p_path && Guarded(false, [&] { return data::PathListMatchesDirectory(data::ReadAllowList(), p_path); });
+  return p_path &&
+         Guarded(false, [&] { return data::PathListMatchesDirectory(data::ReadAllowList(), p_path); });
 }
 bool WriteListMatches(const char* p_path) noexcept {
   return p_path && Guarded(false, [&] { return data::PathListMatches(data::WriteAllowList(), p_path); });
@@ -397,11 +482,21 @@ bool ReadListAdd(const char* p_path, bool p_directory) noexcept {
   if (p_path) GuardedVoid([&] { data::PathListAdd(&data::ReadAllowList(), p_path, p_directory); });
   return true;
 }
-bool IsDirectory(const char* p_path) noexcept { return p_path && data::DirectoryExistsUtf8(p_path); }
-data::IBuffer* FindBuffer(int p_buffer) noexcept { return data::FindBufferByIndex(p_buffer); }
-int BufferPosition(data::IBuffer* p_buffer) noexcept { return p_buffer ? int(p_buffer->Tell()) : 0; }
-void* BufferAddress(data::IBuffer* p_buffer) noexcept { return p_buffer ? p_buffer->Data() : nullptr; }
-const char* SaveAreaPrefix() noexcept { return data::GetSaveAreaPrefix(); }
+bool IsDirectory(const char* p_path) noexcept {
+  return p_path && data::DirectoryExistsUtf8(p_path);
+}
+data::IBuffer* FindBuffer(int p_buffer) noexcept {
+  return data::FindBufferByIndex(p_buffer);
+}
+int BufferPosition(data::IBuffer* p_buffer) noexcept {
+  return p_buffer ? int(p_buffer->Tell()) : 0;
+}
+void* BufferAddress(data::IBuffer* p_buffer) noexcept {
+  return p_buffer ? p_buffer->Data() : nullptr;
+}
+const char* SaveAreaPrefix() noexcept {
+  return data::GetSaveAreaPrefix();
+}
 void StructSetInt64(RValue* p_struct, const char* p_name, int64_t p_value) noexcept {
   StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberInt64(p_name, p_value, 0); });
 }
@@ -428,31 +523,40 @@ int StructMemberNames(RValue* p_struct, const char** out_names, int* r_count) no
 RValue* ArgumentStruct(RValue* p_args, int p_index) noexcept {
   if (script::IsKind(p_args[p_index], ValueKind::Object)) return &p_args[p_index];
   GuardedVoid([&] {
-    script::ReportRuntimeError("%s argument %d incorrect type (%s) expecting a struct (object)", script::CurrentBuiltinName(),
-                               p_index + 1, script::RValueKindName(p_args[p_index]));
+    script::ReportRuntimeError("%s argument %d incorrect type (%s) expecting a struct (object)",
+                               script::CurrentBuiltinName(), p_index + 1,
+                               script::RValueKindName(p_args[p_index]));
   });
   return nullptr;
 }
 void OptionValue(RValue* out_value, const char* p_package, const char* p_option) noexcept {
-  GuardedVoid([&] { ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "", out_value); });
+  GuardedVoid([&] {
+    ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "",
+                            out_value);
+  });
 }
 const char* OptionText(const char* p_package, const char* p_option) noexcept {
   std::string& held = HostSystem::State().extension_services.option_text;
   return Guarded(static_cast<const char*>(""), [&] {
     script::ScopedRValue value;
-    ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "", value.Get());
+    ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "",
+                            value.Get());
     return KeepText(held, script::ArgumentToString(value.Get(), 0));
   });
 }
 double OptionReal(const char* p_package, const char* p_option) noexcept {
   return Guarded(0.0, [&] {
     script::ScopedRValue value;
-    ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "", value.Get());
-    const bool is_number = script::IsKind(value.Value(), ValueKind::Real) || script::IsKind(value.Value(), ValueKind::Bool);
+    ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "",
+                            value.Get());
+    const bool is_number =
+        script::IsKind(value.Value(), ValueKind::Real) || script::IsKind(value.Value(), ValueKind::Bool);
     return is_number ? value.Value().val : 0.0;
   });
 }
-int32_t GeneralFlag() noexcept { return GetGeneralSettings().extension_service_flag ? 1 : 0; }
+int32_t GeneralFlag() noexcept {
+  return GetGeneralSettings().extension_service_flag ? 1 : 0;
+}
 int32_t ArrayLength(const RValue* p_value) noexcept {
   if (!p_value || !script::IsKind(*p_value, ValueKind::Array) || !p_value->pArray) return -1;
   return script::ArrayLength(*p_value);
@@ -485,31 +589,106 @@ constexpr const char* kInitialiseSymbols[] = {
 
 void BuildRunnerInterface(VVRunnerInterface* out_table) {
   void* const entries[kRunnerInterfaceEntries] = {
-      Entry(DebugPrint),     Entry(ReleasePrint),       Entry(ShowMessage),        Entry(ReportError),
-      Entry(Alloc),          Entry(Realloc),            Entry(Free),               Entry(Duplicate),
-      Entry(ArgBool),        Entry(ArgFloat),           Entry(ArgReal),            Entry(ArgInt32),
-      Entry(ArgUInt32),      Entry(ArgInt64),           Entry(ArgPointer),         Entry(ArgInt64OrPointer),
-      Entry(ArgString),      Entry(ValueBool),          Entry(ValueReal),          Entry(ValuePointer),
-      Entry(ValueInt64),     Entry(ValueInt32),         Entry(ValueHash),          Entry(ArraySet),
-      Entry(ArrayGet),       Entry(Assign),             Entry(KindOf),             Entry(FreeValue),
-      Entry(SetStringCopy),  Entry(MakeRealArray),      Entry(FindScript),         Entry(CallByIndex),
-      Entry(FindFunction),   Entry(HttpGet),            Entry(HttpPost),           Entry(HttpRequest),
-      Entry(SpriteDownloadProcess), Entry(SpriteDownloadCleanup), Entry(PrepareSpriteDownload), Entry(TimeMicroseconds),
-      Entry(Sleep),          Entry(CreateLock),         Entry(DestroyLock),        Entry(Lock),
-      Entry(Unlock),         Entry(PostEvent),          Entry(PostEventWithBuffer), Entry(MapFromPairs),
-      Entry(MapAddReal),     Entry(MapAddString),       Entry(MapAddInt64),        Entry(BufferContents),
-      Entry(BufferWrite),    Entry(NewBuffer),          &HostSystem::State().extension_services.unused_flag,            data::AsyncRequestCounterAddress(),
-      Entry(ListCreate),     Entry(MapAddList),         Entry(ListAddMap),         Entry(MapClear),
-      Entry(ListClear),      Entry(ExistsForRead),      Entry(MapForRead),         Entry(ExistsInSaveArea),
-      Entry(MapForWrite),    Entry(EncodeBase64),       Entry(ListAddInt64),       Entry(AllowReadDirectory),
-      Entry(AllowReadFile),  Entry(AllowWriteDirectory), Entry(AllowWriteFile),    Entry(ValueKindName),
-      Entry(MapAddBool),     Entry(MapAddValue),        Entry(MapDestroy),         Entry(NewStruct),
-      Entry(StructSetBool),  Entry(StructSetReal),      Entry(StructSetInt32),     Entry(StructSetValue),
-      Entry(StructSetText),  Entry(ReadListCoversDirectory), Entry(WriteListMatches), Entry(ReadListAdd),
-      Entry(IsDirectory),    Entry(FindBuffer),         Entry(BufferPosition),     Entry(BufferAddress),
-      Entry(SaveAreaPrefix), Entry(StructSetInt32),     Entry(StructSetInt64),     Entry(StructMember),
-      Entry(StructMemberNames), Entry(ArgumentStruct),  Entry(OptionValue),        Entry(OptionText),
-      Entry(OptionReal),     Entry(GeneralFlag),        Entry(ArrayLength),        Entry(ServiceExtensionVersion),
+      Entry(DebugPrint),
+      Entry(ReleasePrint),
+      Entry(ShowMessage),
+      Entry(ReportError),
+      Entry(Alloc),
+      Entry(Realloc),
+      Entry(Free),
+      Entry(Duplicate),
+      Entry(ArgBool),
+      Entry(ArgFloat),
+      Entry(ArgReal),
+      Entry(ArgInt32),
+      Entry(ArgUInt32),
+      Entry(ArgInt64),
+      Entry(ArgPointer),
+      Entry(ArgInt64OrPointer),
+      Entry(ArgString),
+      Entry(ValueBool),
+      Entry(ValueReal),
+      Entry(ValuePointer),
+      Entry(ValueInt64),
+      Entry(ValueInt32),
+      Entry(ValueHash),
+      Entry(ArraySet),
+      Entry(ArrayGet),
+      Entry(Assign),
+      Entry(KindOf),
+      Entry(FreeValue),
+      Entry(SetStringCopy),
+      Entry(MakeRealArray),
+      Entry(FindScript),
+      Entry(CallByIndex),
+      Entry(FindFunction),
+      Entry(HttpGet),
+      Entry(HttpPost),
+      Entry(HttpRequest),
+      Entry(SpriteDownloadProcess),
+      Entry(SpriteDownloadCleanup),
+      Entry(PrepareSpriteDownload),
+      Entry(TimeMicroseconds),
+      Entry(Sleep),
+      Entry(CreateLock),
+      Entry(DestroyLock),
+      Entry(Lock),
+      Entry(Unlock),
+      Entry(PostEvent),
+      Entry(PostEventWithBuffer),
+      Entry(MapFromPairs),
+      Entry(MapAddReal),
+      Entry(MapAddString),
+      Entry(MapAddInt64),
+      Entry(BufferContents),
+      Entry(BufferWrite),
+      Entry(NewBuffer),
+      &HostSystem::State().extension_services.unused_flag,
+      data::AsyncRequestCounterAddress(),
+      Entry(ListCreate),
+      Entry(MapAddList),
+      Entry(ListAddMap),
+      Entry(MapClear),
+      Entry(ListClear),
+      Entry(ExistsForRead),
+      Entry(MapForRead),
+      Entry(ExistsInSaveArea),
+      Entry(MapForWrite),
+      Entry(EncodeBase64),
+      Entry(ListAddInt64),
+      Entry(AllowReadDirectory),
+      Entry(AllowReadFile),
+      Entry(AllowWriteDirectory),
+      Entry(AllowWriteFile),
+      Entry(ValueKindName),
+      Entry(MapAddBool),
+      Entry(MapAddValue),
+      Entry(MapDestroy),
+      Entry(NewStruct),
+      Entry(StructSetBool),
+      Entry(StructSetReal),
+      Entry(StructSetInt32),
+      Entry(StructSetValue),
+      Entry(StructSetText),
+      Entry(ReadListCoversDirectory),
+      Entry(WriteListMatches),
+      Entry(ReadListAdd),
+      Entry(IsDirectory),
+      Entry(FindBuffer),
+      Entry(BufferPosition),
+      Entry(BufferAddress),
+      Entry(SaveAreaPrefix),
+      Entry(StructSetInt32),
+      Entry(StructSetInt64),
+      Entry(StructMember),
+      Entry(StructMemberNames),
+      Entry(ArgumentStruct),
+      Entry(OptionValue),
+      Entry(OptionText),
+      Entry(OptionReal),
+      Entry(GeneralFlag),
+      Entry(ArrayLength),
+      Entry(ServiceExtensionVersion),
   };
   std::memcpy(out_table->entries, entries, sizeof entries);
 }

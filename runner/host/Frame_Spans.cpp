@@ -12,7 +12,9 @@ namespace {
 using detail::OpenSpan;
 using detail::SpanState;
 
-SpanState& HostSpans() { return HostSystem::State().spans; }
+SpanState& HostSpans() {
+  return HostSystem::State().spans;
+}
 
 }  // namespace
 

@@ -31,9 +31,13 @@ constexpr int32_t kMultipleLimit = 5;
 using detail::ClockState;
 using detail::SchedulerState;
 
-ClockState& Clock() { return HostSystem::State().clock; }
+ClockState& Clock() {
+  return HostSystem::State().clock;
+}
 
-SchedulerState& Scheduler() { return HostSystem::State().scheduler; }
+SchedulerState& Scheduler() {
+  return HostSystem::State().scheduler;
+}
 
 // Waits on CLOCK_MONOTONIC for the whole time, resuming after signals.
 void WaitMicroseconds(int64_t p_microseconds) {
@@ -67,7 +71,8 @@ bool IsVirtualClock() {
 
 int64_t CalendarSeconds() {
   const ClockState& clock = Clock();
-  if (clock.virtual_clock) return clock.start_unix_seconds + clock.virtual_now_us.load() / kMicrosecondsPerSecond;
+  if (clock.virtual_clock)
+    return clock.start_unix_seconds + clock.virtual_now_us.load() / kMicrosecondsPerSecond;
   return int64_t(time(nullptr));
 }
 
@@ -104,8 +109,7 @@ void FrameClock::Tick() {
   int64_t last = m_last_tick.load();
   int64_t next = GetTimeMicroseconds();
   // A tick an hour long from a clock near the end of 64 bits stays there instead of wrapping.
-  if (speed > 0.0 && __builtin_add_overflow(last, FramePeriodMicroseconds(speed), &next))
-    next = INT64_MAX;
+  if (speed > 0.0 && __builtin_add_overflow(last, FramePeriodMicroseconds(speed), &next)) next = INT64_MAX;
   m_delta.exchange(next - last);
   m_accumulated.fetch_add(next - last);
   m_last_tick.exchange(next);

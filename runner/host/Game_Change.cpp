@@ -21,7 +21,9 @@ namespace host {
 namespace {
 
 // The inherited pipe's write end while this runner has not yet signalled (main thread).
-int& InheritedHandOver() { return HostSystem::State().inherited_hand_over; }
+int& InheritedHandOver() {
+  return HostSystem::State().inherited_hand_over;
+}
 
 // The options a new runner carries over from this one.
 void AppendCarriedOptions(std::vector<std::string>& r_arguments) {
@@ -48,7 +50,8 @@ std::string HexText(int p_value) {
   return text;
 }
 
-void GameChange(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
+void GameChange(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                script::RValue* p_args) {
   const std::string working_directory = script::ArgumentToString(p_args, 0);
   const std::string parameters = script::ArgumentToString(p_args, 1);
   GameChangeRelaunch(working_directory, parameters);
@@ -104,7 +107,8 @@ std::optional<std::string> GameToLaunch(std::string_view p_parameters, std::stri
   return game.string();
 }
 
-std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, const std::string& p_parameters,
+std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program,
+                                                  const std::string& p_parameters,
                                                   const std::string& p_working_directory) {
   platform::TConsole& log = platform::ReleaseConsole();
   const std::string program = p_program.empty() ? std::string(data::GetExecutablePath()) : p_program;
@@ -175,6 +179,8 @@ void SignalRelaunchTakenOver() {
   descriptor = -1;
 }
 
-void RegisterGameChangeBuiltin() { script::RegisterBuiltinFunction("game_change", GameChange, 2); }
+void RegisterGameChangeBuiltin() {
+  script::RegisterBuiltinFunction("game_change", GameChange, 2);
+}
 
 }  // namespace host

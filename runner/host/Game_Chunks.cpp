@@ -13,7 +13,9 @@ namespace {
 using detail::ChunkRegistry;
 using detail::Registration;
 
-ChunkRegistry& Registry() { return HostSystem::State().chunks; }
+ChunkRegistry& Registry() {
+  return HostSystem::State().chunks;
+}
 
 uint32_t CheckedTag(std::string_view p_tag) {
   uint32_t tag = ChunkTagValue(p_tag);

@@ -22,7 +22,9 @@ constexpr size_t kTexturePageRecordSize = 28;
 
 using detail::HeaderRecords;
 
-HeaderRecords& Records() { return HostSystem::State().header; }
+HeaderRecords& Records() {
+  return HostSystem::State().header;
+}
 
 platform::TConsole& Log() {
   return platform::ReleaseConsole();

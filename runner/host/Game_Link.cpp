@@ -18,7 +18,9 @@ namespace host {
 
 namespace {
 
-SlotCounts& Counts() { return HostSystem::State().slots; }
+SlotCounts& Counts() {
+  return HostSystem::State().slots;
+}
 
 int32_t ScriptNumberByName(const char* p_name) {
   int32_t index = script::FindScriptIndexByName(p_name);
@@ -66,7 +68,8 @@ void BindFunctions(script::LinkName** p_table) {
     missing += name.name;
   }
   if (!missing.empty())
-    platform::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n", missing.c_str());
+    platform::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n",
+                                      missing.c_str());
 }
 
 // Each call site's target learns the number through which compiled code calls its function.

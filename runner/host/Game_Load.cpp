@@ -33,7 +33,9 @@ constexpr const char* kUnexpectedSizeMessage =
 using detail::DebugTables;
 using detail::LoadState;
 
-LoadState& HostLoad() { return HostSystem::State().load; }
+LoadState& HostLoad() {
+  return HostSystem::State().load;
+}
 
 platform::TConsole& LoadLog() {
   return platform::ReleaseConsole();
@@ -115,8 +117,8 @@ ChunkStatus SkipUnreadChunk(ChunkInput& p_chunk) {
 // the row, so the subsystem that comes to read a skipped kind ends its skip by registering.
 struct ChunkTableRow {
   uint32_t tag;
-  ChunkReader first_pass;  // null: left for the main pass
-  ChunkReader main_pass;   // null: read by the subsystem that registers a reader for it
+  ChunkReader first_pass;              // null: left for the main pass
+  ChunkReader main_pass;               // null: read by the subsystem that registers a reader for it
   bool is_skipped_until_read = false;  // no reader built yet: SkipUnreadChunk
 };
 
@@ -213,14 +215,14 @@ void ReadDebugChunk(DebugTables& r_tables, const ChunkPlace& p_chunk) {
     uint32_t code_count = payload.U32();
     if (!payload.Fits(code_count, 4)) {
       LoadLog().OutputError("Debug file refused: its DBGI code count %u points past the end of the chunk\n",
-                        code_count);
+                            code_count);
       return;
     }
     platform::ByteReader record_of_code = payload.Take(size_t{code_count} * 4);
     uint32_t record_count = payload.U32();
     if (!payload.Fits(record_count, 4)) {
       LoadLog().OutputError("Debug file refused: its DBGI record count %u points past the end of the chunk\n",
-                        record_count);
+                            record_count);
       return;
     }
     r_tables.record_of_code = record_of_code;
@@ -364,7 +366,7 @@ bool WalkMainPass(std::span<uint8_t> p_data) {
   for (ChunkPlace chunk; cursor.Next(&chunk);) {
     ChunkInput input = InputFor(p_data, chunk);
     LoadLog().Output("Process Chunk: %s   %u  (%4.2fMB)\n", input.Tag(), static_cast<unsigned>(chunk.size),
-                 static_cast<double>(chunk.size) / 1048576.0);
+                     static_cast<double>(chunk.size) / 1048576.0);
     if (chunk.size == 0) continue;
     ChunkReader reader = FindReader(chunk.tag, ChunkPass::Main);
     if (!reader) {
@@ -429,7 +431,8 @@ GameFileResult RunnerLoadGame() {
   } else if (state.switches.headless) {
     return GameFileResult{false, 1, {}};
   } else {
-    name = GetGameLoadServices().open_game_file_dialog ? GetGameLoadServices().open_game_file_dialog() : std::string();
+    name = GetGameLoadServices().open_game_file_dialog ? GetGameLoadServices().open_game_file_dialog()
+                                                       : std::string();
     if (name.empty()) return GameMissing(GameFileResult{false, 1, {}});
   }
   LoadLog().Output("RunnerLoadGame() - %s\n", name.c_str());
@@ -450,7 +453,8 @@ GameFileResult RunnerLoadGame() {
     LoadLog().OutputError("FAILED to load File %s\n", name.c_str());
     return *failed;
   } else {
-    LoadLog().Output("Loaded File %s(%llu)\n", name.c_str(), static_cast<unsigned long long>(state.data.size()));
+    LoadLog().Output("Loaded File %s(%llu)\n", name.c_str(),
+                     static_cast<unsigned long long>(state.data.size()));
   }
   return GameFileResult{true, 0, {}};
 }
@@ -505,7 +509,7 @@ bool LoadGameData() {
 bool ProcessGameChunks(std::span<uint8_t> p_data) {
   LoadState& state = HostLoad();
   LoadLog().Output("initialise everything! %p, %u\n", static_cast<void*>(p_data.data()),
-               static_cast<unsigned>(p_data.size()));
+                   static_cast<unsigned>(p_data.size()));
   // No chunk is read from data whose first pass did not succeed: the container size, the chunk
   // layout or a first-pass chunk was refused, and that was reported then.
   if (!state.preloaded || state.preloaded != p_data.data() || state.preloaded_size != p_data.size()) {

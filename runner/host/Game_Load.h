@@ -70,8 +70,8 @@ GameLoadServices& GetGameLoadServices();
 // The result of RunnerLoadGame.
 struct GameFileResult {
   bool loaded = false;
-  int exit_code = 0;    // what the entry returns when nothing was loaded (1)
-  std::string message;  // "Unable to find game!!: <name>"; empty for a silent end (headless)
+  int exit_code = 0;          // what the entry returns when nothing was loaded (1)
+  std::string message;        // "Unable to find game!!: <name>"; empty for a silent end (headless)
   bool game_missing = false;  // no game data file was found: none named and none chosen, or not there
 };
 

@@ -32,7 +32,9 @@ constexpr size_t kConstantSize = 8;
 
 using detail::OptionRecords;
 
-OptionRecords& HostOptionRecords() { return HostSystem::State().options; }
+OptionRecords& HostOptionRecords() {
+  return HostSystem::State().options;
+}
 
 // The C library's decimal conversion, kept inside 32 bits (no digits read as 0).
 int32_t DecimalNumber(const char* p_text) {
@@ -149,7 +151,8 @@ void ReadSecureMapKey(const data::IniFile& p_ini) {
   unsigned long even = 0;
   unsigned long odd = 0;
   char tail = 0;
-  if (text && std::sscanf(text, "%lu,%lu%c", &even, &odd, &tail) == 2 && even <= UINT32_MAX && odd <= UINT32_MAX)
+  if (text && std::sscanf(text, "%lu,%lu%c", &even, &odd, &tail) == 2 && even <= UINT32_MAX &&
+      odd <= UINT32_MAX)
     data::SetSecureMapKey(uint32_t(even), uint32_t(odd));
 }
 
@@ -206,7 +209,8 @@ ChunkStatus ReadOptionsChunk(ChunkInput& p_chunk) {
   OptionsChunk options;
   options.flags = payload.U64At(kFlagsAt);
   options.window_colour = payload.U32At(kWindowColourAt);
-  if (!ParseConstants(p_chunk, payload, options, HostOptionRecords().game.version)) return ChunkStatus::Refused;
+  if (!ParseConstants(p_chunk, payload, options, HostOptionRecords().game.version))
+    return ChunkStatus::Refused;
   Commit(options);
   return ChunkStatus::Read;
 }

@@ -19,7 +19,9 @@ namespace {
 
 using detail::CommandLineState;
 
-CommandLineState& HostCommandLine() { return HostSystem::State().command_line; }
+CommandLineState& HostCommandLine() {
+  return HostSystem::State().command_line;
+}
 
 // Bytes 0x01 to 0x20 separate tokens outside quotes; other bytes, non-ASCII ones included,
 // stay inside a token.
@@ -59,9 +61,10 @@ class TokenCursor {
     ++m_count;
     if (more && out_token->size() >= kTokenCapacity) {
       char refusal[160];
-      std::snprintf(refusal, sizeof refusal,
-                    "Command-line argument %zu is %zu bytes long, more than the %zu allowed: the runner does not start",
-                    m_from_vector ? m_index - 1 : m_count, out_token->size(), kTokenCapacity - 1);
+      std::snprintf(
+          refusal, sizeof refusal,
+          "Command-line argument %zu is %zu bytes long, more than the %zu allowed: the runner does not start",
+          m_from_vector ? m_index - 1 : m_count, out_token->size(), kTokenCapacity - 1);
       HostCommandLine().refusal = refusal;
       out_token->clear();
       return false;
@@ -111,8 +114,9 @@ std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view 
   char range[96];
   std::snprintf(range, sizeof range, "a whole number from %lld to %lld", static_cast<long long>(p_lowest),
                 static_cast<long long>(p_highest));
-  HostCommandLine().refusal = text.empty() ? std::string(p_option) + " needs " + range + " after it"
-                                 : std::string(p_option) + " takes " + range + ", not \"" + text + "\"";
+  HostCommandLine().refusal = text.empty()
+                                  ? std::string(p_option) + " needs " + range + " after it"
+                                  : std::string(p_option) + " takes " + range + ", not \"" + text + "\"";
   return std::nullopt;
 }
 
@@ -122,7 +126,8 @@ std::optional<std::pair<std::string, std::string>> GlobalAssignment(TokenCursor&
   std::string text = r_cursor.Value();
   if (!HostCommandLine().refusal.empty()) return std::nullopt;
   const size_t equals = text.find('=');
-  if (equals != std::string::npos && equals > 0) return std::pair(text.substr(0, equals), text.substr(equals + 1));
+  if (equals != std::string::npos && equals > 0)
+    return std::pair(text.substr(0, equals), text.substr(equals + 1));
   HostCommandLine().refusal = "-global takes NAME=VALUE, not \"" + text + "\"";
   return std::nullopt;
 }
@@ -239,7 +244,8 @@ constexpr OptionRow kOptions[] = {
     {"-statedump", [](HostOptions& o, TokenCursor& c) { o.state_dump_file = c.Value(); }},
     {"-statedumpat",
      [](HostOptions& o, TokenCursor& c) {
-       if (auto frame = WholeNumberValue(c, "-statedumpat", 1, INT64_MAX)) o.state_dump_frames.push_back(*frame);
+       if (auto frame = WholeNumberValue(c, "-statedumpat", 1, INT64_MAX))
+         o.state_dump_frames.push_back(*frame);
      }},
     {"-drawwatched", [](HostOptions& o, TokenCursor&) { o.draw_watched = true; }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
@@ -336,7 +342,8 @@ void ApplyCommandLineOptions() {
   consoles.output_file = options.output_file;
   consoles.debug_output_file = options.debug_output_file;
   consoles.output_file_refused = IsGameOwnFile("-output", options.output_file, options.game_file);
-  consoles.debug_output_file_refused = IsGameOwnFile("-debugoutput", options.debug_output_file, options.game_file);
+  consoles.debug_output_file_refused =
+      IsGameOwnFile("-debugoutput", options.debug_output_file, options.game_file);
   consoles.output_debug_string = options.output_debug_string;
 
   script::ErrorState& errors = script::GetErrorState();

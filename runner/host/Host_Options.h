@@ -101,15 +101,15 @@ struct HostOptions {
   int64_t frame_limit = -1;  // -frames; -1: no limit
   bool virtual_clock = false;
   std::optional<uint32_t> seed;
-  std::string screenshot_file;  // -screenshot
-  std::string state_dump_file;  // -statedump
+  std::string screenshot_file;             // -screenshot
+  std::string state_dump_file;             // -statedump
   std::vector<int64_t> state_dump_frames;  // -statedumpat: frames after which a dump is also written
-  bool draw_watched = false;    // -drawwatched
-  std::string builtins_file;    // -builtins
-  std::string first_room;       // -room: the room the game goes to once its start-up has settled
+  bool draw_watched = false;               // -drawwatched
+  std::string builtins_file;               // -builtins
+  std::string first_room;                  // -room: the room the game goes to once its start-up has settled
   // -global NAME=VALUE, in order: globals set as -room sends the game to its room
   std::vector<std::pair<std::string, std::string>> first_room_globals;
-  bool help = false;            // --help
+  bool help = false;  // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 

@@ -135,10 +135,10 @@ struct MainWindowState {
 
 // --- The runner interface handed to extensions (Extension_Services.cpp) -----------------------------
 struct ExtensionServiceState {
-  int32_t unused_flag = 0;     // entry 54: a flag the runner keeps at 0; libraries keep its address
-  std::exception_ptr kept;     // a script error kept by an entry until the native call returns
-  bool http_logged = false;    // the "not available" line is written once
-  std::string option_text;     // the last text answered, held until the next call
+  int32_t unused_flag = 0;   // entry 54: a flag the runner keeps at 0; libraries keep its address
+  std::exception_ptr kept;   // a script error kept by an entry until the native call returns
+  bool http_logged = false;  // the "not available" line is written once
+  std::string option_text;   // the last text answered, held until the next call
   std::string version_text;
 };
 
@@ -203,7 +203,7 @@ struct HostParts {
   int inherited_hand_over = -1;  // the relaunch pipe's write end until this runner signals
   detail::ExtensionServiceState extension_services;
   ExtensionTable extensions;
-  detail::Bindings bindings;  // after the packages: their functions point into the table
+  detail::Bindings bindings;         // after the packages: their functions point into the table
   std::unique_ptr<JobManager> jobs;  // one per cycle: made by the start-up, freed by the shut-down
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The host's one registration: what the host must ask of the parts above it (the compiled game's
 // link record, the built-ins, message boxes and the file dialog, main-thread work for the frame
-// wait, the fullscreen switch, the desktop's web-address opener, the graphics device for os_get_info). The runner fills it in one
-// place at start-up (app's InstallServices) and checks the entries a run needs; each part of the
-// host reads its own group through its getter (GetGameLoadServices, GetTimingWaitServices,
+// wait, the fullscreen switch, the desktop's web-address opener, the graphics device for os_get_info). The
+// runner fills it in one place at start-up (app's InstallServices) and checks the entries a run needs; each
+// part of the host reads its own group through its getter (GetGameLoadServices, GetTimingWaitServices,
 // GetWindowServices, GetPlatformServices).
 //
 // Invariants: an entry left null takes the fallback named beside it.
@@ -19,7 +19,7 @@ struct CompiledCodeLinkRecord;
 namespace gal {
 class Device;
 class SwapChain;
-}
+}  // namespace gal
 
 namespace host {
 

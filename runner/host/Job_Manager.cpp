@@ -32,10 +32,10 @@ int32_t RandomWorkerIndex(int32_t p_count) {
 }  // namespace
 
 JobManager::JobManager(const JobManagerConfig& p_config) {
-  m_worker_count = p_config.worker_count > 0 ? p_config.worker_count
-                                             : WorkerCountFor(GetHardwareThreadCount());
-  m_idle_timeout_us = p_config.idle_timeout_us > 0 ? p_config.idle_timeout_us
-                                                   : JobManagerConfig{}.idle_timeout_us;
+  m_worker_count =
+      p_config.worker_count > 0 ? p_config.worker_count : WorkerCountFor(GetHardwareThreadCount());
+  m_idle_timeout_us =
+      p_config.idle_timeout_us > 0 ? p_config.idle_timeout_us : JobManagerConfig{}.idle_timeout_us;
   m_workers = new JobWorker*[static_cast<size_t>(m_worker_count)];
   for (int32_t i = 0; i < m_worker_count; ++i) m_workers[i] = new JobWorker(*this, i, true);
   m_main_worker = new JobWorker(*this, kMainThreadWorker, false);
@@ -57,7 +57,9 @@ JobManager& JobManager::Create(const JobManagerConfig& p_config) {
   return *owned;
 }
 
-JobManager* JobManager::Get() { return HostSystem::State().jobs.get(); }
+JobManager* JobManager::Get() {
+  return HostSystem::State().jobs.get();
+}
 
 void JobManager::Destroy() {
   HostSystem::State().jobs.reset();
@@ -69,13 +71,17 @@ JobWorker& JobManager::WorkerAt(int32_t p_index) const {
   return *m_workers[p_index];
 }
 
-WorkerState JobManager::GetWorkerState(int32_t p_index) const { return WorkerAt(p_index).State(); }
+WorkerState JobManager::GetWorkerState(int32_t p_index) const {
+  return WorkerAt(p_index).State();
+}
 
 uint32_t JobManager::QueuedJobCount(int32_t p_index) const {
   return WorkerAt(p_index).QueuedCount();
 }
 
-int64_t JobManager::CurrentJobId(int32_t p_index) const { return WorkerAt(p_index).CurrentJobId(); }
+int64_t JobManager::CurrentJobId(int32_t p_index) const {
+  return WorkerAt(p_index).CurrentJobId();
+}
 
 // Up to 8 workers are examined (all in order when there are at most 8, else random picks):
 // the first idle one with an empty queue wins at once, else the first with the fewest jobs.
@@ -96,9 +102,8 @@ JobWorker& JobManager::ChooseWorker() {
   return *least_loaded;
 }
 
-int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion,
-                              int32_t p_token, const int32_t* p_dependencies,
-                              int32_t p_dependency_count, bool p_main_thread) {
+int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion, int32_t p_token,
+                              const int32_t* p_dependencies, int32_t p_dependency_count, bool p_main_thread) {
   if (!p_function) return -1;
   auto* job = static_cast<Job*>(script::MemAlloc(sizeof(Job), true));
   if (!job) return -1;

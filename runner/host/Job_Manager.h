@@ -69,8 +69,8 @@ class JobManager final : public platform::IJobQueue {
   // workers) the main-thread worker takes it, else an idle worker or the least loaded one.
   // The job's id, or -1 for a null function or when the job could not be queued.
   [[nodiscard]] int64_t SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion,
-                                  int32_t p_token, const int32_t* p_dependencies,
-                                  int32_t p_dependency_count, bool p_main_thread);
+                                  int32_t p_token, const int32_t* p_dependencies, int32_t p_dependency_count,
+                                  bool p_main_thread);
 
   // SubmitJob for any worker, without tokens.
   [[nodiscard]] bool QueueBackgroundJob(JobFunction p_function, void* p_user_data) override;
@@ -113,8 +113,8 @@ class JobManager final : public platform::IJobQueue {
   uint32_t m_reap_rotation = 0;  // main thread only
   platform::Mutex m_lock{"JobManager"};
   std::atomic<int64_t> m_next_job_id{0};  // the next job's id: ids are unique for the manager's life
-  int32_t m_next_token = 0;  // guarded by m_lock
-  TokenTable m_tokens;       // guarded by m_lock; value: reference count
+  int32_t m_next_token = 0;               // guarded by m_lock
+  TokenTable m_tokens;                    // guarded by m_lock; value: reference count
 };
 
 }  // namespace host

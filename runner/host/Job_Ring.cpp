@@ -11,7 +11,9 @@ JobRing::JobRing() {
   if (m_jobs) m_capacity = kInitialCapacity;
 }
 
-JobRing::~JobRing() { script::MemFree(m_jobs); }
+JobRing::~JobRing() {
+  script::MemFree(m_jobs);
+}
 
 bool JobRing::Grow() {
   uint32_t old_capacity = m_capacity;

@@ -31,7 +31,9 @@ constexpr int32_t kUdidLimit = 2047;
 using detail::PauseState;
 
 // Main thread only.
-PauseState& Pause() { return HostSystem::State().pause; }
+PauseState& Pause() {
+  return HostSystem::State().pause;
+}
 
 #define PLATFORM_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
@@ -69,12 +71,22 @@ PLATFORM_BUILTIN(CloudStringSave) {
   script::RValueSetReal(&r_result, data::NextAsyncRequestId());
 }
 
-PLATFORM_BUILTIN(CloudSynchronise) { script::RValueSetReal(&r_result, data::NextAsyncRequestId()); }
+PLATFORM_BUILTIN(CloudSynchronise) {
+  script::RValueSetReal(&r_result, data::NextAsyncRequestId());
+}
 
-PLATFORM_BUILTIN(AnswerZero) { script::RValueSetReal(&r_result, 0.0); }
-PLATFORM_BUILTIN(AnswerOne) { script::RValueSetReal(&r_result, 1.0); }
-PLATFORM_BUILTIN(ReadBool) { static_cast<void>(script::ArgumentToBool(p_args, 0)); }
-PLATFORM_BUILTIN(ReadText) { static_cast<void>(script::ArgumentToString(p_args, 0)); }
+PLATFORM_BUILTIN(AnswerZero) {
+  script::RValueSetReal(&r_result, 0.0);
+}
+PLATFORM_BUILTIN(AnswerOne) {
+  script::RValueSetReal(&r_result, 1.0);
+}
+PLATFORM_BUILTIN(ReadBool) {
+  static_cast<void>(script::ArgumentToBool(p_args, 0));
+}
+PLATFORM_BUILTIN(ReadText) {
+  static_cast<void>(script::ArgumentToString(p_args, 0));
+}
 PLATFORM_BUILTIN(LockOrientation) {
   static_cast<void>(script::ArgumentToInt32(p_args, 0));
   script::RValueSetReal(&r_result, 0.0);
@@ -117,7 +129,8 @@ void OpenUrlArgument(RValue& r_result, int p_argc, int p_expected, const RValue*
   switch (CheckUrl(address)) {
     case UrlCheck::MissingProtocol:
       script::ReportRuntimeError(
-          "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
+          "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
+          "included "
           "file.");
       return;
     case UrlCheck::Unsupported:
@@ -128,16 +141,30 @@ void OpenUrlArgument(RValue& r_result, int p_argc, int p_expected, const RValue*
       return;
   }
 }
-PLATFORM_BUILTIN(UrlOpen) { OpenUrlArgument(r_result, p_argc, 1, p_args); }
-PLATFORM_BUILTIN(UrlOpenExt) { OpenUrlArgument(r_result, p_argc, 2, p_args); }
-PLATFORM_BUILTIN(UrlOpenFull) { OpenUrlArgument(r_result, p_argc, 3, p_args); }
-PLATFORM_BUILTIN(UrlGetDomain) { script::RValueSetStringCopy(&r_result, "localhost"); }
+PLATFORM_BUILTIN(UrlOpen) {
+  OpenUrlArgument(r_result, p_argc, 1, p_args);
+}
+PLATFORM_BUILTIN(UrlOpenExt) {
+  OpenUrlArgument(r_result, p_argc, 2, p_args);
+}
+PLATFORM_BUILTIN(UrlOpenFull) {
+  OpenUrlArgument(r_result, p_argc, 3, p_args);
+}
+PLATFORM_BUILTIN(UrlGetDomain) {
+  script::RValueSetStringCopy(&r_result, "localhost");
+}
 
 // --- Operating system ------------------------------------------------------------------------------
 
-PLATFORM_BUILTIN(GetTimer) { script::RValueSetReal(&r_result, double(GetTimeMicroseconds())); }
-PLATFORM_BUILTIN(OsGetConfig) { script::RValueSetStringCopy(&r_result, GetGeneralSettings().config_name.c_str()); }
-PLATFORM_BUILTIN(OsGetRegion) { script::RValueSetStringCopy(&r_result, GetOsLocale().region.c_str()); }
+PLATFORM_BUILTIN(GetTimer) {
+  script::RValueSetReal(&r_result, double(GetTimeMicroseconds()));
+}
+PLATFORM_BUILTIN(OsGetConfig) {
+  script::RValueSetStringCopy(&r_result, GetGeneralSettings().config_name.c_str());
+}
+PLATFORM_BUILTIN(OsGetRegion) {
+  script::RValueSetStringCopy(&r_result, GetOsLocale().region.c_str());
+}
 
 // The graphics adapter's keys, then the device, its immediate context (the same device object
 // here, as the device layer is one interface for both) and the swap chain as pointer values.
@@ -181,7 +208,9 @@ PLATFORM_BUILTIN(OsGetInfo) {
   script::RValueInitRef(&r_result, data::kTagDsMap, map);
 }
 
-PLATFORM_BUILTIN(DisplayDpi) { script::RValueSetReal(&r_result, GetDisplayDpi()); }
+PLATFORM_BUILTIN(DisplayDpi) {
+  script::RValueSetReal(&r_result, GetDisplayDpi());
+}
 
 PLATFORM_BUILTIN(MouseRawX) {
   const int32_t device = script::ArgumentToInt32(p_args, 0);
@@ -195,14 +224,18 @@ PLATFORM_BUILTIN(MouseRawY) {
 // layer, rounded down; no result for a device outside 0 to 9.
 PLATFORM_BUILTIN(MouseToGuiX) {
   float x = 0, y = 0;
-  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y)) script::RValueSetReal(&r_result, std::floor(x));
+  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y))
+    script::RValueSetReal(&r_result, std::floor(x));
 }
 PLATFORM_BUILTIN(MouseToGuiY) {
   float x = 0, y = 0;
-  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y)) script::RValueSetReal(&r_result, std::floor(y));
+  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y))
+    script::RValueSetReal(&r_result, std::floor(y));
 }
 
-PLATFORM_BUILTIN(OsIsPaused) { script::RValueSetReal(&r_result, Pause().paused ? 1.0 : 0.0); }
+PLATFORM_BUILTIN(OsIsPaused) {
+  script::RValueSetReal(&r_result, Pause().paused ? 1.0 : 0.0);
+}
 PLATFORM_BUILTIN(WindowHasFocus) {
   platform::PlatformWindow* window = MainWindow();
   script::RValueSetReal(&r_result, window && window->HasFocus() ? 1.0 : 0.0);
@@ -212,15 +245,17 @@ PLATFORM_BUILTIN(WindowHasFocus) {
 PLATFORM_BUILTIN(OsIsNetworkConnected) {
   const int32_t mode = p_argc > 0 ? script::ArgumentToInt32(p_args, 0) : 1;
   if (mode < 0 || mode > 3) {
-    script::ReportRuntimeError("os_is_network_connected called with unsupported attempt_connection parameter (%d)\n",
-                               mode);
+    script::ReportRuntimeError(
+        "os_is_network_connected called with unsupported attempt_connection parameter (%d)\n", mode);
     script::RValueSetBool(&r_result, false);
     return;
   }
   script::RValueSetBool(&r_result, IsInternetConnected());
 }
 
-PLATFORM_BUILTIN(TslReleaseMode) { script::SetBuiltinChecking(script::ArgumentToReal(p_args, 0) < 0.5); }
+PLATFORM_BUILTIN(TslReleaseMode) {
+  script::SetBuiltinChecking(script::ArgumentToReal(p_args, 0) < 0.5);
+}
 // application_surface_draw_enable(on): whether the room draw copies the application surface to
 // the window itself.
 PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
@@ -233,7 +268,8 @@ PLATFORM_BUILTIN(ApplicationGetPosition) {
   if (void (*position)(double*) = GetWindowServices().application_position) position(rect);
   script::RValueInitNewArray(&r_result, 4);
   for (int32_t i = 0; i < 4; ++i)
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i)) script::RValueSetReal(element, rect[i]);
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i))
+      script::RValueSetReal(element, rect[i]);
 }
 PLATFORM_BUILTIN(ApplicationSurfaceEnable) {
   if (void (*enable)(bool) = GetWindowServices().application_surface_enable)
@@ -243,9 +279,15 @@ PLATFORM_BUILTIN(ApplicationSurfaceIsEnabled) {
   bool (*enabled)() = GetWindowServices().application_surface_is_enabled;
   script::RValueSetReal(&r_result, enabled != nullptr && enabled() ? 1 : 0);
 }
-PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
-PLATFORM_BUILTIN(DebugInputRecord) { input::InputRecorderStart(script::ArgumentToInt32(p_args, 0)); }
-PLATFORM_BUILTIN(DebugInputSave) { input::InputRecorderSave(script::ArgumentToString(p_args, 0)); }
+PLATFORM_BUILTIN(StubfuncString) {
+  script::RValueSetStringCopy(&r_result, "");
+}
+PLATFORM_BUILTIN(DebugInputRecord) {
+  input::InputRecorderStart(script::ArgumentToInt32(p_args, 0));
+}
+PLATFORM_BUILTIN(DebugInputSave) {
+  input::InputRecorderSave(script::ArgumentToString(p_args, 0));
+}
 PLATFORM_BUILTIN(DebugInputPlayback) {
   input::InputRecorderLoad(script::ArgumentToString(p_args, 0));
   input::InputRecorderStartPlayback();
@@ -358,7 +400,8 @@ constexpr PlatformRow kPlatformBuiltins[] = {
 };
 
 void RegisterStubGroup(const StubGroup& p_group) {
-  for (const StubName& stub : p_group.names) script::RegisterBuiltinFunction(stub.name, p_group.answer, stub.argument_count);
+  for (const StubName& stub : p_group.names)
+    script::RegisterBuiltinFunction(stub.name, p_group.answer, stub.argument_count);
 }
 
 bool IsInTable(const char* p_name) {
@@ -373,10 +416,18 @@ bool SetReal(RValue* r_out, double p_value) {
   script::RValueSetReal(r_out, p_value);
   return true;
 }
-bool GetOsType(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, 0.0); }
-bool GetOsDevice(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, -1.0); }
-bool GetOsVersionVariable(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, GetOsVersion()); }
-bool GetOsBrowser(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, -1.0); }
+bool GetOsType(VVObjectBase*, int32_t, RValue* r_out) {
+  return SetReal(r_out, 0.0);
+}
+bool GetOsDevice(VVObjectBase*, int32_t, RValue* r_out) {
+  return SetReal(r_out, -1.0);
+}
+bool GetOsVersionVariable(VVObjectBase*, int32_t, RValue* r_out) {
+  return SetReal(r_out, GetOsVersion());
+}
+bool GetOsBrowser(VVObjectBase*, int32_t, RValue* r_out) {
+  return SetReal(r_out, -1.0);
+}
 bool GetBrowserWidth(VVObjectBase*, int32_t, RValue* r_out) {
   platform::PlatformWindow* window = MainWindow();
   return SetReal(r_out, window ? window->ClientWidth() : 0);
@@ -421,6 +472,8 @@ void UpdatePauseEvent() {
   }
 }
 
-void RequestPauseEvent() { Pause().requested = true; }
+void RequestPauseEvent() {
+  Pause().requested = true;
+}
 
 }  // namespace host

@@ -36,7 +36,8 @@ LocaleParts ParseLocaleName(std::string_view p_name) {
   const size_t underscore = base.find('_');
   LocaleParts parts;
   parts.language = std::string(base.substr(0, std::min(underscore, kLocalePartLimit)));
-  if (underscore != std::string_view::npos) parts.region = std::string(base.substr(underscore + 1).substr(0, kLocalePartLimit));
+  if (underscore != std::string_view::npos)
+    parts.region = std::string(base.substr(underscore + 1).substr(0, kLocalePartLimit));
   return parts;
 }
 

@@ -1,16 +1,15 @@
-#include "runner/host/Thread.h"
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <system_error>
-
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "runner/host/Thread.h"
 #include "runner/platform/Platform.h"
 
 namespace host {
@@ -37,7 +36,9 @@ void ApplyPriority(ThreadPriority p_priority) {
 
 }  // namespace
 
-Thread::~Thread() { Close(); }
+Thread::~Thread() {
+  Close();
+}
 
 bool Thread::Start(ThreadFunction p_function, void* p_user_data, const char* p_name,
                    ThreadPriority p_priority) {
@@ -110,7 +111,9 @@ bool Thread::StopFlag() {
   return m_stop;
 }
 
-bool Thread::IsStopRequested() { return StopFlag(); }
+bool Thread::IsStopRequested() {
+  return StopFlag();
+}
 
 bool Thread::IsWaiting() {
   EnterSync();

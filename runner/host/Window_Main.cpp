@@ -1,15 +1,14 @@
 #include "runner/host/Window_Main.h"
 
-#include "runner/host/Platform_Builtins.h"
-#include "runner/platform/Platform.h"
-
 #include <algorithm>
 
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
+#include "runner/host/Platform_Builtins.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 
@@ -22,7 +21,9 @@ using platform::WindowEventKind;
 
 using detail::MainWindowState;
 
-MainWindowState& HostWindow() { return HostSystem::State().window; }
+MainWindowState& HostWindow() {
+  return HostSystem::State().window;
+}
 
 // --- Keys --------------------------------------------------------------------------------------------
 
@@ -38,10 +39,12 @@ void PostKeyUp(int32_t p_key, uint32_t p_modifiers) {
 void SystemKeys(const WindowEvent& p_event, bool p_down) {
   input::SystemKeyChange(p_event.key, p_down);
   int32_t sided = 0;
-  if (p_event.key == platform::kKeyShift) sided = p_event.right_hand ? input::kKeyRightShift : input::kKeyLeftShift;
+  if (p_event.key == platform::kKeyShift)
+    sided = p_event.right_hand ? input::kKeyRightShift : input::kKeyLeftShift;
   if (p_event.key == platform::kKeyControl)
     sided = p_event.right_hand ? platform::kKeyRightControl : platform::kKeyLeftControl;
-  if (p_event.key == platform::kKeyAlt) sided = p_event.right_hand ? platform::kKeyRightAlt : platform::kKeyLeftAlt;
+  if (p_event.key == platform::kKeyAlt)
+    sided = p_event.right_hand ? platform::kKeyRightAlt : platform::kKeyLeftAlt;
   if (sided) input::SystemKeyChange(sided, p_down);
 }
 
@@ -118,8 +121,7 @@ void Resized(const WindowEvent& p_event) {
     window.ignore_next_size = false;
     return;
   }
-  if (window.fullscreen || window.fullscreen_without_switch || window.reset_countdown > 0)
-    return;
+  if (window.fullscreen || window.fullscreen_without_switch || window.reset_countdown > 0) return;
   bool empty = p_event.x == 0 || p_event.y == 0;
   window.new_width = empty ? -1 : p_event.x;
   window.new_height = empty ? -1 : p_event.y;

@@ -46,9 +46,14 @@ constexpr int32_t kLegacyAxisCentre = 32768;
 constexpr int32_t kLegacySubtypes[kLegacyJoysticks][5] = {{16, 17, 18, 19, 21}, {31, 32, 33, 34, 36}};
 // A standard pad's buttons as a system joystick numbers them: A, B, X, Y, the shoulders, back, start.
 constexpr platform::PadButtonBit kLegacyStandardButtons[kLegacyButtons] = {
-    platform::PadButtonBit::A,         platform::PadButtonBit::B,          platform::PadButtonBit::X,
-    platform::PadButtonBit::Y,         platform::PadButtonBit::LeftShoulder, platform::PadButtonBit::RightShoulder,
-    platform::PadButtonBit::Back,      platform::PadButtonBit::Start};
+    platform::PadButtonBit::A,
+    platform::PadButtonBit::B,
+    platform::PadButtonBit::X,
+    platform::PadButtonBit::Y,
+    platform::PadButtonBit::LeftShoulder,
+    platform::PadButtonBit::RightShoulder,
+    platform::PadButtonBit::Back,
+    platform::PadButtonBit::Start};
 
 // The keys that feed a mapped pad's buttons 0..27 and axes 0..3, in pad order.
 constexpr MappingKey kMappedButtonKeys[kMappedButtons] = {MappingKey::A,
@@ -331,7 +336,8 @@ void DetectLegacyJoysticks() {
   drivers.legacy.ids.fill(-1);
   if (!drivers.host) return;
   const std::vector<platform::JoystickInfo> devices = drivers.host->Devices();
-  for (size_t j = 0; j < std::min(devices.size(), size_t(kLegacyJoysticks)); ++j) drivers.legacy.ids[j] = devices[j].id;
+  for (size_t j = 0; j < std::min(devices.size(), size_t(kLegacyJoysticks)); ++j)
+    drivers.legacy.ids[j] = devices[j].id;
 }
 
 void UpdateLegacyJoysticks() {
@@ -437,9 +443,9 @@ void FreeGamepads() {
 namespace {
 
 constexpr platform::PadKind kPadKinds[] = {
-    platform::PadKind::Unknown,     platform::PadKind::Gamepad,  platform::PadKind::Wheel,
+    platform::PadKind::Unknown,     platform::PadKind::Gamepad,     platform::PadKind::Wheel,
     platform::PadKind::ArcadeStick, platform::PadKind::FlightStick, platform::PadKind::DancePad,
-    platform::PadKind::Guitar,      platform::PadKind::DrumKit,  platform::PadKind::ArcadePad};
+    platform::PadKind::Guitar,      platform::PadKind::DrumKit,     platform::PadKind::ArcadePad};
 
 static_assert(uint8_t(kPadKinds[std::size(kPadKinds) - 1]) == std::size(kPadKinds) - 1,
               "the kinds in their own order, so that a kind's value is its place");
@@ -517,7 +523,8 @@ void DecodeStandardPads(std::span<const uint8_t, kPadBlockSize> p_block) {
       continue;
     }
     const size_t kind = size_t(recorded.connected - 1);
-    pad->SetDescription(DescriptionOf(kind < std::size(kPadKinds) ? kPadKinds[kind] : platform::PadKind::Unknown));
+    pad->SetDescription(
+        DescriptionOf(kind < std::size(kPadKinds) ? kPadKinds[kind] : platform::PadKind::Unknown));
     pad->SetConnected(true);
     // Two stores: the first puts the recorded last frame in place, the second moves it back.
     pad->Store(recorded.previous_buttons, recorded.previous_axes);
@@ -533,7 +540,8 @@ void GamepadSupportWarning() {
   GamepadDrivers& drivers = Drivers();
   if (drivers.warned) return;
   drivers.warned = true;
-  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled", "SDL game controller support");
+  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled",
+                                  "SDL game controller support");
 }
 
 }  // namespace input

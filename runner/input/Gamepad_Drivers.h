@@ -25,8 +25,9 @@
 namespace input {
 
 // The standard pads as an input file carries them, one block after each frame: for slots 0-3 in
-// order, a connected byte (0 none, else 1 + the pad's kind, which names it), then the 16 buttons and 4 axes as this frame reads them and as the
-// frame before read them (32-bit floats, little-endian), so that held, pressed and released repeat.
+// order, a connected byte (0 none, else 1 + the pad's kind, which names it), then the 16 buttons and 4 axes
+// as this frame reads them and as the frame before read them (32-bit floats, little-endian), so that held,
+// pressed and released repeat.
 inline constexpr int32_t kStandardPadButtons = 16;
 inline constexpr int32_t kStandardPadAxes = 4;
 inline constexpr int32_t kStandardPadRecordSize = 1 + 2 * (kStandardPadButtons + kStandardPadAxes) * 4;

@@ -160,7 +160,7 @@ std::optional<float> EntryPosition(const GamepadMappingEntry& p_entry, std::span
                  : 0.0f;
   }
   platform::DebugConsole().Output("Unhandled pEntry->type (%d) in getMappedPadValueForMappingInput()\n",
-                            int32_t(p_entry.kind));
+                                  int32_t(p_entry.kind));
   return std::nullopt;
 }
 

@@ -59,20 +59,36 @@ class SingleFinger : public CGesture {
     const Point from = Convert(view, float(p_from_x), float(p_from_y));
     const Point start = Convert(view, float(start_x), float(start_y));
     static constexpr const char* kKeys[kSingleFingerMapEntries] = {
-        "gesture",  "touch",    "posX",         "posY",         "rawposX",      "rawposY",       "guiposX",
-        "guiposY",  "diffX",    "diffY",        "rawdiffX",     "rawdiffY",     "guidiffX",      "guidiffY",
-        "rawstartposX", "rawstartposY", "guistartposX", "guistartposY", "viewstartposX", "viewstartposY"};
-    const double values[kSingleFingerMapEntries] = {
-        double(id),           double(device),           at.room_x,         at.room_y,
-        double(p_x),          double(p_y),              at.gui_x,          at.gui_y,
-        at.room_x - from.room_x, at.room_y - from.room_y, double(p_x - p_from_x), double(p_y - p_from_y),
-        at.gui_x - from.gui_x, at.gui_y - from.gui_y,   double(start_x),   double(start_y),
-        start.gui_x,          start.gui_y,              start.room_x,      start.room_y};
+        "gesture",      "touch",        "posX",         "posY",          "rawposX",
+        "rawposY",      "guiposX",      "guiposY",      "diffX",         "diffY",
+        "rawdiffX",     "rawdiffY",     "guidiffX",     "guidiffY",      "rawstartposX",
+        "rawstartposY", "guistartposX", "guistartposY", "viewstartposX", "viewstartposY"};
+    const double values[kSingleFingerMapEntries] = {double(id),
+                                                    double(device),
+                                                    at.room_x,
+                                                    at.room_y,
+                                                    double(p_x),
+                                                    double(p_y),
+                                                    at.gui_x,
+                                                    at.gui_y,
+                                                    at.room_x - from.room_x,
+                                                    at.room_y - from.room_y,
+                                                    double(p_x - p_from_x),
+                                                    double(p_y - p_from_y),
+                                                    at.gui_x - from.gui_x,
+                                                    at.gui_y - from.gui_y,
+                                                    double(start_x),
+                                                    double(start_y),
+                                                    start.gui_x,
+                                                    start.gui_y,
+                                                    start.room_x,
+                                                    start.room_y};
     return MapOf(kSingleFingerMapEntries, kKeys, values);
   }
 
   // A tap or double tap: its instances are those under the event's point.
-  void RaiseTap(GestureKind p_kind, int32_t p_x, int32_t p_y, int32_t p_from_x, int32_t p_from_y, int32_t p_count) {
+  void RaiseTap(GestureKind p_kind, int32_t p_x, int32_t p_y, int32_t p_from_x, int32_t p_from_y,
+                int32_t p_count) {
     CollectInstances(int32_t(p_kind), float(p_x), float(p_y), instances, false);
     const int32_t map = MakeEventMap(p_x, p_y, p_from_x, p_from_y);
     if (p_count > 0) (void)data::DsMapAddRealSafe(map, "tapcount", p_count);
@@ -129,7 +145,8 @@ class TapGesture final : public SingleFinger {
       if (!NearStart()) return Finish();
       state = 2;
       state_time = p_now;
-      if (tap_count == 1) AppendSingleFinger(RecogniserClass::DoubleTap, p_now, device, pos_x, pos_y, pos_x, pos_y);
+      if (tap_count == 1)
+        AppendSingleFinger(RecogniserClass::DoubleTap, p_now, device, pos_x, pos_y, pos_x, pos_y);
     } else if (state == 2) {
       if (Held()) {
         if (!MovingOn(p_now)) return;
@@ -194,7 +211,8 @@ class DragGesture final : public SingleFinger {
       return;
     }
     const double seconds = double(p_now - last_update) / 1e6;
-    const float speed = seconds > 0 ? Inches(float((pos_x - prev_x) / seconds), float((pos_y - prev_y) / seconds)) : 0.0f;
+    const float speed =
+        seconds > 0 ? Inches(float((pos_x - prev_x) / seconds), float((pos_y - prev_y) / seconds)) : 0.0f;
     const bool flick = speed > Gestures().settings.flick_speed;
     const int32_t map = MakeEventMap(pos_x, pos_y, prev_x, prev_y);
     (void)data::DsMapAddRealSafe(map, "isflick", flick ? 1 : 0);
@@ -217,7 +235,9 @@ class TwoTouch : public CGesture {
     const TouchTracker* b = Find(tracker2);
     return (a && a->device == p_device) || (b && b->device == p_device);
   }
-  bool UsesTracker(int32_t p_tracker) const override { return p_tracker == tracker1 || p_tracker == tracker2; }
+  bool UsesTracker(int32_t p_tracker) const override {
+    return p_tracker == tracker1 || p_tracker == tracker2;
+  }
   int32_t TouchCount() const override { return 2; }
 
   static const TouchTracker* Find(int32_t p_id) {
@@ -242,21 +262,58 @@ class TwoTouch : public CGesture {
     const Point pb = Convert(view, float(sb.raw_x), float(sb.raw_y));
     const Point mid = Convert(view, mid_x, mid_y);
     const std::string centre(p_centre);
-    const std::string keys_text[] = {centre + "X", centre + "Y", "raw" + centre + "X", "raw" + centre + "Y",
-                                     "gui" + centre + "X", "gui" + centre + "Y"};
-    const char* keys[kTwoTouchMapEntries] = {
-        "gesture", "touch1", "touch2", "posX1", "posY1", "rawposX1", "rawposY1", "guiposX1", "guiposY1",
-        "posX2", "posY2", "rawposX2", "rawposY2", "guiposX2", "guiposY2", keys_text[0].c_str(),
-        keys_text[1].c_str(), keys_text[2].c_str(), keys_text[3].c_str(), keys_text[4].c_str(),
-        keys_text[5].c_str(), p_first_key, p_second_key};
-    const double values[kTwoTouchMapEntries] = {
-        double(id), double(a ? a->device : -1), double(b ? b->device : -1), pa.room_x, pa.room_y,
-        double(sa.raw_x), double(sa.raw_y), pa.gui_x, pa.gui_y, pb.room_x, pb.room_y, double(sb.raw_x),
-        double(sb.raw_y), pb.gui_x, pb.gui_y, mid.room_x, mid.room_y, mid_x, mid_y, mid.gui_x, mid.gui_y,
-        p_first, p_second};
+    const std::string keys_text[] = {centre + "X",         centre + "Y",         "raw" + centre + "X",
+                                     "raw" + centre + "Y", "gui" + centre + "X", "gui" + centre + "Y"};
+    const char* keys[kTwoTouchMapEntries] = {"gesture",
+                                             "touch1",
+                                             "touch2",
+                                             "posX1",
+                                             "posY1",
+                                             "rawposX1",
+                                             "rawposY1",
+                                             "guiposX1",
+                                             "guiposY1",
+                                             "posX2",
+                                             "posY2",
+                                             "rawposX2",
+                                             "rawposY2",
+                                             "guiposX2",
+                                             "guiposY2",
+                                             keys_text[0].c_str(),
+                                             keys_text[1].c_str(),
+                                             keys_text[2].c_str(),
+                                             keys_text[3].c_str(),
+                                             keys_text[4].c_str(),
+                                             keys_text[5].c_str(),
+                                             p_first_key,
+                                             p_second_key};
+    const double values[kTwoTouchMapEntries] = {double(id),
+                                                double(a ? a->device : -1),
+                                                double(b ? b->device : -1),
+                                                pa.room_x,
+                                                pa.room_y,
+                                                double(sa.raw_x),
+                                                double(sa.raw_y),
+                                                pa.gui_x,
+                                                pa.gui_y,
+                                                pb.room_x,
+                                                pb.room_y,
+                                                double(sb.raw_x),
+                                                double(sb.raw_y),
+                                                pb.gui_x,
+                                                pb.gui_y,
+                                                mid.room_x,
+                                                mid.room_y,
+                                                mid_x,
+                                                mid_y,
+                                                mid.gui_x,
+                                                mid.gui_y,
+                                                p_first,
+                                                p_second};
     return MapOf(kTwoTouchMapEntries, keys, values);
   }
-  void Start(const TouchTracker& p_a, const TouchTracker& p_b, const GestureKind (&p_subtypes)[4], int32_t p_count) {
+  void Start(const TouchTracker& p_a, const TouchTracker& p_b, const GestureKind (&p_subtypes)[4],
+             int32_t p_count) {
     mid_x = (p_a.Latest().raw_x + p_b.Latest().raw_x) / 2.0f;
     mid_y = (p_a.Latest().raw_y + p_b.Latest().raw_y) / 2.0f;
     for (int32_t i = 0; i < p_count; ++i)
@@ -281,7 +338,8 @@ class PinchGesture final : public TwoTouch {
         state = kStateFinished;
         return;
       }
-      Start(*a, *b, {GestureKind::PinchIn, GestureKind::PinchOut, GestureKind::PinchStart, GestureKind::PinchEnd}, 4);
+      Start(*a, *b,
+            {GestureKind::PinchIn, GestureKind::PinchOut, GestureKind::PinchStart, GestureKind::PinchEnd}, 4);
       start_distance = last_distance = Distance(*a, *b);
       Raise(*this, GestureKind::PinchStart, Scales(1, 1));
       state = 1;
@@ -308,7 +366,8 @@ class PinchGesture final : public TwoTouch {
            p_tracker.Latest().raw_y != p_tracker.Previous().raw_y;
   }
   static float Distance(const TouchTracker& p_a, const TouchTracker& p_b) {
-    return Inches(float(p_b.Latest().raw_x - p_a.Latest().raw_x), float(p_b.Latest().raw_y - p_a.Latest().raw_y));
+    return Inches(float(p_b.Latest().raw_x - p_a.Latest().raw_x),
+                  float(p_b.Latest().raw_y - p_a.Latest().raw_y));
   }
   int32_t Scales(double p_relative, double p_absolute) const {
     return Map("midpoint", p_relative, p_absolute, "relativescale", "absolutescale");
@@ -327,7 +386,9 @@ class RotateGesture final : public TwoTouch {
         state = kStateFinished;
         return;
       }
-      Start(*a, *b, {GestureKind::Rotating, GestureKind::RotateStart, GestureKind::RotateEnd, GestureKind::RotateEnd}, 3);
+      Start(*a, *b,
+            {GestureKind::Rotating, GestureKind::RotateStart, GestureKind::RotateEnd, GestureKind::RotateEnd},
+            3);
       float angle = 0;
       if (AngleBetween(a->Latest(), b->Latest(), &angle)) start_angle = last_angle = angle;
       Raise(*this, GestureKind::RotateStart, Angles(0, 0));
@@ -358,8 +419,8 @@ class RotateGesture final : public TwoTouch {
 
 CGesture::CGesture(RecogniserClass p_kind) : id(Gestures().gesture_counter++), kind(p_kind) {}
 
-void AppendSingleFinger(RecogniserClass p_kind, int64_t p_now, int32_t p_device, int32_t p_pos_x, int32_t p_pos_y,
-                        int32_t p_start_x, int32_t p_start_y) {
+void AppendSingleFinger(RecogniserClass p_kind, int64_t p_now, int32_t p_device, int32_t p_pos_x,
+                        int32_t p_pos_y, int32_t p_start_x, int32_t p_start_y) {
   std::unique_ptr<SingleFinger> gesture;
   switch (p_kind) {
     case RecogniserClass::Tap:

@@ -88,8 +88,8 @@ void CollectInstances(int32_t p_subtype, float p_x, float p_y, std::vector<int32
 // Queues an event of the recogniser with its map.
 void Raise(const CGesture& p_gesture, GestureKind p_kind, int32_t p_map);
 // A new single-finger recogniser of the class, appended to the list.
-void AppendSingleFinger(RecogniserClass p_kind, int64_t p_now, int32_t p_device, int32_t p_pos_x, int32_t p_pos_y,
-                        int32_t p_start_x, int32_t p_start_y);
+void AppendSingleFinger(RecogniserClass p_kind, int64_t p_now, int32_t p_device, int32_t p_pos_x,
+                        int32_t p_pos_y, int32_t p_start_x, int32_t p_start_y);
 // A new pinch or rotation of the two trackers, appended to the list.
 void AppendTwoTouch(RecogniserClass p_kind, int64_t p_now, int32_t p_tracker1, int32_t p_tracker2);
 // The unrecognised gesture a device starts with, appended to the list.

@@ -43,7 +43,11 @@ namespace {
 // The next code point of UTF-8 text at r_at; a malformed sequence gives U+FFFD and skips a byte.
 uint32_t DecodeUtf8(std::string_view p_text, size_t& r_at) {
   const auto lead = static_cast<unsigned char>(p_text[r_at++]);
-  const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+  const int extra = lead < 0x80         ? 0
+                    : (lead >> 5) == 6  ? 1
+                    : (lead >> 4) == 14 ? 2
+                    : (lead >> 3) == 30 ? 3
+                                        : -1;
   if (extra < 0) return kReplacementCharacter;
   uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
   for (int i = 0; i < extra; ++i) {
@@ -156,10 +160,12 @@ bool KeyWasReleased(int32_t p_key) {
 }
 
 bool MouseButtonIsDown(int32_t p_button, int32_t p_device) {
-  return ValidButton(p_button) && ValidDevice(p_device) && Module().state.devices[p_device].held[p_button - 1];
+  return ValidButton(p_button) && ValidDevice(p_device) &&
+         Module().state.devices[p_device].held[p_button - 1];
 }
 bool MouseButtonWasPressed(int32_t p_button, int32_t p_device) {
-  return ValidButton(p_button) && ValidDevice(p_device) && Module().state.devices[p_device].pressed[p_button - 1];
+  return ValidButton(p_button) && ValidDevice(p_device) &&
+         Module().state.devices[p_device].pressed[p_button - 1];
 }
 bool MouseButtonWasReleased(int32_t p_button, int32_t p_device) {
   return ValidButton(p_button) && ValidDevice(p_device) &&
@@ -185,7 +191,8 @@ int32_t GetDeviceMouseRawY(int32_t p_device) {
 }
 bool DeviceMouseToGui(int32_t p_device, float* out_x, float* out_y) {
   if (!ValidDevice(p_device)) return false;
-  detail::WindowToGui(float(Module().state.devices[p_device].x), float(Module().state.devices[p_device].y), out_x, out_y);
+  detail::WindowToGui(float(Module().state.devices[p_device].x), float(Module().state.devices[p_device].y),
+                      out_x, out_y);
   return true;
 }
 

@@ -70,7 +70,9 @@ bool NumLockOn() {
 
 // --- Keyboard -------------------------------------------------------------------------------------------
 
-INPUT_BUILTIN(KeyboardCheck) { script::RValueSetBool(&r_result, KeyboardCheckKey(script::ArgumentToInt32(p_args, 0))); }
+INPUT_BUILTIN(KeyboardCheck) {
+  script::RValueSetBool(&r_result, KeyboardCheckKey(script::ArgumentToInt32(p_args, 0)));
+}
 INPUT_BUILTIN(KeyboardCheckPressed) {
   script::RValueSetBool(&r_result, CheckKey(script::ArgumentToInt32(p_args, 0), KeyWasPressed));
 }
@@ -80,17 +82,29 @@ INPUT_BUILTIN(KeyboardCheckReleased) {
 INPUT_BUILTIN(KeyboardCheckDirect) {
   script::RValueSetBool(&r_result, KeyCheckDirect(script::ArgumentToInt32(p_args, 0)));
 }
-INPUT_BUILTIN(KeyboardGetNumlock) { script::RValueSetBool(&r_result, NumLockOn()); }
+INPUT_BUILTIN(KeyboardGetNumlock) {
+  script::RValueSetBool(&r_result, NumLockOn());
+}
 INPUT_BUILTIN(KeyboardSetNumlock) {
   if (script::ArgumentToBool(p_args, 0) == NumLockOn()) return;
   SynthesizeKeyDown(kKeyNumLock);
   SynthesizeKeyUp(kKeyNumLock);
 }
-INPUT_BUILTIN(KeyboardKeyPress) { SynthesizeKeyDown(script::ArgumentToInt32(p_args, 0)); }
-INPUT_BUILTIN(KeyboardKeyRelease) { SynthesizeKeyUp(script::ArgumentToInt32(p_args, 0)); }
-INPUT_BUILTIN(KeyboardSetMap) { KeyboardMapSet(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)); }
-INPUT_BUILTIN(KeyboardGetMap) { script::RValueSetReal(&r_result, KeyboardMapGet(script::ArgumentToInt32(p_args, 0))); }
-INPUT_BUILTIN(KeyboardUnsetMap) { KeyboardMapReset(); }
+INPUT_BUILTIN(KeyboardKeyPress) {
+  SynthesizeKeyDown(script::ArgumentToInt32(p_args, 0));
+}
+INPUT_BUILTIN(KeyboardKeyRelease) {
+  SynthesizeKeyUp(script::ArgumentToInt32(p_args, 0));
+}
+INPUT_BUILTIN(KeyboardSetMap) {
+  KeyboardMapSet(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+}
+INPUT_BUILTIN(KeyboardGetMap) {
+  script::RValueSetReal(&r_result, KeyboardMapGet(script::ArgumentToInt32(p_args, 0)));
+}
+INPUT_BUILTIN(KeyboardUnsetMap) {
+  KeyboardMapReset();
+}
 INPUT_BUILTIN(KeyboardClear) {
   detail::ProcessMessages();
   ClearKey(script::ArgumentToInt32(p_args, 0));
@@ -99,10 +113,18 @@ INPUT_BUILTIN(IoClear) {
   detail::ProcessMessages();
   ClearIOState();
 }
-INPUT_BUILTIN(KeyboardVirtualShow) { detail::Module().virtual_keyboard_shown = true; }
-INPUT_BUILTIN(KeyboardVirtualHide) { detail::Module().virtual_keyboard_shown = false; }
-INPUT_BUILTIN(KeyboardVirtualStatus) { script::RValueSetBool(&r_result, detail::Module().virtual_keyboard_shown); }
-INPUT_BUILTIN(KeyboardVirtualHeight) { script::RValueSetReal(&r_result, 0); }
+INPUT_BUILTIN(KeyboardVirtualShow) {
+  detail::Module().virtual_keyboard_shown = true;
+}
+INPUT_BUILTIN(KeyboardVirtualHide) {
+  detail::Module().virtual_keyboard_shown = false;
+}
+INPUT_BUILTIN(KeyboardVirtualStatus) {
+  script::RValueSetBool(&r_result, detail::Module().virtual_keyboard_shown);
+}
+INPUT_BUILTIN(KeyboardVirtualHeight) {
+  script::RValueSetReal(&r_result, 0);
+}
 INPUT_BUILTIN(BrowserInputCapture) {}
 
 // --- Mouse ----------------------------------------------------------------------------------------------
@@ -117,7 +139,8 @@ INPUT_BUILTIN(MouseCheckButtonReleased) {
   script::RValueSetBool(&r_result, DeviceMouseCheckButtonReleased(script::ArgumentToInt32(p_args, 0), 0));
 }
 INPUT_BUILTIN(DeviceMouseCheck) {
-  script::RValueSetBool(&r_result, DeviceMouseCheckButton(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 0)));
+  script::RValueSetBool(&r_result, DeviceMouseCheckButton(script::ArgumentToInt32(p_args, 1),
+                                                          script::ArgumentToInt32(p_args, 0)));
 }
 INPUT_BUILTIN(DeviceMouseCheckPressed) {
   script::RValueSetBool(&r_result, DeviceMouseCheckButtonPressed(script::ArgumentToInt32(p_args, 1),
@@ -127,8 +150,12 @@ INPUT_BUILTIN(DeviceMouseCheckReleased) {
   script::RValueSetBool(&r_result, DeviceMouseCheckButtonReleased(script::ArgumentToInt32(p_args, 1),
                                                                   script::ArgumentToInt32(p_args, 0)));
 }
-INPUT_BUILTIN(MouseWheelUp) { script::RValueSetBool(&r_result, MouseWheelWentUp(0)); }
-INPUT_BUILTIN(MouseWheelDown) { script::RValueSetBool(&r_result, MouseWheelWentDown(0)); }
+INPUT_BUILTIN(MouseWheelUp) {
+  script::RValueSetBool(&r_result, MouseWheelWentUp(0));
+}
+INPUT_BUILTIN(MouseWheelDown) {
+  script::RValueSetBool(&r_result, MouseWheelWentDown(0));
+}
 INPUT_BUILTIN(MouseClear) {
   detail::ProcessMessages();
   const int32_t button = script::ArgumentToInt32(p_args, 0);
@@ -234,10 +261,12 @@ void FileDialogResult(RValue& r_result, const std::optional<std::string>& p_path
   ClearIOState();
 }
 INPUT_BUILTIN(GetOpenFilename) {
-  FileDialogResult(r_result, OpenFileDialog(script::ArgumentToString(p_args, 0), script::ArgumentToString(p_args, 1), "", ""));
+  FileDialogResult(r_result, OpenFileDialog(script::ArgumentToString(p_args, 0),
+                                            script::ArgumentToString(p_args, 1), "", ""));
 }
 INPUT_BUILTIN(GetSaveFilename) {
-  FileDialogResult(r_result, SaveFileDialog(script::ArgumentToString(p_args, 0), script::ArgumentToString(p_args, 1), "", ""));
+  FileDialogResult(r_result, SaveFileDialog(script::ArgumentToString(p_args, 0),
+                                            script::ArgumentToString(p_args, 1), "", ""));
 }
 INPUT_BUILTIN(GetOpenFilenameExt) {
   FileDialogResult(r_result,
@@ -412,7 +441,8 @@ bool DeviceMouseCheckButtonReleased(int32_t p_button, int32_t p_device) {
 void RegisterInteractionFunctions() {
   for (const InteractionRow& row : kInteraction)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
-  for (const InteractionRow& row : kDevice) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const InteractionRow& row : kDevice)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 std::span<const script::BuiltinVariableRow> InputVariableRows() {
@@ -429,6 +459,8 @@ std::span<const script::BuiltinVariableRow> InputVariableRows() {
   return kRows;
 }
 
-void RegisterInputVariables() { script::RegisterBuiltinVariableRows(InputVariableRows()); }
+void RegisterInputVariables() {
+  script::RegisterBuiltinVariableRows(InputVariableRows());
+}
 
 }  // namespace input

@@ -102,7 +102,8 @@ void CompleteFromAnswer(int32_t p_id, DialogKind p_kind, const platform::DialogT
       DialogComplete(p_id, p_answer.accepted ? 1 : 0, p_answer.accepted ? Bounded(p_answer.text) : "");
       return;
     case DialogKind::Question:
-      platform::DebugConsole().Output(p_answer.accepted ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+      platform::DebugConsole().Output(p_answer.accepted ? "Finished dialog - IDOK\n"
+                                                        : "Finished dialog - IDCANCEL\n");
       DialogComplete(p_id, p_answer.accepted ? 1 : 0, p_answer.accepted ? "1" : "");
       return;
     case DialogKind::Message:
@@ -176,7 +177,8 @@ void SetDialogCaption(std::string_view p_caption) {
   Dialogs().caption = std::string(p_caption);
 }
 
-int32_t DialogRequestInput(std::string_view p_caption, std::string_view p_prompt, std::string_view p_default) {
+int32_t DialogRequestInput(std::string_view p_caption, std::string_view p_prompt,
+                           std::string_view p_default) {
   return Queue(MakeRequest(DialogKind::InputQuery, p_caption, p_prompt, Bounded(p_default), ""));
 }
 int32_t DialogRequestQuestion(std::string_view p_caption, std::string_view p_prompt) {
@@ -292,7 +294,8 @@ bool InputQueryModal(std::string_view p_caption, std::string_view p_prompt, std:
 bool QuestionModal(std::string_view p_caption, std::string_view p_prompt) {
   if (!DialogsShown()) return false;
   if (std::optional<bool> yes = platform::AskSystemQuestion(p_caption, p_prompt)) return *yes;
-  platform::DialogToolRequest request = MakeToolRequest(platform::DialogToolKind::Question, p_caption, p_prompt, "");
+  platform::DialogToolRequest request =
+      MakeToolRequest(platform::DialogToolKind::Question, p_caption, p_prompt, "");
   std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request);
   return dialog && dialog->Wait().accepted;
 }
@@ -300,8 +303,10 @@ bool QuestionModal(std::string_view p_caption, std::string_view p_prompt) {
 void MessageModal(std::string_view p_text) {
   if (!DialogsShown()) return;
   if (platform::ShowSystemMessageBox(Dialogs().caption, p_text)) return;
-  platform::DialogToolRequest request = MakeToolRequest(platform::DialogToolKind::Message, Dialogs().caption, p_text, "");
-  if (std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request)) (void)dialog->Wait();
+  platform::DialogToolRequest request =
+      MakeToolRequest(platform::DialogToolKind::Message, Dialogs().caption, p_text, "");
+  if (std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request))
+    (void)dialog->Wait();
 }
 
 namespace {
@@ -332,7 +337,8 @@ std::optional<std::string> OpenFileDialog(std::string_view p_filter, std::string
 
 std::optional<std::string> SaveFileDialog(std::string_view p_filter, std::string_view p_name,
                                           std::string_view p_directory, std::string_view p_title) {
-  std::optional<std::string> path = FileDialog(platform::DialogToolKind::SaveFile, p_filter, p_name, p_directory, p_title);
+  std::optional<std::string> path =
+      FileDialog(platform::DialogToolKind::SaveFile, p_filter, p_name, p_directory, p_title);
   if (!path) return path;
   // A name typed without an extension takes the filter's first one, as the system dialog adds it.
   const size_t slash = path->rfind('/');
@@ -348,7 +354,8 @@ std::string DefaultSaveExtension(std::string_view p_filter) {
   const size_t dot = p_filter.find('.', bar + 1);
   if (dot == std::string_view::npos) return {};
   const size_t end = p_filter.find_first_of("|;", dot + 1);
-  std::string extension(p_filter.substr(dot + 1, end == std::string_view::npos ? std::string_view::npos : end - dot - 1));
+  std::string extension(
+      p_filter.substr(dot + 1, end == std::string_view::npos ? std::string_view::npos : end - dot - 1));
   // "*" names no extension of its own.
   return extension == "*" ? std::string() : extension;
 }

@@ -56,16 +56,18 @@ void DialogsShutdown();
 
 // --- Blocking forms ------------------------------------------------------------------------------------
 // True on OK, with the answer; false on Cancel (the answer untouched).
-[[nodiscard]] bool InputQueryModal(std::string_view p_caption, std::string_view p_prompt, std::string_view p_default,
-                                   std::string* r_answer);
+[[nodiscard]] bool InputQueryModal(std::string_view p_caption, std::string_view p_prompt,
+                                   std::string_view p_default, std::string* r_answer);
 // True for Yes.
 [[nodiscard]] bool QuestionModal(std::string_view p_caption, std::string_view p_prompt);
 void MessageModal(std::string_view p_text);
 // The chosen path, none when cancelled.
 [[nodiscard]] std::optional<std::string> OpenFileDialog(std::string_view p_filter, std::string_view p_name,
-                                                        std::string_view p_directory, std::string_view p_title);
+                                                        std::string_view p_directory,
+                                                        std::string_view p_title);
 [[nodiscard]] std::optional<std::string> SaveFileDialog(std::string_view p_filter, std::string_view p_name,
-                                                        std::string_view p_directory, std::string_view p_title);
+                                                        std::string_view p_directory,
+                                                        std::string_view p_title);
 // The save dialog's default extension: the text after the first "." that follows the first "|",
 // up to the next "|" or ";".
 [[nodiscard]] std::string DefaultSaveExtension(std::string_view p_filter);

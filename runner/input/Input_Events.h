@@ -61,7 +61,8 @@ class IEventWorld {
   [[nodiscard]] virtual int32_t ListenerCount(InputEventKind p_kind, int32_t p_subtype) const = 0;
   // Visits every live instance of the objects listed for the event made no later than p_stamp,
   // in the world's order, raising nothing.
-  virtual void ForEachListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp, const Visit& p_visit) const = 0;
+  virtual void ForEachListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
+                             const Visit& p_visit) const = 0;
   // Raises the event on each of those instances that p_filter accepts, when the visit reaches it.
   virtual void RaiseOnListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
                              const Filter& p_filter) const = 0;
@@ -77,7 +78,7 @@ class IEventWorld {
 };
 
 // Mouse event subtypes.
-inline constexpr int32_t kMouseButtonHeldBase = 0;      // + button - 1 (left, right, middle)
+inline constexpr int32_t kMouseButtonHeldBase = 0;  // + button - 1 (left, right, middle)
 inline constexpr int32_t kMouseNoButton = 3;
 inline constexpr int32_t kMouseButtonPressedBase = 4;   // + button - 1
 inline constexpr int32_t kMouseButtonReleasedBase = 7;  // + button - 1

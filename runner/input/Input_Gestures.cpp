@@ -37,7 +37,8 @@ TouchSample Sample(int32_t p_device, int64_t p_now) {
 void UpdateTrackers(int64_t p_now) {
   GestureModule& module = Gestures();
   auto& trackers = module.trackers;
-  trackers.erase(std::remove_if(trackers.begin(), trackers.end(), [](const auto& p_tracker) { return p_tracker->released; }),
+  trackers.erase(std::remove_if(trackers.begin(), trackers.end(),
+                                [](const auto& p_tracker) { return p_tracker->released; }),
                  trackers.end());
   for (auto& tracker : trackers) {
     if (MouseButtonIsDown(1, tracker->device)) {
@@ -235,7 +236,8 @@ void DetectRotations(int64_t p_now) {
         if (back_a) ia = (ia + kRingSize - 1) % kRingSize;
         if (back_b) ib = (ib + kRingSize - 1) % kRingSize;
       }
-      if (t <= horizon && std::fabs(sum) > threshold) AppendTwoTouch(RecogniserClass::Rotate, p_now, a.id, b.id);
+      if (t <= horizon && std::fabs(sum) > threshold)
+        AppendTwoTouch(RecogniserClass::Rotate, p_now, a.id, b.id);
     }
   }
 }
@@ -319,28 +321,72 @@ GestureSettings& Settings() {
   return Gestures().settings;
 }
 
-GESTURE_BUILTIN(DragTime) { Settings().drag_time_us = Microseconds(p_args); }
-GESTURE_BUILTIN(DragDistance) { Settings().drag_distance = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(FlickSpeed) { Settings().flick_speed = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(DoubleTapTime) { Settings().double_tap_time_us = Microseconds(p_args); }
-GESTURE_BUILTIN(DoubleTapDistance) { Settings().double_tap_distance = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(PinchDistance) { Settings().pinch_distance = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(PinchAngleTowards) { Settings().pinch_angle_towards = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(PinchAngleAway) { Settings().pinch_angle_away = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(RotateTime) { Settings().rotate_time_us = Microseconds(p_args); }
-GESTURE_BUILTIN(RotateAngle) { Settings().rotate_angle = script::ArgumentToFloat(p_args, 0); }
-GESTURE_BUILTIN(TapCount) { Settings().tap_count = script::ArgumentToBool(p_args, 0); }
-GESTURE_BUILTIN(GetDragTime) { script::RValueSetReal(&r_result, double(Settings().drag_time_us) / 1e6); }
-GESTURE_BUILTIN(GetDragDistance) { script::RValueSetReal(&r_result, Settings().drag_distance); }
-GESTURE_BUILTIN(GetFlickSpeed) { script::RValueSetReal(&r_result, Settings().flick_speed); }
-GESTURE_BUILTIN(GetDoubleTapTime) { script::RValueSetReal(&r_result, double(Settings().double_tap_time_us) / 1e6); }
-GESTURE_BUILTIN(GetDoubleTapDistance) { script::RValueSetReal(&r_result, Settings().double_tap_distance); }
-GESTURE_BUILTIN(GetPinchDistance) { script::RValueSetReal(&r_result, Settings().pinch_distance); }
-GESTURE_BUILTIN(GetPinchAngleTowards) { script::RValueSetReal(&r_result, Settings().pinch_angle_towards); }
-GESTURE_BUILTIN(GetPinchAngleAway) { script::RValueSetReal(&r_result, Settings().pinch_angle_away); }
-GESTURE_BUILTIN(GetRotateTime) { script::RValueSetReal(&r_result, double(Settings().rotate_time_us) / 1e6); }
-GESTURE_BUILTIN(GetRotateAngle) { script::RValueSetReal(&r_result, Settings().rotate_angle); }
-GESTURE_BUILTIN(GetTapCount) { script::RValueSetReal(&r_result, Settings().tap_count ? 1 : 0); }
+GESTURE_BUILTIN(DragTime) {
+  Settings().drag_time_us = Microseconds(p_args);
+}
+GESTURE_BUILTIN(DragDistance) {
+  Settings().drag_distance = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(FlickSpeed) {
+  Settings().flick_speed = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(DoubleTapTime) {
+  Settings().double_tap_time_us = Microseconds(p_args);
+}
+GESTURE_BUILTIN(DoubleTapDistance) {
+  Settings().double_tap_distance = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(PinchDistance) {
+  Settings().pinch_distance = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(PinchAngleTowards) {
+  Settings().pinch_angle_towards = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(PinchAngleAway) {
+  Settings().pinch_angle_away = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(RotateTime) {
+  Settings().rotate_time_us = Microseconds(p_args);
+}
+GESTURE_BUILTIN(RotateAngle) {
+  Settings().rotate_angle = script::ArgumentToFloat(p_args, 0);
+}
+GESTURE_BUILTIN(TapCount) {
+  Settings().tap_count = script::ArgumentToBool(p_args, 0);
+}
+GESTURE_BUILTIN(GetDragTime) {
+  script::RValueSetReal(&r_result, double(Settings().drag_time_us) / 1e6);
+}
+GESTURE_BUILTIN(GetDragDistance) {
+  script::RValueSetReal(&r_result, Settings().drag_distance);
+}
+GESTURE_BUILTIN(GetFlickSpeed) {
+  script::RValueSetReal(&r_result, Settings().flick_speed);
+}
+GESTURE_BUILTIN(GetDoubleTapTime) {
+  script::RValueSetReal(&r_result, double(Settings().double_tap_time_us) / 1e6);
+}
+GESTURE_BUILTIN(GetDoubleTapDistance) {
+  script::RValueSetReal(&r_result, Settings().double_tap_distance);
+}
+GESTURE_BUILTIN(GetPinchDistance) {
+  script::RValueSetReal(&r_result, Settings().pinch_distance);
+}
+GESTURE_BUILTIN(GetPinchAngleTowards) {
+  script::RValueSetReal(&r_result, Settings().pinch_angle_towards);
+}
+GESTURE_BUILTIN(GetPinchAngleAway) {
+  script::RValueSetReal(&r_result, Settings().pinch_angle_away);
+}
+GESTURE_BUILTIN(GetRotateTime) {
+  script::RValueSetReal(&r_result, double(Settings().rotate_time_us) / 1e6);
+}
+GESTURE_BUILTIN(GetRotateAngle) {
+  script::RValueSetReal(&r_result, Settings().rotate_angle);
+}
+GESTURE_BUILTIN(GetTapCount) {
+  script::RValueSetReal(&r_result, Settings().tap_count ? 1 : 0);
+}
 
 struct GestureRow {
   const char* name;

@@ -194,7 +194,8 @@ void InputTransferPending() {
     if (held && changed) device.pressed[0] = 1;
     if (!held && changed) device.released[0] = 1;
   }
-  std::copy(std::begin(pending.touch_held), std::end(pending.touch_held), std::begin(pending.touch_held_previous));
+  std::copy(std::begin(pending.touch_held), std::end(pending.touch_held),
+            std::begin(pending.touch_held_previous));
 
   std::fill(std::begin(pending.pressed), std::end(pending.pressed), 0);
   std::fill(std::begin(pending.released), std::end(pending.released), 0);

@@ -152,7 +152,8 @@ struct InputServices {
   // Window point to the GUI layer's coordinates (the window-to-game transform).
   void (*window_to_gui)(float p_x, float p_y, float* out_x, float* out_y) = nullptr;  // identity
   // Window point to room coordinates through the views, or through view p_view (-1: any).
-  void (*window_to_room)(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) = nullptr;  // identity
+  void (*window_to_room)(int32_t p_view, float p_x, float p_y, float* out_x,
+                         float* out_y) = nullptr;                   // identity
   int32_t (*view_at_window_point)(float p_x, float p_y) = nullptr;  // -1
   void (*screen_dpi)(float* out_x, float* out_y) = nullptr;         // platform::kDefaultDpi
   int64_t (*now_us)() = nullptr;                                    // the monotonic clock
@@ -160,7 +161,7 @@ struct InputServices {
   void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing
   // The random generator's seed, state index and state words, which a debug input recording
   // carries so that its replay draws the same numbers.
-  void (*random_state)(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = nullptr;  // zeros
+  void (*random_state)(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = nullptr;    // zeros
   void (*set_random_state)(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) = nullptr;  // nothing
   // The instances the event phases raise events on (Input_Events.h).
   const IEventWorld* events = nullptr;  // no events are raised

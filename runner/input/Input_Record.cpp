@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/input/Input_Bytes.h"
 #include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Input_Bytes.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
@@ -90,11 +90,13 @@ PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
   std::rewind(p_file);
   PlaybackLayout layout;
   std::array<uint8_t, kPadRecordingHeaderSize> header{};
-  if (size >= kPadRecordingHeaderSize && std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
+  if (size >= kPadRecordingHeaderSize &&
+      std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
     platform::ByteReader reader(header);
     layout.with_pads = reader.U32() == kPadRecordingTag;
     if (layout.with_pads && reader.U32() != uint32_t(kPadBlockSize)) {
-      platform::DebugConsole().Output("Input playback file %s carries another gamepad layout: not played back\n", p_name);
+      platform::DebugConsole().Output(
+          "Input playback file %s carries another gamepad layout: not played back\n", p_name);
       return layout;
     }
   }
@@ -103,8 +105,9 @@ PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
   const long frame_size = kInputFrameSize + (layout.with_pads ? kPadBlockSize : 0);
   layout.readable = frames >= 0 && frames % frame_size == 0;
   if (!layout.readable)
-    platform::DebugConsole().Output("Input playback file %s is not a whole number of %ld-byte frames: not played back\n",
-                                    p_name, frame_size);
+    platform::DebugConsole().Output(
+        "Input playback file %s is not a whole number of %ld-byte frames: not played back\n", p_name,
+        frame_size);
   return layout;
 }
 
@@ -165,7 +168,8 @@ std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader() {
   return header;
 }
 
-static_assert(kPadRecordingFrameSize == kInputFrameSize + kPadBlockSize, "a recorded frame is a frame and a pad block");
+static_assert(kPadRecordingFrameSize == kInputFrameSize + kPadBlockSize,
+              "a recorded frame is a frame and a pad block");
 
 std::array<uint8_t, kPadRecordingFrameSize> EncodePadRecordingFrame() {
   std::array<uint8_t, kPadRecordingFrameSize> frame{};
@@ -182,7 +186,9 @@ void InputFileReadFrame() {
   const size_t size = kInputFrameSize + (Files().with_pads ? kPadBlockSize : 0);
   if (std::fread(bytes.data(), 1, size, file) != size) return;
   Decode(std::span<const uint8_t, kInputFrameSize>(bytes.data(), kInputFrameSize));
-  if (Files().with_pads) DecodeStandardPads(std::span<const uint8_t, kPadBlockSize>(bytes.data() + kInputFrameSize, kPadBlockSize));
+  if (Files().with_pads)
+    DecodeStandardPads(
+        std::span<const uint8_t, kPadBlockSize>(bytes.data() + kInputFrameSize, kPadBlockSize));
   // The frame keeps no device positions: the mouse's device 0 takes the played-back client
   // position, as the live transfer gives it, so that what reads the device's position
   // (device_mouse_x, device_mouse_x_to_gui) repeats the recorded run.
@@ -246,7 +252,11 @@ bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
 
 }  // namespace
 
-bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) { return ReadIOState(r_buffer, true); }
-bool CheckIOStateInBuffer(data::IBuffer& r_buffer) { return ReadIOState(r_buffer, false); }
+bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) {
+  return ReadIOState(r_buffer, true);
+}
+bool CheckIOStateInBuffer(data::IBuffer& r_buffer) {
+  return ReadIOState(r_buffer, false);
+}
 
 }  // namespace input

@@ -29,16 +29,20 @@ constexpr int32_t kRecordingVersion = 20833;
 constexpr int32_t kRecordAllDevices = 0x2;
 constexpr int32_t kRecordDevice0 = 0x1;
 constexpr int32_t kRecordKeyboard = 0x4;
-constexpr size_t kEndMargin = 16;  // playback ends this many bytes before the end
+constexpr size_t kEndMargin = 16;                 // playback ends this many bytes before the end
 constexpr uLong kMaxRecordingBytes = 256u << 20;  // the largest recording a file may unpack to
 constexpr int32_t kRecorderAsyncSubtypeSystem = 75;
 constexpr size_t kPathCapacity = 4096;
 
 using InputRecorder = detail::InputRecorderState;
 
-InputRecorder& Recorder() { return detail::Module().recorder; }
+InputRecorder& Recorder() {
+  return detail::Module().recorder;
+}
 
-void Say(const char* p_text) { platform::DebugConsole().Output("%s", p_text); }
+void Say(const char* p_text) {
+  platform::DebugConsole().Output("%s", p_text);
+}
 
 // The devices a recording carries: none, device 0, or all ten.
 int32_t RecordedDevices(int32_t p_flags) {
@@ -105,7 +109,8 @@ void RecordDevice(std::vector<uint8_t>& r_bytes, const MouseDeviceState& p_devic
   Put(r_bytes, p_device.wheel_down != 0);
 }
 
-void RecordKeyboard(std::vector<uint8_t>& r_bytes, const detail::InputModule& p_module, int32_t p_previous_length) {
+void RecordKeyboard(std::vector<uint8_t>& r_bytes, const detail::InputModule& p_module,
+                    int32_t p_previous_length) {
   const InputState& state = p_module.state;
   Put(r_bytes, state.keyboard_lastkey);
   Put(r_bytes, state.keyboard_key);
@@ -311,9 +316,11 @@ void InputRecorderRecordFrame() {
   if (!recorder.record) return Say("Unable to find RecordBuffer, can't record frame\n");
   const detail::InputModule& module = detail::Module();
   ++recorder.frames;
-  for (int32_t d = 0; d < RecordedDevices(recorder.flags); ++d) RecordDevice(*recorder.record, module.state.devices[d]);
+  for (int32_t d = 0; d < RecordedDevices(recorder.flags); ++d)
+    RecordDevice(*recorder.record, module.state.devices[d]);
   if ((recorder.flags & kRecordKeyboard) != 0)
-    RecordKeyboard(*recorder.record, module, std::clamp(recorder.previous_text_length, 0, kKeyboardStringUnits));
+    RecordKeyboard(*recorder.record, module,
+                   std::clamp(recorder.previous_text_length, 0, kKeyboardStringUnits));
   recorder.previous_text_length = module.keyboard_string_length;
 }
 
@@ -347,7 +354,8 @@ void InputRecorderLoad(const char* p_name) {
   RecordingReader reader(recorder.play, 0, recorder.play.size());
   const int32_t version = reader.S32();
   if (version != kRecordingVersion) {
-    platform::DebugConsole().Output("Version mismatch in input playback %d to %d \n", version, kRecordingVersion);
+    platform::DebugConsole().Output("Version mismatch in input playback %d to %d \n", version,
+                                    kRecordingVersion);
     recorder.play_size = 0;
     return;
   }
@@ -387,9 +395,15 @@ void InputRecorderPlayFrame() {
   if (keyboard) ApplyKeyboard(frame);
 }
 
-bool InputRecorderRecording() { return Recorder().recording; }
-bool InputRecorderPlaying() { return Recorder().playing; }
+bool InputRecorderRecording() {
+  return Recorder().recording;
+}
+bool InputRecorderPlaying() {
+  return Recorder().playing;
+}
 
-void InputRecorderReset() { Recorder() = InputRecorder(); }
+void InputRecorderReset() {
+  Recorder() = InputRecorder();
+}
 
 }  // namespace input

@@ -1,12 +1,11 @@
 // The camera_* and view_* built-ins. Camera built-ins set their result to the real -1 first and
 // end silently on a camera id that names no camera; view built-ins go through the accessors of
 // the view_* built-in variables, so both forms behave the same.
-#include "runner/layer/Layer.h"
-
-#include "runner/layer/Room_Render.h"
-
 #include <cmath>
 #include <span>
+
+#include "runner/layer/Layer.h"
+#include "runner/layer/Room_Render.h"
 
 namespace layer {
 
@@ -15,10 +14,13 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-#define CAMERA_BUILTIN(name) \
-  void name(RValue& r_result, VVObjectBase* p_self, [[maybe_unused]] VVObjectBase* p_other, int p_argc, RValue* p_args)
+#define CAMERA_BUILTIN(name)                                                                            \
+  void name(RValue& r_result, VVObjectBase* p_self, [[maybe_unused]] VVObjectBase* p_other, int p_argc, \
+            RValue* p_args)
 
-void SetReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void SetReal(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 // The result as a new array of the matrix's 16 values.
 void SetMatrixResult(RValue& r_result, const Matrix44& p_matrix) {
@@ -40,14 +42,18 @@ bool Begin(RValue& r_result, int p_argc, int p_count) {
 }
 
 // The camera of argument 0, or null.
-CCamera* CameraArgument(RValue* p_args) { return CCameraManager::Get().FindCamera(script::ArgumentToInt32(p_args, 0)); }
+CCamera* CameraArgument(RValue* p_args) {
+  return CCameraManager::Get().FindCamera(script::ArgumentToInt32(p_args, 0));
+}
 
 // The camera of a call with exactly p_count arguments, or null (default result set).
 CCamera* CameraCall(RValue& r_result, int p_argc, RValue* p_args, int p_count) {
   return Begin(r_result, p_argc, p_count) ? CameraArgument(p_args) : nullptr;
 }
 
-float F(RValue* p_args, int32_t p_index) { return script::ArgumentToFloat(p_args, p_index); }
+float F(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
 
 // --- Creation and the active and default cameras ----------------------------------------------
 
@@ -60,7 +66,9 @@ CAMERA_BUILTIN(CameraCreate) {
 CAMERA_BUILTIN(CameraCreateView) {
   SetReal(r_result, -1);
   if (p_argc < 4) return script::ReportRuntimeError("camera_create_view() - must have at least 4 arguments");
-  auto optional = [&](int32_t p_index, float p_default) { return p_index < p_argc ? F(p_args, p_index) : p_default; };
+  auto optional = [&](int32_t p_index, float p_default) {
+    return p_index < p_argc ? F(p_args, p_index) : p_default;
+  };
   CCamera* camera = CCameraManager::Get().CreateCamera();
   SetReal(r_result, camera->id);
   camera->view_x = F(p_args, 0);
@@ -89,11 +97,14 @@ CAMERA_BUILTIN(CameraCopyTransforms) {
   if (!Begin(r_result, p_argc, 2)) return;
   CCameraManager& cameras = CCameraManager::Get();
   CCamera* destination = cameras.FindCamera(script::ArgumentToInt32(p_args, 0));
-  if (!destination) return script::ReportRuntimeError("camera_copy_transforms() - camera to copy to doesn't exist");
+  if (!destination)
+    return script::ReportRuntimeError("camera_copy_transforms() - camera to copy to doesn't exist");
   const CCamera* source = cameras.FindCamera(script::ArgumentToInt32(p_args, 1));
-  if (!source) return script::ReportRuntimeError("camera_copy_transforms() - camera to copy from doesn't exist");
+  if (!source)
+    return script::ReportRuntimeError("camera_copy_transforms() - camera to copy from doesn't exist");
   if (source == destination)
-    return script::ReportRuntimeError("camera_copy_transforms() - source and destination cameras are the same");
+    return script::ReportRuntimeError(
+        "camera_copy_transforms() - source and destination cameras are the same");
   destination->view_x = source->view_x;
   destination->view_y = source->view_y;
   destination->view_width = source->view_width;
@@ -146,8 +157,12 @@ void SetMatrixFromArgument(RValue& r_result, int p_argc, RValue* p_args, bool p_
     camera->SetProjMatrix(matrix);
 }
 
-CAMERA_BUILTIN(CameraSetViewMat) { SetMatrixFromArgument(r_result, p_argc, p_args, true); }
-CAMERA_BUILTIN(CameraSetProjMat) { SetMatrixFromArgument(r_result, p_argc, p_args, false); }
+CAMERA_BUILTIN(CameraSetViewMat) {
+  SetMatrixFromArgument(r_result, p_argc, p_args, true);
+}
+CAMERA_BUILTIN(CameraSetProjMat) {
+  SetMatrixFromArgument(r_result, p_argc, p_args, false);
+}
 
 CAMERA_BUILTIN(CameraGetViewMat) {
   CCamera* camera = CameraCall(r_result, p_argc, p_args, 1);
@@ -167,7 +182,8 @@ CAMERA_BUILTIN(CameraGetProjMat) {
 
 template <CameraScript kSlot>
 CAMERA_BUILTIN(CameraSetScript) {
-  if (CCamera* camera = CameraCall(r_result, p_argc, p_args, 2)) CCamera::SetScriptValue(camera, kSlot, p_args[1]);
+  if (CCamera* camera = CameraCall(r_result, p_argc, p_args, 2))
+    CCamera::SetScriptValue(camera, kSlot, p_args[1]);
 }
 
 template <CameraScript kSlot>
@@ -198,7 +214,8 @@ CAMERA_BUILTIN(CameraSetViewAngle) {
 }
 
 CAMERA_BUILTIN(CameraSetViewTarget) {
-  if (CCamera* camera = CameraCall(r_result, p_argc, p_args, 2)) camera->target = script::ArgumentToInt32(p_args, 1);
+  if (CCamera* camera = CameraCall(r_result, p_argc, p_args, 2))
+    camera->target = script::ArgumentToInt32(p_args, 1);
 }
 
 template <float CCamera::*kField>

@@ -17,7 +17,9 @@ namespace {
 // Saves the current event object and restores it on every exit.
 class EventObjectScope {
  public:
-  explicit EventObjectScope(int32_t p_object) : m_saved(world::EventObject()) { world::EventObject() = p_object; }
+  explicit EventObjectScope(int32_t p_object) : m_saved(world::EventObject()) {
+    world::EventObject() = p_object;
+  }
   ~EventObjectScope() { world::EventObject() = m_saved; }
   EventObjectScope(const EventObjectScope&) = delete;
   EventObjectScope& operator=(const EventObjectScope&) = delete;
@@ -62,7 +64,9 @@ CCamera::CCamera() {
   Reset();
 }
 
-CCamera::~CCamera() { Release(); }
+CCamera::~CCamera() {
+  Release();
+}
 
 void CCamera::Reset() {
   matrices.fill(Matrix44::Identity());
@@ -157,9 +161,10 @@ void CCamera::BuildPerspective(float p_cx, float p_cy) {
   SetViewMatrix(LookAt(p_cx, p_cy, -view_width, angle));
   // A near plane of width 1 at distance 1 and the eye a view width away show exactly the view
   // on z = 0; a view without width has no such plane.
-  const Matrix44 projection = view_width == 0.0f ? Matrix44::Identity()
-                                                 : graphics::BuildPerspective(1.0f, -(view_height / view_width),
-                                                                              1.0f, platform::kViewFarPlane);
+  const Matrix44 projection =
+      view_width == 0.0f
+          ? Matrix44::Identity()
+          : graphics::BuildPerspective(1.0f, -(view_height / view_width), 1.0f, platform::kViewFarPlane);
   SetProjMatrix(projection);
   needs_rebuild = false;
 }

@@ -157,7 +157,7 @@ class CCamera {
   float speed_y = 0;
   float border_x = 0;  // the margin kept between the followed instance and the view's edges
   float border_y = 0;
-  float angle = 0;     // degrees
+  float angle = 0;      // degrees
   int32_t target = -1;  // instance id above 99999, object index 0 to 99999, none when negative
   int32_t id = -1;      // the table slot; -1 until the camera is in the table
   std::array<script::RValue, kCameraScriptCount> scripts{};
@@ -252,7 +252,6 @@ class CCameraManager {
   CCamera* m_fallback = nullptr;
   std::array<CCamera*, world::kRoomViewCount + 1> m_view_table{};
   int32_t m_default_camera_id = -1;
-
 };
 
 struct LayerState;

@@ -1,11 +1,9 @@
 // The camera manager: the table of cameras by id, the active, fallback and default cameras, the
 // view table of the current room, and the cameras' life with the rooms.
-#include "runner/layer/Camera_Main.h"
-
 #include <algorithm>
 
+#include "runner/layer/Camera_Main.h"
 #include "runner/layer/Layer_Owner.h"
-
 #include "runner/platform/Platform.h"
 
 namespace layer {
@@ -58,7 +56,9 @@ CCamera* CCameraManager::FindCamera(int32_t p_id) {
   return m_table[size_t(p_id)].get();
 }
 
-void CCameraManager::SetActiveCamera(int32_t p_id) { m_active = FindCamera(p_id); }
+void CCameraManager::SetActiveCamera(int32_t p_id) {
+  m_active = FindCamera(p_id);
+}
 
 CCamera* CCameraManager::GetDefaultCamera() {
   if (!m_fallback) m_fallback = CreateCamera();

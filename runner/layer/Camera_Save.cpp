@@ -28,8 +28,9 @@ void WriteCamera(data::IBuffer& r_buffer, const CCamera& p_camera) {
   r_buffer.WriteS32(p_camera.id);
   for (const Matrix44& matrix : p_camera.matrices)
     for (float value : matrix.m) r_buffer.WriteF32(value);
-  for (float value : {p_camera.view_x, p_camera.view_y, p_camera.view_width, p_camera.view_height, p_camera.speed_x,
-                      p_camera.speed_y, p_camera.border_x, p_camera.border_y, p_camera.angle})
+  for (float value :
+       {p_camera.view_x, p_camera.view_y, p_camera.view_width, p_camera.view_height, p_camera.speed_x,
+        p_camera.speed_y, p_camera.border_x, p_camera.border_y, p_camera.angle})
     r_buffer.WriteF32(value);
   r_buffer.WriteS32(p_camera.target);
   for (const script::RValue& script_value : p_camera.scripts) r_buffer.WriteS32(ScriptNumber(script_value));
@@ -43,11 +44,13 @@ std::unique_ptr<CCamera> ReadCamera(data::IBuffer& r_buffer) {
   camera->id = r_buffer.ReadS32();
   for (Matrix44& matrix : camera->matrices)
     for (int32_t i = 0; i < kMatrixValues; ++i) matrix.m[i] = r_buffer.ReadF32();
-  for (float* value : {&camera->view_x, &camera->view_y, &camera->view_width, &camera->view_height,
-                       &camera->speed_x, &camera->speed_y, &camera->border_x, &camera->border_y, &camera->angle})
+  for (float* value :
+       {&camera->view_x, &camera->view_y, &camera->view_width, &camera->view_height, &camera->speed_x,
+        &camera->speed_y, &camera->border_x, &camera->border_y, &camera->angle})
     *value = r_buffer.ReadF32();
   camera->target = r_buffer.ReadS32();
-  for (script::RValue& script_value : camera->scripts) script::RValueSetReal(&script_value, r_buffer.ReadS32());
+  for (script::RValue& script_value : camera->scripts)
+    script::RValueSetReal(&script_value, r_buffer.ReadS32());
   camera->simple_2d = r_buffer.ReadS32() != 0;
   camera->needs_rebuild = r_buffer.ReadS32() != 0;
   return camera;

@@ -3,10 +3,10 @@
 // room flow gives each view its camera.
 #include "runner/layer/Camera_Views.h"
 
-#include "runner/layer/Layer_Effects.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "runner/layer/Layer_Effects.h"
 
 namespace layer {
 
@@ -16,8 +16,10 @@ namespace {
 bool Matches(const PortCameraEntry& p_entry, float p_x, float p_y, float p_w, float p_h, float p_angle) {
   const double epsilon = script::CompareEpsilon();
   return std::fabs(double(p_entry.view_height) - p_h) <= epsilon &&
-         std::fabs(double(p_entry.view_width) - p_w) <= epsilon && std::fabs(double(p_entry.view_x) - p_x) <= epsilon &&
-         std::fabs(double(p_entry.view_y) - p_y) <= epsilon && std::fabs(double(p_entry.angle) - p_angle) <= epsilon;
+         std::fabs(double(p_entry.view_width) - p_w) <= epsilon &&
+         std::fabs(double(p_entry.view_x) - p_x) <= epsilon &&
+         std::fabs(double(p_entry.view_y) - p_y) <= epsilon &&
+         std::fabs(double(p_entry.angle) - p_angle) <= epsilon;
 }
 
 int64_t FrameStamp() {
@@ -67,8 +69,9 @@ void ApplyPerspectivePort(float p_x, float p_y, float p_w, float p_h, float p_an
   const float target[3] = {eye[0], eye[1], 0.0f};
   const float up[3] = {std::sin(radians), std::cos(radians), 0.0f};
   r_camera.SetViewMatrix(graphics::BuildLookAt(eye, target, up));
-  r_camera.SetProjMatrix(p_w == 0.0f ? Matrix44::Identity()
-                                     : graphics::BuildPerspective(1.0f, -(p_h / p_w), 1.0f, platform::kViewFarPlane));
+  r_camera.SetProjMatrix(p_w == 0.0f
+                             ? Matrix44::Identity()
+                             : graphics::BuildPerspective(1.0f, -(p_h / p_w), 1.0f, platform::kViewFarPlane));
   r_camera.Apply();
   if (graphics::Graphics* renderer = graphics::Graphics::Get()) {
     renderer->view_area = graphics::ViewArea{p_x, p_y, p_w, p_h, p_angle};
@@ -78,7 +81,9 @@ void ApplyPerspectivePort(float p_x, float p_y, float p_w, float p_h, float p_an
 
 // --- Room flow hooks ------------------------------------------------------------------------------
 
-int32_t CreateForView(const world::RoomView& p_view) { return CCameraManager::Get().CreateFromRoomView(p_view); }
+int32_t CreateForView(const world::RoomView& p_view) {
+  return CCameraManager::Get().CreateFromRoomView(p_view);
+}
 
 void RoomsRead() {
   CCameraManager& cameras = CCameraManager::Get();
@@ -91,7 +96,9 @@ int32_t CloneForView(int32_t p_id) {
   return copy ? copy->id : -1;
 }
 
-void StartRoomCameras() { CCameraManager::Get().StartRoom(); }
+void StartRoomCameras() {
+  CCameraManager::Get().StartRoom();
+}
 
 // The view cameras of a persistent room stay with it; the others go with the room.
 void EndRoomCameras(const world::CRoom& p_room) {
@@ -159,7 +166,8 @@ void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<flo
   const world::CRoom* room = world::CurrentRoom();
   if (!room || !room->views_enabled) return;
   const int32_t current = world::GetGameState().view_current;
-  const world::RoomView& view = room->views[size_t(current >= 0 && current < world::kRoomViewCount ? current : 0)];
+  const world::RoomView& view =
+      room->views[size_t(current >= 0 && current < world::kRoomViewCount ? current : 0)];
   if (renderer)
     renderer->SetViewport(script::TruncateToInt32(view.port_x * double(p_scale_x)),
                           script::TruncateToInt32(view.port_y * double(p_scale_y)),
@@ -171,7 +179,8 @@ void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<flo
   ApplyCameraToPort(0, 0, width, height, 0, camera);
 }
 
-void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport, const std::array<float, 4>& p_saved_view) {
+void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport,
+                      const std::array<float, 4>& p_saved_view) {
   const world::CRoom* room = world::CurrentRoom();
   graphics::Graphics* renderer = graphics::Graphics::Get();
   if (room && room->views_enabled && renderer)
@@ -180,7 +189,8 @@ void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport, const std:
   CCamera* camera = cameras.GetActiveCamera();
   if (!camera) return;
   camera->RunEndScript();
-  ApplyCameraToPort(p_saved_view[0], p_saved_view[1], p_saved_view[2], p_saved_view[3], 0, cameras.GetActiveCamera());
+  ApplyCameraToPort(p_saved_view[0], p_saved_view[1], p_saved_view[2], p_saved_view[3], 0,
+                    cameras.GetActiveCamera());
 }
 
 void InstallCameraHooks() {
@@ -201,6 +211,8 @@ void InstallCameraHooks() {
   hooks.read_state = ReadCamerasFromBuffer;
 }
 
-void RemoveCameraHooks() { world::GetWorldServices().cameras = world::RoomCameraHooks{}; }
+void RemoveCameraHooks() {
+  world::GetWorldServices().cameras = world::RoomCameraHooks{};
+}
 
 }  // namespace layer

@@ -30,7 +30,8 @@ void UpdateViewCameras();
 // (views on) and, with an active camera, runs its end script and gives it back the saved view.
 void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<float, 4>& r_saved_view,
                         float p_scale_x, float p_scale_y);
-void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport, const std::array<float, 4>& p_saved_view);
+void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport,
+                      const std::array<float, 4>& p_saved_view);
 // Installs (removes) the room flow's camera hooks.
 void InstallCameraHooks();
 void RemoveCameraHooks();

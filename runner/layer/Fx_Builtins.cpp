@@ -18,7 +18,9 @@ using script::VVObjectBase;
 
 #define FX_BUILTIN(name) void name(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args)
 
-void SetMinusOne(RValue& r_result) { script::RValueSetReal(&r_result, -1.0); }
+void SetMinusOne(RValue& r_result) {
+  script::RValueSetReal(&r_result, -1.0);
+}
 
 // The FX of argument 0 after the count check; null (reported) when either fails.
 EffectInstance* FxArgument(const char* p_count_text, int p_argc, int p_expected, const RValue* p_args,
@@ -223,13 +225,15 @@ FX_BUILTIN(LayerClearFx) {
 FX_BUILTIN(LayerEnableFx) {
   SetMinusOne(r_result);
   if (!CheckArgumentCountWith("layer_enable_fx() - wrong number of arguments", p_argc, 2)) return;
-  if (world::CLayer* layer = LayerArgument(p_args)) layer->effect_to_be_enabled = script::ArgumentToBool(p_args, 1);
+  if (world::CLayer* layer = LayerArgument(p_args))
+    layer->effect_to_be_enabled = script::ArgumentToBool(p_args, 1);
 }
 
 FX_BUILTIN(LayerFxIsEnabled) {
   script::RValueSetReal(&r_result, 1.0);
   if (!CheckArgumentCountWith("layer_fx_is_enabled() - wrong number of arguments", p_argc, 1)) return;
-  if (world::CLayer* layer = LayerArgument(p_args)) script::RValueSetReal(&r_result, layer->effect_to_be_enabled ? 1 : 0);
+  if (world::CLayer* layer = LayerArgument(p_args))
+    script::RValueSetReal(&r_result, layer->effect_to_be_enabled ? 1 : 0);
 }
 
 constexpr LayerBuiltinRow kFxRows[] = {
@@ -252,7 +256,8 @@ constexpr LayerBuiltinRow kFxRows[] = {
 }  // namespace
 
 void RegisterFxBuiltins() {
-  for (const LayerBuiltinRow& row : kFxRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const LayerBuiltinRow& row : kFxRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace layer

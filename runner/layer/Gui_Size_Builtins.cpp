@@ -1,11 +1,10 @@
 // The GUI size built-ins: display_set_gui_size, display_set_gui_maximise (and its other spelling)
 // and display_get_gui_width/height. They keep the GUI settings of the room draw's state; a change
 // made while the GUI passes run takes effect at once, otherwise at the next frame's GUI passes.
-#include "runner/layer/Layer.h"
-
 #include <cmath>
 #include <span>
 
+#include "runner/layer/Layer.h"
 #include "runner/layer/Room_Render.h"
 
 namespace layer {
@@ -15,8 +14,9 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-#define GUI_BUILTIN(name) \
-  void name(RValue& r_result, [[maybe_unused]] VVObjectBase* p_self, [[maybe_unused]] VVObjectBase* p_other, int p_argc, RValue* p_args)
+#define GUI_BUILTIN(name)                                                                                    \
+  void name(RValue& r_result, [[maybe_unused]] VVObjectBase* p_self, [[maybe_unused]] VVObjectBase* p_other, \
+            int p_argc, RValue* p_args)
 
 // Back to an unmaximised GUI with no offsets and unit scales.
 void ClearMaximise(RoomRenderState& r_state) {
@@ -79,7 +79,9 @@ double GuiExtent(int32_t p_set, bool p_horizontal) {
   return std::trunc(float(extent) / scale);
 }
 
-GUI_BUILTIN(DisplayGetGuiWidth) { script::RValueSetReal(&r_result, GuiExtent(GetRoomRenderState().gui_width, true)); }
+GUI_BUILTIN(DisplayGetGuiWidth) {
+  script::RValueSetReal(&r_result, GuiExtent(GetRoomRenderState().gui_width, true));
+}
 GUI_BUILTIN(DisplayGetGuiHeight) {
   script::RValueSetReal(&r_result, GuiExtent(GetRoomRenderState().gui_height, false));
 }
@@ -101,7 +103,8 @@ constexpr GuiRow kGuiSizeBuiltins[] = {
 }  // namespace
 
 void RegisterGuiSizeBuiltins() {
-  for (const GuiRow& row : kGuiSizeBuiltins) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const GuiRow& row : kGuiSizeBuiltins)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace layer

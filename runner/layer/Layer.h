@@ -29,6 +29,8 @@
 //
 // Threads: main thread only.
 
+#include <span>
+
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Effects.h"
@@ -39,11 +41,9 @@
 #include "runner/layer/Particle_System.h"
 #include "runner/layer/Particle_Types.h"
 #include "runner/layer/Room_Render.h"
-#include "runner/layer/View_Mapping.h"
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
-
-#include <span>
+#include "runner/layer/View_Mapping.h"
 
 namespace layer {
 

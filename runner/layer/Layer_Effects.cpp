@@ -86,7 +86,8 @@ void TargetSize(Graphics& p_graphics, int32_t* out_width, int32_t* out_height) {
   *out_height = p_graphics.display.FrameHeight();
 }
 
-void GiveCameraMatrices(CCamera* p_camera, Graphics& p_graphics, const Matrix44& p_view, const Matrix44& p_projection) {
+void GiveCameraMatrices(CCamera* p_camera, Graphics& p_graphics, const Matrix44& p_view,
+                        const Matrix44& p_projection) {
   if (p_camera == nullptr) {
     p_graphics.targets.SetMatrix(graphics::kMatrixView, p_view);
     p_graphics.targets.SetMatrix(graphics::kMatrixProjection, p_projection);
@@ -108,11 +109,13 @@ void FilterLayerBegin(FilterHost& p_host) {
   p_host.saved_view = graphics->targets.GetMatrix(graphics::kMatrixView);
   Matrix44 flip = Matrix44::Identity();
   flip.m[5] = -1.0f;
-  graphics::Multiply(&p_host.saved_projection, graphics->targets.GetMatrix(graphics::kMatrixProjection), flip);
+  graphics::Multiply(&p_host.saved_projection, graphics->targets.GetMatrix(graphics::kMatrixProjection),
+                     flip);
   graphics->surfaces.SetTargetStage(0, p_host.layer_surface, -1);
   graphics->targets.Clear(0, 1.0f, 0, graphics::kClearColour);
   graphics->targets.SetMatrix(graphics::kMatrixWorld, p_host.saved_world);
-  GiveCameraMatrices(CCameraManager::Get().GetActiveCamera(), *graphics, p_host.saved_view, p_host.saved_projection);
+  GiveCameraMatrices(CCameraManager::Get().GetActiveCamera(), *graphics, p_host.saved_view,
+                     p_host.saved_projection);
   graphics::RenderStateManager& states = graphics->render_states;
   states.PushState();
   // The surface collects the layer's coverage in its alpha, for the premultiplied composite.
@@ -133,8 +136,8 @@ float TimeModulated(double p_value, float p_modulation, float p_seconds) {
   return float(std::fmod(double(p_seconds), period) / period * (p_value > 0 ? 1.0 : -1.0));
 }
 
-void BindSampler(Graphics& p_graphics, const graphics::EffectParameter& p_parameter, const std::array<int32_t, 3>& p_handles,
-                 const RValue& p_value) {
+void BindSampler(Graphics& p_graphics, const graphics::EffectParameter& p_parameter,
+                 const std::array<int32_t, 3>& p_handles, const RValue& p_value) {
   const sprite::CSprite* found = sprite::FindSpriteByIndex(script::RValueToInt32(p_value));
   if (found == nullptr || found->kind != sprite::SpriteKind::Bitmap || p_handles[0] < 0) return;
   const graphics::TPageEntry* entry = found->GetTexture(0);
@@ -170,7 +173,9 @@ void SendParameters(Graphics& p_graphics, FilterHost& p_host, float p_seconds) {
       std::vector<int32_t> ints;
       for (int32_t e = 0; e < length; ++e) {
         const RValue& element = value->pArray->m_elements[e];
-        if (is_float) floats.push_back(TimeModulated(script::RValueToReal(element), parameter.time_modulation, p_seconds));
+        if (is_float)
+          floats.push_back(
+              TimeModulated(script::RValueToReal(element), parameter.time_modulation, p_seconds));
         if (is_int) ints.push_back(script::RValueToInt32(element));
       }
       if (is_float) (void)p_graphics.shaders.SetUniformFArray(handle, length, floats.data());
@@ -189,12 +194,15 @@ void SendParameters(Graphics& p_graphics, FilterHost& p_host, float p_seconds) {
   }
 }
 
-void SendUniforms(Graphics& p_graphics, FilterHost& p_host, int32_t p_width, int32_t p_height, bool p_single) {
+void SendUniforms(Graphics& p_graphics, FilterHost& p_host, int32_t p_width, int32_t p_height,
+                  bool p_single) {
   const float seconds = float(p_host.elapsed) / kMicrosecondsPerSecond;
   const CCamera* camera = CCameraManager::Get().GetActiveCamera();
   const float size[2] = {float(p_width), float(p_height)};
-  const float texel[2] = {p_width > 0 ? 1.0f / float(p_width) : 0.0f, p_height > 0 ? 1.0f / float(p_height) : 0.0f};
-  const float offset[2] = {camera != nullptr ? camera->GetViewX() : 0.0f, camera != nullptr ? camera->GetViewY() : 0.0f};
+  const float texel[2] = {p_width > 0 ? 1.0f / float(p_width) : 0.0f,
+                          p_height > 0 ? 1.0f / float(p_height) : 0.0f};
+  const float offset[2] = {camera != nullptr ? camera->GetViewX() : 0.0f,
+                           camera != nullptr ? camera->GetViewY() : 0.0f};
   const float premultiply = p_single ? 1.0f : 0.0f;
   auto send = [&](FilterUniform p_which, int p_count, const float* p_values) {
     const int32_t handle = p_host.uniforms[size_t(p_which)];
@@ -216,7 +224,8 @@ void SetIdentityMatrices(Graphics& p_graphics) {
 
 // The source surface as one quad over the whole target, in clip space.
 void DrawFullTarget(Graphics& p_graphics, int32_t p_surface, int32_t p_width, int32_t p_height) {
-  p_graphics.surfaces.DrawExt(p_surface, -1.0f, 1.0f, 2.0f / float(p_width), -2.0f / float(p_height), 0.0f, 0xFFFFFF, 1.0f);
+  p_graphics.surfaces.DrawExt(p_surface, -1.0f, 1.0f, 2.0f / float(p_width), -2.0f / float(p_height), 0.0f,
+                              0xFFFFFF, 1.0f);
   p_graphics.FlushBatch();
 }
 
@@ -254,12 +263,14 @@ void FilterLayerEnd(FilterHost& p_host) {
     states.PopState(false);
     graphics->surfaces.ResetTarget();
     graphics->targets.SetMatrix(graphics::kMatrixWorld, p_host.saved_world);
-    GiveCameraMatrices(CCameraManager::Get().GetDefaultCamera(), *graphics, p_host.saved_view, p_host.saved_projection);
+    GiveCameraMatrices(CCameraManager::Get().GetDefaultCamera(), *graphics, p_host.saved_view,
+                       p_host.saved_projection);
   } else {
     copy = graphics->effects.AcquireTempSurface(width, height);
     if (copy < 0) return;
   }
-  const int32_t saved_shader = graphics->shaders.Pending() != nullptr ? graphics->shaders.Pending()->index : -1;
+  const int32_t saved_shader =
+      graphics->shaders.Pending() != nullptr ? graphics->shaders.Pending()->index : -1;
   states.PushState();
   const Matrix44 world = graphics->targets.GetMatrix(graphics::kMatrixWorld);
   const Matrix44 view = graphics->targets.GetMatrix(graphics::kMatrixView);
@@ -309,9 +320,13 @@ void FilterLayerEnd(FilterHost& p_host) {
   graphics->targets.SetViewProjection(&world, &view, &projection);
 }
 
-int32_t SpriteIndexByName(const char* p_name) { return sprite::Sprite_Find(p_name); }
+int32_t SpriteIndexByName(const char* p_name) {
+  return sprite::Sprite_Find(p_name);
+}
 
-bool StartsWith(const std::string& p_text, std::string_view p_prefix) { return p_text.rfind(p_prefix, 0) == 0; }
+bool StartsWith(const std::string& p_text, std::string_view p_prefix) {
+  return p_text.rfind(p_prefix, 0) == 0;
+}
 
 // Gives p_layer the effect of its room data, or the made-up one of its name.
 void CreateLayerEffect(Graphics& p_graphics, CRoom* p_room, CLayer& p_layer) {
@@ -324,14 +339,16 @@ void CreateLayerEffect(Graphics& p_graphics, CRoom* p_room, CLayer& p_layer) {
   EffectInstance* instance = graphics::FxOf(fx.Value());
   if (info != nullptr)
     for (const world::LayerFxParam& param : info->params)
-      graphics::SetEffectParameterValues(*instance, param.name.c_str(), EffectParamType(param.type), param.numbers,
-                                         param.texts);
+      graphics::SetEffectParameterValues(*instance, param.name.c_str(), EffectParamType(param.type),
+                                         param.numbers, param.texts);
   script::VVObjectBase* host = instance->Host();
   script::GcContextScope holder(host);
   host->SetMemberInt(graphics::kSingleLayerMember, info != nullptr && info->single_layer_only ? 1 : 0);
 }
 
-EffectInstance* LayerFx(const CLayer& p_layer) { return graphics::FxOf(p_layer.effect); }
+EffectInstance* LayerFx(const CLayer& p_layer) {
+  return graphics::FxOf(p_layer.effect);
+}
 
 }  // namespace
 
@@ -350,7 +367,8 @@ void EffectsInit() {
     CRoom* room = world::RoomGet(index);
     if (room == nullptr) continue;
     for (CLayer* layer = room->layer_state.layers.first; layer != nullptr; layer = layer->next) {
-      const bool named = StartsWith(layer->name, graphics::kEffectPrefix) || StartsWith(layer->name, graphics::kFilterPrefix);
+      const bool named = StartsWith(layer->name, graphics::kEffectPrefix) ||
+                         StartsWith(layer->name, graphics::kFilterPrefix);
       if (layer->fx_info == nullptr && !(named && script::IsUndefined(layer->effect))) continue;
       CreateLayerEffect(*graphics, room, *layer);
     }
@@ -403,7 +421,8 @@ void CallLayerEffectsRoomEvent(const char* p_method, CRoom* p_room, bool p_visib
   for (int32_t id : ids) {
     CLayer* layer = CRoom::FindLayerById(room, id);
     if (layer == nullptr || (p_visible_only && !layer->visible)) continue;
-    if (EffectInstance* instance = LayerFx(*layer)) graphics::EffectHostCallMethod(instance->Host(), p_method, 0, nullptr);
+    if (EffectInstance* instance = LayerFx(*layer))
+      graphics::EffectHostCallMethod(instance->Host(), p_method, 0, nullptr);
   }
 }
 

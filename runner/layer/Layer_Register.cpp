@@ -260,7 +260,9 @@ constexpr RowTable kRowTables[] = {
 
 }  // namespace
 
-std::span<const char* const> LayerGroupNames() { return kRegistrationOrder; }
+std::span<const char* const> LayerGroupNames() {
+  return kRegistrationOrder;
+}
 
 void RegisterLayerBuiltins() {
   std::unordered_map<std::string_view, const LayerBuiltinRow*> rows;

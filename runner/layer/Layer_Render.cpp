@@ -399,7 +399,8 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
 }  // namespace
 
 void DrawInstanceSprite(const world::CInstance& p_instance) {
-  if (const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index)) DrawSprite(p_instance, *sprite);
+  if (const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index))
+    DrawSprite(p_instance, *sprite);
 }
 
 void DrawLayers(const ViewBounds& p_cull, uint32_t p_mask) {

@@ -38,7 +38,8 @@ bool ReadName(ByteReader& p_file, uint32_t p_offset, std::optional<std::string>*
 }
 
 // The table head shared by both chunks: a skipped word, the entry count and the entry offsets.
-bool ReadEntryOffsets(std::span<const uint8_t> p_payload, std::vector<uint32_t>* out_offsets, std::string* out_error) {
+bool ReadEntryOffsets(std::span<const uint8_t> p_payload, std::vector<uint32_t>* out_offsets,
+                      std::string* out_error) {
   ByteReader payload(p_payload);
   (void)payload.Skip(4);
   const int32_t count = payload.I32();
@@ -79,12 +80,14 @@ void ReadTypeFields(ByteReader& r_record, CParticleType& r_type) {
   r_type.life_max = WholePart(r_record.F32());
   r_type.x_scale = r_record.F32();
   r_type.y_scale = r_record.F32();
-  for (float* field : {&r_type.size_x_min, &r_type.size_x_max, &r_type.size_y_min, &r_type.size_y_max,
-                       &r_type.size_x_increment, &r_type.size_y_increment, &r_type.size_x_wiggle, &r_type.size_y_wiggle,
-                       &r_type.speed_min, &r_type.speed_max, &r_type.speed_increment, &r_type.speed_wiggle,
-                       &r_type.gravity_amount, &r_type.gravity_direction, &r_type.direction_min, &r_type.direction_max,
-                       &r_type.direction_increment, &r_type.direction_wiggle, &r_type.angle_min, &r_type.angle_max,
-                       &r_type.angle_increment, &r_type.angle_wiggle})
+  for (float* field : {&r_type.size_x_min,     &r_type.size_x_max,          &r_type.size_y_min,
+                       &r_type.size_y_max,     &r_type.size_x_increment,    &r_type.size_y_increment,
+                       &r_type.size_x_wiggle,  &r_type.size_y_wiggle,       &r_type.speed_min,
+                       &r_type.speed_max,      &r_type.speed_increment,     &r_type.speed_wiggle,
+                       &r_type.gravity_amount, &r_type.gravity_direction,   &r_type.direction_min,
+                       &r_type.direction_max,  &r_type.direction_increment, &r_type.direction_wiggle,
+                       &r_type.angle_min,      &r_type.angle_max,           &r_type.angle_increment,
+                       &r_type.angle_wiggle})
     *field = r_record.F32();
   r_type.angle_relative = r_record.U32() != 0;
   r_type.death_type = r_record.I32();
@@ -201,14 +204,16 @@ bool ParticleSystemAssetExists(int32_t p_index) {
   return p_index >= 0 && size_t(p_index) < systems.size() && systems[size_t(p_index)];
 }
 
-int32_t ParticleSystemAssetCount() { return int32_t(Particles::State().assets.systems.size()); }
+int32_t ParticleSystemAssetCount() {
+  return int32_t(Particles::State().assets.systems.size());
+}
 
 int32_t ParticleSystemCreateFromAsset(int32_t p_asset, int32_t p_layer_id, bool p_persistent,
                                       world::CParticleSystemElement* p_element) {
   if (!ParticleSystemAssetExists(p_asset)) return -1;
   const ParticleSystemAsset& asset = *Particles::State().assets.systems[size_t(p_asset)];
-  const int32_t index =
-      p_element ? ParticleSystemInit(-1, p_persistent, p_element) : ParticleSystemCreate(p_layer_id, p_persistent);
+  const int32_t index = p_element ? ParticleSystemInit(-1, p_persistent, p_element)
+                                  : ParticleSystemCreate(p_layer_id, p_persistent);
   if (index < 0) return -1;
   CParticleSystem& system = *ParticleSystemGet(index);
   system.asset = p_asset;

@@ -32,10 +32,10 @@ inline constexpr uint32_t kRefTagParticleAsset = 0x100000b;
 inline constexpr size_t kParticleEmitterRecordSize = 236;
 
 // --- Assets ------------------------------------------------------------------------------------
-[[nodiscard]] bool ParticleEmitterAssetsLoad(std::span<const uint8_t> p_payload, std::span<const uint8_t> p_file,
-                                             std::string* out_error);
-[[nodiscard]] bool ParticleSystemAssetsLoad(std::span<const uint8_t> p_payload, std::span<const uint8_t> p_file,
-                                            std::string* out_error);
+[[nodiscard]] bool ParticleEmitterAssetsLoad(std::span<const uint8_t> p_payload,
+                                             std::span<const uint8_t> p_file, std::string* out_error);
+[[nodiscard]] bool ParticleSystemAssetsLoad(std::span<const uint8_t> p_payload,
+                                            std::span<const uint8_t> p_file, std::string* out_error);
 [[nodiscard]] bool ParticleSystemAssetExists(int32_t p_index);
 [[nodiscard]] int32_t ParticleSystemAssetCount();
 // A new system playing the asset's emitters; -1 when the placement fails. Without p_element the
@@ -67,7 +67,8 @@ void EffectsEnsure();
 // Fires effect p_kind (kinds outside 0..11 make nothing) into system p_system.
 void EffectCreate(int32_t p_system, int32_t p_kind, float p_x, float p_y, int32_t p_size, uint32_t p_colour);
 // Into the shared system below (p_above false) or above the instances.
-void EffectCreateShared(bool p_above, int32_t p_kind, float p_x, float p_y, int32_t p_size, uint32_t p_colour);
+void EffectCreateShared(bool p_above, int32_t p_kind, float p_x, float p_y, int32_t p_size,
+                        uint32_t p_colour);
 // Into the effect system of p_layer of the target room (made on the layer when missing).
 void EffectCreateOnLayer(world::CLayer* p_layer, int32_t p_kind, float p_x, float p_y, int32_t p_size,
                          uint32_t p_colour);

@@ -70,7 +70,8 @@ inline void SetHandle(RValue& r_result, uint32_t p_tag, int32_t p_index) {
 }
 
 // The rows of each table, in registration order.
-std::span<const ParticleBuiltinRow> TypeBuiltins();    // part_type_* and particle_*
-std::span<const ParticleBuiltinRow> SystemBuiltins();  // part_system_*, part_particles_*, part_emitter_*, effect_*
+std::span<const ParticleBuiltinRow> TypeBuiltins();  // part_type_* and particle_*
+std::span<const ParticleBuiltinRow>
+SystemBuiltins();  // part_system_*, part_particles_*, part_emitter_*, effect_*
 
 }  // namespace layer::particle_builtins

@@ -139,8 +139,8 @@ graphics::Vertex24* EmitterDraw::NextQuad(graphics::GPUTexture* p_texture) {
   if (m_run_left == 0 || p_texture != m_run_texture) {
     EndRun();
     const uint32_t quads = std::clamp<uint32_t>(m_run_remaining_hint, 1, kQuadsPerReservation);
-    m_run_next = static_cast<graphics::Vertex24*>(
-        m_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, p_texture, sizeof(graphics::Vertex24), quads * 6));
+    m_run_next = static_cast<graphics::Vertex24*>(m_graphics.batch.AllocVerts(
+        graphics::kPrimitiveTriangleList, p_texture, sizeof(graphics::Vertex24), quads * 6));
     m_run_texture = p_texture;
     m_run_left = quads;
   }
@@ -153,8 +153,10 @@ graphics::Vertex24* EmitterDraw::NextQuad(graphics::GPUTexture* p_texture) {
 void EmitterDraw::DrawShape(graphics::GPUTexture* p_texture, float p_x, float p_y, float p_x_scale,
                             float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha) {
   const float centre_x = std::trunc(p_x), centre_y = std::trunc(p_y);
-  float dx[4] = {-kHalfShape * p_x_scale, kHalfShape * p_x_scale, kHalfShape * p_x_scale, -kHalfShape * p_x_scale};
-  float dy[4] = {-kHalfShape * p_y_scale, -kHalfShape * p_y_scale, kHalfShape * p_y_scale, kHalfShape * p_y_scale};
+  float dx[4] = {-kHalfShape * p_x_scale, kHalfShape * p_x_scale, kHalfShape * p_x_scale,
+                 -kHalfShape * p_x_scale};
+  float dy[4] = {-kHalfShape * p_y_scale, -kHalfShape * p_y_scale, kHalfShape * p_y_scale,
+                 kHalfShape * p_y_scale};
   if (std::fabs(p_angle) >= kAngleThreshold) {
     const float a = p_angle * kDrawDegreesToRadians;
     const float c = std::cos(a), s = std::sin(a);
@@ -216,7 +218,8 @@ void EmitterDraw::Draw(const CParticle& p_particle) {
   const float x_scale = x_size * type->x_scale, y_scale = y_size * type->y_scale;
   SetBlend(type->additive);
   uint32_t colour = p_particle.colour;
-  if (m_tinted) colour = graphics::MultiplyColour(m_system.colour, graphics::MultiplyColour(colour, m_colour));
+  if (m_tinted)
+    colour = graphics::MultiplyColour(m_system.colour, graphics::MultiplyColour(colour, m_colour));
   const float alpha = m_system.alpha * p_particle.alpha * m_alpha;
   const float x = m_offset_x + p_particle.x, y = m_offset_y + p_particle.y;
   if (texture) {
@@ -250,7 +253,8 @@ void ParticleSystemDraw(int32_t p_system, uint32_t p_colour, float p_alpha) {
   ParticleShapesInit();  // made on the first draw when the runner has not made them yet
   auto draw_all = [&] {
     for (const auto& emitter : system->emitters)
-      if (emitter->enabled && emitter->count > 0) DrawEmitter(*graphics, *system, *emitter, p_colour, p_alpha);
+      if (emitter->enabled && emitter->count > 0)
+        DrawEmitter(*graphics, *system, *emitter, p_colour, p_alpha);
   };
   if (!system->global_space) {
     draw_all();
@@ -265,8 +269,8 @@ void ParticleSystemDrawIt(int32_t p_system) {
   const CParticleSystem* system = ParticleSystemGet(p_system);
   Graphics* graphics = Graphics::Get();
   if (!system || !graphics) return;
-  const Matrix44 about_position = Translation(-system->x, -system->y) * graphics::BuildRotationZ(system->angle) *
-                                  Translation(system->x, system->y);
+  const Matrix44 about_position = Translation(-system->x, -system->y) *
+                                  graphics::BuildRotationZ(system->angle) * Translation(system->x, system->y);
   const Matrix44 world = about_position * graphics->targets.GetMatrix(graphics::kMatrixWorld);
   const WorldMatrixScope scope(*graphics, world);
   ParticleSystemSetMatrix(p_system, world);
@@ -278,10 +282,10 @@ void DrawParticleSystemElement(const world::CLayer& p_layer, const world::CParti
   const CParticleSystem* system = ParticleSystemGet(p_element.system_instance);
   Graphics* graphics = Graphics::Get();
   if (!system || !system->automatic_draw || !graphics) return;
-  const Matrix44 placed = Translation(-system->x, -system->y) *
-                          graphics::BuildRotationZ(system->angle + p_element.angle) *
-                          Scaling(p_element.xscale, p_element.yscale) *
-                          Translation(p_element.x + p_layer.x_offset + system->x, p_element.y + p_layer.y_offset + system->y);
+  const Matrix44 placed =
+      Translation(-system->x, -system->y) * graphics::BuildRotationZ(system->angle + p_element.angle) *
+      Scaling(p_element.xscale, p_element.yscale) *
+      Translation(p_element.x + p_layer.x_offset + system->x, p_element.y + p_layer.y_offset + system->y);
   const Matrix44 world = placed * graphics->targets.GetMatrix(graphics::kMatrixWorld);
   const WorldMatrixScope scope(*graphics, world);
   ParticleSystemSetMatrix(p_element.system_instance, world);

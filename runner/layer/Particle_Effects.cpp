@@ -19,9 +19,9 @@ constexpr double kLagRatio = 1.2;  // the counted rate lags the target when targ
 
 // The first type of each kind's group in the effect type table; a kind has three types (one for
 // each size), the explosion six (two for each size), rain and snow one.
-constexpr int32_t kExplosionTypes = 0, kRingTypes = 6, kEllipseTypes = 9, kFireworkTypes = 12, kSmokeTypes = 15,
-                  kSmokeUpTypes = 18, kStarTypes = 21, kSparkTypes = 24, kFlareTypes = 27, kCloudTypes = 30,
-                  kRainType = 33, kSnowType = 34;
+constexpr int32_t kExplosionTypes = 0, kRingTypes = 6, kEllipseTypes = 9, kFireworkTypes = 12,
+                  kSmokeTypes = 15, kSmokeUpTypes = 18, kStarTypes = 21, kSparkTypes = 24, kFlareTypes = 27,
+                  kCloudTypes = 30, kRainType = 33, kSnowType = 34;
 
 // Small, medium or large.
 enum class EffectSize { kSmall = 0, kMedium = 1, kLarge = 2 };
@@ -99,9 +99,11 @@ void Ring(const EffectCall& p_call, int32_t p_group, const BySize<float>& p_grow
 }
 
 void Firework(const EffectCall& p_call) {
-  constexpr BySize<double> kSpeed{3, 6, 8}, kLifeMin{15, 20, 30}, kLifeMax{25, 30, 40}, kGravity{0.1, 0.15, 0.17};
+  constexpr BySize<double> kSpeed{3, 6, 8}, kLifeMin{15, 20, 30}, kLifeMax{25, 30, 40},
+      kGravity{0.1, 0.15, 0.17};
   constexpr BySize<int32_t> kCount{75, 150, 250};
-  const int32_t type = Particles::State().effects.types[size_t(kFireworkTypes + 1)];  // one type for every size
+  const int32_t type =
+      Particles::State().effects.types[size_t(kFireworkTypes + 1)];  // one type for every size
   ParticleTypeSetShape(type, int32_t(ParticleShape::kFlare));
   ParticleTypeSetSize(type, ParticleAxes::kBoth, {0.1f, 0.2f, 0, 0});
   ParticleTypeSetSpeed(type, {p_call.Scaled(0.5), p_call.Scaled(kSpeed[p_call.size]), 0, 0});
@@ -124,14 +126,16 @@ void Smoke(const EffectCall& p_call, bool p_rising) {
   ParticleTypeSetAlpha2(type, 0.4f, 0);
   ParticleTypeSetLife(type, p_call.Life(kLife[p_call.size]), p_call.Life(kLife[p_call.size]));
   if (p_rising) {
-    ParticleTypeSetSpeed(type, {p_call.Scaled(kSpeedMin[p_call.size]), p_call.Scaled(kSpeedMax[p_call.size]), 0, 0});
+    ParticleTypeSetSpeed(
+        type, {p_call.Scaled(kSpeedMin[p_call.size]), p_call.Scaled(kSpeedMax[p_call.size]), 0, 0});
     ParticleTypeSetDirection(type, {90, 90, 0, 0});
   }
   const int32_t spread = kSpread[p_call.size];
   for (int32_t i = 0; i < kCount[p_call.size]; ++i) {
     const int32_t dy = world::RandomInt(2 * spread);  // the y offset is drawn first
     const int32_t dx = world::RandomInt(2 * spread);
-    p_call.Spawn(type, 1, p_call.x - float(spread) + float(dx), p_call.y - float(spread) + float(dy), p_call.colour);
+    p_call.Spawn(type, 1, p_call.x - float(spread) + float(dx), p_call.y - float(spread) + float(dy),
+                 p_call.colour);
   }
 }
 
@@ -144,7 +148,8 @@ void Shrinking(const EffectCall& p_call, int32_t p_group, ParticleShape p_shape,
   const float min_size = kSize[p_call.size];
   const float max_size = p_call.size == EffectSize::kSmall ? p_small_max_size : min_size;
   ParticleTypeSetShape(type, int32_t(p_shape));
-  ParticleTypeSetSize(type, ParticleAxes::kBoth, {min_size, max_size, -p_call.Scaled(kShrink[p_call.size]), 0});
+  ParticleTypeSetSize(type, ParticleAxes::kBoth,
+                      {min_size, max_size, -p_call.Scaled(kShrink[p_call.size]), 0});
   ParticleTypeSetOrientation(type, kFullTurn, false);
   ParticleTypeSetLife(type, p_call.Life(kLife[p_call.size]), p_call.Life(kLife[p_call.size]));
   p_call.Spawn(type, 1, p_call.x, p_call.y, p_call.colour);
@@ -196,18 +201,30 @@ void Weather(const EffectCall& p_call, bool p_snow) {
 
 void Build(const EffectCall& p_call, EffectKind p_kind) {
   switch (p_kind) {
-    case EffectKind::kExplosion: return Explosion(p_call);
-    case EffectKind::kRing: return Ring(p_call, kRingTypes, {0.15f, 0.25f, 0.4f}, 1);
-    case EffectKind::kEllipse: return Ring(p_call, kEllipseTypes, {0.2f, 0.35f, 0.6f}, 0.5f);
-    case EffectKind::kFirework: return Firework(p_call);
-    case EffectKind::kSmoke: return Smoke(p_call, false);
-    case EffectKind::kSmokeUp: return Smoke(p_call, true);
-    case EffectKind::kStar: return Shrinking(p_call, kStarTypes, ParticleShape::kStar, 0.3f);
-    case EffectKind::kSpark: return Shrinking(p_call, kSparkTypes, ParticleShape::kSpark, 0.4f);
-    case EffectKind::kFlare: return Shrinking(p_call, kFlareTypes, ParticleShape::kFlare, 0.4f);
-    case EffectKind::kCloud: return Cloud(p_call);
-    case EffectKind::kRain: return Weather(p_call, false);
-    case EffectKind::kSnow: return Weather(p_call, true);
+    case EffectKind::kExplosion:
+      return Explosion(p_call);
+    case EffectKind::kRing:
+      return Ring(p_call, kRingTypes, {0.15f, 0.25f, 0.4f}, 1);
+    case EffectKind::kEllipse:
+      return Ring(p_call, kEllipseTypes, {0.2f, 0.35f, 0.6f}, 0.5f);
+    case EffectKind::kFirework:
+      return Firework(p_call);
+    case EffectKind::kSmoke:
+      return Smoke(p_call, false);
+    case EffectKind::kSmokeUp:
+      return Smoke(p_call, true);
+    case EffectKind::kStar:
+      return Shrinking(p_call, kStarTypes, ParticleShape::kStar, 0.3f);
+    case EffectKind::kSpark:
+      return Shrinking(p_call, kSparkTypes, ParticleShape::kSpark, 0.4f);
+    case EffectKind::kFlare:
+      return Shrinking(p_call, kFlareTypes, ParticleShape::kFlare, 0.4f);
+    case EffectKind::kCloud:
+      return Cloud(p_call);
+    case EffectKind::kRain:
+      return Weather(p_call, false);
+    case EffectKind::kSnow:
+      return Weather(p_call, true);
   }
 }
 
@@ -219,7 +236,8 @@ void EnsureShared(int32_t& r_slot, float p_depth) {
 }
 
 // Fires into the effect system of p_layer (of the target room), made on the layer when missing.
-void FireOnLayer(world::CLayer* p_layer, int32_t p_kind, float p_x, float p_y, int32_t p_size, uint32_t p_colour) {
+void FireOnLayer(world::CLayer* p_layer, int32_t p_kind, float p_x, float p_y, int32_t p_size,
+                 uint32_t p_colour) {
   if (!p_layer) return;
   if (!ParticleSystemExists(p_layer->effect_particle_system))
     p_layer->effect_particle_system = ParticleSystemCreate(p_layer->id, false);
@@ -253,7 +271,8 @@ void EffectCreate(int32_t p_system, int32_t p_kind, float p_x, float p_y, int32_
   Build(call, EffectKind(p_kind));
 }
 
-void EffectCreateShared(bool p_above, int32_t p_kind, float p_x, float p_y, int32_t p_size, uint32_t p_colour) {
+void EffectCreateShared(bool p_above, int32_t p_kind, float p_x, float p_y, int32_t p_size,
+                        uint32_t p_colour) {
   EffectsEnsure();
   const EffectState& effects = Particles::State().effects;
   EffectCreate(p_above ? effects.above : effects.below, p_kind, p_x, p_y, p_size, p_colour);
@@ -264,7 +283,8 @@ void EffectCreateOnLayer(world::CLayer* p_layer, int32_t p_kind, float p_x, floa
   FireOnLayer(p_layer, p_kind, p_x, p_y, p_size, p_colour);
 }
 
-void EffectCreateAtDepth(int32_t p_depth, int32_t p_kind, float p_x, float p_y, int32_t p_size, uint32_t p_colour) {
+void EffectCreateAtDepth(int32_t p_depth, int32_t p_kind, float p_x, float p_y, int32_t p_size,
+                         uint32_t p_colour) {
   world::CRoom* room = world::LayerTargetRoom();
   if (!room) return;
   world::CLayer* layer = world::CRoom::FindLayerAtDepth(room, p_depth, true);

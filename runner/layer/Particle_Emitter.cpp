@@ -85,8 +85,8 @@ void ParticleEmitterSetRelative(int32_t p_system, int32_t p_emitter, bool p_rela
   WithEmitter(p_system, p_emitter, [&](CParticleEmitter& r_emitter) { r_emitter.relative = p_relative; });
 }
 
-void ParticleEmitterSetRegion(int32_t p_system, int32_t p_emitter, float p_x_min, float p_x_max, float p_y_min,
-                              float p_y_max, int32_t p_shape, int32_t p_distribution) {
+void ParticleEmitterSetRegion(int32_t p_system, int32_t p_emitter, float p_x_min, float p_x_max,
+                              float p_y_min, float p_y_max, int32_t p_shape, int32_t p_distribution) {
   WithEmitter(p_system, p_emitter, [&](CParticleEmitter& r_emitter) {
     r_emitter.x_min = p_x_min;
     r_emitter.x_max = p_x_max;
@@ -130,8 +130,8 @@ struct EmitterTimer {
   int32_t EmitterSettings::*unit;
   double EmitterSettings::*left;
 };
-constexpr EmitterTimer kDelay{&EmitterSettings::delay_min, &EmitterSettings::delay_max, &EmitterSettings::delay_unit,
-                              &EmitterSettings::delay_left};
+constexpr EmitterTimer kDelay{&EmitterSettings::delay_min, &EmitterSettings::delay_max,
+                              &EmitterSettings::delay_unit, &EmitterSettings::delay_left};
 constexpr EmitterTimer kInterval{&EmitterSettings::interval_min, &EmitterSettings::interval_max,
                                  &EmitterSettings::interval_unit, &EmitterSettings::interval_left};
 
@@ -148,33 +148,37 @@ void SetTimer(int32_t p_system, int32_t p_emitter, const EmitterTimer& p_timer, 
 
 }  // namespace
 
-void ParticleEmitterSetDelay(int32_t p_system, int32_t p_emitter, double p_min, double p_max, int32_t p_unit) {
+void ParticleEmitterSetDelay(int32_t p_system, int32_t p_emitter, double p_min, double p_max,
+                             int32_t p_unit) {
   SetTimer(p_system, p_emitter, kDelay, p_min, p_max, p_unit);
 }
 
-void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_min, double p_max, int32_t p_unit) {
+void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_min, double p_max,
+                                int32_t p_unit) {
   SetTimer(p_system, p_emitter, kInterval, p_min, p_max, p_unit);
 }
 
 void ParticleEmitterBurst(int32_t p_system, int32_t p_emitter, int32_t p_type, float p_number) {
   const CParticleEmitter* emitter = ParticleEmitterGet(p_system, p_emitter);
   if (!emitter || !emitter->enabled) return;
-  ParticleEmitterSpawnInRegion(p_system, p_emitter, emitter->x_min, emitter->y_min, emitter->x_max - emitter->x_min,
-                               emitter->y_max - emitter->y_min, emitter->shape, emitter->distribution, p_type,
-                               p_number);
+  ParticleEmitterSpawnInRegion(p_system, p_emitter, emitter->x_min, emitter->y_min,
+                               emitter->x_max - emitter->x_min, emitter->y_max - emitter->y_min,
+                               emitter->shape, emitter->distribution, p_type, p_number);
 }
 
 void ParticleEmitterTimingStep(int32_t p_system, CParticleEmitter& p_emitter, int32_t p_emitter_index) {
   if (p_emitter.delay_left > 0) {
     p_emitter.delay_left -= StepAmount(p_emitter.delay_unit);
-    if (p_emitter.delay_left <= 0) ParticleEmitterBurst(p_system, p_emitter_index, p_emitter.type, p_emitter.number);
+    if (p_emitter.delay_left <= 0)
+      ParticleEmitterBurst(p_system, p_emitter_index, p_emitter.type, p_emitter.number);
     return;
   }
   if (p_emitter.mode != int32_t(EmitterMode::kBurst)) {
     p_emitter.interval_left -= StepAmount(p_emitter.interval_unit);
     if (p_emitter.interval_left <= 0) {
       ParticleEmitterBurst(p_system, p_emitter_index, p_emitter.type, p_emitter.number);
-      p_emitter.interval_left = RollEmitterTime(p_emitter.interval_min, p_emitter.interval_max, p_emitter.interval_unit);
+      p_emitter.interval_left =
+          RollEmitterTime(p_emitter.interval_min, p_emitter.interval_max, p_emitter.interval_unit);
     }
   }
   if (p_emitter.count == 0) p_emitter.draining = false;

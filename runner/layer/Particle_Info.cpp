@@ -49,21 +49,36 @@ void FillType(VVObjectBase* p_struct, int32_t p_index, const CParticleType& p_ty
     const char* name;
     double value;
   } numbers[] = {
-      {"size_xmin", p_type.size_x_min},     {"size_xmax", p_type.size_x_max},
-      {"size_ymin", p_type.size_y_min},     {"size_ymax", p_type.size_y_max},
-      {"size_xincr", p_type.size_x_increment}, {"size_yincr", p_type.size_y_increment},
-      {"size_xwiggle", p_type.size_x_wiggle}, {"size_ywiggle", p_type.size_y_wiggle},
-      {"xscale", p_type.x_scale},           {"yscale", p_type.y_scale},
-      {"life_min", double(p_type.life_min)}, {"life_max", double(p_type.life_max)},
-      {"death_type", double(p_type.death_type)}, {"death_number", double(p_type.death_number)},
-      {"step_type", double(p_type.step_type)}, {"step_number", double(p_type.step_number)},
-      {"speed_min", p_type.speed_min},      {"speed_max", p_type.speed_max},
-      {"speed_incr", p_type.speed_increment}, {"speed_wiggle", p_type.speed_wiggle},
-      {"dir_min", p_type.direction_min},    {"dir_max", p_type.direction_max},
-      {"dir_incr", p_type.direction_increment}, {"dir_wiggle", p_type.direction_wiggle},
-      {"grav_amount", p_type.gravity_amount}, {"grav_dir", p_type.gravity_direction},
-      {"ang_min", p_type.angle_min},        {"ang_max", p_type.angle_max},
-      {"ang_incr", p_type.angle_increment}, {"ang_wiggle", p_type.angle_wiggle},
+      {"size_xmin", p_type.size_x_min},
+      {"size_xmax", p_type.size_x_max},
+      {"size_ymin", p_type.size_y_min},
+      {"size_ymax", p_type.size_y_max},
+      {"size_xincr", p_type.size_x_increment},
+      {"size_yincr", p_type.size_y_increment},
+      {"size_xwiggle", p_type.size_x_wiggle},
+      {"size_ywiggle", p_type.size_y_wiggle},
+      {"xscale", p_type.x_scale},
+      {"yscale", p_type.y_scale},
+      {"life_min", double(p_type.life_min)},
+      {"life_max", double(p_type.life_max)},
+      {"death_type", double(p_type.death_type)},
+      {"death_number", double(p_type.death_number)},
+      {"step_type", double(p_type.step_type)},
+      {"step_number", double(p_type.step_number)},
+      {"speed_min", p_type.speed_min},
+      {"speed_max", p_type.speed_max},
+      {"speed_incr", p_type.speed_increment},
+      {"speed_wiggle", p_type.speed_wiggle},
+      {"dir_min", p_type.direction_min},
+      {"dir_max", p_type.direction_max},
+      {"dir_incr", p_type.direction_increment},
+      {"dir_wiggle", p_type.direction_wiggle},
+      {"grav_amount", p_type.gravity_amount},
+      {"grav_dir", p_type.gravity_direction},
+      {"ang_min", p_type.angle_min},
+      {"ang_max", p_type.angle_max},
+      {"ang_incr", p_type.angle_increment},
+      {"ang_wiggle", p_type.angle_wiggle},
   };
   for (const auto& number : numbers) p_struct->SetMemberReal(number.name, number.value);
   p_struct->SetMemberBool("ang_relative", p_type.angle_relative);
@@ -84,13 +99,20 @@ void FillEmitter(VVObjectBase* p_struct, int32_t p_position, const EmitterSettin
     const char* name;
     double value;
   } numbers[] = {
-      {"mode", double(p_emitter.mode)},        {"number", p_emitter.number},
-      {"delay_min", p_emitter.delay_min},      {"delay_max", p_emitter.delay_max},
-      {"delay_unit", double(p_emitter.delay_unit)}, {"interval_min", p_emitter.interval_min},
-      {"interval_max", p_emitter.interval_max}, {"interval_unit", double(p_emitter.interval_unit)},
-      {"xmin", p_emitter.x_min},               {"xmax", p_emitter.x_max},
-      {"ymin", p_emitter.y_min},               {"ymax", p_emitter.y_max},
-      {"distribution", double(p_emitter.distribution)}, {"shape", double(p_emitter.shape)},
+      {"mode", double(p_emitter.mode)},
+      {"number", p_emitter.number},
+      {"delay_min", p_emitter.delay_min},
+      {"delay_max", p_emitter.delay_max},
+      {"delay_unit", double(p_emitter.delay_unit)},
+      {"interval_min", p_emitter.interval_min},
+      {"interval_max", p_emitter.interval_max},
+      {"interval_unit", double(p_emitter.interval_unit)},
+      {"xmin", p_emitter.x_min},
+      {"xmax", p_emitter.x_max},
+      {"ymin", p_emitter.y_min},
+      {"ymax", p_emitter.y_max},
+      {"distribution", double(p_emitter.distribution)},
+      {"shape", double(p_emitter.shape)},
   };
   p_struct->SetMemberBool("relative", p_emitter.relative);
   for (const auto& number : numbers) p_struct->SetMemberReal(number.name, number.value);
@@ -99,7 +121,8 @@ void FillEmitter(VVObjectBase* p_struct, int32_t p_position, const EmitterSettin
   const CParticleType* type = ParticleTypeGet(p_emitter.type);
   const CParticleType defaults;
   RValue type_struct;
-  MakeStruct(&type_struct, [&](VVObjectBase* p_type) { FillType(p_type, p_emitter.type, type ? *type : defaults); });
+  MakeStruct(&type_struct,
+             [&](VVObjectBase* p_type) { FillType(p_type, p_emitter.type, type ? *type : defaults); });
   StoreMember(p_struct, "parttype", &type_struct);
 }
 
@@ -109,7 +132,8 @@ void StoreEmitters(VVObjectBase* p_struct, const std::vector<const EmitterSettin
   script::RValueInitNewArray(&array, int32_t(p_emitters.size()));
   for (size_t i = 0; i < p_emitters.size(); ++i) {
     RValue emitter;
-    MakeStruct(&emitter, [&](VVObjectBase* p_emitter) { FillEmitter(p_emitter, int32_t(i), *p_emitters[i]); });
+    MakeStruct(&emitter,
+               [&](VVObjectBase* p_emitter) { FillEmitter(p_emitter, int32_t(i), *p_emitters[i]); });
     script::ArraySetElement(&array, &emitter, nullptr, int32_t(i));
     script::RValueFree(&emitter);
   }
@@ -117,9 +141,9 @@ void StoreEmitters(VVObjectBase* p_struct, const std::vector<const EmitterSettin
 }
 
 void FillSystem(VVObjectBase* p_struct, const CParticleSystem& p_system) {
-  const ParticleSystemAsset* asset =
-      ParticleSystemAssetExists(p_system.asset) ? Particles::State().assets.systems[size_t(p_system.asset)].get()
-                                                : nullptr;
+  const ParticleSystemAsset* asset = ParticleSystemAssetExists(p_system.asset)
+                                         ? Particles::State().assets.systems[size_t(p_system.asset)].get()
+                                         : nullptr;
   p_struct->SetMemberString("name", asset && asset->name ? asset->name->c_str() : "");
   p_struct->SetMemberReal("xorigin", p_system.x);
   p_struct->SetMemberReal("yorigin", p_system.y);
@@ -151,9 +175,9 @@ void FillAsset(VVObjectBase* p_struct, const ParticleSystemAsset& p_asset) {
 
 void ParticleSystemGetInfo(RValue* r_result, int32_t p_index, bool p_is_system) {
   const CParticleSystem* system = p_is_system ? ParticleSystemGet(p_index) : nullptr;
-  const ParticleSystemAsset* asset =
-      !p_is_system && ParticleSystemAssetExists(p_index) ? Particles::State().assets.systems[size_t(p_index)].get()
-                                                          : nullptr;
+  const ParticleSystemAsset* asset = !p_is_system && ParticleSystemAssetExists(p_index)
+                                         ? Particles::State().assets.systems[size_t(p_index)].get()
+                                         : nullptr;
   if (!system && !asset) return;
   RValue info;
   script::CreateStructValue(&info);

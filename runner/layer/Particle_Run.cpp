@@ -45,6 +45,8 @@ void InstallParticleHooks() {
   hooks.emitter_count = ParticleEmitterLiveCount;
 }
 
-void RemoveParticleHooks() { world::GetWorldServices().particles = world::RoomParticleHooks{}; }
+void RemoveParticleHooks() {
+  world::GetWorldServices().particles = world::RoomParticleHooks{};
+}
 
 }  // namespace layer

@@ -21,8 +21,12 @@ constexpr uint32_t kShapeWhite = 0x00FFFFFF;
 // Each coverage function takes a point of the image as (x, y) from -1 to 1 (y downwards) and
 // gives its opacity from 0 to 1.
 
-float Clamp01(float p_value) { return std::clamp(p_value, 0.0f, 1.0f); }
-float Radius(float p_x, float p_y) { return std::sqrt(p_x * p_x + p_y * p_y); }
+float Clamp01(float p_value) {
+  return std::clamp(p_value, 0.0f, 1.0f);
+}
+float Radius(float p_x, float p_y) {
+  return std::sqrt(p_x * p_x + p_y * p_y);
+}
 
 // Value noise of period 1 over a lattice: a smooth, repeatable lumpiness for the clouds.
 float LatticeValue(int32_t p_x, int32_t p_y, uint32_t p_salt) {
@@ -38,7 +42,8 @@ float Noise(float p_x, float p_y, uint32_t p_salt) {
   const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
   const auto ix = int32_t(fx), iy = int32_t(fy);
   const float top = LatticeValue(ix, iy, p_salt) * (1 - sx) + LatticeValue(ix + 1, iy, p_salt) * sx;
-  const float bottom = LatticeValue(ix, iy + 1, p_salt) * (1 - sx) + LatticeValue(ix + 1, iy + 1, p_salt) * sx;
+  const float bottom =
+      LatticeValue(ix, iy + 1, p_salt) * (1 - sx) + LatticeValue(ix + 1, iy + 1, p_salt) * sx;
   return top * (1 - sy) + bottom * sy;
 }
 // Three octaves of noise, 0 to 1.
@@ -48,9 +53,15 @@ float Fractal(float p_x, float p_y, uint32_t p_salt) {
          7;
 }
 
-float Pixel(float p_x, float p_y) { return std::fabs(p_x) < 1.0f / 32 && std::fabs(p_y) < 1.0f / 32 ? 1.0f : 0.0f; }
-float Disk(float p_x, float p_y) { return Radius(p_x, p_y) <= 0.97f ? 1.0f : 0.0f; }
-float Square(float p_x, float p_y) { return std::fabs(p_x) <= 0.97f && std::fabs(p_y) <= 0.97f ? 1.0f : 0.0f; }
+float Pixel(float p_x, float p_y) {
+  return std::fabs(p_x) < 1.0f / 32 && std::fabs(p_y) < 1.0f / 32 ? 1.0f : 0.0f;
+}
+float Disk(float p_x, float p_y) {
+  return Radius(p_x, p_y) <= 0.97f ? 1.0f : 0.0f;
+}
+float Square(float p_x, float p_y) {
+  return std::fabs(p_x) <= 0.97f && std::fabs(p_y) <= 0.97f ? 1.0f : 0.0f;
+}
 float Line(float p_x, float p_y) {
   return std::fabs(p_y) <= 0.06f ? Clamp01((0.97f - std::fabs(p_x)) * 8) : 0.0f;
 }
@@ -116,8 +127,9 @@ float Snow(float p_x, float p_y) {
 }
 
 using Coverage = float (*)(float p_x, float p_y);
-constexpr Coverage kShapes[kParticleShapeCount] = {Pixel,  Disk,  Square, Line,      Star,  Circle, RingShape,
-                                                   Sphere, Flare, Spark,  ExplosionShape, CloudShape, SmokeShape,  Snow};
+constexpr Coverage kShapes[kParticleShapeCount] = {Pixel,          Disk,       Square,     Line,  Star,
+                                                   Circle,         RingShape,  Sphere,     Flare, Spark,
+                                                   ExplosionShape, CloudShape, SmokeShape, Snow};
 
 }  // namespace
 
@@ -129,7 +141,8 @@ void ParticleShapeImage(int32_t p_shape, uint32_t* out_pixels) {
       float sum = 0;
       for (int32_t sy = 0; sy < kSamples; ++sy)
         for (int32_t sx = 0; sx < kSamples; ++sx)
-          sum += coverage(-1 + (float(x * kSamples + sx) + 0.5f) * kStep, -1 + (float(y * kSamples + sy) + 0.5f) * kStep);
+          sum += coverage(-1 + (float(x * kSamples + sx) + 0.5f) * kStep,
+                          -1 + (float(y * kSamples + sy) + 0.5f) * kStep);
       const auto alpha = uint32_t(std::lround(Clamp01(sum / (kSamples * kSamples)) * 255));
       out_pixels[y * kParticleShapeSize + x] = alpha << 24 | kShapeWhite;
     }

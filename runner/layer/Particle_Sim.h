@@ -23,8 +23,8 @@ namespace layer {
 // --- Spawning ----------------------------------------------------------------------------------
 // Adds p_count particles of p_type at (p_x, p_y) to the emitter; with p_use_colour they take
 // p_colour (colour mode one colour). A type that does not exist makes none.
-void ParticleSpawnAt(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type, int32_t p_count,
-                     bool p_use_colour, uint32_t p_colour);
+void ParticleSpawnAt(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type,
+                     int32_t p_count, bool p_use_colour, uint32_t p_colour);
 // Adds p_number particles (relative and chance numbers as the emitter says) at positions drawn
 // inside the region from the corner with the given size, shape and distribution.
 void ParticleEmitterSpawnInRegion(int32_t p_system, int32_t p_emitter, float p_corner_x, float p_corner_y,
@@ -32,8 +32,8 @@ void ParticleEmitterSpawnInRegion(int32_t p_system, int32_t p_emitter, float p_c
                                   int32_t p_type, float p_number);
 // part_particles_create: into the system's first enabled existing emitter (a new one when it has
 // none). A bad system or type is said on the debug console and makes nothing.
-void ParticlesCreate(int32_t p_system, float p_x, float p_y, int32_t p_type, int32_t p_number, bool p_use_colour,
-                     uint32_t p_colour);
+void ParticlesCreate(int32_t p_system, float p_x, float p_y, int32_t p_type, int32_t p_number,
+                     bool p_use_colour, uint32_t p_colour);
 // part_particles_burst: every enabled emitter of the asset emits once into the system, its region
 // moved by (p_x, p_y).
 void ParticlesBurstAsset(int32_t p_system, float p_x, float p_y, int32_t p_asset);

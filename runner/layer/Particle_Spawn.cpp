@@ -25,7 +25,9 @@ constexpr double kGaussianSpan = 6;  // the gaussian samples x from [-3, 3)
 constexpr double kSixth = 0.16666667;
 
 // a + a random part of (b - a) when b > a; otherwise a, and nothing is drawn.
-double Uniform(double p_a, double p_b) { return p_b > p_a ? p_a + world::RandomReal(1) * (p_b - p_a) : p_a; }
+double Uniform(double p_a, double p_b) {
+  return p_b > p_a ? p_a + world::RandomReal(1) * (p_b - p_a) : p_a;
+}
 
 // The whole part of p_value within the int32 range (0 for NaN).
 int32_t SpawnWholePart(double p_value) {
@@ -112,7 +114,8 @@ double Sample(double p_a, double p_b, int32_t p_distribution) {
     x = float((world::RandomReal(1) - 0.5) * kGaussianSpan);
   } while (!(world::RandomReal(1) < std::exp(-double(x) * x / 2)));
   // The gaussian bunches around the middle; the inverse one, shifted by half, towards both ends.
-  const double c = distribution == RegionDistribution::kGaussian ? x + kGaussianSpan / 2 : (x < 0 ? x + kGaussianSpan : x);
+  const double c =
+      distribution == RegionDistribution::kGaussian ? x + kGaussianSpan / 2 : (x < 0 ? x + kGaussianSpan : x);
   return c * kSixth * range + p_a;
 }
 
@@ -122,13 +125,15 @@ void RegionPoint(int32_t p_shape, int32_t p_distribution, double* out_u, double*
   for (;;) {
     double u = Sample(0, 1, p_distribution);
     double v = Sample(0, 1, p_distribution);
-    if (RegionDistribution(p_distribution) == RegionDistribution::kInverseGaussian && shape != RegionShape::kLine) {
+    if (RegionDistribution(p_distribution) == RegionDistribution::kInverseGaussian &&
+        shape != RegionShape::kLine) {
       if (world::RandomReal(1) < 0.5)
         u = world::RandomReal(1);
       else
         v = world::RandomReal(1);
     }
-    const bool accepted = shape == RegionShape::kEllipse   ? (u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) <= 0.25
+    const bool accepted = shape == RegionShape::kEllipse
+                              ? (u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) <= 0.25
                           : shape == RegionShape::kDiamond ? std::fabs(u - 0.5) + std::fabs(v - 0.5) <= 0.5
                                                            : true;
     if (!accepted) continue;
@@ -155,8 +160,8 @@ int32_t EmissionCount(float p_number) {
 
 }  // namespace
 
-void ParticleSpawnAt(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type, int32_t p_count,
-                     bool p_use_colour, uint32_t p_colour) {
+void ParticleSpawnAt(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type,
+                     int32_t p_count, bool p_use_colour, uint32_t p_colour) {
   CParticleSystem* system = ParticleSystemGet(p_system);
   CParticleEmitter* emitter = system ? AnySpawnSlot(*system, p_emitter) : nullptr;
   if (!emitter || p_count <= 0) return;
@@ -208,8 +213,8 @@ void ParticleEmitterSpawnInRegion(int32_t p_system, int32_t p_emitter, float p_c
   }
 }
 
-void ParticlesCreate(int32_t p_system, float p_x, float p_y, int32_t p_type, int32_t p_number, bool p_use_colour,
-                     uint32_t p_colour) {
+void ParticlesCreate(int32_t p_system, float p_x, float p_y, int32_t p_type, int32_t p_number,
+                     bool p_use_colour, uint32_t p_colour) {
   CParticleSystem* system = ParticleSystemGet(p_system);
   if (!system) {
     script::DebugConsolePrintf("part_particles_create :: particle system does not exist!\n");
@@ -248,8 +253,9 @@ void ParticlesBurstAsset(int32_t p_system, float p_x, float p_y, int32_t p_asset
     if (source < 0 || size_t(source) >= assets.emitters.size() || !assets.emitters[size_t(source)]) continue;
     const EmitterSettings& from = assets.emitters[size_t(source)]->settings;
     if (!from.enabled) continue;
-    ParticleEmitterSpawnInRegion(p_system, receivers[k], from.x_min + p_x, from.y_min + p_y, from.x_max - from.x_min,
-                                 from.y_max - from.y_min, from.shape, from.distribution, from.type, from.number);
+    ParticleEmitterSpawnInRegion(p_system, receivers[k], from.x_min + p_x, from.y_min + p_y,
+                                 from.x_max - from.x_min, from.y_max - from.y_min, from.shape,
+                                 from.distribution, from.type, from.number);
   }
 }
 

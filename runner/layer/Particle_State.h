@@ -84,7 +84,7 @@ struct ParticleSystemAsset {
   std::vector<int32_t> emitters;  // indices into the asset emitter table
 };
 struct AssetTables {
-  std::vector<std::unique_ptr<AssetEmitter>> emitters;   // null for an empty entry
+  std::vector<std::unique_ptr<AssetEmitter>> emitters;        // null for an empty entry
   std::vector<std::unique_ptr<ParticleSystemAsset>> systems;  // likewise
 };
 

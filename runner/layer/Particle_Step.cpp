@@ -46,7 +46,8 @@ int32_t ChildCount(int32_t p_number) {
 }
 
 // Spawns up to p_count particles of p_type at the particle's place, within the pass's budget.
-void SpawnChildren(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type, int32_t p_count) {
+void SpawnChildren(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type,
+                   int32_t p_count) {
   int32_t& budget = Particles::State().spawn_budget;
   const int32_t count = std::min(p_count, budget);
   if (count <= 0) return;
@@ -112,7 +113,8 @@ void Move(CParticle& r_particle, const CParticleType& p_type) {
   // (A wave times a wiggle of 0 adds nothing, so the wave is skipped: it divides.)
   float direction = r_particle.direction, speed = r_particle.speed;
   if (p_type.direction_wiggle != 0)
-    direction += TriangleWaveOf(r_particle.age + 3 * r_particle.seed, kDirectionPeriod) * p_type.direction_wiggle;
+    direction +=
+        TriangleWaveOf(r_particle.age + 3 * r_particle.seed, kDirectionPeriod) * p_type.direction_wiggle;
   if (p_type.speed_wiggle != 0)
     speed += TriangleWaveOf(r_particle.age + 4 * r_particle.seed, kSpeedPeriod) * p_type.speed_wiggle;
   direction *= kStepDegreesToRadians;
@@ -133,7 +135,8 @@ uint32_t ColourOverLife(const CParticle& p_particle) {
   const auto word = [&](int p_index) { return uint32_t(p_particle.colours[size_t(p_index)]); };
   if (p_particle.age <= 0 || p_particle.life <= 0 || mode == ParticleColourMode::kOne) return word(0);
   const float age = float(p_particle.age), life = float(p_particle.life);
-  if (mode == ParticleColourMode::kTwo) return graphics::MergeColour(word(0), word(1), std::min(1.0f, age / life));
+  if (mode == ParticleColourMode::kTwo)
+    return graphics::MergeColour(word(0), word(1), std::min(1.0f, age / life));
   const float t = std::min(2.0f, 2 * age / life);
   return t < 1 ? graphics::MergeColour(word(0), word(1), t) : graphics::MergeColour(word(1), word(2), t - 1);
 }
@@ -152,8 +155,8 @@ void AdvanceImage(CParticle& r_particle, const CParticleType& p_type) {
     r_particle.image = float(r_particle.start_image);
   } else if (p_type.stretch) {
     if (r_particle.life > 0)
-      r_particle.image =
-          float(r_particle.age) * float(sprite->frame_count) / float(r_particle.life) + float(r_particle.start_image);
+      r_particle.image = float(r_particle.age) * float(sprite->frame_count) / float(r_particle.life) +
+                         float(r_particle.start_image);
   } else {
     r_particle.image += 1;
   }

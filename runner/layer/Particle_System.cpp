@@ -19,7 +19,9 @@ using world::CLayerElement;
 using world::CParticleSystemElement;
 using world::CRoom;
 
-SlotTable<CParticleSystem>& Systems() { return Particles::State().systems; }
+SlotTable<CParticleSystem>& Systems() {
+  return Particles::State().systems;
+}
 
 // Frees the emitters (and their particles) of p_system; existing ones leave the live count.
 void FreeEmitters(CParticleSystem& p_system) {
@@ -113,7 +115,9 @@ Particles::~Particles() {
   m_state.reset();
 }
 
-ParticleServices& GetParticleServices() { return Particles::State().services; }
+ParticleServices& GetParticleServices() {
+  return Particles::State().services;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Systems
@@ -166,9 +170,15 @@ void ParticleSystemDestroyAll() {
   state.remembered_layers.clear();
 }
 
-bool ParticleSystemExists(int32_t p_index) { return Particles::Exists() && Systems().Get(p_index) != nullptr; }
-CParticleSystem* ParticleSystemGet(int32_t p_index) { return Systems().Get(p_index); }
-int32_t ParticleSystemSlotCount() { return Systems().Count(); }
+bool ParticleSystemExists(int32_t p_index) {
+  return Particles::Exists() && Systems().Get(p_index) != nullptr;
+}
+CParticleSystem* ParticleSystemGet(int32_t p_index) {
+  return Systems().Get(p_index);
+}
+int32_t ParticleSystemSlotCount() {
+  return Systems().Count();
+}
 
 namespace {
 
@@ -258,7 +268,9 @@ void ParticleSystemCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_
   Systems().Counts(out_live, out_highest, out_slots);
 }
 
-int32_t ParticleEmitterLiveCount() { return Particles::State().live_emitters; }
+int32_t ParticleEmitterLiveCount() {
+  return Particles::State().live_emitters;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Room changes
@@ -272,8 +284,9 @@ void ParticleSystemRoomEnd() {
     if (!system) continue;
     CLayer* layer = nullptr;
     CLayerElement* found = CRoom::FindElementById(room, system->element, &layer);
-    auto* element = found && found->kind == CParticleSystemElement::kKind ? static_cast<CParticleSystemElement*>(found)
-                                                                         : nullptr;
+    auto* element = found && found->kind == CParticleSystemElement::kKind
+                        ? static_cast<CParticleSystemElement*>(found)
+                        : nullptr;
     const bool on_room_layer = element && layer && !layer->dynamic;
     if (system->not_persistent) {
       // An element the room defines stays where it is, naming no system.
@@ -301,7 +314,8 @@ void ParticleSystemRoomStart() {
     if (remembered != state.remembered_layers.end()) {
       CLayer* layer = CRoom::FindLayerByName(room, remembered->second.c_str());
       if (!layer)
-        layer = CRoom::CreateLayer(room, int32_t(system->depth), remembered->second.c_str(), world::LayerKind::kRoom);
+        layer = CRoom::CreateLayer(room, int32_t(system->depth), remembered->second.c_str(),
+                                   world::LayerKind::kRoom);
       element = AddToLayer(room, layer);
     }
     if (element)

@@ -92,7 +92,7 @@ struct EmitterSettings {
   const char* name = nullptr;  // the asset emitter's name it was made from (not owned)
   bool enabled = true;         // its particles update and draw, and it emits
   int32_t mode = int32_t(EmitterMode::kUnset);
-  float number = 0;  // per emission; negative: one particle with a chance of 1 in -number
+  float number = 0;       // per emission; negative: one particle with a chance of 1 in -number
   bool relative = false;  // the number is per unit of region area
   double delay_min = 0, delay_max = 0, delay_left = 0;
   int32_t delay_unit = int32_t(TimeUnit::kFrames);
@@ -190,11 +190,12 @@ void ParticleEmitterDestroy(int32_t p_system, int32_t p_emitter);
 void ParticleEmitterDestroyAll(int32_t p_system);
 void ParticleEmitterEnable(int32_t p_system, int32_t p_emitter, bool p_enabled);
 void ParticleEmitterSetRelative(int32_t p_system, int32_t p_emitter, bool p_relative);
-void ParticleEmitterSetRegion(int32_t p_system, int32_t p_emitter, float p_x_min, float p_x_max, float p_y_min,
-                              float p_y_max, int32_t p_shape, int32_t p_distribution);
+void ParticleEmitterSetRegion(int32_t p_system, int32_t p_emitter, float p_x_min, float p_x_max,
+                              float p_y_min, float p_y_max, int32_t p_shape, int32_t p_distribution);
 void ParticleEmitterSetStream(int32_t p_system, int32_t p_emitter, int32_t p_type, float p_number);
 void ParticleEmitterSetDelay(int32_t p_system, int32_t p_emitter, double p_min, double p_max, int32_t p_unit);
-void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_min, double p_max, int32_t p_unit);
+void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_min, double p_max,
+                                int32_t p_unit);
 // Emits p_number particles of p_type into the emitter's region now (existing, enabled emitters).
 void ParticleEmitterBurst(int32_t p_system, int32_t p_emitter, int32_t p_type, float p_number);
 // A time from the range in the unit: the lower bound plus a random part of the range (whole

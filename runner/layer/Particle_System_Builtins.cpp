@@ -10,14 +10,17 @@ using script::ArgumentToFloat;
 using script::ArgumentToInt32;
 using script::ArgumentToReal;
 
-void SetNumber(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void SetNumber(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 // The asset argument of a creator: its index when it exists, else -1 after "%s particle system
 // resource %d does not exist".
 int32_t CreatorAsset(const RValue* p_args, int32_t p_index) {
   const int32_t asset = UncheckedIndex(p_args, p_index, kRefTagParticleAsset);
   if (ParticleSystemAssetExists(asset)) return asset;
-  script::ReportRuntimeError("%s particle system resource %d does not exist", script::CurrentBuiltinName(), asset);
+  script::ReportRuntimeError("%s particle system resource %d does not exist", script::CurrentBuiltinName(),
+                             asset);
   return -1;
 }
 
@@ -38,7 +41,9 @@ void SystemDestroy(RValue&, RValue* p_args, int) {
 void SystemExists(RValue& r_result, RValue* p_args, int) {
   SetNumber(r_result, ParticleSystemExists(UncheckedIndex(p_args, 0, kRefTagParticleSystem)) ? 1 : 0);
 }
-void SystemClear(RValue&, RValue* p_args, int) { ParticleSystemClear(SystemArgument(p_args, 0), true); }
+void SystemClear(RValue&, RValue* p_args, int) {
+  ParticleSystemClear(SystemArgument(p_args, 0), true);
+}
 void SystemDrawOrder(RValue&, RValue* p_args, int) {
   const int32_t system = SystemArgument(p_args, 0);
   ParticleSystemSetDrawOrder(system, ArgumentToBool(p_args, 1));
@@ -67,8 +72,12 @@ void SystemAutomaticDraw(RValue&, RValue* p_args, int) {
   const int32_t system = SystemArgument(p_args, 0);
   ParticleSystemSetAutomaticDraw(system, ArgumentToBool(p_args, 1));
 }
-void SystemUpdate(RValue&, RValue* p_args, int) { ParticleSystemUpdate(SystemArgument(p_args, 0)); }
-void SystemDrawIt(RValue&, RValue* p_args, int) { ParticleSystemDrawIt(SystemArgument(p_args, 0)); }
+void SystemUpdate(RValue&, RValue* p_args, int) {
+  ParticleSystemUpdate(SystemArgument(p_args, 0));
+}
+void SystemDrawIt(RValue&, RValue* p_args, int) {
+  ParticleSystemDrawIt(SystemArgument(p_args, 0));
+}
 void SystemCreateLayer(RValue& r_result, RValue* p_args, int p_argc) {
   SetHandle(r_result, kRefTagParticleSystem, -1);
   if (p_argc < 1) return;
@@ -121,7 +130,9 @@ void ParticlesBurst(RValue&, RValue* p_args, int) {
   const float x = ArgumentToFloat(p_args, 1), y = ArgumentToFloat(p_args, 2);
   ParticlesBurstAsset(system, x, y, AssetArgument(p_args, 3));
 }
-void ParticlesClear(RValue&, RValue* p_args, int) { ParticleSystemClearParticles(SystemArgument(p_args, 0)); }
+void ParticlesClear(RValue&, RValue* p_args, int) {
+  ParticleSystemClearParticles(SystemArgument(p_args, 0));
+}
 void ParticlesCount(RValue& r_result, RValue* p_args, int) {
   SetNumber(r_result, ParticleSystemCountParticles(SystemArgument(p_args, 0)));
 }
@@ -144,14 +155,17 @@ void EmitterDestroy(RValue&, RValue* p_args, int) {
   ParticleEmitterDestroy(UncheckedIndex(p_args, 0, kRefTagParticleSystem),
                          UncheckedIndex(p_args, 1, kRefTagParticleEmitter));
 }
-void EmitterDestroyAll(RValue&, RValue* p_args, int) { ParticleEmitterDestroyAll(SystemArgument(p_args, 0)); }
+void EmitterDestroyAll(RValue&, RValue* p_args, int) {
+  ParticleEmitterDestroyAll(SystemArgument(p_args, 0));
+}
 void EmitterEnable(RValue&, RValue* p_args, int) {
   const EmitterHandles handles = Emitter(p_args);
   ParticleEmitterEnable(handles.system, handles.emitter, ArgumentToBool(p_args, 2));
 }
 void EmitterExists(RValue& r_result, RValue* p_args, int) {
   const int32_t system = UncheckedIndex(p_args, 0, kRefTagParticleSystem);
-  SetNumber(r_result, ParticleEmitterExists(system, UncheckedIndex(p_args, 1, kRefTagParticleEmitter)) ? 1 : 0);
+  SetNumber(r_result,
+            ParticleEmitterExists(system, UncheckedIndex(p_args, 1, kRefTagParticleEmitter)) ? 1 : 0);
 }
 void EmitterClear(RValue&, RValue* p_args, int) {
   const EmitterHandles handles = Emitter(p_args);
@@ -159,9 +173,9 @@ void EmitterClear(RValue&, RValue* p_args, int) {
 }
 void EmitterRegion(RValue&, RValue* p_args, int) {
   const EmitterHandles handles = Emitter(p_args);
-  ParticleEmitterSetRegion(handles.system, handles.emitter, ArgumentToFloat(p_args, 2), ArgumentToFloat(p_args, 3),
-                           ArgumentToFloat(p_args, 4), ArgumentToFloat(p_args, 5), ArgumentToInt32(p_args, 6),
-                           ArgumentToInt32(p_args, 7));
+  ParticleEmitterSetRegion(handles.system, handles.emitter, ArgumentToFloat(p_args, 2),
+                           ArgumentToFloat(p_args, 3), ArgumentToFloat(p_args, 4), ArgumentToFloat(p_args, 5),
+                           ArgumentToInt32(p_args, 6), ArgumentToInt32(p_args, 7));
 }
 void EmitterBurst(RValue&, RValue* p_args, int) {
   const EmitterHandles handles = Emitter(p_args);
@@ -194,8 +208,9 @@ struct EffectArguments {
   uint32_t colour;
 };
 EffectArguments EffectArgs(const RValue* p_args, int32_t p_first) {
-  return {ArgumentToInt32(p_args, p_first), ArgumentToFloat(p_args, p_first + 1), ArgumentToFloat(p_args, p_first + 2),
-          ArgumentToInt32(p_args, p_first + 3), uint32_t(ArgumentToInt32(p_args, p_first + 4))};
+  return {ArgumentToInt32(p_args, p_first), ArgumentToFloat(p_args, p_first + 1),
+          ArgumentToFloat(p_args, p_first + 2), ArgumentToInt32(p_args, p_first + 3),
+          uint32_t(ArgumentToInt32(p_args, p_first + 4))};
 }
 template <bool kAbove>
 void EffectShared(RValue&, RValue* p_args, int) {
@@ -216,7 +231,9 @@ void EffectDepth(RValue&, RValue* p_args, int) {
   const EffectArguments e = EffectArgs(p_args, 1);
   EffectCreateAtDepth(depth, e.kind, e.x, e.y, e.size, e.colour);
 }
-void EffectClear(RValue&, RValue*, int) { EffectsClear(); }
+void EffectClear(RValue&, RValue*, int) {
+  EffectsClear();
+}
 
 constexpr ParticleBuiltinRow kSystemRows[] = {
     Row<SystemCreate, -1>("part_system_create"),
@@ -265,6 +282,8 @@ constexpr ParticleBuiltinRow kSystemRows[] = {
 
 }  // namespace
 
-std::span<const ParticleBuiltinRow> SystemBuiltins() { return kSystemRows; }
+std::span<const ParticleBuiltinRow> SystemBuiltins() {
+  return kSystemRows;
+}
 
 }  // namespace layer::particle_builtins

@@ -21,14 +21,19 @@ int32_t CheckedIndex(const RValue* p_args, int32_t p_index, uint32_t p_tag, int3
 
 // --- Types --------------------------------------------------------------------------------------
 
-void TypeCreate(RValue& r_result, RValue*, int) { SetHandle(r_result, kRefTagParticleType, ParticleTypeCreate()); }
+void TypeCreate(RValue& r_result, RValue*, int) {
+  SetHandle(r_result, kRefTagParticleType, ParticleTypeCreate());
+}
 void TypeDestroy(RValue&, RValue* p_args, int) {
   ParticleTypeDestroy(UncheckedIndex(p_args, 0, kRefTagParticleType));
 }
 void TypeExists(RValue& r_result, RValue* p_args, int) {
-  script::RValueSetReal(&r_result, ParticleTypeExists(UncheckedIndex(p_args, 0, kRefTagParticleType)) ? 1 : 0);
+  script::RValueSetReal(&r_result,
+                        ParticleTypeExists(UncheckedIndex(p_args, 0, kRefTagParticleType)) ? 1 : 0);
 }
-void TypeClear(RValue&, RValue* p_args, int) { ParticleTypeClear(TypeArgument(p_args, 0)); }
+void TypeClear(RValue&, RValue* p_args, int) {
+  ParticleTypeClear(TypeArgument(p_args, 0));
+}
 void TypeShape(RValue&, RValue* p_args, int) {
   const int32_t type = TypeArgument(p_args, 0);
   ParticleTypeSetShape(type, script::ArgumentToInt32(p_args, 1));
@@ -63,11 +68,13 @@ void TypeLife(RValue&, RValue* p_args, int) {
 }
 void TypeStep(RValue&, RValue* p_args, int) {
   const int32_t type = TypeArgument(p_args, 0);
-  ParticleTypeSetStep(type, script::ArgumentToInt32(p_args, 1), UncheckedIndex(p_args, 2, kRefTagParticleType));
+  ParticleTypeSetStep(type, script::ArgumentToInt32(p_args, 1),
+                      UncheckedIndex(p_args, 2, kRefTagParticleType));
 }
 void TypeDeath(RValue&, RValue* p_args, int) {
   const int32_t type = TypeArgument(p_args, 0);
-  ParticleTypeSetDeath(type, script::ArgumentToInt32(p_args, 1), UncheckedIndex(p_args, 2, kRefTagParticleType));
+  ParticleTypeSetDeath(type, script::ArgumentToInt32(p_args, 1),
+                       UncheckedIndex(p_args, 2, kRefTagParticleType));
 }
 void TypeSpeed(RValue&, RValue* p_args, int) {
   const int32_t type = TypeArgument(p_args, 0);
@@ -115,8 +122,8 @@ void TypeBlend(RValue&, RValue* p_args, int) {
 
 // A live system for a system handle, else the asset the argument names.
 void ParticleGetInfo(RValue& r_result, RValue* p_args, int) {
-  const bool is_system = script::IsKind(p_args[0], script::ValueKind::Ref) &&
-                         script::RefTag(p_args[0]) == kRefTagParticleSystem;
+  const bool is_system =
+      script::IsKind(p_args[0], script::ValueKind::Ref) && script::RefTag(p_args[0]) == kRefTagParticleSystem;
   const int32_t index = is_system ? SystemArgument(p_args, 0) : AssetArgument(p_args, 0);
   script::RValueFree(&r_result);
   script::RValueInitUndefined(&r_result);
@@ -193,8 +200,8 @@ int32_t SpriteArgument(const RValue* p_args, int32_t p_index) {
 }
 
 int32_t AssetArgument(const RValue* p_args, int32_t p_index) {
-  return script::ArgumentToRefIndexChecked(p_args, p_index, kRefTagParticleAsset, ParticleSystemAssetExists, false,
-                                           false);
+  return script::ArgumentToRefIndexChecked(p_args, p_index, kRefTagParticleAsset, ParticleSystemAssetExists,
+                                           false, false);
 }
 
 int32_t UncheckedIndex(const RValue* p_args, int32_t p_index, uint32_t p_tag) {
@@ -207,15 +214,15 @@ world::CLayer* LayerArgument(const RValue* p_args, int32_t p_index) {
     const char* name = script::ArgumentToString(p_args, p_index);
     world::CLayer* layer = world::CRoom::FindLayerByName(room, name);
     if (!layer)
-      script::ReportRuntimeError("%s invalid argument %d layer name (%s) does not exist", script::CurrentBuiltinName(),
-                                 p_index + 1, name);
+      script::ReportRuntimeError("%s invalid argument %d layer name (%s) does not exist",
+                                 script::CurrentBuiltinName(), p_index + 1, name);
     return layer;
   }
   const auto id = int32_t(script::ArgumentToRef(p_args, p_index, world::kRefTagLayer, false));
   world::CLayer* layer = world::CRoom::FindLayerById(room, id);
   if (!layer)
-    script::ReportRuntimeError("%s invalid argument %d layer ID (%d) does not exist", script::CurrentBuiltinName(),
-                               p_index + 1, id);
+    script::ReportRuntimeError("%s invalid argument %d layer ID (%d) does not exist",
+                               script::CurrentBuiltinName(), p_index + 1, id);
   return layer;
 }
 
@@ -223,12 +230,14 @@ int32_t TimeUnitArgument(const RValue* p_args, int32_t p_index) {
   const int32_t unit = script::ArgumentToInt32(p_args, p_index);
   if (unit == int32_t(TimeUnit::kSeconds) || unit == int32_t(TimeUnit::kFrames)) return unit;
   constexpr int32_t kUnitArgumentNumber = 5;
-  script::ReportRuntimeError("%s invalid argument %d expecting a time source unit", script::CurrentBuiltinName(),
-                             kUnitArgumentNumber);
+  script::ReportRuntimeError("%s invalid argument %d expecting a time source unit",
+                             script::CurrentBuiltinName(), kUnitArgumentNumber);
   return int32_t(TimeUnit::kFrames);
 }
 
-std::span<const ParticleBuiltinRow> TypeBuiltins() { return kTypeRows; }
+std::span<const ParticleBuiltinRow> TypeBuiltins() {
+  return kTypeRows;
+}
 
 }  // namespace particle_builtins
 

@@ -11,11 +11,13 @@ namespace layer {
 namespace {
 
 constexpr const char* kShapeNames[kParticleShapeCount] = {
-    "pt_shape_pixel",  "pt_shape_disk",  "pt_shape_square", "pt_shape_line",      "pt_shape_star",
-    "pt_shape_circle", "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare",     "pt_shape_spark",
-    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke", "pt_shape_snow"};
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow"};
 
-SlotTable<CParticleType>& Types() { return Particles::State().types; }
+SlotTable<CParticleType>& Types() {
+  return Particles::State().types;
+}
 
 // p_write(type) on the type in the slot; nothing for a bad index or an empty slot.
 template <typename Write>
@@ -24,7 +26,8 @@ void WithType(int32_t p_index, Write&& p_write) {
 }
 
 // Writes a range into the four fields of one setting.
-void StoreRange(const ParticleRange& p_range, float& r_min, float& r_max, float& r_increment, float& r_wiggle) {
+void StoreRange(const ParticleRange& p_range, float& r_min, float& r_max, float& r_increment,
+                float& r_wiggle) {
   r_min = p_range.min;
   r_max = p_range.max;
   r_increment = p_range.increment;
@@ -37,7 +40,9 @@ const char* ParticleShapeName(int32_t p_shape) {
   return p_shape >= 0 && p_shape < kParticleShapeCount ? kShapeNames[p_shape] : "";
 }
 
-int32_t ParticleTypeCreate() { return Types().Add(std::make_unique<CParticleType>()); }
+int32_t ParticleTypeCreate() {
+  return Types().Add(std::make_unique<CParticleType>());
+}
 
 void ParticleTypeClear(int32_t p_index) {
   WithType(p_index, [](CParticleType& r_type) {
@@ -50,13 +55,21 @@ void ParticleTypeClear(int32_t p_index) {
   });
 }
 
-void ParticleTypeDestroy(int32_t p_index) { Types().Remove(p_index); }
+void ParticleTypeDestroy(int32_t p_index) {
+  Types().Remove(p_index);
+}
 
-bool ParticleTypeExists(int32_t p_index) { return Particles::Exists() && Types().Get(p_index) != nullptr; }
+bool ParticleTypeExists(int32_t p_index) {
+  return Particles::Exists() && Types().Get(p_index) != nullptr;
+}
 
-int32_t ParticleTypeCount() { return Types().Count(); }
+int32_t ParticleTypeCount() {
+  return Types().Count();
+}
 
-CParticleType* ParticleTypeGet(int32_t p_index) { return Types().Get(p_index); }
+CParticleType* ParticleTypeGet(int32_t p_index) {
+  return Types().Get(p_index);
+}
 
 void ParticleTypeCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots) {
   Types().Counts(out_live, out_highest, out_slots);
@@ -95,9 +108,11 @@ void ParticleTypeSetFrame(int32_t p_index, int32_t p_frame) {
 void ParticleTypeSetSize(int32_t p_index, ParticleAxes p_axes, const ParticleRange& p_range) {
   WithType(p_index, [&](CParticleType& r_type) {
     if (p_axes != ParticleAxes::kY)
-      StoreRange(p_range, r_type.size_x_min, r_type.size_x_max, r_type.size_x_increment, r_type.size_x_wiggle);
+      StoreRange(p_range, r_type.size_x_min, r_type.size_x_max, r_type.size_x_increment,
+                 r_type.size_x_wiggle);
     if (p_axes != ParticleAxes::kX)
-      StoreRange(p_range, r_type.size_y_min, r_type.size_y_max, r_type.size_y_increment, r_type.size_y_wiggle);
+      StoreRange(p_range, r_type.size_y_min, r_type.size_y_max, r_type.size_y_increment,
+                 r_type.size_y_wiggle);
   });
 }
 
@@ -156,14 +171,17 @@ void ParticleTypeSetGravity(int32_t p_index, float p_amount, float p_direction) 
   });
 }
 
-void ParticleTypeSetColours(int32_t p_index, ParticleColourMode p_mode, const int32_t* p_words, int32_t p_count) {
+void ParticleTypeSetColours(int32_t p_index, ParticleColourMode p_mode, const int32_t* p_words,
+                            int32_t p_count) {
   WithType(p_index, [&](CParticleType& r_type) {
     r_type.colour_mode = p_mode;
     std::copy_n(p_words, std::clamp(p_count, 0, int32_t(r_type.colours.size())), r_type.colours.begin());
   });
 }
 
-void ParticleTypeSetAlpha1(int32_t p_index, float p_alpha) { ParticleTypeSetAlpha3(p_index, p_alpha, p_alpha, p_alpha); }
+void ParticleTypeSetAlpha1(int32_t p_index, float p_alpha) {
+  ParticleTypeSetAlpha3(p_index, p_alpha, p_alpha, p_alpha);
+}
 
 void ParticleTypeSetAlpha2(int32_t p_index, float p_start, float p_end) {
   ParticleTypeSetAlpha3(p_index, p_start, (p_start + p_end) / 2, p_end);

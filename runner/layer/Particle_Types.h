@@ -125,7 +125,8 @@ void ParticleTypeSetDirection(int32_t p_index, const ParticleRange& p_range);
 void ParticleTypeSetOrientation(int32_t p_index, const ParticleRange& p_range, bool p_relative);
 void ParticleTypeSetGravity(int32_t p_index, float p_amount, float p_direction);
 // Sets the mode and writes the first p_count words from p_words.
-void ParticleTypeSetColours(int32_t p_index, ParticleColourMode p_mode, const int32_t* p_words, int32_t p_count);
+void ParticleTypeSetColours(int32_t p_index, ParticleColourMode p_mode, const int32_t* p_words,
+                            int32_t p_count);
 // One, two (the middle is their mean) or three stages.
 void ParticleTypeSetAlpha1(int32_t p_index, float p_alpha);
 void ParticleTypeSetAlpha2(int32_t p_index, float p_start, float p_end);

@@ -396,8 +396,9 @@ void ApplyGuiSpace() {
   const int32_t width = graphics.display.FrameWidth();
   const int32_t height = graphics.display.FrameHeight();
   graphics.SetViewport(0, 0, width, height);
-  graphics.targets.SetMatrix(graphics::kMatrixProjection,
-                             graphics::BuildOrtho(float(width), -float(height), 1.0f, platform::kViewFarPlane));
+  graphics.targets.SetMatrix(
+      graphics::kMatrixProjection,
+      graphics::BuildOrtho(float(width), -float(height), 1.0f, platform::kViewFarPlane));
   ApplyGuiMatrices();
 }
 
@@ -443,8 +444,10 @@ void DrawVirtualKeys() {
     if (out == nullptr) return;
     const float left = to_x(key->x), right = to_x(key->right);
     const float top = to_y(key->y), bottom = to_y(key->bottom);
-    const float corners[6][2] = {{left, top}, {right, top}, {right, bottom}, {right, bottom}, {left, bottom}, {left, top}};
-    for (int32_t v = 0; v < 6; ++v) out[v] = {corners[v][0], corners[v][1], kVirtualKeyDepth, kVirtualKeyColour};
+    const float corners[6][2] = {{left, top},     {right, top},   {right, bottom},
+                                 {right, bottom}, {left, bottom}, {left, top}};
+    for (int32_t v = 0; v < 6; ++v)
+      out[v] = {corners[v][0], corners[v][1], kVirtualKeyDepth, kVirtualKeyColour};
   }
   graphics->FlushBatch();
 }
@@ -459,7 +462,8 @@ namespace {
 
 // A surface drawn whole at its own size over the whole target, one texel to a pixel, is copied
 // there when nothing on the way would change its texels (Graphics::CopyInPlaceOfQuad).
-bool CopySurfaceInPlace(Graphics& p_graphics, int32_t p_id, float p_x, float p_y, float p_width, float p_height) {
+bool CopySurfaceInPlace(Graphics& p_graphics, int32_t p_id, float p_x, float p_y, float p_width,
+                        float p_height) {
   graphics::SurfaceTable& surfaces = p_graphics.surfaces;
   const graphics::TexturePage* page = p_graphics.texture_pages.Find(surfaces.GetTexture(p_id));
   if (page == nullptr || page->texture == nullptr || p_graphics.draw.corner_id) return false;

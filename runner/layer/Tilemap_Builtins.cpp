@@ -51,13 +51,16 @@ std::optional<Found> FindTilemap(const char* p_name, const RValue* p_args, Missi
   world::CLayerElement* element =
       room ? world::CRoom::FindElementById(room, script::ArgumentToInt32(p_args, 0), &layer) : nullptr;
   if (!element || element->kind != world::LayerElementKind::kTilemap) {
-    if (p_missing == Missing::Reported) platform::DebugConsole().Output("%s() - couldn't find specified tilemap\n", p_name);
+    if (p_missing == Missing::Reported)
+      platform::DebugConsole().Output("%s() - couldn't find specified tilemap\n", p_name);
     return std::nullopt;
   }
   return Found{static_cast<world::CTilemapElement*>(element), layer ? layer : element->layer};
 }
 
-void SetTilemapReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void SetTilemapReal(RValue& r_result, double p_value) {
+  script::RValueSetReal(&r_result, p_value);
+}
 
 // The tile index of a new word as the map would draw it.
 uint32_t EffectiveIndex(const world::CTilemapElement& p_tilemap, uint32_t p_word) {
@@ -80,7 +83,8 @@ TILEMAP_BUILTIN(TilemapGet) {
   std::optional<Found> found = FindTilemap("tilemap_get", p_args, Missing::Reported);
   if (!found) return;
   world::CTilemapElement& tilemap = *found->tilemap;
-  if (!TilemapHasCells(tilemap)) return script::ReportRuntimeError("tilemap_get() - tilemap element corrupted");
+  if (!TilemapHasCells(tilemap))
+    return script::ReportRuntimeError("tilemap_get() - tilemap element corrupted");
   const int32_t x = script::ArgumentToInt32(p_args, 1);
   const int32_t y = script::ArgumentToInt32(p_args, 2);
   if (InsideMap(tilemap, x, y)) SetTilemapReal(r_result, double(CellAt(tilemap, x, y)));
@@ -111,7 +115,8 @@ TILEMAP_BUILTIN(TilemapClear) {
   if (!CountIs("tilemap_clear", p_argc, 2)) return;
   std::optional<Found> found = FindTilemap("tilemap_clear", p_args, Missing::Silent);
   if (!found || !found->layer) return;
-  if (!TilemapHasCells(*found->tilemap)) return script::ReportRuntimeError("tilemap_clear() - tilemap element corrupted");
+  if (!TilemapHasCells(*found->tilemap))
+    return script::ReportRuntimeError("tilemap_clear() - tilemap element corrupted");
   const auto word = uint32_t(script::ArgumentToInt32(p_args, 1));
   std::fill(found->tilemap->cells.begin(), found->tilemap->cells.end(), word);
 }
@@ -153,12 +158,15 @@ void PixelQuery(const char* p_name, RValue& r_result, int p_argc, RValue* p_args
   std::optional<PixelTarget> target = FindPixel(p_name, p_args, 1, "");
   if (!target || !target->cell) return;
   const TilemapCell cell = *target->cell;
-  if constexpr (kAnswer == PixelAnswer::Word) SetTilemapReal(r_result, double(CellAt(*target->tilemap, cell.x, cell.y)));
+  if constexpr (kAnswer == PixelAnswer::Word)
+    SetTilemapReal(r_result, double(CellAt(*target->tilemap, cell.x, cell.y)));
   if constexpr (kAnswer == PixelAnswer::CellX) SetTilemapReal(r_result, cell.x);
   if constexpr (kAnswer == PixelAnswer::CellY) SetTilemapReal(r_result, cell.y);
 }
 
-TILEMAP_BUILTIN(TilemapGetAtPixel) { PixelQuery<PixelAnswer::Word>("tilemap_get_at_pixel", r_result, p_argc, p_args); }
+TILEMAP_BUILTIN(TilemapGetAtPixel) {
+  PixelQuery<PixelAnswer::Word>("tilemap_get_at_pixel", r_result, p_argc, p_args);
+}
 TILEMAP_BUILTIN(TilemapGetCellXAtPixel) {
   PixelQuery<PixelAnswer::CellX>("tilemap_get_cell_x_at_pixel", r_result, p_argc, p_args);
 }
@@ -184,14 +192,16 @@ TILEMAP_BUILTIN(TilemapSetAtPixel) {
 
 // A query of one argument: the value p_read gives for the tilemap, -1 when there is none.
 template <typename Read>
-void Query(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing, Read&& p_read) {
+void Query(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing,
+           Read&& p_read) {
   SetTilemapReal(r_result, -1);
   if (!CountIs(p_name, p_argc, 1)) return;
   if (std::optional<Found> found = FindTilemap(p_name, p_args, p_missing)) p_read(*found->tilemap);
 }
 // A setter of two arguments: p_write takes the tilemap.
 template <typename Write>
-void Change(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing, Write&& p_write) {
+void Change(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing,
+            Write&& p_write) {
   SetTilemapReal(r_result, -1);
   if (!CountIs(p_name, p_argc, 2)) return;
   if (std::optional<Found> found = FindTilemap(p_name, p_args, p_missing)) p_write(*found->tilemap);
@@ -203,7 +213,9 @@ TILEMAP_BUILTIN(TilemapGetTileset) {
 }
 TILEMAP_BUILTIN(TilemapTileset) {
   Change("tilemap_tileset", r_result, p_argc, p_args, Missing::Silent,
-         [&](world::CTilemapElement& p_tilemap) { p_tilemap.tileset_index = script::ArgumentToInt32(p_args, 1); });
+         [&](world::CTilemapElement& p_tilemap) {
+           p_tilemap.tileset_index = script::ArgumentToInt32(p_args, 1);
+         });
 }
 
 template <bool kWidth>
@@ -214,8 +226,12 @@ void TileSize(const char* p_name, RValue& r_result, int p_argc, RValue* p_args) 
     SetTilemapReal(r_result, kWidth ? tileset->tile_width : tileset->tile_height);
   });
 }
-TILEMAP_BUILTIN(TilemapGetTileWidth) { TileSize<true>("tilemap_get_tile_width", r_result, p_argc, p_args); }
-TILEMAP_BUILTIN(TilemapGetTileHeight) { TileSize<false>("tilemap_get_tile_height", r_result, p_argc, p_args); }
+TILEMAP_BUILTIN(TilemapGetTileWidth) {
+  TileSize<true>("tilemap_get_tile_width", r_result, p_argc, p_args);
+}
+TILEMAP_BUILTIN(TilemapGetTileHeight) {
+  TileSize<false>("tilemap_get_tile_height", r_result, p_argc, p_args);
+}
 
 TILEMAP_BUILTIN(TilemapGetWidth) {
   Query("tilemap_get_width", r_result, p_argc, p_args, Missing::Silent,
@@ -226,14 +242,16 @@ TILEMAP_BUILTIN(TilemapGetHeight) {
         [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.height); });
 }
 TILEMAP_BUILTIN(TilemapSetWidth) {
-  Change("tilemap_set_width", r_result, p_argc, p_args, Missing::Silent, [&](world::CTilemapElement& p_tilemap) {
-    TilemapResize(p_tilemap, script::ArgumentToInt32(p_args, 1), p_tilemap.height);
-  });
+  Change("tilemap_set_width", r_result, p_argc, p_args, Missing::Silent,
+         [&](world::CTilemapElement& p_tilemap) {
+           TilemapResize(p_tilemap, script::ArgumentToInt32(p_args, 1), p_tilemap.height);
+         });
 }
 TILEMAP_BUILTIN(TilemapSetHeight) {
-  Change("tilemap_set_height", r_result, p_argc, p_args, Missing::Silent, [&](world::CTilemapElement& p_tilemap) {
-    TilemapResize(p_tilemap, p_tilemap.width, script::ArgumentToInt32(p_args, 1));
-  });
+  Change("tilemap_set_height", r_result, p_argc, p_args, Missing::Silent,
+         [&](world::CTilemapElement& p_tilemap) {
+           TilemapResize(p_tilemap, p_tilemap.width, script::ArgumentToInt32(p_args, 1));
+         });
 }
 TILEMAP_BUILTIN(TilemapGetX) {
   Query("tilemap_get_x", r_result, p_argc, p_args, Missing::Silent,
@@ -264,7 +282,9 @@ TILEMAP_BUILTIN(TilemapSetMask) {
          [&](world::CTilemapElement& p_tilemap) { p_tilemap.mask = script::ArgumentToUInt32(p_args, 1); });
 }
 
-TILEMAP_BUILTIN(TilemapGetGlobalMask) { SetTilemapReal(r_result, world::GlobalTilemapMask()); }
+TILEMAP_BUILTIN(TilemapGetGlobalMask) {
+  SetTilemapReal(r_result, world::GlobalTilemapMask());
+}
 TILEMAP_BUILTIN(TilemapSetGlobalMask) {
   SetTilemapReal(r_result, -1);
   if (!CountIs("tilemap_set_global_mask", p_argc, 1)) return;
@@ -280,12 +300,12 @@ void TileWord(const char* p_count_text, RValue& r_result, int p_argc, int p_expe
   if (!CountIs(nullptr, p_argc, p_expected, p_count_text)) return;
   SetTilemapReal(r_result, double(int32_t(p_work())));
 }
-#define TILE_GET(name, text, expression)                                                     \
-  TILEMAP_BUILTIN(name) {                                                                    \
-    TileWord(text, r_result, p_argc, 1, [&] {                                                \
-      const auto word = uint32_t(script::ArgumentToInt32(p_args, 0));                        \
-      return uint32_t(expression);                                                           \
-    });                                                                                      \
+#define TILE_GET(name, text, expression)                              \
+  TILEMAP_BUILTIN(name) {                                             \
+    TileWord(text, r_result, p_argc, 1, [&] {                         \
+      const auto word = uint32_t(script::ArgumentToInt32(p_args, 0)); \
+      return uint32_t(expression);                                    \
+    });                                                               \
   }
 TILE_GET(TileGetIndex, "tilemap_tile_get_index() - wrong number of arguments", TileIndex(word))
 TILE_GET(TileGetEmpty, "tilemap_tile_get_empty() - wrong number of arguments", TileIsEmpty(word) ? 1 : 0)
@@ -297,20 +317,24 @@ TILE_GET(TileSetEmpty, "tile_set_empty() - wrong number of arguments", word & ~k
 
 TILEMAP_BUILTIN(TileSetIndex) {
   TileWord("tile_set_index() - wrong number of arguments", r_result, p_argc, 2, [&] {
-    return TileWithIndex(uint32_t(script::ArgumentToInt32(p_args, 0)), uint32_t(script::ArgumentToInt32(p_args, 1)));
+    return TileWithIndex(uint32_t(script::ArgumentToInt32(p_args, 0)),
+                         uint32_t(script::ArgumentToInt32(p_args, 1)));
   });
 }
 // The flag is set when argument 1 is above 0.5.
 template <uint32_t kFlag>
 void TileSetFlag(const char* p_count_text, RValue& r_result, int p_argc, RValue* p_args) {
   TileWord(p_count_text, r_result, p_argc, 2, [&] {
-    return TileWithFlag(uint32_t(script::ArgumentToInt32(p_args, 0)), kFlag, script::ArgumentToFloat(p_args, 1) > 0.5f);
+    return TileWithFlag(uint32_t(script::ArgumentToInt32(p_args, 0)), kFlag,
+                        script::ArgumentToFloat(p_args, 1) > 0.5f);
   });
 }
 TILEMAP_BUILTIN(TileSetMirror) {
   TileSetFlag<kTileMirror>("tile_set_mirror() - wrong number of arguments", r_result, p_argc, p_args);
 }
-TILEMAP_BUILTIN(TileSetFlip) { TileSetFlag<kTileFlip>("tile_set_flip() - wrong number of arguments", r_result, p_argc, p_args); }
+TILEMAP_BUILTIN(TileSetFlip) {
+  TileSetFlag<kTileFlip>("tile_set_flip() - wrong number of arguments", r_result, p_argc, p_args);
+}
 TILEMAP_BUILTIN(TileSetRotate) {
   TileSetFlag<kTileRotate>("tile_set_rotate() - wrong number of arguments", r_result, p_argc, p_args);
 }
@@ -335,7 +359,8 @@ float SelfDrawDepth(script::VVObjectBase* p_self) {
   return instance ? instance->depth : CurrentDrawDepth();
 }
 
-void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc, RValue* p_args) {
+void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc,
+              RValue* p_args) {
   SetTilemapReal(r_result, -1);
   if (!CountIs("draw_tile", p_argc, 5)) return;
   const int32_t index = script::ArgumentToInt32(p_args, 0);
@@ -344,8 +369,9 @@ void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBa
   const auto word = uint32_t(script::ArgumentToInt32(p_args, 1));
   if (TileIndex(word) >= uint32_t(std::max(tileset->tile_count, 0)))
     return platform::DebugConsole().Output("draw_tile() - tile index outside tile set count\n");
-  DrawTilesetTile(tileset, index, word, script::ArgumentToInt32(p_args, 2), script::ArgumentToFloat(p_args, 3),
-                  script::ArgumentToFloat(p_args, 4), DrawDepth(SelfDrawDepth(p_self)));
+  DrawTilesetTile(tileset, index, word, script::ArgumentToInt32(p_args, 2),
+                  script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4),
+                  DrawDepth(SelfDrawDepth(p_self)));
 }
 
 TILEMAP_BUILTIN(DrawTilemap) {
@@ -353,7 +379,8 @@ TILEMAP_BUILTIN(DrawTilemap) {
   if (!CountIs("draw_tilemap", p_argc, 3)) return;
   std::optional<Found> found = FindTilemap("draw_tilemap", p_args, Missing::Reported);
   if (!found) return;
-  if (!TilemapHasCells(*found->tilemap)) return script::ReportRuntimeError("draw_tilemap() - tilemap element corrupted");
+  if (!TilemapHasCells(*found->tilemap))
+    return script::ReportRuntimeError("draw_tilemap() - tilemap element corrupted");
   graphics::Graphics* renderer = graphics::Graphics::Get();
   if (!renderer) return;
   DrawTilemapElement(renderer->view_bounds, nullptr, *found->tilemap, script::ArgumentToFloat(p_args, 1),
@@ -446,6 +473,8 @@ constexpr LayerBuiltinRow kRows[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltinRow> TilemapBuiltins() { return kRows; }
+std::span<const LayerBuiltinRow> TilemapBuiltins() {
+  return kRows;
+}
 
 }  // namespace layer

@@ -63,8 +63,16 @@ TileTexture SetUpTexture(graphics::Graphics& p_renderer, const world::CBackgroun
     return set_up;
   }
   const float u = page->texel_width * sx, v = page->texel_height * sy;
-  set_up = {TileMode::Direct, page->texture, tw * u, th * v, bx * u, by * v,
-            float(entry.x) * page->texel_width, float(entry.y) * page->texel_height, sx, sy};
+  set_up = {TileMode::Direct,
+            page->texture,
+            tw * u,
+            th * v,
+            bx * u,
+            by * v,
+            float(entry.x) * page->texel_width,
+            float(entry.y) * page->texel_height,
+            sx,
+            sy};
   return set_up;
 }
 
@@ -77,8 +85,10 @@ TileCorners CornersOf(const TileTexture& p_texture, const world::CBackground& p_
                       uint32_t p_word) {
   const int32_t column = p_image % p_tileset.columns;
   const int32_t row = p_image / p_tileset.columns;
-  float left = float(column) * (2 * p_texture.border_u + p_texture.tile_u) + p_texture.border_u + p_texture.origin_u;
-  float top = float(row) * (2 * p_texture.border_v + p_texture.tile_v) + p_texture.border_v + p_texture.origin_v;
+  float left =
+      float(column) * (2 * p_texture.border_u + p_texture.tile_u) + p_texture.border_u + p_texture.origin_u;
+  float top =
+      float(row) * (2 * p_texture.border_v + p_texture.tile_v) + p_texture.border_v + p_texture.origin_v;
   float right = left + p_texture.tile_u;
   float bottom = top + p_texture.tile_v;
   if (p_word & kTileMirror) std::swap(left, right);
@@ -114,8 +124,8 @@ void DrawTileGeneral(const TileTexture& p_texture, const world::CBackground& p_t
   const bool rotate = (p_word & kTileRotate) != 0;
   const float ox = rotate ? th / 2 * (1 + ys) : tw / 2 * (1 - xs);
   const float oy = rotate ? tw / 2 * (1 - xs) : th / 2 * (1 - ys);
-  p_tileset.DrawGeneral(left, top, tw * sx, th * sy, p_x + ox, p_y + oy, xs / sx, ys / sy, rotate ? -90.0f : 0.0f,
-                        p_colours, p_alpha);
+  p_tileset.DrawGeneral(left, top, tw * sx, th * sy, p_x + ox, p_y + oy, xs / sx, ys / sy,
+                        rotate ? -90.0f : 0.0f, p_colours, p_alpha);
 }
 
 // p_frame wrapped into the tile set's animation (the remainder taking the sign of p_frame first).
@@ -145,7 +155,8 @@ struct CellRange {
 };
 // Every cell while sprite culling is off (the runner's own switch or gpu_set_sprite_cull).
 CellRange VisibleCells(const graphics::Graphics& p_renderer, const world::CTilemapElement& p_tilemap,
-                       const world::CBackground& p_tileset, const graphics::ViewBounds& p_cull, float p_x, float p_y) {
+                       const world::CBackground& p_tileset, const graphics::ViewBounds& p_cull, float p_x,
+                       float p_y) {
   if (!sprite::GetDrawSettings().cull || p_renderer.surfaces.sprite_cull_off)
     return {0, p_tilemap.width, 0, p_tilemap.height};
   const float tw = float(p_tileset.tile_width), th = float(p_tileset.tile_height);
@@ -156,9 +167,9 @@ CellRange VisibleCells(const graphics::Graphics& p_renderer, const world::CTilem
           TruncatedWithin((p_cull.bottom - y0 + th) / th, 0, p_tilemap.height)};
 }
 
-void DrawDirect(graphics::Graphics& p_renderer, const TileTexture& p_texture, const world::CBackground& p_tileset,
-                const world::CTilemapElement& p_tilemap, const CellRange& p_cells, float p_x, float p_y,
-                float p_depth, int32_t p_frame) {
+void DrawDirect(graphics::Graphics& p_renderer, const TileTexture& p_texture,
+                const world::CBackground& p_tileset, const world::CTilemapElement& p_tilemap,
+                const CellRange& p_cells, float p_x, float p_y, float p_depth, int32_t p_frame) {
   if (p_cells.first_row >= p_cells.end_row || p_cells.first_column >= p_cells.end_column) return;
   const uint32_t* colours = p_renderer.draw.PrepareVertexColours(kOpaqueWhite, 1.0f);
   const uint32_t mask = p_tilemap.mask & world::GlobalTilemapMask();
@@ -175,13 +186,14 @@ void DrawDirect(graphics::Graphics& p_renderer, const TileTexture& p_texture, co
       if (image == 0) continue;
       if (reserved == 0) {
         reserved = uint32_t(std::min<uint64_t>(to_visit, kTilesPerReservation));
-        out = static_cast<graphics::Vertex24*>(
-            p_renderer.batch.AllocVerts(graphics::kPrimitiveTriangleList, p_texture.texture, 24, reserved * 6));
+        out = static_cast<graphics::Vertex24*>(p_renderer.batch.AllocVerts(
+            graphics::kPrimitiveTriangleList, p_texture.texture, 24, reserved * 6));
         if (!out) return;
       }
       const float left = p_x + float(column) * tw;
       const float top = p_y + float(row) * th;
-      WriteQuad(out, CornersOf(p_texture, p_tileset, image, word), left, top, left + tw, top + th, p_depth, colours);
+      WriteQuad(out, CornersOf(p_texture, p_tileset, image, word), left, top, left + tw, top + th, p_depth,
+                colours);
       out += 6;
       --reserved;
     }
@@ -199,7 +211,8 @@ void DrawPerTile(const TileTexture& p_texture, const world::CBackground& p_tiles
       const uint32_t word = p_tilemap.cells[size_t(row) * size_t(p_tilemap.width) + size_t(column)] & mask;
       const int32_t image = ImageOf(p_tileset, word, p_frame);
       if (image == 0) continue;
-      DrawTileGeneral(p_texture, p_tileset, image, word, p_x + float(column) * tw, p_y + float(row) * th, colours, 1.0f);
+      DrawTileGeneral(p_texture, p_tileset, image, word, p_x + float(column) * tw, p_y + float(row) * th,
+                      colours, 1.0f);
     }
   }
 }
@@ -220,14 +233,15 @@ void DrawTilemapElement(const graphics::ViewBounds& p_cull, const world::CLayer*
   const float frame = std::isfinite(p_tilemap.frame) ? std::trunc(p_tilemap.frame) : 0.0f;
   const int32_t frame_index = WrapFrame(*tileset, int64_t(std::clamp(frame, -1e9f, 1e9f)));
   if (texture.mode == TileMode::Direct)
-    DrawDirect(*renderer, texture, *tileset, p_tilemap, VisibleCells(*renderer, p_tilemap, *tileset, p_cull, p_x, p_y),
-               p_x, p_y, p_depth, frame_index);
+    DrawDirect(*renderer, texture, *tileset, p_tilemap,
+               VisibleCells(*renderer, p_tilemap, *tileset, p_cull, p_x, p_y), p_x, p_y, p_depth,
+               frame_index);
   else if (texture.mode == TileMode::PerTile)
     DrawPerTile(texture, *tileset, p_tilemap, p_x, p_y, frame_index);
 }
 
-void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint32_t p_word, int32_t p_frame, float p_x,
-                     float p_y, float p_depth) {
+void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint32_t p_word, int32_t p_frame,
+                     float p_x, float p_y, float p_depth) {
   graphics::Graphics* renderer = graphics::Graphics::Get();
   if (!renderer || !p_record || !world::BackgroundExists(p_tileset)) return;
   const TileTexture texture = SetUpTexture(*renderer, *p_record);
@@ -244,7 +258,9 @@ void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint
   const float tw = float(p_record->tile_width), th = float(p_record->tile_height);
   auto* out = static_cast<graphics::Vertex24*>(
       renderer->batch.AllocVerts(graphics::kPrimitiveTriangleList, texture.texture, 24, 6));
-  if (out) WriteQuad(out, CornersOf(texture, *p_record, image, word), p_x, p_y, p_x + tw, p_y + th, p_depth, colours);
+  if (out)
+    WriteQuad(out, CornersOf(texture, *p_record, image, word), p_x, p_y, p_x + tw, p_y + th, p_depth,
+              colours);
 }
 
 }  // namespace layer

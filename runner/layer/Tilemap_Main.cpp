@@ -31,7 +31,8 @@ void TilemapResize(world::CTilemapElement& r_tilemap, int32_t p_width, int32_t p
   r_tilemap.height = height;
 }
 
-std::optional<TilemapCell> TilemapCellAtPixel(const world::CTilemapElement& p_tilemap, const world::CLayer& p_layer,
+std::optional<TilemapCell> TilemapCellAtPixel(const world::CTilemapElement& p_tilemap,
+                                              const world::CLayer& p_layer,
                                               const world::CBackground& p_tileset, float p_x, float p_y) {
   const float tile_width = float(p_tileset.tile_width);
   const float tile_height = float(p_tileset.tile_height);

@@ -31,8 +31,12 @@ inline constexpr uint32_t kTileMirror = 0x10000000u;  // drawn with its x scale 
 inline constexpr uint32_t kTileFlip = 0x20000000u;    // drawn with its y scale negated
 inline constexpr uint32_t kTileRotate = 0x40000000u;  // turned a quarter clockwise, after the two above
 
-[[nodiscard]] constexpr uint32_t TileIndex(uint32_t p_word) { return p_word & kTileIndexMask; }
-[[nodiscard]] constexpr bool TileIsEmpty(uint32_t p_word) { return TileIndex(p_word) == 0; }
+[[nodiscard]] constexpr uint32_t TileIndex(uint32_t p_word) {
+  return p_word & kTileIndexMask;
+}
+[[nodiscard]] constexpr bool TileIsEmpty(uint32_t p_word) {
+  return TileIndex(p_word) == 0;
+}
 [[nodiscard]] constexpr uint32_t TileWithIndex(uint32_t p_word, uint32_t p_index) {
   return (p_word & ~kTileIndexMask) | p_index;  // the new index is not masked
 }
@@ -55,7 +59,8 @@ struct TilemapCell {
 // floats; nullopt when the point lies outside the map (or the tile size is not positive).
 [[nodiscard]] std::optional<TilemapCell> TilemapCellAtPixel(const world::CTilemapElement& p_tilemap,
                                                             const world::CLayer& p_layer,
-                                                            const world::CBackground& p_tileset, float p_x, float p_y);
+                                                            const world::CBackground& p_tileset, float p_x,
+                                                            float p_y);
 
 // --- Drawing (Tilemap_Draw.cpp) -------------------------------------------------------------
 // Draws the tilemap's visible cells inside p_cull. With a layer it stands at the layer's offset
@@ -66,7 +71,7 @@ void DrawTilemapElement(const graphics::ViewBounds& p_cull, const world::CLayer*
                         const world::CTilemapElement& p_tilemap, float p_x, float p_y, float p_depth);
 // Draws one tile word of the tile set (frame wrapped into its animation) at (p_x, p_y) in the
 // draw colour and alpha (`draw_tile`); nothing without a record, for an empty tile or image.
-void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint32_t p_word, int32_t p_frame, float p_x,
-                     float p_y, float p_depth);
+void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint32_t p_word, int32_t p_frame,
+                     float p_x, float p_y, float p_depth);
 
 }  // namespace layer

@@ -13,7 +13,9 @@ namespace {
 
 using graphics::Graphics;
 
-WindowViewTable& Table() { return GetRoomRenderState().window_views; }
+WindowViewTable& Table() {
+  return GetRoomRenderState().window_views;
+}
 
 // The window's letterbox offsets and the scales from window pixels to application-surface
 // pixels (the surface's size over the window's less its bars).
@@ -55,7 +57,8 @@ bool Holds(const WindowViewEntry& p_entry, float p_x, float p_y) {
 bool Mappable(const world::CRoom& p_room, int32_t p_view) {
   const WindowViewEntry& entry = Table().entries[size_t(p_view)];
   const world::RoomView& view = p_room.views[size_t(p_view)];
-  return entry.active && view.visible && view.surface_id == -1 && entry.port_width > 0 && entry.port_height > 0;
+  return entry.active && view.visible && view.surface_id == -1 && entry.port_width > 0 &&
+         entry.port_height > 0;
 }
 
 // The view that maps the port point (p_px, p_py): the topmost mappable view whose port holds it,
@@ -104,9 +107,13 @@ void ClearWindowViewEntry(int32_t p_view) {
   entry.active = false;
 }
 
-void InitWindowViews() { Table() = WindowViewTable{}; }
+void InitWindowViews() {
+  Table() = WindowViewTable{};
+}
 
-const WindowViewTable& WindowViews() { return Table(); }
+const WindowViewTable& WindowViews() {
+  return Table();
+}
 
 void WindowToViewCoords(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
   if (p_view < 0 || p_view >= kWindowViewCount) return;
@@ -132,7 +139,8 @@ void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y) {
     // The room spread over the window less its bars.
     const Graphics* graphics = Graphics::Get();
     const float width = graphics != nullptr ? float(graphics->display.FrameWidth()) - 2 * scale.offset_x : 0;
-    const float height = graphics != nullptr ? float(graphics->display.FrameHeight()) - 2 * scale.offset_y : 0;
+    const float height =
+        graphics != nullptr ? float(graphics->display.FrameHeight()) - 2 * scale.offset_y : 0;
     if (width > 0) sx = float(room->width) / width;
     if (height > 0) sy = float(room->height) / height;
   }

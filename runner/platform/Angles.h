@@ -9,7 +9,11 @@ namespace platform {
 
 inline constexpr float kPi = 3.1415927f;
 
-[[nodiscard]] constexpr float DegreesToRadians(float p_degrees) { return p_degrees * kPi / 180.0f; }
-[[nodiscard]] constexpr float RadiansToDegrees(float p_radians) { return p_radians * 180.0f / kPi; }
+[[nodiscard]] constexpr float DegreesToRadians(float p_degrees) {
+  return p_degrees * kPi / 180.0f;
+}
+[[nodiscard]] constexpr float RadiansToDegrees(float p_radians) {
+  return p_radians * 180.0f / kPi;
+}
 
 }  // namespace platform

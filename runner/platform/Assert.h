@@ -7,8 +7,8 @@ namespace platform {
                                int p_line);
 }  // namespace platform
 
-#define RUNNER_ASSERT(condition, message)                                     \
-  do {                                                                        \
-    if (!(condition)) [[unlikely]]                                            \
-      ::platform::AssertFailed(#condition, (message), __FILE__, __LINE__);    \
+#define RUNNER_ASSERT(condition, message)                                  \
+  do {                                                                     \
+    if (!(condition)) [[unlikely]]                                         \
+      ::platform::AssertFailed(#condition, (message), __FILE__, __LINE__); \
   } while (0)

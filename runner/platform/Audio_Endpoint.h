@@ -40,8 +40,8 @@ class AudioEndpoint {
   virtual ~AudioEndpoint() = default;
   // Opens the default output; false when there is none or it refuses. *out_obtained holds the
   // format the callback must produce.
-  [[nodiscard]] virtual bool Open(const AudioEndpointFormat& p_asked, AudioRenderCallback p_callback, void* p_user,
-                                  AudioEndpointFormat* out_obtained) = 0;
+  [[nodiscard]] virtual bool Open(const AudioEndpointFormat& p_asked, AudioRenderCallback p_callback,
+                                  void* p_user, AudioEndpointFormat* out_obtained) = 0;
   virtual void Start() = 0;
   virtual void Stop() = 0;
   virtual void Close() = 0;

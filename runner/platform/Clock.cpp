@@ -10,6 +10,8 @@ int64_t NowNanoseconds() {
   return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-int64_t NowMicroseconds() { return NowNanoseconds() / 1000; }
+int64_t NowMicroseconds() {
+  return NowNanoseconds() / 1000;
+}
 
 }  // namespace platform

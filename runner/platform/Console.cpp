@@ -143,9 +143,13 @@ TErrStreamConsole::TErrStreamConsole()
   if (m_text) m_text[0] = '\0';
 }
 
-TErrStreamConsole::~TErrStreamConsole() { std::free(m_text); }
+TErrStreamConsole::~TErrStreamConsole() {
+  std::free(m_text);
+}
 
-void TErrStreamConsole::OutputV(const char* p_format, va_list p_args) { AppendV(p_format, p_args); }
+void TErrStreamConsole::OutputV(const char* p_format, va_list p_args) {
+  AppendV(p_format, p_args);
+}
 
 const char* TErrStreamConsole::Append(const char* p_format, ...) {
   va_list args;
@@ -159,7 +163,8 @@ const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
   if (!p_format || !m_text) return m_text;
   char piece[kStreamPieceSize];
   int formatted = std::vsnprintf(piece, sizeof piece, p_format, p_args);
-  size_t length = formatted < 0 ? 0 : (size_t(formatted) < sizeof piece ? size_t(formatted) : sizeof piece - 1);
+  size_t length =
+      formatted < 0 ? 0 : (size_t(formatted) < sizeof piece ? size_t(formatted) : sizeof piece - 1);
   if (m_length + length + 2 >= m_capacity) {
     size_t capacity = m_capacity + length + 1024;
     char* grown = static_cast<char*>(std::realloc(m_text, capacity));
@@ -174,9 +179,15 @@ const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
   return start;
 }
 
-ConsoleSettings& GetConsoleSettings() { return g_settings; }
-TConsole& ReleaseConsole() { return g_release_console; }
-TConsole& DebugConsole() { return g_debug_console; }
+ConsoleSettings& GetConsoleSettings() {
+  return g_settings;
+}
+TConsole& ReleaseConsole() {
+  return g_release_console;
+}
+TConsole& DebugConsole() {
+  return g_debug_console;
+}
 DummyConsole& StartupConsole() {
   static DummyConsole console;
   return console;

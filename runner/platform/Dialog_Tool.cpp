@@ -67,7 +67,8 @@ std::vector<std::string> ZenityArguments(const DialogToolRequest& p_request) {
   std::vector<std::string> args{"zenity", "--title=" + p_request.title};
   switch (p_request.kind) {
     case DialogToolKind::TextEntry:
-      args.insert(args.end(), {"--entry", "--text=" + p_request.prompt, "--entry-text=" + p_request.default_text});
+      args.insert(args.end(),
+                  {"--entry", "--text=" + p_request.prompt, "--entry-text=" + p_request.default_text});
       break;
     case DialogToolKind::Question:
       args.insert(args.end(), {"--question", "--no-markup", "--text=" + p_request.prompt});
@@ -82,7 +83,8 @@ std::vector<std::string> ZenityArguments(const DialogToolRequest& p_request) {
     case DialogToolKind::OpenFile:
     case DialogToolKind::SaveFile:
       args.push_back("--file-selection");
-      if (p_request.kind == DialogToolKind::SaveFile) args.insert(args.end(), {"--save", "--confirm-overwrite"});
+      if (p_request.kind == DialogToolKind::SaveFile)
+        args.insert(args.end(), {"--save", "--confirm-overwrite"});
       if (std::string start = StartPath(p_request); !start.empty()) args.push_back("--filename=" + start);
       for (const FilterEntry& entry : SplitFilter(p_request.filter))
         args.push_back("--file-filter=" + entry.description + " | " + entry.patterns);
@@ -113,8 +115,9 @@ std::vector<std::string> KdialogArguments(const DialogToolRequest& p_request) {
       for (const FilterEntry& entry : SplitFilter(p_request.filter))
         filter += (filter.empty() ? "" : "\n") + entry.description + " (" + entry.patterns + ")";
       std::string start = StartPath(p_request);
-      args.insert(args.end(), {p_request.kind == DialogToolKind::SaveFile ? "--getsavefilename" : "--getopenfilename",
-                               "--", start.empty() ? "." : start, filter});
+      args.insert(args.end(),
+                  {p_request.kind == DialogToolKind::SaveFile ? "--getsavefilename" : "--getopenfilename",
+                   "--", start.empty() ? "." : start, filter});
       return args;
     }
   }
@@ -230,7 +233,8 @@ DialogToolAnswer ParseDialogToolAnswer(std::string_view p_tool, DialogToolKind p
     if (split != std::string_view::npos) answer.password = std::string(text.substr(split + 1));
     return answer;
   }
-  if (p_kind != DialogToolKind::Question && p_kind != DialogToolKind::Message) answer.text = std::string(text);
+  if (p_kind != DialogToolKind::Question && p_kind != DialogToolKind::Message)
+    answer.text = std::string(text);
   return answer;
 }
 

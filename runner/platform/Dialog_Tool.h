@@ -59,10 +59,11 @@ class DialogProcess {
 [[nodiscard]] std::string FindDialogTool();
 // The argument vector that shows p_request with the named tool; empty when that tool cannot
 // show this kind.
-[[nodiscard]] std::vector<std::string> DialogToolArguments(std::string_view p_tool, const DialogToolRequest& p_request);
+[[nodiscard]] std::vector<std::string> DialogToolArguments(std::string_view p_tool,
+                                                           const DialogToolRequest& p_request);
 // Reads a tool's exit status and standard output as the answer to p_request.
-[[nodiscard]] DialogToolAnswer ParseDialogToolAnswer(std::string_view p_tool, DialogToolKind p_kind, int p_exit_status,
-                                                     std::string_view p_output);
+[[nodiscard]] DialogToolAnswer ParseDialogToolAnswer(std::string_view p_tool, DialogToolKind p_kind,
+                                                     int p_exit_status, std::string_view p_output);
 // Starts the dialog; null when no tool is installed, the tool cannot show the kind, or the
 // process could not start.
 [[nodiscard]] std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_request);

@@ -17,8 +17,8 @@
 // thread.
 
 #include "runner/platform/Angles.h"
-#include "runner/platform/Audio_Endpoint.h"
 #include "runner/platform/Assert.h"
+#include "runner/platform/Audio_Endpoint.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"
 #include "runner/platform/Config.h"
@@ -26,8 +26,8 @@
 #include "runner/platform/Desktop_Open.h"
 #include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/File_Read.h"
-#include "runner/platform/Input_Codes.h"
 #include "runner/platform/Gamepad_Host.h"
+#include "runner/platform/Input_Codes.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Job_Queue.h"
 #include "runner/platform/Message_Log.h"

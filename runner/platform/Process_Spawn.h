@@ -16,10 +16,10 @@
 namespace platform {
 
 struct SpawnRequest {
-  std::vector<std::string> arguments;  // argument 0 is the program's path
-  std::string working_directory;       // empty: the current one
+  std::vector<std::string> arguments;                            // argument 0 is the program's path
+  std::string working_directory;                                 // empty: the current one
   std::vector<std::pair<std::string, std::string>> environment;  // set in the child's environment
-  int inherited_descriptor = -1;       // kept open in the child; -1 none
+  int inherited_descriptor = -1;                                 // kept open in the child; -1 none
 };
 
 struct SpawnResult {

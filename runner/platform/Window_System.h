@@ -144,7 +144,8 @@ class PlatformWindow {
   virtual void Minimise() {}
   virtual void Restore() {}
   // The client size limits the user's resizing keeps to; a limit not above 0 is none.
-  virtual void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width, int32_t p_max_height) {}
+  virtual void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width,
+                             int32_t p_max_height) {}
   // Whether the window has the keyboard focus.
   [[nodiscard]] virtual bool HasFocus() const = 0;
   // Whether the window is shown and not iconified; true where a backend cannot tell.

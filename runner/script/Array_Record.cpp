@@ -13,7 +13,9 @@ namespace script {
 
 namespace {
 
-ArrayRuntime& Runtime() { return ScriptSystem::State().arrays; }
+ArrayRuntime& Runtime() {
+  return ScriptSystem::State().arrays;
+}
 
 void StampIfUnowned(ArrayRecord* p_record) {
   if (Runtime().copy_on_write && p_record->m_owner == 0) p_record->m_owner = Runtime().current_owner;
@@ -81,8 +83,12 @@ VVObjectBase* PropertyObject(const RValue& p_value) {
 
 }  // namespace
 
-ArrayRuntime& GetArrayRuntime() { return Runtime(); }
-ArrayIndexError& LastArrayIndexError() { return ScriptSystem::State().index_error; }
+ArrayRuntime& GetArrayRuntime() {
+  return Runtime();
+}
+ArrayIndexError& LastArrayIndexError() {
+  return ScriptSystem::State().index_error;
+}
 
 ArrayRecord* NewArrayRecord(GCArrayThing* p_holder) {
   auto* record = static_cast<ArrayRecord*>(MemAlloc(sizeof(ArrayRecord), true));
@@ -125,7 +131,8 @@ ArrayRecord* ArrayCopyRange(ArrayRecord* p_record, int64_t p_owner, int32_t p_st
   copy->m_count = 1;
   if (count > 0 && GrowTo(copy, count - 1)) {
     GcContextScope context(copy->m_holder);
-    for (int32_t i = 0; i < count; ++i) RValueCopyConstruct(&copy->m_elements[i], &p_record->m_elements[p_start + i]);
+    for (int32_t i = 0; i < count; ++i)
+      RValueCopyConstruct(&copy->m_elements[i], &p_record->m_elements[p_start + i]);
   }
   if (Runtime().copy_on_write) --p_record->m_count;
   return copy;
@@ -177,7 +184,8 @@ void ArraySetElement(RValue* p_array_value, const RValue* p_new, VVObjectBase* p
   RValueStoreThroughProperty(element, p_new, p_self, p_index);
 }
 
-void ArraySetElementNoCopy(RValue* p_array_value, const RValue* p_new, VVObjectBase* p_self, int32_t p_index) {
+void ArraySetElementNoCopy(RValue* p_array_value, const RValue* p_new, VVObjectBase* p_self,
+                           int32_t p_index) {
   ArrayRecord* record = p_array_value->pArray;
   if (!record) return;
   CheckWritable(record);
@@ -321,7 +329,8 @@ VVObjectBase* PropertyTarget(VVObjectBase* p_property, VVObjectBase* p_self) {
 
 }  // namespace
 
-void RValueReadThroughProperty(RValue* r_result, const RValue* p_source, VVObjectBase* p_self, int32_t p_index) {
+void RValueReadThroughProperty(RValue* r_result, const RValue* p_source, VVObjectBase* p_self,
+                               int32_t p_index) {
   VVObjectBase* property = PropertyObject(*p_source);
   if (!property) {
     RValueAssign(r_result, p_source);
@@ -340,13 +349,15 @@ void RValueReadThroughProperty(RValue* r_result, const RValue* p_source, VVObjec
   RValueInitUndefined(r_result);
   getter(*r_result, target, target, 1, &index);
   if (KindIn(r_result->kind, kCollectorNotifyKinds)) {
-    VVObjectBase* stored =
-        IsKind(*r_result, ValueKind::Array) ? static_cast<VVObjectBase*>(r_result->pArray->m_holder) : r_result->pObj;
+    VVObjectBase* stored = IsKind(*r_result, ValueKind::Array)
+                               ? static_cast<VVObjectBase*>(r_result->pArray->m_holder)
+                               : r_result->pObj;
     GCWriteBarrier(GCContextStackTop(), stored);
   }
 }
 
-void RValueStoreThroughProperty(RValue* p_target, const RValue* p_new, VVObjectBase* p_self, int32_t p_index) {
+void RValueStoreThroughProperty(RValue* p_target, const RValue* p_new, VVObjectBase* p_self,
+                                int32_t p_index) {
   VVObjectBase* property = PropertyObject(*p_target);
   if (!property) {
     if (p_target != p_new) RValueAssign(p_target, p_new);

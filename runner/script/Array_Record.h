@@ -97,7 +97,8 @@ ArrayRecord* ArrayCopyRange(ArrayRecord* p_record, int64_t p_owner, int32_t p_st
 VVObjectBase* CreatePropertyObject(void* p_store, BuiltinRoutine p_getter, BuiltinRoutine p_setter);
 [[nodiscard]] bool IsPropertyValue(const RValue& p_value);
 // r_result = copy of p_source, or the getter's result for p_index when p_source is a property.
-void RValueReadThroughProperty(RValue* r_result, const RValue* p_source, VVObjectBase* p_self, int32_t p_index);
+void RValueReadThroughProperty(RValue* r_result, const RValue* p_source, VVObjectBase* p_self,
+                               int32_t p_index);
 // p_target = copy of p_new, or a call of p_target's setter when it is a property.
 void RValueStoreThroughProperty(RValue* p_target, const RValue* p_new, VVObjectBase* p_self, int32_t p_index);
 

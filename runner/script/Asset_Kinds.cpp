@@ -12,7 +12,9 @@ namespace script {
 
 namespace {
 
-std::array<detail::AssetLookups, kAssetKindCount>& Lookups() { return ScriptSystem::State().asset_lookups; }
+std::array<detail::AssetLookups, kAssetKindCount>& Lookups() {
+  return ScriptSystem::State().asset_lookups;
+}
 
 const char* ScriptOrBuiltinName(int32_t p_index) {
   if (p_index >= kFirstScriptFunction) return GetScriptName(p_index - kFirstScriptFunction);
@@ -36,9 +38,20 @@ int32_t RegisteredIndexOf(AssetKind p_kind, const char* p_name) {
 }  // namespace
 
 const char* AssetKindName(int32_t p_kind) {
-  static constexpr const char* kNames[kAssetKindCount] = {
-      "object", "sprite",   "sound",    "room",            "path",            "script",  "font",
-      "timeline", "shader", "sequence", "animation curve", "particle system", "unknown", "tile set"};
+  static constexpr const char* kNames[kAssetKindCount] = {"object",
+                                                          "sprite",
+                                                          "sound",
+                                                          "room",
+                                                          "path",
+                                                          "script",
+                                                          "font",
+                                                          "timeline",
+                                                          "shader",
+                                                          "sequence",
+                                                          "animation curve",
+                                                          "particle system",
+                                                          "unknown",
+                                                          "tile set"};
   return p_kind >= 0 && p_kind < kAssetKindCount ? kNames[p_kind] : "unknown";
 }
 
@@ -47,7 +60,8 @@ void RegisterAssetKind(AssetKind p_kind, AssetNameOf p_name_of, AssetIndexOf p_i
 }
 
 const char* AssetGetName(int32_t p_index, int32_t p_kind) {
-  if (p_index < 0 || p_kind < 0 || p_kind >= kAssetKindCount || p_kind == int32_t(AssetKind::Tilemap)) return nullptr;
+  if (p_index < 0 || p_kind < 0 || p_kind >= kAssetKindCount || p_kind == int32_t(AssetKind::Tilemap))
+    return nullptr;
   if (p_kind == int32_t(AssetKind::Script)) return ScriptOrBuiltinName(p_index);
   AssetNameOf name_of = Lookups()[size_t(p_kind)].name_of;
   return name_of ? name_of(p_index) : nullptr;
@@ -60,8 +74,8 @@ int32_t AssetFindByName(const char* p_name, int32_t* r_kind) {
     *r_kind = int32_t(p_kind);
     return true;
   };
-  for (AssetKind kind : {AssetKind::Object, AssetKind::Sprite, AssetKind::Sound, AssetKind::Tileset, AssetKind::Path,
-                         AssetKind::Font, AssetKind::Timeline}) {
+  for (AssetKind kind : {AssetKind::Object, AssetKind::Sprite, AssetKind::Sound, AssetKind::Tileset,
+                         AssetKind::Path, AssetKind::Font, AssetKind::Timeline}) {
     int32_t index = RegisteredIndexOf(kind, p_name);
     if (found(index, kind)) return index;
   }

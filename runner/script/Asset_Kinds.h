@@ -31,7 +31,9 @@ enum class AssetKind : int32_t {
 inline constexpr int32_t kAssetKindCount = 14;
 inline constexpr uint32_t kAssetTagBase = 0x1000000;
 
-[[nodiscard]] constexpr uint32_t AssetTag(AssetKind p_kind) { return kAssetTagBase | uint32_t(p_kind); }
+[[nodiscard]] constexpr uint32_t AssetTag(AssetKind p_kind) {
+  return kAssetTagBase | uint32_t(p_kind);
+}
 // The display name: "object", "sprite", ..., "animation curve", "tile set"; "unknown" otherwise.
 [[nodiscard]] const char* AssetKindName(int32_t p_kind);
 

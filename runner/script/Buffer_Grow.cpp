@@ -6,7 +6,9 @@
 
 namespace script {
 
-GrowBuffer::~GrowBuffer() { MemFree(m_data); }
+GrowBuffer::~GrowBuffer() {
+  MemFree(m_data);
+}
 
 void GrowBuffer::WriteBytes(const void* p_bytes, size_t p_count) {
   size_t end = m_position + p_count;

@@ -27,7 +27,7 @@ enum class BufferType : int32_t {
   Bool = 10,
   String = 11,  // NUL-terminated
   U64 = 12,
-  Text = 13,    // without terminator
+  Text = 13,  // without terminator
 };
 
 class IBuffer {

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int32_t kTableGrowth = 500;
 
-detail::BuiltinFunctionTable& Table() { return ScriptSystem::State().builtin_functions; }
+detail::BuiltinFunctionTable& Table() {
+  return ScriptSystem::State().builtin_functions;
+}
 
 // The first entry of each name, made again after entries are added or the table is cleared.
 NameIndexMap& EntryNames(detail::BuiltinFunctionTable& p_table) {
@@ -32,8 +34,8 @@ void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int3
   detail::BuiltinFunctionTable& table = Table();
   if (table.count == table.capacity) {
     int32_t capacity = table.capacity + kTableGrowth;
-    auto* entries = static_cast<BuiltinFunction*>(
-        TrackedRealloc(table.entries, sizeof(BuiltinFunction) * size_t(capacity), "Files/Code/Code_Function", __LINE__));
+    auto* entries = static_cast<BuiltinFunction*>(TrackedRealloc(
+        table.entries, sizeof(BuiltinFunction) * size_t(capacity), "Files/Code/Code_Function", __LINE__));
     if (!entries) return;
     table.entries = entries;
     table.capacity = capacity;
@@ -86,9 +88,15 @@ const BuiltinFunction* BuiltinFunctionAt(int32_t p_index) {
   return p_index >= 0 && p_index < table.count ? &table.entries[p_index] : nullptr;
 }
 
-uint32_t BuiltinTableGeneration() { return Table().generation; }
-int32_t BuiltinFunctionCount() { return Table().count; }
-int32_t BuiltinFunctionCapacity() { return Table().capacity; }
+uint32_t BuiltinTableGeneration() {
+  return Table().generation;
+}
+int32_t BuiltinFunctionCount() {
+  return Table().count;
+}
+int32_t BuiltinFunctionCapacity() {
+  return Table().capacity;
+}
 
 void ClearBuiltinFunctions() {
   detail::BuiltinFunctionTable& table = Table();
@@ -101,18 +109,30 @@ void ClearBuiltinFunctions() {
   ++table.generation;
 }
 
-bool BuiltinCheckingEnabled() { return Table().checking; }
-void SetBuiltinChecking(bool p_on) { Table().checking = p_on; }
+bool BuiltinCheckingEnabled() {
+  return Table().checking;
+}
+void SetBuiltinChecking(bool p_on) {
+  Table().checking = p_on;
+}
 
-const BuiltinFunction* CurrentBuiltin() { return Table().current; }
+const BuiltinFunction* CurrentBuiltin() {
+  return Table().current;
+}
 const char* CurrentBuiltinName() {
   const BuiltinFunction* current = Table().current;
   return current && current->name ? current->name : "";
 }
 
-CurrentBuiltinScope::CurrentBuiltinScope(const BuiltinFunction* p_entry) : m_saved(Table().current) { Table().current = p_entry; }
-CurrentBuiltinScope::~CurrentBuiltinScope() { Table().current = m_saved; }
+CurrentBuiltinScope::CurrentBuiltinScope(const BuiltinFunction* p_entry) : m_saved(Table().current) {
+  Table().current = p_entry;
+}
+CurrentBuiltinScope::~CurrentBuiltinScope() {
+  Table().current = m_saved;
+}
 
-FunctionNameResolvers& GetFunctionNameResolvers() { return Table().resolvers; }
+FunctionNameResolvers& GetFunctionNameResolvers() {
+  return Table().resolvers;
+}
 
 }  // namespace script

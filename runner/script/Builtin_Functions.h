@@ -20,7 +20,7 @@ inline constexpr int32_t kFirstExtensionFunction = 500000;
 struct BuiltinFunction {
   const char* name;  // the registrant's static text, never copied
   BuiltinRoutine function;
-  int32_t argument_count;  // -1: variable
+  int32_t argument_count;           // -1: variable
   NumberRoutine numbers = nullptr;  // or the routine's number form (Builtin_Types.h)
 };
 

@@ -9,8 +9,8 @@ namespace script {
 struct RValue;
 class VVObjectBase;
 
-using BuiltinRoutine = void (*)(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other,
-                                int p_argc, RValue* p_args);
+using BuiltinRoutine = void (*)(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                                RValue* p_args);
 
 // A number built-in's result from the reals of its arguments: what its routine returns, a real,
 // when every argument is a real, with neither reports nor any other effect. Compiled game code

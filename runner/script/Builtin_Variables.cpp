@@ -4,16 +4,18 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Hash_Map.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value.h"
 
 namespace script {
 
 namespace {
 
-detail::BuiltinVariableTable& ScriptBuiltinVariables() { return ScriptSystem::State().builtin_variables; }
+detail::BuiltinVariableTable& ScriptBuiltinVariables() {
+  return ScriptSystem::State().builtin_variables;
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ void ResetBuiltinVariableTable() {
   table.names = new NameIndexMap();
 }
 
-void MarkBuiltinInstanceVariablesEnd() { ScriptBuiltinVariables().instance_count = ScriptBuiltinVariables().used; }
+void MarkBuiltinInstanceVariablesEnd() {
+  ScriptBuiltinVariables().instance_count = ScriptBuiltinVariables().used;
+}
 
 void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, BuiltinSetter p_setter) {
   detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
@@ -83,8 +87,12 @@ const BuiltinVariable* BuiltinVariableAt(int32_t p_slot) {
   return p_slot >= 0 && p_slot < table.used ? &table.entries[p_slot] : nullptr;
 }
 
-int32_t BuiltinVariableCount() { return ScriptBuiltinVariables().used; }
-int32_t BuiltinInstanceVariableCount() { return ScriptBuiltinVariables().instance_count; }
+int32_t BuiltinVariableCount() {
+  return ScriptBuiltinVariables().used;
+}
+int32_t BuiltinInstanceVariableCount() {
+  return ScriptBuiltinVariables().instance_count;
+}
 
 void ClearBuiltinVariables() {
   detail::BuiltinVariableTable& table = ScriptBuiltinVariables();

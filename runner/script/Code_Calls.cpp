@@ -13,12 +13,12 @@
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Main.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Access.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -29,14 +29,18 @@ constexpr int kInlineArguments = 16;
 
 using detail::StaticStructCache;
 
-detail::CallState& State() { return ScriptSystem::State().calls; }
+detail::CallState& State() {
+  return ScriptSystem::State().calls;
+}
 
 // A contiguous array for up to kInlineArguments values on the stack, else from the heap.
 class ArgumentCopies {
  public:
   explicit ArgumentCopies(int p_count)
       : m_count(p_count),
-        m_values(p_count <= kInlineArguments ? m_inline : static_cast<RValue*>(MemAlloc(sizeof(RValue) * size_t(p_count)))) {}
+        m_values(p_count <= kInlineArguments
+                     ? m_inline
+                     : static_cast<RValue*>(MemAlloc(sizeof(RValue) * size_t(p_count)))) {}
   ~ArgumentCopies() {
     if (m_values != m_inline) MemFree(m_values);
   }
@@ -65,11 +69,14 @@ class CountedArgumentCopies : public ArgumentCopies {
   }
 };
 
-void ReportNotAMethod() { ReportRuntimeError("argument is not a method, unable to call"); }
+void ReportNotAMethod() {
+  ReportRuntimeError("argument is not a method, unable to call");
+}
 
 bool NamesCallableFunction(int32_t p_number) {
-  return p_number >= 0 && (p_number < BuiltinFunctionCount() ||
-                           (p_number >= kFirstScriptFunction && ScriptExists(p_number - kFirstScriptFunction)));
+  return p_number >= 0 &&
+         (p_number < BuiltinFunctionCount() ||
+          (p_number >= kFirstScriptFunction && ScriptExists(p_number - kFirstScriptFunction)));
 }
 
 // Binds p_method to p_self (a struct value), with the barrier from the method to the self.
@@ -81,13 +88,19 @@ void BindSelf(CScriptRef* p_method, VVObjectBase* p_self) {
 
 }  // namespace
 
-int32_t& PendingConstructions() { return State().pending_constructions; }
+int32_t& PendingConstructions() {
+  return State().pending_constructions;
+}
 
-ExtensionCallHook GetExtensionCallHook() { return State().extension_hook; }
-void SetExtensionCallHook(ExtensionCallHook p_hook) { State().extension_hook = p_hook; }
+ExtensionCallHook GetExtensionCallHook() {
+  return State().extension_hook;
+}
+void SetExtensionCallHook(ExtensionCallHook p_hook) {
+  State().extension_hook = p_hook;
+}
 
-void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc, int32_t p_index,
-                        RValue** p_args) {
+void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                        int32_t p_index, RValue** p_args) {
   ArgumentCopies arguments(p_argc);
   for (int i = 0; i < p_argc; ++i) std::memcpy(&arguments.Values()[i], p_args[i], sizeof(RValue));
   // The built-in writes a fresh value: the caller's result may be one of the arguments, which
@@ -199,7 +212,9 @@ void RValueInitEmptyMethod(RValue* p_value) {
   RValueInitObject(p_value, method);
 }
 
-void RValueInitNewStruct(RValue* p_value) { CreateStructValue(p_value); }
+void RValueInitNewStruct(RValue* p_value) {
+  CreateStructValue(p_value);
+}
 
 void ConstructorPrologue(VVObjectBase* p_new_struct, VVObjectBase* p_static_struct) {
   int32_t& pending = State().pending_constructions;

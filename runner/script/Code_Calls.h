@@ -13,8 +13,8 @@ namespace script {
 class CScriptRef;
 
 // Calls built-in p_index with the arguments copied (without references) into a contiguous array.
-void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc, int32_t p_index,
-                        RValue** p_args);
+void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                        int32_t p_index, RValue** p_args);
 // Calls a method value, or a function named by number or by a script ref.
 void CallMethodOrFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
                           const RValue& p_callable, RValue** p_args);
@@ -22,8 +22,8 @@ void CallMethodOrFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r
 void CallExtensionFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
                            int32_t p_function, RValue** p_args);
 // How the host calls a bound extension function (extension-wide id); null until extensions load.
-using ExtensionCallHook = void (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int32_t p_id,
-                                   int p_argc, RValue* p_args);
+using ExtensionCallHook = void (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                   int32_t p_id, int p_argc, RValue* p_args);
 ExtensionCallHook GetExtensionCallHook();
 void SetExtensionCallHook(ExtensionCallHook p_hook);
 

@@ -16,8 +16,8 @@ struct RValue;
 struct StackTraceFrame;
 
 // A compiled script function: (self, other, result, argument count, argument pointers).
-using CompiledFunction = RValue& (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
-                                     RValue** p_args);
+using CompiledFunction = RValue& (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                     int p_argc, RValue** p_args);
 // A compiled event function: (self, other).
 using CompiledEventFunction = void (*)(VVObjectBase* p_self, VVObjectBase* p_other);
 

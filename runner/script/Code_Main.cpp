@@ -6,15 +6,17 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Script_Main.h"
-#include "runner/script/String_Record.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
 
 namespace script {
 
 namespace {
 
-detail::CodeTable& ScriptCode() { return ScriptSystem::State().code; }
+detail::CodeTable& ScriptCode() {
+  return ScriptSystem::State().code;
+}
 
 bool StartsWith(const char* p_text, const char* p_prefix) {
   return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
@@ -22,8 +24,12 @@ bool StartsWith(const char* p_text, const char* p_prefix) {
 
 }  // namespace
 
-CompiledCodeLinkRecord* LinkRecord() { return ScriptCode().link; }
-void SetLinkRecord(CompiledCodeLinkRecord* p_record) { ScriptCode().link = p_record; }
+CompiledCodeLinkRecord* LinkRecord() {
+  return ScriptCode().link;
+}
+void SetLinkRecord(CompiledCodeLinkRecord* p_record) {
+  ScriptCode().link = p_record;
+}
 
 const CallSite* CallSiteAt(int32_t p_code_index) {
   const CompiledCodeLinkRecord* link = ScriptCode().link;
@@ -72,7 +78,8 @@ int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
   detail::CodeTable& table = ScriptCode();
   if (table.count == table.capacity) {
     const CompiledCodeLinkRecord* link = table.link;
-    int32_t capacity = table.capacity ? (table.capacity * 3 + 1) / 2 : (link && link->code_count > 0 ? link->code_count : 8);
+    int32_t capacity =
+        table.capacity ? (table.capacity * 3 + 1) / 2 : (link && link->code_count > 0 ? link->code_count : 8);
     auto* entries = static_cast<CCode**>(MemRealloc(table.entries, sizeof(CCode*) * size_t(capacity)));
     if (!entries) return -1;
     table.entries = entries;
@@ -87,7 +94,9 @@ CCode* CodeTableGet(int32_t p_table_index) {
   return p_table_index >= 0 && p_table_index < table.count ? table.entries[p_table_index] : nullptr;
 }
 
-int32_t CodeTableCount() { return ScriptCode().count; }
+int32_t CodeTableCount() {
+  return ScriptCode().count;
+}
 
 void CodeTableFree() {
   detail::CodeTable& table = ScriptCode();
@@ -97,10 +106,16 @@ void CodeTableFree() {
   table.count = table.capacity = 0;
 }
 
-CCode* CodeListHead() { return ScriptCode().list_head; }
-int32_t CodeListCount() { return ScriptCode().list_count; }
+CCode* CodeListHead() {
+  return ScriptCode().list_head;
+}
+int32_t CodeListCount() {
+  return ScriptCode().list_count;
+}
 
-void SetCodeExecutionOff(bool p_off) { ScriptCode().execution_off = p_off; }
+void SetCodeExecutionOff(bool p_off) {
+  ScriptCode().execution_off = p_off;
+}
 
 bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result, int p_argc) {
   if (ScriptCode().execution_off) return true;
@@ -111,7 +126,8 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
   }
   if (p_code->m_outside_table) {
     char text[128];
-    std::snprintf(text, sizeof text, "Code index %d is outside the compiled code table", p_code->m_code_index);
+    std::snprintf(text, sizeof text, "Code index %d is outside the compiled code table",
+                  p_code->m_code_index);
     SetCodeErrorText(text);
     return false;
   }
@@ -128,7 +144,8 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
 }
 
 CompiledEventFunction DirectEventFunction(const CCode* p_code) {
-  if (!p_code || ScriptCode().execution_off || p_code->m_kind == 3 || p_code->m_outside_table || p_code->m_is_script)
+  if (!p_code || ScriptCode().execution_off || p_code->m_kind == 3 || p_code->m_outside_table ||
+      p_code->m_is_script)
     return nullptr;
   const CallSite* site = p_code->m_compiled;
   return site ? site->event_function : nullptr;

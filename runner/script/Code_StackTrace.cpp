@@ -1,4 +1,5 @@
 #include "runner/script/Code_StackTrace.h"
+
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 
@@ -13,7 +14,9 @@ StackTraceFrame* StackTracePush(StackTraceFrame* p_frame, const char* p_name, in
   return p_frame;
 }
 
-void StackTracePop(StackTraceFrame* p_frame) { ScriptSystem::State().innermost_frame = p_frame->previous; }
+void StackTracePop(StackTraceFrame* p_frame) {
+  ScriptSystem::State().innermost_frame = p_frame->previous;
+}
 
 int32_t OpenCodeFrame(StackTraceFrame* p_frame, const char* p_name, int32_t p_line) {
   ScriptState& state = ScriptSystem::State();

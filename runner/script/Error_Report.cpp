@@ -10,9 +10,9 @@
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
 
 namespace script {
 
@@ -24,7 +24,9 @@ constexpr const char kFormRule[] = "___________________________________________"
 
 using detail::ErrorRecords;
 
-ErrorRecords& Records() { return ScriptSystem::State().errors; }
+ErrorRecords& Records() {
+  return ScriptSystem::State().errors;
+}
 
 const char* OrDefault(const char* (*p_lookup)(int32_t), int32_t p_index, const char* p_default) {
   const char* name = p_lookup ? p_lookup(p_index) : nullptr;
@@ -50,15 +52,16 @@ std::string ComposeHeader(const char* p_message) {
                     where.shader_name ? where.shader_name : "", p_message);
       break;
     case kEventTimelineMoment:
-      std::snprintf(header, sizeof header, "ERROR in action number %d\nat time step%d of time line %s:\n%s", action,
-                    where.event_subtype, OrDefault(names.timeline_name, where.object_index, "<undefined>"),
-                    p_message);
+      std::snprintf(header, sizeof header, "ERROR in action number %d\nat time step%d of time line %s:\n%s",
+                    action, where.event_subtype,
+                    OrDefault(names.timeline_name, where.object_index, "<undefined>"), p_message);
       break;
     default: {
-      const char* event = names.event_name ? names.event_name(where.event_type, where.event_subtype) : nullptr;
+      const char* event =
+          names.event_name ? names.event_name(where.event_type, where.event_subtype) : nullptr;
       std::snprintf(header, sizeof header, "ERROR in action number %d\nof %s for object %s:\n%s", action,
-                    event ? event : "<Unknown Event>", OrDefault(names.object_name, where.object_index, "<undefined>"),
-                    p_message);
+                    event ? event : "<Unknown Event>",
+                    OrDefault(names.object_name, where.object_index, "<undefined>"), p_message);
       break;
     }
   }
@@ -103,11 +106,21 @@ std::string CallStackText() {
   return text;
 }
 
-ErrorState& GetErrorState() { return Records().state; }
-ErrorContext& GetErrorContext() { return Records().context; }
-ErrorServices& GetErrorServices() { return Records().services; }
-const char* LastErrorText() { return StringText(Records().last_error); }
-void SetLastErrorText(const char* p_text) { RValueSetStringCopy(&Records().last_error, p_text ? p_text : ""); }
+ErrorState& GetErrorState() {
+  return Records().state;
+}
+ErrorContext& GetErrorContext() {
+  return Records().context;
+}
+ErrorServices& GetErrorServices() {
+  return Records().services;
+}
+const char* LastErrorText() {
+  return StringText(Records().last_error);
+}
+void SetLastErrorText(const char* p_text) {
+  RValueSetStringCopy(&Records().last_error, p_text ? p_text : "");
+}
 
 SuppressErrorsScope::SuppressErrorsScope()
     : m_suppressed(GetErrorState().suppressed), m_pending(GetErrorState().pending) {
@@ -143,8 +156,8 @@ void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
     StackTraceFrame* innermost = StackTraceInnermost();
     RValue exception;
     RValueInitUndefined(&exception);
-    MakeScriptExceptionStruct(&exception, message, long_message.c_str(), innermost ? innermost->name : "unknown",
-                              0, lines, count);
+    MakeScriptExceptionStruct(&exception, message, long_message.c_str(),
+                              innermost ? innermost->name : "unknown", 0, lines, count);
     RuntimeFree(lines);
     VVTSLException thrown(exception);
     RValueFree(&exception);

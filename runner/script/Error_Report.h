@@ -35,13 +35,13 @@ char* LayoutErrorFormText(const char* p_text);
 
 // Error flags and switches.
 struct ErrorState {
-  bool suppressed = false;      // reports only raise `pending`
-  bool pending = false;         // raised by a suppressed report
-  bool shown = false;           // `error_occurred`
-  bool fatal_shown = false;     // from then on nothing more is shown or printed
-  bool show_errors = true;      // off with -noerrors until the game options turn it on
-  bool headless = false;        // -headless
-  bool always_fatal = false;    // game option: every error is fatal
+  bool suppressed = false;        // reports only raise `pending`
+  bool pending = false;           // raised by a suppressed report
+  bool shown = false;             // `error_occurred`
+  bool fatal_shown = false;       // from then on nothing more is shown or printed
+  bool show_errors = true;        // off with -noerrors until the game options turn it on
+  bool headless = false;          // -headless
+  bool always_fatal = false;      // game option: every error is fatal
   bool game_code_loaded = false;  // errors are thrown from now on instead of shown
 };
 ErrorState& GetErrorState();
@@ -49,8 +49,12 @@ ErrorState& GetErrorState();
 const char* LastErrorText();
 void SetLastErrorText(const char* p_text);
 
-[[nodiscard]] inline bool PendingError() { return GetErrorState().pending; }
-inline void ClearPendingError() { GetErrorState().pending = false; }
+[[nodiscard]] inline bool PendingError() {
+  return GetErrorState().pending;
+}
+inline void ClearPendingError() {
+  GetErrorState().pending = false;
+}
 
 // Suppresses errors for a scope (quiet conversions) and puts both flags back on every exit.
 class SuppressErrorsScope {
@@ -86,17 +90,17 @@ ErrorContext& GetErrorContext();
 // Names and services that errors need from subsystems above the script runtime. Each is
 // installed by its owner; until then a neutral answer is used.
 struct ErrorServices {
-  const char* (*room_name)(int32_t p_room) = nullptr;                          // "<undefined>"
-  const char* (*timeline_name)(int32_t p_timeline) = nullptr;                  // "<undefined>"
-  const char* (*event_name)(int32_t p_type, int32_t p_subtype) = nullptr;      // "<Unknown Event>"
-  const char* (*object_name)(int32_t p_object) = nullptr;                      // "<undefined>"
+  const char* (*room_name)(int32_t p_room) = nullptr;                      // "<undefined>"
+  const char* (*timeline_name)(int32_t p_timeline) = nullptr;              // "<undefined>"
+  const char* (*event_name)(int32_t p_type, int32_t p_subtype) = nullptr;  // "<Unknown Event>"
+  const char* (*object_name)(int32_t p_object) = nullptr;                  // "<undefined>"
   // The "Code Error" dialog: true when the user chose "Abort". Null: no dialog (headless).
   bool (*show_dialog)(const char* p_text, bool p_allow_ignore) = nullptr;
   // A connected debugger takes the error instead of the dialog: pauses until it lets go.
   bool (*debugger_break)(const char* p_text) = nullptr;
-  void (*clear_input)() = nullptr;        // forget held keys and buttons
-  void (*post_quit)() = nullptr;          // ask the main window to close
-  void (*prepare_modal)() = nullptr;      // before any modal dialog
+  void (*clear_input)() = nullptr;    // forget held keys and buttons
+  void (*post_quit)() = nullptr;      // ask the main window to close
+  void (*prepare_modal)() = nullptr;  // before any modal dialog
 };
 ErrorServices& GetErrorServices();
 

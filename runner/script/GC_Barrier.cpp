@@ -53,7 +53,8 @@ inline void QueueValueIn(Collector& p_gc, const RValue& p_value) {
 // is garbage), so it counts as moved up already, as the remembered sets do from the start.
 int32_t SettledGeneration(const GCMarkState& p_mark, const VVObjectBase* p_object) {
   int32_t generation = p_object->m_generation;
-  if (generation < p_mark.promote_below && InCollectedRange(p_mark, p_object) && !IsMarkedNow(p_mark, p_object))
+  if (generation < p_mark.promote_below && InCollectedRange(p_mark, p_object) &&
+      !IsMarkedNow(p_mark, p_object))
     ++generation;
   return generation;
 }
@@ -76,7 +77,9 @@ void GCContextStackPush(VVObjectBase* p_object) {
   gc.context[gc.context_depth++] = p_object;
 }
 
-void GCContextStackPop() { GCContextStackPopN(1); }
+void GCContextStackPop() {
+  GCContextStackPopN(1);
+}
 
 void GCContextStackPopN(int32_t p_count) {
   Collector& gc = GC();
@@ -88,7 +91,9 @@ VVObjectBase* GCContextStackTop() {
   return gc.context_depth > 0 ? gc.context[gc.context_depth - 1] : nullptr;
 }
 
-int32_t GCContextStackDepth() { return GC().context_depth; }
+int32_t GCContextStackDepth() {
+  return GC().context_depth;
+}
 
 void GCContextStackRestore(int32_t p_depth) {
   Collector& gc = GC();
@@ -104,7 +109,8 @@ void GCWriteBarrier(VVObjectBase* p_container, VVObjectBase* p_stored) {
   if (!p_container || !p_stored) return;
   const GCMarkState& mark = GC().mark;
   bool greyed = false;
-  if (NeedsGreying(mark, p_stored) && (IsMarkedNow(mark, p_container) || !InCollectedRange(mark, p_container))) {
+  if (NeedsGreying(mark, p_stored) &&
+      (IsMarkedNow(mark, p_container) || !InCollectedRange(mark, p_container))) {
     p_stored->QueueForMark(false);
     greyed = true;
   }
@@ -141,7 +147,9 @@ void GCReserveGrey(Collector& p_gc, int32_t p_more) {
   p_gc.grey_count = waiting;
 }
 
-void GCQueueObject(VVObjectBase* p_object, bool p_forced) { QueueObjectIn(GC(), p_object, p_forced); }
+void GCQueueObject(VVObjectBase* p_object, bool p_forced) {
+  QueueObjectIn(GC(), p_object, p_forced);
+}
 
 void GCForgetQueued(VVObjectBase* p_object) {
   Collector& gc = GC();
@@ -181,7 +189,8 @@ int32_t GCScanPendingArray(Collector& p_gc) {
     for (int32_t i = begin; i < end; ++i) {
       if (i + kAhead < record->m_length) {
         const RValue& ahead = record->m_elements[i + kAhead];
-        if (IsKind(ahead, ValueKind::Object) || IsKind(ahead, ValueKind::Accessor)) PrefetchObject(ahead.pObj);
+        if (IsKind(ahead, ValueKind::Object) || IsKind(ahead, ValueKind::Accessor))
+          PrefetchObject(ahead.pObj);
       }
       QueueValueIn(p_gc, record->m_elements[i]);
     }
@@ -223,7 +232,9 @@ void GCMarkGenerationDirty(VVObjectBase* p_object) {
 // Remembered sets
 // ---------------------------------------------------------------------------------------------
 
-void AddGCRoot(int32_t p_generation, VVObjectBase* p_object) { Remember(p_generation, p_object); }
+void AddGCRoot(int32_t p_generation, VVObjectBase* p_object) {
+  Remember(p_generation, p_object);
+}
 
 void GCRemoveRemembered(int32_t p_generation, VVObjectBase* p_object) {
   GC().generations[p_generation].remembered->Remove(p_object);

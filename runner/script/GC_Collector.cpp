@@ -9,9 +9,9 @@
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script_Main.h"
-#include "runner/script/Variable_Names.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Variable_Names.h"
 
 namespace script {
 
@@ -59,7 +59,6 @@ void SetGCStressMode(GCSettings& p_settings, bool p_on) {
   SetPoisonFreedBlocks(p_on);
 }
 
-
 bool InRange(const GCMarkState& p_mark, int32_t p_slot) {
   return p_mark.marking && p_slot >= p_mark.range_low && p_slot < p_mark.range_high;
 }
@@ -82,7 +81,8 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   ObjectTable& table = p_gc.table;
   int32_t old_capacity = table.capacity;
   int32_t capacity = int32_t((int64_t(old_capacity) + p_active) * 3 / 2);
-  auto* slots = static_cast<VVObjectBase**>(MemRealloc(table.slots, sizeof(VVObjectBase*) * size_t(capacity)));
+  auto* slots =
+      static_cast<VVObjectBase**>(MemRealloc(table.slots, sizeof(VVObjectBase*) * size_t(capacity)));
   RUNNER_ASSERT(slots, "object table could not grow");
   std::memset(slots + old_capacity, 0, sizeof(VVObjectBase*) * size_t(capacity - old_capacity));
   table.slots = slots;
@@ -102,7 +102,8 @@ int32_t PopFreeRange(Collector& p_gc) {
     int32_t last = table.free_ranges[table.free_count - 1];
     int32_t candidate = first++;
     if (first > last) table.free_count -= 2;
-    if (candidate < table.capacity && !InRange(p_gc.mark, candidate) && !table.slots[candidate]) return candidate;
+    if (candidate < table.capacity && !InRange(p_gc.mark, candidate) && !table.slots[candidate])
+      return candidate;
   }
   return -1;
 }
@@ -152,7 +153,9 @@ bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
 }
 
 // True when no dispose method can exist: the game never named "@@Dispose@@".
-bool NoDisposeMethods() { return VariableDisposeSlot() < 0; }
+bool NoDisposeMethods() {
+  return VariableDisposeSlot() < 0;
+}
 
 // The remembered sets of the generations a collection of p_generation promotes move up one.
 void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
@@ -227,7 +230,8 @@ void PrefetchGreyAhead(const Collector& p_gc) {
 }
 
 // Drains the grey list; false when the deadline passed first (marking goes on next step).
-bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_deadline_ns, int64_t p_start_ns) {
+bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_deadline_ns,
+                   int64_t p_start_ns) {
   GCMarkState& mark = p_gc.mark;
   int32_t processed = 0;
   int32_t next_check = kTimeCheckInterval;
@@ -310,7 +314,8 @@ SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32
     ++visited;
     if (IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
     if (object->m_table_slot != slot)
-      platform::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot, slot);
+      platform::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot,
+                                      slot);
     if (object->m_flags & kObjectRemembered)
       for (int32_t g = 0; g < p_generation; ++g) GCRemoveRemembered(g, object);
     if (p_to_thread && object->m_kind != ObjectKind::Instance) {
@@ -408,7 +413,8 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   if (table.cursor > next_place) table.cursor = next_place;
 }
 
-void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, int32_t p_freed, int64_t p_elapsed_us) {
+void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, int32_t p_freed,
+                      int64_t p_elapsed_us) {
   Generation& generation = p_gc.generations[p_generation];
   if (generation.last_collected < 0) {
     generation.baseline_freed = p_freed;
@@ -473,7 +479,8 @@ int32_t ChooseNextTarget(Collector& p_gc, int32_t p_target) {
 void ShrinkRememberedSets(Collector& p_gc, int32_t p_below) {
   for (int32_t g = 0; g < p_below; ++g) {
     ObjectHashSet* set = p_gc.generations[g].remembered;
-    if (set->Size() <= kRememberedSetMinSize || set->Used() * kRememberedSetSparseness >= set->Size()) continue;
+    if (set->Size() <= kRememberedSetMinSize || set->Used() * kRememberedSetSparseness >= set->Size())
+      continue;
     uint32_t wanted = uint32_t(float(set->Used()) * kRememberedSetSlack);
     uint32_t size = kRememberedSetMinSize;
     while (size < wanted) size *= 2;
@@ -526,20 +533,46 @@ void ReleaseCollector(Collector& p_gc) {
 
 }  // namespace detail
 
-Collector& GC() { return ScriptSystem::State().gc; }
+Collector& GC() {
+  return ScriptSystem::State().gc;
+}
 
-GCMarkState& GCMarking() { return GC().mark; }
-void GCSetStressMode(bool p_on) { SetGCStressMode(GC().settings, p_on); }
-GCSettings& GetGCSettings() { return GC().settings; }
-uint32_t GCCollectionNumber() { return GC().mark.collection_number; }
-int32_t GCObjectTableUsed() { return GC().table.used; }
-int32_t GCObjectTableCapacity() { return GC().table.capacity; }
-bool GCCollectionUnderWay() { return GC().phase == GCPhase::Marking; }
-bool GCIsMarking() { return GC().mark.marking; }
-VVObjectBase* GCGlobalStruct() { return GC().global_struct; }
-void GCSetGlobalStruct(VVObjectBase* p_global) { GC().global_struct = p_global; }
-int32_t GCGetAllocationGeneration() { return GC().loading_game ? 4 : 0; }
-void GCSetLoadingGame(bool p_loading) { GC().loading_game = p_loading; }
+GCMarkState& GCMarking() {
+  return GC().mark;
+}
+void GCSetStressMode(bool p_on) {
+  SetGCStressMode(GC().settings, p_on);
+}
+GCSettings& GetGCSettings() {
+  return GC().settings;
+}
+uint32_t GCCollectionNumber() {
+  return GC().mark.collection_number;
+}
+int32_t GCObjectTableUsed() {
+  return GC().table.used;
+}
+int32_t GCObjectTableCapacity() {
+  return GC().table.capacity;
+}
+bool GCCollectionUnderWay() {
+  return GC().phase == GCPhase::Marking;
+}
+bool GCIsMarking() {
+  return GC().mark.marking;
+}
+VVObjectBase* GCGlobalStruct() {
+  return GC().global_struct;
+}
+void GCSetGlobalStruct(VVObjectBase* p_global) {
+  GC().global_struct = p_global;
+}
+int32_t GCGetAllocationGeneration() {
+  return GC().loading_game ? 4 : 0;
+}
+void GCSetLoadingGame(bool p_loading) {
+  GC().loading_game = p_loading;
+}
 
 VVObjectBase* GCObjectAt(int32_t p_slot) {
   const ObjectTable& table = GC().table;
@@ -552,7 +585,8 @@ bool GCLooksAlive(const VVObjectBase* p_object) {
 
 int32_t AllocObjectSlot(VVObjectBase* p_object) {
   CheckMainThread(
-      "You are allocating a struct/array on a thread - this can also be caused by putting an object/array into a "
+      "You are allocating a struct/array on a thread - this can also be caused by putting an object/array "
+      "into a "
       "data structure (i.e. a ds_map) on a thread");
   Collector& gc = GC();
   ObjectTable& table = gc.table;
@@ -624,7 +658,8 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   if (gc.mark.promote_below == 0) PromoteRememberedSets(gc, g);
   // Sparsity of the collected range alone: the rest of the table says nothing about it.
   int32_t range = gc.mark.range_high - gc.mark.range_low;
-  if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1) CompactAndPromote(gc, g);
+  if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1)
+    CompactAndPromote(gc, g);
   RecordStatistics(gc, g, marked, freed, (platform::NowNanoseconds() - start_ns) / 1000);
   EndCollection(gc, GCPhase::Idle);
   gc.last_completed_generation = g;
@@ -719,8 +754,12 @@ void GCClearGenerations() {
 
 GCGenerationStats GCGetGenerationStats(int32_t p_generation) {
   const Generation& generation = GC().generations[p_generation];
-  return {generation.objects_touched, generation.objects_collected, generation.traversal_time_us,
-          generation.last_collected,  generation.lowest_slot,       generation.highest_slot,
+  return {generation.objects_touched,
+          generation.objects_collected,
+          generation.traversal_time_us,
+          generation.last_collected,
+          generation.lowest_slot,
+          generation.highest_slot,
           int32_t(generation.remembered->Used())};
 }
 
@@ -755,17 +794,21 @@ int32_t CheckHeap() {
   int32_t objects = 0;
   for (int32_t slot = 0; slot < table.capacity; ++slot) {
     const VVObjectBase* object = table.slots[slot];
-    RUNNER_ASSERT((object == nullptr) == (table.generations[slot] == kEmptySlot), "the table's empty mark is stale");
+    RUNNER_ASSERT((object == nullptr) == (table.generations[slot] == kEmptySlot),
+                  "the table's empty mark is stale");
     if (!object) continue;
     ++objects;
     RUNNER_ASSERT(object->m_table_slot == slot, "object does not name its own table slot");
-    RUNNER_ASSERT(table.generations[slot] == object->m_generation, "the table's generation of a slot is stale");
-    RUNNER_ASSERT(object->m_generation >= 0 && object->m_generation < kGenerationCount, "generation out of range");
+    RUNNER_ASSERT(table.generations[slot] == object->m_generation,
+                  "the table's generation of a slot is stale");
+    RUNNER_ASSERT(object->m_generation >= 0 && object->m_generation < kGenerationCount,
+                  "generation out of range");
     const Generation& generation = gc.generations[object->m_generation];
     RUNNER_ASSERT(slot >= generation.lowest_slot && slot <= generation.highest_slot,
                   "object outside its generation's slot range");
     if (!gc.mark.marking)
-      RUNNER_ASSERT((object->m_flags & (kObjectQueued | kObjectScanPending)) == 0, "queued object while not marking");
+      RUNNER_ASSERT((object->m_flags & (kObjectQueued | kObjectScanPending)) == 0,
+                    "queued object while not marking");
   }
   RUNNER_ASSERT(objects == table.used, "object table count is wrong");
   for (int32_t i = gc.grey_cursor; i < gc.grey_count; ++i)
@@ -773,7 +816,8 @@ int32_t CheckHeap() {
       RUNNER_ASSERT(object->m_flags & kObjectQueued, "grey entry without its queued flag");
   for (int32_t i = 0; i < gc.pending_count; ++i)
     if (const VVObjectBase* holder = gc.pending_arrays[i].holder)
-      RUNNER_ASSERT(gc.mark.marking && (holder->m_flags & kObjectScanPending), "pending array without its flag");
+      RUNNER_ASSERT(gc.mark.marking && (holder->m_flags & kObjectScanPending),
+                    "pending array without its flag");
   return objects;
 }
 

@@ -14,10 +14,10 @@ struct GCMarkState {
   int32_t mark_limit = 5;          // objects of a higher generation are not marked unless forced
   bool force = true;               // one-shot: the next Mark ignores the limit
   int32_t marked_count = 0;
-  bool marking = false;            // a collection's marking phase is under way
-  int32_t range_low = 0;           // the collected range [low, high)
+  bool marking = false;   // a collection's marking phase is under way
+  int32_t range_low = 0;  // the collected range [low, high)
   int32_t range_high = 0;
-  int32_t generation = 0;          // being collected
+  int32_t generation = 0;  // being collected
   // Objects of the collected range below this generation move up one as they are marked, in the
   // table's generation bytes as well (0: none), so that no step has to promote them all at once.
   // Set for a collection of generation 2 or above; such a collection always runs to its end

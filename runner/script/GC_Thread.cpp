@@ -15,9 +15,9 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_State.h"
-#include "runner/script/String_Record.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
 
 namespace script {
 
@@ -25,7 +25,9 @@ namespace {
 
 using detail::CollectorThread;
 
-CollectorThread& Worker() { return ScriptSystem::State().collector_thread; }
+CollectorThread& Worker() {
+  return ScriptSystem::State().collector_thread;
+}
 
 void DeleteStaleArrays(CollectorThread& p_worker) {
   for (int32_t i = p_worker.stale_count - 1; i >= 0; --i) {
@@ -43,9 +45,11 @@ void DeleteStaleArrays(CollectorThread& p_worker) {
 // The holders the last batch queued become the next batch's to delete.
 void MoveDeferredArrays(CollectorThread& p_worker) {
   GCFreeList& deferred = GC().deferred;
-  bool grown = GrowDoubling(p_worker.stale_arrays, p_worker.stale_capacity, p_worker.stale_count + deferred.array_count);
+  bool grown = GrowDoubling(p_worker.stale_arrays, p_worker.stale_capacity,
+                            p_worker.stale_count + deferred.array_count);
   RUNNER_ASSERT(grown, "array list could not grow");
-  for (int32_t i = 0; i < deferred.array_count; ++i) p_worker.stale_arrays[p_worker.stale_count++] = deferred.arrays[i];
+  for (int32_t i = 0; i < deferred.array_count; ++i)
+    p_worker.stale_arrays[p_worker.stale_count++] = deferred.arrays[i];
   deferred.array_count = 0;
 }
 
@@ -206,6 +210,8 @@ void GCFlushDeferredFrees() {
   SpliceVariableCells(&list.cells);
 }
 
-int64_t GCThreadWorkTime() { return Worker().work_time_us.load(std::memory_order_relaxed); }
+int64_t GCThreadWorkTime() {
+  return Worker().work_time_us.load(std::memory_order_relaxed);
+}
 
 }  // namespace script

@@ -4,15 +4,17 @@
 #include <vector>
 
 #include "runner/script/Asset_Kinds.h"
-#include "runner/script/Value_Convert.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Value_Convert.h"
 
 namespace script {
 
 namespace {
 
-detail::HandleChecks& Checks() { return ScriptSystem::State().handle_checks; }
+detail::HandleChecks& Checks() {
+  return ScriptSystem::State().handle_checks;
+}
 
 void Set(std::vector<std::pair<uint32_t, HandleCheck>>& r_list, uint32_t p_key, HandleCheck p_check) {
   for (auto& entry : r_list) {
@@ -31,8 +33,12 @@ HandleCheck Find(const std::vector<std::pair<uint32_t, HandleCheck>>& p_list, ui
 
 }  // namespace
 
-void SetHandleCheck(uint32_t p_tag, HandleCheck p_check) { Set(Checks().by_tag, p_tag, p_check); }
-void SetHandleCategoryCheck(uint32_t p_category, HandleCheck p_check) { Set(Checks().by_category, p_category, p_check); }
+void SetHandleCheck(uint32_t p_tag, HandleCheck p_check) {
+  Set(Checks().by_tag, p_tag, p_check);
+}
+void SetHandleCategoryCheck(uint32_t p_category, HandleCheck p_check) {
+  Set(Checks().by_category, p_category, p_check);
+}
 
 bool IsHandleValid(uint32_t p_tag, int32_t p_index) {
   if (HandleCheck check = Find(Checks().by_tag, p_tag)) return check(p_tag, p_index);

@@ -47,8 +47,12 @@ uint32_t MurmurHash3(const void* p_bytes, size_t p_length, uint32_t p_seed) {
   const unsigned char* tail = bytes + blocks * 4;
   uint32_t k = 0;
   switch (p_length & 3) {
-    case 3: k ^= uint32_t(tail[2]) << 16; [[fallthrough]];
-    case 2: k ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+    case 3:
+      k ^= uint32_t(tail[2]) << 16;
+      [[fallthrough]];
+    case 2:
+      k ^= uint32_t(tail[1]) << 8;
+      [[fallthrough]];
     case 1:
       k ^= tail[0];
       k *= c1;
@@ -66,7 +70,9 @@ uint32_t MurmurHash3(const void* p_bytes, size_t p_length, uint32_t p_seed) {
   return h;
 }
 
-uint32_t HashString(const char* p_text) { return MurmurHash3(p_text, std::strlen(p_text)); }
+uint32_t HashString(const char* p_text) {
+  return MurmurHash3(p_text, std::strlen(p_text));
+}
 
 uint32_t Crc32CString(const char* p_text) {
   uint32_t crc = 0xFFFFFFFFu;

@@ -15,7 +15,9 @@ namespace script {
 [[nodiscard]] constexpr uint32_t HashInt32(int32_t p_key) {
   return 1u - static_cast<uint32_t>(p_key) * 1640531535u;
 }
-[[nodiscard]] constexpr bool IntKeyEquals(int32_t p_a, int32_t p_b) { return p_a == p_b; }
+[[nodiscard]] constexpr bool IntKeyEquals(int32_t p_a, int32_t p_b) {
+  return p_a == p_b;
+}
 
 // ((pointer >> 6) * 7) + 1: the hash of pointer-keyed maps.
 [[nodiscard]] inline uint32_t HashPointer(const void* p_pointer) {
@@ -29,6 +31,8 @@ namespace script {
 [[nodiscard]] uint32_t Crc32Bytes(const void* p_bytes, size_t p_length);
 
 // Three-way comparison of two 64-bit values: -1, 0 or 1.
-[[nodiscard]] constexpr int Compare64(int64_t p_a, int64_t p_b) { return (p_a > p_b) - (p_a < p_b); }
+[[nodiscard]] constexpr int Compare64(int64_t p_a, int64_t p_b) {
+  return (p_a > p_b) - (p_a < p_b);
+}
 
 }  // namespace script

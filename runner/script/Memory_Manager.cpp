@@ -55,7 +55,9 @@ int ClassIndexFor(uint64_t p_size) {
 }
 static_assert(detail::SizeClassIndex(PoolClassFor(100)) == 4 && detail::SizeClassIndex(PoolClassFor(9)) == 1);
 
-bool UsePools() { return !kPlainMalloc && g_initialised.load(std::memory_order_acquire); }
+bool UsePools() {
+  return !kPlainMalloc && g_initialised.load(std::memory_order_acquire);
+}
 
 GuardHeader* HeaderOf(void* p_block) {
   return reinterpret_cast<GuardHeader*>(static_cast<char*>(p_block) - kGuardHeaderSize);
@@ -101,7 +103,7 @@ void PrintFigures(const MemoryFigures& p_figures) {
   auto line = [](const char* p_format, uint64_t p_value) {
     if (p_value == 0) return;
     platform::ReleaseConsole().Output(p_format, static_cast<long long>(p_value),
-                                static_cast<unsigned long long>(p_value), double(p_value) / 1048576.0);
+                                      static_cast<unsigned long long>(p_value), double(p_value) / 1048576.0);
   };
   line("Total memory used = %lld (0x%08llx) bytes %.2fMB\n", p_figures.total_used);
   line("Free memory = %lld (0x%08llx) bytes %.2fMB\n", p_figures.free);
@@ -142,7 +144,8 @@ void ReleaseHeapBlock(void* p_block) {
   GuardHeader* header = HeaderOf(underlying);
   if (HasMarkers(header)) {
     g_held_bytes -= HeaderSize(header);
-    if (g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, HeaderSize(header) - distance);
+    if (g_poison_freed.load(std::memory_order_relaxed))
+      std::memset(p_block, kFreedFill, HeaderSize(header) - distance);
     std::free(header);
   } else {
     std::free(p_block);  // a block the C allocator made directly
@@ -187,7 +190,8 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
   header->size_high = static_cast<uint32_t>(p_new_size >> 32);
   header->size = static_cast<uint32_t>(p_new_size);
   auto* block = static_cast<char*>(raw) + kGuardHeaderSize;
-  if (p_new_size > p_old_size) std::memset(block + p_old_size, 0, static_cast<size_t>(p_new_size - p_old_size));
+  if (p_new_size > p_old_size)
+    std::memset(block + p_old_size, 0, static_cast<size_t>(p_new_size - p_old_size));
   std::scoped_lock guard(g_heap_lock);
   g_held_bytes = g_held_bytes - p_old_size + p_new_size;
   if (g_held_bytes > g_peak_bytes) g_peak_bytes = g_held_bytes;
@@ -247,7 +251,9 @@ void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_f
   return reinterpret_cast<void*>(rounded);
 }
 
-uint64_t ThreadAllocationCount() { return t_allocations; }
+uint64_t ThreadAllocationCount() {
+  return t_allocations;
+}
 
 void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
@@ -302,14 +308,18 @@ void TrackedAllocInit() {
   g_initialised.store(true, std::memory_order_release);
 }
 
-bool IsTrackedAllocInitialised() { return g_initialised.load(std::memory_order_acquire); }
+bool IsTrackedAllocInitialised() {
+  return g_initialised.load(std::memory_order_acquire);
+}
 
 HeapCounters GetHeapCounters() {
   std::scoped_lock guard(g_heap_lock);
   return {g_held_bytes, g_peak_bytes};
 }
 
-uint64_t GetPoolMemoryInUse() { return detail::ClassFreeBytes() + StackPoolFreeBytes(); }
+uint64_t GetPoolMemoryInUse() {
+  return detail::ClassFreeBytes() + StackPoolFreeBytes();
+}
 
 MemoryFigures DebugGetMemoryStats() {
   uint64_t pool_free = GetPoolMemoryInUse();
@@ -333,10 +343,16 @@ void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet
   if (!p_quiet) PrintFigures(figures);
 }
 
-void SetPoisonFreedBlocks(bool p_on) { g_poison_freed.store(p_on, std::memory_order_relaxed); }
+void SetPoisonFreedBlocks(bool p_on) {
+  g_poison_freed.store(p_on, std::memory_order_relaxed);
+}
 
-void MemoryManagerLock() { g_memory_manager_mutex.Get().Lock(); }
-void MemoryManagerUnlock() { g_memory_manager_mutex.Get().Unlock(); }
+void MemoryManagerLock() {
+  g_memory_manager_mutex.Get().Lock();
+}
+void MemoryManagerUnlock() {
+  g_memory_manager_mutex.Get().Unlock();
+}
 
 }  // namespace script
 
@@ -362,8 +378,12 @@ void* GlobalNewAligned(std::size_t p_size, std::align_val_t p_alignment) {
 
 }  // namespace
 
-void* operator new(std::size_t p_size) { return GlobalNew(p_size); }
-void* operator new[](std::size_t p_size) { return GlobalNew(p_size); }
+void* operator new(std::size_t p_size) {
+  return GlobalNew(p_size);
+}
+void* operator new[](std::size_t p_size) {
+  return GlobalNew(p_size);
+}
 void* operator new(std::size_t p_size, const std::nothrow_t&) noexcept {
   try {
     return GlobalNew(p_size);
@@ -399,16 +419,36 @@ void* operator new[](std::size_t p_size, std::align_val_t p_alignment, const std
   }
 }
 
-void operator delete(void* p_block) noexcept { script::TrackedFree(p_block); }
-void operator delete[](void* p_block) noexcept { script::TrackedFree(p_block); }
-void operator delete(void* p_block, std::size_t) noexcept { script::TrackedFree(p_block); }
-void operator delete[](void* p_block, std::size_t) noexcept { script::TrackedFree(p_block); }
-void operator delete(void* p_block, const std::nothrow_t&) noexcept { script::TrackedFree(p_block); }
-void operator delete[](void* p_block, const std::nothrow_t&) noexcept { script::TrackedFree(p_block); }
-void operator delete(void* p_block, std::align_val_t) noexcept { script::TrackedFree(p_block); }
-void operator delete[](void* p_block, std::align_val_t) noexcept { script::TrackedFree(p_block); }
-void operator delete(void* p_block, std::size_t, std::align_val_t) noexcept { script::TrackedFree(p_block); }
-void operator delete[](void* p_block, std::size_t, std::align_val_t) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete(void* p_block, std::size_t) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block, std::size_t) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete(void* p_block, const std::nothrow_t&) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block, const std::nothrow_t&) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete(void* p_block, std::align_val_t) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block, std::align_val_t) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete(void* p_block, std::size_t, std::align_val_t) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block, std::size_t, std::align_val_t) noexcept {
+  script::TrackedFree(p_block);
+}
 void operator delete(void* p_block, std::align_val_t, const std::nothrow_t&) noexcept {
   script::TrackedFree(p_block);
 }

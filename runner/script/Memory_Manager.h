@@ -52,15 +52,17 @@ void TrackedAllocInit();
 
 // Typed conveniences that record the caller's position (through the compiler's built-ins, which
 // both compilers the project builds with have; clang's standard library lacks source_location).
-[[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true, const char* p_file = __builtin_FILE(),
-                                    int p_line = __builtin_LINE()) {
+[[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true,
+                                    const char* p_file = __builtin_FILE(), int p_line = __builtin_LINE()) {
   return TrackedAlloc(p_size, p_file, p_line, p_clear);
 }
-[[nodiscard]] inline void* MemRealloc(void* p_block, uint64_t p_new_size, const char* p_file = __builtin_FILE(),
-                                      int p_line = __builtin_LINE()) {
+[[nodiscard]] inline void* MemRealloc(void* p_block, uint64_t p_new_size,
+                                      const char* p_file = __builtin_FILE(), int p_line = __builtin_LINE()) {
   return TrackedRealloc(p_block, p_new_size, p_file, p_line);
 }
-inline void MemFree(void* p_block) { TrackedFree(p_block); }
+inline void MemFree(void* p_block) {
+  TrackedFree(p_block);
+}
 
 // The blocks this thread has asked for since it started, on every route (the global `new` and
 // reallocations included). Two readings around a piece of code tell whether it allocated.

@@ -74,6 +74,8 @@ void ScratchArena::Reset() {
   m_last_block = nullptr;
 }
 
-ScratchArena& Nursery() { return ScriptSystem::State().nursery; }
+ScratchArena& Nursery() {
+  return ScriptSystem::State().nursery;
+}
 
 }  // namespace script

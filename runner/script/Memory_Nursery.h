@@ -56,7 +56,11 @@ ScratchArena& Nursery();
 [[nodiscard]] inline void* NurseryAlloc(size_t p_size, size_t p_alignment = 1) {
   return Nursery().Alloc(p_size, p_alignment);
 }
-inline void NurseryFree(void* p_block) { Nursery().Free(p_block); }
-inline void NurseryReset() { Nursery().Reset(); }
+inline void NurseryFree(void* p_block) {
+  Nursery().Free(p_block);
+}
+inline void NurseryReset() {
+  Nursery().Reset();
+}
 
 }  // namespace script

@@ -73,11 +73,13 @@ inline uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
   if (!pages) return 0;
   uintptr_t tagged = LoadWord(pages->covering_start, std::memory_order_acquire);
   uintptr_t start = tagged & ~kClassTagMask;
-  if (start != 0 && p_address > start && p_address <= LoadWord(pages->covering_end, std::memory_order_relaxed))
+  if (start != 0 && p_address > start &&
+      p_address <= LoadWord(pages->covering_end, std::memory_order_relaxed))
     return tagged;
   tagged = LoadWord(pages->beginning_start, std::memory_order_acquire);
   start = tagged & ~kClassTagMask;
-  if (start != 0 && p_address > start && p_address <= LoadWord(pages->beginning_end, std::memory_order_relaxed))
+  if (start != 0 && p_address > start &&
+      p_address <= LoadWord(pages->beginning_end, std::memory_order_relaxed))
     return tagged;
   return 0;
 }
@@ -98,7 +100,8 @@ struct PageHit {
 // The size class (0 to 7) of the memory manager's pool page that holds p_address, or -1: a
 // block of any other pool, a heap block. A release's common path, with no call and no lock.
 [[nodiscard]] inline int32_t PageTableSizeClass(const void* p_address) {
-  const uintptr_t tagged = detail::FindLargePage(detail::g_page_table, reinterpret_cast<uintptr_t>(p_address));
+  const uintptr_t tagged =
+      detail::FindLargePage(detail::g_page_table, reinterpret_cast<uintptr_t>(p_address));
   return int32_t(tagged & detail::kClassTagMask) - 1;
 }
 
@@ -107,7 +110,8 @@ struct PageHit {
   detail::PageTable& table = detail::g_page_table;
   if (uintptr_t tagged = detail::FindLargePage(table, address)) [[likely]]
     return {tagged & ~detail::kClassTagMask, int32_t(tagged & detail::kClassTagMask) - 1};
-  if (table.small_pages.load(std::memory_order_acquire) != 0) return {detail::FindSmallPage(table, address), -1};
+  if (table.small_pages.load(std::memory_order_acquire) != 0)
+    return {detail::FindSmallPage(table, address), -1};
   return {0, -1};
 }
 

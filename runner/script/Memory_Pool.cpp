@@ -137,8 +137,7 @@ void PageTableUnregister(uintptr_t p_page_start) {
   }
   size_t at = LowerBound(table, p_page_start);
   if (at >= table.pairs * 2 || table.bounds[at] != p_page_start) return;
-  std::memmove(table.bounds + at, table.bounds + at + 2,
-               (table.pairs * 2 - at - 2) * sizeof(uintptr_t));
+  std::memmove(table.bounds + at, table.bounds + at + 2, (table.pairs * 2 - at - 2) * sizeof(uintptr_t));
   --table.pairs;
   table.small_pages.store(table.pairs, std::memory_order_release);
 }
@@ -203,7 +202,8 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
   PoisonPoolBlock(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
 
   if (m_registered)
-    PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1, m_size_class);
+    PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1,
+                      m_size_class);
   return true;
 }
 
@@ -321,8 +321,14 @@ using StackPool = CBucket<32768, 1024 * 1024, false>;
 constinit NoDestroy<StackPool> g_stack_pool;
 }  // namespace
 
-void* AcquireStackBlock(bool p_clear) { return g_stack_pool.Get().Allocate(p_clear); }
-bool ReleaseStackBlock(void* p_block) { return g_stack_pool.Get().Release(p_block); }
-uint64_t StackPoolFreeBytes() { return g_stack_pool.Get().FreeBytes(); }
+void* AcquireStackBlock(bool p_clear) {
+  return g_stack_pool.Get().Allocate(p_clear);
+}
+bool ReleaseStackBlock(void* p_block) {
+  return g_stack_pool.Get().Release(p_block);
+}
+uint64_t StackPoolFreeBytes() {
+  return g_stack_pool.Get().FreeBytes();
+}
 
 }  // namespace script

@@ -22,7 +22,8 @@
 // that tests make) sit in a sorted array searched under the table's lock.
 //
 // Invariants: used + free = blocks of every page made so far (free counts the free stack and the
-// blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are never given back while the pool lives.
+// blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are
+// never given back while the pool lives.
 //
 // Threads: every pool has its own lock, held for the whole of an allocation, release, batch or
 // check; a new page is made under it (memory-manager heap lock and page-table lock inside).
@@ -93,7 +94,10 @@ namespace detail {
 class BucketCore {
  public:
   constexpr BucketCore(uint32_t p_block_size, uint32_t p_page_size, bool p_registered, int32_t p_size_class)
-      : m_block_size(p_block_size), m_page_size(p_page_size), m_registered(p_registered), m_size_class(p_size_class) {}
+      : m_block_size(p_block_size),
+        m_page_size(p_page_size),
+        m_registered(p_registered),
+        m_size_class(p_size_class) {}
 
   void* Allocate(CBucketBase* p_owner, bool p_clear);
   bool Release(void* p_block);
@@ -138,7 +142,8 @@ template <uint32_t Block, uint32_t Page, bool Registered, int32_t SizeClass = -1
 class CBucket final : public CBucketBase {
   static_assert(Block >= 8 && (Block & (Block - 1)) == 0, "blocks hold a link and align to size");
   static_assert(Page % Block == 0 && Page / Block >= 2, "a page holds at least one block");
-  static_assert(SizeClass < 0 || Page >= 128 * 1024, "a size class's pages are large, whose entries name the class");
+  static_assert(SizeClass < 0 || Page >= 128 * 1024,
+                "a size class's pages are large, whose entries name the class");
 
  public:
   constexpr CBucket() = default;
@@ -156,9 +161,7 @@ class CBucket final : public CBucketBase {
   uint32_t TakeBatch(void** out_blocks, uint32_t p_count) override {
     return m_core.TakeBatch(this, out_blocks, p_count);
   }
-  void GiveBatch(void* const* p_blocks, uint32_t p_count) override {
-    m_core.GiveBatch(p_blocks, p_count);
-  }
+  void GiveBatch(void* const* p_blocks, uint32_t p_count) override { m_core.GiveBatch(p_blocks, p_count); }
   int32_t UsedCount() { return m_core.UsedCount(); }
   int32_t FreeCount() { return m_core.FreeCount(); }
 

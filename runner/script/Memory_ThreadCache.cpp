@@ -53,7 +53,8 @@ void Retire(ThreadCache& p_cache) {
   std::scoped_lock guard(g_registry.lock);
   for (int index = 0; index < kSizeClassCount; ++index) {
     p_cache.limits[index] = 0;
-    g_class_pools[index]->GiveBatch(p_cache.blocks[index], p_cache.counts[index].load(std::memory_order_relaxed));
+    g_class_pools[index]->GiveBatch(p_cache.blocks[index],
+                                    p_cache.counts[index].load(std::memory_order_relaxed));
     p_cache.counts[index].store(0, std::memory_order_relaxed);
   }
   Unlink(p_cache);
@@ -99,7 +100,8 @@ void* AllocateRefilling(int p_index, bool p_clear) {
   void* block = nullptr;
   if (ThreadCache* cache = ActiveCache()) {
     uint32_t count = cache->counts[p_index].load(std::memory_order_relaxed);
-    if (count == 0) count = g_class_pools[p_index]->TakeBatch(cache->blocks[p_index], kStackLimit[p_index] / 2);
+    if (count == 0)
+      count = g_class_pools[p_index]->TakeBatch(cache->blocks[p_index], kStackLimit[p_index] / 2);
     if (count == 0) return nullptr;
     block = cache->blocks[p_index][--count];
     cache->counts[p_index].store(count, std::memory_order_relaxed);

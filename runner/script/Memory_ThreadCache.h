@@ -56,8 +56,9 @@ enum class CacheState : uint8_t {
 
 struct ThreadCache {
   // The common paths read only these two rows, which share one cache line.
-  std::atomic<uint32_t> counts[kSizeClassCount] = {};  // blocks on each stack, written by the owning thread only
-  uint32_t limits[kSizeClassCount] = {};               // kStackLimit while Active, 0 otherwise
+  std::atomic<uint32_t> counts[kSizeClassCount] =
+      {};                                 // blocks on each stack, written by the owning thread only
+  uint32_t limits[kSizeClassCount] = {};  // kStackLimit while Active, 0 otherwise
   CacheState state = CacheState::Unused;
   ThreadCache* next = nullptr;  // the registry's list
   void* blocks[kSizeClassCount][kStackCapacity] = {};

@@ -12,16 +12,18 @@
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Kinds.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Variable_Names.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
 
 namespace script {
 
 namespace {
 
-RecycledLists& Recycled() { return ScriptSystem::State().objects.recycled; }
+RecycledLists& Recycled() {
+  return ScriptSystem::State().objects.recycled;
+}
 // The largest map a recycled object keeps.
 constexpr uint32_t kKeptMapSize = 8;
 
@@ -77,7 +79,9 @@ void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
     m_flags &= ~kObjectUndefinedDefault;
 }
 
-uint32_t VVObjectBase::WeakRefCount() const { return m_weak_refs ? m_weak_refs->count : 0; }
+uint32_t VVObjectBase::WeakRefCount() const {
+  return m_weak_refs ? m_weak_refs->count : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Classes
@@ -237,7 +241,9 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
   if (!recycled.tail[list]) recycled.tail[list] = p_object;
 }
 
-RecycledLists& MainRecycledLists() { return Recycled(); }
+RecycledLists& MainRecycledLists() {
+  return Recycled();
+}
 
 void SpliceRecycledLists(RecycledLists* p_lists) {
   for (int kind = 0; kind < kRecycledListCount; ++kind) {
@@ -272,7 +278,8 @@ int64_t DeleteRecycledObjects(int64_t p_budget_us) {
       Recycled().head[kind] = object->m_next;
       if (!object->m_next) Recycled().tail[kind] = nullptr;
       delete object;
-      out_of_time = ++deleted % kDeletionsPerClockRead == 0 && platform::NowNanoseconds() - start_ns > budget_ns;
+      out_of_time =
+          ++deleted % kDeletionsPerClockRead == 0 && platform::NowNanoseconds() - start_ns > budget_ns;
     }
   }
   int64_t left_us = p_budget_us - (platform::NowNanoseconds() - start_ns) / 1000;
@@ -307,7 +314,9 @@ RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
   return cell;
 }
 
-RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) { return GetOrCreateMapVariable(p_slot); }
+RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) {
+  return GetOrCreateMapVariable(p_slot);
+}
 
 RValue* VVObjectBase::GetVariableRef(int32_t p_slot) {
   MakeVariableMap();
@@ -493,7 +502,8 @@ bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
   uint32_t capacity = SlotCapacity();
   if (index >= capacity) {
     uint64_t grown = std::max<uint64_t>(uint64_t(capacity) * 3 / 2, uint64_t(index) + 1);
-    auto* block = static_cast<RValue*>(MemRealloc(m_slots ? m_slots - 1 : nullptr, sizeof(RValue) * (grown + 1)));
+    auto* block =
+        static_cast<RValue*>(MemRealloc(m_slots ? m_slots - 1 : nullptr, sizeof(RValue) * (grown + 1)));
     if (!block) return false;
     RValue* slots = block + 1;
     for (uint64_t i = capacity; i < grown; ++i) RValueInitUnset(&slots[i]);
@@ -579,14 +589,17 @@ bool VVObjectBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   return true;
 }
 
-bool VVObjectBase::MarkThisOnly(uint32_t* p_bitmap, int32_t p_bit_count) { return MarkSelf(p_bitmap, p_bit_count); }
+bool VVObjectBase::MarkThisOnly(uint32_t* p_bitmap, int32_t p_bit_count) {
+  return MarkSelf(p_bitmap, p_bit_count);
+}
 
 bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (m_prototype) m_prototype->MarkThisOnly(p_bitmap, p_bit_count);
   if (m_variables)
     m_variables->ForEach(
         [&](int32_t, RValue*& p_cell) { MarkThisOnlyReferent(*p_cell, p_bitmap, p_bit_count); });
-  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) MarkThisOnlyReferent(m_slots[i], p_bitmap, p_bit_count);
+  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i)
+    MarkThisOnlyReferent(m_slots[i], p_bitmap, p_bit_count);
   return true;
 }
 
@@ -635,6 +648,8 @@ RValue* VVObjectBase::GetDisposeMember() {
   return member && IsKind(*member, ValueKind::Object) ? member : nullptr;
 }
 
-void VVObjectBase::QueueForMark(bool p_forced) { GCQueueObject(this, p_forced); }
+void VVObjectBase::QueueForMark(bool p_forced) {
+  GCQueueObject(this, p_forced);
+}
 
 }  // namespace script

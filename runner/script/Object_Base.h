@@ -53,7 +53,7 @@ inline constexpr uint32_t kObjectDisposeCalled = 0x2;
 inline constexpr uint32_t kObjectConstructor = 0x4;
 inline constexpr uint32_t kObjectQueued = 0x10;
 inline constexpr uint32_t kObjectRemembered = 0x20;
-inline constexpr uint32_t kObjectScanPending = 0x40;  // an array holder whose elements wait to be queued
+inline constexpr uint32_t kObjectScanPending = 0x40;       // an array holder whose elements wait to be queued
 inline constexpr uint32_t kObjectUndefinedDefault = 0x80;  // new variables start undefined, not unset
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.
@@ -70,8 +70,7 @@ inline constexpr uint32_t kMemberHidden = 6;
 using GetMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, const char* p_name);
 using DeleteMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, const char* p_name,
                                   bool p_strict);
-using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value,
-                                  bool p_strict);
+using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value, bool p_strict);
 
 // A class: the name and member hooks that objects share. Records are interned (one per distinct
 // combination) and never freed, so an object only points at its record.
@@ -149,7 +148,9 @@ class VVObjectBase : public CInstanceBase {
   }
   bool HasVariable(const char* p_name);
   void CopyVariablesFrom(VVObjectBase* p_source, bool p_merge);
-  static RValue* LookupVariable(VVObjectBase* p_object, int32_t p_slot) { return p_object->GetVariableRef(p_slot); }
+  static RValue* LookupVariable(VVObjectBase* p_object, int32_t p_slot) {
+    return p_object->GetVariableRef(p_slot);
+  }
   static RValue* LookupOwnVariable(VVObjectBase* p_object, int32_t p_slot) {
     return p_object->GetOwnVariableRef(p_slot);
   }
@@ -199,7 +200,8 @@ class VVObjectBase : public CInstanceBase {
   void SetMemberDeleter(DeleteMemberHook p_hook);
   void SetMemberDefiner(DefineMemberHook p_hook);
   // The name and the three hooks at once (one look-up of the shared record).
-  void SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete, DefineMemberHook p_define);
+  void SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,
+                DefineMemberHook p_define);
   // Room in the slot array (0 without one).
   [[nodiscard]] uint32_t SlotCapacity() const { return m_slots ? m_slots[-1].v32 : 0; }
   // The kind a new variable starts with: unset, or undefined for objects made so.

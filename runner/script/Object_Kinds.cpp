@@ -11,11 +11,15 @@ namespace script {
 
 namespace {
 
-detail::ObjectRecords& ScriptObjects() { return ScriptSystem::State().objects; }
+detail::ObjectRecords& ScriptObjects() {
+  return ScriptSystem::State().objects;
+}
 
 }  // namespace
 
-DefaultMemberHooks& GetDefaultMemberHooks() { return ScriptObjects().default_hooks; }
+DefaultMemberHooks& GetDefaultMemberHooks() {
+  return ScriptObjects().default_hooks;
+}
 
 // ---------------------------------------------------------------------------------------------
 // CScriptRef
@@ -188,8 +192,12 @@ void GCObjectContainer::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
   delete this;
 }
 
-GCObjectContainer* GlobalObjectContainer() { return ScriptObjects().container; }
-void SetGlobalObjectContainer(GCObjectContainer* p_container) { ScriptObjects().container = p_container; }
+GCObjectContainer* GlobalObjectContainer() {
+  return ScriptObjects().container;
+}
+void SetGlobalObjectContainer(GCObjectContainer* p_container) {
+  ScriptObjects().container = p_container;
+}
 
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
   VVObjectBase* global =
@@ -232,16 +240,20 @@ VVObjectBase* StructPrototype() {
   ScriptObjects().struct_prototype = prototype;
   AddToObjectContainer(prototype);
   // Its hidden "toString" renders structs; added once the prototype is kept by the container.
-  if (ScriptObjects().default_hooks.install_to_string) ScriptObjects().default_hooks.install_to_string(prototype);
+  if (ScriptObjects().default_hooks.install_to_string)
+    ScriptObjects().default_hooks.install_to_string(prototype);
   return prototype;
 }
 
-void ForgetStructPrototype() { ScriptObjects().struct_prototype = nullptr; }
+void ForgetStructPrototype() {
+  ScriptObjects().struct_prototype = nullptr;
+}
 
 void InitStructObject(RValue* p_value) {
   VVObjectBase* object = p_value->pObj;
   object->m_flags |= kObjectExtensible;
-  object->SetClass("Object", ScriptObjects().default_hooks.get, ScriptObjects().default_hooks.remove, ScriptObjects().default_hooks.define);
+  object->SetClass("Object", ScriptObjects().default_hooks.get, ScriptObjects().default_hooks.remove,
+                   ScriptObjects().default_hooks.define);
   VVObjectBase* prototype = StructPrototype();
   if (prototype == object) return;
   object->m_prototype = prototype;
@@ -249,7 +261,8 @@ void InitStructObject(RValue* p_value) {
 }
 
 void CreateStructValue(RValue* r_value) {
-  RValueInitObject(r_value, VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false));
+  RValueInitObject(r_value,
+                   VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false));
   InitStructObject(r_value);
 }
 

@@ -43,8 +43,8 @@ class CScriptRef final : public VVObjectBase {
   CCode* m_script = nullptr;  // bytecode run by the interpreter
   BuiltinRoutine m_native = nullptr;
   CompiledFunction m_compiled = nullptr;
-  RValue m_value;      // marked with the method
-  RValue m_bound_self;  // unset when unbound, else a struct value
+  RValue m_value;                           // marked with the method
+  RValue m_bound_self;                      // unset when unbound, else a struct value
   VVObjectBase* m_static_struct = nullptr;  // also the prototype of objects it constructs
   HasInstanceHook m_has_instance = nullptr;
   ConstructHook m_construct = nullptr;

@@ -6,17 +6,19 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Script_Main.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-VVObjectBase*& StoredObjectPrototype() { return ScriptSystem::State().objects.object_prototype; }
+VVObjectBase*& StoredObjectPrototype() {
+  return ScriptSystem::State().objects.object_prototype;
+}
 
 // A declared parameter count never comes near this; a stranger "length" member is cut to it.
 constexpr int32_t kMaxDeclaredArguments = 0xFFFF;

@@ -20,7 +20,8 @@ void SetMainThread() {
 
 // Before start-up names a main thread, every thread counts as the main one.
 bool IsMainThread() {
-  return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set || t_thread_marker == kMainThreadMarker;
+  return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set ||
+         t_thread_marker == kMainThreadMarker;
 }
 
 void CheckMainThread(const char* p_what) {

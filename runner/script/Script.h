@@ -17,8 +17,8 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Asset_Kinds.h"
-#include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Buffer_Grow.h"
+#include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Code_Calls.h"

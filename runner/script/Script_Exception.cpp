@@ -9,13 +9,13 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Value_Text.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -25,9 +25,13 @@ constexpr const char kReportRule[] =
     "############################################################################################";
 static_assert(sizeof(kReportRule) - 1 == 92, "the report's rule is 92 characters");
 
-detail::ExceptionRecords& ScriptExceptions() { return ScriptSystem::State().exceptions; }
+detail::ExceptionRecords& ScriptExceptions() {
+  return ScriptSystem::State().exceptions;
+}
 
-RValue& HandlerStorage() { return ScriptExceptions().handler; }
+RValue& HandlerStorage() {
+  return ScriptExceptions().handler;
+}
 
 bool IsHandlerScriptRef(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->m_kind == ObjectKind::ScriptRef;
@@ -60,13 +64,19 @@ void EndProcess(int32_t p_exit_code) {
 
 }  // namespace
 
-VVTSLException::VVTSLException(const RValue& p_value) { RValueCopyConstruct(&m_value, &p_value); }
+VVTSLException::VVTSLException(const RValue& p_value) {
+  RValueCopyConstruct(&m_value, &p_value);
+}
 VVTSLException::VVTSLException(const VVTSLException& p_other) : std::exception(p_other) {
   RValueCopyConstruct(&m_value, &p_other.m_value);
 }
-VVTSLException::~VVTSLException() { RValueFree(&m_value); }
+VVTSLException::~VVTSLException() {
+  RValueFree(&m_value);
+}
 
-void ThrowValue(const RValue& p_value) { throw VVTSLException(p_value); }
+void ThrowValue(const RValue& p_value) {
+  throw VVTSLException(p_value);
+}
 
 void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const char* p_long_message,
                                const char* p_script, int32_t p_line, char** p_stack, int32_t p_count) {
@@ -104,9 +114,13 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
   *r_result = made.Release();
 }
 
-RValue& UnhandledExceptionHandler() { return HandlerStorage(); }
+RValue& UnhandledExceptionHandler() {
+  return HandlerStorage();
+}
 
-void SetProcessExitHook(ProcessExitHook p_hook) { ScriptExceptions().exit_hook = p_hook; }
+void SetProcessExitHook(ProcessExitHook p_hook) {
+  ScriptExceptions().exit_hook = p_hook;
+}
 
 void ReportUnhandledException(const RValue& p_exception) {
   const RValue& handler = HandlerStorage();

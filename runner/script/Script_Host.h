@@ -12,8 +12,6 @@
 // Invariants and threads: as each header below says; all of it is main-thread only except the
 // scratch arena.
 
-#include "runner/script/Script.h"
-
 #include "runner/script/Code_Main.h"
 #include "runner/script/Handle_Checks.h"
 #include "runner/script/Memory_Nursery.h"
@@ -21,6 +19,7 @@
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Runtime_Thread.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Variable_Global.h"

@@ -3,17 +3,21 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Temp.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value_Temp.h"
 
 namespace script {
 
 namespace {
 
-InterpreterExceptionState& InterpreterExceptions() { return ScriptSystem::State().exceptions.interpreter; }
-InterpreterLink& Link() { return ScriptSystem::State().exceptions.link; }
+InterpreterExceptionState& InterpreterExceptions() {
+  return ScriptSystem::State().exceptions.interpreter;
+}
+InterpreterLink& Link() {
+  return ScriptSystem::State().exceptions.link;
+}
 
 bool IsThrownExceptionStruct(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && HasClassName(p_value.pObj, "VVTSLException");

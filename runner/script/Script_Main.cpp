@@ -16,10 +16,10 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Variable_Names.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
 
 namespace script {
 
@@ -32,7 +32,9 @@ using detail::CodeScriptMap;
 using detail::FunctionScriptMap;
 using detail::ScriptTable;
 
-ScriptTable& ScriptScripts() { return ScriptSystem::State().scripts; }
+ScriptTable& ScriptScripts() {
+  return ScriptSystem::State().scripts;
+}
 
 void ForgetLookups(ScriptTable& p_table) {
   delete p_table.by_function;
@@ -86,7 +88,8 @@ const char* TextAt(const uint8_t* p_file, size_t p_file_size, uint32_t p_offset)
 }
 
 const char* WithoutPrefix(const char* p_name) {
-  return std::strncmp(p_name, kScriptPrefix, kScriptPrefixLength) == 0 ? p_name + kScriptPrefixLength : p_name;
+  return std::strncmp(p_name, kScriptPrefix, kScriptPrefixLength) == 0 ? p_name + kScriptPrefixLength
+                                                                       : p_name;
 }
 
 // The "toString" of method values: "function" and the method's name.
@@ -126,11 +129,13 @@ bool CScript::Prepare() {
 
 void Script_Init() {
   ScriptTable& table = ScriptScripts();
-  if (table.scripts) platform::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
+  if (table.scripts)
+    platform::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
   DestroyScripts(table);
 }
 
-bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint8_t* p_file, size_t p_file_size) {
+bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint8_t* p_file,
+                     size_t p_file_size) {
   uint32_t count = 0;
   if (!ReadU32(p_payload, p_payload_size, 0, &count) || count > (p_payload_size - 4) / 4) return false;
   // Read every entry before anything changes, so a malformed chunk leaves the table as it was.
@@ -146,7 +151,8 @@ bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint
     if (offset == 0) continue;
     uint32_t name_offset = 0, code_index = 0;
     const char* name = nullptr;
-    if (!ReadU32(p_file, p_file_size, offset, &name_offset) || !ReadU32(p_file, p_file_size, size_t(offset) + 4, &code_index) ||
+    if (!ReadU32(p_file, p_file_size, offset, &name_offset) ||
+        !ReadU32(p_file, p_file_size, size_t(offset) + 4, &code_index) ||
         !(name = TextAt(p_file, p_file_size, name_offset))) {
       MemFree(entries);
       return false;
@@ -186,7 +192,9 @@ VVObjectBase* MethodPrototype() {
   return prototype;
 }
 
-void ForgetMethodPrototype() { ScriptScripts().method_prototype = nullptr; }
+void ForgetMethodPrototype() {
+  ScriptScripts().method_prototype = nullptr;
+}
 
 bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
   ScriptTable& table = ScriptScripts();
@@ -194,10 +202,12 @@ bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
   for (int32_t i = 0; i < table.count; ++i) {
     CScript* script = table.scripts[i];
     if (!script || script->Prepare()) continue;
-    ReportRuntimeError("COMPILATION ERROR in Script: %s\n%s", script->m_name ? script->m_name : "", CodeErrorText());
+    ReportRuntimeError("COMPILATION ERROR in Script: %s\n%s", script->m_name ? script->m_name : "",
+                       CodeErrorText());
     return false;
   }
-  table.global_code = static_cast<CCode**>(MemAlloc(sizeof(CCode*) * size_t(p_global_count > 0 ? p_global_count : 1), true));
+  table.global_code =
+      static_cast<CCode**>(MemAlloc(sizeof(CCode*) * size_t(p_global_count > 0 ? p_global_count : 1), true));
   table.global_count = p_global_count;
   VVObjectBase* global = GCGlobalStruct();
   for (int32_t j = 0; j < p_global_count; ++j) {
@@ -213,7 +223,8 @@ bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
 
 void Script_Free() {
   ScriptTable& table = ScriptScripts();
-  platform::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count, table.global_count);
+  platform::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count,
+                                  table.global_count);
   DestroyScripts(table);
   for (int32_t j = 0; j < table.global_count; ++j) delete table.global_code[j];
   MemFree(table.global_code);
@@ -236,7 +247,9 @@ void ReleaseScriptTable(ScriptTable& p_table) {
 
 }  // namespace detail
 
-int32_t GetScriptCount() { return ScriptScripts().count; }
+int32_t GetScriptCount() {
+  return ScriptScripts().count;
+}
 
 CScript* GetScriptByIndex(int32_t p_index) {
   const ScriptTable& table = ScriptScripts();
@@ -319,7 +332,8 @@ bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase*
       return ran;
     }
     if (!script->m_compiled || !script->m_compiled->function) return false;
-    RValue** pointers = static_cast<RValue**>(NurseryAlloc(sizeof(RValue*) * size_t(p_argc > 0 ? p_argc : 1), 8));
+    RValue** pointers =
+        static_cast<RValue**>(NurseryAlloc(sizeof(RValue*) * size_t(p_argc > 0 ? p_argc : 1), 8));
     for (int i = 0; i < p_argc; ++i) pointers[i] = &p_args[i];
     script->m_compiled->function(p_self, p_other, *r_result, p_argc, pointers);
     return true;
@@ -332,15 +346,21 @@ bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase*
   return true;
 }
 
-bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
-                                 ArrayRecord* p_args) {
+bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other,
+                                 RValue* r_result, ArrayRecord* p_args) {
   return CallFunctionByIndex(p_function, p_self, p_other, p_args ? p_args->m_length : 0, r_result,
                              p_args ? p_args->m_elements : nullptr);
 }
 
-const char* CodeErrorText() { return StringText(ScriptScripts().code_error); }
-void SetCodeErrorText(const char* p_text) { RValueSetStringCopy(&ScriptScripts().code_error, p_text); }
+const char* CodeErrorText() {
+  return StringText(ScriptScripts().code_error);
+}
+void SetCodeErrorText(const char* p_text) {
+  RValueSetStringCopy(&ScriptScripts().code_error, p_text);
+}
 
-CurrentArguments& GetCurrentArguments() { return ScriptScripts().arguments; }
+CurrentArguments& GetCurrentArguments() {
+  return ScriptScripts().arguments;
+}
 
 }  // namespace script

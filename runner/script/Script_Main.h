@@ -37,7 +37,8 @@ class CScript {
 void Script_Init();
 // Builds the table from the "SCPT" payload; p_file/p_file_size bound every offset read.
 // False (and nothing changed) for a malformed chunk.
-bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint8_t* p_file, size_t p_file_size);
+bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint8_t* p_file,
+                     size_t p_file_size);
 // Binds every script and runs the global scripts (code indices from the "GLOB" list).
 bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count);
 void Script_Free();
@@ -62,8 +63,8 @@ int32_t ListScriptIndices(int32_t* p_out, int32_t p_capacity);
 // Calls a function by number; false when the number names none.
 bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
                          RValue* r_result, RValue* p_args);
-bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
-                                 struct ArrayRecord* p_args);
+bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other,
+                                 RValue* r_result, struct ArrayRecord* p_args);
 
 // The text of the last failed code-block run.
 const char* CodeErrorText();

@@ -21,7 +21,9 @@ void ReleaseHeldValue(RValue& r_value) {
 
 }  // namespace
 
-ScriptSystem::ScriptSystem() { detail::InitCollector(State().gc); }
+ScriptSystem::ScriptSystem() {
+  detail::InitCollector(State().gc);
+}
 
 // In order: the collector thread (its batch finished), the values the records hold, the tables,
 // the recycled objects and the collector's own tables; the scratch arena goes with the parts. The

@@ -75,7 +75,7 @@ struct BuiltinFunctionTable {
   BuiltinFunction* entries = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
-  uint32_t generation = 1;  // see BuiltinTableGeneration
+  uint32_t generation = 1;          // see BuiltinTableGeneration
   NameIndexMap* by_name = nullptr;  // the first entry of each name; current while the generation
   uint32_t by_name_generation = 0;  // is this one
   const BuiltinFunction* current = nullptr;

@@ -55,7 +55,8 @@ bool GetNumberedArgument(VVObjectBase*, int32_t p_index, RValue* r_out) {
   const Arguments arguments = RunningArguments();
   if (kN >= arguments.count) return true;
   RValue* value = &arguments.values[kN];
-  if (p_index != kNoElementIndex && IsKind(*value, ValueKind::Array)) value = RValueArrayElement(value, p_index);
+  if (p_index != kNoElementIndex && IsKind(*value, ValueKind::Array))
+    value = RValueArrayElement(value, p_index);
   if (value) RValueAssign(r_out, value);
   return true;
 }
@@ -64,8 +65,10 @@ template <int32_t kN>
 bool SetNumberedArgument(VVObjectBase* p_self, int32_t p_index, const RValue* p_value) {
   const Arguments arguments = RunningArguments();
   if (kN >= arguments.count) return true;
-  if (p_index == kNoElementIndex) RValueAssign(&arguments.values[kN], p_value);
-  else ArraySetElement(&arguments.values[kN], p_value, p_self, p_index);
+  if (p_index == kNoElementIndex)
+    RValueAssign(&arguments.values[kN], p_value);
+  else
+    ArraySetElement(&arguments.values[kN], p_value, p_self, p_index);
   return true;
 }
 
@@ -119,6 +122,8 @@ static_assert(std::size(kRows) == kNumberedArguments + 4, "argument, 16 numbered
 
 }  // namespace
 
-std::span<const BuiltinVariableRow> ScriptVariableRows() { return kRows; }
+std::span<const BuiltinVariableRow> ScriptVariableRows() {
+  return kRows;
+}
 
 }  // namespace script

@@ -121,11 +121,15 @@ char* DuplicateCString(const char* p_text) {
   return p_text ? CopyText(p_text, std::strlen(p_text)) : nullptr;
 }
 
-void* RuntimeAlloc(size_t p_size) { return TrackedAlloc(p_size, kRuntimeTag, __LINE__, false); }
+void* RuntimeAlloc(size_t p_size) {
+  return TrackedAlloc(p_size, kRuntimeTag, __LINE__, false);
+}
 void* RuntimeRealloc(void* p_block, size_t p_size) {
   return TrackedRealloc(p_block, p_size, kRuntimeTag, __LINE__);
 }
-void RuntimeFree(void* p_block) { TrackedFree(p_block); }
+void RuntimeFree(void* p_block) {
+  TrackedFree(p_block);
+}
 
 size_t BoundedStrLen(const char* p_text, size_t p_limit) {
   const void* end = std::memchr(p_text, 0, p_limit);

@@ -71,7 +71,9 @@ inline constexpr uint64_t kMaxStringLength = kStringLengthMask - 1;
 [[nodiscard]] void* RuntimeAlloc(size_t p_size);
 [[nodiscard]] void* RuntimeRealloc(void* p_block, size_t p_size);
 void RuntimeFree(void* p_block);
-inline void FreeBuffer(void* p_block) { RuntimeFree(p_block); }
+inline void FreeBuffer(void* p_block) {
+  RuntimeFree(p_block);
+}
 // Length of a text, or p_limit when no NUL lies within it.
 [[nodiscard]] size_t BoundedStrLen(const char* p_text, size_t p_limit);
 // The integer in p_radix (2 to 36) written into p_buffer; returns p_buffer.

@@ -7,7 +7,9 @@ namespace script {
 
 namespace {
 
-bool IsContinuation(unsigned char p_byte) { return (p_byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char p_byte) {
+  return (p_byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -25,10 +27,15 @@ uint32_t Utf8DecodeAt(const char* p_text) {
   unsigned char b[4] = {bytes[0], 0, 0, 0};
   for (int32_t i = 1; i < length && b[i - 1]; ++i) b[i] = bytes[i];
   switch (length) {
-    case 1: return b[0];
-    case 2: return uint32_t(b[0] & 0x1F) << 6 | (b[1] & 0x3F);
-    case 3: return uint32_t(b[0] & 0x0F) << 12 | uint32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-    default: return uint32_t(b[0] & 0x07) << 18 | uint32_t(b[1] & 0x3F) << 12 | uint32_t(b[2] & 0x3F) << 6 | (b[3] & 0x3F);
+    case 1:
+      return b[0];
+    case 2:
+      return uint32_t(b[0] & 0x1F) << 6 | (b[1] & 0x3F);
+    case 3:
+      return uint32_t(b[0] & 0x0F) << 12 | uint32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+    default:
+      return uint32_t(b[0] & 0x07) << 18 | uint32_t(b[1] & 0x3F) << 12 | uint32_t(b[2] & 0x3F) << 6 |
+             (b[3] & 0x3F);
   }
 }
 
@@ -94,7 +101,8 @@ const char* Utf8FindLast(const char* p_text, char p_first, char p_second) {
     --cursor;
     while (cursor > p_text && IsContinuation(static_cast<unsigned char>(*cursor))) --cursor;
     uint32_t cp = Utf8DecodeAt(cursor);
-    if (cp == uint32_t(static_cast<unsigned char>(p_first)) || cp == uint32_t(static_cast<unsigned char>(p_second)))
+    if (cp == uint32_t(static_cast<unsigned char>(p_first)) ||
+        cp == uint32_t(static_cast<unsigned char>(p_second)))
       return cursor;
   }
   return nullptr;
@@ -102,9 +110,9 @@ const char* Utf8FindLast(const char* p_text, char p_first, char p_second) {
 
 bool IsUnicodeWhitespace(const char* p_text) {
   uint32_t cp = Utf8DecodeAt(p_text);
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 || cp == 0x180E ||
-         (cp >= 0x2000 && cp <= 0x200D) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x2060 || cp == 0x3000 || cp == 0xFEFF;
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         cp == 0x180E || (cp >= 0x2000 && cp <= 0x200D) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x2060 || cp == 0x3000 || cp == 0xFEFF;
 }
 
 }  // namespace script

@@ -37,27 +37,27 @@ struct StringRecord;
 struct ArrayRecord;
 
 enum class ValueKind : uint32_t {
-  Real = 0,        // "number"
-  String = 1,      // "string"
-  Array = 2,       // "array"
-  Ptr = 3,         // "ptr"
-  Vec3 = 4,        // "vec3"
-  Undefined = 5,   // "undefined"
-  Object = 6,      // "struct" or "method"
-  Int32 = 7,       // "int32"
-  Vec4 = 8,        // "vec4"
-  Vec44 = 9,       // "vec44"
-  Int64 = 10,      // "int64"
-  Accessor = 11,   // "accessor"
-  Null = 12,       // "null"
-  Bool = 13,       // "bool"
-  Iterator = 14,   // "iterator"
-  Ref = 15,        // "ref"
+  Real = 0,       // "number"
+  String = 1,     // "string"
+  Array = 2,      // "array"
+  Ptr = 3,        // "ptr"
+  Vec3 = 4,       // "vec3"
+  Undefined = 5,  // "undefined"
+  Object = 6,     // "struct" or "method"
+  Int32 = 7,      // "int32"
+  Vec4 = 8,       // "vec4"
+  Vec44 = 9,      // "vec44"
+  Int64 = 10,     // "int64"
+  Accessor = 11,  // "accessor"
+  Null = 12,      // "null"
+  Bool = 13,      // "bool"
+  Iterator = 14,  // "iterator"
+  Ref = 15,       // "ref"
   Unset = 0xFFFFFF,
 };
 
 inline constexpr uint32_t kKindMask = 0x00FFFFFF;
-inline constexpr uint32_t kCountedKinds = 0x46;          // string, array, struct
+inline constexpr uint32_t kCountedKinds = 0x46;           // string, array, struct
 inline constexpr uint32_t kCollectorNotifyKinds = 0x844;  // array, struct, accessor
 inline constexpr uint32_t kFlagOwnsPointer = 0x8;
 
@@ -90,10 +90,18 @@ class IOwnedObject {
 [[nodiscard]] inline bool KindIn(uint32_t p_kind_word, uint32_t p_mask) {
   return ((1u << (p_kind_word & 31)) & p_mask) != 0;
 }
-[[nodiscard]] inline bool IsCounted(const RValue& p_value) { return KindIn(p_value.kind, kCountedKinds); }
-[[nodiscard]] inline bool IsKind(const RValue& p_value, ValueKind p_kind) { return KindOf(p_value) == p_kind; }
-[[nodiscard]] inline bool IsUnset(const RValue& p_value) { return IsKind(p_value, ValueKind::Unset); }
-[[nodiscard]] inline bool IsUndefined(const RValue& p_value) { return IsKind(p_value, ValueKind::Undefined); }
+[[nodiscard]] inline bool IsCounted(const RValue& p_value) {
+  return KindIn(p_value.kind, kCountedKinds);
+}
+[[nodiscard]] inline bool IsKind(const RValue& p_value, ValueKind p_kind) {
+  return KindOf(p_value) == p_kind;
+}
+[[nodiscard]] inline bool IsUnset(const RValue& p_value) {
+  return IsKind(p_value, ValueKind::Unset);
+}
+[[nodiscard]] inline bool IsUndefined(const RValue& p_value) {
+  return IsKind(p_value, ValueKind::Undefined);
+}
 [[nodiscard]] inline bool IsNumberKind(const RValue& p_value) {
   ValueKind kind = KindOf(p_value);
   return kind == ValueKind::Real || kind == ValueKind::Int32 || kind == ValueKind::Int64 ||
@@ -121,7 +129,9 @@ inline void RValueInitReal(RValue* p_value, double p_real) {
   p_value->flags = 0;
   p_value->kind = static_cast<uint32_t>(ValueKind::Real);
 }
-inline void RValueInitInt(RValue* p_value, int32_t p_int) { RValueInitReal(p_value, double(p_int)); }
+inline void RValueInitInt(RValue* p_value, int32_t p_int) {
+  RValueInitReal(p_value, double(p_int));
+}
 inline void RValueInitBool(RValue* p_value, bool p_bool) {
   p_value->val = p_bool ? 1.0 : 0.0;
   p_value->flags = 0;
@@ -187,8 +197,12 @@ RValue* RValueAssignNoRelease(RValue* p_dst, const RValue* p_src);
 // --- Setters: release the old reference first, then write. -----------------------------------
 
 void RValueSetReal(RValue* p_value, double p_real);
-inline void RValueSetInt(RValue* p_value, int32_t p_int) { RValueSetReal(p_value, double(p_int)); }
-inline void RValueSetFloat(RValue* p_value, float p_float) { RValueSetReal(p_value, double(p_float)); }
+inline void RValueSetInt(RValue* p_value, int32_t p_int) {
+  RValueSetReal(p_value, double(p_int));
+}
+inline void RValueSetFloat(RValue* p_value, float p_float) {
+  RValueSetReal(p_value, double(p_float));
+}
 void RValueSetBool(RValue* p_value, bool p_bool);
 void RValueSetInt64(RValue* p_value, int64_t p_int);
 void RValueSetObject(RValue* p_value, VVObjectBase* p_object);

@@ -1,6 +1,6 @@
 // The binary form of values (saved games and the saved global variables).
-#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Kinds.h"
@@ -94,7 +94,11 @@ void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth) {
 
 }  // namespace
 
-void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer) { WriteValue(p_value, p_buffer, 0); }
-void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer) { ReadValue(p_value, p_buffer, 0); }
+void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer) {
+  WriteValue(p_value, p_buffer, 0);
+}
+void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer) {
+  ReadValue(p_value, p_buffer, 0);
+}
 
 }  // namespace script

@@ -6,15 +6,14 @@
 #include "runner/script/Array_Record.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Hash_Functions.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Convert.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value_Convert.h"
 
 namespace script {
 
 namespace {
-
 
 // ---------------------------------------------------------------------------------------------
 // Arithmetic of the rules

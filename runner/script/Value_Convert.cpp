@@ -8,16 +8,15 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/Hash_Functions.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
-
 
 struct RefTypeEntry {
   uint32_t tag;

@@ -8,17 +8,19 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-ValueHooks& Hooks() { return ScriptSystem::State().values.hooks; }
+ValueHooks& Hooks() {
+  return ScriptSystem::State().values.hooks;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -207,6 +209,5 @@ void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_re
   else
     DefaultInvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
 }
-
 
 }  // namespace script

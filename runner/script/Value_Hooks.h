@@ -51,7 +51,8 @@ ValueHooks& GetValueHooks();
 [[nodiscard]] ObjectCallStatus ValueToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64);
 // The number form without the hook: the rules above. The object runtime's conversion uses it
 // for every value but structs.
-[[nodiscard]] ObjectCallStatus DefaultValueToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64);
+[[nodiscard]] ObjectCallStatus DefaultValueToNumber(RValue* r_result, const RValue& p_value,
+                                                    bool p_keep_int64);
 // Calls a method value. Without a hook: the native or compiled function of a method object is
 // called (a bound method with its bound self as self and p_self as other); bytecode is not run.
 void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,

@@ -1,9 +1,8 @@
-#include "runner/script/Value.h"
-
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Value.h"
 
 namespace script {
 
@@ -26,23 +25,40 @@ VVObjectBase* CollectedReferent(uint32_t p_kind_word, const RValue& p_value) {
 
 const char* KindName(uint32_t p_kind_word) {
   switch (static_cast<ValueKind>(p_kind_word & kKindMask)) {
-    case ValueKind::Real: return "number";
-    case ValueKind::String: return "string";
-    case ValueKind::Array: return "array";
-    case ValueKind::Ptr: return "ptr";
-    case ValueKind::Vec3: return "vec3";
-    case ValueKind::Undefined: return "undefined";
-    case ValueKind::Object: return "struct";
-    case ValueKind::Int32: return "int32";
-    case ValueKind::Vec4: return "vec4";
-    case ValueKind::Vec44: return "vec44";
-    case ValueKind::Int64: return "int64";
-    case ValueKind::Accessor: return "accessor";
-    case ValueKind::Null: return "null";
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Iterator: return "iterator";
-    case ValueKind::Ref: return "ref";
-    case ValueKind::Unset: return "unset";
+    case ValueKind::Real:
+      return "number";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Array:
+      return "array";
+    case ValueKind::Ptr:
+      return "ptr";
+    case ValueKind::Vec3:
+      return "vec3";
+    case ValueKind::Undefined:
+      return "undefined";
+    case ValueKind::Object:
+      return "struct";
+    case ValueKind::Int32:
+      return "int32";
+    case ValueKind::Vec4:
+      return "vec4";
+    case ValueKind::Vec44:
+      return "vec44";
+    case ValueKind::Int64:
+      return "int64";
+    case ValueKind::Accessor:
+      return "accessor";
+    case ValueKind::Null:
+      return "null";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Iterator:
+      return "iterator";
+    case ValueKind::Ref:
+      return "ref";
+    case ValueKind::Unset:
+      return "unset";
   }
   return "unknown";
 }
@@ -73,7 +89,8 @@ void RValueReleasePayload(RValue* p_value) noexcept {
       }
       break;
     case ValueKind::Ptr:
-      if ((p_value->flags & kFlagOwnsPointer) && p_value->ptr) delete static_cast<IOwnedObject*>(p_value->ptr);
+      if ((p_value->flags & kFlagOwnsPointer) && p_value->ptr)
+        delete static_cast<IOwnedObject*>(p_value->ptr);
       break;
     default:
       break;

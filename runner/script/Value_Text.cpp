@@ -12,19 +12,21 @@
 #include "runner/script/Asset_Kinds.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-TextFormState& Forms() { return ScriptSystem::State().values.text; }
+TextFormState& Forms() {
+  return ScriptSystem::State().values.text;
+}
 
 constexpr int32_t kVisitedInitialCapacity = 10;
 constexpr uint64_t kMaxTextBufferSize = 0x7FFFFFFF;

@@ -9,18 +9,22 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Object_Kinds.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/script/Variable_Names.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Value_Convert.h"
+#include "runner/script/Variable_Names.h"
 
 namespace script {
 
 namespace {
 
-detail::VariableRecords& ScriptVariables() { return ScriptSystem::State().variables; }
+detail::VariableRecords& ScriptVariables() {
+  return ScriptSystem::State().variables;
+}
 
-bool IsInstance(const VVObjectBase* p_object) { return p_object->m_kind == ObjectKind::Instance; }
+bool IsInstance(const VVObjectBase* p_object) {
+  return p_object->m_kind == ObjectKind::Instance;
+}
 
 // Built-in instance variables are reached through the table, on instances only.
 bool IsBuiltinInstanceSlot(const VVObjectBase* p_object, int32_t p_slot) {
@@ -29,11 +33,14 @@ bool IsBuiltinInstanceSlot(const VVObjectBase* p_object, int32_t p_slot) {
 }
 
 // The variable of p_slot in the object's own storage (map only), or null.
-RValue* OwnMapVariable(VVObjectBase* p_object, int32_t p_slot) { return p_object->FindVariable(p_slot); }
+RValue* OwnMapVariable(VVObjectBase* p_object, int32_t p_slot) {
+  return p_object->FindVariable(p_slot);
+}
 
 // The variable of p_slot in the object's slot array or map, or null.
 RValue* StoredVariable(VVObjectBase* p_object, int32_t p_slot) {
-  if (p_object->m_slots) return uint32_t(p_slot) < p_object->m_slot_count ? &p_object->m_slots[p_slot] : nullptr;
+  if (p_object->m_slots)
+    return uint32_t(p_slot) < p_object->m_slot_count ? &p_object->m_slots[p_slot] : nullptr;
   return p_object->FindVariable(p_slot);
 }
 
@@ -45,7 +52,8 @@ void StoreInto(VVObjectBase* p_holder, RValue* p_variable, int32_t p_index, cons
 
 // The first live instance for an object index: its own list, then the deferred lists.
 VVObjectBase* FirstLiveOfObject(IInstanceDirectory& p_directory, int32_t p_index, bool p_activation_list) {
-  for (InstanceList list : {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
+  for (InstanceList list :
+       {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
     if (list == InstanceList::ActivationChange && !p_activation_list) break;
     for (VVObjectBase* instance = p_directory.First(list, p_index); instance;
          instance = p_directory.Next(list, p_index, instance)) {
@@ -95,7 +103,8 @@ const char* InstanceObjectName(VVObjectBase* p_instance) {
 bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_value) {
   const detail::VariableRecords& records = ScriptVariables();
   IInstanceDirectory* directory = records.directory;
-  if (!records.rollback.enabled || !IsInstance(p_object) || !directory || !directory->IsManaged(p_object)) return false;
+  if (!records.rollback.enabled || !IsInstance(p_object) || !directory || !directory->IsManaged(p_object))
+    return false;
   const char* variable = VariableNameFromSlot(p_slot);
   if (records.rollback.read_only_depth > 0) {
     ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s", variable,
@@ -105,8 +114,9 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
   if (IsKind(*p_value, ValueKind::Ref)) {
     VVObjectBase* target = directory->FindInstanceById(p_value->v32);
     if (target && !directory->IsManaged(target)) {
-      ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-                         InstanceObjectName(target), variable, InstanceObjectName(p_object));
+      ReportRuntimeError(
+          "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
+          InstanceObjectName(target), variable, InstanceObjectName(p_object));
       return true;
     }
   }
@@ -115,14 +125,23 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
 
 }  // namespace
 
-IInstanceDirectory* InstanceDirectory() { return ScriptVariables().directory; }
-void SetInstanceDirectory(IInstanceDirectory* p_directory) { ScriptVariables().directory = p_directory; }
-RollbackChecks& GetRollbackChecks() { return ScriptVariables().rollback; }
-bool& InstanceNotFound() { return ScriptVariables().instance_not_found; }
+IInstanceDirectory* InstanceDirectory() {
+  return ScriptVariables().directory;
+}
+void SetInstanceDirectory(IInstanceDirectory* p_directory) {
+  ScriptVariables().directory = p_directory;
+}
+RollbackChecks& GetRollbackChecks() {
+  return ScriptVariables().rollback;
+}
+bool& InstanceNotFound() {
+  return ScriptVariables().instance_not_found;
+}
 
-bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                       bool p_grow) {
-  if (IsBuiltinInstanceSlot(p_object, p_slot)) return GetBuiltinVariable(p_object, p_slot, p_index, out_value);
+bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value,
+                       bool p_for_write, bool p_grow) {
+  if (IsBuiltinInstanceSlot(p_object, p_slot))
+    return GetBuiltinVariable(p_object, p_slot, p_index, out_value);
   VVObjectBase* holder = p_object;
   RValue* variable = OwnMapVariable(p_object, p_slot);
   for (VVObjectBase* proto = p_object->m_prototype; !variable && proto; proto = proto->m_prototype) {
@@ -166,8 +185,8 @@ bool SetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, 
   return true;
 }
 
-bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                             bool p_grow) {
+bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value,
+                             bool p_for_write, bool p_grow) {
   detail::VariableRecords& records = ScriptVariables();
   records.instance_not_found = false;
   VVObjectBase* instance = nullptr;
@@ -214,13 +233,15 @@ bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
   if (p_target < 0) return false;
   bool result = false, found = false;
   if (directory) {
-    for (InstanceList list : {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
+    for (InstanceList list :
+         {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
       for (VVObjectBase* instance = directory->First(list, p_target); instance;
            instance = directory->Next(list, p_target, instance)) {
         bool own = list == InstanceList::Object;
         if (own ? !directory->IsLive(instance) : !directory->BelongsTo(instance, p_target)) continue;
         found = true;
-        if (own || directory->IsLive(instance)) result = SetObjectVariable(instance, p_slot, p_index, p_value);
+        if (own || directory->IsLive(instance))
+          result = SetObjectVariable(instance, p_slot, p_index, p_value);
       }
     }
   }
@@ -230,7 +251,8 @@ bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
   return result;
 }
 
-bool SetTargetVariableChecked(const RValue& p_target, int32_t p_slot, int32_t p_index, const RValue* p_value) {
+bool SetTargetVariableChecked(const RValue& p_target, int32_t p_slot, int32_t p_index,
+                              const RValue* p_value) {
   if (IsNumberLikeTarget(p_target))
     return SetInstanceVariableById(RValueAsInt32(p_target), p_slot, p_index, p_value);
   if (IsKind(p_target, ValueKind::Object) && p_target.pObj)
@@ -243,7 +265,8 @@ void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_
   if (IsNumberLikeTarget(p_target)) {
     int32_t target = RValueAsInt32(p_target);
     VVObjectBase* resolved = target == kTargetSelf ? p_self : target == kTargetOther ? p_other : nullptr;
-    if (resolved && ScriptVariables().directory && IsInstance(resolved)) target = ScriptVariables().directory->InstanceId(resolved);
+    if (resolved && ScriptVariables().directory && IsInstance(resolved))
+      target = ScriptVariables().directory->InstanceId(resolved);
     LastArrayIndexError().set = false;
     if (GetInstanceVariableById(target, p_slot, p_index, out_value, false, false)) return;
     ReportTargetReadFailure(target, p_slot, p_index);
@@ -256,8 +279,8 @@ void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_
 void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) {
   const ArrayIndexError& error = LastArrayIndexError();
   if (error.set) {
-    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", error.index, error.length, p_target,
-                       p_slot, p_slot, p_index);
+    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", error.index, error.length,
+                       p_target, p_slot, p_slot, p_index);
     return;
   }
   if (ScriptVariables().instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
@@ -268,8 +291,8 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
   ReportRuntimeError("Variable Get %d (%d, %d)", p_target, p_slot, p_index);
 }
 
-bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                       bool p_grow) {
+bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value,
+                       bool p_for_write, bool p_grow) {
   LastArrayIndexError().set = false;
   ScriptVariables().instance_not_found = false;
   if (IsKind(p_target, ValueKind::Object)) {
@@ -277,7 +300,8 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     if (object && GetObjectVariable(object, p_slot, p_index, out_value, p_for_write, p_grow)) return true;
     if (LastArrayIndexError().set) {
       IInstanceDirectory* directory = ScriptVariables().directory;
-      int32_t number = object && IsInstance(object) && directory ? directory->InstanceObjectIndex(object) : -1;
+      int32_t number =
+          object && IsInstance(object) && directory ? directory->InstanceObjectIndex(object) : -1;
       ReportTargetReadFailure(number, p_slot, p_index);
     } else {
       ReportRuntimeError("Unable to get variable %s from object %p\n", VariableNameFromSlot(p_slot),

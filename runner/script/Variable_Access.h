@@ -24,18 +24,18 @@ inline constexpr int32_t kTargetNone = -4;
 inline constexpr int32_t kTargetGlobal = -5;
 inline constexpr int32_t kFirstInstanceId = 100000;
 
-bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                       bool p_grow);
+bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value,
+                       bool p_for_write, bool p_grow);
 bool SetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, const RValue* p_value);
 // Reads through a target number; on failure sets the instance-not-found flag, false, no message.
-bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                             bool p_grow);
+bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value,
+                             bool p_for_write, bool p_grow);
 bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, const RValue* p_value);
 bool SetTargetVariableChecked(const RValue& p_target, int32_t p_slot, int32_t p_index, const RValue* p_value);
 void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value,
                                   VVObjectBase* p_self, VVObjectBase* p_other);
-bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
-                       bool p_grow);
+bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value,
+                       bool p_for_write, bool p_grow);
 void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, const RValue* p_value);
 // The instance a target number stands for when one is needed; reports and gives null when none.
 VVObjectBase* FindInstanceForTarget(int32_t p_target);

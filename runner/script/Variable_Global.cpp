@@ -3,18 +3,18 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Kinds.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/script/Variable_Names.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Value_Convert.h"
+#include "runner/script/Variable_Names.h"
 
 namespace script {
 
@@ -24,7 +24,9 @@ constexpr int32_t kDefaultFlagCount = 10000;
 
 using detail::GlobalTables;
 
-GlobalTables& Tables() { return ScriptSystem::State().globals; }
+GlobalTables& Tables() {
+  return ScriptSystem::State().globals;
+}
 
 VVObjectBase* UsableGlobal() {
   VVObjectBase* global = GCGlobalStruct();
@@ -32,7 +34,9 @@ VVObjectBase* UsableGlobal() {
 }
 
 // The global variable of p_slot, created in the map when absent (kind unset).
-RValue* GlobalCell(VVObjectBase* p_global, int32_t p_slot) { return p_global->GetOrCreateMapVariable(p_slot); }
+RValue* GlobalCell(VVObjectBase* p_global, int32_t p_slot) {
+  return p_global->GetOrCreateMapVariable(p_slot);
+}
 
 // An unset global named like a built-in function reads as a method of that built-in.
 bool BuiltinFunctionForUnset(int32_t p_slot, RValue* out_value) {
@@ -73,8 +77,12 @@ bool IsGlobalVariableSlot(int32_t p_slot) {
   return index >= 0 && index < tables.flag_count && tables.flags[index] != 0;
 }
 
-void SetGlobalVariableCount(int32_t p_count) { Tables().global_count = p_count; }
-int32_t GlobalVariableCount() { return Tables().global_count; }
+void SetGlobalVariableCount(int32_t p_count) {
+  Tables().global_count = p_count;
+}
+int32_t GlobalVariableCount() {
+  return Tables().global_count;
+}
 
 bool GetGlobalVariable(int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write, bool p_grow) {
   VVObjectBase* global = UsableGlobal();

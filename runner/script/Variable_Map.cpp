@@ -18,7 +18,9 @@ using CellPool = CBucket<16, 1024 * 1024, false>;
 constinit NoDestroy<CellPool> g_cell_pool;
 constinit CellList g_main_cells;
 
-RValue*& NextCell(RValue* p_cell) { return *reinterpret_cast<RValue**>(&p_cell->ptr); }
+RValue*& NextCell(RValue* p_cell) {
+  return *reinterpret_cast<RValue**>(&p_cell->ptr);
+}
 
 }  // namespace
 
@@ -115,7 +117,9 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
   ++map->m_used;
 }
 
-RValue** VariableMap::FindLarge(int32_t p_slot) { return Large()->Find(p_slot); }
+RValue** VariableMap::FindLarge(int32_t p_slot) {
+  return Large()->Find(p_slot);
+}
 
 bool VariableMap::Remove(int32_t p_slot) {
   if (IsLarge()) return Large()->Remove(p_slot);

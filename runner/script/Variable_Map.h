@@ -109,7 +109,9 @@ class VariableMap {
     return capacity > kSmallMembers && p_capacity < kSmallMembers ? kSmallMembers : capacity;
   }
   [[nodiscard]] bool IsLarge() const { return m_capacity == kLargeMark; }
-  [[nodiscard]] int32_t* Keys() { return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(this) + kHeaderBytes); }
+  [[nodiscard]] int32_t* Keys() {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(this) + kHeaderBytes);
+  }
   [[nodiscard]] const int32_t* Keys() const {
     return reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(this) + kHeaderBytes);
   }

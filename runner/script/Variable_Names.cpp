@@ -5,9 +5,9 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Hash_Map.h"
-#include "runner/script/String_Record.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/String_Record.h"
 
 namespace script {
 
@@ -70,7 +70,9 @@ namespace {
 using detail::NameList;
 using detail::VariableNameTables;
 
-VariableNameTables& ScriptNames() { return ScriptSystem::State().names; }
+VariableNameTables& ScriptNames() {
+  return ScriptSystem::State().names;
+}
 
 void MapInsert(VariableNameTables& p_tables, const char* p_name, int32_t p_slot) {
   int32_t at = p_tables.map_keys.Append(p_name);
@@ -105,7 +107,9 @@ int32_t VariableNamesBuildIndex(const char* p_name) {
   return NewScriptSlot(tables, p_name);
 }
 
-void VariableNamesAddGlobal(const char* p_name) { ScriptNames().global_names.Append(p_name); }
+void VariableNamesAddGlobal(const char* p_name) {
+  ScriptNames().global_names.Append(p_name);
+}
 
 int32_t VariableIndexAtLoad(const char* p_name) {
   if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
@@ -127,7 +131,9 @@ int32_t VariableSlotLookup(const char* p_name) {
   return slot ? *slot : -1;
 }
 
-int32_t VariableDisposeSlot() { return ScriptNames().dispose_slot; }
+int32_t VariableDisposeSlot() {
+  return ScriptNames().dispose_slot;
+}
 
 int32_t VariableSlotFromNameOrBuiltin(const char* p_name) {
   int32_t slot = VariableSlotLookup(p_name);
@@ -140,7 +146,9 @@ int32_t VariableSlotByKind(const char* p_name, int32_t p_kind) {
   return -1;
 }
 
-void VariableNameRegister(const char* p_name, int32_t p_slot) { MapInsert(ScriptNames(), p_name, p_slot); }
+void VariableNameRegister(const char* p_name, int32_t p_slot) {
+  MapInsert(ScriptNames(), p_name, p_slot);
+}
 
 void VariableNamesPlaceAt(int32_t p_position, const char* p_name) {
   if (p_position < 0) return;
@@ -158,8 +166,14 @@ const char* VariableNameFromSlot(int32_t p_slot) {
   return p < list.used ? list.names[p] : "<unknown variable>";
 }
 
-void VariableNamesUseLoadTimeLayout(bool p_old_layout) { ScriptNames().old_layout = p_old_layout; }
-int32_t VariableNamesScriptCount() { return ScriptNames().script_names.used; }
-int32_t VariableNamesScriptCapacity() { return ScriptNames().script_names.capacity; }
+void VariableNamesUseLoadTimeLayout(bool p_old_layout) {
+  ScriptNames().old_layout = p_old_layout;
+}
+int32_t VariableNamesScriptCount() {
+  return ScriptNames().script_names.used;
+}
+int32_t VariableNamesScriptCapacity() {
+  return ScriptNames().script_names.capacity;
+}
 
 }  // namespace script

@@ -6,6 +6,8 @@
 // Images are decoded whole (PNG, JPEG, GIF and the texture-page containers); one larger than
 // the device's texture limit is refused. An ASTC image is not decoded: its blocks become the
 // sprite's one page as they are.
+#include "runner/sprite/Sprite_Add.h"
+
 #include <cstring>
 #include <string>
 
@@ -13,7 +15,6 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_NineSlice.h"
 
 namespace sprite {
@@ -83,14 +84,16 @@ bool DeviceTakesFormat(uint32_t p_image_format) {
 
 // A one-frame sprite over a compressed texture image taken as it is. Its blocks hold no pixels
 // to scan, so its box is the whole image and it has no per-pixel masks.
-std::unique_ptr<CSprite> MakeSpriteFromCompressedImage(std::vector<uint8_t> p_bytes, const ImageLoadOptions& p_options,
+std::unique_ptr<CSprite> MakeSpriteFromCompressedImage(std::vector<uint8_t> p_bytes,
+                                                       const ImageLoadOptions& p_options,
                                                        std::string* out_error) {
   const graphics::ImageResult<graphics::ImageHeader> header = graphics::ReadImageHeader(p_bytes);
   if (!header.Ok()) {
     *out_error = header.error;
     return nullptr;
   }
-  if (!WithinTextureLimit(header.value->width, header.value->height, SpriteTextureLimit(), out_error)) return nullptr;
+  if (!WithinTextureLimit(header.value->width, header.value->height, SpriteTextureLimit(), out_error))
+    return nullptr;
   if (!DeviceTakesFormat(header.value->format)) {
     *out_error = "the graphics device cannot draw ASTC textures";
     return nullptr;
@@ -131,12 +134,13 @@ std::optional<std::vector<uint8_t>> ReadImageFile(const char* p_name, std::strin
   return copy;
 }
 
-std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes, std::string* out_error) {
+std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
+                                                     std::string* out_error) {
   return DecodeSpriteImage(p_bytes, SpriteTextureLimit(), out_error);
 }
 
-std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes, int32_t p_texture_limit,
-                                                     std::string* out_error) {
+std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
+                                                     int32_t p_texture_limit, std::string* out_error) {
   const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
   if (container == graphics::ImageContainer::None || container == graphics::ImageContainer::Dds ||
       container == graphics::ImageContainer::Raw) {
@@ -155,7 +159,8 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
   return graphics::CBitmap32::FromPixels(std::move(pixels), image.width, image.height);
 }
 
-std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image, const ImageLoadOptions& p_options) {
+std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
+                                             const ImageLoadOptions& p_options) {
   const int32_t count = p_options.frames > 0 ? p_options.frames : 1;
   const int32_t frame_width = p_image.GetWidth() / count;
   if (frame_width <= 0) return nullptr;
@@ -163,7 +168,8 @@ std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
   made->transparent = p_options.remove_background;
   // Each frame is its part of the strip; columns past the last whole frame are dropped.
   for (int32_t i = 0; i < count; ++i) {
-    graphics::CBitmap32 frame = graphics::CBitmap32::FromRegion(p_image, i * frame_width, 0, frame_width, made->height);
+    graphics::CBitmap32 frame =
+        graphics::CBitmap32::FromRegion(p_image, i * frame_width, 0, frame_width, made->height);
     if (p_options.remove_background) {
       std::unique_ptr<graphics::TBitmap> plain = frame.ToTBitmap();
       if (plain) frame = graphics::CBitmap32::FromTBitmap32(*plain, true, p_options.smooth);
@@ -177,7 +183,8 @@ std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
   return made;
 }
 
-std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
+std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
+                                        std::string* out_error) {
   std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
   if (!bytes) return nullptr;
   if (graphics::IdentifyImage(*bytes) == graphics::ImageContainer::Astc)
@@ -189,7 +196,9 @@ std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptio
   return made;
 }
 
-std::string NewSpriteName(int32_t p_index) { return "__newsprite" + std::to_string(p_index); }
+std::string NewSpriteName(int32_t p_index) {
+  return "__newsprite" + std::to_string(p_index);
+}
 
 int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
   if (!p_name) return -1;
@@ -199,7 +208,8 @@ int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::s
   return SpriteAdd(std::move(made), NewSpriteName(index).c_str());
 }
 
-bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
+bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options,
+                    std::string* out_error) {
   if (p_index < 0 || p_index >= SpriteCount() || !p_name) return false;
   std::unique_ptr<CSprite> made = LoadSpriteFile(p_name, p_options, out_error);
   if (!made) return false;

@@ -35,10 +35,11 @@ struct ImageLoadOptions {
 // The image as 32-bit pixels; none for bytes that are not a whole image of a sprite's formats,
 // or an image larger than the device's texture limit.
 [[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
-                                                                 std::string* out_error);
+                                                                   std::string* out_error);
 // The same against a texture limit read beforehand (any thread).
 [[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
-                                                                 int32_t p_texture_limit, std::string* out_error);
+                                                                   int32_t p_texture_limit,
+                                                                   std::string* out_error);
 // The device's largest texture side (a fixed size without a device).
 [[nodiscard]] int32_t SpriteTextureLimit();
 // A bitmap sprite of the image cut into p_options.frames frames, with its own pages; null when
@@ -55,7 +56,8 @@ struct ImageLoadOptions {
 int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
 // The sprite in slot p_index (made when the slot is empty) becomes the file's image; false,
 // the sprite unchanged, when the file cannot be loaded.
-bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
+bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options,
+                    std::string* out_error);
 // A new empty sprite's index.
 int32_t Sprite_AddEmpty();
 // The destination (made in an empty slot) becomes a copy of the source; false when the source

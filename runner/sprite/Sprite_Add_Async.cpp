@@ -52,8 +52,8 @@ void TrimFrames(DecodedStrip& r_strip, int32_t p_frames) {
     }
     const auto w = int16_t(max_x - min_x + 1);
     const auto h = int16_t(max_y - min_y + 1);
-    r_strip.entries.push_back({int16_t(min_x), int16_t(min_y), w, h, int16_t(min_x - start), int16_t(min_y), w, h,
-                               int16_t(frame_width), int16_t(height), -1});
+    r_strip.entries.push_back({int16_t(min_x), int16_t(min_y), w, h, int16_t(min_x - start), int16_t(min_y),
+                               w, h, int16_t(frame_width), int16_t(height), -1});
   }
   if (left > right) {  // no opaque pixel anywhere: the whole frame
     left = 0;

@@ -41,8 +41,10 @@ int32_t RangeLenientSprite(const RValue* p_args, int32_t p_index) {
 // Numbers and sprite references only: any other argument is no sprite, and says nothing.
 int32_t LenientSprite(const RValue* p_args, int32_t p_index) {
   const RValue& value = p_args[p_index];
-  if (script::IsNumberKind(value)) return script::ArgumentToRefIndexChecked(p_args, p_index, kSpriteTag, nullptr, true, true);
-  if (script::IsKind(value, script::ValueKind::Ref) && script::RefTag(value) == kSpriteTag) return script::RefIndex(value);
+  if (script::IsNumberKind(value))
+    return script::ArgumentToRefIndexChecked(p_args, p_index, kSpriteTag, nullptr, true, true);
+  if (script::IsKind(value, script::ValueKind::Ref) && script::RefTag(value) == kSpriteTag)
+    return script::RefIndex(value);
   return -1;
 }
 
@@ -65,27 +67,46 @@ void Query(RValue& r_result, int32_t p_index, Read&& p_read) {
   script::RValueSetReal(&r_result, sprite ? double(p_read(*sprite)) : -1.0);
 }
 
-SPRITE_BUILTIN(SpriteExistsBuiltin) { script::RValueSetReal(&r_result, SpriteExists(LenientSprite(p_args, 0)) ? 1 : 0); }
-SPRITE_BUILTIN(SpriteGetName) { script::RValueSetStringCopy(&r_result, Sprite_GetName(RangeLenientSprite(p_args, 0))); }
-SPRITE_BUILTIN(SpriteGetNumber) {
-  Query(r_result, RangeLenientSprite(p_args, 0), [](const CSprite& s) {
-    return s.kind == SpriteKind::Skeleton ? INT_MAX : s.frame_count;
-  });
+SPRITE_BUILTIN(SpriteExistsBuiltin) {
+  script::RValueSetReal(&r_result, SpriteExists(LenientSprite(p_args, 0)) ? 1 : 0);
 }
-SPRITE_BUILTIN(SpriteGetWidth) { Query(r_result, RangeLenientSprite(p_args, 0), [](const CSprite& s) { return s.width; }); }
-SPRITE_BUILTIN(SpriteGetHeight) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.height; }); }
-SPRITE_BUILTIN(SpriteGetXOffset) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.x_origin; }); }
-SPRITE_BUILTIN(SpriteGetYOffset) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.y_origin; }); }
+SPRITE_BUILTIN(SpriteGetName) {
+  script::RValueSetStringCopy(&r_result, Sprite_GetName(RangeLenientSprite(p_args, 0)));
+}
+SPRITE_BUILTIN(SpriteGetNumber) {
+  Query(r_result, RangeLenientSprite(p_args, 0),
+        [](const CSprite& s) { return s.kind == SpriteKind::Skeleton ? INT_MAX : s.frame_count; });
+}
+SPRITE_BUILTIN(SpriteGetWidth) {
+  Query(r_result, RangeLenientSprite(p_args, 0), [](const CSprite& s) { return s.width; });
+}
+SPRITE_BUILTIN(SpriteGetHeight) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.height; });
+}
+SPRITE_BUILTIN(SpriteGetXOffset) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.x_origin; });
+}
+SPRITE_BUILTIN(SpriteGetYOffset) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.y_origin; });
+}
 SPRITE_BUILTIN(SpriteGetBBoxMode) {
   Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return int32_t(s.bbox_mode); });
 }
-SPRITE_BUILTIN(SpriteGetBBoxLeft) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_left; }); }
-SPRITE_BUILTIN(SpriteGetBBoxRight) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_right; }); }
-SPRITE_BUILTIN(SpriteGetBBoxTop) { Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_top; }); }
+SPRITE_BUILTIN(SpriteGetBBoxLeft) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_left; });
+}
+SPRITE_BUILTIN(SpriteGetBBoxRight) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_right; });
+}
+SPRITE_BUILTIN(SpriteGetBBoxTop) {
+  Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_top; });
+}
 SPRITE_BUILTIN(SpriteGetBBoxBottom) {
   Query(r_result, StrictSprite(p_args, 0), [](const CSprite& s) { return s.bbox_bottom; });
 }
-SPRITE_BUILTIN(ReturnZero) { script::RValueSetReal(&r_result, 0); }
+SPRITE_BUILTIN(ReturnZero) {
+  script::RValueSetReal(&r_result, 0);
+}
 
 SPRITE_BUILTIN(SpriteGetTpe) {
   (void)StrictSprite(p_args, 0);
@@ -108,7 +129,8 @@ SPRITE_BUILTIN(SpriteSetBBoxMode) {
   if (!sprite) return;
   const int32_t mode = script::ArgumentToInt32(p_args, 1);
   if (sprite->kind == SpriteKind::Skeleton && mode == 0) {
-    script::ReportRuntimeError("sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)");
+    script::ReportRuntimeError(
+        "sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)");
     return;
   }
   sprite->SetBBoxMode(mode);
@@ -128,8 +150,8 @@ SPRITE_BUILTIN(SpriteCollisionMask) {
   const int32_t index = StrictSprite(p_args, 0);
   const bool separate = script::ArgumentToInt32(p_args, 1) > 0;
   const int32_t mode = script::ArgumentToInt32(p_args, 2);
-  RectF box{script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4), script::ArgumentToFloat(p_args, 5),
-            script::ArgumentToFloat(p_args, 6)};
+  RectF box{script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4),
+            script::ArgumentToFloat(p_args, 5), script::ArgumentToFloat(p_args, 6)};
   if (box.bottom < box.top) std::swap(box.bottom, box.top);
   if (box.left > box.right) std::swap(box.left, box.right);
   const int32_t shape = script::ArgumentToInt32(p_args, 7);
@@ -138,11 +160,13 @@ SPRITE_BUILTIN(SpriteCollisionMask) {
   if (!sprite || sprite->frame_count <= 0) return;
   if (sprite->kind == SpriteKind::Skeleton) {
     if (mode != int32_t(BBoxMode::FullImage) && mode != int32_t(BBoxMode::Manual)) {
-      script::ReportRuntimeError("sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
+      script::ReportRuntimeError(
+          "sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
       return;
     }
     if (shape != kShapeRectangle && shape != kShapeSkeleton) {
-      script::ReportRuntimeError("sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
+      script::ReportRuntimeError(
+          "sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
       return;
     }
     sprite->SetBBoxMode(mode);
@@ -180,10 +204,13 @@ SPRITE_BUILTIN(SpriteSetSpeed) {
 template <typename Read>
 void SpeedQuery(RValue& r_result, const RValue* p_args, Read&& p_read) {
   const CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
-  if (!sprite) platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
+  if (!sprite)
+    platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
   script::RValueSetReal(&r_result, sprite ? double(p_read(*sprite)) : -1.0);
 }
-SPRITE_BUILTIN(SpriteGetSpeed) { SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed; }); }
+SPRITE_BUILTIN(SpriteGetSpeed) {
+  SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed; });
+}
 SPRITE_BUILTIN(SpriteGetSpeedType) {
   SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed_type; });
 }
@@ -212,7 +239,8 @@ SPRITE_BUILTIN(SpriteGetUvs) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   const graphics::TPageEntry* entry =
       sprite->frame_count > 0 ? sprite->GetTexture(SubimageArgument(p_args, 1, p_self)) : nullptr;
-  const graphics::TexturePage* page = entry && graphics ? graphics->texture_pages.Get(entry->texture_page) : nullptr;
+  const graphics::TexturePage* page =
+      entry && graphics ? graphics->texture_pages.Get(entry->texture_page) : nullptr;
   if (entry && page && page->width > 0 && page->height > 0) {
     const float across = 1.0f / float(page->width);
     const float down = 1.0f / float(page->height);
@@ -281,18 +309,17 @@ void SetFramesMember(VVObjectBase* p_info, const CSprite& p_sprite, int32_t p_co
     const graphics::TPageEntry& entry = e ? *e : empty;
     RValue frame;
     script::CreateStructValue(&frame);
-    const std::pair<const char*, int32_t> fields[] = {
-        {"x", entry.x},
-        {"y", entry.y},
-        {"w", entry.width},
-        {"h", entry.height},
-        {"x_offset", entry.x_offset},
-        {"y_offset", entry.y_offset},
-        {"crop_width", entry.crop_width},
-        {"crop_height", entry.crop_height},
-        {"original_width", entry.full_width},
-        {"original_height", entry.full_height},
-        {"texture", entry.texture_page}};
+    const std::pair<const char*, int32_t> fields[] = {{"x", entry.x},
+                                                      {"y", entry.y},
+                                                      {"w", entry.width},
+                                                      {"h", entry.height},
+                                                      {"x_offset", entry.x_offset},
+                                                      {"y_offset", entry.y_offset},
+                                                      {"crop_width", entry.crop_width},
+                                                      {"crop_height", entry.crop_height},
+                                                      {"original_width", entry.full_width},
+                                                      {"original_height", entry.full_height},
+                                                      {"texture", entry.texture_page}};
     for (const auto& [key, number] : fields) SetInt32Member(frame.pObj, key, number);
     script::ArraySetElementNoCopy(&frames, &frame, nullptr, i);
   }
@@ -320,14 +347,16 @@ SPRITE_BUILTIN(SpriteGetInfo) {
   info->SetMemberReal("bbox_right", sprite->bbox_right);
   info->SetMemberReal("bbox_bottom", sprite->bbox_bottom);
   info->SetMemberString("name", Sprite_GetName(sprite->index));
-  const bool missing_first = sprite->kind == SpriteKind::Bitmap && (sprite->frames.empty() || !sprite->frames[0]);
+  const bool missing_first =
+      sprite->kind == SpriteKind::Bitmap && (sprite->frames.empty() || !sprite->frames[0]);
   const int32_t subimages = missing_first ? 0 : sprite->frame_count;
   SetInt32Member(info, "num_subimages", subimages);
   info->SetMemberReal("frame_speed", sprite->playback_speed);
   SetInt32Member(info, "frame_type", sprite->playback_speed_type);
   info->SetMemberBool("use_mask", sprite->collision_kind == CollisionKind::Precise);
   info->SetMemberBool("rotated_bounds", sprite->collision_kind == CollisionKind::RotatedRectangle);
-  SetInt32Member(info, "num_masks", sprite->runtime_masks.empty() ? sprite->mask_count : int32_t(sprite->runtime_masks.size()));
+  SetInt32Member(info, "num_masks",
+                 sprite->runtime_masks.empty() ? sprite->mask_count : int32_t(sprite->runtime_masks.size()));
   if (sprite->kind == SpriteKind::Bitmap) SetFramesMember(info, *sprite, subimages);
   RValue undefined;
   script::RValueInitUndefined(&undefined);
@@ -418,7 +447,10 @@ void InvalidateSpriteUsers(int32_t p_sprite) {
 
 void RegisterSpriteBuiltins() {
   script::RegisterAssetKind(
-      script::AssetKind::Sprite, [](int32_t p_index) -> const char* { return SpriteExists(p_index) ? Sprite_GetName(p_index) : nullptr; },
+      script::AssetKind::Sprite,
+      [](int32_t p_index) -> const char* {
+        return SpriteExists(p_index) ? Sprite_GetName(p_index) : nullptr;
+      },
       [](const char* p_name) { return Sprite_Find(p_name); });
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSpriteEditBuiltins();

@@ -18,7 +18,8 @@ namespace sprite {
 namespace {
 
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
-constexpr char kNineSliceRefused[] = "This function can't be used to draw sprites that have nine-slice drawing enabled";
+constexpr char kNineSliceRefused[] =
+    "This function can't be used to draw sprites that have nine-slice drawing enabled";
 constexpr char kPlainDrawFailed[] = "Error attempting to draw sprite (9) %s\n";
 // The quads a plain instance run reserves at a time (fewer where the batch ends).
 constexpr uint32_t kRunQuads = 256;
@@ -60,7 +61,8 @@ bool NineSliceOn(const CSprite& p_sprite) {
 
 // The frame's entry, or null after reporting the missing page.
 graphics::TPageEntry* EntryOrReport(const CSprite& p_sprite, int32_t p_frame) {
-  graphics::TPageEntry* entry = size_t(p_frame) < p_sprite.frames.size() ? p_sprite.frames[size_t(p_frame)] : nullptr;
+  graphics::TPageEntry* entry =
+      size_t(p_frame) < p_sprite.frames.size() ? p_sprite.frames[size_t(p_frame)] : nullptr;
   if (!entry)
     platform::DebugConsole().OutputError("Error: Texture page for %s is not loaded\n", p_sprite.name);
   return entry;
@@ -81,18 +83,18 @@ void ReportFailure(const CSprite& p_sprite, const char* p_format) {
 }
 
 // A frame scaled, rotated about the origin, tinted; nine-slice sprites through their grid.
-void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
-                     float p_angle, uint32_t p_colour, float p_alpha, const char* p_failure) {
+void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha, const char* p_failure) {
   if (NineSliceOn(p_sprite)) {
-    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width) * p_xscale, float(p_sprite.height) * p_yscale,
-                  p_angle, p_colour, p_alpha, true);
+    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width) * p_xscale,
+                  float(p_sprite.height) * p_yscale, p_angle, p_colour, p_alpha, true);
     return;
   }
   graphics::TPageEntry* entry = EntryOrReport(p_sprite, p_frame);
   graphics::TexturePageTable* pages = Pages();
   if (!entry || !pages) return;
-  if (!pages->EntryDraw(entry, float(p_sprite.x_origin), float(p_sprite.y_origin), p_x, p_y, p_xscale, p_yscale,
-                        p_angle * kDegreesToRadians, p_colour, p_alpha))
+  if (!pages->EntryDraw(entry, float(p_sprite.x_origin), float(p_sprite.y_origin), p_x, p_y, p_xscale,
+                        p_yscale, p_angle * kDegreesToRadians, p_colour, p_alpha))
     ReportFailure(p_sprite, p_failure);
 }
 
@@ -100,8 +102,8 @@ void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
 enum class SliceAlpha { Draw, Opaque };
 
 // A frame at its own size, white, at the current draw alpha (nine-slice sprites at p_slices).
-inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphics, int32_t p_frame, float p_x,
-                           float p_y, SliceAlpha p_slices, const char* p_failure) {
+inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphics, int32_t p_frame,
+                           float p_x, float p_y, SliceAlpha p_slices, const char* p_failure) {
   const float alpha = p_graphics ? p_graphics->draw.Alpha() : 1.0f;
   if (NineSliceOn(p_sprite)) {
     DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width), float(p_sprite.height), 0, 0xFFFFFF,
@@ -110,8 +112,8 @@ inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphi
   }
   graphics::TPageEntry* entry = EntryOrReport(p_sprite, p_frame);
   if (!entry || !p_graphics) return;
-  if (!p_graphics->texture_pages.EntryDrawAt(entry, p_x - float(p_sprite.x_origin), p_y - float(p_sprite.y_origin),
-                                             alpha))
+  if (!p_graphics->texture_pages.EntryDrawAt(entry, p_x - float(p_sprite.x_origin),
+                                             p_y - float(p_sprite.y_origin), alpha))
     ReportFailure(p_sprite, p_failure);
 }
 
@@ -120,7 +122,8 @@ inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphi
 void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
                       uint32_t p_colour, float p_alpha) const {
   if (frame_count < 1 || (sequence && p_subimage < 0)) return;
-  const float radius = std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
+  const float radius =
+      std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
   if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
   DrawFrameScaled(*this, FrameOf(*this, p_subimage), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha,
                   "Error attempting to draw sprite %s\n");
@@ -129,10 +132,11 @@ void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, fl
 void CSprite::DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale,
                               float p_angle, uint32_t p_blend, float p_alpha) const {
   if (frame_count < 1) return;
-  const float radius = std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
+  const float radius =
+      std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
   if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
-  DrawFrameScaled(*this, FrameOf(*this, p_image_index), p_x, p_y, p_xscale, p_yscale, p_angle, p_blend, p_alpha,
-                  "Error attempting to draw sprite (3) %s\n");
+  DrawFrameScaled(*this, FrameOf(*this, p_image_index), p_x, p_y, p_xscale, p_yscale, p_angle, p_blend,
+                  p_alpha, "Error attempting to draw sprite (3) %s\n");
 }
 
 void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const {
@@ -219,8 +223,8 @@ void CSprite::Draw(float p_subimage, float p_x, float p_y) const {
                  "Error attempting to draw sprite (7) %s\n");
 }
 
-void CSprite::DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,
-                            float p_alpha) const {
+void CSprite::DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height,
+                            uint32_t p_colour, float p_alpha) const {
   if (frame_count < 1 || p_width <= 0 || p_height <= 0 || width <= 0 || height <= 0) return;
   if ((sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
   const int32_t frame = FrameOf(*this, p_subimage);
@@ -243,14 +247,14 @@ void CSprite::DrawPart(float p_subimage, float p_left, float p_top, float p_widt
   graphics::TPageEntry* entry = UnslicedEntry(*this, p_subimage);
   graphics::TexturePageTable* pages = Pages();
   if (!entry || !pages) return;
-  if (!pages->EntryDrawPart(entry, p_left, p_top, p_width, p_height, p_x, p_y, p_xscale, p_yscale, 0, p_colour,
-                            p_alpha))
+  if (!pages->EntryDrawPart(entry, p_left, p_top, p_width, p_height, p_x, p_y, p_xscale, p_yscale, 0,
+                            p_colour, p_alpha))
     ReportFailure(*this, "Error attempting to draw sprite (12) %s\n");
 }
 
-void CSprite::DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
-                          float p_y, float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4],
-                          float p_alpha) const {
+void CSprite::DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height,
+                          float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
+                          const uint32_t p_colours[4], float p_alpha) const {
   if (frame_count <= 0 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
   const double w = double(p_xscale) * p_width;
   const double h = double(p_yscale) * p_height;

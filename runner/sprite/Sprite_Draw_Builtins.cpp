@@ -237,7 +237,8 @@ void DrawSelf(VVObjectBase* p_self) {
 }
 
 void RegisterSpriteDrawBuiltins() {
-  for (const DrawRow& row : kDrawRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const DrawRow& row : kDrawRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

@@ -27,8 +27,9 @@ using script::VVObjectBase;
 constexpr uint32_t kEditSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kSurfaceTag = 0x8000004;
 
-#define EDIT_BUILTIN(name) \
-  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, RValue* p_args)
+#define EDIT_BUILTIN(name)                                                                                \
+  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, \
+            RValue* p_args)
 
 int32_t StrictEditSprite(const RValue* p_args, int32_t p_index) {
   return script::ArgumentToRefIndexChecked(p_args, p_index, kEditSpriteTag, SpriteExists, false, false);
@@ -92,7 +93,8 @@ EDIT_BUILTIN(SpriteReplaceBuiltin) {
   }
   const char* name = script::ArgumentToString(p_args, 1);
   std::string reason = "downloads are not available";
-  const bool replaced = !IsDownloadName(name) && Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
+  const bool replaced =
+      !IsDownloadName(name) && Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
   if (!replaced) ReportLoadFailure("sprite_replace", name, reason);
   SetSpriteRef(r_result, replaced ? 1 : 0);
 }
@@ -111,12 +113,14 @@ EDIT_BUILTIN(SpriteDuplicateBuiltin) {
 }
 
 // The checks sprite_assign and sprite_merge make, in order, with their texts; true to go on.
-bool CheckPair(const char* p_builtin, const char* p_missing, const CSprite* p_destination, const CSprite* p_source) {
+bool CheckPair(const char* p_builtin, const char* p_missing, const CSprite* p_destination,
+               const CSprite* p_source) {
   if (!p_destination || !p_source) {
     script::ReportRuntimeError("%s", p_missing);
     return false;
   }
-  const bool vector_destination = p_destination->kind == SpriteKind::Swf || p_destination->kind == SpriteKind::Svg;
+  const bool vector_destination =
+      p_destination->kind == SpriteKind::Swf || p_destination->kind == SpriteKind::Svg;
   const bool vector_source = p_source->kind == SpriteKind::Swf || p_source->kind == SpriteKind::Svg;
   const char* error = nullptr;
   if (vector_destination)
@@ -134,8 +138,8 @@ bool CheckPair(const char* p_builtin, const char* p_missing, const CSprite* p_de
 EDIT_BUILTIN(SpriteAssignBuiltin) {
   const int32_t destination = StrictEditSprite(p_args, 0);
   const int32_t source = StrictEditSprite(p_args, 1);
-  if (!CheckPair("sprite_assign", "Cannot assign to or from non-existing sprite", FindSpriteByIndex(destination),
-                 FindSpriteByIndex(source)))
+  if (!CheckPair("sprite_assign", "Cannot assign to or from non-existing sprite",
+                 FindSpriteByIndex(destination), FindSpriteByIndex(source)))
     return;
   if (!Sprite_Assign(destination, source)) {
     script::ReportRuntimeError("Error assigning a sprite.");
@@ -153,15 +157,19 @@ EDIT_BUILTIN(SpriteMergeBuiltin) {
 
 // The rectangle of a surface as a bitmap; invalid when it cannot be read.
 graphics::CBitmap32 SurfaceRegion(const RValue* p_args, int32_t p_surface, int32_t p_first) {
-  const int32_t surface = script::ArgumentToRefIndexChecked(p_args, p_surface, kSurfaceTag, [](int32_t p_id) {
-    graphics::Graphics* graphics = graphics::Graphics::Get();
-    return graphics && graphics->surfaces.Exists(p_id);
-  }, false, false);
+  const int32_t surface = script::ArgumentToRefIndexChecked(
+      p_args, p_surface, kSurfaceTag,
+      [](int32_t p_id) {
+        graphics::Graphics* graphics = graphics::Graphics::Get();
+        return graphics && graphics->surfaces.Exists(p_id);
+      },
+      false, false);
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || !graphics->surfaces.Exists(surface)) return {};
   graphics->batch.FlushBatch();
   return ReadPageRegion(graphics->surfaces.GetTexture(surface), script::ArgumentToInt32(p_args, p_first),
-                        script::ArgumentToInt32(p_args, p_first + 1), script::ArgumentToInt32(p_args, p_first + 2),
+                        script::ArgumentToInt32(p_args, p_first + 1),
+                        script::ArgumentToInt32(p_args, p_first + 2),
                         script::ArgumentToInt32(p_args, p_first + 3));
 }
 
@@ -194,7 +202,8 @@ EDIT_BUILTIN(SpriteAddFromSurface) {
     return;
   }
   if (!sprite->frames_owned && sprite->frame_count > 0) {
-    script::ReportRuntimeError("sprite_add_from_surface() requires the destination sprite to have been duplicated");
+    script::ReportRuntimeError(
+        "sprite_add_from_surface() requires the destination sprite to have been duplicated");
     return;
   }
   graphics::CBitmap32 image = SurfaceRegion(p_args, 1, 2);
@@ -228,7 +237,8 @@ constexpr EditRow kEditRows[] = {
 }  // namespace
 
 void RegisterSpriteEditBuiltins() {
-  for (const EditRow& row : kEditRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const EditRow& row : kEditRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

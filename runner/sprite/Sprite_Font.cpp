@@ -9,7 +9,8 @@ namespace {
 bool FindForFont(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return false;
-  *out_sprite = {found->name, found->frame_count, found->width, found->height, found->x_origin, found->y_origin};
+  *out_sprite = {found->name,   found->frame_count, found->width,
+                 found->height, found->x_origin,    found->y_origin};
   return true;
 }
 
@@ -20,14 +21,15 @@ void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* 
   if (found == nullptr) return;
   *out_left = 0;
   *out_right = found->width;
-  const graphics::TPageEntry* entry = found->kind == SpriteKind::Bitmap ? found->GetTexture(p_frame) : nullptr;
+  const graphics::TPageEntry* entry =
+      found->kind == SpriteKind::Bitmap ? found->GetTexture(p_frame) : nullptr;
   if (entry == nullptr) return;
   *out_left = entry->x_offset;
   *out_right = entry->x_offset + entry->crop_width;
 }
 
-void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
-               uint32_t p_colour, float p_alpha) {
+void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+               float p_angle, uint32_t p_colour, float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
     found->DrawExt(float(p_frame), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha);
 }
@@ -35,8 +37,8 @@ void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_
 void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
                    float p_angle, const uint32_t p_colours[4], float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
-    found->DrawGeneral(float(p_frame), 0, 0, float(found->width), float(found->height), p_x, p_y, p_xscale, p_yscale,
-                       p_angle, p_colours, p_alpha);
+    found->DrawGeneral(float(p_frame), 0, 0, float(found->width), float(found->height), p_x, p_y, p_xscale,
+                       p_yscale, p_angle, p_colours, p_alpha);
 }
 
 }  // namespace

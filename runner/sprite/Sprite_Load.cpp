@@ -13,9 +13,9 @@ namespace sprite {
 
 namespace {
 
-constexpr size_t kEntrySize = 22;           // one texture-page entry, read in place
-constexpr int32_t kVersionedHeader = -1;    // the frame-count field when a header follows
-constexpr size_t kHeadSize = 60;            // the fields before the header or the payload
+constexpr size_t kEntrySize = 22;         // one texture-page entry, read in place
+constexpr int32_t kVersionedHeader = -1;  // the frame-count field when a header follows
+constexpr size_t kHeadSize = 60;          // the fields before the header or the payload
 constexpr uint32_t kNineSliceRecordSize = 40;
 constexpr int32_t kTileModeCount = 5;
 
@@ -108,7 +108,8 @@ class RecordReader {
     if (masks > 0) {
       const uint64_t size = p_sprite.MaskSize();
       const uint64_t bytes = uint64_t(masks) * size;
-      if ((size != 0 && uint64_t(masks) > m_file.size() / size) || !Fits(p_at, bytes)) return Fail("the masks of sprite \"%s\" lie outside the file", m_name);
+      if ((size != 0 && uint64_t(masks) > m_file.size() / size) || !Fits(p_at, bytes))
+        return Fail("the masks of sprite \"%s\" lie outside the file", m_name);
       p_sprite.mask_data = m_file.data() + p_at;
       p_sprite.mask_data_size = size_t(bytes);
       p_sprite.mask_count = masks;
@@ -120,7 +121,8 @@ class RecordReader {
 
   bool ReadNineSlice(uint32_t p_at, NineSliceSettings& r_settings) {
     platform::ByteReader& file = m_view;
-    if (!Fits(p_at, kNineSliceRecordSize)) return Fail("a nine-slice record at %u lies outside the file", p_at);
+    if (!Fits(p_at, kNineSliceRecordSize))
+      return Fail("a nine-slice record at %u lies outside the file", p_at);
     r_settings.left = file.I32At(p_at);
     r_settings.top = file.I32At(p_at + 4);
     r_settings.right = file.I32At(p_at + 8);

@@ -28,7 +28,7 @@ struct DecodedStrip {
   std::vector<uint32_t> pixels;  // R, G, B, A bytes, red lowest; rows top to bottom
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<graphics::TPageEntry> entries;  // one per frame; texture_page -1 until built
+  std::vector<graphics::TPageEntry> entries;       // one per frame; texture_page -1 until built
   float left = 0, right = 0, top = 0, bottom = 0;  // union of the frames' opaque pixels
 };
 

@@ -48,7 +48,9 @@ SpriteSystem::~SpriteSystem() {
 
 namespace {
 
-SpriteState& Globals() { return SpriteSystem::State(); }
+SpriteState& Globals() {
+  return SpriteSystem::State();
+}
 
 // p_frame mod p_count, made non-negative; p_count > 0.
 size_t WrapIndex(int32_t p_frame, int32_t p_count) {
@@ -83,7 +85,8 @@ std::optional<RectF> OpaqueBox(const CSprite& p_sprite) {
   for (; read < p_sprite.frame_count; ++read) {
     // Kept pixels are measured where they are; a frame on a page is read back first.
     const graphics::CBitmap32* kept = KeptFrameBitmap(p_sprite, read);
-    const graphics::CBitmap32 read_back = kept ? graphics::CBitmap32() : GenerateBitmapDataForFrame(p_sprite, read);
+    const graphics::CBitmap32 read_back =
+        kept ? graphics::CBitmap32() : GenerateBitmapDataForFrame(p_sprite, read);
     const graphics::CBitmap32& bitmap = kept ? *kept : read_back;
     if (!bitmap.IsValid()) break;
     const graphics::OpaqueBounds opaque = bitmap.GetOpaqueBounds();
@@ -98,7 +101,9 @@ std::optional<RectF> OpaqueBox(const CSprite& p_sprite) {
 
 }  // namespace
 
-TextureDebugSettings& GetTextureDebugSettings() { return Globals().texture_debug; }
+TextureDebugSettings& GetTextureDebugSettings() {
+  return Globals().texture_debug;
+}
 
 CollisionSettings& GetCollisionSettings() {
   return Globals().collision;
@@ -387,7 +392,9 @@ bool SpriteReplaceSlot(int32_t p_index, std::unique_ptr<CSprite> p_sprite, const
   return true;
 }
 
-SpriteLoadQueue& LoadQueue() { return Globals().loads; }
+SpriteLoadQueue& LoadQueue() {
+  return Globals().loads;
+}
 
 bool Sprite_Delete(int32_t p_index) {
   if (!FindSpriteByIndex(p_index)) return false;
@@ -405,7 +412,8 @@ bool Sprite_Delete(int32_t p_index) {
 
 int32_t Sprite_CountUsed() {
   const SpriteTable& table = Globals().table;
-  return int32_t(std::count_if(table.sprites.begin(), table.sprites.end(), [](const auto& p) { return p != nullptr; }));
+  return int32_t(
+      std::count_if(table.sprites.begin(), table.sprites.end(), [](const auto& p) { return p != nullptr; }));
 }
 
 void Sprite_ListIndices(std::vector<int32_t>& r_indices) {

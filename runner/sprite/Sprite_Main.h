@@ -126,7 +126,7 @@ CollisionSettings& GetCollisionSettings();
 
 // What texture_debug_messages and texturegroup_set_mode set.
 struct TextureDebugSettings {
-  int32_t level = 0;        // 0: no texture messages; 2 and up: pages of no group too
+  int32_t level = 0;         // 0: no texture messages; 2 and up: pages of no group too
   bool group_debug = false;  // the load manager's debug flag as last set
 };
 TextureDebugSettings& GetTextureDebugSettings();
@@ -154,8 +154,8 @@ class CSprite {
   // Per-pixel masks from the bitmaps, for a precise sprite with transparency; none otherwise.
   void BuildMasksFromBitmaps();
   // A one-frame bitmap sprite made from p_image (the name and index kept).
-  void SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent, bool p_smooth,
-                     bool p_preload, int32_t p_x_origin, int32_t p_y_origin);
+  void SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent,
+                     bool p_smooth, bool p_preload, int32_t p_x_origin, int32_t p_y_origin);
   // One frame more, from p_image cut or padded to the sprite's size (its size when it had none).
   void AddFrameFromBitmap(graphics::CBitmap32 p_image);
   // This sprite becomes a copy of a bitmap sprite (its own name, index and speed kept); false
@@ -167,7 +167,8 @@ class CSprite {
   // New masks: separate per frame or one for all, the box by p_mode (the given box when manual),
   // and each mask by p_shape (precise masks from the frames' pixels with alpha above
   // p_tolerance, which is the threshold in the top byte).
-  void SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape, uint32_t p_tolerance);
+  void SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape,
+                        uint32_t p_tolerance);
   // The nine-slice settings in force: the linked struct's, else the sprite's own (inline: every
   // sprite draw asks).
   [[nodiscard]] const NineSliceSettings& NineSlice() const {
@@ -239,29 +240,30 @@ class CSprite {
                uint32_t p_colour, float p_alpha) const;
   void Draw(float p_subimage, float p_x, float p_y) const;
   // An instance without a Draw event: its image index, position, scales, angle, blend and alpha.
-  void DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
-                       uint32_t p_blend, float p_alpha) const;
+  void DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale,
+                       float p_angle, uint32_t p_blend, float p_alpha) const;
   // The same for an instance drawn plain (scales 1, angle 0, white, alpha 1).
   void DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const;
   void DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,
                      float p_alpha) const;
-  void DrawPart(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                float p_xscale, float p_yscale, uint32_t p_colour, float p_alpha) const;
+  void DrawPart(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
+                float p_y, float p_xscale, float p_yscale, uint32_t p_colour, float p_alpha) const;
   // p_colours: top-left, top-right, bottom-right, bottom-left.
-  void DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
-                   float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4], float p_alpha) const;
+  void DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
+                   float p_y, float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4],
+                   float p_alpha) const;
   // p_points: the corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
   void DrawPos(float p_subimage, const float p_points[8], uint32_t p_colour, float p_alpha) const;
   // p_region: left, top, width, height of the area the tiles cover.
-  void DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x, bool p_tile_y,
-                 const float p_region[4], uint32_t p_colour, float p_alpha) const;
+  void DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x,
+                 bool p_tile_y, const float p_region[4], uint32_t p_colour, float p_alpha) const;
 
   [[nodiscard]] RectF MaskBox() const { return {bbox_left, bbox_top, bbox_right, bbox_bottom}; }
   [[nodiscard]] bool IsPrecise() const { return collision_kind == CollisionKind::Precise; }
   [[nodiscard]] bool IsRotatedRectangle() const { return collision_kind == CollisionKind::RotatedRectangle; }
 
   const char* name = nullptr;
-  std::vector<graphics::TPageEntry*> frames;  // entries of the game data, or into own_entries
+  std::vector<graphics::TPageEntry*> frames;      // entries of the game data, or into own_entries
   std::vector<graphics::TPageEntry> own_entries;  // the entries of a run-time sprite
   std::vector<int32_t> own_textures;              // pages the sprite made; -1 for none
   std::vector<graphics::CBitmap32> bitmaps;       // the frames' pixels, when kept
@@ -298,8 +300,8 @@ class CSprite {
   bool from_game_data = false;
 
  private:
-  [[nodiscard]] const NineSliceSettings& LinkedNineSlice() const;  // m_nine_slice_data's
-  CNineSliceData* m_nine_slice_data = nullptr;  // linked struct, kept alive by the link
+  [[nodiscard]] const NineSliceSettings& LinkedNineSlice() const;     // m_nine_slice_data's
+  CNineSliceData* m_nine_slice_data = nullptr;                        // linked struct, kept alive by the link
   const script::GCObjectContainer* m_nine_slice_container = nullptr;  // where the link keeps it
 };
 

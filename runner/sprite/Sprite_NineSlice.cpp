@@ -27,8 +27,12 @@ struct FrameRegion {
   float x_offset = 0, y_offset = 0, crop_width = 0, crop_height = 0;
   float page_x = 0, page_y = 0, ratio_x = 1, ratio_y = 1;
 
-  [[nodiscard]] float U(float p_column) const { return (page_x + (p_column - x_offset) / ratio_x) * page->texel_width; }
-  [[nodiscard]] float V(float p_row) const { return (page_y + (p_row - y_offset) / ratio_y) * page->texel_height; }
+  [[nodiscard]] float U(float p_column) const {
+    return (page_x + (p_column - x_offset) / ratio_x) * page->texel_width;
+  }
+  [[nodiscard]] float V(float p_row) const {
+    return (page_y + (p_row - y_offset) / ratio_y) * page->texel_height;
+  }
 };
 
 bool RegionOf(const CSprite& p_sprite, int32_t p_frame, FrameRegion* out_region) {
@@ -107,20 +111,23 @@ template <typename Emit>
 void EmitQuad(const float p_xy[4][2], const float p_uv[4][2], bool p_same_sign, Emit&& p_emit) {
   static constexpr int kSame[6] = {0, 1, 3, 3, 1, 2};
   static constexpr int kMirrored[6] = {3, 1, 0, 2, 1, 3};
-  for (int corner : p_same_sign ? kSame : kMirrored) p_emit(p_xy[corner][0], p_xy[corner][1], p_uv[corner][0], p_uv[corner][1]);
+  for (int corner : p_same_sign ? kSame : kMirrored)
+    p_emit(p_xy[corner][0], p_xy[corner][1], p_uv[corner][0], p_uv[corner][1]);
 }
 
-void DrawDirect(const CSprite& p_sprite, const FrameRegion& p_region, Axis p_x_axis, Axis p_y_axis, float p_kx,
-                float p_ky, float p_sx, float p_sy, const ScreenPlace& p_at, uint32_t p_colour) {
+void DrawDirect(const CSprite& p_sprite, const FrameRegion& p_region, Axis p_x_axis, Axis p_y_axis,
+                float p_kx, float p_ky, float p_sx, float p_sy, const ScreenPlace& p_at, uint32_t p_colour) {
   graphics::Graphics& graphics = *graphics::Graphics::Get();
   for (float& s : p_x_axis.s) {
     if (p_region.x_offset > 0 && s < p_region.x_offset) s = p_region.x_offset;
-    if (float(p_sprite.width) > p_region.x_offset + p_region.crop_width && s > p_region.x_offset + p_region.crop_width)
+    if (float(p_sprite.width) > p_region.x_offset + p_region.crop_width &&
+        s > p_region.x_offset + p_region.crop_width)
       s = p_region.x_offset + p_region.crop_width;
   }
   for (float& s : p_y_axis.s) {
     if (p_region.y_offset > 0 && s < p_region.y_offset) s = p_region.y_offset;
-    if (float(p_sprite.height) > p_region.y_offset + p_region.crop_height && s > p_region.y_offset + p_region.crop_height)
+    if (float(p_sprite.height) > p_region.y_offset + p_region.crop_height &&
+        s > p_region.y_offset + p_region.crop_height)
       s = p_region.y_offset + p_region.crop_height;
   }
   Redestine(p_x_axis, p_kx);
@@ -149,8 +156,8 @@ void DrawDirect(const CSprite& p_sprite, const FrameRegion& p_region, Axis p_x_a
 
 // One cell of the tiled grid into the cache: source [s0, s1] x [t0, t1], destination
 // [d0, d1] x [e0, e1], filled by p_mode.
-void BuildCell(NineSliceCache& r_cache, const FrameRegion& p_region, float p_sx, float p_sy, NineSliceTileMode p_mode,
-               const float p_source[4], const float p_destination[4]) {
+void BuildCell(NineSliceCache& r_cache, const FrameRegion& p_region, float p_sx, float p_sy,
+               NineSliceTileMode p_mode, const float p_source[4], const float p_destination[4]) {
   const float sw = p_source[2] - p_source[0];
   const float sh = p_source[3] - p_source[1];
   if (p_mode == NineSliceTileMode::Hide || sw <= 0 || sh <= 0) return;
@@ -162,8 +169,12 @@ void BuildCell(NineSliceCache& r_cache, const FrameRegion& p_region, float p_sx,
   if (clip[2] <= clip[0] || clip[3] <= clip[1]) return;
   const float dw = p_destination[2] - p_destination[0];
   const float dh = p_destination[3] - p_destination[1];
-  auto add_quad = [&](float p_x0, float p_y0, float p_x1, float p_y1, float p_u0, float p_v0, float p_u1, float p_v1) {
-    const float xy[4][2] = {{p_sx * p_x0, p_sy * p_y0}, {p_sx * p_x1, p_sy * p_y0}, {p_sx * p_x1, p_sy * p_y1}, {p_sx * p_x0, p_sy * p_y1}};
+  auto add_quad = [&](float p_x0, float p_y0, float p_x1, float p_y1, float p_u0, float p_v0, float p_u1,
+                      float p_v1) {
+    const float xy[4][2] = {{p_sx * p_x0, p_sy * p_y0},
+                            {p_sx * p_x1, p_sy * p_y0},
+                            {p_sx * p_x1, p_sy * p_y1},
+                            {p_sx * p_x0, p_sy * p_y1}};
     const float uv[4][2] = {{p_u0, p_v0}, {p_u1, p_v0}, {p_u1, p_v1}, {p_u0, p_v1}};
     EmitQuad(xy, uv, p_sx == p_sy, [&](float p_x, float p_y, float p_u, float p_v) {
       r_cache.positions.emplace_back(p_x, p_y);
@@ -182,7 +193,8 @@ void BuildCell(NineSliceCache& r_cache, const FrameRegion& p_region, float p_sx,
   const int32_t across = once ? 1 : int32_t(std::ceil(dw / sw));
   const int32_t down = once ? 1 : int32_t(std::ceil(dh / sh));
   // The visible part of one tile, in tile coordinates.
-  const float part[4] = {clip[0] - p_source[0], clip[1] - p_source[1], clip[2] - p_source[0], clip[3] - p_source[1]};
+  const float part[4] = {clip[0] - p_source[0], clip[1] - p_source[1], clip[2] - p_source[0],
+                         clip[3] - p_source[1]};
   for (int32_t j = 0; j < down; ++j) {
     for (int32_t i = 0; i < across; ++i) {
       const bool flip_x = p_mode == NineSliceTileMode::Mirror && (i & 1) != 0;
@@ -214,8 +226,9 @@ void BuildCell(NineSliceCache& r_cache, const FrameRegion& p_region, float p_sx,
   }
 }
 
-void BuildCache(NineSliceCache& r_cache, const CSprite& p_sprite, const FrameRegion& p_region, int32_t p_frame,
-                float p_width, float p_height, const Axis& p_x_axis, const Axis& p_y_axis, float p_sx, float p_sy) {
+void BuildCache(NineSliceCache& r_cache, const CSprite& p_sprite, const FrameRegion& p_region,
+                int32_t p_frame, float p_width, float p_height, const Axis& p_x_axis, const Axis& p_y_axis,
+                float p_sx, float p_sy) {
   r_cache.width = p_width;
   r_cache.height = p_height;
   r_cache.frame = p_frame;
@@ -225,26 +238,30 @@ void BuildCache(NineSliceCache& r_cache, const CSprite& p_sprite, const FrameReg
   r_cache.positions.clear();
   r_cache.uvs.clear();
   const auto& modes = p_sprite.NineSlice().tile_modes;
-  const NineSliceTileMode cell_modes[3][3] = {{NineSliceTileMode::Stretch, modes[1], NineSliceTileMode::Stretch},
-                                              {modes[0], modes[4], modes[2]},
-                                              {NineSliceTileMode::Stretch, modes[3], NineSliceTileMode::Stretch}};
+  const NineSliceTileMode cell_modes[3][3] = {
+      {NineSliceTileMode::Stretch, modes[1], NineSliceTileMode::Stretch},
+      {modes[0], modes[4], modes[2]},
+      {NineSliceTileMode::Stretch, modes[3], NineSliceTileMode::Stretch}};
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      const float source[4] = {p_x_axis.s[column], p_y_axis.s[row], p_x_axis.s[column + 1], p_y_axis.s[row + 1]};
-      const float destination[4] = {p_x_axis.d[column], p_y_axis.d[row], p_x_axis.d[column + 1], p_y_axis.d[row + 1]};
+      const float source[4] = {p_x_axis.s[column], p_y_axis.s[row], p_x_axis.s[column + 1],
+                               p_y_axis.s[row + 1]};
+      const float destination[4] = {p_x_axis.d[column], p_y_axis.d[row], p_x_axis.d[column + 1],
+                                    p_y_axis.d[row + 1]};
       BuildCell(r_cache, p_region, p_sx, p_sy, cell_modes[row][column], source, destination);
     }
   }
 }
 
-void DrawCache(const NineSliceCache& p_cache, const FrameRegion& p_region, const ScreenPlace& p_at, uint32_t p_colour) {
+void DrawCache(const NineSliceCache& p_cache, const FrameRegion& p_region, const ScreenPlace& p_at,
+               uint32_t p_colour) {
   graphics::Graphics& graphics = *graphics::Graphics::Get();
   const float z = graphics.CurrentDrawDepth();
   const size_t run = graphics::kMaxBatchVertices / 3 * 3;
   for (size_t first = 0; first < p_cache.positions.size(); first += run) {
     const size_t count = std::min(run, p_cache.positions.size() - first);
-    auto* vertex = static_cast<BatchVertex*>(graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList,
-                                                                       p_region.page->texture, 24, uint32_t(count)));
+    auto* vertex = static_cast<BatchVertex*>(graphics.batch.AllocVerts(
+        graphics::kPrimitiveTriangleList, p_region.page->texture, 24, uint32_t(count)));
     for (size_t i = first; i < first + count; ++i) {
       float x, y;
       p_at.Apply(p_cache.positions[i].first, p_cache.positions[i].second, &x, &y);
@@ -255,8 +272,8 @@ void DrawCache(const NineSliceCache& p_cache, const FrameRegion& p_region, const
 
 }  // namespace
 
-void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_width, float p_height,
-                   float p_angle, uint32_t p_colour, float p_alpha, bool p_use_origin) {
+void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_width,
+                   float p_height, float p_angle, uint32_t p_colour, float p_alpha, bool p_use_origin) {
   if (p_sprite.kind != SpriteKind::Bitmap || p_sprite.frame_count <= 0) return;
   const int32_t frame = p_sprite.WrapFrame(p_frame);
   FrameRegion region;
@@ -281,14 +298,16 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
     at.s = std::sin(radians);
   }
   const uint32_t colour = ColourWord(p_colour, p_alpha);
-  const bool all_stretch = std::all_of(borders.tile_modes.begin(), borders.tile_modes.end(),
-                                       [](NineSliceTileMode p_mode) { return p_mode == NineSliceTileMode::Stretch; });
+  const bool all_stretch =
+      std::all_of(borders.tile_modes.begin(), borders.tile_modes.end(),
+                  [](NineSliceTileMode p_mode) { return p_mode == NineSliceTileMode::Stretch; });
   if (all_stretch) {
     DrawDirect(p_sprite, region, x_axis, y_axis, kx, ky, sx, sy, at, colour);
     return;
   }
   std::vector<NineSliceCache>& caches = NineSliceCaches();
-  if (caches.size() <= size_t(std::max(p_sprite.index, 0))) caches.resize(size_t(std::max(p_sprite.index, 0)) + 1);
+  if (caches.size() <= size_t(std::max(p_sprite.index, 0)))
+    caches.resize(size_t(std::max(p_sprite.index, 0)) + 1);
   NineSliceCache& cache = caches[size_t(std::max(p_sprite.index, 0))];
   if (cache.dirty || cache.width != p_width || cache.height != p_height || cache.frame != frame ||
       cache.sprite_index != p_sprite.index || cache.changes != p_sprite.NineSliceChanges())
@@ -298,7 +317,8 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
 
 void InvalidateNineSliceCache(int32_t p_sprite_index) {
   std::vector<NineSliceCache>& caches = NineSliceCaches();
-  if (p_sprite_index >= 0 && size_t(p_sprite_index) < caches.size()) caches[size_t(p_sprite_index)].dirty = true;
+  if (p_sprite_index >= 0 && size_t(p_sprite_index) < caches.size())
+    caches[size_t(p_sprite_index)].dirty = true;
 }
 
 }  // namespace sprite

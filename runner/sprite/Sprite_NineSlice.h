@@ -30,8 +30,8 @@ struct NineSliceCache {
 
 // Draws frame p_frame of p_sprite at (p_x, p_y) with the signed size; the origin (scaled to the
 // size) is the anchor unless p_use_origin is off. Nothing for a sprite without frames or page.
-void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_width, float p_height,
-                   float p_angle, uint32_t p_colour, float p_alpha, bool p_use_origin);
+void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_width,
+                   float p_height, float p_angle, uint32_t p_colour, float p_alpha, bool p_use_origin);
 // The sprites' owner's tiled grids, by sprite index (empty in a new owner).
 [[nodiscard]] std::vector<NineSliceCache>& NineSliceCaches();
 // Marks the sprite's tiled grid for rebuilding (its borders or modes changed).

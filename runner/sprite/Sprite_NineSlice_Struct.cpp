@@ -23,7 +23,9 @@ constexpr uint32_t kLastTileMode = uint32_t(NineSliceTileMode::Hide);
 CNineSliceData* Target(VVObjectBase* p_self) {
   return p_self && p_self->m_kind == kNineSliceObjectKind ? static_cast<CNineSliceData*>(p_self) : nullptr;
 }
-bool HasIndex(const RValue* p_args, int32_t p_at) { return p_args[p_at].v64 != script::kArrayWholeValue; }
+bool HasIndex(const RValue* p_args, int32_t p_at) {
+  return p_args[p_at].v64 != script::kArrayWholeValue;
+}
 
 void MarkChanged(CNineSliceData& r_data) {
   r_data.dirty = true;
@@ -42,7 +44,8 @@ CNineSliceData* PlainAccess(VVObjectBase* p_self, const RValue* p_args, int32_t 
 // The borders share one getter and setter, told apart by the member they point at.
 template <int32_t NineSliceSettings::*Border>
 void GetBorder(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (CNineSliceData* data = PlainAccess(p_self, p_args, 0)) script::RValueSetReal(&r_result, data->settings.*Border);
+  if (CNineSliceData* data = PlainAccess(p_self, p_args, 0))
+    script::RValueSetReal(&r_result, data->settings.*Border);
 }
 template <int32_t NineSliceSettings::*Border>
 void SetBorder(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
@@ -53,11 +56,13 @@ void SetBorder(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args
 }
 
 void GetEnabled(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (CNineSliceData* data = PlainAccess(p_self, p_args, 0)) script::RValueSetReal(&r_result, data->settings.enabled ? 1 : 0);
+  if (CNineSliceData* data = PlainAccess(p_self, p_args, 0))
+    script::RValueSetReal(&r_result, data->settings.enabled ? 1 : 0);
 }
 // The enabled flag does not change the grid: the cache stays.
 void SetEnabled(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (CNineSliceData* data = PlainAccess(p_self, p_args, 1)) data->settings.enabled = script::RValueToBool(p_args[0]);
+  if (CNineSliceData* data = PlainAccess(p_self, p_args, 1))
+    data->settings.enabled = script::RValueToBool(p_args[0]);
 }
 
 // Index i compared unsigned: 0..4 name a mode, anything else is out of range.
@@ -77,13 +82,15 @@ void GetTileMode(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RVa
   if (!data) return;
   size_t at = 0;
   if (HasIndex(p_args, 0)) {
-    if (TileModeIndex(p_args[0], &at)) script::RValueSetReal(&r_result, int32_t(data->settings.tile_modes[at]));
+    if (TileModeIndex(p_args[0], &at))
+      script::RValueSetReal(&r_result, int32_t(data->settings.tile_modes[at]));
     return;
   }
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, kNineSliceTileModeCount);
   for (int32_t i = 0; i < kNineSliceTileModeCount; ++i)
-    script::RValueSetReal(script::ArrayElementAt(&r_result, i), int32_t(data->settings.tile_modes[size_t(i)]));
+    script::RValueSetReal(script::ArrayElementAt(&r_result, i),
+                          int32_t(data->settings.tile_modes[size_t(i)]));
 }
 
 // A whole array sets all five modes; a mode above 4 (compared unsigned) becomes stretch.
@@ -149,10 +156,12 @@ void SetStructResult(RValue& r_result, CNineSliceData* p_data) {
 // (sprite): the sprite's struct, made from its settings on first request.
 void SpriteGetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   if (p_argc != 1) {
-    script::ReportRuntimeError("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+    script::ReportRuntimeError(
+        "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
     return;
   }
-  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
+  const int32_t index =
+      script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
     platform::DebugConsole().Output("Sprite id %d not found\n", index);
@@ -167,10 +176,12 @@ void SpriteGetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
 void SpriteSetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   if (p_argc != 2) {
-    script::ReportRuntimeError("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+    script::ReportRuntimeError(
+        "Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
     return;
   }
-  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
+  const int32_t index =
+      script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
     platform::DebugConsole().Output("Sprite id %d not found\n", index);
@@ -237,14 +248,19 @@ void CNineSliceData::RemoveLink() {
   if (links > 0 && --links == 0) script::RemoveFromObjectContainer(this);
 }
 
-const NineSliceSettings& CSprite::LinkedNineSlice() const { return m_nine_slice_data->settings; }
+const NineSliceSettings& CSprite::LinkedNineSlice() const {
+  return m_nine_slice_data->settings;
+}
 
-uint32_t CSprite::NineSliceChanges() const { return m_nine_slice_data ? m_nine_slice_data->changes : 0; }
+uint32_t CSprite::NineSliceChanges() const {
+  return m_nine_slice_data ? m_nine_slice_data->changes : 0;
+}
 
 // A struct linked in an earlier run went with that run's objects: it is only forgotten.
 void CSprite::SetNineSliceData(CNineSliceData* p_data) {
   if (p_data == m_nine_slice_data) return;
-  if (m_nine_slice_data && m_nine_slice_container == script::GlobalObjectContainer()) m_nine_slice_data->RemoveLink();
+  if (m_nine_slice_data && m_nine_slice_container == script::GlobalObjectContainer())
+    m_nine_slice_data->RemoveLink();
   m_nine_slice_data = p_data;
   m_nine_slice_container = script::GlobalObjectContainer();
   if (p_data) p_data->AddLink();

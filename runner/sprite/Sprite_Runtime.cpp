@@ -51,11 +51,12 @@ int32_t UploadPage(const graphics::CBitmap32& p_bitmap, bool p_preload) {
 
 // A page made from a compressed image file as it is; -1 without graphics or when the device
 // cannot hold it.
-int32_t UploadCompressedPage(const std::vector<uint8_t>& p_image, int32_t p_width, int32_t p_height, bool p_preload) {
+int32_t UploadCompressedPage(const std::vector<uint8_t>& p_image, int32_t p_width, int32_t p_height,
+                             bool p_preload) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || p_image.empty()) return -1;
-  const int32_t page = graphics->texture_pages.CreateFromPixels(p_width, p_height, p_image.data(), p_image.size(),
-                                                                graphics::kFormatRgba8, graphics::kPixelsCompressed);
+  const int32_t page = graphics->texture_pages.CreateFromPixels(
+      p_width, p_height, p_image.data(), p_image.size(), graphics::kFormatRgba8, graphics::kPixelsCompressed);
   if (p_preload && page >= 0) graphics->texture_pages.Preload(page);
   return page;
 }
@@ -126,10 +127,12 @@ void CSprite::SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_b
   collision_kind = shape == MaskShape::Rectangle ? CollisionKind::BoundingBox : CollisionKind::Precise;
   runtime_masks.clear();
   if (shape == MaskShape::Rectangle || frame_count <= 0) return;
-  std::vector<std::vector<uint8_t>> masks(size_t(separate_masks ? frame_count : 1), std::vector<uint8_t>(MaskSize(), 0));
+  std::vector<std::vector<uint8_t>> masks(size_t(separate_masks ? frame_count : 1),
+                                          std::vector<uint8_t>(MaskSize(), 0));
   for (int32_t frame = 0; frame < frame_count; ++frame) {
     std::vector<uint8_t>& mask = masks[separate_masks ? size_t(frame) : 0];
-    const graphics::CBitmap32 pixels = shape == MaskShape::Precise ? FrameBitmap(frame) : graphics::CBitmap32{};
+    const graphics::CBitmap32 pixels =
+        shape == MaskShape::Precise ? FrameBitmap(frame) : graphics::CBitmap32{};
     // One shared mask gathers every frame's pixels.
     const std::vector<uint8_t> before = separate_masks ? std::vector<uint8_t>{} : mask;
     FillFrameMask(*this, before, mask, &pixels, shape, p_tolerance);
@@ -175,14 +178,17 @@ void CSprite::AddFrameFromBitmap(graphics::CBitmap32 p_image) {
   }
   // When the sprite made the pages of all its frames, they stay and only the new frame gets one:
   // a sprite grown frame by frame does not remake every page on every frame.
-  const bool pages_kept = frames_owned && bitmaps.size() == size_t(frame_count) && own_textures.size() == bitmaps.size();
+  const bool pages_kept =
+      frames_owned && bitmaps.size() == size_t(frame_count) && own_textures.size() == bitmaps.size();
   bitmaps.resize(size_t(frame_count));
   bitmaps.push_back(CutToSize(std::move(p_image), width, height));
   frame_count = int32_t(bitmaps.size());
   frames.clear();
   frames_owned = true;
-  if (pages_kept) own_textures.push_back(UploadPage(bitmaps.back(), preload));
-  else UploadOwnTextures();
+  if (pages_kept)
+    own_textures.push_back(UploadPage(bitmaps.back(), preload));
+  else
+    UploadOwnTextures();
   RebuildOwnFrameEntries();
   if (bbox_mode != BBoxMode::Automatic) {
     ComputeBoundingBox();
@@ -247,7 +253,8 @@ bool CSprite::Assign(const CSprite& p_source) {
                                 int32_t(own_entries[i].texture_page));
       const size_t k = size_t(at - p_source.own_textures.begin());
       if (at == p_source.own_textures.end())
-        platform::DebugConsole().Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n", p_source.index);
+        platform::DebugConsole().Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n",
+                                        p_source.index);
       own_entries[i].texture_page = int16_t(k < own_textures.size() ? own_textures[k] : -1);
       frames[i] = &own_entries[i];
     }
@@ -269,13 +276,15 @@ bool CSprite::AddFromSprite(const CSprite& p_source) {
   }
   if (from_game_data) {
     script::ReportRuntimeError(
-        "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+        "sprite_merge() requires the destination sprite to have been either duplicated or loaded "
+        "dynamically");
     return false;
   }
   // Merging works on pixels: a sprite without them reads its frames back first.
   if (bitmaps.empty())
     for (int32_t i = 0; i < frame_count; ++i) bitmaps.push_back(CutToSize(FrameBitmap(i), width, height));
-  for (int32_t j = 0; j < p_source.frame_count; ++j) bitmaps.push_back(CutToSize(p_source.FrameBitmap(j), width, height));
+  for (int32_t j = 0; j < p_source.frame_count; ++j)
+    bitmaps.push_back(CutToSize(p_source.FrameBitmap(j), width, height));
   frame_count = int32_t(bitmaps.size());
   frames.clear();
   frames_owned = true;

@@ -2,8 +2,8 @@
 #include "runner/sprite/Sprite_Shapes.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
@@ -53,7 +53,8 @@ void FillInscribed(const CSprite& p_sprite, std::span<uint8_t> p_mask, bool p_el
       const float v = (float(i) - cy) / ry;
       const bool inside = p_ellipse ? u * u + v * v < 1 : std::fabs(u) + std::fabs(v) < 1;
       if (inside)
-        SetBit(p_mask, stride, detail::Trunc(float(j) - p_sprite.bbox_left), detail::Trunc(float(i) - p_sprite.bbox_top));
+        SetBit(p_mask, stride, detail::Trunc(float(j) - p_sprite.bbox_left),
+               detail::Trunc(float(i) - p_sprite.bbox_top));
     }
   }
 }
@@ -72,7 +73,8 @@ void Simplify(std::vector<HullPoint>& r_hull, size_t p_max) {
       if (edge < length) length = edge, shortest = i;
     }
     const size_t next = (shortest + 1) % r_hull.size();
-    r_hull[shortest] = {(r_hull[shortest].x + r_hull[next].x) * 0.5f, (r_hull[shortest].y + r_hull[next].y) * 0.5f};
+    r_hull[shortest] = {(r_hull[shortest].x + r_hull[next].x) * 0.5f,
+                        (r_hull[shortest].y + r_hull[next].y) * 0.5f};
     r_hull.erase(r_hull.begin() + std::ptrdiff_t(next));
   }
 }
@@ -157,7 +159,8 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
   return graphics::CBitmap32::FromPixels(std::move(pixels), width, height);
 }
 
-graphics::CBitmap32 ReadPageRegion(int32_t p_page, int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+graphics::CBitmap32 ReadPageRegion(int32_t p_page, int32_t p_x, int32_t p_y, int32_t p_width,
+                                   int32_t p_height) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || p_width <= 0 || p_height <= 0 || p_x < 0 || p_y < 0 || p_width > INT16_MAX ||
       p_height > INT16_MAX || p_x > INT16_MAX - p_width || p_y > INT16_MAX - p_height)
@@ -184,7 +187,8 @@ std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap, c
     int32_t last = -1;
     for (int32_t x = int32_t(p_box.left); float(x) <= p_box.right; ++x) {
       const int64_t at = int64_t(y) * width + x;
-      if (x < 0 || y < 0 || x >= width || size_t(at) >= pixels.size() || (pixels[size_t(at)] >> 24) == 0) continue;
+      if (x < 0 || y < 0 || x >= width || size_t(at) >= pixels.size() || (pixels[size_t(at)] >> 24) == 0)
+        continue;
       if (first < 0) first = x;
       last = x;
     }
@@ -200,10 +204,12 @@ std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap, c
   keyed.push_back({8.0f, origin});
   for (size_t i = 1; i < points.size(); ++i) {
     const HullPoint& p = points[i];
-    const float key = p.y == origin.y ? -6.2831855f : float(std::atan2(double(p.y - origin.y), double(p.x - origin.x)));
+    const float key =
+        p.y == origin.y ? -6.2831855f : float(std::atan2(double(p.y - origin.y), double(p.x - origin.x)));
     keyed.push_back({key, p});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& p_a, const auto& p_b) { return p_a.first > p_b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& p_a, const auto& p_b) { return p_a.first > p_b.first; });
   std::vector<HullPoint> hull;
   for (const auto& [key, p] : keyed) {
     while (hull.size() >= 2) {

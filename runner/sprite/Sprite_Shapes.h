@@ -53,7 +53,7 @@ struct HullPoint {
 // The convex outline of p_bitmap's opaque pixels inside p_box (pixel columns and rows), from
 // the rightmost pixel of the lowest row, simplified to p_max_points by merging shortest edges
 // when p_max_points is above 0. Empty when nothing is opaque.
-[[nodiscard]] std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap, const RectF& p_box,
-                                                        int32_t p_max_points);
+[[nodiscard]] std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap,
+                                                        const RectF& p_box, int32_t p_max_points);
 
 }  // namespace sprite

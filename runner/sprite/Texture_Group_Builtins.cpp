@@ -22,10 +22,13 @@ using graphics::TextureGroup;
 using script::RValue;
 using script::VVObjectBase;
 
-#define TEXTURE_BUILTIN(name) \
-  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, RValue* p_args)
+#define TEXTURE_BUILTIN(name)                                                                             \
+  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, \
+            RValue* p_args)
 
-bool IsString(const RValue& p_value) { return script::IsKind(p_value, script::ValueKind::String); }
+bool IsString(const RValue& p_value) {
+  return script::IsKind(p_value, script::ValueKind::String);
+}
 
 // The group a string argument names, with its index; null after p_missing is printed.
 TextureGroup* GroupArgument(const RValue* p_args, const char* p_missing, int32_t* out_index) {
@@ -40,7 +43,8 @@ TextureGroup* GroupArgument(const RValue* p_args, const char* p_missing, int32_t
 bool PageLoaded(int32_t p_page) {
   Graphics* graphics = Graphics::Get();
   const graphics::TexturePage* page = graphics ? graphics->texture_pages.Find(p_page) : nullptr;
-  return page && page->valid && page->texture && !page->borrowed && (page->texture->flags & graphics::kTexCounted);
+  return page && page->valid && page->texture && !page->borrowed &&
+         (page->texture->flags & graphics::kTexCounted);
 }
 
 // While texture messages are on: a page of a group "flushed" or "unpacked" prints one release
@@ -53,13 +57,14 @@ void LogPage(Graphics& r_graphics, const char* p_action, int32_t p_page) {
   for (int32_t i = 0; i < loads.GroupCount(); ++i) {
     const std::vector<int32_t>& pages = loads.Group(i)->textures;
     if (std::find(pages.begin(), pages.end(), p_page) == pages.end()) continue;
-    platform::ReleaseConsole().Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", p_action,
-                                      loads.Group(i)->name.c_str(), p_page, page->width, page->height);
+    platform::ReleaseConsole().Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n",
+                                      p_action, loads.Group(i)->name.c_str(), p_page, page->width,
+                                      page->height);
     return;
   }
   if (level > 1)
-    platform::ReleaseConsole().Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", p_action,
-                                      p_page, page->width, page->height);
+    platform::ReleaseConsole().Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n",
+                                      p_action, p_page, page->width, page->height);
 }
 
 // Fetches the page for drawing and makes it resident; false when it cannot be had.
@@ -86,7 +91,8 @@ TEXTURE_BUILTIN(TextureIsReady) {
     script::RValueSetReal(&r_result, PageLoaded(script::ArgumentToInt32(p_args, 0)) ? 1 : 0);
     return;
   }
-  const TextureGroup* group = GroupArgument(p_args, "texture_is_ready(): Texture group %s not found\n", nullptr);
+  const TextureGroup* group =
+      GroupArgument(p_args, "texture_is_ready(): Texture group %s not found\n", nullptr);
   if (!group) return;
   bool ready = true;
   for (int32_t page : group->textures) ready = ready && PageLoaded(page);
@@ -104,7 +110,8 @@ TEXTURE_BUILTIN(TexturePrefetch) {
     return;
   }
   int32_t index = -1;
-  const TextureGroup* group = GroupArgument(p_args, "texture_prefetch(): Texture group %s not found\n", &index);
+  const TextureGroup* group =
+      GroupArgument(p_args, "texture_prefetch(): Texture group %s not found\n", &index);
   if (!group) return;
   for (int32_t page : group->textures) (void)PrefetchPage(*graphics, page);
   graphics->texture_loads.PrefetchGroup(index);
@@ -140,20 +147,25 @@ void GroupList(RValue& r_result, int p_argc, const RValue* p_args, const char* p
   const size_t count = group ? (group->*List).size() : 0;
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, int32_t(count));
-  for (size_t i = 0; i < count; ++i) script::RValueSetReal(script::ArrayElementAt(&r_result, int32_t(i)), (group->*List)[i]);
+  for (size_t i = 0; i < count; ++i)
+    script::RValueSetReal(script::ArrayElementAt(&r_result, int32_t(i)), (group->*List)[i]);
 }
 
 TEXTURE_BUILTIN(TexturegroupGetTextures) {
-  GroupList<&TextureGroup::textures>(r_result, p_argc, p_args, "texturegroup_get_textures() - needs the name of the texture group");
+  GroupList<&TextureGroup::textures>(r_result, p_argc, p_args,
+                                     "texturegroup_get_textures() - needs the name of the texture group");
 }
 TEXTURE_BUILTIN(TexturegroupGetSprites) {
-  GroupList<&TextureGroup::sprites>(r_result, p_argc, p_args, "texturegroup_get_sprites() - needs the name of the texture group");
+  GroupList<&TextureGroup::sprites>(r_result, p_argc, p_args,
+                                    "texturegroup_get_sprites() - needs the name of the texture group");
 }
 TEXTURE_BUILTIN(TexturegroupGetFonts) {
-  GroupList<&TextureGroup::fonts>(r_result, p_argc, p_args, "texturegroup_get_fonts() - needs the name of the texture group");
+  GroupList<&TextureGroup::fonts>(r_result, p_argc, p_args,
+                                  "texturegroup_get_fonts() - needs the name of the texture group");
 }
 TEXTURE_BUILTIN(TexturegroupGetTilesets) {
-  GroupList<&TextureGroup::tilesets>(r_result, p_argc, p_args, "texturegroup_get_tilesets() - needs the name of the texture group");
+  GroupList<&TextureGroup::tilesets>(r_result, p_argc, p_args,
+                                     "texturegroup_get_tilesets() - needs the name of the texture group");
 }
 
 TEXTURE_BUILTIN(TexturegroupGetNames) {
@@ -163,7 +175,8 @@ TEXTURE_BUILTIN(TexturegroupGetNames) {
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, count);
   for (int32_t i = 0; i < count; ++i)
-    script::RValueSetStringCopy(script::ArrayElementAt(&r_result, i), graphics->texture_loads.Group(i)->name.c_str());
+    script::RValueSetStringCopy(script::ArrayElementAt(&r_result, i),
+                                graphics->texture_loads.Group(i)->name.c_str());
 }
 
 TEXTURE_BUILTIN(TexturegroupLoad) {
@@ -188,7 +201,8 @@ TEXTURE_BUILTIN(TexturegroupGetStatus) {
   script::RValueSetReal(&r_result, -1);
   if (!IsString(p_args[0])) return;
   int32_t index = -1;
-  const TextureGroup* group = GroupArgument(p_args, "texturegroup_load(): Texture group %s not found\n", &index);
+  const TextureGroup* group =
+      GroupArgument(p_args, "texturegroup_load(): Texture group %s not found\n", &index);
   if (!group) return;
   const graphics::GroupStatus status = Graphics::Get()->texture_loads.GetGroupStatus(index);
   if (status == graphics::GroupStatus::Unknown)
@@ -250,7 +264,8 @@ constexpr GroupRow kGroupRows[] = {
 }  // namespace
 
 void RegisterTextureGroupBuiltins() {
-  for (const GroupRow& row : kGroupRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const GroupRow& row : kGroupRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

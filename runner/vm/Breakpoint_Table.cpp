@@ -22,10 +22,16 @@ namespace {
 
 constexpr int32_t kSearchedEntries = kBreakpointEntries - 1;
 
-std::span<VMBreakpoint, kBreakpointEntries> Entries() { return VmSystem::State().table; }
+std::span<VMBreakpoint, kBreakpointEntries> Entries() {
+  return VmSystem::State().table;
+}
 
-uint64_t AddressOf(const uint32_t* p_word) { return reinterpret_cast<uintptr_t>(p_word); }
-uint32_t* WordAt(uint64_t p_address) { return reinterpret_cast<uint32_t*>(uintptr_t(p_address)); }
+uint64_t AddressOf(const uint32_t* p_word) {
+  return reinterpret_cast<uintptr_t>(p_word);
+}
+uint32_t* WordAt(uint64_t p_address) {
+  return reinterpret_cast<uint32_t*>(uintptr_t(p_address));
+}
 
 void ReleaseCondition(VMBreakpoint& p_entry) {
   std::free(p_entry.condition);
@@ -102,7 +108,11 @@ const VMBreakpoint* VMBreakpointFind(const uint32_t* p_word) {
   return nullptr;
 }
 
-const VMBreakpoint& VMBreakpointAt(int32_t p_index) { return Entries()[size_t(p_index)]; }
-void SetDebuggerStepping(bool p_stepping) { VmSystem::State().stepping = p_stepping; }
+const VMBreakpoint& VMBreakpointAt(int32_t p_index) {
+  return Entries()[size_t(p_index)];
+}
+void SetDebuggerStepping(bool p_stepping) {
+  VmSystem::State().stepping = p_stepping;
+}
 
 }  // namespace vm

@@ -18,7 +18,8 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kDeactivatedMask = kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
+constexpr uint32_t kDeactivatedMask =
+    kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
 
 bool IsDeactivatedOnly(const CInstance* p_instance) {
   return (p_instance->flags & kDeactivatedMask) == kInstanceDeactivated;
@@ -104,7 +105,8 @@ void InstanceDeactivateRegion(RValue&, VVObjectBase* p_self, VVObjectBase*, int,
   for (CInstance* instance : LiveInstances(*room)) visit(instance);
   // Instances activated again since the last deferred changes still sit in the deactivated list.
   if (ActivationChanges().count > 0)
-    for (CInstance* instance = room->deactivated.first; instance; instance = instance->room_list_next) visit(instance);
+    for (CInstance* instance = room->deactivated.first; instance; instance = instance->room_list_next)
+      visit(instance);
   CInstance* self = AsInstance(p_self);
   if (not_me && self && self->IsPresent() && (self->flags & kInstanceDeactivated)) self->Activate();
 }
@@ -119,7 +121,8 @@ void InstanceActivateAll(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
 }
 
 void ActivateIfDeactivated(CInstance* p_instance) {
-  if (p_instance && p_instance->IsPresent() && (p_instance->flags & kInstanceDeactivated)) p_instance->Activate();
+  if (p_instance && p_instance->IsPresent() && (p_instance->flags & kInstanceDeactivated))
+    p_instance->Activate();
 }
 
 void InstanceActivateObject(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,

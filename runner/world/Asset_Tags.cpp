@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kTagsVersion = 1;
 
-detail::TagStore& Store() { return World::State().tags; }
+detail::TagStore& Store() {
+  return World::State().tags;
+}
 
 AssetTag Intern(detail::TagStore& r_store, std::string_view p_text, bool p_create) {
   auto found = r_store.known.find(p_text);
@@ -41,7 +43,8 @@ bool TagsLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file) {
   const uint32_t version = p_payload.U32At(0);
   if (p_payload.Failed()) return false;
   if (version != kTagsVersion) {
-    platform::ReleaseConsole().Output("unknown TAGS_VERSION:%d expected:%d\n", int32_t(version), int32_t(kTagsVersion));
+    platform::ReleaseConsole().Output("unknown TAGS_VERSION:%d expected:%d\n", int32_t(version),
+                                      int32_t(kTagsVersion));
     Store() = detail::TagStore{};
     return true;
   }
@@ -60,7 +63,8 @@ bool TagsLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file) {
     const uint32_t record = p_payload.U32At(assets_at + 4 + size_t(k) * 4);
     const uint32_t key = p_file.U32At(record);
     const uint32_t count = p_file.U32At(size_t(record) + 4);
-    if (p_payload.Failed() || p_file.Failed() || uint64_t(record) + 8 + uint64_t(count) * 4 > p_file.Size()) return false;
+    if (p_payload.Failed() || p_file.Failed() || uint64_t(record) + 8 + uint64_t(count) * 4 > p_file.Size())
+      return false;
     std::vector<AssetTag>& list = store.assets[key];
     for (uint32_t t = 0; t < count; ++t) {
       std::string_view text = p_file.TextAt(p_file.U32At(size_t(record) + 8 + size_t(t) * 4));
@@ -99,7 +103,8 @@ bool AssetHasTag(int32_t p_index, int32_t p_kind, std::span<const char* const> p
   if (!list) return false;
   const std::vector<AssetTag> tags = TagIntern(p_texts, false);
   if (p_all && tags.size() < p_texts.size()) return false;
-  if (p_all) return std::all_of(tags.begin(), tags.end(), [&](AssetTag p_tag) { return Holds(*list, p_tag); });
+  if (p_all)
+    return std::all_of(tags.begin(), tags.end(), [&](AssetTag p_tag) { return Holds(*list, p_tag); });
   return HoldsAny(*list, tags);
 }
 
@@ -134,7 +139,8 @@ std::vector<std::string> TagGetAssets(std::span<const char* const> p_texts) {
   if (tags.empty()) return names;
   for (const auto& [key, list] : Store().assets) {
     if (!HoldsAny(list, tags)) continue;
-    if (const char* name = script::AssetGetName(int32_t(key & 0xFFFFFF), int32_t(key >> 24))) names.emplace_back(name);
+    if (const char* name = script::AssetGetName(int32_t(key & 0xFFFFFF), int32_t(key >> 24)))
+      names.emplace_back(name);
   }
   return names;
 }

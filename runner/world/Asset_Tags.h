@@ -39,7 +39,8 @@ void TagsFree();
 bool AssetAddTags(int32_t p_index, int32_t p_kind, std::span<const char* const> p_texts);
 // With p_all: whether the asset has every text as a tag (false when a text is no tag at all, true
 // for no texts); without: whether it has any. False for an asset without a list.
-[[nodiscard]] bool AssetHasTag(int32_t p_index, int32_t p_kind, std::span<const char* const> p_texts, bool p_all);
+[[nodiscard]] bool AssetHasTag(int32_t p_index, int32_t p_kind, std::span<const char* const> p_texts,
+                               bool p_all);
 // The asset's list, or null.
 [[nodiscard]] const std::vector<AssetTag>* AssetGetTags(int32_t p_index, int32_t p_kind);
 // Empties the asset's list; false when it has none.

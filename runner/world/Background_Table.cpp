@@ -15,9 +15,9 @@ namespace world {
 namespace {
 
 constexpr size_t kEntrySize = sizeof(graphics::TPageEntry);
-constexpr size_t kHeadSize = 24;             // name, three flags, entry, version
-constexpr size_t kTiledSize = 64;            // the head and the tile fields, up to the frame table
-constexpr int32_t kFirstTiledVersion = 2;    // records above version 1 carry the tile fields
+constexpr size_t kHeadSize = 24;           // name, three flags, entry, version
+constexpr size_t kTiledSize = 64;          // the head and the tile fields, up to the frame table
+constexpr int32_t kFirstTiledVersion = 2;  // records above version 1 carry the tile fields
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
 using detail::BackgroundTable;
@@ -32,7 +32,8 @@ bool Fits(std::span<const uint8_t> p_file, uint64_t p_at, uint64_t p_size) {
 
 // The reason a record at p_at is refused: p_part "lies outside the file".
 bool Fail(std::string* out_error, const char* p_part, uint32_t p_at) {
-  *out_error = std::string(p_part) + " background record at " + std::to_string(p_at) + " lies outside the file";
+  *out_error =
+      std::string(p_part) + " background record at " + std::to_string(p_at) + " lies outside the file";
   return false;
 }
 
@@ -41,7 +42,9 @@ bool Fail(std::string* out_error, const char* p_part, uint32_t p_at) {
 // --- CBackground -----------------------------------------------------------------------------
 
 CBackground::CBackground() = default;
-CBackground::~CBackground() { Clear(); }
+CBackground::~CBackground() {
+  Clear();
+}
 
 bool CBackground::LoadFromData(std::span<uint8_t> p_file, uint32_t p_at, std::string* out_error) {
   Clear();
@@ -75,7 +78,8 @@ bool CBackground::LoadFromData(std::span<uint8_t> p_file, uint32_t p_at, std::st
   tile_count = file.I32At(p_at + 48);
   further = file.I32At(p_at + 52);
   frame_time = static_cast<int64_t>(file.U64At(p_at + 56));
-  const uint64_t cells = uint64_t(tile_count < 0 ? 0 : tile_count) * uint64_t(frames_per_tile < 0 ? 0 : frames_per_tile);
+  const uint64_t cells =
+      uint64_t(tile_count < 0 ? 0 : tile_count) * uint64_t(frames_per_tile < 0 ? 0 : frames_per_tile);
   if (tile_count < 0 || frames_per_tile < 0 || !Fits(p_file, uint64_t(p_at) + kTiledSize, cells * 4)) {
     Clear();
     return Fail(out_error, "the frame table of", p_at);
@@ -112,8 +116,8 @@ void CBackground::MakeTPageEntry() {
   if (!bitmap) return;
   const auto w = int16_t(bitmap->GetWidth());
   const auto h = int16_t(bitmap->GetHeight());
-  m_owned_entry = std::make_unique<graphics::TPageEntry>(graphics::TPageEntry{0, 0, w, h, 0, 0, w, h, w, h,
-                                                                              int16_t(texture)});
+  m_owned_entry = std::make_unique<graphics::TPageEntry>(
+      graphics::TPageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(texture)});
   entry = m_owned_entry.get();
   entry_owned = true;
 }
@@ -125,8 +129,8 @@ void CBackground::DrawGeneral(float p_left, float p_top, float p_width, float p_
   if (!renderer) return;
   const float radians = p_angle * kDegreesToRadians;
   if (entry)
-    (void)renderer->texture_pages.EntryDrawGeneral(entry, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale,
-                                                   p_y_scale, radians, p_colours, p_alpha);
+    (void)renderer->texture_pages.EntryDrawGeneral(entry, p_left, p_top, p_width, p_height, p_x, p_y,
+                                                   p_x_scale, p_y_scale, radians, p_colours, p_alpha);
   else
     (void)renderer->texture_pages.DrawGeneral(texture, p_left, p_top, p_width, p_height, p_x, p_y, p_x_scale,
                                               p_y_scale, radians, p_colours, p_alpha);
@@ -138,7 +142,8 @@ BackgroundTexture CBackground::GetTexture() const {
 }
 
 int32_t CBackground::FrameImage(int32_t p_tile, int32_t p_frame) const {
-  if (!frame_table || p_tile < 0 || p_tile >= tile_count || p_frame < 0 || p_frame >= frames_per_tile) return 0;
+  if (!frame_table || p_tile < 0 || p_tile >= tile_count || p_frame < 0 || p_frame >= frames_per_tile)
+    return 0;
   int32_t image;
   std::memcpy(&image, frame_table + (size_t(p_tile) * size_t(frames_per_tile) + size_t(p_frame)) * 4, 4);
   return image;
@@ -146,7 +151,8 @@ int32_t CBackground::FrameImage(int32_t p_tile, int32_t p_frame) const {
 
 // --- The table -------------------------------------------------------------------------------
 
-bool BackgroundChunkRead(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file, std::string* out_error) {
+bool BackgroundChunkRead(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file,
+                         std::string* out_error) {
   platform::ByteReader payload(p_payload);
   const uint32_t count = payload.U32();
   if (payload.Failed() || !payload.Fits(count, 4)) {
@@ -171,7 +177,9 @@ bool BackgroundChunkRead(std::span<const uint8_t> p_payload, std::span<uint8_t> 
   return true;
 }
 
-void BackgroundModuleInit() { Table() = BackgroundTable{}; }
+void BackgroundModuleInit() {
+  Table() = BackgroundTable{};
+}
 
 void BackgroundModuleFree() {
   BackgroundTable& table = Table();
@@ -188,7 +196,8 @@ void BackgroundsPrepareTextures() {
     background->FreeTexture();
     if (background->bitmap && renderer) {
       background->texture = renderer->texture_pages.CreateFromBitmap(background->bitmap.get());
-      if (background->preload && background->texture >= 0) renderer->texture_pages.Preload(background->texture);
+      if (background->preload && background->texture >= 0)
+        renderer->texture_pages.Preload(background->texture);
     }
     background->MakeTPageEntry();
   }
@@ -207,9 +216,13 @@ CBackground* FindBackgroundByIndex(int32_t p_index) {
   return table.items[size_t(p_index)].get();
 }
 
-bool BackgroundExists(int32_t p_index) { return FindBackgroundByIndex(p_index) != nullptr; }
+bool BackgroundExists(int32_t p_index) {
+  return FindBackgroundByIndex(p_index) != nullptr;
+}
 
-int32_t BackgroundCount() { return int32_t(Table().items.size()); }
+int32_t BackgroundCount() {
+  return int32_t(Table().items.size());
+}
 
 const char* BackgroundGetName(int32_t p_index) {
   if (!BackgroundExists(p_index)) return "<undefined>";
@@ -233,7 +246,9 @@ void BackgroundIndices(std::vector<int32_t>& r_indices) {
 void RegisterBackgroundAssets() {
   script::RegisterAssetKind(
       script::AssetKind::Tileset,
-      [](int32_t p_index) -> const char* { return BackgroundExists(p_index) ? BackgroundGetName(p_index) : nullptr; },
+      [](int32_t p_index) -> const char* {
+        return BackgroundExists(p_index) ? BackgroundGetName(p_index) : nullptr;
+      },
       [](const char* p_name) { return BackgroundFind(p_name); });
 }
 

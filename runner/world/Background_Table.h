@@ -61,8 +61,9 @@ class CBackground {
   // Draws the part (left, top, width, height) of the image at (x, y), scaled and turned by
   // p_angle degrees, with the corner colours (top-left, top-right, bottom-right, bottom-left)
   // and alpha; nothing when the texture cannot be had.
-  void DrawGeneral(float p_left, float p_top, float p_width, float p_height, float p_x, float p_y, float p_x_scale,
-                   float p_y_scale, float p_angle, const uint32_t p_colours[4], float p_alpha) const;
+  void DrawGeneral(float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
+                   float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4],
+                   float p_alpha) const;
 
   [[nodiscard]] int32_t GetWidth() const { return width; }
   [[nodiscard]] int32_t GetHeight() const { return height; }
@@ -122,9 +123,9 @@ void BackgroundIndices(std::vector<int32_t>& r_indices);
 // Registers the tile-set kind's look-ups with the asset table.
 void RegisterBackgroundAssets();
 // tileset_get_name (tile set) and tileset_get_info (tile set), registered with the layer group.
-void TilesetGetName(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
-                    script::RValue* p_args);
-void TilesetGetInfo(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
-                    script::RValue* p_args);
+void TilesetGetName(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                    int p_argc, script::RValue* p_args);
+void TilesetGetInfo(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                    int p_argc, script::RValue* p_args);
 
 }  // namespace world

@@ -38,8 +38,9 @@ void ForEachTarget(RValue& p_value, const char* p_name, Search&& p_search, Tilem
       const uint32_t tag = script::RefTag(p_target);
       if (tag == kRefTagTilemap) return p_tilemap(script::RefIndex(p_target));
       if (p_alone && tag != script::kRefTagInstance && tag != kRefTagObject)
-        script::ReportRuntimeError("%s being called with handle that isn't a tilemap, instance or object %d\n", p_name,
-                                   int32_t(tag));
+        script::ReportRuntimeError(
+            "%s being called with handle that isn't a tilemap, instance or object %d\n", p_name,
+            int32_t(tag));
     }
     return p_search(script::RValueToInt32(p_target));
   };
@@ -87,11 +88,11 @@ CInstance* RunQuery(const ShapeQuery& p_query, int32_t p_target, QueryHits* r_hi
   const int32_t space = SpatialTreeForInstance(p_query.self);
   switch (p_query.shape) {
     case Shape::Point:
-      return CollisionPointQuery(p_query.self, p_query.x1, p_query.y1, p_target, p_query.precise, p_query.not_me,
-                                 r_hits);
+      return CollisionPointQuery(p_query.self, p_query.x1, p_query.y1, p_target, p_query.precise,
+                                 p_query.not_me, r_hits);
     case Shape::Rectangle:
-      return CollisionRectangleQuery(p_query.self, p_query.x1, p_query.y1, p_query.x2, p_query.y2, space, p_target,
-                                     p_query.precise, p_query.not_me, r_hits);
+      return CollisionRectangleQuery(p_query.self, p_query.x1, p_query.y1, p_query.x2, p_query.y2, space,
+                                     p_target, p_query.precise, p_query.not_me, r_hits);
     case Shape::Ellipse:
       return CollisionEllipseQuery(p_query.self, p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_target,
                                    p_query.precise, p_query.not_me, r_hits);
@@ -104,10 +105,14 @@ CInstance* RunQuery(const ShapeQuery& p_query, int32_t p_target, QueryHits* r_hi
 
 bool RunTilemapQuery(const ShapeQuery& p_query, int32_t p_element) {
   switch (p_query.shape) {
-    case Shape::Point: return TilemapPointPlace(p_query.x1, p_query.y1, p_element);
-    case Shape::Rectangle: return TilemapCollisionRect(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
-    case Shape::Ellipse: return TilemapCollisionEllipse(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
-    case Shape::Line: return TilemapCollisionLine(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+    case Shape::Point:
+      return TilemapPointPlace(p_query.x1, p_query.y1, p_element);
+    case Shape::Rectangle:
+      return TilemapCollisionRect(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+    case Shape::Ellipse:
+      return TilemapCollisionEllipse(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+    case Shape::Line:
+      return TilemapCollisionLine(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
   }
   return false;
 }
@@ -160,12 +165,15 @@ void FinishList(RValue& r_result, RValue* p_args, int32_t p_list_arg, bool p_ord
       const float dx = x - p_x, dy = y - p_y;
       return dx * dx + dy * dy;
     };
-    std::sort(p_hits.begin(), p_hits.end(), [&](const Hit& p_a, const Hit& p_b) { return distance(p_a) < distance(p_b); });
+    std::sort(p_hits.begin(), p_hits.end(),
+              [&](const Hit& p_a, const Hit& p_b) { return distance(p_a) < distance(p_b); });
   }
   for (const Hit& hit : p_hits) {
     RValue value;
-    if (hit.instance) script::RValueInitRef(&value, script::kRefTagInstance, hit.instance->id);
-    else script::RValueInitRef(&value, kRefTagTilemap, hit.tilemap);
+    if (hit.instance)
+      script::RValueInitRef(&value, script::kRefTagInstance, hit.instance->id);
+    else
+      script::RValueInitRef(&value, kRefTagTilemap, hit.tilemap);
     list->Add(value);
   }
   script::RValueFree(&r_result);
@@ -239,7 +247,9 @@ Hit FirstPlaceHit(VVObjectBase* p_self, float p_x, float p_y, RValue& p_target, 
   Hit found;
   ForEachTarget(
       p_target, p_name,
-      [&](int32_t p_one) { return (found.instance = InstancePlaceQuery(p_self, p_x, p_y, p_one, nullptr)) != nullptr; },
+      [&](int32_t p_one) {
+        return (found.instance = InstancePlaceQuery(p_self, p_x, p_y, p_one, nullptr)) != nullptr;
+      },
       [&](int32_t p_element) {
         if (!PlaceMeetsTilemap(p_self, p_x, p_y, p_element)) return false;
         found.tilemap = p_element;
@@ -248,7 +258,9 @@ Hit FirstPlaceHit(VVObjectBase* p_self, float p_x, float p_y, RValue& p_target, 
   return found;
 }
 
-bool IsHit(const Hit& p_hit) { return p_hit.instance || p_hit.tilemap >= 0; }
+bool IsHit(const Hit& p_hit) {
+  return p_hit.instance || p_hit.tilemap >= 0;
+}
 
 void InstancePlace(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
@@ -277,7 +289,8 @@ void PlaceMeetingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
   bool met = false;
   if (script::IsNumberKind(p_args[2]))
-    met = PlaceMeeting(p_self, SelfOrOther(p_args[2], script::RValueToInt32(p_args[2]), p_self, p_other), x, y);
+    met =
+        PlaceMeeting(p_self, SelfOrOther(p_args[2], script::RValueToInt32(p_args[2]), p_self, p_other), x, y);
   else
     met = IsHit(FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
   script::RValueFree(&r_result);
@@ -286,8 +299,8 @@ void PlaceMeetingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p
 
 void PlaceEmptyBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  const bool empty =
-      p_argc < 3 ? PlaceEmpty(p_self, x, y, kTargetAllInstances) : !IsHit(FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
+  const bool empty = p_argc < 3 ? PlaceEmpty(p_self, x, y, kTargetAllInstances)
+                                : !IsHit(FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, empty);
 }
@@ -318,8 +331,8 @@ void InstancePosition(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int
   ForEachTarget(
       p_args[2], script::CurrentBuiltinName(),
       [&](int32_t p_target) {
-        return (found.instance = InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target, nullptr)) !=
-               nullptr;
+        return (found.instance = InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target,
+                                                       nullptr)) != nullptr;
       },
       [&](int32_t p_element) {
         if (!TilemapPointPlace(x, y, p_element)) return false;
@@ -409,8 +422,12 @@ void DistanceToPoint(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
   double distance = 0;
   if (CInstance* self = AsInstance(p_self)) {
     self->RefreshBoundingBox(true);
-    const double dx = x < self->bbox_left ? x - self->bbox_left : x > self->bbox_right ? x - self->bbox_right : 0;
-    const double dy = y < self->bbox_top ? y - self->bbox_top : y > self->bbox_bottom ? y - self->bbox_bottom : 0;
+    const double dx = x < self->bbox_left    ? x - self->bbox_left
+                      : x > self->bbox_right ? x - self->bbox_right
+                                             : 0;
+    const double dy = y < self->bbox_top      ? y - self->bbox_top
+                      : y > self->bbox_bottom ? y - self->bbox_bottom
+                                              : 0;
     distance = std::sqrt(dx * dx + dy * dy);
   }
   script::RValueFree(&r_result);
@@ -422,8 +439,10 @@ void DistanceToPoint(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
 bool InstancePlaceHit(VVObjectBase* p_self, float p_x, float p_y, RValue& p_target, RValue* r_hit) {
   const Hit found = FirstPlaceHit(p_self, p_x, p_y, p_target, kGenericName);
   if (!IsHit(found)) return false;
-  if (found.instance) script::RValueInitRef(r_hit, script::kRefTagInstance, found.instance->id);
-  else script::RValueInitRef(r_hit, kRefTagTilemap, found.tilemap);
+  if (found.instance)
+    script::RValueInitRef(r_hit, script::kRefTagInstance, found.instance->id);
+  else
+    script::RValueInitRef(r_hit, kRefTagTilemap, found.tilemap);
   return true;
 }
 

@@ -19,12 +19,15 @@ namespace {
 // on the right and bottom edges when boxes are inclusive pixel ranges.
 constexpr float kSearchMargin = 1.0f;
 
-bool IsInstanceId(int32_t p_target) { return p_target >= kFirstInstanceId; }
+bool IsInstanceId(int32_t p_target) {
+  return p_target >= kFirstInstanceId;
+}
 
 bool TargetMatches(const CInstance* p_candidate, int32_t p_target) {
   if (p_target == kTargetAllInstances) return true;
   if (IsInstanceId(p_target)) return p_candidate->id == p_target;
-  return p_candidate->object_index == p_target || (p_candidate->object && p_candidate->object->IsDescendantOf(p_target));
+  return p_candidate->object_index == p_target ||
+         (p_candidate->object && p_candidate->object->IsDescendantOf(p_target));
 }
 
 // Gathers matches: the first one ends the query unless every match is wanted.
@@ -87,8 +90,8 @@ void InsertInstance(CInstance* p_instance) {
   p_instance->RefreshBoundingBox(false);
   const BBox box = p_instance->Box();
   SpatialIndexInsertBox(SpatialTreeGet(SpatialTreeOf(p_instance)), std::min(box.left, box.right),
-                        std::min(box.top, box.bottom), std::max(box.left, box.right), std::max(box.top, box.bottom),
-                        p_instance);
+                        std::min(box.top, box.bottom), std::max(box.left, box.right),
+                        std::max(box.top, box.bottom), p_instance);
 }
 
 bool ObjectIsIndexed(const CObjectDef* p_object) {
@@ -107,8 +110,10 @@ CInstance* RunShapeQuery(int32_t p_target, const CInstance* p_excluded, int32_t 
     if (!TargetMatches(p_candidate, p_target) || !p_test(p_candidate)) return false;
     return matches.Add(p_candidate);
   };
-  if (p_plan == IndexPlan::ScanLinearly) ScanTarget(p_target, consider);
-  else if (p_plan == IndexPlan::SearchTrees) SearchTree(p_space, p_rect, consider);
+  if (p_plan == IndexPlan::ScanLinearly)
+    ScanTarget(p_target, consider);
+  else if (p_plan == IndexPlan::SearchTrees)
+    SearchTree(p_space, p_rect, consider);
   return matches.first;
 }
 
@@ -154,7 +159,8 @@ IndexPlan EnsureObjectInSpatialIndex(int32_t p_target, CObjectDef** out_object) 
       if (ObjectIsIndexed(p_object)) return;
       p_object->flags |= kObjectKeptInSpatialIndex;
       for (InstanceList::Node* node = p_object->own_instances.head; node; node = node->next)
-        if (!(node->instance->flags & skip) && node->instance->CollisionSprite()) InsertInstance(node->instance);
+        if (!(node->instance->flags & skip) && node->instance->CollisionSprite())
+          InsertInstance(node->instance);
     });
     return IndexPlan::SearchTrees;
   }
@@ -169,8 +175,8 @@ IndexPlan EnsureObjectInSpatialIndex(int32_t p_target, CObjectDef** out_object) 
   return IndexPlan::SearchTrees;
 }
 
-CInstance* CollisionPointQuery(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target, bool p_precise,
-                               bool p_not_me, QueryHits* r_hits) {
+CInstance* CollisionPointQuery(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target,
+                               bool p_precise, bool p_not_me, QueryHits* r_hits) {
   CInstance* excluded = Excluded(p_self, p_not_me);
   if (excluded && p_target == excluded->id) return nullptr;
   auto test = [&](CInstance* p_candidate) { return p_candidate->CollisionPoint(p_x, p_y, p_precise); };
@@ -181,13 +187,15 @@ CInstance* CollisionEllipseQuery(script::VVObjectBase* p_self, float p_x1, float
                                  int32_t p_target, bool p_precise, bool p_not_me, QueryHits* r_hits) {
   CInstance* excluded = Excluded(p_self, p_not_me);
   if (excluded && p_target == excluded->id) return nullptr;
-  auto test = [&](CInstance* p_candidate) { return p_candidate->CollisionEllipse(p_x1, p_y1, p_x2, p_y2, p_precise); };
+  auto test = [&](CInstance* p_candidate) {
+    return p_candidate->CollisionEllipse(p_x1, p_y1, p_x2, p_y2, p_precise);
+  };
   return RunShapeQuery(p_target, excluded, -1, IndexPlan::ScanLinearly, {}, r_hits, test);
 }
 
-CInstance* CollisionRectangleQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2, float p_y2,
-                                   int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me,
-                                   QueryHits* r_hits) {
+CInstance* CollisionRectangleQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2,
+                                   float p_y2, int32_t p_space, int32_t p_target, bool p_precise,
+                                   bool p_not_me, QueryHits* r_hits) {
   CInstance* excluded = Excluded(p_self, p_not_me);
   if (excluded && p_target == excluded->id) return nullptr;
   const IndexPlan plan = EnsureObjectInSpatialIndex(p_target, nullptr);
@@ -198,11 +206,14 @@ CInstance* CollisionRectangleQuery(script::VVObjectBase* p_self, float p_x1, flo
 }
 
 CInstance* CollisionLineQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2, float p_y2,
-                              int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me, QueryHits* r_hits) {
+                              int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me,
+                              QueryHits* r_hits) {
   CInstance* excluded = Excluded(p_self, p_not_me);
   if (excluded && p_target == excluded->id) return nullptr;
   const IndexPlan plan = EnsureObjectInSpatialIndex(p_target, nullptr);
-  auto test = [&](CInstance* p_candidate) { return p_candidate->CollisionLine(p_x1, p_y1, p_x2, p_y2, p_precise); };
+  auto test = [&](CInstance* p_candidate) {
+    return p_candidate->CollisionLine(p_x1, p_y1, p_x2, p_y2, p_precise);
+  };
   // The line's own box bounds the search; the shape test then follows the line.
   return RunShapeQuery(p_target, excluded, p_space, plan, SearchRect(p_x1, p_y1, p_x2, p_y2), r_hits, test);
 }
@@ -239,9 +250,10 @@ bool PlaceFree(script::VVObjectBase* p_self, float p_x, float p_y) {
     return p_candidate->id != caller->id && (p_candidate->flags & kInstanceSolid) &&
            caller->CollidesWithInstance(p_candidate, true);
   };
-  const CInstance* found = RunShapeQuery(kTargetAllInstances, caller, SpatialTreeOf(caller),
-                                         scan ? IndexPlan::ScanLinearly : IndexPlan::SearchTrees,
-                                         SearchRect(box.left, box.top, box.right, box.bottom), nullptr, blocks);
+  const CInstance* found =
+      RunShapeQuery(kTargetAllInstances, caller, SpatialTreeOf(caller),
+                    scan ? IndexPlan::ScanLinearly : IndexPlan::SearchTrees,
+                    SearchRect(box.left, box.top, box.right, box.bottom), nullptr, blocks);
   return found == nullptr;
 }
 

@@ -45,7 +45,10 @@ enum class IndexPlan : int32_t {
 class TrialPlace {
  public:
   TrialPlace(CInstance& p_instance, float p_x, float p_y)
-      : m_instance(p_instance), m_x(p_instance.x), m_y(p_instance.y), m_box(p_instance.Box()),
+      : m_instance(p_instance),
+        m_x(p_instance.x),
+        m_y(p_instance.y),
+        m_box(p_instance.Box()),
         m_dirty(p_instance.flags & kInstanceBBoxDirty) {
     p_instance.SetPosition(p_x, p_y);
     p_instance.ComputeBoundingBox(false);
@@ -75,16 +78,17 @@ class TrialPlace {
 
 // The shape queries. p_self is the caller (any collected object, or null); p_not_me excludes
 // it when it is an instance. The rectangle and line queries see only instances of p_space.
-CInstance* CollisionPointQuery(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target, bool p_precise,
-                               bool p_not_me, QueryHits* r_hits);
-CInstance* CollisionRectangleQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2, float p_y2,
-                                   int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me,
-                                   QueryHits* r_hits);
+CInstance* CollisionPointQuery(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target,
+                               bool p_precise, bool p_not_me, QueryHits* r_hits);
+CInstance* CollisionRectangleQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2,
+                                   float p_y2, int32_t p_space, int32_t p_target, bool p_precise,
+                                   bool p_not_me, QueryHits* r_hits);
 // The ellipse inscribed in the box (x1, y1) - (x2, y2).
 CInstance* CollisionEllipseQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2, float p_y2,
                                  int32_t p_target, bool p_precise, bool p_not_me, QueryHits* r_hits);
 CInstance* CollisionLineQuery(script::VVObjectBase* p_self, float p_x1, float p_y1, float p_x2, float p_y2,
-                              int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me, QueryHits* r_hits);
+                              int32_t p_space, int32_t p_target, bool p_precise, bool p_not_me,
+                              QueryHits* r_hits);
 
 // The instances of the target (other than the caller, in the caller's space) that the caller
 // would meet at (p_x, p_y). The caller is put back exactly as it was, box included. A caller

@@ -7,7 +7,9 @@
 
 namespace world {
 
-CEvent::~CEvent() { delete m_code; }
+CEvent::~CEvent() {
+  delete m_code;
+}
 
 bool CEvent::LoadFromData(platform::ByteReader& p_file, uint32_t p_offset) {
   uint32_t count = p_file.U32At(p_offset);

@@ -12,7 +12,9 @@ namespace world {
 
 namespace {
 
-constexpr uint32_t TypeBit(EventKind p_type) { return 1u << EventTypeNumber(p_type); }
+constexpr uint32_t TypeBit(EventKind p_type) {
+  return 1u << EventTypeNumber(p_type);
+}
 
 // Types that still run while a room change is pending.
 constexpr uint32_t kTypesDuringRoomChange = TypeBit(EventKind::Create) | TypeBit(EventKind::Destroy) |
@@ -20,7 +22,9 @@ constexpr uint32_t kTypesDuringRoomChange = TypeBit(EventKind::Create) | TypeBit
                                             TypeBit(EventKind::PreCreate);
 static_assert(kEventTypeCount <= 32, "the type mask holds a bit for every event type");
 
-int32_t& Nesting() { return World::State().event_nesting; }
+int32_t& Nesting() {
+  return World::State().event_nesting;
+}
 
 // Saves the event context and the nesting depth (r_nesting, the world's) and puts them back on
 // every exit.
@@ -61,8 +65,8 @@ void ReportNestingFailure() {
 }
 
 // Steps 5 to 9: find the handler, bound the nesting, run it in its context.
-void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
-                int32_t p_subtype) {
+void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object,
+                EventKind p_type, int32_t p_subtype) {
   CObjectDef* object = FindObjectByIndex(p_object);
   if (!object) return;
   CEvent* event = object->FindEvent(p_type, p_subtype);
@@ -78,16 +82,30 @@ void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int
 }  // namespace
 
 // The context lives in the error context, so that an error names the running event.
-int32_t& EventType() { return script::GetErrorContext().event_type; }
-int32_t& EventNumber() { return script::GetErrorContext().event_subtype; }
-int32_t& EventObject() { return script::GetErrorContext().object_index; }
-int32_t EventNestingDepth() { return Nesting(); }
-bool& ArgumentRelative() { return World::State().argument_relative; }
-bool CurrentRoomPersistent() { return World::State().current.persistent; }
-void SetCurrentRoomPersistent(bool p_persistent) { World::State().current.persistent = p_persistent; }
+int32_t& EventType() {
+  return script::GetErrorContext().event_type;
+}
+int32_t& EventNumber() {
+  return script::GetErrorContext().event_subtype;
+}
+int32_t& EventObject() {
+  return script::GetErrorContext().object_index;
+}
+int32_t EventNestingDepth() {
+  return Nesting();
+}
+bool& ArgumentRelative() {
+  return World::State().argument_relative;
+}
+bool CurrentRoomPersistent() {
+  return World::State().current.persistent;
+}
+void SetCurrentRoomPersistent(bool p_persistent) {
+  World::State().current.persistent = p_persistent;
+}
 
-bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
-                  int32_t p_subtype, bool p_force) {
+bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object,
+                  EventKind p_type, int32_t p_subtype, bool p_force) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) script::ReportRuntimeError("Attempt to dispatch event on non-instance object");
   if (!CurrentRoom()) return false;
@@ -118,7 +136,8 @@ void PerformEventAllInstances(EventKind p_type, int32_t p_subtype) {
   if (!room || script::GetRunState().pending_room_change != script::kNoRoomChange) return;
   for (CInstance* instance = room->active.first; instance;) {
     CInstance* next = instance->room_list_next;
-    if (instance->IsLive()) PerformEvent(instance, instance, instance->object_index, p_type, p_subtype, false);
+    if (instance->IsLive())
+      PerformEvent(instance, instance, instance->object_index, p_type, p_subtype, false);
     instance = next;
   }
 }
@@ -160,7 +179,7 @@ bool EventRun::Perform(CInstance* p_instance) {
   try {
     EventScope scope(m_context, m_type, m_subtype, m_event->Owner(), m_nesting);
     ArgumentRelativeCleared relative(m_relative);  // as the event's Execute does
-    m_errors.pending = false;  // as every code run starts
+    m_errors.pending = false;                      // as every code run starts
     m_function(p_instance, p_instance);
   } catch (...) {
     script::HandleUncaughtException();
@@ -176,8 +195,8 @@ bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other)
     return false;
   }
   if (current->parent_index < 0) return true;
-  return PerformEvent(p_self, p_other, current->parent_index, static_cast<EventKind>(EventType()), EventNumber(),
-                      false);
+  return PerformEvent(p_self, p_other, current->parent_index, static_cast<EventKind>(EventType()),
+                      EventNumber(), false);
 }
 
 }  // namespace world

@@ -56,8 +56,8 @@ class ArgumentRelativeCleared {
 
 // Runs (type, subtype) of object p_object on p_self. False when refused (no room, a refused Clean
 // Up, the pending-room-change filter); true otherwise, also when there is no such event.
-bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
-                  int32_t p_subtype, bool p_force);
+bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object,
+                  EventKind p_type, int32_t p_subtype, bool p_force);
 // As PerformEvent with self's object, catching a script exception (unhandled-exception path).
 bool PerformEventSafe(CInstance* p_self, script::VVObjectBase* p_other, EventKind p_type, int32_t p_subtype);
 // Runs the event on every live instance of the current room, in list order.

@@ -20,7 +20,9 @@ enum class EventKind : int32_t {
 };
 
 // The type's number, as stored in data files, event keys and the event context.
-[[nodiscard]] constexpr int32_t EventTypeNumber(EventKind p_kind) { return static_cast<int32_t>(p_kind); }
+[[nodiscard]] constexpr int32_t EventTypeNumber(EventKind p_kind) {
+  return static_cast<int32_t>(p_kind);
+}
 
 // Every event type, in table order.
 inline constexpr EventKind kEventKinds[] = {

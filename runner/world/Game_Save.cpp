@@ -6,8 +6,8 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
-#include "runner/script/Script.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
@@ -21,9 +21,12 @@ using data::IBuffer;
 
 constexpr int32_t kSaveBufferSize = 131072;
 constexpr int32_t kDebugLogLevel = 2;
-constexpr char kRefusedLoad[] = "WARNING: Game load failed, the saved game is cut short, damaged or of another game\n";
+constexpr char kRefusedLoad[] =
+    "WARNING: Game load failed, the saved game is cut short, damaged or of another game\n";
 
-detail::SaveQueue& Queue() { return World::State().save_queue; }
+detail::SaveQueue& Queue() {
+  return World::State().save_queue;
+}
 
 void LogToDebugger(const char* p_text) {
   const WorldServices& services = GetWorldServices();
@@ -40,16 +43,18 @@ int32_t GameId() {
 void WriteCaption(IBuffer& r_buffer, Caption p_which) {
   script::ScopedRValue caption;
   GetCaption(p_which, caption.Get());
-  r_buffer.WriteString(script::IsKind(*caption.Get(), script::ValueKind::String) ? script::StringText(*caption.Get())
-                                                                                 : nullptr);
+  r_buffer.WriteString(script::IsKind(*caption.Get(), script::ValueKind::String)
+                           ? script::StringText(*caption.Get())
+                           : nullptr);
 }
 
 void WriteGameState(IBuffer& r_buffer) {
   const GameStateVariables& state = GetGameState();
   const WorldServices& services = GetWorldServices();
   const graphics::Graphics* graphics = graphics::Graphics::Get();
-  for (int32_t value : {kSavedGameTag, GameId(), CurrentRoomIndex(), script::GetRunState().pending_room_change,
-                        state.transition_kind, state.score, int32_t(state.show_score), int32_t(state.show_score_set)})
+  for (int32_t value :
+       {kSavedGameTag, GameId(), CurrentRoomIndex(), script::GetRunState().pending_room_change,
+        state.transition_kind, state.score, int32_t(state.show_score), int32_t(state.show_score_set)})
     r_buffer.WriteS32(value);
   WriteCaption(r_buffer, Caption::Score);
   r_buffer.WriteS32(state.lives);
@@ -132,7 +137,8 @@ void ApplyGameState(const GameStateRecord& p_record) {
   }
   const WorldServices& services = GetWorldServices();
   if (services.set_frames_drawn) services.set_frames_drawn(p_record.frames_drawn);
-  if (graphics::Graphics* graphics = graphics::Graphics::Get()) graphics->draw.draw_event_enabled = p_record.draw_events;
+  if (graphics::Graphics* graphics = graphics::Graphics::Get())
+    graphics->draw.draw_event_enabled = p_record.draw_events;
 }
 
 // --- The cameras' block --------------------------------------------------------------------------

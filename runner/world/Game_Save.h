@@ -63,6 +63,7 @@ void WriteInstanceRecord(data::IBuffer& r_buffer, CInstance& r_instance);
 // Reads a record into p_instance (null: read and drop). The instance joins its object's lists
 // with p_add_to_object_list unless the record says it is deactivated. False when the record does
 // not read whole.
-[[nodiscard]] bool ReadInstanceRecord(data::IBuffer& r_buffer, CInstance* p_instance, bool p_add_to_object_list);
+[[nodiscard]] bool ReadInstanceRecord(data::IBuffer& r_buffer, CInstance* p_instance,
+                                      bool p_add_to_object_list);
 
 }  // namespace world

@@ -1,5 +1,9 @@
 #include "runner/world/Game_State.h"
 
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -7,10 +11,6 @@
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/World_State.h"
-
-#include <cmath>
-#include <cstdio>
-#include <memory>
 
 namespace world {
 
@@ -20,14 +20,19 @@ constexpr int32_t kDebuggerMessageKind = 2;
 
 using detail::GameStateModule;
 
-GameStateModule& Module() { return World::State().game; }
+GameStateModule& Module() {
+  return World::State().game;
+}
 
 script::RValue& CaptionValue(Caption p_which) {
   GameStateVariables& state = Module().variables;
   switch (p_which) {
-    case Caption::Score: return state.caption_score;
-    case Caption::Lives: return state.caption_lives;
-    case Caption::Health: return state.caption_health;
+    case Caption::Score:
+      return state.caption_score;
+    case Caption::Lives:
+      return state.caption_lives;
+    case Caption::Health:
+      return state.caption_health;
   }
   return state.caption_score;
 }
@@ -46,7 +51,9 @@ void EndGameWithError(const char* p_message) {
 // Marks the game-end scripts as running for a scope.
 class EndScriptsRunning {
  public:
-  explicit EndScriptsRunning(GameStateModule& r_module) : m_module(r_module) { m_module.end_scripts_running = true; }
+  explicit EndScriptsRunning(GameStateModule& r_module) : m_module(r_module) {
+    m_module.end_scripts_running = true;
+  }
   ~EndScriptsRunning() { m_module.end_scripts_running = false; }
   EndScriptsRunning(const EndScriptsRunning&) = delete;
   EndScriptsRunning& operator=(const EndScriptsRunning&) = delete;
@@ -72,7 +79,9 @@ void ResetScalars(GameStateVariables& r_state) {
 
 }  // namespace
 
-GameStateVariables& GetGameState() { return Module().variables; }
+GameStateVariables& GetGameState() {
+  return Module().variables;
+}
 
 void InitGameStateVariables() {
   GameStateModule& module = Module();
@@ -107,10 +116,13 @@ void SetHealth(double p_value) {
   if (old > 0 && p_value <= 0) PerformEventAllInstances(EventKind::Other, kOtherNoMoreHealth);
 }
 
-void GetCaption(Caption p_which, script::RValue* r_out) { script::RValueAssign(r_out, &CaptionValue(p_which)); }
+void GetCaption(Caption p_which, script::RValue* r_out) {
+  script::RValueAssign(r_out, &CaptionValue(p_which));
+}
 
 void SetCaption(Caption p_which, const script::RValue& p_value) {
-  if (script::IsKind(p_value, script::ValueKind::String)) script::RValueAssign(&CaptionValue(p_which), &p_value);
+  if (script::IsKind(p_value, script::ValueKind::String))
+    script::RValueAssign(&CaptionValue(p_which), &p_value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,14 +146,18 @@ void RoomGoto(int32_t p_index) {
 
 void RoomGotoNext() {
   const int32_t current = CurrentRoomIndex();
-  if (current != RoomOrderLast()) RoomGoto(RoomOrderNext(current));
-  else EndGameWithError("Moving to next room after the last room.");
+  if (current != RoomOrderLast())
+    RoomGoto(RoomOrderNext(current));
+  else
+    EndGameWithError("Moving to next room after the last room.");
 }
 
 void RoomGotoPrevious() {
   const int32_t current = CurrentRoomIndex();
-  if (current != RoomOrderFirst()) RoomGoto(RoomOrderPrevious(current));
-  else EndGameWithError("Moving to previous room before the first room.");
+  if (current != RoomOrderFirst())
+    RoomGoto(RoomOrderPrevious(current));
+  else
+    EndGameWithError("Moving to previous room before the first room.");
 }
 
 void GameRestartRequest() {

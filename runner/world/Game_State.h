@@ -12,9 +12,9 @@
 //
 // Threads: main thread only.
 
-#include "runner/script/Script.h"
-
 #include <cstdint>
+
+#include "runner/script/Script.h"
 
 namespace world {
 

@@ -28,9 +28,15 @@ using script::VVObjectBase;
 constexpr uint32_t kRefTagRoom = script::AssetTag(script::AssetKind::Room);
 constexpr uint32_t kGameRefTagObject = script::AssetTag(script::AssetKind::Object);
 
-double Number(const RValue* p_value) { return script::RValueToReal(*p_value); }
-int32_t Rounded(const RValue* p_value) { return script::TruncateToInt32(std::nearbyint(Number(p_value))); }
-bool FlagHalf(const RValue* p_value) { return std::nearbyint(Number(p_value)) > 0.5; }
+double Number(const RValue* p_value) {
+  return script::RValueToReal(*p_value);
+}
+int32_t Rounded(const RValue* p_value) {
+  return script::TruncateToInt32(std::nearbyint(Number(p_value)));
+}
+bool FlagHalf(const RValue* p_value) {
+  return std::nearbyint(Number(p_value)) > 0.5;
+}
 
 bool OutReal(RValue* r_out, double p_value) {
   script::RValueSetReal(r_out, p_value);
@@ -58,43 +64,64 @@ bool GetUndefined(VVObjectBase*, int32_t, RValue* r_out) {
   script::RValueSetUndefined(r_out);
   return true;
 }
-bool GetNaN(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, std::numeric_limits<double>::quiet_NaN()); }
+bool GetNaN(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, std::numeric_limits<double>::quiet_NaN());
+}
 bool GetInfinity(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, std::numeric_limits<double>::infinity());
 }
 
 // --- Rooms ---------------------------------------------------------------------------------------
 
-bool GetRoom(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kRefTagRoom, CurrentRoomIndex()); }
+bool GetRoom(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutRef(r_out, kRefTagRoom, CurrentRoomIndex());
+}
 bool SetRoom(VVObjectBase*, int32_t, const RValue* p_value) {
   const RValue args[1] = {*p_value};
   RoomGoto(script::ArgumentToInt32(args, 0));
   return true;
 }
-bool GetRoomFirst(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kRefTagRoom, RoomOrderFirst()); }
-bool GetRoomLast(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kRefTagRoom, RoomOrderLast()); }
-bool GetTransitionKind(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().transition_kind); }
+bool GetRoomFirst(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutRef(r_out, kRefTagRoom, RoomOrderFirst());
+}
+bool GetRoomLast(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutRef(r_out, kRefTagRoom, RoomOrderLast());
+}
+bool GetTransitionKind(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetGameState().transition_kind);
+}
 // Room transitions are not supported: the kind stays 0.
 bool SetTransitionKind(VVObjectBase*, int32_t, const RValue*) {
   platform::DebugConsole().Output(
-      "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
+      "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+      "SV_TransitionKind() .\n");
   GetGameState().transition_kind = 0;
   return true;
 }
-bool GetTransitionSteps(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, 0); }
-bool SetTransitionSteps(VVObjectBase*, int32_t, const RValue*) { return true; }
+bool GetTransitionSteps(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, 0);
+}
+bool SetTransitionSteps(VVObjectBase*, int32_t, const RValue*) {
+  return true;
+}
 
-bool GetScore(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().score); }
+bool GetScore(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetGameState().score);
+}
 bool SetScore(VVObjectBase*, int32_t, const RValue* p_value) {
   GetGameState().score = Rounded(p_value);
   return true;
 }
-bool GetLives(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().lives); }
+bool GetLives(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetGameState().lives);
+}
 bool SetLivesVariable(VVObjectBase*, int32_t, const RValue* p_value) {
   SetLives(Number(p_value));
   return true;
 }
-bool GetHealth(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().health); }
+bool GetHealth(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetGameState().health);
+}
 bool SetHealthVariable(VVObjectBase*, int32_t, const RValue* p_value) {
   SetHealth(Number(p_value));
   return true;
@@ -166,8 +193,10 @@ bool SetRoomSpeed(VVObjectBase*, int32_t, const RValue* p_value) {
     return false;
   }
   const WorldServices& services = GetWorldServices();
-  if (services.set_frame_rate) services.set_frame_rate(speed);
-  else if (CRoom* room = CurrentRoom()) room->speed = script::TruncateToInt32(speed);
+  if (services.set_frame_rate)
+    services.set_frame_rate(speed);
+  else if (CRoom* room = CurrentRoom())
+    room->speed = script::TruncateToInt32(speed);
   return true;
 }
 
@@ -217,7 +246,9 @@ bool GetViewCamera(VVObjectBase*, int32_t p_index, RValue* r_out) {
 
 // --- Game state and the running event ------------------------------------------------------------
 
-bool GetCursorSprite(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().cursor_sprite); }
+bool GetCursorSprite(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, GetGameState().cursor_sprite);
+}
 bool SetCursorSprite(VVObjectBase*, int32_t, const RValue* p_value) {
   GetGameState().cursor_sprite = Rounded(p_value);
   return true;
@@ -246,14 +277,22 @@ bool SetCaptionVariable(VVObjectBase*, int32_t, const RValue* p_value) {
   SetCaption(kWhich, *p_value);
   return true;
 }
-bool GetEventType(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, EventType()); }
-bool GetEventNumber(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, EventNumber()); }
-bool GetEventObject(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kGameRefTagObject, EventObject()); }
+bool GetEventType(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, EventType());
+}
+bool GetEventNumber(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, EventNumber());
+}
+bool GetEventObject(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutRef(r_out, kGameRefTagObject, EventObject());
+}
 
 bool GetEventAction(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, script::GetErrorContext().action_index);
 }
-bool GetArgumentRelative(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, ArgumentRelative() ? 1 : 0); }
+bool GetArgumentRelative(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, ArgumentRelative() ? 1 : 0);
+}
 
 using VariableRow = script::BuiltinVariableRow;
 
@@ -324,10 +363,20 @@ constexpr VariableRow kEventVariables[] = {
 
 }  // namespace
 
-void RegisterRoomVariables() { script::RegisterBuiltinVariableRows(kRoomVariables); }
-void RegisterGameStateVariables() { script::RegisterBuiltinVariableRows(kGameStateVariables); }
-std::span<const script::BuiltinVariableRow> RoomVariableRows() { return kRoomVariables; }
-std::span<const script::BuiltinVariableRow> GameStateVariableRows() { return kGameStateVariables; }
-std::span<const script::BuiltinVariableRow> EventVariableRows() { return kEventVariables; }
+void RegisterRoomVariables() {
+  script::RegisterBuiltinVariableRows(kRoomVariables);
+}
+void RegisterGameStateVariables() {
+  script::RegisterBuiltinVariableRows(kGameStateVariables);
+}
+std::span<const script::BuiltinVariableRow> RoomVariableRows() {
+  return kRoomVariables;
+}
+std::span<const script::BuiltinVariableRow> GameStateVariableRows() {
+  return kGameStateVariables;
+}
+std::span<const script::BuiltinVariableRow> EventVariableRows() {
+  return kEventVariables;
+}
 
 }  // namespace world

@@ -17,7 +17,9 @@ constexpr uint8_t kMagic[4] = {'H', 'I', 'S', 'C'};
 constexpr uint32_t kLongestName = 256;
 constexpr uint8_t kPadding = 0xF0;
 
-detail::HighscoreState& WorldHighscores() { return World::State().highscores; }
+detail::HighscoreState& WorldHighscores() {
+  return World::State().highscores;
+}
 
 void PutU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) r_bytes.push_back(uint8_t(p_value >> (8 * i)));
@@ -29,8 +31,8 @@ class WordReader {
   explicit WordReader(std::span<const uint8_t> p_bytes) : m_bytes(p_bytes) {}
   bool U32(uint32_t* out_value) {
     if (m_bytes.size() - m_at < 4) return false;
-    *out_value = uint32_t(m_bytes[m_at]) | uint32_t(m_bytes[m_at + 1]) << 8 | uint32_t(m_bytes[m_at + 2]) << 16 |
-                 uint32_t(m_bytes[m_at + 3]) << 24;
+    *out_value = uint32_t(m_bytes[m_at]) | uint32_t(m_bytes[m_at + 1]) << 8 |
+                 uint32_t(m_bytes[m_at + 2]) << 16 | uint32_t(m_bytes[m_at + 3]) << 24;
     m_at += 4;
     return true;
   }
@@ -57,7 +59,8 @@ void HighscoreAdd(const char* p_name, int32_t p_score) {
   auto& entries = WorldHighscores().entries;
   for (int32_t at = 0; at < kHighscoreEntries; ++at) {
     if (entries[size_t(at)].score >= p_score) continue;
-    for (int32_t i = kHighscoreEntries - 1; i > at; --i) entries[size_t(i)] = std::move(entries[size_t(i - 1)]);
+    for (int32_t i = kHighscoreEntries - 1; i > at; --i)
+      entries[size_t(i)] = std::move(entries[size_t(i - 1)]);
     entries[size_t(at)] = detail::HighscoreEntry{p_name ? p_name : "", true, p_score};
     WorldHighscores().last_added = at;
     WorldHighscores().changed = true;
@@ -129,7 +132,8 @@ void HighscoreLoad() {
   table.loaded = true;
   const WorldServices& services = GetWorldServices();
   std::vector<uint8_t> bytes;
-  if (services.read_save_file && services.read_save_file(kHighscoreFileName, &bytes)) (void)HighscoreParse(bytes);
+  if (services.read_save_file && services.read_save_file(kHighscoreFileName, &bytes))
+    (void)HighscoreParse(bytes);
 }
 
 void HighscoreSave() {
@@ -137,7 +141,8 @@ void HighscoreSave() {
   const WorldServices& services = GetWorldServices();
   const std::vector<uint8_t> bytes = HighscoreSerialise();
   // The file is replaced whole or not at all.
-  if (services.write_save_file && services.write_save_file(kHighscoreFileName, bytes)) WorldHighscores().changed = false;
+  if (services.write_save_file && services.write_save_file(kHighscoreFileName, bytes))
+    WorldHighscores().changed = false;
 }
 
 namespace {
@@ -190,10 +195,8 @@ void DrawHighscore(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
 }
 
 constexpr WorldBuiltinRow kHighscoreBuiltins[] = {
-    {"highscore_clear", 0, HighscoreClearBuiltin},
-    {"highscore_add", 2, HighscoreAddBuiltin},
-    {"highscore_value", 1, HighscoreValueBuiltin},
-    {"highscore_name", 1, HighscoreNameBuiltin},
+    {"highscore_clear", 0, HighscoreClearBuiltin}, {"highscore_add", 2, HighscoreAddBuiltin},
+    {"highscore_value", 1, HighscoreValueBuiltin}, {"highscore_name", 1, HighscoreNameBuiltin},
     {"draw_highscore", 4, DrawHighscore},
 };
 

@@ -5,13 +5,13 @@
 //
 // The box is lazy: writers set flag 0x8 (and queue a refresh), readers call RefreshBoundingBox
 // first. The spatial index entry moves only when the box is recomputed with an index update.
-#include "runner/platform/Platform.h"
 #include "runner/world/Instance_BBox.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
@@ -20,7 +20,6 @@
 namespace world {
 
 namespace {
-
 
 bool UsesNineSlice(const sprite::CSprite& p_sprite) {
   return p_sprite.NineSlice().enabled;

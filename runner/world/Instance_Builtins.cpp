@@ -37,28 +37,37 @@ bool IsLiveInstance(VVObjectBase* p_object) {
 
 // --- Finding and counting ------------------------------------------------------------------------
 
-void InstanceExistsBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int, RValue* p_args) {
+void InstanceExistsBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int,
+                           RValue* p_args) {
   const RValue& target = p_args[0];
   bool exists = false;
   if (script::IsKind(target, script::ValueKind::Ref)) {
     const uint32_t tag = script::RefTag(target);
-    if (tag == script::kRefTagInstance || tag == kInstanceRefTagObject) exists = InstanceNumber(script::RefIndex(target)) > 0;
+    if (tag == script::kRefTagInstance || tag == kInstanceRefTagObject)
+      exists = InstanceNumber(script::RefIndex(target)) > 0;
   } else if (!script::IsUndefined(target) && !script::IsKind(target, script::ValueKind::Array)) {
     const int32_t index = script::RValueToInt32(target);
-    if (index == -1) exists = IsLiveInstance(p_self);
-    else if (index == -2) exists = IsLiveInstance(p_other);
-    else exists = InstanceNumber(index) > 0;
+    if (index == -1)
+      exists = IsLiveInstance(p_self);
+    else if (index == -2)
+      exists = IsLiveInstance(p_other);
+    else
+      exists = InstanceNumber(index) > 0;
   }
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, exists);
 }
 
-void InstanceNumberBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int, RValue* p_args) {
+void InstanceNumberBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int,
+                           RValue* p_args) {
   const int32_t target = script::RValueToInt32(p_args[0]);
   int32_t count = 0;
-  if (target == -1) count = IsLiveInstance(p_self) ? 1 : 0;
-  else if (target == -2) count = IsLiveInstance(p_other) ? 1 : 0;
-  else count = InstanceNumber(target);
+  if (target == -1)
+    count = IsLiveInstance(p_self) ? 1 : 0;
+  else if (target == -2)
+    count = IsLiveInstance(p_other) ? 1 : 0;
+  else
+    count = InstanceNumber(target);
   SetReal(r_result, count);
 }
 
@@ -80,13 +89,15 @@ void InstanceFind(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other,
 }
 
 void InstanceNearestBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  SetInstanceResult(r_result, InstanceNearest(script::ArgumentToFloat(p_args, 0), script::ArgumentToFloat(p_args, 1),
-                                              script::RValueToInt32(p_args[2])));
+  SetInstanceResult(r_result,
+                    InstanceNearest(script::ArgumentToFloat(p_args, 0), script::ArgumentToFloat(p_args, 1),
+                                    script::RValueToInt32(p_args[2])));
 }
 
 void InstanceFurthestBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  SetInstanceResult(r_result, InstanceFurthest(script::ArgumentToFloat(p_args, 0),
-                                               script::ArgumentToFloat(p_args, 1), script::RValueToInt32(p_args[2])));
+  SetInstanceResult(r_result,
+                    InstanceFurthest(script::ArgumentToFloat(p_args, 0), script::ArgumentToFloat(p_args, 1),
+                                     script::RValueToInt32(p_args[2])));
 }
 
 // The n-th instance of the room's active list, or noone.
@@ -130,8 +141,9 @@ void InstanceCreateLayerBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, 
       script::IsKind(p_args[2], script::ValueKind::String)
           ? InstanceCreateLayer(object, x, y, script::ArgumentToString(p_args, 2), nullptr, variables)
           : InstanceCreateLayer(object, x, y,
-                                script::IsKind(p_args[2], script::ValueKind::Ref) ? script::RefIndex(p_args[2])
-                                                                                 : script::RValueToInt32(p_args[2]),
+                                script::IsKind(p_args[2], script::ValueKind::Ref)
+                                    ? script::RefIndex(p_args[2])
+                                    : script::RValueToInt32(p_args[2]),
                                 nullptr, variables);
   SetInstanceResult(r_result, made);
 }
@@ -174,7 +186,8 @@ void DestroyQuietly(CInstance* p_instance) {
   GetInstanceListCaches().active_stale = true;
 }
 
-void InstanceDestroyBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args) {
+void InstanceDestroyBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                            RValue* p_args) {
   const int32_t target = p_argc > 0 ? script::RValueToInt32(p_args[0]) : -1;
   const bool with_events = p_argc > 1 ? script::ArgumentToBool(p_args, 1) : true;
   InstanceIterator it(target, p_self, p_other, false);
@@ -182,17 +195,21 @@ void InstanceDestroyBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase* p_other
     it.Advance();
     CInstance* instance = AsInstance(current);
     if (!instance || (instance->flags & (kInstanceDeleted | kInstanceDeactivated))) continue;
-    if (with_events) DestroyWithEvents(instance);
-    else DestroyQuietly(instance);
+    if (with_events)
+      DestroyWithEvents(instance);
+    else
+      DestroyQuietly(instance);
   }
 }
 
 // --- Geometry tests -------------------------------------------------------------------------------
 
-double Arg(RValue* p_args, int32_t p_index) { return script::ArgumentToReal(p_args, p_index); }
+double Arg(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToReal(p_args, p_index);
+}
 
-bool PointInTriangle(double p_px, double p_py, double p_x1, double p_y1, double p_x2, double p_y2, double p_x3,
-                     double p_y3) {
+bool PointInTriangle(double p_px, double p_py, double p_x1, double p_y1, double p_x2, double p_y2,
+                     double p_x3, double p_y3) {
   const double ex = p_x2 - p_x1, ey = p_y2 - p_y1, fx = p_x3 - p_x1, fy = p_y3 - p_y1;
   const double gx = p_px - p_x1, gy = p_py - p_y1;
   const double ee = ex * ex + ey * ey, ff = fx * fx + fy * fy, ef = ex * fx + ey * fy;
@@ -206,7 +223,8 @@ bool PointInTriangle(double p_px, double p_py, double p_x1, double p_y1, double 
 
 void PointInRectangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   const double px = Arg(p_args, 0), py = Arg(p_args, 1);
-  SetReal(r_result, Arg(p_args, 2) <= px && px <= Arg(p_args, 4) && Arg(p_args, 3) <= py && py <= Arg(p_args, 5));
+  SetReal(r_result,
+          Arg(p_args, 2) <= px && px <= Arg(p_args, 4) && Arg(p_args, 3) <= py && py <= Arg(p_args, 5));
 }
 
 void PointInCircle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -215,8 +233,8 @@ void PointInCircle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* 
 }
 
 void PointInTriangleBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  SetReal(r_result, PointInTriangle(Arg(p_args, 0), Arg(p_args, 1), Arg(p_args, 2), Arg(p_args, 3), Arg(p_args, 4),
-                                    Arg(p_args, 5), Arg(p_args, 6), Arg(p_args, 7)));
+  SetReal(r_result, PointInTriangle(Arg(p_args, 0), Arg(p_args, 1), Arg(p_args, 2), Arg(p_args, 3),
+                                    Arg(p_args, 4), Arg(p_args, 5), Arg(p_args, 6), Arg(p_args, 7)));
 }
 
 struct Rect {
@@ -234,7 +252,8 @@ Rect NormalisedRect(RValue* p_args, int32_t p_first) {
 
 int32_t CornersInside(const Rect& p_rect, const Rect& p_in) {
   return int32_t(p_in.Contains(p_rect.left, p_rect.top)) + int32_t(p_in.Contains(p_rect.right, p_rect.top)) +
-         int32_t(p_in.Contains(p_rect.left, p_rect.bottom)) + int32_t(p_in.Contains(p_rect.right, p_rect.bottom));
+         int32_t(p_in.Contains(p_rect.left, p_rect.bottom)) +
+         int32_t(p_in.Contains(p_rect.right, p_rect.bottom));
 }
 
 void RectangleInRectangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -246,10 +265,10 @@ void RectangleInRectangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, R
     result = 2;
   } else {
     // Rectangles crossing like a plus sign: an edge crossing lies in both.
-    const double crossings[8][2] = {
-        {destination.left, source.top},  {destination.right, source.top}, {destination.left, source.bottom},
-        {destination.right, source.bottom}, {source.left, destination.top}, {source.right, destination.top},
-        {source.left, destination.bottom},  {source.right, destination.bottom}};
+    const double crossings[8][2] = {{destination.left, source.top},    {destination.right, source.top},
+                                    {destination.left, source.bottom}, {destination.right, source.bottom},
+                                    {source.left, destination.top},    {source.right, destination.top},
+                                    {source.left, destination.bottom}, {source.right, destination.bottom}};
     for (const auto& point : crossings)
       if (source.Contains(point[0], point[1]) && destination.Contains(point[0], point[1])) result = 2;
   }
@@ -262,8 +281,10 @@ void RectangleInCircle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RVal
   auto within = [&](double p_x, double p_y) { return std::hypot(p_x - cx, p_y - cy) <= r; };
   const double nx = std::fmin(std::fmax(cx, x1), x2), ny = std::fmin(std::fmax(cy, y1), y2);
   int32_t result = 2;
-  if (!within(nx, ny)) result = 0;
-  else if (within(x1, y1) && within(x2, y1) && within(x1, y2) && within(x2, y2)) result = 1;
+  if (!within(nx, ny))
+    result = 0;
+  else if (within(x1, y1) && within(x2, y1) && within(x1, y2) && within(x2, y2))
+    result = 1;
   SetReal(r_result, result);
 }
 
@@ -274,7 +295,8 @@ void RectangleInTriangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RV
   const double cx[4] = {rect.left, rect.right, rect.right, rect.left};
   const double cy[4] = {rect.top, rect.top, rect.bottom, rect.bottom};
   int32_t inside = 0;
-  for (int32_t i = 0; i < 4; ++i) inside += PointInTriangle(cx[i], cy[i], tx[0], ty[0], tx[1], ty[1], tx[2], ty[2]);
+  for (int32_t i = 0; i < 4; ++i)
+    inside += PointInTriangle(cx[i], cy[i], tx[0], ty[0], tx[1], ty[1], tx[2], ty[2]);
   int32_t result = inside == 4 ? 1 : inside > 0 ? 2 : 0;
   if (inside == 0) {
     float axes[5][2] = {{0, 1}, {1, 0}};
@@ -305,26 +327,105 @@ void RectangleInTriangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RV
 // The group's fixed order. Names without an implementation here are skipped (the runner's ledger
 // of unbuilt built-ins lists them).
 constexpr const char* kGameGroupOrder[] = {
-    "move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
-    "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",
-    "move_and_collide", "move_bounce_solid", "move_bounce_all", "move_wrap", "motion_set", "motion_add",
-    "distance_to_point", "distance_to_object", "path_start", "path_end", "mp_linear_step", "mp_linear_path",
-    "mp_linear_step_object", "mp_linear_path_object", "mp_potential_settings", "mp_potential_step",
-    "mp_potential_path", "mp_potential_step_object", "mp_potential_path_object", "mp_grid_create",
-    "mp_grid_destroy", "mp_grid_clear_all", "mp_grid_clear_cell", "mp_grid_clear_rectangle", "mp_grid_add_cell",
-    "mp_grid_get_cell", "mp_grid_add_rectangle", "mp_grid_add_instances", "mp_grid_path", "mp_grid_draw",
-    "mp_grid_to_ds_grid", "collision_point", "collision_point_list", "collision_rectangle",
-    "collision_rectangle_list", "collision_circle", "collision_circle_list", "collision_ellipse",
-    "collision_ellipse_list", "collision_line", "collision_line_list", "instance_find", "instance_exists",
-    "instance_number", "instance_position", "instance_position_list", "instance_nearest", "instance_furthest",
-    "instance_place", "instance_place_list", "instance_create_depth", "instance_create_layer", "instance_copy",
-    "instance_change", "instance_destroy", "position_empty", "position_meeting", "position_destroy",
-    "position_change", "instance_id_get", "instance_deactivate_all", "instance_deactivate_object",
-    "instance_deactivate_region", "instance_activate_all", "instance_activate_object", "instance_activate_region",
-    "room_goto", "room_goto_previous", "room_goto_next", "room_previous", "room_next", "room_restart", "game_end",
-    "game_restart", "game_load", "game_save", "game_save_buffer", "game_load_buffer", "game_change", "sleep",
-    "scheduler_resolution_set", "scheduler_resolution_get", "point_in_rectangle", "point_in_triangle",
-    "point_in_circle", "rectangle_in_rectangle", "rectangle_in_triangle", "rectangle_in_circle",
+    "move_random",
+    "place_free",
+    "place_empty",
+    "place_meeting",
+    "place_snapped",
+    "move_snap",
+    "move_towards_point",
+    "move_contact_solid",
+    "move_contact_all",
+    "move_outside_solid",
+    "move_outside_all",
+    "move_and_collide",
+    "move_bounce_solid",
+    "move_bounce_all",
+    "move_wrap",
+    "motion_set",
+    "motion_add",
+    "distance_to_point",
+    "distance_to_object",
+    "path_start",
+    "path_end",
+    "mp_linear_step",
+    "mp_linear_path",
+    "mp_linear_step_object",
+    "mp_linear_path_object",
+    "mp_potential_settings",
+    "mp_potential_step",
+    "mp_potential_path",
+    "mp_potential_step_object",
+    "mp_potential_path_object",
+    "mp_grid_create",
+    "mp_grid_destroy",
+    "mp_grid_clear_all",
+    "mp_grid_clear_cell",
+    "mp_grid_clear_rectangle",
+    "mp_grid_add_cell",
+    "mp_grid_get_cell",
+    "mp_grid_add_rectangle",
+    "mp_grid_add_instances",
+    "mp_grid_path",
+    "mp_grid_draw",
+    "mp_grid_to_ds_grid",
+    "collision_point",
+    "collision_point_list",
+    "collision_rectangle",
+    "collision_rectangle_list",
+    "collision_circle",
+    "collision_circle_list",
+    "collision_ellipse",
+    "collision_ellipse_list",
+    "collision_line",
+    "collision_line_list",
+    "instance_find",
+    "instance_exists",
+    "instance_number",
+    "instance_position",
+    "instance_position_list",
+    "instance_nearest",
+    "instance_furthest",
+    "instance_place",
+    "instance_place_list",
+    "instance_create_depth",
+    "instance_create_layer",
+    "instance_copy",
+    "instance_change",
+    "instance_destroy",
+    "position_empty",
+    "position_meeting",
+    "position_destroy",
+    "position_change",
+    "instance_id_get",
+    "instance_deactivate_all",
+    "instance_deactivate_object",
+    "instance_deactivate_region",
+    "instance_activate_all",
+    "instance_activate_object",
+    "instance_activate_region",
+    "room_goto",
+    "room_goto_previous",
+    "room_goto_next",
+    "room_previous",
+    "room_next",
+    "room_restart",
+    "game_end",
+    "game_restart",
+    "game_load",
+    "game_save",
+    "game_save_buffer",
+    "game_load_buffer",
+    "game_change",
+    "sleep",
+    "scheduler_resolution_set",
+    "scheduler_resolution_get",
+    "point_in_rectangle",
+    "point_in_triangle",
+    "point_in_circle",
+    "rectangle_in_rectangle",
+    "rectangle_in_triangle",
+    "rectangle_in_circle",
 };
 
 const WorldBuiltinRow* FindRow(const char* p_name) {
@@ -365,7 +466,9 @@ std::span<const WorldBuiltinRow> InstanceBuiltins() {
   return kRows;
 }
 
-std::span<const char* const> GameGroupNames() { return kGameGroupOrder; }
+std::span<const char* const> GameGroupNames() {
+  return kGameGroupOrder;
+}
 
 void RegisterGameFunctions() {
   InstallGridConversion();

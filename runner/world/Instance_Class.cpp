@@ -12,9 +12,13 @@ namespace world {
 
 namespace {
 
-detail::InstanceState& Globals() { return World::State().instances; }
+detail::InstanceState& Globals() {
+  return World::State().instances;
+}
 
-detail::InstanceIdMap& Ids() { return Globals().ids; }
+detail::InstanceIdMap& Ids() {
+  return Globals().ids;
+}
 
 void MarkCachesStale() {
   InstanceListCaches& caches = Globals().caches;
@@ -34,8 +38,10 @@ void ApplySolidity(CInstance& p_instance, const CObjectDef& p_object) {
 }
 
 void SetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) {
-  if (p_on) r_flags |= p_bit;
-  else r_flags &= ~p_bit;
+  if (p_on)
+    r_flags |= p_bit;
+  else
+    r_flags &= ~p_bit;
 }
 
 // Leaves every list the instance may be in; safe to repeat.
@@ -128,7 +134,9 @@ PathState& CInstance::EnsurePathState() {
   return *path_state;
 }
 
-void CInstance::Unlink() { LeaveEverything(*this); }
+void CInstance::Unlink() {
+  LeaveEverything(*this);
+}
 
 void CInstance::CopyFrom(const CInstance& p_source, bool p_add_to_object_list) {
   if (object) object->RemoveInstance(this);
@@ -247,7 +255,9 @@ CInstance* FindInstanceById(int32_t p_id) {
   return found ? *found : nullptr;
 }
 
-void RegisterInstanceId(CInstance* p_instance) { Ids().Insert(p_instance->id, p_instance); }
+void RegisterInstanceId(CInstance* p_instance) {
+  Ids().Insert(p_instance->id, p_instance);
+}
 
 void UnregisterInstanceId(CInstance* p_instance) {
   CInstance** found = Ids().Find(p_instance->id);
@@ -275,16 +285,21 @@ script::VVObjectBase* InstancePrototype() {
   return prototype;
 }
 
-void ForgetInstancePrototype() { Globals().prototype = nullptr; }
+void ForgetInstancePrototype() {
+  Globals().prototype = nullptr;
+}
 
-int64_t TakeEventPhaseStamp() { return Globals().event_phase++; }
+int64_t TakeEventPhaseStamp() {
+  return Globals().event_phase++;
+}
 
 int32_t InstanceListAddUnique(DeferredInstanceList& p_list, CInstance* p_instance) {
   for (int32_t i = 0; i < p_list.count; ++i)
     if (p_list.items[i] == p_instance) return i;
   if (p_list.count == p_list.capacity) {
     int32_t capacity = p_list.capacity ? p_list.capacity * 2 : 8;
-    auto* items = static_cast<CInstance**>(script::MemRealloc(p_list.items, sizeof(CInstance*) * size_t(capacity)));
+    auto* items =
+        static_cast<CInstance**>(script::MemRealloc(p_list.items, sizeof(CInstance*) * size_t(capacity)));
     if (!items) return -1;
     p_list.items = items;
     p_list.capacity = capacity;
@@ -302,8 +317,14 @@ void InstanceListRemove(DeferredInstanceList& p_list, CInstance* p_instance) {
     }
 }
 
-DeferredInstanceList& PendingObjectChanges() { return Globals().pending_changes; }
-DeferredInstanceList& ActivationChanges() { return Globals().activation_changes; }
-InstanceListCaches& GetInstanceListCaches() { return Globals().caches; }
+DeferredInstanceList& PendingObjectChanges() {
+  return Globals().pending_changes;
+}
+DeferredInstanceList& ActivationChanges() {
+  return Globals().activation_changes;
+}
+InstanceListCaches& GetInstanceListCaches() {
+  return Globals().caches;
+}
 
 }  // namespace world

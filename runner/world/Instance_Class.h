@@ -24,7 +24,7 @@ class CCode;
 namespace sprite {
 class CSprite;
 struct SelfSprite;
-}
+}  // namespace sprite
 
 namespace world {
 
@@ -57,7 +57,8 @@ inline constexpr uint32_t kInstanceManagedDestroyRunsEvent = 0x400000;
 inline constexpr uint32_t kInstanceDrawnBySequence = 0x1000000;
 inline constexpr uint32_t kInstanceOnNonRoomLayer = 0x2000000;  // its layer is not a room layer
 inline constexpr uint32_t kInstanceOnGuiLayer = 0x4000000;      // its layer is laid out in GUI space
-inline constexpr uint32_t kInstanceNotLive = kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
+inline constexpr uint32_t kInstanceNotLive =
+    kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
 inline constexpr uint32_t kInstanceNotPresent = kInstanceDeleted | kInstanceManagedDestroyPending;
 
 // A link in one of the runner's intrusive working lists.
@@ -271,7 +272,8 @@ class CInstance final : public script::VVObjectBase {
 
 // p_object as an instance; null when it is null or another kind of object.
 inline CInstance* AsInstance(script::VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
+  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object)
+                                                                      : nullptr;
 }
 
 // The instance with that id, or null (a negative id gives null).

@@ -1,6 +1,11 @@
-#include "runner/platform/Platform.h"
 #include "runner/world/Instance_Commands.h"
 
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Dispatch.h"
@@ -9,11 +14,6 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
-
-#include <cfloat>
-#include <cmath>
-#include <utility>
-#include <vector>
 
 namespace world {
 
@@ -31,10 +31,13 @@ CInstance* SelfInstance(script::VVObjectBase* p_self) {
   return instance;
 }
 
-bool IsTargetId(int32_t p_target) { return p_target >= kFirstInstanceId; }
+bool IsTargetId(int32_t p_target) {
+  return p_target >= kFirstInstanceId;
+}
 
 // Pre-Create, the variable struct, then Create of a new instance.
-void RunCreation(CInstance* p_instance, script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+void RunCreation(CInstance* p_instance, script::VVObjectBase* p_sequence_owner,
+                 script::VVObjectBase* p_variables) {
   if (p_sequence_owner) {
     p_instance->flags |= kInstanceMadeBySequence;
     p_instance->sequence_instance = p_sequence_owner;
@@ -57,8 +60,8 @@ script::CScriptRef* MethodBoundTo(const script::RValue& p_value, const script::V
   if (!script::IsKind(p_value, script::ValueKind::Object) || !p_value.pObj) return nullptr;
   if (p_value.pObj->m_kind != script::ObjectKind::ScriptRef) return nullptr;
   auto* method = static_cast<script::CScriptRef*>(p_value.pObj);
-  const bool bound = script::IsKind(method->m_bound_self, script::ValueKind::Object) &&
-                     method->m_bound_self.pObj == p_self;
+  const bool bound =
+      script::IsKind(method->m_bound_self, script::ValueKind::Object) && method->m_bound_self.pObj == p_self;
   return bound ? method : nullptr;
 }
 
@@ -89,9 +92,11 @@ CInstance* FindByDistance(float p_x, float p_y, int32_t p_target, float p_start,
     }
   };
   if (p_target == kTargetAllInstances) {
-    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next) consider(instance);
+    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+      consider(instance);
   } else if (CObjectDef* object = FindObjectByIndex(p_target)) {
-    for (InstanceList::Node* node = object->family_instances.head; node; node = node->next) consider(node->instance);
+    for (InstanceList::Node* node = object->family_instances.head; node; node = node->next)
+      consider(node->instance);
   }
   return chosen;
 }
@@ -235,8 +240,10 @@ void DestroyWithEvents(script::VVObjectBase* p_instance) {
   instance->flags |= kInstanceDeleted;
   CountDeletedInstance();
   InstanceListCaches& caches = GetInstanceListCaches();
-  if (instance->flags & kInstanceDeactivated) caches.deactivated_stale = true;
-  else caches.active_stale = true;
+  if (instance->flags & kInstanceDeactivated)
+    caches.deactivated_stale = true;
+  else
+    caches.active_stale = true;
 }
 
 void PositionDestroy(float p_x, float p_y) {
@@ -276,7 +283,8 @@ int32_t InstanceNumber(int32_t p_target) {
   const DeferredInstanceList& activations = ActivationChanges();
   for (int32_t i = 0; i < activations.count; ++i) {
     const CInstance* instance = activations.items[i];
-    count += (instance->flags & kInstanceInDeactivatedList) && instance->IsLive() && InstanceBelongsTo(instance, p_target)
+    count += (instance->flags & kInstanceInDeactivatedList) && instance->IsLive() &&
+                     InstanceBelongsTo(instance, p_target)
                  ? 1
                  : 0;
   }
@@ -284,11 +292,13 @@ int32_t InstanceNumber(int32_t p_target) {
 }
 
 CInstance* InstanceNearest(float p_x, float p_y, int32_t p_target) {
-  return FindByDistance(p_x, p_y, p_target, FLT_MAX, [](float p_distance, float p_best) { return p_distance < p_best; });
+  return FindByDistance(p_x, p_y, p_target, FLT_MAX,
+                        [](float p_distance, float p_best) { return p_distance < p_best; });
 }
 
 CInstance* InstanceFurthest(float p_x, float p_y, int32_t p_target) {
-  return FindByDistance(p_x, p_y, p_target, -1.0f, [](float p_distance, float p_best) { return p_distance > p_best; });
+  return FindByDistance(p_x, p_y, p_target, -1.0f,
+                        [](float p_distance, float p_best) { return p_distance > p_best; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,7 +329,8 @@ float ScanForFreeAngle(CInstance& p_self, float p_x, float p_y, float p_from, fl
   for (int32_t k = 1; k <= kBounceScanSteps; ++k) {
     const float angle = p_from + p_step * float(k);
     const float radians = platform::DegreesToRadians(angle);
-    if (IsFree(p_self, p_x + std::cos(radians) * p_self.speed, p_y - std::sin(radians) * p_self.speed, p_all)) {
+    if (IsFree(p_self, p_x + std::cos(radians) * p_self.speed, p_y - std::sin(radians) * p_self.speed,
+               p_all)) {
       *out_found = true;
       return angle;
     }
@@ -357,8 +368,10 @@ void MoveBounce(script::VVObjectBase* p_self, bool p_advanced, bool p_all) {
     self->SetPosition(self->xprevious, self->yprevious);
     stuck = true;
   }
-  if (p_advanced) AdvancedBounce(*self, self->x, self->y, p_all, stuck);
-  else SimpleBounce(*self, self->x, self->y, p_all);
+  if (p_advanced)
+    AdvancedBounce(*self, self->x, self->y, p_all, stuck);
+  else
+    SimpleBounce(*self, self->x, self->y, p_all);
 }
 
 void MoveContact(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all) {

@@ -50,14 +50,16 @@ class EventWorld final : public input::IEventWorld {
     return count;
   }
 
-  void ForEachListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp, const Visit& p_visit) const override {
+  void ForEachListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
+                     const Visit& p_visit) const override {
     ForEachListedInstance(KindOf(p_kind), p_subtype, p_stamp, [&](CInstance* p_instance) {
       InstanceView view(p_instance);
       p_visit(view);
     });
   }
 
-  void RaiseOnListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp, const Filter& p_filter) const override {
+  void RaiseOnListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
+                     const Filter& p_filter) const override {
     EventRun run(KindOf(p_kind), p_subtype);
     ForEachListedInstance(KindOf(p_kind), p_subtype, p_stamp, [&](CInstance* p_instance) {
       InstanceView view(p_instance);

@@ -36,20 +36,27 @@ bool InstanceBelongsTo(const CInstance* p_instance, int32_t p_target) {
   return false;
 }
 
-InstanceIterator::InstanceIterator(int32_t p_target, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
-                                   bool p_include_deactivated)
+InstanceIterator::InstanceIterator(int32_t p_target, script::VVObjectBase* p_self,
+                                   script::VVObjectBase* p_other, bool p_include_deactivated)
     : m_target(p_target), m_include_deactivated(p_include_deactivated) {
   switch (p_target) {
-    case -1: m_single = p_self; return;
-    case -2: m_single = p_other; return;
-    case -5: m_single = script::GCGlobalStruct(); return;
+    case -1:
+      m_single = p_self;
+      return;
+    case -2:
+      m_single = p_other;
+      return;
+    case -5:
+      m_single = script::GCGlobalStruct();
+      return;
     case -3:
       if (CRoom* room = CurrentRoom()) {
         m_room_cursor = room->active.first;
         m_mode = kModeRoom;
       }
       return;
-    default: break;
+    default:
+      break;
   }
   if (p_target >= 100000) {
     m_single = FindInstanceById(p_target);
@@ -68,10 +75,14 @@ InstanceIterator::InstanceIterator(int32_t p_target, script::VVObjectBase* p_sel
 
 script::VVObjectBase* InstanceIterator::Current() {
   switch (m_mode) {
-    case kModeSingle: return m_single;
-    case kModeRoom: return m_room_cursor;
-    case kModeFamily: return m_list_cursor ? m_list_cursor->instance : nullptr;
-    default: break;
+    case kModeSingle:
+      return m_single;
+    case kModeRoom:
+      return m_room_cursor;
+    case kModeFamily:
+      return m_list_cursor ? m_list_cursor->instance : nullptr;
+    default:
+      break;
   }
   if (m_mode == kModePendingChanges) {
     const DeferredInstanceList& list = PendingObjectChanges();
@@ -84,7 +95,8 @@ script::VVObjectBase* InstanceIterator::Current() {
     const DeferredInstanceList& list = ActivationChanges();
     for (; m_index < list.count; ++m_index) {
       CInstance* instance = list.items[m_index];
-      if ((instance->flags & kInstanceInDeactivatedList) && InstanceBelongsTo(instance, m_target)) return instance;
+      if ((instance->flags & kInstanceInDeactivatedList) && InstanceBelongsTo(instance, m_target))
+        return instance;
     }
     m_mode = kModeDeactivated;
     m_index = 0;
@@ -102,8 +114,12 @@ script::VVObjectBase* InstanceIterator::Current() {
 
 void InstanceIterator::Advance() {
   switch (m_mode) {
-    case kModeSingle: m_single = nullptr; return;
-    case kModeRoom: if (m_room_cursor) m_room_cursor = m_room_cursor->room_list_next; return;
+    case kModeSingle:
+      m_single = nullptr;
+      return;
+    case kModeRoom:
+      if (m_room_cursor) m_room_cursor = m_room_cursor->room_list_next;
+      return;
     case kModeDeactivated:
       if (m_deactivated_cursor) m_deactivated_cursor = m_deactivated_cursor->room_list_next;
       return;
@@ -135,7 +151,8 @@ void InstanceIterator::Advance() {
   }
 }
 
-script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_target) {
+script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                        int32_t p_target) {
   InstanceIterator iterator(p_target, p_self, p_other, false);
   return iterator.Current();
 }
@@ -167,7 +184,8 @@ class WorldDirectory final : public script::IInstanceDirectory {
     return nullptr;
   }
 
-  script::VVObjectBase* Next(script::InstanceList p_list, int32_t p_object, script::VVObjectBase* p_instance) override {
+  script::VVObjectBase* Next(script::InstanceList p_list, int32_t p_object,
+                             script::VVObjectBase* p_instance) override {
     CInstance* instance = AsInstance(p_instance);
     if (!instance) return nullptr;
     switch (p_list) {
@@ -177,7 +195,8 @@ class WorldDirectory final : public script::IInstanceDirectory {
         // The family list is walked by one cursor at a time; find the node when it moved on.
         if (!m_cursor || m_cursor->instance != instance) {
           CObjectDef* object = FindObjectByIndex(p_object);
-          for (m_cursor = object ? object->family_instances.head : nullptr; m_cursor && m_cursor->instance != instance;)
+          for (m_cursor = object ? object->family_instances.head : nullptr;
+               m_cursor && m_cursor->instance != instance;)
             m_cursor = m_cursor->next;
         }
         m_cursor = m_cursor ? m_cursor->next : nullptr;
@@ -251,15 +270,21 @@ void InstallWorldServices() {
   // id already given out.
   script::RegisterAssetKind(
       script::AssetKind::Object,
-      [](int32_t p_index) -> const char* { return World::Exists() && ObjectExists(p_index) ? ObjectGetName(p_index) : nullptr; },
+      [](int32_t p_index) -> const char* {
+        return World::Exists() && ObjectExists(p_index) ? ObjectGetName(p_index) : nullptr;
+      },
       [](const char* p_name) { return World::Exists() ? ObjectFindByName(p_name) : -1; });
   script::RegisterAssetKind(
       script::AssetKind::Room,
-      [](int32_t p_index) -> const char* { return World::Exists() && RoomExists(p_index) ? RoomGetName(p_index) : nullptr; },
+      [](int32_t p_index) -> const char* {
+        return World::Exists() && RoomExists(p_index) ? RoomGetName(p_index) : nullptr;
+      },
       [](const char* p_name) { return World::Exists() ? RoomFind(p_name) : -1; });
   script::RegisterAssetKind(
       script::AssetKind::Path,
-      [](int32_t p_index) -> const char* { return World::Exists() && PathExists(p_index) ? PathGetName(p_index) : nullptr; },
+      [](int32_t p_index) -> const char* {
+        return World::Exists() && PathExists(p_index) ? PathGetName(p_index) : nullptr;
+      },
       [](const char* p_name) { return World::Exists() ? PathFindByName(p_name) : -1; });
   script::SetHandleCheck(script::kRefTagInstance, [](uint32_t, int32_t p_index) {
     return p_index == script::kTargetNone ||

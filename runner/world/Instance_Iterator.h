@@ -47,7 +47,8 @@ class InstanceIterator {
 };
 
 // The first instance a target names, or null.
-script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_target);
+script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                        int32_t p_target);
 
 // Installs the world as the script runtime's instance directory, gives runtime errors the names
 // of objects, events, rooms and timelines, and hands input's event phases the world's instances.

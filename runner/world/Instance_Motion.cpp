@@ -96,7 +96,8 @@ bool CInstance::AdvancePath() {
   const float orientation = state.path_orientation * kPathPi / 180;
   const float c = std::cos(orientation), s = std::sin(orientation);
   const float factor = path->GetPosition(state.path_position).speed;
-  SetPathPosition(state.path_position + (factor / (state.path_scale * 100)) * state.path_speed / path->GetLength());
+  SetPathPosition(state.path_position +
+                  (factor / (state.path_scale * 100)) * state.path_speed / path->GetLength());
 
   // The end actions write positions beyond [0, 1] unclamped.
   const float p = state.path_position;
@@ -113,8 +114,10 @@ bool CInstance::AdvancePath() {
         }
         break;
       case PathEndAction::Restart:
-        if (backwards) state.path_position = p + 1;
-        else if (forwards) state.path_position = p - 1;
+        if (backwards)
+          state.path_position = p + 1;
+        else if (forwards)
+          state.path_position = p - 1;
         break;
       case PathEndAction::Continue: {
         const PathPoint last = path->GetPosition(1), first = path->GetPosition(0);

@@ -1,6 +1,6 @@
 // The instance group's variables whose values other subsystems keep: the map of the running
-// gesture event (`event_data`; `async_load` is the data subsystem's own row), the display's anti-aliasing levels, and the physics view of an
-// instance.
+// gesture event (`event_data`; `async_load` is the data subsystem's own row), the display's anti-aliasing
+// levels, and the physics view of an instance.
 //
 // Physics: an instance reads its physics values from its body, and a room's physics world
 // holds the bodies. No instance has a body here, so every body value reads undefined, and
@@ -73,8 +73,10 @@ bool SetWorldValue(VVObjectBase* p_self, int32_t, const RValue*) {
 
 // The contact being handled: with no simulation there is none, so it has no points.
 bool GetCollisionPoints(VVObjectBase*, int32_t, RValue* r_out) {
-  if (RoomHasPhysicsWorld()) script::RValueSetReal(r_out, 0);
-  else script::RValueSetUndefined(r_out);
+  if (RoomHasPhysicsWorld())
+    script::RValueSetReal(r_out, 0);
+  else
+    script::RValueSetUndefined(r_out);
   return true;
 }
 
@@ -134,6 +136,8 @@ constexpr script::BuiltinVariableRow kRows[] = {
 
 }  // namespace
 
-std::span<const script::BuiltinVariableRow> InstanceServiceVariableRows() { return kRows; }
+std::span<const script::BuiltinVariableRow> InstanceServiceVariableRows() {
+  return kRows;
+}
 
 }  // namespace world

@@ -33,15 +33,29 @@ constexpr int32_t kVariablesAlarmCount = 12;
 
 // --- Conversions ---------------------------------------------------------------------------------
 
-double VariableNumber(const RValue* p_value) { return script::RValueToReal(*p_value); }
-float AsFloat(const RValue* p_value) { return script::NarrowToFloat(VariableNumber(p_value)); }
-bool FlagNonZero(const RValue* p_value) { return std::nearbyint(AsFloat(p_value)) != 0; }
-bool InstanceFlagHalf(const RValue* p_value) { return std::nearbyint(VariableNumber(p_value)) > 0.5; }
-int32_t AsInteger(const RValue* p_value) { return script::TruncateToInt32(std::nearbyint(AsFloat(p_value))); }
+double VariableNumber(const RValue* p_value) {
+  return script::RValueToReal(*p_value);
+}
+float AsFloat(const RValue* p_value) {
+  return script::NarrowToFloat(VariableNumber(p_value));
+}
+bool FlagNonZero(const RValue* p_value) {
+  return std::nearbyint(AsFloat(p_value)) != 0;
+}
+bool InstanceFlagHalf(const RValue* p_value) {
+  return std::nearbyint(VariableNumber(p_value)) > 0.5;
+}
+int32_t AsInteger(const RValue* p_value) {
+  return script::TruncateToInt32(std::nearbyint(AsFloat(p_value)));
+}
 
-void InstanceSetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) { r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit); }
+void InstanceSetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) {
+  r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit);
+}
 
-void InstanceOutReal(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
+void InstanceOutReal(RValue* r_out, double p_value) {
+  script::RValueSetReal(r_out, p_value);
+}
 void InstanceOutRef(RValue* r_out, uint32_t p_tag, int32_t p_index) {
   script::RValueFree(r_out);
   script::RValueInitRef(r_out, p_tag, p_index);
@@ -98,7 +112,8 @@ bool GetBoxEdge(VVObjectBase* p_self, int32_t, RValue* r_out) {
 template <auto PathState::*kField, int kMissing>
 bool GetRecord(VVObjectBase* p_self, int32_t, RValue* r_out) {
   const CInstance* instance = AsInstance(p_self);
-  if (instance) InstanceOutReal(r_out, instance->path_state ? double(instance->path_state->*kField) : double(kMissing));
+  if (instance)
+    InstanceOutReal(r_out, instance->path_state ? double(instance->path_state->*kField) : double(kMissing));
   return instance != nullptr;
 }
 
@@ -137,13 +152,17 @@ bool Get_object_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
 }
 
 bool Get_id(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  if (CInstance* instance = AsInstance(p_self)) InstanceOutRef(r_out, script::kRefTagInstance, instance->id);
-  else InstanceOutReal(r_out, -1);
+  if (CInstance* instance = AsInstance(p_self))
+    InstanceOutRef(r_out, script::kRefTagInstance, instance->id);
+  else
+    InstanceOutReal(r_out, -1);
   return true;
 }
 
 // Elements 0 to 11; any other index (no index included) means alarm 0.
-int32_t AlarmIndex(int32_t p_index) { return p_index >= 0 && p_index < kVariablesAlarmCount ? p_index : 0; }
+int32_t AlarmIndex(int32_t p_index) {
+  return p_index >= 0 && p_index < kVariablesAlarmCount ? p_index : 0;
+}
 bool Get_alarm(VVObjectBase* p_self, int32_t p_index, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
@@ -168,8 +187,9 @@ bool Set_solid(VVObjectBase* p_self, int32_t, const RValue* p_value) {
     return true;
   }
   instance->flags &= ~kInstanceSolid;
-  const bool kept = AllObjectsInSpatialIndex() ||
-                    (instance->object && (instance->object->flags & (kObjectCollides | kObjectKeptInSpatialIndex)));
+  const bool kept =
+      AllObjectsInSpatialIndex() ||
+      (instance->object && (instance->object->flags & (kObjectCollides | kObjectKeptInSpatialIndex)));
   if (!kept) instance->RemoveFromSpatialIndex();
   return true;
 }
@@ -318,7 +338,6 @@ bool Get_path_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
   return true;
 }
 
-
 // --- Game-wide values kept in this group, layers and sequences ------------------------------------
 
 bool Get_delta_time(VVObjectBase*, int32_t, RValue* r_out) {
@@ -356,8 +375,10 @@ bool Get_on_ui_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
 bool Get_sequence_instance(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  if (instance->sequence_instance) script::RValueSetObject(r_out, instance->sequence_instance);
-  else script::RValueSetUndefined(r_out);
+  if (instance->sequence_instance)
+    script::RValueSetObject(r_out, instance->sequence_instance);
+  else
+    script::RValueSetUndefined(r_out);
   return true;
 }
 bool Set_drawn_by_sequence(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -414,7 +435,8 @@ constexpr script::BuiltinVariableRow kInstanceVariables[] = {
     {"mask_index", Get_mask_index, Set_mask_index},
     {"path_index", Get_path_index, nullptr},
     {"path_position", GetRecord<&P::path_position, 0>, SetThrough<&I::SetPathPosition>},
-    {"path_positionprevious", GetRecord<&P::path_positionprevious, 0>, SetThrough<&I::SetPathPositionPrevious>},
+    {"path_positionprevious", GetRecord<&P::path_positionprevious, 0>,
+     SetThrough<&I::SetPathPositionPrevious>},
     {"path_speed", GetRecord<&P::path_speed, 0>, SetThrough<&I::SetPathSpeed>},
     {"path_scale", GetRecord<&P::path_scale, 1>, SetThrough<&I::SetPathScale>},
     {"path_orientation", GetRecord<&P::path_orientation, 0>, SetThrough<&I::SetPathOrientation>},
@@ -422,7 +444,8 @@ constexpr script::BuiltinVariableRow kInstanceVariables[] = {
     {"timeline_index", GetRecord<&P::timeline_index, -1>, SetThroughInteger<&I::SetTimelineIndex>},
     {"timeline_position", GetRecord<&P::timeline_position, -1>, SetThrough<&I::SetTimelinePosition>},
     {"timeline_speed", GetRecord<&P::timeline_speed, -1>, SetThrough<&I::SetTimelineSpeed>},
-    {"timeline_running", GetFlag<kInstanceTimelineRunning>, SetFlagBy<kInstanceTimelineRunning, InstanceFlagHalf>},
+    {"timeline_running", GetFlag<kInstanceTimelineRunning>,
+     SetFlagBy<kInstanceTimelineRunning, InstanceFlagHalf>},
     {"timeline_loop", GetFlag<kInstanceTimelineLoops>, SetFlagBy<kInstanceTimelineLoops, InstanceFlagHalf>},
     {"delta_time", Get_delta_time, nullptr},
     {"webgl_enabled", Get_webgl_enabled, nullptr},
@@ -435,28 +458,105 @@ constexpr script::BuiltinVariableRow kInstanceVariables[] = {
 
 // The instance group in its fixed order.
 constexpr const char* kInstanceGroupOrder[] = {
-    "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed", "friction",
-    "gravity", "gravity_direction", "in_collision_tree", "object_index", "id", "alarm", "solid", "visible",
-    "managed", "persistent", "depth", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom", "sprite_index",
-    "image_index", "image_single", "image_number", "sprite_width", "sprite_height", "sprite_xoffset",
-    "sprite_yoffset", "image_xscale", "image_yscale", "image_angle", "image_alpha", "image_blend", "image_speed",
-    "mask_index", "path_index", "path_position", "path_positionprevious", "path_speed", "path_scale",
-    "path_orientation", "path_endaction", "timeline_index", "timeline_position", "timeline_speed",
-    "timeline_running", "timeline_loop", "async_load", "event_data", "phy_rotation", "phy_position_x",
-    "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x",
-    "phy_speed_y", "phy_angular_damping", "phy_linear_damping", "phy_bullet", "phy_fixed_rotation", "phy_active",
-    "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y", "phy_speed", "phy_dynamic", "phy_kinematic",
-    "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious", "phy_collision_points",
-    "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time",
-    "webgl_enabled", "layer", "on_ui_layer", "in_sequence", "sequence_instance", "drawn_by_sequence",
+    "x",
+    "y",
+    "xprevious",
+    "yprevious",
+    "xstart",
+    "ystart",
+    "hspeed",
+    "vspeed",
+    "direction",
+    "speed",
+    "friction",
+    "gravity",
+    "gravity_direction",
+    "in_collision_tree",
+    "object_index",
+    "id",
+    "alarm",
+    "solid",
+    "visible",
+    "managed",
+    "persistent",
+    "depth",
+    "bbox_left",
+    "bbox_right",
+    "bbox_top",
+    "bbox_bottom",
+    "sprite_index",
+    "image_index",
+    "image_single",
+    "image_number",
+    "sprite_width",
+    "sprite_height",
+    "sprite_xoffset",
+    "sprite_yoffset",
+    "image_xscale",
+    "image_yscale",
+    "image_angle",
+    "image_alpha",
+    "image_blend",
+    "image_speed",
+    "mask_index",
+    "path_index",
+    "path_position",
+    "path_positionprevious",
+    "path_speed",
+    "path_scale",
+    "path_orientation",
+    "path_endaction",
+    "timeline_index",
+    "timeline_position",
+    "timeline_speed",
+    "timeline_running",
+    "timeline_loop",
+    "async_load",
+    "event_data",
+    "phy_rotation",
+    "phy_position_x",
+    "phy_position_y",
+    "phy_angular_velocity",
+    "phy_linear_velocity_x",
+    "phy_linear_velocity_y",
+    "phy_speed_x",
+    "phy_speed_y",
+    "phy_angular_damping",
+    "phy_linear_damping",
+    "phy_bullet",
+    "phy_fixed_rotation",
+    "phy_active",
+    "phy_mass",
+    "phy_inertia",
+    "phy_com_x",
+    "phy_com_y",
+    "phy_speed",
+    "phy_dynamic",
+    "phy_kinematic",
+    "phy_sleeping",
+    "phy_position_xprevious",
+    "phy_position_yprevious",
+    "phy_collision_points",
+    "phy_collision_x",
+    "phy_collision_y",
+    "phy_col_normal_x",
+    "phy_col_normal_y",
+    "display_aa",
+    "delta_time",
+    "webgl_enabled",
+    "layer",
+    "on_ui_layer",
+    "in_sequence",
+    "sequence_instance",
+    "drawn_by_sequence",
 };
 static_assert(std::size(kInstanceGroupOrder) == 91, "the instance group holds 91 variables");
 
 }  // namespace
 
 void RegisterInstanceVariables() {
-  script::RegisterBuiltinVariablesInOrder(kInstanceGroupOrder,
-                                          {kInstanceVariables, InstanceServiceVariableRows(), data::DataVariableRows()});
+  script::RegisterBuiltinVariablesInOrder(
+      kInstanceGroupOrder, {kInstanceVariables, InstanceServiceVariableRows(), data::DataVariableRows()});
 }
 
 }  // namespace world

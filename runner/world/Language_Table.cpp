@@ -7,7 +7,9 @@ namespace world {
 
 namespace {
 
-detail::LanguageTable& WorldLanguages() { return World::State().languages; }
+detail::LanguageTable& WorldLanguages() {
+  return World::State().languages;
+}
 
 // The text at an offset of the file; nullopt for offset 0. False when it lies outside the file.
 bool TextAt(platform::ByteReader& p_file, uint32_t p_offset, std::optional<std::string>* out_text) {
@@ -79,7 +81,8 @@ std::optional<std::string> LanguageKey(int32_t p_entry) {
 
 std::optional<std::string> LanguageName(int32_t p_language) {
   const auto& languages = WorldLanguages().languages;
-  return p_language >= 0 && size_t(p_language) < languages.size() ? languages[size_t(p_language)].name : std::nullopt;
+  return p_language >= 0 && size_t(p_language) < languages.size() ? languages[size_t(p_language)].name
+                                                                  : std::nullopt;
 }
 
 std::optional<std::string> LanguageText(int32_t p_language, int32_t p_entry) {

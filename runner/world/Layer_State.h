@@ -53,7 +53,8 @@ LayerPools& Pools();
 template <typename List>
 using ListNode = decltype(List::first);
 template <typename List>
-void ListInsertBefore(List& p_list, ListNode<List> p_before, ListNode<List> p_node) {  // p_before null: append
+void ListInsertBefore(List& p_list, ListNode<List> p_before,
+                      ListNode<List> p_node) {  // p_before null: append
   p_node->next = p_before;
   p_node->prev = p_before ? p_before->prev : p_list.last;
   if (p_node->prev)

@@ -21,7 +21,9 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-float MotionArg(RValue* p_args, int32_t p_index) { return script::ArgumentToFloat(p_args, p_index); }
+float MotionArg(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
 
 void MotionSet(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   if (CInstance* self = AsInstance(p_self)) {
@@ -156,14 +158,18 @@ bool Slide(CollideMove& r_move, int32_t p_k, float p_d, float p_ux, float p_uy, 
            float p_oy) {
   const float x = r_move.self->x, y = r_move.self->y, k = float(p_k);
   if (p_offset)
-    return TryPlace(r_move, x + (k * p_ox + p_ux) * kHalfRootTwo * p_d, y + (k * p_oy + p_uy) * kHalfRootTwo * p_d);
-  return TryPlace(r_move, x + (k * p_uy + p_ux) * kHalfRootTwo * p_d, y + (p_uy - k * p_ux) * kHalfRootTwo * p_d) ||
-         TryPlace(r_move, x + (p_ux - k * p_uy) * kHalfRootTwo * p_d, y + (k * p_ux + p_uy) * kHalfRootTwo * p_d);
+    return TryPlace(r_move, x + (k * p_ox + p_ux) * kHalfRootTwo * p_d,
+                    y + (k * p_oy + p_uy) * kHalfRootTwo * p_d);
+  return TryPlace(r_move, x + (k * p_uy + p_ux) * kHalfRootTwo * p_d,
+                  y + (p_uy - k * p_ux) * kHalfRootTwo * p_d) ||
+         TryPlace(r_move, x + (p_ux - k * p_uy) * kHalfRootTwo * p_d,
+                  y + (k * p_ux + p_uy) * kHalfRootTwo * p_d);
 }
 
 // Moves self by (dx, dy) in steps, sliding along what it meets (along the offset direction when
 // one is given, else trying both sides); the result lists what it met.
-void MoveAndCollide(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args) {
+void MoveAndCollide(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                    RValue* p_args) {
   CInstance* self = AsInstance(p_self);
   if (!self) {
     script::ReportRuntimeError("Error:: move_and_collide::current self is not an instance");
@@ -176,8 +182,9 @@ void MoveAndCollide(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_othe
       ArgumentGiven(p_argc, p_args, 3) ? script::ArgumentToInt32(p_args, 3) : kDefaultCollideIterations;
   // The offsets count when at least six arguments are given, the limits when at least eight are.
   auto optional = [&](int32_t p_index, int32_t p_needed, float p_default) {
-    return p_argc >= p_needed && ArgumentGiven(p_argc, p_args, p_index) ? script::ArgumentToFloat(p_args, p_index)
-                                                                        : p_default;
+    return p_argc >= p_needed && ArgumentGiven(p_argc, p_args, p_index)
+               ? script::ArgumentToFloat(p_args, p_index)
+               : p_default;
   };
   float ox = optional(4, 6, 0), oy = optional(5, 6, 0);
   CollideMove move{self, &p_args[2], self->x, self->y, optional(6, 8, -1), optional(7, 8, -1), nullptr};
@@ -224,15 +231,16 @@ void MoveAndCollide(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_othe
 // A path given as a path reference (checked against the table) or as a plain index.
 int32_t PathArgument(RValue* p_args, int32_t p_index) {
   if (script::IsKind(p_args[p_index], script::ValueKind::Ref))
-    return script::ArgumentToRefIndexInRange(p_args, p_index, script::AssetTag(script::AssetKind::Path), PathCount(),
-                                             nullptr, false, false);
+    return script::ArgumentToRefIndexInRange(p_args, p_index, script::AssetTag(script::AssetKind::Path),
+                                             PathCount(), nullptr, false, false);
   return script::ArgumentToInt32(p_args, p_index);
 }
 
 void PathStart(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   CInstance* self = AsInstance(p_self);
   if (!self) {
-    script::ReportRuntimeError("path_start :: function cannot be called from outside the scope of an instance");
+    script::ReportRuntimeError(
+        "path_start :: function cannot be called from outside the scope of an instance");
     return;
   }
   const int32_t path = PathArgument(p_args, 0);

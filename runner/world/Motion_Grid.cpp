@@ -21,7 +21,9 @@ constexpr uint32_t kFreeColour = 0x008000;     // green
 // Boxes are shrunk by this much before they are turned into cells, unless boxes are whole pixels.
 constexpr float kBoxInset = 0.0001f;
 
-detail::MotionGridState& Grids() { return World::State().motion_grids; }
+detail::MotionGridState& Grids() {
+  return World::State().motion_grids;
+}
 
 // --- The flood's queue ---------------------------------------------------------------------------
 
@@ -36,7 +38,8 @@ void QueuePush(int32_t p_cell) {
   const int32_t capacity = int32_t(queue.cells.size());
   if (queue.count + 1 >= capacity) {
     std::vector<int32_t> grown(capacity == 0 ? kFirstQueueCapacity : size_t(capacity) * 2);
-    for (int32_t i = 0; i < queue.count; ++i) grown[size_t(i)] = queue.cells[size_t((queue.head + i) % capacity)];
+    for (int32_t i = 0; i < queue.count; ++i)
+      grown[size_t(i)] = queue.cells[size_t((queue.head + i) % capacity)];
     queue.cells.swap(grown);
     queue.head = 0;
     queue.tail = queue.count;
@@ -130,7 +133,8 @@ void WalkBack(CGrid& r_grid, CPath& r_path, CellPlace p_start, CellPlace p_goal,
     at = {at.h + next->h, at.v + next->v};
     if (at.h == p_start.h && at.v == p_start.v) break;
     r_path.AddPoint(float(at.h * r_grid.cell_width + r_grid.left) + float(r_grid.cell_width) * 0.5f,
-                    float(at.v * r_grid.cell_height + r_grid.top) + float(r_grid.cell_height) * 0.5f, kPathPointSpeed);
+                    float(at.v * r_grid.cell_height + r_grid.top) + float(r_grid.cell_height) * 0.5f,
+                    kPathPointSpeed);
   }
 }
 
@@ -168,9 +172,11 @@ void CGrid::AddInstance(CInstance& p_instance, bool p_precise) {
   const float inset = sprite::GetCollisionSettings().inclusive_bounds ? 0.0f : kBoxInset;
   p_instance.RefreshBoundingBox(true);
   const int32_t h1 = std::max(int32_t((p_instance.bbox_left + inset - float(left)) / float(cell_width)), 0);
-  const int32_t h2 = std::min(int32_t((p_instance.bbox_right - inset - float(left)) / float(cell_width)), columns - 1);
+  const int32_t h2 =
+      std::min(int32_t((p_instance.bbox_right - inset - float(left)) / float(cell_width)), columns - 1);
   const int32_t v1 = std::max(int32_t((p_instance.bbox_top + inset - float(top)) / float(cell_height)), 0);
-  const int32_t v2 = std::min(int32_t((p_instance.bbox_bottom - inset - float(top)) / float(cell_height)), rows - 1);
+  const int32_t v2 =
+      std::min(int32_t((p_instance.bbox_bottom - inset - float(top)) / float(cell_height)), rows - 1);
   // A rotated box sprite without a mask of its own is tested by its shape, never by its box.
   const sprite::CSprite* own = sprite::FindSpriteByIndex(p_instance.sprite_index);
   const bool by_shape = p_precise || (p_instance.mask_index < 0 && own &&
@@ -184,7 +190,8 @@ void CGrid::AddInstance(CInstance& p_instance, bool p_precise) {
       }
       if (cell == kGridBlocked) continue;
       const float x1 = float(h * cell_width + left), y1 = float(v * cell_height + top);
-      if (p_instance.CollisionRectangle(x1, y1, x1 + float(cell_width) - 1, y1 + float(cell_height) - 1, true))
+      if (p_instance.CollisionRectangle(x1, y1, x1 + float(cell_width) - 1, y1 + float(cell_height) - 1,
+                                        true))
         cell = kGridBlocked;
     }
 }
@@ -239,7 +246,8 @@ bool GridFindPath(int32_t p_id, int32_t p_path, int32_t p_xs, int32_t p_ys, int3
   const CellPlace start{(p_xs - grid->left) / grid->cell_width, (p_ys - grid->top) / grid->cell_height};
   const CellPlace goal{(p_xg - grid->left) / grid->cell_width, (p_yg - grid->top) / grid->cell_height};
   if (!grid->Contains(start.h, start.v) || !grid->Contains(goal.h, goal.v)) return false;
-  if (grid->Cell(start.h, start.v) == kGridBlocked || grid->Cell(goal.h, goal.v) == kGridBlocked) return false;
+  if (grid->Cell(start.h, start.v) == kGridBlocked || grid->Cell(goal.h, goal.v) == kGridBlocked)
+    return false;
   grid->Cell(start.h, start.v) = 1;
   QueueClear();
   QueuePush(start.h * grid->rows + start.v);
@@ -268,7 +276,8 @@ void GridDraw(int32_t p_id) {
       const uint32_t colour = grid->Cell(h, v) == kGridBlocked ? kBlockedColour : kFreeColour;
       const uint32_t colours[4] = {colour, colour, colour, colour};
       const float x = float(grid->left + h * grid->cell_width), y = float(grid->top + v * grid->cell_height);
-      graphics->draw.RectangleColour(x, y, x + float(grid->cell_width), y + float(grid->cell_height), colours, false);
+      graphics->draw.RectangleColour(x, y, x + float(grid->cell_width), y + float(grid->cell_height), colours,
+                                     false);
     }
 }
 

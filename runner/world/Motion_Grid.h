@@ -33,7 +33,9 @@ class CGrid {
   [[nodiscard]] bool Contains(int32_t p_h, int32_t p_v) const {
     return p_h >= 0 && p_v >= 0 && p_h < columns && p_v < rows;
   }
-  [[nodiscard]] int32_t& Cell(int32_t p_h, int32_t p_v) { return cells[size_t(p_h) * size_t(rows) + size_t(p_v)]; }
+  [[nodiscard]] int32_t& Cell(int32_t p_h, int32_t p_v) {
+    return cells[size_t(p_h) * size_t(rows) + size_t(p_v)];
+  }
   // Sets every cell the rectangle touches (corners in either order) to p_value.
   void SetRectangle(int32_t p_x1, int32_t p_y1, int32_t p_x2, int32_t p_y2, int32_t p_value);
   // Blocks the cells the instance covers: by its box, or, with p_precise (or for a rotated box

@@ -22,9 +22,15 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-int32_t Int(RValue* p_args, int32_t p_index) { return script::ArgumentToInt32(p_args, p_index); }
-float Float(RValue* p_args, int32_t p_index) { return script::ArgumentToFloat(p_args, p_index); }
-bool Bool(RValue* p_args, int32_t p_index) { return script::ArgumentToBool(p_args, p_index); }
+int32_t Int(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToInt32(p_args, p_index);
+}
+float Float(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToFloat(p_args, p_index);
+}
+bool Bool(RValue* p_args, int32_t p_index) {
+  return script::ArgumentToBool(p_args, p_index);
+}
 
 void SetBool(RValue& r_result, bool p_value) {
   script::RValueFree(&r_result);
@@ -44,8 +50,12 @@ void MpGridCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p
   script::RValueSetReal(&r_result, GridCreate(Int(p_args, 0), Int(p_args, 1), Int(p_args, 2), Int(p_args, 3),
                                               Int(p_args, 4), Int(p_args, 5)));
 }
-void MpGridDestroy(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) { GridDestroy(Int(p_args, 0)); }
-void MpGridClearAll(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) { GridClearAll(Int(p_args, 0)); }
+void MpGridDestroy(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  GridDestroy(Int(p_args, 0));
+}
+void MpGridClearAll(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  GridClearAll(Int(p_args, 0));
+}
 
 template <int32_t kValue>
 void MpGridCell(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -69,7 +79,8 @@ void MpGridAddInstances(RValue&, VVObjectBase* p_self, VVObjectBase* p_other, in
   if (!grid) return;
   InstanceIterator it(target, p_self, p_other, false);
   for (VVObjectBase* current = it.Current(); current; it.Advance(), current = it.Current())
-    if (CInstance* instance = AsInstance(current); instance && instance->IsLive()) grid->AddInstance(*instance, precise);
+    if (CInstance* instance = AsInstance(current); instance && instance->IsLive())
+      grid->AddInstance(*instance, precise);
 }
 
 void MpGridPath(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -79,11 +90,14 @@ void MpGridPath(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_a
                                  Bool(p_args, 6)));
 }
 
-void MpGridDraw(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) { GridDraw(Int(p_args, 0)); }
+void MpGridDraw(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  GridDraw(Int(p_args, 0));
+}
 
 // A ds_grid or motion grid index from a reference or a number.
 int32_t IndexOf(const RValue& p_value) {
-  return script::IsKind(p_value, script::ValueKind::Ref) ? script::RefIndex(p_value) : script::RValueToInt32(p_value);
+  return script::IsKind(p_value, script::ValueKind::Ref) ? script::RefIndex(p_value)
+                                                         : script::RValueToInt32(p_value);
 }
 
 // Whether both grids exist with the same size; otherwise reports which is wrong and answers false.
@@ -217,6 +231,8 @@ std::span<const WorldBuiltinRow> MotionPlanningBuiltins() {
   return kRows;
 }
 
-void InstallGridConversion() { data::SetDsMpGridConversion(DsGridToMpGrid); }
+void InstallGridConversion() {
+  data::SetDsMpGridConversion(DsGridToMpGrid);
+}
 
 }  // namespace world

@@ -19,15 +19,20 @@ constexpr float kFullTurn = 360;
 constexpr float kHalfTurn = 180;
 constexpr int32_t kMostStalledRounds = 100;
 
-detail::PotentialSettings& Settings() { return World::State().potential; }
+detail::PotentialSettings& Settings() {
+  return World::State().potential;
+}
 
 bool IsFreeFor(CInstance& r_instance, float p_x, float p_y, int32_t p_target, bool p_check_all) {
   if (p_target == kTargetAllInstances)
-    return p_check_all ? PlaceEmpty(&r_instance, p_x, p_y, kTargetAllInstances) : PlaceFree(&r_instance, p_x, p_y);
+    return p_check_all ? PlaceEmpty(&r_instance, p_x, p_y, kTargetAllInstances)
+                       : PlaceFree(&r_instance, p_x, p_y);
   return !PlaceMeeting(&r_instance, p_target, p_x, p_y);
 }
 
-bool AtGoal(const CInstance& p_instance, float p_x, float p_y) { return p_instance.x == p_x && p_instance.y == p_y; }
+bool AtGoal(const CInstance& p_instance, float p_x, float p_y) {
+  return p_instance.x == p_x && p_instance.y == p_y;
+}
 
 float DistanceTo(const CInstance& p_instance, float p_x, float p_y) {
   const float dx = p_x - p_instance.x, dy = p_y - p_instance.y;
@@ -44,7 +49,8 @@ bool MoveWhenFree(CInstance& r_instance, float p_x, float p_y, int32_t p_target,
 
 // Takes one step along p_direction when the turn from the current direction is allowed and the
 // places one step and `ahead` steps away are free.
-bool TryDirection(float p_direction, CInstance& r_instance, float p_step, int32_t p_target, bool p_check_all) {
+bool TryDirection(float p_direction, CInstance& r_instance, float p_step, int32_t p_target,
+                  bool p_check_all) {
   float wanted = p_direction;
   while (wanted <= 0) wanted += kFullTurn;
   while (wanted >= kFullTurn) wanted -= kFullTurn;
@@ -57,7 +63,8 @@ bool TryDirection(float p_direction, CInstance& r_instance, float p_step, int32_
   if (turn > settings.max_rotation) return false;
   const float radians = p_direction * kPi / kHalfTurn;
   const float c = std::cos(radians), s = std::sin(radians);
-  const float ahead_x = r_instance.x + c * p_step * settings.ahead, ahead_y = r_instance.y - s * p_step * settings.ahead;
+  const float ahead_x = r_instance.x + c * p_step * settings.ahead,
+              ahead_y = r_instance.y - s * p_step * settings.ahead;
   const float step_x = r_instance.x + c * p_step, step_y = r_instance.y - s * p_step;
   if (!IsFreeFor(r_instance, ahead_x, ahead_y, p_target, p_check_all) ||
       !IsFreeFor(r_instance, step_x, step_y, p_target, p_check_all))
@@ -69,7 +76,8 @@ bool TryDirection(float p_direction, CInstance& r_instance, float p_step, int32_
 
 // The turning part of a potential step: directions ever further from the goal's, either side,
 // until one moves; without one, a turn on the spot when that is on.
-void TurnTowards(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target, bool p_check_all) {
+void TurnTowards(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target,
+                 bool p_check_all) {
   const detail::PotentialSettings& settings = Settings();
   const float goal = DirectionTo(r_instance.x, r_instance.y, p_x, p_y);
   for (float m = 0; m < kHalfTurn; m += settings.rotation_step) {
@@ -113,7 +121,8 @@ float DirectionTo(float p_x1, float p_y1, float p_x2, float p_y2) {
   return a <= 0 ? -a : kFullTurn - a;
 }
 
-bool LinearStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target, bool p_check_all) {
+bool LinearStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target,
+                bool p_check_all) {
   if (AtGoal(r_instance, p_x, p_y)) return true;
   const float distance = DistanceTo(r_instance, p_x, p_y);
   const bool within = distance <= p_step;
@@ -140,7 +149,8 @@ bool LinearPath(CInstance& r_instance, int32_t p_path, float p_x, float p_y, flo
   return true;
 }
 
-bool PotentialStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target, bool p_check_all) {
+bool PotentialStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target,
+                   bool p_check_all) {
   if (AtGoal(r_instance, p_x, p_y)) return true;
   if (DistanceTo(r_instance, p_x, p_y) <= p_step) {
     MoveWhenFree(r_instance, p_x, p_y, p_target, p_check_all);

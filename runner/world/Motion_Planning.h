@@ -22,8 +22,10 @@ class CInstance;
 [[nodiscard]] float DirectionTo(float p_x1, float p_y1, float p_x2, float p_y2);
 
 // True when the goal lies within this step (the instance moves only when the place is free).
-bool LinearStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target, bool p_check_all);
-bool PotentialStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target, bool p_check_all);
+bool LinearStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target,
+                bool p_check_all);
+bool PotentialStep(CInstance& r_instance, float p_x, float p_y, float p_step, int32_t p_target,
+                   bool p_check_all);
 // True when the goal was reached; the path then runs from the start to the goal. False for a
 // missing path, a step of 0 or less (or a length factor below 1), a blocked way or, for the
 // potential planner, a path longer than the straight distance times the factor or one that

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
-#include <unordered_map>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runner/platform/Platform.h"
@@ -22,7 +22,9 @@ constexpr int kBuckets = detail::kObjectBuckets;
 using detail::ObjectTable;
 using ObjectGlobals = detail::ObjectState;
 
-ObjectGlobals& WorldObjects() { return World::State().objects; }
+ObjectGlobals& WorldObjects() {
+  return World::State().objects;
+}
 
 int32_t SpriteIndexFromStored(uint32_t p_stored) {
   if ((p_stored & 0x70000000u) == 0) p_stored &= 0x7FFFFFFFu;
@@ -90,8 +92,10 @@ bool LoadObjectRecord(CObjectDef* p_object, platform::ByteReader& p_file, uint32
   uint32_t name_offset = p_file.U32At(at);
   p_object->sprite_index = SpriteIndexFromStored(p_file.U32At(at + 4));
   auto flag = [&](size_t p_field, uint32_t p_bit) {
-    if (p_file.U32At(at + p_field) != 0) p_object->flags |= p_bit;
-    else p_object->flags &= ~p_bit;
+    if (p_file.U32At(at + p_field) != 0)
+      p_object->flags |= p_bit;
+    else
+      p_object->flags &= ~p_bit;
   };
   flag(8, kObjectVisible);
   flag(12, kObjectManaged);
@@ -131,7 +135,8 @@ bool LoadObjectRecord(CObjectDef* p_object, platform::ByteReader& p_file, uint32
     p_object->physics_vertices =
         static_cast<PhysicsPoint*>(script::MemAlloc(sizeof(PhysicsPoint) * size_t(points > 0 ? points : 1)));
     for (int32_t i = 0; i < points; ++i)
-      p_object->physics_vertices[i] = {p_file.F32At(points_at + size_t(i) * 8), p_file.F32At(points_at + size_t(i) * 8 + 4)};
+      p_object->physics_vertices[i] = {p_file.F32At(points_at + size_t(i) * 8),
+                                       p_file.F32At(points_at + size_t(i) * 8 + 4)};
     events_at = points_at + size_t(points) * 8;
   }
   if (name_offset != 0) {
@@ -184,8 +189,10 @@ void InstanceList::Append(CInstance* p_instance) {
   node->instance = p_instance;
   node->next = nullptr;
   node->previous = tail;
-  if (tail) tail->next = node;
-  else head = node;
+  if (tail)
+    tail->next = node;
+  else
+    head = node;
   tail = node;
   ++count;
   ++version;
@@ -194,10 +201,14 @@ void InstanceList::Append(CInstance* p_instance) {
 bool InstanceList::Remove(CInstance* p_instance) {
   for (Node* node = head; node; node = node->next) {
     if (node->instance != p_instance) continue;
-    if (node->previous) node->previous->next = node->next;
-    else head = node->next;
-    if (node->next) node->next->previous = node->previous;
-    else tail = node->previous;
+    if (node->previous)
+      node->previous->next = node->next;
+    else
+      head = node->next;
+    if (node->next)
+      node->next->previous = node->previous;
+    else
+      tail = node->previous;
     script::MemFree(node);
     --count;
     ++version;
@@ -220,7 +231,8 @@ void InstanceList::Clear() {
 std::span<const InstanceList::Entry> InstanceList::Order() {
   if (m_order_version != version) {
     m_order.clear();
-    for (Node* node = head; node && node->instance; node = node->next) m_order.push_back({node->instance, node->next});
+    for (Node* node = head; node && node->instance; node = node->next)
+      m_order.push_back({node->instance, node->next});
     m_order_version = version;
   }
   return m_order;
@@ -280,12 +292,14 @@ bool CObjectDef::IsDescendantOf(int32_t p_object_index) const {
 
 void CObjectDef::AddInstance(CInstance* p_instance) {
   own_instances.Append(p_instance);
-  for (CObjectDef* object = this; object; object = object->parent) object->family_instances.Append(p_instance);
+  for (CObjectDef* object = this; object; object = object->parent)
+    object->family_instances.Append(p_instance);
 }
 
 void CObjectDef::RemoveInstance(CInstance* p_instance) {
   own_instances.Remove(p_instance);
-  for (CObjectDef* object = this; object; object = object->parent) object->family_instances.Remove(p_instance);
+  for (CObjectDef* object = this; object; object = object->parent)
+    object->family_instances.Remove(p_instance);
 }
 
 void CObjectDef::ClearInstanceLists() {
@@ -298,7 +312,9 @@ void CObjectDef::ClearInstanceLists() {
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
-ObjectNode* const* ObjectBuckets() { return WorldObjects().table ? WorldObjects().table->heads : nullptr; }
+ObjectNode* const* ObjectBuckets() {
+  return WorldObjects().table ? WorldObjects().table->heads : nullptr;
+}
 }  // namespace detail
 
 void ObjectTableCreate() {
@@ -338,8 +354,10 @@ void ObjectTableInsert(CObjectDef* p_object) {
   if (!table) return;
   int bucket = p_object->index & (kBuckets - 1);
   auto* node = new detail::ObjectNode{table->tails[bucket], nullptr, p_object->index, p_object};
-  if (table->tails[bucket]) table->tails[bucket]->next = node;
-  else table->heads[bucket] = node;
+  if (table->tails[bucket])
+    table->tails[bucket]->next = node;
+  else
+    table->heads[bucket] = node;
   table->tails[bucket] = node;
   ++table->nodes;
   if (p_object->index >= WorldObjects().object_count) WorldObjects().object_count = p_object->index + 1;
@@ -354,7 +372,9 @@ CObjectDef* FindObjectByIndex(int32_t p_index) {
   return nullptr;
 }
 
-bool ObjectExists(int32_t p_index) { return FindObjectByIndex(p_index) != nullptr; }
+bool ObjectExists(int32_t p_index) {
+  return FindObjectByIndex(p_index) != nullptr;
+}
 
 const char* ObjectGetName(int32_t p_index) {
   CObjectDef* object = FindObjectByIndex(p_index);
@@ -372,7 +392,8 @@ int32_t ObjectFindByName(const char* p_name) {
 int32_t ObjectCollectIds(int32_t* p_out, int32_t p_capacity) {
   int32_t count = 0;
   ForEachObject([&](CObjectDef* p_object) {
-    if (!p_object->name || std::strncmp(p_object->name, kInternalObjectPrefix, sizeof kInternalObjectPrefix - 1) == 0)
+    if (!p_object->name ||
+        std::strncmp(p_object->name, kInternalObjectPrefix, sizeof kInternalObjectPrefix - 1) == 0)
       return;
     if (count < p_capacity) p_out[count] = p_object->index;
     ++count;
@@ -384,9 +405,15 @@ void ObjectsClearInstanceLists() {
   ForEachObject([](CObjectDef* p_object) { p_object->ClearInstanceLists(); });
 }
 
-int32_t ObjectCount() { return WorldObjects().object_count; }
-int32_t InternalObjectIndex() { return WorldObjects().internal_index; }
-bool AnyObjectManaged() { return WorldObjects().any_managed; }
+int32_t ObjectCount() {
+  return WorldObjects().object_count;
+}
+int32_t InternalObjectIndex() {
+  return WorldObjects().internal_index;
+}
+bool AnyObjectManaged() {
+  return WorldObjects().any_managed;
+}
 
 bool ObjectsLink() {
   bool loops = false;
@@ -408,7 +435,8 @@ bool ObjectsLink() {
   int64_t start = platform::NowMicroseconds();
   ForEachObject([](CObjectDef* p_object) { InheritEvents(p_object); });
   ForEachObject([](CObjectDef* p_object) { ExpandCollisionEvents(p_object); });
-  platform::ReleaseConsole().Output("Collision Event time(microsecs)=%ld\n", long(platform::NowMicroseconds() - start));
+  platform::ReleaseConsole().Output("Collision Event time(microsecs)=%ld\n",
+                                    long(platform::NowMicroseconds() - start));
   return true;
 }
 
@@ -430,7 +458,8 @@ bool ObjectChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file
     read = LoadObjectRecord(object, p_file, offset, p_format_version, events);
   }
   const char* refusal = read ? nullptr : "OBJT chunk is malformed: an object record lies outside the file";
-  if (!refusal && StagedParentsLoop(objects)) refusal = "OBJT chunk is refused: an object's parent chain loops";
+  if (!refusal && StagedParentsLoop(objects))
+    refusal = "OBJT chunk is refused: an object's parent chain loops";
   if (refusal) {
     for (CObjectDef* object : objects) delete object;
     for (CEvent* event : events) delete event;

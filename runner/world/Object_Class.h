@@ -50,7 +50,9 @@ inline constexpr const char kInternalObjectPrefix[] = "__VVInternalObject__";
 [[nodiscard]] constexpr EventKind EventKeyType(int64_t p_key) {
   return static_cast<EventKind>(int32_t(uint64_t(p_key) >> 32));
 }
-[[nodiscard]] constexpr int32_t EventKeySubtype(int64_t p_key) { return int32_t(uint32_t(p_key)); }
+[[nodiscard]] constexpr int32_t EventKeySubtype(int64_t p_key) {
+  return int32_t(uint32_t(p_key));
+}
 
 struct ChildKeyTraits {
   static uint32_t Hash(int32_t p_key) { return static_cast<uint32_t>(p_key) * 0x9E3779B1u + 1u; }
@@ -153,8 +155,7 @@ void ObjectTableCreate();
 void ObjectTableFree();
 // Reads and links the "OBJT" chunk; false (with a report, nothing kept) for a malformed chunk
 // or a parent chain that loops. p_format_version selects the record layout.
-bool ObjectChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file,
-                     int32_t p_format_version);
+bool ObjectChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file, int32_t p_format_version);
 bool Object_Prepare();
 bool ObjectExists(int32_t p_index);
 // The object's name; "<undefined>" when no object has that index (null for an unnamed one).

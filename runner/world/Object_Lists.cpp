@@ -19,7 +19,9 @@ constexpr int32_t kListGrowth = 5;
 using detail::ObjectList;
 using ObjectLists = detail::ObjectListState;
 
-ObjectLists& Lists() { return World::State().object_lists; }
+ObjectLists& Lists() {
+  return World::State().object_lists;
+}
 
 // The subtypes built for each type (exclusive end), and whether an event without code counts.
 struct TypeRule {
@@ -29,8 +31,8 @@ struct TypeRule {
 // By type number: Create, Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other, Draw, KeyPress,
 // KeyRelease, (unused), CleanUp, Gesture, PreCreate.
 constexpr TypeRule kRules[] = {
-    {1, true},    {1, true},    {13, false},  {17, true},  {0, true},  {129, true}, {129, true}, {129, true},
-    {78, true},   {129, true},  {129, true},  {0, true},   {0, true},  {129, true}, {1, true},
+    {1, true},  {1, true},   {13, false}, {17, true}, {0, true}, {129, true}, {129, true}, {129, true},
+    {78, true}, {129, true}, {129, true}, {0, true},  {0, true}, {129, true}, {1, true},
 };
 static_assert(std::size(kRules) == kEventTypeCount, "a rule for every event type");
 
@@ -38,7 +40,8 @@ void Append(ObjectLists& p_lists, int32_t p_type, int32_t p_subtype, int32_t p_o
   ObjectList& list = p_lists.lists[p_type][p_subtype];
   int32_t& count = p_lists.counts[p_type][p_subtype];
   if (count == list.capacity) {
-    auto* grown = static_cast<int32_t*>(script::MemRealloc(list.elements, sizeof(int32_t) * size_t(count + kListGrowth)));
+    auto* grown = static_cast<int32_t*>(
+        script::MemRealloc(list.elements, sizeof(int32_t) * size_t(count + kListGrowth)));
     if (!grown) return;
     list.elements = grown;
     list.capacity = count + kListGrowth;
@@ -127,13 +130,20 @@ void CreateColPairs() {
   }
   int64_t elapsed = platform::NowMicroseconds() - start;
   platform::ReleaseConsole().Output(
-      "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size %d\n",
+      "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d "
+      "final size %d\n",
       double(elapsed / 1000) / 1000.0, static_cast<long long>(elapsed), ObjectCount(), 0, tally, 0,
       int32_t(lists.pairs.size()));
 }
 
-bool CollisionPairExists(int32_t p_a, int32_t p_b) { return Lists().pairs.count(PairKey(p_a, p_b)) != 0; }
-int32_t CollisionPairCount() { return int32_t(Lists().pairs.size()); }
-void SetCollisionPairsWanted(bool p_wanted) { Lists().pairs_wanted = p_wanted; }
+bool CollisionPairExists(int32_t p_a, int32_t p_b) {
+  return Lists().pairs.count(PairKey(p_a, p_b)) != 0;
+}
+int32_t CollisionPairCount() {
+  return int32_t(Lists().pairs.size());
+}
+void SetCollisionPairsWanted(bool p_wanted) {
+  Lists().pairs_wanted = p_wanted;
+}
 
 }  // namespace world

@@ -26,9 +26,13 @@ float DistanceSquared(const PathPoint& p_a, const PathPoint& p_b) {
   return dx * dx + dy * dy;
 }
 
-detail::PathTableState& WorldPaths() { return World::State().paths; }
+detail::PathTableState& WorldPaths() {
+  return World::State().paths;
+}
 
-bool InRange(int32_t p_index) { return p_index >= 0 && p_index < int32_t(WorldPaths().paths.size()); }
+bool InRange(int32_t p_index) {
+  return p_index >= 0 && p_index < int32_t(WorldPaths().paths.size());
+}
 
 // Grows the capacity for one more slot: by half, or to the old count + 11 when that is too small.
 void GrowForOneMore() {
@@ -241,7 +245,8 @@ void CPath::BuildCurve() {
   }
 }
 
-void CPath::SubdividePiece(uint32_t p_depth, const PathPoint& p_a, const PathPoint& p_b, const PathPoint& p_c) {
+void CPath::SubdividePiece(uint32_t p_depth, const PathPoint& p_a, const PathPoint& p_b,
+                           const PathPoint& p_c) {
   if (p_depth == 0) return;
   const PathPoint middle{(p_a.x + 2 * p_b.x + p_c.x) / 4, (p_a.y + 2 * p_b.y + p_c.y) / 4,
                          (p_a.speed + 2 * p_b.speed + p_c.speed) / 4};
@@ -276,7 +281,8 @@ bool PathChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file) 
     if (p_file.Failed()) return false;
     std::vector<PathPoint> control(points);
     for (uint32_t p = 0; p < points; ++p)
-      control[p] = {data.F32At(p * kPointSize), data.F32At(p * kPointSize + 4), data.F32At(p * kPointSize + 8)};
+      control[p] = {data.F32At(p * kPointSize), data.F32At(p * kPointSize + 4),
+                    data.F32At(p * kPointSize + 8)};
     auto path = std::make_unique<CPath>();
     path->Load(p_file.U32At(size_t(offset) + 4), p_file.U32At(size_t(offset) + 8) != 0,
                p_file.U32At(size_t(offset) + 12), std::move(control));
@@ -328,20 +334,27 @@ CPath* PathGet(int32_t p_index) {
   return InRange(p_index) ? WorldPaths().paths[size_t(p_index)].get() : nullptr;
 }
 
-bool PathExists(int32_t p_index) { return PathGet(p_index) != nullptr; }
+bool PathExists(int32_t p_index) {
+  return PathGet(p_index) != nullptr;
+}
 
 const char* PathGetName(int32_t p_index) {
   if (!PathGet(p_index) || !WorldPaths().names[size_t(p_index)]) return "<undefined>";
   return WorldPaths().names[size_t(p_index)]->c_str();
 }
 
-int32_t PathCount() { return int32_t(WorldPaths().paths.size()); }
-
-int32_t PathCountExisting() {
-  return int32_t(std::count_if(WorldPaths().paths.begin(), WorldPaths().paths.end(), [](const auto& p_path) { return bool(p_path); }));
+int32_t PathCount() {
+  return int32_t(WorldPaths().paths.size());
 }
 
-int32_t PathCapacity() { return WorldPaths().capacity; }
+int32_t PathCountExisting() {
+  return int32_t(std::count_if(WorldPaths().paths.begin(), WorldPaths().paths.end(),
+                               [](const auto& p_path) { return bool(p_path); }));
+}
+
+int32_t PathCapacity() {
+  return WorldPaths().capacity;
+}
 
 int32_t PathFindByName(const char* p_name) {
   const detail::PathTableState& table = WorldPaths();
@@ -355,6 +368,8 @@ void PathCollectIds(std::vector<int32_t>& r_ids) {
     if (PathExists(i)) r_ids.push_back(i);
 }
 
-void PathFreeAll() { WorldPaths() = detail::PathTableState{}; }
+void PathFreeAll() {
+  WorldPaths() = detail::PathTableState{};
+}
 
 }  // namespace world

@@ -19,8 +19,9 @@ constexpr uint32_t kPathTag = script::AssetTag(script::AssetKind::Path);
 constexpr uint32_t kObjectTag = script::AssetTag(script::AssetKind::Object);
 constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 
-#define ASSET_BUILTIN(name) \
-  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, int, [[maybe_unused]] RValue* p_args)
+#define ASSET_BUILTIN(name)                                                       \
+  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, int, \
+            [[maybe_unused]] RValue* p_args)
 
 enum class Check { Quiet, TypeOnly, Full };
 
@@ -44,10 +45,12 @@ void SetRef(RValue& r_result, uint32_t p_tag, int32_t p_index) {
 // --- Paths -----------------------------------------------------------------------------------
 
 ASSET_BUILTIN(PathExistsBuiltin) {
-  script::RValueSetReal(&r_result, PathExists(AssetArgument(p_args, 0, kPathTag, PathCount(), Check::Quiet)) ? 1 : 0);
+  script::RValueSetReal(&r_result,
+                        PathExists(AssetArgument(p_args, 0, kPathTag, PathCount(), Check::Quiet)) ? 1 : 0);
 }
 ASSET_BUILTIN(PathGetNameBuiltin) {
-  script::RValueSetStringCopy(&r_result, PathGetName(AssetArgument(p_args, 0, kPathTag, PathCount(), Check::TypeOnly)));
+  script::RValueSetStringCopy(&r_result,
+                              PathGetName(AssetArgument(p_args, 0, kPathTag, PathCount(), Check::TypeOnly)));
 }
 
 // A path query: the value read, or p_missing without a path.
@@ -57,11 +60,21 @@ void PathQuery(RValue& r_result, const RValue* p_args, double p_missing, Read&& 
   script::RValueSetReal(&r_result, path ? double(p_read(*path)) : p_missing);
 }
 
-ASSET_BUILTIN(PathGetLength) { PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetLength(); }); }
-ASSET_BUILTIN(PathGetKind) { PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetKind(); }); }
-ASSET_BUILTIN(PathGetClosed) { PathQuery(r_result, p_args, 0, [](const CPath& p) { return p.GetClosed() ? 1 : 0; }); }
-ASSET_BUILTIN(PathGetPrecision) { PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetPrecision(); }); }
-ASSET_BUILTIN(PathGetNumber) { PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetNumber(); }); }
+ASSET_BUILTIN(PathGetLength) {
+  PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetLength(); });
+}
+ASSET_BUILTIN(PathGetKind) {
+  PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetKind(); });
+}
+ASSET_BUILTIN(PathGetClosed) {
+  PathQuery(r_result, p_args, 0, [](const CPath& p) { return p.GetClosed() ? 1 : 0; });
+}
+ASSET_BUILTIN(PathGetPrecision) {
+  PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetPrecision(); });
+}
+ASSET_BUILTIN(PathGetNumber) {
+  PathQuery(r_result, p_args, -1, [](const CPath& p) { return p.GetNumber(); });
+}
 ASSET_BUILTIN(PathGetPointX) {
   const int32_t n = script::ArgumentToInt32(p_args, 1);
   PathQuery(r_result, p_args, -1, [n](const CPath& p) { return p.GetPoint(n).x; });
@@ -96,7 +109,9 @@ ASSET_BUILTIN(PathSetClosed) {
 ASSET_BUILTIN(PathSetPrecision) {
   if (CPath* path = PathObjectArgument(p_args)) path->SetPrecision(script::ArgumentToInt32(p_args, 1));
 }
-ASSET_BUILTIN(PathAddBuiltin) { SetRef(r_result, kPathTag, PathAdd()); }
+ASSET_BUILTIN(PathAddBuiltin) {
+  SetRef(r_result, kPathTag, PathAdd());
+}
 ASSET_BUILTIN(PathDuplicateBuiltin) {
   const int32_t copy = PathDuplicate(AssetArgument(p_args, 0, kPathTag, PathCount(), Check::Full));
   if (copy < 0) {
@@ -163,16 +178,19 @@ ASSET_BUILTIN(PathRotate) {
   if (CPath* path = PathObjectArgument(p_args)) path->Rotate(script::ArgumentToFloat(p_args, 1));
 }
 ASSET_BUILTIN(PathRescale) {
-  if (CPath* path = PathObjectArgument(p_args)) path->Scale(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
+  if (CPath* path = PathObjectArgument(p_args))
+    path->Scale(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
 }
 ASSET_BUILTIN(PathShift) {
-  if (CPath* path = PathObjectArgument(p_args)) path->Shift(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
+  if (CPath* path = PathObjectArgument(p_args))
+    path->Shift(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
 }
 
 // --- Objects ---------------------------------------------------------------------------------
 
 ASSET_BUILTIN(ObjectExistsBuiltin) {
-  script::RValueSetBool(&r_result, ObjectExists(AssetArgument(p_args, 0, kObjectTag, ObjectCount(), Check::Quiet)));
+  script::RValueSetBool(&r_result,
+                        ObjectExists(AssetArgument(p_args, 0, kObjectTag, ObjectCount(), Check::Quiet)));
 }
 ASSET_BUILTIN(ObjectGetNameBuiltin) {
   const int32_t index = AssetArgument(p_args, 0, kObjectTag, ObjectCount(), Check::TypeOnly);
@@ -203,9 +221,15 @@ void FlagSet(const RValue* p_args, uint32_t p_flag) {
   else
     object->flags &= ~p_flag;
 }
-ASSET_BUILTIN(ObjectGetSolid) { FlagQuery(r_result, p_args, kObjectSolid); }
-ASSET_BUILTIN(ObjectGetVisible) { FlagQuery(r_result, p_args, kObjectVisible); }
-ASSET_BUILTIN(ObjectGetPersistent) { FlagQuery(r_result, p_args, kObjectPersistent); }
+ASSET_BUILTIN(ObjectGetSolid) {
+  FlagQuery(r_result, p_args, kObjectSolid);
+}
+ASSET_BUILTIN(ObjectGetVisible) {
+  FlagQuery(r_result, p_args, kObjectVisible);
+}
+ASSET_BUILTIN(ObjectGetPersistent) {
+  FlagQuery(r_result, p_args, kObjectPersistent);
+}
 ASSET_BUILTIN(ObjectGetPhysics) {
   const CObjectDef* object = ObjectArgument(p_args);
   script::RValueSetReal(&r_result, object && object->uses_physics ? 1 : 0);
@@ -216,7 +240,8 @@ ASSET_BUILTIN(ObjectIsAncestor) {
   const int32_t ancestor = AssetArgument(p_args, 1, kObjectTag, ObjectCount(), Check::Full);
   bool found = false;
   int32_t steps = 0;
-  for (int32_t up = object ? object->parent_index : -1; up >= 0 && steps <= ObjectCount() && !found; ++steps) {
+  for (int32_t up = object ? object->parent_index : -1; up >= 0 && steps <= ObjectCount() && !found;
+       ++steps) {
     found = up == ancestor;
     const CObjectDef* next = FindObjectByIndex(up);
     up = next ? next->parent_index : -1;
@@ -229,9 +254,15 @@ ASSET_BUILTIN(ObjectSetSprite) {
 ASSET_BUILTIN(ObjectSetMask) {
   if (CObjectDef* object = ObjectArgument(p_args)) object->mask_index = script::ArgumentToInt32(p_args, 1);
 }
-ASSET_BUILTIN(ObjectSetSolid) { FlagSet(p_args, kObjectSolid); }
-ASSET_BUILTIN(ObjectSetVisible) { FlagSet(p_args, kObjectVisible); }
-ASSET_BUILTIN(ObjectSetPersistent) { FlagSet(p_args, kObjectPersistent); }
+ASSET_BUILTIN(ObjectSetSolid) {
+  FlagSet(p_args, kObjectSolid);
+}
+ASSET_BUILTIN(ObjectSetVisible) {
+  FlagSet(p_args, kObjectVisible);
+}
+ASSET_BUILTIN(ObjectSetPersistent) {
+  FlagSet(p_args, kObjectPersistent);
+}
 
 #undef ASSET_BUILTIN
 
@@ -271,26 +302,23 @@ constexpr WorldBuiltinRow kPathBuiltins[] = {
 };
 
 constexpr WorldBuiltinRow kObjectBuiltins[] = {
-    {"object_exists", 1, ObjectExistsBuiltin},
-    {"object_get_name", 1, ObjectGetNameBuiltin},
-    {"object_get_sprite", 1, ObjectGetSprite},
-    {"object_get_mask", 1, ObjectGetMask},
-    {"object_get_parent", 1, ObjectGetParent},
-    {"object_get_solid", 1, ObjectGetSolid},
-    {"object_get_visible", 1, ObjectGetVisible},
-    {"object_get_persistent", 1, ObjectGetPersistent},
-    {"object_get_physics", 1, ObjectGetPhysics},
-    {"object_is_ancestor", 2, ObjectIsAncestor},
-    {"object_set_sprite", 2, ObjectSetSprite},
-    {"object_set_mask", 2, ObjectSetMask},
-    {"object_set_solid", 2, ObjectSetSolid},
-    {"object_set_visible", 2, ObjectSetVisible},
+    {"object_exists", 1, ObjectExistsBuiltin},         {"object_get_name", 1, ObjectGetNameBuiltin},
+    {"object_get_sprite", 1, ObjectGetSprite},         {"object_get_mask", 1, ObjectGetMask},
+    {"object_get_parent", 1, ObjectGetParent},         {"object_get_solid", 1, ObjectGetSolid},
+    {"object_get_visible", 1, ObjectGetVisible},       {"object_get_persistent", 1, ObjectGetPersistent},
+    {"object_get_physics", 1, ObjectGetPhysics},       {"object_is_ancestor", 2, ObjectIsAncestor},
+    {"object_set_sprite", 2, ObjectSetSprite},         {"object_set_mask", 2, ObjectSetMask},
+    {"object_set_solid", 2, ObjectSetSolid},           {"object_set_visible", 2, ObjectSetVisible},
     {"object_set_persistent", 2, ObjectSetPersistent},
 };
 
 }  // namespace
 
-void RegisterPathBuiltins() { RegisterWorldBuiltinRows(kPathBuiltins); }
-void RegisterObjectBuiltins() { RegisterWorldBuiltinRows(kObjectBuiltins); }
+void RegisterPathBuiltins() {
+  RegisterWorldBuiltinRows(kPathBuiltins);
+}
+void RegisterObjectBuiltins() {
+  RegisterWorldBuiltinRows(kObjectBuiltins);
+}
 
 }  // namespace world

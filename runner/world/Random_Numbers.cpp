@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t kWellMask = 0xDA442D24u;
 
-RandomState& State() { return World::State().random; }
+RandomState& State() {
+  return World::State().random;
+}
 
 }  // namespace
 
@@ -49,8 +51,14 @@ double RandomReal(double p_x) {
   return p_x == 1.0 ? unit : unit * p_x;
 }
 
-uint32_t RandomGetSeed() { return State().seed; }
-void RandomGetState(RandomState* out_state) { *out_state = State(); }
-void RandomSetState(const RandomState& p_state) { State() = p_state; }
+uint32_t RandomGetSeed() {
+  return State().seed;
+}
+void RandomGetState(RandomState* out_state) {
+  *out_state = State();
+}
+void RandomSetState(const RandomState& p_state) {
+  State() = p_state;
+}
 
 }  // namespace world

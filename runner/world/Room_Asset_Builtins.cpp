@@ -5,8 +5,9 @@
 // The room is argument 0, a room reference or a number: room_exists reads it quietly,
 // room_get_name without the range check, the others with both checks. A view index must lie in
 // 0..7; setters with a missing room or view change nothing.
-#include "runner/script/Script.h"
 #include "runner/world/Room_Asset_Builtins.h"
+
+#include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/World_Builtin_Rows.h"
@@ -20,8 +21,9 @@ using script::VVObjectBase;
 
 constexpr uint32_t kRoomTag = script::AssetTag(script::AssetKind::Room);
 
-#define ROOM_BUILTIN(name) \
-  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, int, [[maybe_unused]] RValue* p_args)
+#define ROOM_BUILTIN(name)                                                        \
+  void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, int, \
+            [[maybe_unused]] RValue* p_args)
 
 void SetRoomRef(RValue& r_result, int32_t p_room) {
   script::RValueFree(&r_result);
@@ -48,13 +50,17 @@ ROOM_BUILTIN(RoomSetHeight) {
   if (CRoom* room = RoomGet(RoomAssetArgument(p_args, 0))) room->height = script::ArgumentToInt32(p_args, 1);
 }
 ROOM_BUILTIN(RoomSetPersistent) {
-  if (CRoom* room = RoomGet(RoomAssetArgument(p_args, 0))) room->persistent = script::ArgumentToBool(p_args, 1);
+  if (CRoom* room = RoomGet(RoomAssetArgument(p_args, 0)))
+    room->persistent = script::ArgumentToBool(p_args, 1);
 }
 ROOM_BUILTIN(RoomSetViewEnabled) {
-  if (CRoom* room = RoomGet(RoomAssetArgument(p_args, 0))) room->views_enabled = script::ArgumentToBool(p_args, 1);
+  if (CRoom* room = RoomGet(RoomAssetArgument(p_args, 0)))
+    room->views_enabled = script::ArgumentToBool(p_args, 1);
 }
 // The colour setters are kept for old games and do nothing.
-ROOM_BUILTIN(RoomSetBackgroundColour) { script::RValueSetReal(&r_result, 0); }
+ROOM_BUILTIN(RoomSetBackgroundColour) {
+  script::RValueSetReal(&r_result, 0);
+}
 
 ROOM_BUILTIN(RoomSetViewport) {
   RoomView* view = ViewArgument(RoomGet(RoomAssetArgument(p_args, 0)), p_args, 1);
@@ -87,8 +93,12 @@ ROOM_BUILTIN(RoomSetCamera) {
     view->camera_id = script::ArgumentToInt32(p_args, 2);
 }
 
-ROOM_BUILTIN(RoomAddBuiltin) { SetRoomRef(r_result, RoomAdd()); }
-ROOM_BUILTIN(RoomDuplicateBuiltin) { SetRoomRef(r_result, RoomDuplicate(RoomAssetArgument(p_args, 0))); }
+ROOM_BUILTIN(RoomAddBuiltin) {
+  SetRoomRef(r_result, RoomAdd());
+}
+ROOM_BUILTIN(RoomDuplicateBuiltin) {
+  SetRoomRef(r_result, RoomDuplicate(RoomAssetArgument(p_args, 0)));
+}
 ROOM_BUILTIN(RoomAssignBuiltin) {
   const int32_t target = RoomAssetArgument(p_args, 0);
   const int32_t source = RoomAssetArgument(p_args, 1);
@@ -98,9 +108,10 @@ ROOM_BUILTIN(RoomAssignBuiltin) {
 // A new instance record; its id comes from the runner's instance id counter.
 ROOM_BUILTIN(RoomInstanceAdd) {
   CRoom* room = RoomGet(RoomAssetArgument(p_args, 0));
-  const int32_t id = room ? room->AddInstanceRecord(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
-                                                    script::ArgumentToInt32(p_args, 3))
-                          : -1;
+  const int32_t id =
+      room ? room->AddInstanceRecord(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
+                                     script::ArgumentToInt32(p_args, 3))
+           : -1;
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, script::kRefTagInstance, id);
 }
@@ -134,10 +145,12 @@ constexpr WorldBuiltinRow kRoomAssetBuiltins[] = {
 }  // namespace
 
 int32_t RoomAssetArgument(const RValue* p_args, int32_t p_index, RoomCheck p_check) {
-  return script::ArgumentToRefIndexInRange(p_args, p_index, kRoomTag, RoomCount(), nullptr, p_check != RoomCheck::Full,
-                                           p_check == RoomCheck::Quiet);
+  return script::ArgumentToRefIndexInRange(p_args, p_index, kRoomTag, RoomCount(), nullptr,
+                                           p_check != RoomCheck::Full, p_check == RoomCheck::Quiet);
 }
 
-void RegisterRoomAssetBuiltins() { RegisterWorldBuiltinRows(kRoomAssetBuiltins); }
+void RegisterRoomAssetBuiltins() {
+  RegisterWorldBuiltinRows(kRoomAssetBuiltins);
+}
 
 }  // namespace world

@@ -18,7 +18,7 @@ enum class RoomCheck { Quiet, TypeOnly, Full };
                                         RoomCheck p_check = RoomCheck::Full);
 
 // room_get_info (room, [views], [instances], [layers], [layer elements], [tile data]).
-void RoomGetInfo(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
-                 script::RValue* p_args);
+void RoomGetInfo(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                 int p_argc, script::RValue* p_args);
 
 }  // namespace world

@@ -31,14 +31,23 @@ void SetRoomResult(RValue& r_result, int32_t p_room) {
 // A room given as a room reference (checked against the room table) or as a plain index.
 int32_t RoomArgument(RValue* p_args, int32_t p_index) {
   if (script::IsKind(p_args[p_index], script::ValueKind::Ref))
-    return script::ArgumentToRefIndexInRange(p_args, p_index, kRoomRefTagRoom, RoomCount(), nullptr, false, false);
+    return script::ArgumentToRefIndexInRange(p_args, p_index, kRoomRefTagRoom, RoomCount(), nullptr, false,
+                                             false);
   return script::ArgumentToInt32(p_args, p_index);
 }
 
-void RoomGotoBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) { RoomGoto(RoomArgument(p_args, 0)); }
-void RoomGotoNextBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { RoomGotoNext(); }
-void RoomGotoPreviousBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { RoomGotoPrevious(); }
-void RoomRestart(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { RoomGoto(CurrentRoomIndex()); }
+void RoomGotoBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  RoomGoto(RoomArgument(p_args, 0));
+}
+void RoomGotoNextBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RoomGotoNext();
+}
+void RoomGotoPreviousBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RoomGotoPrevious();
+}
+void RoomRestart(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RoomGoto(CurrentRoomIndex());
+}
 
 // The room after p_room in the order; -1 for a room that does not exist or is the last.
 void RoomNext(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -60,7 +69,9 @@ void GameEndBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p
   }
 }
 
-void GameRestart(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { GameRestartRequest(); }
+void GameRestart(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  GameRestartRequest();
+}
 
 void GameSave(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   (void)GameSaveToFile(script::ArgumentToString(p_args, 0));
@@ -80,7 +91,8 @@ void Sleep(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   const int64_t milliseconds = script::ArgumentToInt32(p_args, 0);
   const WorldServices& services = GetWorldServices();
   if (milliseconds <= 0 || !services.sleep_microseconds) return;
-  services.sleep_microseconds(std::min(milliseconds * kMicrosecondsPerMillisecond, kLongestSleepMicroseconds));
+  services.sleep_microseconds(
+      std::min(milliseconds * kMicrosecondsPerMillisecond, kLongestSleepMicroseconds));
 }
 
 void SchedulerResolutionSet(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {

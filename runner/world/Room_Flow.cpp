@@ -1,5 +1,9 @@
 #include "runner/world/Room_Flow.h"
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -12,10 +16,6 @@
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/World_State.h"
 
-#include <cstdio>
-#include <memory>
-#include <vector>
-
 namespace world {
 
 namespace {
@@ -26,7 +26,9 @@ constexpr int32_t kSwitchLogLevel = 2;
 
 using FlowState = detail::RoomFlowState;
 
-FlowState& WorldFlow() { return World::State().flow; }
+FlowState& WorldFlow() {
+  return World::State().flow;
+}
 
 StepStatus Status() {
   return script::GetRunState().pending_room_change == script::kNoRoomChange ? StepStatus::Continue
@@ -210,8 +212,8 @@ void RunRoomCreationCode(CRoom& p_room) {
   if (!p_room.creation_code) return;
   std::shared_ptr<script::CCode> code = p_room.creation_code;
   RoomCodeContext context;
-  script::VVObjectBase* self = script::VVObjectBase::AllocFromPool(
-      0, uint32_t(script::ValueKind::Unset), script::ObjectKind::Struct, false);
+  script::VVObjectBase* self = script::VVObjectBase::AllocFromPool(0, uint32_t(script::ValueKind::Unset),
+                                                                   script::ObjectKind::Struct, false);
   script::GcContextScope keep(self);
   CodeResult result;
   script::ExecuteCodeReportingError(self, self, code.get(), &result.value, 0);
@@ -219,7 +221,9 @@ void RunRoomCreationCode(CRoom& p_room) {
 
 }  // namespace
 
-WorldServices& GetWorldServices() { return WorldFlow().services; }
+WorldServices& GetWorldServices() {
+  return WorldFlow().services;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Room changes
@@ -324,16 +328,24 @@ StepStatus SwitchRoom(int32_t p_index) {
   return StartRoom(p_index, false);
 }
 
-int32_t CurrentRoomIndex() { return WorldFlow().current_index; }
-std::span<const int32_t> RoomsEntered() { return WorldFlow().rooms_entered; }
-bool& RoomStarted() { return WorldFlow().room_started; }
+int32_t CurrentRoomIndex() {
+  return WorldFlow().current_index;
+}
+std::span<const int32_t> RoomsEntered() {
+  return WorldFlow().rooms_entered;
+}
+bool& RoomStarted() {
+  return WorldFlow().room_started;
+}
 
 CRoom* LiveRoom(int32_t p_index) {
   const std::vector<std::unique_ptr<CRoom>>& live = WorldFlow().live;
   return p_index >= 0 && size_t(p_index) < live.size() ? live[size_t(p_index)].get() : nullptr;
 }
 
-std::span<CInstance* const> TravellingInstances() { return WorldFlow().travellers; }
+std::span<CInstance* const> TravellingInstances() {
+  return WorldFlow().travellers;
+}
 
 void FreeLiveRooms() {
   FlowState& state = WorldFlow();

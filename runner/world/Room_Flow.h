@@ -75,9 +75,9 @@ struct RoomCameraHooks {
 struct RoomParticleHooks {
   // A room's particle-system element gets its run-time part (a system made from its asset).
   void (*set_up_element)(CRoom* p_room, CLayer* p_layer, CParticleSystemElement* p_element) = nullptr;
-  void (*room_starting)() = nullptr;  // before the next room is made current
-  void (*room_started)() = nullptr;   // the new room's layers exist
-  void (*room_ending)() = nullptr;    // after the end events, while the room is still current
+  void (*room_starting)() = nullptr;     // before the next room is made current
+  void (*room_started)() = nullptr;      // the new room's layers exist
+  void (*room_ending)() = nullptr;       // after the end events, while the room is still current
   void (*deferred_changes)() = nullptr;  // with the deferred instance changes after each phase
   // The resource counts of debug_event: live records, highest live index (-1 for none) and slot
   // count of the systems and of the types; the live emitters.

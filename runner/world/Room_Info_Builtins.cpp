@@ -26,7 +26,9 @@ constexpr uint32_t kParticleSystemRefTag = 0x4000004;
 // Followed values from here on are instance ids, below it object indices.
 constexpr int32_t kFirstInstanceIdNumber = 100000;
 
-int64_t Ref(uint32_t p_tag, int32_t p_index) { return int64_t((uint64_t(p_tag) << 32) | uint32_t(p_index)); }
+int64_t Ref(uint32_t p_tag, int32_t p_index) {
+  return int64_t((uint64_t(p_tag) << 32) | uint32_t(p_index));
+}
 
 // A new plain struct held by a value the caller hands on.
 VVObjectBase* NewStruct(RValue* r_value) {
@@ -51,7 +53,9 @@ int32_t MethodIndex(const RValue& p_value) {
 }
 
 // A code-table entry as a script number: the entry + 100000, or -1 for none.
-double CodeScriptNumber(int32_t p_entry) { return p_entry < 0 ? -1.0 : double(p_entry + script::kFirstScriptFunction); }
+double CodeScriptNumber(int32_t p_entry) {
+  return p_entry < 0 ? -1.0 : double(p_entry + script::kFirstScriptFunction);
+}
 
 void AddView(RValue& r_views, const RoomView& p_view) {
   RValue value;
@@ -70,7 +74,8 @@ void AddView(RValue& r_views, const RoomView& p_view) {
   view->SetMemberReal("hspeed", p_view.speed_x);
   view->SetMemberReal("vspeed", p_view.speed_y);
   // The followed object or instance, with the bits of its reference, as a 64-bit integer.
-  const uint32_t high = p_view.object_followed < kFirstInstanceIdNumber ? kInfoObjectTag : script::kRefTagInstance;
+  const uint32_t high =
+      p_view.object_followed < kFirstInstanceIdNumber ? kInfoObjectTag : script::kRefTagInstance;
   view->SetMemberInt64("object", Ref(high, p_view.object_followed));
   view->SetMemberReal("cameraID", p_view.camera_id);
   AppendValue(r_views, value);
@@ -93,11 +98,21 @@ void AddEffectInfo(VVObjectBase* p_layer, const LayerFxInfo& p_info) {
     for (size_t i = 0; i < count; ++i) {
       RValue element;
       switch (param.type) {
-        case LayerFxParamType::kFloat: script::RValueInitReal(&element, param.numbers[i]); break;
-        case LayerFxParamType::kInt: script::RValueInitInt32(&element, int32_t(param.numbers[i])); break;
-        case LayerFxParamType::kBool: script::RValueInitBool(&element, param.numbers[i] != 0); break;
-        case LayerFxParamType::kText: script::RValueInitStringCopy(&element, param.texts[i].c_str()); break;
-        case LayerFxParamType::kNone: script::RValueInitReal(&element, 0); break;
+        case LayerFxParamType::kFloat:
+          script::RValueInitReal(&element, param.numbers[i]);
+          break;
+        case LayerFxParamType::kInt:
+          script::RValueInitInt32(&element, int32_t(param.numbers[i]));
+          break;
+        case LayerFxParamType::kBool:
+          script::RValueInitBool(&element, param.numbers[i] != 0);
+          break;
+        case LayerFxParamType::kText:
+          script::RValueInitStringCopy(&element, param.texts[i].c_str());
+          break;
+        case LayerFxParamType::kNone:
+          script::RValueInitReal(&element, 0);
+          break;
       }
       AppendValue(values, element);
     }
@@ -225,21 +240,34 @@ void AddElement(RValue& r_elements, const CLayerElement& p_element, bool p_tiles
   out->SetMemberReal("id", p_element.id);
   out->SetMemberReal("type", int32_t(p_element.kind));
   switch (p_element.kind) {
-    case LayerElementKind::kBackground: DescribeBackground(out, static_cast<const CBackgroundElement&>(p_element)); break;
-    case LayerElementKind::kInstance:
-      out->SetMemberRef("inst_id",
-                        Ref(script::kRefTagInstance, static_cast<const CInstanceElement&>(p_element).instance_id));
+    case LayerElementKind::kBackground:
+      DescribeBackground(out, static_cast<const CBackgroundElement&>(p_element));
       break;
-    case LayerElementKind::kSprite: DescribeSprite(out, static_cast<const CSpriteElement&>(p_element)); break;
-    case LayerElementKind::kTilemap: DescribeTilemap(out, static_cast<const CTilemapElement&>(p_element), p_tiles); break;
+    case LayerElementKind::kInstance:
+      out->SetMemberRef("inst_id", Ref(script::kRefTagInstance,
+                                       static_cast<const CInstanceElement&>(p_element).instance_id));
+      break;
+    case LayerElementKind::kSprite:
+      DescribeSprite(out, static_cast<const CSpriteElement&>(p_element));
+      break;
+    case LayerElementKind::kTilemap:
+      DescribeTilemap(out, static_cast<const CTilemapElement&>(p_element), p_tiles);
+      break;
     case LayerElementKind::kParticleSystem:
       DescribeParticleSystem(out, static_cast<const CParticleSystemElement&>(p_element));
       break;
-    case LayerElementKind::kTile: DescribeTile(out, static_cast<const CTileElement&>(p_element)); break;
-    case LayerElementKind::kSequence: DescribeSequence(out, static_cast<const CSequenceElement&>(p_element)); break;
-    case LayerElementKind::kTextItem: DescribeText(out, static_cast<const CTextItemElement&>(p_element)); break;
+    case LayerElementKind::kTile:
+      DescribeTile(out, static_cast<const CTileElement&>(p_element));
+      break;
+    case LayerElementKind::kSequence:
+      DescribeSequence(out, static_cast<const CSequenceElement&>(p_element));
+      break;
+    case LayerElementKind::kTextItem:
+      DescribeText(out, static_cast<const CTextItemElement&>(p_element));
+      break;
     case LayerElementKind::kNone:
-    case LayerElementKind::kOldTileGroup: break;
+    case LayerElementKind::kOldTileGroup:
+      break;
   }
   AppendValue(r_elements, value);
 }

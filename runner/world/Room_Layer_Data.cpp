@@ -2,7 +2,6 @@
 // tools/wad/Wad_Layers.h, the writer of it). Every read goes through a bounds-checked view; the
 // first fault ends the read with a message naming the layer.
 #include "runner/world/Room_Layer_Data.h"
-#include "runner/world/Room_Record_Bytes.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -13,6 +12,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/Room_Record_Bytes.h"
 
 namespace world {
 
@@ -147,8 +147,8 @@ bool BuildFxInfo(const std::string& p_type_name, const std::vector<StoredPropert
       known = param_names.end() - 1;
     }
     if (!AddPropertyValues(property, info.params[size_t(known - param_names.begin())]))
-      return LayerFail(out_error, "layer %d: effect property \"%s\" has the unreadable value \"%s\"", p_layer_id,
-                  property.name.c_str(), property.value.c_str());
+      return LayerFail(out_error, "layer %d: effect property \"%s\" has the unreadable value \"%s\"",
+                       p_layer_id, property.name.c_str(), property.value.c_str());
   }
   *out_info = std::move(info);
   return true;
@@ -309,13 +309,14 @@ bool ReadTilemap(platform::ByteReader& r_record, StoredLayer& r_layer, std::stri
   tilemap.tileset_index = r_record.I32();
   tilemap.width = r_record.I32();
   tilemap.height = r_record.I32();
-  if (r_record.Failed()) return LayerFail(out_error, "layer %d: its tilemap lies outside the file", r_layer.id);
+  if (r_record.Failed())
+    return LayerFail(out_error, "layer %d: its tilemap lies outside the file", r_layer.id);
   if (tilemap.tileset_index < 0) return true;
   const uint64_t cells = uint64_t(uint32_t(tilemap.width)) * uint64_t(uint32_t(tilemap.height));
   if (tilemap.width < 0 || tilemap.height < 0 ||
       cells > uint64_t(r_record.Remaining()) * kMostCellsPerCodedByte)
     return LayerFail(out_error, "layer %d: its tilemap of %d x %d cells cannot lie in the file", r_layer.id,
-                tilemap.width, tilemap.height);
+                     tilemap.width, tilemap.height);
   tilemap.cells.assign(size_t(cells), 0);
   if (!DecodeTileRuns(r_record, tilemap.cells).complete)
     return LayerFail(out_error, "layer %d: its tilemap's coded cells end before the map is full", r_layer.id);
@@ -364,7 +365,8 @@ bool ReadLayer(platform::ByteReader& p_file, uint32_t p_offset, StoredLayer* out
   const uint32_t effect_type = record.U32();
   std::string type_name;
   std::vector<StoredProperty> properties;
-  if (!LayerTextAt(p_file, effect_type, &type_name) || !ReadProperties(p_file, record, record.I32(), &properties))
+  if (!LayerTextAt(p_file, effect_type, &type_name) ||
+      !ReadProperties(p_file, record, record.I32(), &properties))
     return LayerFail(out_error, "layer %d: its effect lies outside the file", out_layer->id);
   if (effect_type != 0) {
     out_layer->fx_info.emplace();
@@ -388,7 +390,8 @@ bool ReadStoredLayers(platform::ByteReader p_file, uint32_t p_list, std::vector<
 
 uint64_t StoredLayerListBytes(const StoredLayer& p_layer) {
   const uint64_t elements = p_layer.instance_ids.size() + p_layer.tiles.size() + p_layer.sprites.size() +
-                            p_layer.sequences.size() + p_layer.particle_systems.size() + p_layer.text_items.size();
+                            p_layer.sequences.size() + p_layer.particle_systems.size() +
+                            p_layer.text_items.size();
   // A property record gives one text, one number or the four numbers of a colour.
   uint64_t properties = 0;
   if (p_layer.fx_info)

@@ -34,16 +34,35 @@ template <typename Visit>
 void WithPool(LayerElementKind p_kind, Visit&& p_visit) {
   detail::LayerPools& pools = Pools();
   switch (p_kind) {
-    case LayerElementKind::kBackground: p_visit(pools.backgrounds); break;
-    case LayerElementKind::kInstance: p_visit(pools.instances); break;
-    case LayerElementKind::kOldTileGroup: p_visit(pools.old_tiles); break;
-    case LayerElementKind::kSprite: p_visit(pools.sprites); break;
-    case LayerElementKind::kTilemap: p_visit(pools.tilemaps); break;
-    case LayerElementKind::kParticleSystem: p_visit(pools.particle_systems); break;
-    case LayerElementKind::kTile: p_visit(pools.tiles); break;
-    case LayerElementKind::kSequence: p_visit(pools.sequences); break;
-    case LayerElementKind::kTextItem: p_visit(pools.text_items); break;
-    case LayerElementKind::kNone: break;
+    case LayerElementKind::kBackground:
+      p_visit(pools.backgrounds);
+      break;
+    case LayerElementKind::kInstance:
+      p_visit(pools.instances);
+      break;
+    case LayerElementKind::kOldTileGroup:
+      p_visit(pools.old_tiles);
+      break;
+    case LayerElementKind::kSprite:
+      p_visit(pools.sprites);
+      break;
+    case LayerElementKind::kTilemap:
+      p_visit(pools.tilemaps);
+      break;
+    case LayerElementKind::kParticleSystem:
+      p_visit(pools.particle_systems);
+      break;
+    case LayerElementKind::kTile:
+      p_visit(pools.tiles);
+      break;
+    case LayerElementKind::kSequence:
+      p_visit(pools.sequences);
+      break;
+    case LayerElementKind::kTextItem:
+      p_visit(pools.text_items);
+      break;
+    case LayerElementKind::kNone:
+      break;
   }
 }
 
@@ -52,8 +71,9 @@ bool IsKnownKind(LayerElementKind p_kind) {
 }
 
 CInstanceElement* AsInstanceElement(CLayerElement* p_element) {
-  return p_element && p_element->kind == LayerElementKind::kInstance ? static_cast<CInstanceElement*>(p_element)
-                                                                      : nullptr;
+  return p_element && p_element->kind == LayerElementKind::kInstance
+             ? static_cast<CInstanceElement*>(p_element)
+             : nullptr;
 }
 
 void ForgetElement(RoomLayerState& p_state, const CLayerElement* p_element) {
@@ -140,8 +160,8 @@ void BuildOldTileBlocks(COldTileGroupElement* p_element) {
   p_element->tiles.reserve(p_element->source.size());
   for (const OldTileRecord& record : p_element->source) {
     OldTileEntry entry;
-    float* fields[] = {&entry.x,      &entry.y,         &entry.sprite_index, &entry.left,
-                       &entry.top,    &entry.width,     &entry.height,       &entry.unused[0],
+    float* fields[] = {&entry.x,         &entry.y,      &entry.sprite_index, &entry.left,
+                       &entry.top,       &entry.width,  &entry.height,       &entry.unused[0],
                        &entry.unused[1], &entry.xscale, &entry.yscale};
     for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = float(record[i]);
     const auto colour = uint32_t(record[11]);
@@ -252,7 +272,8 @@ int32_t CRoom::GetInstanceLayerId(CRoom* p_room, int32_t p_instance_id) {
 void CRoom::RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_destroy_instance) {
   if (!p_room || !p_layer || !p_element) return;
   if (!IsKnownKind(p_element->kind)) {
-    script::ReportRuntimeError("Trying to remove layer element of unknown type: %d\n", int32_t(p_element->kind));
+    script::ReportRuntimeError("Trying to remove layer element of unknown type: %d\n",
+                               int32_t(p_element->kind));
     return;
   }
   RoomLayerState& state = p_room->layer_state;
@@ -301,8 +322,8 @@ void CRoom::DetachInstanceElement(CRoom* p_room, CLayer* p_layer, CInstance* p_i
   if (!found || !(*found)->layer) return;
   CInstanceElement* element = *found;
   if (element->layer != p_layer) {
-    script::DebugConsolePrintf("Layer system integrity compromised, instance %d not on layer %d\n", p_instance->id,
-                               p_layer->id);
+    script::DebugConsolePrintf("Layer system integrity compromised, instance %d not on layer %d\n",
+                               p_instance->id, p_layer->id);
     return;
   }
   ForgetElement(state, element);
@@ -456,7 +477,8 @@ void CRoom::UpdateLayers(double p_frame_rate) {
       } else if (element->kind == LayerElementKind::kTilemap) {
         auto* tilemap = static_cast<CTilemapElement*>(element);
         const CBackground* tileset = FindBackgroundByIndex(tilemap->tileset_index);
-        if (!tileset || tileset->frame_time <= 0 || tileset->frames_per_tile <= 0 || p_frame_rate == 0) continue;
+        if (!tileset || tileset->frame_time <= 0 || tileset->frames_per_tile <= 0 || p_frame_rate == 0)
+          continue;
         const double frames = 1000000.0 / double(tileset->frame_time) / p_frame_rate;
         tilemap->frame = float(std::fmod(double(tilemap->frame) + frames, double(tileset->frames_per_tile)));
       } else if (const CInstanceElement* instance_element = AsInstanceElement(element)) {
@@ -506,7 +528,8 @@ void CRoom::AddInstanceToLayer(CRoom* p_room, CLayer* p_layer, CInstance* p_inst
     return;
   }
   // A placeholder stays in the list that holds it; only one in the asked layer moves.
-  if ((p_instance->flags & kInstanceDeactivated) && IsRoomLayerKind(p_layer->kind) && element->layer == p_layer)
+  if ((p_instance->flags & kInstanceDeactivated) && IsRoomLayerKind(p_layer->kind) &&
+      element->layer == p_layer)
     MoveToEnd(element);
 }
 

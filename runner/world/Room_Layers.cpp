@@ -3,8 +3,9 @@
 
 #include "runner/world/Room_Layers.h"
 
-#include <algorithm>
 #include <strings.h>
+
+#include <algorithm>
 
 #include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
@@ -20,7 +21,9 @@ namespace world {
 
 namespace detail {
 
-LayerRunState& Layers() { return World::State().layers; }
+LayerRunState& Layers() {
+  return World::State().layers;
+}
 
 LayerPools& Pools() {
   LayerRunState& state = Layers();
@@ -108,7 +111,8 @@ void MergeLayerInto(CRoom* p_room, CLayer* p_from, CLayer* p_into) {
   for (CLayerElement* element = p_from->elements.first; element; element = element->next) {
     element->layer = p_into;
     if (element->kind == LayerElementKind::kInstance)
-      if (CInstance* instance = static_cast<CInstanceElement*>(element)->instance) instance->layer = p_into->id;
+      if (CInstance* instance = static_cast<CInstanceElement*>(element)->instance)
+        instance->layer = p_into->id;
   }
   // The three runs of p_from.
   ElementRun runs[3];
@@ -128,15 +132,16 @@ void MergeLayerInto(CRoom* p_room, CLayer* p_from, CLayer* p_into) {
 
   // Where they go in p_into.
   CLayerElement* first_deactivated = p_into->elements.first;
-  while (first_deactivated && !InDeactivatedList(first_deactivated)) first_deactivated = first_deactivated->next;
+  while (first_deactivated && !InDeactivatedList(first_deactivated))
+    first_deactivated = first_deactivated->next;
   CLayerElement* last_active_instance = nullptr;
   for (CLayerElement* at = p_into->elements.first; at && at != first_deactivated; at = at->next)
     if (at->kind == LayerElementKind::kInstance) last_active_instance = at;
 
   LinkRunBefore(p_into->elements, p_into->elements.first, runs[0]);
   CLayerElement* after_second = last_active_instance ? last_active_instance->next
-                                : runs[0].last               ? runs[0].last->next
-                                                             : p_into->elements.first;
+                                : runs[0].last       ? runs[0].last->next
+                                                     : p_into->elements.first;
   LinkRunBefore(p_into->elements, after_second, runs[1]);
   LinkRunBefore(p_into->elements, first_deactivated, runs[2]);
   p_into->elements.count += p_from->elements.count;
@@ -175,23 +180,37 @@ void ApplyLayerMoves(CRoom* p_room) {
   moves.clear();
 }
 
-void ClearLayerMoves() { Layers().layer_moves.clear(); }
+void ClearLayerMoves() {
+  Layers().layer_moves.clear();
+}
 
-void detail::PlaceLayerByDepth(CRoom* p_room, CLayer* p_layer) { PlaceLayer(p_room, p_layer); }
+void detail::PlaceLayerByDepth(CRoom* p_room, CLayer* p_layer) {
+  PlaceLayer(p_room, p_layer);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Run-wide values
 // ---------------------------------------------------------------------------------------------
 
-int32_t LastLayerId() { return Layers().last_layer_id; }
-int32_t HighestLoadedLayerId() { return Layers().highest_loaded_layer_id; }
+int32_t LastLayerId() {
+  return Layers().last_layer_id;
+}
+int32_t HighestLoadedLayerId() {
+  return Layers().highest_loaded_layer_id;
+}
 void RaiseHighestLoadedLayerId(int32_t p_id) {
   int32_t& highest = Layers().highest_loaded_layer_id;
   highest = std::max(highest, p_id);
 }
-void SetLayerIdFloor(int32_t p_value) { Layers().highest_loaded_layer_id = p_value; }
-int32_t NextElementId() { return Layers().next_element_id; }
-int32_t TakeElementId() { return Layers().next_element_id++; }
+void SetLayerIdFloor(int32_t p_value) {
+  Layers().highest_loaded_layer_id = p_value;
+}
+int32_t NextElementId() {
+  return Layers().next_element_id;
+}
+int32_t TakeElementId() {
+  return Layers().next_element_id++;
+}
 
 void InitLayerPools() {
   detail::LayerRunState& state = Layers();
@@ -217,10 +236,16 @@ void FreeKeptLayers() {
   }
 }
 
-uint32_t GlobalTilemapMask() { return Layers().global_tilemap_mask; }
-void SetGlobalTilemapMask(uint32_t p_mask) { Layers().global_tilemap_mask = p_mask; }
+uint32_t GlobalTilemapMask() {
+  return Layers().global_tilemap_mask;
+}
+void SetGlobalTilemapMask(uint32_t p_mask) {
+  Layers().global_tilemap_mask = p_mask;
+}
 
-CInstance* LayerScriptInstance() { return Layers().script_instance; }
+CInstance* LayerScriptInstance() {
+  return Layers().script_instance;
+}
 
 CInstance* EnsureLayerScriptInstance() {
   detail::LayerRunState& state = Layers();
@@ -239,8 +264,12 @@ void DropLayerScriptInstance() {
   state.script_instance = nullptr;
 }
 
-int32_t LayerTargetRoomIndex() { return Layers().target_room_index; }
-void SetLayerTargetRoomIndex(int32_t p_room_index) { Layers().target_room_index = p_room_index; }
+int32_t LayerTargetRoomIndex() {
+  return Layers().target_room_index;
+}
+void SetLayerTargetRoomIndex(int32_t p_room_index) {
+  Layers().target_room_index = p_room_index;
+}
 
 CRoom* LayerTargetRoom() {
   const int32_t index = Layers().target_room_index;
@@ -451,7 +480,9 @@ void CLayer::SetBeginScript(const script::RValue& p_value) {
 void CLayer::SetEndScript(const script::RValue& p_value) {
   if (ValidateScriptReference(p_value, "layer_script_end")) StoreValue(&end_script, p_value);
 }
-void CLayer::SetEffect(const script::RValue& p_value) { StoreValue(&effect, p_value); }
+void CLayer::SetEffect(const script::RValue& p_value) {
+  StoreValue(&effect, p_value);
+}
 
 namespace {
 
@@ -463,8 +494,12 @@ bool SlotHoldsScript(const script::RValue& p_slot) {
 
 }  // namespace
 
-bool CLayer::HasBeginScript() const { return SlotHoldsScript(begin_script); }
-bool CLayer::HasEndScript() const { return SlotHoldsScript(end_script); }
+bool CLayer::HasBeginScript() const {
+  return SlotHoldsScript(begin_script);
+}
+bool CLayer::HasEndScript() const {
+  return SlotHoldsScript(end_script);
+}
 
 bool ValidateScriptReference(const script::RValue& p_value, const char* p_builtin) {
   using script::ValueKind;
@@ -472,7 +507,8 @@ bool ValidateScriptReference(const script::RValue& p_value, const char* p_builti
   if (script::IsKind(p_value, ValueKind::Object) && p_value.pObj &&
       p_value.pObj->m_kind == script::ObjectKind::ScriptRef)
     return true;
-  if (script::IsKind(p_value, ValueKind::Ref) && script::RefTag(p_value) == script::kRefTagScript) return true;
+  if (script::IsKind(p_value, ValueKind::Ref) && script::RefTag(p_value) == script::kRefTagScript)
+    return true;
   script::ReportRuntimeError("%s :: invalid script reference", p_builtin);
   return false;
 }

@@ -11,16 +11,15 @@
 //   92 layers, 96 sequences (list offsets)
 // A list is a u32 count followed by count u32 entries; view records are 14 int32, instance
 // records 48 bytes.
-#include "runner/script/Script_Host.h"
-#include "runner/world/Room_Main.h"
-#include "runner/world/Room_Record_Bytes.h"
-
-#include "runner/script/Script.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
+
+#include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Record_Bytes.h"
 
 namespace world {
 
@@ -55,7 +54,8 @@ bool ListEntries(platform::ByteReader& p_file, uint32_t p_offset, size_t p_entry
   *out_count = 0;
   *out_entries = platform::ByteReader();
   if (p_offset == 0) return true;
-  platform::ByteReader list = p_file.SubView(p_offset, p_file.Size() - std::min<size_t>(p_offset, p_file.Size()));
+  platform::ByteReader list =
+      p_file.SubView(p_offset, p_file.Size() - std::min<size_t>(p_offset, p_file.Size()));
   const uint32_t count = list.U32();
   if (list.Failed() || !list.Fits(count, p_entry_size)) return false;
   *out_count = count;
@@ -66,7 +66,8 @@ bool ListEntries(platform::ByteReader& p_file, uint32_t p_offset, size_t p_entry
 bool ReadViews(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room, std::string* out_error) {
   uint32_t count = 0;
   platform::ByteReader offsets;
-  if (!ListEntries(p_file, p_list, 4, &count, &offsets)) return LoadFail(out_error, "its view list lies outside the file");
+  if (!ListEntries(p_file, p_list, 4, &count, &offsets))
+    return LoadFail(out_error, "its view list lies outside the file");
   if (count > uint32_t(kRoomViewCount)) return LoadFail(out_error, "it has %u views (at most 8)", count);
   for (uint32_t i = 0; i < count; ++i) {
     platform::ByteReader record = p_file.SubView(offsets.U32(), kViewRecordSize);
@@ -91,7 +92,8 @@ bool ReadViews(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room
   return true;
 }
 
-bool ReadInstances(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room, std::string* out_error) {
+bool ReadInstances(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room,
+                   std::string* out_error) {
   uint32_t count = 0;
   platform::ByteReader offsets;
   if (!ListEntries(p_file, p_list, 4, &count, &offsets))
@@ -124,7 +126,8 @@ bool ReadLegacyCount(platform::ByteReader& p_file, uint32_t p_list, uint32_t* ou
   return ListEntries(p_file, p_list, 4, out_count, &entries);
 }
 
-bool ReadCreationOrder(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room, std::string* out_error) {
+bool ReadCreationOrder(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room,
+                       std::string* out_error) {
   uint32_t count = 0;
   platform::ByteReader ids;
   if (!ListEntries(p_file, p_list, 4, &count, &ids))
@@ -154,11 +157,12 @@ bool CheckLaterList(platform::ByteReader& p_file, uint32_t p_list) {
 
 }  // namespace
 
-std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p_offset, uint8_t p_format_version,
-                                         std::string* out_error) {
+std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p_offset,
+                                         uint8_t p_format_version, std::string* out_error) {
   RoomRecord room;
   const uint16_t version = p_file.U16At(size_t{p_offset} + 38);
-  const size_t size = kRecordSizeBase + (version >= kLayersVersion ? 4 : 0) + (version >= kSequencesVersion ? 4 : 0);
+  const size_t size =
+      kRecordSizeBase + (version >= kLayersVersion ? 4 : 0) + (version >= kSequencesVersion ? 4 : 0);
   platform::ByteReader record = p_file.SubView(p_offset, size);
   if (p_file.Failed()) {
     LoadFail(out_error, "its record at %u lies outside the file", p_offset);
@@ -167,7 +171,8 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
   room.data.file_offset = p_offset;
   room.data.version = version;
   std::optional<std::string> name;
-  if (!ReadRoomText(p_file, record.U32At(0), &name) || !ReadRoomText(p_file, record.U32At(4), &room.caption)) {
+  if (!ReadRoomText(p_file, record.U32At(0), &name) ||
+      !ReadRoomText(p_file, record.U32At(4), &room.caption)) {
     LoadFail(out_error, "a text of the record at %u lies outside the file", p_offset);
     return std::nullopt;
   }
@@ -194,7 +199,8 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
   if (read && !(ReadLegacyCount(p_file, record.U32At(40), &room.legacy_background_count) &&
                 ReadLegacyCount(p_file, record.U32At(52), &room.legacy_tile_count)))
     read = LoadFail(out_error, "a legacy list of the record at %u lies outside the file", p_offset);
-  if (read && version >= kCreationOrderVersion) read = ReadCreationOrder(p_file, record.U32At(56), room, out_error);
+  if (read && version >= kCreationOrderVersion)
+    read = ReadCreationOrder(p_file, record.U32At(56), room, out_error);
   if (read && !CheckLaterList(p_file, room.data.sequences_offset))
     read = LoadFail(out_error, "the sequence list of the record at %u lies outside the file", p_offset);
   if (read) read = ReadStoredLayers(p_file, room.data.layers_offset, &room.layers, out_error);
@@ -204,8 +210,8 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
 }
 
 uint64_t RoomRecordListBytes(const RoomRecord& p_room) {
-  uint64_t bytes = 4 * (uint64_t(p_room.views.size()) + p_room.instances.size() + p_room.creation_order.size() +
-                        p_room.layers.size());
+  uint64_t bytes = 4 * (uint64_t(p_room.views.size()) + p_room.instances.size() +
+                        p_room.creation_order.size() + p_room.layers.size());
   for (const StoredLayer& layer : p_room.layers) bytes += StoredLayerListBytes(layer);
   return bytes;
 }
@@ -221,7 +227,8 @@ void CRoom::LoadFromData(const RoomRecord& p_record, bool p_game_has_code) {
   persistent = p_record.persistent;
   if (p_game_has_code) {
     creation_code_name = std::string();
-    if (p_record.creation_code != -1) creation_code = std::make_shared<script::CCode>(p_record.creation_code, 0);
+    if (p_record.creation_code != -1)
+      creation_code = std::make_shared<script::CCode>(p_record.creation_code, 0);
   }
   views_enabled = p_record.flags & kFlagViewsEnabled;
   clear_view_background = p_record.flags & kFlagClearViewBackground;
@@ -242,7 +249,8 @@ void CRoom::LoadFromData(const RoomRecord& p_record, bool p_game_has_code) {
     instance_table = std::move(table);
   }
   if (p_record.has_creation_order) {
-    for (int32_t id : p_record.creation_order) AddToCreationOrder(id, int32_t(p_record.creation_order.size()));
+    for (int32_t id : p_record.creation_order)
+      AddToCreationOrder(id, int32_t(p_record.creation_order.size()));
     has_creation_order = true;
   }
   LoadLayers(this, p_record.layers);

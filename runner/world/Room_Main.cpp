@@ -1,5 +1,7 @@
 #include "runner/world/Room_Main.h"
 
+#include <algorithm>
+
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Event_Dispatch.h"
@@ -10,8 +12,6 @@
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/World_State.h"
 
-#include <algorithm>
-
 namespace world {
 
 namespace {
@@ -20,7 +20,9 @@ namespace {
 constexpr uint32_t kMainInstanceOnInterfaceLayer = kInstanceOnNonRoomLayer;
 constexpr int32_t kCreationOrderGrowth = 256;
 
-detail::CurrentRoomState& Current() { return World::State().current; }
+detail::CurrentRoomState& Current() {
+  return World::State().current;
+}
 
 // Makes a room current for a scope and puts the previous one back on every exit.
 class CurrentRoomScope {
@@ -83,8 +85,10 @@ bool IsTraveller(std::span<CInstance* const> p_travellers, int32_t p_id) {
 void RoomInstanceList::Append(CInstance* p_instance) {
   p_instance->room_list_prev = last;
   p_instance->room_list_next = nullptr;
-  if (last) last->room_list_next = p_instance;
-  else first = p_instance;
+  if (last)
+    last->room_list_next = p_instance;
+  else
+    first = p_instance;
   last = p_instance;
   ++count;
   ++version;
@@ -93,19 +97,26 @@ void RoomInstanceList::Append(CInstance* p_instance) {
 void RoomInstanceList::InsertHead(CInstance* p_instance) {
   p_instance->room_list_prev = nullptr;
   p_instance->room_list_next = first;
-  if (first) first->room_list_prev = p_instance;
-  else last = p_instance;
+  if (first)
+    first->room_list_prev = p_instance;
+  else
+    last = p_instance;
   first = p_instance;
   ++count;
   ++version;
 }
 
 bool RoomInstanceList::Remove(CInstance* p_instance) {
-  if (p_instance->room_list_prev) p_instance->room_list_prev->room_list_next = p_instance->room_list_next;
-  else if (first == p_instance) first = p_instance->room_list_next;
-  else return false;  // at the head of no list, or of another one
-  if (p_instance->room_list_next) p_instance->room_list_next->room_list_prev = p_instance->room_list_prev;
-  else last = p_instance->room_list_prev;
+  if (p_instance->room_list_prev)
+    p_instance->room_list_prev->room_list_next = p_instance->room_list_next;
+  else if (first == p_instance)
+    first = p_instance->room_list_next;
+  else
+    return false;  // at the head of no list, or of another one
+  if (p_instance->room_list_next)
+    p_instance->room_list_next->room_list_prev = p_instance->room_list_prev;
+  else
+    last = p_instance->room_list_prev;
   p_instance->room_list_next = p_instance->room_list_prev = nullptr;
   --count;
   ++version;
@@ -115,7 +126,8 @@ bool RoomInstanceList::Remove(CInstance* p_instance) {
 std::span<CInstance* const> RoomInstanceList::Order() {
   if (m_order_version != version) {
     m_order.clear();
-    for (CInstance* instance = first; instance; instance = instance->room_list_next) m_order.push_back(instance);
+    for (CInstance* instance = first; instance; instance = instance->room_list_next)
+      m_order.push_back(instance);
     m_order_version = version;
   }
   return m_order;
@@ -131,7 +143,9 @@ bool RoomInstanceList::Contains(const CInstance* p_instance) const {
 // The record
 // ---------------------------------------------------------------------------------------------
 
-CRoom::~CRoom() { ClearLayers(this); }
+CRoom::~CRoom() {
+  ClearLayers(this);
+}
 
 void CRoom::Reset() {
   ClearLayers(this);
@@ -201,7 +215,8 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
 }
 
 CInstance* CRoom::CreateFromRecord(const RoomInstanceRecord& p_record) {
-  auto* instance = new CInstance(float(p_record.x), float(p_record.y), p_record.id, p_record.object_index, true);
+  auto* instance =
+      new CInstance(float(p_record.x), float(p_record.y), p_record.id, p_record.object_index, true);
   instance->creation_code = script::CodeTableGet(p_record.creation_code);
   instance->pre_create_code = script::CodeTableGet(p_record.pre_create_code);
   instance->image_xscale = p_record.image_xscale;
@@ -339,7 +354,8 @@ void CRoom::DeleteManagedInstances() {
 
 void CRoom::CleanUpPersistentInstances() {
   ForEachPresent(active, [](CInstance* p_instance) {
-    if (p_instance->flags & kInstancePersistent) PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
+    if (p_instance->flags & kInstancePersistent)
+      PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
   });
 }
 
@@ -397,7 +413,9 @@ int32_t CRoom::AddInstanceRecord(float p_x, float p_y, int32_t p_object_index) {
   return record.id;
 }
 
-void CRoom::FreeInstanceTable() { instance_table.reset(); }
+void CRoom::FreeInstanceTable() {
+  instance_table.reset();
+}
 
 void CRoom::InitEmptyInstanceTable() {
   room_record = std::make_shared<const RoomDataRecord>();
@@ -424,7 +442,9 @@ void CRoom::RemoveEffectLayerId(int32_t p_id) {
   effect_layer_ids.pop_back();
 }
 
-void CRoom::AddSequenceElementId(int32_t p_id) { sequence_element_ids.push_back(p_id); }
+void CRoom::AddSequenceElementId(int32_t p_id) {
+  sequence_element_ids.push_back(p_id);
+}
 
 void CRoom::RemoveSequenceElementId(int32_t p_id) {
   auto found = std::find(sequence_element_ids.begin(), sequence_element_ids.end(), p_id);
@@ -437,12 +457,26 @@ void CRoom::RemoveSequenceElementId(int32_t p_id) {
 // Module state
 // ---------------------------------------------------------------------------------------------
 
-CRoom* CurrentRoom() { return Current().room; }
-void SetCurrentRoom(CRoom* p_room) { Current().room = p_room; }
-bool RoomMadeLive() { return Current().made_live_before; }
-void SetRoomMadeLive(bool p_made_live) { Current().made_live_before = p_made_live; }
-int32_t DeletedInstanceCount() { return Current().deleted_instances; }
-void CountDeletedInstance() { ++Current().deleted_instances; }
-void ClearDeletedInstanceCount() { Current().deleted_instances = 0; }
+CRoom* CurrentRoom() {
+  return Current().room;
+}
+void SetCurrentRoom(CRoom* p_room) {
+  Current().room = p_room;
+}
+bool RoomMadeLive() {
+  return Current().made_live_before;
+}
+void SetRoomMadeLive(bool p_made_live) {
+  Current().made_live_before = p_made_live;
+}
+int32_t DeletedInstanceCount() {
+  return Current().deleted_instances;
+}
+void CountDeletedInstance() {
+  ++Current().deleted_instances;
+}
+void ClearDeletedInstanceCount() {
+  Current().deleted_instances = 0;
+}
 
 }  // namespace world

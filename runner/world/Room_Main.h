@@ -25,11 +25,6 @@
 //
 // Threads: main thread only.
 
-#include "runner/platform/Platform.h"
-#include "runner/world/Room_Instance_List.h"
-#include "runner/world/Room_Layer_Data.h"
-#include "runner/world/Room_Layers.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,6 +32,11 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "runner/platform/Platform.h"
+#include "runner/world/Room_Instance_List.h"
+#include "runner/world/Room_Layer_Data.h"
+#include "runner/world/Room_Layers.h"
 
 namespace script {
 class CCode;
@@ -220,7 +220,8 @@ class CRoom {
   static int32_t AddElementToLayer(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_set_up);
   static int32_t AddElementAtDepth(CRoom* p_room, int32_t p_depth, CLayerElement* p_element, bool p_set_up,
                                    bool p_dynamic_only);
-  static void RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_destroy_instance);
+  static void RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element,
+                            bool p_destroy_instance);
   static void RemoveElementById(CRoom* p_room, int32_t p_element_id, bool p_destroy_empty_dynamic_layer,
                                 bool p_destroy_instance);
   static void RemoveInstanceFromLayer(CRoom* p_room, CInstance* p_instance);

@@ -72,10 +72,14 @@ void WriteInstanceVariables(IBuffer& r_buffer, CInstance& r_instance) {
 
 // The float fields of the record between the depth and the persistent flag, in record order.
 constexpr float CInstance::*kMotionFields[] = {
-    &CInstance::x,         &CInstance::y,      &CInstance::xstart,   &CInstance::ystart,
-    &CInstance::xprevious, &CInstance::yprevious, &CInstance::direction, &CInstance::speed,
-    &CInstance::friction,  &CInstance::gravity_direction, &CInstance::gravity, &CInstance::hspeed,
-    &CInstance::vspeed,    &CInstance::bbox_left, &CInstance::bbox_right, &CInstance::bbox_top,
+    &CInstance::x,           &CInstance::y,
+    &CInstance::xstart,      &CInstance::ystart,
+    &CInstance::xprevious,   &CInstance::yprevious,
+    &CInstance::direction,   &CInstance::speed,
+    &CInstance::friction,    &CInstance::gravity_direction,
+    &CInstance::gravity,     &CInstance::hspeed,
+    &CInstance::vspeed,      &CInstance::bbox_left,
+    &CInstance::bbox_right,  &CInstance::bbox_top,
     &CInstance::bbox_bottom,
 };
 constexpr size_t kMotionFieldCount = std::size(kMotionFields);
@@ -123,8 +127,8 @@ PathState ReadPath(IBuffer& r_buffer) {
 
 void WritePath(IBuffer& r_buffer, const PathState& p_path) {
   r_buffer.WriteS32(p_path.path_index);
-  for (float value : {p_path.path_position, p_path.path_positionprevious, p_path.path_speed, p_path.path_scale,
-                      p_path.path_orientation})
+  for (float value : {p_path.path_position, p_path.path_positionprevious, p_path.path_speed,
+                      p_path.path_scale, p_path.path_orientation})
     r_buffer.WriteF32(value);
   r_buffer.WriteS32(p_path.path_endaction);
   r_buffer.WriteF32(p_path.path_origin_x);
@@ -169,7 +173,7 @@ void ApplyRecord(const InstanceRecord& p_record, CInstance& r_instance, bool p_a
                             p_add_to_object_list && !(p_record.flags & kInstanceDeactivated));
   r_instance.last_frame_count = -1;
   r_instance.sprite_index = p_record.sprite_index;
-  float* image[] = {&r_instance.image_index, &r_instance.image_speed, &r_instance.image_xscale,
+  float* image[] = {&r_instance.image_index,  &r_instance.image_speed, &r_instance.image_xscale,
                     &r_instance.image_yscale, &r_instance.image_angle, &r_instance.image_alpha};
   for (size_t i = 0; i < std::size(image); ++i) *image[i] = p_record.image[i];
   r_instance.image_blend = p_record.blend;
@@ -177,8 +181,10 @@ void ApplyRecord(const InstanceRecord& p_record, CInstance& r_instance, bool p_a
   r_instance.depth = p_record.depth;
   for (size_t i = 0; i < kMotionFieldCount; ++i) r_instance.*kMotionFields[i] = p_record.motion[i];
   r_instance.flags &= ~kInstanceBBoxDirty;
-  r_instance.flags = p_record.persistent ? (r_instance.flags | kInstancePersistent) : (r_instance.flags & ~kInstancePersistent);
-  r_instance.flags = p_record.visible ? (r_instance.flags | kInstanceVisible) : (r_instance.flags & ~kInstanceVisible);
+  r_instance.flags = p_record.persistent ? (r_instance.flags | kInstancePersistent)
+                                         : (r_instance.flags & ~kInstancePersistent);
+  r_instance.flags =
+      p_record.visible ? (r_instance.flags | kInstanceVisible) : (r_instance.flags & ~kInstanceVisible);
   for (int32_t i = 0; i < kSavedAlarmCount; ++i) r_instance.alarm[i] = p_record.alarms[i];
   if (p_record.path) {
     const PathState& path = *p_record.path;
@@ -211,8 +217,8 @@ void WriteInstanceRecord(IBuffer& r_buffer, CInstance& r_instance) {
   r_buffer.WriteU32(r_instance.flags);
   r_buffer.WriteS32(r_instance.object_index);
   r_buffer.WriteS32(r_instance.sprite_index);
-  for (float value : {r_instance.image_index, r_instance.image_speed, r_instance.image_xscale, r_instance.image_yscale,
-                      r_instance.image_angle, r_instance.image_alpha})
+  for (float value : {r_instance.image_index, r_instance.image_speed, r_instance.image_xscale,
+                      r_instance.image_yscale, r_instance.image_angle, r_instance.image_alpha})
     r_buffer.WriteF32(value);
   r_buffer.WriteU32(r_instance.image_blend);
   r_buffer.WriteS32(r_instance.mask_index);
@@ -245,8 +251,8 @@ void WriteView(IBuffer& r_buffer, const RoomView& p_view) {
   for (int32_t value : {p_view.port_x, p_view.port_y, p_view.port_width, p_view.port_height})
     r_buffer.WriteS32(value);
   r_buffer.WriteF32(p_view.angle);
-  for (int32_t value : {p_view.border_x, p_view.border_y, p_view.speed_x, p_view.speed_y, p_view.object_followed,
-                        p_view.surface_id, p_view.camera_id})
+  for (int32_t value : {p_view.border_x, p_view.border_y, p_view.speed_x, p_view.speed_y,
+                        p_view.object_followed, p_view.surface_id, p_view.camera_id})
     r_buffer.WriteS32(value);
 }
 
@@ -255,7 +261,8 @@ RoomView ReadView(IBuffer& r_buffer) {
   view.visible = r_buffer.ReadS32() != 0;
   for (float* value : {&view.view_x, &view.view_y, &view.view_width, &view.view_height})
     *value = float(r_buffer.ReadS32());
-  for (int32_t* value : {&view.port_x, &view.port_y, &view.port_width, &view.port_height}) *value = r_buffer.ReadS32();
+  for (int32_t* value : {&view.port_x, &view.port_y, &view.port_width, &view.port_height})
+    *value = r_buffer.ReadS32();
   view.angle = r_buffer.ReadF32();
   for (int32_t* value : {&view.border_x, &view.border_y, &view.speed_x, &view.speed_y, &view.object_followed,
                          &view.surface_id, &view.camera_id})
@@ -406,13 +413,15 @@ void WriteLayer(IBuffer& r_buffer, const CLayer& p_layer) {
   r_buffer.WriteS32(p_layer.id);
   r_buffer.WriteString(p_layer.name.empty() ? nullptr : p_layer.name.c_str());
   r_buffer.WriteS32(p_layer.depth);
-  for (float value : {p_layer.x_offset, p_layer.y_offset, p_layer.hspeed, p_layer.vspeed}) r_buffer.WriteF32(value);
+  for (float value : {p_layer.x_offset, p_layer.y_offset, p_layer.hspeed, p_layer.vspeed})
+    r_buffer.WriteF32(value);
   r_buffer.WriteS32(p_layer.visible ? 1 : 0);
   r_buffer.WriteS32(p_layer.dynamic ? 1 : 0);
   r_buffer.WriteS32(ScriptNumber(p_layer.begin_script));
   r_buffer.WriteS32(ScriptNumber(p_layer.end_script));
   // Effects are not carried: a struct or undefined is written as none.
-  const bool plain_effect = !script::IsUndefined(p_layer.effect) && !script::IsKind(p_layer.effect, script::ValueKind::Object);
+  const bool plain_effect =
+      !script::IsUndefined(p_layer.effect) && !script::IsKind(p_layer.effect, script::ValueKind::Object);
   r_buffer.WriteS32(plain_effect ? script::RValueToInt32(p_layer.effect) : -1);
   r_buffer.WriteS32(p_layer.shader);
   const auto backgrounds = ElementsOf<CBackgroundElement>(p_layer);
@@ -515,14 +524,17 @@ void WriteInstances(IBuffer& r_buffer, const RoomInstanceList& p_list) {
 }
 
 void WriteRoomRecord(IBuffer& r_buffer, CRoom& r_room) {
-  if (r_room.physics_world) script::ReportRuntimeError("ERROR: game_save unavailable for rooms using physics");
+  if (r_room.physics_world)
+    script::ReportRuntimeError("ERROR: game_save unavailable for rooms using physics");
   WriteOptionalText(r_buffer, r_room.caption);
-  for (int32_t value : {r_room.width, r_room.height, r_room.speed, int32_t(r_room.persistent)}) r_buffer.WriteS32(value);
+  for (int32_t value : {r_room.width, r_room.height, r_room.speed, int32_t(r_room.persistent)})
+    r_buffer.WriteS32(value);
   WriteOptionalText(r_buffer, r_room.creation_code_name);
   r_buffer.WriteS32(r_room.views_enabled ? 1 : 0);
   for (const RoomView& view : r_room.views) WriteView(r_buffer, view);
   r_buffer.WriteS32(r_room.layer_state.layers.count);
-  for (const CLayer* layer = r_room.layer_state.layers.first; layer; layer = layer->next) WriteLayer(r_buffer, *layer);
+  for (const CLayer* layer = r_room.layer_state.layers.first; layer; layer = layer->next)
+    WriteLayer(r_buffer, *layer);
   WriteInstances(r_buffer, r_room.active);
   WriteInstances(r_buffer, r_room.deactivated);
 }
@@ -579,7 +591,8 @@ bool ReadSavedRoomRecord(IBuffer& r_buffer, CRoom* p_room, bool p_current) {
   if (layers < 0) return false;
   for (int32_t i = 0; i < layers; ++i)
     if (!ReadSavedLayer(r_buffer, p_room)) return false;
-  return ReadSavedInstances(r_buffer, p_room, p_current, false) && ReadSavedInstances(r_buffer, p_room, p_current, true);
+  return ReadSavedInstances(r_buffer, p_room, p_current, false) &&
+         ReadSavedInstances(r_buffer, p_room, p_current, true);
 }
 
 // The room read for slot p_index becomes the current room: its instances enter the id map with
@@ -629,7 +642,8 @@ bool ReadRoomsBlock(IBuffer& r_buffer, int32_t p_current_room, bool p_apply) {
   bool current_saved = false;
   for (int32_t slot = 0; slot < slots; ++slot) {
     const int32_t present = r_buffer.ReadS32();
-    if (r_buffer.Overran() || (present != 0 && int64_t(r_buffer.UsedSize()) - int64_t(r_buffer.Tell()) < kRoomRecordBytes))
+    if (r_buffer.Overran() ||
+        (present != 0 && int64_t(r_buffer.UsedSize()) - int64_t(r_buffer.Tell()) < kRoomRecordBytes))
       return false;
     if (present == 0) continue;
     current_saved = current_saved || slot == p_current_room;

@@ -1,13 +1,13 @@
 #include "runner/world/Room_Table.h"
 
+#include <cstdio>
+#include <deque>
+#include <memory>
+
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Record_Bytes.h"
 #include "runner/world/World_State.h"
-
-#include <cstdio>
-#include <deque>
-#include <memory>
 
 namespace world {
 
@@ -16,9 +16,13 @@ namespace {
 constexpr const char kUndefinedName[] = "<undefined>";
 using RoomTable = detail::RoomTableState;
 
-RoomTable& WorldRoomTable() { return World::State().room_table; }
+RoomTable& WorldRoomTable() {
+  return World::State().room_table;
+}
 
-bool RoomInRange(int32_t p_index) { return p_index >= 0 && size_t(p_index) < WorldRoomTable().rooms.size(); }
+bool RoomInRange(int32_t p_index) {
+  return p_index >= 0 && size_t(p_index) < WorldRoomTable().rooms.size();
+}
 
 // Appends p_room under the name "__newroom<index>"; returns the index.
 int32_t AppendRunTimeRoom(std::unique_ptr<CRoom> p_room) {
@@ -62,7 +66,9 @@ void RoomModuleFree() {
   WorldRoomTable().order.shrink_to_fit();
 }
 
-bool RoomPrepare() { return true; }
+bool RoomPrepare() {
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -88,8 +94,8 @@ std::optional<RoomChunk> RoomChunkParse(platform::ByteReader p_payload, platform
     if (chunk.rooms[i]) claimed += RoomRecordListBytes(*chunk.rooms[i]);
     if (!chunk.rooms[i] || claimed > p_payload.Size()) {
       if (chunk.rooms[i])
-        error = "with the rooms before it, its lists claim more than the chunk's " + std::to_string(p_payload.Size()) +
-                " bytes";
+        error = "with the rooms before it, its lists claim more than the chunk's " +
+                std::to_string(p_payload.Size()) + " bytes";
       if (out_error) *out_error = "room " + std::to_string(i) + ": " + error;
       return std::nullopt;
     }
@@ -136,22 +142,42 @@ void RoomOrderSet(std::span<const int32_t> p_order) {
   if (order.empty()) order.shrink_to_fit();
 }
 
-std::span<const int32_t> RoomOrder() { return WorldRoomTable().order; }
+std::span<const int32_t> RoomOrder() {
+  return WorldRoomTable().order;
+}
 
-void SetInstanceIdCounter(int32_t p_last_id) { WorldRoomTable().instance_id_counter = p_last_id; }
-void SetTileIdCounter(int32_t p_last_id) { WorldRoomTable().tile_id_counter = p_last_id; }
-int32_t InstanceIdCounter() { return WorldRoomTable().instance_id_counter; }
-int32_t TileIdCounter() { return WorldRoomTable().tile_id_counter; }
-int32_t NextInstanceId() { return Raise(WorldRoomTable().instance_id_counter); }
-int32_t NextTileId() { return Raise(WorldRoomTable().tile_id_counter); }
+void SetInstanceIdCounter(int32_t p_last_id) {
+  WorldRoomTable().instance_id_counter = p_last_id;
+}
+void SetTileIdCounter(int32_t p_last_id) {
+  WorldRoomTable().tile_id_counter = p_last_id;
+}
+int32_t InstanceIdCounter() {
+  return WorldRoomTable().instance_id_counter;
+}
+int32_t TileIdCounter() {
+  return WorldRoomTable().tile_id_counter;
+}
+int32_t NextInstanceId() {
+  return Raise(WorldRoomTable().instance_id_counter);
+}
+int32_t NextTileId() {
+  return Raise(WorldRoomTable().tile_id_counter);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
 // ---------------------------------------------------------------------------------------------
 
-CRoom* RoomGet(int32_t p_index) { return RoomInRange(p_index) ? WorldRoomTable().rooms[size_t(p_index)].get() : nullptr; }
-bool RoomExists(int32_t p_index) { return RoomGet(p_index) != nullptr; }
-int32_t RoomCount() { return int32_t(WorldRoomTable().rooms.size()); }
+CRoom* RoomGet(int32_t p_index) {
+  return RoomInRange(p_index) ? WorldRoomTable().rooms[size_t(p_index)].get() : nullptr;
+}
+bool RoomExists(int32_t p_index) {
+  return RoomGet(p_index) != nullptr;
+}
+int32_t RoomCount() {
+  return int32_t(WorldRoomTable().rooms.size());
+}
 
 const char* RoomGetName(int32_t p_index) {
   if (!RoomInRange(p_index) || !WorldRoomTable().rooms[size_t(p_index)]) return kUndefinedName;
@@ -182,8 +208,12 @@ int32_t RoomCountExisting() {
 // The room order
 // ---------------------------------------------------------------------------------------------
 
-int32_t RoomOrderFirst() { return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.front(); }
-int32_t RoomOrderLast() { return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.back(); }
+int32_t RoomOrderFirst() {
+  return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.front();
+}
+int32_t RoomOrderLast() {
+  return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.back();
+}
 
 int32_t RoomOrderNext(int32_t p_room) {
   const std::vector<int32_t>& order = WorldRoomTable().order;

@@ -12,14 +12,14 @@
 //
 // Threads: main thread only.
 
-#include "runner/platform/Platform.h"
-#include "runner/world/Room_Main.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "runner/platform/Platform.h"
+#include "runner/world/Room_Main.h"
 
 namespace world {
 
@@ -38,14 +38,15 @@ struct RoomChunk {
   std::vector<uint32_t> fields_to_clear;
 };
 // Reads every record of the chunk; none (with *out_error) when any part lies outside the file.
-[[nodiscard]] std::optional<RoomChunk> RoomChunkParse(platform::ByteReader p_payload, platform::ByteReader p_file,
-                                                      uint8_t p_format_version, std::string* out_error);
+[[nodiscard]] std::optional<RoomChunk> RoomChunkParse(platform::ByteReader p_payload,
+                                                      platform::ByteReader p_file, uint8_t p_format_version,
+                                                      std::string* out_error);
 // Replaces the table by the rooms read (p_game_has_code: creation code blocks are made), then
 // reports the legacy background and tile lists found.
 void RoomChunkCommit(RoomChunk&& p_chunk, bool p_game_has_code);
 // Parse and commit; false (nothing changed) when the chunk is refused.
-[[nodiscard]] bool RoomChunkRead(platform::ByteReader p_payload, platform::ByteReader p_file, uint8_t p_format_version,
-                   bool p_game_has_code, std::string* out_error);
+[[nodiscard]] bool RoomChunkRead(platform::ByteReader p_payload, platform::ByteReader p_file,
+                                 uint8_t p_format_version, bool p_game_has_code, std::string* out_error);
 
 // The room order as the general settings give it; an empty order frees it.
 void RoomOrderSet(std::span<const int32_t> p_order);

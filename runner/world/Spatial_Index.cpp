@@ -24,7 +24,9 @@ using detail::PairList;
 using detail::WorkList;
 using SpatialGlobals = detail::SpatialState;
 
-SpatialGlobals& WorldSpatial() { return World::State().spatial; }
+SpatialGlobals& WorldSpatial() {
+  return World::State().spatial;
+}
 
 // Leaves whatever work list the link is in.
 void Unlink(InstanceLink& p_link) {

@@ -17,7 +17,9 @@ namespace world {
 namespace {
 
 // Takes the step stamp and raises it.
-int64_t TakeStamp() { return TakeEventPhaseStamp(); }
+int64_t TakeStamp() {
+  return TakeEventPhaseStamp();
+}
 
 bool OnInterfaceLayer(const CInstance* p_instance) {
   return (p_instance->flags & (kInstanceOnNonRoomLayer | kInstanceOnGuiLayer)) != 0;
@@ -62,7 +64,9 @@ struct ViewShape {
   }
   // Some edge has the whole box on its outer side.
   [[nodiscard]] bool WhollyOutside(const Box& p_box) const {
-    const float points[4][2] = {{p_box.left, p_box.top}, {p_box.right, p_box.top}, {p_box.right, p_box.bottom},
+    const float points[4][2] = {{p_box.left, p_box.top},
+                                {p_box.right, p_box.top},
+                                {p_box.right, p_box.bottom},
                                 {p_box.left, p_box.bottom}};
     for (int k = 0; k < 4; ++k) {
       bool all_out = true;
@@ -73,7 +77,9 @@ struct ViewShape {
   }
   // Every corner of the box is on the inner side of every edge.
   [[nodiscard]] bool WhollyInside(const Box& p_box) const {
-    const float points[4][2] = {{p_box.left, p_box.top}, {p_box.right, p_box.top}, {p_box.right, p_box.bottom},
+    const float points[4][2] = {{p_box.left, p_box.top},
+                                {p_box.right, p_box.top},
+                                {p_box.right, p_box.bottom},
                                 {p_box.left, p_box.bottom}};
     for (int k = 0; k < 4; ++k)
       for (const auto& point : points)
@@ -192,7 +198,8 @@ void OutsideAndBoundaryEvents() {
 }
 
 void AsyncEvents(int32_t p_subtype) {
-  bool accepted = (p_subtype >= 60 && p_subtype <= 64) || (p_subtype >= 66 && p_subtype <= 75) || p_subtype == 80;
+  bool accepted =
+      (p_subtype >= 60 && p_subtype <= 64) || (p_subtype >= 66 && p_subtype <= 75) || p_subtype == 80;
   if (!accepted) return;
   int64_t stamp = TakeStamp();
   ForEachListed(EventKind::Other, p_subtype, stamp, [&](CInstance* p_instance) {

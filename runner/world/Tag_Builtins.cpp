@@ -35,7 +35,8 @@ std::optional<std::vector<const char*>> StringListArgument(const RValue* p_args,
     return texts;
   }
   if (!script::IsKind(value, ValueKind::Array)) {
-    platform::DebugConsole().Output("%s: parameter %d should be string or array of strings\n", p_name, p_index + 1);
+    platform::DebugConsole().Output("%s: parameter %d should be string or array of strings\n", p_name,
+                                    p_index + 1);
     return std::nullopt;
   }
   if (!value.pArray || !value.pArray->m_elements) {
@@ -44,7 +45,8 @@ std::optional<std::vector<const char*>> StringListArgument(const RValue* p_args,
   }
   for (int32_t i = 0; i < value.pArray->m_length; ++i) {
     const RValue& element = value.pArray->m_elements[i];
-    if (script::IsKind(element, ValueKind::String) && element.pString) texts.push_back(element.pString->Text());
+    if (script::IsKind(element, ValueKind::String) && element.pString)
+      texts.push_back(element.pString->Text());
   }
   return texts;
 }
@@ -83,7 +85,8 @@ NamedAsset NameAsset(const TagCall& p_call, int p_argc, const RValue* p_args) {
     asset.index = script::ArgumentToInt32(p_args, 0);
   }
   if (numeric && !has_kind) {
-    script::ReportRuntimeError("%s() - asset type argument is required for numeric asset indexes", p_call.name);
+    script::ReportRuntimeError("%s() - asset type argument is required for numeric asset indexes",
+                               p_call.name);
     return asset;
   }
   if (has_kind) {
@@ -124,13 +127,14 @@ void AssetGetTagsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_a
 void AssetClearTagsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, 0);
   const NamedAsset asset = NameAsset({"asset_clear_tags", 1}, p_argc, p_args);
-  if (asset.ok && asset.index >= 0) script::RValueSetReal(&r_result, AssetClearTags(asset.index, asset.kind) ? 1 : 0);
+  if (asset.ok && asset.index >= 0)
+    script::RValueSetReal(&r_result, AssetClearTags(asset.index, asset.kind) ? 1 : 0);
 }
 
 // The four that take a tag list: p_list_name is the name the list's console lines print.
 template <typename Work>
-void TagListBuiltin(RValue& r_result, const char* p_name, const char* p_list_name, int p_argc, const RValue* p_args,
-                    Work&& p_work) {
+void TagListBuiltin(RValue& r_result, const char* p_name, const char* p_list_name, int p_argc,
+                    const RValue* p_args, Work&& p_work) {
   script::RValueSetReal(&r_result, 0);
   const NamedAsset asset = NameAsset({p_name, 2}, p_argc, p_args);
   if (!asset.ok) return;
@@ -140,13 +144,15 @@ void TagListBuiltin(RValue& r_result, const char* p_name, const char* p_list_nam
 }
 
 void AssetAddTagsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  TagListBuiltin(r_result, "asset_add_tags", "asset_add_tags", p_argc, p_args, [](const NamedAsset& a, auto texts) {
-    return a.index >= 0 && AssetAddTags(a.index, a.kind, texts);
-  });
+  TagListBuiltin(
+      r_result, "asset_add_tags", "asset_add_tags", p_argc, p_args,
+      [](const NamedAsset& a, auto texts) { return a.index >= 0 && AssetAddTags(a.index, a.kind, texts); });
 }
 void AssetRemoveTagsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   TagListBuiltin(r_result, "asset_remove_tags", "asset_remove_tags", p_argc, p_args,
-                 [](const NamedAsset& a, auto texts) { return a.index >= 0 && AssetRemoveTags(a.index, a.kind, texts); });
+                 [](const NamedAsset& a, auto texts) {
+                   return a.index >= 0 && AssetRemoveTags(a.index, a.kind, texts);
+                 });
 }
 void AssetHasTagsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   TagListBuiltin(r_result, "asset_has_tags", "asset_has_tag", p_argc, p_args,
@@ -189,18 +195,16 @@ void TagGetAssetsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_a
 }
 
 constexpr WorldBuiltinRow kTagBuiltins[] = {
-    {"tag_get_asset_ids", 2, TagGetAssetIdsBuiltin},
-    {"tag_get_assets", 1, TagGetAssetsBuiltin},
-    {"asset_get_tags", 1, AssetGetTagsBuiltin},
-    {"asset_add_tags", 2, AssetAddTagsBuiltin},
-    {"asset_remove_tags", 2, AssetRemoveTagsBuiltin},
-    {"asset_has_tags", 2, AssetHasTagsBuiltin},
-    {"asset_has_any_tag", 2, AssetHasAnyTagBuiltin},
-    {"asset_clear_tags", 1, AssetClearTagsBuiltin},
+    {"tag_get_asset_ids", 2, TagGetAssetIdsBuiltin},  {"tag_get_assets", 1, TagGetAssetsBuiltin},
+    {"asset_get_tags", 1, AssetGetTagsBuiltin},       {"asset_add_tags", 2, AssetAddTagsBuiltin},
+    {"asset_remove_tags", 2, AssetRemoveTagsBuiltin}, {"asset_has_tags", 2, AssetHasTagsBuiltin},
+    {"asset_has_any_tag", 2, AssetHasAnyTagBuiltin},  {"asset_clear_tags", 1, AssetClearTagsBuiltin},
 };
 
 }  // namespace
 
-void RegisterTagBuiltins() { RegisterWorldBuiltinRows(kTagBuiltins); }
+void RegisterTagBuiltins() {
+  RegisterWorldBuiltinRows(kTagBuiltins);
+}
 
 }  // namespace world

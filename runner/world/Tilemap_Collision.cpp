@@ -67,11 +67,14 @@ struct CellRange {
 };
 
 // The cells under [p_x1, p_x2] x [p_y1, p_y2] (normalised); false when none.
-bool RangeOf(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, float p_y2, CellRange* out_range) {
+bool RangeOf(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, float p_y2,
+             CellRange* out_range) {
   const float low_x = std::fmax((std::fmin(p_x1, p_x2) - p_map.ox) / p_map.tw, 0.0f);
-  const float high_x = std::fmin((std::fmax(p_x1, p_x2) - p_map.ox) / p_map.tw, float(p_map.element->width - 1));
+  const float high_x =
+      std::fmin((std::fmax(p_x1, p_x2) - p_map.ox) / p_map.tw, float(p_map.element->width - 1));
   const float low_y = std::fmax((std::fmin(p_y1, p_y2) - p_map.oy) / p_map.th, 0.0f);
-  const float high_y = std::fmin((std::fmax(p_y1, p_y2) - p_map.oy) / p_map.th, float(p_map.element->height - 1));
+  const float high_y =
+      std::fmin((std::fmax(p_y1, p_y2) - p_map.oy) / p_map.th, float(p_map.element->height - 1));
   if (!(low_x <= high_x) || !(low_y <= high_y)) return false;
   *out_range = {int32_t(low_x), int32_t(std::floor(high_x)), int32_t(low_y), int32_t(std::floor(high_y))};
   return out_range->first_column <= out_range->last_column && out_range->first_row <= out_range->last_row;
@@ -87,8 +90,8 @@ bool AnyCell(const PreparedTilemap& p_map, const CellRange& p_range, Hits&& p_hi
 }
 
 // Whether the ellipse inside the box meets the axis-aligned rectangle.
-bool EllipseMeetsRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_left, float p_top, float p_right,
-                      float p_bottom) {
+bool EllipseMeetsRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_left, float p_top,
+                      float p_right, float p_bottom) {
   const float cx = (p_x1 + p_x2) / 2, cy = (p_y1 + p_y2) / 2;
   const float rx = std::fabs(p_x2 - p_x1) / 2, ry = std::fabs(p_y2 - p_y1) / 2;
   const float nx = std::fmin(std::fmax(cx, p_left), p_right), ny = std::fmin(std::fmax(cy, p_top), p_bottom);
@@ -111,8 +114,10 @@ bool LineMeetsRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_left,
       continue;
     }
     const float t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::fmax(t0, t);
-    else t1 = std::fmin(t1, t);
+    if (p[i] < 0)
+      t0 = std::fmax(t0, t);
+    else
+      t1 = std::fmin(t1, t);
     if (t0 > t1) return false;
   }
   return true;
@@ -132,7 +137,8 @@ bool TilemapPointPlace(float p_x, float p_y, int32_t p_element) {
   PreparedTilemap map;
   if (!Prepare(p_element, "Tilemap_PointPlace", &map)) return false;
   const float u = (p_x - map.ox) / map.tw, v = (p_y - map.oy) / map.th;
-  if (!(u >= 0) || !(v >= 0) || u >= float(map.element->width) || v >= float(map.element->height)) return false;
+  if (!(u >= 0) || !(v >= 0) || u >= float(map.element->width) || v >= float(map.element->height))
+    return false;
   return map.CellSolid(int32_t(u), int32_t(v));
 }
 
@@ -162,7 +168,8 @@ bool TilemapCollisionRect(float p_x1, float p_y1, float p_x2, float p_y2, int32_
 bool TilemapCollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
   return AnySolidCellInBox(p_element, "Tilemap_CollisionRect", p_x1, p_y1, p_x2, p_y2,
                            [&](float p_left, float p_top, float p_right, float p_bottom) {
-                             return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right, p_bottom);
+                             return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right,
+                                                     p_bottom);
                            });
 }
 
@@ -181,7 +188,8 @@ bool TilemapInstancePlace(CInstance& p_instance, float p_x, float p_y, int32_t p
   PreparedTilemap map;
   if (!Prepare(p_element, "Tilemap_InstancePlace", &map)) return false;
   // The part of the box inside the tilemap.
-  const float right = map.ox + map.tw * float(map.element->width), bottom = map.oy + map.th * float(map.element->height);
+  const float right = map.ox + map.tw * float(map.element->width),
+              bottom = map.oy + map.th * float(map.element->height);
   CellRange range;
   if (!RangeOf(map, std::fmax(p_instance.bbox_left, map.ox), std::fmax(p_instance.bbox_top, map.oy),
                std::fmin(p_instance.bbox_right, right), std::fmin(p_instance.bbox_bottom, bottom), &range))

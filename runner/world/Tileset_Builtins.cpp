@@ -66,7 +66,8 @@ void TilesetGetInfo(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*
     if (shown.empty()) continue;
     RValue list;
     script::RValueInitNewArray(&list, int32_t(shown.size()));
-    for (size_t i = 0; i < shown.size(); ++i) script::RValueSetReal(script::ArrayElementAt(&list, int32_t(i)), shown[i]);
+    for (size_t i = 0; i < shown.size(); ++i)
+      script::RValueSetReal(script::ArrayElementAt(&list, int32_t(i)), shown[i]);
     frames.pObj->SetMemberRValue(std::to_string(tile).c_str(), &list);
     script::RValueFree(&list);
   }

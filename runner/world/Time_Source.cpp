@@ -65,7 +65,8 @@ class CTimeSource {
 
   void AddChild(std::unique_ptr<CTimeSource> p_child) { m_children.push_back(std::move(p_child)); }
   [[nodiscard]] bool HasChild(const CTimeSource* p_child) const {
-    return std::any_of(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == p_child; });
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [&](const auto& c) { return c.get() == p_child; });
   }
   // Deletes p_child with its subtree; p_child == this deletes every child.
   void RemoveChild(CTimeSource* p_child) {
@@ -220,7 +221,9 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
   [[nodiscard]] bool Expired() const { return m_expired; }
   [[nodiscard]] TimeSourceUnits Units() const { return m_units; }
   [[nodiscard]] double PeriodInUnits() const { return InUnits(m_period); }
-  [[nodiscard]] double TimeRemainingInUnits() const { return InUnits(std::max<int64_t>(m_period - m_elapsed, 0)); }
+  [[nodiscard]] double TimeRemainingInUnits() const {
+    return InUnits(std::max<int64_t>(m_period - m_elapsed, 0));
+  }
   [[nodiscard]] int64_t Completed() const { return m_completed; }
   [[nodiscard]] int64_t Remaining() const { return m_remaining; }
   [[nodiscard]] bool InCallback() const { return m_in_callback; }
@@ -250,7 +253,7 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
   std::vector<RValue> m_arguments;  // a private copy of the argument array
   int64_t m_elapsed = 0;            // microseconds or steps since the last firing
   int64_t m_period = 1;
-  int64_t m_step_time = 0;          // the time this step brought
+  int64_t m_step_time = 0;  // the time this step brought
   int64_t m_repetitions = 1;
   int64_t m_remaining = 1;
   int64_t m_completed = 0;
@@ -294,13 +297,17 @@ void CConfigurableTimeSource::Configure(const TimeSourceConfig& p_config) {
   if (!seconds && !steps) script::ReportRuntimeError("Illegal time source unit type: %d", p_config.units);
   const double period = p_config.period;
   if (seconds && period < 0.000001) {
-    script::DebugConsolePrintf("Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+    script::DebugConsolePrintf(
+        "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
   } else if (steps && period < 1) {
-    script::DebugConsolePrintf("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
+    script::DebugConsolePrintf(
+        "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
   } else if (steps && period != std::trunc(period)) {
-    script::DebugConsolePrintf("Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+    script::DebugConsolePrintf(
+        "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
   } else if (!seconds && !steps) {
-    script::DebugConsolePrintf("Error: Time source units were invalid and so the period could not be validated.\n");
+    script::DebugConsolePrintf(
+        "Error: Time source units were invalid and so the period could not be validated.\n");
     script::ReportRuntimeError("Illegal time source unit type: %d", p_config.units);
   }
   if (!p_config.callback || !script::RValueIsMethodOrFunction(*p_config.callback))
@@ -313,7 +320,8 @@ void CConfigurableTimeSource::Configure(const TimeSourceConfig& p_config) {
   }
   if (p_config.repetitions == 0 || p_config.repetitions < -1)
     script::ReportRuntimeError("Illegal time source repetition value: %d", int32_t(p_config.repetitions));
-  if (p_config.expiry != int32_t(TimeSourceExpiry::Nearest) && p_config.expiry != int32_t(TimeSourceExpiry::After))
+  if (p_config.expiry != int32_t(TimeSourceExpiry::Nearest) &&
+      p_config.expiry != int32_t(TimeSourceExpiry::After))
     script::ReportRuntimeError("Illegal time source expiry type: %d", p_config.expiry);
 
   // A NaN period becomes the minimum.
@@ -322,7 +330,8 @@ void CConfigurableTimeSource::Configure(const TimeSourceConfig& p_config) {
   m_period = std::max<int64_t>(int64_t(stored), 1);
   m_units = seconds ? TimeSourceUnits::Seconds : TimeSourceUnits::Steps;
   m_repetitions = p_config.repetitions;
-  m_expiry = p_config.expiry == int32_t(TimeSourceExpiry::Nearest) ? TimeSourceExpiry::Nearest : TimeSourceExpiry::After;
+  m_expiry = p_config.expiry == int32_t(TimeSourceExpiry::Nearest) ? TimeSourceExpiry::Nearest
+                                                                   : TimeSourceExpiry::After;
 
   ReleaseCallback();
   if (p_config.callback) script::RValueCopyConstruct(&m_callback, p_config.callback);
@@ -330,7 +339,8 @@ void CConfigurableTimeSource::Configure(const TimeSourceConfig& p_config) {
   if (arguments) {
     const int32_t count = script::ArrayLength(*arguments);
     m_arguments.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) script::RValueCopyConstruct(&m_arguments[size_t(i)], &arguments->pArray->m_elements[i]);
+    for (int32_t i = 0; i < count; ++i)
+      script::RValueCopyConstruct(&m_arguments[size_t(i)], &arguments->pArray->m_elements[i]);
   }
   if (!m_proxy) m_proxy = new TSCallback_GCProxy(this);  // owned by the collector
 
@@ -373,7 +383,8 @@ void CConfigurableTimeSource::Fire() {
   script::ScopedRValue result;
   CallbackScope scope(m_in_callback);
   script::VVObjectBase* global = script::GCGlobalStruct();
-  script::CallMethodOrFunction(global, global, *result.Get(), int(pointers.size()), callback.Value(), pointers.data());
+  script::CallMethodOrFunction(global, global, *result.Get(), int(pointers.size()), callback.Value(),
+                               pointers.data());
 }
 
 }  // namespace
@@ -382,7 +393,8 @@ void CConfigurableTimeSource::Fire() {
 
 struct TimeSourceTree {
   TimeSourceTree()
-      : game(std::make_unique<CStatefulTimeSource>(TimeSourceType::StatefulRoot, kGameTimeSource, TimeSourceState::Active)),
+      : game(std::make_unique<CStatefulTimeSource>(TimeSourceType::StatefulRoot, kGameTimeSource,
+                                                   TimeSourceState::Active)),
         global(std::make_unique<CTimeSource>(TimeSourceType::Root, kGlobalTimeSource)),
         call_later(std::make_unique<CTimeSource>(TimeSourceType::Root, kCallLaterTimeSource)) {
     index.emplace(kGlobalTimeSource, global.get());
@@ -422,7 +434,8 @@ CConfigurableTimeSource* AsConfigurable(CTimeSource* p_source) {
 
 void ForgetSubtreeIds(CTimeSource* p_source) {
   TimeSourceTree& tree = Tree();
-  if (p_source->Id() != kGlobalTimeSource && p_source->Id() != kGameTimeSource) tree.index.erase(p_source->Id());
+  if (p_source->Id() != kGlobalTimeSource && p_source->Id() != kGameTimeSource)
+    tree.index.erase(p_source->Id());
   for (auto& child : p_source->Children()) ForgetSubtreeIds(child.get());
 }
 
@@ -488,8 +501,8 @@ void TimeSourceDestroy(int32_t p_id) {
     return;
   }
   if (!source->Children().empty()) {
-    script::DebugConsolePrintf("Error: Cannot destroy the time source (index %d) until its children have been destroyed\n",
-                               p_id);
+    script::DebugConsolePrintf(
+        "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", p_id);
     return;
   }
   Tree().index.erase(p_id);
@@ -597,11 +610,13 @@ void TimeSourceStart(int32_t p_id) {
 }
 
 void TimeSourceStop(int32_t p_id) {
-  if (CConfigurableTimeSource* source = FindUserSource(p_id, "Error: Cannot stop a built-in time source\n")) source->Stop();
+  if (CConfigurableTimeSource* source = FindUserSource(p_id, "Error: Cannot stop a built-in time source\n"))
+    source->Stop();
 }
 
 void TimeSourceReset(int32_t p_id) {
-  if (CConfigurableTimeSource* source = FindUserSource(p_id, "Error: Cannot reset a built-in time source\n")) source->Reset();
+  if (CConfigurableTimeSource* source = FindUserSource(p_id, "Error: Cannot reset a built-in time source\n"))
+    source->Reset();
 }
 
 void TimeSourceReconfigure(int32_t p_id, const TimeSourceConfig& p_config) {
@@ -618,8 +633,8 @@ int32_t TimeSourceUserCount() {
 void TimeSourceShutdown() {
   if (!World::Exists() || !World::State().time_sources) return;
   TimeSourceTree& tree = Tree();
-  for (CTimeSource* root : {static_cast<CTimeSource*>(tree.global.get()), static_cast<CTimeSource*>(tree.game.get()),
-                            tree.call_later.get()})
+  for (CTimeSource* root : {static_cast<CTimeSource*>(tree.global.get()),
+                            static_cast<CTimeSource*>(tree.game.get()), tree.call_later.get()})
     root->RemoveChild(root);
   std::erase_if(tree.index, [](const auto& entry) { return entry.first > kGameTimeSource; });
 }

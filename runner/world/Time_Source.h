@@ -45,11 +45,11 @@ inline constexpr uint32_t kTagTimeSource = 0x8000005;
 // the configuration can report values outside their enums.
 struct TimeSourceConfig {
   double period = 0.0;
-  int32_t units = 0;                           // TimeSourceUnits
-  const script::RValue* callback = nullptr;    // a method value or a function
-  const script::RValue* arguments = nullptr;   // an array, or null for none
-  int64_t repetitions = 1;                     // -1 endless, else at least 1
-  int32_t expiry = 1;                          // TimeSourceExpiry
+  int32_t units = 0;                          // TimeSourceUnits
+  const script::RValue* callback = nullptr;   // a method value or a function
+  const script::RValue* arguments = nullptr;  // an array, or null for none
+  int64_t repetitions = 1;                    // -1 endless, else at least 1
+  int32_t expiry = 1;                         // TimeSourceExpiry
 };
 
 // --- The manager routines behind the built-ins; -1 answers "none" --------------------------------

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "runner/script/Script.h"
-#include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/Time_Source.h"
+#include "runner/world/World_Builtin_Rows.h"
 
 namespace world {
 
@@ -93,7 +93,8 @@ void TimeSourceExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int
   const RValue& value = p_args[0];
   bool exists = false;
   if (script::IsKind(value, script::ValueKind::Ref)) {
-    exists = uint32_t(uint64_t(value.v64) >> 32) == kTagTimeSource && TimeSourceExists(int32_t(value.v64 & 0xFFFFFFFF));
+    exists = uint32_t(uint64_t(value.v64) >> 32) == kTagTimeSource &&
+             TimeSourceExists(int32_t(value.v64 & 0xFFFFFFFF));
   } else if (script::IsNumberKind(value)) {
     exists = TimeSourceExists(script::ArgumentToInt32(p_args, 0));
   }

@@ -21,7 +21,9 @@ namespace {
 // Script numbers below this are script indices without their function-number offset.
 constexpr int32_t kScriptFunctionBase = 100000;
 
-detail::TimelineTable& WorldTimelines() { return World::State().timelines; }
+detail::TimelineTable& WorldTimelines() {
+  return World::State().timelines;
+}
 
 }  // namespace
 
@@ -76,8 +78,9 @@ void CTimeLine::ClearMoment(int32_t p_step) {
 }
 
 int32_t CTimeLine::FindMoment(int32_t p_step) const {
-  auto found = std::lower_bound(m_moments.begin(), m_moments.end(), p_step,
-                                [](const Moment& p_moment, int32_t p_value) { return p_moment.step < p_value; });
+  auto found =
+      std::lower_bound(m_moments.begin(), m_moments.end(), p_step,
+                       [](const Moment& p_moment, int32_t p_value) { return p_moment.step < p_value; });
   return found != m_moments.end() && found->step == p_step ? int32_t(found - m_moments.begin()) : -1;
 }
 
@@ -92,21 +95,25 @@ bool CTimeLine::HasMomentAction(int32_t p_moment) const {
 }
 
 int32_t CTimeLine::FirstMomentAtOrAfter(double p_position) const {
-  auto found = std::lower_bound(m_moments.begin(), m_moments.end(), p_position,
-                                [](const Moment& p_moment, double p_value) { return double(p_moment.step) < p_value; });
+  auto found = std::lower_bound(
+      m_moments.begin(), m_moments.end(), p_position,
+      [](const Moment& p_moment, double p_value) { return double(p_moment.step) < p_value; });
   return int32_t(found - m_moments.begin());
 }
 
 int32_t CTimeLine::LastMomentAtOrBefore(double p_position) const {
-  auto found = std::upper_bound(m_moments.begin(), m_moments.end(), p_position,
-                                [](double p_value, const Moment& p_moment) { return p_value < double(p_moment.step); });
+  auto found = std::upper_bound(
+      m_moments.begin(), m_moments.end(), p_position,
+      [](double p_value, const Moment& p_moment) { return p_value < double(p_moment.step); });
   return int32_t(found - m_moments.begin()) - 1;
 }
 
-void CTimeLine::RunMoment(int32_t p_moment, script::VVObjectBase* p_self, script::VVObjectBase* p_other) const {
+void CTimeLine::RunMoment(int32_t p_moment, script::VVObjectBase* p_self,
+                          script::VVObjectBase* p_other) const {
   const Moment& moment = m_moments[size_t(p_moment)];
   if (moment.script >= 0) {
-    const int32_t function = moment.script < kScriptFunctionBase ? moment.script + kScriptFunctionBase : moment.script;
+    const int32_t function =
+        moment.script < kScriptFunctionBase ? moment.script + kScriptFunctionBase : moment.script;
     script::ScopedRValue result;
     (void)script::CallFunctionByIndex(function, p_self, p_other, 0, result.Get(), nullptr);
   } else if (moment.event) {
@@ -193,7 +200,8 @@ int32_t TimeLineCount() {
 int32_t TimeLineCountExisting() {
   if (!World::Exists()) return 0;
   const detail::TimelineTable& table = WorldTimelines();
-  return int32_t(std::count_if(table.slots.begin(), table.slots.end(), [](const auto& p_slot) { return p_slot != nullptr; }));
+  return int32_t(std::count_if(table.slots.begin(), table.slots.end(),
+                               [](const auto& p_slot) { return p_slot != nullptr; }));
 }
 
 void TimeLineCollectIds(std::vector<int32_t>* r_ids) {
@@ -265,8 +273,8 @@ void TimelineStep() {
     CInstance* next = instance->room_list_next;
     const PathState* state = instance->path_state;
     const CTimeLine* timeline = state ? TimeLineGet(state->timeline_index) : nullptr;
-    if (!instance->IsLive() || instance->creation_stamp > stamp || !(instance->flags & kInstanceTimelineRunning) ||
-        !timeline || timeline->GetMomentCount() == 0) {
+    if (!instance->IsLive() || instance->creation_stamp > stamp ||
+        !(instance->flags & kInstanceTimelineRunning) || !timeline || timeline->GetMomentCount() == 0) {
       instance = next;
       continue;
     }
@@ -275,7 +283,8 @@ void TimelineStep() {
     const float speed = state->timeline_speed;
     const float previous = state->timeline_previous;
     if (speed == 0) {
-      RunMoments(instance, index, timeline->FirstMomentAtOrAfter(previous), timeline->FirstMomentAtOrAfter(position), false);
+      RunMoments(instance, index, timeline->FirstMomentAtOrAfter(previous),
+                 timeline->FirstMomentAtOrAfter(position), false);
     } else if (speed > 0) {
       RunMoments(instance, index, timeline->FirstMomentAtOrAfter(position),
                  timeline->FirstMomentAtOrAfter(double(position + speed)), false);

@@ -3,8 +3,8 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Room_Flow.h"
-#include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/Timeline.h"
+#include "runner/world/World_Builtin_Rows.h"
 
 namespace world {
 
@@ -40,7 +40,8 @@ void TimelineExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, 
 
 void TimelineGetNameBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   script::RValueFree(&r_result);
-  script::RValueInitStringCopy(&r_result, TimeLineGetName(TimelineArgument(p_args, 0, TimelineCheck::TypeOnly)));
+  script::RValueInitStringCopy(&r_result,
+                               TimeLineGetName(TimelineArgument(p_args, 0, TimelineCheck::TypeOnly)));
 }
 
 void TimelineClearBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {

@@ -48,7 +48,9 @@ int32_t OnePass(WithIterator* p_iterator, script::VVObjectBase** r_self, script:
 
 }  // namespace
 
-WithIterator::~WithIterator() { script::MemFree(list); }
+WithIterator::~WithIterator() {
+  script::MemFree(list);
+}
 
 int32_t WithIteratorCollectObject(WithIterator* p_iterator, script::VVObjectBase** r_self,
                                   script::VVObjectBase** r_other, int32_t p_object_index) {
@@ -72,15 +74,16 @@ int32_t WithIteratorCollectObject(WithIterator* p_iterator, script::VVObjectBase
   return StoreMembers(p_iterator, r_self, r_other, members);
 }
 
-int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
-                          const script::RValue& p_target) {
+int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_self,
+                          script::VVObjectBase** r_other, const script::RValue& p_target) {
   p_iterator->saved_self = *r_self;
   p_iterator->saved_other = *r_other;
   p_iterator->list = p_iterator->cursor = nullptr;
   script::ValueKind kind = script::KindOf(p_target);
   if (kind == script::ValueKind::Undefined) return -1;
   if (kind == script::ValueKind::Object) return OnePass(p_iterator, r_self, r_other, p_target.pObj);
-  bool numeric = script::IsNumberKind(p_target) || kind == script::ValueKind::String || kind == script::ValueKind::Ref;
+  bool numeric =
+      script::IsNumberKind(p_target) || kind == script::ValueKind::String || kind == script::ValueKind::Ref;
   if (!numeric) {
     // Kinds whose payload is no object run no pass.
     script::ReportRuntimeError("invalid with reference");
@@ -124,7 +127,8 @@ bool WithIteratorNext(WithIterator* p_iterator, script::VVObjectBase** r_self) {
   return true;
 }
 
-void WithIteratorEnd(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other) {
+void WithIteratorEnd(WithIterator* p_iterator, script::VVObjectBase** r_self,
+                     script::VVObjectBase** r_other) {
   script::MemFree(p_iterator->list);
   p_iterator->list = p_iterator->cursor = nullptr;
   *r_self = p_iterator->saved_self;

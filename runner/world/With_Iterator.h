@@ -18,7 +18,7 @@ class CInstance;
 struct WithIterator {
   script::VVObjectBase* saved_self = nullptr;
   script::VVObjectBase* saved_other = nullptr;
-  script::VVObjectBase** list = nullptr;  // slot 0 is null; the first member visited is not listed
+  script::VVObjectBase** list = nullptr;    // slot 0 is null; the first member visited is not listed
   script::VVObjectBase** cursor = nullptr;  // one past the next slot to visit
 
   WithIterator() = default;
@@ -28,8 +28,8 @@ struct WithIterator {
 };
 
 // The number of passes planned; 0 or -1 when there are none (the body is skipped).
-int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
-                          const script::RValue& p_target);
+int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_self,
+                          script::VVObjectBase** r_other, const script::RValue& p_target);
 // False when the block is done; else true with self set to the next member.
 bool WithIteratorNext(WithIterator* p_iterator, script::VVObjectBase** r_self);
 void WithIteratorEnd(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other);

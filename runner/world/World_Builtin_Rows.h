@@ -17,7 +17,8 @@ struct WorldBuiltinRow {
 };
 
 inline void RegisterWorldBuiltinRows(std::span<const WorldBuiltinRow> p_rows) {
-  for (const WorldBuiltinRow& row : p_rows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const WorldBuiltinRow& row : p_rows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace world

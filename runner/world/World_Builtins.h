@@ -1,7 +1,7 @@
 #pragma once
 // The world's built-ins ("Game.." group): collision queries, instance commands and geometry
-// tests, motion and paths; and the world's built-in variables. Each module keeps a table of rows; RegisterGameFunctions registers
-// them in the group's fixed order, which decides their indices.
+// tests, motion and paths; and the world's built-in variables. Each module keeps a table of rows;
+// RegisterGameFunctions registers them in the group's fixed order, which decides their indices.
 //
 // Threads: main thread only.
 

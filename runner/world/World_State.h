@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -195,7 +195,7 @@ struct HighscoreState {
 // --- Asset tags (Asset_Tags.cpp) and languages (Language_Table.cpp) -----------------------------------
 namespace detail {
 struct TagStore {
-  std::set<std::string, std::less<>> known;                  // nodes stay put: tags point at them
+  std::set<std::string, std::less<>> known;                    // nodes stay put: tags point at them
   std::map<uint32_t, std::vector<const std::string*>> assets;  // by asset key
 };
 struct Language {

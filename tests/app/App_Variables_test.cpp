@@ -38,7 +38,8 @@ class VariablesTest : public world::testing_support::WorldTest {
   static RValue Read(const char* p_name, int32_t p_index = script::kNoElementIndex,
                      script::VVObjectBase* p_self = nullptr) {
     RValue value;
-    EXPECT_TRUE(script::GetBuiltinVariable(p_self, script::FindBuiltinVariable(p_name), p_index, &value)) << p_name;
+    EXPECT_TRUE(script::GetBuiltinVariable(p_self, script::FindBuiltinVariable(p_name), p_index, &value))
+        << p_name;
     return value;
   }
   static bool Write(const char* p_name, const RValue& p_value, script::VVObjectBase* p_self = nullptr) {
@@ -58,18 +59,34 @@ TEST_F(VariablesTest, EveryGroupTakesItsSlotsInOrder) {
     bool game_wide;
   };
   const Slot slots[] = {
-      {"x", 0, false},           {"timeline_loop", 52, false}, {"async_load", 53, false},
-      {"event_data", 54, false}, {"phy_rotation", 55, false},  {"display_aa", 83, false},
-      {"delta_time", 84, false}, {"drawn_by_sequence", 90, false},
-      {"argument_relative", 0, true}, {"argument15", 17, true},   {"debug_mode", 19, true},
-      {"room", 25, true},        {"game_id", 33, true},        {"program_directory", 40, true},
-      {"view_camera", 66, true}, {"mouse_x", 67, true},        {"keyboard_string", 74, true},
-      {"caption_health", 81, true}, {"fps", 82, true},         {"current_second", 91, true},
-      {"event_action", 95, true}, {"error_last", 97, true},    {"font_texture_page_size", 99, true},
+      {"x", 0, false},
+      {"timeline_loop", 52, false},
+      {"async_load", 53, false},
+      {"event_data", 54, false},
+      {"phy_rotation", 55, false},
+      {"display_aa", 83, false},
+      {"delta_time", 84, false},
+      {"drawn_by_sequence", 90, false},
+      {"argument_relative", 0, true},
+      {"argument15", 17, true},
+      {"debug_mode", 19, true},
+      {"room", 25, true},
+      {"game_id", 33, true},
+      {"program_directory", 40, true},
+      {"view_camera", 66, true},
+      {"mouse_x", 67, true},
+      {"keyboard_string", 74, true},
+      {"caption_health", 81, true},
+      {"fps", 82, true},
+      {"current_second", 91, true},
+      {"event_action", 95, true},
+      {"error_last", 97, true},
+      {"font_texture_page_size", 99, true},
       {"audio_bus_main", 100, true},
   };
   for (const Slot& slot : slots)
-    EXPECT_EQ(script::FindBuiltinVariable(slot.name), slot.slot + (slot.game_wide ? instance_count : 0)) << slot.name;
+    EXPECT_EQ(script::FindBuiltinVariable(slot.name), slot.slot + (slot.game_wide ? instance_count : 0))
+        << slot.name;
   EXPECT_EQ(script::FindBuiltinVariable("os_type"), instance_count + 101) << "the platform group follows";
 }
 
@@ -123,12 +140,15 @@ TEST_F(VariablesTest, PhysicsValuesWithoutABodyReadUndefinedAndRefuseWrites) {
   ASSERT_TRUE(LoadObjects({Named("o_ball")}));
   world::CInstance* ball = Spawn(0);
   EXPECT_TRUE(script::IsUndefined(Read("phy_rotation", script::kNoElementIndex, ball)));
-  std::string output = CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
+  std::string output =
+      CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
   EXPECT_EQ(output, ErrorLine("Can not set any physics properties as physics has not been in this room."));
   m_room.physics_world = true;
-  output = CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
-  EXPECT_EQ(output, ErrorLine("Can not set the physics property for object \"o_ball\", as physics have not been "
-                              "enabled for this object."));
+  output =
+      CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
+  EXPECT_EQ(output,
+            ErrorLine("Can not set the physics property for object \"o_ball\", as physics have not been "
+                      "enabled for this object."));
   EXPECT_EQ(script::RValueToReal(Read("phy_collision_points", script::kNoElementIndex, ball)), 0);
   m_room.physics_world = false;
 }

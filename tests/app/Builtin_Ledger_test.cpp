@@ -72,11 +72,14 @@ TEST_F(LedgerTest, EveryCataloguedNameIsRegisteredOrListed) {
 // the catalogue is misspelt or made up.
 TEST_F(LedgerTest, EveryRegisteredOrGroupNameIsCatalogued) {
   const char* const kHint =
-      " but not catalogued: check its spelling against the design, or give scripts/builtin-catalogue the rule "
+      " but not catalogued: check its spelling against the design, or give scripts/builtin-catalogue the "
+      "rule "
       "(or the EXTRA_BUILTINS entry) that finds it and run it again";
-  for (const std::string& name : m_registered) EXPECT_NE(Catalogued(name), nullptr) << name << " is registered" << kHint;
+  for (const std::string& name : m_registered)
+    EXPECT_NE(Catalogued(name), nullptr) << name << " is registered" << kHint;
   for (std::span<const char* const> order : {world::GameGroupNames(), layer::LayerGroupNames()})
-    for (const char* name : order) EXPECT_NE(Catalogued(name), nullptr) << name << " is in a group's order" << kHint;
+    for (const char* name : order)
+      EXPECT_NE(Catalogued(name), nullptr) << name << " is in a group's order" << kHint;
   for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder())
     EXPECT_NE(Catalogued(entry.name), nullptr) << entry.name << " is in the graphics group's order" << kHint;
 }
@@ -88,7 +91,8 @@ TEST_F(LedgerTest, CountsAndSectionsFollowTheCatalogue) {
   for (int32_t index = 0; index < script::BuiltinFunctionCount(); ++index) {
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
     if (const CatalogueBuiltin* catalogued = Catalogued(entry->name)) {
-      EXPECT_EQ(entry->argument_count, catalogued->argument_count) << entry->name << " (" << catalogued->section << ")";
+      EXPECT_EQ(entry->argument_count, catalogued->argument_count)
+          << entry->name << " (" << catalogued->section << ")";
     }
   }
   for (const UnbuiltBuiltin& listed : UnbuiltBuiltins()) {
@@ -126,7 +130,8 @@ TEST_F(LedgerTest, TheListingNamesRegisteredThenUnbuiltBuiltins) {
   EXPECT_NE(text.find("\nroom_goto 1\n"), std::string::npos);
   EXPECT_NE(text.find("\ninstance_destroy -1\n"), std::string::npos);
   for (const UnbuiltBuiltin& entry : UnbuiltBuiltins()) {
-    const std::string line = std::string(entry.name) + " " + std::to_string(entry.argument_count) + " unbuilt\n";
+    const std::string line =
+        std::string(entry.name) + " " + std::to_string(entry.argument_count) + " unbuilt\n";
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "tests/app/Runner_Process.h"
 #include "tests/app/One_Object_Game.h"
+#include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
@@ -37,9 +37,8 @@ class CompiledGameTest : public ::testing::Test {
 // The file the facade test runner expects: its four code names in code-index order, the two
 // scripts, and one room holding one o_facade.
 wad::WadFile FacadeGame() {
-  return testing_support::OneObjectGame(
-      "Facade", "o_facade", "rm_facade",
-      {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
+  return testing_support::OneObjectGame("Facade", "o_facade", "rm_facade",
+                                        {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
 }
 
 TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) {
@@ -47,16 +46,19 @@ TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) 
   ASSERT_TRUE(file.Ok()) << file.error;
   std::string path = m_folder + "/data.win";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "3",
-                                                                 "-virtualclock"},
+  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame,
+                                              {"-game", path, "-headless", "-frames", "3", "-virtualclock"},
                                               m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   // Create once; then each step heals by 5 through a script and catches a script's throw with
   // the frame chain, the context stack and the reference counts as they were.
   std::vector<std::string> expected = {"create hp=10 spawned=1",
-                                       "step 1 hp=15", "caught 'failed at 15' restored=yes",
-                                       "step 2 hp=20", "caught 'failed at 20' restored=yes",
-                                       "step 3 hp=25", "caught 'failed at 25' restored=yes"};
+                                       "step 1 hp=15",
+                                       "caught 'failed at 15' restored=yes",
+                                       "step 2 hp=20",
+                                       "caught 'failed at 20' restored=yes",
+                                       "step 3 hp=25",
+                                       "caught 'failed at 25' restored=yes"};
   size_t at = 0;
   for (const std::string& text : expected) {
     size_t found = run.output.find(text, at);
@@ -72,8 +74,8 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
   ASSERT_TRUE(file.Ok()) << file.error;
   std::string path = m_folder + "/data.win";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "2",
-                                                                 "-virtualclock"},
+  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame,
+                                              {"-game", path, "-headless", "-frames", "2", "-virtualclock"},
                                               m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   size_t after = run.output.find("recycled after step 1=20");
@@ -82,9 +84,9 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
 }
 
 TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
-  RunnerRun run = testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "300",
-                                              "-virtualclock"},
-                                             m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
+  RunnerRun run = testing_support::RunRunner(
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "300", "-virtualclock"},
+      m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("Frame limit reached after 300 frames"), std::string::npos) << run.output;
   for (const char* failure : {"ERROR", "Unable to", "unresolved"})
@@ -102,16 +104,16 @@ TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted
   };
   for (const Case& c : {Case{"10", false}, Case{"60", true}}) {
     const std::string shot = m_folder + "/shot.png";
-    RunnerRun run = testing_support::RunRunner({"-game", test_paths::kDemoData, "-frames", c.frames, "-virtualclock",
-                                                "-screenshot", shot},
-                                               m_folder + "/output.txt",
-                                               {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen",
-                                                "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+    RunnerRun run = testing_support::RunRunner(
+        {"-game", test_paths::kDemoData, "-frames", c.frames, "-virtualclock", "-screenshot", shot},
+        m_folder + "/output.txt",
+        {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe",
+         "RUNNER_WINDOW=sdl"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     const std::string bytes = m_temp.Read("shot.png");
-    graphics::ImageResult<graphics::DecodedImage> image = graphics::DecodeImage(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    graphics::ImageResult<graphics::DecodedImage> image =
+        graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(image.Ok()) << image.error << "\n" << run.output;
     EXPECT_GE(image.value->width, 320);
     EXPECT_GE(image.value->height, 180);
@@ -132,8 +134,9 @@ TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted
 // writes nothing back; a Game.json holding no progress is reported once and left as it is.
 TEST_F(CompiledGameTest, TheDemoReadsItsFilesBackAndNeverOverwritesThemWithoutASave) {
   auto run = [&] {
-    return testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "30", "-virtualclock"},
-                                      m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
+    return testing_support::RunRunner(
+        {"-game", test_paths::kDemoData, "-headless", "-frames", "30", "-virtualclock"},
+        m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
   };
   RunnerRun first = run();
   EXPECT_EQ(first.exit_code, 0) << first.output;
@@ -189,7 +192,8 @@ TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
   const std::string path = m_folder + "/data.win", dump = m_folder + "/state.json";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
   RunnerRun run = testing_support::RunProgram(
-      test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "3", "-virtualclock", "-statedump", dump},
+      test_paths::kFacadeGame,
+      {"-game", path, "-headless", "-frames", "3", "-virtualclock", "-statedump", dump},
       m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   json_object* root = json_tokener_parse(ReadWhole(dump).c_str());
@@ -207,7 +211,8 @@ TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
   EXPECT_EQ(json_object_get_double(Member(facade, "hp")), 25.0);
   json_object_put(root);
   std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(m_folder)) files.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+    files.insert(entry.path().filename());
   EXPECT_EQ(files, (std::set<std::string>{"data.win", "output.txt", "state.json"}));
 }
 
@@ -217,12 +222,12 @@ TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
   ASSERT_TRUE(file.Ok()) << file.error;
   const std::string path = m_folder + "/data.win", list = m_folder + "/builtins.txt";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-builtins", list},
-                                              m_folder + "/output.txt");
+  RunnerRun run = testing_support::RunProgram(
+      test_paths::kFacadeGame, {"-game", path, "-headless", "-builtins", list}, m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const std::string text = ReadWhole(list);
-  for (const char* line : {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n", "\ninstance_destroy -1\n",
-                           "\nlayer_sequence_create 4 unbuilt\n"})
+  for (const char* line : {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n",
+                           "\ninstance_destroy -1\n", "\nlayer_sequence_create 4 unbuilt\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("\nroom_goto 1 unbuilt"), std::string::npos);
 }

@@ -42,9 +42,15 @@ constexpr int kFollowing = 2;
 // that the text and the sparkles near it take.
 constexpr double kBannerY = 32, kBandHalfWidth = 160, kBandHalfHeight = 24, kTextHalfHeight = 8;
 // The sparkles' placeholder art: a pale yellow cross (255, 250, 200).
-bool IsSparkle(int r, int g, int b) { return r > 235 && g > 230 && b > 170 && b < 225; }
-bool IsLetter(int r, int g, int b) { return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 20; }
-bool IsOutline(int r, int g, int b) { return r + g + b < 60; }
+bool IsSparkle(int r, int g, int b) {
+  return r > 235 && g > 230 && b > 170 && b < 225;
+}
+bool IsLetter(int r, int g, int b) {
+  return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 20;
+}
+bool IsOutline(int r, int g, int b) {
+  return r + g + b < 60;
+}
 
 class DemoBiomeBannerTest : public DemoRunTest {
  protected:
@@ -55,17 +61,18 @@ class DemoBiomeBannerTest : public DemoRunTest {
     json_object* globals = Member(p_dump, "globals");
     const double scale = double(p_shot.width) / Number(globals, "ui_width");
     const double cx = Number(globals, "ui_width") / 2 * scale, cy = kBannerY * scale;
-    return testing_support::CountInPixelBox(p_shot, int(cx - p_half_width * scale), int(cy - p_half_height * scale),
-                                            int(cx + p_half_width * scale), int(cy + p_half_height * scale), p_test);
+    return testing_support::CountInPixelBox(p_shot, int(cx - p_half_width * scale),
+                                            int(cy - p_half_height * scale), int(cx + p_half_width * scale),
+                                            int(cy + p_half_height * scale), p_test);
   }
 };
 
 TEST_F(DemoBiomeBannerTest, ADiveEnteredFromTheIsland_OpensWithTheBiomesBannerAndItsSparkles) {
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})");
   constexpr int kShown = kWaiting + kBannerWait + kShownAfter;
-  const std::vector<PlayerAction> travel{Hold(kWalk, kKeyA, kWalked),       Tap(kOpen, kKeyE),
-                                         MoveMouse(kPoint, kCardX, kCardY), Tap(kConfirm, platform::kKeyEnter),
-                                         Tap(kSetOff, platform::kKeyEnter)};
+  const std::vector<PlayerAction> travel{
+      Hold(kWalk, kKeyA, kWalked), Tap(kOpen, kKeyE), MoveMouse(kPoint, kCardX, kCardY),
+      Tap(kConfirm, platform::kKeyEnter), Tap(kSetOff, platform::kKeyEnter)};
   ASSERT_NE(Play(kShown + 1, travel,
                  DumpsAt({"-seed", "5", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")},
                          {kWaiting, kShown})),
@@ -97,11 +104,13 @@ TEST_F(DemoBiomeBannerTest, ADiveEnteredFromTheIsland_OpensWithTheBiomesBannerAn
   EXPECT_EQ(Number(player, "title_delay_white"), 0) << "the flash over";
   json_object* english = LanguageFile("english_en_language_file.json");
   ASSERT_NE(english, nullptr);
-  const std::string name = json_object_get_string(Member(english, json_object_get_string(Member(player, "title_name"))));
+  const std::string name =
+      json_object_get_string(Member(english, json_object_get_string(Member(player, "title_name"))));
   const std::string metres = json_object_get_string(Member(english, "meters_abbreviation"));
   json_object_put(english);
   EXPECT_EQ(name, "Shallows");
-  const std::string depth = std::to_string(json_object_get_int(Member(state_dump::GlobalOf(shown, "level_info"), "depth")));
+  const std::string depth =
+      std::to_string(json_object_get_int(Member(state_dump::GlobalOf(shown, "level_info"), "depth")));
   const std::string text = "- " + name + " (" + depth + metres + ") -";
   const int started = kWaiting + wait_left + 1;
   EXPECT_EQ(Number(player, "delay_title"),
@@ -114,8 +123,10 @@ TEST_F(DemoBiomeBannerTest, ADiveEnteredFromTheIsland_OpensWithTheBiomesBannerAn
   const graphics::DecodedImage after = Shot("shot-" + std::to_string(kShown) + ".png");
   ASSERT_GT(int(after.width), 0);
   EXPECT_GE(CountAboutBanner(after, shown, kBandHalfWidth, kTextHalfHeight, IsLetter), 150) << "the letters";
-  EXPECT_GE(CountAboutBanner(after, shown, kBandHalfWidth, kTextHalfHeight, IsOutline), 300) << "their outline";
-  EXPECT_GE(CountAboutBanner(after, shown, kBandHalfWidth, kBandHalfHeight, IsSparkle), 500) << "the sparkles";
+  EXPECT_GE(CountAboutBanner(after, shown, kBandHalfWidth, kTextHalfHeight, IsOutline), 300)
+      << "their outline";
+  EXPECT_GE(CountAboutBanner(after, shown, kBandHalfWidth, kBandHalfHeight, IsSparkle), 500)
+      << "the sparkles";
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_F(DemoBubbleShotsTest, AShotFriendlyBubbleFlinchesIsKnockedBackPopsAndBurst
   constexpr int kFrom = kPressBubbles - 10, kTo = kPressBubbles + 40;
   const Target target = FindTarget("o_friendly_bubble");
   ASSERT_FALSE(target.id.empty()) << "released in the dive";
-  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 1), DumpsEvery(kShallowsDive, kFrom, kTo)), nullptr);
+  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 1), DumpsEvery(kShallowsDive, kFrom, kTo)),
+            nullptr);
 
   int hit = 0, collect = 0, pop = 0, burst = 0;
   json_object* last = nullptr;  // the bubble in the frame before
@@ -77,8 +78,10 @@ TEST_F(DemoBubbleShotsTest, AShotFriendlyBubbleFlinchesIsKnockedBackPopsAndBurst
       EXPECT_EQ(Number(bubble, "last_life"), kFriendlyLife);
       EXPECT_EQ(Number(bubble, "delay_hit"), kHitSlowdown);
       EXPECT_EQ(Number(bubble, "delay_white"), kHurtFlash - 1) << "its flash, drawn once";
-      EXPECT_NEAR(std::abs(Number(bubble, "imagexscale")), kHurtSquash + (1 - kHurtSquash) * kSquashEase, 1e-9);
-      EXPECT_NEAR(std::hypot(Number(bubble, "knockvelh"), Number(bubble, "knockvelv")), kKnockback * kKnockFade, 1e-9);
+      EXPECT_NEAR(std::abs(Number(bubble, "imagexscale")), kHurtSquash + (1 - kHurtSquash) * kSquashEase,
+                  1e-9);
+      EXPECT_NEAR(std::hypot(Number(bubble, "knockvelh"), Number(bubble, "knockvelv")),
+                  kKnockback * kKnockFade, 1e-9);
       EXPECT_NEAR(Number(bubble, "x"), Number(last, "x") + Number(bubble, "knockvelh") / kKnockFade, kSingle);
     } else if (hit == 0) {
       // Drifting up, slowly gathering speed.
@@ -145,13 +148,16 @@ BubbleSteps FirstBubbleSteps(const std::vector<json_object*>& p_dumps) {
 }
 
 // Degrees from p_from to p_to, the shorter way round, in [-180, 180).
-double Turn(double p_from, double p_to) { return std::remainder(p_to - p_from, 360.0); }
+double Turn(double p_from, double p_to) {
+  return std::remainder(p_to - p_from, 360.0);
+}
 
 // The critical nodes (2 x 10 + 6 x 5 + 50 = 100%) and the doppel nodes (10 x 4 + 20 x 3 = 100%):
 // every shot is two critical twins, each dealing its damage times 1 + (1 + 0.75 x 4), flying 3.4
 // pixels either side of their path; the homing node turns them, from their eleventh step, toward
 // the jellyfish they were aimed above.
-TEST_F(DemoBubbleShotsTest, ACriticalDoppelShotIsTwoCriticalTwinsThatHomeOnTheJellyfishFromTheirEleventhStep) {
+TEST_F(DemoBubbleShotsTest,
+       ACriticalDoppelShotIsTwoCriticalTwinsThatHomeOnTheJellyfishFromTheirEleventhStep) {
   Progress(R"("o_skill_bubble_critical_chance_01": 10, "o_skill_bubble_critical_chance_02": 5, )"
            R"("o_skill_bubble_critical_chance_10": 1, "o_skill_bubble_critical_damage_01": 4, )"
            R"("o_skill_bubble_doppel_01": 4, "o_skill_bubble_doppel_02": 3, "o_skill_homing_bubbles": 1)");
@@ -159,7 +165,8 @@ TEST_F(DemoBubbleShotsTest, ACriticalDoppelShotIsTwoCriticalTwinsThatHomeOnTheJe
   constexpr int kTo = kPressBubbles + 30;
   const Target target = FindTarget("o_jellyfish_shallows_pink");
   ASSERT_FALSE(target.id.empty());
-  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 1, kAimAbove), DumpsEvery(kShallowsDive, kPressBubbles, kTo)),
+  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 1, kAimAbove),
+                 DumpsEvery(kShallowsDive, kPressBubbles, kTo)),
             nullptr);
   std::vector<json_object*> dumps;
   for (int frame = kPressBubbles; frame <= kTo; ++frame) dumps.push_back(KeptDumpAt(frame));
@@ -186,8 +193,10 @@ TEST_F(DemoBubbleShotsTest, ACriticalDoppelShotIsTwoCriticalTwinsThatHomeOnTheJe
     json_object* bubble = steps[step];
     // Beside its path, a quarter turn to the left of its flight.
     const double side = Number(bubble, "dir") + 90;
-    EXPECT_NEAR(Number(bubble, "x") - Number(bubble, "base_x"), std::cos(side * M_PI / 180) * kTwinSpacing, kSingle);
-    EXPECT_NEAR(Number(bubble, "y") - Number(bubble, "base_y"), -std::sin(side * M_PI / 180) * kTwinSpacing, kSingle);
+    EXPECT_NEAR(Number(bubble, "x") - Number(bubble, "base_x"), std::cos(side * M_PI / 180) * kTwinSpacing,
+                kSingle);
+    EXPECT_NEAR(Number(bubble, "y") - Number(bubble, "base_y"), -std::sin(side * M_PI / 180) * kTwinSpacing,
+                kSingle);
     if (step <= size_t(kHomingDelay)) {
       EXPECT_EQ(Number(bubble, "dir"), shot_dir) << "straight until the delay is over";
       continue;
@@ -202,7 +211,8 @@ TEST_F(DemoBubbleShotsTest, ACriticalDoppelShotIsTwoCriticalTwinsThatHomeOnTheJe
     json_object* jellyfish = state_dump::ObjectOf(dumps[first.made + step - 1], "o_jellyfish_shallows_pink");
     ASSERT_NE(jellyfish, nullptr);
     const double toward = std::atan2(-(Number(jellyfish, "y") - Number(steps[step - 1], "y")),
-                                     Number(jellyfish, "x") - Number(steps[step - 1], "x")) * 180 / M_PI;
+                                     Number(jellyfish, "x") - Number(steps[step - 1], "x")) *
+                          180 / M_PI;
     EXPECT_NEAR(turned, kHomingShare * Turn(before, toward), 1e-3);
   }
 }
@@ -219,7 +229,8 @@ TEST_F(DemoBubbleShotsTest, TheFinishingBlowsFollowTheJellyfishsLifeBeforeEachHi
   };
   const Case kCases[] = {
       {R"("o_skill_bubble_first_strike_01": 4, "o_skill_bubble_smite": 1)", 0, {{6, 3}, {3, 1.5}, {1.5, 0}}},
-      {R"("o_skill_bubble_first_strike_01": 4, "o_skill_bubble_smite": 1, "o_skill_bubble_execute_02": 1)", 0.25,
+      {R"("o_skill_bubble_first_strike_01": 4, "o_skill_bubble_smite": 1, "o_skill_bubble_execute_02": 1)",
+       0.25,
        {{6, 3}, {3, 0}}},
   };
   constexpr double kFirstStrike = 0.5 * 4, kSmite = 0.5, kSmiteBelow = 0.5;
@@ -260,7 +271,8 @@ TEST_F(DemoBubbleShotsTest, HitsBurstIntoChainBubblesThatSpareTheJellyfishTheyBu
   constexpr int kChainNumber = 3, kTo = kPressBubbles + 180;
   const Target target = FindTarget("o_jellyfish_swamp_big_purple", kSwampDive);
   ASSERT_FALSE(target.id.empty());
-  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 145), DumpsEvery(kSwampDive, kPressBubbles, kTo)), nullptr);
+  ASSERT_NE(Play(kTo + 1, ShootAt(target, kPressBubbles + 145), DumpsEvery(kSwampDive, kPressBubbles, kTo)),
+            nullptr);
   json_object* player = state_dump::ObjectOf(KeptDumpAt(kPressBubbles), "o_turtle_player");
   EXPECT_EQ(Number(player, "total_bonus_chain_bubble_chance"), kChainChance);
   EXPECT_EQ(Number(player, "multbubble_number"), kChainNumber);
@@ -289,7 +301,8 @@ TEST_F(DemoBubbleShotsTest, HitsBurstIntoChainBubblesThatSpareTheJellyfishTheyBu
     EXPECT_LE(Number(bubble, "penetration"), 1);
     json_object* spared = json_object_array_get_idx(Member(bubble, "damaged_entities"), 0);
     ASSERT_NE(spared, nullptr);
-    EXPECT_EQ(std::string(json_object_get_string(spared)), "ref instance " + target.id) << "burst from the big one";
+    EXPECT_EQ(std::string(json_object_get_string(spared)), "ref instance " + target.id)
+        << "burst from the big one";
   }
   EXPECT_GT(chains, 0) << "a chain bubble outlived the gun's bubble before it";
   EXPECT_GT(bursts, 0) << "three bubbles at once";

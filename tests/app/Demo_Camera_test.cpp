@@ -24,8 +24,8 @@ namespace {
 using testing_support::Hold;
 
 constexpr int32_t kCameraCentres = 0;
-using testing_support::kKeyS;
 using testing_support::kKeyD;
+using testing_support::kKeyS;
 constexpr int32_t kCameraFollowsPlayer = 2;
 // The headless runner's view is 512 by 384.
 constexpr double kHalfViewWidth = 256;
@@ -73,21 +73,27 @@ class DemoCameraTest : public DemoRunTest {
 // whose pushes cancel. Walking left it passes the left zone (160 to 288) and stops at the
 // island's left wall, where only the right zone's push is left and no station is near.
 TEST_F(DemoCameraTest, AContinuedGameHandsTheCameraToThePlayerWhichItFollowsPastTheLeftZone) {
-  constexpr int kSettled = kMainPageReady + 300, kWalk = kSettled + 10, kWalked = 200, kEnd = kWalk + kWalked + 90;
+  constexpr int kSettled = kMainPageReady + 300, kWalk = kSettled + 10, kWalked = 200,
+                kEnd = kWalk + kWalked + 90;
   WriteProgress(R"({"is_tutorial_finished": true})");
   std::vector<PlayerAction> actions;
-  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) actions.push_back(Tap(frame, platform::kKeyEnter));
+  for (int frame = 20; frame < kMainPageReady + 60; frame += 20)
+    actions.push_back(Tap(frame, platform::kKeyEnter));
   actions.push_back(Hold(kWalk, platform::kKeyA, kWalked));
   ASSERT_NE(Play(kEnd, actions, {"-statedumpat", std::to_string(kSettled)}), nullptr);
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
 
   json_object* waking = KeptDumpAt(kSettled);
   json_object* hammock = state_dump::ObjectOf(waking, "o_hammock");
-  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(waking, "o_turtle_player"), "state")), "sleep");
-  EXPECT_STRNE(json_object_get_string(Member(state_dump::ObjectOf(waking, "o_turtle_player"), "alternative_camera_focus")), "-4")
+  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(waking, "o_turtle_player"), "state")),
+               "sleep");
+  EXPECT_STRNE(json_object_get_string(
+                   Member(state_dump::ObjectOf(waking, "o_turtle_player"), "alternative_camera_focus")),
+               "-4")
       << "the hammock holds the camera";
   ExpectTheViewOn(waking, Number(hammock, "x"), Number(hammock, "y"));
-  EXPECT_NEAR(Number(state_dump::ObjectOf(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
+  EXPECT_NEAR(Number(state_dump::ObjectOf(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5)
+      << "the zones' pushes cancel";
 
   json_object* player = state_dump::ObjectOf(m_root, "o_turtle_player");
   EXPECT_EQ(Number(player, "alternative_camera_focus"), kNoone) << "no station holds the camera";
@@ -117,17 +123,21 @@ TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoI
     ASSERT_NE(dump, nullptr);
     json_object* view = Member(dump, "globals");
     view_xs.push_back(Number(view, "cam_x"));
-    EXPECT_NEAR(Number(view, "probe_listener_x"), Number(view, "cam_x") + Number(view, "camera_width") / 2, 1e-3);
-    EXPECT_NEAR(Number(view, "probe_listener_y"), Number(view, "cam_y") + Number(view, "camera_height") / 2, 1e-3);
+    EXPECT_NEAR(Number(view, "probe_listener_x"), Number(view, "cam_x") + Number(view, "camera_width") / 2,
+                1e-3);
+    EXPECT_NEAR(Number(view, "probe_listener_y"), Number(view, "cam_y") + Number(view, "camera_height") / 2,
+                1e-3);
   }
   EXPECT_GT(view_xs[0], view_xs[1] + 10) << "the view moves left";
   EXPECT_GT(view_xs[1], view_xs[2] + 10);
   json_object* camera = state_dump::ObjectOf(m_root, "o_camera");
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraCentres) << "the state machine stood still";
-  EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin) << "moved past the edge";
+  EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin)
+      << "moved past the edge";
   EXPECT_LT(Number(camera, "y") + Number(camera, "yoffset") - kHalfViewHeight, -kRoomMargin);
-  EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01) << "held at the margin";
+  EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01)
+      << "held at the margin";
   EXPECT_NEAR(Number(globals, "cam_y") - Number(camera, "unbounded_yoffset"), -kRoomMargin, 0.01);
 }
 
@@ -145,8 +155,8 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
   constexpr double kHitStopPause = 0.6, kDecrease = 0.6;
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_robot_number_01": 1,)"
                 R"( "o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2}})");
-  const std::vector<std::string> dive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                                      "ocean_depth=0"};
+  const std::vector<std::string> dive{"-seed",         "5",       "-room",        "rm_shallows_01", "-global",
+                                      "ocean_biome=0", "-global", "ocean_depth=0"};
   const std::vector<testing_support::PlayerAction> swim{Hold(kSwim, kKeyS, 150), Hold(kSwim, kKeyD, 110)};
   std::vector<std::string> search = dive;
   for (int frame = kSearchFrom; frame <= kSearchTo; frame += kSearchApart)
@@ -158,7 +168,8 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
   ASSERT_GE(burst, 0) << "no block broken by the robot burst into a plasma explosion";
   const int first = burst - kBefore, last = burst + kAfter;
   std::vector<std::string> options = dive;
-  for (int frame = first; frame <= last; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = first; frame <= last; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(last + 1, swim, options), nullptr);
   std::vector<json_object*> dumps;
   for (int frame = first; frame <= last; ++frame) dumps.push_back(KeptDumpAt(frame));
@@ -171,14 +182,16 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
     return found;
   };
   // The view's place: where it stands once no shake is left.
-  const double place_x = Number(globals(dumps.size() - 1), "cam_x"), place_y = Number(globals(dumps.size() - 1), "cam_y");
+  const double place_x = Number(globals(dumps.size() - 1), "cam_x"),
+               place_y = Number(globals(dumps.size() - 1), "cam_y");
   const auto shaken = [&](size_t p_at) {
     return std::hypot(Number(globals(p_at), "cam_x") - place_x, Number(globals(p_at), "cam_y") - place_y);
   };
 
   std::vector<size_t> held;
   for (size_t at = 0; at < dumps.size(); ++at) {
-    EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(dumps[at], "o_camera"), "state")), kCameraCentres);
+    EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(dumps[at], "o_camera"), "state")),
+              kCameraCentres);
     if (json_object_get_boolean(Member(globals(at), "is_game_on_sleep"))) held.push_back(at);
   }
   // An explosion may break a further block whose own burst follows a few steps later: each burst
@@ -189,7 +202,8 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
     ASSERT_GE(h, 2u);
     ASSERT_LT(h + 1, dumps.size());
     EXPECT_GE(state_dump::CountOf(dumps[h - 2], "o_plasma_explosion"), 1);
-    EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])") << "asked";
+    EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])")
+        << "asked";
     EXPECT_EQ(Number(globals(h - 1), "pause"), 0) << "the step after the request runs";
     EXPECT_EQ(Number(globals(h), "pause"), kHitStopPause);
     EXPECT_EQ(Number(globals(h + 1), "pause"), 0) << "and the one after the held step";

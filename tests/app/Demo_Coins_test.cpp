@@ -36,10 +36,14 @@ constexpr const char* kCoin = "par_collectable";
 class DemoCoinsTest : public DemoRunTest {};
 
 TEST_F(DemoCoinsTest, ADeathsLostCrystals_BurstIntoCoinsThatMergeWhenSlowAndExpireUntouched) {
-  std::vector<std::string> options{"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
-                                   "-global", "crystal_coins=" + std::to_string(kCrystals), "-global",
-                                   "crystal_collected=" + std::to_string(kCrystals), "-seed", "5"};
-  for (int frame = kFirst; frame <= kMergesBy; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  std::vector<std::string> options{"-room",   "rm_glacial_01",
+                                   "-global", "ocean_biome=1",
+                                   "-global", "ocean_depth=0",
+                                   "-global", "crystal_coins=" + std::to_string(kCrystals),
+                                   "-global", "crystal_collected=" + std::to_string(kCrystals),
+                                   "-seed",   "5"};
+  for (int frame = kFirst; frame <= kMergesBy; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   for (int frame = kExpiryFrom; frame <= kLast; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
@@ -81,7 +85,8 @@ TEST_F(DemoCoinsTest, ADeathsLostCrystals_BurstIntoCoinsThatMergeWhenSlowAndExpi
     const Dump dump = OwnedDumpAt(frame);
     json_object* at = dump.get();
     json_object* coin = state_dump::ObjectOf(at, kCoin);
-    const std::string player_state = json_object_get_string(Member(state_dump::ObjectOf(at, "o_turtle_player"), "state"));
+    const std::string player_state =
+        json_object_get_string(Member(state_dump::ObjectOf(at, "o_turtle_player"), "state"));
     EXPECT_TRUE(player_state == "dead" || player_state == "leave") << player_state;
     EXPECT_STREQ(json_object_get_string(Member(coin, "state")), "idle") << "never homing in";
     EXPECT_EQ(Number(coin, "delay_standing"), frame - death) << "counting its idle steps";

@@ -30,9 +30,9 @@ constexpr int kResetRow = 11;
 
 std::vector<PlayerAction> OpenPanel() {
   const int s = kTitleReady;
-  return {Tap(s, platform::kKeyEnter),      Tap(s + 40, platform::kKeyDown), Tap(s + 50, platform::kKeyEnter),
-          Tap(s + 80, platform::kKeyDown),  Tap(s + 85, platform::kKeyDown), Tap(s + 90, platform::kKeyDown),
-          Tap(s + 95, platform::kKeyDown),  Tap(s + 100, platform::kKeyEnter)};
+  return {Tap(s, platform::kKeyEnter),     Tap(s + 40, platform::kKeyDown),  Tap(s + 50, platform::kKeyEnter),
+          Tap(s + 80, platform::kKeyDown), Tap(s + 85, platform::kKeyDown),  Tap(s + 90, platform::kKeyDown),
+          Tap(s + 95, platform::kKeyDown), Tap(s + 100, platform::kKeyEnter)};
 }
 
 // From p_frame: the cursor down p_row rows, Enter on that row, then p_key; returns the frame after.
@@ -70,10 +70,12 @@ TEST_F(DemoControlsTest, ARowBindsTheNextKeyAndTheNextRunStartsWithIt) {
   const int end = BindRow(actions, kPanelReady, 0, platform::kKeyA + ('K' - 'A'));
   ASSERT_NE(Play(end, actions), nullptr);
   EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_controls")), 1);
-  EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_button")), 13) << "11 rows, reset and back";
+  EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_button")), 13)
+      << "11 rows, reset and back";
   EXPECT_EQ(Bound("up"), "K");
   EXPECT_EQ(Saved("up"), R"(["keyboard","K"])");
-  EXPECT_FALSE(json_object_get_boolean(Member(Member(Member(m_root, "objects"), "o_input"), "is_swapping_inputs")));
+  EXPECT_FALSE(
+      json_object_get_boolean(Member(Member(Member(m_root, "objects"), "o_input"), "is_swapping_inputs")));
   ASSERT_NE(Play(60, {}), nullptr);
   EXPECT_EQ(Bound("up"), "K") << "the saved bindings are read at start";
   EXPECT_EQ(Bound("left"), "A");

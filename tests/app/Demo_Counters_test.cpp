@@ -66,7 +66,9 @@ struct CounterStep {
 
 // The number a counter shows for p_value below a thousand (no abbreviation there): rounded half
 // to even, as the game rounds.
-std::string Shown(double p_value) { return std::to_string(std::llround(std::nearbyint(p_value))); }
+std::string Shown(double p_value) {
+  return std::to_string(std::llround(std::nearbyint(p_value)));
+}
 
 // Where the counter's row is drawn in a screenshot, and what stands in it.
 struct CounterRow {
@@ -96,7 +98,8 @@ class DemoCountersTest : public DemoRunTest {
                        .tick_hold = Number(globals, "collectable_tick_delay_sound")};
       EXPECT_EQ(Number(counter, "type"), 1) << "the shell coins' counter";
       json_object* letters = Member(counter, "value_letters");
-      for (size_t j = 0; j < kLetters; ++j) step.letter_xscl[j] = Number(json_object_array_get_idx(letters, j), "xscl");
+      for (size_t j = 0; j < kLetters; ++j)
+        step.letter_xscl[j] = Number(json_object_array_get_idx(letters, j), "xscl");
       steps.push_back(step);
     }
     return steps;
@@ -118,7 +121,8 @@ class DemoCountersTest : public DemoRunTest {
       for (int x = 0; x < width / 3; ++x) {
         const auto [r, g, b] = rgb(x, y);
         if (r > 200 && g > 150 && b < 80) {
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
         }
       }
     CounterRow row;
@@ -144,13 +148,15 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   const std::vector<PlayerAction> actions{testing_support::Hold(kChestWalk, kKeyD, kWalkFrames),
                                           testing_support::Hold(kChestTake, kKeyE, kTakeFrames)};
   std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island"};
-  for (int frame = kFrom; frame <= kTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kFrom; frame <= kTo; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kTo + 1, actions, options), nullptr);
   const std::vector<CounterStep> steps = Steps();
   ASSERT_EQ(steps.size(), size_t(kTo - kFrom + 1));
 
   // Before the coin lands the counter stands still: no difference text, no tick, no pop.
-  const auto landing = std::find_if(steps.begin(), steps.end(), [](const CounterStep& p_step) { return p_step.amount > 0; });
+  const auto landing =
+      std::find_if(steps.begin(), steps.end(), [](const CounterStep& p_step) { return p_step.amount > 0; });
   ASSERT_NE(landing, steps.end()) << "the coin reached the player";
   ASSERT_NE(landing, steps.begin()) << "the coin landed after the first watched step";
   const size_t landed = size_t(landing - steps.begin());
@@ -159,10 +165,12 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   ASSERT_LT(amount, 1000) << "a number the counter shows unabbreviated";
   for (size_t i = landed; i < steps.size(); ++i) ASSERT_EQ(steps[i].amount, amount) << "one coin";
   // The player's step comes before the coin's: the counter sees the amount in that step or the next.
-  const size_t noticed = size_t(std::find_if(steps.begin(), steps.end(), [](const CounterStep& p_step) {
-                                  return p_step.last_value != 0;
-                                }) - steps.begin());
-  ASSERT_LE(noticed - landed, 1u) << "noticed in step " << (noticed < steps.size() ? steps[noticed].frame : 0);
+  const size_t noticed =
+      size_t(std::find_if(steps.begin(), steps.end(),
+                          [](const CounterStep& p_step) { return p_step.last_value != 0; }) -
+             steps.begin());
+  ASSERT_LE(noticed - landed, 1u) << "noticed in step "
+                                  << (noticed < steps.size() ? steps[noticed].frame : 0);
   for (size_t i = 0; i < noticed; ++i) {
     SCOPED_TRACE("step " + std::to_string(steps[i].frame));
     EXPECT_EQ(steps[i].value, 0);
@@ -203,7 +211,8 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
     if (ended == 0 && now.value == amount) ended = i;
     const std::string old_text = Shown(before.value), new_text = Shown(now.value);
     for (size_t j = 0; j < kLetters; ++j) {
-      const bool differs = (j < old_text.size() ? old_text[j] : ' ') != (j < new_text.size() ? new_text[j] : ' ');
+      const bool differs =
+          (j < old_text.size() ? old_text[j] : ' ') != (j < new_text.size() ? new_text[j] : ' ');
       if (differs) {
         EXPECT_EQ(now.letter_xscl[j], kLetterPop) << "character " << j << " of " << new_text << " pops";
       } else {
@@ -222,7 +231,8 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
       }
       last_tick = now.frame;
     } else if (changed) {
-      EXPECT_LT(now.frame - last_tick, kTickQuiet) << "a change without a tick from " << old_text << " to " << new_text;
+      EXPECT_LT(now.frame - last_tick, kTickQuiet)
+          << "a change without a tick from " << old_text << " to " << new_text;
     }
   }
   ASSERT_GT(ended, 0u) << "the count reached " << amount << "; it stands at " << steps.back().value;
@@ -236,12 +246,13 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
 
   // On screen: the number 0 alone; then 0 with the green difference beside it; then, counting,
   // a number of two digits with the difference fading; in the end the amount's three digits alone.
-  const size_t two_digits = size_t(std::find_if(steps.begin() + std::ptrdiff_t(noticed + kChangeHeld), steps.end(),
-                                                [](const CounterStep& p_step) { return Shown(p_step.value).size() == 2; }) -
-                                   steps.begin());
+  const size_t two_digits =
+      size_t(std::find_if(steps.begin() + std::ptrdiff_t(noticed + kChangeHeld), steps.end(),
+                          [](const CounterStep& p_step) { return Shown(p_step.value).size() == 2; }) -
+             steps.begin());
   ASSERT_LT(two_digits, ended);
-  const int shots[] = {steps[landed - 1].frame, steps[noticed + kChangeHeld / 2].frame, steps[two_digits].frame,
-                       kTo};
+  const int shots[] = {steps[landed - 1].frame, steps[noticed + kChangeHeld / 2].frame,
+                       steps[two_digits].frame, kTo};
   std::filesystem::remove_all(m_folder.Path("Tessarine"));
   WriteProgress(kChestSave);
   ASSERT_NE(Play(kTo + 1, actions,
@@ -265,7 +276,8 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   EXPECT_EQ(counted.green, 0);
   EXPECT_GT(still.digits_reach, 0) << "the number 0";
   EXPECT_NEAR(held.digits_reach, still.digits_reach, 1) << "0 still";
-  EXPECT_GE(counting.digits_reach, still.digits_reach + kDigitWidth) << Shown(steps[two_digits].value) << " is wider than 0";
+  EXPECT_GE(counting.digits_reach, still.digits_reach + kDigitWidth)
+      << Shown(steps[two_digits].value) << " is wider than 0";
   EXPECT_GE(counted.digits_reach, counting.digits_reach + kDigitWidth) << Shown(amount) << " is wider still";
 }
 

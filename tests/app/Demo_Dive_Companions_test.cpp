@@ -33,15 +33,16 @@ class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
   void SaveWithSkills(const std::vector<std::pair<const char*, int>>& p_levels) {
     json_object* progress = json_object_new_object();
     json_object* skills = json_object_new_object();
-    for (const auto& [name, level] : p_levels) json_object_object_add(skills, name, json_object_new_int(level));
+    for (const auto& [name, level] : p_levels)
+      json_object_object_add(skills, name, json_object_new_int(level));
     json_object_object_add(progress, "skills_saved", skills);
     WriteProgress(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN));
     json_object_put(progress);
   }
 };
 
-const std::vector<std::string> kShallowsDive{"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                                             "ocean_depth=0", "-seed", "5"};
+const std::vector<std::string> kShallowsDive{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
+                                             "-global", "ocean_depth=0",  "-seed",   "5"};
 
 TEST_F(DemoDiveCompanionsTest, BoughtCompanionsAreSummonedAmongTheStartedJellyfish) {
   SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
@@ -94,7 +95,8 @@ TEST_F(DemoDiveCompanionsTest, TheRobotBreaksABlockBesideTheSwimmingPlayerAndIts
   ASSERT_GE(first_coin, 0) << "no scrap coin reached the player";
   ASSERT_LE(first_coin + kGathered, kLast) << "the block broke too late to follow its coins";
   DumpAt(first_coin - kApart);
-  EXPECT_GT(Count("par_collectable"), 0) << "the coins burst out of the broken block before they reached the player";
+  EXPECT_GT(Count("par_collectable"), 0)
+      << "the coins burst out of the broken block before they reached the player";
   DumpAt(first_coin + kGathered);
   EXPECT_GE(scrap(), kBlockLeast) << "a small block holds 5 to 10 scrap, all of it homed in";
   EXPECT_LE(scrap(), kBlockMost) << "one block's worth";
@@ -135,7 +137,8 @@ TEST_F(DemoDiveCompanionsTest, TheRobotFollowsTheSwimmingPlayerAndTheCompanionsS
       EXPECT_NEAR(Number(robot, "goal_y"), py - kAbove, 1e-3);
     }
     robot_attacked |= std::string(json_object_get_string(Member(robot, "state"))) == "attack";
-    starfish_attacked |= std::string(json_object_get_string(Member(Object("o_starfish_friend"), "state"))) == "attack";
+    starfish_attacked |=
+        std::string(json_object_get_string(Member(Object("o_starfish_friend"), "state"))) == "attack";
     bolts_seen += Count("o_robot_projectile") > 0;
     bubbles_seen += Count("o_bubble_projectile") > 0;
   }
@@ -144,7 +147,8 @@ TEST_F(DemoDiveCompanionsTest, TheRobotFollowsTheSwimmingPlayerAndTheCompanionsS
   json_object* robot = Object("o_robot_friend");
   EXPECT_GT(Number(player, "x") - start_x, 100) << "the player swam right";
   EXPECT_GT(Number(player, "y") - start_y, 150) << "and down";
-  EXPECT_NEAR(Number(robot, "x") - robot_start_x, Number(player, "x") - start_x, kFollowing) << "the robot came along";
+  EXPECT_NEAR(Number(robot, "x") - robot_start_x, Number(player, "x") - start_x, kFollowing)
+      << "the robot came along";
   EXPECT_NEAR(Number(robot, "y") - robot_start_y, Number(player, "y") - start_y, kFollowing);
   EXPECT_TRUE(robot_attacked) << "the robot charged a shot";
   EXPECT_GE(bolts_seen, 1) << "and fired its bolt";
@@ -169,7 +173,8 @@ TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSear
   constexpr double kNotFound = 0.5, kEveryRobot = 0.8;
   std::vector<std::string> options = kShallowsDive;
   options.push_back("-headless");
-  for (int frame = kSummonFrom; frame <= kSummonTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kSummonFrom; frame <= kSummonTo; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   for (int frame = kRestEndsFrom; frame <= kLast; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
@@ -178,8 +183,9 @@ TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSear
     const char* object;
     double share, fastest, period, found_factor;
   };
-  for (const Companion& c : {Companion{"o_robot_friend", kRobotShare, kRobotFastest, kRobotPeriod, kEveryRobot},
-                             Companion{"o_starfish_friend", kStarfishShare, kStarfishFastest, kStarfishPeriod, 1}}) {
+  for (const Companion& c :
+       {Companion{"o_robot_friend", kRobotShare, kRobotFastest, kRobotPeriod, kEveryRobot},
+        Companion{"o_starfish_friend", kStarfishShare, kStarfishFastest, kStarfishPeriod, 1}}) {
     SCOPED_TRACE(c.object);
     int made = 0, landed = 0;
     Dump last = OwnedDumpAt(kSummonFrom);
@@ -209,7 +215,8 @@ TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSear
       if (std::string(json_object_get_string(Member(after, "state"))) == "in") {
         EXPECT_EQ(Number(after, "delay_white"), kLit) << "lit white in flight";
         const double toward = std::clamp(distance / c.share, kSlowest, c.fastest);
-        EXPECT_NEAR(Number(after, "vel"), Number(before, "vel") + (toward - Number(before, "vel")) * kSpeedEase, 1e-5);
+        EXPECT_NEAR(Number(after, "vel"),
+                    Number(before, "vel") + (toward - Number(before, "vel")) * kSpeedEase, 1e-5);
         const double dir = Number(after, "dir") * M_PI / 180;
         EXPECT_NEAR(Number(after, "x") - Number(before, "x"), std::cos(dir) * Number(after, "vel"), 1e-3);
         EXPECT_NEAR(Number(after, "y") - Number(before, "y"), -std::sin(dir) * Number(after, "vel"), 1e-3);
@@ -247,7 +254,8 @@ TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSear
         EXPECT_EQ(Number(after, "delay_attack"), count) << "resting";
         ++rested;
       } else if (count >= c.period) {
-        EXPECT_NEAR(Number(after, "delay_attack"), (count + 1) * kNotFound * c.found_factor, 1e-9) << "nothing in reach";
+        EXPECT_NEAR(Number(after, "delay_attack"), (count + 1) * kNotFound * c.found_factor, 1e-9)
+            << "nothing in reach";
         ++searched;
       } else {
         EXPECT_EQ(Number(after, "delay_attack"), count + 1);
@@ -278,10 +286,13 @@ TEST_F(DemoDiveCompanionsTest, TheRobotsBoltSetsAPlasmaShotOnABlockAndTheStarfis
   constexpr double kBlockReach = 40;
   std::vector<std::string> options = kShallowsDive;
   options.push_back("-headless");
-  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kFirst; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {Hold(60, Key('S'), 150), Hold(60, Key('D'), 110)}, options), nullptr);
 
-  const auto state_of = [](json_object* p_object) { return std::string(json_object_get_string(Member(p_object, "state"))); };
+  const auto state_of = [](json_object* p_object) {
+    return std::string(json_object_get_string(Member(p_object, "state")));
+  };
   int robot_charge = 0, fired = 0, hit = 0, faded = 0, starfish_charge = 0, shot = 0;
   Dump last = OwnedDumpAt(kFirst);
   for (int frame = kFirst + 1; frame <= kLast; ++frame) {
@@ -300,7 +311,8 @@ TEST_F(DemoDiveCompanionsTest, TheRobotsBoltSetsAPlasmaShotOnABlockAndTheStarfis
         const double charge = Number(robot_before, "delay_shoot") / (kRobotCharge - 1);
         EXPECT_EQ(Number(robot, "delay_shoot"), Number(robot_before, "delay_shoot") + 1);
         EXPECT_NEAR(Number(robot, "shoot_len"),
-                    Number(robot_before, "shoot_len") + (-kRobotPull * charge * charge - Number(robot_before, "shoot_len")) * kEase,
+                    Number(robot_before, "shoot_len") +
+                        (-kRobotPull * charge * charge - Number(robot_before, "shoot_len")) * kEase,
                     1e-9);
       }
     } else if (robot_charge != 0 && fired == 0) {
@@ -342,13 +354,15 @@ TEST_F(DemoDiveCompanionsTest, TheRobotsBoltSetsAPlasmaShotOnABlockAndTheStarfis
         EXPECT_EQ(json_object_array_length(touched), 1u) << "one block a step";
         EXPECT_EQ(Number(bolt, "penetration"), 0) << "spent";
         EXPECT_TRUE(json_object_get_boolean(Member(bolt, "destroy")));
-        ASSERT_EQ(state_dump::CountOf(last.get(), "o_plasma_projectile"), 1) << "a plasma shot set on the block";
+        ASSERT_EQ(state_dump::CountOf(last.get(), "o_plasma_projectile"), 1)
+            << "a plasma shot set on the block";
         json_object* plasma = state_dump::ObjectOf(last.get(), "o_plasma_projectile");
         EXPECT_EQ(Number(plasma, "damage"), kBoltDamage);
         EXPECT_EQ(Number(plasma, "dir"), 0);
         EXPECT_FALSE(json_object_get_boolean(Member(plasma, "can_trigger_lightning")));
         // At the touched block's origin, not where the bolt is: within the block, off the bolt.
-        const double apart = std::hypot(Number(plasma, "x") - Number(bolt, "x"), Number(plasma, "y") - Number(bolt, "y"));
+        const double apart =
+            std::hypot(Number(plasma, "x") - Number(bolt, "x"), Number(plasma, "y") - Number(bolt, "y"));
         EXPECT_GT(apart, 1);
         EXPECT_LT(apart, kBlockReach);
       } else if (hit != 0) {
@@ -379,7 +393,8 @@ TEST_F(DemoDiveCompanionsTest, TheRobotsBoltSetsAPlasmaShotOnABlockAndTheStarfis
       EXPECT_EQ(shot - starfish_charge, kStarfishCharge) << "charged 30 steps";
       EXPECT_EQ(Number(starfish, "shoot_len_goal"), kStarfishPull);
       EXPECT_EQ(Number(starfish, "imageangle"), 0);
-      EXPECT_GT(state_dump::CountOf(last.get(), "o_bubble_projectile"), state_dump::CountOf(previous.get(), "o_bubble_projectile"));
+      EXPECT_GT(state_dump::CountOf(last.get(), "o_bubble_projectile"),
+                state_dump::CountOf(previous.get(), "o_bubble_projectile"));
       json_object* bubble = state_dump::ObjectOf(last.get(), "o_bubble_projectile");
       EXPECT_NEAR(Number(bubble, "dir"), Number(starfish, "shoot_dir"), 1e-4) << "the starfish's bubble";
       EXPECT_EQ(Number(bubble, "damage"), kBubbleDamage);

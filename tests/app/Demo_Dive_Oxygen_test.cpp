@@ -75,7 +75,8 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
 
   json_object* inside = DumpAt(kInTheSubmarine);
   json_object* player = state_dump::ObjectOf(inside, "o_turtle_player");
-  EXPECT_STREQ(json_object_get_string(Member(player, "state")), "leave") << "died, carried in and gone inside";
+  EXPECT_STREQ(json_object_get_string(Member(player, "state")), "leave")
+      << "died, carried in and gone inside";
   EXPECT_EQ(Number(player, "oxygen"), 0);
   EXPECT_TRUE(json_object_get_boolean(Member(player, "did_lose_jellyfish")));
   EXPECT_EQ(Number(player, "total_bonus_player_jellyfish_kept"), 0.9);
@@ -83,10 +84,12 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
   EXPECT_EQ(json_object_get_int(Member(globals, "crystal_coins")), 2) << "ceil(20 x 0.1) kept";
   EXPECT_EQ(json_object_get_int(Member(globals, "crystal_collected")), 2);
   json_object* submarine = state_dump::ObjectOf(inside, "o_submarine_leave");
-  EXPECT_LT(std::hypot(Number(player, "x") - Number(submarine, "x"), Number(player, "y") - Number(submarine, "y")),
-            64.0)
+  EXPECT_LT(
+      std::hypot(Number(player, "x") - Number(submarine, "x"), Number(player, "y") - Number(submarine, "y")),
+      64.0)
       << "at the submarine";
-  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(inside, "o_level_setup"), "state")), "results");
+  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(inside, "o_level_setup"), "state")),
+               "results");
 
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
   json_object* above = state_dump::ObjectOf(m_root, "o_turtle_player");
@@ -111,18 +114,23 @@ TEST_F(DemoDiveOxygenTest, ADeathLosesTheRoundedUpShareOfTheJellyfishAndTheTripH
   constexpr int kCarried = 9, kLost = 5, kCrystals = 15, kCrystalsKept = 9;
   constexpr double kShare = 0.45, kFirstTripSpeed = 0.16, kBubbleWait = 30;
   constexpr int kFirst = 300, kLast = 420;
-  std::vector<std::string> options{"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
-                                   "-global", "crystal_coins=" + std::to_string(kCrystals), "-global",
-                                   "crystal_collected=" + std::to_string(kCrystals), "-global",
-                                   "jellyfishes_collected=" + std::to_string(kCarried), "-seed", "5"};
-  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  std::vector<std::string> options{"-room",   "rm_glacial_01",
+                                   "-global", "ocean_biome=1",
+                                   "-global", "ocean_depth=0",
+                                   "-global", "crystal_coins=" + std::to_string(kCrystals),
+                                   "-global", "crystal_collected=" + std::to_string(kCrystals),
+                                   "-global", "jellyfishes_collected=" + std::to_string(kCarried),
+                                   "-seed",   "5"};
+  for (int frame = kFirst; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
 
   const auto carried = [](json_object* p_player) {
     json_object* slots = Member(Member(p_player, "inventory"), "slots");
     int sum = 0;
     for (size_t i = 0; i < json_object_array_length(slots); ++i)
-      sum += json_object_get_int(Member(Member(json_object_array_get_idx(slots, i), "jellyfish"), "quantity"));
+      sum +=
+          json_object_get_int(Member(Member(json_object_array_get_idx(slots, i), "jellyfish"), "quantity"));
     return sum;
   };
   json_object* before = state_dump::ObjectOf(DumpAt(kFirst), "o_turtle_player");
@@ -144,7 +152,8 @@ TEST_F(DemoDiveOxygenTest, ADeathLosesTheRoundedUpShareOfTheJellyfishAndTheTripH
     if (death == 0) {
       death = frame;
       EXPECT_EQ(state, "dead");
-      EXPECT_TRUE(json_object_get_boolean(Member(player, "did_lose_jellyfish"))) << "lost on the first dead step";
+      EXPECT_TRUE(json_object_get_boolean(Member(player, "did_lose_jellyfish")))
+          << "lost on the first dead step";
       EXPECT_EQ(carried(player), kCarried - kLost);
       EXPECT_EQ(json_object_get_int(state_dump::GlobalOf(root, "jellyfishes_collected")), kCarried - kLost);
       EXPECT_EQ(state_dump::CountOf(root, "o_vfx"), kLost) << "each lost jellyfish drifts off in its bubble";
@@ -187,9 +196,10 @@ TEST_F(DemoDiveOxygenTest, BelowThreeTenthsOfItsTankThePlayerIsWarnedAndItBreath
   constexpr double kWarnStart = 0.3, kWarnFull = 0.1, kWarnBase = 0.25, kLostShare = 0.9, kWarnClock = 3;
   constexpr int kBreathAtRest = 30, kBreathSwimming = 50, kBreathRestartLeast = -10;
   const int key_d = platform::kKeyA + ('D' - 'A');
-  std::vector<std::string> options{"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
-                                   "-seed", "5"};
-  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  std::vector<std::string> options{"-room",   "rm_glacial_01", "-global", "ocean_biome=1",
+                                   "-global", "ocean_depth=0", "-seed",   "5"};
+  for (int frame = kFirst; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {Hold(kFirst, key_d, kSwimUntil - kFirst)}, options), nullptr);
 
   // The particle systems made so far (those the game still manages).
@@ -213,7 +223,8 @@ TEST_F(DemoDiveOxygenTest, BelowThreeTenthsOfItsTankThePlayerIsWarnedAndItBreath
     const double warning =
         std::max((share - kWarnStart) / (kWarnFull - kWarnStart), 0.0) * (kWarnBase + kLostShare);
     EXPECT_NEAR(Number(now, "oxygen_warn_amount"), warning, 1e-9) << "at " << share << " of the tank";
-    EXPECT_NEAR(Number(now, "oxygen_warn_time") - Number(before, "oxygen_warn_time"), kWarnClock * warning, 1e-9);
+    EXPECT_NEAR(Number(now, "oxygen_warn_time") - Number(before, "oxygen_warn_time"), kWarnClock * warning,
+                1e-9);
     EXPECT_NEAR(Number(now, "shake_icon_amount"), warning, 1e-9);
     if (warning > 0 && warned_from == 0) warned_from = frame;
     const double breath = Number(before, "delay_breath_vfx");
@@ -253,7 +264,8 @@ TEST_F(DemoDiveOxygenTest, TheLowOxygenWarningDrawsARedVignetteOverTheScreensEdg
   constexpr int kCalm = 290, kWarned = 345;
   constexpr double kVignetteShare = 0.25, kCorner = 0.03;
   Screenshot(kWarned + 1, {},
-             DumpsAt({"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0", "-seed", "5"},
+             DumpsAt({"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
+                      "-seed", "5"},
                      {kCalm, kWarned}));
   const auto strength = [&](int p_frame) {
     json_object* dump = DumpAt(p_frame);
@@ -266,8 +278,8 @@ TEST_F(DemoDiveOxygenTest, TheLowOxygenWarningDrawsARedVignetteOverTheScreensEdg
   const double drawn_share = std::min(s, std::sqrt(s)) * kVignetteShare;
   // The mean of one channel, or of red less blue, over a box of the image (its corners given as
   // shares of the image's size).
-  const auto mean = [](const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1, double p_y1,
-                       int (*p_channel)(const uint8_t*)) {
+  const auto mean = [](const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1,
+                       double p_y1, int (*p_channel)(const uint8_t*)) {
     double sum = 0;
     size_t count = 0;
     for (uint32_t y = uint32_t(p_y0 * p_image.height); y < uint32_t(p_y1 * p_image.height); ++y) {
@@ -284,13 +296,15 @@ TEST_F(DemoDiveOxygenTest, TheLowOxygenWarningDrawsARedVignetteOverTheScreensEdg
   const auto look = [&](int p_frame) {
     const graphics::DecodedImage image = Shot("shot-" + std::to_string(p_frame) + ".png");
     EXPECT_GT(image.width, 0u);
-    return Look{(mean(image, 0, 0, 0.1, 0.1, redness) + mean(image, 0.9, 0, 1, 0.1, redness)) / 2,
-                mean(image, 0.45, 0.45, 0.55, 0.55, redness),
-                (mean(image, 0, 0, kCorner, kCorner, red) + mean(image, 1 - kCorner, 0, 1, kCorner, red)) / 2};
+    return Look{
+        (mean(image, 0, 0, 0.1, 0.1, redness) + mean(image, 0.9, 0, 1, 0.1, redness)) / 2,
+        mean(image, 0.45, 0.45, 0.55, 0.55, redness),
+        (mean(image, 0, 0, kCorner, kCorner, red) + mean(image, 1 - kCorner, 0, 1, kCorner, red)) / 2};
   };
   const Look calm = look(kCalm), warned = look(kWarned);
   EXPECT_GT(warned.corners - calm.corners, 15) << "the edges turn red";
-  EXPECT_GT(warned.corners - warned.middle, calm.corners - calm.middle + 15) << "more at the edges than in the middle";
+  EXPECT_GT(warned.corners - warned.middle, calm.corners - calm.middle + 15)
+      << "more at the edges than in the middle";
   // Red drawn at share a over red r gives r + a (255 - r).
   const double seen_share = (warned.corner_red - calm.corner_red) / (255 - calm.corner_red);
   EXPECT_GT(seen_share, drawn_share * 0.8) << "s " << s;

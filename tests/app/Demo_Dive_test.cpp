@@ -28,8 +28,12 @@ class DemoDiveTest : public ::testing::Test {
   // the run failed).
   json_object* Dive(const char* p_room, const char* p_frames, std::vector<std::string> p_more = {}) {
     const std::string dump = m_folder.Path("state.json");
-    std::vector<std::string> arguments{"-game",  test_paths::kDemoData, "-headless", "-frames",    p_frames, "-virtualclock",
-                                       "-seed",  "5",            "-room",     p_room,       "-statedump", dump};
+    std::vector<std::string> arguments{"-game",      test_paths::kDemoData,
+                                       "-headless",  "-frames",
+                                       p_frames,     "-virtualclock",
+                                       "-seed",      "5",
+                                       "-room",      p_room,
+                                       "-statedump", dump};
     arguments.insert(arguments.end(), p_more.begin(), p_more.end());
     testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"),
                                                                 {"XDG_DATA_HOME=" + m_folder.Root()});
@@ -89,8 +93,9 @@ TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheSc
                         Case{"rm_magma_01", "3", "o_jellyfish_magma_blue"}}) {
     SCOPED_TRACE(c.room);
     if (m_root) json_object_put(m_root);
-    ASSERT_NE(Dive(c.room, "90", {"-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"}),
-              nullptr);
+    ASSERT_NE(
+        Dive(c.room, "90", {"-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"}),
+        nullptr);
     EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), c.room);
     EXPECT_EQ(json_object_get_int(Global("game_mode")), 1);
     EXPECT_EQ(json_object_get_int(Global("ocean_biome")), std::stoi(c.biome));
@@ -113,10 +118,11 @@ TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheSc
 TEST_F(DemoDiveTest, AShallowsDive_IsDrawnOnTheScreen) {
   const std::string shot = m_folder.Path("dive.png");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-frames", "120", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
-       "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot", shot},
+      {"-game", test_paths::kDemoData, "-frames", "120", "-virtualclock", "-seed", "5", "-room",
+       "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot", shot},
       m_folder.Path("output.txt"),
-      {"XDG_DATA_HOME=" + m_folder.Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+      {"XDG_DATA_HOME=" + m_folder.Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe",
+       "RUNNER_WINDOW=sdl"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   const std::string bytes = m_folder.Read("dive.png");

@@ -77,15 +77,25 @@ class DemoExpeditionTest : public ::testing::Test {
     m_folder.Write("home/Tessarine/save/Game.json", game_save::FileOf(kProgress));
     const std::string recording = m_folder.Path("dive.rec");
     testing_support::WritePlayerActions(recording, run.frames, run.actions);
-    std::vector<std::string> arguments{"-game",  test_paths::kDemoData, "-headless", "-frames",
-                                       std::to_string(run.frames), "-virtualclock", "-seed", "5",
-                                       "-playback", recording, "-statedump", m_folder.Path("dive.json")};
+    std::vector<std::string> arguments{"-game",
+                                       test_paths::kDemoData,
+                                       "-headless",
+                                       "-frames",
+                                       std::to_string(run.frames),
+                                       "-virtualclock",
+                                       "-seed",
+                                       "5",
+                                       "-playback",
+                                       recording,
+                                       "-statedump",
+                                       m_folder.Path("dive.json")};
     arguments.insert(arguments.end(), run.options.begin(), run.options.end());
     for (const testing_support::PlaythroughStage& stage : run.stages)
       arguments.insert(arguments.end(), {"-statedumpat", std::to_string(stage.frame)});
     testing_support::RunnerRun result;
-    const pid_t child = testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
-                                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
+    const pid_t child =
+        testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
+                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, result, kDiveHungAfterSeconds);
     result.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
@@ -128,8 +138,12 @@ constexpr const char* kPlayer = "objects.o_turtle_player.";
 constexpr const char* kLevel = "objects.o_level_setup.";
 constexpr const char* kJellyfish = "o_jellyfish_shallows_pink";
 
-std::string Player(const char* p_path) { return std::string(kPlayer) + p_path; }
-std::string Level(const char* p_path) { return std::string(kLevel) + p_path; }
+std::string Player(const char* p_path) {
+  return std::string(kPlayer) + p_path;
+}
+std::string Level(const char* p_path) {
+  return std::string(kLevel) + p_path;
+}
 
 TEST_F(DemoExpeditionTest, ADiveRunsFromItsSetUpThroughItsCatchAndItsEndToTheHubWithTheCatch) {
   PlayTheDive();
@@ -173,7 +187,8 @@ TEST_F(DemoExpeditionTest, ADiveRunsFromItsSetUpThroughItsCatchAndItsEndToTheHub
     EXPECT_GT(Number("gasping", "globals.low_oxygen_lerp"), 0.1);
     EXPECT_LT(Number("gasping", "globals.saturation"), 0.99) << "the colours drain";
     EXPECT_GT(Number("gasping", "globals.ef_lpf_amount"), 0) << "the sound is muffled";
-    EXPECT_NEAR(Number("gasping", "globals.ef_hpf_amount") * 4, Number("gasping", "globals.ef_lpf_amount"), 1e-9);
+    EXPECT_NEAR(Number("gasping", "globals.ef_hpf_amount") * 4, Number("gasping", "globals.ef_lpf_amount"),
+                1e-9);
   }
   const double carried = Number("out_of_air", Player("inventory.slots.0.jellyfish.quantity"));
   {

@@ -44,7 +44,7 @@ struct Stretch {
 constexpr Stretch kStretches[] = {{kSand, 262, 350}, {kPlanks, 166, 244}, {kRock, 48, 120}};
 
 constexpr double kGroundLine = 432;  // the top of the floor, where the player stands by its feet
-constexpr int kEvery = 3;  // frames between dumps: a footstep's sound lasts longer
+constexpr int kEvery = 3;            // frames between dumps: a footstep's sound lasts longer
 
 class DemoFootstepsTest : public DemoRunTest {
  protected:
@@ -57,7 +57,8 @@ class DemoFootstepsTest : public DemoRunTest {
       EXPECT_NE(dump, nullptr) << "frame " << frame;
       if (dump == nullptr) continue;
       json_object* player = Member(Member(dump, "objects"), "o_turtle_player");
-      const double x = json_object_get_double(Member(player, "x")), y = json_object_get_double(Member(player, "y"));
+      const double x = json_object_get_double(Member(player, "x")),
+                   y = json_object_get_double(Member(player, "y"));
       json_object* holders = Member(Member(dump, "globals"), "emitter_holders");
       for (size_t i = 0; i < json_object_array_length(holders); ++i) {
         json_object* holder = json_object_array_get_idx(holders, i);
@@ -74,7 +75,8 @@ class DemoFootstepsTest : public DemoRunTest {
 TEST_F(DemoFootstepsTest, WalkingOnSandPlanksAndRockPlaysEachMaterialsOwnSteps) {
   constexpr int kWalk = 120, kWalked = 200, kLast = kWalk + kWalked;
   std::vector<std::string> options{"-room", "rm_main_island", "-global", "is_tutorial_finished=1"};
-  for (int frame = kWalk; frame <= kLast; frame += kEvery) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kWalk; frame <= kLast; frame += kEvery)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {Hold(kWalk, platform::kKeyA, kWalked)}, options), nullptr);
   const std::vector<Step> steps = StepsHeard(kWalk, kLast);
   for (const Stretch& stretch : kStretches) {

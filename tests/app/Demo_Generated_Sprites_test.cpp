@@ -29,7 +29,7 @@ constexpr double kPi = 3.14159265358979323846;
 // shares of the radius.
 constexpr double kRingRadii[] = {50, 60, 75};
 constexpr int kRingFrameCount = 15;
-constexpr double kHoleShare[] = {0, 0.2750, 0.4472, 0.5666, 0.6546, 0.7222, 0.7758, 0.8191,
+constexpr double kHoleShare[] = {0,      0.2750, 0.4472, 0.5666, 0.6546, 0.7222, 0.7758, 0.8191,
                                  0.8548, 0.8847, 0.9099, 0.9315, 0.9501, 0.9662, 0.9803};
 // The player's pies: the small dials' and the oxygen dial's radii and holes, 128 frames each,
 // filling clockwise from 100 degrees (0 right, 90 up) by sections of 2.8125 degrees.
@@ -79,11 +79,12 @@ class DemoGeneratedSpritesTest : public DemoRunTest {
   double m_scale = 1;
 };
 
-constexpr const char* kDive[] = {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                 "-global", "ocean_depth=0"};
+constexpr const char* kDive[] = {"-seed",         "5",       "-room",        "rm_shallows_01", "-global",
+                                 "ocean_biome=0", "-global", "ocean_depth=0"};
 
 TEST_F(DemoGeneratedSpritesTest, TheRingsThinFromADiscAndTheDialPiesFillClockwiseRoundTheirHoles) {
-  m_shot = Screenshot(scene_probe::kShowSprites + 10, {}, std::vector<std::string>(std::begin(kDive), std::end(kDive)));
+  m_shot = Screenshot(scene_probe::kShowSprites + 10, {},
+                      std::vector<std::string>(std::begin(kDive), std::end(kDive)));
   ASSERT_GT(m_shot.width, 0);
   json_object* globals = Member(m_root, "globals");
   m_scale = double(m_shot.width) / Number(globals, "ui_width");
@@ -116,7 +117,8 @@ TEST_F(DemoGeneratedSpritesTest, TheRingsThinFromADiscAndTheDialPiesFillClockwis
     for (double r = 0; r <= radius + 8; r += 1) {
       if (std::abs(r - radius) < kEdge || (frame > 0 && std::abs(r - hole) < kEdge)) continue;
       const bool drawn = r < radius && (frame == 0 || r > hole);
-      EXPECT_GE(ShareAsExpected(cx, cy, r, 5, all(drawn)), 0.97) << "at radius " << r << (drawn ? ", drawn" : ", empty");
+      EXPECT_GE(ShareAsExpected(cx, cy, r, 5, all(drawn)), 0.97)
+          << "at radius " << r << (drawn ? ", drawn" : ", empty");
     }
   }
 
@@ -142,7 +144,8 @@ TEST_F(DemoGeneratedSpritesTest, TheRingsThinFromADiscAndTheDialPiesFillClockwis
       if (frame > 0 && off_edges < kEdgeDegrees) return std::nullopt;
       return frame > 0 && from_start <= sweep;
     };
-    EXPECT_GE(ShareAsExpected(cx, cy, (kOxygenPieRadius + kOxygenPieHole) / 2, 2, covered), 0.97) << "the fill";
+    EXPECT_GE(ShareAsExpected(cx, cy, (kOxygenPieRadius + kOxygenPieHole) / 2, 2, covered), 0.97)
+        << "the fill";
     const auto empty = [](double) { return std::optional<bool>(false); };
     EXPECT_GE(ShareAsExpected(cx, cy, kOxygenPieHole - 4, 5, empty), 0.97) << "the hole";
     EXPECT_GE(ShareAsExpected(cx, cy, kOxygenPieRadius + 4, 5, empty), 0.97) << "beyond the rim";

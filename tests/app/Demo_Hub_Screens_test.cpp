@@ -38,8 +38,9 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
   // The pixels of p_box (clipped to the image) whose colour, as 0xBBGGRR, passes p_test.
   template <typename Test>
   static int Count(const graphics::DecodedImage& p_image, PixelBox p_box, Test p_test) {
-    return testing_support::CountInPixelBox(p_image, p_box.left, p_box.top, p_box.right, p_box.bottom,
-                                            [&](int r, int g, int b) { return p_test(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16); });
+    return testing_support::CountInPixelBox(
+        p_image, p_box.left, p_box.top, p_box.right, p_box.bottom,
+        [&](int r, int g, int b) { return p_test(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16); });
   }
   static int White(const graphics::DecodedImage& p_image, PixelBox p_box) {
     return Count(p_image, p_box, [](uint32_t p_rgb) { return p_rgb == 0xFFFFFF; });
@@ -48,7 +49,8 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
   // The largest difference of the red, green and blue of two colours.
   static int ChannelDistance(uint32_t p_a, uint32_t p_b) {
     int most = 0;
-    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p_a >> shift) & 0xFF) - int((p_b >> shift) & 0xFF)));
+    for (int shift : {0, 8, 16})
+      most = std::max(most, std::abs(int((p_a >> shift) & 0xFF) - int((p_b >> shift) & 0xFF)));
     return most;
   }
   // How far the water's shades stray from its most common colour in any channel.
@@ -57,10 +59,10 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
   // The store's first slot and the player's first stack after one step of a hand-over.
   struct HandOverStep {
     int frame;
-    double held, target, shown;        // the store's stack, the count its number is to reach, the shown count
-    double white, number_white;        // the picture's and the number's flashes
+    double held, target, shown;  // the store's stack, the count its number is to reach, the shown count
+    double white, number_white;  // the picture's and the number's flashes
     double spring, ease, store_squash;  // the slot's spring and ease, the store's own squash
-    double given;                      // the player's stack
+    double given;                       // the player's stack
   };
   std::vector<HandOverStep> HandOver(int p_from, int p_to) {
     std::vector<HandOverStep> steps;
@@ -72,9 +74,9 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
       json_object* slot = json_object_array_get_idx(Member(Member(store, "inventory"), "slots"), 0);
       json_object* given = json_object_array_get_idx(Member(Member(player, "inventory"), "slots"), 0);
       steps.push_back({frame, Number(Member(slot, "jellyfish"), "quantity"), Number(slot, "text_quantity"),
-                       Number(slot, "show_quantity"), Number(slot, "delay_white"), Number(slot, "delay_number_white"),
-                       Number(slot, "spring_xscl"), Number(slot, "xscl"), Number(store, "springxscale"),
-                       Number(Member(given, "jellyfish"), "quantity")});
+                       Number(slot, "show_quantity"), Number(slot, "delay_white"),
+                       Number(slot, "delay_number_white"), Number(slot, "spring_xscl"), Number(slot, "xscl"),
+                       Number(store, "springxscale"), Number(Member(given, "jellyfish"), "quantity")});
     }
     return steps;
   }
@@ -160,7 +162,8 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
     keys.push_back(
         json_object_get_string(Member(Member(json_object_array_get_idx(holders, i), "inventory"), "name")));
   EXPECT_GE(keys.size(), 5u) << "title, time, jellyfish, the biome's resource and the player's panel";
-  const std::filesystem::path folder = std::filesystem::path(test_paths::kDemoData).parent_path() / "localizations";
+  const std::filesystem::path folder =
+      std::filesystem::path(test_paths::kDemoData).parent_path() / "localizations";
   int languages = 0;
   std::set<std::string> titles;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -232,7 +235,8 @@ TEST_F(DemoHubScreensTest, TheJellyfishHandedToTheStore_FlyInAreCountedOnArrival
       testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), kWalkFrames),
       testing_support::Hold(kHold, platform::kKeyA + ('E' - 'A'), kEnd - kHold)};
   std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"};
-  for (int frame = kHold; frame <= kWatched; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kHold; frame <= kWatched; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   const graphics::DecodedImage shot = Screenshot(kEnd, actions, options);
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.width, 0u);

@@ -25,9 +25,9 @@ namespace app {
 namespace {
 
 using demo_run::Member;
+using testing_support::Hold;
 using testing_support::HueSixth;
 using testing_support::kHueSixths;
-using testing_support::Hold;
 using testing_support::PlayerAction;
 using testing_support::Tap;
 
@@ -107,23 +107,27 @@ class DemoInventoryTest : public demo_run::DemoRunTest {
 };
 
 TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestoredAfterARestart) {
-  const std::vector<PlayerAction> leave{Tap(kPause, platform::kKeyEscape),      Tap(kPause + 15, platform::kKeyDown),
-                                        Tap(kPause + 20, platform::kKeyDown),  Tap(kPause + 25, platform::kKeyDown),
-                                        Tap(kPause + 40, platform::kKeyEnter), Tap(kConfirm, platform::kKeyEnter)};
+  const std::vector<PlayerAction> leave{
+      Tap(kPause, platform::kKeyEscape),     Tap(kPause + 15, platform::kKeyDown),
+      Tap(kPause + 20, platform::kKeyDown),  Tap(kPause + 25, platform::kKeyDown),
+      Tap(kPause + 40, platform::kKeyEnter), Tap(kConfirm, platform::kKeyEnter)};
   ASSERT_NE(Play(kSaved, leave, DumpsAt({"-seed", "5", "-room", "rm_main_island"}, {kPause - 1})), nullptr);
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_title") << "left for the title";
   DumpAt(kPause - 1);
   EXPECT_EQ(json_object_get_int(Member(PlayerInventory(), "slot_number")), kSlots);
-  EXPECT_EQ(Stacks(Member(PlayerInventory(), "slots"), "jellyfish"), kSorted) << "sorted when the player fetched it";
+  EXPECT_EQ(Stacks(Member(PlayerInventory(), "slots"), "jellyfish"), kSorted)
+      << "sorted when the player fetched it";
 
-  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  json_object* saved =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
   ASSERT_NE(saved, nullptr);
   json_object* inventory = Member(Member(saved, "_all_inventories"), "player_inventory");
   EXPECT_EQ(Stacks(Member(inventory, "slots"), nullptr), kSorted) << "saved sorted";
   json_object_put(saved);
 
-  const graphics::DecodedImage shot = Screenshot(kOpen + 60, {Hold(kWake, kKeyD, 4), Tap(kOpen, platform::kKeyTab)},
-                                                 DumpsAt({"-seed", "5", "-room", "rm_main_island"}, {kOpen - 1}));
+  const graphics::DecodedImage shot =
+      Screenshot(kOpen + 60, {Hold(kWake, kKeyD, 4), Tap(kOpen, platform::kKeyTab)},
+                 DumpsAt({"-seed", "5", "-room", "rm_main_island"}, {kOpen - 1}));
   EXPECT_EQ(Stacks(Member(PlayerInventory(), "slots"), "jellyfish"), kSorted) << "restored";
   EXPECT_TRUE(json_object_get_boolean(Global("player_inventory_open")));
   // The open panel in the bottom left quarter: its dark blue face (20, 35, 70), the yellow bells
@@ -133,7 +137,8 @@ TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestored
     return testing_support::CountInRegion(shot, 0, 0.75, 1.0 / 3, 1, p_test);
   };
   EXPECT_GE(in_panel([](int r, int g, int b) { return r == 20 && g == 35 && b == 70; }), 10000u);
-  EXPECT_GE(in_panel([](int r, int g, int b) { return r > 180 && g > 170 && b < 140; }), 300u) << "yellow bells";
+  EXPECT_GE(in_panel([](int r, int g, int b) { return r > 180 && g > 170 && b < 140; }), 300u)
+      << "yellow bells";
   const auto light_grey = [](int r, int g, int b) {
     return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
   };
@@ -159,12 +164,14 @@ TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestored
     if (plain == kSlotFace) (p_rgb == plain ? face_kept : face_changed) += 1;
     int more[3];
     for (int channel = 0; channel < 3; ++channel)
-      more[channel] = std::max(0, int((p_rgb >> (8 * channel)) & 0xFF) - int((plain >> (8 * channel)) & 0xFF));
+      more[channel] =
+          std::max(0, int((p_rgb >> (8 * channel)) & 0xFF) - int((plain >> (8 * channel)) & 0xFF));
     if (std::max({more[0], more[1], more[2]}) >= kAdded) ++added[size_t(HueSixth(more[0], more[1], more[2]))];
   });
   EXPECT_GE(face_kept, 500u) << "the slot's face about the jellyfish";
   EXPECT_EQ(face_changed, 0u) << "the overlay on the slot's face";
-  const auto hues = std::count_if(added.begin(), added.end(), [](size_t p_count) { return p_count >= kSeveralPixels; });
+  const auto hues =
+      std::count_if(added.begin(), added.end(), [](size_t p_count) { return p_count >= kSeveralPixels; });
   EXPECT_GE(hues, 3) << "sixths of the wheel the overlay added: " << testing::PrintToString(added);
 }
 
@@ -183,7 +190,8 @@ class DemoInventoryGrowthTest : public DemoInventoryTest {
   void SetUp() override {}
   // The pixels of the open panel's square for slot p_slot (placed as the last dump says) that pass
   // p_test on red, green and blue.
-  size_t InSquare(const graphics::DecodedImage& p_shot, int p_slot, const std::function<bool(int, int, int)>& p_test) {
+  size_t InSquare(const graphics::DecodedImage& p_shot, int p_slot,
+                  const std::function<bool(int, int, int)>& p_test) {
     size_t count = 0;
     ForSquare(p_shot, p_slot, kSlotHalf, [&](int, int, uint32_t p_rgb) {
       count += p_test(int(p_rgb & 0xFF), int((p_rgb >> 8) & 0xFF), int((p_rgb >> 16) & 0xFF));
@@ -205,7 +213,9 @@ TEST_F(DemoInventoryGrowthTest, ASavedOneSlotInventory_GrowsWithThePlayersPocket
   constexpr int kMade = 3, kFirstStep = kMade + 1, kShot = kOpen + 60;
   const std::vector<PlayerAction> open{Hold(kWake, kKeyD, 4), Tap(kOpen, platform::kKeyTab)};
   const auto yellow = [](int r, int g, int b) { return r > 180 && g > 170 && b < 140; };
-  const auto face = [](int r, int g, int b) { return (uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16) == kSlotFace; };
+  const auto face = [](int r, int g, int b) {
+    return (uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16) == kSlotFace;
+  };
   // A stack's bells, and an empty slot's face, fill at least this many window pixels.
   constexpr size_t kBells = 100, kEmptyFace = 400;
 
@@ -231,8 +241,10 @@ TEST_F(DemoInventoryGrowthTest, ASavedOneSlotInventory_GrowsWithThePlayersPocket
   EXPECT_EQ(json_object_get_int(Member(stepped, "slot_number")), 2);
   json_object* slots = Member(stepped, "slots");
   ASSERT_EQ(json_object_array_length(slots), 2u);
-  EXPECT_EQ(Stacks(slots, "jellyfish"), "2/0/3 -1/-1/0") << "the saved stack in its place, an empty one after it";
-  EXPECT_EQ(Number(json_object_array_get_idx(slots, 0), "show_quantity"), 3) << "shown as loaded, not counted up";
+  EXPECT_EQ(Stacks(slots, "jellyfish"), "2/0/3 -1/-1/0")
+      << "the saved stack in its place, an empty one after it";
+  EXPECT_EQ(Number(json_object_array_get_idx(slots, 0), "show_quantity"), 3)
+      << "shown as loaded, not counted up";
   json_object* added = json_object_array_get_idx(slots, 1);
   EXPECT_EQ(Number(added, "show_quantity"), 0);
   EXPECT_EQ(Number(added, "text_quantity"), 0);

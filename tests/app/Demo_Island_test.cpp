@@ -32,8 +32,9 @@ using state_dump::Member;
 // (null, and a failure, when the run fails or leaves none); the caller puts it.
 json_object* IslandDump(const ::testing_support::TempFolder& p_folder, int p_frames) {
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock", "-room",
-       "rm_main_island", "-global", "is_tutorial_finished=1", "-statedump", p_folder.Path("state.json")},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock",
+       "-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-statedump",
+       p_folder.Path("state.json")},
       p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -46,8 +47,8 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-global",
-       "is_tutorial_finished=1", "-statedump", dump},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room",
+       "rm_main_island", "-global", "is_tutorial_finished=1", "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -60,7 +61,8 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_EQ(json_object_get_int(Member(instances, "o_upgrade_area")), 1);
   json_object* station = Member(Member(root, "objects"), "o_upgrade_area");
   EXPECT_TRUE(json_object_get_boolean(Member(station, "can_be_used"))) << "usable once the tutorial is over";
-  EXPECT_FALSE(json_object_get_boolean(Member(station, "is_selected"))) << "out of range of the player's start";
+  EXPECT_FALSE(json_object_get_boolean(Member(station, "is_selected")))
+      << "out of range of the player's start";
   json_object* globals = Member(root, "globals");
   EXPECT_EQ(json_object_get_int(Member(globals, "game_mode")), 0) << "the hub's mode";
   EXPECT_EQ(json_object_get_int(Member(globals, "prestige_level")), 0);
@@ -69,7 +71,8 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_STREQ(json_object_get_string(Member(submarine, "state")), "biome");
   EXPECT_STREQ(json_object_get_string(Member(submarine, "reveal_state")), "block");
   EXPECT_EQ(json_object_get_int(Member(submarine, "range")), 96);
-  EXPECT_FALSE(json_object_get_boolean(Member(submarine, "do_draw_self"))) << "not shown before the first prestige";
+  EXPECT_FALSE(json_object_get_boolean(Member(submarine, "do_draw_self")))
+      << "not shown before the first prestige";
   EXPECT_FALSE(json_object_get_boolean(Member(submarine, "is_selected")));
   // The hammock hangs on the tree it overlaps and draws it at its offset from the hammock; before
   // its upgrade it looks broken.
@@ -98,7 +101,8 @@ TEST(DemoIslandTest, TheStationsStandOnTheFloorAndMeasureTheirRangeAlongIt) {
   json_object* player = state_dump::ObjectOf(root, "o_turtle_player");
   const double player_x = json_object_get_double(Member(player, "x"));
   EXPECT_EQ(json_object_get_double(Member(player, "y")), kFloor);
-  for (const char* name : {"o_upgrade_area", "o_store_chest", "o_jellyfish_store", "o_alchemy_station", "o_alchemy_chest"}) {
+  for (const char* name :
+       {"o_upgrade_area", "o_store_chest", "o_jellyfish_store", "o_alchemy_station", "o_alchemy_chest"}) {
     SCOPED_TRACE(name);
     json_object* station = state_dump::ObjectOf(root, name);
     ASSERT_NE(station, nullptr);
@@ -122,13 +126,16 @@ TEST(DemoIslandTest, TheIslandsCodeSetsItsCameraOffsetsMarkersZonesAndTrees) {
   EXPECT_EQ(json_object_get_double(state_dump::GlobalOf(root, "room_camera_yoffset")), -16);
   EXPECT_EQ(json_object_get_double(state_dump::GlobalOf(root, "parallax_camera_yoffset")), 220);
   EXPECT_EQ(state_dump::CountOf(root, "o_turtle_player_spawn_fixed"), 2);
-  EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(root, "o_turtle_player_spawn_fixed"), "spawn_location")), 0);
+  EXPECT_EQ(json_object_get_int(
+                Member(state_dump::ObjectOf(root, "o_turtle_player_spawn_fixed"), "spawn_location")),
+            0);
   json_object* zone = state_dump::ObjectOf(root, "o_camera_offset");
   EXPECT_EQ(json_object_get_double(Member(zone, "xoffset")), 32);
   EXPECT_EQ(json_object_get_double(Member(zone, "xorientation_progress")), -1);
   EXPECT_DOUBLE_EQ(json_object_get_double(Member(zone, "lerp_progress_min")), 0.15);
   EXPECT_DOUBLE_EQ(json_object_get_double(Member(zone, "lerp_progress_max")), 0.15);
-  for (const char* tree : {"o_island_tree_01", "o_island_tree_02", "o_island_tree_03", "o_island_tree_04", "o_island_tree_05"})
+  for (const char* tree :
+       {"o_island_tree_01", "o_island_tree_02", "o_island_tree_03", "o_island_tree_04", "o_island_tree_05"})
     EXPECT_TRUE(json_object_get_boolean(Member(state_dump::ObjectOf(root, tree), "preserve_state"))) << tree;
   json_object_put(root);
 }
@@ -140,8 +147,9 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   auto run = [&](std::vector<std::string> p_more) {
-    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-headless", "-frames", "150", "-virtualclock",
-                                       "-room", "rm_main_island", "-statedump", dump};
+    std::vector<std::string> arguments{
+        "-game", test_paths::kDemoData, "-headless",  "-frames", "150", "-virtualclock",
+        "-room", "rm_main_island",      "-statedump", dump};
     arguments.insert(arguments.end(), p_more.begin(), p_more.end());
     testing_support::RunnerRun result =
         testing_support::RunRunner(arguments, folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
@@ -151,17 +159,20 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
     EXPECT_NE(root, nullptr);
     return root;
   };
-  json_object* first = run({"-global", "is_tutorial_finished=1", "-global", "alchemy_station_available=1", "-global",
-                            "alchemy_shell_coins=500000000000000", "-global", "island_simulate_frames=10000"});
+  json_object* first =
+      run({"-global", "is_tutorial_finished=1", "-global", "alchemy_station_available=1", "-global",
+           "alchemy_shell_coins=500000000000000", "-global", "island_simulate_frames=10000"});
   ASSERT_NE(first, nullptr);
   json_object* globals = Member(first, "globals");
-  EXPECT_EQ(json_object_get_int(Member(globals, "store_flask_coins")), 2) << "two flasks of 3840 steps in 10,000";
+  EXPECT_EQ(json_object_get_int(Member(globals, "store_flask_coins")), 2)
+      << "two flasks of 3840 steps in 10,000";
   EXPECT_EQ(json_object_get_double(Member(globals, "alchemy_shell_coins")), 3e14) << "two prices spent";
   EXPECT_EQ(json_object_get_int(Member(globals, "island_simulate_frames")), 0);
   json_object_put(first);
   json_object* second = run({});
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "store_flask_coins")), 2) << "kept by the save";
+  EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "store_flask_coins")), 2)
+      << "kept by the save";
   json_object_put(second);
 }
 
@@ -172,18 +183,21 @@ TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkin
   constexpr int kWalk = 1360, kEnd = 1720;
   ::testing_support::TempFolder folder;
   const std::string playback = folder.Path("walk.rec");
-  testing_support::WritePlayerActions(playback, kEnd, {testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), 320)});
+  testing_support::WritePlayerActions(playback, kEnd,
+                                      {testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), 320)});
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kEnd), "-virtualclock", "-playback", playback,
-       "-room", "rm_main_island", "-statedump", folder.Path("state.json")},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kEnd), "-virtualclock",
+       "-playback", playback, "-room", "rm_main_island", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
-  EXPECT_FALSE(json_object_get_boolean(Member(Member(root, "globals"), "in_cutscene"))) << "the opening is over";
+  EXPECT_FALSE(json_object_get_boolean(Member(Member(root, "globals"), "in_cutscene")))
+      << "the opening is over";
   json_object* tutorial = Member(Member(root, "objects"), "o_tutorial_setup");
-  EXPECT_DOUBLE_EQ(json_object_get_double(Member(tutorial, "tutorial_state")), 1.5) << "the first task done, the second up";
+  EXPECT_DOUBLE_EQ(json_object_get_double(Member(tutorial, "tutorial_state")), 1.5)
+      << "the first task done, the second up";
   json_object* tasks = Member(tutorial, "tasks");
   ASSERT_GE(json_object_array_length(tasks), 1u);
   json_object* last = json_object_array_get_idx(tasks, json_object_array_length(tasks) - 1);
@@ -205,17 +219,19 @@ TEST(DemoIslandTest, AContinuedGamePastItsFirstPrestige_LetsThePlayerUseTheStati
     ::testing_support::TempFolder folder;
     std::filesystem::create_directories(folder.Path("Tessarine/save"));
     folder.Write("Tessarine/save/Game.json",
-                 game_save::FileOf(std::string(R"({"is_tutorial_finished": true, "skills_saved": )") + c.skills + "}"));
+                 game_save::FileOf(std::string(R"({"is_tutorial_finished": true, "skills_saved": )") +
+                                   c.skills + "}"));
     testing_support::RunnerRun run = testing_support::RunRunner(
-        {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island",
-         "-statedump", folder.Path("state.json")},
+        {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room",
+         "rm_main_island", "-statedump", folder.Path("state.json")},
         folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     json_object* root = state_dump::Parse(folder.Read("state.json"));
     ASSERT_NE(root, nullptr) << folder.Read("state.json");
     EXPECT_EQ(json_object_get_int(Member(Member(root, "globals"), "prestige_level")), c.prestige) << c.skills;
-    EXPECT_EQ(json_object_get_boolean(Member(Member(Member(root, "objects"), "o_turtle_player"), "can_use_ui")),
-              c.can_use_ui)
+    EXPECT_EQ(
+        json_object_get_boolean(Member(Member(Member(root, "objects"), "o_turtle_player"), "can_use_ui")),
+        c.can_use_ui)
         << c.skills;
     json_object_put(root);
   }

@@ -44,10 +44,13 @@ constexpr double kRimShown = 0.5, kNoRim = 0.15;
 
 // The first shallows dive with the oxygen draining but lasting (so that a catch's oxygen shows),
 // the carry cheat on and the view held still.
-const std::vector<std::string> kBreathingShallowsDive{
-    "-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0", "-global",
-    "oxygen_jellyfish_permanent_increase=100000", "-global", "debug_cheats.carry_player=1", "-global",
-    "dbg_camera_free=1"};
+const std::vector<std::string> kBreathingShallowsDive{"-seed",   "5",
+                                                      "-room",   "rm_shallows_01",
+                                                      "-global", "ocean_biome=0",
+                                                      "-global", "ocean_depth=0",
+                                                      "-global", "oxygen_jellyfish_permanent_increase=100000",
+                                                      "-global", "debug_cheats.carry_player=1",
+                                                      "-global", "dbg_camera_free=1"};
 
 // A window pixel's channels added up.
 int Sum(const graphics::DecodedImage& p_image, int p_x, int p_y) {
@@ -59,10 +62,11 @@ int RowWaterSum(const graphics::DecodedImage& p_image, int p_y) {
   std::map<uint32_t, int> seen;
   for (int x = 0; x < p_image.width; ++x) {
     const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(x)) * 4;
-    ++seen[uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 | uint32_t(p_image.pixels[at + 2]) << 16];
+    ++seen[uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 |
+           uint32_t(p_image.pixels[at + 2]) << 16];
   }
-  const auto commonest =
-      std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto commonest = std::max_element(seen.begin(), seen.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
   if (commonest == seen.end()) return 0;
   const uint32_t water = commonest->first;
   return int(water & 0xFF) + int((water >> 8) & 0xFF) + int(water >> 16);
@@ -79,8 +83,8 @@ class DemoJellyfishCatchTest : public DemoToolsTest {
     constexpr double kRimFrom = 13.8, kRimTo = 15.2;
     constexpr int kLighter = 12;
     json_object* pink = state_dump::ObjectOf(p_dump, kPink);
-    const double scale =
-        std::abs(Number(pink, "imagexscale")) * Number(pink, "bubble_xscl") * Number(pink, "bubble_spring_xscl");
+    const double scale = std::abs(Number(pink, "imagexscale")) * Number(pink, "bubble_xscl") *
+                         Number(pink, "bubble_spring_xscl");
     const double x = Number(pink, "x") + Number(pink, "bubble_xoffset");
     const double y = Number(pink, "y") + Number(pink, "bubble_yoffset");
     std::map<int, int> water;  // by window row
@@ -88,7 +92,8 @@ class DemoJellyfishCatchTest : public DemoToolsTest {
     for (double degrees = 0; degrees < 360; degrees += 2) {
       for (double out = kRimFrom; out <= kRimTo; out += 0.7) {
         const double radians = degrees * std::numbers::pi / 180;
-        const WindowPoint at = WindowPointOf(p_dump, x + std::cos(radians) * out * scale, y + std::sin(radians) * out * scale);
+        const WindowPoint at =
+            WindowPointOf(p_dump, x + std::cos(radians) * out * scale, y + std::sin(radians) * out * scale);
         if (at.x < 0 || at.y < 0 || at.x >= p_image.width || at.y >= p_image.height) continue;
         ++all;
         if (!water.contains(at.y)) water[at.y] = RowWaterSum(p_image, at.y);
@@ -158,7 +163,8 @@ TEST_F(DemoJellyfishCatchTest, EachHitSquashesFlashesShakesAndSoundsThrottledAnd
       EXPECT_EQ(Number(pink, "last_life"), Number(before, "life"));
       EXPECT_EQ(Text(pink, "state"), "hurt");
       EXPECT_NEAR(std::abs(Number(pink, "imagexscale")), kSquash + (1 - kSquash) * kCaughtSquashEase, 1e-9);
-      EXPECT_NEAR(std::abs(Number(pink, "imageyscale")), 1 / kSquash + (1 - 1 / kSquash) * kCaughtSquashEase, 1e-9);
+      EXPECT_NEAR(std::abs(Number(pink, "imageyscale")), 1 / kSquash + (1 - 1 / kSquash) * kCaughtSquashEase,
+                  1e-9);
       EXPECT_EQ(Number(pink, "delay_white"), kCaughtHurtFlash - 1) << "its flash, drawn once";
       EXPECT_EQ(Number(pink, "delay_health_bar"), kHealthBarShown - 1) << "counted once in the step";
       EXPECT_EQ(Number(pink, "delay_white_health_bar"), kWhiteHealthBar - 1);
@@ -199,13 +205,15 @@ TEST_F(DemoJellyfishCatchTest, EachHitSquashesFlashesShakesAndSoundsThrottledAnd
   // around it, where the step before the press showed open water.
   const int rising = caught + kBubbleShown;
   std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
-  for (const std::string& option : DumpsAt(kBreathingShallowsDive, {kFrom - 1, rising})) options.push_back(option);
+  for (const std::string& option : DumpsAt(kBreathingShallowsDive, {kFrom - 1, rising}))
+    options.push_back(option);
   ASSERT_NE(Play(rising + 1, actions, options), nullptr);
   json_object* inside = KeptDumpAt(rising);
   json_object* free = KeptDumpAt(kFrom - 1);
   ASSERT_TRUE(Flag(state_dump::ObjectOf(inside, kPink), "do_draw_bubble"));
   ASSERT_FALSE(Flag(state_dump::ObjectOf(free, kPink), "do_draw_bubble"));
-  EXPECT_GE(BubbleRimShare(Shot("shot-" + std::to_string(rising) + ".png"), inside), kRimShown) << "its bubble";
+  EXPECT_GE(BubbleRimShare(Shot("shot-" + std::to_string(rising) + ".png"), inside), kRimShown)
+      << "its bubble";
   EXPECT_LE(BubbleRimShare(Shot("shot-" + std::to_string(kFrom - 1) + ".png"), free), kNoRim) << "no bubble";
 }
 
@@ -244,10 +252,12 @@ TEST_F(DemoJellyfishCatchTest, ACatchWithoutRoomPopsTheFullNoticeRisesAndFadesAw
   const int to = kPressBubbles + 40 + kRiseSteps + fade.unseen;
   const Target target = FindTarget(kPink);
   ASSERT_FALSE(target.id.empty());
-  ASSERT_NE(Play(to + 1, ShootAt(target, kPressBubbles + 1), DumpsEvery(kShallowsDive, kPressBubbles, to)), nullptr);
+  ASSERT_NE(Play(to + 1, ShootAt(target, kPressBubbles + 1), DumpsEvery(kShallowsDive, kPressBubbles, to)),
+            nullptr);
 
   json_object* first = KeptDumpAt(kPressBubbles);
-  json_object* slot = json_object_array_get_idx(Member(Member(state_dump::ObjectOf(first, "o_turtle_player"), "inventory"), "slots"), 0);
+  json_object* slot = json_object_array_get_idx(
+      Member(Member(state_dump::ObjectOf(first, "o_turtle_player"), "inventory"), "slots"), 0);
   ASSERT_NE(slot, nullptr);
   ASSERT_EQ(Number(Member(slot, "jellyfish"), "quantity"), 4) << "the saved inventory, full";
   std::set<std::string> vanish_heard;

@@ -73,8 +73,11 @@ class DemoJellyfishMovesTest : public DemoRunTest {
   // The first live p_object after frame p_frame (null when none lives).
   json_object* WatchedAt(int p_frame, const char* p_object) { return FirstIn(KeptDumpAt(p_frame), p_object); }
   static std::vector<std::string> DiveOf(const Biome& p_biome) {
-    return {"-seed", "5", "-room", p_biome.room, "-global", std::string("ocean_biome=") + p_biome.biome,
-            "-global", "ocean_depth=0", "-statedumpat", std::to_string(kCarryFrom)};
+    return {"-seed",        "5",
+            "-room",        p_biome.room,
+            "-global",      std::string("ocean_biome=") + p_biome.biome,
+            "-global",      "ocean_depth=0",
+            "-statedumpat", std::to_string(kCarryFrom)};
   }
   // The biome's jellyfish watched in a run doing p_actions with p_options, each watched step
   // checked against its biome's behaviour.
@@ -82,7 +85,8 @@ class DemoJellyfishMovesTest : public DemoRunTest {
                 std::vector<std::string> p_options) {
     for (int pair = 0; pair < kPairs; ++pair) {
       const int frame = kFirstPair + pair * kPairsApart;
-      p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame), "-statedumpat", std::to_string(frame + 1)});
+      p_options.insert(p_options.end(),
+                       {"-statedumpat", std::to_string(frame), "-statedumpat", std::to_string(frame + 1)});
     }
     Watched seen;
     double last_speed = 0;
@@ -113,7 +117,8 @@ class DemoJellyfishMovesTest : public DemoRunTest {
       EXPECT_NEAR(Number(after, "velv"), -std::sin(dir * kDegrees) * speed, kTolerance);
       EXPECT_NEAR(Number(after, "x") - Number(before, "x"), Number(after, "velh"), kPositionTolerance);
       EXPECT_NEAR(Number(after, "y") - Number(before, "y"), Number(after, "velv"), kPositionTolerance);
-      const bool stroke = Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
+      const bool stroke =
+          Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
       seen.strokes += stroke;
       if (!stroke) {
         EXPECT_NEAR(Number(after, "vel"), Number(before, "vel") * kGlide, kTolerance) << "gliding";
@@ -157,11 +162,12 @@ TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsIts
     const WindowPoint from = WindowPointOf(view, Number(player, "x"), Number(player, "y") + kPlayerMiddle);
     const WindowPoint beside = WindowPointOf(view, Number(jellyfish, "x") - kBesideJellyfish,
                                              Number(jellyfish, "y") - kPlayerMiddle);
-    const Watched near = Watch(c,
-                               {testing_support::MoveMouse(kCarryFrom + 1, from.x, from.y),
-                                testing_support::Click(kCarryFrom + 2, from.x, from.y, kCarried - kCarryFrom - 2),
-                                testing_support::MoveMouse(kCarryFrom + 4, beside.x, beside.y)},
-                               options);
+    const Watched near =
+        Watch(c,
+              {testing_support::MoveMouse(kCarryFrom + 1, from.x, from.y),
+               testing_support::Click(kCarryFrom + 2, from.x, from.y, kCarried - kCarryFrom - 2),
+               testing_support::MoveMouse(kCarryFrom + 4, beside.x, beside.y)},
+              options);
     EXPECT_GE(near.scared_turns, 1) << "scared by the player, it turned away";
   }
 }
@@ -182,8 +188,10 @@ TEST_F(DemoJellyfishMovesTest, AJellyfishLeavingThroughTheTop_ComesBackAtTheBott
     SCOPED_TRACE(c.biome.room);
     WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
                   R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
-    std::vector<std::string> options{"-seed", "5", "-room", c.biome.room, "-global",
-                                     std::string("ocean_biome=") + c.biome.biome, "-global", "ocean_depth=0"};
+    std::vector<std::string> options{"-seed",   "5",
+                                     "-room",   c.biome.room,
+                                     "-global", std::string("ocean_biome=") + c.biome.biome,
+                                     "-global", "ocean_depth=0"};
     for (int frame = kFrom; frame <= kTo; frame += kApart)
       options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
     ASSERT_NE(Play(kTo + 1, {}, options), nullptr);
@@ -200,7 +208,8 @@ TEST_F(DemoJellyfishMovesTest, AJellyfishLeavingThroughTheTop_ComesBackAtTheBott
       EXPECT_LT(Number(before, "y"), kNearTop) << "it rose to the top";
       EXPECT_GT(Number(after, "y"), kNearBottom) << "and came back at the bottom";
       EXPECT_LT(Number(after, "y"), kRoomHeight);
-      json_object* areas = Member(state_dump::ObjectOf(KeptDumpAt(frame), "o_level_setup"), "jellyfish_areas");
+      json_object* areas =
+          Member(state_dump::ObjectOf(KeptDumpAt(frame), "o_level_setup"), "jellyfish_areas");
       bool in_an_area = false;
       for (size_t i = 0; i < json_object_array_length(areas); ++i) {
         json_object* area = json_object_array_get_idx(areas, i);
@@ -226,7 +235,8 @@ TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenW
   const Biome glacial{"rm_glacial_01", "1", "o_jellyfish_glacial_purple", true};
   // The fear outlasts a stroke (about 70 steps from its start to its last frame) and a scared rest.
   constexpr int kLast = kCarryFrom + 130;
-  constexpr double kFear = 60, kThreatIn = 100, kThreatOut = 150, kFirstApproach = 20, kScaredPeriod = 1.0 / 3;
+  constexpr double kFear = 60, kThreatIn = 100, kThreatOut = 150, kFirstApproach = 20,
+                   kScaredPeriod = 1.0 / 3;
   // The step measures the distance before the jellyfish moves, from a player that may have moved
   // before it or not: the radii are judged only beyond this margin.
   constexpr double kMargin = 1;
@@ -262,8 +272,10 @@ TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenW
     if (std::string(json_object_get_string(Member(after, "state"))) != "move" ||
         !json_object_get_boolean(Member(before, "entity_has_started")))
       continue;
-    EXPECT_NEAR(Number(after, "imageangle"), Number(after, "dir") - kUpward, kTolerance) << "tilted to its heading";
-    const double rest_before = Number(before, "jellyfish_boost_delay"), rest_after = Number(after, "jellyfish_boost_delay");
+    EXPECT_NEAR(Number(after, "imageangle"), Number(after, "dir") - kUpward, kTolerance)
+        << "tilted to its heading";
+    const double rest_before = Number(before, "jellyfish_boost_delay"),
+                 rest_after = Number(after, "jellyfish_boost_delay");
     const double period = Number(after, "jellyfish_boost_timer");
     if (approach == 0 && !json_object_get_boolean(Member(after, "first_approach"))) {
       approach = frame;
@@ -278,7 +290,8 @@ TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenW
     // The fear: set within the inner radius, kept within the outer one while it lasts, else running down.
     const auto away = [&](json_object* p_dump) {
       json_object* player_then = state_dump::ObjectOf(p_dump, "o_turtle_player");
-      return std::hypot(Number(before, "x") - Number(player_then, "x"), Number(before, "y") - Number(player_then, "y"));
+      return std::hypot(Number(before, "x") - Number(player_then, "x"),
+                        Number(before, "y") - Number(player_then, "y"));
     };
     const double near = std::min(away(previous.get()), away(last.get()));
     const double far = std::max(away(previous.get()), away(last.get()));
@@ -298,7 +311,8 @@ TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenW
     } else {
       EXPECT_TRUE(rest_after == rest_before || rest_after == 1) << rest_before << " to " << rest_after;
     }
-    scared_strokes += Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
+    scared_strokes +=
+        Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
   }
   EXPECT_GT(approach, 0) << "the player came near";
   EXPECT_GE(kept, 30) << "the player stayed near";

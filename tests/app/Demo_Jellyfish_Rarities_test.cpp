@@ -48,12 +48,17 @@ constexpr double kCellHalf = 14;
 // A cell shows a look in this many pixels at least, and another look in this many at most.
 constexpr size_t kLook = 100, kNone = 5;
 
-bool Pink(int r, int g, int b) { return r > 180 && g < 150 && b > 180; }
+bool Pink(int r, int g, int b) {
+  return r > 180 && g < 150 && b > 180;
+}
 // The silver ramp's light end: a light grey, cooler than the panel's white key and text.
 bool Silver(int r, int g, int b) {
-  return std::min({r, g, b}) > 180 && std::max({r, g, b}) < 252 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
+  return std::min({r, g, b}) > 180 && std::max({r, g, b}) < 252 &&
+         std::max({r, g, b}) - std::min({r, g, b}) < 30;
 }
-bool Gold(int r, int g, int b) { return r > 200 && g > 170 && b < 170 && r - b > 80; }
+bool Gold(int r, int g, int b) {
+  return r > 200 && g > 170 && b < 170 && r - b > 80;
+}
 
 class DemoJellyfishRaritiesTest : public demo_run::DemoRunTest {
  protected:
@@ -64,16 +69,18 @@ class DemoJellyfishRaritiesTest : public demo_run::DemoRunTest {
     const double scale = p_shot.width / Number(Member(m_root, "globals"), "camera_width");
     const double x = Number(slot, "_xx"), y = Number(slot, "_yy");
     const double width = p_shot.width, height = p_shot.height;
-    return testing_support::CountInRegion(p_shot, (x - kCellHalf) * scale / width, (y - kCellHalf) * scale / height,
-                                          (x + kCellHalf) * scale / width, (y + kCellHalf) * scale / height, p_test);
+    return testing_support::CountInRegion(p_shot, (x - kCellHalf) * scale / width,
+                                          (y - kCellHalf) * scale / height, (x + kCellHalf) * scale / width,
+                                          (y + kCellHalf) * scale / height, p_test);
   }
   json_object* Slots() { return Member(Member(Object("o_turtle_player"), "inventory"), "slots"); }
 };
 
 TEST_F(DemoJellyfishRaritiesTest, TheInventoryPanelRecoloursSilverAndGoldenJellyfishAlongTheirRamps) {
   WriteProgress(kRarities);
-  const graphics::DecodedImage shot = Screenshot(kDrawn, {Hold(kRaritiesWake, kKeyD, 4), Tap(kRaritiesOpen, platform::kKeyTab)},
-                                                 {"-seed", "5", "-room", "rm_main_island"});
+  const graphics::DecodedImage shot =
+      Screenshot(kDrawn, {Hold(kRaritiesWake, kKeyD, 4), Tap(kRaritiesOpen, platform::kKeyTab)},
+                 {"-seed", "5", "-room", "rm_main_island"});
   ASSERT_GT(shot.width, 0);
   ASSERT_TRUE(json_object_get_boolean(Global("player_inventory_open")));
   const struct {
@@ -96,7 +103,6 @@ TEST_F(DemoJellyfishRaritiesTest, TheInventoryPanelRecoloursSilverAndGoldenJelly
     }
   }
 }
-
 
 // --- In a dive ------------------------------------------------------------------------------------
 
@@ -121,16 +127,21 @@ constexpr int64_t kGoldenLight = 0x40E9FB;
 // arrow keys.
 const std::vector<std::string> kPinkShallows{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
                                              "-global", "ocean_depth=0",  "-global", "dbg_camera_free=1"};
-const std::vector<std::string> kPinkAndGreenShallows{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
-                                                     "-global", "ocean_depth=1",  "-global", "dbg_camera_free=1"};
+const std::vector<std::string> kPinkAndGreenShallows{"-room",         "rm_shallows_01",   "-global",
+                                                     "ocean_biome=0", "-global",          "ocean_depth=1",
+                                                     "-global",       "dbg_camera_free=1"};
 // The warm-up (the dive's first 30 frames) is over by kWarmedUp. The view is steered from
 // kSteerFrom and looked at in kLookInDive, while the first jellyfish still rest about where they came in.
 constexpr int kWarmedUp = 40, kSteerFrom = 2, kLookInDive = 62;
 
 // Body colours in the shallows' water. The golden ramp's: red and green alike and high, blue well
 // below them. The green species' own: green high above red and blue.
-bool GoldenBody(int r, int g, int b) { return std::min(r, g) > 180 && std::min(r, g) - b > 50 && std::abs(r - g) < 40; }
-bool GreenBody(int r, int g, int b) { return g > 170 && r < 130 && g - b > 40; }
+bool GoldenBody(int r, int g, int b) {
+  return std::min(r, g) > 180 && std::min(r, g) - b > 50 && std::abs(r - g) < 40;
+}
+bool GreenBody(int r, int g, int b) {
+  return g > 170 && r < 130 && g - b > 40;
+}
 struct Species {
   const char* object;
   bool (*own_colour)(int, int, int);
@@ -140,14 +151,16 @@ struct ShallowsLevel {
   const std::vector<std::string>* options;
   std::vector<Species> species;
 };
-const ShallowsLevel kSecondShallows{&kPinkAndGreenShallows,
-                            {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}}};
+const ShallowsLevel kSecondShallows{
+    &kPinkAndGreenShallows, {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}}};
 const ShallowsLevel kFirstShallows{&kPinkShallows, {{"o_jellyfish_shallows_pink", Pink}}};
 
 // The border darkens the dive room's sides (1280 pixels across) this far in; a jellyfish there
 // shows little of its colours.
 constexpr double kRoomWidth = 1280, kDarkSide = 320;
-bool InTheLight(double p_x) { return p_x >= kDarkSide && p_x <= kRoomWidth - kDarkSide; }
+bool InTheLight(double p_x) {
+  return p_x >= kDarkSide && p_x <= kRoomWidth - kDarkSide;
+}
 
 // A body is looked at this many room pixels either side of its origin (a bell and the top of its
 // tentacles); a look shows in this many window pixels at least, and another look in this many at
@@ -178,8 +191,9 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
   // The player's progress of candidate p_candidate, owning p_rarity_node or not.
   static std::string CandidateProgress(int p_candidate, const char* p_rarity_node, bool p_owned) {
     std::string skills = R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
-                         R"( "o_skill_biodiversity_shallows": )" + std::to_string(p_candidate % kNodeLevels) +
-                         R"(, "o_skill_scrap_increase": )" + std::to_string(p_candidate / kNodeLevels);
+                         R"( "o_skill_biodiversity_shallows": )" +
+                         std::to_string(p_candidate % kNodeLevels) + R"(, "o_skill_scrap_increase": )" +
+                         std::to_string(p_candidate / kNodeLevels);
     if (p_owned) skills += std::string(R"(, ")") + p_rarity_node + R"(": 1)";
     return skills + "}}";
   }
@@ -187,7 +201,8 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
   // The first candidate from p_start on (all of them in turn) whose warm-up in p_level leaves a
   // jellyfish of rarity p_rarity first of its species (out of the dark sides when p_lit);
   // candidate -1 when none does.
-  Found Search(const char* p_rarity_node, int p_rarity, int p_start, const ShallowsLevel& p_level, bool p_lit = false) {
+  Found Search(const char* p_rarity_node, int p_rarity, int p_start, const ShallowsLevel& p_level,
+               bool p_lit = false) {
     for (int i = 0; i < kCandidates; ++i) {
       const int candidate = (p_start + i) % kCandidates;
       WriteProgress(CandidateProgress(candidate, p_rarity_node, true));
@@ -197,8 +212,14 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
         if (first == nullptr || Number(first, "jellyfish_type") != p_rarity) continue;
         if (p_lit && !InTheLight(Number(first, "x"))) continue;
         json_object* globals = Member(m_root, "globals");
-        return {candidate, &species, json_object_get_string(Member(first, "id")), Number(first, "x"), Number(first, "y"),
-                Number(globals, "cam_x"), Number(globals, "cam_y"), Number(globals, "camera_width"),
+        return {candidate,
+                &species,
+                json_object_get_string(Member(first, "id")),
+                Number(first, "x"),
+                Number(first, "y"),
+                Number(globals, "cam_x"),
+                Number(globals, "cam_y"),
+                Number(globals, "camera_width"),
                 Number(globals, "camera_height")};
       }
     }
@@ -217,13 +238,15 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
   static std::vector<PlayerAction> SteerTowards(const Found& p_found) {
     const double dx = ShiftToInside(p_found.x, p_found.view_x, p_found.view_width);
     const double dy = ShiftToInside(p_found.y, p_found.view_y, p_found.view_height);
-    const int across = std::abs(dx) > kCoast ? int(std::lround((std::abs(dx) - kCoast) / kViewSpeed)) : dx != 0;
+    const int across =
+        std::abs(dx) > kCoast ? int(std::lround((std::abs(dx) - kCoast) / kViewSpeed)) : dx != 0;
     // Without a turn after it, the vertical move coasts too.
     const double down_reach = std::abs(dy) + (across > 0 ? kRunUp : kRunUp - kCoast);
     const int down = dy != 0 ? std::max(1, int(std::lround(down_reach / kViewSpeed))) : 0;
     std::vector<PlayerAction> keys;
     if (down > 0) keys.push_back(Hold(kSteerFrom, dy < 0 ? platform::kKeyUp : platform::kKeyDown, down));
-    if (across > 0) keys.push_back(Hold(kSteerFrom + down, dx < 0 ? platform::kKeyLeft : platform::kKeyRight, across));
+    if (across > 0)
+      keys.push_back(Hold(kSteerFrom + down, dx < 0 ? platform::kKeyLeft : platform::kKeyRight, across));
     return keys;
   }
 
@@ -300,10 +323,13 @@ TEST_F(DemoJellyfishInDiveTest, AGoldenSpawnSwimsAlongTheGoldenRampWhereThePlain
   }
 }
 
-TEST_F(DemoJellyfishInDiveTest, ARainbowSpawnWearsTheRainbowOverItsBodyWhereThePlainRollKeepsItsSpeciesColour) {
+TEST_F(DemoJellyfishInDiveTest,
+       ARainbowSpawnWearsTheRainbowOverItsBodyWhereThePlainRollKeepsItsSpeciesColour) {
   const Found rainbow = Search(kRainbowNode, kRainbowType, kRainbowFound, kFirstShallows, true);
-  ASSERT_GE(rainbow.candidate, 0) << "no candidate spawns a rainbow jellyfish first of its species in the light";
-  SCOPED_TRACE(std::string("candidate ") + std::to_string(rainbow.candidate) + ", " + rainbow.species->object);
+  ASSERT_GE(rainbow.candidate, 0)
+      << "no candidate spawns a rainbow jellyfish first of its species in the light";
+  SCOPED_TRACE(std::string("candidate ") + std::to_string(rainbow.candidate) + ", " +
+               rainbow.species->object);
   const std::vector<PlayerAction> steer = SteerTowards(rainbow);
 
   // The same frame drawn twice, steered alike: owning the rainbow node, and without it, where the
@@ -321,7 +347,8 @@ TEST_F(DemoJellyfishInDiveTest, ARainbowSpawnWearsTheRainbowOverItsBodyWhereTheP
     ASSERT_NE(jellyfish, nullptr);
     ASSERT_STREQ(json_object_get_string(Member(jellyfish, "id")), rainbow.id.c_str()) << "the same jellyfish";
     EXPECT_EQ(Number(jellyfish, "jellyfish_type"), owned ? kRainbowType : kPlainType);
-    EXPECT_EQ(json_object_get_boolean(Member(jellyfish, "draw_on_surface")), owned) << "drawn through its surface";
+    EXPECT_EQ(json_object_get_boolean(Member(jellyfish, "draw_on_surface")), owned)
+        << "drawn through its surface";
     EXPECT_GE(Number(jellyfish, "lerp_in"), 1) << "come in: no appear tint";
     if (owned) {
       EXPECT_EQ(json_object_get_int64(Member(jellyfish, "light_color")),
@@ -351,14 +378,19 @@ TEST_F(DemoJellyfishInDiveTest, ARainbowSpawnWearsTheRainbowOverItsBodyWhereTheP
     ++body;
     ++plain_hues[size_t(HueSixth(r, g, b))];
     const int wr = int(over & 0xFF), wg = int((over >> 8) & 0xFF), wb = int(over >> 16);
-    if (std::max({wr, wg, wb}) - std::min({wr, wg, wb}) >= kColourful) ++worn_hues[size_t(HueSixth(wr, wg, wb))];
+    if (std::max({wr, wg, wb}) - std::min({wr, wg, wb}) >= kColourful)
+      ++worn_hues[size_t(HueSixth(wr, wg, wb))];
   });
   ASSERT_GE(body, kBodyShown) << "the plain body in the light";
-  const size_t own_sixth = size_t(std::max_element(plain_hues.begin(), plain_hues.end()) - plain_hues.begin());
-  EXPECT_EQ(plain_hues[own_sixth], body) << "the plain body in one sixth: " << testing::PrintToString(plain_hues);
+  const size_t own_sixth =
+      size_t(std::max_element(plain_hues.begin(), plain_hues.end()) - plain_hues.begin());
+  EXPECT_EQ(plain_hues[own_sixth], body)
+      << "the plain body in one sixth: " << testing::PrintToString(plain_hues);
   size_t other_sixths = 0;
-  for (size_t sixth = 0; sixth < worn_hues.size(); ++sixth) other_sixths += sixth != own_sixth && worn_hues[sixth] >= kHueShown;
-  EXPECT_GE(other_sixths, 3u) << "sixths of the wheel over the rainbow body: " << testing::PrintToString(worn_hues);
+  for (size_t sixth = 0; sixth < worn_hues.size(); ++sixth)
+    other_sixths += sixth != own_sixth && worn_hues[sixth] >= kHueShown;
+  EXPECT_GE(other_sixths, 3u) << "sixths of the wheel over the rainbow body: "
+                              << testing::PrintToString(worn_hues);
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ class DemoJellyfishTouchTest : public DemoRunTest {
   }
   // The dive, the player's tank raised for a few touches unless p_plain_tank.
   std::vector<std::string> MagmaDive(std::initializer_list<int> p_dumps) const {
-    std::vector<std::string> options{"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0",
-                                     "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+    std::vector<std::string> options{"-room",   "rm_magma_01",      "-global", "ocean_biome=3",
+                                     "-global", "ocean_depth=0",    "-global", "debug_cheats.carry_player=1",
+                                     "-global", "dbg_camera_free=1"};
     if (!m_plain_tank) options.insert(options.end(), {"-global", kOxygenAplenty});
     return DumpsAt(options, p_dumps);
   }
@@ -62,8 +63,10 @@ class DemoJellyfishTouchTest : public DemoRunTest {
     if (!picked || !dropped) return 0;
     json_object* player = state_dump::ObjectOf(picked, "o_turtle_player");
     json_object* blue = state_dump::ObjectOf(dropped, kBlue);
-    const WindowPoint from = WindowPointOf(picked, Number(player, "x"), Number(player, "y") + kTouchPlayerMiddle);
-    const WindowPoint onto = WindowPointOf(dropped, Number(blue, "x"), Number(blue, "y") - kTouchPlayerMiddle);
+    const WindowPoint from =
+        WindowPointOf(picked, Number(player, "x"), Number(player, "y") + kTouchPlayerMiddle);
+    const WindowPoint onto =
+        WindowPointOf(dropped, Number(blue, "x"), Number(blue, "y") - kTouchPlayerMiddle);
     std::vector<testing_support::PlayerAction> actions = Pan();
     actions.insert(actions.end(), {testing_support::MoveMouse(kPick + 1, from.x, from.y),
                                    testing_support::Click(kPick + 2, from.x, from.y, kLetGo - kPick - 2),
@@ -105,7 +108,9 @@ TEST_F(DemoJellyfishTouchTest, ARareJellyfish_GlowsWithItsAuraAndAPlainOneHasNon
 TEST_F(DemoJellyfishTouchTest, APlayerPutDownOnAJellyfish_LosesItsTouchDamageOnceWhileInvulnerable) {
   const int hit = CarryOntoTheBlue();
   ASSERT_GT(hit, kDrop) << "no touch";
-  const auto player = [&](int p_frame) { return state_dump::ObjectOf(KeptDumpAt(p_frame), "o_turtle_player"); };
+  const auto player = [&](int p_frame) {
+    return state_dump::ObjectOf(KeptDumpAt(p_frame), "o_turtle_player");
+  };
   EXPECT_EQ(Number(player(hit - 1), "oxygen") - Number(player(hit), "oxygen"), kBlueTouchDamage);
   EXPECT_TRUE(json_object_get_boolean(Member(player(hit), "invulnerable")));
   EXPECT_EQ(Number(player(kInvulnerableStill), "oxygen"), Number(player(hit), "oxygen")) << "touched once";
@@ -158,7 +163,9 @@ TEST_F(DemoJellyfishTouchTest, ATouchThatTakesTheLastOxygenKillsThePlayerOnce) {
   m_plain_tank = true;
   const int hit = CarryOntoTheBlue();
   ASSERT_GT(hit, kDrop) << "no touch";
-  const auto player = [&](int p_frame) { return state_dump::ObjectOf(KeptDumpAt(p_frame), "o_turtle_player"); };
+  const auto player = [&](int p_frame) {
+    return state_dump::ObjectOf(KeptDumpAt(p_frame), "o_turtle_player");
+  };
   EXPECT_EQ(Number(player(hit), "oxygen"), 0);
   int death = 0;
   for (int frame = hit; frame <= kLastDumped; ++frame) {

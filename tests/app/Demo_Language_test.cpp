@@ -17,7 +17,8 @@
 namespace app {
 namespace {
 
-constexpr char kFallbackLine[] = "Language file french_fr_language_file.json is missing or damaged: falling back to English";
+constexpr char kFallbackLine[] =
+    "Language file french_fr_language_file.json is missing or damaged: falling back to English";
 
 using state_dump::Member;
 
@@ -46,9 +47,10 @@ struct DemoCopy {
   }
   // A headless run of 30 frames; its state dump.
   json_object* Run(testing_support::RunnerRun* out_run) {
-    *out_run = testing_support::RunRunner(
-        {"-game", data, "-headless", "-frames", "30", "-virtualclock", "-statedump", folder.Path("state.json")},
-        folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Path("home")});
+    *out_run =
+        testing_support::RunRunner({"-game", data, "-headless", "-frames", "30", "-virtualclock",
+                                    "-statedump", folder.Path("state.json")},
+                                   folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Path("home")});
     return state_dump::Parse(folder.Read("state.json"));
   }
 };

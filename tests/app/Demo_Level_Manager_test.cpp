@@ -27,8 +27,12 @@ constexpr int kDiveFrame61 = 64;
 class DemoLevelManagerTest : public demo_run::DemoRunTest {
  protected:
   json_object* Manager() { return Object("o_level_setup"); }
-  double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
-  bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+  double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
+  bool Flag(json_object* p_object, const char* p_name) {
+    return json_object_get_boolean(Member(p_object, p_name));
+  }
   // How often p_line stands in the run's log, and where first (npos when never).
   size_t Logged(const std::string& p_line, size_t* out_first = nullptr) {
     const std::string log = m_folder.Read("output.txt");
@@ -51,13 +55,14 @@ TEST_F(DemoLevelManagerTest, TheDive_EndsItsDepthAchievementCheckOnItsSixtyFirst
     const char* state;
     bool is_dive;
   };
-  for (const Case& c : {Case{"rm_shallows_01", "0", "expedition", true}, Case{"rm_glacial_01", "1", "expedition", true},
-                        Case{"rm_swamp_01", "2", "expedition", true}, Case{"rm_magma_01", "3", "expedition", true},
-                        Case{"rm_main_island", "5", "idle", false}}) {
+  for (const Case& c :
+       {Case{"rm_shallows_01", "0", "expedition", true}, Case{"rm_glacial_01", "1", "expedition", true},
+        Case{"rm_swamp_01", "2", "expedition", true}, Case{"rm_magma_01", "3", "expedition", true},
+        Case{"rm_main_island", "5", "idle", false}}) {
     SCOPED_TRACE(c.room);
     ASSERT_NE(Play(kDiveFrame61 + 10, {},
-                   DumpsAt({"-seed", "5", "-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global",
-                            "ocean_depth=0"},
+                   DumpsAt({"-seed", "5", "-room", c.room, "-global", std::string("ocean_biome=") + c.biome,
+                            "-global", "ocean_depth=0"},
                            {kDiveFrame61 - 1, kDiveFrame61})),
               nullptr);
     DumpAt(kDiveFrame61 - 1);
@@ -86,7 +91,8 @@ TEST_F(DemoLevelManagerTest, TheStoresHandOver_IsSavedAtItsSixteenthRequestAndOn
                 R"( "store_inventory": {"name": "store_inventory", "slot_number": 1, "slot_capacity": 87,)"
                 R"( "slots": [{"id": 0, "type": 0, "quantity": 0}]}}})");
   constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 300;
-  ASSERT_NE(Play(kHandOver + kHandOverFrames + 30, {Hold(kWalk, Key('D'), kWalkFrames), Hold(kHandOver, Key('E'), kHandOverFrames)},
+  ASSERT_NE(Play(kHandOver + kHandOverFrames + 30,
+                 {Hold(kWalk, Key('D'), kWalkFrames), Hold(kHandOver, Key('E'), kHandOverFrames)},
                  {"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"}),
             nullptr);
   size_t by_attempt = 0, by_time = 0;

@@ -24,9 +24,9 @@ namespace {
 constexpr const char* kBlueObject = "o_jellyfish_magma_blue";
 // The dive, its oxygen lasting past the explosion; no input, so the player floats at the
 // submarine while the first blue rises past it.
-const std::vector<std::string> kMagmaJellyfishDive{"-seed", "5", "-room", "rm_magma_01", "-global", "ocean_biome=3",
-                                          "-global", "ocean_depth=0", "-global",
-                                          "oxygen_jellyfish_permanent_increase=100000"};
+const std::vector<std::string> kMagmaJellyfishDive{
+    "-seed",         "5",       "-room",         "rm_magma_01", "-global",
+    "ocean_biome=3", "-global", "ocean_depth=0", "-global",     "oxygen_jellyfish_permanent_increase=100000"};
 // The sparse dumps that find the threat and the charge.
 constexpr int kSearchFrom = 400, kSearchTo = 1000, kSearchApart = 10;
 // The charge and the attack count in steps, the fear, the threat radius, the first approach's
@@ -82,7 +82,8 @@ class DemoMagmaJellyfishTest : public DemoRunTest {
       // The count starts in the step after the approach and cannot have reached its timer yet.
       if (found.approach == 0 && !Flag(blue, "first_approach"))
         found.approach = frame - int(Number(blue, "jellyfish_attack_delay"));
-      if (Number(blue, "jellyfish_explosion_delay") > 0) found.charge = frame - int(Number(blue, "jellyfish_explosion_delay")) + 1;
+      if (Number(blue, "jellyfish_explosion_delay") > 0)
+        found.charge = frame - int(Number(blue, "jellyfish_explosion_delay")) + 1;
     }
     m_read.clear();
     return found;
@@ -123,9 +124,11 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
     EXPECT_EQ(Number(before, "jellyfish_attack_delay"), 0);
     EXPECT_FALSE(Flag(after, "first_approach"));
     EXPECT_EQ(Number(after, "delay_threat"), kFear);
-    EXPECT_LE(std::hypot(Number(before, "x") - Number(player, "x"), Number(before, "y") - Number(player, "y")),
-              kThreatRange + 1);
-    EXPECT_GE(Number(after, "jellyfish_boost_delay") - Number(before, "jellyfish_boost_delay"), kFirstApproach);
+    EXPECT_LE(
+        std::hypot(Number(before, "x") - Number(player, "x"), Number(before, "y") - Number(player, "y")),
+        kThreatRange + 1);
+    EXPECT_GE(Number(after, "jellyfish_boost_delay") - Number(before, "jellyfish_boost_delay"),
+              kFirstApproach);
     const double timer = Number(after, "jellyfish_attack_timer");
     EXPECT_GE(timer, kTimerLeast);
     EXPECT_LE(timer, kTimerMost);
@@ -166,7 +169,8 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
     json_object* now = Blue(frame);
     const int delay = int(Number(now, "jellyfish_explosion_delay"));
     ASSERT_EQ(delay, frame - charge + 1);
-    EXPECT_NEAR(Number(now, "red_blink"), BlinkAt(delay, Number(Blue(frame - 1), "red_blink")), kMagmaTolerance);
+    EXPECT_NEAR(Number(now, "red_blink"), BlinkAt(delay, Number(Blue(frame - 1), "red_blink")),
+                kMagmaTolerance);
     (delay >= kFastBlinkFrom ? fast_shown : slow_shown) += Number(now, "red_blink") > 0;
   }
   EXPECT_EQ(slow_shown, kSlowBlink) << "one run of slow blinking shown";

@@ -136,11 +136,14 @@ TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOn
 }
 
 TEST_F(DemoMusicTest, ADivePlaysItsOwnBiomesTracks) {
-  ASSERT_NE(Play(120, {}, {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0", "-seed", "5"}),
-            nullptr);
+  ASSERT_NE(
+      Play(120, {},
+           {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0", "-seed", "5"}),
+      nullptr);
   EXPECT_TRUE(kShallowsTracks.count(Music())) << Music();
   EXPECT_EQ(LastMusic(), Music());
-  EXPECT_EQ(json_object_get_int(Member(Level(), "ambience_sound")), -1) << "the ambience is the island's alone";
+  EXPECT_EQ(json_object_get_int(Member(Level(), "ambience_sound")), -1)
+      << "the ambience is the island's alone";
   std::set<int> rest = kShallowsTracks;
   rest.erase(Music());
   EXPECT_EQ(Bag(), rest);

@@ -25,8 +25,8 @@ namespace {
 
 // The third glacial level left alone: the player stays in the submarine, where its oxygen runs
 // out, and the dive's results show over the level from frame 400 or so while its blocks drift on.
-const std::vector<std::string> kEntitiesDive{"-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1",
-                                     "-global", "ocean_depth=2"};
+const std::vector<std::string> kEntitiesDive{
+    "-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=2"};
 const char* const kBlocks[] = {"o_crystal_block_01", "o_crystal_block_02", "o_crystal_block_03"};
 constexpr const char* kArriving = "o_crystal_block_03";
 // The stretches dumped every step: the first large block's start, and the drifting blocks' end.
@@ -71,7 +71,8 @@ class DemoOceanEntitiesTest : public DemoToolsTest {
         EXPECT_FALSE(Flag(after, "entity_has_started"));
         EXPECT_EQ(Number(after, "delay_start"), count + 1);
         EXPECT_NEAR(Number(after, "lerp_in"), std::pow(count / kArrival, 2) * kArrived, 1e-12);
-        EXPECT_NEAR(Number(after, "appear_in"), std::lerp(appear, 1.0, kAppearEase + appear * kAppearGrowth), 1e-12);
+        EXPECT_NEAR(Number(after, "appear_in"), std::lerp(appear, 1.0, kAppearEase + appear * kAppearGrowth),
+                    1e-12);
         EXPECT_EQ(sounds, 0);
       } else {
         started = frame;
@@ -124,7 +125,8 @@ class DemoOceanEntitiesTest : public DemoToolsTest {
       // The level spawns nothing behind its results, so its counter moves only for each block
       // gone, watched or not.
       int64_t lost = 0;
-      for (const char* object : kBlocks) lost += state_dump::CountOf(last.get(), object) - state_dump::CountOf(now.get(), object);
+      for (const char* object : kBlocks)
+        lost += state_dump::CountOf(last.get(), object) - state_dump::CountOf(now.get(), object);
       EXPECT_GE(lost, gone_now);
       EXPECT_EQ(Number(level_after, "delay_resource") - Number(level_before, "delay_resource"),
                 double(lost) * Number(level_before, "timer_resource"))
@@ -139,7 +141,8 @@ class DemoOceanEntitiesTest : public DemoToolsTest {
 };
 
 TEST_F(DemoOceanEntitiesTest, ABlockArrivesUnhittableEasingInAndStartsAndBlocksGoneFromTheRoomAreRemoved) {
-  ASSERT_NE(Play(kRemovalTo + 1, {}, DumpsEvery(DumpsEvery(kEntitiesDive, kArrivalFrom, kArrivalTo), kRemovalFrom, kRemovalTo)),
+  ASSERT_NE(Play(kRemovalTo + 1, {},
+                 DumpsEvery(DumpsEvery(kEntitiesDive, kArrivalFrom, kArrivalTo), kRemovalFrom, kRemovalTo)),
             nullptr);
   ExpectArrival();
   ExpectRemovals();

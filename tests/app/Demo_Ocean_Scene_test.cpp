@@ -30,7 +30,9 @@ constexpr int32_t kSceneCameraCentres = 0;
 
 class DemoOceanSceneTest : public DemoRunTest {
  protected:
-  double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
+  double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
 
   static size_t PixelsOf(const graphics::DecodedImage& p_image, uint32_t p_rgb) {
     size_t count = 0;
@@ -46,19 +48,23 @@ class DemoOceanSceneTest : public DemoRunTest {
   // The scene object's surface follows the view's size: its Draw End ran.
   void ExpectTheSceneDrew() {
     EXPECT_EQ(Count("o_visual_setup"), 1);
-    EXPECT_EQ(Number(Object("o_visual_setup"), "ocean_surf_w"), Number(Member(m_root, "globals"), "camera_width") + 2);
-    EXPECT_EQ(Number(Object("o_visual_setup"), "ocean_surf_h"), Number(Member(m_root, "globals"), "camera_height") + 2);
+    EXPECT_EQ(Number(Object("o_visual_setup"), "ocean_surf_w"),
+              Number(Member(m_root, "globals"), "camera_width") + 2);
+    EXPECT_EQ(Number(Object("o_visual_setup"), "ocean_surf_h"),
+              Number(Member(m_root, "globals"), "camera_height") + 2);
   }
 };
 
 TEST_F(DemoOceanSceneTest, TheIslandIsGradedUnderLetterboxBarsWithTheFloorBelowThePlayer) {
   const graphics::DecodedImage shot =
-      Screenshot(200, {}, {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-global",
-                           "dbg_is_letterbox_enabled=1"});
+      Screenshot(200, {},
+                 {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-global",
+                  "dbg_is_letterbox_enabled=1"});
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.height, 0);
   ExpectTheSceneDrew();
-  EXPECT_EQ(PixelsOf(shot, kIslandBackground), 0u) << "every pixel of the view went through the island's grade";
+  EXPECT_EQ(PixelsOf(shot, kIslandBackground), 0u)
+      << "every pixel of the view went through the island's grade";
   EXPECT_GT(Number(Member(m_root, "globals"), "letterbox"), 0.99) << "the debug switch brings the bars in";
   EXPECT_TRUE(RowIsBlack(shot, 0)) << "the top bar";
   EXPECT_TRUE(RowIsBlack(shot, shot.height - 1)) << "the bottom bar";
@@ -76,12 +82,14 @@ TEST_F(DemoOceanSceneTest, TheIslandIsGradedUnderLetterboxBarsWithTheFloorBelowT
 
 TEST_F(DemoOceanSceneTest, ADiveIsGradedWithoutBarsWhenNoSceneAsksForThem) {
   const graphics::DecodedImage shot = Screenshot(
-      120, {}, {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"});
+      120, {},
+      {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"});
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.height, 0);
   EXPECT_EQ(Number(Member(m_root, "globals"), "game_mode"), 1);
   ExpectTheSceneDrew();
-  EXPECT_EQ(PixelsOf(shot, kShallowsBackground), 0u) << "every pixel of the view went through the dive's grade";
+  EXPECT_EQ(PixelsOf(shot, kShallowsBackground), 0u)
+      << "every pixel of the view went through the dive's grade";
   EXPECT_EQ(Number(Member(m_root, "globals"), "letterbox"), 0);
   EXPECT_FALSE(RowIsBlack(shot, 0));
 }
@@ -108,14 +116,17 @@ struct DiveView {
     return count > 0 ? sum / double(count) : 0;
   }
   double Brightness(double p_x0, double p_y0, double p_x1, double p_y1) const {
-    return (Mean(p_x0, p_y0, p_x1, p_y1, 0) + Mean(p_x0, p_y0, p_x1, p_y1, 1) + Mean(p_x0, p_y0, p_x1, p_y1, 2)) / 3;
+    return (Mean(p_x0, p_y0, p_x1, p_y1, 0) + Mean(p_x0, p_y0, p_x1, p_y1, 1) +
+            Mean(p_x0, p_y0, p_x1, p_y1, 2)) /
+           3;
   }
 };
 
 DiveView ViewOf(const graphics::DecodedImage& p_image, json_object* p_dump) {
   json_object* globals = Member(p_dump, "globals");
   const double width = json_object_get_double(Member(globals, "camera_width"));
-  return {p_image, json_object_get_double(Member(globals, "cam_x")), json_object_get_double(Member(globals, "cam_y")),
+  return {p_image, json_object_get_double(Member(globals, "cam_x")),
+          json_object_get_double(Member(globals, "cam_y")),
           json_object_get_double(Member(globals, "view_width")) / width, width};
 }
 
@@ -138,7 +149,8 @@ TEST_F(DemoOceanSceneTest, ADiveDrawsItsGodRaysItsShadedEdgesAndItsBorder) {
                                                 testing_support::Hold(kMove, platform::kKeyUp, kMoved)};
   ASSERT_NE(Play(kEnd, to_the_corner,
                  DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                          "ocean_depth=0", "-global", "dbg_camera_free=1", "-screenshot", m_folder.Path("shot.png")},
+                          "ocean_depth=0", "-global", "dbg_camera_free=1", "-screenshot",
+                          m_folder.Path("shot.png")},
                          {kCentred, kEnd})),
             nullptr);
   json_object* centred = KeptDumpAt(kCentred);
@@ -160,17 +172,20 @@ TEST_F(DemoOceanSceneTest, ADiveDrawsItsGodRaysItsShadedEdgesAndItsBorder) {
   for (size_t i = 0; i < json_object_array_length(rays); ++i) {
     json_object* ray = json_object_array_get_idx(rays, i);
     const double scale = Number(ray, "image_xscale");
-    const double lightest = 255 * std::pow(Number(ray, "image_alpha"), 1.5) * (1 - scale / 2) * 0.8 * 0.4 * strength;
+    const double lightest =
+        255 * std::pow(Number(ray, "image_alpha"), 1.5) * (1 - scale / 2) * 0.8 * 0.4 * strength;
     const double left = Number(ray, "x") + middle.cam_x * kRayParallax;
     const double top = Number(ray, "y") + middle.cam_y * kRayParallax;
     const double centre = left + kRaySide / 2 * scale;
-    const bool in_view = left > middle.cam_x + 16 && centre + 16 < middle.cam_x + middle.width && top >= middle.cam_y;
+    const bool in_view =
+        left > middle.cam_x + 16 && centre + 16 < middle.cam_x + middle.width && top >= middle.cam_y;
     if (lightest < kRayLightest || !in_view) continue;
     SCOPED_TRACE("ray " + std::to_string(i));
     ++checked;
     const double beam = middle.Brightness(centre - 1, top, centre + 1, top + 8);
     const double beside = (middle.Brightness(centre - 12, top, centre - 8, top + 8) +
-                           middle.Brightness(centre + 8, top, centre + 12, top + 8)) / 2;
+                           middle.Brightness(centre + 8, top, centre + 12, top + 8)) /
+                          2;
     EXPECT_GT(beam - beside, lightest * 0.5);
   }
   EXPECT_GT(checked, 0) << "no ray shone in view";

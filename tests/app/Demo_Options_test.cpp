@@ -33,7 +33,8 @@ class DemoOptionsTest : public demo_run::DemoRunTest {
  protected:
   // The demo run for p_frames frames doing p_actions, on the test's save area, with a screenshot
   // into the folder's p_shot when one is named; its state dump.
-  json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions, const std::string& p_shot = "") {
+  json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions,
+                    const std::string& p_shot = "") {
     if (p_shot.empty()) return DemoRunTest::Play(p_frames, p_actions);
     return DemoRunTest::Play(p_frames, p_actions, {"-screenshot", m_folder.Path(p_shot)});
   }
@@ -63,14 +64,16 @@ class DemoOptionsTest : public demo_run::DemoRunTest {
   }
   // The bands of rows of one half of the window that hold text in either picture, rows less than
   // kLineGap apart joined into one band.
-  static std::vector<std::pair<int, int>> TextBands(const graphics::DecodedImage& p_a, const graphics::DecodedImage& p_b,
-                                                    bool p_right) {
+  static std::vector<std::pair<int, int>> TextBands(const graphics::DecodedImage& p_a,
+                                                    const graphics::DecodedImage& p_b, bool p_right) {
     constexpr int kLineGap = 4;
     std::vector<std::pair<int, int>> bands;
     for (int y = 0; y < p_a.height; ++y) {
       if (!HoldsText(p_a, p_right, y) && !HoldsText(p_b, p_right, y)) continue;
-      if (!bands.empty() && y - bands.back().second < kLineGap) bands.back().second = y + 1;
-      else bands.push_back({y, y + 1});
+      if (!bands.empty() && y - bands.back().second < kLineGap)
+        bands.back().second = y + 1;
+      else
+        bands.push_back({y, y + 1});
     }
     return bands;
   }
@@ -135,7 +138,8 @@ TEST_F(DemoOptionsTest, TheLanguageSwitchedToFrenchChangesEveryTextOnTheOptionsP
   int bands = 0;
   for (const bool right : {false, true}) {
     for (const auto& [top, bottom] : TextBands(before, after, right)) {
-      SCOPED_TRACE(std::string(right ? "right" : "left") + " half, rows " + std::to_string(top) + "-" + std::to_string(bottom));
+      SCOPED_TRACE(std::string(right ? "right" : "left") + " half, rows " + std::to_string(top) + "-" +
+                   std::to_string(bottom));
       int changed = 0;
       for (int y = std::max(top - kMarksAbove, 0); y < bottom; ++y)
         for (int x = right ? before.width / 2 : 0; x < (right ? before.width : before.width / 2); ++x)

@@ -34,14 +34,16 @@ class DemoPadToolsTest : public DemoRunTest {
  protected:
   using Dump = std::unique_ptr<json_object, decltype(&json_object_put)>;
   Dump DumpOf(int p_frame) {
-    return Dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json")), json_object_put);
+    return Dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json")),
+                json_object_put);
   }
 };
 
 TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTriggerSwitchesTools) {
-  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                                   "ocean_depth=0"};
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+  std::vector<std::string> options{"-seed",         "5",       "-room",        "rm_shallows_01", "-global",
+                                   "ocean_biome=0", "-global", "ocean_depth=0"};
   for (int frame = kPull; frame <= kPadToolsLast; frame += frame < kFiringUntil ? 1 : kApartAfter)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kPadToolsLast + 1,
@@ -78,13 +80,15 @@ TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTri
       EXPECT_LT(ammo, kMagazine) << "full only when the reload ends";
       EXPECT_EQ(Number(player, "bubbles"), kBubbles) << "the bubbles are taken at the reload's end";
     }
-    const bool plasma_selected = json_object_get_boolean(Member(state_dump::ObjectOf(dump.get(), "o_plasma_gun"), "is_selected"));
+    const bool plasma_selected =
+        json_object_get_boolean(Member(state_dump::ObjectOf(dump.get(), "o_plasma_gun"), "is_selected"));
     if (plasma_selected && switched == 0) {
       switched = frame;
       EXPECT_TRUE(reloading) << "switched while the bubble gun reloads";
       EXPECT_EQ(Number(player, "tool_index"), 1);
       EXPECT_EQ(json_object_get_string(Member(player, "current_tool")),
-                "ref instance " + std::string(json_object_get_string(Member(state_dump::ObjectOf(dump.get(), "o_plasma_gun"), "id"))));
+                "ref instance " + std::string(json_object_get_string(
+                                      Member(state_dump::ObjectOf(dump.get(), "o_plasma_gun"), "id"))));
       EXPECT_FALSE(json_object_get_boolean(Member(gun, "is_selected")));
     }
     ammo_before = ammo;
@@ -94,8 +98,7 @@ TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTri
   ASSERT_EQ(shots.size(), size_t(kMagazine));
   EXPECT_LE(shots.front() - kPull, 2);
   for (size_t i = 1; i < shots.size(); ++i)
-    EXPECT_EQ(shots[i] - shots[i - 1], i % kBurst == 0 ? kBetweenBursts : kInBurst)
-        << "shot " << i;
+    EXPECT_EQ(shots[i] - shots[i - 1], i % kBurst == 0 ? kBetweenBursts : kInBurst) << "shot " << i;
   // The trigger still held on the empty magazine starts the reload 10 steps after the last shot.
   EXPECT_EQ(reload_start - shots.back(), kReloadWait);
   ASSERT_GT(switched, 0) << "the plasma trigger selected the plasma gun";

@@ -39,15 +39,18 @@ class DemoParallaxTest : public DemoRunTest {};
 
 TEST_F(DemoParallaxTest, TheSwampsLayersFollowThePanningViewAtTheirSharesAndCoverIt) {
   ASSERT_NE(Play(kDown + 1,
-                 {Hold(kAcrossFrom, platform::kKeyRight, kAcrossFrames), Hold(kDownFrom, platform::kKeyDown, kDownFrames)},
-                 DumpsAt({"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2", "-global", "ocean_depth=0",
-                          "-global", "dbg_camera_free=1"},
+                 {Hold(kAcrossFrom, platform::kKeyRight, kAcrossFrames),
+                  Hold(kDownFrom, platform::kKeyDown, kDownFrames)},
+                 DumpsAt({"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2", "-global",
+                          "ocean_depth=0", "-global", "dbg_camera_free=1"},
                          {kBefore, kAcross, kDown})),
             nullptr);
   json_object* before = KeptDumpAt(kBefore);
   json_object* across = KeptDumpAt(kAcross);
   json_object* down = KeptDumpAt(kDown);
-  const auto global = [](json_object* p_dump, const char* p_name) { return Number(Member(p_dump, "globals"), p_name); };
+  const auto global = [](json_object* p_dump, const char* p_name) {
+    return Number(Member(p_dump, "globals"), p_name);
+  };
   ASSERT_GT(global(across, "cam_x") - global(before, "cam_x"), 100) << "the view panned right";
   ASSERT_GT(global(down, "cam_y") - global(across, "cam_y"), 100) << "and down";
   for (const Layer& layer : kSwampLayers) {
@@ -76,10 +79,12 @@ TEST_F(DemoParallaxTest, TheSwampsLayersFollowThePanningViewAtTheirSharesAndCove
       json_object* placed = state_dump::ObjectOf(dump, layer.object);
       const double width = Number(placed, "parallax_width"), height = Number(placed, "parallax_height");
       const double view_left = global(dump, "cam_x"), view_right = view_left + global(dump, "camera_width");
-      EXPECT_NEAR(Number(placed, "xscl") * width, kRepeatWidths * global(dump, "camera_width"), kParallaxTolerance);
+      EXPECT_NEAR(Number(placed, "xscl") * width, kRepeatWidths * global(dump, "camera_width"),
+                  kParallaxTolerance);
       EXPECT_LE(Number(placed, "xx"), view_left);
       EXPECT_GE(Number(placed, "xx") + Number(placed, "xscl") * width, view_right);
-      EXPECT_GE(Number(placed, "yy") + Number(placed, "yscl") * height, global(dump, "cam_y") + global(dump, "camera_height"));
+      EXPECT_GE(Number(placed, "yy") + Number(placed, "yscl") * height,
+                global(dump, "cam_y") + global(dump, "camera_height"));
     }
   }
 }

@@ -75,13 +75,16 @@ TEST_F(DemoParticleSystemsTest, TheBreathsSystemsCountDownUntilTheyGoAndLeavingT
                    "SCENE_PROBE=listener"};
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})");
   std::vector<std::string> options;
-  for (int frame = kDiveFrom; frame <= kDiveTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kDiveFrom; frame <= kDiveTo; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   for (int frame = kLeaveFrom; frame <= kLeaveTo; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLeaveTo + 1, {}, options), nullptr);
   Watch(kDiveFrom, kDiveTo);
   Watch(kLeaveFrom, kLeaveTo);
-  const auto live = [&](int p_frame) { return Number(Member(m_watched.at(p_frame), "globals"), "probe_live_systems"); };
+  const auto live = [&](int p_frame) {
+    return Number(Member(m_watched.at(p_frame), "globals"), "probe_live_systems");
+  };
 
   // In the dive, one update a step; a system goes in the step after its count reached 0, destroyed
   // with its holder (the probe sees no more of it than the holders name).
@@ -95,7 +98,8 @@ TEST_F(DemoParticleSystemsTest, TheBreathsSystemsCountDownUntilTheyGoAndLeavingT
   // next step destroys every system, each with updates still to go, and takes back the request.
   int change = 0;
   for (int frame = kLeaveFrom; frame <= kLeaveTo && change == 0; ++frame)
-    if (std::string(json_object_get_string(Member(m_watched.at(frame), "room"))) == "rm_main_island") change = frame;
+    if (std::string(json_object_get_string(Member(m_watched.at(frame), "room"))) == "rm_main_island")
+      change = frame;
   ASSERT_GT(change, kLeaveFrom) << "the dive was left";
   ASSERT_LT(change, kLeaveTo);
   EXPECT_EQ(ExpectCountedDown(kLeaveFrom, change), 0) << "none ran out before the change";
@@ -103,11 +107,13 @@ TEST_F(DemoParticleSystemsTest, TheBreathsSystemsCountDownUntilTheyGoAndLeavingT
   ASSERT_GE(left.size(), 2u) << "systems left by the dive";
   // A breath's system may run out in the very step of the change (its count at 0); the others had
   // updates to go and go all the same.
-  const auto to_go = std::count_if(left.begin(), left.end(), [](const auto& p_system) { return p_system.second > 0; });
+  const auto to_go =
+      std::count_if(left.begin(), left.end(), [](const auto& p_system) { return p_system.second > 0; });
   EXPECT_GE(to_go, 1) << "systems with updates to go";
   EXPECT_GE(to_go + 1, std::ssize(left)) << "at most one ran out just then";
   EXPECT_TRUE(json_object_get_boolean(state_dump::GlobalOf(m_watched.at(change), "part_system_clear_all")));
-  EXPECT_FALSE(json_object_get_boolean(state_dump::GlobalOf(m_watched.at(change - 1), "part_system_clear_all")));
+  EXPECT_FALSE(
+      json_object_get_boolean(state_dump::GlobalOf(m_watched.at(change - 1), "part_system_clear_all")));
   for (int frame = change + 1; frame <= kLeaveTo; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     EXPECT_TRUE(SystemsOf(m_watched.at(frame)).empty());
@@ -122,11 +128,12 @@ constexpr int kPauseAt = 100, kResumeAt = 140, kPauseWatchFrom = 90, kPauseWatch
 
 TEST_F(DemoParticleSystemsTest, ThePauseMenuHoldsTheSystemsCountsAndTheyCountOnOnceItCloses) {
   using testing_support::Tap;
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                   "-global", "ocean_depth=0"};
+  std::vector<std::string> options{"-seed",         "5",       "-room",        "rm_shallows_01", "-global",
+                                   "ocean_biome=0", "-global", "ocean_depth=0"};
   for (int frame = kPauseWatchFrom; frame <= kPauseWatchTo; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kPauseWatchTo + 1, {Tap(kPauseAt, platform::kKeyEscape), Tap(kResumeAt, platform::kKeyEscape)}, options),
+  ASSERT_NE(Play(kPauseWatchTo + 1,
+                 {Tap(kPauseAt, platform::kKeyEscape), Tap(kResumeAt, platform::kKeyEscape)}, options),
             nullptr);
   Watch(kPauseWatchFrom, kPauseWatchTo);
   int first_paused = 0, last_paused = 0;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "tests/app/Escape_Press.h"
@@ -35,22 +34,26 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   const std::string dump = folder.Path("state.json");
   testing_support::WriteEscapePress(playback, 60, 30);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-room", "rm_start",
-       "-statedump", dump},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "60", "-virtualclock", "-playback", playback,
+       "-room", "rm_start", "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
-  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start") << "back in the start-up's first room";
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start")
+      << "back in the start-up's first room";
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1) << "one menu for one press";
   json_object* globals = Member(root, "globals");
-  EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game"))) << "the start-up's first room is no room outside play";
+  EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game")))
+      << "the start-up's first room is no room outside play";
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "pause"))) << "the open menu holds the game paused";
   const int input_id = json_object_get_int(Member(Member(Member(root, "objects"), "o_input"), "id"));
-  EXPECT_EQ(std::string(json_object_get_string(Member(globals, "menu_inputs"))), "ref instance " + std::to_string(input_id));
+  EXPECT_EQ(std::string(json_object_get_string(Member(globals, "menu_inputs"))),
+            "ref instance " + std::to_string(input_id));
   json_object* cursor = Member(Member(root, "objects"), "o_cursor");
-  EXPECT_EQ(std::string(json_object_get_string(Member(cursor, "input"))), "ref instance " + std::to_string(input_id))
+  EXPECT_EQ(std::string(json_object_get_string(Member(cursor, "input"))),
+            "ref instance " + std::to_string(input_id))
       << "the cursor follows the input manager";
   json_object_put(root);
 }
@@ -72,15 +75,30 @@ testing_support::RunnerRun RunDive(::testing_support::TempFolder& p_folder, int 
                                    const std::string& p_shot = "") {
   const std::string playback = p_folder.Path("input.rec");
   testing_support::WritePlayerActions(playback, p_frames, p_actions);
-  std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
-                                     "-seed", "5", "-playback", playback, "-room", "rm_shallows_01", "-global",
-                                     "ocean_biome=0", "-global", "ocean_depth=0", "-statedump", p_folder.Path("state.json")};
+  std::vector<std::string> arguments{"-game",
+                                     test_paths::kDemoData,
+                                     "-frames",
+                                     std::to_string(p_frames),
+                                     "-virtualclock",
+                                     "-seed",
+                                     "5",
+                                     "-playback",
+                                     playback,
+                                     "-room",
+                                     "rm_shallows_01",
+                                     "-global",
+                                     "ocean_biome=0",
+                                     "-global",
+                                     "ocean_depth=0",
+                                     "-statedump",
+                                     p_folder.Path("state.json")};
   std::vector<std::string> environment{"XDG_DATA_HOME=" + p_folder.Root()};
   if (p_shot.empty()) {
     arguments.push_back("-headless");
   } else {
     arguments.insert(arguments.end(), {"-screenshot", p_shot});
-    environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+    environment.insert(environment.end(),
+                       {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
   }
   return testing_support::RunRunner(arguments, p_folder.Path("output.txt"), environment);
 }
@@ -94,13 +112,15 @@ TEST(DemoPauseTest, InADiveThePauseMenuChangesAVolumeAndTheWindowModeKeptAfterAR
   ::testing_support::TempFolder folder;
   std::vector<testing_support::PlayerAction> actions = PauseThenOptions();
   const int audio = kPauseOptions + 20;
-  actions.insert(actions.end(), {Tap(audio, platform::kKeyDown), Tap(audio + 10, platform::kKeyEnter),
-                                 Hold(audio + 40, platform::kKeyLeft, 100), Tap(audio + 160, platform::kKeyEscape)});
+  actions.insert(actions.end(),
+                 {Tap(audio, platform::kKeyDown), Tap(audio + 10, platform::kKeyEnter),
+                  Hold(audio + 40, platform::kKeyLeft, 100), Tap(audio + 160, platform::kKeyEscape)});
   const int video = audio + 180;
-  actions.insert(actions.end(), {Tap(video, platform::kKeyDown), Tap(video + 10, platform::kKeyEnter),
-                                 Tap(video + 30, platform::kKeyDown), Tap(video + 40, platform::kKeyEnter),
-                                 Tap(video + 60, platform::kKeyDown), Tap(video + 65, platform::kKeyDown),
-                                 Tap(video + 80, platform::kKeyEnter), Tap(video + 100, platform::kKeyEscape)});
+  actions.insert(actions.end(),
+                 {Tap(video, platform::kKeyDown), Tap(video + 10, platform::kKeyEnter),
+                  Tap(video + 30, platform::kKeyDown), Tap(video + 40, platform::kKeyEnter),
+                  Tap(video + 60, platform::kKeyDown), Tap(video + 65, platform::kKeyDown),
+                  Tap(video + 80, platform::kKeyEnter), Tap(video + 100, platform::kKeyEscape)});
   testing_support::RunnerRun run = RunDive(folder, video + 120, actions);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -110,13 +130,15 @@ TEST(DemoPauseTest, InADiveThePauseMenuChangesAVolumeAndTheWindowModeKeptAfterAR
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1);
   json_object* globals = Member(root, "globals");
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "pause")));
-  EXPECT_STREQ(json_object_to_json_string_ext(Member(Member(globals, "pause_menu"), "pages"), JSON_C_TO_STRING_PLAIN),
-               "[0,2,5]")
+  EXPECT_STREQ(
+      json_object_to_json_string_ext(Member(Member(globals, "pause_menu"), "pages"), JSON_C_TO_STRING_PLAIN),
+      "[0,2,5]")
       << "root, options, video";
   const double volume = json_object_get_double(Member(globals, "volume_general"));
   EXPECT_GT(volume, 0.5);
   EXPECT_LT(volume, 0.95);
-  EXPECT_FALSE(json_object_get_boolean(Member(globals, "fullscreen"))) << "switched from the default full screen";
+  EXPECT_FALSE(json_object_get_boolean(Member(globals, "fullscreen")))
+      << "switched from the default full screen";
   json_object_put(root);
 
   run = RunDive(folder, 30, {});

@@ -21,8 +21,9 @@ namespace app::demo_run {
 namespace {
 
 // The shallows' first level with the oxygen kept full and the camera following the player.
-const std::vector<std::string> kOpenWater{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1"};
+const std::vector<std::string> kOpenWater{
+    "-seed",         "5",       "-room",         "rm_shallows_01", "-global",
+    "ocean_biome=0", "-global", "ocean_depth=0", "-global",        "debug_cheats.unlimited_oxygen=1"};
 // The pointer below and right of the resting player, in the window: the gun turns to it.
 constexpr int kAimX = 700, kAimY = 384;
 // Frames: the plasma gun charging, the beam just on (cold), the beam on at full heat, and the
@@ -43,14 +44,24 @@ struct Colour {
 };
 // The beam sprite's yellow (or its white-hot core), kept by the heat shader when cold, and what
 // the sparks added over the water make.
-bool Bright(Colour p_c) { return p_c.r >= 200 && p_c.g >= 170; }
+bool Bright(Colour p_c) {
+  return p_c.r >= 200 && p_c.g >= 170;
+}
 // The same pulled toward red at full heat.
-bool BeamRed(Colour p_c) { return p_c.r >= 200 && p_c.g <= 130; }
+bool BeamRed(Colour p_c) {
+  return p_c.r >= 200 && p_c.g <= 130;
+}
 // The placeholder plasma gun's amber (240, 170, 40) as the scene passes leave it.
-bool Amber(Colour p_c) { return p_c.r >= 180 && p_c.g >= 120 && p_c.g <= 200 && p_c.b <= 100 && p_c.r - p_c.g >= 40; }
+bool Amber(Colour p_c) {
+  return p_c.r >= 180 && p_c.g >= 120 && p_c.g <= 200 && p_c.b <= 100 && p_c.r - p_c.g >= 40;
+}
 
-double Dcos(double p_degrees) { return std::cos(p_degrees * std::numbers::pi / 180); }
-double Dsin(double p_degrees) { return std::sin(p_degrees * std::numbers::pi / 180); }
+double Dcos(double p_degrees) {
+  return std::cos(p_degrees * std::numbers::pi / 180);
+}
+double Dsin(double p_degrees) {
+  return std::sin(p_degrees * std::numbers::pi / 180);
+}
 
 class DemoPlasmaDrawingTest : public DemoToolsTest {
  protected:
@@ -62,8 +73,7 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
     // The colour at the room point (p_x, p_y).
     Colour At(double p_x, double p_y) const {
       const WindowPoint at = WindowPointOf(dump, p_x, p_y);
-      EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < shot.width && at.y < shot.height)
-          << at.x << ", " << at.y;
+      EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < shot.width && at.y < shot.height) << at.x << ", " << at.y;
       if (at.x < 0 || at.y < 0 || at.x >= shot.width || at.y >= shot.height) return {0, 0, 0};
       const size_t i = (size_t(at.y) * size_t(shot.width) + size_t(at.x)) * 4;
       return {shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]};
@@ -85,7 +95,9 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
       return count;
     }
   };
-  Frame FrameAt(int p_frame) { return {KeptDumpAt(p_frame), Shot("shot-" + std::to_string(p_frame) + ".png")}; }
+  Frame FrameAt(int p_frame) {
+    return {KeptDumpAt(p_frame), Shot("shot-" + std::to_string(p_frame) + ".png")};
+  }
 
   // Where the main beam is drawn in p_frame: its start (the gun's place 3 pixels back, shaken by
   // the flicker), its angle and its drawn length.
@@ -93,7 +105,8 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
     double x, y, angle, length;
     // The point p_along the beam and p_aside across it (toward the angle less 90 degrees).
     std::pair<double, double> Point(double p_along, double p_aside) const {
-      return {x + Dcos(angle) * p_along + Dsin(angle) * p_aside, y - Dsin(angle) * p_along + Dcos(angle) * p_aside};
+      return {x + Dcos(angle) * p_along + Dsin(angle) * p_aside,
+              y - Dsin(angle) * p_along + Dcos(angle) * p_aside};
     }
     // The samples along the beam from past the sparks to short of its end.
     std::vector<double> Samples() const {
@@ -157,8 +170,8 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
              {kSwimDown, MoveMouse(kAimAtTarget, kAimX, kAimY),
               Click(kPress, kAimX, kAimY, kRelease - kPress, platform::kMouseRight)},
              DumpsAt(kOpenWater, {kSettled, kCharging, kCold, kHot, kBeamGone}));
-  const Frame settled = FrameAt(kSettled), charging = FrameAt(kCharging), cold = FrameAt(kCold), hot = FrameAt(kHot),
-              gone = FrameAt(kBeamGone);
+  const Frame settled = FrameAt(kSettled), charging = FrameAt(kCharging), cold = FrameAt(kCold),
+              hot = FrameAt(kHot), gone = FrameAt(kBeamGone);
   for (const Frame* frame : {&settled, &charging, &cold, &hot, &gone}) {
     ASSERT_NE(frame->dump, nullptr);
     ASSERT_GT(frame->shot.width, 0);
@@ -174,7 +187,8 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     ASSERT_EQ(Number(gun, "laser_alpha"), 0) << "no beam yet";
     const Beam beam = BeamOf(gun);
     const auto [muzzle_x, muzzle_y] = beam.Point(kMuzzleAhead, 0);
-    EXPECT_GT(charging.CountNear(muzzle_x, muzzle_y, kSparkReach, Bright), 200) << "the sparks and the muzzle effect";
+    EXPECT_GT(charging.CountNear(muzzle_x, muzzle_y, kSparkReach, Bright), 200)
+        << "the sparks and the muzzle effect";
     EXPECT_LT(settled.CountNear(muzzle_x, muzzle_y, kSparkReach, Bright), 20) << "none before the press";
   }
   {
@@ -212,7 +226,8 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     const Beam was = BeamOf(hot.Gun());
     EXPECT_EQ(CountAlong(gone, was, kDoubleOffset, Bright) + CountAlong(gone, was, kDoubleOffset, BeamRed), 0)
         << "the beam gone";
-    EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40) << "the plasma gun's sprite";
+    EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40)
+        << "the plasma gun's sprite";
     EXPECT_LT(settled.CountNear(gun_x, gun_y, kGunReach, Amber), 5) << "not held before the press";
   }
 }
@@ -230,7 +245,8 @@ std::vector<PlayerAction> PanBy(double p_dx, double p_dy) {
     double way;
     int less, more;
   };
-  Leg legs[] = {{p_dx, platform::kKeyLeft, platform::kKeyRight}, {p_dy, platform::kKeyUp, platform::kKeyDown}};
+  Leg legs[] = {{p_dx, platform::kKeyLeft, platform::kKeyRight},
+                {p_dy, platform::kKeyUp, platform::kKeyDown}};
   if (std::abs(legs[1].way) > std::abs(legs[0].way)) std::swap(legs[0], legs[1]);
   const bool both = std::abs(legs[1].way) >= kTooShort;
   std::vector<PlayerAction> holds;
@@ -254,9 +270,10 @@ std::vector<PlayerAction> PanBy(double p_dx, double p_dy) {
 // it again with that view, which the run that acts shares. Every run is drawn, as drawing may
 // draw from the random stream, so that all of them place the block alike.
 TEST_F(DemoPlasmaDrawingTest, TheChainLasersAreDrawnFromBlockToBlockAndRedden) {
-  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
-           R"("o_skill_plasma_overheat_damage_01": 1, "o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, )"
-           R"("o_skill_plasma_range_03": 1)");
+  Progress(
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
+      R"("o_skill_plasma_overheat_damage_01": 1, "o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, )"
+      R"("o_skill_plasma_range_03": 1)");
   constexpr int kLinks = 3, kLinked = kBeamFires + 45, kRed = kBeamFires + 200;
   const std::vector<std::string> drawn_too{"-screenshot", m_folder.Path("found.png")};
   const BlockAim first = AimAtASmallBlock(kRed + 1, drawn_too);

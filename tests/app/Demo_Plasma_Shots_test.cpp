@@ -83,9 +83,10 @@ TEST_F(DemoPlasmaShotsTest, ABoltsLightningBreaksAnotherBlockInRangeWhileTheBeam
 // formed, on blocks that are neither the beamed one nor another link's; link m strikes its block
 // with a bolt of 1 + 2 x m. Each bolt on the beamed block starts its white flash.
 TEST_F(DemoPlasmaShotsTest, TheChainGrowsLinkByLinkOnFreeBlocksAndEachLinkStrikesHarderThanTheOneBefore) {
-  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
-           R"("o_skill_plasma_chain_damage_01": 5, "o_skill_plasma_chain_further_damage": 1, )"
-           R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
+  Progress(
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
+      R"("o_skill_plasma_chain_damage_01": 5, "o_skill_plasma_chain_further_damage": 1, )"
+      R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
   constexpr int kLinks = 3, kFrom = kBeamFires - 15, kTo = kBeamFires + 45;
   constexpr double kChainBonus = 0.4 * 5, kFirstGrowth = 0.001, kSecondGrowth = 0.001 + 0.999 * 0.501;
   constexpr double kBlockFlash = 12 * 1.5;

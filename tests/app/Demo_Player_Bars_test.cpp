@@ -28,7 +28,8 @@ using testing_support::PadPress;
 // The run: a dive entered directly keeps its view centred on the room, so the player first swims
 // down into it with S held; then the pad takes over, the bubble gun's trigger is held until its
 // magazine is empty and the reload has begun; the screenshot is taken well into the reload.
-constexpr int kBarsSwimDown = 50, kBarsSwum = 40, kBarsPadTakesOver = 100, kBarsPull = 200, kBarsHeld = 160, kMidReload = 410, kBarsLast = 475;
+constexpr int kBarsSwimDown = 50, kBarsSwum = 40, kBarsPadTakesOver = 100, kBarsPull = 200, kBarsHeld = 160,
+              kMidReload = 410, kBarsLast = 475;
 using testing_support::kKeyS;
 // The first drain of the level comes after its grace (about frame 263), the regeneration of the
 // skill bought after its 240 steps (about frame 443): dumps every step around each.
@@ -42,16 +43,21 @@ class DemoPlayerBarsTest : public DemoRunTest {
  protected:
   // The dump after p_frame, kept until the test's end: the player read from it stays valid.
   json_object* DumpOf(int p_frame) { return KeptDumpAt(p_frame); }
-  static json_object* PlayerOf(json_object* p_dump) { return state_dump::ObjectOf(p_dump, "o_turtle_player"); }
+  static json_object* PlayerOf(json_object* p_dump) {
+    return state_dump::ObjectOf(p_dump, "o_turtle_player");
+  }
   // The colour of the window pixel under the room point (p_x, p_y) in the dump's view.
-  static uint32_t RoomPixel(const graphics::DecodedImage& p_shot, json_object* p_dump, double p_x, double p_y) {
+  static uint32_t RoomPixel(const graphics::DecodedImage& p_shot, json_object* p_dump, double p_x,
+                            double p_y) {
     const WindowPoint at = WindowPointOf(p_dump, p_x, p_y);
     const bool inside = at.x >= 0 && at.y >= 0 && at.x < int(p_shot.width) && at.y < int(p_shot.height);
     EXPECT_TRUE(inside) << p_x << "," << p_y;
     if (!inside) return 0;
     return Rgb(p_shot, (size_t(at.y) * p_shot.width + size_t(at.x)) * 4);
   }
-  static int Brightness(uint32_t p_rgb) { return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int((p_rgb >> 16) & 0xFF); }
+  static int Brightness(uint32_t p_rgb) {
+    return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int((p_rgb >> 16) & 0xFF);
+  }
   // The bubble's outline, pale blue-white.
   static bool IsPale(uint32_t p_rgb) {
     return (p_rgb & 0xFF) > 170 && ((p_rgb >> 8) & 0xFF) > 200 && ((p_rgb >> 16) & 0xFF) > 200;
@@ -69,8 +75,9 @@ class DemoPlayerBarsTest : public DemoRunTest {
 TEST_F(DemoPlayerBarsTest, TheMetersTrailsFollowLossesAndGainsAndTheReloadBarFillsFromItsLeft) {
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
                 R"( "o_skill_oxygen_regen_amount_01": 1}})");
-  std::vector<std::string> options{"-seed",  "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                   "-global", "ocean_depth=0", "-screenshot", m_folder.Path("shot.png")};
+  std::vector<std::string> options{
+      "-seed",         "5",       "-room",         "rm_shallows_01", "-global",
+      "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot",    m_folder.Path("shot.png")};
   std::vector<int> frames{kMidReload};
   for (int frame = kLossFrom; frame <= kLossTo; ++frame) frames.push_back(frame);
   for (int frame = kGainFrom; frame <= kGainTo; ++frame) frames.push_back(frame);
@@ -89,8 +96,10 @@ TEST_F(DemoPlayerBarsTest, TheMetersTrailsFollowLossesAndGainsAndTheReloadBarFil
     double before = 0;
     for (int frame = kLossFrom; frame <= kLossTo && loss == 0; ++frame) {
       const double oxygen = Number(PlayerOf(DumpOf(frame)), "oxygen");
-      if (frame > kLossFrom && oxygen < before) loss = frame;
-      else before = oxygen;
+      if (frame > kLossFrom && oxygen < before)
+        loss = frame;
+      else
+        before = oxygen;
     }
     ASSERT_GT(loss, 0) << "the level drained oxygen";
     ASSERT_LE(loss + kWhiteWait + 1, kLossTo);
@@ -115,8 +124,10 @@ TEST_F(DemoPlayerBarsTest, TheMetersTrailsFollowLossesAndGainsAndTheReloadBarFil
     double before = 0;
     for (int frame = kGainFrom; frame <= kGainTo && gain == 0; ++frame) {
       const double oxygen = Number(PlayerOf(DumpOf(frame)), "oxygen");
-      if (frame > kGainFrom && oxygen > before) gain = frame;
-      else before = oxygen;
+      if (frame > kGainFrom && oxygen > before)
+        gain = frame;
+      else
+        before = oxygen;
     }
     ASSERT_GT(gain, 0) << "the regeneration gave oxygen";
     ASSERT_LE(gain + kColouredWait + 1, kGainTo);
@@ -143,7 +154,8 @@ TEST_F(DemoPlayerBarsTest, TheMetersTrailsFollowLossesAndGainsAndTheReloadBarFil
   EXPECT_GT(fill, 0.2);
   EXPECT_LT(fill, 0.8);
   const double left = std::floor(Number(player, "x") - kBarWidth / 2);
-  const double top = Number(player, "y") + Number(player, "middle_yoffset") - kBarAbove + kBarRise * (1 - alpha) + 0.5;
+  const double top =
+      Number(player, "y") + Number(player, "middle_yoffset") - kBarAbove + kBarRise * (1 - alpha) + 0.5;
   const graphics::DecodedImage shot = Shot("shot-" + std::to_string(kMidReload) + ".png");
   ASSERT_GT(int(shot.width), 0);
   // The whole bar, with a margin round it, in the window: the player swam into the view.
@@ -176,8 +188,9 @@ constexpr double kInside = 10, kOutside = 20, kFarOff = 100;
 
 TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) {
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})");
-  std::vector<std::string> options{"-seed",   "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global",
-                                   "ocean_depth=0", "-screenshot", m_folder.Path("shot.png")};
+  std::vector<std::string> options{
+      "-seed",         "5",       "-room",         "rm_glacial_01", "-global",
+      "ocean_biome=1", "-global", "ocean_depth=0", "-screenshot",   m_folder.Path("shot.png")};
   for (int frame = kWatchFrom; frame <= kWatchTo; frame += kWatchStep)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kWatchTo + 1, {Hold(kBarsSwimDown, kKeyS, kBarsSwum)}, options), nullptr);
@@ -189,7 +202,8 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
   for (int frame = kWatchFrom; frame <= kWatchTo && shown == 0; frame += kWatchStep) {
     json_object* player = PlayerOf(DumpOf(frame));
     if (!json_object_get_boolean(Member(player, "do_draw_bubble"))) {
-      EXPECT_STREQ(json_object_get_string(Member(player, "state")), "swim") << "no bubble while alive, at " << frame;
+      EXPECT_STREQ(json_object_get_string(Member(player, "state")), "swim")
+          << "no bubble while alive, at " << frame;
       continue;
     }
     if (std::abs(Number(player, "springxscale") - 1) < kSettled) shown = frame;
@@ -200,10 +214,14 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "dead");
   // The scales as drawn (the x one negative while the player faces left) and the centre of the
   // bubble's disc, half a pixel of the cell before its origin.
-  const double xs = Number(player, "imagexscale") * Number(player, "bubble_xscl") * Number(player, "springxscale");
-  const double ys = Number(player, "imageyscale") * Number(player, "bubble_yscl") * Number(player, "springyscale");
-  const double cx = Number(player, "x") + Number(player, "bubble_xoffset") + (kBubbleCentre - kBubbleHalf) * xs;
-  const double cy = Number(player, "y") + Number(player, "bubble_yoffset") + (kBubbleCentre - kBubbleHalf) * ys;
+  const double xs =
+      Number(player, "imagexscale") * Number(player, "bubble_xscl") * Number(player, "springxscale");
+  const double ys =
+      Number(player, "imageyscale") * Number(player, "bubble_yscl") * Number(player, "springyscale");
+  const double cx =
+      Number(player, "x") + Number(player, "bubble_xoffset") + (kBubbleCentre - kBubbleHalf) * xs;
+  const double cy =
+      Number(player, "y") + Number(player, "bubble_yoffset") + (kBubbleCentre - kBubbleHalf) * ys;
   const double rx = std::abs(xs), ry = std::abs(ys);
   const graphics::DecodedImage shot = Shot("shot-" + std::to_string(shown) + ".png");
   ASSERT_GT(int(shot.width), 0);
@@ -212,7 +230,8 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
   ASSERT_TRUE(from.x >= 0 && from.y >= 0 && to.x < int(shot.width) && to.y < int(shot.height))
       << "the bubble at " << cx << "," << cy << " is out of view";
   const auto at = [&](double p_angle, double p_radius) {
-    return RoomPixel(shot, dump, cx + std::cos(p_angle) * p_radius * rx, cy - std::sin(p_angle) * p_radius * ry);
+    return RoomPixel(shot, dump, cx + std::cos(p_angle) * p_radius * rx,
+                     cy - std::sin(p_angle) * p_radius * ry);
   };
   constexpr double kTurn = 6.283185307179586;
 
@@ -220,7 +239,8 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
   int ring = 0;
   for (int i = 0; i < kRingSamples; ++i) {
     bool pale = false;
-    for (double r = kRingFrom; r <= kRingTo && !pale; r += kRingStep) pale = IsPale(at(kTurn * i / kRingSamples, r));
+    for (double r = kRingFrom; r <= kRingTo && !pale; r += kRingStep)
+      pale = IsPale(at(kTurn * i / kRingSamples, r));
     ring += pale ? 1 : 0;
   }
   EXPECT_GE(ring, kRingSamples - 2) << "the pale outline round the player";
@@ -237,7 +257,8 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
   const uint32_t water = at(0, kOutside);
   for (double dy = -8; dy <= 8; dy += 1)
     for (double dx = -4; dx <= 4; dx += 1)
-      if (std::abs(Brightness(RoomPixel(shot, dump, Number(player, "x") + dx, Number(player, "y") - kBubbleHalf + dy)) -
+      if (std::abs(Brightness(RoomPixel(shot, dump, Number(player, "x") + dx,
+                                        Number(player, "y") - kBubbleHalf + dy)) -
                    Brightness(water)) > 60)
         ++body;
   EXPECT_GE(body, 20) << "the diver seen inside the bubble";

@@ -70,9 +70,10 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
   WriteProgress(R"({"is_tutorial_finished": true})");
   for (const Jump& jump : {Jump{"held", 40, 82, 41, 42, 104}, Jump{"tapped", 1, 73, 14, 14, 86}}) {
     SCOPED_TRACE(jump.press);
-    ASSERT_NE(Play(jump.landed_frame + 1, {Hold(kPress, platform::kKeySpace, jump.held_frames)},
-                   DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kPress, jump.top_frame, jump.landed_frame})),
-              nullptr);
+    ASSERT_NE(
+        Play(jump.landed_frame + 1, {Hold(kPress, platform::kKeySpace, jump.held_frames)},
+             DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kPress, jump.top_frame, jump.landed_frame})),
+        nullptr);
     json_object* standing = PlayerAt(kPress);
     json_object* top = PlayerAt(jump.top_frame);
     const int64_t dust_before = state_dump::CountOf(m_dumps.back(), "o_vfx");
@@ -87,7 +88,8 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
     EXPECT_STREQ(Text(landed, "state").c_str(), "idle");
     EXPECT_TRUE(json_object_get_boolean(Member(landed, "is_on_floor")));
     EXPECT_EQ(Number(landed, "yspeed"), 0);
-    EXPECT_EQ(Number(landed, "current_jumps_available"), Number(landed, "jumps_available")) << "the jump back";
+    EXPECT_EQ(Number(landed, "current_jumps_available"), Number(landed, "jumps_available"))
+        << "the jump back";
     // The island's own effects come and go around the dust (two or three of them).
     EXPECT_GE(state_dump::CountOf(m_dumps.back(), "o_vfx") - dust_before, 5) << "the landing dust";
   }
@@ -107,9 +109,11 @@ TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBefo
   // About where the hop lands (26 steps after its press) and the remembered one (25 steps after).
   const int first_landing = kHop + 26, second_landing = first_landing + 25;
   std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
-  for (int frame = kCrouch; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kCrouch; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1,
-                 {Hold(kWake, Key('D'), 6), Hold(kCrouch, Key('S'), kCrouchHeld), testing_support::Tap(kHop, platform::kKeySpace),
+                 {Hold(kWake, Key('D'), 6), Hold(kCrouch, Key('S'), kCrouchHeld),
+                  testing_support::Tap(kHop, platform::kKeySpace),
                   testing_support::Tap(first_landing - kRemembered, platform::kKeySpace),
                   testing_support::Tap(second_landing - kForgotten, platform::kKeySpace)},
                  options),
@@ -143,7 +147,8 @@ TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBefo
         landings.push_back(frame);
         SCOPED_TRACE("landing " + std::to_string(landings.size()));
         EXPECT_EQ(Number(player, "y"), kFloor);
-        EXPECT_EQ(Number(player, "yspeed"), landings.size() == 1 ? kJumpSpeed : 0) << "a remembered press jumps at once";
+        EXPECT_EQ(Number(player, "yspeed"), landings.size() == 1 ? kJumpSpeed : 0)
+            << "a remembered press jumps at once";
       }
       last_state = state;
     }
@@ -175,8 +180,10 @@ TEST_F(DemoPlayerMovesTest, TheShellphoneOpensTheSkillTreeOnceLateInItsTakeOut) 
   WriteProgress(
       R"({"is_tutorial_finished": true, "shellphone_unlocked": true, "skills_saved": {"o_skill_cellphone": 1}})");
   std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
-  for (int frame = kPhone; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('D'), 6), testing_support::Tap(kPhone, Key('W'))}, options), nullptr);
+  for (int frame = kPhone; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('D'), 6), testing_support::Tap(kPhone, Key('W'))}, options),
+            nullptr);
   int taken_out = 0, opened = 0;
   for (int frame = kPhone; frame <= kLast; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
@@ -211,10 +218,11 @@ TEST_F(DemoPlayerMovesTest, OffALedgeTheGroundJumpLastsForTheCoyoteTime) {
   constexpr int kWalkRight = 30, kClimb = 90, kWalkLeft = 150, kLast = 200, kCoyote = 12, kPressedStep = 5;
   constexpr double kFloor = 432, kStairTop = 400, kJumpSpeed = -4;
   WriteProgress(R"({"is_tutorial_finished": true})");
-  const std::vector<testing_support::PlayerAction> walk_off{Hold(kWalkRight, Key('D'), 100), Hold(kClimb, platform::kKeySpace, 20),
-                                                            Hold(kWalkLeft, Key('A'), 30)};
+  const std::vector<testing_support::PlayerAction> walk_off{
+      Hold(kWalkRight, Key('D'), 100), Hold(kClimb, platform::kKeySpace, 20), Hold(kWalkLeft, Key('A'), 30)};
   std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island", "-global", "player_spawn=0"};
-  for (int frame = kWalkLeft - 1; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kWalkLeft - 1; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, walk_off, options), nullptr);
   EXPECT_EQ(Number(PlayerAt(kWalkLeft - 1), "y"), kStairTop) << "on the stair";
   int off = 0;
@@ -255,7 +263,8 @@ TEST_F(DemoPlayerMovesTest, OffALedgeTheGroundJumpLastsForTheCoyoteTime) {
 // step of the turn in which the player still drifts right, the firmness starts again from nothing;
 // the lead then swings to the left. Standing still, the lead stays where it was.
 TEST_F(DemoPlayerMovesTest, TheCamerasLeadFirmsUpAlongAWalkStartsAgainOnATurnAndStaysWhenThePlayerStops) {
-  constexpr int kWake = 40, kRight = 60, kWalk = 90, kLeft = kRight + kWalk, kStop = kLeft + 60, kLast = kStop + 20;
+  constexpr int kWake = 40, kRight = 60, kWalk = 90, kLeft = kRight + kWalk, kStop = kLeft + 60,
+                kLast = kStop + 20;
   constexpr int kTurnWatched = 30, kStopEvery = 5;
   constexpr double kLand = 32, kFirstRate = 0.02, kLastRate = 0.06, kFirmUp = 0.04, kNoone = -4;
   WriteProgress(R"({"is_tutorial_finished": true})");
@@ -263,12 +272,15 @@ TEST_F(DemoPlayerMovesTest, TheCamerasLeadFirmsUpAlongAWalkStartsAgainOnATurnAnd
   std::vector<int> frames;
   for (int frame = kRight; frame <= kRight + 30; ++frame) frames.push_back(frame);
   for (int frame = kLeft - 3; frame <= kLeft + kTurnWatched; ++frame) frames.push_back(frame);
-  for (int frame = kStop - 1; frame <= kLast; frame += frame < kStop + 1 ? 1 : kStopEvery) frames.push_back(frame);
+  for (int frame = kStop - 1; frame <= kLast; frame += frame < kStop + 1 ? 1 : kStopEvery)
+    frames.push_back(frame);
   std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
   for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('D'), 6), Hold(kRight, Key('D'), kWalk), Hold(kLeft, Key('A'), kStop - kLeft)},
-                 options),
-            nullptr);
+  ASSERT_NE(
+      Play(kLast + 1,
+           {Hold(kWake, Key('D'), 6), Hold(kRight, Key('D'), kWalk), Hold(kLeft, Key('A'), kStop - kLeft)},
+           options),
+      nullptr);
   struct Step {
     double lead = 0, firmness = 0, velh = 0, progress = 0;
     bool held = false;  // a station holds the camera
@@ -278,9 +290,10 @@ TEST_F(DemoPlayerMovesTest, TheCamerasLeadFirmsUpAlongAWalkStartsAgainOnATurnAnd
     json_object* player = PlayerAt(frame);
     ASSERT_NE(player, nullptr);
     json_object* focus = Member(player, "alternative_camera_focus");
-    steps[size_t(frame)] = {Number(player, "look_ahead_offseth"), Number(player, "look_ahead_lerp_speed"),
-                            Number(player, "velh"), Number(player, "vel_progress"),
-                            !json_object_is_type(focus, json_type_int) || json_object_get_int(focus) != kNoone};
+    steps[size_t(frame)] = {
+        Number(player, "look_ahead_offseth"), Number(player, "look_ahead_lerp_speed"), Number(player, "velh"),
+        Number(player, "vel_progress"),
+        !json_object_is_type(focus, json_type_int) || json_object_get_int(focus) != kNoone};
   }
   EXPECT_EQ(Number(PlayerAt(kLeft), "look_ahead_amount"), kLand);
   // The share of the way to p_toward that the lead went in p_frame.
@@ -347,20 +360,25 @@ TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch
   constexpr int kTooEarly = 60, kOpen = 200, kClose = 260, kLast = 300;
   constexpr int kIconDelay = 90, kBubbleMeterAfter = 18, kPlasmaMeterAfter = 24;
   constexpr double kPop = 1.4, kCarried = 3;
-  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
   // Dumps after the first frames, over the slide-ins and around each press.
   std::vector<int> frames{kTooEarly, kTooEarly + 1, kOpen - 1, kOpen + 1, kClose - 1, kClose + 1, kLast};
   for (int frame = 1; frame <= 6; ++frame) frames.push_back(frame);
   for (int frame = kIconDelay - 5; frame <= kIconDelay + 45; ++frame) frames.push_back(frame);
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                                   "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1", "-global",
-                                   "jellyfish_amount=3"};
+  std::vector<std::string> options{"-seed",   "5",
+                                   "-room",   "rm_shallows_01",
+                                   "-global", "ocean_biome=0",
+                                   "-global", "ocean_depth=0",
+                                   "-global", "debug_cheats.unlimited_oxygen=1",
+                                   "-global", "jellyfish_amount=3"};
   for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1,
-                 {testing_support::Tap(kTooEarly, platform::kKeyTab), testing_support::Tap(kOpen, platform::kKeyTab),
-                  testing_support::Tap(kClose, platform::kKeyTab)},
-                 options),
-            nullptr);
+  ASSERT_NE(
+      Play(kLast + 1,
+           {testing_support::Tap(kTooEarly, platform::kKeyTab),
+            testing_support::Tap(kOpen, platform::kKeyTab), testing_support::Tap(kClose, platform::kKeyTab)},
+           options),
+      nullptr);
   struct Moment {
     json_object* player;
     json_object* globals;
@@ -398,7 +416,8 @@ TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch
     EXPECT_EQ(first_shown("lerp_plasma_element") - icon, kPlasmaMeterAfter);
     for (const char* element : {"lerp_icon_element", "lerp_bubble_element", "lerp_plasma_element"}) {
       double most = 0;
-      for (int frame = icon; frame <= kIconDelay + 45; ++frame) most = std::max(most, Number(at[frame].player, element));
+      for (int frame = icon; frame <= kIconDelay + 45; ++frame)
+        most = std::max(most, Number(at[frame].player, element));
       EXPECT_GT(most, 1.2) << element << " overshoots";
       EXPECT_NEAR(Number(at[kOpen - 1].player, element), 1, 0.01) << element << " settles";
     }
@@ -408,7 +427,8 @@ TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch
     SCOPED_TRACE("the inventory");
     EXPECT_EQ(Number(at[kTooEarly].player, "lerp_icon_element"), 0);
     for (int frame : {kTooEarly, kTooEarly + 1, kIconDelay, kOpen - 1})
-      EXPECT_FALSE(json_object_get_boolean(Member(at[frame].globals, "player_inventory_open"))) << "frame " << frame;
+      EXPECT_FALSE(json_object_get_boolean(Member(at[frame].globals, "player_inventory_open")))
+          << "frame " << frame;
     const Moment opened = at[kOpen + 1];
     EXPECT_TRUE(json_object_get_boolean(Member(opened.globals, "player_inventory_open")));
     EXPECT_EQ(Number(opened.globals, "last_jellyfish_amount"), kCarried) << "the catch seen";
@@ -434,7 +454,8 @@ TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackIn
   WriteProgress(
       R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_submarine_recover": 1}})");
   ASSERT_NE(Play(kStayed + 1, {Hold(60, Key('S'), 60), Hold(400, Key('W'), 100), Hold(400, Key('A'), 40)},
-                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"},
+                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                          "ocean_depth=0"},
                          {kAway, kBack, kTicked, kFull, kStayed})),
             nullptr);
   struct Moment {
@@ -449,7 +470,8 @@ TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackIn
     json_object* player = PlayerAt(p_frame);
     return Moment{player, state_dump::ObjectOf(m_dumps.back(), "o_submarine_leave")};
   };
-  const Moment away = at(kAway), back = at(kBack), ticked = at(kTicked), full = at(kFull), stayed = at(kStayed);
+  const Moment away = at(kAway), back = at(kBack), ticked = at(kTicked), full = at(kFull),
+               stayed = at(kStayed);
   ASSERT_EQ(Number(away.submarine, "bubble_range"), 2 * kZoneRadius);
   EXPECT_GT(away.FromZone(), kZoneRadius);
   EXPECT_LT(Number(away.player, "oxygen"), kTank) << "drained away from the zone";

@@ -35,14 +35,17 @@ constexpr double kNewGameMarkerX = 360, kIslandFloor = 432;
 
 // A shallows dive with the view held still by the free camera; the player leaves the submarine
 // and swims down into view with S held, and by kStartSettled floats at rest.
-const std::vector<std::string> kStartDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                             "-global", "ocean_depth=0", "-global", "dbg_camera_free=1"};
+const std::vector<std::string> kStartDive{
+    "-seed",         "5",       "-room",         "rm_shallows_01", "-global",
+    "ocean_biome=0", "-global", "ocean_depth=0", "-global",        "dbg_camera_free=1"};
 const PlayerAction kStartSwimDown = Hold(150, kKeyS, 40);
 constexpr int kStartSettled = 260;
 // The mouse put near the player, then a little further, then far away, each held for a few steps;
 // then the plasma gun's button (the right one) held, and the bubble gun's (the left one).
-constexpr int kAimNear = kStartSettled + 2, kAimMiddle = kAimNear + 6, kAimFar = kAimMiddle + 6, kAimEnd = kAimFar + 6;
-constexpr int kPressPlasma = kAimEnd + 4, kStartPressBubbles = kPressPlasma + 20, kStartLast = kStartPressBubbles + 4;
+constexpr int kAimNear = kStartSettled + 2, kAimMiddle = kAimNear + 6, kAimFar = kAimMiddle + 6,
+              kAimEnd = kAimFar + 6;
+constexpr int kPressPlasma = kAimEnd + 4, kStartPressBubbles = kPressPlasma + 20,
+              kStartLast = kStartPressBubbles + 4;
 
 using state_dump::Flag;
 using state_dump::Text;
@@ -53,7 +56,8 @@ class DemoPlayerStartTest : public DemoRunTest {
   // whose dump first holds the player (0 when none does).
   int RunToTheFirstStep(const std::vector<std::string>& p_options) {
     std::vector<std::string> options = p_options;
-    for (int frame = 1; frame <= kMadeBy + 1; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+    for (int frame = 1; frame <= kMadeBy + 1; ++frame)
+      options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
     if (Play(kMadeBy + 2, {}, options) == nullptr) return 0;
     for (int frame = 1; frame <= kMadeBy; ++frame)
       if (state_dump::CountOf(KeptDumpAt(frame), "o_turtle_player") == 1) return frame;
@@ -68,19 +72,41 @@ void ExpectTheCharactersValues(json_object* p_player) {
     const char* name;
     double value;
   };
-  constexpr Value kValues[] = {
-      {"base_oxygen", 100},         {"base_bubbles", 36},           {"base_plasma", 30},
-      {"base_bubble_capacity", 12}, {"base_plasma_capacity", 30},   {"walk_speed", 2},
-      {"swim_speed", 1.5},          {"jumps_available", 1},         {"air_friction", 0.4},
-      {"water_deceleration", 0.03}, {"base_jellyfish_lost", 0.9},   {"middle_xoffset", 0},
-      {"middle_yoffset", -6},       {"type", 0},                    {"timer_invulnerable", 60},
-      {"delay_oxygen_drain_start", 60}, {"delay_oxygen_gain_start", 240}, {"oxygen_warn_start", 0.3},
-      {"oxygen_warn_max", 0.1},     {"jump_buffer_timer", 8},       {"jump_coyote_timer", 12},
-      {"ygravity", 0.2},            {"yspeed_max", 4},              {"yjump_speed", -4},
-      {"bubble_size", 48},          {"bubble_yoffset", -8},         {"delay_title", 120},
-      {"oxygen_start", 100},        {"bubbles_start", 36},          {"plasma_start", 30},
-      {"tools_n", 2},               {"alternative_camera_focus", kNoOne}, {"current_tool", kNoOne}};
-  for (const Value& value : kValues) EXPECT_EQ(json_object_get_double(Member(p_player, value.name)), value.value) << value.name;
+  constexpr Value kValues[] = {{"base_oxygen", 100},
+                               {"base_bubbles", 36},
+                               {"base_plasma", 30},
+                               {"base_bubble_capacity", 12},
+                               {"base_plasma_capacity", 30},
+                               {"walk_speed", 2},
+                               {"swim_speed", 1.5},
+                               {"jumps_available", 1},
+                               {"air_friction", 0.4},
+                               {"water_deceleration", 0.03},
+                               {"base_jellyfish_lost", 0.9},
+                               {"middle_xoffset", 0},
+                               {"middle_yoffset", -6},
+                               {"type", 0},
+                               {"timer_invulnerable", 60},
+                               {"delay_oxygen_drain_start", 60},
+                               {"delay_oxygen_gain_start", 240},
+                               {"oxygen_warn_start", 0.3},
+                               {"oxygen_warn_max", 0.1},
+                               {"jump_buffer_timer", 8},
+                               {"jump_coyote_timer", 12},
+                               {"ygravity", 0.2},
+                               {"yspeed_max", 4},
+                               {"yjump_speed", -4},
+                               {"bubble_size", 48},
+                               {"bubble_yoffset", -8},
+                               {"delay_title", 120},
+                               {"oxygen_start", 100},
+                               {"bubbles_start", 36},
+                               {"plasma_start", 30},
+                               {"tools_n", 2},
+                               {"alternative_camera_focus", kNoOne},
+                               {"current_tool", kNoOne}};
+  for (const Value& value : kValues)
+    EXPECT_EQ(json_object_get_double(Member(p_player, value.name)), value.value) << value.name;
   // The meters wait for the first rebuild to fill them.
   for (const char* meter : {"oxygen", "bubbles", "plasma", "oxygen_real", "bubbles_white"})
     EXPECT_EQ(json_object_get_double(Member(p_player, meter)), -1) << meter;
@@ -94,7 +120,8 @@ void ExpectTheCharactersValues(json_object* p_player) {
   EXPECT_EQ(json_object_get_int(Member(p_player, "all_bonuses_n")), 86);
   for (size_t i = 0; i < json_object_array_length(names); ++i) {
     const std::string name = json_object_get_string(json_object_array_get_idx(names, i));
-    EXPECT_EQ(json_object_get_double(Member(p_player, name.c_str())), name == "bonus_bubble_critical_damage" ? 1 : 0)
+    EXPECT_EQ(json_object_get_double(Member(p_player, name.c_str())),
+              name == "bonus_bubble_critical_damage" ? 1 : 0)
         << name;
   }
 }
@@ -119,8 +146,14 @@ TEST_F(DemoPlayerStartTest, ThePlayerIsMadeWithItsValuesOnLandAndUnderWater) {
   };
   const Start kStarts[] = {
       // First, before the continued game's progress is written.
-      {"rm_shallows_01", {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"}, true,
-       nullptr, "swim", "in", true, false},
+      {"rm_shallows_01",
+       {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"},
+       true,
+       nullptr,
+       "swim",
+       "in",
+       true,
+       false},
       {"rm_main_island", {"-room", "rm_main_island"}, false, "idle", "sleep", "", false, true}};
   for (const Start& start : kStarts) {
     SCOPED_TRACE(start.room);
@@ -168,15 +201,18 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
   };
   const Case kCases[] = {
       {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})", false},
-      {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})", true}};
+      {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})",
+       true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.plasma_unlocked ? "plasma gun unlocked" : "plasma gun locked");
     WriteProgress(c.progress);
     std::vector<std::string> options = kStartDive;
-    for (int frame = 1; frame <= kMadeBy + 1; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+    for (int frame = 1; frame <= kMadeBy + 1; ++frame)
+      options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
     options = DumpsAt(options, {kPressPlasma - 1, kPressPlasma + 2, kStartPressBubbles + 2});
-    ASSERT_NE(Play(kStartLast, {kStartSwimDown, Click(kPressPlasma, 0, 0, 5, platform::kMouseRight),
-                           Click(kStartPressBubbles, 0, 0, 2, platform::kMouseLeft)},
+    ASSERT_NE(Play(kStartLast,
+                   {kStartSwimDown, Click(kPressPlasma, 0, 0, 5, platform::kMouseRight),
+                    Click(kStartPressBubbles, 0, 0, 2, platform::kMouseLeft)},
                    options),
               nullptr);
     int made = 0;
@@ -206,28 +242,32 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
     const std::string plasma_gun = "ref instance " + Text(state_dump::ObjectOf(first, "o_plasma_gun"), "id");
     EXPECT_EQ(Text(json_object_array_get_idx(holders, 0), "inst_index"), bubble_gun);
     EXPECT_EQ(Text(json_object_array_get_idx(holders, 1), "inst_index"), plasma_gun);
-    EXPECT_EQ(Flag(json_object_array_get_idx(holders, 1), "is_available"), c.plasma_unlocked) << "follows the unlock";
+    EXPECT_EQ(Flag(json_object_array_get_idx(holders, 1), "is_available"), c.plasma_unlocked)
+        << "follows the unlock";
     EXPECT_FALSE(Flag(player, "create_tools"));
     EXPECT_EQ(Number(player, "tool_index"), 0);
     EXPECT_EQ(Text(player, "current_tool"), bubble_gun);
     EXPECT_GT(Number(json_object_array_get_idx(holders, 0), "selected_effect"), 0) << "its flash";
     EXPECT_TRUE(Flag(state_dump::ObjectOf(first, "o_bubble_gun"), "is_selected"));
     EXPECT_FALSE(Flag(state_dump::ObjectOf(first, "o_plasma_gun"), "is_selected"));
-    EXPECT_EQ(Text(state_dump::ObjectOf(first, "o_plasma_gun"), "player"), "ref instance " + Text(player, "id"))
+    EXPECT_EQ(Text(state_dump::ObjectOf(first, "o_plasma_gun"), "player"),
+              "ref instance " + Text(player, "id"))
         << "made for the player";
 
     // The plasma gun's button: a switch only to an available tool.
     json_object* before = KeptDumpAt(kPressPlasma - 1);
-    EXPECT_EQ(Number(json_object_array_get_idx(Member(state_dump::ObjectOf(before, "o_turtle_player"), "tools"), 1),
-                     "selected_effect"),
-              0);
+    EXPECT_EQ(
+        Number(json_object_array_get_idx(Member(state_dump::ObjectOf(before, "o_turtle_player"), "tools"), 1),
+               "selected_effect"),
+        0);
     json_object* pressed = KeptDumpAt(kPressPlasma + 2);
     player = state_dump::ObjectOf(pressed, "o_turtle_player");
     EXPECT_EQ(Number(player, "tool_index"), c.plasma_unlocked ? 1 : 0);
     EXPECT_EQ(Text(player, "current_tool"), c.plasma_unlocked ? plasma_gun : bubble_gun);
     EXPECT_EQ(Flag(state_dump::ObjectOf(pressed, "o_plasma_gun"), "is_selected"), c.plasma_unlocked);
     EXPECT_EQ(Flag(state_dump::ObjectOf(pressed, "o_bubble_gun"), "is_selected"), !c.plasma_unlocked);
-    EXPECT_EQ(Number(json_object_array_get_idx(Member(player, "tools"), 1), "selected_effect") > 0, c.plasma_unlocked)
+    EXPECT_EQ(Number(json_object_array_get_idx(Member(player, "tools"), 1), "selected_effect") > 0,
+              c.plasma_unlocked)
         << "the plasma gun's flash on the tools bar";
     // The bubble gun's button: back to the bubble gun.
     json_object* back = KeptDumpAt(kStartPressBubbles + 2);
@@ -250,12 +290,14 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
   ASSERT_NE(Play(kStartSettled + 1, {kStartSwimDown}, DumpsAt(kStartDive, {kStartSettled})), nullptr);
   json_object* view = KeptDumpAt(kStartSettled);
   json_object* resting = state_dump::ObjectOf(view, "o_turtle_player");
-  const double middle_x = Number(resting, "x"), middle_y = Number(resting, "y") + Number(resting, "middle_yoffset");
+  const double middle_x = Number(resting, "x"),
+               middle_y = Number(resting, "y") + Number(resting, "middle_yoffset");
   // The pointer's room position is whole pixels: even window positions keep it exact in a window
   // twice the view.
   const WindowPoint rounded = WindowPointOf(view, middle_x, middle_y);
   const WindowPoint middle{rounded.x & ~1, rounded.y & ~1};
-  const int away = middle.x < Number(Member(view, "globals"), "view_width") / 2 ? 1 : -1;  // toward the view's middle
+  const int away =
+      middle.x < Number(Member(view, "globals"), "view_width") / 2 ? 1 : -1;  // toward the view's middle
   struct Aim {
     const char* where;
     int from, until;
@@ -267,13 +309,15 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
   std::vector<PlayerAction> actions{kStartSwimDown};
   std::vector<std::string> options = kStartDive;
   for (const Aim& aim : kAims) actions.push_back(MoveMouse(aim.from, aim.pointer.x, aim.pointer.y));
-  for (int frame = kAimNear; frame <= kAimEnd; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kAimNear; frame <= kAimEnd; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kAimEnd + 1, actions, options), nullptr);
 
   json_object* globals = Member(KeptDumpAt(kAimNear), "globals");
   const double start = Number(globals, "aim_offset_start"), scale = Number(globals, "aim_offset"),
                reach = Number(globals, "aim_offset_base");
-  const double window_scale = Number(globals, "view_width") / (Number(globals, "camera_width") * Number(globals, "camera_size"));
+  const double window_scale =
+      Number(globals, "view_width") / (Number(globals, "camera_width") * Number(globals, "camera_size"));
   double lengths[3] = {};
   for (size_t a = 0; a < std::size(kAims); ++a) {
     const Aim& aim = kAims[a];
@@ -286,13 +330,15 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
       // The aim toward the pointer, whose room position the window position gives to within a pixel.
       const double mouse_x = Number(Member(dump, "globals"), "cam_x") + aim.pointer.x / window_scale;
       const double mouse_y = Number(Member(dump, "globals"), "cam_y") + aim.pointer.y / window_scale;
-      const double origin_x = Number(player, "x"), origin_y = Number(player, "y") + Number(player, "middle_yoffset");
+      const double origin_x = Number(player, "x"),
+                   origin_y = Number(player, "y") + Number(player, "middle_yoffset");
       double least_direction = 360, most_direction = 0, least_length = reach, most_length = 0;
       for (double shift_x : {-1.0, 0.0, 1.0}) {
         for (double shift_y : {-1.0, 0.0, 1.0}) {
           const double dx = mouse_x + shift_x - origin_x, dy = mouse_y + shift_y - origin_y;
           const double direction = std::fmod(std::atan2(-dy, dx) * 180 / std::numbers::pi + 360, 360);
-          const double length = std::clamp(std::max(std::hypot(dx, dy) - start, 0.0) * 0.2 * scale, 0.0, reach);
+          const double length =
+              std::clamp(std::max(std::hypot(dx, dy) - start, 0.0) * 0.2 * scale, 0.0, reach);
           least_direction = std::min(least_direction, direction);
           most_direction = std::max(most_direction, direction);
           least_length = std::min(least_length, length);
@@ -307,9 +353,12 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
         EXPECT_LE(direction, most_direction + 1e-3);
       }
       // The vector the camera reads, eased toward the aim.
-      const double goal_x = std::cos(direction * std::numbers::pi / 180) * length, goal_y = -std::sin(direction * std::numbers::pi / 180) * length;
-      EXPECT_NEAR(Number(player, "aim_xoffset"), Number(before, "aim_xoffset") + (goal_x - Number(before, "aim_xoffset")) * kEase, 1e-6);
-      EXPECT_NEAR(Number(player, "aim_yoffset"), Number(before, "aim_yoffset") + (goal_y - Number(before, "aim_yoffset")) * kEase, 1e-6);
+      const double goal_x = std::cos(direction * std::numbers::pi / 180) * length,
+                   goal_y = -std::sin(direction * std::numbers::pi / 180) * length;
+      EXPECT_NEAR(Number(player, "aim_xoffset"),
+                  Number(before, "aim_xoffset") + (goal_x - Number(before, "aim_xoffset")) * kEase, 1e-6);
+      EXPECT_NEAR(Number(player, "aim_yoffset"),
+                  Number(before, "aim_yoffset") + (goal_y - Number(before, "aim_yoffset")) * kEase, 1e-6);
       lengths[a] = length;
     }
   }

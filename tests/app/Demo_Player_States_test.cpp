@@ -55,7 +55,8 @@ class DemoPlayerStatesTest : public DemoToolsTest {
       if (!dump) return {};
       json_object* player = state_dump::ObjectOf(dump.get(), "o_turtle_player");
       if (!player) return {};
-      if (!m_sprites) m_sprites = Member(player, "sprites") ? json_object_get(Member(player, "sprites")) : nullptr;
+      if (!m_sprites)
+        m_sprites = Member(player, "sprites") ? json_object_get(Member(player, "sprites")) : nullptr;
       StateStep step;
       step.state = Text(player, "state");
       step.sprite = Number(player, "sprite_index");
@@ -135,10 +136,11 @@ class DemoPlayerStatesTest : public DemoToolsTest {
 TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAnswers) {
   constexpr int kFrom = 20, kWake = 60, kWalked = 8, kWave = 100, kAgain = kWave + 25, kLast = kWave + 70;
   constexpr double kSnoreFrame = 4, kRiseSquash = 1.2, kAnswer = 30, kNoAnswer = -1;
-  constexpr const char* kTurtles[] = {"o_npc_01", "o_npc_02", "o_npc_03", "o_npc_04", "o_npc_05", "o_npc_06", "o_npc_07"};
+  constexpr const char* kTurtles[] = {"o_npc_01", "o_npc_02", "o_npc_03", "o_npc_04",
+                                      "o_npc_05", "o_npc_06", "o_npc_07"};
   WriteProgress(R"({"is_tutorial_finished": true})");
-  const std::vector<std::string> island{"-seed", "7", "-room", "rm_main_island", "-global",
-                                        "total_skill_levels_upgraded=360"};
+  const std::vector<std::string> island{"-seed",          "7",       "-room",
+                                        "rm_main_island", "-global", "total_skill_levels_upgraded=360"};
   ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('A'), kWalked), Tap(kWave, Key('E')), Tap(kAgain, Key('E'))},
                  DumpsEvery(island, kFrom, kLast)),
             nullptr);
@@ -277,7 +279,8 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
   // D is pressed in kWalk and read from the next step on; the walk's last tired step, and its end.
   constexpr int kWalk = 1270, kTiredSteps = 160, kLastTired = kWalk + kTiredSteps, kLast = kLastTired + 3;
   constexpr double kAfterCutscene = 120, kTiredPace = 0.4;
-  std::vector<std::string> options = DumpsEvery(DumpsAt({"-room", "rm_main_island"}, {kHeld}), kFreedFrom, kFreedTo);
+  std::vector<std::string> options =
+      DumpsEvery(DumpsAt({"-room", "rm_main_island"}, {kHeld}), kFreedFrom, kFreedTo);
   options = DumpsEvery(DumpsEvery(options, kCountedFrom, kCountedTo), kWalk, kWalk + 3);
   options = DumpsEvery(options, kLastTired - 1, kLast);
   ASSERT_NE(Play(kLast + 1, {Hold(kWalk, Key('D'), kLast - kWalk + 1)}, options), nullptr);
@@ -346,7 +349,8 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
 // to face its gun and keeps its swimming sprite until it has slowed below 80% of its speed, then
 // floats idle from the first frame.
 TEST_F(DemoPlayerStatesTest, UnderWaterThePlayerSwimsFrontOrBackWithAStrokeACycleAndBubblesBehind) {
-  constexpr int kAim = kSettled + 1, kSwim = kSettled + 10, kTurn = kSwim + 40, kStop = kSwim + 80, kLast = kStop + 40;
+  constexpr int kAim = kSettled + 1, kSwim = kSettled + 10, kTurn = kSwim + 40, kStop = kSwim + 80,
+                kLast = kStop + 40;
   constexpr int kRight = 1000, kLeft = 24, kMiddle = 384;
   constexpr double kStrokeFrame = 3, kSwimming = 0.8, kBubblePeriod = 10;
   WriteProgress(R"({"is_tutorial_finished": true})");

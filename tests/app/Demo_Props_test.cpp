@@ -1,9 +1,9 @@
 // The props of the demo's rooms in the real runner, headless on the virtual clock: the island
 // (at a prestige level that keeps its plants) with its swaying grass, its back water and its five
-// background layers, its trash lying about or taken away by the prestige level, and each biome's first dive room with its background layers, corals and
-// bubble corals; screenshots show the island's grass and water, the shallows' backgrounds, the
-// deeper biomes' background layers standing out of their water below their top, and the corals
-// and bubble corals of the deeper biomes' floors where the rooms place them.
+// background layers, its trash lying about or taken away by the prestige level, and each biome's first dive
+// room with its background layers, corals and bubble corals; screenshots show the island's grass and water,
+// the shallows' backgrounds, the deeper biomes' background layers standing out of their water below their
+// top, and the corals and bubble corals of the deeper biomes' floors where the rooms place them.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -26,7 +26,7 @@ using namespace demo_run;
 constexpr int kPanFrom = 60, kPanFrames = 60, kPanned = 160;
 // The corals and bubble corals that every dive room places on its floor, their 32-pixel sprites
 // centred on their origins; a spot of open water between them.
-constexpr const char* kFloorProps[] = {"o_coral_02", "o_coral_09", "o_coral_15",
+constexpr const char* kFloorProps[] = {"o_coral_02",        "o_coral_09",        "o_coral_15",
                                        "o_coral_bubble_01", "o_coral_bubble_07", "o_coral_bubble_10"};
 constexpr double kPropHalf = 16, kFloorY = 656, kOpenWaterX = 530;
 // Pixels of a prop's box that stand out of the water (the coral's thin branches, the fewest, take
@@ -55,16 +55,19 @@ class DemoPropsTest : public DemoRunTest {
   // How far apart two colours are: their channels' differences together.
   static int Apart(uint32_t p_one, uint32_t p_other) {
     int apart = 0;
-    for (int shift : {0, 8, 16}) apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
+    for (int shift : {0, 8, 16})
+      apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
     return apart;
   }
   // The commonest colour of p_box.
   static uint32_t Commonest(const graphics::DecodedImage& p_image, const Box& p_box) {
     std::map<uint32_t, int> seen;
     for (int y = p_box.y0; y < p_box.y1; ++y)
-      for (int x = p_box.x0; x < p_box.x1; ++x) ++seen[Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4)];
+      for (int x = p_box.x0; x < p_box.x1; ++x)
+        ++seen[Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4)];
     if (seen.empty()) return 0;
-    return std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+    return std::max_element(seen.begin(), seen.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
         ->first;
   }
   // Pixels of p_box whose colour is not the water's of their row (the row's commonest colour:
@@ -74,7 +77,8 @@ class DemoPropsTest : public DemoRunTest {
     for (int y = p_box.y0; y < p_box.y1; ++y) {
       const uint32_t water = Commonest(p_image, {0, y, p_image.width, y + 1});
       for (int x = p_box.x0; x < p_box.x1; ++x) {
-        count += Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), water) >= kOutOfWater;
+        count +=
+            Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), water) >= kOutOfWater;
       }
     }
     return count;
@@ -84,7 +88,8 @@ class DemoPropsTest : public DemoRunTest {
     int apart = 0, all = 0;
     for (int y = p_box.y0; y < p_box.y1; ++y)
       for (int x = p_box.x0; x < p_box.x1; ++x, ++all)
-        apart += Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), p_tone) >= kOutOfWater;
+        apart +=
+            Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), p_tone) >= kOutOfWater;
     return all ? double(apart) / double(all) : 0;
   }
   // Pixels of p_image whose red, green and blue lie within the given ranges.
@@ -105,13 +110,15 @@ class DemoPropsTest : public DemoRunTest {
 // tutorial is over, so no opening scene takes the camera away from the player on the island.
 TEST_F(DemoPropsTest, TheIslandIsDressedWithGrassWaterAndBackgrounds) {
   const graphics::DecodedImage image =
-      Screenshot(200, {}, {"-room", "rm_main_island", "-global", "total_skill_levels_upgraded=360", "-global",
-                           "is_tutorial_finished=1"});
+      Screenshot(200, {},
+                 {"-room", "rm_main_island", "-global", "total_skill_levels_upgraded=360", "-global",
+                  "is_tutorial_finished=1"});
   ASSERT_NE(m_root, nullptr);
   EXPECT_EQ(json_object_get_int(Member(Member(m_root, "globals"), "prestige_level")), 8);
   for (const char* grass : {"o_grass_01", "o_grass_02", "o_grass_03", "o_grass_06", "o_grass_07"})
     EXPECT_EQ(Count(grass), 1) << grass;
-  for (const char* layer : {"o_island_bg_01", "o_island_bg_02", "o_island_bg_03", "o_island_bg_04", "o_island_bg_05"})
+  for (const char* layer :
+       {"o_island_bg_01", "o_island_bg_02", "o_island_bg_03", "o_island_bg_04", "o_island_bg_05"})
     EXPECT_EQ(Count(layer), 1) << layer;
   EXPECT_TRUE(json_object_get_boolean(Member(Object("o_island_water"), "is_water_behind")));
   EXPECT_GT(json_object_get_double(Member(Object("o_island_water"), "time")), 0) << "its clock runs";
@@ -174,15 +181,18 @@ TEST_F(DemoPropsTest, EachBiomeHasItsBackgroundLayersCoralsAndBubbleCorals) {
     const char* layer_prefix;
     int layers;
   };
-  for (const Case& c : {Case{"rm_shallows_01", "0", "o_shallows_bg_0", 5}, Case{"rm_glacial_01", "1", "o_glacial_bg_0", 5},
-                        Case{"rm_swamp_01", "2", "o_swamp_bg_0", 4}, Case{"rm_magma_01", "3", "o_magma_bg_0", 4}}) {
-    ASSERT_NE(Play(60, {}, {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global",
-                            "ocean_depth=0"}),
-              nullptr)
+  for (const Case& c :
+       {Case{"rm_shallows_01", "0", "o_shallows_bg_0", 5}, Case{"rm_glacial_01", "1", "o_glacial_bg_0", 5},
+        Case{"rm_swamp_01", "2", "o_swamp_bg_0", 4}, Case{"rm_magma_01", "3", "o_magma_bg_0", 4}}) {
+    ASSERT_NE(
+        Play(60, {},
+             {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"}),
+        nullptr)
         << c.room;
     for (int i = 1; i <= c.layers; ++i)
       EXPECT_EQ(Count((c.layer_prefix + std::to_string(i)).c_str()), 1) << c.room << " layer " << i;
-    for (const char* coral : {"o_coral_02", "o_coral_09", "o_coral_15", "o_coral_bubble_01", "o_coral_bubble_07"})
+    for (const char* coral :
+         {"o_coral_02", "o_coral_09", "o_coral_15", "o_coral_bubble_01", "o_coral_bubble_07"})
       EXPECT_EQ(Count(coral), 1) << c.room << " " << coral;
     EXPECT_EQ(json_object_get_int(Member(Object("o_coral_bubble_10"), "bubble_generators_n")), 13) << c.room;
   }
@@ -208,8 +218,8 @@ TEST_F(DemoPropsTest, EachDeeperBiomesCoralsAreDrawnWhereItsRoomPlacesThem) {
     SCOPED_TRACE(c.room);
     const graphics::DecodedImage image =
         Screenshot(kPanned, {testing_support::Hold(kPanFrom, platform::kKeyDown, kPanFrames)},
-                   {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0",
-                    "-global", "dbg_camera_free=1"});
+                   {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global",
+                    "ocean_depth=0", "-global", "dbg_camera_free=1"});
     ASSERT_GT(image.width, 0);
     int corals = 0, bubble_corals = 0;
     for (const char* prop : kFloorProps) {
@@ -246,11 +256,13 @@ TEST_F(DemoPropsTest, EachDeeperBiomesBackgroundLayersAreDrawnBelowTheirTopOutOf
   // The middle of the window, clear of the interface in its corners.
   constexpr double kLeft = 0.25, kRight = 0.75, kBottom = 0.85;
   constexpr double kLayersShare = 0.9, kStrayShare = 0.02;
-  for (const Case& c : {Case{"rm_glacial_01", "1", "o_glacial_bg_01", 16, 15}, Case{"rm_swamp_01", "2", "o_swamp_bg_01", 0, 3},
-                        Case{"rm_magma_01", "3", "o_magma_bg_01", 0, 3}}) {
+  for (const Case& c :
+       {Case{"rm_glacial_01", "1", "o_glacial_bg_01", 16, 15},
+        Case{"rm_swamp_01", "2", "o_swamp_bg_01", 0, 3}, Case{"rm_magma_01", "3", "o_magma_bg_01", 0, 3}}) {
     SCOPED_TRACE(c.room);
     const graphics::DecodedImage image = Screenshot(
-        60, {}, {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"});
+        60, {},
+        {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"});
     ASSERT_GT(image.width, 0);
     json_object* backmost = Object(c.backmost_layer);
     ASSERT_NE(backmost, nullptr);

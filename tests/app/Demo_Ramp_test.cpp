@@ -28,9 +28,13 @@ constexpr int kEnd = kRightFrom + kRightFrames + 10, kRampWatchFrom = kLeftFrom;
 // standing on the ramp, its feet rest where the box's left edge meets the slope.
 constexpr double kGround = 432, kSpawnX = 1200, kRampLeft = 1088, kRampWidth = 32, kBoxLeft = 16;
 constexpr double kRampRight = kRampLeft + kRampWidth - 1;
-bool OverRamp(double p_x) { return p_x - kBoxLeft <= kRampRight; }
+bool OverRamp(double p_x) {
+  return p_x - kBoxLeft <= kRampRight;
+}
 // The feet's height for the player at x: on the slope over the ramp, on the ground past it.
-double FeetAt(double p_x) { return OverRamp(p_x) ? kGround - kRampWidth + (p_x - kBoxLeft - kRampLeft) : kGround; }
+double FeetAt(double p_x) {
+  return OverRamp(p_x) ? kGround - kRampWidth + (p_x - kBoxLeft - kRampLeft) : kGround;
+}
 // Where the ramp's top meets the pile's second block: the player's x there, and its feet.
 constexpr double kTopX = kRampLeft + kBoxLeft, kTopY = kGround - kRampWidth;
 
@@ -38,11 +42,15 @@ class DemoRampTest : public DemoRunTest {};
 
 TEST_F(DemoRampTest, ThePlayerClimbsTheRampPastThePileAndWalksBackDownItOnItsSurface) {
   WriteProgress(R"({"is_tutorial_finished": true})");
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "is_tutorial_finished=1",
-                                   "-global", "player_spawn=2"};
-  for (int frame = kRampWatchFrom; frame <= kEnd; frame += 1) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kEnd + 1, {Hold(kLeftFrom, platform::kKeyA, kLeftFrames), Hold(kRightFrom, kKeyD, kRightFrames)}, options),
-            nullptr);
+  std::vector<std::string> options{
+      "-seed",         "5", "-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-global",
+      "player_spawn=2"};
+  for (int frame = kRampWatchFrom; frame <= kEnd; frame += 1)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(
+      Play(kEnd + 1, {Hold(kLeftFrom, platform::kKeyA, kLeftFrames), Hold(kRightFrom, kKeyD, kRightFrames)},
+           options),
+      nullptr);
   int on_slope_up = 0, on_slope_down = 0, at_top = 0;
   double last_x = kSpawnX;
   for (int frame = kRampWatchFrom; frame <= kEnd; frame += 1) {

@@ -25,12 +25,13 @@ double Global(json_object* p_root, const char* p_name) {
 
 // The game run headless for p_frames frames with the settings file p_settings in its save area;
 // the state dump's root (null on failure).
-json_object* RunWithSettings(::testing_support::TempFolder& p_folder, const std::string& p_settings, int p_frames) {
+json_object* RunWithSettings(::testing_support::TempFolder& p_folder, const std::string& p_settings,
+                             int p_frames) {
   std::filesystem::create_directories(p_folder.Path("Tessarine/save"));
   p_folder.Write("Tessarine/save/Settings.json", p_settings);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock", "-statedump",
-       p_folder.Path("state.json")},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock",
+       "-statedump", p_folder.Path("state.json")},
       p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;

@@ -26,7 +26,8 @@ constexpr double kRecoverEase = 0.02, kSlowedShare = 0.3, kSlowEase = 0.2, kTurn
 constexpr int kBlockHitSlowdown = 60;
 // The health bar: its white part's least and added ease, the bar's ease in (growing with the bar)
 // and out; after the last hurt it stays shown for 60 steps.
-constexpr double kWhiteLeast = 0.0001, kWhiteEase = 0.9, kBarInEase = 0.1, kBarInGrowth = 0.2, kBarOutEase = 0.3;
+constexpr double kWhiteLeast = 0.0001, kWhiteEase = 0.9, kBarInEase = 0.1, kBarInGrowth = 0.2,
+                 kBarOutEase = 0.3;
 constexpr int kBarShown = 60;
 // Instances stand at single-precision positions.
 constexpr double kBlockSingle = 1e-4;
@@ -34,7 +35,9 @@ constexpr double kBlockSingle = 1e-4;
 // player this long after that.
 constexpr int kWatched = 120, kCollected = 220;
 
-double Radians(double p_degrees) { return p_degrees * std::numbers::pi / 180; }
+double Radians(double p_degrees) {
+  return p_degrees * std::numbers::pi / 180;
+}
 
 class DemoResourceBlocksTest : public DemoToolsTest {
  protected:
@@ -79,12 +82,13 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     const double life_max = Number(p_before, "life_max");
     const double share = std::clamp(Number(p_before, "life"), 0.0, life_max) / life_max;
     EXPECT_NEAR(Number(p_after, "life_health_bar"), share, 1e-12);
-    const double white = Number(p_before, "white_health_bar"), last_white = Number(p_before, "last_white_health_bar");
+    const double white = Number(p_before, "white_health_bar"),
+                 last_white = Number(p_before, "last_white_health_bar");
     const bool hurt = Number(p_after, "life") < Number(p_before, "life");
     if (Number(p_before, "delay_white_health_bar") <= 0) {
       const double closing = last_white == share ? 0 : (white - share) / (last_white - share);
-      EXPECT_NEAR(Number(p_after, "white_health_bar"), std::lerp(white, share, kWhiteLeast + (1 - closing) * kWhiteEase),
-                  1e-9);
+      EXPECT_NEAR(Number(p_after, "white_health_bar"),
+                  std::lerp(white, share, kWhiteLeast + (1 - closing) * kWhiteEase), 1e-9);
     } else {
       EXPECT_EQ(Number(p_after, "white_health_bar"), white) << "held while its delay lasts";
       if (!hurt) {
@@ -93,8 +97,10 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     }
     const double bar = Number(p_before, "health_bar_lerp"), delay = Number(p_before, "delay_health_bar");
     const bool showing = share < 1 && delay > 0;
-    EXPECT_NEAR(Number(p_after, "health_bar_lerp"),
-                showing ? std::lerp(bar, 1.0, kBarInEase + bar * kBarInGrowth) : std::lerp(bar, 0.0, kBarOutEase), 1e-12);
+    EXPECT_NEAR(
+        Number(p_after, "health_bar_lerp"),
+        showing ? std::lerp(bar, 1.0, kBarInEase + bar * kBarInGrowth) : std::lerp(bar, 0.0, kBarOutEase),
+        1e-12);
     // Its showing delay runs down while the block is hurt, even past 0.
     if (!hurt) {
       EXPECT_EQ(Number(p_after, "delay_health_bar"), share < 1 ? delay - 1 : delay);
@@ -120,8 +126,10 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     EXPECT_NEAR(Number(p_after, "vel_current"), speed, 1e-12);
     EXPECT_EQ(Number(p_after, "lerp_in"), 1) << "appeared";
     EXPECT_GT(speed, 0.1);
-    EXPECT_NEAR(Number(p_after, "x") - Number(p_before, "x"), std::cos(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
-    EXPECT_NEAR(Number(p_after, "y") - Number(p_before, "y"), -std::sin(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
+    EXPECT_NEAR(Number(p_after, "x") - Number(p_before, "x"),
+                std::cos(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
+    EXPECT_NEAR(Number(p_after, "y") - Number(p_before, "y"),
+                -std::sin(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
     EXPECT_NEAR(Number(p_after, "imageangle") - Number(p_before, "imageangle"),
                 speed * Number(p_after, "angle_vel_side") * kTurnPerSpeed, 1e-9);
   }
@@ -218,7 +226,7 @@ struct BlockMaterial {
   const std::vector<std::string>* dive;
   const char* block;
   int coin_type;
-  const char* bonus, *node;
+  const char *bonus, *node;
   double bonus_value;
   int first_hit_sound;
   const char *coins, *collected;
@@ -229,15 +237,16 @@ struct BlockMaterial {
 // material's own three.
 TEST_F(DemoResourceBlocksTest, MushroomAndObsidianBlocksSoundTheirHitsThrowTheirDebrisAndDropTheirCurrency) {
   const BlockMaterial kMaterials[] = {
-      {"mushroom", &kSwampDive, "o_mush_block_01", 5, "total_bonus_player_mushroom_amount", "o_skill_mushroom_value",
-       0.35, 86, "mushroom_coins", "mushroom_collected"},
+      {"mushroom", &kSwampDive, "o_mush_block_01", 5, "total_bonus_player_mushroom_amount",
+       "o_skill_mushroom_value", 0.35, 86, "mushroom_coins", "mushroom_collected"},
       {"obsidian", &kMagmaDive, "o_obsidian_block_01", 6, "total_bonus_player_obsidian_amount",
        "o_skill_obsidian_value", 0.4, 98, "obsidian_coins", "obsidian_collected"},
   };
   constexpr int kHitSounds = 3;
   for (const BlockMaterial& material : kMaterials) {
     SCOPED_TRACE(material.name);
-    Progress(std::string(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1, ")") + material.node + R"(": 1)");
+    Progress(std::string(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1, ")") + material.node +
+             R"(": 1)");
     const Block block = Locate(material.block, *material.dive);
     ASSERT_FALSE(block.id.empty());
     json_object* settled = state_dump::ObjectOf(block.settled, material.block);
@@ -255,7 +264,8 @@ TEST_F(DemoResourceBlocksTest, MushroomAndObsidianBlocksSoundTheirHitsThrowTheir
       SCOPED_TRACE("frame " + std::to_string(frame));
       json_object* dump = KeptDumpAt(frame);
       ASSERT_NE(dump, nullptr);
-      const int sounds = NewSounds(dump, heard, material.first_hit_sound, material.first_hit_sound + kHitSounds - 1);
+      const int sounds =
+          NewSounds(dump, heard, material.first_hit_sound, material.first_hit_sound + kHitSounds - 1);
       json_object* before = state_dump::ObjectOf(last, material.block);
       if (FirstId(dump, material.block) != block.id) {
         broken = frame;

@@ -40,19 +40,24 @@ class DemoResultsTest : public demo_run::DemoRunTest {
     WriteProgress(R"({"is_tutorial_finished": true})");
   }
   json_object* Level() { return Object("o_level_setup"); }
-  json_object* Button(int p_index) { return json_object_array_get_idx(Member(Level(), "buttons"), size_t(p_index)); }
+  json_object* Button(int p_index) {
+    return json_object_array_get_idx(Member(Level(), "buttons"), size_t(p_index));
+  }
   bool Selected(int p_index) { return json_object_get_boolean(Member(Button(p_index), "is_selected")); }
-  double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
+  double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
 };
 
 TEST_F(DemoResultsTest, TheResultsAreDrawnAndAPadMovesTheFocusToRestartWhichDivesAgain) {
-  const std::vector<testing_support::PlayerAction> presses{
-      PadPress(kPadTakesOver, input::kPadFaceB), PadPress(kPadLeft, input::kPadDpadLeft),
-      PadPress(kPadA, input::kPadFaceA)};
+  const std::vector<testing_support::PlayerAction> presses{PadPress(kPadTakesOver, input::kPadFaceB),
+                                                           PadPress(kPadLeft, input::kPadDpadLeft),
+                                                           PadPress(kPadA, input::kPadFaceA)};
   const graphics::DecodedImage after_restart = Screenshot(
       kRestarted, presses,
-      DumpsAt({"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0", "-seed", "5"},
-              {kResultsShown, kPadLeft - 1, kPadLeft + kSeen, kPressed}));
+      DumpsAt(
+          {"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0", "-seed", "5"},
+          {kResultsShown, kPadLeft - 1, kPadLeft + kSeen, kPressed}));
   ASSERT_GT(after_restart.width, 0);
 
   {
@@ -103,7 +108,8 @@ TEST_F(DemoResultsTest, TheResultsAreDrawnAndAPadMovesTheFocusToRestartWhichDive
     EXPECT_EQ(Number(Member(m_root, "globals"), "submarine_leave_y"), leave_y);
   }
   {
-    SCOPED_TRACE("the restarted dive: the same room entered again, set up anew, its submarine in the old place");
+    SCOPED_TRACE(
+        "the restarted dive: the same room entered again, set up anew, its submarine in the old place");
     LastDump();
     json_object* visited = Member(m_root, "rooms_visited");
     const size_t n = json_object_array_length(visited);

@@ -20,7 +20,9 @@ json_object* LanguageFile(const char* p_file) {
   return json_tokener_parse(text.str().c_str());
 }
 
-std::string Plain(json_object* p_value) { return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN); }
+std::string Plain(json_object* p_value) {
+  return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN);
+}
 
 DemoRunTest::DemoRunTest() = default;
 DemoRunTest::~DemoRunTest() = default;
@@ -29,15 +31,25 @@ json_object* DemoRunTest::Play(int p_frames, const std::vector<PlayerAction>& p_
                                const std::vector<std::string>& p_extra) {
   const std::string playback = m_folder.Path("input.rec");
   testing_support::WritePlayerActions(playback, p_frames, p_actions);
-  std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
-                                     "-playback", playback, "-statedump", m_folder.Path("state.json")};
+  std::vector<std::string> arguments{"-game",
+                                     test_paths::kDemoData,
+                                     "-frames",
+                                     std::to_string(p_frames),
+                                     "-virtualclock",
+                                     "-playback",
+                                     playback,
+                                     "-statedump",
+                                     m_folder.Path("state.json")};
   arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
   std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
   environment.insert(environment.end(), m_environment.begin(), m_environment.end());
   // Headless unless a screenshot is asked for, which needs a window with pixels.
   const bool drawn = std::find(p_extra.begin(), p_extra.end(), "-screenshot") != p_extra.end();
-  if (!drawn) arguments.push_back("-headless");
-  else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+  if (!drawn)
+    arguments.push_back("-headless");
+  else
+    environment.insert(environment.end(),
+                       {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
   if (drawn && m_draw_watched) arguments.push_back("-drawwatched");
   testing_support::RunnerRun run =
       testing_support::RunProgram(m_program, arguments, m_folder.Path("output.txt"), environment);
@@ -89,24 +101,31 @@ uint32_t DemoRunTest::Rgb(const graphics::DecodedImage& p_image, size_t p_at) {
          uint32_t(p_image.pixels[p_at + 2]) << 16;
 }
 
-std::vector<std::string> DemoRunTest::DumpsAt(std::vector<std::string> p_options, std::initializer_list<int> p_frames) {
+std::vector<std::string> DemoRunTest::DumpsAt(std::vector<std::string> p_options,
+                                              std::initializer_list<int> p_frames) {
   for (int frame : p_frames) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
   return p_options;
 }
 
-void DemoRunTest::DumpAt(int p_frame) { Reread("state-" + std::to_string(p_frame) + ".json"); }
+void DemoRunTest::DumpAt(int p_frame) {
+  Reread("state-" + std::to_string(p_frame) + ".json");
+}
 
-void DemoRunTest::LastDump() { Reread("state.json"); }
+void DemoRunTest::LastDump() {
+  Reread("state.json");
+}
 
 json_object* DemoRunTest::KeptDumpAt(int p_frame) {
-  json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk);
+  json_object* dump =
+      state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk);
   EXPECT_NE(dump, nullptr) << "frame " << p_frame;
   if (dump) m_kept.push_back(dump);
   return dump;
 }
 
 DemoRunTest::Dump DemoRunTest::OwnedDumpAt(int p_frame) {
-  Dump dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk), json_object_put);
+  Dump dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk),
+            json_object_put);
   EXPECT_NE(dump, nullptr) << "frame " << p_frame;
   return dump;
 }
@@ -124,12 +143,20 @@ DemoRunTest::WindowPoint DemoRunTest::WindowPointOf(json_object* p_dump, double 
           int(std::lround((p_y - Number(globals, "cam_y")) * scale_y))};
 }
 
-json_object* DemoRunTest::Title() { return Object("o_menu"); }
+json_object* DemoRunTest::Title() {
+  return Object("o_menu");
+}
 
-json_object* DemoRunTest::Global(const char* p_name) { return state_dump::GlobalOf(m_root, p_name); }
+json_object* DemoRunTest::Global(const char* p_name) {
+  return state_dump::GlobalOf(m_root, p_name);
+}
 
-json_object* DemoRunTest::Object(const char* p_name) { return state_dump::ObjectOf(m_root, p_name); }
+json_object* DemoRunTest::Object(const char* p_name) {
+  return state_dump::ObjectOf(m_root, p_name);
+}
 
-int64_t DemoRunTest::Count(const char* p_object) { return state_dump::CountOf(m_root, p_object); }
+int64_t DemoRunTest::Count(const char* p_object) {
+  return state_dump::CountOf(m_root, p_object);
+}
 
 }  // namespace app::demo_run

@@ -73,7 +73,8 @@ class DemoRunTest : public ::testing::Test {
   // The red, green and blue of the pixel whose bytes start at p_at, as 0xBBGGRR.
   static uint32_t Rgb(const graphics::DecodedImage& p_image, size_t p_at);
   // p_options asking for a dump (and, with -screenshot, a screenshot) after each of p_frames.
-  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options, std::initializer_list<int> p_frames);
+  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options,
+                                          std::initializer_list<int> p_frames);
   // The dump after frame p_frame, or the run's own last one, into m_root.
   void DumpAt(int p_frame);
   void LastDump();

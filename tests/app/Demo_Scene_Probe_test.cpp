@@ -54,14 +54,15 @@ class DemoSceneProbeTest : public DemoRunTest {
   static json_object* Texts(json_object* p_dump) { return state_dump::GlobalOf(p_dump, "text_vfxs"); }
 };
 
-constexpr const char* kProbeDive[] = {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                 "-global", "ocean_depth=0", "-global", "has_light_surf=0"};
+constexpr const char* kProbeDive[] = {
+    "-seed",         "5",       "-room",         "rm_shallows_01", "-global",
+    "ocean_biome=0", "-global", "ocean_depth=0", "-global",        "has_light_surf=0"};
 
 // Without a light surface the bare light, hidden by the probe before its Create, is made visible
-// there and draws itself, added to the picture at its place: a red ellipse 0.1 of the sprite wide and 0.2 tall, its light scale times each
-// axis's own. Red rises at its middle and above and below it within its height; blue does not
-// rise; beside it, beyond its width, nothing changes. The first hit's text appears above the
-// player to its right, flying up and right; the second merges into it; they fly on, fade and are
+// there and draws itself, added to the picture at its place: a red ellipse 0.1 of the sprite wide and 0.2
+// tall, its light scale times each axis's own. Red rises at its middle and above and below it within its
+// height; blue does not rise; beside it, beyond its width, nothing changes. The first hit's text appears
+// above the player to its right, flying up and right; the second merges into it; they fly on, fade and are
 // removed: the merged text flies along its own direction, rising as it drifts right.
 TEST_F(DemoSceneProbeTest, ABareLightDrawsItselfAndDamageTextsFlyFadeAndGo) {
   constexpr int kBefore = kAppear - 5, kLit = kAppear + 5, kMerged = kMerge + 5, kFlown = kMerge + 20;
@@ -84,12 +85,14 @@ TEST_F(DemoSceneProbeTest, ABareLightDrawsItselfAndDamageTextsFlyFadeAndGo) {
   const double lx = Number(light, "x"), ly = Number(light, "y");
   json_object* view = Member(lit, "globals");
   EXPECT_EQ(lx, Number(view, "cam_x") + Number(view, "camera_width") / 2) << "in the middle of the view";
-  EXPECT_EQ(Number(Member(lit, "globals"), "cam_x"), Number(Member(before, "globals"), "cam_x")) << "a still view";
+  EXPECT_EQ(Number(Member(lit, "globals"), "cam_x"), Number(Member(before, "globals"), "cam_x"))
+      << "a still view";
   const graphics::DecodedImage dark = Shot("shot-" + std::to_string(kBefore) + ".png");
   const graphics::DecodedImage bright = Shot("shot-" + std::to_string(kLit) + ".png");
   ASSERT_GT(dark.height, 0);
   ASSERT_GT(bright.height, 0);
-  const double half_width = kLightSide * kLightScale * kLightXScale / 2, half_height = kLightSide * kLightScale / 2;
+  const double half_width = kLightSide * kLightScale * kLightXScale / 2,
+               half_height = kLightSide * kLightScale / 2;
   struct Spot {
     const char* where;
     double dx, dy;
@@ -99,8 +102,10 @@ TEST_F(DemoSceneProbeTest, ABareLightDrawsItselfAndDamageTextsFlyFadeAndGo) {
                            Spot{"below", 0, half_height / 2, true}, Spot{"left", -half_width * 2, 0, false},
                            Spot{"right", half_width * 2, 0, false}}) {
     SCOPED_TRACE(spot.where);
-    const double red = Mean(bright, lit, lx + spot.dx, ly + spot.dy, 3, 0) - Mean(dark, before, lx + spot.dx, ly + spot.dy, 3, 0);
-    const double blue = Mean(bright, lit, lx + spot.dx, ly + spot.dy, 3, 2) - Mean(dark, before, lx + spot.dx, ly + spot.dy, 3, 2);
+    const double red = Mean(bright, lit, lx + spot.dx, ly + spot.dy, 3, 0) -
+                       Mean(dark, before, lx + spot.dx, ly + spot.dy, 3, 0);
+    const double blue = Mean(bright, lit, lx + spot.dx, ly + spot.dy, 3, 2) -
+                        Mean(dark, before, lx + spot.dx, ly + spot.dy, 3, 2);
     if (spot.lit) {
       EXPECT_GT(red, 20);
     } else {

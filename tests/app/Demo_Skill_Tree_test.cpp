@@ -44,8 +44,8 @@ class DemoSkillTreeTest : public ::testing::Test {
   json_object* RunToIsland() {
     const std::string dump = m_folder.Path("state.json");
     testing_support::RunnerRun run =
-        testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "60", "-virtualclock",
-                                    "-room", "rm_main_island", "-statedump", dump},
+        testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "60",
+                                    "-virtualclock", "-room", "rm_main_island", "-statedump", dump},
                                    m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -208,7 +208,8 @@ TEST_F(DemoSkillTreeLayoutTest, EveryNodeStandsAtItsPlaceWithAnArrowFromItsParen
   }
   for (size_t i = 0; i < json_object_array_length(skills); ++i) {
     json_object* skill = json_object_array_get_idx(skills, i);
-    places.push_back({root.x + json_object_get_double(Member(skill, "x")), root.y + json_object_get_double(Member(skill, "y"))});
+    places.push_back({root.x + json_object_get_double(Member(skill, "x")),
+                      root.y + json_object_get_double(Member(skill, "y"))});
   }
   // Whether a pixel within one of the room point p_at's window pixel satisfies p_test.
   const auto near = [&](Point p_at, auto p_test) {
@@ -234,19 +235,22 @@ TEST_F(DemoSkillTreeLayoutTest, EveryNodeStandsAtItsPlaceWithAnArrowFromItsParen
   for (size_t i = 0; i < places.size(); ++i) {
     json_object* skill = json_object_array_get_idx(skills, i);
     const std::string name = json_object_get_string(Member(skill, "name"));
-    EXPECT_TRUE(near(places[i], [&](uint32_t p_rgb) { return !water(p_rgb); })) << name << " is not drawn at its place";
+    EXPECT_TRUE(near(places[i], [&](uint32_t p_rgb) { return !water(p_rgb); }))
+        << name << " is not drawn at its place";
     json_object* needed = Member(skill, "skills_needed");
     for (size_t j = 0; j < json_object_array_length(needed); ++j) {
       const Point from = places[size_t(json_object_get_int(json_object_array_get_idx(needed, j)))];
       arrows.push_back({from, places[i]});
-      EXPECT_TRUE(near({(from.x + places[i].x) / 2, (from.y + places[i].y) / 2}, arrow)) << "no arrow into " << name;
+      EXPECT_TRUE(near({(from.x + places[i].x) / 2, (from.y + places[i].y) / 2}, arrow))
+          << "no arrow into " << name;
     }
   }
   EXPECT_EQ(arrows.size(), size_t(kNodeCount - 1)) << "one parent for every node but the root";
   // The distance from p to the segment a-b, in room pixels.
   const auto to_segment = [](Point p, Point a, Point b) {
     const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
   };
   double left = places[0].x, right = left, top = places[0].y, bottom = top;
@@ -258,8 +262,11 @@ TEST_F(DemoSkillTreeLayoutTest, EveryNodeStandsAtItsPlaceWithAnArrowFromItsParen
   for (double y = top; y <= bottom; y += kCell) {
     for (double x = left; x <= right; x += kCell) {
       const Point at{x, y};
-      if (std::any_of(places.begin(), places.end(), [&](Point p) { return std::hypot(p.x - x, p.y - y) < kCell; })) continue;
-      if (std::any_of(arrows.begin(), arrows.end(), [&](const auto& a) { return to_segment(at, a.first, a.second) < kCell / 2; }))
+      if (std::any_of(places.begin(), places.end(),
+                      [&](Point p) { return std::hypot(p.x - x, p.y - y) < kCell; }))
+        continue;
+      if (std::any_of(arrows.begin(), arrows.end(),
+                      [&](const auto& a) { return to_segment(at, a.first, a.second) < kCell / 2; }))
         continue;
       ++empty;
       EXPECT_FALSE(near(at, [&](uint32_t p_rgb) { return !water(p_rgb); }))

@@ -18,8 +18,8 @@
 #include "runner/platform/Platform.h"
 #include "tests/app/Escape_Press.h"
 #include "tests/app/Runner_Process.h"
-#include "tests/app/Wav_Samples.h"
 #include "tests/app/State_Dump_Reader.h"
+#include "tests/app/Wav_Samples.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -31,7 +31,8 @@ constexpr int kPressFrame = 40;
 using testing_support::kFramesPerSecond;
 
 // The loudest sample of the mix between two times (seconds).
-int32_t Peak(const std::vector<int16_t>& p_samples, int32_t p_channels, int32_t p_rate, double p_from, double p_to) {
+int32_t Peak(const std::vector<int16_t>& p_samples, int32_t p_channels, int32_t p_rate, double p_from,
+             double p_to) {
   const size_t first = size_t(p_from * p_rate) * size_t(p_channels);
   const size_t last = std::min(p_samples.size(), size_t(p_to * p_rate) * size_t(p_channels));
   int32_t peak = 0;
@@ -45,8 +46,8 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
   const std::string wav = folder.Path("mix.wav");
   testing_support::WriteEscapePress(playback, kSoundFrames, kPressFrame);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kSoundFrames), "-virtualclock", "-playback", playback,
-       "-room", "rm_start", "-statedump", folder.Path("state.json")},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kSoundFrames), "-virtualclock",
+       "-playback", playback, "-room", "rm_start", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("Failed to load audiogroup"), std::string::npos)
@@ -59,7 +60,8 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
   ASSERT_TRUE(json_object_object_get_ex(root, "globals", &globals));
   json_object* music_lowered = nullptr;
   ASSERT_TRUE(json_object_object_get_ex(globals, "music_lowered", &music_lowered));
-  EXPECT_NEAR(json_object_get_double(music_lowered), 0.4, 0.01) << "the open menu lowers the music towards 0.4";
+  EXPECT_NEAR(json_object_get_double(music_lowered), 0.4, 0.01)
+      << "the open menu lowers the music towards 0.4";
   json_object_put(root);
 
   int32_t channels = 0;
@@ -79,8 +81,8 @@ TEST(DemoSoundTest, TheTitleMusicIsHeardFromTheLogoOn) {
   ::testing_support::TempFolder folder;
   const std::string wav = folder.Path("mix.wav");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kTitleFrames), "-virtualclock", "-statedump",
-       folder.Path("state.json")},
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kTitleFrames), "-virtualclock",
+       "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -93,15 +95,16 @@ TEST(DemoSoundTest, TheTitleMusicIsHeardFromTheLogoOn) {
   const int32_t rate = 48000;
   EXPECT_EQ(Peak(samples, channels, rate, 0, 0.3), 0) << "nothing before the logo";
   for (double second = 1; second < 5; ++second)
-    EXPECT_GT(Peak(samples, channels, rate, second, second + 1), 500) << "the tune plays in second " << second;
+    EXPECT_GT(Peak(samples, channels, rate, second, second + 1), 500)
+        << "the tune plays in second " << second;
 }
 
 TEST(DemoSoundTest, WithTheAudioOffTheDemoRunsSilent) {
   ::testing_support::TempFolder folder;
-  testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-noaudio", "-frames", "30", "-virtualclock", "-statedump",
-       folder.Path("state.json")},
-      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+  testing_support::RunnerRun run =
+      testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-noaudio", "-frames", "30",
+                                  "-virtualclock", "-statedump", folder.Path("state.json")},
+                                 folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = state_dump::Parse(folder.Read("state.json"));

@@ -20,7 +20,9 @@ namespace {
 
 class DemoEndingTest : public DemoStoryTest {
  protected:
-  static std::vector<PlayerAction> UseTheHammock() { return {Tap(kStepAside, kKeyD), Tap(kUseHammock, kKeyE)}; }
+  static std::vector<PlayerAction> UseTheHammock() {
+    return {Tap(kStepAside, kKeyD), Tap(kUseHammock, kKeyE)};
+  }
   static std::vector<std::string> FirstSleepFaster() {
     return Island({"-global", "is_tutorial_finished=1", "-global", "hammock_available=1", "-global",
                    "has_played_hammock_cutscene=0", "-global", "debug_cheats.faster_cutscenes=1"});
@@ -60,18 +62,21 @@ TEST_F(DemoEndingTest, TheFirstSleepsEnding_DrawsItsCreditsOverTheIslandsTransfo
   Watch(last_credit.back() + 1, UseTheHammock(), options, {});
   // The credits' band: below the sky's light shafts and above the island's grey stone props.
   constexpr double kTop = kBelowTheShafts, kBottom = 0.3;
-  constexpr Box kLeft{0, kTop, 0.35, kBottom}, kMiddle{0.3, kTop, 0.7, kBottom}, kRight{0.65, kTop, 1, kBottom};
+  constexpr Box kLeft{0, kTop, 0.35, kBottom}, kMiddle{0.3, kTop, 0.7, kBottom},
+      kRight{0.65, kTop, 1, kBottom};
   constexpr Box kTopBar{0, 0, 1, 0.06};
 
   double opacity = 0;
-  const int at_right = MostOpaque(right_credit, [this](int p_index) { return p_index % 2 == 1 && p_index < LastCredit(); },
-                                  opacity);
-  ASSERT_GT(at_right, 0) << "an odd credit shown between frames " << right_credit.front() << " and " << right_credit.back();
+  const int at_right = MostOpaque(
+      right_credit, [this](int p_index) { return p_index % 2 == 1 && p_index < LastCredit(); }, opacity);
+  ASSERT_GT(at_right, 0) << "an odd credit shown between frames " << right_credit.front() << " and "
+                         << right_credit.back();
   EXPECT_GT(opacity, 0.5);
   DumpAt(at_right);
   EXPECT_EQ(Text(Member(Director(), "state")), "sleep_06");
   EXPECT_GT(json_object_get_int(Member(Director(), "island_transform_index")), 4) << "the houses' step done";
-  EXPECT_LT(json_object_get_int(Member(Director(), "island_transform_index")), 7) << "the stations' step to come";
+  EXPECT_LT(json_object_get_int(Member(Director(), "island_transform_index")), 7)
+      << "the stations' step to come";
   for (const char* house : {"o_npc_house_01", "o_npc_house_02", "o_npc_house_03"}) {
     EXPECT_FALSE(Flag(Object(house), "can_be_used")) << house;
     EXPECT_FALSE(Flag(Object(house), "draw_destroied_version")) << house << ": its abandoned look alone";
@@ -84,8 +89,10 @@ TEST_F(DemoEndingTest, TheFirstSleepsEnding_DrawsItsCreditsOverTheIslandsTransfo
   EXPECT_GT(Share(shot, kTopBar, IsBlack), 0.95) << "the letterbox";
   EXPECT_GE(DistinctColours(shot), 8u) << "the island and the sea under it";
 
-  const int centred = MostOpaque(last_credit, [this](int p_index) { return p_index == LastCredit(); }, opacity);
-  ASSERT_GT(centred, 0) << "the last credit shown between frames " << last_credit.front() << " and " << last_credit.back();
+  const int centred = MostOpaque(
+      last_credit, [this](int p_index) { return p_index == LastCredit(); }, opacity);
+  ASSERT_GT(centred, 0) << "the last credit shown between frames " << last_credit.front() << " and "
+                        << last_credit.back();
   EXPECT_GT(opacity, 0.8);
   shot = ShotAt(centred);
   EXPECT_GT(Share(shot, kMiddle, IsPaleGrey), 0.005) << "the last credit centred";
@@ -101,7 +108,8 @@ TEST_F(DemoEndingTest, TheFirstSleepsEnding_DrawsItsCreditsOverTheIslandsTransfo
 // story flag set and saved.
 TEST_F(DemoEndingTest, TheFirstSleepsEnding_TransformsTheIslandAndReturnsToTheTitleWithTheFlagSaved) {
   constexpr int kTransformed = 1100, kBack = 1700, kGettingUp = 1800, kEnd = 2000;
-  ASSERT_NE(Play(kEnd, UseTheHammock(), DumpsAt(FirstSleepFaster(), {kTransformed, kBack, kGettingUp})), nullptr);
+  ASSERT_NE(Play(kEnd, UseTheHammock(), DumpsAt(FirstSleepFaster(), {kTransformed, kBack, kGettingUp})),
+            nullptr);
 
   DumpAt(kTransformed);
   json_object* director = Director();
@@ -116,7 +124,8 @@ TEST_F(DemoEndingTest, TheFirstSleepsEnding_TransformsTheIslandAndReturnsToTheTi
     EXPECT_FALSE(Flag(Object(station), "can_be_used")) << station;
     EXPECT_FALSE(Flag(Object(station), "draw_destroied_version")) << station << ": its broken look alone";
   }
-  for (const char* tree : {"o_island_tree_01", "o_island_tree_02", "o_island_tree_03", "o_island_tree_04", "o_island_tree_05"})
+  for (const char* tree :
+       {"o_island_tree_01", "o_island_tree_02", "o_island_tree_03", "o_island_tree_04", "o_island_tree_05"})
     EXPECT_EQ(Count(tree), 1) << tree << ": the room keeps its trees";
 
   DumpAt(kBack);
@@ -138,7 +147,8 @@ TEST_F(DemoEndingTest, TheFirstSleepsEnding_TransformsTheIslandAndReturnsToTheTi
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_title");
   EXPECT_EQ(Count("o_cutscene_setup"), 0);
   EXPECT_TRUE(Flag(Member(m_root, "globals"), "has_played_hammock_cutscene"));
-  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  json_object* saved =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_TRUE(Flag(saved, "has_played_hammock_cutscene")) << "saved as the ending closed";
   json_object_put(saved);

@@ -53,7 +53,9 @@ inline bool IsPaleGrey(uint32_t p_rgb) {
   const int r = int(p_rgb & 0xFF), g = int((p_rgb >> 8) & 0xFF), b = int((p_rgb >> 16) & 0xFF);
   return std::min({r, g, b}) > 100 && std::max({r, g, b}) - std::min({r, g, b}) < 24;
 }
-inline bool IsBlack(uint32_t p_rgb) { return (p_rgb & 0xFF) < 8 && ((p_rgb >> 8) & 0xFF) < 8 && ((p_rgb >> 16) & 0xFF) < 8; }
+inline bool IsBlack(uint32_t p_rgb) {
+  return (p_rgb & 0xFF) < 8 && ((p_rgb >> 8) & 0xFF) < 8 && ((p_rgb >> 16) & 0xFF) < 8;
+}
 
 class DemoStoryTest : public demo_run::DemoRunTest {
  protected:
@@ -69,8 +71,8 @@ class DemoStoryTest : public demo_run::DemoRunTest {
   }
   // A run of p_frames frames doing p_actions with p_options, with a dump and a screenshot after
   // each of p_frames_seen (read with DumpAt and ShotAt); m_root holds the last dump.
-  void Watch(int p_frames, const std::vector<PlayerAction>& p_actions, const std::vector<std::string>& p_options,
-             std::initializer_list<int> p_frames_seen) {
+  void Watch(int p_frames, const std::vector<PlayerAction>& p_actions,
+             const std::vector<std::string>& p_options, std::initializer_list<int> p_frames_seen) {
     std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
     for (const std::string& option : DumpsAt(p_options, p_frames_seen)) options.push_back(option);
     ASSERT_NE(Play(p_frames, p_actions, options), nullptr);
@@ -78,8 +80,12 @@ class DemoStoryTest : public demo_run::DemoRunTest {
   graphics::DecodedImage ShotAt(int p_frame) { return Shot("shot-" + std::to_string(p_frame) + ".png"); }
 
   static std::string Text(json_object* p_value) { return p_value ? json_object_get_string(p_value) : ""; }
-  static double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
-  static bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+  static double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
+  static bool Flag(json_object* p_object, const char* p_name) {
+    return json_object_get_boolean(Member(p_object, p_name));
+  }
 
   static size_t DistinctColours(const graphics::DecodedImage& p_image) {
     std::set<uint32_t> colours;

@@ -88,7 +88,8 @@ TEST_F(DemoScenesTest, AStationsRepair_TakesTheCameraToTheStationRepairsItAndHan
   json_object* director = Object("o_cutscene_setup");
   EXPECT_EQ(Text(Member(director, "state")), "repair_03") << "arriving";
   json_object* station = Object("o_alchemy_station");
-  const std::string station_ref = "ref instance " + std::to_string(json_object_get_int(Member(station, "id")));
+  const std::string station_ref =
+      "ref instance " + std::to_string(json_object_get_int(Member(station, "id")));
   EXPECT_EQ(Text(Member(director, "repair_id")), station_ref);
   json_object* camera = Object("o_camera");
   EXPECT_EQ(json_object_get_int(Member(camera, "state")), 1) << "moving toward its target";
@@ -109,7 +110,8 @@ TEST_F(DemoScenesTest, AStationsRepair_TakesTheCameraToTheStationRepairsItAndHan
   LastDump();
   ExpectTheSceneOver();
   EXPECT_EQ(Text(Member(Object("o_alchemy_station"), "state")), "idle") << "in service";
-  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  json_object* saved =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_TRUE(Flag(saved, "alchemy_station_available")) << "saved as the scene began";
   json_object_put(saved);
@@ -147,7 +149,8 @@ TEST_F(DemoScenesTest, TheHammocksReveal_TakesTheCameraToTheHammockRepairsItAndH
 
   LastDump();
   ExpectTheSceneOver();
-  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  json_object* saved =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_TRUE(Flag(saved, "has_revealed_hammock")) << "the reveal saved";
   json_object_put(saved);
@@ -181,7 +184,8 @@ TEST_F(DemoScenesTest, TheFirstPrestige_BringsTheSubmarineInAndHandsBack) {
   EXPECT_EQ(Text(Member(submarine, "state")), "enter");
   EXPECT_TRUE(Flag(submarine, "do_draw_self"));
   EXPECT_LT(Number(submarine, "x"), moored) << "still on its way in";
-  EXPECT_EQ(json_object_get_int(Member(Object("o_camera"), "state")), 4) << "the camera following the submarine";
+  EXPECT_EQ(json_object_get_int(Member(Object("o_camera"), "state")), 4)
+      << "the camera following the submarine";
   const graphics::DecodedImage shot = ShotAt(kDriving);
   EXPECT_GE(DistinctColours(shot), 8u) << "the island and the submarine drawn";
 

@@ -20,7 +20,9 @@ namespace {
 
 class DemoSleepTest : public DemoStoryTest {
  protected:
-  static std::vector<PlayerAction> UseTheHammock() { return {Tap(kStepAside, kKeyD), Tap(kUseHammock, kKeyE)}; }
+  static std::vector<PlayerAction> UseTheHammock() {
+    return {Tap(kStepAside, kKeyD), Tap(kUseHammock, kKeyE)};
+  }
   // The island with the hammock bought (the tutorial long finished, so no opening scene), the
   // sleep's first time or not, and further options.
   static std::vector<std::string> HammockBought(bool p_first_sleep, std::vector<std::string> p_more = {}) {
@@ -92,7 +94,8 @@ TEST_F(DemoSleepTest, TheFirstSleep_LaysThePlayerDownUnderTheLetterboxAndRollsTh
   EXPECT_GT(Number(Object("o_camera"), "xoffset"), 0) << "the pan under way";
   EXPECT_FALSE(Flag(Object("o_jellyfish_store"), "can_be_used")) << "the stores shut for the ending";
   ASSERT_GT(shot.height, 0u);
-  EXPECT_GT(Share(shot, {0, kBelowTheShafts, 0.5, 0.4}, IsWhite), 0.005) << "the credit's white text at the left";
+  EXPECT_GT(Share(shot, {0, kBelowTheShafts, 0.5, 0.4}, IsWhite), 0.005)
+      << "the credit's white text at the left";
   EXPECT_LT(Share(shot, {0.6, kBelowTheShafts, 1, 0.4}, IsWhite), 0.001) << "nothing at the right";
   EXPECT_GT(Share(shot, {0, 0, 1, 0.06}, IsBlack), 0.95) << "the letterbox's top bar";
   EXPECT_GE(DistinctColours(shot), 8u);

@@ -31,10 +31,12 @@ class DemoTitleTest : public DemoRunTest {};
 // finished yet) starts the game through a transition into the island.
 TEST_F(DemoTitleTest, TheStartUpLeadsFromTheLogoThroughTheTitleToTheIsland) {
   std::vector<PlayerAction> presses;
-  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) presses.push_back(Tap(frame, platform::kKeyEnter));
+  for (int frame = 20; frame < kMainPageReady + 60; frame += 20)
+    presses.push_back(Tap(frame, platform::kKeyEnter));
   json_object* root = Play(kMainPageReady + 200, presses);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")),
+            R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
   EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_main_island");
   EXPECT_TRUE(json_object_get_boolean(Global("in_game")));
   const int music = json_object_get_int(Global("current_music"));
@@ -50,7 +52,8 @@ TEST_F(DemoTitleTest, TheTitleWaitsOnItsPressStartPageOnceTheBackgroundHasRisen)
   EXPECT_LE(json_object_get_double(Global("parallax_menu_offset_position")), 0.1);
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 0);
   EXPECT_EQ(json_object_get_int(Global("current_music")), 1) << "the logo started the title music";
-  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_button")), 1) << "the unlabelled start button";
+  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_button")), 1)
+      << "the unlabelled start button";
 }
 
 // Keys: Down moves the cursor to Options, Enter opens the options page (pushed on the history);
@@ -80,12 +83,11 @@ TEST_F(DemoTitleTest, KeysOpenTheOptionsPageAndEscapeComesBackToTheSameRow) {
 TEST_F(DemoTitleTest, APadOpensTheOptionsPageComesBackAndStartsTheGame) {
   using testing_support::PadPress;
   const int start = kTitleReady, opened = start + 120, back = start + 160;
-  const std::vector<PlayerAction> actions{PadPress(start - 40, input::kPadFaceA), PadPress(start, input::kPadFaceA),
-                                          PadPress(start + 40, input::kPadDpadDown),
-                                          PadPress(start + 50, input::kPadFaceA),
-                                          PadPress(opened, input::kPadFaceB),
-                                          PadPress(back, input::kPadDpadUp),
-                                          PadPress(back + 10, input::kPadFaceA)};
+  const std::vector<PlayerAction> actions{
+      PadPress(start - 40, input::kPadFaceA),    PadPress(start, input::kPadFaceA),
+      PadPress(start + 40, input::kPadDpadDown), PadPress(start + 50, input::kPadFaceA),
+      PadPress(opened, input::kPadFaceB),        PadPress(back, input::kPadDpadUp),
+      PadPress(back + 10, input::kPadFaceA)};
   ASSERT_NE(Play(start + 320, actions, DumpsAt({}, {opened, back})), nullptr);
   DumpAt(opened);
   EXPECT_EQ(json_object_get_int(Member(Object("o_input"), "state")), 1) << "the pad in use";
@@ -95,16 +97,18 @@ TEST_F(DemoTitleTest, APadOpensTheOptionsPageComesBackAndStartsTheGame) {
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 1);
   EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
   LastDump();
-  EXPECT_EQ(Plain(Member(m_root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+  EXPECT_EQ(Plain(Member(m_root, "rooms_visited")),
+            R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
 }
 
 // The credits button (third on the main page) opens the credits room; going back returns to the
 // title, which skips its intro on the way in.
 TEST_F(DemoTitleTest, TheCreditsRollAndGoBackToTheTitleWithoutItsIntro) {
   const int start = kTitleReady;
-  json_object* root = Play(start + 300, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
-                                         Tap(start + 45, platform::kKeyDown), Tap(start + 50, platform::kKeyEnter),
-                                         Tap(start + 200, platform::kKeyEscape)});
+  json_object* root =
+      Play(start + 300, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                         Tap(start + 45, platform::kKeyDown), Tap(start + 50, platform::kKeyEnter),
+                         Tap(start + 200, platform::kKeyEscape)});
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Plain(Member(root, "rooms_visited")),
             R"(["rm_init","rm_start","rm_logo","rm_title","rm_credits","rm_title"])");
@@ -171,13 +175,19 @@ TEST_F(DemoTitleTest, AClickOnPlayStartsTheGame) {
   ASSERT_NE(root, nullptr);
   json_object* play = Member(Member(root, "objects"), "o_button");
   ASSERT_STREQ(json_object_get_string(Member(play, "text")), "play_button");
-  const double scale = json_object_get_double(Global("view_width")) / json_object_get_double(Global("ui_width"));
-  const int x = int((json_object_get_double(Member(play, "xgui")) + json_object_get_double(Member(play, "button_width")) / 2) * scale);
-  const int y = int((json_object_get_double(Member(play, "ygui")) + json_object_get_double(Member(play, "button_height")) / 2) * scale);
+  const double scale =
+      json_object_get_double(Global("view_width")) / json_object_get_double(Global("ui_width"));
+  const int x = int((json_object_get_double(Member(play, "xgui")) +
+                     json_object_get_double(Member(play, "button_width")) / 2) *
+                    scale);
+  const int y = int((json_object_get_double(Member(play, "ygui")) +
+                     json_object_get_double(Member(play, "button_height")) / 2) *
+                    scale);
   root = Play(start + 200, {Tap(start, platform::kKeyEnter), testing_support::MoveMouse(start + 40, x, y),
                             testing_support::Click(start + 50, x, y)});
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")),
+            R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
 }
 
 // The start-up logo drawn without a display, in the logo room while it counts its frames: the
@@ -194,8 +204,10 @@ TEST_F(DemoTitleTest, TheStartUpLogoIsDrawnInTheMiddleOfTheWindow) {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const uint32_t rgb = Rgb(image, (size_t(y) * size_t(image.width) + size_t(x)) * 4);
-      const bool in_middle = std::abs(x - image.width / 2) < image.width / 6 && std::abs(y - image.height / 2) < image.height / 6;
-      const bool in_corner = (x < image.width / 10 || x >= image.width * 9 / 10) && (y < image.height / 10 || y >= image.height * 9 / 10);
+      const bool in_middle = std::abs(x - image.width / 2) < image.width / 6 &&
+                             std::abs(y - image.height / 2) < image.height / 6;
+      const bool in_corner = (x < image.width / 10 || x >= image.width * 9 / 10) &&
+                             (y < image.height / 10 || y >= image.height * 9 / 10);
       if (in_middle) middle.insert(rgb);
       if (in_corner) corners.insert(rgb);
     }

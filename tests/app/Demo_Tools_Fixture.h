@@ -26,9 +26,13 @@ using testing_support::kKeyS;
 // The third level of the glacial biome in its room, which spawns all three crystal block sizes,
 // with the oxygen kept full (and the jellyfish harmless), the carry cheat on and the view held
 // still by the free camera.
-inline const std::vector<std::string> kGlacialDive{"-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1",
-                                            "-global", "ocean_depth=2", "-global", "debug_cheats.unlimited_oxygen=1",
-                                            "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+inline const std::vector<std::string> kGlacialDive{"-seed",   "5",
+                                                   "-room",   "rm_glacial_01",
+                                                   "-global", "ocean_biome=1",
+                                                   "-global", "ocean_depth=2",
+                                                   "-global", "debug_cheats.unlimited_oxygen=1",
+                                                   "-global", "debug_cheats.carry_player=1",
+                                                   "-global", "dbg_camera_free=1"};
 
 // The player leaves the submarine and swims down into view with S held; by kSettled it floats at
 // rest, where the carry takes it.
@@ -37,7 +41,8 @@ inline constexpr int kSettled = 260;
 // The carry: the pointer on the player, the left button held while the pointer moves to where the
 // player is put down; then the pointer on the block and the right button held on it. The plasma
 // gun charges for 140 steps from the press (the first step switches the tools), then its beam fires.
-inline constexpr int kPointAtPlayer = kSettled + 1, kTake = kSettled + 2, kCarry = kSettled + 4, kPutDown = kSettled + 8;
+inline constexpr int kPointAtPlayer = kSettled + 1, kTake = kSettled + 2, kCarry = kSettled + 4,
+                     kPutDown = kSettled + 8;
 inline constexpr int kAimAtTarget = kSettled + 10, kPress = kSettled + 11;
 inline constexpr int kCharging = kPress + 70;
 inline constexpr int kBeamFires = kPress + 145;
@@ -48,15 +53,27 @@ inline constexpr double kBesideBlock = 56;
 
 // The first dive of the shallows, of the swamp and of the magma vents, the oxygen kept full, the
 // carry cheat on and the view held still.
-inline const std::vector<std::string> kShallowsDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
-                                             "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
-                                             "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
-inline const std::vector<std::string> kSwampDive{"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2",
-                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
-                                          "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
-inline const std::vector<std::string> kMagmaDive{"-seed", "5", "-room", "rm_magma_01", "-global", "ocean_biome=3",
-                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
-                                          "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+inline const std::vector<std::string> kShallowsDive{"-seed",   "5",
+                                                    "-room",   "rm_shallows_01",
+                                                    "-global", "ocean_biome=0",
+                                                    "-global", "ocean_depth=0",
+                                                    "-global", "debug_cheats.unlimited_oxygen=1",
+                                                    "-global", "debug_cheats.carry_player=1",
+                                                    "-global", "dbg_camera_free=1"};
+inline const std::vector<std::string> kSwampDive{"-seed",   "5",
+                                                 "-room",   "rm_swamp_01",
+                                                 "-global", "ocean_biome=2",
+                                                 "-global", "ocean_depth=0",
+                                                 "-global", "debug_cheats.unlimited_oxygen=1",
+                                                 "-global", "debug_cheats.carry_player=1",
+                                                 "-global", "dbg_camera_free=1"};
+inline const std::vector<std::string> kMagmaDive{"-seed",   "5",
+                                                 "-room",   "rm_magma_01",
+                                                 "-global", "ocean_biome=3",
+                                                 "-global", "ocean_depth=0",
+                                                 "-global", "debug_cheats.unlimited_oxygen=1",
+                                                 "-global", "debug_cheats.carry_player=1",
+                                                 "-global", "dbg_camera_free=1"};
 // The bubble gun, which trails the carried player for a while after it is put down, is pointed at
 // the target at once and fired once it has caught up and turned. The bubbles of the first burst
 // leave the gun from the press on, 4 pixels a step: one put down this far beside its target
@@ -67,7 +84,8 @@ inline constexpr int kBubblesArrive = kPressBubbles + 8;
 
 // The free camera steered up and left before the player settles, to the room's top left where the
 // first shallows jellyfish rises (the carry reaches the player past the window's edge).
-inline const std::vector<PlayerAction> kPanUpLeft{Hold(31, platform::kKeyLeft, 70), Hold(31, platform::kKeyUp, 70)};
+inline const std::vector<PlayerAction> kPanUpLeft{Hold(31, platform::kKeyLeft, 70),
+                                                  Hold(31, platform::kKeyUp, 70)};
 
 // A bubble-gun target in the shallows: where the player rests and where the first p_object is
 // when the bubbles arrive, in a run without input.
@@ -98,7 +116,8 @@ class DemoToolsTest : public DemoRunTest {
     Target target{};
     std::vector<PlayerAction> actions{kSwimDown};
     actions.insert(actions.end(), p_also.begin(), p_also.end());
-    if (Play(kBubblesArrive + 1, actions, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr) return target;
+    if (Play(kBubblesArrive + 1, actions, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr)
+      return target;
     target.view = KeptDumpAt(kSettled);
     json_object* player = state_dump::ObjectOf(target.view, "o_turtle_player");
     json_object* there = KeptDumpAt(kBubblesArrive);
@@ -150,14 +169,17 @@ class DemoToolsTest : public DemoRunTest {
   }
   // p_options asking for a dump after every frame from p_from to p_to.
   static std::vector<std::string> DumpsEvery(std::vector<std::string> p_options, int p_from, int p_to) {
-    for (int frame = p_from; frame <= p_to; ++frame) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
+    for (int frame = p_from; frame <= p_to; ++frame)
+      p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
     return p_options;
   }
   static std::string Text(json_object* p_object, const char* p_name) {
     const char* text = json_object_get_string(Member(p_object, p_name));
     return text ? text : "";
   }
-  static bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+  static bool Flag(json_object* p_object, const char* p_name) {
+    return json_object_get_boolean(Member(p_object, p_name));
+  }
   // The sounds of p_first to p_last that the dump p_dump holds playing at a place and that
   // p_heard does not know yet (their audio ids then go into p_heard).
   static int NewSounds(json_object* p_dump, std::set<std::string>& p_heard, int p_first, int p_last) {
@@ -166,7 +188,8 @@ class DemoToolsTest : public DemoRunTest {
     for (size_t i = 0; i < json_object_array_length(holders); ++i) {
       json_object* holder = json_object_array_get_idx(holders, i);
       const int sound = json_object_get_int(Member(holder, "sound"));
-      if (sound >= p_first && sound <= p_last && p_heard.insert(Plain(Member(holder, "audio"))).second) ++count;
+      if (sound >= p_first && sound <= p_last && p_heard.insert(Plain(Member(holder, "audio"))).second)
+        ++count;
     }
     return count;
   }
@@ -174,10 +197,10 @@ class DemoToolsTest : public DemoRunTest {
   // (p_aim_x, p_aim_y) from p_aim and holds p_button (the plasma gun's, or the bubble gun's) from
   // p_press until p_release; the pointer placed through the view of p_view, a dump of the run with
   // the view held still.
-  static std::vector<PlayerAction> CarryAndFire(json_object* p_view, double p_from_x, double p_from_y, double p_to_x,
-                                                double p_to_y, double p_aim_x, double p_aim_y, int p_release,
-                                                int p_button = platform::kMouseRight, int p_aim = kAimAtTarget,
-                                                int p_press = kPress) {
+  static std::vector<PlayerAction> CarryAndFire(json_object* p_view, double p_from_x, double p_from_y,
+                                                double p_to_x, double p_to_y, double p_aim_x, double p_aim_y,
+                                                int p_release, int p_button = platform::kMouseRight,
+                                                int p_aim = kAimAtTarget, int p_press = kPress) {
     const WindowPoint from = WindowPointOf(p_view, p_from_x, p_from_y + kMiddleYOffset);
     const WindowPoint to = WindowPointOf(p_view, p_to_x, p_to_y);
     const WindowPoint aim = WindowPointOf(p_view, p_aim_x, p_aim_y);

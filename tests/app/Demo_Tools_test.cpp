@@ -62,15 +62,16 @@ TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCry
     const double block_x = Number(there, "x"), block_y = Number(there, "y");
     constexpr int kBroken = kBeamFires + 20, kCollected = kBeamFires + 200;
     ASSERT_NE(Play(kCollected + 1,
-                   CarryAndFire(settled, player_x, player_y, block_x - kBesideBlock, block_y - kMiddleYOffset, block_x,
-                                block_y, kBroken),
+                   CarryAndFire(settled, player_x, player_y, block_x - kBesideBlock, block_y - kMiddleYOffset,
+                                block_x, block_y, kBroken),
                    DumpsAt(kGlacialDive, {kPutDown + 1, kCharging, kBroken})),
               nullptr);
     json_object* put = state_dump::ObjectOf(KeptDumpAt(kPutDown + 1), "o_turtle_player");
     EXPECT_STREQ(json_object_get_string(Member(put, "state")), "swim");
     EXPECT_NEAR(Number(put, "x"), block_x - kBesideBlock, 1.5) << "carried beside the block";
     json_object* charging = state_dump::ObjectOf(KeptDumpAt(kCharging), "o_plasma_gun");
-    EXPECT_TRUE(json_object_get_boolean(Member(charging, "is_selected"))) << "the right button took the plasma gun";
+    EXPECT_TRUE(json_object_get_boolean(Member(charging, "is_selected")))
+        << "the right button took the plasma gun";
     EXPECT_FALSE(json_object_get_boolean(Member(charging, "is_firing_laser")));
     EXPECT_GT(Number(charging, "firing_laser_progress"), 0.6);
     EXPECT_LT(Number(charging, "firing_laser_progress"), 0.9);
@@ -82,7 +83,8 @@ TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCry
     EXPECT_GE(state_dump::CountOf(broken, "par_collectable"), 1) << "its crystals burst out";
     // Beside the gun's charge particles: the block's debris and its burst.
     EXPECT_EQ(state_dump::CountOf(broken, "o_vfx") - Number(gun, "firing_particles_n"), debris + 1);
-    EXPECT_EQ(Number(Member(m_root, "globals"), "crystal_coins"), coins) << "every crystal reached the player";
+    EXPECT_EQ(Number(Member(m_root, "globals"), "crystal_coins"), coins)
+        << "every crystal reached the player";
     EXPECT_EQ(Number(Member(m_root, "globals"), "crystal_collected"), coins);
     EXPECT_EQ(state_dump::CountOf(m_root, "par_collectable"), 0);
   }
@@ -94,9 +96,11 @@ TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCry
 // The heat builds by 1/180 a step while the beam fires, up to 1, where each bolt deals 1 x (1 + 0.1
 // x 1); once the button is let go it cools by a fifth of what is left each step.
 TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFires) {
-  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_overheat_damage_01": 1, )"
-           R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
-  constexpr double kReach = 64 * (1 + 0.25 + 0.5 + 0.75), kHeatStep = 1.0 / 180, kHotBolt = 1.1, kCooling = 0.8;
+  Progress(
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_overheat_damage_01": 1, )"
+      R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
+  constexpr double kReach = 64 * (1 + 0.25 + 0.5 + 0.75), kHeatStep = 1.0 / 180, kHotBolt = 1.1,
+                   kCooling = 0.8;
   constexpr int kHeating = kBeamFires + 60, kHotter = kBeamFires + 120, kHot = kBeamFires + 200;
   constexpr int kRelease = kBeamFires + 250, kCooled = kRelease + 10, kColder = kRelease + 20;
   ASSERT_NE(Play(kBeamFires + 1, {kSwimDown}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})), nullptr);
@@ -120,7 +124,9 @@ TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFire
   EXPECT_TRUE(json_object_get_boolean(Member(gun, "is_hitting_resource")));
   EXPECT_EQ(json_object_get_string(Member(gun, "resource_collision")), "ref instance " + block_id);
   // The link, from the block under the beam to another within reach, and its strikes.
-  const auto link_of = [&](json_object* p_gun) { return json_object_array_get_idx(Member(p_gun, "extra_lasers"), 0); };
+  const auto link_of = [&](json_object* p_gun) {
+    return json_object_array_get_idx(Member(p_gun, "extra_lasers"), 0);
+  };
   json_object* link = link_of(gun);
   ASSERT_NE(link, nullptr);
   const std::string target = json_object_get_string(Member(link, "target_block"));
@@ -140,8 +146,8 @@ TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFire
   }
   EXPECT_GE(strikes, 1) << "the link struck within a use wait";
   // The heat: built by a step's share while firing, up to 1.
-  EXPECT_NEAR(Number(held[1], "overheat_amount") - Number(held[0], "overheat_amount"), (kHotter - kHeating) * kHeatStep,
-              1e-9);
+  EXPECT_NEAR(Number(held[1], "overheat_amount") - Number(held[0], "overheat_amount"),
+              (kHotter - kHeating) * kHeatStep, 1e-9);
   EXPECT_EQ(Number(held[2], "overheat_amount"), 1);
   EXPECT_EQ(Number(held[3], "overheat_amount"), 1);
   // At full heat every bolt deals 1.1, some of them between the two dumps.
@@ -155,9 +161,9 @@ TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFire
   EXPECT_FALSE(json_object_get_boolean(Member(cooled, "is_firing_laser")));
   EXPECT_EQ(Number(link_of(cooled), "lerp_in"), 0);
   EXPECT_GT(Number(cooled, "overheat_amount"), 0);
-  EXPECT_NEAR(Number(colder, "overheat_amount"), Number(cooled, "overheat_amount") * std::pow(kCooling, 10), 1e-12);
+  EXPECT_NEAR(Number(colder, "overheat_amount"), Number(cooled, "overheat_amount") * std::pow(kCooling, 10),
+              1e-12);
 }
-
 
 // Damage nodes that raise a bubble's 1 to 1 x (1 + 0.5 + 5) = 6.5, more than a pink jellyfish's
 // life of 6: the first bubble that hits it catches it, and the jellyfish enters the inventory.
@@ -175,7 +181,8 @@ TEST_F(DemoToolsTest, ABubbleFromTheGunHitsAJellyfishWhichIsCaught) {
   EXPECT_TRUE(json_object_get_boolean(Member(state_dump::ObjectOf(flying, "o_bubble_gun"), "is_selected")));
   EXPECT_NE(FirstId(m_root, "o_jellyfish_shallows_pink"), id) << "caught";
   EXPECT_EQ(Number(Member(m_root, "globals"), "jellyfishes_collected"), 1);
-  json_object* slot = json_object_array_get_idx(Member(Member(Object("o_turtle_player"), "inventory"), "slots"), 0);
+  json_object* slot =
+      json_object_array_get_idx(Member(Member(Object("o_turtle_player"), "inventory"), "slots"), 0);
   ASSERT_NE(slot, nullptr);
   EXPECT_STREQ(json_object_get_string(Member(Member(slot, "jellyfish"), "name")), "jl_shallows_pink");
   EXPECT_EQ(Number(Member(slot, "jellyfish"), "quantity"), 1);
@@ -204,10 +211,13 @@ TEST_F(DemoToolsTest, AShotFriendlyBubblePopsIntoABubbleExplosion) {
 
 // The first dive of the swamp with its oxygen draining but lasting, so that a catch's oxygen shows;
 // the carry cheat on and the view held still.
-const std::vector<std::string> kBreathingSwampDive{"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2",
-                                                   "-global", "ocean_depth=0", "-global",
-                                                   "oxygen_jellyfish_permanent_increase=100000", "-global",
-                                                   "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+const std::vector<std::string> kBreathingSwampDive{"-seed",   "5",
+                                                   "-room",   "rm_swamp_01",
+                                                   "-global", "ocean_biome=2",
+                                                   "-global", "ocean_depth=0",
+                                                   "-global", "oxygen_jellyfish_permanent_increase=100000",
+                                                   "-global", "debug_cheats.carry_player=1",
+                                                   "-global", "dbg_camera_free=1"};
 
 // A big purple swamp jellyfish (life 1200) cannot be caught: a bubble of the last damage node takes
 // its life, and in that step it bursts into its two small forms, of its rarity, each starting with
@@ -218,7 +228,8 @@ const std::vector<std::string> kBreathingSwampDive{"-seed", "5", "-room", "rm_sw
 TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoSmallFormsThatDriftAndGiveOxygenWhenCaught) {
   Progress(R"("o_skill_bubble_damage_10": 1, "o_skill_oxygen_catch_01": 1, "o_skill_jellyfish_oxygen": 1)");
   constexpr int kWatched = 40, kHeld = 60, kSmallForms = 2;
-  constexpr double kBigLife = 1200, kSmallShare = 0.75, kDriftKept = 0.94, kCatchOxygen = 80, kPermanentOxygen = 250;
+  constexpr double kBigLife = 1200, kSmallShare = 0.75, kDriftKept = 0.94, kCatchOxygen = 80,
+                   kPermanentOxygen = 250;
   const Target target = FindTarget("o_jellyfish_swamp_big_purple", kBreathingSwampDive);
   ASSERT_FALSE(target.id.empty());
   std::vector<std::string> options = kBreathingSwampDive;
@@ -262,7 +273,8 @@ TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoSmallFormsThatDriftAndG
     if (permanent(frame) > permanent(frame - 1)) {
       caught = frame;
       EXPECT_EQ(permanent(frame) - permanent(frame - 1), kPermanentOxygen);
-      EXPECT_EQ(Number(player(frame), "oxygen") - Number(player(frame - 1), "oxygen"), kCatchOxygen + kPermanentOxygen);
+      EXPECT_EQ(Number(player(frame), "oxygen") - Number(player(frame - 1), "oxygen"),
+                kCatchOxygen + kPermanentOxygen);
       EXPECT_GT(Number(player(frame), "springxscale"), 1) << "the player pops";
       continue;
     }
@@ -273,8 +285,10 @@ TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoSmallFormsThatDriftAndG
     const double direction = Number(small, "dir_spawn") * M_PI / 180, drift = Number(before, "vel_spawn");
     EXPECT_EQ(Number(small, "dir_spawn"), Number(before, "dir_spawn"));
     EXPECT_NEAR(Number(small, "vel_spawn"), drift * kDriftKept, 1e-9);
-    EXPECT_NEAR(Number(small, "x") - Number(before, "x"), Number(small, "velh") + std::cos(direction) * drift, 1e-3);
-    EXPECT_NEAR(Number(small, "y") - Number(before, "y"), Number(small, "velv") - std::sin(direction) * drift, 1e-3);
+    EXPECT_NEAR(Number(small, "x") - Number(before, "x"), Number(small, "velh") + std::cos(direction) * drift,
+                1e-3);
+    EXPECT_NEAR(Number(small, "y") - Number(before, "y"), Number(small, "velv") - std::sin(direction) * drift,
+                1e-3);
     ++drifts;
   }
   EXPECT_GT(burst, 0) << "burst by the bubble";

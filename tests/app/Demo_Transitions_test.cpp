@@ -12,8 +12,8 @@
 #include <json-c/json.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,7 +116,8 @@ class DemoTransitionsTest : public DemoRunTest {
   static int Brightest(const graphics::DecodedImage& p_image) {
     int brightest = 0;
     for (size_t at = 0; at + 3 < p_image.pixels.size(); at += 4)
-      brightest = std::max({brightest, int(p_image.pixels[at]), int(p_image.pixels[at + 1]), int(p_image.pixels[at + 2])});
+      brightest = std::max(
+          {brightest, int(p_image.pixels[at]), int(p_image.pixels[at + 1]), int(p_image.pixels[at + 2])});
     return brightest;
   }
 
@@ -130,8 +131,9 @@ class DemoTransitionsTest : public DemoRunTest {
 // the finished title's brightest, nor black all over.
 TEST_F(DemoTransitionsTest, TheStartUpCutsToTheLogoAndTheLogoFadesToTheTitleDimmingItEvenly) {
   constexpr int kHalfway = 166, kAfter = 200;
-  const Course cut{"o_transition_none",
-                   {{1, "rm_start", true, true, 0, 0}, {2, "rm_logo", true, false, 1, 1}, {3, "rm_logo", false}}};
+  const Course cut{
+      "o_transition_none",
+      {{1, "rm_start", true, true, 0, 0}, {2, "rm_logo", true, false, 1, 1}, {3, "rm_logo", false}}};
   const Course fade{"o_transition_fade",
                     {{100, "rm_logo", false},
                      {110, "rm_logo", true, true, 0.05, 0.3},
@@ -173,7 +175,8 @@ TEST_P(DemoTransitionEffectTest, ClosesChangesAtFullCoverOpensFromWhereItsCoverS
   if (shots.empty()) return;
   const graphics::DecodedImage image = ShotAfter(course.opening.frame);
   ASSERT_GT(image.height, 0);
-  EXPECT_GT(LitShare(image, course.opening.clear_x, course.opening.clear_y, 24), 0.9) << "the title shows through";
+  EXPECT_GT(LitShare(image, course.opening.clear_x, course.opening.clear_y, 24), 0.9)
+      << "the title shows through";
   EXPECT_EQ(LitShare(image, 0.02, 0.02, 16), 0) << "the top left corner is covered";
   EXPECT_EQ(LitShare(image, 0.98, 0.02, 16), 0) << "the top right corner is covered";
 }
@@ -261,7 +264,9 @@ class DemoTransitionSceneTest : public DemoTransitionsTest, public ::testing::Wi
     if (p_probe.near == nullptr) return {p_probe.x, p_probe.y};
     json_object* thing = state_dump::ObjectOf(p_dump, p_probe.near);
     json_object* globals = Member(p_dump, "globals");
-    const auto number = [](json_object* p_in, const char* p_name) { return json_object_get_double(Member(p_in, p_name)); };
+    const auto number = [](json_object* p_in, const char* p_name) {
+      return json_object_get_double(Member(p_in, p_name));
+    };
     return {(number(thing, "x") - number(globals, "cam_x")) / number(globals, "ui_width"),
             (number(thing, "y") - number(globals, "cam_y")) / number(globals, "ui_height")};
   }
@@ -272,8 +277,9 @@ TEST_P(DemoTransitionSceneTest, DrawsItsCoverAtItsStartMiddleAndEndBetweenTwoRoo
   HandOverWith(scene.effect);
   m_environment.push_back("TRANSITION_FROM_ISLAND=1");
   std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json",
-                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
+  m_folder.Write(
+      "Tessarine/save/Game.json",
+      game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
   Course course{scene.effect, {}};
   std::vector<int> shots;
   for (const Picture& picture : scene.pictures) {
@@ -336,34 +342,61 @@ INSTANTIATE_TEST_SUITE_P(
               {{{96, "rm_main_island", true, true, 0.4, 0.6}, 0, 0.01, {kMiddle, kTopLeft}},
                {{118, "rm_title", true, false, 0.95, 1}, 0.99, 1, {kMiddleCovered}},
                {{140, "rm_title", true, false, 0.3, 0.6}, 0, 0.01, {kMiddle, kTopLeft}}}},
-        Scene{"o_transition_circle",
-              true,
-              {{{88, "rm_main_island", true, true, 0.3, 0.6}, 0.02, 0.3, {kMiddleCovered, kTopLeft, kTopRight}},
-               {{120, "rm_title", true, false, 1, 1}, 0.99, 1, {kMiddleCovered}},
-               {{144, "rm_title", true, false, 0.4, 0.65}, 0.03, 0.5, {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
+        Scene{
+            "o_transition_circle",
+            true,
+            {{{88, "rm_main_island", true, true, 0.3, 0.6}, 0.02, 0.3, {kMiddleCovered, kTopLeft, kTopRight}},
+             {{120, "rm_title", true, false, 1, 1}, 0.99, 1, {kMiddleCovered}},
+             {{144, "rm_title", true, false, 0.4, 0.65},
+              0.03,
+              0.5,
+              {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
         Scene{"o_transition_circle_end",
               true,
-              {{{102, "rm_main_island", true, true, 0.6, 0.9}, 0.3, 0.85,
+              {{{102, "rm_main_island", true, true, 0.6, 0.9},
+                0.3,
+                0.85,
                 {{0, 0, false, "o_turtle_player"}, {0.5, 0.15, true}, kTopLeft, kTopRight}},
-               {{150, "rm_main_island", true, true, 1, 1}, 0.85, 0.99, {{0, 0, false, "o_turtle_player"}, kTopLeftCovered}},
-               {{282, "rm_title", true, false, 0.4, 0.7}, 0.03, 0.5, {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
+               {{150, "rm_main_island", true, true, 1, 1},
+                0.85,
+                0.99,
+                {{0, 0, false, "o_turtle_player"}, kTopLeftCovered}},
+               {{282, "rm_title", true, false, 0.4, 0.7},
+                0.03,
+                0.5,
+                {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
         Scene{"o_transition_square",
               true,
-              {{{100, "rm_main_island", true, true, 0.6, 0.8}, 0.05, 0.6, {{0.5, 0.98, true}, kTopLeft, kTopRight}},
+              {{{100, "rm_main_island", true, true, 0.6, 0.8},
+                0.05,
+                0.6,
+                {{0.5, 0.98, true}, kTopLeft, kTopRight}},
                {{114, "rm_title", true, false, 1, 1}, 0.99, 1, {kMiddleCovered}},
-               {{136, "rm_title", true, false, 0.35, 0.65}, 0.05, 0.7, {{0.5, 0.98, false}, kTopLeftCovered, kTopRightCovered}}}},
+               {{136, "rm_title", true, false, 0.35, 0.65},
+                0.05,
+                0.7,
+                {{0.5, 0.98, false}, kTopLeftCovered, kTopRightCovered}}}},
         Scene{"o_transition_submarine_travel",
               true,
-              {{{128, "rm_main_island", true, true, 0.4, 0.6}, 0.05, 0.6,
+              {{{128, "rm_main_island", true, true, 0.4, 0.6},
+                0.05,
+                0.6,
                 {{0, 0, false, "o_submarine_travel"}, kTopLeft, kTopRightCovered, kBottomRightCovered}},
                {{150, "rm_main_island", true, true, 1, 1}, 0.9, 1, {kTopLeftCovered, kBottomRightCovered}},
-               {{220, "rm_shallows_01", true, false, 0.4, 0.65}, 0.03, 0.5,
+               {{220, "rm_shallows_01", true, false, 0.4, 0.65},
+                0.03,
+                0.5,
                 {{0, 0, false, "o_submarine_leave"}, kBottomLeft, kTopRightCovered}}}},
         Scene{"o_transition_submarine_leave",
               true,
-              {{{284, "rm_shallows_01", true, true, 0.3, 0.55}, 0.02, 0.3, {kMiddleCovered, kTopLeft, kTopRight}},
+              {{{284, "rm_shallows_01", true, true, 0.3, 0.55},
+                0.02,
+                0.3,
+                {kMiddleCovered, kTopLeft, kTopRight}},
                {{320, "rm_main_island", true, false, 1, 1}, 0.85, 1, {kTopLeftCovered, kBottomRightCovered}},
-               {{348, "rm_main_island", true, false, 0.45, 0.7}, 0.03, 0.5,
+               {{348, "rm_main_island", true, false, 0.45, 0.7},
+                0.03,
+                0.5,
                 {kMiddle, kTopLeftCovered, kBottomRightCovered}}}}),
     [](const ::testing::TestParamInfo<Scene>& p_info) {
       std::string name = std::string(p_info.param.effect).substr(std::string("o_transition_").size());

@@ -35,9 +35,9 @@ using testing_support::kKeyE;
 // A finished tutorial lets the station be used at once: the player walks right from its marker,
 // jumps the low wall, stands at the station and presses E; the tree is open by frame 185.
 constexpr int kWalk = 60, kTreeOpen = 150;
-const std::vector<testing_support::PlayerAction> kToTheTree{testing_support::Hold(kWalk, kKeyD, 48),
-                                                            testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
-                                                            testing_support::Tap(kTreeOpen, kKeyE)};
+const std::vector<testing_support::PlayerAction> kToTheTree{
+    testing_support::Hold(kWalk, kKeyD, 48), testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
+    testing_support::Tap(kTreeOpen, kKeyE)};
 
 // A rectangle in GUI pixels, its right and bottom edges excluded.
 struct GuiBox {
@@ -85,7 +85,9 @@ class DemoTreeScreensTest : public demo_run::DemoRunTest {
     EXPECT_EQ(json_object_get_int(Global("ui_height")), kGuiHeight);
     EXPECT_TRUE(json_object_get_boolean(Global("pixel_perfect")));
   }
-  double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
+  double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
   // The selected node's card inside its border strip (4 pixels on each side, a little more for
   // the wobble), from the station's dump: drawn about its centre, 48 beyond the node's edge of its
   // side, bobbing up by 1 to 3 pixels.
@@ -148,8 +150,9 @@ TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard)
 // is green then: the level border's green part is empty at level 0 and the price bar is red.
 TEST_F(DemoTreeScreensTest, ASelectedNodesCard_DrawsItsMarkedUpNextValueInTheVariableGreen) {
   std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json",
-                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
+  m_folder.Write(
+      "Tessarine/save/Game.json",
+      game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
   constexpr int kPoint = 190, kEnd = 200, kCell = 64 * kWindowScale;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
   actions.push_back(testing_support::MoveMouse(kPoint, kWindowWidth / 2 - kCell, kWindowHeight / 2));
@@ -217,8 +220,8 @@ class DemoTreeControlsTest : public DemoTreeScreensTest {
   void SaveProgress(const std::string& p_skills) {
     std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
     m_folder.Write("Tessarine/save/Game.json",
-                   game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" + std::to_string(kShells) +
-                                     R"(, "skills_saved": )" + p_skills + "}"));
+                   game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" +
+                                     std::to_string(kShells) + R"(, "skills_saved": )" + p_skills + "}"));
   }
   json_object* Station() { return Object("o_upgrade_area"); }
   double StationNumber(const char* p_name) { return Number(Station(), p_name); }
@@ -258,10 +261,10 @@ TEST_F(DemoTreeControlsTest, TheView_IsDraggedPannedAndZoomedAboutThePointer) {
   using testing_support::Click, testing_support::Hold, testing_support::MoveMouse, testing_support::Wheel;
   constexpr int kDragX = kRootX - 200, kDragY = kRootY - 100;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
-  actions.insert(actions.end(), {MoveMouse(kPoint, kRootX, kRootY),
-                                 Click(kDrag, kRootX, kRootY, 20, platform::kMouseRight),
-                                 MoveMouse(kDrag + 5, kRootX - 100, kRootY - 50), MoveMouse(kDrag + 10, kDragX, kDragY),
-                                 Hold(kPan, kKeyD, kPanFrames), Wheel(kZoom, -1), Wheel(kZoom + 2, -1)});
+  actions.insert(actions.end(),
+                 {MoveMouse(kPoint, kRootX, kRootY), Click(kDrag, kRootX, kRootY, 20, platform::kMouseRight),
+                  MoveMouse(kDrag + 5, kRootX - 100, kRootY - 50), MoveMouse(kDrag + 10, kDragX, kDragY),
+                  Hold(kPan, kKeyD, kPanFrames), Wheel(kZoom, -1), Wheel(kZoom + 2, -1)});
   const graphics::DecodedImage shot = Screenshot(
       kZoomed, actions,
       DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kDrag - 1, kDragged, kPan + kPanFrames, kStopped}));
@@ -295,12 +298,15 @@ TEST_F(DemoTreeControlsTest, TheView_IsDraggedPannedAndZoomedAboutThePointer) {
   EXPECT_EQ(json_object_get_double(Global("ui_zoom_factor_goal")), 3) << "two notches out from 1";
   EXPECT_NEAR(StationNumber("ui_zoom_factor"), 3, 0.01);
   // Within the view's rounding at each frame of the easing, times the zoom.
-  EXPECT_NEAR(TreePointUnder(gui_x, kGuiWidth / 2, "ui_xoffset"), under_x, 3 * 1.5) << "the point under the pointer stays";
+  EXPECT_NEAR(TreePointUnder(gui_x, kGuiWidth / 2, "ui_xoffset"), under_x, 3 * 1.5)
+      << "the point under the pointer stays";
   EXPECT_NEAR(TreePointUnder(gui_y, kGuiHeight / 2, "ui_yoffset"), under_y, 3 * 1.5);
-  const double root_x = kGuiWidth / 2 - StationNumber("ui_xoffset"), root_y = kGuiHeight / 2 - StationNumber("ui_yoffset");
+  const double root_x = kGuiWidth / 2 - StationNumber("ui_xoffset"),
+               root_y = kGuiHeight / 2 - StationNumber("ui_yoffset");
   // The shrunken badge's rim and icon cover nearly half the box round its centre (44% measured; its
   // dark plate passes for water), the water alone all of it.
-  EXPECT_LT(Share(shot, {root_x - 3, root_y - 3, root_x + 3, root_y + 3}, IsWater), 0.8) << "the root's badge";
+  EXPECT_LT(Share(shot, {root_x - 3, root_y - 3, root_x + 3, root_y + 3}, IsWater), 0.8)
+      << "the root's badge";
   EXPECT_GT(Share(shot, {root_x + 60, root_y + 40, root_x + 200, root_y + 150}, IsWater), 0.95)
       << "water below the shrunken tree";
 }
@@ -322,7 +328,8 @@ TEST_F(DemoTreeControlsTest, ANodesLevels_AreBoughtWhileTheCoinsLastRefusedThenA
       DumpsAt({"-seed", "7", "-room", "rm_main_island", "-global", "debug_cheats.downgrade_skills=1"},
               {kFirst - 1, kSecond + kSeen, kRefused + kSeen, kRefund + kSeen}));
   ASSERT_NE(m_root, nullptr);
-  EXPECT_TRUE(json_object_get_boolean(Member(Global("debug_cheats"), "downgrade_skills"))) << "set by -global";
+  EXPECT_TRUE(json_object_get_boolean(Member(Global("debug_cheats"), "downgrade_skills")))
+      << "set by -global";
 
   DumpAt(kFirst - 1);
   EXPECT_EQ(SelectedName(), kBubbleNode);
@@ -368,10 +375,13 @@ struct HueBand {
 
 // The hue in degrees of a clearly coloured pixel (saturated and bright), or -1.
 double HueOf(uint32_t p_rgb) {
-  const double r = (p_rgb & 0xFF) / 255.0, g = ((p_rgb >> 8) & 0xFF) / 255.0, b = ((p_rgb >> 16) & 0xFF) / 255.0;
+  const double r = (p_rgb & 0xFF) / 255.0, g = ((p_rgb >> 8) & 0xFF) / 255.0,
+               b = ((p_rgb >> 16) & 0xFF) / 255.0;
   const double high = std::max({r, g, b}), low = std::min({r, g, b}), span = high - low;
   if (high < 0.4 || span < 0.5 * high) return -1;
-  const double sixths = high == r ? std::fmod((g - b) / span + 6, 6.0) : high == g ? (b - r) / span + 2 : (r - g) / span + 4;
+  const double sixths = high == r   ? std::fmod((g - b) / span + 6, 6.0)
+                        : high == g ? (b - r) / span + 2
+                                    : (r - g) / span + 4;
   return sixths * 60;
 }
 
@@ -416,12 +426,14 @@ TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
   constexpr int kBefore = 195, kAim = 200, kFirst = 205, kApart = 10, kAway = 240, kAfter = 400;
   // The views of the node once too dear (the last is the run's end).
   constexpr std::array kAfterViews{kAfter - 60, kAfter - 30, kAfter};
-  const int plasma_x = kRootX + kCellWindow, bubble_x = kRootX - kCellWindow, recovery_y = kRootY + 2 * kCellWindow;
+  const int plasma_x = kRootX + kCellWindow, bubble_x = kRootX - kCellWindow,
+            recovery_y = kRootY + 2 * kCellWindow;
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
-  actions.insert(actions.end(), {MoveMouse(kTreeOpen + 1, kWindowWidth - 1, 0), MoveMouse(kAim, bubble_x, kRootY),
-                                 Click(kFirst, bubble_x, kRootY), Click(kFirst + kApart, bubble_x, kRootY),
-                                 Click(kFirst + 2 * kApart, bubble_x, kRootY), MoveMouse(kAway, kWindowWidth - 1, 0)});
+  actions.insert(actions.end(),
+                 {MoveMouse(kTreeOpen + 1, kWindowWidth - 1, 0), MoveMouse(kAim, bubble_x, kRootY),
+                  Click(kFirst, bubble_x, kRootY), Click(kFirst + kApart, bubble_x, kRootY),
+                  Click(kFirst + 2 * kApart, bubble_x, kRootY), MoveMouse(kAway, kWindowWidth - 1, 0)});
   ASSERT_NE(Play(kAfter + 1, actions,
                  DumpsAt({"-seed", "7", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")},
                          {kBefore, kAfterViews[0], kAfterViews[1], kAfter})),
@@ -503,10 +515,13 @@ TEST_F(DemoTreeControlsTest, ThePadsDirections_MoveTheSelectionFromNodeToNode) {
   constexpr int kSeen = 1;  // a press counts in the step after its frame
   using testing_support::MoveMouse, testing_support::PadPress;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
-  actions.insert(actions.end(), {MoveMouse(kPoint, kRootX, kRootY), PadPress(kSwitch, input::kPadFaceB),
-                                 PadPress(kLeft, input::kPadDpadLeft, 10), PadPress(kRight, input::kPadDpadRight)});
-  ASSERT_NE(Play(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kSwitch - 1, kLeft - 1, kLeft + 8 + kSeen})),
-            nullptr);
+  actions.insert(actions.end(),
+                 {MoveMouse(kPoint, kRootX, kRootY), PadPress(kSwitch, input::kPadFaceB),
+                  PadPress(kLeft, input::kPadDpadLeft, 10), PadPress(kRight, input::kPadDpadRight)});
+  ASSERT_NE(
+      Play(kEnd, actions,
+           DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kSwitch - 1, kLeft - 1, kLeft + 8 + kSeen})),
+      nullptr);
   json_object* input_manager = nullptr;
   const auto input_state = [&] {
     input_manager = Member(Member(m_root, "objects"), "o_input");
@@ -553,7 +568,8 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
   actions.insert(actions.end(), {MoveMouse(kPoint, kNodeX, kNodeY), Click(kBuy, kNodeX, kNodeY)});
-  ASSERT_NE(Play(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld})),
+  ASSERT_NE(Play(kEnd, actions,
+                 DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld})),
             nullptr);
 
   DumpAt(kBuy - 1);

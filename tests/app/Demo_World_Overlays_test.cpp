@@ -36,7 +36,8 @@ constexpr int kPlain = 0, kOverlaySilver = 1;
 // The bell's opaque core at the drawn scale of 0.9: room points this far around a point just
 // below the jellyfish's origin, above the tentacles.
 constexpr double kCoreHalfWidth = 3, kCoreAbove = 3.5, kCoreBelow = 0.5, kCoreDrop = 0.9;
-// The free camera steered up and left from kOverlayPanFrom for kOverlayPanFrames; the view looked at on kSeen.
+// The free camera steered up and left from kOverlayPanFrom for kOverlayPanFrames; the view looked at on
+// kSeen.
 constexpr int kOverlayPanFrom = 31, kOverlayPanFrames = 20, kSeen = 100;
 // A pixel is lit when its channels together exceed its row's water (the row's commonest colour)
 // by kLit.
@@ -60,13 +61,17 @@ bool Inside(const graphics::DecodedImage& p_image, int p_x, int p_y) {
 }
 uint32_t Pixel(const graphics::DecodedImage& p_image, int p_x, int p_y) {
   const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(p_x)) * 4;
-  return uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 | uint32_t(p_image.pixels[at + 2]) << 16;
+  return uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 |
+         uint32_t(p_image.pixels[at + 2]) << 16;
 }
-int RgbSum(uint32_t p_rgb) { return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int(p_rgb >> 16); }
+int RgbSum(uint32_t p_rgb) {
+  return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int(p_rgb >> 16);
+}
 // How far apart two colours are: their channels' differences together.
 int Apart(uint32_t p_one, uint32_t p_other) {
   int apart = 0;
-  for (int shift : {0, 8, 16}) apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
+  for (int shift : {0, 8, 16})
+    apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
   return apart;
 }
 // The commonest colour of the window's row p_y: the water's there (its tone changes only with the
@@ -116,8 +121,8 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     return Screenshot(kSeen,
                       {testing_support::Hold(kOverlayPanFrom, platform::kKeyLeft, kOverlayPanFrames),
                        testing_support::Hold(kOverlayPanFrom, platform::kKeyUp, kOverlayPanFrames)},
-                      {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
-                       "dbg_camera_free=1"});
+                      {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0",
+                       "-global", "dbg_camera_free=1"});
   }
   // The pixels of a jellyfish bell's opaque core.
   struct Core {
@@ -148,7 +153,8 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     const WindowPoint from = WindowPointOf(p_dump, x - kCoreHalfWidth, y - kCoreAbove);
     const WindowPoint to = WindowPointOf(p_dump, x + kCoreHalfWidth, y + kCoreBelow);
     for (int row = std::max(from.y, 0); row <= std::min(to.y, p_image.height - 1); ++row) {
-      for (int column = std::max(from.x, 0); column <= std::min({to.x, p_image.width - 1, p_left_of - 1}); ++column) {
+      for (int column = std::max(from.x, 0); column <= std::min({to.x, p_image.width - 1, p_left_of - 1});
+           ++column) {
         const size_t at = (size_t(row) * size_t(p_image.width) + size_t(column)) * 4;
         const int red = p_image.pixels[at], green = p_image.pixels[at + 1], blue = p_image.pixels[at + 2];
         core.red += red, core.green += green, core.blue += blue;
@@ -170,7 +176,8 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     // The press 30 steps before the charge, aimed where the first run shows the blue 10 steps
     // later, when the bubbles reach it; before it the player is carried beside that place, and
     // the gun turned toward the pointer.
-    constexpr int kPressAhead = 30, kAimAhead = 10, kCarryFrom = 30, kTake = 1, kCarry = 3, kPutDown = 7, kTurn = 15;
+    constexpr int kPressAhead = 30, kAimAhead = 10, kCarryFrom = 30, kTake = 1, kCarry = 3, kPutDown = 7,
+                  kTurn = 15;
     constexpr int kBurst = 3, kWatched = 40, kFullBlink = 11;
     constexpr double kWhiter = 100, kWhiteSpread = 40, kBlueAbove = 60;
     const int press = p_calm - kPressAhead, carry = press - kCarryFrom;
@@ -184,11 +191,14 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     const WindowPoint from = WindowPointOf(before, Number(player, "x"), Number(player, "y") + kMiddleYOffset);
     const WindowPoint to = WindowPointOf(there, x + kBesideTarget, y - kMiddleYOffset);
     const WindowPoint aim = WindowPointOf(there, x, y);
-    p_actions.insert(p_actions.end(), {MoveMouse(carry, from.x, from.y), Click(carry + kTake, from.x, from.y, kPutDown - kTake),
-                                       MoveMouse(carry + kCarry, to.x, to.y), MoveMouse(press - kTurn, aim.x, aim.y),
-                                       Click(press, 0, 0, kBurst, platform::kMouseLeft)});
+    p_actions.insert(
+        p_actions.end(),
+        {MoveMouse(carry, from.x, from.y), Click(carry + kTake, from.x, from.y, kPutDown - kTake),
+         MoveMouse(carry + kCarry, to.x, to.y), MoveMouse(press - kTurn, aim.x, aim.y),
+         Click(press, 0, 0, kBurst, platform::kMouseLeft)});
     std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
-    for (const std::string& option : DumpsEvery(kMagmaDive, press, press + kWatched)) options.push_back(option);
+    for (const std::string& option : DumpsEvery(kMagmaDive, press, press + kWatched))
+      options.push_back(option);
     ASSERT_NE(Play(press + kWatched + 1, p_actions, options), nullptr);
     // The step before the first hit, and the last step still fully blinked after it (the delay is
     // counted down after the drawing, so the dump holds one less than was drawn).
@@ -212,20 +222,21 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     ASSERT_GT(plain.pixels, 10);
     ASSERT_GT(white.pixels, 10);
     EXPECT_GE(plain.blue, plain.red + kBlueAbove) << "the species' blue before the hit, frame " << hit - 1;
-    EXPECT_GE(white.red, plain.red + kWhiter) << "blinked on frame " << blinked << ": red " << plain.red << " to "
-                                              << white.red;
-    EXPECT_LE(white.spread, kWhiteSpread) << "a white: red " << white.red << ", green " << white.green << ", blue "
-                                          << white.blue;
+    EXPECT_GE(white.red, plain.red + kWhiter)
+        << "blinked on frame " << blinked << ": red " << plain.red << " to " << white.red;
+    EXPECT_LE(white.spread, kWhiteSpread)
+        << "a white: red " << white.red << ", green " << white.green << ", blue " << white.blue;
   }
   // How much lighter than their rows' water the pixels are, on average, along the line at
   // p_degrees (counter-clockwise from the right, as the drawing turns) from p_from to p_to room
   // pixels out from (p_x, p_y).
-  double LiftAlong(const graphics::DecodedImage& p_image, double p_x, double p_y, double p_degrees, double p_from,
-                   double p_to) {
+  double LiftAlong(const graphics::DecodedImage& p_image, double p_x, double p_y, double p_degrees,
+                   double p_from, double p_to) {
     const double radians = p_degrees * std::numbers::pi / 180;
     int all = 0, lift = 0;
     for (double out = p_from; out <= p_to; out += 0.25) {
-      const WindowPoint at = WindowPointOf(m_root, p_x + std::cos(radians) * out, p_y - std::sin(radians) * out);
+      const WindowPoint at =
+          WindowPointOf(m_root, p_x + std::cos(radians) * out, p_y - std::sin(radians) * out);
       if (!Inside(p_image, at.x, at.y)) continue;
       ++all;
       lift += RgbSum(Pixel(p_image, at.x, at.y)) - RgbSum(Water(p_image, at.y));
@@ -244,8 +255,9 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
 };
 
 TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRaysAreDrawnInTheDive) {
-  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
-                R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1, "o_skill_robot_number_01": 1}})");
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
+      R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1, "o_skill_robot_number_01": 1}})");
   const graphics::DecodedImage image = SeenBesideTheSubmarine();
   ASSERT_GT(image.width, 0);
 
@@ -273,7 +285,8 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
   int spokes_seen = 0;
   for (int spoke = 0; spoke < kSpokes; ++spoke) {
     const double along = turn + apart * spoke, between = along + apart / 2;
-    if (std::sin(along * std::numbers::pi / 180) < 0.25 || std::sin(between * std::numbers::pi / 180) < 0.25) continue;
+    if (std::sin(along * std::numbers::pi / 180) < 0.25 || std::sin(between * std::numbers::pi / 180) < 0.25)
+      continue;
     ++spokes_seen;
     EXPECT_GE(LiftAlong(image, x, y, along, kGlowRingFrom, kGlowRingTo),
               LiftAlong(image, x, y, between, kGlowRingFrom, kGlowRingTo) + kSpokeLift)
@@ -298,8 +311,8 @@ TEST_F(DemoWorldOverlaysTest, AJellyfishsBodyIsDrawnThroughItsRaritysColourRamp)
   const Core silver = FirstBlue(true, &rarity);
   ASSERT_EQ(rarity, kOverlaySilver);
   ASSERT_GT(silver.pixels, 20);
-  EXPECT_LE(silver.spread, kGreyWithin) << "a grey: red " << silver.red << ", green " << silver.green << ", blue "
-                                        << silver.blue;
+  EXPECT_LE(silver.spread, kGreyWithin)
+      << "a grey: red " << silver.red << ", green " << silver.green << ", blue " << silver.blue;
   EXPECT_GT(silver.red + silver.green + silver.blue, plain.red + plain.green + plain.blue) << "light";
 }
 
@@ -318,7 +331,8 @@ TEST_F(DemoWorldOverlaysTest, AJellyfishsBodyIsDrawnThroughItsRaritysColourRamp)
 // steps after the hit, still fully blinked, its bell's core stands white where it showed the
 // species' blue just before. The bubbles come from the right and the cursor reaches right from the
 // point aimed at, so the core's left half is read.
-TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhenHit_ItsWarningLightingTheWater) {
+TEST_F(DemoWorldOverlaysTest,
+       AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhenHit_ItsWarningLightingTheWater) {
   constexpr int kFrom = kSettled + 20, kTo = 1000, kEvery = 10, kCharge = 120;
   constexpr double kBody = 20, kDiscShare = 0.8, kLeastDisc = 30, kBesidePath = 120, kAbove = 250;
   constexpr double kBlinkShown = 0.8, kRedder = 50;
@@ -339,7 +353,8 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
     if (action.frame < kPress) actions.push_back(action);
   options = kMagmaDive;
   options.insert(options.end(), shot.begin(), shot.end());
-  for (int frame = kFrom; frame <= kTo; frame += kEvery) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kFrom; frame <= kTo; frame += kEvery)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kTo + 1, actions, options), nullptr);
   // The calm frame: the last dump before the charge; the charged one: the latest in the charge.
   // The first steps of the charge with the blink on and off.
@@ -361,8 +376,10 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
   const auto lit = [&](int p_frame, double p_reach) {
     Reread("state-" + std::to_string(p_frame) + ".json");
     json_object* blue = Object(kBlueJellyfish);
-    const double x = Number(blue, "x") + Number(blue, "explosion_xoffset") + Number(blue, "explosion_shake_x");
-    const double y = Number(blue, "y") + Number(blue, "explosion_yoffset") + Number(blue, "explosion_shake_y");
+    const double x =
+        Number(blue, "x") + Number(blue, "explosion_xoffset") + Number(blue, "explosion_shake_x");
+    const double y =
+        Number(blue, "y") + Number(blue, "explosion_yoffset") + Number(blue, "explosion_shake_y");
     m_water.clear();
     const graphics::DecodedImage image = Shot("shot-" + std::to_string(p_frame) + ".png");
     const WindowPoint at = WindowPointOf(m_root, x, y);
@@ -399,7 +416,8 @@ class DemoCaptureBarTest : public DemoToolsTest {
  protected:
   // The share of the window pixels of the capture bar's place under the jellyfish p_jellyfish (of
   // the dump p_dump) that stand apart from their row's water.
-  static double BarShare(const graphics::DecodedImage& p_image, json_object* p_dump, json_object* p_jellyfish) {
+  static double BarShare(const graphics::DecodedImage& p_image, json_object* p_dump,
+                         json_object* p_jellyfish) {
     constexpr double kHalfWidth = 14, kAbove = 3, kBelow = 3, kGap = 6;
     constexpr int kApart = 20;
     const double x = Number(p_jellyfish, "x") + Number(p_jellyfish, "bar_xoffset");
@@ -439,10 +457,12 @@ TEST_F(DemoCaptureBarTest, AJellyfishHurtButNotCaughtShowsItsCaptureBarUnderIt) 
   json_object* hurt = state_dump::ObjectOf(shown, "o_jellyfish_shallows_pink");
   EXPECT_LT(Number(hurt, "life_health_bar"), 1) << "it lost life";
   EXPECT_GT(Number(hurt, "health_bar_lerp"), kBarShown) << "its bar faded in";
-  EXPECT_GE(BarShare(Shot("shot-" + std::to_string(kShown) + ".png"), shown, hurt), kBarShown) << "the bar drawn";
+  EXPECT_GE(BarShare(Shot("shot-" + std::to_string(kShown) + ".png"), shown, hurt), kBarShown)
+      << "the bar drawn";
   json_object* whole = state_dump::ObjectOf(before, "o_jellyfish_shallows_pink");
   EXPECT_EQ(Number(whole, "health_bar_lerp"), 0);
-  EXPECT_LE(BarShare(Shot("shot-" + std::to_string(kBefore) + ".png"), before, whole), kNoBar) << "no bar before the hit";
+  EXPECT_LE(BarShare(Shot("shot-" + std::to_string(kBefore) + ".png"), before, whole), kNoBar)
+      << "no bar before the hit";
 }
 
 // A crystal block under a beam of middling bolts (1 + 1.5 + 2.5 + 7.5 = 12.5 of its life of 100):
@@ -472,9 +492,9 @@ TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail)
   for (const std::string& option : kGlacialDive) options.push_back(option);
   for (int frame = kBeamFires; frame <= kBeamFires + kWatched; frame += kEvery)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  std::vector<PlayerAction> actions = CarryAndFire(settled, Number(player, "x"), Number(player, "y"),
-                                                   block_x - kBesideBlock, block_y - kMiddleYOffset, block_x,
-                                                   block_y, kBeamFires + kWatched);
+  std::vector<PlayerAction> actions =
+      CarryAndFire(settled, Number(player, "x"), Number(player, "y"), block_x - kBesideBlock,
+                   block_y - kMiddleYOffset, block_x, block_y, kBeamFires + kWatched);
   actions.push_back(pan);
   ASSERT_NE(Play(kBeamFires + kWatched + 1, actions, options), nullptr);
   // What one step's screenshot shows along the bar: its columns up to the life and beyond it.
@@ -498,7 +518,8 @@ TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail)
     // The bar's band in the window: which of the life's red and the trail's white each column
     // along the fill shows.
     const double left = Number(block, "x") - kHalfBar + Number(block, "bar_xoffset") + 1;
-    const double top = Number(block, "y") + Number(block, "bbox_height") / 2 + kBelowBox + Number(block, "bar_yoffset");
+    const double top =
+        Number(block, "y") + Number(block, "bbox_height") / 2 + kBelowBox + Number(block, "bar_yoffset");
     struct Column {
       bool red = false, white = false;
     };

@@ -4,7 +4,6 @@
 // file holds one whole record, the old one or a new one.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -15,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/Runner_Process.h"
 #include "tests/app/One_Object_Game.h"
+#include "tests/app/Runner_Process.h"
 #include "tests/app/Save_Record.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
@@ -78,8 +77,8 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
     SCOPED_TRACE("kill " + std::to_string(kill_number));
     const pid_t child = testing_support::StartProgram(
-        test_paths::kSavingGame, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"}, "/dev/null",
-        {"XDG_DATA_HOME=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
+        test_paths::kSavingGame, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"},
+        "/dev/null", {"XDG_DATA_HOME=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_GT(child, 0);
     const bool saving = WaitUntilSaving(files[0], child);
     if (saving) std::this_thread::sleep_for(std::chrono::microseconds(wait_us(random)));
@@ -94,8 +93,8 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
       ASSERT_TRUE(text.has_value()) << path << " is missing";
       queued_seen |= path == files[1];
       std::optional<save_record::Record> record = save_record::Read(*text);
-      ASSERT_TRUE(record.has_value()) << path << " is not one whole record (" << text->size() << " bytes): "
-                                      << text->substr(0, 40);
+      ASSERT_TRUE(record.has_value())
+          << path << " is not one whole record (" << text->size() << " bytes): " << text->substr(0, 40);
       newer_after_kill += record->process == child;
     }
   }

@@ -105,7 +105,8 @@ class FrameRunTest : public ::testing::Test {
     if (m_virtual_clock) arguments.push_back("-virtualclock");
     if (!p_window) arguments.push_back("-headless");
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
-    return testing_support::RunProgram(test_paths::kFrameGame, arguments, m_folder + "/output.txt", p_environment);
+    return testing_support::RunProgram(test_paths::kFrameGame, arguments, m_folder + "/output.txt",
+                                       p_environment);
   }
 
   ::testing_support::TempFolder m_temp;

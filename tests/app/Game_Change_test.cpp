@@ -26,7 +26,8 @@ class GameChangeTest : public ::testing::Test {
   void SetUp() override {
     wad::WadFile game = sample::BuildSampleGame();
     ASSERT_TRUE(game.Ok()) << game.error;
-    for (const char* name : {"first.win", "second.win"}) ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/" + name, game.bytes));
+    for (const char* name : {"first.win", "second.win"})
+      ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/" + name, game.bytes));
     data::SetGameFileName((m_folder + "/first.win").c_str());
     m_saved = host::GetHostOptions();
     host::HostOptions& options = host::GetHostOptions();
@@ -50,7 +51,8 @@ class GameChangeTest : public ::testing::Test {
 };
 
 TEST_F(GameChangeTest, TheNewRunnerStartsOnTheNamedGameAndSignalsItsTakeOver) {
-  std::optional<host::LaunchedRunner> launched = host::LaunchRunnerProcess(test_paths::kRunner, "-game \"second.win\"", "");
+  std::optional<host::LaunchedRunner> launched =
+      host::LaunchRunnerProcess(test_paths::kRunner, "-game \"second.win\"", "");
   ASSERT_TRUE(launched);
   EXPECT_TRUE(platform::WaitForHandOver(launched->hand_over)) << "the new runner's game started";
   platform::CloseDescriptor(launched->hand_over);
@@ -66,8 +68,14 @@ TEST_F(GameChangeTest, GamesThatAreNotPlainFilesOfTheGameFolderAreRefused) {
   std::filesystem::copy_file(m_folder + "/second.win", m_folder + "/sub/third.win");
   std::filesystem::create_symlink(m_folder + "/sub/third.win", m_folder + "/linked.win");
   const char* refused[] = {
-      "-game ../second.win", "-game sub/third.win", "-game missing.win", "-game linked.win",
-      "-game second.win -debug", "second.win", "-game", "-game \"a b.win\"; touch x",
+      "-game ../second.win",
+      "-game sub/third.win",
+      "-game missing.win",
+      "-game linked.win",
+      "-game second.win -debug",
+      "second.win",
+      "-game",
+      "-game \"a b.win\"; touch x",
   };
   for (const char* parameters : refused) {
     host::testing_support::LogCapture log;
@@ -78,9 +86,9 @@ TEST_F(GameChangeTest, GamesThatAreNotPlainFilesOfTheGameFolderAreRefused) {
 }
 
 TEST_F(GameChangeTest, ARunnerWhoseInheritedHandOverIsNoPipeEndsWithExitCodeOne) {
-  testing_support::RunnerRun run = testing_support::RunRunner({"-game", m_folder + "/second.win", "-headless"},
-                                                              m_folder + "/run.txt",
-                                                              {std::string(host::kHandOverVariable) + "=7F"});
+  testing_support::RunnerRun run =
+      testing_support::RunRunner({"-game", m_folder + "/second.win", "-headless"}, m_folder + "/run.txt",
+                                 {std::string(host::kHandOverVariable) + "=7F"});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("Unable to map inherited SharedRunnerBlock"), std::string::npos) << run.output;
 }

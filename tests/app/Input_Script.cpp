@@ -34,11 +34,9 @@ void PadOfFrame(input::RecordedPad& r_pad, int p_frame, const std::vector<Player
 void WritePlayerActions(const std::string& p_path, int p_frames, const std::vector<PlayerAction>& p_actions) {
   std::ofstream file(p_path, std::ios::binary);
   input::IOInit();
-  const bool with_pads = std::any_of(p_actions.begin(), p_actions.end(),
-                                     [](const PlayerAction& p_action) {
-                                       return p_action.kind == PlayerAction::Kind::PadButton ||
-                                              p_action.kind == PlayerAction::Kind::PadTilt;
-                                     });
+  const bool with_pads = std::any_of(p_actions.begin(), p_actions.end(), [](const PlayerAction& p_action) {
+    return p_action.kind == PlayerAction::Kind::PadButton || p_action.kind == PlayerAction::Kind::PadTilt;
+  });
   input::RecordedPads pads;
   if (with_pads) {
     const auto header = input::PadRecordingHeader();
@@ -57,7 +55,8 @@ void WritePlayerActions(const std::string& p_path, int p_frames, const std::vect
           break;
         case PlayerAction::Kind::Click:
           if (now) input::MouseButtonDownMessage(action.button, action.x, action.y);
-          if (action.frame + action.frames == frame) input::MouseButtonUpMessage(action.button, action.x, action.y);
+          if (action.frame + action.frames == frame)
+            input::MouseButtonUpMessage(action.button, action.x, action.y);
           break;
         case PlayerAction::Kind::Wheel:
           if (now && action.key > 0) input::MouseWheelUpMessage();

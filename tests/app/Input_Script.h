@@ -15,7 +15,9 @@
 namespace app::testing_support {
 
 // The key code of an upper-case letter, and the letter keys the demo's tests press.
-constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
+constexpr int Key(char p_letter) {
+  return platform::kKeyA + (p_letter - 'A');
+}
 inline constexpr int kKeyD = Key('D');
 inline constexpr int kKeyE = Key('E');
 inline constexpr int kKeyS = Key('S');
@@ -35,20 +37,31 @@ struct PlayerAction {
   float tilt = 0;                     // PadTilt: the axis's value, -1 to 1
 };
 
-inline PlayerAction Tap(int p_frame, int p_key) { return {p_frame, PlayerAction::Kind::Key, p_key}; }
+inline PlayerAction Tap(int p_frame, int p_key) {
+  return {p_frame, PlayerAction::Kind::Key, p_key};
+}
 inline PlayerAction Hold(int p_frame, int p_key, int p_frames) {
   return {p_frame, PlayerAction::Kind::Key, p_key, 0, 0, p_frames};
 }
-inline PlayerAction MoveMouse(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::MouseMove, 0, p_x, p_y}; }
-inline PlayerAction Click(int p_frame, int p_x, int p_y, int p_frames = 1, int p_button = platform::kMouseLeft) {
+inline PlayerAction MoveMouse(int p_frame, int p_x, int p_y) {
+  return {p_frame, PlayerAction::Kind::MouseMove, 0, p_x, p_y};
+}
+inline PlayerAction Click(int p_frame, int p_x, int p_y, int p_frames = 1,
+                          int p_button = platform::kMouseLeft) {
   return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y, p_frames, p_button};
 }
-inline PlayerAction Wheel(int p_frame, int p_notch) { return {p_frame, PlayerAction::Kind::Wheel, p_notch}; }
+inline PlayerAction Wheel(int p_frame, int p_notch) {
+  return {p_frame, PlayerAction::Kind::Wheel, p_notch};
+}
 inline PlayerAction PadPress(int p_frame, int p_code, int p_frames = 1) {
   return {p_frame, PlayerAction::Kind::PadButton, p_code, 0, 0, p_frames};
 }
 inline PlayerAction PadTilt(int p_frame, int p_axis, float p_tilt, int p_frames) {
-  return {.frame = p_frame, .kind = PlayerAction::Kind::PadTilt, .key = p_axis, .frames = p_frames, .tilt = p_tilt};
+  return {.frame = p_frame,
+          .kind = PlayerAction::Kind::PadTilt,
+          .key = p_axis,
+          .frames = p_frames,
+          .tilt = p_tilt};
 }
 
 // An input file of p_frames frames doing p_actions.

@@ -26,9 +26,9 @@ json_object* Element(json_object* p_array, size_t p_index) {
 TEST(OceanTablesRunTest, TheStartedGame_HoldsTheBiomesSpeciesAndCurrencies) {
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
-  testing_support::RunnerRun run =
-      testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "5", "-virtualclock", "-statedump", dump},
-                                 folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "5", "-virtualclock", "-statedump", dump},
+      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = state_dump::Parse(folder.Read("state.json"));

@@ -32,8 +32,7 @@ inline wad::WadFile OneObjectGame(const std::string& p_project, const std::strin
   }
   wad::AddCode(writer, code);
   if (!p_scripts.empty()) {
-    wad::AddScripts(writer, std::vector<std::optional<wad::ScriptDesc>>(p_scripts.begin(),
-                                                                        p_scripts.end()));
+    wad::AddScripts(writer, std::vector<std::optional<wad::ScriptDesc>>(p_scripts.begin(), p_scripts.end()));
   }
   wad::ObjectDesc object;
   object.name = p_object;

@@ -5,5 +5,6 @@
 #include "tests/support/Owner_Listener.h"
 
 namespace {
-const bool g_owners = testing_support::AddOwnersForEachTest<audio::AudioLibrary, input::InputSystem, host::HostSystem>();
+const bool g_owners =
+    testing_support::AddOwnersForEachTest<audio::AudioLibrary, input::InputSystem, host::HostSystem>();
 }  // namespace

@@ -159,21 +159,26 @@ json_object* At(json_object* p_root, const std::string& p_path) {
 std::string Differs(json_object* p_root, const Expect& p_expect) {
   json_object* found = At(p_root, p_expect.path);
   const std::string shown = found ? json_object_to_json_string_ext(found, JSON_C_TO_STRING_PLAIN) : "missing";
-  if (p_expect.test == Test::Absent) return found ? std::string(p_expect.path) + " is " + shown + ", not missing" : "";
+  if (p_expect.test == Test::Absent)
+    return found ? std::string(p_expect.path) + " is " + shown + ", not missing" : "";
   if (const char* const* text = std::get_if<const char*>(&p_expect.value)) {
-    if (found && json_object_is_type(found, json_type_string) && json_object_get_string(found) == std::string(*text))
+    if (found && json_object_is_type(found, json_type_string) &&
+        json_object_get_string(found) == std::string(*text))
       return {};
     return std::string(p_expect.path) + " is " + shown + ", not \"" + *text + "\"";
   }
   const double want = std::get<double>(p_expect.value);
-  const bool number = found && (json_object_is_type(found, json_type_int) || json_object_is_type(found, json_type_double) ||
-                                json_object_is_type(found, json_type_boolean));
+  const bool number =
+      found && (json_object_is_type(found, json_type_int) || json_object_is_type(found, json_type_double) ||
+                json_object_is_type(found, json_type_boolean));
   const double have = number ? json_object_get_double(found) : NAN;
-  const bool ok = number && (p_expect.test == Test::Is      ? have == want
+  const bool ok = number && (p_expect.test == Test::Is        ? have == want
                              : p_expect.test == Test::AtLeast ? have >= want
                                                               : have > want);
   if (ok) return {};
-  const char* relation = p_expect.test == Test::Is ? "" : p_expect.test == Test::AtLeast ? "at least " : "above ";
+  const char* relation = p_expect.test == Test::Is        ? ""
+                         : p_expect.test == Test::AtLeast ? "at least "
+                                                          : "above ";
   std::ostringstream text;
   text << p_expect.path << " is " << shown << ", not " << relation << want;
   return text.str();
@@ -185,12 +190,19 @@ class PlaythroughTest : public ::testing::Test {
   // that fails is reported here; its stages are still checked in the dumps it left, so that the
   // report names the last stage reached.
   void Run(int p_frames, std::vector<std::string> p_arguments) {
-    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames),
-                                       "-virtualclock", "-seed", "7"};
+    std::vector<std::string> arguments{"-game",
+                                       test_paths::kDemoData,
+                                       "-headless",
+                                       "-frames",
+                                       std::to_string(p_frames),
+                                       "-virtualclock",
+                                       "-seed",
+                                       "7"};
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
     testing_support::RunnerRun run;
-    const pid_t child = testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
-                                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
+    const pid_t child =
+        testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
+                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
     run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
@@ -208,7 +220,8 @@ class PlaythroughTest : public ::testing::Test {
     json_object* root = Dump(p_name + ".json");
     if (!root) return nullptr;
     const std::string saved = m_folder.Read("home/Tessarine/save/Game.json");
-    json_object* progress = saved.empty() ? nullptr : json_tokener_parse(game_save::ProgressOf(saved).c_str());
+    json_object* progress =
+        saved.empty() ? nullptr : json_tokener_parse(game_save::ProgressOf(saved).c_str());
     if (progress) json_object_object_add(root, "saved", progress);
     json_object* files = json_object_new_object();
     json_object_object_add(files, "game_json", json_object_new_boolean(!saved.empty()));
@@ -229,11 +242,12 @@ TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextSta
     std::string differences = p_root ? "" : "\n  no state dump";
     for (const Expect& expect : kRoad)
       if (p_root && p_stage == expect.stage)
-        if (std::string difference = Differs(p_root, expect); !difference.empty()) differences += "\n  " + difference;
+        if (std::string difference = Differs(p_root, expect); !difference.empty())
+          differences += "\n  " + difference;
     json_object_put(p_root);
     staged.push_back(p_stage);
-    EXPECT_TRUE(differences.empty()) << "the playthrough went off course at stage " << p_stage << " (frame " << p_frame
-                                     << "); the last stage reached: " << reached << differences;
+    EXPECT_TRUE(differences.empty()) << "the playthrough went off course at stage " << p_stage << " (frame "
+                                     << p_frame << "); the last stage reached: " << reached << differences;
     reached = p_stage;
     return differences.empty();
   };
@@ -241,13 +255,15 @@ TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextSta
     const std::string recording = m_folder.Path(run.name + ".rec");
     testing_support::WritePlayerActions(recording, run.frames, run.actions);
     std::vector<std::string> arguments = run.options;
-    arguments.insert(arguments.end(), {"-playback", recording, "-statedump", m_folder.Path(run.name + ".json")});
+    arguments.insert(arguments.end(),
+                     {"-playback", recording, "-statedump", m_folder.Path(run.name + ".json")});
     for (const testing_support::PlaythroughStage& stage : run.stages)
       arguments.insert(arguments.end(), {"-statedumpat", std::to_string(stage.frame)});
     Run(run.frames, arguments);
     if (HasFatalFailure()) return;
     for (const testing_support::PlaythroughStage& stage : run.stages)
-      if (!check(stage.name, stage.frame, Dump(run.name + "-" + std::to_string(stage.frame) + ".json"))) return;
+      if (!check(stage.name, stage.frame, Dump(run.name + "-" + std::to_string(stage.frame) + ".json")))
+        return;
     if (!run.end_stage.empty() && !check(run.end_stage, run.frames, EndDump(run.name))) return;
     if (HasFailure()) return;
   }

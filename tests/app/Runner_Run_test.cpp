@@ -2,7 +2,6 @@
 // a valid one-room game run headless for a number of frames on the virtual clock.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -25,7 +24,6 @@ using testing_support::RunRunner;
 
 class RunnerRunTest : public ::testing::Test {
  protected:
-
   std::string WriteGame(std::vector<uint8_t> p_bytes) {
     std::string path = m_folder + "/data.win";
     EXPECT_TRUE(wad::WriteFileBytes(path, p_bytes));
@@ -120,8 +118,8 @@ TEST_F(RunnerRunTest, EveryListedChunkKind_LoadsAndRunsTenFramesHeadless) {
   testing_support::RunnerRun written =
       testing_support::RunProgram(test_paths::kWadtool, {"placeholders", path}, m_folder + "/wadtool.txt");
   ASSERT_EQ(written.exit_code, 0) << written.output;
-  testing_support::RunnerRun run = Run(
-      {"-game", path, "-headless", "-frames", "10", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"});
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "10", "-virtualclock",
+                                        "-debugoutput", m_folder + "/debug.txt"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   for (std::string_view kind : wad::ListedChunkKinds())
     EXPECT_NE(run.output.find("Process Chunk: " + std::string(kind)), std::string::npos) << kind;
@@ -135,9 +133,9 @@ TEST_F(RunnerRunTest, GlWindow_PresentsEveryFrameThroughTheGraphicsDevice) {
   const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"};
   for (int frames : {3, 7}) {
     SCOPED_TRACE(frames);
-    testing_support::RunnerRun run = Run(
-        {"-game", path, "-frames", std::to_string(frames), "-virtualclock", "-debugoutput", m_folder + "/debug.txt"},
-        offscreen);
+    testing_support::RunnerRun run = Run({"-game", path, "-frames", std::to_string(frames), "-virtualclock",
+                                          "-debugoutput", m_folder + "/debug.txt"},
+                                         offscreen);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ExpectInOrder(run.output, {"Init Graphics", "Graphics device: OpenGL on llvmpipe", "Entering main loop.",
                                "Frame limit reached after " + std::to_string(frames) + " frames",
@@ -150,12 +148,12 @@ TEST_F(RunnerRunTest, GlWindow_PresentsEveryFrameThroughTheGraphicsDevice) {
 TEST_F(RunnerRunTest, HeadlessWindow_DrawsEveryFrameThroughTheHeadlessDevice) {
   std::string path = SampleGame();
   const std::string shot = m_folder + "/shot.png";
-  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", "-screenshot",
-                                        shot, "-debugoutput", m_folder + "/debug.txt"},
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "2", "-virtualclock",
+                                        "-screenshot", shot, "-debugoutput", m_folder + "/debug.txt"},
                                        {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  ExpectInOrder(run.output, {"Init Graphics", "Graphics device: headless", "Frame limit reached after 2 frames",
-                             "Graphics device: 2 frames presented\n"});
+  ExpectInOrder(run.output, {"Init Graphics", "Graphics device: headless",
+                             "Frame limit reached after 2 frames", "Graphics device: 2 frames presented\n"});
   EXPECT_EQ(run.output.find("OpenGL"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(shot));
   EXPECT_NE(run.output.find("The screenshot " + shot + " was not written"), std::string::npos) << run.output;
@@ -186,17 +184,19 @@ TEST_F(RunnerRunTest, ExitOption_RunsASecondCycleOnTheNamedGame) {
 TEST_F(RunnerRunTest, LogFiles_NeverWriteIntoTheGamesOwnFilesAndAFailingOneIsReportedOnce) {
   std::string path = SampleGame();
   const std::string before = m_temp.Read("data.win");
-  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "1", "-virtualclock", "-debugoutput",
-                                        path, "-output", m_folder + "/options.ini"});
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "1", "-virtualclock",
+                                        "-debugoutput", path, "-output", m_folder + "/options.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(m_temp.Read("data.win"), before) << "the game file is unchanged";
   EXPECT_FALSE(std::filesystem::exists(m_folder + "/options.ini"));
-  EXPECT_NE(run.output.find("-debugoutput " + path + " names the game's own file"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("-debugoutput " + path + " names the game's own file"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("Create Window"), std::string::npos) << "the start-up stages still print";
 
   testing_support::RunnerRun folder = Run({"-game", path, "-headless", "-debugoutput", m_folder});
   EXPECT_EQ(folder.exit_code, 0) << folder.output;
-  EXPECT_EQ(Occurrences(folder.output, "The log file " + m_folder + " cannot be written"), 1u) << folder.output;
+  EXPECT_EQ(Occurrences(folder.output, "The log file " + m_folder + " cannot be written"), 1u)
+      << folder.output;
 }
 
 // A word of the command line is never cut: cut to 4,095 bytes this one would name the game.
@@ -248,7 +248,8 @@ TEST(RunnerHangGuard, ABusyChildIsKilledAndASleepingOneLeftToFinish) {
   } cases[] = {{"while :; do :; done", true}, {"sleep 2", false}};
   for (const auto& row : cases) {
     testing_support::RunnerRun run;
-    const pid_t child = testing_support::StartProgram("/bin/sh", {"-c", row.script}, folder.Path("output.txt"), {});
+    const pid_t child =
+        testing_support::StartProgram("/bin/sh", {"-c", row.script}, folder.Path("output.txt"), {});
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, run, 1);
     EXPECT_EQ(run.hung, row.hung) << row.script;

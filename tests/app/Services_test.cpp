@@ -41,15 +41,15 @@ class ServicesTest : public ::testing::Test {
     Runner::Destroy();
   }
 
-  data::DataSystem m_data;  // the data services' installs go with it
+  data::DataSystem m_data;              // the data services' installs go with it
   graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
   script::ErrorServices m_errors = script::GetErrorServices();
   data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();
   host::HostServices m_host = host::GetHostServices();
-  layer::CameraSystem m_cameras;  // the room drawing services' installs go with it
-  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
+  layer::CameraSystem m_cameras;                     // the room drawing services' installs go with it
+  std::optional<world::World> m_world_owner;         // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
@@ -66,16 +66,19 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"input::InputServices.window_to_room", [] { input::GetInputServices().window_to_room = nullptr; }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
       {"sprite::SpriteServices.image_index", [] { sprite::GetSpriteServices().image_index = nullptr; }},
-      {"world::WorldServices.cameras.view_inverse", [] { world::GetWorldServices().cameras.view_inverse = nullptr; }},
+      {"world::WorldServices.cameras.view_inverse",
+       [] { world::GetWorldServices().cameras.view_inverse = nullptr; }},
       {"world::WorldServices.particles.room_started",
        [] { world::GetWorldServices().particles.room_started = nullptr; }},
       {"world::WorldServices.frame_rate", [] { world::GetWorldServices().frame_rate = nullptr; }},
-      {"layer::RoomRenderServices.deferred_changes", [] { layer::GetRoomRenderServices().deferred_changes = nullptr; }},
+      {"layer::RoomRenderServices.deferred_changes",
+       [] { layer::GetRoomRenderServices().deferred_changes = nullptr; }},
       {"host::HostServices.load.open_game_file_dialog",
        [] { host::GetHostServices().load.open_game_file_dialog = nullptr; }},
       {"host::HostServices.timing.run_main_thread_jobs",
        [] { host::GetHostServices().timing.run_main_thread_jobs = nullptr; }},
-      {"host::HostServices.window.toggle_fullscreen", [] { host::GetHostServices().window.toggle_fullscreen = nullptr; }},
+      {"host::HostServices.window.toggle_fullscreen",
+       [] { host::GetHostServices().window.toggle_fullscreen = nullptr; }},
   };
   for (const MissingEntry& entry : entries) {
     SCOPED_TRACE(entry.name);

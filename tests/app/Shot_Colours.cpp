@@ -40,7 +40,8 @@ int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, i
   const int width = int(p_image.width), height = int(p_image.height);
   // A short pixel buffer (a damaged decode) is a failure and counts none rather than reading past it.
   if (width < 0 || height < 0 || p_image.pixels.size() < size_t(width) * size_t(height) * 4) {
-    ADD_FAILURE() << "a " << width << " x " << height << " image holds only " << p_image.pixels.size() << " bytes";
+    ADD_FAILURE() << "a " << width << " x " << height << " image holds only " << p_image.pixels.size()
+                  << " bytes";
     return 0;
   }
   int count = 0;
@@ -63,9 +64,12 @@ int HueSixth(int p_r, int p_g, int p_b) {
   const int high = std::max({p_r, p_g, p_b}), low = std::min({p_r, p_g, p_b});
   if (high == low) return 0;
   double sixths = 0;
-  if (high == p_r) sixths = double(p_g - p_b) / (high - low);
-  else if (high == p_g) sixths = 2 + double(p_b - p_r) / (high - low);
-  else sixths = 4 + double(p_r - p_g) / (high - low);
+  if (high == p_r)
+    sixths = double(p_g - p_b) / (high - low);
+  else if (high == p_g)
+    sixths = 2 + double(p_b - p_r) / (high - low);
+  else
+    sixths = 4 + double(p_r - p_g) / (high - low);
   return (int(std::lround(sixths)) % kHueSixths + kHueSixths) % kHueSixths;
 }
 

@@ -24,7 +24,9 @@ graphics::DecodedImage NumberedImage() {
   return image;
 }
 
-bool Any(int, int, int) { return true; }
+bool Any(int, int, int) {
+  return true;
+}
 
 TEST(ShotColoursTest, CountInPixelBox_CountsOnlyThePixelsInsideTheImage) {
   const graphics::DecodedImage image = NumberedImage();
@@ -76,11 +78,19 @@ TEST(ShotColoursTest, HueSixth_NamesTheNearestSixthOfTheWheelWhateverTheLightnes
     int sixth;
   };
   const Case cases[] = {
-      {"red", 255, 0, 0, 0},          {"yellow", 255, 255, 0, 1},      {"green", 0, 255, 0, 2},
-      {"cyan", 0, 255, 255, 3},       {"blue", 0, 0, 255, 4},          {"magenta", 255, 0, 255, 5},
-      {"a dark red", 40, 0, 0, 0},    {"a pale pink", 255, 200, 255, 5}, {"a greenish cyan", 0, 255, 150, 3},
-      {"an orange nearer yellow", 255, 170, 0, 1}, {"an orange nearer red", 255, 80, 0, 0},
-      {"a red leaning to magenta", 255, 0, 40, 0}, {"a magenta leaning to red", 255, 0, 200, 5},
+      {"red", 255, 0, 0, 0},
+      {"yellow", 255, 255, 0, 1},
+      {"green", 0, 255, 0, 2},
+      {"cyan", 0, 255, 255, 3},
+      {"blue", 0, 0, 255, 4},
+      {"magenta", 255, 0, 255, 5},
+      {"a dark red", 40, 0, 0, 0},
+      {"a pale pink", 255, 200, 255, 5},
+      {"a greenish cyan", 0, 255, 150, 3},
+      {"an orange nearer yellow", 255, 170, 0, 1},
+      {"an orange nearer red", 255, 80, 0, 0},
+      {"a red leaning to magenta", 255, 0, 40, 0},
+      {"a magenta leaning to red", 255, 0, 200, 5},
       {"a grey", 128, 128, 128, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(HueSixth(c.r, c.g, c.b), c.sixth) << c.what;

@@ -22,7 +22,9 @@ inline json_object* Member(json_object* p_object, const char* p_name) {
 // How many instances of p_object are alive in the dump p_root.
 inline int64_t CountOf(json_object* p_root, const char* p_object) {
   json_object* count = nullptr;
-  return json_object_object_get_ex(Member(p_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
+  return json_object_object_get_ex(Member(p_root, "instances"), p_object, &count)
+             ? json_object_get_int64(count)
+             : 0;
 }
 
 // The variables of the first live instance of p_object.
@@ -34,8 +36,12 @@ inline json_object* ObjectOf(json_object* p_root, const char* p_object) {
 inline std::string Text(json_object* p_object, const char* p_name) {
   return json_object_get_string(Member(p_object, p_name));
 }
-inline bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+inline bool Flag(json_object* p_object, const char* p_name) {
+  return json_object_get_boolean(Member(p_object, p_name));
+}
 
-inline json_object* GlobalOf(json_object* p_root, const char* p_name) { return Member(Member(p_root, "globals"), p_name); }
+inline json_object* GlobalOf(json_object* p_root, const char* p_name) {
+  return Member(Member(p_root, "globals"), p_name);
+}
 
 }  // namespace app::state_dump

@@ -23,14 +23,17 @@ const std::array<std::initializer_list<std::string_view>, 2> kBulkyMembers{{
 // The index just past the string whose opening quote is at p_at (p_size when unclosed).
 size_t StringEnd(const char* p_text, size_t p_size, size_t p_at) {
   for (size_t i = p_at + 1; i < p_size; ++i) {
-    if (p_text[i] == '\\') ++i;
-    else if (p_text[i] == '"') return i + 1;
+    if (p_text[i] == '\\')
+      ++i;
+    else if (p_text[i] == '"')
+      return i + 1;
   }
   return p_size;
 }
 
 size_t SkipSpace(const char* p_text, size_t p_size, size_t p_at) {
-  while (p_at < p_size && (p_text[p_at] == ' ' || p_text[p_at] == '\n' || p_text[p_at] == '\r' || p_text[p_at] == '\t'))
+  while (p_at < p_size &&
+         (p_text[p_at] == ' ' || p_text[p_at] == '\n' || p_text[p_at] == '\r' || p_text[p_at] == '\t'))
     ++p_at;
   return p_at;
 }

@@ -17,7 +17,8 @@ namespace app::state_dump {
 
 enum class Bulk { kLeftOut, kWhole };
 
-inline constexpr std::string_view kLeftOutText = "left out of the dump: the test reads the bulky members with Bulk::kWhole";
+inline constexpr std::string_view kLeftOutText =
+    "left out of the dump: the test reads the bulky members with Bulk::kWhole";
 
 // The dump's text with the bulky members' values replaced by kLeftOutText (as a JSON string).
 std::string WithoutBulk(std::string_view p_text);

@@ -1,11 +1,11 @@
 // The dump reader leaves out exactly the bulky members, wherever the text's strings and nesting
 // could mislead a scan, and keeps everything else as json-c would read it.
+#include "tests/app/State_Dump_Reader.h"
+
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <string>
-
-#include "tests/app/State_Dump_Reader.h"
 
 namespace app::state_dump {
 namespace {
@@ -43,10 +43,10 @@ TEST(StateDumpReader, LeavesOutOnlyTheBulkyMembersAndKeepsTheRest) {
   struct Kept {
     std::initializer_list<const char*> path;
   };
-  for (const Kept& kept : {Kept{{"frame"}}, Kept{{"all_skills"}}, Kept{{"globals", "before"}},
-                           Kept{{"globals", "after"}}, Kept{{"globals", "list"}}, Kept{{"objects", "o_other"}},
-                           Kept{{"objects", "o_upgrade_area", "x"}}, Kept{{"objects", "o_upgrade_area", "y"}},
-                           Kept{{"instances"}}}) {
+  for (const Kept& kept :
+       {Kept{{"frame"}}, Kept{{"all_skills"}}, Kept{{"globals", "before"}}, Kept{{"globals", "after"}},
+        Kept{{"globals", "list"}}, Kept{{"objects", "o_other"}}, Kept{{"objects", "o_upgrade_area", "x"}},
+        Kept{{"objects", "o_upgrade_area", "y"}}, Kept{{"instances"}}}) {
     SCOPED_TRACE(*kept.path.begin());
     EXPECT_NE(At(whole, kept.path), nullptr);
     EXPECT_EQ(Plain(At(left, kept.path)), Plain(At(whole, kept.path)));
@@ -56,7 +56,8 @@ TEST(StateDumpReader, LeavesOutOnlyTheBulkyMembersAndKeepsTheRest) {
 }
 
 TEST(StateDumpReader, TextThatIsNotADumpIsParsedAsItIs) {
-  for (const char* text : {"[1, 2]", "\"globals\"", "{\"globals\": 1}", "{\"globals\" 1}", "{\"objects\": {\"o_upgrade_area\": 7}}"}) {
+  for (const char* text : {"[1, 2]", "\"globals\"", "{\"globals\": 1}", "{\"globals\" 1}",
+                           "{\"objects\": {\"o_upgrade_area\": 7}}"}) {
     SCOPED_TRACE(text);
     json_object* left = Parse(text);
     json_object* whole = Parse(text, Bulk::kWhole);

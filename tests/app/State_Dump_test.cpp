@@ -118,8 +118,9 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
   EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"instances\":{\"o_fish\":2,\"o_crab\":1}"), std::string::npos) << dump;
   // The built-ins first: no sprite, so no frames.
-  const std::string fish = "{\"id\":" + std::to_string(first->id) +
-                           ",\"x\":8,\"y\":16,\"sprite_index\":-1,\"image_index\":2.5,\"image_number\":0,\"hp\":12}";
+  const std::string fish =
+      "{\"id\":" + std::to_string(first->id) +
+      ",\"x\":8,\"y\":16,\"sprite_index\":-1,\"image_index\":2.5,\"image_number\":0,\"hp\":12}";
   EXPECT_NE(dump.find("\"objects\":{\"o_fish\":" + fish + ",\"o_crab\":{"), std::string::npos) << dump;
 }
 
@@ -129,8 +130,9 @@ TEST(StateDumpPathTest, TheFrameGoesBeforeTheFilesOwnExtension) {
     const char* path;
     const char* at_frame;
   };
-  for (const Case& c : {Case{"state.json", "state-90.json"}, Case{"/tmp/run.v2/state", "/tmp/run.v2/state-90"},
-                        Case{"dump", "dump-90"}, Case{"a/b.c.json", "a/b.c-90.json"}})
+  for (const Case& c :
+       {Case{"state.json", "state-90.json"}, Case{"/tmp/run.v2/state", "/tmp/run.v2/state-90"},
+        Case{"dump", "dump-90"}, Case{"a/b.c.json", "a/b.c-90.json"}})
     EXPECT_EQ(StateDumpPathAt(c.path, 90), c.at_frame) << c.path;
 }
 

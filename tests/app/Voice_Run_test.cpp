@@ -91,7 +91,8 @@ TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {
       test_paths::kFrameGame, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
       folder + "/output.txt", {"RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  ASSERT_NE(run.output.find("voice: 4000"), std::string::npos) << "the built-in gave no instance:\n" << run.output;
+  ASSERT_NE(run.output.find("voice: 4000"), std::string::npos) << "the built-in gave no instance:\n"
+                                                               << run.output;
 
   int32_t channels = 0;
   const std::vector<int16_t> samples = WavSamples(wav, &channels);
@@ -135,7 +136,8 @@ TEST(VoiceRunTest, AnUncaughtErrorWhileASoundPlays_EndsWithItsReportAndACleanShu
       std::ifstream in(entry.path(), std::ios::binary);
       saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-  EXPECT_NE(saved.find("kept"), std::string::npos) << "no saved high score under " << folder << "\n" << run.output;
+  EXPECT_NE(saved.find("kept"), std::string::npos) << "no saved high score under " << folder << "\n"
+                                                   << run.output;
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ namespace app::testing_support {
 inline std::vector<int16_t> WavSamples(const std::string& p_path, int32_t* out_channels) {
   std::ifstream in(p_path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                                     uint32_t(bytes[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
   std::vector<int16_t> samples;
   for (size_t at = 12; at + 8 <= bytes.size();) {
     const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at) + 4);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Fixture.h"
-
-#include <cstring>
 
 namespace audio {
 namespace {

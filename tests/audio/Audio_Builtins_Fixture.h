@@ -90,14 +90,15 @@ class SoundBuiltinTest : public testing_support::BuiltinCallTest {
   static void RecordEvent(int32_t p_subtype) {
     PostedEvent event{p_subtype, {}};
     if (data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map)) {
-      for (const char* key : {"sound_id", "asset_id", "was_stopped", "queue_id", "buffer_id", "queue_shutdown",
-                              "type", "group_id", "event_type", "status"}) {
+      for (const char* key : {"sound_id", "asset_id", "was_stopped", "queue_id", "buffer_id",
+                              "queue_shutdown", "type", "group_id", "event_type", "status"}) {
         script::RValue name;
         script::RValueInitStringCopy(&name, key);
         if (data::DsMapEntry* entry = map->Find(name)) {
           const script::RValue& value = entry->value;
-          event.values[key] = script::IsKind(value, script::ValueKind::String) ? value.pString->Text()
-                                                                                : std::to_string(int64_t(value.val));
+          event.values[key] = script::IsKind(value, script::ValueKind::String)
+                                  ? value.pString->Text()
+                                  : std::to_string(int64_t(value.val));
         }
         script::RValueFree(&name);
       }

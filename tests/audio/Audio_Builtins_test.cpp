@@ -89,23 +89,30 @@ TEST_F(SoundBuiltinTest, OptionalPlayArgumentsAreReadOnlyWhenOneToFourAreGiven) 
     EXPECT_NEAR(Real(Call("audio_sound_get_track_position", {Num(handle)})), c.position, 1e-3) << c.what;
     Call("audio_stop_sound", {Num(handle)});
   }
-  const double low = Real(Call("audio_play_sound", {SoundRef(sound), Num(1), Num(0), Num(1), Num(-1), Num(0)}));
+  const double low =
+      Real(Call("audio_play_sound", {SoundRef(sound), Num(1), Num(0), Num(1), Num(-1), Num(0)}));
   ASSERT_GE(low, double(kFirstInstanceHandle)) << "a pitch of 0 still plays, at the smallest pitch";
   Frames(1);
   EXPECT_EQ(Real(Call("audio_is_playing", {Num(low)})), 1.0);
-  const double masked =
-      Real(Call("audio_play_sound", {SoundRef(sound), Num(1), Num(0), Undefined(), Undefined(), Undefined(), Num(6)}));
+  const double masked = Real(Call(
+      "audio_play_sound", {SoundRef(sound), Num(1), Num(0), Undefined(), Undefined(), Undefined(), Num(6)}));
   EXPECT_EQ(script::RValueToInt32(Call("audio_sound_get_listener_mask", {Num(masked)})), 6);
   EXPECT_NEAR(Real(Call("audio_sound_get_gain", {Num(masked)})), 1.0, 1e-6) << "undefined keeps the default";
 }
 
 TEST_F(SoundBuiltinTest, PlayFunctionsRefuseTooFewArgumentsAndExtWantsAStruct) {
   const int32_t sound = AddSound("snd_short", 0.5);
-  EXPECT_EQ(Raised([&] { Call("audio_play_sound", {SoundRef(sound), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("audio_play_sound", {SoundRef(sound), Num(1)});
+            }),
             "audio_play_sound requires at least 3 arguments");
-  EXPECT_EQ(Raised([&] { Call("audio_play_sound_at", {SoundRef(sound), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("audio_play_sound_at", {SoundRef(sound), Num(1)});
+            }),
             "audio_play_sound_at requires at least 9 arguments");
-  EXPECT_EQ(Raised([&] { Call("audio_play_sound_on", {Num(0), SoundRef(sound)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("audio_play_sound_on", {Num(0), SoundRef(sound)});
+            }),
             "audio_play_sound_on requires at least 4 arguments");
   EXPECT_EQ(Raised([&] { Call("audio_play_sound_ext", {Num(3)}); }),
             "Error: audio_play_sound_ext -> argument must be a struct");
@@ -208,8 +215,10 @@ TEST_F(SoundBuiltinTest, AGroupWithoutSoundsRefusesItsFileAndKeepsNoneOfIt) {
   ASSERT_EQ(VVAL_GroupCreate("audiogroup_music", &group), AudioResult::Ok);
   ASSERT_EQ(VVAL_GroupCreate("audiogroup_empty", &group), AudioResult::Ok);
   ASSERT_EQ(group, 2);
-  const std::vector<uint8_t> file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96000, 5), 48000)});
-  for (const char* name : {"audiogroup1.dat", "audiogroup2.dat"}) folder.Write(name, std::string(file.begin(), file.end()));
+  const std::vector<uint8_t> file =
+      wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96000, 5), 48000)});
+  for (const char* name : {"audiogroup1.dat", "audiogroup2.dat"})
+    folder.Write(name, std::string(file.begin(), file.end()));
 
   const uint64_t held = script::GetHeapCounters().held_bytes;
   EXPECT_FALSE(script::RValueToBool(Call("audio_group_load", {Num(2)})));
@@ -229,7 +238,8 @@ TEST_F(SoundBuiltinTest, AGroupWithoutSoundsRefusesItsFileAndKeepsNoneOfIt) {
   for (const PostedEvent& event : TakeEvents())
     if (event.values.count("group_id") != 0 && event.values.at("group_id") != "0")
       said.push_back(event.values.at("type") + " " + event.values.at("group_id"));
-  EXPECT_EQ(said, (std::vector<std::string>{"audiogroup_load_failed 2", "audiogroup_load_failed 2", "audiogroup_load 1"}));
+  EXPECT_EQ(said, (std::vector<std::string>{"audiogroup_load_failed 2", "audiogroup_load_failed 2",
+                                            "audiogroup_load 1"}));
   data::SetSandboxRoots("", "");
 }
 
@@ -285,8 +295,10 @@ TEST_F(SoundBuiltinTest, BufferSoundsAndQueuesCheckTheirBuffersFirst) {
   };
   const Case cases[] = {
       {{999, 4, 44100, 0, 10, 0}, "audio_create_buffer_sound: invalid buffer id: 999\n"},
-      {{double(grow), 4, 44100, 0, 10, 0}, "audio_create_buffer_sound: unsupported buffer type (buffer_grow)\n"},
-      {{double(fixed), 2, 44100, 0, 10, 0}, "audio_create_buffer_sound: unsupported format (use buffer_u8 or buffer_s16)\n"},
+      {{double(grow), 4, 44100, 0, 10, 0},
+       "audio_create_buffer_sound: unsupported buffer type (buffer_grow)\n"},
+      {{double(fixed), 2, 44100, 0, 10, 0},
+       "audio_create_buffer_sound: unsupported format (use buffer_u8 or buffer_s16)\n"},
       {{double(fixed), 4, 96000, 0, 10, 0},
        "audio_create_buffer_sound: unsupported sample rate (use a value between 8kHz and 48kHz)\n"},
       {{double(fixed), 4, 44100, 10, 100, 0},
@@ -323,7 +335,8 @@ TEST_F(SoundBuiltinTest, ASyncGroupsTracksMoveTogether) {
   EXPECT_NEAR(Real(Call("audio_sync_group_get_track_pos", {Num(group)})), paused_at, 1e-6);
   Call("audio_resume_sync_group", {Num(group)});
   Frames(10);
-  EXPECT_NEAR(Real(Call("audio_sync_group_get_track_pos", {Num(group)})), paused_at + 10 * kFrame, 2 * kFrame);
+  EXPECT_NEAR(Real(Call("audio_sync_group_get_track_pos", {Num(group)})), paused_at + 10 * kFrame,
+              2 * kFrame);
   Call("audio_stop_sync_group", {Num(group)});
   Call("audio_destroy_sync_group", {Num(group)});
 }
@@ -401,15 +414,17 @@ TEST_F(SoundBuiltinTest, ALiveWallpaperCountsNoRecorderAndRefusesRecordingByName
   StartEngine(false, true);
   EXPECT_EQ(Real(Call("audio_get_recorder_count")), 0.0);
   for (const char* builtin : {"audio_get_recorder_info", "audio_start_recording", "audio_stop_recording"})
-    EXPECT_EQ(Raised([&] { Call(builtin, {Num(0)}); }), std::string("Error :: ") + builtin + " invalid in a Live Wallpaper\n");
+    EXPECT_EQ(Raised([&] { Call(builtin, {Num(0)}); }),
+              std::string("Error :: ") + builtin + " invalid in a Live Wallpaper\n");
 }
 
 TEST_F(SoundBuiltinTest, AfterShutDownCallsAreRefusedWithTheirName) {
   AudioSystem::Get()->Quit();
   LogCapture log;
   EXPECT_EQ(Real(Call("audio_sound_length", {Num(0)})), -1.0);
-  EXPECT_NE(log.Captured().find("Warning: Prevented call into an uninitialised vval from Audio_SoundGetDuration\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.Captured().find("Warning: Prevented call into an uninitialised vval from Audio_SoundGetDuration\n"),
+      std::string::npos);
 }
 
 TEST_F(SoundBuiltinTest, LibraryRefusalsAreRaisedOrLoggedByTheThrowOnErrorSwitch) {

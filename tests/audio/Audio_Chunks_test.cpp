@@ -61,7 +61,8 @@ TEST_F(ChunkTest, SoundsGroupsAndDataAreReadAndPlay) {
   EXPECT_NEAR(Position(click), 1600.0 / 48000.0, 1e-4);
   EXPECT_EQ(Play(2), -1) << "its group is not loaded";
 
-  const std::vector<uint8_t> group_file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(9600, 5), 48000)});
+  const std::vector<uint8_t> group_file =
+      wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(9600, 5), 48000)});
   std::string error;
   ASSERT_TRUE(LoadAudioGroupFile(1, group_file, &error)) << error;
   for (int32_t i = 0; i < 400 && !Sounds().groups.IsLoaded(1); ++i) {
@@ -78,7 +79,8 @@ TEST_F(ChunkTest, AGroupWithoutSoundsRefusesAGoodFileAndTakesNothingFromIt) {
   ReadAll();
   int32_t empty = -1;
   ASSERT_EQ(VVAL_GroupCreate("empty", &empty), AudioResult::Ok);
-  const std::vector<uint8_t> group_file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96, 5), 48000)});
+  const std::vector<uint8_t> group_file =
+      wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96, 5), 48000)});
   std::string error;
   EXPECT_FALSE(LoadAudioGroupFile(empty, group_file, &error));
   EXPECT_EQ(error, "audio group " + std::to_string(empty) + " has no sounds");
@@ -104,15 +106,17 @@ TEST_F(ChunkTest, MalformedInputIsRefusedWholeAndChangesNothing) {
   EXPECT_EQ(count, 0);
 
   ReadAll();
-  std::vector<uint8_t> group_file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96, 5), 48000)});
+  std::vector<uint8_t> group_file =
+      wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96, 5), 48000)});
   std::vector<uint8_t> wrong_tag = group_file;
   wrong_tag[8] = 'X';
   EXPECT_FALSE(LoadAudioGroupFile(1, wrong_tag, &error));
-  EXPECT_EQ(error, "id=4f445558, size=" + [&] {
-    char size[16];
-    std::snprintf(size, sizeof size, "%08x", uint32_t(group_file.size() - 16));
-    return std::string(size);
-  }());
+  EXPECT_EQ(
+      error, "id=4f445558, size=" + [&] {
+        char size[16];
+        std::snprintf(size, sizeof size, "%08x", uint32_t(group_file.size() - 16));
+        return std::string(size);
+      }());
   std::vector<uint8_t> cut(group_file.begin(), group_file.end() - 10);
   EXPECT_FALSE(LoadAudioGroupFile(1, cut, &error)) << "its one entry reaches past the end";
   EXPECT_FALSE(LoadAudioGroupFile(1, std::vector<uint8_t>(12, 0), &error));

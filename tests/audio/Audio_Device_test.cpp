@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "runner/audio/Audio.h"
-#include "tests/audio/Audio_Fixture.h"
-
 #include <cmath>
 #include <string>
+
+#include "runner/audio/Audio.h"
+#include "tests/audio/Audio_Fixture.h"
 
 namespace audio {
 namespace {

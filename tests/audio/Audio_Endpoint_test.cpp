@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "runner/audio/Audio.h"
-#include "tests/audio/Audio_Fixture.h"
-
 #include <cstring>
 #include <vector>
+
+#include "runner/audio/Audio.h"
+#include "tests/audio/Audio_Fixture.h"
 
 namespace audio {
 namespace {
@@ -18,8 +18,8 @@ struct FakeEndpoint final : platform::AudioEndpoint {
 
   FakeEndpoint() { s_last = this; }
   ~FakeEndpoint() override { s_last = nullptr; }
-  bool Open(const platform::AudioEndpointFormat& p_asked, platform::AudioRenderCallback p_callback, void* p_user,
-            platform::AudioEndpointFormat* out_obtained) override {
+  bool Open(const platform::AudioEndpointFormat& p_asked, platform::AudioRenderCallback p_callback,
+            void* p_user, platform::AudioEndpointFormat* out_obtained) override {
     s_calls.push_back("open");
     if (s_refuse) return false;
     callback = p_callback;
@@ -115,7 +115,8 @@ TEST_F(EndpointDevice, ALostOutputIsReopenedOnTheNewDefaultAndCatchesUp) {
   EXPECT_NE(device.get(), first);
   EXPECT_EQ(context->device, device.get());
   EXPECT_TRUE(device->catch_up) << "the new device skips the time the change took";
-  EXPECT_EQ(FakeEndpoint::s_calls, (std::vector<std::string>{"open", "start", "stop", "close", "open", "start"}));
+  EXPECT_EQ(FakeEndpoint::s_calls,
+            (std::vector<std::string>{"open", "start", "stop", "close", "open", "start"}));
   EXPECT_FALSE(ServiceDeviceChange(device));
   EXPECT_TRUE(vvalcCloseDevice(std::move(device)));
   vvalcMakeContextCurrent(nullptr);
@@ -142,9 +143,12 @@ TEST(SdlEndpoint, OpensStartsAndClosesOnTheDummyDriver) {
   std::unique_ptr<platform::AudioEndpoint> endpoint = platform::MakeSdlAudioEndpoint();
   platform::AudioEndpointFormat obtained;
   obtained.sample_rate = 0;
-  ASSERT_TRUE(endpoint->Open({}, [](void*, uint8_t* p_out, int32_t p_bytes) noexcept {
-    for (int32_t i = 0; i < p_bytes; ++i) p_out[i] = 0;
-  }, nullptr, &obtained));
+  ASSERT_TRUE(endpoint->Open(
+      {},
+      [](void*, uint8_t* p_out, int32_t p_bytes) noexcept {
+        for (int32_t i = 0; i < p_bytes; ++i) p_out[i] = 0;
+      },
+      nullptr, &obtained));
   EXPECT_EQ(obtained.sample_rate, 48000);
   EXPECT_EQ(obtained.channels, 2);
   endpoint->Start();

@@ -56,8 +56,9 @@ TEST_F(EngineSettingsTest, QueriesAndTheDebugSignal) {
   std::vector<SourceDebugInfo> records(static_cast<size_t>(count));
   ASSERT_EQ(VVAL_EngineGetDebugInfo(records.data()), AudioResult::Ok);
   const uint32_t source = Audio_GetNoiseFromId(handle)->source_id;
-  const auto playing = std::find_if(records.begin(), records.end(),
-                                    [&](const SourceDebugInfo& record) { return record.source_id == source; });
+  const auto playing = std::find_if(records.begin(), records.end(), [&](const SourceDebugInfo& record) {
+    return record.source_id == source;
+  });
   ASSERT_NE(playing, records.end());
   EXPECT_STREQ(playing->name, "snd_debug");
   EXPECT_EQ(playing->state, 2);

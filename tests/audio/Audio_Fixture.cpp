@@ -62,8 +62,8 @@ uint32_t SilentDeviceTest::NewBuffer(uint32_t p_frames, int32_t p_rate) {
   m_samples.push_back(std::make_unique<int16_t[]>(p_frames));
   uint32_t id = 0;
   vvalGenBuffers(1, &id);
-  vvalBufferData(id, static_cast<uint32_t>(SampleFormat::Mono16), m_samples.back().get(), int32_t(p_frames * 2),
-                 p_rate);
+  vvalBufferData(id, static_cast<uint32_t>(SampleFormat::Mono16), m_samples.back().get(),
+                 int32_t(p_frames * 2), p_rate);
   return id;
 }
 

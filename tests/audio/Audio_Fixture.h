@@ -34,7 +34,9 @@ class SilentDeviceTest : public ::testing::Test {
   // A buffer of p_frames mono 16-bit frames at the device's rate (data owned by the fixture).
   uint32_t NewBuffer(uint32_t p_frames, int32_t p_rate = 48000);
   int32_t Geti(uint32_t p_source, SourceParam p_param);
-  SourceState State(uint32_t p_source) { return static_cast<SourceState>(Geti(p_source, SourceParam::State)); }
+  SourceState State(uint32_t p_source) {
+    return static_cast<SourceState>(Geti(p_source, SourceParam::State));
+  }
 
   static int64_t Now() { return s_now; }
   static inline int64_t s_now = 0;

@@ -6,8 +6,9 @@ namespace {
 
 // A capture input that delivers what the test pushes, in 16 kHz mono floats.
 struct PushInput final : platform::AudioCaptureEndpoint {
-  bool Open(const char* p_name, const platform::AudioEndpointFormat&, platform::AudioCaptureCallback p_callback,
-            void* p_user, platform::AudioEndpointFormat* out_obtained) override {
+  bool Open(const char* p_name, const platform::AudioEndpointFormat&,
+            platform::AudioCaptureCallback p_callback, void* p_user,
+            platform::AudioEndpointFormat* out_obtained) override {
     callback = p_callback;
     user = p_user;
     *out_obtained = {16000, 1, 4};

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "runner/audio/Audio.h"
-#include "tests/audio/Audio_Fixture.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "runner/audio/Audio.h"
+#include "tests/audio/Audio_Fixture.h"
 
 namespace audio {
 namespace {
@@ -12,16 +12,26 @@ namespace {
 // Each test's own owner (Owners_Each_Test.cpp) gives it the library's defaults.
 class AudioLibraryTest : public ::testing::Test {};
 
-void* Alloc(size_t p_size) { return std::calloc(1, p_size); }
-void* AllocAligned(size_t, size_t p_size) { return std::calloc(1, p_size); }
-void Free(void* p) { std::free(p); }
-void* MutexCreate() { return nullptr; }
+void* Alloc(size_t p_size) {
+  return std::calloc(1, p_size);
+}
+void* AllocAligned(size_t, size_t p_size) {
+  return std::calloc(1, p_size);
+}
+void Free(void* p) {
+  std::free(p);
+}
+void* MutexCreate() {
+  return nullptr;
+}
 void MutexOp(void*) {}
 void LogNothing(int32_t, const char*, ...) {}
 void ThreadCreate(void**, void (*)(void*), void*) {}
 void ThreadJoin(void*) {}
 void ThreadSleep(uint32_t) {}
-bool ThreadShouldStop(void*) { return true; }
+bool ThreadShouldStop(void*) {
+  return true;
+}
 
 TEST_F(AudioLibraryTest, CallbackRecordWithAMissingFunctionIsRefusedAndKeepsThePreviousRecord) {
   const AllocatorFunctions allocator{Alloc, AllocAligned, Free};
@@ -34,15 +44,31 @@ TEST_F(AudioLibraryTest, CallbackRecordWithAMissingFunctionIsRefusedAndKeepsTheP
   };
   const Case cases[] = {
       {"Required allocator function was not supplied\n",
-       [] { AllocatorFunctions r{Alloc, AllocAligned, nullptr}; return VVAL_SetAllocatorFunctions(&r); }},
+       [] {
+         AllocatorFunctions r{Alloc, AllocAligned, nullptr};
+         return VVAL_SetAllocatorFunctions(&r);
+       }},
       {"Required filesystem function was not supplied\n",
-       [] { FilesystemFunctions r = Library().filesystem; r.read = nullptr; return VVAL_SetFilesystemFunctions(&r); }},
+       [] {
+         FilesystemFunctions r = Library().filesystem;
+         r.read = nullptr;
+         return VVAL_SetFilesystemFunctions(&r);
+       }},
       {"Required logging function was not supplied\n",
-       [] { LoggingFunctions r{nullptr}; return VVAL_SetLoggingFunctions(&r); }},
+       [] {
+         LoggingFunctions r{nullptr};
+         return VVAL_SetLoggingFunctions(&r);
+       }},
       {"Required mutex function was not supplied\n",
-       [] { MutexFunctions r{MutexCreate, MutexOp, nullptr, MutexOp}; return VVAL_SetMutexFunctions(&r); }},
+       [] {
+         MutexFunctions r{MutexCreate, MutexOp, nullptr, MutexOp};
+         return VVAL_SetMutexFunctions(&r);
+       }},
       {"Required thread function was not supplied\n",
-       [] { ThreadFunctions r{ThreadCreate, ThreadJoin, nullptr, ThreadShouldStop}; return VVAL_SetThreadFunctions(&r); }},
+       [] {
+         ThreadFunctions r{ThreadCreate, ThreadJoin, nullptr, ThreadShouldStop};
+         return VVAL_SetThreadFunctions(&r);
+       }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.attempt(), AudioResult::MissingArgument) << c.message;

@@ -230,7 +230,8 @@ TEST_F(MixerTest, ALoopedVorbisStreamPlaysOnWithoutAClickAtTheLoopPoint) {
   for (size_t f = 40000; f + 1 < size_t(3 * kMixerRate); ++f)
     ASSERT_LE(std::fabs(out[2 * f + 2] - out[2 * f]), steepest * 1.25f) << "frame " << f;
   float peak = 0.0f;
-  for (size_t f = 2 * kMixerRate; f < size_t(3 * kMixerRate); ++f) peak = std::max(peak, std::fabs(out[2 * f]));
+  for (size_t f = 2 * kMixerRate; f < size_t(3 * kMixerRate); ++f)
+    peak = std::max(peak, std::fabs(out[2 * f]));
   EXPECT_NEAR(peak, 0.5f, 0.02f);
   vvalSourceStopImmediate(source);  // lets go of the queue before its pool goes
   AudioEngineState::Destroy();

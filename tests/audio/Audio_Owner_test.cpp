@@ -13,10 +13,16 @@ namespace {
 
 constexpr double kCarriedFraction = 0.5;
 
-std::unique_ptr<ALCdevice_struct> NoDevice() { return nullptr; }
+std::unique_ptr<ALCdevice_struct> NoDevice() {
+  return nullptr;
+}
 constexpr OutputBackend kNoOutputs[] = {{"none", NoDevice}};
-std::vector<std::string> NoInputs() { return {}; }
-std::unique_ptr<platform::AudioCaptureEndpoint> NoInput() { return nullptr; }
+std::vector<std::string> NoInputs() {
+  return {};
+}
+std::unique_ptr<platform::AudioCaptureEndpoint> NoInput() {
+  return nullptr;
+}
 constexpr CaptureBackend kNoCapture{NoInputs, NoInput};
 
 // The context the first test leaves current; it outlives that test's owner.

@@ -18,8 +18,13 @@ namespace audio {
 inline std::vector<uint8_t> WavDataImage(uint32_t p_frames, int16_t p_value, int32_t p_rate = 48000,
                                          uint16_t p_channels = 1) {
   std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
   auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
   const uint32_t data_bytes = p_frames * 2u * p_channels;
   u32(36 + data_bytes + 8);  // the image's length
@@ -53,8 +58,8 @@ inline std::vector<uint8_t> WavDataImage(uint32_t p_frames, int16_t p_value, int
 
 // Registers a sound of group 0 with a WAV image of p_seconds at 48 kHz (kept in r_images, whose
 // index is its data index) and prepares it; its index.
-inline int32_t AddWavSound(std::vector<std::vector<uint8_t>>& r_images, const std::string& p_name, double p_seconds,
-                           int16_t p_value = 8192, float p_gain = 1.0f) {
+inline int32_t AddWavSound(std::vector<std::vector<uint8_t>>& r_images, const std::string& p_name,
+                           double p_seconds, int16_t p_value = 8192, float p_gain = 1.0f) {
   r_images.push_back(WavDataImage(uint32_t(p_seconds * 48000.0), p_value));
   SoundAssetDesc desc;
   desc.name = p_name.c_str();

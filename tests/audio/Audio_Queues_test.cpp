@@ -41,7 +41,8 @@ TEST_F(QueueTest, BufferSoundsTakeFreeSlotsAndCheckTheirData) {
   EXPECT_EQ(third, 100000);
 
   int32_t refused = -1;
-  EXPECT_EQ(VVAL_BufferSoundCreate(Samples(44101, 1), 8, 2, 44100, 0, 88201, 0, &refused), AudioResult::Failed);
+  EXPECT_EQ(VVAL_BufferSoundCreate(Samples(44101, 1), 8, 2, 44100, 0, 88201, 0, &refused),
+            AudioResult::Failed);
   EXPECT_STREQ(VVAL_GetErrorString(), "Failed to buffer the given data\n");
   EXPECT_EQ(refused, -1);
   EXPECT_EQ(Sounds().buffer_sounds[2], nullptr) << "the refused sound's slot is free again";
@@ -63,7 +64,8 @@ TEST_F(QueueTest, AQueuePlaysItsBuffersBackToBackWithoutAGap) {
   const int16_t levels[3] = {8192, 16384, 4096};
   int32_t handles[3] = {};
   for (int32_t i = 0; i < 3; ++i)
-    ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(1000, levels[i]), 40 + i, 0, 2000, &handles[i]), AudioResult::Ok);
+    ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(1000, levels[i]), 40 + i, 0, 2000, &handles[i]),
+              AudioResult::Ok);
   EXPECT_EQ(handles[0], handles[1]);
   EXPECT_EQ(handles[1], handles[2]);
   int32_t queued = 0;
@@ -100,7 +102,8 @@ TEST_F(QueueTest, FreeingAQueueReportsItsQueuedBuffers) {
   int32_t queue = -1, quiet = -1, handle = 0;
   ASSERT_EQ(VVAL_QueueCreate(2, 48000, 0, true, &queue), AudioResult::Ok);
   ASSERT_EQ(VVAL_QueueCreate(2, 48000, 0, false, &quiet), AudioResult::Ok);
-  for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(100, 1), i, 0, 200, &handle), AudioResult::Ok);
+  for (int32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(100, 1), i, 0, 200, &handle), AudioResult::Ok);
   ASSERT_EQ(VVAL_QueueBuffer(quiet, Samples(100, 1), 9, 0, 200, &handle), AudioResult::Ok);
   ASSERT_EQ(VVAL_QueueFree(queue), AudioResult::Ok);
   const std::vector<QueueEvent> events = TakeEvents();

@@ -115,11 +115,11 @@ TEST_F(Sources, ParameterChecksRefuseAndKeepTheValue) {
     float good;
   };
   const Case cases[] = {
-      {SourceParam::ConeInnerAngle, 361, 90},  {SourceParam::ConeOuterAngle, -1, 180},
-      {SourceParam::Pitch, -0.5f, 2},          {SourceParam::Gain, -1, 0.5f},
-      {SourceParam::MinGain, 1.5f, 0.25f},     {SourceParam::MaxGain, -0.1f, 0.75f},
-      {SourceParam::ReferenceDistance, -1, 3}, {SourceParam::RolloffFactor, -2, 0.5f},
-      {SourceParam::ConeOuterGain, 2, 0.5f},   {SourceParam::MaxDistance, -5, 50},
+      {SourceParam::ConeInnerAngle, 361, 90},   {SourceParam::ConeOuterAngle, -1, 180},
+      {SourceParam::Pitch, -0.5f, 2},           {SourceParam::Gain, -1, 0.5f},
+      {SourceParam::MinGain, 1.5f, 0.25f},      {SourceParam::MaxGain, -0.1f, 0.75f},
+      {SourceParam::ReferenceDistance, -1, 3},  {SourceParam::RolloffFactor, -2, 0.5f},
+      {SourceParam::ConeOuterGain, 2, 0.5f},    {SourceParam::MaxDistance, -5, 50},
       {SourceParam::DopplerFactor, 1.5f, 0.5f},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Fixture.h"
-
-#include <cmath>
 
 namespace audio {
 namespace {
@@ -14,10 +14,11 @@ TEST(PanIndex, DirectionsMapToTheirSteps) {
     int32_t step;
   };
   const Case cases[] = {
-      {1, 0, 0},    {0, 1, 128},   {-1, 0, 256},  {0, -1, 384}, {1, 1, 64},
-      {-1, 1, 192}, {-1, -1, 320}, {1, -1, 448},  {0, 0, 0},    {3, 1, 32},
+      {1, 0, 0},    {0, 1, 128},   {-1, 0, 256}, {0, -1, 384}, {1, 1, 64},
+      {-1, 1, 192}, {-1, -1, 320}, {1, -1, 448}, {0, 0, 0},    {3, 1, 32},
   };
-  for (const Case& c : cases) EXPECT_EQ(DirectionToPanIndex(c.forward, c.right), c.step) << c.forward << "," << c.right;
+  for (const Case& c : cases)
+    EXPECT_EQ(DirectionToPanIndex(c.forward, c.right), c.step) << c.forward << "," << c.right;
   EXPECT_EQ(DirectionToPanIndex(INFINITY, NAN), 0) << "stays defined for broken input";
 
   float zero[3] = {0, 0, 0};

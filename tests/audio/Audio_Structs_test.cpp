@@ -24,7 +24,8 @@ class AudioStructTest : public SoundBuiltinTest {
                   : Keep(p_name, Call("audio_effect_create", {Num(p_type)}));
   }
   // A member read through its accessor (p_index: an element, or the whole member).
-  RValue Get(script::VVObjectBase* p_object, const char* p_member, int32_t p_index = script::kArrayWholeValue) {
+  RValue Get(script::VVObjectBase* p_object, const char* p_member,
+             int32_t p_index = script::kArrayWholeValue) {
     RValue value = Undefined();
     script::RValueReadThroughProperty(&value, p_object->FindVariableByName(p_member), p_object, p_index);
     Hold(value);
@@ -34,8 +35,12 @@ class AudioStructTest : public SoundBuiltinTest {
            int32_t p_index = script::kArrayWholeValue) {
     script::RValueStoreThroughProperty(p_object->FindVariableByName(p_member), &p_value, p_object, p_index);
   }
-  static AudioEffectStruct& AsEffect(script::VVObjectBase* p_object) { return *static_cast<AudioEffectStruct*>(p_object); }
-  static AudioBusStruct& AsBus(script::VVObjectBase* p_object) { return *static_cast<AudioBusStruct*>(p_object); }
+  static AudioEffectStruct& AsEffect(script::VVObjectBase* p_object) {
+    return *static_cast<AudioEffectStruct*>(p_object);
+  }
+  static AudioBusStruct& AsBus(script::VVObjectBase* p_object) {
+    return *static_cast<AudioBusStruct*>(p_object);
+  }
 
  private:
   void Hold(const RValue& p_value) { (void)Array({p_value}); }
@@ -80,7 +85,8 @@ TEST_F(AudioStructTest, AnEqMadeWithoutAnInitialiserShapesItsBandsAndAnEmptyOneL
   RValue empty_value;
   script::RValueInitObject(&empty_value, empty);
   script::VVObjectBase* flat = Effect("flat", int32_t(EffectType::EQ), &empty_value);
-  for (const char* band : {"loshelf", "eq1", "eq2", "hishelf"}) EXPECT_NEAR(band_gain(flat, band), 1.0, 1e-6) << band;
+  for (const char* band : {"loshelf", "eq1", "eq2", "hishelf"})
+    EXPECT_NEAR(band_gain(flat, band), 1.0, 1e-6) << band;
 }
 
 TEST_F(AudioStructTest, BusMembersClampAndItsEffectSlotsTakeOnlyEffects) {
@@ -96,7 +102,9 @@ TEST_F(AudioStructTest, BusMembersClampAndItsEffectSlotsTakeOnlyEffects) {
   ASSERT_EQ(script::ArrayLength(slots), kBusEffectSlots);
   for (int32_t i = 0; i < kBusEffectSlots; ++i) EXPECT_TRUE(script::IsUndefined(slots.pArray->m_elements[i]));
   EXPECT_EQ(Raised([&] { (void)Get(bus, "effects", 8); }), "Invalid index 8 for array of size 8.");
-  EXPECT_EQ(Raised([&] { Set(bus, "effects", Numbers({1, 2})); }),
+  EXPECT_EQ(Raised([&] {
+              Set(bus, "effects", Numbers({1, 2}));
+            }),
             "Cannot overwrite Struct.AudioBus.effects - access elements by index.");
   script::VVObjectBase* plain = KeptStruct("plain");
   RValue plain_value;

@@ -16,7 +16,9 @@ class SyncGroupTest : public PlaybackTest {
     }
     return group;
   }
-  SyncGroupState State(int32_t p_group) { return AudioEngineState::Get()->SyncGroupSlotsGet(p_group)->GetState(); }
+  SyncGroupState State(int32_t p_group) {
+    return AudioEngineState::Get()->SyncGroupSlotsGet(p_group)->GetState();
+  }
   // Every voice of the sound's tracks: their positions.
   std::vector<float> TrackPositions() {
     std::vector<float> positions;

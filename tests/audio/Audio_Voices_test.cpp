@@ -19,8 +19,9 @@ TEST_F(SoundTest, IdsSelectTheirTableAndNamesTheFirstIndex) {
 
   int32_t buffer_sound = -1;
   const int16_t samples[4] = {};
-  ASSERT_EQ(VVAL_BufferSoundCreate(reinterpret_cast<const uint8_t*>(samples), 9, 2, 48000, 0, 8, 0, &buffer_sound),
-            AudioResult::Ok);
+  ASSERT_EQ(
+      VVAL_BufferSoundCreate(reinterpret_cast<const uint8_t*>(samples), 9, 2, 48000, 0, 8, 0, &buffer_sound),
+      AudioResult::Ok);
   EXPECT_EQ(buffer_sound, 100000);
   struct Case {
     int32_t id;
@@ -52,7 +53,7 @@ TEST_F(SoundTest, KindCodesSetTheDataFlags) {
     int32_t kind;
     uint8_t streamed, compressed, decode;
   };
-  const Case cases[] = {{-3, 0, 0, 0}, {0, 0, 0, 0}, {50, 1, 1, 0}, {100, 1, 1, 0},
+  const Case cases[] = {{-3, 0, 0, 0},  {0, 0, 0, 0},   {50, 1, 1, 0},  {100, 1, 1, 0},
                         {101, 0, 0, 0}, {102, 0, 1, 0}, {103, 0, 0, 1}, {200, 0, 0, 0}};
   for (const Case& c : cases) {
     SoundAsset sound;
@@ -213,8 +214,7 @@ TEST_F(SoundTest, AFullVoiceTableStealsTheLowestPriority) {
       {5, 5, 5, -1},  // equal priority is not enough
       {5, 5, 6, 0},   // the first of the equal lowest
       {3, 1, 6, 1},   // the lowest
-      {3, 1, 2, 1},
-      {3, 1, 1, -1},
+      {3, 1, 2, 1},  {3, 1, 1, -1},
   };
   SetVoices(2);
   const int32_t sound = AddSound("snd_voice", 2.0);

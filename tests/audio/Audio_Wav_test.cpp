@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "runner/audio/Audio.h"
-#include "tests/audio/Audio_Fixture.h"
-#include "tests/audio/Audio_Playback_Fixture.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "runner/audio/Audio.h"
+#include "tests/audio/Audio_Fixture.h"
+#include "tests/audio/Audio_Playback_Fixture.h"
 
 namespace audio {
 namespace {
@@ -45,7 +45,9 @@ class WavImage {
 
 using WavImages = SilentDeviceTest;
 
-uint32_t Load(const WavImage& p_image) { return LoadWavImage(p_image.Bytes().data(), p_image.Bytes().size()); }
+uint32_t Load(const WavImage& p_image) {
+  return LoadWavImage(p_image.Bytes().data(), p_image.Bytes().size());
+}
 
 TEST_F(WavImages, LoadsIntegerPcmWhereverItsFormatChunkSits) {
   const std::string samples(8, '\x10');
@@ -76,23 +78,37 @@ TEST_F(WavImages, MalformedImagesAreRefusedWithoutReadingPastTheirEnd) {
   std::vector<Case> cases;
   cases.push_back({"three bytes", WavImage().Raw("RIF")});
   cases.push_back({"only the RIFF tag", WavImage().Raw("RIFF")});
-  cases.push_back({"not RIFF", WavImage().Raw("RIFX").U32(0).Raw("WAVE").Chunk("fmt ", format).Chunk("data", "ab")});
-  cases.push_back({"not WAVE", WavImage().Raw("RIFF").U32(0).Raw("AVI ").Chunk("fmt ", format).Chunk("data", "ab")});
+  cases.push_back(
+      {"not RIFF", WavImage().Raw("RIFX").U32(0).Raw("WAVE").Chunk("fmt ", format).Chunk("data", "ab")});
+  cases.push_back(
+      {"not WAVE", WavImage().Raw("RIFF").U32(0).Raw("AVI ").Chunk("fmt ", format).Chunk("data", "ab")});
   cases.push_back({"no chunks", WavImage().Header()});
-  cases.push_back({"format of 14 bytes", WavImage().Header().Chunk("fmt ", format.substr(0, 14)).Chunk("data", "ab")});
+  cases.push_back(
+      {"format of 14 bytes", WavImage().Header().Chunk("fmt ", format.substr(0, 14)).Chunk("data", "ab")});
   cases.push_back({"format size past the end", WavImage().Header().Raw("fmt ").U32(4000).Raw(format)});
   cases.push_back({"data size past the end",
                    WavImage().Header().Chunk("fmt ", format).Raw("data").U32(0xFFFFFFF0).Raw("abcd")});
-  cases.push_back({"other chunk size past the end", WavImage().Header().Raw("LIST").U32(0x7FFFFFFF).Raw("ab")});
+  cases.push_back(
+      {"other chunk size past the end", WavImage().Header().Raw("LIST").U32(0x7FFFFFFF).Raw("ab")});
   cases.push_back({"truncated chunk header", WavImage().Header().Chunk("fmt ", format).Raw("dat")});
-  cases.push_back({"chunk size without its body", WavImage().Header().Chunk("fmt ", format).Raw("data").U16(2)});
-  cases.push_back({"odd chunk missing its pad", WavImage().Header().Chunk("fmt ", format).Chunk("LIST", "abc", false)});
+  cases.push_back(
+      {"chunk size without its body", WavImage().Header().Chunk("fmt ", format).Raw("data").U16(2)});
+  cases.push_back(
+      {"odd chunk missing its pad", WavImage().Header().Chunk("fmt ", format).Chunk("LIST", "abc", false)});
   cases.push_back({"data before format", WavImage().Header().Chunk("data", "ab").Chunk("fmt ", format)});
-  cases.push_back({"float samples", WavImage().Header().Chunk("fmt ", WavImage::Format(3, 1, 8000, 32)).Chunk("data", "abcd")});
-  cases.push_back({"extensible format", WavImage().Header().Chunk("fmt ", WavImage::Format(0xFFFE, 2, 8000, 16, 24)).Chunk("data", "abcd")});
-  cases.push_back({"24-bit samples", WavImage().Header().Chunk("fmt ", WavImage::Format(1, 1, 8000, 24)).Chunk("data", "abc")});
-  cases.push_back({"three channels", WavImage().Header().Chunk("fmt ", WavImage::Format(1, 3, 8000, 8)).Chunk("data", "abc")});
-  cases.push_back({"data not whole frames", WavImage().Header().Chunk("fmt ", WavImage::Format(1, 2, 8000, 16)).Chunk("data", "abcdef")});
+  cases.push_back(
+      {"float samples",
+       WavImage().Header().Chunk("fmt ", WavImage::Format(3, 1, 8000, 32)).Chunk("data", "abcd")});
+  cases.push_back(
+      {"extensible format",
+       WavImage().Header().Chunk("fmt ", WavImage::Format(0xFFFE, 2, 8000, 16, 24)).Chunk("data", "abcd")});
+  cases.push_back({"24-bit samples",
+                   WavImage().Header().Chunk("fmt ", WavImage::Format(1, 1, 8000, 24)).Chunk("data", "abc")});
+  cases.push_back({"three channels",
+                   WavImage().Header().Chunk("fmt ", WavImage::Format(1, 3, 8000, 8)).Chunk("data", "abc")});
+  cases.push_back(
+      {"data not whole frames",
+       WavImage().Header().Chunk("fmt ", WavImage::Format(1, 2, 8000, 16)).Chunk("data", "abcdef")});
   cases.push_back({"empty data", WavImage().Header().Chunk("fmt ", format).Chunk("data", "")});
 
   for (const Case& c : cases) {
@@ -115,9 +131,9 @@ TEST_F(WavImages, TheFixturesDataImagesHoldTheirValueInEverySample) {
     SampleFormat format;
   };
   const Case cases[] = {
-      {1, 8192, 48000, 1, SampleFormat::Mono16},     {2, -2, 48000, 1, SampleFormat::Mono16},
-      {3, 0x1234, 22050, 1, SampleFormat::Mono16},   {4800, 8192, 48000, 1, SampleFormat::Mono16},
-      {4801, -30000, 44100, 1, SampleFormat::Mono16}, {7, 0x0102, 48000, 2, SampleFormat::Stereo16},
+      {1, 8192, 48000, 1, SampleFormat::Mono16},       {2, -2, 48000, 1, SampleFormat::Mono16},
+      {3, 0x1234, 22050, 1, SampleFormat::Mono16},     {4800, 8192, 48000, 1, SampleFormat::Mono16},
+      {4801, -30000, 44100, 1, SampleFormat::Mono16},  {7, 0x0102, 48000, 2, SampleFormat::Stereo16},
       {48000, 1000, 48000, 2, SampleFormat::Stereo16},
   };
   for (const Case& c : cases) {
@@ -126,8 +142,8 @@ TEST_F(WavImages, TheFixturesDataImagesHoldTheirValueInEverySample) {
     const std::vector<uint8_t> image = WavDataImage(c.frames, c.value, c.rate, c.channels);
     const uint32_t samples = c.frames * c.channels;
     ASSERT_EQ(image.size(), 4u + 44u + 2u * samples) << name;
-    const uint32_t length = uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 |
-                            uint32_t(image[3]) << 24;
+    const uint32_t length =
+        uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 | uint32_t(image[3]) << 24;
     EXPECT_EQ(length, image.size() - 4u) << name;
     const uint32_t id = LoadWavImage(image.data() + 4, image.size() - 4);
     ASSERT_NE(id, 0u) << name;

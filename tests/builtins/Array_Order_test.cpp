@@ -87,7 +87,9 @@ TEST_F(OrderTest, Sort_ByKindOrFunction) {
   EXPECT_EQ(Contents(a), (V{3, 2, 1}));
   RValue texts = Array({Str("b"), Str("B"), Str("a")});
   Call("array_sort", {texts, truth});
-  EXPECT_EQ(Text(texts.pArray->m_elements[0]) + Text(texts.pArray->m_elements[1]) + Text(texts.pArray->m_elements[2]), "Bab");
+  EXPECT_EQ(Text(texts.pArray->m_elements[0]) + Text(texts.pArray->m_elements[1]) +
+                Text(texts.pArray->m_elements[2]),
+            "Bab");
   RValue mixed = Array({Num(3), Str("b"), Str("a"), Num(1)});
   Call("array_sort", {mixed, truth});
   EXPECT_EQ(script::ArrayLength(mixed), 4);  // every value kept, in some order
@@ -107,16 +109,21 @@ TEST_F(OrderTest, Sort_ByKindOrFunction) {
 }
 
 TEST_F(OrderTest, Sets_KeyValuesByHash) {
-  EXPECT_EQ(Contents(Call("array_union", {Numbers({1, 2}), Numbers({2, 3}), Numbers({3, 4})})), (V{1, 2, 3, 4}));
+  EXPECT_EQ(Contents(Call("array_union", {Numbers({1, 2}), Numbers({2, 3}), Numbers({3, 4})})),
+            (V{1, 2, 3, 4}));
   const RValue& different = Call("array_union", {Numbers({1}), Array({Str("1")})});
   ASSERT_EQ(script::ArrayLength(different), 2);
   EXPECT_EQ(Text(different.pArray->m_elements[1]), "1");
-  EXPECT_EQ(Contents(Call("array_intersection", {Numbers({1, 2, 2, 3}), Numbers({2, 3, 3}), Numbers({3, 2})})), (V{2, 3}));
+  EXPECT_EQ(
+      Contents(Call("array_intersection", {Numbers({1, 2, 2, 3}), Numbers({2, 3, 3}), Numbers({3, 2})})),
+      (V{2, 3}));
   EXPECT_EQ(Contents(Call("array_unique", {Numbers({3, 1, 3, 2, 1})})), (V{3, 1, 2}));
   RValue a = Numbers({3, 1, 3, 2, 1});
   EXPECT_EQ(Real(Call("array_unique_ext", {a})), 3);
   EXPECT_EQ(Contents(a), (V{3, 1, 2, 2, 1}));
-  EXPECT_NE(LastError([&] { Call("array_union", {Numbers({1})}); }).find("array_union :: needs at least 2 arguments to operate on"),
+  EXPECT_NE(LastError([&] {
+              Call("array_union", {Numbers({1})});
+            }).find("array_union :: needs at least 2 arguments to operate on"),
             std::string::npos);
 }
 

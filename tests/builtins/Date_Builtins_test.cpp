@@ -57,7 +57,8 @@ TEST_F(DateTest, Utc_EpochAndFields) {
   EXPECT_EQ(Get("date_get_second", date), 58);
   EXPECT_EQ(Get("date_get_weekday", date), 4);  // a Thursday
   EXPECT_EQ(Get("date_get_day_of_year", date), 60);
-  EXPECT_EQ(Get("date_get_second", Two("date_inc_second", date, 1)), 59) << "a made date converts back to its second";
+  EXPECT_EQ(Get("date_get_second", Two("date_inc_second", date, 1)), 59)
+      << "a made date converts back to its second";
   EXPECT_EQ(Get("date_get_year", -5), -1) << "before the epoch";
   EXPECT_EQ(Get("date_get_day_of_year", -5), 0);
 }
@@ -66,13 +67,13 @@ TEST_F(DateTest, Validity_AndLeapYears) {
   struct Case {
     int year, month, day, hour, minute, second;
     bool valid;
-  } cases[] = {{2023, 2, 29, 0, 0, 0, false},  {2024, 2, 29, 23, 59, 59, true}, {1969, 12, 31, 0, 0, 0, false},
-               {2000, 2, 29, 0, 0, 0, true},   {2100, 2, 29, 0, 0, 0, false},   {2023, 4, 31, 0, 0, 0, false},
-               {2023, 13, 1, 0, 0, 0, false},  {2023, 1, 1, 24, 0, 0, false},   {2023, 1, 1, 0, 60, 0, false},
+  } cases[] = {{2023, 2, 29, 0, 0, 0, false}, {2024, 2, 29, 23, 59, 59, true}, {1969, 12, 31, 0, 0, 0, false},
+               {2000, 2, 29, 0, 0, 0, true},  {2100, 2, 29, 0, 0, 0, false},   {2023, 4, 31, 0, 0, 0, false},
+               {2023, 13, 1, 0, 0, 0, false}, {2023, 1, 1, 24, 0, 0, false},   {2023, 1, 1, 0, 60, 0, false},
                {-1, 1, 1, 0, 0, 0, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(Real(Call("date_valid_datetime", {Num(c.year), Num(c.month), Num(c.day), Num(c.hour), Num(c.minute),
-                                                Num(c.second)})),
+    EXPECT_EQ(Real(Call("date_valid_datetime",
+                        {Num(c.year), Num(c.month), Num(c.day), Num(c.hour), Num(c.minute), Num(c.second)})),
               c.valid ? 1 : 0)
         << c.year << "-" << c.month << "-" << c.day;
   EXPECT_EQ(Get("date_days_in_year", Make(2100, 6, 1)), 365);

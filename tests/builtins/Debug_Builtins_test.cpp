@@ -2,8 +2,8 @@
 #include <string>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Script.h"
 #include "runner/data/Data.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
@@ -44,11 +44,13 @@ TEST_F(DebugTest, Messages_FormatAndLongTextsInPieces) {
   std::string long_text(1025, 'z');
   std::string printed = Printed("show_debug_message", {Str(long_text.c_str())});
   EXPECT_EQ(printed, long_text + "\n") << "the pieces add up to the text";
-  EXPECT_NE(LastError([&] { Call("show_debug_message_ext", {Num(1), Strings({})}); })
-                .find("show_debug_message_ext :: argument 0 is not a string"),
+  EXPECT_NE(LastError([&] {
+              Call("show_debug_message_ext", {Num(1), Strings({})});
+            }).find("show_debug_message_ext :: argument 0 is not a string"),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("show_debug_message_ext", {Str("f"), Num(2)}); })
-                .find("show_debug_message_ext :: argument 1 is not an array"),
+  EXPECT_NE(LastError([&] {
+              Call("show_debug_message_ext", {Str("f"), Num(2)});
+            }).find("show_debug_message_ext :: argument 1 is not an array"),
             std::string::npos);
 }
 
@@ -82,8 +84,8 @@ TEST_F(DebugTest, CollectorStats_CountTheLiveObjectsOfEachGeneration) {
   double total = 0;
   for (int32_t g = 0; g < 5; ++g) total += counts->pArray->m_elements[g].val;
   EXPECT_EQ(total, script::GCObjectTableUsed());
-  for (const char* name : {"objects_touched", "objects_collected", "traversal_time", "collection_time", "gc_frame",
-                           "generation_collected"})
+  for (const char* name : {"objects_touched", "objects_collected", "traversal_time", "collection_time",
+                           "gc_frame", "generation_collected"})
     EXPECT_NE(Member(stats, name), nullptr) << name;
 }
 
@@ -140,7 +142,8 @@ TEST_F(DebugTest, ResourceCounts_FamiliesAndInstances) {
   EXPECT_EQ(Member(counts, "mapCount")->val, 0);
   EXPECT_EQ(Member(counts, "mapMaxIndex")->val, -1);
   EXPECT_EQ(Member(counts, "instanceCount")->val, 2);
-  EXPECT_NE(printed.find("Resource Counts\nDS Lists: 1 (Max Index 1 Allocated Size "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Resource Counts\nDS Lists: 1 (Max Index 1 Allocated Size "), std::string::npos)
+      << printed;
   EXPECT_NE(printed.find("MPGrids : 0 (Max Index -1 Allocated Size 0)\n"), std::string::npos);
   EXPECT_NE(printed.find("Instances: 2\n"), std::string::npos);
 

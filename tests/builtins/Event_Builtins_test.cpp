@@ -33,13 +33,19 @@ void RecordEventCall(const char* p_name) {
   g_calls.push_back(std::string(p_name) + ":" + std::to_string(world::EventType()) + "/" +
                     std::to_string(world::EventNumber()));
 }
-void TopStep(VVObjectBase*, VVObjectBase*) { RecordEventCall("top_step"); }
+void TopStep(VVObjectBase*, VVObjectBase*) {
+  RecordEventCall("top_step");
+}
 void LeafStep(VVObjectBase* p_self, VVObjectBase* p_other) {
   RecordEventCall("leaf_step");
   RunBuiltin("event_inherited", p_self, p_other);
 }
-void User0(VVObjectBase*, VVObjectBase*) { RecordEventCall("user0"); }
-void User15(VVObjectBase*, VVObjectBase*) { RecordEventCall("user15"); }
+void User0(VVObjectBase*, VVObjectBase*) {
+  RecordEventCall("user0");
+}
+void User15(VVObjectBase*, VVObjectBase*) {
+  RecordEventCall("user15");
+}
 
 class EventBuiltinsTest : public testing_support::BuiltinCallTestOn<world::testing_support::WorldTest> {
  protected:
@@ -53,7 +59,8 @@ class EventBuiltinsTest : public testing_support::BuiltinCallTestOn<world::testi
     m_sites[3] = script::CallSite{"tsl_Object_o_top_Other_25", nullptr, User15, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc top = Named("o_top");
-    top.events = {{world::EventKind::Step, 0, 0}, {world::EventKind::Other, 10, 2}, {world::EventKind::Other, 25, 3}};
+    top.events = {
+        {world::EventKind::Step, 0, 0}, {world::EventKind::Other, 10, 2}, {world::EventKind::Other, 25, 3}};
     wad::ObjectDesc leaf = Named("o_leaf", 1);
     leaf.events = {{world::EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({top, Named("o_middle", 0), leaf}));
@@ -71,8 +78,9 @@ TEST_F(EventBuiltinsTest, Inherited_SkipsAParentWithoutTheHandler) {
   EXPECT_TRUE(Call("event_perform", {Num(3), Num(0)}).val == 0) << "no self: nothing runs";
   EXPECT_TRUE(CallAs(leaf, leaf, "event_perform", {Num(3), Num(0)}).val);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"leaf_step:3/0", "top_step:3/0"}));
-  EXPECT_NE(LastError([&] { Call("event_inherited"); }).find("Attempt to dispatch event on non-instance object"),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] { Call("event_inherited"); }).find("Attempt to dispatch event on non-instance object"),
+      std::string::npos);
 }
 
 TEST_F(EventBuiltinsTest, UserEventsAndEventsOfOtherObjects) {
@@ -98,7 +106,9 @@ TEST_F(EventBuiltinsTest, GameSpeed_InFramesOrMicroseconds) {
   EXPECT_NEAR(Real(Call("game_get_speed", {Num(1)})), 16666.666, 0.001);
   Call("game_set_speed", {Num(30), Num(2)});
   EXPECT_EQ(Real(Call("game_get_speed", {Num(0)})), 60) << "an unknown type changes nothing";
-  EXPECT_NE(LastError([&] { Call("game_set_speed", {Num(-1), Num(0)}); }).find("game time can't run backwards"),
+  EXPECT_NE(LastError([&] {
+              Call("game_set_speed", {Num(-1), Num(0)});
+            }).find("game time can't run backwards"),
             std::string::npos);
   EXPECT_EQ(Real(Call("game_get_speed", {Num(0)})), 60);
   Call("game_set_speed", {Num(16666), Num(1)});
@@ -117,7 +127,8 @@ TEST_F(EventBuiltinsTest, PerformAsync_RunsLaterWithTheMapThenDestroysIt) {
   EXPECT_NE(data::FindDsMapByIndex(map), nullptr) << "queued, not run yet";
   static std::vector<std::pair<int32_t, int32_t>> runs;
   runs.clear();
-  data::DispatchAsyncEvents([](int32_t p_subtype) { runs.emplace_back(p_subtype, data::Ds().async_load_map); });
+  data::DispatchAsyncEvents(
+      [](int32_t p_subtype) { runs.emplace_back(p_subtype, data::Ds().async_load_map); });
   EXPECT_EQ(runs, (std::vector<std::pair<int32_t, int32_t>>{{75, map}}));
   EXPECT_EQ(data::FindDsMapByIndex(map), nullptr) << "the map goes with its event";
 }

@@ -38,7 +38,8 @@ TEST_F(HashTest, TextDigestsTakeUtf8BytesOrSixteenBitUnits) {
       // aa86649c6c62dd974a7edb81580bb372).
       {"md5_string_unicode", "\xF0\x9F\x90\x99", "4bd343ac8a4693b8b636f9cc60fb1a41"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(Call(c.builtin, {Str(c.text)})), c.digest) << c.builtin << " " << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(Call(c.builtin, {Str(c.text)})), c.digest) << c.builtin << " " << c.text;
 }
 
 TEST_F(HashTest, FileDigestsPreferTheSaveAreaAndAreEmptyForNoFile) {

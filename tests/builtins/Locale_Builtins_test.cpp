@@ -22,7 +22,8 @@ class LocaleTest : public testing_support::BuiltinCallTest {
     }
   }
   void TearDown() override {
-    for (size_t i = 0; i < m_saved.size(); ++i) Set(kVariables[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
+    for (size_t i = 0; i < m_saved.size(); ++i)
+      Set(kVariables[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
     BuiltinCallTest::TearDown();
   }
   static void Set(const char* p_name, const char* p_value) {
@@ -42,9 +43,12 @@ TEST_F(LocaleTest, TheFirstSetVariableGivesTheLanguage) {
     const char* messages;
     const char* lang;
     const char* language;
-  } cases[] = {{nullptr, nullptr, "pt_BR.UTF-8", "pt"}, {nullptr, "de_DE", "pt_BR.UTF-8", "de"},
-               {"fr_CA.UTF-8", "de_DE", "pt_BR", "fr"},  {nullptr, nullptr, "C.UTF-8", "en"},
-               {nullptr, nullptr, "POSIX", "en"},        {nullptr, nullptr, nullptr, "en"},
+  } cases[] = {{nullptr, nullptr, "pt_BR.UTF-8", "pt"},
+               {nullptr, "de_DE", "pt_BR.UTF-8", "de"},
+               {"fr_CA.UTF-8", "de_DE", "pt_BR", "fr"},
+               {nullptr, nullptr, "C.UTF-8", "en"},
+               {nullptr, nullptr, "POSIX", "en"},
+               {nullptr, nullptr, nullptr, "en"},
                {"", nullptr, "ja_JP", "ja"}};
   for (const auto& row : cases) {
     Set("LC_ALL", row.all);

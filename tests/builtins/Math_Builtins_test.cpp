@@ -29,12 +29,18 @@ class MathTest : public testing_support::BuiltinCallTest {
     std::vector<RValue> values;
     for (double arg : p_args) values.push_back(Num(arg));
     switch (values.size()) {
-      case 0: return Real(Call(p_name));
-      case 1: return Real(Call(p_name, {values[0]}));
-      case 2: return Real(Call(p_name, {values[0], values[1]}));
-      case 3: return Real(Call(p_name, {values[0], values[1], values[2]}));
-      case 4: return Real(Call(p_name, {values[0], values[1], values[2], values[3]}));
-      default: return Real(Call(p_name, {values[0], values[1], values[2], values[3], values[4], values[5]}));
+      case 0:
+        return Real(Call(p_name));
+      case 1:
+        return Real(Call(p_name, {values[0]}));
+      case 2:
+        return Real(Call(p_name, {values[0], values[1]}));
+      case 3:
+        return Real(Call(p_name, {values[0], values[1], values[2]}));
+      case 4:
+        return Real(Call(p_name, {values[0], values[1], values[2], values[3]}));
+      default:
+        return Real(Call(p_name, {values[0], values[1], values[2], values[3], values[4], values[5]}));
     }
   }
 };
@@ -47,19 +53,41 @@ TEST_F(MathTest, Results_MatchTheirDefinitions) {
     std::initializer_list<double> args;
     double expected;
   } cases[] = {
-      {"round", {0.5}, 0},           {"round", {1.5}, 2},          {"round", {2.5}, 2},
-      {"round", {-2.5}, -2},         {"round", {3.5}, 4},          {"round", {1e19}, 0},
-      {"sign", {kNaN}, -1},          {"sign", {-0.0}, 0},          {"sign", {3}, 1},
-      {"frac", {-1.25}, -0.25},      {"sqrt", {-0.000001}, 0},     {"arccos", {1.000005}, 0},
-      {"median", {1, 2, 3, 4}, 3},   {"median", {5}, 5},           {"mean", {}, 0},
-      {"max", {}, 0},                {"min", {}, 0},               {"clamp", {5, 10, 0}, 0},
-      {"lerp", {2, 4, 1.5}, 5},      {"logn", {2, 8}, 3},          {"power", {2, 10}, 1024},
-      {"point_direction", {0, 0, 1, -1}, 45}, {"point_direction", {0, 0, 0, 5}, 270},
-      {"point_direction", {3, 3, 3, 3}, 0},   {"lengthdir_x", {1, 90}, 0},
-      {"lengthdir_y", {1, 90}, -1},  {"lengthdir_y", {1, 180}, 0}, {"angle_difference", {0, 180}, -180},
-      {"angle_difference", {720, 0}, 0}, {"angle_difference", {10, 350}, 20}, {"angle_difference", {350, 10}, -20},
-      {"dot_product", {1, 2, 3, 4}, 11}, {"dot_product_3d", {1, 2, 3, 4, 5, 6}, 32},
-      {"point_distance", {0, 0, 3, 4}, 5}, {"degtorad", {180}, 3.141592653589793},
+      {"round", {0.5}, 0},
+      {"round", {1.5}, 2},
+      {"round", {2.5}, 2},
+      {"round", {-2.5}, -2},
+      {"round", {3.5}, 4},
+      {"round", {1e19}, 0},
+      {"sign", {kNaN}, -1},
+      {"sign", {-0.0}, 0},
+      {"sign", {3}, 1},
+      {"frac", {-1.25}, -0.25},
+      {"sqrt", {-0.000001}, 0},
+      {"arccos", {1.000005}, 0},
+      {"median", {1, 2, 3, 4}, 3},
+      {"median", {5}, 5},
+      {"mean", {}, 0},
+      {"max", {}, 0},
+      {"min", {}, 0},
+      {"clamp", {5, 10, 0}, 0},
+      {"lerp", {2, 4, 1.5}, 5},
+      {"logn", {2, 8}, 3},
+      {"power", {2, 10}, 1024},
+      {"point_direction", {0, 0, 1, -1}, 45},
+      {"point_direction", {0, 0, 0, 5}, 270},
+      {"point_direction", {3, 3, 3, 3}, 0},
+      {"lengthdir_x", {1, 90}, 0},
+      {"lengthdir_y", {1, 90}, -1},
+      {"lengthdir_y", {1, 180}, 0},
+      {"angle_difference", {0, 180}, -180},
+      {"angle_difference", {720, 0}, 0},
+      {"angle_difference", {10, 350}, 20},
+      {"angle_difference", {350, 10}, -20},
+      {"dot_product", {1, 2, 3, 4}, 11},
+      {"dot_product_3d", {1, 2, 3, 4, 5, 6}, 32},
+      {"point_distance", {0, 0, 3, 4}, 5},
+      {"degtorad", {180}, 3.141592653589793},
   };
   for (const Case& c : cases) EXPECT_EQ(Of(c.name, c.args), c.expected) << c.name;
   EXPECT_TRUE(std::isnan(Of("round", {kNaN})));
@@ -69,7 +97,8 @@ TEST_F(MathTest, Results_MatchTheirDefinitions) {
 }
 
 TEST_F(MathTest, DomainErrors_ReportTheirTexts) {
-  EXPECT_NE(LastError([&] { Of("sqrt", {-0.1}); }).find("Cannot apply sqrt to negative number."), std::string::npos);
+  EXPECT_NE(LastError([&] { Of("sqrt", {-0.1}); }).find("Cannot apply sqrt to negative number."),
+            std::string::npos);
   EXPECT_NE(LastError([&] { Of("sqrt", {kNaN}); }).find("Cannot apply sqrt to NaN"), std::string::npos);
   EXPECT_NE(LastError([&] { Of("arccos", {1.1}); }).find("Error in function arccos()."), std::string::npos);
   EXPECT_NE(LastError([&] { Of("darcsin", {-2}); }).find("Error in function arcsin()."), std::string::npos);
@@ -100,8 +129,21 @@ std::vector<std::vector<double>> ArgumentLists(const std::vector<double>& p_real
 }
 
 TEST_F(MathTest, NumberForms_GiveTheirRoutinesResultsBitForBit) {
-  const std::vector<double> reals{0,   -0.0, 1,     -1,    0.5,   -2.5,  0.2,  3.75, 180,
-                                  720, 1e19, -1e300, 1e-310, kNaN, std::numeric_limits<double>::infinity(),
+  const std::vector<double> reals{0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.5,
+                                  -2.5,
+                                  0.2,
+                                  3.75,
+                                  180,
+                                  720,
+                                  1e19,
+                                  -1e300,
+                                  1e-310,
+                                  kNaN,
+                                  std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
   int forms = 0;
   testing_support::ShowEveryError show;
@@ -123,7 +165,8 @@ TEST_F(MathTest, NumberForms_GiveTheirRoutinesResultsBitForBit) {
             << entry->name << " of " << count << " reals, the first " << (list.empty() ? 0.0 : list[0]);
       }
   }
-  EXPECT_STREQ(script::LastErrorText(), "") << "a number form stands only for routines that report nothing on reals";
+  EXPECT_STREQ(script::LastErrorText(), "")
+      << "a number form stands only for routines that report nothing on reals";
   EXPECT_GE(forms, 25) << "lerp, abs, min, max, the trigonometry and the rest have forms";
 }
 
@@ -135,7 +178,8 @@ TEST_F(MathTest, NumberForms_AreOnlyForTheRoutinesTheyWereRegisteredWith) {
   EXPECT_EQ(script::BuiltinFunctionAt(index)->numbers, nullptr) << "sqrt reports negative numbers";
   ASSERT_TRUE(script::FindFunctionIndexByName("abs", &index));
   script::ReplaceBuiltinFunction("abs", script::BuiltinFunctionAt(index)->function);
-  EXPECT_EQ(script::BuiltinFunctionAt(index)->numbers, nullptr) << "a replaced routine loses the old one's form";
+  EXPECT_EQ(script::BuiltinFunctionAt(index)->numbers, nullptr)
+      << "a replaced routine loses the old one's form";
 }
 
 TEST_F(MathTest, Epsilon_AcceptsOnlyTheUnitRange) {
@@ -164,8 +208,9 @@ TEST_F(MathTest, FastPaths_AgreeWithTheirBuiltins) {
   script::RValueInitNewArray(&array, 2);
   script::RValueInitUndefined(&result);
   EXPECT_EQ(Real(*ArrayGet(&result, &array, 1, false)), 0);
-  EXPECT_NE(LastError([&] { ArrayGet(&result, &array, 5, false); }).find("array_get :: Index [5] out of range [2]"),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] { ArrayGet(&result, &array, 5, false); }).find("array_get :: Index [5] out of range [2]"),
+      std::string::npos);
   RValue number = Num(3);
   EXPECT_TRUE(script::IsUndefined(*ArrayGet(&result, &number, 0, false)));
   script::RValueFree(&result);

@@ -1,6 +1,6 @@
 // The generator's sequence for known seeds, and the random built-ins' ranges and seeding.
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <thread>
@@ -28,7 +28,7 @@ class RandomTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::TearDown();
   }
 
-  BuiltinsSystem m_builtins;  // the seed is writable again in each test
+  BuiltinsSystem m_builtins;                  // the seed is writable again in each test
   std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
@@ -112,7 +112,9 @@ TEST_F(RandomTest, Seeds_AreStoredAndReplayed) {
   double seed = Real(Call("randomize"));
   EXPECT_EQ(Real(Call("random_get_seed")), seed);
   SetSeedReadOnly(true);
-  EXPECT_NE(LastError([&] { Call("random_set_seed", {Num(5)}); }).find("The random number seed is set to be read-only"),
+  EXPECT_NE(LastError([&] {
+              Call("random_set_seed", {Num(5)});
+            }).find("The random number seed is set to be read-only"),
             std::string::npos);
 }
 

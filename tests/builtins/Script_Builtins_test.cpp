@@ -64,7 +64,8 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteCallsBuiltinsByNumberAndMethod) {
   Call("script_execute", {method, Num(1)});
   EXPECT_EQ(ScriptCalls().back(), "1");
   script::RValueFree(&bound);
-  EXPECT_EQ(Raised([&] { Call("script_execute", {Num(100000 + 5)}); }), "Trying to execute non-existing script.");
+  EXPECT_EQ(Raised([&] { Call("script_execute", {Num(100000 + 5)}); }),
+            "Trying to execute non-existing script.");
 }
 
 TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
@@ -72,8 +73,8 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
     std::vector<double> extra;  // offset and count
     std::string passed;
   };
-  for (const Case& c : {Case{{}, "1,2,3,4,5"}, Case{{1, 2}, "2,3"}, Case{{5}, ""}, Case{{3, 9}, "4,5"},
-                        Case{{0, -1}, ""}}) {
+  for (const Case& c :
+       {Case{{}, "1,2,3,4,5"}, Case{{1, 2}, "2,3"}, Case{{5}, ""}, Case{{3, 9}, "4,5"}, Case{{0, -1}, ""}}) {
     ScriptCalls().clear();
     std::vector<RValue> args = {Function("record"), Numbers({1, 2, 3, 4, 5})};
     for (double value : c.extra) args.push_back(Num(value));
@@ -84,11 +85,17 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
   ScriptCalls().clear();
   Call("script_execute_ext", {Function("record")});
   EXPECT_EQ(ScriptCalls(), std::vector<std::string>{""});
-  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Numbers({1, 2, 3, 4, 5}), Num(6)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("script_execute_ext", {Function("record"), Numbers({1, 2, 3, 4, 5}), Num(6)});
+            }),
             "array base offset 6 is out of range 0..5");
-  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Num(3)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("script_execute_ext", {Function("record"), Num(3)});
+            }),
             "script_execute_ext : argument 2 is not an array");
-  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Num(3), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("script_execute_ext", {Function("record"), Num(3), Num(1)});
+            }),
             "array base offset 1 is out of range 0..0");
 }
 

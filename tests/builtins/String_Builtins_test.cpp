@@ -27,7 +27,8 @@ class StringTest : public testing_support::BuiltinCallTest {
   }
   static std::vector<std::string> Parts(const RValue& p_array) {
     std::vector<std::string> parts;
-    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) parts.push_back(Text(p_array.pArray->m_elements[i]));
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i)
+      parts.push_back(Text(p_array.pArray->m_elements[i]));
     return parts;
   }
 };
@@ -39,13 +40,20 @@ TEST_F(StringTest, Measures_AndSearches) {
     std::vector<double> numbers;  // appended after the texts
     double expected;
   } cases[] = {
-      {"string_length", {"h\xC3\xA9llo"}, {}, 5},       {"string_byte_length", {"h\xC3\xA9llo"}, {}, 6},
-      {"string_pos", {"", "abc"}, {}, 1},               {"string_pos", {"d", "abc"}, {}, 0},
-      {"string_pos", {"\xC3\xA9", "a\xC3\xA9"}, {}, 2}, {"string_last_pos", {"a", "banana"}, {}, 6},
-      {"string_last_pos_ext", {"a", "banana"}, {5}, 4}, {"string_last_pos_ext", {"a", "abc"}, {10}, 1},
-      {"string_pos_ext", {"a", "banana"}, {3}, 4},      {"string_pos_ext", {"a", "banana"}, {-1}, 0},
-      {"string_count", {"aa", "aaaa"}, {}, 3},          {"string_ord_at", {"abc"}, {4}, 0},
-      {"string_ord_at", {"abc"}, {5}, -1},              {"string_byte_at", {"abc"}, {10}, 99},
+      {"string_length", {"h\xC3\xA9llo"}, {}, 5},
+      {"string_byte_length", {"h\xC3\xA9llo"}, {}, 6},
+      {"string_pos", {"", "abc"}, {}, 1},
+      {"string_pos", {"d", "abc"}, {}, 0},
+      {"string_pos", {"\xC3\xA9", "a\xC3\xA9"}, {}, 2},
+      {"string_last_pos", {"a", "banana"}, {}, 6},
+      {"string_last_pos_ext", {"a", "banana"}, {5}, 4},
+      {"string_last_pos_ext", {"a", "abc"}, {10}, 1},
+      {"string_pos_ext", {"a", "banana"}, {3}, 4},
+      {"string_pos_ext", {"a", "banana"}, {-1}, 0},
+      {"string_count", {"aa", "aaaa"}, {}, 3},
+      {"string_ord_at", {"abc"}, {4}, 0},
+      {"string_ord_at", {"abc"}, {5}, -1},
+      {"string_byte_at", {"abc"}, {10}, 99},
       {"string_ord_at", {"a\xE2\x82\xAC"}, {2}, 0x20AC},
   };
   for (const Case& c : cases) {
@@ -70,9 +78,12 @@ TEST_F(StringTest, Cuts_AndEdits) {
     double a, b;
     const char* expected;
   } cases[] = {
-      {"string_copy", "hello", 0, 2, "he"},     {"string_copy", "hello", 4, 10, "lo"},
-      {"string_copy", "hello", 7, 1, ""},       {"string_delete", "abcdef", -1, 1, "abcde"},
-      {"string_delete", "abcdef", 3, -2, "adef"}, {"string_delete", "abcdef", 0, 1, "bcdef"},
+      {"string_copy", "hello", 0, 2, "he"},
+      {"string_copy", "hello", 4, 10, "lo"},
+      {"string_copy", "hello", 7, 1, ""},
+      {"string_delete", "abcdef", -1, 1, "abcde"},
+      {"string_delete", "abcdef", 3, -2, "adef"},
+      {"string_delete", "abcdef", 0, 1, "bcdef"},
       {"string_delete", "", 1, 1, ""},
   };
   for (const Case& c : cases)
@@ -85,22 +96,28 @@ TEST_F(StringTest, Cuts_AndEdits) {
   EXPECT_EQ(Text(Call("string_repeat", {Str("ab"), Num(3)})), "ababab");
   EXPECT_EQ(Text(Call("string_repeat", {Str("ab"), Num(-1)})), "");
   EXPECT_EQ(Text(Call("string_set_byte_at", {Str("abc"), Num(2), Num(0)})), "a");
-  EXPECT_NE(LastError([&] { Call("string_set_byte_at", {Str("abc"), Num(4), Num(65)}); })
-                .find("string_set_byte_at : index beyond end of string"),
+  EXPECT_NE(LastError([&] {
+              Call("string_set_byte_at", {Str("abc"), Num(4), Num(65)});
+            }).find("string_set_byte_at : index beyond end of string"),
             std::string::npos);
 }
 
 TEST_F(StringTest, Case_FiltersAndTrims) {
   EXPECT_EQ(Text(Call("string_upper", {Str("abc\xC3\xA9")})), "ABC\xC3\x89");
-  EXPECT_EQ(Text(Call("string_lower", {Str("\xF0\x9F\x98\x80X")})), "\xF0\x9F\x98\x80x");  // above U+FFFF: kept
-  EXPECT_EQ(Text(Call("string_digits", {Str("a1b\xC2\xB2" "3")})), "13");
+  EXPECT_EQ(Text(Call("string_lower", {Str("\xF0\x9F\x98\x80X")})),
+            "\xF0\x9F\x98\x80x");  // above U+FFFF: kept
+  EXPECT_EQ(Text(Call("string_digits", {Str("a1b\xC2\xB2"
+                                            "3")})),
+            "13");
   EXPECT_EQ(Text(Call("string_letters", {Str("h\xC3\xA9llo")})), "hllo");
   EXPECT_EQ(Text(Call("string_trim", {Str("  \xC2\xA0text\xE3\x80\x80 ")})), "text");
   EXPECT_EQ(Text(Call("string_trim", {Str("xxabxx"), Strings({"x"})})), "ab");
   EXPECT_EQ(Text(Call("string_trim_start", {Str("abcabcd"), Strings({"abc", "ab"})})), "d");
-  EXPECT_EQ(Text(Call("string_trim_end", {Str("abc"), Strings({"", "c"})})), "ab");  // an empty string never loops
-  EXPECT_NE(LastError([&] { Call("string_trim", {Str("a"), Num(1), Num(2)}); })
-                .find("string_trim :: function expects either 1 or 2 arguments"),
+  EXPECT_EQ(Text(Call("string_trim_end", {Str("abc"), Strings({"", "c"})})),
+            "ab");  // an empty string never loops
+  EXPECT_NE(LastError([&] {
+              Call("string_trim", {Str("a"), Num(1), Num(2)});
+            }).find("string_trim :: function expects either 1 or 2 arguments"),
             std::string::npos);
   EXPECT_EQ(Text(Call("string_hash_to_newline", {Str("a#b\\#c")})), "a\r\nb#c");
 }
@@ -144,7 +161,9 @@ TEST_F(StringTest, SplitWithoutSplittingKeepsTheFirstArgument) {
   EXPECT_EQ(Text(Call("string_join", {Str(", "), Num(1), Str("a"), Num(2.5)})), "1, a, 2.50");
   EXPECT_EQ(Text(Call("string_join", {Str(",")})), "");
   EXPECT_EQ(Text(Call("string_join_ext", {Str("-"), Strings({"a", "b", "c"}), Num(-1), Num(-2)})), "c-b");
-  EXPECT_NE(LastError([&] { Call("string_join_ext", {Str("-"), Num(1)}); }).find("string_join_ext :: argument 1 is not an array"),
+  EXPECT_NE(LastError([&] {
+              Call("string_join_ext", {Str("-"), Num(1)});
+            }).find("string_join_ext :: argument 1 is not an array"),
             std::string::npos);
 }
 

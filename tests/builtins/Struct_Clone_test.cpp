@@ -23,7 +23,9 @@ class CloneTest : public testing_support::BuiltinCallTestOn<world::testing_suppo
     script::RValueInitObject(&value, p_object);
     return value;
   }
-  static RValue* Member(VVObjectBase* p_object, const char* p_name) { return p_object->FindVariableByName(p_name); }
+  static RValue* Member(VVObjectBase* p_object, const char* p_name) {
+    return p_object->FindVariableByName(p_name);
+  }
   // A method value bound to p_self, kept reachable by the global struct.
   RValue BoundMethod(VVObjectBase* p_self, const char* p_keep_as) {
     RValue method;
@@ -67,7 +69,8 @@ TEST_F(CloneTest, DepthLimit_SharesWhatLiesBelowIt) {
   const RValue& shallow = Call("variable_clone", {outer, Num(0)});
   EXPECT_NE(shallow.pArray, outer.pArray);
   EXPECT_EQ(shallow.pArray->m_elements[0].pArray, inner.pArray);
-  EXPECT_EQ(Call("variable_clone", {outer, Num(-3)}).pArray->m_elements[0].pArray, inner.pArray) << "below 1 is 0";
+  EXPECT_EQ(Call("variable_clone", {outer, Num(-3)}).pArray->m_elements[0].pArray, inner.pArray)
+      << "below 1 is 0";
 
   const RValue& one = Call("variable_clone", {outer, Num(1)});
   RValue& inner_copy = one.pArray->m_elements[0];
@@ -120,11 +123,14 @@ TEST_F(CloneTest, PlainValues_Instances_StaticStructsAndUnset) {
   const RValue& shared = Call("variable_clone", {Obj(instance)});
   std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(shared.pObj, instance);
-  EXPECT_NE(printed.find("variable_clone(): Trying to clone unsupported object type - object will only be shallow copied"),
-            std::string::npos);
+  EXPECT_NE(
+      printed.find(
+          "variable_clone(): Trying to clone unsupported object type - object will only be shallow copied"),
+      std::string::npos);
 
-  EXPECT_NE(LastError([&] { Call("variable_clone", {Obj(script::StructPrototype())}); })
-                .find("variable_clone(): Unable to clone a static structure"),
+  EXPECT_NE(LastError([&] {
+              Call("variable_clone", {Obj(script::StructPrototype())});
+            }).find("variable_clone(): Unable to clone a static structure"),
             std::string::npos);
   RValue unset;
   script::RValueInitUnset(&unset);

@@ -109,7 +109,8 @@ TEST_F(TypeTest, HandleParse_ChecksTheHandleIsLive) {
   int32_t sqrt_index = -1;
   ASSERT_TRUE(script::FindFunctionIndexByName("sqrt", &sqrt_index));
   script::RegisterAssetKind(
-      script::AssetKind::Sprite, [](int32_t p_index) -> const char* { return p_index == 2 ? "spr_fish" : nullptr; },
+      script::AssetKind::Sprite,
+      [](int32_t p_index) -> const char* { return p_index == 2 ? "spr_fish" : nullptr; },
       [](const char* p_name) { return std::string(p_name) == "spr_fish" ? 2 : -1; });
   struct Case {
     const char* text;
@@ -118,12 +119,12 @@ TEST_F(TypeTest, HandleParse_ChecksTheHandleIsLive) {
   };
   const Case cases[] = {
       {"ref sprite 2", 0x1000001, 2},
-      {"ref sprite 3", 0x1000001, -1},         // no such sprite
-      {"ref sprite spr_fish", 0x1000001, 2},   // an asset by name
+      {"ref sprite 3", 0x1000001, -1},        // no such sprite
+      {"ref sprite spr_fish", 0x1000001, 2},  // an asset by name
       {"ref sprite spr_none", 0x1000001, -1},
-      {"ref layer 77 extra", 0x8000006, 77},   // layers are always live; words after the index ignored
+      {"ref layer 77 extra", 0x8000006, 77},  // layers are always live; words after the index ignored
       {"ref instance -4", 0x4000001, -4},
-      {"ref instance 5", 0x4000001, -4},       // no such instance: no one
+      {"ref instance 5", 0x4000001, -4},  // no such instance: no one
       {"ref script sqrt", 0x1000005, sqrt_index},
   };
   for (const Case& test : cases) {

@@ -58,7 +58,8 @@ class VariableTest : public testing_support::BuiltinCallTestOn<world::testing_su
   std::vector<std::string> Names(const RValue& p_target) {
     const RValue& names = Call("struct_get_names", {p_target});
     std::vector<std::string> texts;
-    for (int32_t i = 0; i < script::ArrayLength(names); ++i) texts.push_back(Text(names.pArray->m_elements[i]));
+    for (int32_t i = 0; i < script::ArrayLength(names); ++i)
+      texts.push_back(Text(names.pArray->m_elements[i]));
     std::sort(texts.begin(), texts.end());
     return texts;
   }
@@ -100,10 +101,12 @@ TEST_F(VariableTest, Struct_SetGetListCountAndRemoveByNameAndHash) {
 
 TEST_F(VariableTest, Set_RefusesInternalAndEmptyNames_PrePostGiveNewAndOld) {
   RValue s = Obj(KeptStruct("s"));
-  EXPECT_NE(ErrorOf("struct_set", {s, Str("@@x"), Num(1)}).find("illegal to use internal names (names that start with @@)"),
+  EXPECT_NE(ErrorOf("struct_set", {s, Str("@@x"), Num(1)})
+                .find("illegal to use internal names (names that start with @@)"),
             std::string::npos);
-  EXPECT_NE(ErrorOf("struct_set", {s, Str(""), Num(1)}).find("variable_struct_set: illegal to use empty names"),
-            std::string::npos);
+  EXPECT_NE(
+      ErrorOf("struct_set", {s, Str(""), Num(1)}).find("variable_struct_set: illegal to use empty names"),
+      std::string::npos);
   std::string pre_error = ErrorOf("variable_struct_set_pre", {s, Str(""), Num(1)});
   EXPECT_NE(pre_error.find("illegal to use empty names"), std::string::npos);
   EXPECT_EQ(pre_error.find("variable_struct_set:"), std::string::npos);
@@ -128,7 +131,8 @@ TEST_F(VariableTest, PrototypeVariables_ExistButAreNotListed_StaticSetRefusesLoo
   EXPECT_EQ(Real(Call("struct_names_count", {Obj(object)})), 0);
 
   VVObjectBase* statics_before = statics->m_prototype;
-  EXPECT_NE(ErrorOf("static_set", {Obj(statics), Obj(object)}).find("static_set :: infinite loop detected, unable to set"),
+  EXPECT_NE(ErrorOf("static_set", {Obj(statics), Obj(object)})
+                .find("static_set :: infinite loop detected, unable to set"),
             std::string::npos);
   EXPECT_EQ(statics->m_prototype, statics_before);
   EXPECT_NE(ErrorOf("static_set", {Obj(object), Obj(object)}).find("infinite loop"), std::string::npos);
@@ -146,16 +150,19 @@ TEST_F(VariableTest, Instances_ByIdObjectIndexAndSelf) {
   Call("variable_instance_set", {Num(second->id), Str("hp"), Num(3)});
   EXPECT_TRUE(Call("variable_instance_exists", {Num(0), Str("hp")}).val) << "any instance of the object";
   EXPECT_FALSE(Call("variable_instance_exists", {Num(1), Str("hp")}).val);
-  EXPECT_TRUE(script::IsUndefined(Call("variable_instance_get", {Num(0), Str("hp")}))) << "the first instance";
+  EXPECT_TRUE(script::IsUndefined(Call("variable_instance_get", {Num(0), Str("hp")})))
+      << "the first instance";
 
   Call("variable_instance_set", {Num(0), Str("mp"), Num(7)});
   EXPECT_EQ(Real(Call("variable_instance_get", {Num(first->id), Str("mp")})), 7);
-  EXPECT_FALSE(Call("variable_instance_exists", {Num(second->id), Str("mp")}).val) << "only the first is assigned";
+  EXPECT_FALSE(Call("variable_instance_exists", {Num(second->id), Str("mp")}).val)
+      << "only the first is assigned";
   EXPECT_EQ(Real(CallAs(second, first, "variable_instance_get", {Num(-1), Str("hp")})), 3);
   EXPECT_EQ(Real(CallAs(second, first, "variable_instance_get", {Num(-2), Str("mp")})), 7);
 
   second->flags |= world::kInstanceDeactivated;
-  EXPECT_FALSE(Call("variable_instance_exists", {Num(0), Str("hp")}).val) << "deactivated instances are skipped";
+  EXPECT_FALSE(Call("variable_instance_exists", {Num(0), Str("hp")}).val)
+      << "deactivated instances are skipped";
   second->flags &= ~world::kInstanceDeactivated;
 
   // Built-in instance variables read through their getters but are not listed.
@@ -200,7 +207,8 @@ TEST_F(VariableTest, StructForeach_CallsBackWithEachNameAndValue) {
   Call("struct_foreach", {Obj(object), method});
   std::sort(g_visited.begin(), g_visited.end());
   EXPECT_EQ(g_visited, (std::vector<std::pair<std::string, double>>{{"a", 1}, {"b", 2}}));
-  EXPECT_NE(ErrorOf("struct_foreach", {Num(1), method}).find("struct_foreach :: argument 0 should be of type struct"),
+  EXPECT_NE(ErrorOf("struct_foreach", {Num(1), method})
+                .find("struct_foreach :: argument 0 should be of type struct"),
             std::string::npos);
 }
 

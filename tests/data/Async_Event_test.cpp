@@ -1,5 +1,7 @@
 // Asynchronous event records and asynchronous buffer saves and loads, through the dispatch of
 // the frame's asynchronous phase.
+#include "runner/data/Async_Event.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Ds_Table.h"
@@ -146,7 +147,8 @@ TEST(AsyncEventOwner, EventsLeftGoWithTheirOwner) {
 
 TEST_F(AsyncTest, ResponseHeadersKeepTheFirstOccurrence) {
   HTTP_REQ_CONTEXT* record = PostAsyncEvent(-1, 0);
-  record->ParseResponseHeaders("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-A: 1\r\nX-A: 2\r\nX-B:3\r\n\r\n");
+  record->ParseResponseHeaders(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-A: 1\r\nX-A: 2\r\nX-B:3\r\n\r\n");
   CDS_Map* headers = FindDsMapByIndex(record->header_map);
   ASSERT_NE(headers, nullptr);
   EXPECT_EQ(headers->GetSize(), 2);
@@ -176,7 +178,9 @@ TEST_F(AsyncTest, UngroupedSaveGoesToTheDefaultFolderAndLoadsFindIt) {
 
   RValue target = Holding("", 1);
   double load_id = Call("buffer_load_async", {target, Str("slot.dat"), Num(2), Num(-1)}).val;
-  EXPECT_NE(LastError([&] { Call("buffer_delete", {target}); }).find("Cannot delete buffer, it's in use by 1 others"),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_delete", {target});
+            }).find("Cannot delete buffer, it's in use by 1 others"),
             std::string::npos);
   DispatchAsyncEvents(RecordEvent);
   ASSERT_EQ(Seen().size(), 2u);
@@ -192,8 +196,9 @@ TEST_F(AsyncTest, AGroupMakesOneRequestAndWritesNewestFirst) {
   Call("buffer_async_group_begin", {Str("save")});
   EXPECT_EQ(Call("buffer_save_async", {Holding("one"), Str("a.dat"), Num(0), Num(-1)}).val, -1);
   EXPECT_EQ(Call("buffer_save_async", {Holding("two"), Str("b.dat"), Num(0), Num(-1)}).val, -1);
-  EXPECT_NE(LastError([&] { Call("buffer_load_async", {Holding("x"), Str("a.dat"), Num(0), Num(-1)}); })
-                .find("mixing async save and loads in the same group"),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_load_async", {Holding("x"), Str("a.dat"), Num(0), Num(-1)});
+            }).find("mixing async save and loads in the same group"),
             std::string::npos);
   double id = Call("buffer_async_group_end").val;
   EXPECT_GE(id, 0);
@@ -205,13 +210,18 @@ TEST_F(AsyncTest, AGroupMakesOneRequestAndWritesNewestFirst) {
 }
 
 TEST_F(AsyncTest, GroupMisuseIsReported) {
-  EXPECT_NE(LastError([&] { Call("buffer_async_group_end"); }).find("no matching buffer_group_begin"), std::string::npos);
-  EXPECT_NE(LastError([&] { Call("buffer_async_group_begin", {Str("my save")}); })
-                .find("Group name should not contain whitespace or slash characters."),
+  EXPECT_NE(LastError([&] { Call("buffer_async_group_end"); }).find("no matching buffer_group_begin"),
+            std::string::npos);
+  EXPECT_NE(LastError([&] {
+              Call("buffer_async_group_begin", {Str("my save")});
+            }).find("Group name should not contain whitespace or slash characters."),
             std::string::npos);
   Call("buffer_async_group_begin", {Str("g")});
-  EXPECT_NE(LastError([&] { Call("buffer_async_group_end"); }).find("no content in group to save"), std::string::npos);
-  EXPECT_NE(LastError([&] { Call("buffer_async_group_begin", {Str("h")}); }).find("only one buffer group at a time"),
+  EXPECT_NE(LastError([&] { Call("buffer_async_group_end"); }).find("no content in group to save"),
+            std::string::npos);
+  EXPECT_NE(LastError([&] {
+              Call("buffer_async_group_begin", {Str("h")});
+            }).find("only one buffer group at a time"),
             std::string::npos);
   EXPECT_EQ(Call("buffer_async_group_option", {Str("showdialog"), Num(1)}).val, 1);
   EXPECT_EQ(Call("buffer_async_group_option", {Str("savepadindex"), Num(1)}).val, 0);
@@ -238,8 +248,9 @@ TEST_F(AsyncTest, GroupedLoadsMayNotMixBundleAndSavedFiles) {
   Call("buffer_load_async", {first, Str("own.dat"), Num(0), Num(-1)});
   Call("buffer_load_async", {second, Str((m_root + "/bundle/shipped.dat").c_str()), Num(0), Num(-1)});
   double id = 0;
-  EXPECT_NE(LastError([&] { id = Call("buffer_async_group_end").val; })
-                .find("Do not mix buffer loads from bundle and savedata in one group."),
+  EXPECT_NE(LastError([&] {
+              id = Call("buffer_async_group_end").val;
+            }).find("Do not mix buffer loads from bundle and savedata in one group."),
             std::string::npos);
   EXPECT_EQ(id, -1);
   Call("buffer_delete", {first});

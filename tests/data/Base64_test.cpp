@@ -68,20 +68,20 @@ TEST(Base64, ATooSmallBufferIsReportedAndNothingIsWrittenPastItsEnd) {
 
 struct DecodeCase {
   const char* text;
-  std::string bytes;         // what decoding into a large buffer gives
-  size_t decoded_length;     // Base64DecodedLength
+  std::string bytes;      // what decoding into a large buffer gives
+  size_t decoded_length;  // Base64DecodedLength
 };
 
 const DecodeCase kDecodeCases[] = {
     {"", "", 0},
-    {"QQ==", "A", 1},                  // two characters and "==": one byte
+    {"QQ==", "A", 1},  // two characters and "==": one byte
     {"QUI=", "AB", 2},
-    {"QQ", "A", 1},                    // padding may be left out
+    {"QQ", "A", 1},  // padding may be left out
     {"QUI", "AB", 2},
-    {"Q", "", 0},                      // one character gives no byte
-    {"QUJD\nREVG", "ABC", 6},          // a line break ends the text
-    {"QUJD=REVG", "ABC", 6},           // so does the first '='
-    {"QU*JREVG", "A", 6},              // and any character outside the alphabet
+    {"Q", "", 0},              // one character gives no byte
+    {"QUJD\nREVG", "ABC", 6},  // a line break ends the text
+    {"QUJD=REVG", "ABC", 6},   // so does the first '='
+    {"QU*JREVG", "A", 6},      // and any character outside the alphabet
     {"QUJDRA==", "ABCD", 4},
     {"QUJDREVG", "ABCDEF", 6},
 };
@@ -106,12 +106,8 @@ struct RoomCase {
 TEST(Base64, DecodingWritesOnlyWhileRoomIsLeft) {
   // "ABCDEF" in base64: six bytes' worth of text.
   const RoomCase cases[] = {
-      {6, true, "ABCDE", true},
-      {7, true, "ABCDEF", true},
-      {6, false, "ABCDEF", false},
-      {4, false, "ABCD", false},
-      {1, true, "", true},
-      {0, true, "", false},
+      {6, true, "ABCDE", true},  {7, true, "ABCDEF", true}, {6, false, "ABCDEF", false},
+      {4, false, "ABCD", false}, {1, true, "", true},       {0, true, "", false},
       {0, false, "", false},
   };
   for (const RoomCase& c : cases) {

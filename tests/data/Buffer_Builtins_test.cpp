@@ -1,9 +1,8 @@
 // The buffer table and built-ins, and the region methods they reach: copies, fill, base64,
 // hashes and compression.
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -63,10 +62,13 @@ TEST_F(BufferBuiltinTest, SlotsAreReusedLowestFirstAndTheTableDoubles) {
 }
 
 TEST_F(BufferBuiltinTest, CreationRefusesBadKindsSizesAndAlignments) {
-  EXPECT_NE(LastError([&] { Call("buffer_create", {Num(4), Num(7), Num(1)}); })
-                .find("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
-                      "buffer_vbuffer"),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] {
+        Call("buffer_create", {Num(4), Num(7), Num(1)});
+      })
+          .find("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+                "buffer_vbuffer"),
+      std::string::npos);
   EXPECT_EQ(BufferTableCapacity(), 0);  // no slot was taken
   std::string message = LastError([&] { Call("buffer_create", {Num(4), Num(kFixed), Num(1025)}); });
   EXPECT_NE(message.find("buffer_create: Illegal alignment size 1025"), std::string::npos);
@@ -78,8 +80,9 @@ TEST_F(BufferBuiltinTest, CreationRefusesBadKindsSizesAndAlignments) {
 TEST_F(BufferBuiltinTest, DeletedAndBusyBuffers) {
   RValue ref = Holding("ab");
   FindBufferByIndex(Index(ref))->user_count = 1;
-  EXPECT_NE(LastError([&] { Call("buffer_delete", {ref}); }).find("Cannot delete buffer, it's in use by 1 others"),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] { Call("buffer_delete", {ref}); }).find("Cannot delete buffer, it's in use by 1 others"),
+      std::string::npos);
   ASSERT_NE(FindBufferByIndex(Index(ref)), nullptr);
   FindBufferByIndex(Index(ref))->user_count = 0;
   Call("buffer_delete", {ref});
@@ -95,16 +98,18 @@ TEST_F(BufferBuiltinTest, ReadsOutsideReportOnlyForTypedKinds) {
   RValue fixed = Holding("a");
   Call("buffer_read", {fixed, Num(kTypeU8)});
   double result = -1;
-  EXPECT_NE(LastError([&] { result = Call("buffer_read", {fixed, Num(kTypeU8)}).val; })
-                .find("Attempting to read from outside the buffer, returning 0"),
+  EXPECT_NE(LastError([&] {
+              result = Call("buffer_read", {fixed, Num(kTypeU8)}).val;
+            }).find("Attempting to read from outside the buffer, returning 0"),
             std::string::npos);
   EXPECT_EQ(result, 0);
   RValue fast = Holding("a", kFast);
   Call("buffer_read", {fast, Num(kTypeU8)});
   EXPECT_EQ(LastError([&] { result = Call("buffer_read", {fast, Num(kTypeU8)}).val; }), "");
   EXPECT_EQ(result, 0);
-  EXPECT_NE(LastError([&] { Call("buffer_write", {fixed, Num(kTypeU8), Undefined()}); })
-                .find("buffer_write: argument 3 incorrect type (undefined) expecting a Number (VVGR)"),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_write", {fixed, Num(kTypeU8), Undefined()});
+            }).find("buffer_write: argument 3 incorrect type (undefined) expecting a Number (VVGR)"),
             std::string::npos);
 }
 
@@ -130,8 +135,9 @@ TEST_F(BufferBuiltinTest, CopiesFollowTheUsedRegionAndWrapSplits) {
   RValue wrap = Holding("........", kWrap);
   Call("buffer_copy", {ten, Num(0), Num(10), wrap, Num(6)});
   EXPECT_EQ(Bytes(wrap), "23456789");  // 0 and 1 went to 6 and 7, then 2..9 to 0..7
-  EXPECT_NE(LastError([&] { Call("buffer_copy", {ten, Num(0), Num(1), ten, Num(0)}); })
-                .find("Source and Destination buffers can't be the same"),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_copy", {ten, Num(0), Num(1), ten, Num(0)});
+            }).find("Source and Destination buffers can't be the same"),
             std::string::npos);
 
   RValue grow = Holding("", kGrow);
@@ -203,7 +209,8 @@ TEST(HashDigestTest, DigestsMatchPublishedVectorsInAnyPieces) {
        "57edf4a22be3c955ac49da2e2107b67a", nullptr},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", nullptr,
        "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21",
+       "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{63}, size_t{64}, c.message.size() + 1}) {
@@ -311,10 +318,13 @@ TEST_F(BufferBuiltinTest, DecompressionStopsAtItsOutputLimit) {
 
 TEST_F(BufferBuiltinTest, SurfacesAndVertexBuffersAreMissingWithoutGraphics) {
   RValue ref = Holding("abcd");
-  EXPECT_NE(LastError([&] { Call("buffer_set_surface", {ref, Num(0), Num(0)}); }).find("surface does not exist 0"),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_set_surface", {ref, Num(0), Num(0)});
+            }).find("surface does not exist 0"),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("buffer_create_from_vertex_buffer", {Num(0), Num(kFixed), Num(1)}); })
-                .find("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."),
+  EXPECT_NE(LastError([&] {
+              Call("buffer_create_from_vertex_buffer", {Num(0), Num(kFixed), Num(1)});
+            }).find("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."),
             std::string::npos);
 }
 

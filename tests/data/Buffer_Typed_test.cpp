@@ -17,8 +17,8 @@ namespace {
 
 using script::RValue;
 
-constexpr int32_t kU8 = 1, kS8 = 2, kU16 = 3, kS16 = 4, kU32 = 5, kS32 = 6, kF16 = 7, kF32 = 8, kF64 = 9, kBool = 10,
-                  kString = 11, kU64 = 12, kText = 13;
+constexpr int32_t kU8 = 1, kS8 = 2, kU16 = 3, kS16 = 4, kU32 = 5, kS32 = 6, kF16 = 7, kF32 = 8, kF64 = 9,
+                  kBool = 10, kString = 11, kU64 = 12, kText = 13;
 
 class BufferTest : public script::testing_support::RuntimeTest {
  protected:
@@ -50,9 +50,12 @@ class BufferTest : public script::testing_support::RuntimeTest {
   }
   static double AsNumber(const RValue& p_value) {
     switch (script::KindOf(p_value)) {
-      case script::ValueKind::Int32: return p_value.v32;
-      case script::ValueKind::Int64: return double(p_value.v64);
-      default: return p_value.val;
+      case script::ValueKind::Int32:
+        return p_value.v32;
+      case script::ValueKind::Int64:
+        return double(p_value.v64);
+      default:
+        return p_value.val;
     }
   }
   static std::string AsText(const RValue& p_value) {
@@ -115,13 +118,19 @@ TEST_F(BufferTest, EveryTypeRoundTripsAcrossKindsAtUnalignedPositions) {
     const char* text;
   };
   std::vector<Case> cases = {
-      {kU8, Num(300), 44, nullptr},         {kS8, Num(-5), -5, nullptr},
-      {kU16, Num(65535), 65535, nullptr},    {kS16, Num(-2), -2, nullptr},
+      {kU8, Num(300), 44, nullptr},
+      {kS8, Num(-5), -5, nullptr},
+      {kU16, Num(65535), 65535, nullptr},
+      {kS16, Num(-2), -2, nullptr},
       {kU32, Num(4294967295.0), 4294967295.0, nullptr},
-      {kS32, Num(-123456), -123456, nullptr}, {kF16, Num(0.5), 0.5, nullptr},
-      {kF32, Num(0.25), 0.25, nullptr},      {kF64, Num(0.1), 0.1, nullptr},
-      {kBool, Num(7), 1, nullptr},           {kU64, Num(-1), -1, nullptr},
-      {kString, Str("héllo"), 0, "héllo"},   {kText, Str("abc"), 0, "abc"},
+      {kS32, Num(-123456), -123456, nullptr},
+      {kF16, Num(0.5), 0.5, nullptr},
+      {kF32, Num(0.25), 0.25, nullptr},
+      {kF64, Num(0.1), 0.1, nullptr},
+      {kBool, Num(7), 1, nullptr},
+      {kU64, Num(-1), -1, nullptr},
+      {kString, Str("héllo"), 0, "héllo"},
+      {kText, Str("abc"), 0, "abc"},
   };
   for (BufferKind kind : {BufferKind::Fixed, BufferKind::Grow, BufferKind::Wrap}) {
     for (const Case& c : cases) {
@@ -188,9 +197,15 @@ TEST_F(BufferTest, HalfConversionsRoundAwayFromZeroAndSaturate) {
     double value;
     uint16_t half;
   };
-  const Case cases[] = {{65504, 0x7BFF},       {65520, 0x7C00},           {70000, 0x7C00},
-                        {131071, 0x7C00},      {0.1, 0x2E66},             {std::ldexp(1.0, -24), 0x0001},
-                        {std::ldexp(1.0, -46), 0x0000}, {1 + std::ldexp(1.0, -11), 0x3C01}, {-2, 0xC000},
+  const Case cases[] = {{65504, 0x7BFF},
+                        {65520, 0x7C00},
+                        {70000, 0x7C00},
+                        {131071, 0x7C00},
+                        {0.1, 0x2E66},
+                        {std::ldexp(1.0, -24), 0x0001},
+                        {std::ldexp(1.0, -46), 0x0000},
+                        {1 + std::ldexp(1.0, -11), 0x3C01},
+                        {-2, 0xC000},
                         {std::numeric_limits<double>::infinity(), 0x7C00}};
   for (const Case& c : cases) EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
   EXPECT_EQ(FloatToHalf(-std::numeric_limits<double>::quiet_NaN()), 0xFE00);
@@ -341,8 +356,8 @@ TEST_F(BufferTest, FarSeeksInWrapBuffersLandAtTheirStreamPosition) {
     int32_t position, phase;  // after the relative seek from the start
   };
   const Case relative[] = {
-      {6, 4, 2000000001, 3, 2}, {6, 4, -2000000001, 3, 0}, {7, 8, -2000000000, 2, 6}, {1, 1, -2147483647, 0, 0},
-      {1, 1, 2147483647, 0, 0},
+      {6, 4, 2000000001, 3, 2},  {6, 4, -2000000001, 3, 0}, {7, 8, -2000000000, 2, 6},
+      {1, 1, -2147483647, 0, 0}, {1, 1, 2147483647, 0, 0},
   };
   for (const Case& c : relative) {
     Buffer_Standard wrap(c.size, BufferKind::Wrap, c.alignment);

@@ -50,8 +50,9 @@ TEST(CsvFile, NextPowerOfTwoRoundsUpOrGivesZeroWhenItCannot) {
   struct Case {
     uint32_t value, expected;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 4}, Case{5, 8}, Case{64, 64}, Case{65, 128},
-                        Case{0x80000000u, 0x80000000u}, Case{0x80000001u, 0}, Case{0xFFFFFFFFu, 0}})
+  for (const Case& c :
+       {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 4}, Case{5, 8}, Case{64, 64}, Case{65, 128},
+        Case{0x80000000u, 0x80000000u}, Case{0x80000001u, 0}, Case{0xFFFFFFFFu, 0}})
     EXPECT_EQ(NextPowerOfTwo(c.value), c.expected) << c.value;
 }
 

@@ -34,7 +34,7 @@ class DsTest : public ::testing_support::BuiltinCallTest {
 
   static int32_t Index(const RValue& p_handle) { return int32_t(uint32_t(p_handle.v64)); }
 
-  input::InputSystem m_input;  // the world takes its input events back from it when it goes
+  input::InputSystem m_input;                 // the world takes its input events back from it when it goes
   std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 

@@ -1,5 +1,6 @@
 // Grids: creation, cell access and its messages, regions, disks, statistics, copying, sorting.
 #include "runner/data/Ds_Grid.h"
+
 #include "tests/data/Ds_Fixture.h"
 
 namespace data {
@@ -16,7 +17,9 @@ class GridTest : public DsTest {
       for (int y = 0; y < p_height; ++y) Call("ds_grid_set", {grid, Num(x), Num(y), Num(x + 10 * y)});
     return grid;
   }
-  double At(const RValue& p_grid, int p_x, int p_y) { return Real(Call("ds_grid_get", {p_grid, Num(p_x), Num(p_y)})); }
+  double At(const RValue& p_grid, int p_x, int p_y) {
+    return Real(Call("ds_grid_get", {p_grid, Num(p_x), Num(p_y)}));
+  }
 };
 
 TEST_F(GridTest, Create_RefusesNegativeSizesAndAllowsEmpty) {
@@ -28,7 +31,8 @@ TEST_F(GridTest, Create_RefusesNegativeSizesAndAllowsEmpty) {
   RValue empty = Call("ds_grid_create", {Num(0), Num(0)});
   host::testing_support::LogCapture log;
   EXPECT_TRUE(script::IsUndefined(Call("ds_grid_get", {empty, Num(0), Num(0)})));
-  EXPECT_NE(log.Captured().find("Grid 0, index out of bounds reading [0,0] - size is [0,0]"), std::string::npos);
+  EXPECT_NE(log.Captured().find("Grid 0, index out of bounds reading [0,0] - size is [0,0]"),
+            std::string::npos);
 }
 
 TEST_F(GridTest, Cells_OutOfBoundsPrintAndChangeNothing) {
@@ -51,8 +55,8 @@ TEST_F(GridTest, CellOps_FollowTheKinds) {
     const char* text;  // expected string, or null for a number
     double number;
   } cases[] = {
-      {Str("a"), "ds_grid_add", Str("b"), "ab", 0},    {Str("a"), "ds_grid_add", Num(2), nullptr, 2},
-      {Num(2), "ds_grid_add", Str("a"), "a", 0},       {Str("a"), "ds_grid_multiply", Num(3), "a", 0},
+      {Str("a"), "ds_grid_add", Str("b"), "ab", 0},      {Str("a"), "ds_grid_add", Num(2), nullptr, 2},
+      {Num(2), "ds_grid_add", Str("a"), "a", 0},         {Str("a"), "ds_grid_multiply", Num(3), "a", 0},
       {Num(1.5), "ds_grid_add", Int64(3), nullptr, 4.5}, {Num(2), "ds_grid_multiply", Num(3), nullptr, 6},
   };
   for (const Case& c : cases) {
@@ -94,7 +98,8 @@ TEST_F(GridTest, Statistics_SelectAndAverage) {
   {
     host::testing_support::LogCapture log;
     Call("ds_grid_get_max", {grid, Num(0), Num(0), Num(2), Num(0)});
-    EXPECT_NE(log.Captured().find("Warning:: ds_grid_get_max called on grid with mix of strings and numerical values"),
+    EXPECT_NE(log.Captured().find(
+                  "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values"),
               std::string::npos);
   }
   RValue mixed = Call("ds_grid_create", {Num(3), Num(1)});
@@ -119,7 +124,8 @@ TEST_F(GridTest, GridRegion_OntoItselfDoesNotSmear) {
     EXPECT_EQ(At(grid, 0, y), 10 * y);
     for (int x = 1; x < 4; ++x) EXPECT_EQ(At(grid, x, y), x - 1 + 10 * y) << x << "," << y;
   }
-  Call("ds_grid_add_grid_region", {grid, grid, Num(0), Num(0), Num(0), Num(0), Num(-5), Num(-5)});  // lands outside
+  Call("ds_grid_add_grid_region",
+       {grid, grid, Num(0), Num(0), Num(0), Num(0), Num(-5), Num(-5)});  // lands outside
   EXPECT_EQ(At(grid, 0, 0), 0);
 }
 
@@ -147,8 +153,9 @@ TEST_F(GridTest, Resize_SortAndCopy) {
 
 TEST_F(GridTest, ToMpGrid_WithoutPlanningGridsIsAnInvalidDestination) {
   RValue grid = Counting(2, 2);
-  EXPECT_NE(LastError([&] { Call("ds_grid_to_mp_grid", {grid, Num(0)}); })
-                .find("ds_grid_to_mp_grid :: Invalid source or destination grid"),
+  EXPECT_NE(LastError([&] {
+              Call("ds_grid_to_mp_grid", {grid, Num(0)});
+            }).find("ds_grid_to_mp_grid :: Invalid source or destination grid"),
             std::string::npos);
 }
 

@@ -28,7 +28,9 @@ TEST_F(DsTest, List_SetGrowsWithZerosAndInsertStopsPastTheEnd) {
     Call("ds_list_set", {list, Num(-1), Num(1)});
     EXPECT_NE(log.Captured().find("LIST 0 index is negative (-1)"), std::string::npos);
   }
-  EXPECT_NE(LastError([&] { Call("ds_list_set_post", {list, Num(-2), Num(1)}); }).find("DS_LIST index is negative (-2)"),
+  EXPECT_NE(LastError([&] {
+              Call("ds_list_set_post", {list, Num(-2), Num(1)});
+            }).find("DS_LIST index is negative (-2)"),
             std::string::npos);
   EXPECT_EQ(Text(Call("ds_list_set_post", {list, Num(5), Num(1)})), "x");
   EXPECT_EQ(Real(Call("ds_list_set_pre", {list, Num(5), Num(2)})), 2);
@@ -97,7 +99,8 @@ TEST_F(DsTest, List_SortsAndShuffles) {
   RValue texts = Call("ds_list_create");
   Call("ds_list_add", {texts, Str("b"), Str("a"), Str("B")});
   Call("ds_list_sort", {texts, Num(1)});
-  EXPECT_EQ(Text(Call("ds_list_find_value", {texts, Num(0)})) + Text(Call("ds_list_find_value", {texts, Num(1)})) +
+  EXPECT_EQ(Text(Call("ds_list_find_value", {texts, Num(0)})) +
+                Text(Call("ds_list_find_value", {texts, Num(1)})) +
                 Text(Call("ds_list_find_value", {texts, Num(2)})),
             "Bab");
   RValue many = Call("ds_list_create");
@@ -149,7 +152,8 @@ TEST_F(DsTest, Map_WalksByBucketThenInsertion) {
   for (const char* key : keys) Call("ds_map_add", {map, Str(key), Num(0)});
   std::vector<std::pair<uint32_t, int>> expected;
   for (int i = 0; i < 7; ++i) expected.push_back({Crc32CString(keys[i]) & 3u, i});
-  std::stable_sort(expected.begin(), expected.end(), [](auto p_a, auto p_b) { return p_a.first < p_b.first; });
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](auto p_a, auto p_b) { return p_a.first < p_b.first; });
   const RValue* key = &Call("ds_map_find_first", {map});
   for (auto [bucket, at] : expected) {
     ASSERT_FALSE(script::IsUndefined(*key));
@@ -173,11 +177,17 @@ TEST_F(DsTest, Map_NestedValuesAndTheirErrors) {
   EXPECT_EQ(Call("ds_map_is_map", {map, Str("m")}).val, 1);
   EXPECT_EQ(Call("ds_map_is_list", {map, Str("m")}).val, 0);
   EXPECT_EQ(Call("ds_map_find_value", {map, Str("m")}).kind, uint32_t(script::ValueKind::Ref));
-  EXPECT_NE(LastError([&] { Call("ds_map_replace_map", {map, Str("x"), Num(0)}); }).find("Unable to use same map for replace"),
+  EXPECT_NE(LastError([&] {
+              Call("ds_map_replace_map", {map, Str("x"), Num(0)});
+            }).find("Unable to use same map for replace"),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("ds_map_replace_map", {map, Str("x"), Num(7)}); }).find("Invalid map index for value"),
+  EXPECT_NE(LastError([&] {
+              Call("ds_map_replace_map", {map, Str("x"), Num(7)});
+            }).find("Invalid map index for value"),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("ds_map_replace_list", {map, Str("x"), Num(7)}); }).find("Invalid list index for value"),
+  EXPECT_NE(LastError([&] {
+              Call("ds_map_replace_list", {map, Str("x"), Num(7)});
+            }).find("Invalid list index for value"),
             std::string::npos);
   EXPECT_FALSE(FindDsMapByIndex(Index(map))->Exists(Str("x")));
   Call("ds_map_destroy", {map});
@@ -188,8 +198,9 @@ TEST_F(DsTest, Map_NestedValuesAndTheirErrors) {
 TEST_F(DsTest, Map_KeysAndValuesToArrays) {
   RValue map = Call("ds_map_create");
   EXPECT_EQ(script::ArrayLength(Call("ds_map_keys_to_array", {map})), 0);
-  EXPECT_NE(LastError([&] { EXPECT_TRUE(script::IsUndefined(Call("ds_map_keys_to_array", {map, Num(1)}))); })
-                .find("expected array got number"),
+  EXPECT_NE(LastError([&] {
+              EXPECT_TRUE(script::IsUndefined(Call("ds_map_keys_to_array", {map, Num(1)})));
+            }).find("expected array got number"),
             std::string::npos);
   Call("ds_map_add", {map, Str("k"), Num(8)});
   const RValue& values = Call("ds_map_values_to_array", {map});

@@ -14,7 +14,9 @@ namespace data {
 namespace {
 
 std::string g_identity = "machine-one";
-std::string TestIdentity() { return g_identity; }
+std::string TestIdentity() {
+  return g_identity;
+}
 
 class SecureMapTest : public testing_support::FileAreaTest {
  protected:
@@ -84,7 +86,8 @@ TEST_F(SecureMapTest, DamagedShortMissingAndOutsideFilesLoadAsNoMap) {
   Save("short.dat", saved.substr(0, 79));
   Save("not_json.dat", saved.substr(0, 80) + "bm90IGpzb24A");
   m_folder.Write("outside/planted.dat", saved);
-  for (const char* name : {"short.dat", "not_json.dat", "missing.dat", "../outside/planted.dat", "/etc/passwd"})
+  for (const char* name :
+       {"short.dat", "not_json.dat", "missing.dat", "../outside/planted.dat", "/etc/passwd"})
     EXPECT_EQ(Load(name), -1) << name;
   Call("ds_map_secure_save", {map, Str("/etc/escape.dat")});
   EXPECT_EQ(OutsideCount(), 1u);

@@ -1,5 +1,6 @@
 // Stacks, queues and priority queues.
 #include "runner/data/Ds_Sequence.h"
+
 #include "tests/data/Ds_Fixture.h"
 
 namespace data {
@@ -21,8 +22,8 @@ TEST_F(DsTest, Stack_PopsInReverseAndReusesSlots) {
 TEST_F(DsTest, Queue_CompactsOncePastSixteenAndHalf) {
   struct Case {
     int enqueued;
-    int dequeues_before;   // no compaction yet after these
-    int compacting_at;     // the dequeue that compacts
+    int dequeues_before;  // no compaction yet after these
+    int compacting_at;    // the dequeue that compacts
     int tail_after;
   } cases[] = {{40, 20, 21, 19}, {20, 16, 17, 3}};
   for (const Case& c : cases) {
@@ -31,7 +32,8 @@ TEST_F(DsTest, Queue_CompactsOncePastSixteenAndHalf) {
     for (int i = 0; i < c.enqueued; ++i) Call("ds_queue_enqueue", {handle, Num(i)});
     for (int i = 0; i < c.dequeues_before; ++i) EXPECT_EQ(Real(Call("ds_queue_dequeue", {handle})), i);
     EXPECT_EQ(queue->HeadIndex(), c.dequeues_before);
-    for (int i = c.dequeues_before; i < c.compacting_at; ++i) EXPECT_EQ(Real(Call("ds_queue_dequeue", {handle})), i);
+    for (int i = c.dequeues_before; i < c.compacting_at; ++i)
+      EXPECT_EQ(Real(Call("ds_queue_dequeue", {handle})), i);
     EXPECT_EQ(queue->HeadIndex(), 0);
     EXPECT_EQ(queue->TailIndex(), c.tail_after);
     EXPECT_EQ(Real(Call("ds_queue_head", {handle})), c.compacting_at);

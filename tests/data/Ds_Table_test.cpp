@@ -53,7 +53,8 @@ TEST_F(DsTest, Handles_BadOnesRaiseTheirTexts) {
       << invalid;
   RValue map = Call("ds_map_create");
   std::string wrong = LastError([&] { Call("ds_list_size", {map}); });
-  EXPECT_NE(wrong.find("ds_list_size argument 1 incorrect type (ds_map) expecting a ds_list"), std::string::npos)
+  EXPECT_NE(wrong.find("ds_list_size argument 1 incorrect type (ds_map) expecting a ds_list"),
+            std::string::npos)
       << wrong;
   // Destroying a destroyed list or map is no error; a destroyed grid is.
   EXPECT_EQ(LastError([&] { Call("ds_list_destroy", {list}); }), "");
@@ -94,7 +95,7 @@ TEST_F(DsTest, GridGuard_SwapsOnlyGetAndSet) {
 }
 
 TEST_F(DsTest, Registration_KeepsTheGroupOrder) {
-  const char* order[] = {"ds_set_precision", "ds_exists", "ds_stack_create", "ds_queue_create",
+  const char* order[] = {"ds_set_precision", "ds_exists",     "ds_stack_create",    "ds_queue_create",
                          "ds_list_create",   "ds_map_create", "ds_priority_create", "ds_grid_create"};
   int32_t previous = -1;
   for (const char* name : order) {
@@ -130,8 +131,9 @@ TEST_F(DsTest, Services_AddToMapsByIndex) {
   EXPECT_EQ(Call("ds_list_is_map", {list_handle, Num(0)}).val, 1);
   DsListClear(list);  // destroys the marked map
   EXPECT_EQ(FindDsMapByIndex(map), nullptr);
-  EXPECT_NE(LastError([&] { DsMapAddFast(5, Num(1), Num(1)); }).find("Data structure with index 5, does not exist"),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] { DsMapAddFast(5, Num(1), Num(1)); }).find("Data structure with index 5, does not exist"),
+      std::string::npos);
 }
 
 }  // namespace

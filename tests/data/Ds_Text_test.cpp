@@ -1,12 +1,13 @@
 // The text form: exact bytes, every container's round trip, older versions, refused texts and
 // the zlib block reader.
+#include "runner/data/Ds_Text.h"
+
 #include <zlib.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "runner/data/Ds_Text.h"
 #include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
 
@@ -22,7 +23,9 @@ class TextTest : public DsTest {
     for (const RValue& value : p_values) Call("ds_list_add", {list, value});
     return list;
   }
-  std::string Written(const char* p_builtin, const RValue& p_handle) { return Text(Call(p_builtin, {p_handle})); }
+  std::string Written(const char* p_builtin, const RValue& p_handle) {
+    return Text(Call(p_builtin, {p_handle}));
+  }
 };
 
 TEST_F(TextTest, Write_GivesTheExactBytes) {
@@ -39,16 +42,54 @@ TEST_F(TextTest, Write_GivesTheExactBytes) {
     const char* text;
   } cases[] = {
       {"ds_list_write", List({Num(1), Str("ab")}),
-       "2F010000" "02000000" "00000000" "000000000000F03F" "01000000" "02000000" "6162"},
-      {"ds_list_write", List({Str("{}")}), "2F010000" "01000000" "01000000" "02000000" "7B7D"},
-      {"ds_map_write", map, "93010000" "01000000" "01000000" "01000000" "61" "00000000" "000000000000F03F"},
+       "2F010000"
+       "02000000"
+       "00000000"
+       "000000000000F03F"
+       "01000000"
+       "02000000"
+       "6162"},
+      {"ds_list_write", List({Str("{}")}),
+       "2F010000"
+       "01000000"
+       "01000000"
+       "02000000"
+       "7B7D"},
+      {"ds_map_write", map,
+       "93010000"
+       "01000000"
+       "01000000"
+       "01000000"
+       "61"
+       "00000000"
+       "000000000000F03F"},
       {"ds_grid_write", grid,
-       "5B020000" "02000000" "01000000" "00000000" "000000000000F03F" "00000000" "0000000000000040"},
+       "5B020000"
+       "02000000"
+       "01000000"
+       "00000000"
+       "000000000000F03F"
+       "00000000"
+       "0000000000000040"},
       {"ds_list_write", List({Int64(5), int32, Undefined()}),
-       "2F010000" "03000000" "0A000000" "0500000000000000" "07000000" "07000000" "05000000"},
+       "2F010000"
+       "03000000"
+       "0A000000"
+       "0500000000000000"
+       "07000000"
+       "07000000"
+       "05000000"},
       {"ds_list_write", List({Array({Num(1), Array({Num(2)})})}),
-       "2F010000" "01000000" "02000000" "02000000" "00000000" "000000000000F03F" "02000000" "01000000"
-       "00000000" "0000000000000040"},
+       "2F010000"
+       "01000000"
+       "02000000"
+       "02000000"
+       "00000000"
+       "000000000000F03F"
+       "02000000"
+       "01000000"
+       "00000000"
+       "0000000000000040"},
   };
   for (const Case& c : cases) EXPECT_EQ(Written(c.builtin, c.handle), c.text) << c.text;
   RValue queue = Call("ds_queue_create");
@@ -101,8 +142,15 @@ TEST_F(TextTest, RoundTrip_EveryContainer) {
 
 TEST_F(TextTest, Read_OlderVersionsAndForms) {
   // The same array bytes: one level in version 302 (row count 1), two levels in version 301.
-  const char* array_body = "01000000" "02000000" "01000000" "02000000" "00000000" "000000000000F03F"
-                           "00000000" "0000000000000040";
+  const char* array_body =
+      "01000000"
+      "02000000"
+      "01000000"
+      "02000000"
+      "00000000"
+      "000000000000F03F"
+      "00000000"
+      "0000000000000040";
   for (auto [version, depth] : {std::pair{"2E010000", 1}, std::pair{"2D010000", 2}}) {
     RValue list = Call("ds_list_create");
     Call("ds_list_read", {list, Str((std::string(version) + array_body).c_str())});
@@ -118,7 +166,11 @@ TEST_F(TextTest, Read_OlderVersionsAndForms) {
   }
   // Lower-case digits read the same; text after the first non-digit is ignored.
   RValue list = Call("ds_list_create");
-  Call("ds_list_read", {list, Str("2f010000" "01000000" "00000000" "0000000000000840" "zz00")});
+  Call("ds_list_read", {list, Str("2f010000"
+                                  "01000000"
+                                  "00000000"
+                                  "0000000000000840"
+                                  "zz00")});
   EXPECT_EQ(Real(Call("ds_list_find_value", {list, Num(0)})), 3);
   // The older map entry list: a string key "a" with the real 1, a real key 2 with the text "hi".
   RValue map = Call("ds_map_create");
@@ -136,10 +188,15 @@ TEST_F(TextTest, Values_UnsupportedKindsAndMarks) {
   script::RValueFree(&with_struct);
   host::testing_support::LogCapture log;
   RValue text = Call("ds_list_write", {list});
-  EXPECT_EQ(Text(text), "2F010000" "01000000" "06000000");
+  EXPECT_EQ(Text(text),
+            "2F010000"
+            "01000000"
+            "06000000");
   EXPECT_NE(log.Captured().find("Attempting to WriteValue for unsupported type 6"), std::string::npos);
   RValue back = Call("ds_list_create");
-  Call("ds_list_read", {back, Str("2F010000" "01000000" "06000000")});
+  Call("ds_list_read", {back, Str("2F010000"
+                                  "01000000"
+                                  "06000000")});
   EXPECT_NE(log.Captured().find("Attempting to ReadValue for unsupported type 6"), std::string::npos);
   EXPECT_TRUE(script::IsUndefined(Call("ds_list_find_value", {back, Num(0)})));
   RValue marked = List({Num(0)});
@@ -151,17 +208,33 @@ TEST_F(TextTest, Values_UnsupportedKindsAndMarks) {
 
 TEST_F(TextTest, Read_RefusesMalformedTextsAndKeepsTheContainer) {
   std::string valid = Text(Call("ds_list_write", {List({Num(1), Str("ab")})}));
-  std::string nested = "2F010000" "01000000";
-  for (int i = 0; i < 100; ++i) nested += "02000000" "01000000";
-  nested += "00000000" "000000000000F03F";
+  std::string nested =
+      "2F010000"
+      "01000000";
+  for (int i = 0; i < 100; ++i)
+    nested +=
+        "02000000"
+        "01000000";
+  nested +=
+      "00000000"
+      "000000000000F03F";
   const std::string cases[] = {
-      valid.substr(0, valid.size() - 2),                       // cut short
-      valid.substr(0, valid.size() - 1),                       // odd length: the last byte is lost
-      "2F010000" "FFFFFF7F" "00000000",                        // a forged element count
-      "2F010000" "01000000" "01000000" "FFFFFF7F" "6162",       // a string longer than the text
-      "2F010000" "01000000" "02000000" "00000010",             // a forged array length
-      nested,                                                  // arrays nested beyond reason
-      "2F010000",                                              // no count at all
+      valid.substr(0, valid.size() - 2),  // cut short
+      valid.substr(0, valid.size() - 1),  // odd length: the last byte is lost
+      "2F010000"
+      "FFFFFF7F"
+      "00000000",  // a forged element count
+      "2F010000"
+      "01000000"
+      "01000000"
+      "FFFFFF7F"
+      "6162",  // a string longer than the text
+      "2F010000"
+      "01000000"
+      "02000000"
+      "00000010",  // a forged array length
+      nested,      // arrays nested beyond reason
+      "2F010000",  // no count at all
   };
   for (const std::string& text : cases) {
     RValue list = List({Str("kept")});
@@ -170,10 +243,17 @@ TEST_F(TextTest, Read_RefusesMalformedTextsAndKeepsTheContainer) {
     EXPECT_EQ(Text(Call("ds_list_find_value", {list, Num(0)})), "kept") << text;
   }
   RValue queue = Call("ds_queue_create");
-  Call("ds_queue_read", {queue, Str("CB000000" "02000000" "05000000" "02000000" "05000000" "05000000")});
+  Call("ds_queue_read", {queue, Str("CB000000"
+                                    "02000000"
+                                    "05000000"
+                                    "02000000"
+                                    "05000000"
+                                    "05000000")});
   EXPECT_EQ(Real(Call("ds_queue_size", {queue})), 0);  // head past tail: refused
   RValue grid = Call("ds_grid_create", {Num(1), Num(1)});
-  Call("ds_grid_read", {grid, Str("5B020000" "FFFF0000" "FFFF0000")});
+  Call("ds_grid_read", {grid, Str("5B020000"
+                                  "FFFF0000"
+                                  "FFFF0000")});
   EXPECT_EQ(Real(Call("ds_grid_width", {grid})), 1);
 }
 
@@ -182,7 +262,8 @@ TEST_F(TextTest, ZDecompress_InflatesAndRefusesBrokenBlocks) {
   for (size_t i = 0; i < payload.size(); i += 7) payload[i] = char('a' + i % 26);
   uLongf packed_size = compressBound(uLong(payload.size()));
   std::vector<Bytef> packed(packed_size);
-  ASSERT_EQ(compress(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(payload.data()), uLong(payload.size())),
+  ASSERT_EQ(compress(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(payload.data()),
+                     uLong(payload.size())),
             Z_OK);
   CMemoryStream input;
   input.WriteInt32(int32_t(packed_size));

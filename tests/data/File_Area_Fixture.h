@@ -18,7 +18,8 @@ class FileAreaTest : public DsTest {
   void SetUp() override {
     DsTest::SetUp();
     data::RegisterFileBuiltins();
-    for (const char* folder : {"bundle", "save", "outside"}) std::filesystem::create_directories(m_folder.Path(folder));
+    for (const char* folder : {"bundle", "save", "outside"})
+      std::filesystem::create_directories(m_folder.Path(folder));
     data::SetSandboxRoots((m_folder.Path("bundle") + "/").c_str(), (m_folder.Path("save") + "/").c_str());
   }
   void TearDown() override {
@@ -38,7 +39,8 @@ class FileAreaTest : public DsTest {
   // The names under "outside", which every test expects to stay as it made them.
   size_t OutsideCount() {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path("outside")))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::recursive_directory_iterator(m_folder.Path("outside")))
       ++count;
     return count;
   }

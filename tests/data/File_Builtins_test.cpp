@@ -1,10 +1,11 @@
 // Buffered files and the text and binary file built-ins over a bundle folder and a save area.
+#include "runner/data/File_Builtins.h"
+
 #include <filesystem>
 #include <string>
 
 #include "runner/data/Buffer_Object.h"
 #include "runner/data/Buffered_File.h"
-#include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
@@ -115,15 +116,20 @@ TEST_F(FileTest, TextFiles_ErrorsAndTheHandleLimit) {
   EXPECT_EQ(Open("file_text_open_read", "absent.txt"), -1);
   EXPECT_EQ(Real(Call("file_text_open_from_string", {Num(3)})), -1);
   double written = Open("file_text_open_write", "w.txt");
-  EXPECT_NE(LastError([&] { Call("file_text_read_string", {Num(written)}); }).find("File is not opened for reading."),
+  EXPECT_NE(LastError([&] {
+              Call("file_text_read_string", {Num(written)});
+            }).find("File is not opened for reading."),
             std::string::npos);
   EXPECT_NE(LastError([&] { Call("file_text_writeln", {Num(30)}); }).find("File not opened for writing."),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("file_text_close", {Num(32)}); })
-                .find("Trying to close text file that has not been opened."),
+  EXPECT_NE(LastError([&] {
+              Call("file_text_close", {Num(32)});
+            }).find("Trying to close text file that has not been opened."),
             std::string::npos);
   for (int i = 2; i <= 31; ++i) EXPECT_EQ(Open("file_text_open_write", "w.txt"), i);
-  EXPECT_NE(LastError([&] { Open("file_text_open_write", "w.txt"); }).find("Cannot open another file (maximum exceeded)."),
+  EXPECT_NE(LastError([&] {
+              Open("file_text_open_write", "w.txt");
+            }).find("Cannot open another file (maximum exceeded)."),
             std::string::npos);
   for (int i = 1; i <= 31; ++i) Call("file_text_close", {Num(i)});
 }
@@ -134,7 +140,8 @@ TEST_F(FileTest, BinaryFiles_ModesPositionsAndEnd) {
   ASSERT_GE(out, 1);
   for (int byte : {1, 2, 0x1FF}) Call("file_bin_write_byte", {Num(out), Num(byte)});
   EXPECT_EQ(Real(Call("file_bin_size", {Num(out)})), 3);
-  EXPECT_NE(LastError([&] { Call("file_bin_read_byte", {Num(out)}); }).find("Error reading byte."), std::string::npos);
+  EXPECT_NE(LastError([&] { Call("file_bin_read_byte", {Num(out)}); }).find("Error reading byte."),
+            std::string::npos);
   EXPECT_EQ(Real(Call("file_bin_close", {Num(out)})), 1);
   EXPECT_EQ(Saved("data.bin"), std::string("\x01\x02\xFF", 3));
 
@@ -143,7 +150,8 @@ TEST_F(FileTest, BinaryFiles_ModesPositionsAndEnd) {
   Call("file_bin_seek", {Num(both), Num(1)});
   EXPECT_EQ(Real(Call("file_bin_read_byte", {Num(both)})), 2);
   Call("file_bin_write_byte", {Num(both), Num(9)});
-  EXPECT_NE(LastError([&] { Call("file_bin_read_byte", {Num(both)}); }).find("Error reading byte."), std::string::npos);
+  EXPECT_NE(LastError([&] { Call("file_bin_read_byte", {Num(both)}); }).find("Error reading byte."),
+            std::string::npos);
   Call("file_bin_close", {Num(both)});
   EXPECT_EQ(Saved("data.bin"), std::string("\x01\x02\x09", 3));
 
@@ -155,7 +163,8 @@ TEST_F(FileTest, BinaryFiles_ModesPositionsAndEnd) {
   EXPECT_EQ(Saved("data.bin"), "\x05");
   EXPECT_NE(LastError([&] { Call("file_bin_close", {Num(reader)}); }).find("Trying to close unopened file."),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("file_bin_size", {Num(0)}); }).find("File is not opened."), std::string::npos);
+  EXPECT_NE(LastError([&] { Call("file_bin_size", {Num(0)}); }).find("File is not opened."),
+            std::string::npos);
 }
 
 }  // namespace

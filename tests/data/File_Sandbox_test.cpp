@@ -1,6 +1,7 @@
 // The save-area sandbox: name mapping, refusals, allowed paths and whole-file writes.
-#include <gtest/gtest.h>
+#include "runner/data/File_Sandbox.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "runner/data/Data_Owner.h"
-#include "runner/data/File_Sandbox.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -177,7 +177,8 @@ TEST_F(SandboxTest, WholeFilesAreWrittenAndReadBack) {
   EXPECT_FALSE(FileExistsInSaveArea("empty.bin"));
   // Only the final files remain: no temporary files are left behind.
   int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save")) files += entry.is_regular_file();
+  for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 
@@ -261,7 +262,8 @@ TEST_F(SandboxTest, KilledWriterLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
     std::string contents = Contents(path);
     ASSERT_EQ(contents.size(), old_contents.size()) << "round " << round;
-    EXPECT_TRUE(contents.find_first_not_of(contents[0]) == std::string::npos) << "a torn file in round " << round;
+    EXPECT_TRUE(contents.find_first_not_of(contents[0]) == std::string::npos)
+        << "a torn file in round " << round;
   }
 }
 

@@ -25,7 +25,9 @@ class FileSystemTest : public testing_support::FileAreaTest {
     return names;
   }
   double Real1(const char* p_builtin, const char* p_name) { return Real(Call(p_builtin, {Str(p_name)})); }
-  std::string Text1(const char* p_builtin, const char* p_name) { return Text(Call(p_builtin, {Str(p_name)})); }
+  std::string Text1(const char* p_builtin, const char* p_name) {
+    return Text(Call(p_builtin, {Str(p_name)}));
+  }
 };
 
 TEST_F(FileSystemTest, FindWalksTheSaveAreaThenTheGameFilesByMaskInOrder) {
@@ -129,17 +131,26 @@ TEST_F(FileSystemTest, FileNameParts) {
   Save("saved.txt", "");
   const std::string save_area = m_folder.Path("save") + "/";
   const PartCase cases[] = {
-      {"filename_name", "C:\\games/save.txt", "save.txt"}, {"filename_name", "plain", "plain"},
-      {"filename_path", "a\\b\\c.txt", "a\\b\\"},         {"filename_path", "missing.txt", ""},
-      {"filename_path", "saved.txt", save_area.c_str()},   {"filename_dir", "a/b/c.txt", "a/b"},
-      {"filename_dir", "/c.txt", ""},                      {"filename_drive", "C:\\x", "C:"},
-      {"filename_drive", "/x", ""},                        {"filename_ext", "dir.d/file", ".d/file"},
-      {"filename_ext", "a.tar.gz", ".gz"},                 {"filename_ext", "none", ""},
+      {"filename_name", "C:\\games/save.txt", "save.txt"},
+      {"filename_name", "plain", "plain"},
+      {"filename_path", "a\\b\\c.txt", "a\\b\\"},
+      {"filename_path", "missing.txt", ""},
+      {"filename_path", "saved.txt", save_area.c_str()},
+      {"filename_dir", "a/b/c.txt", "a/b"},
+      {"filename_dir", "/c.txt", ""},
+      {"filename_drive", "C:\\x", "C:"},
+      {"filename_drive", "/x", ""},
+      {"filename_ext", "dir.d/file", ".d/file"},
+      {"filename_ext", "a.tar.gz", ".gz"},
+      {"filename_ext", "none", ""},
   };
-  for (const PartCase& each : cases) EXPECT_EQ(Text1(each.builtin, each.name), each.expected) << each.builtin << " " << each.name;
+  for (const PartCase& each : cases)
+    EXPECT_EQ(Text1(each.builtin, each.name), each.expected) << each.builtin << " " << each.name;
   EXPECT_EQ(Text1("filename_dir", "saved.txt"), m_folder.Path("save"));
-  const char* changes[][3] = {{"pic.png", ".txt", "pic.txt"}, {"pic.png", "txt", "pictxt"},
-                              {"name", "txt", "name.txt"},    {"name", ".txt", "name.txt"},
+  const char* changes[][3] = {{"pic.png", ".txt", "pic.txt"},
+                              {"pic.png", "txt", "pictxt"},
+                              {"name", "txt", "name.txt"},
+                              {"name", ".txt", "name.txt"},
                               {"name", "", "name"}};
   for (const auto& change : changes)
     EXPECT_EQ(Text(Call("filename_change_ext", {Str(change[0]), Str(change[1])})), change[2]) << change[0];

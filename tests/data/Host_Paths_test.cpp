@@ -1,8 +1,9 @@
 #include "runner/data/Host_Paths.h"
-#include "runner/data/Data_Owner.h"
-#include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,10 +11,8 @@
 #include <optional>
 #include <string>
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "runner/data/Data_Owner.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"

@@ -25,22 +25,27 @@ TEST_F(IniBuiltinsTest, ReadsSectionsCommentsMissingKeysAndDefaults) {
     const char* expected;
   };
   Bundle("game.ini",
-         "\xEF\xBB\xBF" "early=ignored\r\n[main]\r\nname = Tessa  ; a comment\r\n# whole line\r\n"
+         "\xEF\xBB\xBF"
+         "early=ignored\r\n[main]\r\nname = Tessa  ; a comment\r\n# whole line\r\n"
          "quoted=\"  spaced  \"\r\nempty=\r\nMain=case\r\n[main]\r\nrepeat=lost\r\n[last]\r\nend=");
   Call("ini_open", {Str("game.ini")});
   const ReadCase reads[] = {
-      {"main", "name", "Tessa"},        {"main", "quoted", "  spaced  "}, {"main", "empty", "none"},
-      {"main", "Main", "case"},         {"Main", "name", "none"},         {"main", "repeat", "none"},
-      {"main", "early", "none"},        {"last", "end", ""},              {"missing", "name", "none"},
+      {"main", "name", "Tessa"},   {"main", "quoted", "  spaced  "},
+      {"main", "empty", "none"},   {"main", "Main", "case"},
+      {"Main", "name", "none"},    {"main", "repeat", "none"},
+      {"main", "early", "none"},   {"last", "end", ""},
+      {"missing", "name", "none"},
   };
   for (const ReadCase& read : reads) EXPECT_EQ(ReadString(read.section, read.key), read.expected) << read.key;
-  EXPECT_EQ(Text(Call("ini_read_string", {Str("main"), Str("missing"), Num(2.5)})), "2.50") << "the default's text";
+  EXPECT_EQ(Text(Call("ini_read_string", {Str("main"), Str("missing"), Num(2.5)})), "2.50")
+      << "the default's text";
   EXPECT_EQ(Real(Call("ini_key_exists", {Str("main"), Str("quoted")})), 1);
   EXPECT_EQ(Real(Call("ini_key_exists", {Str("main"), Str("empty")})), 0);
   EXPECT_EQ(Real(Call("ini_section_exists", {Str("last")})), 1);
   EXPECT_EQ(Real(Call("ini_section_exists", {Str("LAST")})), 0);
-  EXPECT_EQ(Text(Call("ini_close")), "[main]\r\nname=\"Tessa\"\r\nquoted=\"  spaced  \"\r\nMain=\"case\"\r\n"
-                                     "[last]\r\nend=\"\"\r\n");
+  EXPECT_EQ(Text(Call("ini_close")),
+            "[main]\r\nname=\"Tessa\"\r\nquoted=\"  spaced  \"\r\nMain=\"case\"\r\n"
+            "[last]\r\nend=\"\"\r\n");
   EXPECT_FALSE(IsSaved("game.ini")) << "an unchanged ini is not written";
 }
 

@@ -66,7 +66,9 @@ TEST_F(JsonTest, RoundTrip_KeepsStructsArraysTextsAndNumbers) {
       R"("nested":{"ok":true,"none":null,"deeper":[[],{}]},"big":3000000000,"small":3})";
   const RValue& parsed = Parse(document);
   ASSERT_TRUE(script::IsKind(parsed, ValueKind::Object));
-  EXPECT_EQ(Text(*Member(parsed, "name")), "Ca\xc3\xa7" "a \"quoted\" \\ / \xe2\x98\x83 \xf0\x9f\x90\x9f");
+  EXPECT_EQ(Text(*Member(parsed, "name")),
+            "Ca\xc3\xa7"
+            "a \"quoted\" \\ / \xe2\x98\x83 \xf0\x9f\x90\x9f");
   EXPECT_TRUE(script::IsKind(*Member(parsed, "big"), ValueKind::Int64));
   EXPECT_EQ(Member(parsed, "big")->v64, 3000000000LL);
   EXPECT_TRUE(script::IsKind(*Member(parsed, "small"), ValueKind::Real));
@@ -98,7 +100,7 @@ TEST_F(JsonTest, RecordsWithOtherMemberOrdersKeepTheirOwnNames) {
     double value;
   };
   const Case cases[] = {{0, "a", 1}, {0, "b", 2}, {1, "ab", 5}, {1, "a", 6},
-                        {2, "b", 3}, {2, "a", 4}, {3, "", 7}, {3, "a", 8}};
+                        {2, "b", 3}, {2, "a", 4}, {3, "", 7},   {3, "a", 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.record) + " " + c.name);
     const RValue* member = Member(parsed.pArray->m_elements[c.record], c.name);
@@ -120,14 +122,16 @@ TEST_F(JsonTest, Markers_CarryWhatJsonCannotHold) {
     int64_t value;
     const char* text;
   };
-  for (const Case& test : {Case{2147483647, "2147483647.0"}, Case{2147483646, "2147483646"},
-                           Case{-2147483648LL, "-2147483648.0"}, Case{(1LL << 53) + 1, R"("@i64@20000000000001$i64$")"}})
+  for (const Case& test :
+       {Case{2147483647, "2147483647.0"}, Case{2147483646, "2147483646"},
+        Case{-2147483648LL, "-2147483648.0"}, Case{(1LL << 53) + 1, R"("@i64@20000000000001$i64$")"}})
     EXPECT_EQ(Stringify(Int64(test.value)), test.text);
   const RValue& big = Parse(R"("@i64@20000000000001$i64$")");
   ASSERT_TRUE(script::IsKind(big, ValueKind::Int64));
   EXPECT_EQ(big.v64, (1LL << 53) + 1);
   EXPECT_TRUE(script::IsKind(Parse(R"("@i64@12345")"), ValueKind::String)) << "no suffix: stays a string";
-  EXPECT_TRUE(script::IsKind(Call("json_parse", {Str(R"("@@nan$$")"), Undefined(), Num(1)}), ValueKind::String))
+  EXPECT_TRUE(
+      script::IsKind(Call("json_parse", {Str(R"("@@nan$$")"), Undefined(), Num(1)}), ValueKind::String))
       << "keep-strings switch";
 
   // A live map handle goes out as its marker and comes back as the same handle.
@@ -151,7 +155,8 @@ TEST_F(JsonTest, Cycles_AreWrittenAsNull) {
 }
 
 TEST_F(JsonTest, TrailingText_IsRefusedUnlessTheGameAllowsIt) {
-  EXPECT_NE(ParseError("{} word").find("JSON parse error : extra characters at the end of JSON"), std::string::npos);
+  EXPECT_NE(ParseError("{} word").find("JSON parse error : extra characters at the end of JSON"),
+            std::string::npos);
   EXPECT_EQ(ParseError("{} \t\n "), "");
   script::GetConversionSettings().json_trailing_text = true;
   EXPECT_EQ(ParseError("{} word"), "");
@@ -249,11 +254,21 @@ TEST_F(JsonTest, DirectReader_GivesTheTreesValuesAndDeclinesTheRest) {
   const std::string plain[] = {
       R"({"a":1,"b":[true,false,null],"c":"x","d":{}})",
       " \t\n[1, -0, 0.5, -1.25e-3, 1E+2, 2e1, 2147483647, 2147483648, -2147483648, 123456789012345678]\r\n",
-      R"("caf\u00e9 \u2603 \u0041\u001f \n\"\\\/\b\f\r\t raw )" "\xc3\xa9 \xe2\x98\x83 \xf0\x9f\x90\x9f\xed\x9f\xbf\"",
+      R"("caf\u00e9 \u2603 \u0041\u001f \n\"\\\/\b\f\r\t raw )"
+      "\xc3\xa9 \xe2\x98\x83 \xf0\x9f\x90\x9f\xed\x9f\xbf\"",
       R"({"dup":1,"other":2,"dup":[3]})",
       R"([{"@ref":"@@nan$$"},"@i64@20000000000001$i64$","@@-infinity$$","@@nan$$ "])",
-      "[[],{},[{}],[[[]]]]", R"("x")", "7", "0", "-0.0", "1.7976931348623157e308", "5e-324", "0.1",
-      R"({"":{"":""}})", "null", "true",
+      "[[],{},[{}],[[[]]]]",
+      R"("x")",
+      "7",
+      "0",
+      "-0.0",
+      "1.7976931348623157e308",
+      "5e-324",
+      "0.1",
+      R"({"":{"":""}})",
+      "null",
+      "true",
   };
   for (const std::string& text : plain) {
     SCOPED_TRACE(text);
@@ -264,10 +279,38 @@ TEST_F(JsonTest, DirectReader_GivesTheTreesValuesAndDeclinesTheRest) {
     EXPECT_EQ(Stringify(Parse(text.c_str())), direct);
   }
   const std::string declined[] = {
-      "/*c*/ {}", R"({"a":1,})", "[1,]", "'single'", "NaN", "[Infinity]", "TRUE", "012", "1234567890123456789",
-      "99999999999999999999999", R"("\ud83d\udc1f")", R"("\u0000x")", "\"a\x01b\"", "\"\xc0\xaf\"",
-      "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x98\"", "1e400", "\f{}", "[1 2]", nested + std::string(100, ']'),
-      "", "{\"a\" 1}", "-", ".5", "1.", "+1", "[1e]", R"("\x41")", R"({"a":1)", "[true x]", "nul",
+      "/*c*/ {}",
+      R"({"a":1,})",
+      "[1,]",
+      "'single'",
+      "NaN",
+      "[Infinity]",
+      "TRUE",
+      "012",
+      "1234567890123456789",
+      "99999999999999999999999",
+      R"("\ud83d\udc1f")",
+      R"("\u0000x")",
+      "\"a\x01b\"",
+      "\"\xc0\xaf\"",
+      "\"\xed\xa0\x80\"",
+      "\"\xf4\x90\x80\x80\"",
+      "\"\xe2\x98\"",
+      "1e400",
+      "\f{}",
+      "[1 2]",
+      nested + std::string(100, ']'),
+      "",
+      "{\"a\" 1}",
+      "-",
+      ".5",
+      "1.",
+      "+1",
+      "[1e]",
+      R"("\x41")",
+      R"({"a":1)",
+      "[true x]",
+      "nul",
   };
   for (const std::string& text : declined) {
     SCOPED_TRACE(text.substr(0, 20));
@@ -308,9 +351,10 @@ TEST_F(JsonTest, DirectWriter_GivesTheTreesText) {
   cyclic.pObj->SetMemberString("escapes", "q\"/\\\b\f\n\r\t\x01\x1f\x7f caf\xc3\xa9");
   RValue empty_struct = kept_struct("empty_struct");
   RValue empty_array = Array({});
-  RValue mixed = Array({Num(1.0), Num(0.1), Num(-0.0), Num(1e20), Num(1e-7), Num(123456789.125), Num(1e16),
-                        Num(1e17), Num(NAN), Num(-INFINITY), derived, empty_array, empty_struct, cyclic, Int64(42),
-                        Int64(3000000000LL), Int64((1LL << 53) + 1), Undefined(), Array({Array({Num(2)})})});
+  RValue mixed =
+      Array({Num(1.0), Num(0.1), Num(-0.0), Num(1e20), Num(1e-7), Num(123456789.125), Num(1e16), Num(1e17),
+             Num(NAN), Num(-INFINITY), derived, empty_array, empty_struct, cyclic, Int64(42),
+             Int64(3000000000LL), Int64((1LL << 53) + 1), Undefined(), Array({Array({Num(2)})})});
   RValue map = Call("ds_map_create");
 
   for (const RValue* value : {&mixed, &derived, &cyclic, &empty_array, &empty_struct, &map}) {

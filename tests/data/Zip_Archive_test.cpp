@@ -44,7 +44,8 @@ std::string MakeArchive(const std::vector<Entry>& p_entries) {
     EXPECT_GE(index, 0) << entry.name;
     if (entry.is_stored) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     if (entry.is_link)
-      zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+      zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                       (S_IFLNK | 0777) << 16);
   }
   EXPECT_EQ(zip_close(archive), 0);
   zip_stat_t stat;
@@ -62,7 +63,8 @@ std::string MakeArchive(const std::vector<Entry>& p_entries) {
 std::string ClaimSize(std::string p_archive, uint32_t p_size) {
   const std::pair<const char*, size_t> fields[] = {{"PK\x03\x04", 22}, {"PK\x01\x02", 24}};
   for (const auto& [signature, offset] : fields)
-    for (size_t at = p_archive.find(signature); at != std::string::npos; at = p_archive.find(signature, at + 4))
+    for (size_t at = p_archive.find(signature); at != std::string::npos;
+         at = p_archive.find(signature, at + 4))
       std::memcpy(p_archive.data() + at + offset, &p_size, sizeof p_size);
   return p_archive;
 }
@@ -86,8 +88,11 @@ class ZipTest : public testing_support::FileAreaTest {
 };
 
 TEST_F(ZipTest, UnpacksEveryEntryIntoTheTargetFolder) {
-  Save("pack.zip", MakeArchive({{"a.txt", "alpha"}, {"sub/b.txt", std::string(10000, 'b')}, {"dir/", ""},
-                                {"empty.txt", ""}, {"win\\style.txt", "w"}}));
+  Save("pack.zip", MakeArchive({{"a.txt", "alpha"},
+                                {"sub/b.txt", std::string(10000, 'b')},
+                                {"dir/", ""},
+                                {"empty.txt", ""},
+                                {"win\\style.txt", "w"}}));
   EXPECT_EQ(Unzip("pack.zip", "out"), 5);
   EXPECT_EQ(FilesIn("out"), (std::vector<std::string>{"a.txt", "sub/b.txt", "win/style.txt"}));
   EXPECT_EQ(Saved("out/sub/b.txt"), std::string(10000, 'b'));
@@ -100,8 +105,10 @@ TEST_F(ZipTest, UnpacksEveryEntryIntoTheTargetFolder) {
 }
 
 TEST_F(ZipTest, HostileNamesAndLinksAreSkippedTheRestUnpacked) {
-  const char* hostile[] = {"../escape.txt", "../../outside/escape.txt", "a/../../escape.txt", "/tmp/escape.txt",
-                           "\\escape.txt",  "C:/escape.txt",           "C:escape.txt",       "a\\..\\..\\x.txt",
+  const char* hostile[] = {"../escape.txt",      "../../outside/escape.txt",
+                           "a/../../escape.txt", "/tmp/escape.txt",
+                           "\\escape.txt",       "C:/escape.txt",
+                           "C:escape.txt",       "a\\..\\..\\x.txt",
                            "a/..\\../x.txt"};
   std::vector<Entry> entries;
   for (const char* name : hostile) entries.push_back({name, "evil"});
@@ -151,7 +158,8 @@ TEST_F(ZipTest, SizesBeyondTheLimitsOrTheBytesHeldLeaveNoFile) {
     EXPECT_EQ(result.written, 0) << each.what;
     EXPECT_EQ(FilesIn("sizes"), std::vector<std::string>{}) << each.what;
   }
-  const std::string bomb = MakeArchive({{"zeros", std::string(200000, '\0')}, {"more", std::string(200000, '\0')}});
+  const std::string bomb =
+      MakeArchive({{"zeros", std::string(200000, '\0')}, {"more", std::string(200000, '\0')}});
   ASSERT_LT(bomb.size(), 2000u);
   const std::vector<uint8_t> bytes(bomb.begin(), bomb.end());
   EXPECT_FALSE(UnpackArchive(bytes, m_folder.Path("save/bomb"), "bomb", {.max_entry_bytes = 100000}).opened);
@@ -196,8 +204,11 @@ TEST_F(ZipTest, AsynchronousUnzipReportsOneEventAndRefusesInsideAGroup) {
   EXPECT_EQ(Saved("fine/a.txt"), "alpha");
 
   Call("buffer_async_group_begin", {Str("group")});
-  EXPECT_EQ(Raised([&] { Call("zip_unzip_async", {Str("good.zip"), Str("fine")}); }),
-            "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+  EXPECT_EQ(
+      Raised([&] {
+        Call("zip_unzip_async", {Str("good.zip"), Str("fine")});
+      }),
+      "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
   ResetBufferAsyncGroups();
   DiscardAsyncEvents();
 }
@@ -213,9 +224,13 @@ TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
   Call("zip_add_file", {zip, Str("level.txt"), Str("level.txt")});
   const double id = Real(Call("zip_save", {zip, Str("backup/pack.zip")}));
   EXPECT_GE(id, 0);
-  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Str("other.zip")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("zip_save", {zip, Str("other.zip")});
+            }),
             "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
-  EXPECT_EQ(Raised([&] { Call("zip_add_file", {zip, Str("x"), Str("y")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("zip_add_file", {zip, Str("x"), Str("y")});
+            }),
             "zip_add_file() - can't add new file as specified zip file is currently being saved");
   DispatchAsyncEvents(RecordSaveLoadEvent);
   EXPECT_EQ(g_save_load_events, (std::vector<std::pair<double, double>>{{id, 0}}));
@@ -232,7 +247,9 @@ TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
 
   const RValue& empty = Call("zip_create");
   EXPECT_EQ(Real(Call("zip_save", {empty, Str("empty.zip")})), -1) << "no entries: nothing started";
-  EXPECT_EQ(Raised([&] { Call("zip_add_file", {Num(1), Str("x"), Str("y")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("zip_add_file", {Num(1), Str("x"), Str("y")});
+            }),
             "zip_add_file() - first argument should be zip file object");
   DiscardAsyncEvents();
 }
@@ -284,11 +301,18 @@ TEST_F(ZipTest, SavesStayInsideTheSaveAreaAndEachEndsInItsOwnEvent) {
   EXPECT_EQ(Saved("back/n.txt"), "note");
 
   Call("buffer_async_group_begin", {Str("group")});
-  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Str("grouped.zip")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("zip_save", {zip, Str("grouped.zip")});
+            }),
             "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
   ResetBufferAsyncGroups();
-  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Num(3)}); }), "zip_save() - second argument should be output path");
-  EXPECT_EQ(Raised([&] { Call("zip_add_file", {zip, Str("x"), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("zip_save", {zip, Num(3)});
+            }),
+            "zip_save() - second argument should be output path");
+  EXPECT_EQ(Raised([&] {
+              Call("zip_add_file", {zip, Str("x"), Num(1)});
+            }),
             "zip_add_file() - third argument should be path to source file");
   DiscardAsyncEvents();
 }

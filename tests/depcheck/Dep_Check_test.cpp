@@ -34,26 +34,32 @@ class DepCheckTest : public ::testing::Test {
   void SetUp() override { WriteCleanTree(); }
 
   void WriteCleanTree() {
-    for (const char* top : {"runner", "tests", "game", "tools", "bench"}) std::filesystem::remove_all(m_tree.Path(top));
+    for (const char* top : {"runner", "tests", "game", "tools", "bench"})
+      std::filesystem::remove_all(m_tree.Path(top));
     Write(kOrderFile, kOrder);
     Write("runner/platform/Platform.h", "#pragma once\n");
     Write("runner/script/Script.h", "#pragma once\n#include \"runner/script/Value.h\"\n#include <vector>\n");
     Write("runner/script/Value.h", "#pragma once\n#include \"runner/platform/Platform.h\"\n");
-    Write("runner/script/CMakeLists.txt", "add_library(runner_script STATIC Value.cpp)\n"
-                                          "target_link_libraries(runner_script PUBLIC runner_platform Threads::Threads)\n");
+    Write("runner/script/CMakeLists.txt",
+          "add_library(runner_script STATIC Value.cpp)\n"
+          "target_link_libraries(runner_script PUBLIC runner_platform Threads::Threads)\n");
     Write("runner/platform/CMakeLists.txt", "add_library(runner_platform STATIC Clock.cpp) # clock\n");
     Write("runner/gal/Gal.h", "#pragma once\n#include \"runner/script/Script.h\"\n");
     Write("runner/audio/Audio.h", "#pragma once\n#include \"runner/platform/Platform.h\"\n");
     Write("runner/world/World.h", "#pragma once\n#include \"runner/world/Room.h\"\n");
-    Write("runner/world/Room.h", "#pragma once\n#include \"runner/script/Script.h\"\n#include \"runner/gal/Gal.h\"\n");
-    Write("runner/world/Room.cpp", "#include \"runner/world/Room.h\"\n\n#include <cstdio>\n#include \"runner/audio/Audio.h\"\n");
+    Write("runner/world/Room.h",
+          "#pragma once\n#include \"runner/script/Script.h\"\n#include \"runner/gal/Gal.h\"\n");
+    Write("runner/world/Room.cpp",
+          "#include \"runner/world/Room.h\"\n\n#include <cstdio>\n#include \"runner/audio/Audio.h\"\n");
     Write("runner/app/main.cpp", "#include \"game/Names.h\"\n#include \"runner/world/World.h\"\n");
-    Write("runner/world/CMakeLists.txt", "add_library(runner_world STATIC\n  Room.cpp\n)\n"
-                                         "target_link_libraries(runner_world\n  PUBLIC runner_script\n"
-                                         "  PRIVATE runner_gal $<TARGET_OBJECTS:x>)\n");
+    Write("runner/world/CMakeLists.txt",
+          "add_library(runner_world STATIC\n  Room.cpp\n)\n"
+          "target_link_libraries(runner_world\n  PUBLIC runner_script\n"
+          "  PRIVATE runner_gal $<TARGET_OBJECTS:x>)\n");
     Write("runner/gal/CMakeLists.txt", "add_library(runner_gal STATIC Gal.cpp)\n");
-    Write("tests/world/Room_test.cpp", "#include \"runner/world/Room.h\"\n#include <runner/script/Script.h>\n"
-                                       "#include \"tests/support/Fixture.h\"\n");
+    Write("tests/world/Room_test.cpp",
+          "#include \"runner/world/Room.h\"\n#include <runner/script/Script.h>\n"
+          "#include \"tests/support/Fixture.h\"\n");
     Write("tests/support/Fixture.h", "#pragma once\n#include \"runner/world/World.h\"\n");
     Write("game/tsl/Tsl.h", "#pragma once\n#include \"runner/world/World.h\"\n");
     Write("game/Names.h", "#pragma once\n");
@@ -91,20 +97,23 @@ TEST_F(DepCheckTest, PlantedViolation_IsRefusedAtItsFileAndLine) {
     const char* name;
     const char* path;
     const char* text;
-    const char* expected;  // the start of one finding line
+    const char* expected;              // the start of one finding line
     const char* other_path = nullptr;  // a second file the case needs
     const char* other_text = nullptr;
   };
   const Case cases[] = {
-      {"private header of another subsystem", "runner/world/Stray.h", "#pragma once\n  #  include \"runner/script/Value.h\"\n",
+      {"private header of another subsystem", "runner/world/Stray.h",
+       "#pragma once\n  #  include \"runner/script/Value.h\"\n",
        "runner/world/Stray.h:2: world includes runner/script/Value.h, a private header of script"},
       {"public header named in the wrong case", "game/Case.cpp", "#include \"runner/script/script.h\"\n",
        "game/Case.cpp:1: game includes runner/script/script.h, a private header of script"},
-      {"a test of another subsystem's private header", "tests/world/Load_test.cpp", "\n#include <runner/script/Value.h>\n",
+      {"a test of another subsystem's private header", "tests/world/Load_test.cpp",
+       "\n#include <runner/script/Value.h>\n",
        "tests/world/Load_test.cpp:2: tests/world includes runner/script/Value.h, a private header of script"},
       {"a benchmark's private header", "bench/Step_bench.cpp", "#include \"runner/world/Room.h\"\n",
        "bench/Step_bench.cpp:1: bench includes runner/world/Room.h, a private header of world"},
-      {"an upward include", "runner/script/Value.cpp", "#include \"runner/script/Value.h\"\n#include \"runner/world/World.h\"\n",
+      {"an upward include", "runner/script/Value.cpp",
+       "#include \"runner/script/Value.h\"\n#include \"runner/world/World.h\"\n",
        "runner/script/Value.cpp:2: script includes runner/world/World.h: world stands above script"},
       {"a peer of one tier", "runner/gal/Gal.cpp", "#include \"runner/audio/Audio.h\"\n",
        "runner/gal/Gal.cpp:1: gal includes runner/audio/Audio.h: gal and audio stand in one tier"},
@@ -118,7 +127,8 @@ TEST_F(DepCheckTest, PlantedViolation_IsRefusedAtItsFileAndLine) {
        "runner/world/Through.cpp:1: includes \"runner/world/../script/Value.h\" by a relative path"},
       {"a header found beside its includer", "runner/world/Beside.cpp", "#include \"Room.h\"\n",
        "runner/world/Beside.cpp:1: includes \"Room.h\" by a relative path (runner/world/Room.h)"},
-      {"an include in a .def table", "runner/world/Event_Types.def", "X(Step)\n#include \"runner/script/Value.h\"\n",
+      {"an include in a .def table", "runner/world/Event_Types.def",
+       "X(Step)\n#include \"runner/script/Value.h\"\n",
        "runner/world/Event_Types.def:2: world includes runner/script/Value.h, a private header of script"},
       {"an include in a .inc part", "runner/script/Parts.inc", "#include \"runner/gal/Gal.h\"\n",
        "runner/script/Parts.inc:1: script includes runner/gal/Gal.h: gal stands above script"},
@@ -131,7 +141,8 @@ TEST_F(DepCheckTest, PlantedViolation_IsRefusedAtItsFileAndLine) {
        "runner/gal/CMakeLists.txt:2: gal links game_tsl: a runner library links nothing outside runner/",
        "game/tsl/CMakeLists.txt", "add_library(game_tsl STATIC Tsl.cpp)\n"},
       {"the runner including a test", "runner/world/Test_Hook.cpp", "#include \"tests/support/Fixture.h\"\n",
-       "runner/world/Test_Hook.cpp:1: world includes tests/support/Fixture.h: the runner includes nothing outside runner/"},
+       "runner/world/Test_Hook.cpp:1: world includes tests/support/Fixture.h: the runner includes nothing "
+       "outside runner/"},
       {"the game reaching past its reach", "game/objects/Door.cpp", "#include \"runner/world/World.h\"\n",
        "game/objects/Door.cpp:1: game includes runner/world/World.h: game reaches only script"},
       {"the game including a tool", "game/objects/Door.cpp", "#include \"tools/wad/Wad.h\"\n",
@@ -139,10 +150,12 @@ TEST_F(DepCheckTest, PlantedViolation_IsRefusedAtItsFileAndLine) {
       {"a subsystem missing from the order", "runner/net/Socket.cpp", "#include \"runner/script/Script.h\"\n",
        "runner/net/Socket.cpp:1: runner/net is not in the subsystem order"},
       {"a cycle among subsystems", "runner/script/Value.cpp", "#include \"runner/world/World.h\"\n",
-       "runner/gal/Gal.h:2: zone cycle: runner/gal -> runner/script -> runner/world -> runner/gal (runner/gal/Gal.h:2 "
+       "runner/gal/Gal.h:2: zone cycle: runner/gal -> runner/script -> runner/world -> runner/gal "
+       "(runner/gal/Gal.h:2 "
        "includes runner/script/Script.h; runner/script/Value.cpp:1 includes runner/world/World.h; "},
       {"a cycle of links", "runner/platform/CMakeLists.txt",
-       "add_library(runner_platform STATIC Clock.cpp)\ntarget_link_libraries(runner_platform PUBLIC runner_script)\n",
+       "add_library(runner_platform STATIC Clock.cpp)\ntarget_link_libraries(runner_platform PUBLIC "
+       "runner_script)\n",
        "runner/platform/CMakeLists.txt:2: zone cycle: runner/platform -> runner/script -> runner/platform"},
       {"a cycle among tools", "tools/wad/Wad_List.h", "#pragma once\n#include \"tools/demo/Demo.h\"\n",
        "tools/demo/Demo.h:2: zone cycle: tools/demo -> tools/wad -> tools/demo", "tools/demo/Demo.h",
@@ -156,34 +169,39 @@ TEST_F(DepCheckTest, PlantedViolation_IsRefusedAtItsFileAndLine) {
     const std::vector<std::string> findings = Findings();
     bool found = false;
     for (const std::string& line : findings) found = found || line.rfind(planted.expected, 0) == 0;
-    EXPECT_TRUE(found) << "expected a line starting with:\n  " << planted.expected << "\nfound:\n" << Joined(findings);
+    EXPECT_TRUE(found) << "expected a line starting with:\n  " << planted.expected << "\nfound:\n"
+                       << Joined(findings);
   }
 }
 
 TEST_F(DepCheckTest, HeaderCycle_IsRefusedInsideOneFolder) {
   Write("runner/world/Room.h", "#pragma once\n#include \"runner/world/World.h\"\n");
   const std::string findings = Joined(Findings());
-  EXPECT_NE(findings.find("runner/world/Room.h:2: header cycle: runner/world/Room.h -> runner/world/World.h -> "
-                          "runner/world/Room.h (runner/world/Room.h:2 includes runner/world/World.h; "
-                          "runner/world/World.h:2 includes runner/world/Room.h)"),
-            std::string::npos)
+  EXPECT_NE(
+      findings.find("runner/world/Room.h:2: header cycle: runner/world/Room.h -> runner/world/World.h -> "
+                    "runner/world/Room.h (runner/world/Room.h:2 includes runner/world/World.h; "
+                    "runner/world/World.h:2 includes runner/world/Room.h)"),
+      std::string::npos)
       << findings;
 }
 
 TEST_F(DepCheckTest, AllowLine_LetsOnlyItsOwnIncludeThrough) {
   EXPECT_EQ(Joined(Findings()), "");  // runner/app/main.cpp includes game/Names.h by its allow line
   Write("runner/world/Room.cpp", "#include \"game/Names.h\"\n");
-  EXPECT_NE(Joined(Findings()).find("runner/world/Room.cpp:1: world includes game/Names.h: the runner includes nothing"),
+  EXPECT_NE(Joined(Findings())
+                .find("runner/world/Room.cpp:1: world includes game/Names.h: the runner includes nothing"),
             std::string::npos);
 }
 
 TEST_F(DepCheckTest, PublicLine_OpensOnlyTheHeadersItNames) {
   Write("runner/script/Script_Host.h", "#pragma once\n#include \"runner/script/Script.h\"\n");
   Write("runner/script/Tables.h", "#pragma once\n");
-  Write("runner/world/Room.cpp", "#include \"runner/script/Script_Host.h\"\n#include \"runner/script/Tables.h\"\n");
+  Write("runner/world/Room.cpp",
+        "#include \"runner/script/Script_Host.h\"\n#include \"runner/script/Tables.h\"\n");
   const char* const refused_host =
       "runner/world/Room.cpp:1: world includes runner/script/Script_Host.h, a private header of script";
-  const char* const refused_tables = "runner/world/Room.cpp:2: world includes runner/script/Tables.h, a private header";
+  const char* const refused_tables =
+      "runner/world/Room.cpp:2: world includes runner/script/Tables.h, a private header";
   std::string findings = Joined(Findings());
   EXPECT_NE(findings.find(refused_host), std::string::npos) << findings;
   EXPECT_NE(findings.find(refused_tables), std::string::npos) << findings;
@@ -195,20 +213,23 @@ TEST_F(DepCheckTest, PublicLine_OpensOnlyTheHeadersItNames) {
 
   // A public header still obeys the tiers: platform stands below script.
   Write("runner/platform/Clock.cpp", "#include \"runner/script/Script_Host.h\"\n");
-  EXPECT_NE(Joined(Findings()).find("runner/platform/Clock.cpp:1: platform includes runner/script/Script_Host.h"),
-            std::string::npos);
+  EXPECT_NE(
+      Joined(Findings()).find("runner/platform/Clock.cpp:1: platform includes runner/script/Script_Host.h"),
+      std::string::npos);
 }
 
 TEST_F(DepCheckTest, UnreadableOrder_IsRefused) {
-  Write(kOrderFile, "tier platform\ntier script platform\nlayer world\nreach game\nallow one\npublic script\n"
-                    "public script ../Value.h\n");
+  Write(kOrderFile,
+        "tier platform\ntier script platform\nlayer world\nreach game\nallow one\npublic script\n"
+        "public script ../Value.h\n");
   const std::string findings = Joined(Findings());
-  for (const char* expected : {"runner/Subsystem_Order.txt:2: subsystem platform stands in two tiers",
-                               "runner/Subsystem_Order.txt:3: unknown line \"layer\"",
-                               "runner/Subsystem_Order.txt:4: a reach line names a folder and what it reaches",
-                               "runner/Subsystem_Order.txt:5: an allow line names one file and one header",
-                               "runner/Subsystem_Order.txt:6: a public line names a subsystem and its headers",
-                               "runner/Subsystem_Order.txt:7: public header ../Value.h is not a header's file name"})
+  for (const char* expected :
+       {"runner/Subsystem_Order.txt:2: subsystem platform stands in two tiers",
+        "runner/Subsystem_Order.txt:3: unknown line \"layer\"",
+        "runner/Subsystem_Order.txt:4: a reach line names a folder and what it reaches",
+        "runner/Subsystem_Order.txt:5: an allow line names one file and one header",
+        "runner/Subsystem_Order.txt:6: a public line names a subsystem and its headers",
+        "runner/Subsystem_Order.txt:7: public header ../Value.h is not a header's file name"})
     EXPECT_NE(findings.find(expected), std::string::npos) << expected << "\n" << findings;
   std::filesystem::remove(m_tree.Path(kOrderFile));
   EXPECT_EQ(Joined(Findings()), "runner/Subsystem_Order.txt:1: the subsystem order cannot be read\n");

@@ -33,12 +33,15 @@ class StateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Write(kStateAllowFile, kAllowList);
-    Write("runner/host/Host.cpp", "Table& Tables() {\n  static Table* table = new Table();\n  return *table;\n}\n");
+    Write("runner/host/Host.cpp",
+          "Table& Tables() {\n  static Table* table = new Table();\n  return *table;\n}\n");
     Write("runner/script/Gc.cpp",
           "namespace script {\nHeap g_heap;\nconstexpr int g_limit = 4;\nconst char* const g_name = \"gc\";\n"
-          "extern int g_other;\nconstinit Pool* const g_pools[2] = {};\n// int g_commented = 0;\nvoid Use() { g_heap.Clear(); return; }\n"
+          "extern int g_other;\nconstinit Pool* const g_pools[2] = {};\n// int g_commented = 0;\nvoid Use() "
+          "{ g_heap.Clear(); return; }\n"
           "int Read() {\n  return g_limit;\n}\n}\n");
-    Write("runner/world/World.cpp", "static const Table* const kTable = nullptr;\nWorldState* s_state = nullptr;\n");
+    Write("runner/world/World.cpp",
+          "static const Table* const kTable = nullptr;\nWorldState* s_state = nullptr;\n");
   }
 
   void Write(const std::string& p_path, const std::string& p_text) {
@@ -73,15 +76,18 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
       {"a singleton of a template type through auto", "runner/data/Roots.cpp",
        "\nstatic auto* roots = new std::vector<std::string>();\n",
        "runner/data/Roots.cpp:2: new process-wide singleton roots: keep it in its subsystem's owner\n"},
-      {"a mutable global", "runner/audio/Mixer.cpp", "namespace audio {\n\nstd::unique_ptr<Mixer> g_mixer;\n}\n",
+      {"a mutable global", "runner/audio/Mixer.cpp",
+       "namespace audio {\n\nstd::unique_ptr<Mixer> g_mixer;\n}\n",
        "runner/audio/Mixer.cpp:3: new process-wide global g_mixer: keep it in its subsystem's owner\n"},
       {"a static global with an initializer", "runner/vm/Vm.cpp", "static int g_depth = 0;  // calls deep\n",
        "runner/vm/Vm.cpp:1: new process-wide global g_depth: keep it in its subsystem's owner\n"},
       {"an inline global in a header", "runner/gal/Gal.h", "#pragma once\ninline Gal* g_gal{nullptr};\n",
        "runner/gal/Gal.h:2: new process-wide global g_gal: keep it in its subsystem's owner\n"},
-      {"a pointer to const, itself mutable", "runner/audio/Capture.cpp", "const Backend* g_backend = &kSdl;\n",
+      {"a pointer to const, itself mutable", "runner/audio/Capture.cpp",
+       "const Backend* g_backend = &kSdl;\n",
        "runner/audio/Capture.cpp:1: new process-wide global g_backend: keep it in its subsystem's owner\n"},
-      {"a view of constants, itself mutable", "runner/audio/Device.cpp", "std::span<const Backend> g_backends;\n",
+      {"a view of constants, itself mutable", "runner/audio/Device.cpp",
+       "std::span<const Backend> g_backends;\n",
        "runner/audio/Device.cpp:1: new process-wide global g_backends: keep it in its subsystem's owner\n"},
       {"an aligned buffer", "runner/host/Crash.cpp", "alignas(16) unsigned char g_stack[64];\n",
        "runner/host/Crash.cpp:1: new process-wide global g_stack: keep it in its subsystem's owner\n"},
@@ -97,13 +103,16 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
        "namespace audio {\nint Next() {\n  static int counter = 0;\n  return counter++;\n}\n}\n",
        "runner/audio/Bus.cpp:3: " + LocalMessage("counter")},
       {"a lock made on first use in a member function", "runner/data/Http.cpp",
-       "struct Http {\n  static Mutex& Lock() {\n    static LazyMutex lock(\"HttpMutex\");\n    return lock.Get();\n  }\n};\n",
+       "struct Http {\n  static Mutex& Lock() {\n    static LazyMutex lock(\"HttpMutex\");\n    return "
+       "lock.Get();\n  }\n};\n",
        "runner/data/Http.cpp:3: " + LocalMessage("lock")},
       {"a static inside a lambda inside a function", "runner/layer/Draw.cpp",
-       "void Draw() {\n  auto each = [](int p_x) {\n    static std::vector<int> seen;\n    seen.push_back(p_x);\n  };\n}\n",
+       "void Draw() {\n  auto each = [](int p_x) {\n    static std::vector<int> seen;\n    "
+       "seen.push_back(p_x);\n  };\n}\n",
        "runner/layer/Draw.cpp:3: " + LocalMessage("seen")},
       {"a static after braces in a raw string and a comment", "runner/data/Json.cpp",
-       "const char* const kText = R\"x({ \"a\": [1, 2] )x\";  // } {\nvoid F() {\n  static State state{};\n}\n",
+       "const char* const kText = R\"x({ \"a\": [1, 2] )x\";  // } {\nvoid F() {\n  static State "
+       "state{};\n}\n",
        "runner/data/Json.cpp:3: " + LocalMessage("state")},
       {"a cache whose comment gives no reason", "runner/sprite/Slices.cpp",
        "Slices& Get() {\n  // cache\n  static Slices slices;\n  return slices;\n}\n",
@@ -145,7 +154,8 @@ TEST_F(StateCheckTest, ConstantsCachesAndMembers_AreNoFindings) {
 }
 
 TEST_F(StateCheckTest, AllowListEntry_NeedsAKnownKindAndAReason) {
-  Write(kStateAllowFile, std::string(kAllowList) + "global runner/x/X.cpp g_x\nstatic runner/x/X.cpp g_y  # why\n");
+  Write(kStateAllowFile,
+        std::string(kAllowList) + "global runner/x/X.cpp g_x\nstatic runner/x/X.cpp g_y  # why\n");
   EXPECT_EQ(Findings(),
             "runner/State_Allow.txt:5: the entry for g_x gives no reason\n"
             "runner/State_Allow.txt:6: an entry is \"singleton|global|local FILE NAME  # reason\"\n");

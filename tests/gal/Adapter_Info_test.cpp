@@ -24,12 +24,13 @@ TEST(AdapterInfo, TheFirstListedAdapterWithIdsDescribesAHardwareRenderer) {
   TempFolder drm;
   WriteDevice(drm, "card0", {{"vendor", "0x8086\n"}});  // no device id: not an adapter we can name
   WriteDevice(drm, "card0-HDMI-A-1", {{"vendor", "0x1111\n"}, {"device", "0x2222\n"}});  // a connector
-  WriteDevice(drm, "card1", {{"vendor", "0x10de\n"},
-                             {"device", "0x2484\n"},
-                             {"subsystem_vendor", "0x1458\n"},
-                             {"subsystem_device", "0x4036\n"},
-                             {"revision", "0xa1\n"},
-                             {"mem_info_vram_total", "8589934592\n"}});
+  WriteDevice(drm, "card1",
+              {{"vendor", "0x10de\n"},
+               {"device", "0x2484\n"},
+               {"subsystem_vendor", "0x1458\n"},
+               {"subsystem_device", "0x4036\n"},
+               {"revision", "0xa1\n"},
+               {"mem_info_vram_total", "8589934592\n"}});
   WriteDevice(drm, "card2", {{"vendor", "0x1002\n"}, {"device", "0x73bf\n"}});
   gal::gl::GlCapabilities caps;
   caps.renderer = "a hardware renderer";
@@ -55,7 +56,8 @@ TEST(AdapterInfo, AFolderWithoutReadableIdsLeavesTheDescriptionUntouched) {
     const char* name;
     const char* vendor;
     const char* device;  // null: no file
-  } cases[] = {{"no device file", "0x10de", nullptr}, {"not a number", "0x10de", "0xZZ"}, {"empty", "", "0x2484"}};
+  } cases[] = {
+      {"no device file", "0x10de", nullptr}, {"not a number", "0x10de", "0xZZ"}, {"empty", "", "0x2484"}};
   for (const Case& c : cases) {
     TempFolder folder;
     if (c.device != nullptr) folder.Write("device", c.device);

@@ -196,8 +196,9 @@ TEST(Batch, VertexFormatsGiveSizesMasksAndSemanticIndices) {
 // The questions the vertex-buffer built-ins ask: every primitive but the fan can be frozen, and
 // a format can be drawn by the built-in shaders only with both position and colour.
 TEST(Batch, FreezingAndFormatQuestions) {
-  for (int32_t type : std::initializer_list<int32_t>{kPrimitivePointList, kPrimitiveLineList, kPrimitiveLineStrip,
-                                                     kPrimitiveTriangleList, kPrimitiveTriangleStrip, 0, 7})
+  for (int32_t type :
+       std::initializer_list<int32_t>{kPrimitivePointList, kPrimitiveLineList, kPrimitiveLineStrip,
+                                      kPrimitiveTriangleList, kPrimitiveTriangleStrip, 0, 7})
     EXPECT_TRUE(VertexBatch::CanFreezePrimitive(type)) << type;
   EXPECT_FALSE(VertexBatch::CanFreezePrimitive(kPrimitiveTriangleFan));
   EXPECT_TRUE(VertexBatch::DeviceBuffersValid());
@@ -253,7 +254,6 @@ TEST(Batch, ScriptFormatDrawsThroughItsOwnLayout) {
   EXPECT_EQ(r.Pixel(20, 8), 0xFF000000u);
 }
 
-
 // Quads of varied shapes and corner colours: a rectangle, a rotated quad, a gradient.
 struct TestQuad {
   float corners[8];
@@ -273,7 +273,8 @@ std::vector<uint32_t> FrameOf(Renderer& r, bool p_as_quads) {
       r.graphics->AddTexturedQuad(white, q.corners, 0, 0, 1, 1, q.colours);
       continue;
     }
-    auto* v = static_cast<gal_test::TexturedVertex*>(r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, 6));
+    auto* v = static_cast<gal_test::TexturedVertex*>(
+        r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, 6));
     const int order[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i)
       v[i] = {0, 0, q.colours[order[i]], q.corners[2 * order[i]], q.corners[2 * order[i] + 1], 0};
@@ -307,7 +308,12 @@ TEST(Batch, QuadsShareABatchUpToTheIndexRange) {
       const float corners[8] = {p_x, p_y, p_x + 4, p_y, p_x + 4, p_y + 4, p_x, p_y + 4};
       r.graphics->AddTexturedQuad(white, corners, 0, 0, 1, 1, colours);
     };
-    EXPECT_EQ(BatchesOf(r, [&] { for (int i = 0; i < 3; ++i) quad_at(-10, -10); }), 1u) << backend;
+    EXPECT_EQ(BatchesOf(r,
+                        [&] {
+                          for (int i = 0; i < 3; ++i) quad_at(-10, -10);
+                        }),
+              1u)
+        << backend;
     EXPECT_EQ(BatchesOf(r,
                         [&] {
                           quad_at(-10, -10);
@@ -459,7 +465,8 @@ std::vector<uint32_t> WhiteQuadsFrame(Renderer& r, GPUTexture* p_texture, bool p
   g.render_states.SetStagePreset(true);
   const float places[][2] = {{1.25f, 0.5f}, {17.6f, 3.3f}, {30.1f, 9.75f}, {44.5f, 14.2f}};
   for (const auto& place : places) {
-    g.AddTexturedRect(p_texture, place[0], place[1], place[0] + 13.5f, place[1] + 11.25f, 0, 0, 1, 1, 0xFFFFFFFF);
+    g.AddTexturedRect(p_texture, place[0], place[1], place[0] + 13.5f, place[1] + 11.25f, 0, 0, 1, 1,
+                      0xFFFFFFFF);
   }
   if (p_tinted) g.AddTexturedRect(p_texture, -40, -40, -20, -20, 0, 0, 1, 1, 0xFF8040FF);
   g.FlushBatch();
@@ -475,9 +482,11 @@ TEST(Batch, AllWhiteQuadsDrawTheSamePixelsWithTheTexelAlone) {
   ASSERT_TRUE(r.Ready());
   Graphics& g = *r.graphics;
   std::vector<uint32_t> texels(8 * 8);
-  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = (i * 37 % 256) | (i * 91 % 256) << 8 | (i * 53 % 256) << 16 | (64 + i * 3) << 24;
+  for (uint32_t i = 0; i < texels.size(); ++i)
+    texels[i] = (i * 37 % 256) | (i * 91 % 256) << 8 | (i * 53 % 256) << 16 | (64 + i * 3) << 24;
   TextureInfo info;
-  GPUTexture* texture = g.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, 8, 8, &info, kFormatRgba8);
+  GPUTexture* texture =
+      g.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, 8, 8, &info, kFormatRgba8);
   ASSERT_TRUE(g.BeginFrame());
   const uint64_t before = g.batch.Statistics().white_batches;
   const std::vector<uint32_t> white = WhiteQuadsFrame(r, texture, false);
@@ -501,7 +510,9 @@ TEST(Batch, BatchesLongerThanOneDrawDrawEveryRectangleInOrder) {
   static_assert(kCells < kColumns * (gal_test::kHeight / kSide) && kCells > kQuadsPerDraw);
   constexpr uint32_t kListRectangles = kListVerticesPerDraw / 6;  // rectangles one list draw holds
   // Each rectangle's own colour, never the clear's.
-  const auto colour_of = [](uint32_t p_rectangle) { return 0xFF000000u | (((p_rectangle + 1) * 0x9E3779B1u) >> 8); };
+  const auto colour_of = [](uint32_t p_rectangle) {
+    return 0xFF000000u | (((p_rectangle + 1) * 0x9E3779B1u) >> 8);
+  };
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
@@ -549,7 +560,8 @@ TEST(Batch, BatchesLongerThanOneDrawDrawEveryRectangleInOrder) {
         for (uint32_t i = cell; i < c.count; i += kCells) expected = colour_of(i);  // the last one drawn
       const size_t pixel = size_t{cell / kColumns * kSide} * kWidth + cell % kColumns * kSide;
       if (frame[pixel] != expected && ++wrong <= 3)
-        ADD_FAILURE() << c.what << ": cell " << cell << " reads " << std::hex << frame[pixel] << ", not " << expected;
+        ADD_FAILURE() << c.what << ": cell " << cell << " reads " << std::hex << frame[pixel] << ", not "
+                      << expected;
     }
     EXPECT_EQ(wrong, 0) << c.what;
   }

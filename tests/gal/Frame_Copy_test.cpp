@@ -39,12 +39,13 @@ std::vector<uint32_t> Pattern(int32_t p_width, int32_t p_height, bool p_opaque =
 GPUTexture* CopyPatternTexture(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
   const std::vector<uint32_t> texels = Pattern(p_width, p_height);
   TextureInfo info;
-  return p_graphics.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, p_width, p_height, &info,
-                                                     kFormatRgba8);
+  return p_graphics.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, p_width, p_height,
+                                                     &info, kFormatRgba8);
 }
 
 std::vector<uint32_t> Texels(Graphics& p_graphics, GPUTexture* p_texture) {
-  const std::vector<uint8_t> bytes = p_graphics.ReadTextureRect(p_texture, 0, 0, p_texture->width, p_texture->height);
+  const std::vector<uint8_t> bytes =
+      p_graphics.ReadTextureRect(p_texture, 0, 0, p_texture->width, p_texture->height);
   std::vector<uint32_t> texels(bytes.size() / 4);
   if (!bytes.empty()) std::memcpy(texels.data(), bytes.data(), bytes.size());
   return texels;
@@ -148,7 +149,8 @@ std::vector<uint32_t> MappedTexels(gal::Device& p_device, gal::Texture2D& p_stag
   std::vector<uint32_t> texels(kPixels);
   for (int32_t row = 0; row < kHeight; ++row) {
     std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
-                static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch, kWidth * 4);
+                static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch,
+                kWidth * 4);
   }
   p_device.Unmap(p_staging, 0);
   return texels;
@@ -221,18 +223,20 @@ TEST(FrameCopy, ACopyIntoTheBackBufferLandsUprightAtItsPlace) {
       gal::Device& device = *g.Device();
       const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight, true);
       const gal::SubresourceData initial{pattern.data(), kWidth * 4};
-      gal::Made<gal::Texture2D> source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+      gal::Made<gal::Texture2D> source =
+          device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
       ASSERT_TRUE(source.object);
       constexpr float kBackgroundRgba[4] = {0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
       device.ClearRenderTargetView(*g.display.BackBufferView(), kBackgroundRgba);
       const gal::Box box{0, 0, 0, kBoxWidth, kBoxHeight, 1};
-      device.CopySubresourceRegion(*g.display.SwapChain()->GetBuffer(), 0, whole ? 0 : kLeft, whole ? 0 : kTop,
-                                   *source.object, 0, whole ? nullptr : &box);
+      device.CopySubresourceRegion(*g.display.SwapChain()->GetBuffer(), 0, whole ? 0 : kLeft,
+                                   whole ? 0 : kTop, *source.object, 0, whole ? nullptr : &box);
       const std::vector<uint32_t> back_buffer = gal_test::BackBuffer(g);
       ASSERT_EQ(back_buffer.size(), kPixels);
       for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
-          const bool inside = whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
+          const bool inside =
+              whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
           const uint32_t from_x = whole ? x : x - kLeft;
           const uint32_t from_y = whole ? y : y - kTop;
           const uint32_t expected = inside ? pattern[from_y * kWidth + from_x] : kCopyBackground;

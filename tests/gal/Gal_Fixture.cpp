@@ -48,12 +48,12 @@ uint32_t Renderer::Pixel(int32_t p_x, int32_t p_y) {
 }
 
 graphics::GPUTexture* ColourTarget(graphics::Graphics& p_graphics, int32_t p_width, int32_t p_height) {
-  return p_graphics.textures.CreateTexture(p_width, p_height, 0, graphics::kCreateNoCpuCopy | graphics::kCreateTarget,
-                                           graphics::kFormatRgba8);
+  return p_graphics.textures.CreateTexture(
+      p_width, p_height, 0, graphics::kCreateNoCpuCopy | graphics::kCreateTarget, graphics::kFormatRgba8);
 }
 
-void IntoTarget(graphics::Graphics& p_graphics, graphics::GPUTexture* p_target, std::optional<uint32_t> p_clear_colour,
-                const std::function<void()>& p_draw) {
+void IntoTarget(graphics::Graphics& p_graphics, graphics::GPUTexture* p_target,
+                std::optional<uint32_t> p_clear_colour, const std::function<void()>& p_draw) {
   graphics::RenderTargets& targets = p_graphics.targets;
   ASSERT_TRUE(targets.PushRenderTarget());
   ASSERT_TRUE(targets.SetRenderTarget(0, p_target, nullptr));

@@ -60,13 +60,14 @@ class Renderer {
 bool Near(uint32_t p_actual, uint32_t p_expected, int p_tolerance);
 
 // An eight-bit colour render target of the frame's size, or p_width x p_height.
-graphics::GPUTexture* ColourTarget(graphics::Graphics& p_graphics, int32_t p_width = kWidth, int32_t p_height = kHeight);
+graphics::GPUTexture* ColourTarget(graphics::Graphics& p_graphics, int32_t p_width = kWidth,
+                                   int32_t p_height = kHeight);
 
 // Draws into p_target, made the top level's only colour target with the view over it, then puts
 // the level and the frame's view back; blending is off for the drawing. With p_clear_colour the
 // target is cleared whole in that colour first; without, it is drawn over as it is.
-void IntoTarget(graphics::Graphics& p_graphics, graphics::GPUTexture* p_target, std::optional<uint32_t> p_clear_colour,
-                const std::function<void()>& p_draw);
+void IntoTarget(graphics::Graphics& p_graphics, graphics::GPUTexture* p_target,
+                std::optional<uint32_t> p_clear_colour, const std::function<void()>& p_draw);
 
 // The swap chain's back buffer as colour words (its texels are blue, green, red, alpha).
 std::vector<uint32_t> BackBuffer(graphics::Graphics& p_graphics);

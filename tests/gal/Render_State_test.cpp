@@ -1,12 +1,11 @@
 // The render-state manager on its own: dirty tracking, applying, the state stack, presets; and
 // the device-value maps of the state layer.
-#include "runner/graphics/Graphics.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "runner/graphics/Device_State.h"
+#include "runner/graphics/Graphics.h"
 #include "tests/host/Log_Capture.h"
 
 namespace {

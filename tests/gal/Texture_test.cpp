@@ -140,17 +140,19 @@ TEST(Texture, ReadingIntoRowsLeavesTheRestUntouched) {
     ASSERT_TRUE(r.Ready());
     GPUTexture* texture = PatternTexture(*r.graphics, 100, 100);
     std::vector<uint32_t> rows(size_t(kPitch) * 10, kUntouched);
-    ASSERT_TRUE(r.graphics->ReadTextureRectInto(texture, -3, 95, 10, 10, reinterpret_cast<uint8_t*>(rows.data()),
-                                                size_t(kPitch) * 4));
+    ASSERT_TRUE(r.graphics->ReadTextureRectInto(texture, -3, 95, 10, 10,
+                                                reinterpret_cast<uint8_t*>(rows.data()), size_t(kPitch) * 4));
     for (int y = 0; y < 10; ++y) {
       for (int x = 0; x < kPitch; ++x) {
         const bool inside = x >= 3 && x < 10 && y < 5;
-        const uint32_t expected = inside ? (uint32_t(x - 3) | uint32_t(95 + y) << 8 | 0xFF000000u) : kUntouched;
+        const uint32_t expected =
+            inside ? (uint32_t(x - 3) | uint32_t(95 + y) << 8 | 0xFF000000u) : kUntouched;
         EXPECT_EQ(rows[size_t(y) * kPitch + size_t(x)], expected) << x << "," << y;
       }
     }
     std::vector<uint32_t> outside(25, kUntouched);
-    EXPECT_FALSE(r.graphics->ReadTextureRectInto(texture, 100, 0, 5, 5, reinterpret_cast<uint8_t*>(outside.data()), 20));
+    EXPECT_FALSE(r.graphics->ReadTextureRectInto(texture, 100, 0, 5, 5,
+                                                 reinterpret_cast<uint8_t*>(outside.data()), 20));
     EXPECT_EQ(outside, std::vector<uint32_t>(25, kUntouched));
   }
 }
@@ -169,7 +171,9 @@ TEST(Texture, ReadsInARowSeeTheTexelsOfTheirOwnTime) {
       std::memcpy(read.data(), bytes.data(), bytes.size());
       return read;
     };
-    const auto pattern = [](int32_t p_x, int32_t p_y) { return uint32_t(p_x) | uint32_t(p_y) << 8 | 0xFF000000u; };
+    const auto pattern = [](int32_t p_x, int32_t p_y) {
+      return uint32_t(p_x) | uint32_t(p_y) << 8 | 0xFF000000u;
+    };
     const std::vector<uint32_t> first = words(0, 0, 64, 48);
     ASSERT_EQ(first.size(), 64u * 48u);
     EXPECT_EQ(first[47 * 64 + 63], pattern(63, 47));
@@ -271,8 +275,10 @@ TEST(Texture, ATextureMadeOnDemandAsksItsSourceOnceForItsTexels) {
       const gal::SubresourceData level{texels.data(), 16};
       p_take(&level);
     };
-    const gal::Texture2DDesc desc{
-        .width = 4, .height = 2, .format = gal::Format::R8G8B8A8Unorm, .bind_flags = gal::kBindShaderResource};
+    const gal::Texture2DDesc desc{.width = 4,
+                                  .height = 2,
+                                  .format = gal::Format::R8G8B8A8Unorm,
+                                  .bind_flags = gal::kBindShaderResource};
     gal::Made<gal::Texture2D> texture = device.CreateTexture2DOnDemand(desc, source);
     ASSERT_TRUE(texture.object);
     EXPECT_TRUE(device.CreateShaderResourceView(*texture.object, nullptr).object);
@@ -289,7 +295,8 @@ TEST(Texture, ATextureMadeOnDemandAsksItsSourceOnceForItsTexels) {
       ASSERT_TRUE(device.Map(*staging.object, 0, gal::MapType::Read, &mapped).Succeeded());
       std::vector<uint32_t> back(8);
       for (int row = 0; row < 2; ++row)
-        std::memcpy(back.data() + row * 4, static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch, 16);
+        std::memcpy(back.data() + row * 4, static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch,
+                    16);
       device.Unmap(*staging.object, 0);
       EXPECT_EQ(back, texels) << read;
       EXPECT_EQ(asked, 1) << read;
@@ -330,14 +337,16 @@ TEST(Texture, ClearsReachEveryTexel) {
     const auto all_depths_near = [&](float p_value) {
       const std::vector<float> read = r.graphics->ReadDepthAsFloats(depth);
       return read.size() == static_cast<size_t>(kWidth * kHeight) &&
-             std::all_of(read.begin(), read.end(), [&](float p_read) { return std::fabs(p_read - p_value) < 1e-6f; });
+             std::all_of(read.begin(), read.end(),
+                         [&](float p_read) { return std::fabs(p_read - p_value) < 1e-6f; });
     };
     const auto all_pixels = [&](uint32_t p_value) {
       const std::vector<uint32_t> frame = r.Frame();
       return frame.size() == static_cast<size_t>(kWidth * kHeight) &&
              std::all_of(frame.begin(), frame.end(), [&](uint32_t p_pixel) { return p_pixel == p_value; });
     };
-    constexpr uint32_t kEverything = graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit;
+    constexpr uint32_t kEverything =
+        graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit;
     r.graphics->targets.Clear(0xFFFFFFFF, 0.5f, 0, kEverything);
     EXPECT_TRUE(all_pixels(0xFFFFFFFFu));
     EXPECT_TRUE(all_depths_near(0.5f));
@@ -364,12 +373,16 @@ TEST(Texture, WritesBetweenClearsLandOnTheClearedTarget) {
     r.graphics->WriteTextureRect(block.data(), frame, 3, 2, 2, 2);
     std::vector<uint32_t> read = r.Frame();
     ASSERT_EQ(read.size(), static_cast<size_t>(kWidth * kHeight));
-    for (const auto& [x, y, expected] : {std::tuple{3, 2, 0xFF123456u}, {4, 3, 0xFF123456u}, {2, 2, 0x00FF0000u},
-                                         {5, 3, 0x00FF0000u}, {kWidth - 1, kHeight - 1, 0x00FF0000u}})
+    for (const auto& [x, y, expected] : {std::tuple{3, 2, 0xFF123456u},
+                                         {4, 3, 0xFF123456u},
+                                         {2, 2, 0x00FF0000u},
+                                         {5, 3, 0x00FF0000u},
+                                         {kWidth - 1, kHeight - 1, 0x00FF0000u}})
       EXPECT_EQ(read[static_cast<size_t>(y * kWidth + x)], expected) << x << "," << y;
     r.graphics->targets.Clear(0xFF0000FF, 1.0f, 0, graphics::kClearColour);
     read = r.Frame();
-    EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](uint32_t p_pixel) { return p_pixel == 0xFF0000FFu; }));
+    EXPECT_TRUE(
+        std::all_of(read.begin(), read.end(), [](uint32_t p_pixel) { return p_pixel == 0xFF0000FFu; }));
   }
 }
 

@@ -18,7 +18,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-
 class AlchemyTest : public StationTest {
  protected:
   void SetUp() override {

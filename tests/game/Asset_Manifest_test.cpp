@@ -95,10 +95,12 @@ TEST(AssetGenerator, StopsTheBuildForAManifestItCannotRead) {
       {"parent that is no object", "sprite 0 s_a\nobject 0 o_a parent=s_a\n", "is no object of the manifest"},
       {"no start room", "object 0 o_a\n", "no room is marked 'start'"},
       {"layer of no room", "layer rm_b Back 0 instances\n", "rm_b is no room of the manifest"},
-      {"layer sprite that is no sprite", "layer rm_a Back 0 background sprite=rm_a\n", "is no sprite of the manifest"},
+      {"layer sprite that is no sprite", "layer rm_a Back 0 background sprite=rm_a\n",
+       "is no sprite of the manifest"},
       {"unknown layer type", "layer rm_a Back 0 clouds\n", "is not a layer type"},
       {"tilemap without a tile set", "layer rm_a Ground 0 tilemap\n", "needs tileset=NAME"},
-      {"attribute of another layer type", "layer rm_a Back 0 instances htiled\n", "is not an attribute of layers of type instances"},
+      {"attribute of another layer type", "layer rm_a Back 0 instances htiled\n",
+       "is not an attribute of layers of type instances"},
   };
   for (const Case& test : cases) {
     TempFolder folder;
@@ -106,8 +108,8 @@ TEST(AssetGenerator, StopsTheBuildForAManifestItCannotRead) {
         folder.Write("Assets.manifest",
                      std::string(test.manifest) + (std::string(test.what) == "no start room" ? "" : start));
     testing_support::ProcessResult run =
-        RunProcess({test_paths::kCmakeCommand, "-DMANIFEST=" + manifest, "-DOUTPUT_DIR=" + folder.Path(""), "-P",
-                    test_paths::kAssetGenerator});
+        RunProcess({test_paths::kCmakeCommand, "-DMANIFEST=" + manifest, "-DOUTPUT_DIR=" + folder.Path(""),
+                    "-P", test_paths::kAssetGenerator});
     std::string output = testing_support::OneSpaced(run.output);
     EXPECT_NE(run.exit_code, 0) << test.what;
     EXPECT_NE(output.find(test.message), std::string::npos) << test.what << ":\n" << run.output;

@@ -40,7 +40,8 @@ class BubbleGunTest : public ToolsTest {
   }
   std::vector<world::CInstance*> Bubbles() const {
     std::vector<world::CInstance*> found;
-    for (int32_t i = 0; i < Count(game::assets::o_bubble_projectile); ++i) found.push_back(Find(game::assets::o_bubble_projectile, i));
+    for (int32_t i = 0; i < Count(game::assets::o_bubble_projectile); ++i)
+      found.push_back(Find(game::assets::o_bubble_projectile, i));
     return found;
   }
 
@@ -94,7 +95,8 @@ TEST_F(BubbleGunTest, AShotIsOneBubbleOnItsPathOrTwoTwinsEitherSideWhenTheDoppel
   ASSERT_EQ(twins.size(), 2u);
   EXPECT_EQ(Get(twins[0], v_special_delay), 0);
   EXPECT_EQ(Get(twins[1], v_special_delay), 180);
-  EXPECT_TRUE(bool(Var(twins[0], v_is_critical)) && bool(Var(twins[1], v_is_critical))) << "one roll for both";
+  EXPECT_TRUE(bool(Var(twins[0], v_is_critical)) && bool(Var(twins[1], v_is_critical)))
+      << "one roll for both";
   for (world::CInstance* twin : twins) Step(twin);
   EXPECT_NEAR(Get(twins[0], v_y), 290 - 3.4, 1e-4) << "len to the left of a rightward path";
   EXPECT_NEAR(Get(twins[1], v_y), 290 + 3.4, 1e-4);
@@ -137,7 +139,8 @@ TEST_F(BubbleGunTest, AHeldTriggerFiresABurstOfThreeBubblesWithItsWaitsBetween) 
   EXPECT_EQ(shots[0], 21) << "after the fire rate's 20 steps";
   EXPECT_EQ(shots[1] - shots[0], 10) << "the wait of eight counted out, then the next entry";
   EXPECT_EQ(shots[2] - shots[1], 10);
-  EXPECT_LT(Get(m_player, v_weapon_knockbackh), 0) << "the recoil pushes the player back from a rightward aim";
+  EXPECT_LT(Get(m_player, v_weapon_knockbackh), 0)
+      << "the recoil pushes the player back from a rightward aim";
 }
 
 TEST_F(BubbleGunTest, ABubblesHitTakesFirstStrikeSmiteAndExecuteFromTheJellyfishsLifeBeforeIt) {
@@ -186,7 +189,8 @@ TEST_F(BubbleGunTest, ABubbleHitsOneJellyfishAStepAndPopsIntoAnEffectWhenSpent) 
   ASSERT_EQ(Count(game::assets::o_vfx), 1) << "the pop";
   EXPECT_EQ(Find(game::assets::o_vfx)->sprite_index, game::assets::s_bubble_pop);
   EXPECT_EQ(Get(Find(game::assets::o_vfx), v_image_blend), 16753993);
-  EXPECT_EQ(tsl::global[v_bubble_destroy_delay_sound].Get().Real(), 2) << "the next pop sound waits two steps";
+  EXPECT_EQ(tsl::global[v_bubble_destroy_delay_sound].Get().Real(), 2)
+      << "the next pop sound waits two steps";
 }
 
 TEST_F(BubbleGunTest, AHitMayBurstIntoChainBubblesThatSpareTheJellyfishTheyBurstFrom) {

@@ -67,7 +67,8 @@ class ButtonValuesTest : public GameTestOn<world::testing_support::CollisionTest
   }
   // A button of the kind, selected, from value over [low, high], reporting to its action.
   void Make(int32_t p_type, double p_value, double p_low, double p_high, bool p_roll = false) {
-    const Value made = f_instance_create_depth(0, 0, 0, game::assets::o_button, tsl::NewStruct({{v_creator, m_control->id}}));
+    const Value made = f_instance_create_depth(0, 0, 0, game::assets::o_button,
+                                               tsl::NewStruct({{v_creator, m_control->id}}));
     m_button = world::FindInstanceById(made.Int());
     ASSERT_NE(m_button, nullptr);
     tsl::Holder button{m_button};
@@ -121,7 +122,8 @@ TEST_F(ButtonValuesTest, OptionSelector_StepsClampsOrRollsOnlyWhileSelected) {
     double after;
     std::vector<double> reported;
   };
-  const Held left{.left_pressed = true}, right{.right_pressed = true}, both{.left_pressed = true, .right_pressed = true};
+  const Held left{.left_pressed = true}, right{.right_pressed = true},
+      both{.left_pressed = true, .right_pressed = true};
   for (const Case& c : {Case{"left inside", false, true, 1, left, 0, {0}},
                         Case{"right inside", false, true, 1, right, 2, {2}},
                         Case{"left at the bottom", false, true, 0, left, 0, {}},

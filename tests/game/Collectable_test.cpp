@@ -18,7 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 constexpr int32_t kShells = 1;
 constexpr int32_t kScrap = 3;
 constexpr int32_t kCrystal = 4;
@@ -39,14 +38,15 @@ class CollectableTest : public OceanLifeTest {
   // A coin of currency p_type worth p_value at (p_x, p_y), as collectables_create makes one.
   static world::CInstance* Coin(int32_t p_type, double p_x, double p_y, double p_value = 1,
                                 bool p_non_collectable = false) {
-    world::CInstance* coin =
-        Make(game::assets::par_collectable, p_x, p_y,
-             tsl::NewStruct({{v_type, p_type}, {v_non_collectable, p_non_collectable}}));
+    world::CInstance* coin = Make(game::assets::par_collectable, p_x, p_y,
+                                  tsl::NewStruct({{v_type, p_type}, {v_non_collectable, p_non_collectable}}));
     Set(coin, v_sprite_index, game::assets::s_coin_scrap_01);
     Set(coin, v_value, p_value);
     return coin;
   }
-  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return Var(p_instance, p_name).Real(); }
+  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return Var(p_instance, p_name).Real();
+  }
   static std::string State(world::CInstance* p_coin) { return Var(p_coin, v_state).Text(); }
   // Steps p_coin until its state is p_state or p_limit steps have passed; the steps taken.
   static int StepUntil(world::CInstance* p_coin, const char* p_state, int p_limit) {
@@ -128,8 +128,8 @@ TEST_F(CollectableTest, ShellsAndFlasks_HomeFromAnywhereAndOthersOnlyWithinTheir
     bool follows;
   };
   const Row rows[] = {
-      {kShells, 1500, 0, true}, {kFlasks, 1500, 0, true}, {kScrap, 1500, 0, false},
-      {kScrap, 40, 0, true},    {kScrap, 100, 0, false},  {kScrap, 100, 1, true},  // range 64, or 128 with +100 %
+      {kShells, 1500, 0, true}, {kFlasks, 1500, 0, true}, {kScrap, 1500, 0, false}, {kScrap, 40, 0, true},
+      {kScrap, 100, 0, false},  {kScrap, 100, 1, true},  // range 64, or 128 with +100 %
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type * 10000 + row.distance);

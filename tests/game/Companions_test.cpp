@@ -21,11 +21,12 @@ inline constinit tsl::Variable t_made{"made"};
 
 // create_plasma(x, y, block, dir) of the stand-in plasma gun: a bare plasma shot at (x, y), its
 // block and direction kept; the gun counts the shots in `made`.
-script::RValue& StandInCreatePlasma(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                                    script::RValue** p_args) {
+script::RValue& StandInCreatePlasma(script::VVObjectBase* p_self, script::VVObjectBase*,
+                                    script::RValue& r_result, int, script::RValue** p_args) {
   tsl::Holder gun{p_self};
   gun[t_made] = Value(gun[t_made]) + 1;
-  const Value shot = f_instance_create_depth(Value::Copy(*p_args[0]), Value::Copy(*p_args[1]), 0, game::assets::o_vfx);
+  const Value shot =
+      f_instance_create_depth(Value::Copy(*p_args[0]), Value::Copy(*p_args[1]), 0, game::assets::o_vfx);
   shot[v_resource_block] = Value::Copy(*p_args[2]);
   shot[v_dir] = Value::Copy(*p_args[3]);
   return tsl::Return(r_result, shot);
@@ -33,9 +34,10 @@ script::RValue& StandInCreatePlasma(script::VVObjectBase* p_self, script::VVObje
 
 // create_bubble(x, y, dir, damage, critical) of the stand-in bubble gun: a bare bubble whose
 // damage is the base given and whose criticality is the flag.
-script::RValue& StandInCreateBubble(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
-                                    script::RValue** p_args) {
-  const Value bubble = f_instance_create_depth(Value::Copy(*p_args[0]), Value::Copy(*p_args[1]), 0, game::assets::o_vfx);
+script::RValue& StandInCreateBubble(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result,
+                                    int, script::RValue** p_args) {
+  const Value bubble =
+      f_instance_create_depth(Value::Copy(*p_args[0]), Value::Copy(*p_args[1]), 0, game::assets::o_vfx);
   bubble[v_dir] = Value::Copy(*p_args[2]);
   bubble[v_damage] = Value::Copy(*p_args[3]);
   bubble[v_is_critical] = Value::Copy(*p_args[4]);
@@ -46,7 +48,8 @@ class CompanionsTest : public OceanLifeTest {
  protected:
   void SetUp() override {
     OceanLifeTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({&t_made}, {&t_random_set_seed, &t_instance_number, &t_instance_find}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({&t_made}, {&t_random_set_seed, &t_instance_number, &t_instance_find}).empty());
     t_random_set_seed(9);
     tsl::global[v_transitioning] = false;
     tsl::global[v_flashing_effects_amount] = 1;
@@ -67,7 +70,9 @@ class CompanionsTest : public OceanLifeTest {
     m_bubble_gun = Spawn(game::assets::o_bubble_gun);
     tsl::Holder{m_bubble_gun}[v_create_bubble] = tsl::Method(StandInCreateBubble, m_bubble_gun);
   }
-  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return Var(p_instance, p_name).Real(); }
+  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return Var(p_instance, p_name).Real();
+  }
   static std::string State(world::CInstance* p_instance) { return Var(p_instance, v_state).Text(); }
   // One step of the listed instances, as many times as asked.
   static void Steps(const std::vector<int32_t>& p_ids, int p_count) {
@@ -185,7 +190,8 @@ TEST_F(CompanionsTest, ARobot_ChargesElevenStepsAndFiresABoltWithThePlayersDamag
   }
   EXPECT_EQ(charge, 11) << "p = 0, 0.1, ... 1";
   ASSERT_EQ(t_instance_number(game::assets::o_robot_projectile).Int(), 1);
-  world::CInstance* bolt = world::FindInstanceById(t_instance_find(game::assets::o_robot_projectile, 0).Int());
+  world::CInstance* bolt =
+      world::FindInstanceById(t_instance_find(game::assets::o_robot_projectile, 0).Int());
   EXPECT_EQ(Of(bolt, v_damage), 45000) << "30000 x (1 + 0.5)";
   EXPECT_EQ(Of(bolt, v_penetration), 3) << "1 + the robot's 2";
   EXPECT_EQ(Of(bolt, v_vfx_color), 3175165);
@@ -200,8 +206,9 @@ TEST_F(CompanionsTest, ARobotsBolt_SetsOnePlasmaShotPerBlockOneBlockAStepThrough
   world::CInstance* first = Block(1030, 1000);
   world::CInstance* second = Block(1034, 1000);
   world::CInstance* third = Block(1300, 1000);
-  const Value bolt_id = f_instance_create_depth(1000, 1000, 0, game::assets::o_robot_projectile,
-                                                tsl::NewStruct({{v_dir, 0}, {v_player, Value(int(m_player->id))}}));
+  const Value bolt_id =
+      f_instance_create_depth(1000, 1000, 0, game::assets::o_robot_projectile,
+                              tsl::NewStruct({{v_dir, 0}, {v_player, Value(int(m_player->id))}}));
   world::CInstance* bolt = world::FindInstanceById(bolt_id.Int());
   tsl::Holder shot{bolt};
   shot[v_damage] = 777;
@@ -229,8 +236,9 @@ TEST_F(CompanionsTest, ARobotsBolt_SetsOnePlasmaShotPerBlockOneBlockAStepThrough
 }
 
 TEST_F(CompanionsTest, ABoltThatLeavesTheRoom_FliesOnUntilItsLifeTimeRunsOut) {
-  const Value bolt_id = f_instance_create_depth(3990, 1000, 0, game::assets::o_robot_projectile,
-                                                tsl::NewStruct({{v_dir, 0}, {v_player, Value(int(m_player->id))}}));
+  const Value bolt_id =
+      f_instance_create_depth(3990, 1000, 0, game::assets::o_robot_projectile,
+                              tsl::NewStruct({{v_dir, 0}, {v_player, Value(int(m_player->id))}}));
   world::CInstance* bolt = world::FindInstanceById(bolt_id.Int());
   Set(bolt, v_create_plasma, Var(m_plasma_gun, v_create_plasma));
   Set(bolt, v_can_trigger_lightning, false);

@@ -36,12 +36,14 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_layer_create, &t_layer_get_visible, &t_layer_set_visible}).empty());
     // Every sprite a 32 x 16 box of ten frames: the get-up's tenth frame exists.
-    while (AddSprite({.width = 32, .height = 16, .x_origin = 16, .y_origin = 8, .frames = 10}) < assets::s_island_tree) {
+    while (AddSprite({.width = 32, .height = 16, .x_origin = 16, .y_origin = 8, .frames = 10}) <
+           assets::s_island_tree) {
     }
     LoadGame();
     LoadScriptTable(m_scripts_file);
     StartGame();
-    for (const char* layer : {"tl_props_front_grass", "tl_main_dirt", "inst_props_back"}) t_layer_create(50, Value(layer));
+    for (const char* layer : {"tl_props_front_grass", "tl_main_dirt", "inst_props_back"})
+      t_layer_create(50, Value(layer));
     t_layer_set_visible(Value("tl_main_dirt"), false);
     tsl::global[v_pause] = false;
     tsl::global[v_hammock_available] = true;
@@ -68,16 +70,19 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
     player[v_input] = tsl::NewStruct({{v_is_moving_horizontal, false}, {v_jump, false}});
     player[v_step_action] = tsl::Method(NoAction, m_player);
     player[v_cutscene_function] = tsl::Method(NoAction, m_player);
-    player[v_sprites] = tsl::NewStruct({{v_idle_ground, assets::s_player_idle_ground},
-                                        {v_move_ground, assets::s_player_move_ground}});
+    player[v_sprites] = tsl::NewStruct(
+        {{v_idle_ground, assets::s_player_idle_ground}, {v_move_ground, assets::s_player_move_ground}});
   }
   world::CInstance* Director(const char* p_state) {
-    const Value id = f_instance_create_depth(0, 0, 0, assets::o_cutscene_setup, tsl::NewStruct({{v_state, Value(p_state)}}));
+    const Value id = f_instance_create_depth(0, 0, 0, assets::o_cutscene_setup,
+                                             tsl::NewStruct({{v_state, Value(p_state)}}));
     m_director = world::FindInstanceById(id.Int());
     return m_director;
   }
   bool DirectorLives() const { return f_instance_number(assets::o_cutscene_setup).Real() > 0; }
-  Value Of(world::CInstance* p_instance, const tsl::Variable& p_name) const { return tsl::Holder{p_instance}[p_name]; }
+  Value Of(world::CInstance* p_instance, const tsl::Variable& p_name) const {
+    return tsl::Holder{p_instance}[p_name];
+  }
   std::string State() const { return Of(m_director, v_state).Text(); }
   void Step() { ASSERT_TRUE(world::PerformEventSafe(m_director, m_director, world::EventKind::Step, 0)); }
   // Steps until the director leaves its state (or ends); the Step events it took.
@@ -196,7 +201,8 @@ TEST_F(CutsceneTest, ALaterSleep_WalksToTheHammockRestsAndWakesOnMovement) {
   Step();
   EXPECT_EQ(State(), "sleep_05");
   EXPECT_EQ(m_player->sprite_index, assets::s_hammock_0_sleep_02);
-  EXPECT_EQ(m_services.Of("steam_set_achievement"), std::vector<std::string>{"steam_set_achievement ACH_REST"});
+  EXPECT_EQ(m_services.Of("steam_set_achievement"),
+            std::vector<std::string>{"steam_set_achievement ACH_REST"});
   Step();
   EXPECT_FALSE(DirectorLives()) << "a rest ends in the first Step event of sleep_05";
   EXPECT_FALSE(bool(Global(v_in_cutscene)));
@@ -221,7 +227,8 @@ TEST_F(CutsceneTest, TheFirstSleep_TransformsTheIslandRollsTheCreditsAndReturnsT
   tsl::Holder{kept_tree}[v_preserve_state] = true;
   world::CInstance* plant = Spawn(assets::par_plant, 520, 100);
   world::CInstance* submarine = Spawn(assets::o_submarine_travel, 50, 100);
-  tsl::global[v_trash_props] = tsl::NewArray({tsl::NewStruct({{v_object_index, assets::par_trash}, {v_x, 40}, {v_y, 90}})});
+  tsl::global[v_trash_props] =
+      tsl::NewArray({tsl::NewStruct({{v_object_index, assets::par_trash}, {v_x, 40}, {v_y, 90}})});
   tsl::Holder{m_player}[v_x] = 300;
   Director("sleep");
   Step();

@@ -27,7 +27,8 @@ inline constinit tsl::Function t_variable_global_set{"variable_global_set"};
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The travel screen's confirm action, counting its calls in the global "debug_confirmed".
-script::RValue& Confirm(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {
+script::RValue& Confirm(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                        script::RValue**) {
   t_variable_global_set("debug_confirmed", t_variable_global_get("debug_confirmed") + 1);
   script::RValueSetUndefined(&r_result);
   return r_result;
@@ -37,9 +38,9 @@ class DebugShortcutsTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(
-        tsl::ResolveNames({}, {&t_window_get_cursor, &t_variable_global_get, &t_variable_global_set, &t_draw_get_font})
-            .empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_window_get_cursor, &t_variable_global_get, &t_variable_global_set,
+                                       &t_draw_get_font})
+                    .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     LoadGame();
     StartGame();
@@ -139,8 +140,10 @@ TEST_F(DebugShortcutsTest, TheDrawFontFollowsTheLanguage) {
     const char* language;
     bool non_orthodox;
     int32_t font;
-  } cases[] = {{"pl", true, game::assets::fnt_pl}, {"zh", true, game::assets::fnt_zh},
-               {"ja", true, game::assets::fnt_ja}, {"ko", true, game::assets::fnt_ko},
+  } cases[] = {{"pl", true, game::assets::fnt_pl},
+               {"zh", true, game::assets::fnt_zh},
+               {"ja", true, game::assets::fnt_ja},
+               {"ko", true, game::assets::fnt_ko},
                {"ru", false, game::assets::fnt_base}};
   for (const auto& row : cases) {
     tsl::global[v_language] = row.language;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -45,7 +45,8 @@ using tsl::Value;
 // the node's icon, and the player's air bubble, through which the player shows.
 bool IsRingByDesign(int32_t p_sprite, int32_t p_frame) {
   constexpr int32_t kRimFrame = 2;
-  return (p_sprite == assets::s_skill_base_shape && p_frame == kRimFrame) || p_sprite == assets::s_player_bubble;
+  return (p_sprite == assets::s_skill_base_shape && p_frame == kRimFrame) ||
+         p_sprite == assets::s_player_bubble;
 }
 
 class DemoData : public host::testing_support::GameLoadTest {
@@ -88,7 +89,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   std::string m_path;
   world::CRoom m_room;
   int32_t m_next_id = 200001;
-  sprite::SpriteSystem m_sprites;  // the demo file's sprites load into it
+  sprite::SpriteSystem m_sprites;             // the demo file's sprites load into it
   std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
@@ -98,8 +99,9 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "TAGS", "ROOM", "PSEM",
-                                            "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "TAGS",
+                                            "ROOM", "PSEM", "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT",
+                                            "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
 // The ocean scene's overlays, drawn over the room or the screen, and the magma jellyfish's shock,
@@ -134,7 +136,8 @@ void ExpectRampPage(graphics::Graphics* p_graphics, const graphics::TPageEntry& 
   auto decoded = graphics::DecodeImage(std::span<const uint8_t>(page->texture->image_data));
   ASSERT_TRUE(decoded.Ok()) << decoded.error;
   const auto brightness = [&](int32_t p_x, int32_t p_y) {
-    const uint8_t* pixel = &decoded.value->pixels[(size_t(p_y) * size_t(decoded.value->width) + size_t(p_x)) * 4];
+    const uint8_t* pixel =
+        &decoded.value->pixels[(size_t(p_y) * size_t(decoded.value->width) + size_t(p_x)) * 4];
     EXPECT_EQ(pixel[3], 0xFF) << p_x << ", " << p_y;
     return int(pixel[0]) + int(pixel[1]) + int(pixel[2]);
   };
@@ -194,9 +197,9 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
       // ring is clear there by design: its middle row must then cross it on both sides. The ocean
       // scene's overlays are clear or faint there and show towards their edges instead.
       const auto pixel_at = [&](int32_t p_x, int32_t p_y) {
-        return reinterpret_cast<const uint32_t*>(decoded.value->pixels.data())[size_t(entry.y + p_y) *
-                                                                                  size_t(decoded.value->width) +
-                                                                              size_t(entry.x + p_x)];
+        return reinterpret_cast<const uint32_t*>(
+            decoded.value->pixels
+                .data())[size_t(entry.y + p_y) * size_t(decoded.value->width) + size_t(entry.x + p_x)];
       };
       const uint32_t centre = pixel_at(entry.width / 2, entry.height / 2);
       // The square transition's tile grows from the middle: empty in its first frame, the whole
@@ -215,11 +218,12 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
           return false;
         };
         EXPECT_TRUE(opaque_in(0, entry.width / 2)) << i << " frame " << frame << ": the ring's left side";
-        EXPECT_TRUE(opaque_in(entry.width / 2 + 1, entry.width)) << i << " frame " << frame << ": its right side";
+        EXPECT_TRUE(opaque_in(entry.width / 2 + 1, entry.width))
+            << i << " frame " << frame << ": its right side";
         continue;
       }
-      if (std::find(std::begin(kSeeThroughArt), std::end(kSeeThroughArt), std::string_view(assets::Sprites()[i].name)) !=
-          std::end(kSeeThroughArt)) {
+      if (std::find(std::begin(kSeeThroughArt), std::end(kSeeThroughArt),
+                    std::string_view(assets::Sprites()[i].name)) != std::end(kSeeThroughArt)) {
         EXPECT_LT(centre >> 24, 0xFFu) << assets::Sprites()[i].name;
         uint32_t most = 0;
         for (int32_t y = 0; y < entry.height; ++y)
@@ -280,13 +284,14 @@ TEST_F(DemoData, TheLightAndTheRaysAreLargeSoftShapesDrawnFromTheirCentre) {
     ASSERT_EQ(entry.width, sprite->width) << "its image at its own size, not a cell stretched";
     ASSERT_EQ(entry.height, sprite->height);
     const auto alpha = [&](int32_t p_x, int32_t p_y) {
-      const size_t at = (size_t(entry.y + p_y) * size_t(decoded.value->width) + size_t(entry.x + p_x)) * 4 + 3;
+      const size_t at =
+          (size_t(entry.y + p_y) * size_t(decoded.value->width) + size_t(entry.x + p_x)) * 4 + 3;
       return decoded.value->pixels[at];
     };
     const int32_t half = entry.width / 2;
     EXPECT_EQ(alpha(half, half), 0xFF) << "opaque at the centre";
-    for (const auto& [x, y] : {std::pair{0, 0}, {entry.width - 1, 0}, {0, entry.height - 1}, {entry.width - 1, half},
-                               {half, 0}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {entry.width - 1, 0}, {0, entry.height - 1}, {entry.width - 1, half}, {half, 0}})
       EXPECT_EQ(alpha(x, y), 0) << "clear at the edge, at " << x << ", " << y;
     // Rightwards from the centre: along a spoke of the rays, across the disc of the light.
     std::set<uint8_t> levels;
@@ -315,7 +320,8 @@ TEST_F(DemoData, TheLightAndTheRaysAreLargeSoftShapesDrawnFromTheirCentre) {
 // from their anchor, have theirs at the top-left corner, as the parallax layers place them.
 TEST_F(DemoData, TheDiverStandsByItsFeetAndTheSeaLayersHangFromTheirCorners) {
   Load();
-  for (int32_t index : {assets::s_player_idle_ground, assets::s_player_move_ground, assets::s_player_swim_front_water}) {
+  for (int32_t index :
+       {assets::s_player_idle_ground, assets::s_player_move_ground, assets::s_player_swim_front_water}) {
     const sprite::CSprite* body = sprite::FindSpriteByIndex(index);
     ASSERT_NE(body, nullptr) << index;
     EXPECT_EQ(body->x_origin, body->width / 2) << index;
@@ -348,7 +354,8 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
     if (entry.kind != CodeKind::ObjectEvent) continue;
     world::CObjectDef* object = world::FindObjectByIndex(world::ObjectFindByName(entry.owner));
     ASSERT_NE(object, nullptr) << entry.name;
-    world::CEvent* event = object->FindEvent(static_cast<world::EventKind>(entry.event_type), entry.event_subtype);
+    world::CEvent* event =
+        object->FindEvent(static_cast<world::EventKind>(entry.event_type), entry.event_subtype);
     ASSERT_NE(event, nullptr) << entry.name;
     ASSERT_NE(event->Code(), nullptr) << entry.name;
     EXPECT_STREQ(event->Code()->m_name, entry.name);
@@ -377,7 +384,8 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
         const auto* tilemap = static_cast<const world::CTilemapElement*>(element);
         EXPECT_EQ(tilemap->tileset_index, assets::ts_blocks);
         EXPECT_EQ(tilemap->cells.size(), size_t(tilemap->width) * size_t(tilemap->height));
-        EXPECT_GT(std::count_if(tilemap->cells.begin(), tilemap->cells.end(), [](uint32_t p_cell) { return p_cell; }),
+        EXPECT_GT(std::count_if(tilemap->cells.begin(), tilemap->cells.end(),
+                                [](uint32_t p_cell) { return p_cell; }),
                   0);
       }
     }
@@ -460,8 +468,9 @@ TEST_F(DemoData, TheIslandRoomsCarryTheirInstancesCodesInOrder) {
     const script::CCode* code = script::CodeTableGet(p_index);
     return code ? std::string(code->m_name) : "";
   };
-  for (const auto& [room, name, codes] : {std::tuple{assets::rm_main_island, "rm_main_island", 9},
-                                          std::tuple{assets::rm_main_island_bkup, "rm_main_island_bkup", 4}}) {
+  for (const auto& [room, name, codes] :
+       {std::tuple{assets::rm_main_island, "rm_main_island", 9},
+        std::tuple{assets::rm_main_island_bkup, "rm_main_island_bkup", 4}}) {
     const world::CRoom* island = world::RoomGet(room);
     ASSERT_NE(island, nullptr) << name;
     ASSERT_NE(island->instance_table, nullptr) << name;
@@ -523,7 +532,8 @@ TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
       if (cells[at] != 0) {
         EXPECT_EQ(int32_t(at) / width, kGroundRow - 1) << decoration << " cell " << at;
       }
-    EXPECT_GT(std::count_if(cells.begin(), cells.end(), [](uint32_t p_cell) { return p_cell != 0; }), width / 8)
+    EXPECT_GT(std::count_if(cells.begin(), cells.end(), [](uint32_t p_cell) { return p_cell != 0; }),
+              width / 8)
         << decoration;
   }
 }
@@ -547,7 +557,8 @@ TEST_F(DemoData, TheIslandsSolidsAndStationsStandOnItsFloor) {
     const world::CObjectDef* object = world::FindObjectByIndex(p_record.object_index);
     while (object != nullptr && object->index != assets::par_block) object = object->parent;
     if (object == nullptr) return std::nullopt;
-    const sprite::CSprite* look = sprite::FindSpriteByIndex(world::FindObjectByIndex(p_record.object_index)->sprite_index);
+    const sprite::CSprite* look =
+        sprite::FindSpriteByIndex(world::FindObjectByIndex(p_record.object_index)->sprite_index);
     if (look == nullptr) return std::nullopt;
     const int32_t left = p_record.x - look->x_origin, top = p_record.y - look->y_origin;
     return Box{left, top, left + look->width, top + look->height};
@@ -572,8 +583,9 @@ TEST_F(DemoData, TheIslandsSolidsAndStationsStandOnItsFloor) {
   EXPECT_EQ(jetty_width, kJettyEnd - kJettyStart) << "the planks fill the gap from side to side";
   for (const world::RoomInstanceRecord& record : *island->instance_table) {
     const int32_t object = record.object_index;
-    if (object != assets::o_upgrade_area && object != assets::o_store_chest && object != assets::o_jellyfish_store &&
-        object != assets::o_alchemy_station && object != assets::o_alchemy_chest)
+    if (object != assets::o_upgrade_area && object != assets::o_store_chest &&
+        object != assets::o_jellyfish_store && object != assets::o_alchemy_station &&
+        object != assets::o_alchemy_chest)
       continue;
     SCOPED_TRACE(world::ObjectGetName(object));
     const sprite::CSprite* look = sprite::FindSpriteByIndex(world::FindObjectByIndex(object)->sprite_index);
@@ -608,12 +620,15 @@ TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
       const uint32_t surface = cells[size_t(kGroundRow * width + x)];
       const uint32_t bottom = cells[size_t((kIslandRows - 1) * width + x)];
       if (x < kRockEnd)
-        EXPECT_TRUE(surface >= kSecondSet && surface < kThirdSet) << solid << " column " << x << ": rock, " << surface;
+        EXPECT_TRUE(surface >= kSecondSet && surface < kThirdSet)
+            << solid << " column " << x << ": rock, " << surface;
       else if (x >= kJettyStart && x < kJettyEnd)
         EXPECT_EQ(surface, 0u) << solid << " column " << x << ": the jetty's gap";
       else
-        EXPECT_TRUE(surface >= kFirstSet && surface < kSecondSet) << solid << " column " << x << ": sand, " << surface;
-      EXPECT_TRUE(bottom >= kSecondSet && bottom < kThirdSet) << solid << " column " << x << ": rock, " << bottom;
+        EXPECT_TRUE(surface >= kFirstSet && surface < kSecondSet)
+            << solid << " column " << x << ": sand, " << surface;
+      EXPECT_TRUE(bottom >= kSecondSet && bottom < kThirdSet)
+          << solid << " column " << x << ": rock, " << bottom;
     }
   }
   // The ground set's page: the tile's mean colour, from the cell of tile t (kTileColumns to a row,
@@ -635,7 +650,8 @@ TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
     const int32_t top = int32_t(p_tile) / ground->columns * cell + ground->border_y;
     for (int32_t y = 0; y < ground->tile_height; ++y)
       for (int32_t x = 0; x < ground->tile_width; ++x) {
-        const uint8_t* pixel = &decoded.value->pixels[(size_t(top + y) * size_t(decoded.value->width) + size_t(left + x)) * 4];
+        const uint8_t* pixel =
+            &decoded.value->pixels[(size_t(top + y) * size_t(decoded.value->width) + size_t(left + x)) * 4];
         mean.r += pixel[0], mean.g += pixel[1], mean.b += pixel[2], mean.opaque += pixel[3] == 0xFF;
       }
     const double n = double(ground->tile_width * ground->tile_height);
@@ -672,8 +688,11 @@ TEST_F(DemoData, TheSceneAndTheTurtlesStripFollowAndPrecedeTheLevelManager) {
     ASSERT_NE(placed, nullptr);
     ASSERT_NE(placed->instance_table, nullptr);
     std::vector<int32_t> objects;
-    for (const world::RoomInstanceRecord& record : *placed->instance_table) objects.push_back(record.object_index);
-    const auto at = [&](int32_t p_object) { return std::find(objects.begin(), objects.end(), p_object) - objects.begin(); };
+    for (const world::RoomInstanceRecord& record : *placed->instance_table)
+      objects.push_back(record.object_index);
+    const auto at = [&](int32_t p_object) {
+      return std::find(objects.begin(), objects.end(), p_object) - objects.begin();
+    };
     ASSERT_LT(size_t(at(assets::o_level_setup)), objects.size()) << room;
     ASSERT_LT(size_t(at(assets::o_visual_setup)), objects.size()) << room;
     EXPECT_LT(at(assets::o_level_setup), at(assets::o_visual_setup)) << room;
@@ -681,8 +700,8 @@ TEST_F(DemoData, TheSceneAndTheTurtlesStripFollowAndPrecedeTheLevelManager) {
     EXPECT_LT(at(assets::o_npc_area), at(assets::o_level_setup));
     EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
                             [](int32_t p_object) {
-                              return p_object == assets::o_npc_house_01 || p_object == assets::o_npc_house_02 ||
-                                     p_object == assets::o_npc_house_03;
+                              return p_object == assets::o_npc_house_01 ||
+                                     p_object == assets::o_npc_house_02 || p_object == assets::o_npc_house_03;
                             }),
               3);
   }
@@ -696,14 +715,16 @@ TEST_F(DemoData, TheMenuRoomsHoldTheirMenus) {
   const struct {
     int32_t room;
     std::vector<int32_t> objects;
-  } rooms[] = {{assets::rm_logo, {}}, {assets::rm_title, {assets::o_camera, assets::o_menu}},
-                {assets::rm_credits, {assets::o_camera, assets::o_credits}}};
+  } rooms[] = {{assets::rm_logo, {}},
+               {assets::rm_title, {assets::o_camera, assets::o_menu}},
+               {assets::rm_credits, {assets::o_camera, assets::o_credits}}};
   for (const auto& expected : rooms) {
     const world::CRoom* room = world::RoomGet(expected.room);
     ASSERT_NE(room, nullptr);
     std::vector<int32_t> objects;
     if (room->instance_table)
-      for (const world::RoomInstanceRecord& record : *room->instance_table) objects.push_back(record.object_index);
+      for (const world::RoomInstanceRecord& record : *room->instance_table)
+        objects.push_back(record.object_index);
     EXPECT_EQ(objects, expected.objects) << room->name;
     ASSERT_NE(room->layer_state.layers.first, nullptr);
     EXPECT_EQ(room->layer_state.layers.first->name, "Instances");
@@ -734,8 +755,9 @@ TEST_F(DemoData, EveryGameRoomPlacesTheOneCameraUnderOneId) {
     }
   }
   EXPECT_EQ(camera_ids.size(), 1u);
-  EXPECT_EQ(with_camera, (std::set<std::string>{"rm_credits", "rm_glacial_01", "rm_magma_01", "rm_main_island",
-                                                "rm_main_island_bkup", "rm_shallows_01", "rm_swamp_01", "rm_title"}));
+  EXPECT_EQ(with_camera,
+            (std::set<std::string>{"rm_credits", "rm_glacial_01", "rm_magma_01", "rm_main_island",
+                                   "rm_main_island_bkup", "rm_shallows_01", "rm_swamp_01", "rm_title"}));
   ASSERT_FALSE(camera_ids.empty());
   EXPECT_EQ(std::count(other_ids.begin(), other_ids.end(), *camera_ids.begin()), 0);
   EXPECT_EQ(std::set<int32_t>(other_ids.begin(), other_ids.end()).size(), other_ids.size())
@@ -821,8 +843,9 @@ TEST_F(DemoData, EveryNodeObjectShowsTheIconOfWhatItImproves) {
   for (std::span<const skills::Node> group : skills::AllNodes()) {
     for (const skills::Node& node : group) {
       const std::string name = node.name;
-      const auto family = std::find_if(std::begin(families), std::end(families),
-                                       [&](const auto& p_family) { return name.find(p_family.fragment) != name.npos; });
+      const auto family = std::find_if(std::begin(families), std::end(families), [&](const auto& p_family) {
+        return name.find(p_family.fragment) != name.npos;
+      });
       ASSERT_NE(family, std::end(families)) << name << " belongs to no family";
       const world::CObjectDef* object = world::FindObjectByIndex(world::ObjectFindByName(node.name));
       ASSERT_NE(object, nullptr) << name;

@@ -61,15 +61,9 @@ class EntityParentsTest : public GameTestOn<world::testing_support::CollisionTes
     self[v_self_draw] = tsl::Method(DrawNothing, entity);
     return entity;
   }
-  void Step(world::CInstance* p_entity) {
-    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 0));
-  }
-  void EndStep(world::CInstance* p_entity) {
-    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 2));
-  }
-  void Draw(world::CInstance* p_entity) {
-    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Draw, 0));
-  }
+  void Step(world::CInstance* p_entity) { ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 0)); }
+  void EndStep(world::CInstance* p_entity) { ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 2)); }
+  void Draw(world::CInstance* p_entity) { ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Draw, 0)); }
   static double Get(world::CInstance* p_entity, const tsl::Variable& p_name) {
     return tsl::Holder{p_entity}[p_name].Get().Real();
   }
@@ -78,11 +72,13 @@ class EntityParentsTest : public GameTestOn<world::testing_support::CollisionTes
   }
   // The instance's event; a turtle (par_npc) stands for a bare entity, so its parent's event runs.
   static bool RunEvent(world::CInstance* p_entity, world::EventKind p_kind, int32_t p_subtype) {
-    const int32_t object = p_entity->object_index == game::assets::par_npc ? game::assets::par_entity
-                                                                            : p_entity->object_index;
+    const int32_t object =
+        p_entity->object_index == game::assets::par_npc ? game::assets::par_entity : p_entity->object_index;
     return world::PerformEvent(p_entity, p_entity, object, p_kind, p_subtype, false);
   }
-  static bool Gone(world::CInstance* p_entity) { return !bool(f_instance_exists(Value(double(p_entity->id)))); }
+  static bool Gone(world::CInstance* p_entity) {
+    return !bool(f_instance_exists(Value(double(p_entity->id))));
+  }
   void Block(float p_x, float p_y, int32_t p_w, int32_t p_h) {
     world::CInstance* block = Spawn(game::assets::par_block, p_x, p_y);
     block->SetSpriteIndex(AddSprite({.width = p_w, .height = p_h}));

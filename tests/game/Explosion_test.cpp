@@ -32,7 +32,8 @@ class ExplosionTest : public ToolsTest {
 
 TEST_F(ExplosionTest, ABubbleExplosionBurstsAfterFourDarkStepsHitsOneJellyfishAStepAndEndsAtStepFiftyOne) {
   std::vector<world::CInstance*> jellyfish;
-  for (float x : {90.f, 100.f, 110.f}) jellyfish.push_back(Target(game::assets::par_jellyfish_shallows, kJellyfishKind, x, 100, 10000));
+  for (float x : {90.f, 100.f, 110.f})
+    jellyfish.push_back(Target(game::assets::par_jellyfish_shallows, kJellyfishKind, x, 100, 10000));
   world::CInstance* block = Target(game::assets::par_resource_block, kBlockKind, 100, 110, 10000);
   world::CInstance* explosion = Explosion(game::assets::o_bubble_explosion, game::assets::s_bubble_explosion);
   const int32_t id = explosion->id;

@@ -23,7 +23,8 @@ class FriendlyBubbleTest : public OceanLifeTest {
     tsl::global[v_flashing_effects_amount] = 1;
     // The player's callback lists, which the explosion takes over.
     tsl::Holder player{m_player};
-    for (const tsl::Variable* list : {&v_when_hit, &v_when_kill, &v_when_critical}) player[*list] = tsl::NewArray();
+    for (const tsl::Variable* list : {&v_when_hit, &v_when_kill, &v_when_critical})
+      player[*list] = tsl::NewArray();
   }
   // A started bubble at (p_x, p_y).
   static world::CInstance* Bubble(double p_x = 500, double p_y = 2000) {

@@ -36,12 +36,13 @@ class GameAudioTest : public GameTest {
   GameAudioTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_stop_sound, &t_audio_sound_get_gain,
-                                       &t_audio_sound_get_pitch, &t_audio_sound_get_track_position,
-                                       &t_audio_group_get_gain, &t_audio_emitter_create, &t_audio_emitter_exists,
-                                       &t_audio_emitter_get_x, &t_variable_global_get, &t_audio_sound_get_asset,
-                                       &t_audio_stop_all, &t_camera_create_view})
-                    .empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames(
+            {}, {&t_audio_is_playing, &t_audio_stop_sound, &t_audio_sound_get_gain, &t_audio_sound_get_pitch,
+                 &t_audio_sound_get_track_position, &t_audio_group_get_gain, &t_audio_emitter_create,
+                 &t_audio_emitter_exists, &t_audio_emitter_get_x, &t_variable_global_get,
+                 &t_audio_sound_get_asset, &t_audio_stop_all, &t_camera_create_view})
+            .empty());
     m_audio.emplace();
     LoadGame();
     LoadScripts();
@@ -99,8 +100,9 @@ TEST_F(GameAudioTest, TheResetsPutTheAmountsAtRestAtOnceOrEightPercentAStep) {
     Set(*name, 0.7);
   Global(v_audio_reset)();
   EXPECT_DOUBLE_EQ(Global(v_ef_gain_amount).Real(), 1);
-  for (const tsl::Variable* name : {&v_ef_lpf_amount, &v_ef_hpf_amount, &v_ef_distortion_amount, &v_ef_reverb_amount,
-                                    &v_music_lowered, &v_game_sfx_lowered, &v_game_music_lowered})
+  for (const tsl::Variable* name :
+       {&v_ef_lpf_amount, &v_ef_hpf_amount, &v_ef_distortion_amount, &v_ef_reverb_amount, &v_music_lowered,
+        &v_game_sfx_lowered, &v_game_music_lowered})
     EXPECT_DOUBLE_EQ(Global(*name).Real(), 0) << name->Name();
 }
 
@@ -304,7 +306,8 @@ TEST_F(GameAudioTest, TheLogoStartsTheTitleMusicFifteenFramesAfterItAppears) {
 // Whether the sound instance plays one of the three sounds.
 bool PlaysOneOf(const Value& p_audio, const int32_t (&p_sounds)[3]) {
   const double asset = t_audio_sound_get_asset(p_audio).Real();
-  return t_audio_is_playing(p_audio) && (asset == p_sounds[0] || asset == p_sounds[1] || asset == p_sounds[2]);
+  return t_audio_is_playing(p_audio) &&
+         (asset == p_sounds[0] || asset == p_sounds[1] || asset == p_sounds[2]);
 }
 
 TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenTogetherPlayOne) {
@@ -330,7 +333,8 @@ TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenToget
     player[v_collect_sound] = -1;
     std::vector<Value> coins;
     for (int i = 0; i < 2; ++i) {
-      coins.push_back(f_instance_create_depth(0, 0, 0, par_collectable, tsl::NewStruct({{v_type, row.type}})));
+      coins.push_back(
+          f_instance_create_depth(0, 0, 0, par_collectable, tsl::NewStruct({{v_type, row.type}})));
       coins.back()[v_value] = 1;
     }
     coins[0][v_collect]();
@@ -338,7 +342,8 @@ TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenToget
     EXPECT_TRUE(PlaysOneOf(sound, row.sounds));
     EXPECT_NEAR(Gain(sound), gain, 1e-6) << "quieter by the skill tree's opening";
     coins[1][v_collect]();
-    EXPECT_TRUE(bool(Value(player[v_collect_sound]) == sound)) << "a second pick-up in the same instant is silent";
+    EXPECT_TRUE(bool(Value(player[v_collect_sound]) == sound))
+        << "a second pick-up in the same instant is silent";
     for (const Value& coin : coins) f_instance_destroy(coin);
   }
 }
@@ -350,13 +355,17 @@ TEST_F(GameAudioTest, AHitBlockPlaysOneOfItsKindsSoundsUnlessAHurtSoundJustPlaye
     int32_t sounds[3];
   };
   const Row rows[] = {
-      {4, tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
+      {4,
+       tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
        {snd_hit_crystal_1, snd_hit_crystal_2, snd_hit_crystal_3}},
-      {3, tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
+      {3,
+       tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
        {snd_hit_scrap_1, snd_hit_scrap_2, snd_hit_scrap_3}},
-      {5, tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
+      {5,
+       tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
        {snd_hit_mushroom_1, snd_hit_mushroom_2, snd_hit_mushroom_3}},
-      {6, tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
+      {6,
+       tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
        {snd_hit_obsidian_1, snd_hit_obsidian_2, snd_hit_obsidian_3}},
   };
   for (const Row& row : rows) {
@@ -397,12 +406,15 @@ TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBu
     t_audio_stop_all();
     world::CInstance* instance = Spawn(o_jellyfish_shallows_green);
     tsl::Holder jellyfish{instance};
-    for (const auto& [name, value] : {std::pair{&v_state, Value("idle")}, {&v_squish_factor, Value(0.5)},
-                                      {&v_timer_white, Value(10)}, {&v_life_max, Value(100)},
+    for (const auto& [name, value] : {std::pair{&v_state, Value("idle")},
+                                      {&v_squish_factor, Value(0.5)},
+                                      {&v_timer_white, Value(10)},
+                                      {&v_life_max, Value(100)},
                                       {&v_last_life, Value(row.last_life)},
                                       {&v_do_play_bubble_layer, Value(row.bubble_layer)}})
       jellyfish[*name] = value;
-    const Value when_hurt = tsl::Method(tsl_Script_anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, instance);
+    const Value when_hurt =
+        tsl::Method(tsl_Script_anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, instance);
     Set(v_hurt_delay_sound, 0);
     const int32_t before = Global(v_emitter_holders).Length();
     when_hurt(10, false);
@@ -411,7 +423,8 @@ TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBu
     if (row.bubble_layer) {
       const Value layer = holders.At(before)[v_audio];
       EXPECT_EQ(t_audio_sound_get_asset(layer).Real(), snd_jellyfish_hurt_bubble);
-      EXPECT_NEAR(t_audio_sound_get_pitch(layer).Real(), row.pitch, 1e-6) << "the layer's own sound is not spread";
+      EXPECT_NEAR(t_audio_sound_get_pitch(layer).Real(), row.pitch, 1e-6)
+          << "the layer's own sound is not spread";
     }
     const Value hurt = LastPositionalSound();
     const double asset = t_audio_sound_get_asset(hurt).Real();
@@ -419,7 +432,8 @@ TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBu
     EXPECT_NEAR(t_audio_sound_get_pitch(hurt).Real(), row.pitch, 0.05 + 1e-6);
     EXPECT_NEAR(Gain(hurt), Run(tsl_Script_sound_get_volume, row.volume).Real(), 1e-6);
     when_hurt(10, false);
-    EXPECT_EQ(Global(v_emitter_holders).Length(), holders.Length()) << "a second hit in the same step is silent";
+    EXPECT_EQ(Global(v_emitter_holders).Length(), holders.Length())
+        << "a second hit in the same step is silent";
   }
 }
 
@@ -436,7 +450,10 @@ TEST_F(GameAudioTest, ABubblesPopCutsTheLastPopOffAndIsHeldBackForTwoSteps) {
   const Value first = LastPositionalSound();
   ASSERT_TRUE(t_audio_is_playing(first));
   EXPECT_EQ(t_audio_sound_get_asset(first).Real(), snd_bubble_pop);
-  EXPECT_EQ(t_audio_emitter_get_x(Global(v_emitter_holders).At(Global(v_emitter_holders).Length() - 1)[v_emitter]).Real(), 40);
+  EXPECT_EQ(
+      t_audio_emitter_get_x(Global(v_emitter_holders).At(Global(v_emitter_holders).Length() - 1)[v_emitter])
+          .Real(),
+      40);
   EXPECT_EQ(Global(v_bubble_destroy_delay_sound).Real(), 2);
   pop();
   EXPECT_TRUE(bool(LastPositionalSound() == first)) << "held back";

@@ -78,20 +78,23 @@ TEST_F(GameControllerTest, Achievements_TheLastRegularOneGrantsTheAllAchievement
 
   m_services.calls.clear();
   Run(tsl_Script_set_achievement, "ACH_WAVE");
-  EXPECT_EQ(m_services.calls, std::vector<std::string>{"steam_get_achievement ACH_WAVE"}) << "already unlocked";
+  EXPECT_EQ(m_services.calls, std::vector<std::string>{"steam_get_achievement ACH_WAVE"})
+      << "already unlocked";
 
   m_services.calls.clear();
   Run(tsl_Script_set_achievement, "ACH_ALL_SKILLS");
   EXPECT_EQ(m_services.Of("steam_get_achievement").size(), 13u) << "the id, then the twelve of the list";
   EXPECT_EQ(m_services.Of("steam_set_achievement"),
-            (std::vector<std::string>{"steam_set_achievement ACH_ALL_SKILLS", "steam_set_achievement ACH_ALL_ACHIEVEMENTS"}));
+            (std::vector<std::string>{"steam_set_achievement ACH_ALL_SKILLS",
+                                      "steam_set_achievement ACH_ALL_ACHIEVEMENTS"}));
 
   m_services.unlocked.erase("ACH_DEPTH_02");
   m_services.calls.clear();
   EXPECT_FALSE(Run(tsl_Script_has_all_achievements).Real());
   EXPECT_EQ(m_services.calls.size(), 2u) << "stops at the first locked id";
   Run(tsl_Script_reset_achievement, "ACH_DEPTH_01");
-  EXPECT_EQ(m_services.Of("steam_clear_achievement"), std::vector<std::string>{"steam_clear_achievement ACH_DEPTH_01"});
+  EXPECT_EQ(m_services.Of("steam_clear_achievement"),
+            std::vector<std::string>{"steam_clear_achievement ACH_DEPTH_01"});
   Run(tsl_Script_reset_achievement, "ACH_DEPTH_02");
   EXPECT_EQ(m_services.Of("steam_clear_achievement").size(), 1u) << "a locked one is not cleared";
 }
@@ -133,16 +136,19 @@ TEST_F(GameControllerTest, Presence_IsSentOnceAfterAChangeWithThePrestigeLine) {
   Set(v_discord, false);
   Run(tsl_Script_discord_rp_update_info, "ds_glacial");
   EXPECT_FALSE(bool(Global(v_discord_rp_update))) << "the service is off";
-  EXPECT_EQ(Canonical(Global(v_discord_rp_info)), R"({"details_text":"","large_image":"","small_image":"","title_text":""})");
+  EXPECT_EQ(Canonical(Global(v_discord_rp_info)),
+            R"({"details_text":"","large_image":"","small_image":"","title_text":""})");
 
   Set(v_discord, true);
   Run(tsl_Script_discord_rp_update_info, "ds_main_menu", "ds_main_menu");
-  EXPECT_EQ(Canonical(Global(v_discord_rp_info)),
-            R"({"details_text":"","large_image":"ds_main_menu","small_image":"ds_small_icon","title_text":"ds_main_menu"})");
+  EXPECT_EQ(
+      Canonical(Global(v_discord_rp_info)),
+      R"({"details_text":"","large_image":"ds_main_menu","small_image":"ds_small_icon","title_text":"ds_main_menu"})");
   m_services.calls.clear();
   BeginStep();
   EXPECT_EQ(m_services.Of("np_setpresence"),
-            std::vector<std::string>{"np_setpresence Snoozing out in the main menu undefined ds_main_menu ds_small_icon"});
+            std::vector<std::string>{
+                "np_setpresence Snoozing out in the main menu undefined ds_main_menu ds_small_icon"});
   EXPECT_FALSE(bool(Global(v_discord_rp_update)));
   BeginStep();
   EXPECT_EQ(m_services.Of("np_setpresence").size(), 1u) << "one send per request";
@@ -158,8 +164,8 @@ TEST_F(GameControllerTest, Presence_IsSentOnceAfterAChangeWithThePrestigeLine) {
     m_services.calls.clear();
     BeginStep();
     EXPECT_EQ(m_services.Of("np_setpresence"),
-              std::vector<std::string>{std::string("np_setpresence Reaching glacial depths ") + level.details +
-                                       " ds_main_menu ds_small_icon"});
+              std::vector<std::string>{std::string("np_setpresence Reaching glacial depths ") +
+                                       level.details + " ds_main_menu ds_small_icon"});
   }
 }
 
@@ -261,7 +267,8 @@ TEST_F(GameControllerTest, Screenshot_OnePerPressAndNoneWithinTenSteps) {
   EXPECT_EQ(Global(v_screenshot_index).Real(), 2) << "eleven steps after the last one";
   Frame();
   data::DispatchAsyncEvents(world::AsyncEvents);
-  EXPECT_NE(SavedFile("Settings.json").find("\"screenshot_index\":2"), std::string::npos) << "the index is saved";
+  EXPECT_NE(SavedFile("Settings.json").find("\"screenshot_index\":2"), std::string::npos)
+      << "the index is saved";
 }
 
 // --- The window ------------------------------------------------------------------------------------
@@ -272,8 +279,8 @@ TEST_F(GameControllerTest, WindowSize_TheViewFollowsTheWindowAndASmallerOneIsBro
     int32_t view_w, view_h;  // afterwards
     bool resized;
   };
-  const Row rows[] = {{800, 450, 800, 450, true},   {800, 450, 800, 450, false}, {639, 360, 640, 360, true},
-                      {640, 359, 640, 360, true},   {640, 360, 640, 360, false}, {1366, 768, 1366, 768, true}};
+  const Row rows[] = {{800, 450, 800, 450, true}, {800, 450, 800, 450, false}, {639, 360, 640, 360, true},
+                      {640, 359, 640, 360, true}, {640, 360, 640, 360, false}, {1366, 768, 1366, 768, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.window_w) + "x" + std::to_string(row.window_h));
     t_window_set_size(row.window_w, row.window_h);
@@ -314,7 +321,8 @@ TEST_F(GameControllerTest, Fullscreen_F11OrAltEnterFlipsItOnceTheWindowIsSetUpOn
   EXPECT_EQ(Global(v_view_height).Real(), 720);
   Frame();
   data::DispatchAsyncEvents(world::AsyncEvents);
-  EXPECT_NE(SavedFile("Settings.json").find("\"fullscreen\":false"), std::string::npos) << "each change is saved";
+  EXPECT_NE(SavedFile("Settings.json").find("\"fullscreen\":false"), std::string::npos)
+      << "each change is saved";
   Set(v_is_platform_pc, false);
   press({vk_f11});
   EXPECT_FALSE(Global(v_fullscreen)) << "no toggle off the PC";
@@ -383,7 +391,6 @@ TEST_F(GameControllerTest, Pause_TheMenuHoldsThePauseAndAResumeReleasesItOnceFad
 }
 
 // --- Particle systems ------------------------------------------------------------------------------
-
 
 class ParticleHoldersTest : public GameControllerTest {
  protected:

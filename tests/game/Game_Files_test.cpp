@@ -16,7 +16,9 @@ using namespace game::testing_support;
 using tsl::Value;
 
 // The text of a file up to its first zero byte.
-std::string TextOf(const std::string& p_file) { return p_file.substr(0, p_file.find('\0')); }
+std::string TextOf(const std::string& p_file) {
+  return p_file.substr(0, p_file.find('\0'));
+}
 
 // A file of the game's form: the text, then nothing but zero bytes (the runner saves the bytes
 // the buffer holds).
@@ -31,7 +33,8 @@ void ExpectTextThenZeros(const std::string& p_file) {
 std::string ProgressOf(const std::string& p_file) {
   const std::string text = TextOf(p_file);
   std::string json;
-  for (size_t at = 32; at + 1 < text.size(); at += 2) json += char(std::stoi(text.substr(at, 2), nullptr, 16));
+  for (size_t at = 32; at + 1 < text.size(); at += 2)
+    json += char(std::stoi(text.substr(at, 2), nullptr, 16));
   return json;
 }
 
@@ -79,7 +82,8 @@ TEST_F(GameFilesTest, AFirstStart_WritesTheDefaultsAndTheNextStartReadsThemBack)
   ExpectTextThenZeros(settings);
   const Value saved = Parse(TextOf(settings).c_str());
   EXPECT_EQ(Canonical(saved), Canonical(Global(v_settings_base_struct)));
-  EXPECT_EQ(script::KindOf(f_variable_struct_get(saved, "reduced_flashing_effects")), script::ValueKind::Real);
+  EXPECT_EQ(script::KindOf(f_variable_struct_get(saved, "reduced_flashing_effects")),
+            script::ValueKind::Real);
   EXPECT_EQ(f_variable_struct_get(saved, "language").Text(), f_os_get_language().Text());
 }
 
@@ -97,9 +101,9 @@ TEST_F(GameFilesTest, AChangedSettingAndARebindingSurviveARestart) {
   Frame();
   const Value bindings = Parse(TextOf(SavedFile("Inputs.json")).c_str());
   EXPECT_EQ(Canonical(f_struct_get_names(bindings)), R"(["player_01"])");
-  EXPECT_EQ(Canonical(f_variable_struct_get(f_variable_struct_get(f_variable_struct_get(bindings, "player_01"),
-                                                                  "keyboard_and_mouse_map"),
-                                            "jump")),
+  EXPECT_EQ(Canonical(f_variable_struct_get(
+                f_variable_struct_get(f_variable_struct_get(bindings, "player_01"), "keyboard_and_mouse_map"),
+                "jump")),
             R"(["keyboard","J"])");
 
   RestartRuntime();
@@ -134,7 +138,8 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   const double started_at = Run(tsl_Script_unix_timestamp).Real();
   const double an_hour_ago = started_at - 3600;
   WriteSavedFile("Game.json", GameFile(R"({"scrap_coins": 7, "skills_saved": {"dash": 5, "ghost": 1},
-                                          "current_unix_time": )" + std::to_string(an_hour_ago) + "}"));
+                                          "current_unix_time": )" +
+                                       std::to_string(an_hour_ago) + "}"));
   StartGame();
   tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3},
                                          {"name": "swim", "level": 2, "level_max": 4}])");
@@ -178,7 +183,9 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
   for (const auto& run : runs) {
     SCOPED_TRACE(run.clock);
     if (!first) {
-      owed = f_variable_struct_get(Parse(ProgressOf(SavedFile("Game.json")).c_str()), "island_simulate_frames").Real();
+      owed =
+          f_variable_struct_get(Parse(ProgressOf(SavedFile("Game.json")).c_str()), "island_simulate_frames")
+              .Real();
       RestartRuntime();
     }
     first = false;
@@ -214,13 +221,15 @@ TEST_F(GameFilesTest, AFileWithNoUsableData_LeavesTheDefaultsAndIsNotOverwritten
       {"Settings.json", std::string("\0\0\0\0", 4)},
       {"Inputs.json", "{\"player_01\": 5}"},
       {"Inputs.json", "[{\"keyboard_and_mouse_map\": {\"jump\": [\"keyboard\", \"J\"]}}]"},
-      {"Inputs.json", "{\"player_01\": {\"keyboard_and_mouse_map\": {\"jump\": [\"keyboard\", \"NO_SUCH_KEY\"],"
-                      " \"up\": 3}}}"},
+      {"Inputs.json",
+       "{\"player_01\": {\"keyboard_and_mouse_map\": {\"jump\": [\"keyboard\", \"NO_SUCH_KEY\"],"
+       " \"up\": 3}}}"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.file) + ": " + row.bytes);
     RestartRuntime();
-    for (const char* name : {"Game.json", "Settings.json", "Inputs.json"}) std::filesystem::remove(m_files.Path(std::string("save_area/save/") + name));
+    for (const char* name : {"Game.json", "Settings.json", "Inputs.json"})
+      std::filesystem::remove(m_files.Path(std::string("save_area/save/") + name));
     WriteSavedFile(row.file, row.bytes);
     StartGame();
     Frame();

@@ -227,8 +227,8 @@ void GameTestOn<Base>::StartGame() {
     sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_blank");
   if (sprite::CSprite* sparkle = sprite::FindSpriteByIndex(assets::s_hud_title_sparkle);
       sparkle && (sparkle->frames.empty() || sparkle->frames[0] == nullptr))
-    sparkle->SetFromBitmap(graphics::CBitmap32::FromPixels({0u}, 1, 1), sprite::CollisionKind::BoundingBox, false,
-                           false, false, 0, 0);
+    sparkle->SetFromBitmap(graphics::CBitmap32::FromPixels({0u}, 1, 1), sprite::CollisionKind::BoundingBox,
+                           false, false, false, 0, 0);
   for (const CodeEntry& entry : CodeTable())
     if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
   m_control = this->Spawn(assets::o_control);

@@ -29,7 +29,8 @@ class GameStartTest : public GameTest {
 
 TEST_F(GameStartTest, TheFlagsOfThisBuild) {
   EXPECT_EQ(Global(v_is_platform_pc).Real(), 1.0);
-  for (const tsl::Variable* off : {&v_is_platform_console, &v_is_browser, &v_is_kpgames, &v_is_itchio, &v_is_steam_deck})
+  for (const tsl::Variable* off :
+       {&v_is_platform_console, &v_is_browser, &v_is_kpgames, &v_is_itchio, &v_is_steam_deck})
     EXPECT_FALSE(bool(Global(*off))) << off->Name();
   EXPECT_EQ(Global(v_kpgames_current_challenge).Text(), "");
 }
@@ -63,9 +64,10 @@ TEST_F(GameStartTest, DebugSwitches_StartWithEveryCheatOffAndTheDesignSwitchesOn
   EXPECT_EQ(Global(v_dbg_camera_free_speed).Real(), 5);
   EXPECT_TRUE(bool(Global(v_arrow_max_equals_arrow_any)));
   EXPECT_TRUE(bool(Global(v_rare_upgrade_equals_rainbow_title)));
-  for (const tsl::Variable* name : {&v_dbg_camera_can_go_out_of_bounds, &v_dbg_camera_free, &v_dbg_is_letterbox_enabled,
-                                    &v_dbg_hide_cursor, &v_dbg_hide_player, &v_dbg_hide_ui, &v_dbg_hide_game_ui,
-                                    &v_dbg_hide_glyph_ui, &v_create_debug_skill_manager})
+  for (const tsl::Variable* name :
+       {&v_dbg_camera_can_go_out_of_bounds, &v_dbg_camera_free, &v_dbg_is_letterbox_enabled,
+        &v_dbg_hide_cursor, &v_dbg_hide_player, &v_dbg_hide_ui, &v_dbg_hide_game_ui, &v_dbg_hide_glyph_ui,
+        &v_create_debug_skill_manager})
     EXPECT_FALSE(bool(Global(*name)));
   EXPECT_EQ(Global(v_dbg_biome_index).Real(), 0);
   EXPECT_EQ(Global(v_dbg_biome_depth).Real(), 0);
@@ -126,7 +128,8 @@ TEST_F(GameStartTest, TheStartUp_PaintsTheRainbowJellyfishAndLeavesTheGeneratorF
   world::RandomGetState(&now);
   const world::RandomState fresh = world::RandomSeededState(world::RandomGetSeed());
   EXPECT_EQ(now.index, fresh.index);
-  EXPECT_TRUE(std::equal(std::begin(now.words), std::end(now.words), std::begin(fresh.words))) << "no roll left drawn";
+  EXPECT_TRUE(std::equal(std::begin(now.words), std::end(now.words), std::begin(fresh.words)))
+      << "no roll left drawn";
 }
 
 TEST_F(GameStartTest, SkillPrerequisites_AnyLevelFirstThenLastLevel) {
@@ -152,14 +155,16 @@ TEST_F(GameStartTest, SkillPrerequisites_AnyLevelFirstThenLastLevel) {
 TEST_F(GameStartTest, DefaultBindings_FillOnlyTheActionsAMapLacks) {
   const Value keyboard = Input(v_keyboard_and_mouse_map);
   EXPECT_EQ(f_variable_struct_get(keyboard, "up")[v_name].Get().Text(), "W");
-  EXPECT_EQ(f_variable_struct_get(keyboard, "open_skilltree").Object(), f_variable_struct_get(keyboard, "up").Object())
+  EXPECT_EQ(f_variable_struct_get(keyboard, "open_skilltree").Object(),
+            f_variable_struct_get(keyboard, "up").Object())
       << "one record of the table, shared";
   EXPECT_EQ(f_variable_struct_get(keyboard, "use_bubble_gun")[v_controller].Get().Text(), "mouse");
   EXPECT_EQ(f_variable_struct_get(Input(v_gamepad_map), "jump")[v_name].Get().Text(), "A");
-  EXPECT_EQ(Canonical(f_struct_get_names(Input(v_gamepad_map))).size(),
-            Canonical(Parse(R"(["jump","interact","use_bubble_gun","use_plasma_gun","reload_tool","open_inventory",
+  EXPECT_EQ(
+      Canonical(f_struct_get_names(Input(v_gamepad_map))).size(),
+      Canonical(Parse(R"(["jump","interact","use_bubble_gun","use_plasma_gun","reload_tool","open_inventory",
                                 "open_skilltree"])"))
-                .size());
+          .size());
 
   const Value saved = tsl::NewStruct();
   f_variable_struct_set(saved, "jump", Run(tsl_Script_input_get_input, "keyboard", "K"));
@@ -173,8 +178,8 @@ TEST_F(GameStartTest, PadRecords_SwitchBetweenTheTwoFamiliesByCode) {
     double code;
     const char* family;
     const char* record;  // null: -1
-  } cases[] = {{32769, "playstation", "CROSS"}, {32769, "xbox", "A"},       {32769, "pc", nullptr},
-               {32783, "pc", "PAD_LEFT"},       {65, "xbox", nullptr},       {32776, "playstation", "R2"},
+  } cases[] = {{32769, "playstation", "CROSS"}, {32769, "xbox", "A"},    {32769, "pc", nullptr},
+               {32783, "pc", "PAD_LEFT"},       {65, "xbox", nullptr},   {32776, "playstation", "R2"},
                {32773, "xbox", "LB"},           {32778, "xbox", nullptr}};
   for (const auto& row : cases) {
     const Value record = Run(tsl_Script_input_index_get_console_input, row.code, row.family);

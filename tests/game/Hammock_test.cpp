@@ -24,7 +24,8 @@ class HammockTest : public GameTestOn<world::testing_support::CollisionTest> {
   void SetUp() override {
     GameTestOn::SetUp();
     // Every sprite up to the hammock's last is a 32 x 16 box about its centre.
-    while (AddSprite({.width = 32, .height = 16, .x_origin = 16, .y_origin = 8}) < assets::s_hammock_0_bed_jump) {
+    while (AddSprite({.width = 32, .height = 16, .x_origin = 16, .y_origin = 8}) <
+           assets::s_hammock_0_bed_jump) {
     }
     LoadGame();
     LoadScriptTable(m_scripts_file);
@@ -50,7 +51,9 @@ class HammockTest : public GameTestOn<world::testing_support::CollisionTest> {
     return tree;
   }
   Value Hammock(const tsl::Variable& p_name) const { return tsl::Holder{m_hammock}[p_name]; }
-  void SetHammock(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_hammock}[p_name] = p_value; }
+  void SetHammock(const tsl::Variable& p_name, const Value& p_value) {
+    tsl::Holder{m_hammock}[p_name] = p_value;
+  }
   Value PlayerSprite(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[v_sprites][p_name]; }
   void Step() { ASSERT_TRUE(world::PerformEventSafe(m_hammock, m_hammock, world::EventKind::Step, 0)); }
 
@@ -73,7 +76,8 @@ TEST_F(HammockTest, Create_TakesTheTreesUnderItAndGivesThePlayerItsColoursSleepi
   EXPECT_EQ(PlayerSprite(v_get_up).Real(), assets::s_hammock_0_get_up);
   EXPECT_EQ(PlayerSprite(v_sleep_01).Real(), assets::s_hammock_0_sleep_01);
   EXPECT_EQ(PlayerSprite(v_sleep_02).Real(), assets::s_hammock_0_sleep_02);
-  EXPECT_EQ(PlayerSprite(v_idle_ground).Real(), assets::s_player_idle_ground) << "the player's own sprites stay";
+  EXPECT_EQ(PlayerSprite(v_idle_ground).Real(), assets::s_player_idle_ground)
+      << "the player's own sprites stay";
   EXPECT_EQ(Hammock(v_range).Real(), 64);
   EXPECT_TRUE(bool(Hammock(v_receive_camera_focus)));
   EXPECT_EQ(Hammock(v_timer_white).Real(), 12) << "the interactable's defaults are there";
@@ -164,7 +168,8 @@ TEST_F(HammockTest, Repair_FlashesSpringsScattersDebrisAndDealsTheOtherColours) 
   const int32_t first = int32_t(Global(v_hammock_color).Real());
   ASSERT_TRUE(first == 1 || first == 2) << first;
   EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse(first == 1 ? "[2]" : "[1]")));
-  EXPECT_EQ(PlayerSprite(v_sleep_02).Real(), first == 1 ? assets::s_hammock_1_sleep_02 : assets::s_hammock_2_sleep_02);
+  EXPECT_EQ(PlayerSprite(v_sleep_02).Real(),
+            first == 1 ? assets::s_hammock_1_sleep_02 : assets::s_hammock_2_sleep_02);
   Step();
   EXPECT_EQ(m_hammock->sprite_index, first == 1 ? assets::s_hammock_1_idle : assets::s_hammock_2_idle);
   // The squash springs back, overshoots 1 and settles (the first step above included).

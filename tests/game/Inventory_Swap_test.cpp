@@ -22,7 +22,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   InventorySwapTest() { m_runner_variables = true; }
@@ -73,7 +72,9 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
     return inventory;
   }
   static Value Slot(const Value& p_inventory) { return Value(p_inventory[v_slots]).At(0); }
-  static int32_t Quantity(const Value& p_inventory) { return Value(Slot(p_inventory)[v_jellyfish][v_quantity]).Int(); }
+  static int32_t Quantity(const Value& p_inventory) {
+    return Value(Slot(p_inventory)[v_jellyfish][v_quantity]).Int();
+  }
   Value Swap(const Value& p_from, const Value& p_to) {
     return Run(tsl_Script_inventory_swap, 100, 100, 0, m_receiver->id, 1.1, p_from, p_to);
   }

@@ -16,9 +16,9 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 // when_hurt of the stand-in player: nothing.
-script::RValue& IgnoreHurt(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {
+script::RValue& IgnoreHurt(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                           script::RValue**) {
   script::RValueInitUndefined(&r_result);
   return r_result;
 }
@@ -103,8 +103,11 @@ TEST_F(JellyfishParentTest, TheSpeedLimit_FollowsTheModifiersWithinItsBounds) {
   struct Row {
     double own_speed, level_speed, own_slow, level_slow, factor;
   };
-  const Row rows[] = {{0, 0, 0, 0, 1},       {0, -2, 0, 0, 0.15},   {0, 0, 0, 1.5, 0.15},
-                      {0.5, 0, 0.2, 0, 1.2}, {0.25, 0.25, 0, 0.1, 1.35}};
+  const Row rows[] = {{0, 0, 0, 0, 1},
+                      {0, -2, 0, 0, 0.15},
+                      {0, 0, 0, 1.5, 0.15},
+                      {0.5, 0, 0.2, 0, 1.2},
+                      {0.25, 0.25, 0, 0.1, 1.35}};
   for (const Row& row : rows) {
     world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_green);
     tsl::global[v_jellyfish_speed_increase] = row.level_speed;
@@ -159,7 +162,8 @@ TEST_F(JellyfishParentTest, AHit_SquashesFlashesAndRestartsTheStroke_ADeadJellyf
   EXPECT_EQ(Var(jellyfish, v_jellyfish_boost_delay).Real(), 0);
   EXPECT_FALSE(Var(jellyfish, v_jellyfish_boost));
   EXPECT_EQ(Var(jellyfish, v_delay_check_destroy).Real(), 60);
-  EXPECT_EQ(Value(tsl::global[v_hurt_delay_sound]).Real(), 2) << "the hurt sound played and holds the others back";
+  EXPECT_EQ(Value(tsl::global[v_hurt_delay_sound]).Real(), 2)
+      << "the hurt sound played and holds the others back";
   tsl::global[v_hurt_delay_sound] = 1;
   Set(jellyfish, v_state, "dead"_s);
   damage_entity(-4, Value(int(jellyfish->id)), 10, 0, 0);
@@ -195,7 +199,8 @@ TEST_F(JellyfishParentTest, ACaughtJellyfishWithoutRoom_IsBubbledRisesAndFadesAw
   ASSERT_EQ(Var(jellyfish, v_state).Text(), "collected") << "captured on the fourth step in collect";
   EXPECT_TRUE(Var(jellyfish, v_do_draw_bubble));
   EXPECT_EQ(Var(jellyfish, v_depth).Real(), depth - 50);
-  EXPECT_EQ(Var(jellyfish, v_sprite_index).Real(), game::assets::s_jellyfish_shallows_pink_idle) << "its dead sprite";
+  EXPECT_EQ(Var(jellyfish, v_sprite_index).Real(), game::assets::s_jellyfish_shallows_pink_idle)
+      << "its dead sprite";
   EXPECT_EQ(Var(jellyfish, v_bubble_white).Real(), 12);
   EXPECT_TRUE(t_part_system_exists(Var(jellyfish, v_bubble_pvfx)));
   EXPECT_EQ(Var(jellyfish, v_slots_added).Real(), -1);

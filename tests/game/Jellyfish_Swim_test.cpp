@@ -18,7 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 constexpr double kRoomHeight = 1080;
 
 // get_random_area_position(areas) of the stand-in level manager: always (123, 456).
@@ -42,7 +41,9 @@ class JellyfishSwimTest : public OceanLifeTest {
     Var(jellyfish, v_entity_start)();
     return jellyfish;
   }
-  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return Var(p_instance, p_name).Real(); }
+  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return Var(p_instance, p_name).Real();
+  }
 };
 
 TEST_F(JellyfishSwimTest, EachBiome_SwimsAsItsBehaviourGives) {
@@ -185,7 +186,8 @@ TEST_F(JellyfishSwimTest, EverySpecies_StandsAfter300StepsWhereItsStrokesTakeIt)
     }
     ASSERT_GE(strokes.size(), 2u);
     for (size_t i = 1; i < strokes.size(); ++i)
-      EXPECT_GT(strokes[i] - strokes[i - 1], row.period) << "a full rest between strokes " << i - 1 << " and " << i;
+      EXPECT_GT(strokes[i] - strokes[i - 1], row.period)
+          << "a full rest between strokes " << i - 1 << " and " << i;
     EXPECT_NEAR(Of(jellyfish, v_x), reference.x, kSumTolerance);
     EXPECT_NEAR(Of(jellyfish, v_y), reference.y, kSumTolerance);
     EXPECT_LT(Of(jellyfish, v_y), kStartY - 50) << "it has risen";
@@ -210,7 +212,8 @@ TEST_F(JellyfishSwimTest, AStroke_PushesAtTheStrokeFrameAndTheGlideLosesTwoPerce
   for (int step = 1; step < int(speeds.size()); ++step)
     if (speeds[size_t(step)] > speeds[size_t(step - 1)]) strokes.push_back(step);
   ASSERT_GE(strokes.size(), 3u) << "a stroke every 120 steps of rest and an animation";
-  for (int stroke : strokes) EXPECT_DOUBLE_EQ(speeds[size_t(stroke)], 2.5) << "the speed limit, step " << stroke;
+  for (int stroke : strokes)
+    EXPECT_DOUBLE_EQ(speeds[size_t(stroke)], 2.5) << "the speed limit, step " << stroke;
   EXPECT_EQ(strokes[2] - strokes[1], strokes[1] - strokes[0]) << "a steady rhythm";
   EXPECT_GT(strokes[1] - strokes[0], 120);
   // Late in the dive the start-up slowdown is gone: the rise follows the speed (y is a
@@ -251,7 +254,8 @@ TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_RestsAThirdAsLongAndSwimsAway)
   };
   player[v_x] = 3000;
   player[v_y] = 3000;
-  world::CInstance* calm = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);  // a stroke period of 30
+  world::CInstance* calm =
+      Started(game::assets::o_jellyfish_glacial_green, 1000, 900);  // a stroke period of 30
   EXPECT_EQ(second_rest(calm, false), 30);
   f_instance_destroy(Value(int(calm->id)));
   world::CInstance* scared = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);
@@ -266,9 +270,8 @@ TEST_F(JellyfishSwimTest, AStroke_SoundsItsRaritysStrokeUnlessAnotherSoundedInTh
     double throttle;  // the shared cool-down when the stroke comes
     double sound;     // 0: none
   };
-  const Row rows[] = {{0, 0, game::assets::snd_jellyfish_stroke},
-                      {2, 0, game::assets::snd_jellyfish_stroke_rare},
-                      {0, 1, 0}};
+  const Row rows[] = {
+      {0, 0, game::assets::snd_jellyfish_stroke}, {2, 0, game::assets::snd_jellyfish_stroke_rare}, {0, 1, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rarity * 10 + row.throttle);
     world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink, 1000, 900);
@@ -324,7 +327,8 @@ TEST_F(JellyfishSwimTest, ABigSwampJellyfish_BurstsIntoItsSmallFormsOfItsRarity)
   const int32_t small_count = t_instance_number(game::assets::o_jellyfish_swamp_green_small).Int();
   ASSERT_EQ(small_count, 4);
   for (int32_t i = 0; i < small_count; ++i) {
-    world::CInstance* small = world::FindInstanceById(t_instance_find(game::assets::o_jellyfish_swamp_green_small, i).Int());
+    world::CInstance* small =
+        world::FindInstanceById(t_instance_find(game::assets::o_jellyfish_swamp_green_small, i).Int());
     EXPECT_EQ(Of(small, v_jellyfish_type), 1) << "the big one's rarity";
     EXPECT_EQ(Of(small, v_jellyfish_multiply_amount), 0.5);
     EXPECT_TRUE(Var(small, v_entity_has_started)) << "arrived at once";
@@ -360,7 +364,8 @@ TEST_F(JellyfishSwimTest, AMagmaJellyfishNearThePlayer_ChargesAndExplodes) {
   EXPECT_DOUBLE_EQ(Of(jellyfish, v_springxscale), 1.8);
   StepOcean({jellyfish->id});
   EXPECT_TRUE(Var(jellyfish, v_invulnerable)) << "unhurt while the explosion lives";
-  EXPECT_EQ(Var(jellyfish, v_mask_index).Real(), Var(jellyfish, v_explosion_sprite).Real()) << "the explosion's mask";
+  EXPECT_EQ(Var(jellyfish, v_mask_index).Real(), Var(jellyfish, v_explosion_sprite).Real())
+      << "the explosion's mask";
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(LevelHubTest, TheIsland_IsDressedByThePrestigeLevelOnce) {
   world::CInstance* manager = MakeManager(5, true);
   Step(manager);
   EXPECT_EQ(Count(assets::par_bush), 1);
-  const int32_t expected_sprites[] = {assets::s_house_repair_02, assets::s_house_repair_01, assets::s_house_repair_01};
+  const int32_t expected_sprites[] = {assets::s_house_repair_02, assets::s_house_repair_01,
+                                      assets::s_house_repair_01};
   for (size_t i = 0; i < houses.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Value(houses[i][v_sprite_index]).Real(), expected_sprites[i]);
@@ -113,9 +114,10 @@ TEST_F(LevelHubTest, TheCatchUp_MakesFlasksOfTheStationsCoinsAndSellsTheStoresCa
   tsl::global[v_prestige_level] = 0;
   tsl::Holder player(Spawn(assets::par_player, 0, 0));
   player[v_total_bonus_alchemy_speed] = 4;
-  for (const tsl::Variable* zero : {&v_total_bonus_alchemy_double_chance, &v_total_bonus_store_sell_speed,
-                                    &v_total_bonus_store_expedition_sell_speed_times, &v_total_bonus_jellyfish_value,
-                                    &v_total_bonus_store_transmutate_chance, &v_total_bonus_store_extra_sell_chance})
+  for (const tsl::Variable* zero :
+       {&v_total_bonus_alchemy_double_chance, &v_total_bonus_store_sell_speed,
+        &v_total_bonus_store_expedition_sell_speed_times, &v_total_bonus_jellyfish_value,
+        &v_total_bonus_store_transmutate_chance, &v_total_bonus_store_extra_sell_chance})
     player[*zero] = 0;
   player[v_bonus_store_extra_sell_amount] = 1;
   player[v_store_slot_base_number] = 4;

@@ -19,7 +19,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-
 class LevelResultsTest : public LevelSetupTest {
  protected:
   void SetUp() override {
@@ -34,7 +33,9 @@ class LevelResultsTest : public LevelSetupTest {
     Var(manager, v_end_expedition)();
     return manager;
   }
-  static Value Row(world::CInstance* p_manager, int p_index) { return Value(Var(p_manager, v_results)[p_index]); }
+  static Value Row(world::CInstance* p_manager, int p_index) {
+    return Value(Var(p_manager, v_results)[p_index]);
+  }
   static void BeginStep(world::CInstance* p_manager) {
     ASSERT_TRUE(world::PerformEventSafe(p_manager, p_manager, world::EventKind::Step, 1));
   }
@@ -141,7 +142,8 @@ TEST_F(LevelResultsTest, TheButtons_TakeTheFocusByKeysWrapAroundAndActOnlyWhileU
   f_instance_destroy(leave[v_particles][0]);
   f_instance_destroy(leave[v_particles][1]);
   draw();
-  EXPECT_EQ(Value(leave[v_particles_n]).Real(), particles - 2) << "vanished particles leave the list as they are met";
+  EXPECT_EQ(Value(leave[v_particles_n]).Real(), particles - 2)
+      << "vanished particles leave the list as they are met";
   EXPECT_EQ(f_array_length(leave[v_particles]).Real(), particles - 2);
 }
 
@@ -182,7 +184,8 @@ TEST_F(LevelResultsTest, TheInventoryColumn_RevealsThePanelsInTurnAfterTheirDela
   const Value player = Value(Var(manager, v_inventory_holder_array)[0]);
   const Value storage = Value(Var(manager, v_inventory_holder_array)[1]);
   for (const Value& holder : {player, storage})  // sprites the fixture has
-    for (const tsl::Variable* sprite : {&v_bg_sprite, &v_slot_sprite}) holder[v_inventory][*sprite] = assets::s_block;
+    for (const tsl::Variable* sprite : {&v_bg_sprite, &v_slot_sprite})
+      holder[v_inventory][*sprite] = assets::s_block;
   for (int frame = 0; frame < 3; ++frame) DrawGui(manager);
   EXPECT_EQ(Value(player[v_delay]).Real(), 15) << "the first panel waits for the transition";
   tsl::global[v_transitioning] = false;

@@ -11,12 +11,16 @@ namespace game::testing_support {
 constinit tsl::Variable t_rainbow_chance{"bonus_jellyfish_rainbow_chance"};
 constinit tsl::Variable t_golden_chance{"bonus_jellyfish_golden_chance"};
 
-LevelSetupTest::LevelSetupTest() { m_runner_variables = true; }
+LevelSetupTest::LevelSetupTest() {
+  m_runner_variables = true;
+}
 LevelSetupTest::~LevelSetupTest() = default;
 
 void LevelSetupTest::SetUp() {
   GameTest::SetUp();
-  ASSERT_TRUE(tsl::ResolveNames({&t_rainbow_chance, &t_golden_chance}, {&t_random_set_seed, &t_layer_create, &t_layer_exists}).empty());
+  ASSERT_TRUE(tsl::ResolveNames({&t_rainbow_chance, &t_golden_chance},
+                                {&t_random_set_seed, &t_layer_create, &t_layer_exists})
+                  .empty());
   LoadGame();
   LoadScriptTable(m_scripts_file);
   // Sprites up to the markers', the results buttons' frame and the title's sparkle, of 32 x 32
@@ -27,7 +31,8 @@ void LevelSetupTest::SetUp() {
     sprite->bbox_right = sprite->bbox_bottom = kLevelSpriteSide - 1;
     sprite->collision_kind = sprite::CollisionKind::BoundingBox;
     sprite->bbox_mode = sprite::BBoxMode::Manual;
-    if (sprite::SpriteAdd(std::move(sprite), "spr_level") >= std::max({assets::s_area_marker, assets::s_results_button_frame, assets::s_hud_title_sparkle}))
+    if (sprite::SpriteAdd(std::move(sprite), "spr_level") >=
+        std::max({assets::s_area_marker, assets::s_results_button_frame, assets::s_hud_title_sparkle}))
       break;
   }
   StartGame();
@@ -63,7 +68,8 @@ void LevelSetupTest::TearDown() {
 world::CInstance* LevelSetupTest::Make(int32_t p_object, double p_x, double p_y) {
   world::CInstance* made = world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
   // The markers wear the demo's marker sprite, which sizes their areas.
-  if (p_object == assets::o_jellyfish_area || p_object == assets::o_resource_area || p_object == assets::o_npc_area)
+  if (p_object == assets::o_jellyfish_area || p_object == assets::o_resource_area ||
+      p_object == assets::o_npc_area)
     tsl::Holder{made}[v_sprite_index] = assets::s_area_marker;
   return made;
 }
@@ -71,8 +77,10 @@ void LevelSetupTest::EnterRoom(bool p_in_hub) {
   const int32_t room = p_in_hub ? assets::rm_main_island : assets::rm_shallows_01;
   if (world::CurrentRoomIndex() != room) (void)world::SwitchRoom(room);
   if (!bool(t_layer_exists("inst_props_back"_s)))
-    for (const auto& [depth, name] : {std::pair{0, "inst_player"}, {60, "inst_props_back"},
-                                      {80, "inst_background_front"}, {50, "tl_main"}})
+    for (const auto& [depth, name] : {std::pair{0, "inst_player"},
+                                      {60, "inst_props_back"},
+                                      {80, "inst_background_front"},
+                                      {50, "tl_main"}})
       t_layer_create(depth, name);
 }
 world::CInstance* LevelSetupTest::MakeManager(int32_t p_biome, bool p_in_hub) {

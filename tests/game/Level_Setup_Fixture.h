@@ -39,7 +39,9 @@ class LevelSetupTest : public GameTest {
   // A manager made in a dive of the biome (or in the hub's room).
   world::CInstance* MakeManager(int32_t p_biome, bool p_in_hub = false);
 
-  static tsl::Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder{p_instance}[p_name]; }
+  static tsl::Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return tsl::Holder{p_instance}[p_name];
+  }
   static void Step(world::CInstance* p_instance, int p_frames = 1);
   static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
   // The manager's Step after the player's Begin Step, which rebuilds the bonus totals it reads.

@@ -58,7 +58,8 @@ TEST_F(LevelSetupTest, TheCreate_ChoosesTheModeBiomeMusicRangeAndResultsOfTheRoo
     EXPECT_EQ(Var(manager, v_results).At(1).Real(), -1) << "the separator";
     EXPECT_EQ(Value(Var(manager, v_results).At(0)[v_value_ref]).Text(), "completion_time");
     EXPECT_TRUE(Global(v_biome_info) == Value(tsl::global[v_ocean_biomes][Global(v_ocean_biome)]));
-    EXPECT_TRUE(Value(Var(manager, v_current_music_options)) == Value(Global(v_biome_info)[v_current_music_options]))
+    EXPECT_TRUE(Value(Var(manager, v_current_music_options)) ==
+                Value(Global(v_biome_info)[v_current_music_options]))
         << "the biome's own array, not a copy";
     EXPECT_EQ(Var(manager, v_depth).Real(), 50) << "in front of the back props (60)";
     EXPECT_EQ(Var(manager, v_jellyfish_depth).Real(), 50) << "behind the player's layer (0)";
@@ -137,8 +138,9 @@ TEST_F(LevelSetupTest, TheMarkers_BecomeAreasAndGo) {
   world::CInstance* manager = MakeManager(0);
   EXPECT_EQ(Json(Var(manager, v_jellyfish_areas)), Json(Parse("[[0,0,10,10],[2000,0,1000,1000]]")));
   EXPECT_EQ(Json(Var(manager, v_resource_areas)), Json(Parse("[[50,60,82,92]]")));
-  EXPECT_EQ(Json(Var(manager, v_npc_areas)), Json(Parse(("[[100," + std::to_string(int(walkers_bottom)) + ",164," +
-                                                          std::to_string(int(walkers_bottom)) + "]]").c_str())));
+  EXPECT_EQ(Json(Var(manager, v_npc_areas)), Json(Parse(("[[100," + std::to_string(int(walkers_bottom)) +
+                                                         ",164," + std::to_string(int(walkers_bottom)) + "]]")
+                                                            .c_str())));
   EXPECT_EQ(Var(manager, v_jellyfish_areas_n).Real(), 2);
   for (int32_t marker : {assets::o_jellyfish_area, assets::o_resource_area, assets::o_npc_area})
     EXPECT_EQ(Count(marker), 0);
@@ -204,7 +206,8 @@ TEST_F(LevelSetupTest, TheDive_GrantsItsDepthAchievementOnItsSixtyFirstFrameAndT
   Step(manager, 60);
   EXPECT_TRUE(m_services.Of("steam_set_achievement").empty());
   Step(manager);
-  EXPECT_EQ(m_services.Of("steam_set_achievement"), std::vector<std::string>{"steam_set_achievement ACH_DEPTH_03"});
+  EXPECT_EQ(m_services.Of("steam_set_achievement"),
+            std::vector<std::string>{"steam_set_achievement ACH_DEPTH_03"});
   EXPECT_FALSE(bool(Var(manager, v_check_depth_achievement)));
   f_instance_destroy(assets::o_level_setup);
   manager = MakeManager(0, true);
@@ -224,7 +227,8 @@ TEST_F(LevelSetupTest, TheLowOxygenLook_FollowsTheWarningAndFadesWhileThePlayerI
   tsl::global[v_on_hurt_lerp] = 0;
   Step(manager);
   EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.1);
-  EXPECT_DOUBLE_EQ(Global(v_ef_lpf_amount).Real(), 0) << "the pulse takes the look before this frame's easing";
+  EXPECT_DOUBLE_EQ(Global(v_ef_lpf_amount).Real(), 0)
+      << "the pulse takes the look before this frame's easing";
   tsl::Holder{player}[v_state] = "dead"_s;
   Step(manager);
   EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.09) << "fades at 10% a frame";
@@ -354,7 +358,8 @@ TEST_F(LevelSetupTest, EndExpedition_SortsTheCatchAndGuidesOnlyToACatchTheStorag
       // The catch in the second slot, the first empty: the sort brings it to the front.
       ASSERT_NE(inventory_add(inventory, 3, 0, 1), -1);
       inventory[v_slots][1][v_jellyfish] = inventory[v_slots][0][v_jellyfish];
-      inventory[v_slots][0][v_jellyfish] = f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
+      inventory[v_slots][0][v_jellyfish] =
+          f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
     }
     Var(manager, v_end_expedition)();
     EXPECT_EQ(bool(Var(manager, v_show_restart_guide_button)), c.guide);

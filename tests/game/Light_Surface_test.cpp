@@ -45,7 +45,8 @@ class LightSurfaceTest : public GameTest {
       if (entry.kind == game::CodeKind::GlobalScript) tsl::Call(entry.function);
     // The frame's application surface, as the room draw makes it.
     graphics::SurfaceTable& surfaces = m_renderer->graphics->surfaces;
-    surfaces.application_surface = surfaces.Create(gal_test::kWidth, gal_test::kHeight, -1, graphics::kSurfaceRgba8);
+    surfaces.application_surface =
+        surfaces.Create(gal_test::kWidth, gal_test::kHeight, -1, graphics::kSurfaceRgba8);
     surfaces.application_width = gal_test::kWidth;
     surfaces.application_height = gal_test::kHeight;
     // A white square to light with; the camera sees half the surface's size from (100, 50).
@@ -102,12 +103,13 @@ TEST_F(LightSurfaceTest, ARoomsDefaultsPublishNoDarkeningAndItsDepthIsSet) {
 
 TEST_F(LightSurfaceTest, LightsAddUpOnAnOpaqueBlackSurfaceWhereTheCameraSeesThem) {
   world::CInstance* control = Make(game::assets::o_light_control);
-  Light(100, 50, kScriptRed);                     // the camera's top-left corner
-  Light(100, 50, kGreen);                         // on top of it: the colours add
+  Light(100, 50, kScriptRed);                             // the camera's top-left corner
+  Light(100, 50, kGreen);                                 // on top of it: the colours add
   Light(100 + gal_test::kWidth / 2 - 1, 50, kScriptRed);  // at the camera's right edge
   DrawLights(control);
   ASSERT_TRUE(t_surface_exists(Global(v_light_surf)));
-  EXPECT_EQ(t_surface_get_width(Global(v_light_surf)).Real(), gal_test::kWidth) << "the application surface's size";
+  EXPECT_EQ(t_surface_get_width(Global(v_light_surf)).Real(), gal_test::kWidth)
+      << "the application surface's size";
   // Drawn at twice the size: the surface is twice the camera's view.
   EXPECT_EQ(LightPixel(2, 2), 0xFF00FFFFu) << "red and green add to yellow";
   EXPECT_EQ(LightPixel(2 * kLightSize - 2, 2 * kLightSize - 2), 0xFF00FFFFu);

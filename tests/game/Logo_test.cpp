@@ -24,7 +24,8 @@ class LogoTest : public GameTest {
   LogoTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_clear, &t_instance_number, &t_sprite_add_from_surface}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({}, {&t_draw_clear, &t_instance_number, &t_sprite_add_from_surface}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());

@@ -108,10 +108,10 @@ Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p
   for (size_t i = 0; i < p_sources.size(); ++i)
     list += p_folder.Write("game/source_" + std::to_string(i) + ".cpp", p_sources[i]) + "\n";
   std::string list_file = p_folder.Write("sources.txt", list);
-  testing_support::ProcessResult run =
-      RunProcess({test_paths::kCmakeCommand, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
-                  "-DHEADER=" + p_folder.Path("names.h"), "-DUNIT_DIR=" + p_folder.Path("units"),
-                  "-DSOURCE_ROOT=" + p_folder.Root(), "-P", test_paths::kNameTableGenerator});
+  testing_support::ProcessResult run = RunProcess(
+      {test_paths::kCmakeCommand, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
+       "-DHEADER=" + p_folder.Path("names.h"), "-DUNIT_DIR=" + p_folder.Path("units"),
+       "-DSOURCE_ROOT=" + p_folder.Root(), "-P", test_paths::kNameTableGenerator});
   return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp"), p_folder.Read("names.h"),
           p_folder.Read("units/game/source_0.cpp")};
 }
@@ -152,9 +152,9 @@ TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
     at = found + row.size();
   }
   EXPECT_NE(generated.table.find("std::array<CodeEntry, 8>"), std::string::npos);
-  EXPECT_NE(
-      generated.header.find("void tsl_RoomCC_rm_b(script::VVObjectBase* p_self, script::VVObjectBase* p_other);"),
-      std::string::npos);
+  EXPECT_NE(generated.header.find(
+                "void tsl_RoomCC_rm_b(script::VVObjectBase* p_self, script::VVObjectBase* p_other);"),
+            std::string::npos);
   for (const char* left_out : {"o_commented", "tsl_Script_declared"})
     EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
 }
@@ -210,7 +210,8 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
   const std::string unit_tail =
       "#include \"game/source_0.cpp\"\n\n"
       "TSL_SCRIPT_ENTRY(input_check, \"tsl_Script_input_check\")\n"
-      "TSL_SCRIPT_ENTRY(anon_40_3_40_tsl_Object_o_a_Create_0, \"tsl_Script_anon@3@tsl_Object_o_a_Create_0\")\n"
+      "TSL_SCRIPT_ENTRY(anon_40_3_40_tsl_Object_o_a_Create_0, "
+      "\"tsl_Script_anon@3@tsl_Object_o_a_Create_0\")\n"
       "TSL_SCRIPT_ENTRY(odd_name, \"tsl_Script_odd@name\")\n";
   EXPECT_NE(generated.unit.find(unit_tail), std::string::npos) << generated.unit;
   EXPECT_EQ(generated.unit.find("point"), std::string::npos) << generated.unit;
@@ -232,7 +233,8 @@ TEST(NameTableGenerator, NumbersEveryEventTypeAsTheRunnerDoes) {
   Generated generated = Generate(folder, {source});
   ASSERT_EQ(generated.exit_code, 0) << generated.output;
   for (const Type& type : kTypes) {
-    std::string row = std::string("{\"tsl_Object_o_a_") + type.word + "_1\", CodeKind::ObjectEvent, \"o_a\", " +
+    std::string row = std::string("{\"tsl_Object_o_a_") + type.word +
+                      "_1\", CodeKind::ObjectEvent, \"o_a\", " +
                       std::to_string(world::EventTypeNumber(type.kind)) + ", 1, ";
     EXPECT_NE(generated.table.find(row), std::string::npos) << row << "\nin\n" << generated.table;
   }
@@ -240,11 +242,12 @@ TEST(NameTableGenerator, NumbersEveryEventTypeAsTheRunnerDoes) {
 
 TEST(NameTableGenerator, DeclaresEveryNameTheCodeUsesOnceAndLeavesCommentsAndLiteralsOut) {
   TempFolder folder;
-  const std::string first = std::string("void tsl_Object_o_a_Create_0(VVObjectBase* p_self, VVObjectBase* p_other) {\n") +
-                            "  self[v_hp] = f_min(self[v_hp], self[v_max_hp]);  // v_in_line_comment\n"
-                            "  /* v_in_block\n     comment f_in_block */ ++self[v_count];\n"
-                            "  f_print(\"v_in_text \\\" f_after_escape\", '\"', v_quoted, '\"');\n"
-                            "  my_v_inside = buf_len + v_hp;\n}\n";
+  const std::string first =
+      std::string("void tsl_Object_o_a_Create_0(VVObjectBase* p_self, VVObjectBase* p_other) {\n") +
+      "  self[v_hp] = f_min(self[v_hp], self[v_max_hp]);  // v_in_line_comment\n"
+      "  /* v_in_block\n     comment f_in_block */ ++self[v_count];\n"
+      "  f_print(\"v_in_text \\\" f_after_escape\", '\"', v_quoted, '\"');\n"
+      "  my_v_inside = buf_len + v_hp;\n}\n";
   const std::string second = std::string("void tsl_Object_o_b_Step_0") + kEvent + "// f_commented_out\n" +
                              "int helper() { return f_abs(v_count) + f_min(v_alpha); }\n";
   Generated generated = Generate(folder, {first, second});
@@ -252,8 +255,13 @@ TEST(NameTableGenerator, DeclaresEveryNameTheCodeUsesOnceAndLeavesCommentsAndLit
 
   // Each name once, in byte order, in the header's declarations and in the link tables alike.
   const std::vector<std::string> in_order = {
-      "extern tsl::Variable v_alpha;", "extern tsl::Variable v_count;", "extern tsl::Variable v_hp;",
-      "extern tsl::Variable v_max_hp;", "extern tsl::Variable v_quoted;", "extern tsl::Function f_abs;",  "extern tsl::Function f_min;",
+      "extern tsl::Variable v_alpha;",
+      "extern tsl::Variable v_count;",
+      "extern tsl::Variable v_hp;",
+      "extern tsl::Variable v_max_hp;",
+      "extern tsl::Variable v_quoted;",
+      "extern tsl::Function f_abs;",
+      "extern tsl::Function f_min;",
       "extern tsl::Function f_print;",
       "void tsl_Object_o_a_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other);"};
   size_t at = 0;
@@ -262,12 +270,14 @@ TEST(NameTableGenerator, DeclaresEveryNameTheCodeUsesOnceAndLeavesCommentsAndLit
     ASSERT_NE(found, std::string::npos) << line << "\nin order in\n" << generated.header;
     at = found + line.size();
   }
-  for (const char* defined : {"constinit tsl::Variable v_max_hp{\"max_hp\"};", "constinit tsl::Function f_print{\"print\"};",
-                              "v_alpha.Link(),\n    v_count.Link(),\n    v_hp.Link(),\n    v_max_hp.Link(),\n    v_quoted.Link(),\n    nullptr",
-                              "f_abs.Link(),\n    f_min.Link(),\n    f_print.Link(),\n    nullptr"})
+  for (const char* defined :
+       {"constinit tsl::Variable v_max_hp{\"max_hp\"};", "constinit tsl::Function f_print{\"print\"};",
+        "v_alpha.Link(),\n    v_count.Link(),\n    v_hp.Link(),\n    v_max_hp.Link(),\n    "
+        "v_quoted.Link(),\n    nullptr",
+        "f_abs.Link(),\n    f_min.Link(),\n    f_print.Link(),\n    nullptr"})
     EXPECT_NE(generated.table.find(defined), std::string::npos) << defined << "\nin\n" << generated.table;
-  for (const char* left_out : {"in_line_comment", "in_block", "in_text", "after_escape", "commented_out", "v_inside",
-                               "f_len", "v_v"}) {
+  for (const char* left_out : {"in_line_comment", "in_block", "in_text", "after_escape", "commented_out",
+                               "v_inside", "f_len", "v_v"}) {
     EXPECT_EQ(generated.header.find(left_out), std::string::npos) << left_out;
     EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
   }
@@ -299,7 +309,9 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
       {"character a name cannot hold",
        {std::string("// tsl-name: tsl_Script_a-b\nRValue& tsl_Script_a_b") + kScript},
        "holds a character"},
-      {"event opening without its number", {"TSL_EVENT(o_a, Create) {}\n"}, "does not name an object, an event and a number"},
+      {"event opening without its number",
+       {"TSL_EVENT(o_a, Create) {}\n"},
+       "does not name an object, an event and a number"},
       {"event opening naming no event", {"TSL_EVENT(o_a, Jump, 0) {}\n"}, "names the event 'Jump'"},
       {"opening given twice", {"TSL_SCRIPT(s) {}\n", "TSL_SCRIPT(s, a) {}\n"}, "is defined twice"},
   };

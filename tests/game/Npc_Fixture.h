@@ -76,7 +76,8 @@ class NpcTest : public LevelSetupTest {
   static void Frame() {
     std::vector<int32_t> ids;
     for (int32_t object : {assets::par_npc_house, assets::par_npc})
-      for (tsl::Value i = 0; i < f_instance_number(object); ++i) ids.push_back(f_instance_find(object, i).Int());
+      for (tsl::Value i = 0; i < f_instance_number(object); ++i)
+        ids.push_back(f_instance_find(object, i).Int());
     for (int32_t id : ids) {
       if (!bool(f_instance_exists(id))) continue;  // destroyed earlier in the frame
       world::CInstance* instance = world::FindInstanceById(id);

@@ -196,7 +196,8 @@ TEST_F(NpcHouseTest, AHouseOutOfUseOrPaused_StandsStillAndIsNeverChosen) {
     const tsl::Variable* global;
     bool house_out_of_use;
   };
-  for (const Freeze& freeze : {Freeze{&v_pause, false}, Freeze{&v_skill_tree_ui, false}, Freeze{nullptr, true}}) {
+  for (const Freeze& freeze :
+       {Freeze{&v_pause, false}, Freeze{&v_skill_tree_ui, false}, Freeze{nullptr, true}}) {
     if (freeze.global) tsl::global[*freeze.global] = true;
     m_house[v_can_be_used] = !freeze.house_out_of_use;
     m_house[v_state] = "open"_s;

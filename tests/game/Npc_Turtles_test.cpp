@@ -325,7 +325,8 @@ TEST_F(NpcTurtleTest, AScene_PlaysItsStepsOnTheLeadersCountdownAndEndsWithBothRe
   EXPECT_EQ(Value(leader[v_bubble_sprite]).Real(), 408);
   EXPECT_EQ(f_array_length(leader[v_interaction]).Real(), 0);
   steps = 0;
-  while ((State(leader) == "npc_interaction" || State(partner) == "npc_interaction") && ++steps < 400) Frame();
+  while ((State(leader) == "npc_interaction" || State(partner) == "npc_interaction") && ++steps < 400)
+    Frame();
   EXPECT_NE(State(leader), "npc_interaction");
   EXPECT_NE(State(partner), "npc_interaction");
   EXPECT_EQ(Value(leader[v_npc_to_interact]).Real(), noone);

@@ -4,8 +4,9 @@
 // manifest names stands as a 32 x 32 box of six frames (origin at its centre), and a player stands
 // in as a bare instance of the diver's object whose events do not run, carrying the values the
 // ocean's objects read of the player (position, state, resistance, oxygen with an oxygen_change
-// method, catch rewards, bonuses, and its own jellyfish inventory of one slot for four); the room and the camera's view are 4000 pixels square. A step runs the image animation of every instance, then the
-// Begin Step, Step and End Step of the ocean's instances, as the runner's step does.
+// method, catch rewards, bonuses, and its own jellyfish inventory of one slot for four); the room and the
+// camera's view are 4000 pixels square. A step runs the image animation of every instance, then the Begin
+// Step, Step and End Step of the ocean's instances, as the runner's step does.
 //
 // Threads: main thread only.
 
@@ -32,8 +33,8 @@ inline constexpr int32_t kBoxSprites = 960;
 inline constexpr int32_t kViewSide = 4000;
 
 // oxygen_change(amount): the stand-in player's oxygen within [0, oxygen_max]; true when it moved.
-inline script::RValue& StandInOxygenChange(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result,
-                                           int, script::RValue** p_args) {
+inline script::RValue& StandInOxygenChange(script::VVObjectBase* p_self, script::VVObjectBase*,
+                                           script::RValue& r_result, int, script::RValue** p_args) {
   tsl::Holder player{p_self};
   const tsl::Value before = player[v_oxygen];
   player[v_oxygen] = f_clamp(before + tsl::Value::Copy(*p_args[0]), 0, player[v_oxygen_max]);
@@ -128,8 +129,9 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   // in place before them.
   static world::CInstance* Make(int32_t p_object, double p_x = 500, double p_y = 500,
                                 const tsl::Value& p_variables = tsl::Value()) {
-    const tsl::Value id = p_variables.IsUndefined() ? f_instance_create_depth(p_x, p_y, 0, p_object)
-                                                    : f_instance_create_depth(p_x, p_y, 0, p_object, p_variables);
+    const tsl::Value id = p_variables.IsUndefined()
+                              ? f_instance_create_depth(p_x, p_y, 0, p_object)
+                              : f_instance_create_depth(p_x, p_y, 0, p_object, p_variables);
     return world::FindInstanceById(id.Int());
   }
   static tsl::Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
@@ -142,7 +144,8 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   static std::vector<double> SoundsPlayed() {
     std::vector<double> sounds;
     const tsl::Value holders = tsl::global[v_emitter_holders];
-    for (int32_t i = 0; i < holders.Length(); ++i) sounds.push_back(tsl::Value(holders.At(i)[v_sound]).Real());
+    for (int32_t i = 0; i < holders.Length(); ++i)
+      sounds.push_back(tsl::Value(holders.At(i)[v_sound]).Real());
     return sounds;
   }
   // Whether the instance of this id is still live (not destroyed).

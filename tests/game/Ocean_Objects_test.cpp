@@ -18,7 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 // The game started with every sprite a box (Ocean_Life_Fixture.h).
 class OceanObjectsTest : public OceanLifeTest {
  protected:
@@ -31,7 +30,9 @@ class OceanObjectsTest : public OceanLifeTest {
                                                : f_instance_create_depth(100, 200, 0, p_object, p_variables);
     return world::FindInstanceById(id.Int());
   }
-  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder{p_instance}[p_name]; }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return tsl::Holder{p_instance}[p_name];
+  }
   static void Step(world::CInstance* p_instance) {
     ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, world::EventKind::Step, 0));
   }
@@ -264,11 +265,13 @@ TEST_F(OceanObjectsTest, TheMagmaAndSwampSpecies_CarryTheirExtras) {
     EXPECT_TRUE(Var(small, v_is_spawn));
     EXPECT_EQ(Var(big, v_jellyfish_spawn).Real(), row.small);
     EXPECT_EQ(Var(big, v_jellyfish_spawn_number).Real(), row.number);
-    EXPECT_EQ(Var(small, v_bar_yoffset).Real(), Var(big, v_bar_yoffset).Real() - 2) << "the small form's bar sits higher";
+    EXPECT_EQ(Var(small, v_bar_yoffset).Real(), Var(big, v_bar_yoffset).Real() - 2)
+        << "the small form's bar sits higher";
     EXPECT_EQ(Var(small, v_jellyfish_id).Real(), Var(big, v_jellyfish_id).Real()) << "both are one species";
   }
   world::CInstance* plain = Make(o_jellyfish_shallows_pink);
-  EXPECT_TRUE(Var(plain, v_is_spawn).IsUndefined()) << "only the swamp's jellyfish say whether they were released";
+  EXPECT_TRUE(Var(plain, v_is_spawn).IsUndefined())
+      << "only the swamp's jellyfish say whether they were released";
 }
 
 TEST_F(OceanObjectsTest, EachJellyfish_OwnsItsSpriteSet) {

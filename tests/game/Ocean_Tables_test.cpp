@@ -26,8 +26,8 @@ class OceanTablesTest : public GameTest {
   OceanTablesTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_instance_find, &t_random_set_seed, &t_sprite_get_width,
-                                       &t_variable_struct_exists})
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_instance_find, &t_random_set_seed,
+                                       &t_sprite_get_width, &t_variable_struct_exists})
                     .empty());
     LoadGame();
     // Sprites up to the coins' (frameless: nothing here draws them).
@@ -84,12 +84,18 @@ TEST_F(OceanTablesTest, EveryDepthLevel_NamesItsRoomDepthDrainAndSpawnRhythm) {
     double godrays, alpha, drain, interval, jellyfish_chance, resource_chance;
   };
   const Row rows[] = {
-      {0, 0, rm_shallows_01, 100, 10, 1, 3.5, 60, 12.5, 10},  {0, 1, rm_shallows_02, 200, 15, 1, 7, 60, 15, 15},
-      {0, 2, rm_shallows_03, 300, 20, 1, 18, 60, 20, 20},     {1, 0, rm_glacial_01, 400, 10, 0.4, 40, 50, 12.5, 10},
-      {1, 1, rm_glacial_02, 500, 15, 0.4, 90, 50, 15, 15},    {1, 2, rm_glacial_03, 600, 20, 0.4, 200, 50, 20, 20},
-      {2, 0, rm_swamp_01, 700, 15, 1, 200, 40, 14, 20},       {2, 1, rm_swamp_02, 800, 20, 0.4, 450, 40, 17.5, 22.5},
-      {2, 2, rm_swamp_03, 900, 25, 0.4, 1500, 40, 20, 25},    {3, 0, rm_magma_01, 1000, 15, 1, 4000, 30, 10, 20},
-      {3, 1, rm_magma_02, 1100, 20, 0.4, 7000, 30, 15, 22.5}, {3, 2, rm_magma_03, 1200, 25, 0.4, 25000, 30, 20, 25},
+      {0, 0, rm_shallows_01, 100, 10, 1, 3.5, 60, 12.5, 10},
+      {0, 1, rm_shallows_02, 200, 15, 1, 7, 60, 15, 15},
+      {0, 2, rm_shallows_03, 300, 20, 1, 18, 60, 20, 20},
+      {1, 0, rm_glacial_01, 400, 10, 0.4, 40, 50, 12.5, 10},
+      {1, 1, rm_glacial_02, 500, 15, 0.4, 90, 50, 15, 15},
+      {1, 2, rm_glacial_03, 600, 20, 0.4, 200, 50, 20, 20},
+      {2, 0, rm_swamp_01, 700, 15, 1, 200, 40, 14, 20},
+      {2, 1, rm_swamp_02, 800, 20, 0.4, 450, 40, 17.5, 22.5},
+      {2, 2, rm_swamp_03, 900, 25, 0.4, 1500, 40, 20, 25},
+      {3, 0, rm_magma_01, 1000, 15, 1, 4000, 30, 10, 20},
+      {3, 1, rm_magma_02, 1100, 20, 0.4, 7000, 30, 15, 22.5},
+      {3, 2, rm_magma_03, 1200, 25, 0.4, 25000, 30, 20, 25},
   };
   const int32_t depth_sprites[] = {s_depth_01, s_depth_02, s_depth_03};
   for (const Row& row : rows) {
@@ -114,22 +120,26 @@ TEST_F(OceanTablesTest, EveryDepthLevel_NamesItsRoomDepthDrainAndSpawnRhythm) {
 
 TEST_F(OceanTablesTest, TheSpawnLists_NameTheirSpeciesAndBlocksWithTheirWeights) {
   EXPECT_EQ(Canonical(Level(0, 1)[v_jellyfish_options]),
-            Canonical(Parse(("[{\"jellyfish\":" + std::to_string(o_jellyfish_shallows_pink) + ",\"weight\":6},{\"jellyfish\":" +
-                             std::to_string(o_jellyfish_shallows_green) + ",\"weight\":4}]")
+            Canonical(Parse(("[{\"jellyfish\":" + std::to_string(o_jellyfish_shallows_pink) +
+                             ",\"weight\":6},{\"jellyfish\":" + std::to_string(o_jellyfish_shallows_green) +
+                             ",\"weight\":4}]")
                                 .c_str())));
   EXPECT_EQ(Canonical(Level(1, 2)[v_resource_options]),
-            Canonical(Parse(("[{\"resource\":" + std::to_string(o_crystal_block_01) + ",\"weight\":4},{\"resource\":" +
-                             std::to_string(o_crystal_block_02) + ",\"weight\":3},{\"resource\":" +
-                             std::to_string(o_crystal_block_03) + ",\"weight\":1}]")
+            Canonical(Parse(("[{\"resource\":" + std::to_string(o_crystal_block_01) +
+                             ",\"weight\":4},{\"resource\":" + std::to_string(o_crystal_block_02) +
+                             ",\"weight\":3},{\"resource\":" + std::to_string(o_crystal_block_03) +
+                             ",\"weight\":1}]")
                                 .c_str())));
   EXPECT_EQ(Level(2, 2)[v_jellyfish_options][1][v_jellyfish].Get().Real(), o_jellyfish_swamp_big_green)
       << "the swamp lists name the big jellyfish only";
   // Every level 0 offers one option; magma's deepest offers its red species three times.
-  for (int32_t biome = 0; biome < 4; ++biome) EXPECT_EQ(Level(biome, 0)[v_jellyfish_options].Get().Length(), 1);
+  for (int32_t biome = 0; biome < 4; ++biome)
+    EXPECT_EQ(Level(biome, 0)[v_jellyfish_options].Get().Length(), 1);
   const Value magma = Level(3, 2)[v_jellyfish_options];
   ASSERT_EQ(magma.Length(), 3);
   for (int32_t i = 0; i < 200; ++i)
-    EXPECT_EQ(Run(tsl_Script_get_weighted_participant, magma)[v_jellyfish].Get().Real(), o_jellyfish_magma_red);
+    EXPECT_EQ(Run(tsl_Script_get_weighted_participant, magma)[v_jellyfish].Get().Real(),
+              o_jellyfish_magma_red);
 }
 
 TEST_F(OceanTablesTest, AWeightedPick_FollowsTheWeightsOfItsList) {
@@ -154,7 +164,8 @@ TEST_F(OceanTablesTest, TheIsland_IsADeepCopyOfTheShallowsWithMoreGodRays) {
   EXPECT_EQ(Biome(5)[v_name].Get().Text(), "shallows_title");
   EXPECT_EQ(Canonical(Level(5, 2)), Canonical(Level(0, 2)));
   Level(5, 1)[v_jellyfish_options][0][v_weight] = 99;
-  EXPECT_EQ(Level(0, 1)[v_jellyfish_options][0][v_weight].Get().Real(), 6) << "the copy's option lists are its own";
+  EXPECT_EQ(Level(0, 1)[v_jellyfish_options][0][v_weight].Get().Real(), 6)
+      << "the copy's option lists are its own";
   // Each entry's music queue is its own array.
   Biome(5)[v_current_music_options][0] = 3;
   EXPECT_EQ(Biome(0)[v_current_music_options].Get().Length(), 0);
@@ -164,8 +175,8 @@ TEST_F(OceanTablesTest, TheIsland_IsADeepCopyOfTheShallowsWithMoreGodRays) {
 TEST_F(OceanTablesTest, TheCurrencyTable_NamesEachAmountItsCounterAndItsCoins) {
   const Value table = Global(v_all_collectables_info);
   ASSERT_EQ(table.Length(), 8);
-  const char* names[] = {"undefined", "shell_coins", "shell_coins", "scrap_coins", "crystal_coins",
-                         "mushroom_coins", "obsidian_coins", "flask_coins"};
+  const char* names[] = {"undefined",     "shell_coins",    "shell_coins",    "scrap_coins",
+                         "crystal_coins", "mushroom_coins", "obsidian_coins", "flask_coins"};
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(table[i][v_name].Get().Text(), names[i]);
   EXPECT_EQ(table[1][v_total_collected_name].Get().Real(), -1);
   EXPECT_EQ(table[3][v_total_collected_name].Get().Text(), "scrap_collected");
@@ -254,7 +265,8 @@ class JellyfishTablesTest : public GameTest {
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
     LoadGame();
-    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_art") < game::assets::s_jellyfish_ramp_silver) {
+    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_art") <
+           game::assets::s_jellyfish_ramp_silver) {
     }
     tsl::Call(tsl_GlobalScript_scr_jellyfishes);
   }
@@ -286,7 +298,8 @@ TEST_F(JellyfishTablesTest, TheSpecies_AreLookedUpByIdWithTheirSellTimeInFrames)
   EXPECT_EQ(green[v_value].Get().Real(), 12500);
   EXPECT_EQ(green[v_sell_time].Get().Real(), 51840);
   EXPECT_EQ(Run(tsl_Script_get_jellyfish_info, 11)[v_sell_time].Get().Real(), 84000000);
-  EXPECT_EQ(Run(tsl_Script_get_jellyfish_info, 8)[v_sprite].Get().Real(), game::assets::s_jellyfish_swamp_green_small_idle)
+  EXPECT_EQ(Run(tsl_Script_get_jellyfish_info, 8)[v_sprite].Get().Real(),
+            game::assets::s_jellyfish_swamp_green_small_idle)
       << "a swamp species shows its small form";
   // The one-argument form hands out the table's own record.
   Run(tsl_Script_get_jellyfish_info, 0)[v_value] = 11;
@@ -304,10 +317,11 @@ TEST_F(JellyfishTablesTest, NoJellyfish_IsAFreshEmptyRecordAndATargetIsFilledInP
   EXPECT_EQ(Run(tsl_Script_get_jellyfish_info, -1)[v_value].Get().Real(), 0) << "each call makes its own";
   Value stack = Parse(R"({"count":3,"name":"old"})");
   EXPECT_TRUE(Run(tsl_Script_get_jellyfish_info, 3, stack).IsUndefined());
-  EXPECT_EQ(Canonical(stack), Canonical(Parse(("{\"count\":3,\"name\":\"jl_glacial_purple\",\"sell_time\":8640,\"sprite\":" +
-                                               std::to_string(game::assets::s_jellyfish_glacial_purple_idle) +
-                                               ",\"value\":500}")
-                                                  .c_str())));
+  EXPECT_EQ(
+      Canonical(stack),
+      Canonical(Parse(("{\"count\":3,\"name\":\"jl_glacial_purple\",\"sell_time\":8640,\"sprite\":" +
+                       std::to_string(game::assets::s_jellyfish_glacial_purple_idle) + ",\"value\":500}")
+                          .c_str())));
   Run(tsl_Script_get_jellyfish_info, -1, stack);
   EXPECT_EQ(stack[v_name].Get().Text(), "");
   EXPECT_TRUE(stack[v_sprite].Get().IsUndefined());

@@ -32,7 +32,8 @@ class OptionsMenuTest : public GameTestOn<world::testing_support::CollisionTest>
     LoadGame();
     StartGame();
     const Value map = Global(v_string_map);
-    for (const char* key : {"on", "off", "language_name"}) t_ds_map_add(map, key, std::string("<") + key + ">");
+    for (const char* key : {"on", "off", "language_name"})
+      t_ds_map_add(map, key, std::string("<") + key + ">");
     // A menu to run the set-ups for: the pause menu (its Create runs the parent's).
     m_menu = world::FindInstanceById(f_instance_create_depth(0, 0, 0, game::assets::o_pause).Int());
     ASSERT_NE(m_menu, nullptr);
@@ -61,10 +62,11 @@ TEST_F(OptionsMenuTest, TogglesShowOnOrOffAndWriteZeroOrOne) {
     const tsl::Variable* set_up;
     const tsl::Variable* setting;
     const char* label;
-  } toggles[] = {{&v_background_pause_panel, &v_pause_out_of_focus, "pause_out_of_focus_panel"},
-                 {&v_auto_inventory_panel, &v_open_inventory_when_full, "auto_inventory_panel"},
-                 {&v_stopwatch_panel, &v_speedrun_timer, "stopwatch_panel"},
-                 {&v_reduced_flashing_effects_panel, &v_reduced_flashing_effects, "reduced_flashing_effects_panel"}};
+  } toggles[] = {
+      {&v_background_pause_panel, &v_pause_out_of_focus, "pause_out_of_focus_panel"},
+      {&v_auto_inventory_panel, &v_open_inventory_when_full, "auto_inventory_panel"},
+      {&v_stopwatch_panel, &v_speedrun_timer, "stopwatch_panel"},
+      {&v_reduced_flashing_effects_panel, &v_reduced_flashing_effects, "reduced_flashing_effects_panel"}};
   for (const auto& toggle : toggles) {
     tsl::global[*toggle.setting] = false;
     const Value button = Button(*toggle.set_up);
@@ -193,7 +195,8 @@ TEST_F(OptionsMenuTest, TheWindowRowsOpenOnTheViewSizeAndGiveWayInFullScreen) {
   // Full screen: the display's size shown, both window rows unusable; back to windowed, usable.
   fullscreen[v_action]();
   EXPECT_TRUE(bool(Global(v_fullscreen)));
-  EXPECT_EQ(ValueText(row, 0), std::to_string(f_display_get_width().Int()) + "x" + std::to_string(f_display_get_height().Int()));
+  EXPECT_EQ(ValueText(row, 0),
+            std::to_string(f_display_get_width().Int()) + "x" + std::to_string(f_display_get_height().Int()));
   for (const Value& button : {row, resize}) {
     button[v_begin_step]();
     EXPECT_FALSE(bool(Field(button, v_available)));

@@ -29,8 +29,8 @@ constexpr double kSparkleReach = 5.656854249492381;
 // binds them to each sparkle.
 std::vector<std::pair<float, float>> g_drawn;
 float g_place_x = 0, g_place_y = 0;
-script::RValue& RecordSparkleDraw(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                                  script::RValue**) {
+script::RValue& RecordSparkleDraw(script::VVObjectBase* p_self, script::VVObjectBase*,
+                                  script::RValue& r_result, int, script::RValue**) {
   if (p_self == nullptr) {
     ADD_FAILURE() << "the draw method runs with its sparkle as self";
     return r_result;
@@ -39,8 +39,8 @@ script::RValue& RecordSparkleDraw(script::VVObjectBase* p_self, script::VVObject
   g_drawn.emplace_back(sparkle->x, sparkle->y);
   return r_result;
 }
-script::RValue& PlaceSparkle(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                             script::RValue**) {
+script::RValue& PlaceSparkle(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result,
+                             int, script::RValue**) {
   if (p_self == nullptr) {
     ADD_FAILURE() << "the step method runs with its sparkle as self";
     return r_result;
@@ -65,7 +65,9 @@ class PaintedSpriteTest : public GameTestOn<world::testing_support::CollisionTes
     f_surface_set_target(surface);
     f_draw_clear_alpha(0xFFFFFF, 1);
     f_surface_reset_target();
-    ASSERT_EQ(f_sprite_create_from_surface(surface, 0, 0, kSparkle, kSparkle, false, false, kSparkle / 2, kSparkle / 2).Real(),
+    ASSERT_EQ(f_sprite_create_from_surface(surface, 0, 0, kSparkle, kSparkle, false, false, kSparkle / 2,
+                                           kSparkle / 2)
+                  .Real(),
               game::assets::s_hud_title_sparkle);
     f_surface_free(surface);
     LoadGame();
@@ -86,15 +88,16 @@ TEST_F(PaintedSpriteTest, ASparkleEnds_OnlyWhenItsWholeDrawingIsBeyondAnEdge) {
   const struct {
     double x, y;
     bool ends;
-  } cases[] = {{0, 0, false},          {-edge - 0.1, 0, true}, {-edge + 0.1, 0, false}, {edge + 0.1, 0, true},
-               {edge - 0.1, 0, false}, {0, -edge - 0.1, true}, {0, edge + 0.1, true},   {0, edge - 0.1, false}};
+  } cases[] = {{0, 0, false},         {-edge - 0.1, 0, true}, {-edge + 0.1, 0, false},
+               {edge + 0.1, 0, true}, {edge - 0.1, 0, false}, {0, -edge - 0.1, true},
+               {0, edge + 0.1, true}, {0, edge - 0.1, false}};
   for (const auto& place : cases) {
     g_place_x = float(place.x);
     g_place_y = float(place.y);
     g_drawn.clear();
     // Two frames: at the 97th and 98th steps, one sparkle spawned a step.
-    Run(tsl_Script_skill_sprite_create, 0, tsl::Method(PlaceSparkle, nullptr), tsl::Method(RecordSparkleDraw, nullptr), 98,
-        kSmall, kSmall, false);
+    Run(tsl_Script_skill_sprite_create, 0, tsl::Method(PlaceSparkle, nullptr),
+        tsl::Method(RecordSparkleDraw, nullptr), 98, kSmall, kSmall, false);
     EXPECT_EQ(g_drawn.size(), place.ends ? 2u : 97u + 98u) << "placed at " << place.x << "," << place.y;
     EXPECT_EQ(t_instance_number(game::assets::o_vfx).Real(), 0) << "no sparkle left in the room";
   }

@@ -20,8 +20,8 @@ using tsl::Value;
 inline constinit tsl::Variable t_records{"records"};
 
 // An owner callback bound to the player: keeps the hit record it is given.
-script::RValue& KeepRecord(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int p_argc,
-                           script::RValue** p_args) {
+script::RValue& KeepRecord(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result,
+                           int p_argc, script::RValue** p_args) {
   tsl::Holder self(p_self);
   if (p_argc > 0) f_array_push(self[t_records], Value::Copy(*p_args[0]));
   script::RValueInitUndefined(&r_result);
@@ -41,10 +41,18 @@ class ProjectileParentTest : public ToolsTest {
                                              tsl::NewStruct({{v_player, Player()}, {v_dir, 0}}));
     world::CInstance* shot = At(id);
     shot->SetSpriteIndex(m_box);
-    for (const auto& [name, value] : std::vector<std::pair<const tsl::Variable*, Value>>{
-             {&v_type, 0}, {&v_resource_type, kJellyfishKind}, {&v_vel, 1}, {&v_deacceleration, 0},
-             {&v_ignore_collision, true}, {&v_penetration, p_penetration}, {&v_life_time, p_life_time},
-             {&v_damage, 3}, {&v_knockback, 0}, {&v_can_draw, true}, {&v_imagespeed, 0}})
+    for (const auto& [name, value] :
+         std::vector<std::pair<const tsl::Variable*, Value>>{{&v_type, 0},
+                                                             {&v_resource_type, kJellyfishKind},
+                                                             {&v_vel, 1},
+                                                             {&v_deacceleration, 0},
+                                                             {&v_ignore_collision, true},
+                                                             {&v_penetration, p_penetration},
+                                                             {&v_life_time, p_life_time},
+                                                             {&v_damage, 3},
+                                                             {&v_knockback, 0},
+                                                             {&v_can_draw, true},
+                                                             {&v_imagespeed, 0}})
       Set(shot, *name, value);
     return shot;
   }

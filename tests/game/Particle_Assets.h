@@ -19,8 +19,9 @@ namespace game::testing_support {
 // Loads p_systems (an empty slot is a gap) as the particle-system assets, with the emitters their
 // emitter indices name. The file returned holds the bytes they were read from and must outlive
 // them; a refused chunk fails the test.
-inline wad::WadFile LoadParticleSystems(const std::vector<std::optional<wad::ParticleSystemDesc>>& p_systems,
-                                        const std::vector<std::optional<wad::ParticleEmitterDesc>>& p_emitters = {}) {
+inline wad::WadFile LoadParticleSystems(
+    const std::vector<std::optional<wad::ParticleSystemDesc>>& p_systems,
+    const std::vector<std::optional<wad::ParticleEmitterDesc>>& p_emitters = {}) {
   wad::WadWriter writer;
   wad::AddParticleEmitters(writer, p_emitters);
   wad::AddParticleSystems(writer, p_systems);

@@ -21,7 +21,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 class PauseMenuTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   PauseMenuTest() { m_runner_variables = true; }
@@ -69,7 +68,8 @@ class PauseMenuTest : public GameTestOn<world::testing_support::CollisionTest> {
     }
     std::vector<world::CInstance*> buttons;
     const int count = t_instance_number(game::assets::o_button).Int();
-    for (int i = 0; i < count; ++i) buttons.push_back(world::FindInstanceById(f_instance_find(game::assets::o_button, i).Int()));
+    for (int i = 0; i < count; ++i)
+      buttons.push_back(world::FindInstanceById(f_instance_find(game::assets::o_button, i).Int()));
     for (world::CInstance* button : buttons) {
       if (button) {
         ASSERT_TRUE(world::PerformEventSafe(button, button, world::EventKind::Step, 0));
@@ -98,12 +98,21 @@ TEST_F(PauseMenuTest, EachPageHoldsItsButtonsInOrder) {
   } cases[] = {
       {{0}, false, true, {"resume_button", "options_button", "exit_button"}},
       {{0}, true, true, {"resume_button", "options_button", "mainmenu_button"}},
-      {{0, 2}, true, true, {"game_button", "audio_button", "video_button", "language_button", "controls_button", "back_button"}},
-      {{0, 2, 3}, true, true, {"aim_offset_panel", "auto_inventory_panel", "pause_out_of_focus_panel", "back_button"}},
+      {{0, 2},
+       true,
+       true,
+       {"game_button", "audio_button", "video_button", "language_button", "controls_button", "back_button"}},
+      {{0, 2, 3},
+       true,
+       true,
+       {"aim_offset_panel", "auto_inventory_panel", "pause_out_of_focus_panel", "back_button"}},
       {{0, 2, 4}, true, true, {"general_panel", "music_panel", "sounds_panel", "back_button"}},
       {{0, 2, 5}, true, true, {"graphics_button", "screen_button", "back_button"}},
       {{0, 2, 5}, true, false, {"graphics_button", "back_button"}},
-      {{0, 2, 5, 7}, true, true, {"reduced_flashing_effects_panel", "screenshake_panel", "aberration_panel", "back_button"}},
+      {{0, 2, 5, 7},
+       true,
+       true,
+       {"reduced_flashing_effects_panel", "screenshake_panel", "aberration_panel", "back_button"}},
       {{0, 2, 5, 8}, true, true, {"resolution_panel", "resize_button", "fullscreen_button", "back_button"}},
       {{0, 2, 9}, true, true, {"language_button", "back_button"}},
   };

@@ -186,7 +186,8 @@ TEST_F(PlasmaGunTest, ChainLasersFormFromBlockToBlockInThreeStepsAndStrike) {
   EXPECT_EQ(Get(m_gun, v_last_resource_collision), first->id);
   EXPECT_EQ(Link(0)[v_source_block].Get().Real(), first->id);
   EXPECT_EQ(Link(0)[v_target_block].Get().Real(), second->id);
-  EXPECT_EQ(Link(1)[v_source_block].Get().Real(), second->id) << "the next link starts at a formed link's target";
+  EXPECT_EQ(Link(1)[v_source_block].Get().Real(), second->id)
+      << "the next link starts at a formed link's target";
   EXPECT_EQ(Link(1)[v_target_block].Get().Real(), third->id);
   EXPECT_EQ(Link(1)[v_lerp_in].Get().Real(), 1);
   EXPECT_TRUE(bool(Var(second, v_is_on_chain_laser)));

@@ -21,7 +21,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 constexpr int32_t kDiveMode = 1, kIslandMode = 0;
 
 class PlayerHudTest : public GameTestOn<world::testing_support::CollisionTest> {
@@ -73,7 +72,8 @@ class PlayerHudTest : public GameTestOn<world::testing_support::CollisionTest> {
     for (int32_t i = 0; i < p_frames; ++i) {
       Player(v_collectables_draw)(20, 20, 1, 1);
       Player(v_collectables_step)();
-      tsl::global[v_collectable_tick_delay_sound] = f_max(0, Value(tsl::global[v_collectable_tick_delay_sound]) - 1);
+      tsl::global[v_collectable_tick_delay_sound] =
+          f_max(0, Value(tsl::global[v_collectable_tick_delay_sound]) - 1);
       SilentAudio::Frames(1);
     }
   }
@@ -101,8 +101,9 @@ TEST_F(PlayerHudTest, OxygenChange_ClampsAndStartsTheDelayOfItsOwnDirection) {
     bool changed;
     double delay_white, delay_real;
   };
-  for (const Case& c : {Case{10, -15, 0, true, 12, 0}, Case{100, 5, 100, false, 0, 24}, Case{50, 0, 50, false, 0, 0},
-                        Case{50, 10, 60, true, 0, 24}, Case{0, -5, 0, false, 12, 0}}) {
+  for (const Case& c :
+       {Case{10, -15, 0, true, 12, 0}, Case{100, 5, 100, false, 0, 24}, Case{50, 0, 50, false, 0, 0},
+        Case{50, 10, 60, true, 0, 24}, Case{0, -5, 0, false, 12, 0}}) {
     SCOPED_TRACE(c.oxygen + c.amount);
     Set(v_oxygen, c.oxygen);
     Set(v_oxygen_max, 100);
@@ -162,7 +163,8 @@ TEST_F(PlayerHudTest, Counters_InADiveTheLastVisitedBiomeFollowsTheDiveOnceThePl
 TEST_F(PlayerHudTest, Counter_GainIsHeldThenCountedUpWithPopsAndTicks) {
   MakePlayer(kDiveMode);
   CounterFrames(5);
-  EXPECT_EQ(Value(Counter(0)[v_lerp_last_value]).Real(), 0) << "an amount that never changes shows no difference";
+  EXPECT_EQ(Value(Counter(0)[v_lerp_last_value]).Real(), 0)
+      << "an amount that never changes shows no difference";
   EXPECT_EQ(Value(Counter(0)[v_collectable_tick_sound]).Real(), -1);
   tsl::global[v_shell_coins] = 105;
   CounterFrames(60);
@@ -178,7 +180,8 @@ TEST_F(PlayerHudTest, Counter_GainIsHeldThenCountedUpWithPopsAndTicks) {
   }
   EXPECT_EQ(Value(Counter(0)[v_value]).Real(), 105);
   EXPECT_TRUE(popped) << "the last digit popped";
-  EXPECT_EQ(Value(Value(Counter(0)[v_value_letters])[0][v_xscl]).Real(), 1) << "the first digit never changed";
+  EXPECT_EQ(Value(Value(Counter(0)[v_value_letters])[0][v_xscl]).Real(), 1)
+      << "the first digit never changed";
   EXPECT_NE(Value(Counter(0)[v_collectable_tick_sound]).Real(), -1);
 }
 
@@ -223,7 +226,8 @@ TEST_F(PlayerHudTest, Counters_ShareOneTickAndHiddenOnesTakeNoRow) {
   }
   ASSERT_TRUE(changed);
   EXPECT_NE(Value(Counter(2)[v_collectable_tick_sound]).Real(), -1) << "the scrap counter ticks";
-  EXPECT_EQ(Value(Counter(3)[v_collectable_tick_sound]).Real(), -1) << "the crystal counter in the same frame does not";
+  EXPECT_EQ(Value(Counter(3)[v_collectable_tick_sound]).Real(), -1)
+      << "the crystal counter in the same frame does not";
   EXPECT_EQ(Value(tsl::global[v_collectable_tick_delay_sound]).Real(), 2);
 
   Player(v_collectables_draw)(20, 20, 1, 1);
@@ -255,7 +259,8 @@ TEST_F(PlayerHudTest, ToolsBar_EasesTheSelectionEvenPausedAndOnlyUnderWater) {
   EXPECT_DOUBLE_EQ(Value(bubble_gun[v_selected_effect]).Real(), 1) << "only a drawn slot's pop decays";
   tsl::global[v_pause] = true;
   DrawGuiBegin();
-  EXPECT_DOUBLE_EQ(Value(bubble_gun[v_lerp_selected]).Real(), 0.1 + 0.9 * (0.1 + 0.25 * 0.1)) << "eases while paused";
+  EXPECT_DOUBLE_EQ(Value(bubble_gun[v_lerp_selected]).Real(), 0.1 + 0.9 * (0.1 + 0.25 * 0.1))
+      << "eases while paused";
   tsl::global[v_pause] = false;
   Set(v_is_underwater, false);
   const double before = Value(bubble_gun[v_lerp_selected]).Real();
@@ -408,10 +413,11 @@ class InventoryPanelTest : public PlayerHudTest {
   static Value Inventory(const char* p_name, int32_t p_slots) {
     return Run(tsl_Script_inventory_create, Value(p_name), p_slots, 10);
   }
-  void Draw(const Value& p_inventory, double p_x, double p_y, int32_t p_columns, int32_t p_rows, int32_t p_halign,
-            int32_t p_valign, const Value& p_style = Value(), const Value& p_is_player = Value()) {
-    tsl::Method(tsl_Script_inventory_draw, m_owner)(p_inventory, p_x, p_y, p_columns, p_rows, p_halign, p_valign, 1, 1,
-                                                    p_style, Value(), p_is_player);
+  void Draw(const Value& p_inventory, double p_x, double p_y, int32_t p_columns, int32_t p_rows,
+            int32_t p_halign, int32_t p_valign, const Value& p_style = Value(),
+            const Value& p_is_player = Value()) {
+    tsl::Method(tsl_Script_inventory_draw, m_owner)(p_inventory, p_x, p_y, p_columns, p_rows, p_halign,
+                                                    p_valign, 1, 1, p_style, Value(), p_is_player);
   }
   double Owner(const tsl::Variable& p_name) const { return Value(tsl::Holder{m_owner}[p_name]).Real(); }
   static double SlotW() { return f_sprite_get_width(game::assets::s_inventory_slot).Real(); }
@@ -429,7 +435,8 @@ TEST_F(InventoryPanelTest, TheGridFollowsFromTheSlotCountAndTheSizeIsReported) {
   EXPECT_EQ(Owner(v_inventory_total_w), 4 * SlotW() + 3 * 4 + 20);
   EXPECT_EQ(Owner(v_inventory_total_h), 2 * SlotH() + 4 + 20);
   const Value slots = six[v_slots];
-  EXPECT_EQ(Value(slots[5][v__yy]).Real() - Value(slots[0][v__yy]).Real(), SlotH() + 4) << "the sixth slot is on row 2";
+  EXPECT_EQ(Value(slots[5][v__yy]).Real() - Value(slots[0][v__yy]).Real(), SlotH() + 4)
+      << "the sixth slot is on row 2";
   EXPECT_EQ(Value(slots[4][v__xx]).Real(), Value(slots[0][v__xx]).Real());
   EXPECT_EQ(f_draw_get_halign().Real(), 0);
 
@@ -471,7 +478,8 @@ TEST_F(InventoryPanelTest, PanelsOutOfViewAndClosedPlayerPanelsReportNothing) {
   tsl::Holder{m_owner}[v_inventory_total_w] = -1;
   Draw(two, 300, 100, 2, -1, -1, -1, 0, true);
   EXPECT_EQ(Owner(v_inventory_total_w), -1) << "closed: the jellyfish, numbers and size are left out";
-  EXPECT_EQ(Value(Value(two[v_slots])[0][v__xx]).Real(), 300 + 10 + 14 + SlotW() / 2) << "the frames are drawn";
+  EXPECT_EQ(Value(Value(two[v_slots])[0][v__xx]).Real(), 300 + 10 + 14 + SlotW() / 2)
+      << "the frames are drawn";
 }
 
 }  // namespace

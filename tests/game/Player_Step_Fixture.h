@@ -64,8 +64,9 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
         std::max(game::assets::ps_swim_bubbles, game::assets::ps_slot_burst) + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
-    for (int32_t index : {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles,
-                          game::assets::ps_player_death, game::assets::ps_swim_bubbles, game::assets::ps_slot_burst})
+    for (int32_t index :
+         {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles, game::assets::ps_player_death,
+          game::assets::ps_swim_bubbles, game::assets::ps_slot_burst})
       systems[size_t(index)] = empty;
     m_particles_file = game::testing_support::LoadParticleSystems(systems);
   }
@@ -117,7 +118,9 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   }
   double Get(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[p_name].Get().Real(); }
   std::string State() const { return tsl::Value(tsl::Holder{m_player}[v_state]).Text(); }
-  void Set(const tsl::Variable& p_name, const tsl::Value& p_value) { tsl::Holder{m_player}[p_name] = p_value; }
+  void Set(const tsl::Variable& p_name, const tsl::Value& p_value) {
+    tsl::Holder{m_player}[p_name] = p_value;
+  }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;

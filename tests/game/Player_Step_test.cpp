@@ -20,8 +20,8 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
-#include "tests/game/Player_Step_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Player_Step_Fixture.h"
 #include "tests/game/Script_Table.h"
 #include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
@@ -31,7 +31,6 @@ namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
-
 
 // The submarine's submarine_enter: counts the entries on the submarine.
 script::RValue& CountEntry(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
@@ -62,7 +61,8 @@ TEST_F(PlayerStepTest, TheFirstStepPlacesThePlayerOnItsMarkerAndANewGameWakesInB
 
 // A turtle of the island at the player's side: close by and ready to talk, or already answering.
 world::CInstance* Turtle(bool p_answering) {
-  world::CInstance* turtle = world::FindInstanceById(f_instance_create_depth(0, 0, 0, game::assets::par_npc).Int());
+  world::CInstance* turtle =
+      world::FindInstanceById(f_instance_create_depth(0, 0, 0, game::assets::par_npc).Int());
   tsl::Holder self(turtle);
   self[v_player_is_close_by] = true;
   self[v_delay_bubble] = 0;
@@ -295,9 +295,15 @@ TEST_F(PlayerStepTest, JellyfishLose_TakesTheShareRoundedUpAndShowsEachSpeciesIn
   const int32_t other = AddSprite({.width = 10, .height = 30});
   const std::vector<LossCase> cases = {
       {"nothing carried", {}, 0.9, 0, {}},
-      {"20 of a species: 18 lost, 6 + floor(sqrt(12)) = 9 shown", {{4, 20, m_body}}, 0.9, 18,
+      {"20 of a species: 18 lost, 6 + floor(sqrt(12)) = 9 shown",
+       {{4, 20, m_body}},
+       0.9,
+       18,
        std::vector<int32_t>(9, m_body)},
-      {"a higher id first in the slots is shown after the lower", {{5, 1, other}, {1, 2, m_body}}, 1, 3,
+      {"a higher id first in the slots is shown after the lower",
+       {{5, 1, other}, {1, 2, m_body}},
+       1,
+       3,
        {m_body, m_body, other}},
   };
   const Value inventory = tsl::Holder{m_player}[v_inventory];
@@ -345,7 +351,8 @@ TEST_F(PlayerStepTest, ResourceLose_KeepsTheShareRoundedUpAndScattersTheRestAsCo
     tsl::global[v_scrap_collected] = 40;
     tsl::Holder{m_player}[v_resource_lose](c.fraction);
     EXPECT_EQ(Global(v_scrap_coins).Real(), c.kept);
-    EXPECT_EQ(Global(v_scrap_collected).Real(), 40 - (c.scrap - c.kept)) << "the loss leaves the gathered count";
+    EXPECT_EQ(Global(v_scrap_collected).Real(), 40 - (c.scrap - c.kept))
+        << "the loss leaves the gathered count";
     double scattered = 0;
     for (int32_t i = 0; i < f_instance_number(game::assets::par_collectable).Int(); ++i) {
       const Value coin = f_instance_find(game::assets::par_collectable, i);
@@ -368,7 +375,8 @@ TEST_F(PlayerStepTest, RefreshInventory_StaggersTheSlotsWhoseNumberIsBehind) {
   const double pitches[] = {0, 0, 0.02, 0, 0, 0.04};
   for (int32_t i = 0; i < 6; ++i) {
     EXPECT_EQ(Value(inventory[v_slots][i][v_delay_update_quantity]).Real(), delays[i]) << "slot " << i;
-    EXPECT_NEAR(Value(inventory[v_slots][i][v_pitch_update_quantity]).Real(), pitches[i], 1e-12) << "slot " << i;
+    EXPECT_NEAR(Value(inventory[v_slots][i][v_pitch_update_quantity]).Real(), pitches[i], 1e-12)
+        << "slot " << i;
   }
 }
 
@@ -444,14 +452,16 @@ TEST_F(PlayerStepTest, AtAStoreTheSideInventoryOpensRefreshedAndTheCatchCountsAs
   self[v_show_player_side_inventory] = true;
   Frame();
   EXPECT_TRUE(bool(tsl::Holder{m_player}[v_inventory_side]));
-  EXPECT_EQ(Value(inventory[v_slots][0][v_delay_update_quantity]).Real(), 16) << "the panel's numbers refreshed";
+  EXPECT_EQ(Value(inventory[v_slots][0][v_delay_update_quantity]).Real(), 16)
+      << "the panel's numbers refreshed";
   EXPECT_GT(Get(v_lerp_inventory_side), 0);
   EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 4) << "the catch on show counts as seen";
   self[v_dis] = 50;
   Set(v_is_inventory_full, true);
   Frame();
   EXPECT_FALSE(bool(tsl::Holder{m_player}[v_inventory_side]));
-  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_is_inventory_full])) << "leaving the store clears the full notice";
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_is_inventory_full]))
+      << "leaving the store clears the full notice";
 }
 
 TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {
@@ -602,8 +612,9 @@ TEST_F(PlayerSoundTest, TheRescueBubblePopsAndTheTripBubblesEverHigherUntilTheSu
     heard = true;
     rising = rising && t_audio_sound_get_pitch(bubbling).Real() >= pitch;
     pitch = t_audio_sound_get_pitch(bubbling).Real();
-    EXPECT_NEAR(t_audio_sound_get_gain(bubbling).Real(), Run(tsl_Script_sound_get_volume, Get(v_lerp_submarine)).Real(),
-                1e-6) << "as loud as the trip is fast";
+    EXPECT_NEAR(t_audio_sound_get_gain(bubbling).Real(),
+                Run(tsl_Script_sound_get_volume, Get(v_lerp_submarine)).Real(), 1e-6)
+        << "as loud as the trip is fast";
   }
   ASSERT_EQ(State(), "leave");
   EXPECT_TRUE(heard);
@@ -630,7 +641,8 @@ TEST_F(PlayerSoundTest, ASleepingPlayerSnoresOnceACycleFromItsSpritesSnoreFrame)
     tsl::global[v_hammock_available] = c.hammock;
     tsl::global[v_has_played_hammock_cutscene] = c.hammock;
     MakePlayer(0);
-    const int32_t sleeping = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 16, .frames = 8});
+    const int32_t sleeping =
+        AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 16, .frames = 8});
     tsl::Holder self(m_player);
     self[v_sprites][c.hammock ? v_sleep_02 : v_ground_sleep] = sleeping;
     Set(v_state, "sleep"_s);

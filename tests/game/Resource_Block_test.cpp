@@ -43,7 +43,8 @@ class ResourceBlockTest : public OceanLifeTest {
     const int32_t count = t_instance_number(game::assets::par_collectable).Int();
     double worth = 0;
     for (int32_t i = 0; i < count; ++i) {
-      world::CInstance* coin = world::FindInstanceById(t_instance_find(game::assets::par_collectable, i).Int());
+      world::CInstance* coin =
+          world::FindInstanceById(t_instance_find(game::assets::par_collectable, i).Int());
       EXPECT_EQ(Var(coin, v_type).Real(), p_type);
       worth += Var(coin, v_value).Real();
     }
@@ -73,7 +74,8 @@ TEST_F(ResourceBlockTest, AHit_SlowsTheDriftFor60StepsAndSoundsThroughTheThrottl
   EXPECT_DOUBLE_EQ(Var(block, v_imagexscale).Real(), 1 + 0.4 * 0.75);
   EXPECT_EQ(Var(block, v_delay_white).Real(), 18);
   EXPECT_EQ(Value(tsl::global[v_hurt_delay_sound]).Real(), 2) << "the hit sounded";
-  EXPECT_EQ(Value(tsl::global[v_camera_shake_holders][0][v_offset]).Real(), 4) << "a critical hit shakes with 4";
+  EXPECT_EQ(Value(tsl::global[v_camera_shake_holders][0][v_offset]).Real(), 4)
+      << "a critical hit shakes with 4";
   for (int step = 0; step < 60; ++step) StepOcean({block->id});
   EXPECT_NEAR(Var(block, v_vel_current).Real(), Var(block, v_vel).Real() * 0.3, 0.001) << "slowed to 30 %";
   for (int step = 0; step < 300; ++step) StepOcean({block->id});

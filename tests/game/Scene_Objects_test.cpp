@@ -25,10 +25,9 @@ class SceneObjectsTest : public GameTest {
   SceneObjectsTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(
-        tsl::ResolveNames({}, {&t_instance_exists, &t_draw_clear, &t_sprite_add_from_surface, &t_gpu_get_blendmode,
-                               &t_layer_create})
-            .empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_exists, &t_draw_clear, &t_sprite_add_from_surface,
+                                       &t_gpu_get_blendmode, &t_layer_create})
+                    .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
@@ -53,7 +52,8 @@ class SceneObjectsTest : public GameTest {
     f_draw_clear_alpha(16777215, 1);
     f_surface_reset_target();
     const Value sprite = f_sprite_create_from_surface(surface, 0, 0, p_w, p_h, false, false, 0, 0);
-    for (int i = 1; i < p_frames; ++i) t_sprite_add_from_surface(sprite, surface, 0, 0, p_w, p_h, false, false);
+    for (int i = 1; i < p_frames; ++i)
+      t_sprite_add_from_surface(sprite, surface, 0, 0, p_w, p_h, false, false);
     f_surface_free(surface);
     return sprite;
   }
@@ -76,7 +76,9 @@ class SceneObjectsTest : public GameTest {
   static void Event(world::CInstance* p_instance, world::EventKind p_kind, int32_t p_subtype) {
     ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, p_kind, p_subtype));
   }
-  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder(p_instance)[p_name]; }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return tsl::Holder(p_instance)[p_name];
+  }
   static void Set(world::CInstance* p_instance, const tsl::Variable& p_name, const Value& p_value) {
     tsl::Holder holder(p_instance);
     holder[p_name] = p_value;
@@ -204,10 +206,10 @@ TEST_F(SceneObjectsTest, TheLayers_FollowTheCameraByTheirFactorAndWrapEverySprit
   const struct {
     double cam_x, anchor_x, factor, expected_xx;
   } cases[] = {
-      {0, 70, 1, 6},       // a non-negative anchor wrapped into [0, 64)
-      {200, 70, 1, 206},   // moves with the camera
-      {200, 70, 0.5, 170}, // half as far: -30 from the view stays within one width
-      {130, 0, 0.5, 129},  // -65 wraps to -1 from the view's left
+      {0, 70, 1, 6},        // a non-negative anchor wrapped into [0, 64)
+      {200, 70, 1, 206},    // moves with the camera
+      {200, 70, 0.5, 170},  // half as far: -30 from the view stays within one width
+      {130, 0, 0.5, 129},   // -65 wraps to -1 from the view's left
   };
   for (const auto& row : cases) {
     tsl::global[v_cam_x] = row.cam_x;
@@ -217,7 +219,8 @@ TEST_F(SceneObjectsTest, TheLayers_FollowTheCameraByTheirFactorAndWrapEverySprit
     Event(layer, world::EventKind::Draw, 0);
     EXPECT_NEAR(Var(layer, v_xx).Real(), row.expected_xx, 1e-9) << row.cam_x << " " << row.factor;
   }
-  world::CInstance* swamp = Make(game::assets::o_swamp_bg_01, 100, 50, tsl::NewStruct({{v_sprite_index, wide}}));
+  world::CInstance* swamp =
+      Make(game::assets::o_swamp_bg_01, 100, 50, tsl::NewStruct({{v_sprite_index, wide}}));
   EXPECT_DOUBLE_EQ(Var(swamp, v_parallax_xfactor).Real(), 0.9);
   Set(swamp, v_x, 400);
   EXPECT_EQ(Var(swamp, v_parallax_xoffset).Real(), 100) << "the anchor stays where it was made";
@@ -226,8 +229,8 @@ TEST_F(SceneObjectsTest, TheLayers_FollowTheCameraByTheirFactorAndWrapEverySprit
 TEST_F(SceneObjectsTest, TheSeaLayers_RepeatAcrossFiveViewWidthsAndFillDownwards) {
   ViewAtDesignSize();
   const Value sea_art = WhiteSprite(1, 640, 100);
-  world::CInstance* sea =
-      Make(game::assets::par_ocean, 0, 0, tsl::NewStruct({{v_sprite_index, sea_art}, {v_parallax_xfactor, 1}}));
+  world::CInstance* sea = Make(game::assets::par_ocean, 0, 0,
+                               tsl::NewStruct({{v_sprite_index, sea_art}, {v_parallax_xfactor, 1}}));
   EXPECT_DOUBLE_EQ(Var(sea, v_parallax_yfactor).Real(), 0.8);
   Event(sea, world::EventKind::Draw, 0);
   EXPECT_DOUBLE_EQ(Var(sea, v_xscl).Real(), 5);
@@ -249,9 +252,10 @@ TEST_F(SceneObjectsTest, TheIslandWater_KnowsWhetherItLiesBehindThePlayersLayer)
     bool behind;
   } cases[] = {{150, true}, {100, false}, {50, false}};
   for (const auto& row : cases) {
-    world::CInstance* water = world::FindInstanceById(
-        f_instance_create_depth(0, 0, row.depth, game::assets::o_island_water, tsl::NewStruct({{v_sprite_index, water_art}}))
-            .Int());
+    world::CInstance* water =
+        world::FindInstanceById(f_instance_create_depth(0, 0, row.depth, game::assets::o_island_water,
+                                                        tsl::NewStruct({{v_sprite_index, water_art}}))
+                                    .Int());
     EXPECT_EQ(bool(Var(water, v_is_water_behind)), row.behind) << row.depth;
     EXPECT_EQ(Var(water, v_parallax_width).Real(), 64) << "the layer's own set-up ran first";
   }

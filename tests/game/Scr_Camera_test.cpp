@@ -20,14 +20,18 @@ using tsl::Value;
 inline constinit tsl::Function t_camera_create{"camera_create"};
 inline constinit tsl::Function t_camera_set_view_pos{"camera_set_view_pos"};
 
-double Lerp(double p_a, double p_b, double p_t) { return p_a + (p_b - p_a) * p_t; }
+double Lerp(double p_a, double p_b, double p_t) {
+  return p_a + (p_b - p_a) * p_t;
+}
 
 class CameraTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   CameraTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_create, &t_surface_exists, &t_camera_create, &t_camera_set_view_pos}).empty());
+    ASSERT_TRUE(tsl::ResolveNames(
+                    {}, {&t_surface_create, &t_surface_exists, &t_camera_create, &t_camera_set_view_pos})
+                    .empty());
     LoadGame();
     StartGame();
     Set(v_emitter_range_base_in, 64);
@@ -56,8 +60,8 @@ class CameraTest : public GameTestOn<world::testing_support::CollisionTest> {
   world::CInstance* MakePlayer(float p_x, float p_y) {
     world::CInstance* player = Spawn(game::assets::o_turtle_player, p_x, p_y);
     player->SetSpriteIndex(AddSprite({}));
-    for (const tsl::Variable* name : {&v_aim_xoffset, &v_aim_yoffset, &v_look_ahead_offseth, &v_look_ahead_offsetv,
-                                      &v_look_ahead_amount})
+    for (const tsl::Variable* name :
+         {&v_aim_xoffset, &v_aim_yoffset, &v_look_ahead_offseth, &v_look_ahead_offsetv, &v_look_ahead_amount})
       SetOf(player, *name, 0);
     SetOf(player, v_alternative_camera_focus, noone);
     SetOf(player, v_state, "idle");
@@ -99,8 +103,8 @@ TEST_F(CameraTest, AWindowSizeGivesAnIntegerScaleAViewThatCoversItAndScaledSound
       {1600, 900, false, true, 2, 640, 360, 2, 1600, 900, 1.25},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)) + (c.pixel_perfect ? " pixel-perfect" : "") +
-                 (c.web_portal ? " web portal" : ""));
+    SCOPED_TRACE(std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)) +
+                 (c.pixel_perfect ? " pixel-perfect" : "") + (c.web_portal ? " web portal" : ""));
     Set(v_pixel_perfect, c.pixel_perfect);
     Set(v_is_kpgames, c.web_portal);
     Run(tsl_Script_update_resolution, c.w, c.h);
@@ -168,11 +172,13 @@ TEST_F(CameraTest, ShakesAreCompressedScaledAndSwitchedOffBySetting) {
   Run(tsl_Script_screen_shake, 16, 0.5);
   Event(camera, world::EventKind::Step);
   EXPECT_EQ(Real(v_cam_x), 500 - 320) << "no shake at a setting of 0";
-  EXPECT_EQ(Global(v_camera_shake_holders).At(0)[v_offset].Get().Real(), 8) << "the holder decays all the same";
+  EXPECT_EQ(Global(v_camera_shake_holders).At(0)[v_offset].Get().Real(), 8)
+      << "the holder decays all the same";
   EXPECT_EQ(Global(v_camera_shake_holders).At(0)[v_dir].Get().Real(), -1) << "a missing dir shakes every way";
   Set(v_screenshake_amount, 1);
   for (int step = 0; step < 20; ++step) {
-    Set(v_camera_shake_holders, tsl::NewArray({tsl::NewStruct({{v_offset, 100}, {v_decrease, 0.5}, {v_dir, 0}})}));
+    Set(v_camera_shake_holders,
+        tsl::NewArray({tsl::NewStruct({{v_offset, 100}, {v_decrease, 0.5}, {v_dir, 0}})}));
     Event(camera, world::EventKind::Step);
     Event(camera, world::EventKind::Step);
     // 100 pixels of shake at most: compressed to 100^0.3 (about 3.98), scaled by 0.8.
@@ -257,7 +263,7 @@ TEST_F(CameraTest, InsideCameraIsStrictlyWithinSeventyPixelsOfTheView) {
     Value x, y;
     bool inside;
   } cases[] = {
-      {31, 100, true},  {30, 100, false},  {809, 100, true},  {810, 100, false}, {300, -19, true},
+      {31, 100, true},   {30, 100, false}, {809, 100, true},  {810, 100, false},     {300, -19, true},
       {300, -20, false}, {300, 479, true}, {300, 480, false}, {Value(), 100, false},
   };
   for (const auto& c : cases)
@@ -314,7 +320,8 @@ TEST_F(CameraTest, ATouchZoneEasesAtItsMaximumRateInAndOutAndTheCameraAddsItsPus
   world::CInstance* camera = MakeCamera();
   SetOf(camera, v_state, int64_t(2));
   Event(camera, world::EventKind::Step);
-  EXPECT_NEAR(Of(camera, v_unbounded_yoffset).Real(), -1.8, 1e-9) << "the player state adds every zone's push";
+  EXPECT_NEAR(Of(camera, v_unbounded_yoffset).Real(), -1.8, 1e-9)
+      << "the player state adds every zone's push";
 }
 
 // --- The island rooms' code ----------------------------------------------------------------------------
@@ -329,8 +336,10 @@ TEST_F(CameraTest, TheIslandsCodesGiveItsInstancesTheirValuesBeforeTheirCreateEv
     Event(instance, world::EventKind::Create);
     return instance;
   };
-  world::CInstance* arrival = placed(game::assets::o_turtle_player_spawn_fixed, tsl_RoomCC_rm_main_island_0_PreCreate);
-  world::CInstance* start = placed(game::assets::o_turtle_player_spawn_fixed, tsl_RoomCC_rm_main_island_1_PreCreate);
+  world::CInstance* arrival =
+      placed(game::assets::o_turtle_player_spawn_fixed, tsl_RoomCC_rm_main_island_0_PreCreate);
+  world::CInstance* start =
+      placed(game::assets::o_turtle_player_spawn_fixed, tsl_RoomCC_rm_main_island_1_PreCreate);
   EXPECT_EQ(Of(arrival, v_spawn_location).Real(), 0);
   EXPECT_EQ(Of(start, v_spawn_location).Real(), 1);
   const struct {

@@ -78,10 +78,14 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
     self[v_when_hurt] = tsl::Method(RecordHurt, target);
     return target;
   }
-  static Value Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder(p_instance)[p_name]; }
+  static Value Of(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return tsl::Holder(p_instance)[p_name];
+  }
   static int32_t Systems() { return Global(v_part_system_holders).Length(); }
   static void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::global[p_name] = p_value; }
-  static double Field(const Value& p_record, const tsl::Variable& p_name) { return Value(p_record[p_name]).Real(); }
+  static double Field(const Value& p_record, const tsl::Variable& p_name) {
+    return Value(p_record[p_name]).Real();
+  }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
@@ -151,7 +155,8 @@ TEST_F(DamageTest, KnockbackIsScaledByResistanceAndAddsUp) {
 
 TEST_F(DamageTest, DamageInfoKeepsTheFactsInOrder) {
   const Value info = Run(tsl_Script_damage_info, 1, 2, 3, 4, true);
-  const Value expected = tsl::NewStruct({{v_type, 1}, {v_projectile, 2}, {v_entity, 3}, {v_damage, 4}, {v_is_critical, true}});
+  const Value expected =
+      tsl::NewStruct({{v_type, 1}, {v_projectile, 2}, {v_entity, 3}, {v_damage, 4}, {v_is_critical, true}});
   EXPECT_EQ(Json(info), Json(expected));
   EXPECT_NE(Json(info).find(R"("type":)"), std::string::npos) << Json(info);
   const Value missing = Run(tsl_Script_damage_info, 1, 2);

@@ -128,7 +128,8 @@ TEST_F(ManagedParticlesTest, CreatePartSystem_OfAMissingAssetRegistersNothing) {
 }
 
 int g_prop_steps = 0;
-void CountPropStep(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void CountPropStep(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                   script::RValue*) {
   ++g_prop_steps;
   script::RValueSetReal(&r_result, 0);
 }
@@ -157,8 +158,8 @@ class RunTimeSpritesTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_sprite_get_number, &t_sprite_get_width, &t_sprite_get_height,
-                                       &t_sprite_get_xoffset, &t_sprite_get_yoffset, &t_draw_sprite, &t_draw_clear,
-                                       &t_instance_number})
+                                       &t_sprite_get_xoffset, &t_sprite_get_yoffset, &t_draw_sprite,
+                                       &t_draw_clear, &t_instance_number})
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
@@ -223,11 +224,13 @@ TEST_F(RunTimeSpritesTest, ThePiesHole_CutsTheMiddle) {
 // The calls of the painted sprites' test methods.
 int g_sparkle_steps = 0;
 int g_sparkle_draws = 0;
-void CountSparkleStep(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void CountSparkleStep(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                      script::RValue*) {
   ++g_sparkle_steps;
   script::RValueSetReal(&r_result, 0);
 }
-void CountSparkleDraw(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void CountSparkleDraw(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                      script::RValue*) {
   ++g_sparkle_draws;
   script::RValueSetReal(&r_result, 0);
 }

@@ -20,7 +20,8 @@ using tsl::Value;
 
 // The texts the running test's message boxes showed.
 std::vector<std::string> g_messages;
-void RecordMessage(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
+void RecordMessage(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                   script::RValue* p_args) {
   g_messages.emplace_back(script::ArgumentToString(p_args, 0));
   script::RValueInitUndefined(&r_result);
 }
@@ -63,7 +64,8 @@ class InventoryTest : public GameTest {
     std::vector<std::string> stacks;
     for (int i = 0; i < p_inventory[v_slot_number].Get().Int(); ++i) {
       const Value stack = Slot(p_inventory, i)[v_jellyfish];
-      stacks.push_back(std::to_string(stack[v_id].Get().Int()) + "/" + std::to_string(stack[v_type].Get().Int()) + "/" +
+      stacks.push_back(std::to_string(stack[v_id].Get().Int()) + "/" +
+                       std::to_string(stack[v_type].Get().Int()) + "/" +
                        std::to_string(stack[v_quantity].Get().Int()));
     }
     return stacks;
@@ -125,7 +127,8 @@ TEST_F(InventoryTest, AddingTopsUpMatchingStacksThenFillsEmptySlotsUpToTheCapaci
   const Value first = Make("named", 2, 4, {{2, 0, 3}, {-1}});
   Run(tsl_Script_inventory_add, first, 2, 0, 6);
   EXPECT_EQ(Slot(first, 1)[v_jellyfish][v_name].Get().Text(),
-            Value(Global(v_jellyfishes_info).At(2)[v_name]).Text()) << "a new stack takes the species' record";
+            Value(Global(v_jellyfishes_info).At(2)[v_name]).Text())
+      << "a new stack takes the species' record";
   EXPECT_EQ(Slot(first, 1)[v_show_quantity].Get().Real(), 0) << "adding shows nothing";
 }
 
@@ -190,7 +193,8 @@ TEST_F(InventoryTest, TheSlotToSwapIsTheLastShownOneThatFitsOrTheFirstWalkingUp)
   EXPECT_TRUE(Run(tsl_Script_inventory_slot_to_swap, from, to) == Slot(from, 2));
   EXPECT_TRUE(Run(tsl_Script_inventory_slot_to_swap, from, to, -1) == Slot(from, 0));
   Slot(from, 2)[v_show_quantity] = 0;
-  EXPECT_TRUE(Run(tsl_Script_inventory_slot_to_swap, from, to) == Slot(from, 1)) << "one not yet shown is skipped";
+  EXPECT_TRUE(Run(tsl_Script_inventory_slot_to_swap, from, to) == Slot(from, 1))
+      << "one not yet shown is skipped";
   EXPECT_EQ(Run(tsl_Script_inventory_slot_to_swap, Make("swap_empty", 2, 4), to).Real(), -1);
 }
 
@@ -208,11 +212,13 @@ TEST_F(InventoryTest, SortMergesEachSpeciesAndRarityAndLaysThemOutByPosition) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    const Value inventory = Make(("sort_" + std::to_string(n++)).c_str(), int(c.slots.size()), c.capacity, c.slots);
+    const Value inventory =
+        Make(("sort_" + std::to_string(n++)).c_str(), int(c.slots.size()), c.capacity, c.slots);
     Run(tsl_Script_inventory_sort, inventory);
     EXPECT_EQ(Stacks(inventory), c.after) << n;
     for (int i = 0; i < int(c.slots.size()); ++i)
-      EXPECT_EQ(Slot(inventory, i)[v_show_quantity].Get().Real(), Slot(inventory, i)[v_jellyfish][v_quantity].Get().Real());
+      EXPECT_EQ(Slot(inventory, i)[v_show_quantity].Get().Real(),
+                Slot(inventory, i)[v_jellyfish][v_quantity].Get().Real());
   }
 }
 
@@ -221,8 +227,9 @@ TEST_F(InventoryTest, TheSavedFormKeepsTheSlotsInUseAndLoadsBackWithTheSpeciesAn
   inventory[v_slot_number] = 3;
   Run(tsl_Script_set_inventory_save);
   const Value saved = t_variable_struct_get(Global(v__all_inventories), "player_inventory");
-  EXPECT_EQ(Canonical(saved[v_slots]),
-            R"([{"id":3.0,"quantity":2.0,"type":1.0},{"id":-1,"quantity":0.0,"type":-1},{"id":1.0,"quantity":1.0,"type":0.0}])");
+  EXPECT_EQ(
+      Canonical(saved[v_slots]),
+      R"([{"id":3.0,"quantity":2.0,"type":1.0},{"id":-1,"quantity":0.0,"type":-1},{"id":1.0,"quantity":1.0,"type":0.0}])");
   Run(tsl_Script_set_inventory_load);
   EXPECT_EQ(Canonical(Global(v__all_inventories)), "{}");
   const Value loaded = t_variable_struct_get(Global(v_all_inventories), "player_inventory");
@@ -248,7 +255,10 @@ TEST_F(InventoryTest, AProgressSaveWritesTheInventoriesAndTheNextStartRestoresTh
   EXPECT_EQ(Canonical(Global(v__all_inventories)), "{}") << "emptied once written";
   RestartRuntime();
   StartGame();
-  for (int i = 0; i < 20 && !bool(t_is_struct(t_variable_struct_get(Global(v_all_inventories), "submarine_inventory"))); ++i) Frame();
+  for (int i = 0;
+       i < 20 && !bool(t_is_struct(t_variable_struct_get(Global(v_all_inventories), "submarine_inventory")));
+       ++i)
+    Frame();
   const Value restored = t_variable_struct_get(Global(v_all_inventories), "submarine_inventory");
   ASSERT_TRUE(bool(t_is_struct(restored)));
   EXPECT_EQ(Stacks(restored), (std::vector<std::string>{"3/1/2", "-1/-1/0"}));

@@ -36,8 +36,8 @@ class LanguageTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(
-        tsl::ResolveNames({}, {&t_draw_get_font, &t_ds_map_size, &t_ds_map_find_value, &t_ds_exists}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_get_font, &t_ds_map_size, &t_ds_map_find_value, &t_ds_exists})
+                    .empty());
     LoadGame();
     AddFonts();
   }
@@ -48,7 +48,8 @@ class LanguageTest : public GameTest {
     graphics::FontTable& fonts = graphics::Graphics::Get()->fonts;
     fonts.read_font_file = ::testing_support::ReadFileBytes;
     fonts.EnsureLibrary();
-    for (int32_t index = 0; index < kGameFonts; ++index) ASSERT_EQ(fonts.Add(kFace, 12, false, false, 32, 127), index);
+    for (int32_t index = 0; index < kGameFonts; ++index)
+      ASSERT_EQ(fonts.Add(kFace, 12, false, false, 32, 127), index);
   }
   void WriteLanguage(const std::string& p_name, const std::string& p_text) {
     std::filesystem::create_directories(m_files.Path("localizations"));
@@ -80,8 +81,9 @@ TEST_F(LanguageTest, TheList_HoldsTheFilesFoundWithTheirNamesAndGroupCodesInTheO
             R"([{"file_name":"chinesetw_zh_language_file.json","group_name":"zh","name":"Chinesetw"},)"
             R"({"file_name":"english_en_language_file.json","group_name":"en","name":"English"},)"
             R"({"file_name":"old_english_en_language_file.json","group_name":"en","name":"Old"}])");
-  EXPECT_EQ(Json(Global(v_languages_found)),
-            R"(["chinesetw_zh_language_file.json","english_en_language_file.json","old_english_en_language_file.json"])");
+  EXPECT_EQ(
+      Json(Global(v_languages_found)),
+      R"(["chinesetw_zh_language_file.json","english_en_language_file.json","old_english_en_language_file.json"])");
 }
 
 TEST_F(LanguageTest, ASavedCode_ChoosesItsFirstFile_AndACodeNoFileHasTheLastEnglishOne) {
@@ -110,7 +112,8 @@ TEST_F(LanguageTest, LoadLanguage_SetsTheLanguagesFontAtOnceAndKeepsTheOldTextsU
     WriteLanguage(std::string(name) + "_language_file.json", kEnglish);
   StartGame();
   EXPECT_TRUE(bool(t_ds_exists(Global(v_string_map), kDsTypeMap)));
-  EXPECT_EQ(t_ds_map_size(Global(v_string_map)).Real(), 0) << "an empty map, not undefined, until the first file arrives";
+  EXPECT_EQ(t_ds_map_size(Global(v_string_map)).Real(), 0)
+      << "an empty map, not undefined, until the first file arrives";
   const struct {
     const char* code;
     int32_t font;

@@ -27,7 +27,8 @@ TEST_F(MenuTest, AtStartUp_BothHistoriesStandAtPageZeroAndTheDefaultsAreCentred)
   for (const tsl::Variable* menu : {&v_main_menu, &v_pause_menu})
     EXPECT_EQ(Canonical(Global(*menu)), R"({"last_xpos":[],"last_ypos":[],"pages":[0]})");
   EXPECT_TRUE(bool(t_is_int64(Value(Global(v_main_menu)[v_pages]).At(0))));
-  for (const tsl::Variable* format : {&v_menu_formath, &v_menu_formatv, &v_menu_text_formath, &v_menu_text_formatv}) {
+  for (const tsl::Variable* format :
+       {&v_menu_formath, &v_menu_formatv, &v_menu_text_formath, &v_menu_text_formatv}) {
     EXPECT_TRUE(bool(t_is_int64(Global(*format))));
     EXPECT_EQ(Global(*format).Real(), 1);
   }

@@ -16,12 +16,13 @@ namespace {
 using game::testing_support::GameTest;
 using tsl::Value;
 
-
 class ScrTessarineMathsTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_draw_get_alpha, &t_draw_get_colour, &t_draw_clear}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({}, {&t_random_set_seed, &t_draw_get_alpha, &t_draw_get_colour, &t_draw_clear})
+            .empty());
     t_random_set_seed(7);
   }
   // Entries {weight: w} for the weighted choice.
@@ -47,9 +48,9 @@ TEST_F(ScrTessarineMathsTest, Interpolation_IsUnclampedAndInverseLerpOfAnEmptyRa
 TEST_F(ScrTessarineMathsTest, LerpDir_TakesTheShortestTurnWithoutWrappingTheResult) {
   const struct {
     double from, to, amount, angle;
-  } cases[] = {{350, 10, 0.5, 360}, {10, 350, 0.5, 0},   {0, 270, 1, -90},   {0, 180, 1, -180},
-               {0, -180, 1, 180},   {0, 540, 1, -180},   {0, -540, 1, 180},  {90, 90, 0.3, 90},
-               {0, 90, 0.5, 45},    {720, 30, 1, 750},   {45, 0, 0, 45}};
+  } cases[] = {{350, 10, 0.5, 360}, {10, 350, 0.5, 0}, {0, 270, 1, -90},  {0, 180, 1, -180},
+               {0, -180, 1, 180},   {0, 540, 1, -180}, {0, -540, 1, 180}, {90, 90, 0.3, 90},
+               {0, 90, 0.5, 45},    {720, 30, 1, 750}, {45, 0, 0, 45}};
   for (const auto& row : cases)
     EXPECT_DOUBLE_EQ(Run(tsl_Script_lerp_dir, row.from, row.to, row.amount).Real(), row.angle)
         << row.from << " -> " << row.to << " x " << row.amount;
@@ -58,7 +59,11 @@ TEST_F(ScrTessarineMathsTest, LerpDir_TakesTheShortestTurnWithoutWrappingTheResu
 TEST_F(ScrTessarineMathsTest, AngularOffset_TurnsThePointWithTheSpriteIntoANewArray) {
   const struct {
     double x, y, angle, turned_x, turned_y;
-  } cases[] = {{10, 0, 90, 0, -10}, {0, 10, 90, 10, 0}, {10, 0, 180, -10, 0}, {3, 4, 0, 3, 4}, {10, 0, 45, 7.0710678, -7.0710678}};
+  } cases[] = {{10, 0, 90, 0, -10},
+               {0, 10, 90, 10, 0},
+               {10, 0, 180, -10, 0},
+               {3, 4, 0, 3, 4},
+               {10, 0, 45, 7.0710678, -7.0710678}};
   for (const auto& row : cases) {
     const Value turned = Run(tsl_Script_angular_offset, row.x, row.y, row.angle);
     ASSERT_EQ(turned.Length(), 2);
@@ -94,7 +99,8 @@ TEST_F(ScrTessarineMathsTest, WeightedParticipant_FollowsTheWeightsAndTiesGoToTh
   int second = 0;
   for (int draw = 0; draw < 4000; ++draw) {
     const Value chosen = Run(tsl_Script_get_weighted_participant, pair);
-    ASSERT_TRUE(chosen.Object() == pair.At(0).Object() || chosen.Object() == pair.At(1).Object()) << "the entry itself";
+    ASSERT_TRUE(chosen.Object() == pair.At(0).Object() || chosen.Object() == pair.At(1).Object())
+        << "the entry itself";
     second += chosen.Object() == pair.At(1).Object();
   }
   EXPECT_GT(second, 2800);

@@ -20,9 +20,9 @@ TEST_F(ScrTessarineTest, TimeToText_ShowsHoursMinutesSecondsAndHundredthsInTwoDi
   const struct {
     double time;
     const char* text;
-  } cases[] = {{0, "00:00:00:00"},          {999, "00:00:00:99"},        {59999, "00:00:59:99"},
-               {60000, "00:01:00:00"},      {3723456, "01:02:03:45"},    {45296780, "12:34:56:78"},
-               {215999999, "59:59:59:99"},  {216000000, "00:00:00:00"}};
+  } cases[] = {{0, "00:00:00:00"},         {999, "00:00:00:99"},      {59999, "00:00:59:99"},
+               {60000, "00:01:00:00"},     {3723456, "01:02:03:45"},  {45296780, "12:34:56:78"},
+               {215999999, "59:59:59:99"}, {216000000, "00:00:00:00"}};
   for (const auto& row : cases)
     EXPECT_EQ(Run(tsl_Script_time_to_text, row.time).Text(), row.text) << row.time;
 }
@@ -31,9 +31,9 @@ TEST_F(ScrTessarineTest, RomanNumerals_UseOnlyIVAndXAndCutFractions) {
   const struct {
     double count;
     const char* text;
-  } cases[] = {{1, "I"},    {3, "III"},   {4, "IV"},    {5, "V"},     {8, "VIII"},  {9, "IX"},
-               {10, "X"},   {14, "XIV"},  {19, "XIX"},  {39, "XXXIX"}, {40, "XXXX"}, {49, "XXXXIX"},
-               {50, "XXXXX"}, {99, "XXXXXXXXXIX"}, {0, ""},  {-3, ""},   {2.7, "II"},  {4.5, "V"}};
+  } cases[] = {{1, "I"},      {3, "III"},          {4, "IV"},   {5, "V"},      {8, "VIII"},  {9, "IX"},
+               {10, "X"},     {14, "XIV"},         {19, "XIX"}, {39, "XXXIX"}, {40, "XXXX"}, {49, "XXXXIX"},
+               {50, "XXXXX"}, {99, "XXXXXXXXXIX"}, {0, ""},     {-3, ""},      {2.7, "II"},  {4.5, "V"}};
   for (const auto& row : cases)
     EXPECT_EQ(Run(tsl_Script_number_to_roman_numerals, row.count).Text(), row.text) << row.count;
 }
@@ -63,11 +63,11 @@ TEST_F(ScrTessarineTest, Abbreviation_CutsToThreeSignificantDigitsWithTheSuffix)
   const struct {
     double value;
     const char* text;
-  } cases[] = {{0, "0"},        {12.7, "12"},         {999.99, "999"},     {1000, "1.00K"},
-               {1234, "1.23K"}, {10000, "10.0K"},     {15500, "15.5K"},    {100000, "100K"},
-               {999999, "999K"}, {1000000, "1.00M"},  {12345678, "12.3M"}, {2500000000, "2.50B"},
-               {7e12, "7.00T"}, {3e15, "3.00Q"},      {4e18, "4.00?"},     {5e21, "5.00>"},
-               {5e24, "5000>"}, {-1234, "-1.23K"}};
+  } cases[] = {{0, "0"},         {12.7, "12"},       {999.99, "999"},     {1000, "1.00K"},
+               {1234, "1.23K"},  {10000, "10.0K"},   {15500, "15.5K"},    {100000, "100K"},
+               {999999, "999K"}, {1000000, "1.00M"}, {12345678, "12.3M"}, {2500000000, "2.50B"},
+               {7e12, "7.00T"},  {3e15, "3.00Q"},    {4e18, "4.00?"},     {5e21, "5.00>"},
+               {5e24, "5000>"},  {-1234, "-1.23K"}};
   for (const auto& row : cases)
     EXPECT_EQ(Run(tsl_Script_abbreviate_number, row.value).Text(), row.text) << row.value;
 }
@@ -87,7 +87,8 @@ TEST_F(ScrTessarineTest, ArrayCopy_IsDeepUnlessToldOtherwise) {
   EXPECT_EQ(Json(deep), Json(source));
   deep.At(1).Set(0, Value(20));
   f_variable_struct_set(deep.At(2), "a", 40);
-  EXPECT_EQ(Canonical(source), Canonical(Parse(R"([1,[2,3],{"a":4}])"))) << "changing the deep copy leaves the source";
+  EXPECT_EQ(Canonical(source), Canonical(Parse(R"([1,[2,3],{"a":4}])")))
+      << "changing the deep copy leaves the source";
 
   const Value shallow = Run(tsl_Script_array_recursive_copy, source, false);
   EXPECT_EQ(shallow.At(2).Object(), source.At(2).Object()) << "the shallow copy shares the struct";
@@ -103,7 +104,8 @@ TEST_F(ScrTessarineTest, StructCopy_CopiesNestedStructsAndArraysAsNewOnes) {
   f_variable_struct_set(f_variable_struct_get(copy, "list").At(1), "x", 9);
   EXPECT_EQ(Canonical(source), Canonical(Parse(R"({"inner":{"t":"text"},"list":[1,{"x":2}],"n":1})")));
   const Value shallow = Run(tsl_Script_struct_recursive_copy, source, false);
-  EXPECT_EQ(f_variable_struct_get(shallow, "inner").Object(), f_variable_struct_get(source, "inner").Object());
+  EXPECT_EQ(f_variable_struct_get(shallow, "inner").Object(),
+            f_variable_struct_get(source, "inner").Object());
 }
 
 TEST_F(ScrTessarineTest, MissingVariables_AreFilledFromTheDefaultsAtEveryDepth) {

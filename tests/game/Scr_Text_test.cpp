@@ -34,10 +34,12 @@ struct TextDraw {
 };
 std::vector<TextDraw> g_draws;  // the draws of the running test
 
-void RecordTextDraw(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
-  g_draws.push_back({script::RValueAsReal(p_args[0]), script::RValueAsReal(p_args[1]), script::ArgumentToString(p_args, 2),
-                     script::RValueAsReal(p_args[3]), script::RValueAsReal(p_args[4]), script::RValueAsReal(p_args[5]),
-                     int32_t(int64_t(script::RValueAsReal(p_args[6])) & 0xFFFFFF), script::RValueAsReal(p_args[10])});
+void RecordTextDraw(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                    script::RValue* p_args) {
+  g_draws.push_back(
+      {script::RValueAsReal(p_args[0]), script::RValueAsReal(p_args[1]), script::ArgumentToString(p_args, 2),
+       script::RValueAsReal(p_args[3]), script::RValueAsReal(p_args[4]), script::RValueAsReal(p_args[5]),
+       int32_t(int64_t(script::RValueAsReal(p_args[6])) & 0xFFFFFF), script::RValueAsReal(p_args[10])});
   script::RValueInitUndefined(&r_result);
 }
 
@@ -51,8 +53,8 @@ class TextTest : public GameTest {
   TextTest() { m_runner_variables = true; }  // current_time, for the rainbow
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_string_width, &t_string_height, &t_draw_get_halign, &t_draw_get_valign,
-                                       &t_make_colour_hsv})
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_string_width, &t_string_height, &t_draw_get_halign,
+                                       &t_draw_get_valign, &t_make_colour_hsv})
                     .empty());
     m_start_renderer = std::make_unique<gal_test::Renderer>("null");  // the draw state and the font
     script::ReplaceBuiltinFunction("draw_text_transformed_colour", RecordTextDraw);
@@ -76,8 +78,9 @@ TEST_F(TextTest, Outline_DrawsOutlineShadowAndTextCopiesAroundThePointInUnitsOfT
   const struct {
     int dx, dy;
     int32_t colour;
-  } copies[kCopies] = {{-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {-1, 1, 0},
-                       {0, 1, 0},   {1, 1, 0},  {-1, 2, 0}, {0, 2, 0},  {1, 2, 0}, {0, 0, kScriptWhite}};
+  } copies[kCopies] = {{-1, -1, 0}, {0, -1, 0}, {1, -1, 0},          {-1, 0, 0}, {0, 0, 0},
+                       {1, 0, 0},   {-1, 1, 0}, {0, 1, 0},           {1, 1, 0},  {-1, 2, 0},
+                       {0, 2, 0},   {1, 2, 0},  {0, 0, kScriptWhite}};
   for (int i = 0; i < kCopies; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(g_draws[i].x, 100 + 2 * copies[i].dx);
@@ -123,9 +126,10 @@ TEST_F(TextTest, TagColours_AreLookedUpExactlyAndTheRainbowFollowsTheClock) {
   const struct {
     const char* name;
     int32_t colour;
-  } cases[] = {{"red", kTagRed},        {"variable", kVariable}, {"stats_pe", 0x22D7FF}, {"magma", 0x4976BA},
-               {"obsidian", 0xFF347E}, {"RED", kScriptWhite},       {"nothing", kScriptWhite}};
-  for (const auto& row : cases) EXPECT_EQ(Run(tsl_Script_text_mode_get_color, row.name).Real(), row.colour) << row.name;
+  } cases[] = {{"red", kTagRed},       {"variable", kVariable}, {"stats_pe", 0x22D7FF},   {"magma", 0x4976BA},
+               {"obsidian", 0xFF347E}, {"RED", kScriptWhite},   {"nothing", kScriptWhite}};
+  for (const auto& row : cases)
+    EXPECT_EQ(Run(tsl_Script_text_mode_get_color, row.name).Real(), row.colour) << row.name;
   // The clock runs on between the reads: the colour is the hue of some moment between them.
   const double before = Global(v_current_time).Real();
   const double rainbow = Run(tsl_Script_text_mode_get_color, "rainbow").Real();
@@ -150,7 +154,7 @@ TEST_F(TextTest, Info_MeasuresTheShownTextWithoutTagsAndGroups) {
     SCOPED_TRACE(row.text);
     const Value info = Run(tsl_Script_text_mod_info, row.text, Parse(row.values));
     EXPECT_EQ(Canonical(info), "{\"length\":" + Json(Value(double(std::string(row.shown).size()))) +
-                              ",\"width\":" + Json(Value(Width(row.shown) + 1)) + "}");
+                                   ",\"width\":" + Json(Value(Width(row.shown) + 1)) + "}");
   }
 }
 
@@ -160,19 +164,24 @@ TEST_F(TextTest, Markup_DrawsEachPieceInItsSpansColourSideBySide) {
     bool variables;
     std::vector<std::pair<std::string, int32_t>> pieces;
   } cases[] = {
-      {"go [red]fast[] now", false, {{"go ", kScriptWhite}, {"fast", kTagRed}, {" ", kScriptWhite}, {"now", kScriptWhite}}},
+      {"go [red]fast[] now",
+       false,
+       {{"go ", kScriptWhite}, {"fast", kTagRed}, {" ", kScriptWhite}, {"now", kScriptWhite}}},
       {"ab[red]cd[]ef", false, {{"ab", kScriptWhite}, {"cd", kTagRed}, {"ef", kScriptWhite}}},
-      {"[blue]a [red]b[] c[] d", false,
+      {"[blue]a [red]b[] c[] d",
+       false,
        {{"a ", kBlue}, {"b", kTagRed}, {" ", kBlue}, {"c", kBlue}, {" ", kScriptWhite}, {"d", kScriptWhite}}},
       {"{0} coins", true, {{"3", kVariable}, {" ", kScriptWhite}, {"coins", kScriptWhite}}},
       {"(hidden) shown", false, {{" ", kScriptWhite}, {"shown", kScriptWhite}}},
-      {"a[] [red b", false, {{"a", kScriptWhite}, {" ", kScriptWhite}, {"[red ", kScriptWhite}, {"b", kScriptWhite}}},
+      {"a[] [red b",
+       false,
+       {{"a", kScriptWhite}, {" ", kScriptWhite}, {"[red ", kScriptWhite}, {"b", kScriptWhite}}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.text);
     g_draws.clear();
-    const Value y = Run(tsl_Script_draw_text_mod, 10, 20, row.text, Parse("[3]"), undefined, undefined, undefined,
-                        undefined, undefined, row.variables);
+    const Value y = Run(tsl_Script_draw_text_mod, 10, 20, row.text, Parse("[3]"), undefined, undefined,
+                        undefined, undefined, undefined, row.variables);
     EXPECT_EQ(y.Real(), 20 + LineHeight());
     const std::vector<TextDraw> pieces = Pieces();
     ASSERT_EQ(pieces.size(), row.pieces.size());
@@ -210,8 +219,8 @@ TEST_F(TextTest, Markup_WrapsAPieceWhoseWordPassesTheWidthAndCentredPiecesStillS
 }
 
 TEST_F(TextTest, Markup_RevealDrawsEachCharacterSlidingAndFadingByItsValue) {
-  Run(tsl_Script_draw_text_mod, 10, 20, "ab", undefined, undefined, undefined, 1, undefined, undefined, undefined,
-      undefined, undefined, undefined, undefined, Parse("[1, 0]"));
+  Run(tsl_Script_draw_text_mod, 10, 20, "ab", undefined, undefined, undefined, 1, undefined, undefined,
+      undefined, undefined, undefined, undefined, undefined, Parse("[1, 0]"));
   const std::vector<TextDraw> chars = Pieces();
   ASSERT_EQ(chars.size(), 2u);
   EXPECT_EQ(chars[0].text, "a");

@@ -41,7 +41,8 @@ class TilesTest : public GameTestOn<world::testing_support::CollisionTest> {
     const char* names[] = {"tl_main_front", "tl_main", "tl_main_back"};
     const tsl::Variable* globals[] = {&v_tile_main_front_layer, &v_tile_main_layer, &v_tile_main_back_layer};
     for (int layer = 0; layer < 3; ++layer) {
-      world::CLayer* room_layer = world::CRoom::CreateLayer(&m_room, layer, names[layer], world::LayerKind::kRoom);
+      world::CLayer* room_layer =
+          world::CRoom::CreateLayer(&m_room, layer, names[layer], world::LayerKind::kRoom);
       m_maps[layer] = AddTilemap(room_layer);
       tsl::global[*globals[layer]] = t_layer_tilemap_get_id(names[layer]);
     }
@@ -80,7 +81,9 @@ class TilesTest : public GameTestOn<world::testing_support::CollisionTest> {
     return tilemap;
   }
   // Tile data t in cell (column, 2) of a layer (0 front, 1 main, 2 back): the row under the walker.
-  void PutTile(int p_layer, int32_t p_column, uint32_t p_tile) { m_maps[p_layer]->cells[size_t(2 * 4 + p_column)] = p_tile; }
+  void PutTile(int p_layer, int32_t p_column, uint32_t p_tile) {
+    m_maps[p_layer]->cells[size_t(2 * 4 + p_column)] = p_tile;
+  }
   // The tile data of autotile set `set` (its first tile).
   static uint32_t TileOfSet(int32_t p_set) {
     return uint32_t(kFirstRow + (p_set / 3) * 150 + (p_set % 3) * 10);
@@ -103,12 +106,22 @@ TEST_F(TilesTest, AutotileSetsAndTheirMaterials) {
   const struct {
     Value tile;
     double set;
-  } sets[] = {{0, -1}, {-3, -1}, {kFirstRow, 0}, {kFirstRow + 9, 0}, {kFirstRow + 10, 1}, {kFirstRow + 29, 2},
-              {kFirstRow + 30, 0}, {kFirstRow + 150, 3}, {kFirstRow + 175, 5}, {kFirstRow - 5, -4}};
+  } sets[] = {{0, -1},
+              {-3, -1},
+              {kFirstRow, 0},
+              {kFirstRow + 9, 0},
+              {kFirstRow + 10, 1},
+              {kFirstRow + 29, 2},
+              {kFirstRow + 30, 0},
+              {kFirstRow + 150, 3},
+              {kFirstRow + 175, 5},
+              {kFirstRow - 5, -4}};
   for (const auto& c : sets) EXPECT_EQ(Run(tsl_Script_get_autotile_id, c.tile).Real(), c.set) << Json(c.tile);
   const double materials[] = {0, 2, 2, 1, 1, 1};
-  for (int set = 0; set < 6; ++set) EXPECT_EQ(Run(tsl_Script_autotile_get_material, set).Real(), materials[set]) << set;
-  for (double other : {-1.0, -4.0, 6.0, 100.0}) EXPECT_EQ(Run(tsl_Script_autotile_get_material, other).Real(), -1) << other;
+  for (int set = 0; set < 6; ++set)
+    EXPECT_EQ(Run(tsl_Script_autotile_get_material, set).Real(), materials[set]) << set;
+  for (double other : {-1.0, -4.0, 6.0, 100.0})
+    EXPECT_EQ(Run(tsl_Script_autotile_get_material, other).Real(), -1) << other;
 }
 
 TEST_F(TilesTest, ABlockUnderTheFeetDecidesWhateverTilesLieBehindIt) {

@@ -22,7 +22,8 @@ inline void LoadScriptTable(wad::WadFile& r_file) {
   std::vector<std::optional<wad::ScriptDesc>> scripts;
   std::span<const CodeEntry> entries = CodeTable();
   for (size_t index = 0; index < entries.size(); ++index) {
-    if (entries[index].kind == CodeKind::Script) scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index)});
+    if (entries[index].kind == CodeKind::Script)
+      scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index)});
     if (entries[index].kind == CodeKind::Constructor)
       scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index) | kConstructorFlag});
   }

@@ -70,21 +70,36 @@ TEST_F(SdlBuiltinConstantsTest, KeysArriveUnderTheirConstants) {
     int32_t sided;  // the left or right code reported beside it, or 0
   };
   const Row rows[] = {
-      {SDL_SCANCODE_RETURN, vk_enter, 0},       {SDL_SCANCODE_ESCAPE, vk_escape, 0},
-      {SDL_SCANCODE_SPACE, vk_space, 0},        {SDL_SCANCODE_BACKSPACE, vk_backspace, 0},
-      {SDL_SCANCODE_TAB, vk_tab, 0},            {SDL_SCANCODE_LEFT, vk_left, 0},
-      {SDL_SCANCODE_UP, vk_up, 0},              {SDL_SCANCODE_RIGHT, vk_right, 0},
-      {SDL_SCANCODE_DOWN, vk_down, 0},          {SDL_SCANCODE_PAGEUP, vk_pageup, 0},
-      {SDL_SCANCODE_PAGEDOWN, vk_pagedown, 0},  {SDL_SCANCODE_HOME, vk_home, 0},
-      {SDL_SCANCODE_END, vk_end, 0},            {SDL_SCANCODE_INSERT, vk_insert, 0},
-      {SDL_SCANCODE_DELETE, vk_delete, 0},      {SDL_SCANCODE_PAUSE, vk_pause, 0},
-      {SDL_SCANCODE_KP_0, vk_numpad0, 0},       {SDL_SCANCODE_KP_9, vk_numpad9, 0},
-      {SDL_SCANCODE_KP_MULTIPLY, vk_multiply, 0}, {SDL_SCANCODE_KP_PLUS, vk_add, 0},
-      {SDL_SCANCODE_KP_MINUS, vk_subtract, 0},  {SDL_SCANCODE_KP_PERIOD, vk_decimal, 0},
-      {SDL_SCANCODE_KP_DIVIDE, vk_divide, 0},   {SDL_SCANCODE_F1, vk_f1, 0},
-      {SDL_SCANCODE_F12, vk_f12, 0},            {SDL_SCANCODE_LSHIFT, vk_shift, vk_lshift},
-      {SDL_SCANCODE_RSHIFT, vk_shift, vk_rshift}, {SDL_SCANCODE_LCTRL, vk_control, vk_lcontrol},
-      {SDL_SCANCODE_RCTRL, vk_control, vk_rcontrol}, {SDL_SCANCODE_LALT, vk_alt, vk_lalt},
+      {SDL_SCANCODE_RETURN, vk_enter, 0},
+      {SDL_SCANCODE_ESCAPE, vk_escape, 0},
+      {SDL_SCANCODE_SPACE, vk_space, 0},
+      {SDL_SCANCODE_BACKSPACE, vk_backspace, 0},
+      {SDL_SCANCODE_TAB, vk_tab, 0},
+      {SDL_SCANCODE_LEFT, vk_left, 0},
+      {SDL_SCANCODE_UP, vk_up, 0},
+      {SDL_SCANCODE_RIGHT, vk_right, 0},
+      {SDL_SCANCODE_DOWN, vk_down, 0},
+      {SDL_SCANCODE_PAGEUP, vk_pageup, 0},
+      {SDL_SCANCODE_PAGEDOWN, vk_pagedown, 0},
+      {SDL_SCANCODE_HOME, vk_home, 0},
+      {SDL_SCANCODE_END, vk_end, 0},
+      {SDL_SCANCODE_INSERT, vk_insert, 0},
+      {SDL_SCANCODE_DELETE, vk_delete, 0},
+      {SDL_SCANCODE_PAUSE, vk_pause, 0},
+      {SDL_SCANCODE_KP_0, vk_numpad0, 0},
+      {SDL_SCANCODE_KP_9, vk_numpad9, 0},
+      {SDL_SCANCODE_KP_MULTIPLY, vk_multiply, 0},
+      {SDL_SCANCODE_KP_PLUS, vk_add, 0},
+      {SDL_SCANCODE_KP_MINUS, vk_subtract, 0},
+      {SDL_SCANCODE_KP_PERIOD, vk_decimal, 0},
+      {SDL_SCANCODE_KP_DIVIDE, vk_divide, 0},
+      {SDL_SCANCODE_F1, vk_f1, 0},
+      {SDL_SCANCODE_F12, vk_f12, 0},
+      {SDL_SCANCODE_LSHIFT, vk_shift, vk_lshift},
+      {SDL_SCANCODE_RSHIFT, vk_shift, vk_rshift},
+      {SDL_SCANCODE_LCTRL, vk_control, vk_lcontrol},
+      {SDL_SCANCODE_RCTRL, vk_control, vk_rcontrol},
+      {SDL_SCANCODE_LALT, vk_alt, vk_lalt},
       {SDL_SCANCODE_RALT, vk_alt, vk_ralt},
   };
   for (const Row& row : rows) {
@@ -104,8 +119,9 @@ TEST_F(SdlBuiltinConstantsTest, MouseButtonsArriveUnderTheirConstants) {
     Uint8 button;
     int32_t constant;
   };
-  for (const Row& row : {Row{SDL_BUTTON_LEFT, mb_left}, Row{SDL_BUTTON_RIGHT, mb_right}, Row{SDL_BUTTON_MIDDLE, mb_middle},
-                         Row{SDL_BUTTON_X1, mb_side1}, Row{SDL_BUTTON_X2, mb_side2}}) {
+  for (const Row& row :
+       {Row{SDL_BUTTON_LEFT, mb_left}, Row{SDL_BUTTON_RIGHT, mb_right}, Row{SDL_BUTTON_MIDDLE, mb_middle},
+        Row{SDL_BUTTON_X1, mb_side1}, Row{SDL_BUTTON_X2, mb_side2}}) {
     Button(SDL_MOUSEBUTTONDOWN, row.button);
     EXPECT_TRUE(input::MouseButtonIsDown(row.constant, 0)) << int(row.button);
     EXPECT_TRUE(input::DeviceMouseCheckButton(mb_any, 0));

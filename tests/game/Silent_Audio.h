@@ -25,7 +25,8 @@ class SilentAudio {
 
   SilentAudio() {
     s_clock = 0;
-    for (const char* name : {"audiogroup_default", "audiogroup_effects", "audiogroup_music", "audiogroup_interface"}) {
+    for (const char* name :
+         {"audiogroup_default", "audiogroup_effects", "audiogroup_music", "audiogroup_interface"}) {
       int32_t group = -1;
       EXPECT_EQ(audio::VVAL_GroupCreate(name, &group), audio::AudioResult::Ok);
     }
@@ -34,11 +35,10 @@ class SilentAudio {
     options.clock = &Clock;
     options.mix_in_tick = true;
     audio::AudioSystem::Create(options).Init();
-    for (int32_t i = 0; i < kSounds; ++i) audio::AddWavSound(m_images, "snd_" + std::to_string(i), kSoundSeconds);
+    for (int32_t i = 0; i < kSounds; ++i)
+      audio::AddWavSound(m_images, "snd_" + std::to_string(i), kSoundSeconds);
   }
-  ~SilentAudio() {
-    audio::AudioSystem::Destroy();
-  }
+  ~SilentAudio() { audio::AudioSystem::Destroy(); }
   SilentAudio(const SilentAudio&) = delete;
   SilentAudio& operator=(const SilentAudio&) = delete;
 

@@ -29,7 +29,9 @@ namespace assets = game::assets;
 
 constexpr double kLargestRealPrice = 2147483647;
 
-std::vector<const Node*> Rows() { return SkillRows(); }
+std::vector<const Node*> Rows() {
+  return SkillRows();
+}
 
 class SkillNodesTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:

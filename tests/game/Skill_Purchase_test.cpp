@@ -45,12 +45,18 @@ struct OwnEffect {
   double amount;
 };
 constexpr OwnEffect kOwnEffects[] = {
-    {"o_skill_biodiversity_shallows", true, 0.25},  {"o_skill_biodiversity_glacial", true, 0.25},
-    {"o_skill_biodiversity_swamp", true, 0.3},      {"o_skill_biodiversity_magma", true, 0.25},
-    {"o_skill_transmutator_golden", false, 2},      {"o_skill_submarine_recover", true, 200},
-    {"o_skill_submarine_recover_all", true, 50},    {"o_skill_alchemy_station", false, 1},
-    {"o_skill_jellyfish_transmutator", false, 1},   {"o_skill_submarine_storage", false, 1},
-    {"o_skill_global_chest", false, 1},             {"o_skill_cellphone", false, 1},
+    {"o_skill_biodiversity_shallows", true, 0.25},
+    {"o_skill_biodiversity_glacial", true, 0.25},
+    {"o_skill_biodiversity_swamp", true, 0.3},
+    {"o_skill_biodiversity_magma", true, 0.25},
+    {"o_skill_transmutator_golden", false, 2},
+    {"o_skill_submarine_recover", true, 200},
+    {"o_skill_submarine_recover_all", true, 50},
+    {"o_skill_alchemy_station", false, 1},
+    {"o_skill_jellyfish_transmutator", false, 1},
+    {"o_skill_submarine_storage", false, 1},
+    {"o_skill_global_chest", false, 1},
+    {"o_skill_cellphone", false, 1},
     {"o_skill_hammock", false, 1},
 };
 
@@ -124,7 +130,8 @@ TEST_F(SkillPurchaseTest, EveryNodesFirstLevel_BoughtAtTheStation_IsPaidForAndCh
       for (const OwnEffect& effect : kOwnEffects)
         if (effect.node == name) own = &effect;
       ASSERT_NE(own, nullptr) << "no expected effect for this node's own action";
-      EXPECT_NEAR(after.Real(), (own->grows ? before.Real() : 0) + own->amount, 1e-9) << "by the amount it gives";
+      EXPECT_NEAR(after.Real(), (own->grows ? before.Real() : 0) + own->amount, 1e-9)
+          << "by the amount it gives";
     }
     // Back to no level, so that each node is measured alone.
     skill[v_level] = 0;

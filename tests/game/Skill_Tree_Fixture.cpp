@@ -18,7 +18,9 @@ std::string List(const Value& p_array) {
   return text + "]";
 }
 
-SkillTreeTest::SkillTreeTest() { m_runner_variables = true; }
+SkillTreeTest::SkillTreeTest() {
+  m_runner_variables = true;
+}
 SkillTreeTest::~SkillTreeTest() = default;
 
 void SkillTreeTest::SetUp() {
@@ -42,7 +44,8 @@ void SkillTreeTest::SetUp() {
   m_particle_owner.emplace();
   layer::InstallParticleHooks();
   // The affordability stream has an emitter, which the step clears when the money runs short.
-  std::vector<std::optional<wad::ParticleSystemDesc>> systems = EmptyParticleSystems(assets::ps_skill_pop + 1);
+  std::vector<std::optional<wad::ParticleSystemDesc>> systems =
+      EmptyParticleSystems(assets::ps_skill_pop + 1);
   systems[assets::ps_skill_stream]->emitters.push_back(0);
   wad::ParticleEmitterDesc stream;
   stream.name = "stream";
@@ -50,7 +53,8 @@ void SkillTreeTest::SetUp() {
   m_shaders = LoadEmptyShaders();
   StartGame();
   // The rainbow backgrounds count as built: their making is not what these tests look at.
-  for (const tsl::Variable* name : {&v_skill_bg_rainbow_can_buy, &v_skill_bg_rainbow_cant_buy, &v_skill_bg_rainbow_max})
+  for (const tsl::Variable* name :
+       {&v_skill_bg_rainbow_can_buy, &v_skill_bg_rainbow_cant_buy, &v_skill_bg_rainbow_max})
     tsl::global[*name] = 0;
   tsl::global[v_is_tutorial_finished] = true;
   for (int32_t i = 0; i < 8; ++i) tsl::global[v_all_collectables_info][i][v_show_at_shop] = false;
@@ -70,8 +74,8 @@ void SkillTreeTest::TearDown() {
   m_renderer.reset();
 }
 
-world::CInstance* SkillTreeTest::Node(int32_t p_object, double p_x, double p_y, int32_t p_currency, const char* p_prices,
-                                      int32_t p_type, int32_t p_priority) {
+world::CInstance* SkillTreeTest::Node(int32_t p_object, double p_x, double p_y, int32_t p_currency,
+                                      const char* p_prices, int32_t p_type, int32_t p_priority) {
   world::CInstance* node = world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
   tsl::Holder self{node};
   self[v_type] = p_type;
@@ -121,10 +125,17 @@ void SkillTreeTest::StepStation(world::CInstance* p_station, int p_steps) {
     if (tsl::global[v_skill_pop_in_delay_sound] > 0) tsl::global[v_skill_pop_in_delay_sound] -= 1;
   }
 }
-Value SkillTreeTest::Skill(int32_t p_index) { return tsl::global[v_all_skills][p_index]; }
-Value SkillTreeTest::Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder{p_instance}[p_name]; }
-Value SkillTreeTest::Holder(world::CInstance* p_station, int32_t p_index) { return Var(p_station, v_skill_holders)[p_index]; }
-Value SkillTreeTest::Call(world::CInstance* p_station, const tsl::Variable& p_method, const Value& p_argument) {
+Value SkillTreeTest::Skill(int32_t p_index) {
+  return tsl::global[v_all_skills][p_index];
+}
+Value SkillTreeTest::Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
+  return tsl::Holder{p_instance}[p_name];
+}
+Value SkillTreeTest::Holder(world::CInstance* p_station, int32_t p_index) {
+  return Var(p_station, v_skill_holders)[p_index];
+}
+Value SkillTreeTest::Call(world::CInstance* p_station, const tsl::Variable& p_method,
+                          const Value& p_argument) {
   return Var(p_station, p_method)(p_argument);
 }
 

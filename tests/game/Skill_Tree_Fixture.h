@@ -26,10 +26,14 @@ namespace assets = game::assets;
 // The side of every sprite the fixture makes.
 inline constexpr int32_t kSkillSpriteSide = 32;
 
-inline double Num(const Value& p_value) { return p_value.Real(); }
+inline double Num(const Value& p_value) {
+  return p_value.Real();
+}
 // The numbers of an array, written as whole numbers: "[1,0]".
 std::string List(const Value& p_array);
-inline std::string Str(const Value& p_value) { return p_value.Text(); }
+inline std::string Str(const Value& p_value) {
+  return p_value.Text();
+}
 constexpr double kInside = 10;  // an arrow's tail lies this far inside its node's box
 
 class SkillTreeTest : public GameTest {
@@ -57,7 +61,8 @@ class SkillTreeTest : public GameTest {
   static Value Skill(int32_t p_index);
   static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name);
   static Value Holder(world::CInstance* p_station, int32_t p_index);
-  static Value Call(world::CInstance* p_station, const tsl::Variable& p_method, const Value& p_argument = Value());
+  static Value Call(world::CInstance* p_station, const tsl::Variable& p_method,
+                    const Value& p_argument = Value());
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;

@@ -15,7 +15,8 @@ namespace assets = game::assets;
 
 constexpr int32_t kGamepad = 1;
 constexpr double kAreaSide = 4000;
-constexpr double kGuiWidth = 640, kGuiHeight = 360;  // wide enough that the clamp leaves the tests' views alone
+constexpr double kGuiWidth = 640,
+                 kGuiHeight = 360;  // wide enough that the clamp leaves the tests' views alone
 
 // Every description value of the test's nodes reads "3".
 script::RValue& ThreeValues(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
@@ -58,7 +59,9 @@ class SkillTreeScreenTest : public SkillTreeTest {
       ASSERT_TRUE(world::PerformEventSafe(p_station, p_station, world::EventKind::Draw, 64)) << frame;
   }
   void SetInput(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_input}[p_name] = p_value; }
-  static double Real(world::CInstance* p_station, const tsl::Variable& p_name) { return Var(p_station, p_name).Real(); }
+  static double Real(world::CInstance* p_station, const tsl::Variable& p_name) {
+    return Var(p_station, p_name).Real();
+  }
 };
 
 TEST_F(SkillTreeScreenTest, TheScreen_DoesNothingWhileHiddenOrPaused) {

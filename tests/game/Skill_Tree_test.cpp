@@ -71,8 +71,8 @@ TEST_F(SkillTreeTest, TheStation_BuildsOneHolderPerSkillWithItsTextKeysAndTheLad
   BuildTree();
   world::CInstance* station = Station();
   ASSERT_EQ(Var(station, v_skill_holders_n).Real(), 4);
-  const char* names[] = {"o_skill_agile_hands_name", "o_skill_agile_hands_name", "o_skill_alchemy_station_name",
-                         "o_skill_biodiversity_glacial_name"};
+  const char* names[] = {"o_skill_agile_hands_name", "o_skill_agile_hands_name",
+                         "o_skill_alchemy_station_name", "o_skill_biodiversity_glacial_name"};
   const char* numerals[] = {" I", " X", "", ""};
   for (int32_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -157,7 +157,8 @@ TEST_F(SkillTreeTest, SkillAppearAndCascade_PopTheNodeAndScheduleItsPrerequisite
   EXPECT_TRUE(bool(Global(v_all_collectables_info)[3][v_show_at_shop]));
   EXPECT_NE(Num(holder[v_overlay_particle]), -1);
   f_method(Holder(station, 0), Var(station, v_skill_appear))();
-  EXPECT_FALSE(bool(Global(v_all_collectables_info)[0][v_show_at_shop])) << "currency 0 is never shown by a pop";
+  EXPECT_FALSE(bool(Global(v_all_collectables_info)[0][v_show_at_shop]))
+      << "currency 0 is never shown by a pop";
   Skill(2)[v_skills_needed] = tsl::NewArray({1});  // b needing only a, which needs the root
   Var(station, v_skill_cascade)(holder);
   EXPECT_EQ(Num(Holder(station, 1)[v_delay_cascade]), 4);

@@ -18,7 +18,9 @@ script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*, 
   return r_result;
 }
 
-StationTest::StationTest() { m_runner_variables = true; }
+StationTest::StationTest() {
+  m_runner_variables = true;
+}
 StationTest::~StationTest() = default;
 
 void StationTest::SetUp() {
@@ -81,7 +83,8 @@ void StationTest::TearDown() {
   m_renderer.reset();
 }
 
-tsl::Value StationTest::Make(const char* p_name, int p_slots, int p_capacity, std::vector<std::vector<int>> p_stacks) {
+tsl::Value StationTest::Make(const char* p_name, int p_slots, int p_capacity,
+                             std::vector<std::vector<int>> p_stacks) {
   const tsl::Value inventory = Run(tsl_Script_inventory_create, tsl::Value(p_name), p_slots, p_capacity);
   for (size_t i = 0; i < p_stacks.size(); ++i) {
     const tsl::Value slot = Slot(inventory, int(i));
@@ -102,7 +105,9 @@ world::CInstance* StationTest::Create(int32_t p_object, double p_x, double p_y) 
   return world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
 }
 
-void StationTest::Hold(bool p_held) { tsl::Holder{m_input}[v_interact_hold] = p_held; }
+void StationTest::Hold(bool p_held) {
+  tsl::Holder{m_input}[v_interact_hold] = p_held;
+}
 
 bool StationTest::Land(const tsl::Value& p_flying, int p_steps) {
   for (int step = 0; step < p_steps; ++step) {

@@ -32,7 +32,8 @@ class StationTest : public GameTest {
   void TearDown() override;
 
   // A new inventory holding the stacks given as {id, type, quantity}, all shown.
-  static tsl::Value Make(const char* p_name, int p_slots, int p_capacity, std::vector<std::vector<int>> p_stacks = {});
+  static tsl::Value Make(const char* p_name, int p_slots, int p_capacity,
+                         std::vector<std::vector<int>> p_stacks = {});
   static tsl::Value Slot(const tsl::Value& p_inventory, int p_index);
   static world::CInstance* Create(int32_t p_object, double p_x, double p_y);
   void Hold(bool p_held);

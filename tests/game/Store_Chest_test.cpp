@@ -22,7 +22,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-
 class StoreChestTest : public GameTest {
  protected:
   StoreChestTest() { m_runner_variables = true; }
@@ -97,7 +96,8 @@ TEST_F(StoreChestTest, Holding_PaysTheSumOutInShrinkingCoinsAtAQuickeningPace) {
   }
   ASSERT_GE(values.size(), 4u);
   EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 4), (std::vector<double>{38, 36, 35, 34}));
-  EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 4), (std::vector<int>{1, 10, 19, 28})) << "9 steps apart at first";
+  EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 4), (std::vector<int>{1, 10, 19, 28}))
+      << "9 steps apart at first";
   EXPECT_TRUE(bool(Chest(v_is_selected)));
   EXPECT_EQ(f_instance_number(assets::par_collectable).Real(), double(values.size()));
   const Value coin = f_instance_find(assets::par_collectable, 0);

@@ -49,7 +49,8 @@ class SubmarineLeaveTest : public GameTest {
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_submarine_refill + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
-    for (int32_t index : {assets::ps_submarine_enter, assets::ps_submarine_refill}) systems[size_t(index)] = empty;
+    for (int32_t index : {assets::ps_submarine_enter, assets::ps_submarine_refill})
+      systems[size_t(index)] = empty;
     m_particles_file = LoadParticleSystems(systems);
     LoadGame();
     // Sprites up to the refill area's, 32 x 32 pixels: the buttons' faces are measured.
@@ -89,12 +90,17 @@ class SubmarineLeaveTest : public GameTest {
     m_renderer.reset();
   }
   void MakeSubmarine(double p_x = 300, double p_y = 200) {
-    m_submarine = world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, assets::o_submarine_leave).Int());
+    m_submarine =
+        world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, assets::o_submarine_leave).Int());
   }
   Value Sub(const tsl::Variable& p_name) const { return tsl::Holder{m_submarine}[p_name]; }
-  void SetSub(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_submarine}[p_name] = p_value; }
+  void SetSub(const tsl::Variable& p_name, const Value& p_value) {
+    tsl::Holder{m_submarine}[p_name] = p_value;
+  }
   Value Player(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[p_name]; }
-  void SetPlayer(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_player}[p_name] = p_value; }
+  void SetPlayer(const tsl::Variable& p_name, const Value& p_value) {
+    tsl::Holder{m_player}[p_name] = p_value;
+  }
   void Step(int p_frames = 1) {
     for (int frame = 0; frame < p_frames; ++frame)
       ASSERT_TRUE(world::PerformEventSafe(m_submarine, m_submarine, world::EventKind::Step, 0)) << frame;
@@ -216,7 +222,8 @@ TEST_F(SubmarineLeaveTest, TheRefillArea_TicksAtShrinkingIntervalsWhileThePlayer
   for (int step = 1; step <= 300; ++step) {
     const double before = Sub(v_bubble_timer).Real();
     Step();
-    if (Sub(v_bubble_timer).Real() != before || (before == 15 && Sub(v_bubble_delay).Real() == 0)) ticks.push_back(step);
+    if (Sub(v_bubble_timer).Real() != before || (before == 15 && Sub(v_bubble_delay).Real() == 0))
+      ticks.push_back(step);
     EXPECT_TRUE(bool(Player(v_oxygen_invulnerable))) << step;
   }
   ASSERT_GE(ticks.size(), 7u);

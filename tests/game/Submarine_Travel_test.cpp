@@ -84,7 +84,9 @@ class SubmarineTravelTest : public GameTest {
   }
   void Input(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_input}[p_name] = p_value; }
   Value Sub(const tsl::Variable& p_name) const { return tsl::Holder{m_submarine}[p_name]; }
-  void SetSub(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_submarine}[p_name] = p_value; }
+  void SetSub(const tsl::Variable& p_name, const Value& p_value) {
+    tsl::Holder{m_submarine}[p_name] = p_value;
+  }
   Value Slot(int p_index) const { return Sub(v_biome_slots).At(p_index); }
   void Step(int p_frames = 1) {
     for (int frame = 0; frame < p_frames; ++frame)
@@ -123,7 +125,8 @@ TEST_F(SubmarineTravelTest, SetBiomes_ANewGameHasTwelveLockedSlotsOfWhichTheFirs
   EXPECT_EQ(Field(slots, v_depth_index), (std::vector<double>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
   tsl::global[v_depths_reveal_effected] = true;
   SetBiomes();
-  EXPECT_EQ(Field(Sub(v_biome_slots), v_is_revealed), std::vector<double>(kSlots, 1)) << "once the reveal has played";
+  EXPECT_EQ(Field(Sub(v_biome_slots), v_is_revealed), std::vector<double>(kSlots, 1))
+      << "once the reveal has played";
 }
 
 TEST_F(SubmarineTravelTest, SetBiomes_StaggersTheUnlockEffectsStillToBeShown) {
@@ -167,10 +170,11 @@ TEST_F(SubmarineTravelTest, SetBiomes_NamesEachDepthAndListsItsChances) {
   std::vector<std::string> texts;
   for (int32_t i = 0; i < Value(Slot(0)[v_area_info]).Length(); ++i)
     texts.push_back(Value(Value(Slot(0)[v_area_info]).At(i)[v_text]).Text());
-  EXPECT_EQ(texts, (std::vector<std::string>{"jellyfishes_subtitle", "60.0%", "40.0%", "resources_subtitle", "50.0%",
-                                             "37.5%", "12.5%"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"jellyfishes_subtitle", "60.0%", "40.0%", "resources_subtitle",
+                                             "50.0%", "37.5%", "12.5%"}));
   EXPECT_EQ(Value(Slot(0)[v_area_info_n]).Real(), 7);
-  EXPECT_EQ(Value(Value(Slot(0)[v_area_info]).At(0)[v_sprite]).Real(), -1) << "a subtitle line has no picture";
+  EXPECT_EQ(Value(Value(Slot(0)[v_area_info]).At(0)[v_sprite]).Real(), -1)
+      << "a subtitle line has no picture";
   EXPECT_EQ(Value(Value(Slot(0)[v_area_info]).At(1)[v_sprite]).Real(), f_object_get_sprite(115).Real());
   const Value single = Slot(1)[v_area_info];
   ASSERT_EQ(single.Length(), 3) << "a missing resource list gives only its subtitle";
@@ -307,7 +311,8 @@ TEST_F(SubmarineTravelTest, TheReturnFromADive_SailsTheSubmarineInAndThenUncover
   tsl::global[v_ui_scale] = 1;
   tsl::global[v_cam_x] = 0;
   tsl::global[v_cam_y] = 0;
-  const Value effect = Run(tsl_Script_room_transition, assets::rm_main_island, assets::o_transition_submarine_leave);
+  const Value effect =
+      Run(tsl_Script_room_transition, assets::rm_main_island, assets::o_transition_submarine_leave);
   world::CInstance* transition = world::FindInstanceById(effect.Int());
   ASSERT_NE(transition, nullptr);
   const auto of_effect = [&](const tsl::Variable& p_name) { return Value(effect[p_name]); };
@@ -366,14 +371,16 @@ TEST_F(SubmarineTravelTest, TheInteractPress_OpensTheScreenOnlyInRangeAndAfterTh
     float player_x;
     bool opens;
   };
-  for (const Case& c : {Case{0, 200 + kRange, false}, Case{1, 200 + kRange + 1, false}, Case{1, 200 + kRange, true}}) {
+  for (const Case& c :
+       {Case{0, 200 + kRange, false}, Case{1, 200 + kRange + 1, false}, Case{1, 200 + kRange, true}}) {
     tsl::global[v_prestige_level] = c.prestige;
     tsl::global[v_interactable_ui] = noone;
     tsl::Holder{player}[v_x] = c.player_x;
     Input(v_interact, true);
     Input(v_ui_back, false);
     Step();
-    EXPECT_EQ(Global(v_interactable_ui).Real() == Sub(v_id).Real(), c.opens) << c.prestige << " " << c.player_x;
+    EXPECT_EQ(Global(v_interactable_ui).Real() == Sub(v_id).Real(), c.opens)
+        << c.prestige << " " << c.player_x;
     EXPECT_EQ(bool(tsl::Holder{m_input}[v_interact].Get()), !c.opens) << "the press used up only when used";
   }
   EXPECT_EQ(Sub(v_biome_slots_n).Real(), kSlots) << "opening rebuilt the slots";

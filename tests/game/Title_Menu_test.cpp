@@ -99,8 +99,8 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
   Step();
   EXPECT_EQ(Menu(v_current_page).Real(), 1);
   EXPECT_EQ(Canonical(Menu(v_menu)[v_pages]), "[0,1.0]");
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"play_button", "options_button", "credits_button", "discord_button",
-                                                 "exit_button"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"play_button", "options_button", "credits_button",
+                                                "discord_button", "exit_button"}));
   EXPECT_EQ(Global(v_menu_pos)[v_ysize].Get().Real(), 4);
   // The buttons enter three steps apart: the last one, fifth, in its 14th step.
   for (int i = 0; i < 14; ++i) Step();
@@ -115,9 +115,10 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
   Step();
   EXPECT_EQ(Menu(v_current_page).Real(), 2);
   EXPECT_EQ(Canonical(Menu(v_menu)), R"({"last_xpos":[0.0,0.0],"last_ypos":[0.0,1.0],"pages":[0,1.0,2.0]})");
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"game_button", "audio_button", "video_button", "language_button",
-                                                 "controls_button", "back_button"}));
-  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 0) << "a page reached going forward starts on its first row";
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"game_button", "audio_button", "video_button",
+                                                "language_button", "controls_button", "back_button"}));
+  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 0)
+      << "a page reached going forward starts on its first row";
 }
 
 TEST_F(TitleMenuTest, TheMainPageFollowsTheProgress) {
@@ -125,8 +126,9 @@ TEST_F(TitleMenuTest, TheMainPageFollowsTheProgress) {
     bool finished;
     std::vector<std::string> labels;
   } cases[] = {{false, {"play_button", "options_button", "credits_button", "discord_button", "exit_button"}},
-               {true, {"continue_button", "new_game_button", "options_button", "credits_button", "discord_button",
-                       "exit_button"}}};
+               {true,
+                {"continue_button", "new_game_button", "options_button", "credits_button", "discord_button",
+                 "exit_button"}}};
   for (const auto& c : cases) {
     tsl::global[v_is_tutorial_finished] = c.finished;
     tsl::global[v_main_menu][v_pages] = tsl::NewArray({f_int64(0), 1});

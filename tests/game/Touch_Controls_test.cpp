@@ -16,7 +16,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-
 // The GUI layer the controls are laid out on, and the size of every control's sprite.
 constexpr double kTouchGuiWidth = 640;
 constexpr double kTouchGuiHeight = 360;
@@ -78,9 +77,9 @@ TEST_F(TouchControlsTest, TheStickFollowsItsFingerAndReachesTheInputManagerAFram
     int32_t x, y;
     double dir, strength;
   } places[] = {{kStickX, kStickY - 20, 90, 0.75},  // straight up, half the travel
-                {kStickX, kStickY, 0, 0},            // on the centre
-                {kStickX + 27, kStickY, 0, 1},       // past two thirds of the travel
-                {kStickX - 300, kStickY, 180, 1}};   // far outside the grab area: still held
+                {kStickX, kStickY, 0, 0},           // on the centre
+                {kStickX + 27, kStickY, 0, 1},      // past two thirds of the travel
+                {kStickX - 300, kStickY, 180, 1}};  // far outside the grab area: still held
   input::TouchPointerDown(1, kStickX + 5, kStickY);
   TouchFrame();
   ASSERT_TRUE(MobileFlag(v_stick_follow));

@@ -27,7 +27,8 @@ inline constinit tsl::Function t_method{"method"};
 
 // The calls of the test's callback built-in.
 int g_callbacks = 0;
-void CountCallback(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void CountCallback(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                   script::RValue*) {
   ++g_callbacks;
   script::RValueSetReal(&r_result, 0);
 }
@@ -43,7 +44,9 @@ class TransitionTest : public GameTestOn<world::testing_support::CollisionTest> 
     int32_t index = -1;
     ASSERT_TRUE(script::FindFunctionIndexByName(kCallback, &index));
     m_callback_index = index;
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_exists, &t_method, &t_draw_clear, &t_is_method, &t_draw_get_colour, &t_draw_get_alpha}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_exists, &t_method, &t_draw_clear, &t_is_method,
+                                       &t_draw_get_colour, &t_draw_get_alpha})
+                    .empty());
     g_callbacks = 0;
     // A real frame to draw on (llvmpipe); the tests that look at the covers draw every step.
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
@@ -71,7 +74,8 @@ class TransitionTest : public GameTestOn<world::testing_support::CollisionTest> 
   void LoadRooms() {
     world::RoomModuleInit();
     std::vector<std::optional<wad::RoomDesc>> rooms;
-    for (const char* name : {"rm_logo", "rm_title", "rm_credits", "rm_main_island", "rm_shallows_01", "rm_start"}) {
+    for (const char* name :
+         {"rm_logo", "rm_title", "rm_credits", "rm_main_island", "rm_shallows_01", "rm_start"}) {
       wad::RoomDesc room;
       room.name = name;
       rooms.emplace_back(room);
@@ -159,7 +163,8 @@ TEST_F(TransitionTest, RoomTransition_GivesTheEffectItsDestinationDefaultsAndCal
   EXPECT_TRUE(bool(Global(v_transitioning)));
   EXPECT_FALSE(ChangeRequested()) << "nothing changes before the effect's first End Step";
 
-  m_effect = Run(tsl_Script_room_transition, noone, game::assets::o_transition_fade, undefined, false, undefined);
+  m_effect =
+      Run(tsl_Script_room_transition, noone, game::assets::o_transition_fade, undefined, false, undefined);
   EXPECT_FALSE(bool(Effect(v_do_play_sound_in)));
   EXPECT_TRUE(bool(Effect(v_do_play_sound_out))) << "undefined counts as missing";
   EXPECT_EQ(Effect(v_destination), noone);
@@ -222,7 +227,8 @@ TEST_F(TransitionTest, TheOpeningHook_RunsOnceAtTheFirstOpeningStepBelowFullCove
 TEST_F(TransitionTest, TwoTransitions_TheFirstToFinishClearsTheFlag) {
   m_effect = Run(tsl_Script_room_transition, game::assets::rm_main_island, game::assets::o_transition_none);
   const Value cut = m_effect;
-  const Value fade = Run(tsl_Script_room_transition, game::assets::rm_main_island, game::assets::o_transition_fade);
+  const Value fade =
+      Run(tsl_Script_room_transition, game::assets::rm_main_island, game::assets::o_transition_fade);
   Step();
   Step();
   EXPECT_FALSE(bool(t_instance_exists(cut)));
@@ -298,7 +304,8 @@ TEST_F(TransitionTest, TheCircleEnd_WaitsNinetyFramesAndTheWindowsShrinkingBefor
   }
   ASSERT_TRUE(ChangeRequested());
   EXPECT_LE(Effect(v_player_circle_lerp).Real(), 0.001);
-  EXPECT_EQ(Effect(v_player_circle_delay).Real(), -32) << "90 frames of waiting, 31 of shrinking, the frame of the change";
+  EXPECT_EQ(Effect(v_player_circle_delay).Real(), -32)
+      << "90 frames of waiting, 31 of shrinking, the frame of the change";
   EXPECT_GT(covered_at, 0);
 }
 
@@ -313,12 +320,12 @@ TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFrom
     double progress;
     uint32_t centre, near_edge, corner;
   } cases[] = {
-      {true, 0, kPixelRed, kPixelRed, kPixelRed},          // closing, start: nothing covered
-      {true, 0.5, kPixelBlack, kPixelRed, kPixelRed},      // middle: a disc of a quarter of the radius
-      {true, 1, kPixelBlack, kPixelBlack, kPixelBlack},    // end: all covered
-      {false, 1, kPixelBlack, kPixelBlack, kPixelBlack},   // opening, start: all covered
-      {false, 0.5, kPixelRed, kPixelRed, kPixelBlack},     // middle: a hole that leaves the corners black
-      {false, 0, kPixelRed, kPixelRed, kPixelRed},         // end: all clear
+      {true, 0, kPixelRed, kPixelRed, kPixelRed},         // closing, start: nothing covered
+      {true, 0.5, kPixelBlack, kPixelRed, kPixelRed},     // middle: a disc of a quarter of the radius
+      {true, 1, kPixelBlack, kPixelBlack, kPixelBlack},   // end: all covered
+      {false, 1, kPixelBlack, kPixelBlack, kPixelBlack},  // opening, start: all covered
+      {false, 0.5, kPixelRed, kPixelRed, kPixelBlack},    // middle: a hole that leaves the corners black
+      {false, 0, kPixelRed, kPixelRed, kPixelRed},        // end: all clear
   };
   for (const auto& row : cases) {
     SetEffect(v_transition, row.closing);
@@ -340,7 +347,8 @@ TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFrom
 // and opening, at the pace it keeps without drawing.
 TEST_F(TransitionTest, TheSquare_DrawsItsGridInEveryStepOfBothPhases) {
   constexpr int32_t kTileFrames = 8;
-  for (int32_t index = sprite::SpriteCount(); index <= game::assets::s_transition_square; index = sprite::SpriteCount()) {
+  for (int32_t index = sprite::SpriteCount(); index <= game::assets::s_transition_square;
+       index = sprite::SpriteCount()) {
     SpriteShape shape{.width = 32, .height = 32};
     if (index == game::assets::s_transition_square) shape.frames = kTileFrames;
     ASSERT_EQ(AddSprite(shape), index);
@@ -438,10 +446,11 @@ TEST_F(TransitionSoundTest, EachSubmarineEffectPlaysItsOwnCoverAndRevealSounds) 
     int cover_step;
     int32_t not_cover, not_reveal;
   };
-  for (const Case& c : {Case{o_transition_submarine_travel, snd_transition_submarine_close, snd_transition_submarine_open,
-                             53, snd_transition_circle_close, snd_transition_circle_open},
-                        Case{o_transition_submarine_leave, snd_transition_circle_close, snd_transition_circle_open, 1,
-                             snd_transition_submarine_close, snd_transition_submarine_open}}) {
+  for (const Case& c :
+       {Case{o_transition_submarine_travel, snd_transition_submarine_close, snd_transition_submarine_open, 53,
+             snd_transition_circle_close, snd_transition_circle_open},
+        Case{o_transition_submarine_leave, snd_transition_circle_close, snd_transition_circle_open, 1,
+             snd_transition_submarine_close, snd_transition_submarine_open}}) {
     SCOPED_TRACE(c.effect);
     t_audio_stop_all();
     m_changes = 0;  // the change the previous case requested

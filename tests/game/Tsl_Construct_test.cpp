@@ -1,12 +1,11 @@
 // Struct constructors written with their opening and run by `tsl::New`, through the runtime's
 // `new` of compiled code, on a script table that marks them as constructors.
 
-#include "game/tsl/Tsl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/script/Object_Fixture.h"
@@ -25,7 +24,9 @@ TSL_CONSTRUCTOR(point, x, y) {
   self[v_made_by] = Value(other);
 }
 // The constructor of a struct literal, spelled as the game data names it.
-TSL_CONSTRUCTOR(___struct___12_40_tsl_Object_o_a_Create_0) { self[t_x] = script::StackTraceInnermost()->name; }
+TSL_CONSTRUCTOR(___struct___12_40_tsl_Object_o_a_Create_0) {
+  self[t_x] = script::StackTraceInnermost()->name;
+}
 
 class TslConstructTest : public script::testing_support::ScriptedObjectTest {
  protected:

@@ -2,13 +2,12 @@
 // script returns (undefined for nothing), named parameters take the arguments, frames carry the
 // game data's name, and scripts are called by name like built-ins.
 
-#include "game/tsl/Tsl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/game/Builtin_Names.h"
@@ -24,21 +23,31 @@ constinit tsl::Variable v_frame{"frame"};
 
 // Each kind of result a script body can give. The entry points stand after the bodies, as the
 // generated units place them.
-TSL_SCRIPT(gives_number) { return 42; }
-TSL_SCRIPT(gives_variable) { return self[t_hp]; }
-TSL_SCRIPT(gives_text) { return "text"_s; }
-TSL_SCRIPT(gives_bool) { return true; }
+TSL_SCRIPT(gives_number) {
+  return 42;
+}
+TSL_SCRIPT(gives_variable) {
+  return self[t_hp];
+}
+TSL_SCRIPT(gives_text) {
+  return "text"_s;
+}
+TSL_SCRIPT(gives_bool) {
+  return true;
+}
 TSL_SCRIPT(gives_nothing) {
   self[t_log] = "ran";
   return;
 }
-TSL_SCRIPT(falls_off) { self[t_log] = "fell"; }
+TSL_SCRIPT(falls_off) {
+  self[t_log] = "fell";
+}
 TSL_SCRIPT(gives_undefined_or_value, flag) {
   if (!flag) return undefined;
   return flag;
 }
 // Returns of different kinds, the result type said after the opening.
-TSL_SCRIPT(gives_mixed, which) -> Value {
+TSL_SCRIPT(gives_mixed, which)->Value {
   if (which == 0) return -1;
   if (which == 1) return self[t_hp];
   if (which == 2) return "many"_s;
@@ -50,7 +59,9 @@ TSL_SCRIPT(counts_and_changes, a, b) {
   return tsl::NewArray({arguments.Count(), a, b});
 }
 // The frame of a name the game data spells with '@'.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_tester_Create_0) { return script::StackTraceInnermost()->name; }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_tester_Create_0) {
+  return script::StackTraceInnermost()->name;
+}
 // function scr_heal(amount) { hp += amount; return hp; }, called by name below.
 TSL_SCRIPT(scr_heal, amount) {
   self[t_hp] += amount;
@@ -80,15 +91,20 @@ TSL_EVENT(o_tester, Step, 0) {
   self[t_hp] = scr_heal(5) * 2;
   if (self[t_hp] > 100) tsl::Throw("too much");
 }
-TSL_GLOBAL_SCRIPT(scr_setup) { self[t_log] = "set up"; }
-TSL_ROOM_CREATION(rm_tester) { self[t_log] = script::StackTraceInnermost()->name; }
+TSL_GLOBAL_SCRIPT(scr_setup) {
+  self[t_log] = "set up";
+}
+TSL_ROOM_CREATION(rm_tester) {
+  self[t_log] = script::StackTraceInnermost()->name;
+}
 
 class TslFunctionTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
     (void)tsl::ResolveNames({&t_hp, &t_log, &v_frame}, {});
-    m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
+    m_sites[0] =
+        script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc tester = Named("o_tester");
@@ -132,8 +148,10 @@ TEST_F(TslFunctionTest, ScriptBodiesGiveWhatTheyReturnAndUndefinedForNothing) {
   EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "fell");
   EXPECT_TRUE(RunEntry(tsl_Script_gives_undefined_or_value, instance, {false}).IsUndefined());
   EXPECT_EQ(RunEntry(tsl_Script_gives_undefined_or_value, instance, {5}).Real(), 5.0);
-  const std::vector<Case> mixed = {
-      {"a number", nullptr, -1}, {"a variable", nullptr, 7}, {"a text", nullptr, "many"}, {"a bool", nullptr, false}};
+  const std::vector<Case> mixed = {{"a number", nullptr, -1},
+                                   {"a variable", nullptr, 7},
+                                   {"a text", nullptr, "many"},
+                                   {"a bool", nullptr, false}};
   for (int which = 0; which < int(mixed.size()); ++which) {
     const Value result = RunEntry(tsl_Script_gives_mixed, instance, {which});
     EXPECT_EQ(script::KindOf(result), script::KindOf(mixed[which].expected)) << mixed[which].what;

@@ -2,8 +2,6 @@
 // instances, ids and object indices, with assignments, compound assignments and chains;
 // elements of arrays held in values and variables; method values called through references.
 
-#include "game/tsl/Tsl.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/game/Builtin_Names.h"
@@ -56,10 +55,10 @@ class TslRefTest : public world::testing_support::WorldTest {
   // its getter answers that number plus 1000.
   static void AddProperty(script::VVObjectBase* p_object) {
     s_property_store = 0;
-    auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
-      script::RValueInitReal(&r_result, s_property_store + 1000);
-    };
-    auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+    auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                     script::RValue*) { script::RValueInitReal(&r_result, s_property_store + 1000); };
+    auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+                     script::RValue* p_args) {
       if (p_argc >= 1) s_property_store = p_args[0].val;
     };
     Value property;
@@ -190,7 +189,8 @@ TEST_F(TslRefTest, ObjectConstantsReadTheFirstInstanceAndWriteEveryInstance) {
   EXPECT_EQ(Value(o_second[t_hp]).Real(), 10.0) << "the first instance";
   o_second[t_hp] += 1;
   EXPECT_EQ(Value(tsl::Holder(second_a)[t_hp]).Real(), 11.0);
-  EXPECT_EQ(Value(tsl::Holder(second_b)[t_hp]).Real(), 11.0) << "the first's value plus one, on every instance";
+  EXPECT_EQ(Value(tsl::Holder(second_b)[t_hp]).Real(), 11.0)
+      << "the first's value plus one, on every instance";
   o_second[v_b] = tsl::NewStruct({{v_a, 2}});
   o_second[v_b][v_a] *= 3;
   EXPECT_EQ(Value(tsl::Holder(second_b)[v_b][v_a]).Real(), 6.0) << "a member of a member";
@@ -202,9 +202,12 @@ TEST_F(TslRefTest, ObjectConstantsReadTheFirstInstanceAndWriteEveryInstance) {
   EXPECT_EQ(counts[o_second], 9);
   const auto label = [](int32_t p_object) {
     switch (p_object) {
-      case o_first: return "first";
-      case o_second: return "second";
-      default: return "none";
+      case o_first:
+        return "first";
+      case o_second:
+        return "second";
+      default:
+        return "none";
     }
   };
   EXPECT_STREQ(label(1), "second");
@@ -385,7 +388,8 @@ TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntrie
     (*target)[v_a] += 2;
     EXPECT_EQ(Value((*target)[v_a]).Real(), 42.0);
   }
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_a]).Real(), 42.0) << "the held instance's member is the instance's own";
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_a]).Real(), 42.0)
+      << "the held instance's member is the instance's own";
   EXPECT_EQ(Value(record[v_b]).Text(), "text") << "the other member is untouched";
   // A variable made but never written reads as undefined.
   script::RValueInitUnset(record.Object()->GetOrCreateVariable(v_call.Slot()));
@@ -408,8 +412,9 @@ TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntrie
 
   // An object with fixed slots is stored in its slot, even beside a map cell of the same id.
   Value slotted;
-  script::RValueInitObject(&slotted, script::VVObjectBase::AllocFromPool(1, uint32_t(script::ValueKind::Undefined),
-                                                                         script::ObjectKind::Struct, true));
+  script::RValueInitObject(&slotted,
+                           script::VVObjectBase::AllocFromPool(1, uint32_t(script::ValueKind::Undefined),
+                                                               script::ObjectKind::Struct, true));
   script::VVObjectBase* object = slotted.Object();
   object->m_flags |= script::kObjectExtensible;
   const Value slot_value(3.0);
@@ -421,7 +426,8 @@ TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntrie
 
   // A managed instance made read-only, reached through a held value: the store is refused.
   held_instance[t_hp] = 1;
-  EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { held_instance[t_hp] = 2; })) << "the store reported its error";
+  EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { held_instance[t_hp] = 2; }))
+      << "the store reported its error";
   EXPECT_EQ(Value(held_instance[t_hp]).Real(), 1.0) << "the refused store left the value";
 }
 
@@ -447,7 +453,8 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   EXPECT_EQ(s_property_store, 8.0) << "the property's setter took the number";
   EXPECT_EQ(Value(self[v_p]).Real(), 1008.0) << "the property's getter answered";
   self[v_p] += 1;
-  EXPECT_EQ(s_property_store, 1009.0) << "a compound assignment reads through the getter and stores through the setter";
+  EXPECT_EQ(s_property_store, 1009.0)
+      << "a compound assignment reads through the getter and stores through the setter";
 
   // A managed instance made read-only: the number store is refused with an error.
   self[t_hp] = 1;

@@ -27,11 +27,13 @@ constinit tsl::Function f_sum_of{"sum_of"};
 constinit tsl::Function f_half_of{"half_of"};
 
 // A built-in registered by the test: twice its argument.
-void DoubleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+void DoubleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+              script::RValue* p_args) {
   script::RValueSetReal(&r_result, p_argc > 0 ? p_args[0].val * 2 : 0);
 }
 
-void TripleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+void TripleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+              script::RValue* p_args) {
   script::RValueSetReal(&r_result, p_argc > 0 ? p_args[0].val * 3 : 0);
 }
 
@@ -42,7 +44,8 @@ void WhoAmI(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBas
 
 // Leaves its argument undefined without releasing it, as the runtime's delete does: arguments
 // are borrowed copies.
-void Forget(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+void Forget(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+            script::RValue* p_args) {
   if (p_argc > 0) script::RValueInitUndefined(&p_args[0]);
   script::RValueSetUndefined(&r_result);
 }
@@ -56,8 +59,8 @@ struct Seen {
 };
 Seen g_seen;
 
-void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
-                script::RValue* p_args) {
+void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                int p_argc, script::RValue* p_args) {
   g_seen.self = p_self;
   g_seen.other = p_other;
   g_seen.arguments.assign(size_t(p_argc), 0.0);
@@ -86,7 +89,8 @@ struct PathCalls {
 };
 PathCalls g_path_calls;
 
-void SumOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+void SumOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+           script::RValue* p_args) {
   ++g_path_calls.routine;
   double sum = 0;
   for (int i = 0; i < p_argc; ++i) sum += script::ArgumentToReal(p_args, i);
@@ -98,7 +102,8 @@ double SumOfNumbers(int p_argc, const double* p_args) {
   for (int i = 0; i < p_argc; ++i) sum += p_args[i];
   return sum;
 }
-void HalfOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
+void HalfOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+            script::RValue* p_args) {
   ++g_path_calls.routine;
   script::RValueSetReal(&r_result, script::ArgumentToReal(p_args, 0) / 2);
 }
@@ -145,10 +150,12 @@ class TslTest : public world::testing_support::WorldTest {
     script::RegisterBuiltinFunction("forget", Forget, 1);
     script::RegisterBuiltinFunction("sum_of", SumOf, -1, SumOfNumbers);
     script::RegisterBuiltinFunction("half_of", HalfOf, 1, HalfOfNumbers);
-    EXPECT_EQ(tsl::ResolveNames({&t_hp, &v_spawned, &t_log, &t_list, &v_message},
-                                {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget, &f_sum_of, &f_half_of}),
-              std::vector<std::string>{"no_such_function"});
-    m_sites[0] = script::CallSite{"tsl_Object_o_healer_Create_0", nullptr, tsl_Object_o_healer_Create_0, nullptr};
+    EXPECT_EQ(
+        tsl::ResolveNames({&t_hp, &v_spawned, &t_log, &t_list, &v_message},
+                          {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget, &f_sum_of, &f_half_of}),
+        std::vector<std::string>{"no_such_function"});
+    m_sites[0] =
+        script::CallSite{"tsl_Object_o_healer_Create_0", nullptr, tsl_Object_o_healer_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_healer_Step_0", nullptr, tsl_Object_o_healer_Step_0, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc tester = Named("o_healer");
@@ -313,7 +320,8 @@ TEST_F(TslTest, CallsPassTheirArgumentsWithoutAllocating) {
       {"a built-in without arguments", [] { f_seen(); }},
       {"a built-in with numbers, a value and a variable",
        [&] { f_seen(1, 2.5, number, tsl::Holder(instance)[t_hp], false); }},
-      {"a built-in with sixteen arguments", [] { f_seen(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); }},
+      {"a built-in with sixteen arguments",
+       [] { f_seen(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); }},
       {"a compiled script", [] { tsl::Call(tsl_Script_scr_mend, 1); }},
   };
   for (const auto& [what, call] : calls) {
@@ -335,14 +343,19 @@ TEST_F(TslTest, EveryCallPassesEachArgumentAsTheValueItIsMadeFrom) {
   tsl::Context context("caller", instance, instance);
   const Value text("kept");
   using Kind = script::ValueKind;
-  const std::vector<Kind> expected = {Kind::Real, Kind::Real, Kind::Bool, Kind::Int64, Kind::String,
-                                      Kind::String, Kind::String, Kind::Object};
+  const std::vector<Kind> expected = {Kind::Real,   Kind::Real,   Kind::Bool,   Kind::Int64,
+                                      Kind::String, Kind::String, Kind::String, Kind::Object};
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
       {"a built-in", [&] { f_seen(1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
       {"a compiled script",
-       [&] { tsl::Call(tsl_Script_scr_kinds, 1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
+       [&] {
+         tsl::Call(tsl_Script_scr_kinds, 1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder);
+       }},
       {"a method value",
-       [&] { tsl::Method(tsl_Script_scr_kinds, nullptr)(1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
+       [&] {
+         tsl::Method(tsl_Script_scr_kinds, nullptr)(1, 2.5, true, int64_t{7}, "text", text, holder[t_log],
+                                                    holder);
+       }},
   };
   for (const auto& [what, call] : calls) {
     g_seen = Seen{};

@@ -26,8 +26,13 @@ class TutorialTest : public GameTestOn<world::testing_support::CollisionTest> {
     StartGame();
     tsl::global[v_is_tutorial_finished] = false;
     m_player = Spawn(game::assets::o_turtle_player);
-    SetOn(m_player, tsl::NewStruct({{v_is_moving, false}, {v_is_tired, false}, {v_oxygen, 100}, {v_oxygen_max, 100},
-                     {v_oxygen_warn_start, 0.3}, {v_oxygen_warn_max, 0.1}, {v_oxygen_invulnerable, false}}));
+    SetOn(m_player, tsl::NewStruct({{v_is_moving, false},
+                                    {v_is_tired, false},
+                                    {v_oxygen, 100},
+                                    {v_oxygen_max, 100},
+                                    {v_oxygen_warn_start, 0.3},
+                                    {v_oxygen_warn_max, 0.1},
+                                    {v_oxygen_invulnerable, false}}));
     m_tutorial = Spawn(game::assets::o_tutorial_setup);
     ASSERT_TRUE(world::PerformEventSafe(m_tutorial, m_tutorial, world::EventKind::Create, 0));
     // The tutorial starts the opening scene; these tests play on without it.
@@ -40,7 +45,8 @@ class TutorialTest : public GameTestOn<world::testing_support::CollisionTest> {
   static void SetOn(world::CInstance* p_instance, const Value& p_values) {
     const Value names = t_struct_get_names(p_values);
     for (int32_t i = 0; i < names.Length(); ++i)
-      f_variable_instance_set(Value(p_instance->id), names.At(i), t_variable_struct_get(p_values, names.At(i)));
+      f_variable_instance_set(Value(p_instance->id), names.At(i),
+                              t_variable_struct_get(p_values, names.At(i)));
   }
   // p_steps End Steps of the tutorial (while it lives).
   void Steps(int p_steps) {
@@ -113,7 +119,8 @@ TEST_F(TutorialTest, TheStagesOpenTheStationsAndEndWithTheFinishedFlagSaved) {
   SetOn(store, tsl::NewStruct({{v_can_be_used, false}, {v_lerp_guide_arrow_goal, 0}}));
   SetOn(manager, tsl::NewStruct({{v_state, "dive"}}));
   const auto store_holding = [](double p_quantity) {
-    const Value slot = tsl::NewStruct({{v_jellyfish, tsl::NewStruct({{v_quantity, p_quantity}})}, {v_show_quantity, p_quantity}});
+    const Value slot = tsl::NewStruct(
+        {{v_jellyfish, tsl::NewStruct({{v_quantity, p_quantity}})}, {v_show_quantity, p_quantity}});
     return tsl::NewStruct({{v_slots, tsl::NewArray({slot})}});
   };
   SetOn(store, tsl::NewStruct({{v_inventory, store_holding(0)}}));

@@ -31,7 +31,8 @@ class VisualSetupTest : public GameTest {
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
     LoadGame();
     // Sprites of the scene's indices (their sizes only: nothing here draws them).
-    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_scene") < game::assets::s_island_color_ramp) {
+    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_scene") <
+           game::assets::s_island_color_ramp) {
     }
     for (const game::CodeEntry& entry : game::CodeTable())
       if (entry.kind == game::CodeKind::GlobalScript) tsl::Call(entry.function);
@@ -61,7 +62,9 @@ class VisualSetupTest : public GameTest {
   static void Event(world::CInstance* p_instance, world::EventKind p_kind, int32_t p_subtype) {
     ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, p_kind, p_subtype));
   }
-  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder(p_instance)[p_name]; }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) {
+    return tsl::Holder(p_instance)[p_name];
+  }
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return m_renderer->Pixel(p_x, p_y); }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
@@ -84,7 +87,8 @@ TEST_F(VisualSetupTest, TheGodRays_AreMadeOnTheFirstUnpausedStepAndPlacedAcrossT
     const Value ray = rays.At(i);
     const std::string state = Value(ray[v_state]).Text();
     EXPECT_EQ(phases.count(state), 1u) << state;
-    EXPECT_TRUE(Value(ray[v_sprite_index]) == game::assets::s_godray) << "the ocean's rays are all of one kind";
+    EXPECT_TRUE(Value(ray[v_sprite_index]) == game::assets::s_godray)
+        << "the ocean's rays are all of one kind";
     EXPECT_GE(Value(ray[v_x]).Real(), 64 - 0.2);
     EXPECT_LE(Value(ray[v_x]).Real(), 1000 - 128 + 0.2);
     EXPECT_EQ(Value(ray[v_y]).Real(), 40) << "placed at the camera's top";
@@ -94,7 +98,8 @@ TEST_F(VisualSetupTest, TheGodRays_AreMadeOnTheFirstUnpausedStepAndPlacedAcrossT
     EXPECT_EQ(Value(ray[v_image_yscale]).Real(), scale);
     EXPECT_GE(Value(ray[v_timer]).Real(), 60) << "every phase chose its length";
     EXPECT_GE(Value(ray[v_delay]).Real(), 0);
-    EXPECT_LE(Value(ray[v_delay]).Real(), Value(ray[v_timer]).Real()) << "a random start inside its first phase";
+    EXPECT_LE(Value(ray[v_delay]).Real(), Value(ray[v_timer]).Real())
+        << "a random start inside its first phase";
     if (state == "in" || state == "out") {
       EXPECT_EQ(Value(ray[v_image_alpha]).Real(), 0) << "the timer's step only";
     }
@@ -125,10 +130,11 @@ TEST_F(VisualSetupTest, NoGodRays_NothingIsMadeOrAnimated) {
 
 TEST_F(VisualSetupTest, TheIslandsSeaLayers_AreRankedOnceAndFollowTheCameraLessTheFurtherBack) {
   tsl::global[v_room] = game::assets::rm_main_island;
-  const Value ranked = f_instance_create_depth(0, 0, 0, game::assets::par_ocean,
-                                               tsl::NewStruct({{v_sprite_index, 0}, {v_parallax_xfactor, 1}}));
-  const Value kept = f_instance_create_depth(0, 0, 0, game::assets::par_ocean,
-                                             tsl::NewStruct({{v_sprite_index, 0}, {v_parallax_xfactor, 1}, {v_ocean_depth, 5}}));
+  const Value ranked = f_instance_create_depth(
+      0, 0, 0, game::assets::par_ocean, tsl::NewStruct({{v_sprite_index, 0}, {v_parallax_xfactor, 1}}));
+  const Value kept = f_instance_create_depth(
+      0, 0, 0, game::assets::par_ocean,
+      tsl::NewStruct({{v_sprite_index, 0}, {v_parallax_xfactor, 1}, {v_ocean_depth, 5}}));
   world::CInstance* setup = MakeSetup();
   Event(setup, world::EventKind::Draw, 72);
   EXPECT_EQ(ranked[v_ocean_depth].Get().Real(), 1);
@@ -149,11 +155,11 @@ TEST_F(VisualSetupTest, TheLetterbox_EasesTowardsItsGoalAndDrawsTwoBars) {
     bool paused;
     double expected;
   } cases[] = {
-      {0, 1, 0, false, 0.1},     // a whole unit away: 0.1 of the way
-      {1, 1, 0, false, 1},       // at its goal it stays
-      {0, 0, 1, false, 0.3},     // the debug switch alone, its speed taken from the goal 0
-      {0.5, 1, 0, true, 0.5},    // paused: frozen
-      {0.5, 0, 0, false, 0.4},   // half a unit away: 0.2 of the way back
+      {0, 1, 0, false, 0.1},    // a whole unit away: 0.1 of the way
+      {1, 1, 0, false, 1},      // at its goal it stays
+      {0, 0, 1, false, 0.3},    // the debug switch alone, its speed taken from the goal 0
+      {0.5, 1, 0, true, 0.5},   // paused: frozen
+      {0.5, 0, 0, false, 0.4},  // half a unit away: 0.2 of the way back
   };
   for (const auto& row : cases) {
     tsl::global[v_letterbox] = row.letterbox;

@@ -85,7 +85,9 @@ TEST(Bitmap32, OpaqueBoundsReachTheOutermostPixelOfEveryRow) {
       {"the opposite corners", {{9, 0, 0x01000000}, {0, 9, 0x01000000}}, {0, 0, 9, 9}},
       {"a narrower later row", {{2, 3, 0xFF000000}, {6, 3, 0xFF000000}, {4, 5, 0xFF000000}}, {2, 3, 6, 5}},
       {"a wider later row", {{4, 2, 0xFF000000}, {0, 6, 0xFF000000}, {9, 6, 0xFF000000}}, {0, 2, 9, 6}},
-      {"colour without alpha beside", {{3, 4, 0x00FFFFFF}, {5, 4, 0x80000000}, {7, 8, 0x00FFFFFF}}, {5, 4, 5, 4}},
+      {"colour without alpha beside",
+       {{3, 4, 0x00FFFFFF}, {5, 4, 0x80000000}, {7, 8, 0x00FFFFFF}},
+       {5, 4, 5, 4}},
       {"the very last pixel alone", {{9, 9, 0x01000000}}, {9, 9, 9, 9}},
       {"the first row alone", {{0, 0, 0x01000000}, {3, 0, 0x01000000}}, {0, 0, 3, 0}},
       {"colour without alpha alone", {{4, 4, 0x00000001}, {9, 9, 0x00FFFFFF}}, {0, 0, 0, 0}},
@@ -136,8 +138,9 @@ std::unique_ptr<TBitmap> MagentaKeyed() {
   bitmap->SetWidth(3);
   bitmap->SetHeight(2);
   uint8_t* p = bitmap->Lock(0, nullptr, nullptr);
-  const uint8_t bytes[18] = {0xFF, 0x00, 0xFF, 0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF,   // magenta, opaque, magenta
-                             0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x01, 0x02, 0x03};  // magenta, magenta, opaque
+  const uint8_t bytes[18] = {
+      0xFF, 0x00, 0xFF, 0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF,   // magenta, opaque, magenta
+      0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x01, 0x02, 0x03};  // magenta, magenta, opaque
   std::memcpy(p, bytes, sizeof(bytes));
   return bitmap;
 }

@@ -57,7 +57,8 @@ class FontFile {
     for (const wad::ChunkPlace& place : file.chunks) {
       if (place.tag != "FONT") continue;
       platform::ByteReader all(file.bytes);
-      EXPECT_TRUE(p_graphics.fonts.LoadChunk(all.SubView(place.offset + 8, place.size), all, writer.FormatVersion()));
+      EXPECT_TRUE(
+          p_graphics.fonts.LoadChunk(all.SubView(place.offset + 8, place.size), all, writer.FormatVersion()));
     }
   }
 
@@ -69,7 +70,8 @@ class FontFile {
     std::vector<uint32_t> pixels(size_t(m_sheet_width) * 16, 0x00FFFFFF);
     for (const wad::FontGlyphSpec& g : m_spec.glyphs)
       for (int y = g.y; y < g.y + g.height; ++y)
-        for (int x = g.x; x < g.x + g.width; ++x) pixels[size_t(y) * size_t(m_sheet_width) + size_t(x)] = 0xFFFFFFFF;
+        for (int x = g.x; x < g.x + g.width; ++x)
+          pixels[size_t(y) * size_t(m_sheet_width) + size_t(x)] = 0xFFFFFFFF;
     return p_graphics.texture_pages.CreateFromPixels(m_sheet_width, 16, pixels.data(), pixels.size() * 4,
                                                      graphics::kFormatRgba8);
   }

@@ -1,12 +1,13 @@
 // FreeType fonts and their glyph cache: load-time metrics and limits, lazy rendering into a grid
 // of cells, the reset a taller glyph causes, eviction of the oldest cell, a glyph larger than the
 // cache, and the SDF mode switch.
+#include "runner/graphics/Glyph_Cache.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "runner/graphics/Glyph_Cache.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Font_Fixtures.h"
 
@@ -35,7 +36,8 @@ TEST(GlyphCache, LoadingAFaceAndItsLimits) {
   const int32_t count = f.r.graphics->fonts.Count();
   testing::internal::CaptureStdout();
   EXPECT_EQ(f.r.graphics->fonts.Add("/nonexistent/face.ttf", 12, false, false, 32, 127), -1);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("FreeType :: unable to find font file /nonexistent/face.ttf"),
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "FreeType :: unable to find font file /nonexistent/face.ttf"),
             std::string::npos);
   EXPECT_EQ(f.r.graphics->fonts.Count(), count) << "a failed add leaves no slot";
 
@@ -47,7 +49,8 @@ TEST(GlyphCache, LoadingAFaceAndItsLimits) {
   EXPECT_TRUE(font->IsFreeType());
   EXPECT_GT(font->line_height, 16);
   bool sorted = true;
-  for (size_t i = 1; i < font->glyphs.size(); ++i) sorted = sorted && font->glyphs[i - 1].ch <= font->glyphs[i].ch;
+  for (size_t i = 1; i < font->glyphs.size(); ++i)
+    sorted = sorted && font->glyphs[i - 1].ch <= font->glyphs[i].ch;
   EXPECT_TRUE(sorted);
   const FontGlyph* v = font->GetGlyph('V', false);
   ASSERT_NE(v, nullptr);

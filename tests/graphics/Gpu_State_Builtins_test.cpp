@@ -29,15 +29,18 @@ class GpuStateTest : public GraphicsBuiltinTest {
   }
   StateSnapshot Snapshot() const {
     StateSnapshot snapshot;
-    for (int i = 0; i < kRenderStateCount; ++i) snapshot.render[size_t(i)] = G().render_states.GetRenderState(i);
+    for (int i = 0; i < kRenderStateCount; ++i)
+      snapshot.render[size_t(i)] = G().render_states.GetRenderState(i);
     for (int stage = 0; stage < kTextureStages; ++stage)
       for (int state = 0; state < kSamplerStateCount; ++state)
-        snapshot.sampler[size_t(stage * kSamplerStateCount + state)] = G().render_states.GetSamplerState(stage, state);
+        snapshot.sampler[size_t(stage * kSamplerStateCount + state)] =
+            G().render_states.GetSamplerState(stage, state);
     return snapshot;
   }
   // Gives every state a value of its own, different for each p_seed.
   void Scramble(uint32_t p_seed) {
-    for (int i = 1; i < kRenderStateCount; ++i) G().render_states.SetRenderState(i, p_seed * 100 + uint32_t(i));
+    for (int i = 1; i < kRenderStateCount; ++i)
+      G().render_states.SetRenderState(i, p_seed * 100 + uint32_t(i));
     for (int stage = 0; stage < kTextureStages; ++stage)
       for (int state = 0; state < kSamplerStateCount; ++state)
         G().render_states.SetSamplerState(stage, state, p_seed * 1000 + uint32_t(stage * 16 + state));
@@ -70,7 +73,8 @@ TEST_F(GpuStateTest, StateMapsCarryEveryKeyedStateAcrossAllStages) {
   EXPECT_EQ(restored.render[graphics::kRsBlendOp], 4u) << "the blend ops have no key";
   restored.render[graphics::kRsBlendOp] = saved.render[graphics::kRsBlendOp];
   // Render states without a key keep the scrambled values; compare the keyed ones.
-  for (int state : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35})
+  for (int state :
+       {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35})
     EXPECT_EQ(restored.render[size_t(state)], saved.render[size_t(state)]) << state;
   EXPECT_EQ(restored.sampler, saved.sampler);
 
@@ -97,9 +101,15 @@ TEST_F(GpuStateTest, SettersCheckTheirValuesAndGettersReadBack) {
       {{4}, "gpu_set_blendmode", "gpu_get_blendmode", -1, ""},
       {{5}, "gpu_set_blendmode", "gpu_get_blendmode", 1, ""},
       {{3}, "gpu_set_blendmode", "gpu_get_blendmode", 3, ""},
-      {{0}, "gpu_set_stencil_func", "gpu_get_stencil_func", 8,
+      {{0},
+       "gpu_set_stencil_func",
+       "gpu_get_stencil_func",
+       8,
        "Invalid argument cmp_func - should be one of the cmpfunc_* constants"},
-      {{9}, "gpu_set_stencil_pass", "gpu_get_stencil_pass", 1,
+      {{9},
+       "gpu_set_stencil_pass",
+       "gpu_get_stencil_pass",
+       1,
        "Invalid argument stencil_op - should be one of the stencilop_* constants"},
       {{0}, "gpu_set_tex_max_aniso", "gpu_get_tex_max_aniso", 16, ""},
       {{5}, "gpu_set_blendequation", "gpu_get_blendequation", 5, ""},
@@ -108,14 +118,17 @@ TEST_F(GpuStateTest, SettersCheckTheirValuesAndGettersReadBack) {
   };
   G().render_states.SetRenderState(graphics::kRsStencilFunc, 8);
   G().render_states.SetRenderState(graphics::kRsStencilPass, 1);
-  for (int stage = 0; stage < kTextureStages; ++stage) G().render_states.SetSamplerState(stage, graphics::kSsMaxAniso, 16);
+  for (int stage = 0; stage < kTextureStages; ++stage)
+    G().render_states.SetSamplerState(stage, graphics::kSsMaxAniso, 16);
   for (const auto& c : cases) {
-    EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call(c.setter, {Num(c.set[0])})), -1) << c.setter; }), c.error) << c.setter;
+    EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call(c.setter, {Num(c.set[0])})), -1) << c.setter; }), c.error)
+        << c.setter;
     EXPECT_EQ(Real(Call(c.getter)), c.expected) << c.setter << " " << c.set[0];
   }
   EXPECT_EQ(Real(Call("gpu_get_tex_max_aniso_ext", {Num(8)})), -1);
   EXPECT_EQ(Real(Call("gpu_get_tex_filter_ext", {Num(8)})), 0);
-  EXPECT_EQ(Raised([&] { Call("gpu_get_zfunc", {Num(1)}); }), "gpu_get_zfunc() - shouldn't take any arguments");
+  EXPECT_EQ(Raised([&] { Call("gpu_get_zfunc", {Num(1)}); }),
+            "gpu_get_zfunc() - shouldn't take any arguments");
 
   Call("gpu_set_colourwriteenable", {Num(1), Num(0), Num(1), Num(0)});
   EXPECT_EQ(G().render_states.GetRenderState(graphics::kRsColourWrite), 5u);

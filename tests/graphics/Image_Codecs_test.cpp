@@ -1,5 +1,7 @@
 // The image codecs: the op stream of the QOI-like images, each container's decode of known
 // pixels, halving, and a table of malformed files per container that must be refused.
+#include "runner/graphics/Image_Codecs.h"
+
 #include <bzlib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,20 +10,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/graphics/Image_Codecs.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace {
 
-using graphics::DecodeImage;
 using graphics::DecodedImage;
+using graphics::DecodeImage;
 using graphics::ImageContainer;
 using image_test::Words;
 
 std::vector<uint8_t> Qoi(uint16_t p_width, uint16_t p_height, std::vector<uint8_t> p_ops) {
-  std::vector<uint8_t> out = {'f', 'i', 'o', 'q', uint8_t(p_width), uint8_t(p_width >> 8), uint8_t(p_height),
-                              uint8_t(p_height >> 8), 0, 0, 0, 0};
+  std::vector<uint8_t> out = {
+      'f', 'i', 'o', 'q', uint8_t(p_width), uint8_t(p_width >> 8), uint8_t(p_height), uint8_t(p_height >> 8),
+      0,   0,   0,   0};
   out.insert(out.end(), p_ops.begin(), p_ops.end());
   return out;
 }
@@ -70,7 +72,7 @@ TEST(QoiImage, OpStreamDecodesToKnownPixels) {
 TEST(QoiImage, EncodedPatternsComeBackExactlyPlainAndBzip2) {
   std::vector<uint32_t> pixels = image_test::Pattern(37, 23);
   for (size_t i = 0; i < pixels.size(); i += 7) pixels[i] = 0x80FF00FF;  // alpha changes and index hits
-  for (size_t i = 100; i < 300; ++i) pixels[i] = 0x12345678;               // a long run
+  for (size_t i = 100; i < 300; ++i) pixels[i] = 0x12345678;             // a long run
   for (bool bzip2 : {false, true}) {
     const std::vector<uint8_t> file = graphics::EncodeQoiImage(pixels.data(), 37, 23, bzip2);
     EXPECT_EQ(graphics::IdentifyImage(file), bzip2 ? ImageContainer::QoiBzip2 : ImageContainer::Qoi);
@@ -143,8 +145,10 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> p_data, size_t p_keep) {
   return p_data;
 }
 
-std::vector<uint8_t> WithU32(std::vector<uint8_t> p_data, size_t p_at, uint32_t p_value, bool p_big_endian = false) {
-  for (int i = 0; i < 4; ++i) p_data[p_at + size_t(i)] = uint8_t(p_value >> (p_big_endian ? 24 - 8 * i : 8 * i));
+std::vector<uint8_t> WithU32(std::vector<uint8_t> p_data, size_t p_at, uint32_t p_value,
+                             bool p_big_endian = false) {
+  for (int i = 0; i < 4; ++i)
+    p_data[p_at + size_t(i)] = uint8_t(p_value >> (p_big_endian ? 24 - 8 * i : 8 * i));
   return p_data;
 }
 
@@ -166,10 +170,12 @@ std::vector<uint8_t> PngSized(uint32_t p_width, uint32_t p_height) {
 
 TEST(ImageDecode, MalformedFilesAreRefusedWithAReason) {
   const std::vector<uint8_t> png = image_test::Png(image_test::Pattern(16, 16), 16, 16);
-  const std::vector<uint8_t> qoi = graphics::EncodeQoiImage(image_test::Pattern(16, 16).data(), 16, 16, false);
+  const std::vector<uint8_t> qoi =
+      graphics::EncodeQoiImage(image_test::Pattern(16, 16).data(), 16, 16, false);
   const std::vector<uint8_t> qoi_bzip2 =
       graphics::EncodeQoiImage(image_test::Pattern(16, 16).data(), 16, 16, true);
-  const std::vector<uint8_t> gif = image_test::Gif(std::vector<uint8_t>(64, 1), 8, 8, {{0, 0, 0}, {9, 9, 9}}, -1);
+  const std::vector<uint8_t> gif =
+      image_test::Gif(std::vector<uint8_t>(64, 1), 8, 8, {{0, 0, 0}, {9, 9, 9}}, -1);
   const std::vector<uint8_t> jpeg = image_test::Jpeg(std::vector<uint8_t>(256, 50), 16, 16, 1);
   // Zeros that unpack to 4 MB, under a header that expects a small image.
   const std::vector<uint8_t> bomb = Bzip2Wrap(std::vector<uint8_t>(4 << 20, 0), 4, 4, 64);
@@ -317,8 +323,8 @@ TEST(ImageDecode, TheMostCompressedImagesStillDecode) {
   } cases[] = {
       {"png of zeros", image_test::Png(zeros, 2048, 2048), 2048},
       {"qoi of one colour in bzip2", graphics::EncodeQoiImage(zeros.data(), 2048, 2048, true), 2048},
-      {"gif of one colour", image_test::Gif(std::vector<uint8_t>(1024 * 1024, 1), 1024, 1024, {{0, 0, 0}, {9, 9, 9}}, -1),
-       1024},
+      {"gif of one colour",
+       image_test::Gif(std::vector<uint8_t>(1024 * 1024, 1), 1024, 1024, {{0, 0, 0}, {9, 9, 9}}, -1), 1024},
       {"flat jpeg", image_test::Jpeg(flat_grey, 1024, 1024, 1), 1024},
   };
   for (const auto& c : cases) {
@@ -354,7 +360,8 @@ TEST(PngFile, WrittenFileReadsBack) {
 TEST(PngFile, AnOpaquePictureReadsBackWithFullAlpha) {
   const testing_support::TempFolder folder;
   std::vector<uint32_t> pixels = image_test::Pattern(61, 37);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | uint32_t(i * 7 % 256) << 24;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (pixels[i] & 0x00FFFFFFu) | uint32_t(i * 7 % 256) << 24;
   std::vector<uint8_t> bytes(pixels.size() * 4);
   std::memcpy(bytes.data(), pixels.data(), bytes.size());
   const std::string path = folder.Path("opaque.png");
@@ -408,7 +415,8 @@ TEST(PngFile, EachPackingGivesEveryPixelBack) {
       ASSERT_TRUE(decoded.Ok()) << c.name << ": " << decoded.error;
       EXPECT_EQ(decoded.value->width, c.width) << c.name;
       EXPECT_EQ(decoded.value->height, c.height) << c.name;
-      EXPECT_EQ(Words(*decoded.value), c.pixels) << c.name << (packing == graphics::PngPacking::kFast ? " fast" : " small");
+      EXPECT_EQ(Words(*decoded.value), c.pixels)
+          << c.name << (packing == graphics::PngPacking::kFast ? " fast" : " small");
     }
   }
 }

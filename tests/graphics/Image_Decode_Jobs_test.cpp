@@ -1,5 +1,7 @@
 // Decoding on a job thread: the completion runs once, on the job's thread, with the decoded and
 // halved image or the reason it was refused; a call refused before queueing never completes.
+#include "runner/graphics/Image_Decode_Jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "runner/graphics/Image_Decode_Jobs.h"
 #include "tests/graphics/Image_Fixtures.h"
 
 namespace {

@@ -22,7 +22,8 @@ namespace image_test {
 inline std::vector<uint32_t> Pattern(int32_t p_width, int32_t p_height, uint32_t p_tag = 0x40) {
   std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
   for (int32_t y = 0; y < p_height; ++y)
-    for (int32_t x = 0; x < p_width; ++x) pixels[size_t(y * p_width + x)] = uint32_t(x) | uint32_t(y) << 8 | p_tag << 16 | 0xFF000000u;
+    for (int32_t x = 0; x < p_width; ++x)
+      pixels[size_t(y * p_width + x)] = uint32_t(x) | uint32_t(y) << 8 | p_tag << 16 | 0xFF000000u;
   return pixels;
 }
 
@@ -97,7 +98,8 @@ inline std::vector<uint8_t> Jpeg(const std::vector<uint8_t>& p_samples, int p_wi
   jpeg_set_quality(&info, 100, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(p_samples.data()) + size_t(info.next_scanline) * size_t(p_width * p_components);
+    JSAMPROW row =
+        const_cast<uint8_t*>(p_samples.data()) + size_t(info.next_scanline) * size_t(p_width * p_components);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

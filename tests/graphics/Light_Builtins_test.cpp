@@ -50,12 +50,15 @@ TEST_F(LightTest, GettersReadBackWhatWasDefined) {
   EXPECT_EQ(Real(Call("draw_get_lighting")), 0);
 
   Call("draw_light_define_direction", {Num(0), Num(0), Num(0), Num(2), Num(0x0000FF)});
-  EXPECT_EQ(Contents(Call("draw_light_get", {Num(0)})), (std::vector<double>{0, 0, 0, 0, 1, 1, 4278190335.0}));
+  EXPECT_EQ(Contents(Call("draw_light_get", {Num(0)})),
+            (std::vector<double>{0, 0, 0, 0, 1, 1, 4278190335.0}));
   Call("draw_light_enable", {Num(0), Num(1)});
-  EXPECT_EQ(Contents(Call("draw_light_get", {Num(0)})), (std::vector<double>{1, 0, 0, 0, 1, 1, 4278190335.0}));
+  EXPECT_EQ(Contents(Call("draw_light_get", {Num(0)})),
+            (std::vector<double>{1, 0, 0, 0, 1, 1, 4278190335.0}));
 
   Call("draw_light_define_point", {Num(7), Num(10), Num(20), Num(30), Num(100), Num(0x00FF00)});
-  EXPECT_EQ(Contents(Call("draw_light_get", {Num(7)})), (std::vector<double>{0, 1, 10, 20, 30, 100, 4278255360.0}));
+  EXPECT_EQ(Contents(Call("draw_light_get", {Num(7)})),
+            (std::vector<double>{0, 1, 10, 20, 30, 100, 4278255360.0}));
   Call("draw_light_define_direction", {Num(7), Num(3), Num(0), Num(4), Num(0)});
   const std::vector<double> redefined = Contents(Call("draw_light_get", {Num(7)}));
   EXPECT_EQ(redefined[1], 0) << "redefining changes the kind";
@@ -70,17 +73,27 @@ TEST_F(LightTest, GettersReadBackWhatWasDefined) {
 
 TEST_F(LightTest, IndexAndCountErrorsWriteNothing) {
   for (double index : {-1.0, 8.0}) {
-    EXPECT_EQ(Raised([&] { Call("draw_light_define_direction", {Num(index), Num(1), Num(0), Num(0), Num(0)}); }),
+    EXPECT_EQ(Raised([&] {
+                Call("draw_light_define_direction", {Num(index), Num(1), Num(0), Num(0), Num(0)});
+              }),
               "Light index out of range - must be between 0 and 7 (inclusive)");
-    EXPECT_EQ(Raised([&] { Call("draw_light_define_point", {Num(index), Num(1), Num(0), Num(0), Num(5), Num(0)}); }),
+    EXPECT_EQ(Raised([&] {
+                Call("draw_light_define_point", {Num(index), Num(1), Num(0), Num(0), Num(5), Num(0)});
+              }),
               "Light index out of range - must be between 0 and 7 (inclusive)");
-    EXPECT_EQ(Raised([&] { Call("draw_light_enable", {Num(index), Num(1)}); }),
+    EXPECT_EQ(Raised([&] {
+                Call("draw_light_enable", {Num(index), Num(1)});
+              }),
               "Light index out of range - must be between 0 and 7 (inclusive)");
-    EXPECT_EQ(Raised([&] { Call("draw_light_get", {Num(index)}); }), "draw_light_get() - light index out of range");
+    EXPECT_EQ(Raised([&] { Call("draw_light_get", {Num(index)}); }),
+              "draw_light_get() - light index out of range");
   }
-  EXPECT_EQ(Raised([&] { Call("draw_light_get", {Num(0), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("draw_light_get", {Num(0), Num(1)});
+            }),
             "draw_light_get() - wrong number of arguments - should take light index");
-  for (const graphics::ScriptLightTable::Light& light : G().script_lights.lights) EXPECT_EQ(light.colour[3], 0);
+  for (const graphics::ScriptLightTable::Light& light : G().script_lights.lights)
+    EXPECT_EQ(light.colour[3], 0);
 }
 
 TEST_F(LightTest, TheDeviceCopyKeepsTheDirectionAndOpaqueColours) {
@@ -170,7 +183,8 @@ TEST_F(LightTest, ScriptShadersReceiveTheLightTable) {
   const wad::WadFile file = writer.Finish();
   ASSERT_TRUE(file.Ok()) << file.error;
   platform::ByteReader all(file.bytes);
-  ASSERT_TRUE(G().shaders.LoadChunk(all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
+  ASSERT_TRUE(
+      G().shaders.LoadChunk(all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
   Call("draw_light_define_ambient", {Num(0x00112233)});
   Call("draw_light_define_direction", {Num(2), Num(0), Num(0), Num(2), Num(0x336699)});
   Call("draw_light_enable", {Num(2), Num(1)});

@@ -23,12 +23,17 @@ TEST_F(MatrixTest, DegenerateProjectionsAreTheIdentityOrAnError) {
   const std::vector<double> identity = Contents(Identity());
   EXPECT_EQ(Contents(Call("matrix_build_projection_ortho", {Num(0), Num(100), Num(1), Num(10)})), identity);
   EXPECT_EQ(Contents(Call("matrix_build_projection_ortho", {Num(100), Num(100), Num(5), Num(5)})), identity);
-  EXPECT_EQ(Raised([&] { Call("matrix_build_projection_perspective", {Num(0), Num(100), Num(1), Num(10)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("matrix_build_projection_perspective", {Num(0), Num(100), Num(1), Num(10)});
+            }),
             "matrix_build_projection_perspective() - can't have width or height of zero");
-  EXPECT_EQ(Raised([&] { Call("matrix_build_projection_perspective_fov", {Num(60), Num(0), Num(1), Num(10)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("matrix_build_projection_perspective_fov", {Num(60), Num(0), Num(1), Num(10)});
+            }),
             "matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
 
-  const std::vector<double> ortho = Contents(Call("matrix_build_projection_ortho", {Num(4), Num(8), Num(1), Num(3)}));
+  const std::vector<double> ortho =
+      Contents(Call("matrix_build_projection_ortho", {Num(4), Num(8), Num(1), Num(3)}));
   EXPECT_EQ(ortho[0], 0.5);
   EXPECT_EQ(ortho[5], 0.25);
   EXPECT_EQ(ortho[10], 0.5);
@@ -50,7 +55,8 @@ TEST_F(MatrixTest, DegenerateProjectionsAreTheIdentityOrAnError) {
 TEST_F(MatrixTest, BuildRotatesLikeTheZRotationAndTransformsRowVectors) {
   std::vector<RValue> args;
   for (double value : {5.0, 6.0, 7.0, 0.0, 0.0, 90.0, 1.0, 1.0, 1.0}) args.push_back(Num(value));
-  const RValue m = Call("matrix_build", {args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]});
+  const RValue m =
+      Call("matrix_build", {args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]});
   const std::vector<double> e = Contents(m);
   EXPECT_NEAR(e[0], 0, 1e-6);
   EXPECT_EQ(e[1], -1);
@@ -78,7 +84,8 @@ TEST_F(MatrixTest, ProductsAndInversesCheckTheirMatrices) {
   const std::vector<double> product = Contents(Call("matrix_multiply", {scale, move}));
   EXPECT_EQ(product[0], 2);
   EXPECT_EQ(product[12], 3) << "the scale applies first, then the move";
-  const std::vector<double> inverse = Contents(Call("matrix_inverse", {Call("matrix_multiply", {scale, move})}));
+  const std::vector<double> inverse =
+      Contents(Call("matrix_inverse", {Call("matrix_multiply", {scale, move})}));
   EXPECT_EQ(inverse[0], 0.5);
   EXPECT_EQ(inverse[12], -1.5);
   const RValue singular = Matrix({1, 2, 3, 4, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
@@ -93,8 +100,10 @@ TEST_F(MatrixTest, ProductsAndInversesCheckTheirMatrices) {
   };
   for (const auto& c : cases) {
     const std::string error = Raised([&] {
-      if (c.args.size() == 1) Call("matrix_multiply", {c.args[0]});
-      else Call("matrix_multiply", {c.args[0], c.args[1]});
+      if (c.args.size() == 1)
+        Call("matrix_multiply", {c.args[0]});
+      else
+        Call("matrix_multiply", {c.args[0], c.args[1]});
     });
     EXPECT_EQ(error, c.error);
   }
@@ -119,8 +128,8 @@ TEST_F(MatrixTest, SetMatricesReachTheRendererAndOnlyViewAndProjectionMoveTheVie
   EXPECT_FLOAT_EQ(G().view_area.height, 64);
   std::vector<RValue> look;
   for (double value : {100.0, 50.0, -100.0, 100.0, 50.0, 0.0, 0.0, 1.0, 0.0}) look.push_back(Num(value));
-  Call("matrix_set", {Num(0), Call("matrix_build_lookat", {look[0], look[1], look[2], look[3], look[4], look[5],
-                                                          look[6], look[7], look[8]})});
+  Call("matrix_set", {Num(0), Call("matrix_build_lookat", {look[0], look[1], look[2], look[3], look[4],
+                                                           look[5], look[6], look[7], look[8]})});
   EXPECT_FLOAT_EQ(G().view_area.x, 100 - 64);
   EXPECT_FLOAT_EQ(G().view_area.y, 50 - 32);
 }
@@ -154,8 +163,12 @@ TEST_F(MatrixTest, StackPushesApplyBeforeWhatIsThereAndPopsStopAtTheIdentity) {
   Call("matrix_stack_pop");
   Call("matrix_stack_pop");
   EXPECT_EQ(Contents(Call("matrix_stack_top")), Contents(Identity()));
-  EXPECT_EQ(Raised([&] { Call("matrix_stack_set", {Numbers({1, 2})}); }), "matrix_stack_set() - Illegal matrix");
-  EXPECT_EQ(Raised([&] { Call("matrix_stack_push", {Num(1)}); }), "matrix_stack_push() - argument must be matrix");
+  EXPECT_EQ(Raised([&] {
+              Call("matrix_stack_set", {Numbers({1, 2})});
+            }),
+            "matrix_stack_set() - Illegal matrix");
+  EXPECT_EQ(Raised([&] { Call("matrix_stack_push", {Num(1)}); }),
+            "matrix_stack_push() - argument must be matrix");
   EXPECT_EQ(Real(Call("matrix_stack_is_empty")), 0) << "the depth was raised before the argument was refused";
 }
 

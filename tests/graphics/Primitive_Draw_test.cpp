@@ -10,7 +10,8 @@
 namespace graphics_test {
 namespace {
 
-constexpr uint32_t kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0xFF00FF00, kOpaqueBlue = 0xFFFF0000, kBlack = 0xFF000000;
+constexpr uint32_t kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0xFF00FF00, kOpaqueBlue = 0xFFFF0000,
+                   kBlack = 0xFF000000;
 
 class PrimitiveTest : public GraphicsBuiltinTest {
  protected:
@@ -71,7 +72,8 @@ TEST_F(PrimitiveTest, RectanglesCoverTheirFarEdgeAndOutlinesLeaveTheInside) {
   EXPECT_EQ(Pixel(23, 7), kBlack);
 
   const auto args = Nums({40, 0, 49, 9, kRed, kGreen, kBlue, kWhite, 0});
-  Call("draw_rectangle_colour", {args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]});
+  Call("draw_rectangle_colour",
+       {args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]});
   EXPECT_TRUE(gal_test::Near(Pixel(40, 0), kOpaqueRed, 40));
   EXPECT_TRUE(gal_test::Near(Pixel(49, 9), kOpaqueBlue, 40));
 }
@@ -187,8 +189,8 @@ TEST_F(PrimitiveTest, AFilledCircleDrawsTheSamePixelsAsItsFanOfTriangles) {
     const float centre = kCentre + kOffset;
     const auto edge = [&](int p_point) {
       const float angle = float(2 * p_point) * 3.1415927f / float(sides);
-      Call("draw_vertex_colour", {Num(kRadius * std::cos(angle) + centre), Num(kRadius * std::sin(angle) + centre),
-                                  Num(kRed), Num(1)});
+      Call("draw_vertex_colour", {Num(kRadius * std::cos(angle) + centre),
+                                  Num(kRadius * std::sin(angle) + centre), Num(kRed), Num(1)});
     };
     for (int k = 0; k < sides; ++k) {
       Call("draw_vertex_colour", {Num(centre), Num(centre), Num(kWhite), Num(1)});
@@ -197,7 +199,8 @@ TEST_F(PrimitiveTest, AFilledCircleDrawsTheSamePixelsAsItsFanOfTriangles) {
     }
     Call("draw_primitive_end");
     const std::vector<uint32_t> fan = block();
-    EXPECT_NE(circle[size_t(kSide / 2 * kSide + kSide / 2)], kBlack) << sides << " sides: the middle is drawn";
+    EXPECT_NE(circle[size_t(kSide / 2 * kSide + kSide / 2)], kBlack)
+        << sides << " sides: the middle is drawn";
     EXPECT_EQ(circle[0], kBlack) << sides << " sides: the corner is not";
     int differing = 0;
     for (size_t i = 0; i < circle.size(); ++i) differing += circle[i] != fan[i] ? 1 : 0;
@@ -223,7 +226,10 @@ TEST_F(PrimitiveTest, UserPrimitivesCountWholeShapesAndKeepAtMost1001Vertices) {
   Call("draw_primitive_begin", {Num(1)});
   for (int i = 0; i < 1002; ++i) Call("draw_vertex", {Num(1), Num(1)});
   EXPECT_EQ(G().draw.PrimitiveCount(), 1001);
-  EXPECT_EQ(Raised([&] { Call("draw_primitive_begin_texture", {Num(4), Num(999)}); }), "Illegal texture supplied.");
+  EXPECT_EQ(Raised([&] {
+              Call("draw_primitive_begin_texture", {Num(4), Num(999)});
+            }),
+            "Illegal texture supplied.");
 }
 
 TEST_F(PrimitiveTest, ClearsTakeOnlyWhatTheyAreGiven) {
@@ -231,11 +237,15 @@ TEST_F(PrimitiveTest, ClearsTakeOnlyWhatTheyAreGiven) {
   EXPECT_EQ(Pixel(3, 3), kOpaqueRed);
   EXPECT_EQ(Raised([&] { Call("draw_clear_ext", {Num(kBlue)}); }),
             "draw_clear_ext() - argument alpha must be specified if argument col is not undefined");
-  EXPECT_EQ(Raised([&] { Call("draw_clear_ext", {Undefined(), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("draw_clear_ext", {Undefined(), Num(1)});
+            }),
             "draw_clear_ext() - argument col must be specified if argument alpha is not undefined");
   Call("draw_clear_ext", {Undefined(), Undefined(), Num(1.0)});
   EXPECT_EQ(Pixel(3, 3), kOpaqueRed) << "only the depth was cleared";
-  EXPECT_EQ(Raised([&] { Call("draw_clear_depth", {Num(1), Num(2)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("draw_clear_depth", {Num(1), Num(2)});
+            }),
             "draw_clear_depth() - should be passed a single parameter");
   Call("draw_clear_alpha", {Num(kGreen), Num(0.5)});
   EXPECT_EQ(Pixel(3, 3), 0x7F00FF00u);

@@ -15,9 +15,9 @@
 namespace {
 
 using gal_test::Renderer;
-using script::RValue;
 using graphics::NativeShader;
 using graphics::ShaderTable;
+using script::RValue;
 using wad::ShaderSpec;
 using wad::ShaderStageSpec;
 using wad::UniformType;
@@ -102,8 +102,8 @@ TEST(ShaderTable, ChunkSlotsNamesAndFailures) {
   ShaderSpec text_only{"sh_text", 2, std::nullopt, std::nullopt, "compiled for another target", std::nullopt};
   ShaderSpec empty{"sh_empty", 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   std::string log;
-  ASSERT_TRUE(f.Load({InvertShader("sh_invert"), std::nullopt, InvertShader("sh_invert"), broken, text_only, empty},
-                     &log));
+  ASSERT_TRUE(f.Load(
+      {InvertShader("sh_invert"), std::nullopt, InvertShader("sh_invert"), broken, text_only, empty}, &log));
   ShaderTable& table = f.shaders();
   EXPECT_EQ(table.Count(), 6);
   EXPECT_EQ(table.Find("sh_invert"), 0) << "the first of two equal names";
@@ -231,8 +231,9 @@ TEST(ShaderTable, UniformWritesPackArraysAndTransposeMatrices) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(table.SetUniformFArray(pairs, 18, values));
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string(script::LastErrorText()).find("shader_set_uniform_f_array: Array too large for shader"),
-            std::string::npos);
+  EXPECT_NE(
+      std::string(script::LastErrorText()).find("shader_set_uniform_f_array: Array too large for shader"),
+      std::string::npos);
 
   table.Set(1);
   NativeShader* kind1 = table.AppliedNative();
@@ -292,7 +293,9 @@ TEST_F(ShaderBufferTest, UniformFloatsFromABuffer) {
       {99, 0, 2, "Illegal Buffer Index 99"},
   };
   for (const auto& c : refused) {
-    EXPECT_EQ(Raised([&] { Call("shader_set_uniform_f_buffer", {Num(pairs), Num(c.buffer), Num(c.offset), Num(c.count)}); }),
+    EXPECT_EQ(Raised([&] {
+                Call("shader_set_uniform_f_buffer", {Num(pairs), Num(c.buffer), Num(c.offset), Num(c.count)});
+              }),
               c.error);
     EXPECT_EQ(shadow_float(0), 5.0f) << c.error;
   }
@@ -323,7 +326,8 @@ TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {
   for (const auto& c : cases) {
     EXPECT_EQ(Raised([&] { Call("texture_set_stage", {Num(1), Num(c.page)}); }), "");
     f.DrawQuad(0xFF808080, 0xFF808080);
-    EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), c.drawn, 2)) << "page " << c.page << ": " << std::hex << f.r.Pixel(4, 16);
+    EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), c.drawn, 2))
+        << "page " << c.page << ": " << std::hex << f.r.Pixel(4, 16);
   }
   f.shaders().Reset();
 }

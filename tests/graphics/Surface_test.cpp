@@ -24,7 +24,9 @@ uint32_t Word(const graphics::DecodedImage& p_image, size_t p_index) {
 
 class SurfaceTest : public GraphicsBuiltinTest {
  protected:
-  RValue Surface(double p_width, double p_height) { return Call("surface_create", {Num(p_width), Num(p_height)}); }
+  RValue Surface(double p_width, double p_height) {
+    return Call("surface_create", {Num(p_width), Num(p_height)});
+  }
   // Fills a surface with a colour through the target stack.
   void Fill(const RValue& p_surface, double p_colour) {
     Call("surface_set_target", {p_surface});
@@ -67,7 +69,8 @@ TEST_F(SurfaceTest, SurfaceAndTextureLinesGoToTheMessageLog) {
   const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
   platform::DebugMessageLogClear();
   const std::string n = std::to_string(id);
-  const std::vector<std::string> expected = {"Create 8x4 surface (id " + n + ")", "Resize surface to 16x2 (id " + n + ")",
+  const std::vector<std::string> expected = {"Create 8x4 surface (id " + n + ")",
+                                             "Resize surface to 16x2 (id " + n + ")",
                                              "Free surface (id " + n + ")", "Flushed all textures"};
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -81,8 +84,10 @@ TEST_F(SurfaceTest, CreationRefusesBadSizesAndFormats) {
     std::vector<double> args;
     const char* error;
   } cases[] = {
-      {{0, 10}, "Can't create a surface with either a width or height with a value less than or equal to zero"},
-      {{10, -1}, "Can't create a surface with either a width or height with a value less than or equal to zero"},
+      {{0, 10},
+       "Can't create a surface with either a width or height with a value less than or equal to zero"},
+      {{10, -1},
+       "Can't create a surface with either a width or height with a value less than or equal to zero"},
       {{10, 10, 8}, "Surface can't be created with format 8"},
       {{10, 10, 16}, "Surface can't be created with format 16"},
   };
@@ -90,8 +95,10 @@ TEST_F(SurfaceTest, CreationRefusesBadSizesAndFormats) {
     std::vector<RValue> args;
     for (double value : c.args) args.push_back(Num(value));
     const std::string error = Raised([&] {
-      if (args.size() == 2) Call("surface_create", {args[0], args[1]});
-      else Call("surface_create", {args[0], args[1], args[2]});
+      if (args.size() == 2)
+        Call("surface_create", {args[0], args[1]});
+      else
+        Call("surface_create", {args[0], args[1], args[2]});
     });
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
@@ -140,9 +147,12 @@ TEST_F(SurfaceTest, StackLimitsAndRefusalsKeepTheTargets) {
             "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
   EXPECT_EQ(G().targets.TopLevel(), 1) << "only the first call changed the target";
   EXPECT_EQ(Raised([&] { Call("surface_free", {surfaces[0]}); }),
-            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the surface "
+            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+            "surface "
             "stack.");
-  EXPECT_NE(Raised([&] { Call("surface_resize", {surfaces[0], Num(8), Num(8)}); }).find("can not be resized"),
+  EXPECT_NE(Raised([&] {
+              Call("surface_resize", {surfaces[0], Num(8), Num(8)});
+            }).find("can not be resized"),
             std::string::npos);
   for (int i = 0; i < 17; ++i) Call("surface_reset_target");
   EXPECT_EQ(Raised([&] { Call("surface_reset_target"); }),
@@ -160,7 +170,10 @@ TEST_F(SurfaceTest, ResizeKeepsTheFormatAndTheApplicationSurfaceOnlyRecordsARequ
   EXPECT_EQ(Real(Call("surface_get_format", {surface})), kSurfaceR8);
 
   G().surfaces.application_surface = Id(surface);
-  EXPECT_EQ(Raised([&] { Call("surface_resize", {surface, Num(8193), Num(100)}); }), "Invalid surface dimensions");
+  EXPECT_EQ(Raised([&] {
+              Call("surface_resize", {surface, Num(8193), Num(100)});
+            }),
+            "Invalid surface dimensions");
   EXPECT_EQ(Real(Call("surface_resize", {surface, Num(8192), Num(100)})), 1);
   EXPECT_TRUE(G().surfaces.resize_requested);
   EXPECT_EQ(G().surfaces.requested_width, 8192);
@@ -182,7 +195,8 @@ TEST_F(SurfaceTest, CopyPartAndGrabOutsideTheSurface) {
   ASSERT_EQ(grab.size(), 16u);
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)
-      EXPECT_EQ(grab[size_t(row * 4 + column)], row >= 2 && column >= 2 ? 0xFF0000FFu : 0u) << row << "," << column;
+      EXPECT_EQ(grab[size_t(row * 4 + column)], row >= 2 && column >= 2 ? 0xFF0000FFu : 0u)
+          << row << "," << column;
 }
 
 TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
@@ -193,7 +207,9 @@ TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
   Call("surface_save", {surface, Str("whole.png")});
   Call("surface_save_part", {surface, Str("part.png"), Num(2), Num(0), Num(4), Num(2)});
   const RValue single = Call("surface_create", {Num(4), Num(4), Num(kSurfaceR8)});
-  EXPECT_EQ(Raised([&] { Call("surface_save", {single, Str("r8.png")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("surface_save", {single, Str("r8.png")});
+            }),
             "F_SurfaceSave: surface format is surface_r8unorm but must be surface_rgba8unorm");
   data::SetSandboxRoots(nullptr, nullptr);
 

@@ -16,12 +16,13 @@ using graphics::CFontTS;
 using graphics::TStringList;
 
 // Advances: letters 6, 'W' 20, space 4; line height 15.
-const std::vector<font_test::Glyph> kLayoutGlyphs = {{' ', 4, 0, 0},  {'a', 6, 5, 8}, {'b', 6, 5, 8}, {'c', 6, 5, 8},
-                                               {'d', 6, 5, 8},  {'W', 20, 18, 8}};
+const std::vector<font_test::Glyph> kLayoutGlyphs = {{' ', 4, 0, 0}, {'a', 6, 5, 8}, {'b', 6, 5, 8},
+                                                     {'c', 6, 5, 8}, {'d', 6, 5, 8}, {'W', 20, 18, 8}};
 
 std::vector<std::u32string> Lines(const TStringList& p_list) {
   std::vector<std::u32string> lines;
-  for (size_t i = 0; i < p_list.Count(); ++i) lines.emplace_back(reinterpret_cast<const char32_t*>(p_list.Text(i)));
+  for (size_t i = 0; i < p_list.Count(); ++i)
+    lines.emplace_back(reinterpret_cast<const char32_t*>(p_list.Text(i)));
   return lines;
 }
 
@@ -48,11 +49,11 @@ TEST(TextLayout, SplitLinesAtBreaksAndWidths) {
       {"ab\r\r", -1, {U"ab", U""}},
       {"ab\n", -1, {U"ab"}},
       {"", -1, {}},
-      {"abc", 10, {U"abc"}},           // a word is never split
-      {"ab cd", 10, {U"ab", U"cd"}},   // the space at the wrap is dropped
+      {"abc", 10, {U"abc"}},          // a word is never split
+      {"ab cd", 10, {U"ab", U"cd"}},  // the space at the wrap is dropped
       {"ab cd", 100, {U"ab cd"}},
       {"abcd abcd", 30, {U"abcd", U"abcd"}},
-      {"ab\nWa", 10, {U"ab"}},         // W alone is wider: splitting stops
+      {"ab\nWa", 10, {U"ab"}},  // W alone is wider: splitting stops
   };
   for (const auto& c : cases) {
     TStringList list;
@@ -88,12 +89,9 @@ TEST(TextLayout, WidthsAndHeights) {
     int32_t separation, width;
     int32_t string_width, string_height;
   } cases[] = {
-      {"", -1, -1, 0, 0},
-      {"ab", -1, -1, 12, 15},
-      {"a\nb", -1, -1, 6, 30},
-      {"ab\nabc\na", 20, -1, 18, 15 + 2 * 20},
-      {"ab cd", -1, 10, 12, 30},
-      {"a\xe2\x96\xaf", -1, -1, 6, 15},  // no glyph and no fallback: 0 wide
+      {"", -1, -1, 0, 0},        {"ab", -1, -1, 12, 15},
+      {"a\nb", -1, -1, 6, 30},   {"ab\nabc\na", 20, -1, 18, 15 + 2 * 20},
+      {"ab cd", -1, 10, 12, 30}, {"a\xe2\x96\xaf", -1, -1, 6, 15},  // no glyph and no fallback: 0 wide
   };
   for (const auto& c : cases) {
     EXPECT_EQ(graphics::GetStringWidth(font, c.text, c.width), c.string_width) << c.text;
@@ -166,9 +164,7 @@ TEST(TextLayout, EmptyWrappedParagraphsTakeAWholeLine) {
 TEST(TextLayout, TextStateAlignmentAndFonts) {
   LayoutFixture f;
   graphics::TextState& text = f.r.graphics->text;
-  const struct {
-    int32_t code, stored;
-  } aligns[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {5, 0}, {-1, 0}};
+  const struct { int32_t code, stored; } aligns[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {5, 0}, {-1, 0}};
   for (const auto& a : aligns) {
     text.SetHAlign(a.code);
     text.SetVAlign(a.code);

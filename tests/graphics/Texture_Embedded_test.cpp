@@ -1,9 +1,9 @@
 // The embedded-image table: lookup by name, the fallback entry, and refused chunks.
+#include "runner/graphics/Texture_Embedded.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "runner/graphics/Texture_Embedded.h"
 
 namespace {
 

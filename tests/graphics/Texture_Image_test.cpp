@@ -29,7 +29,8 @@ void ExpectDrawn(Renderer& p_renderer, GPUTexture* p_texture, const std::vector<
   p_renderer.graphics->AddTexturedQuad(p_texture, corners, 0, 0, 1, 1, white);
   for (int32_t y = 0; y < 2; ++y) {
     for (int32_t x = 0; x < 4; ++x)
-      EXPECT_PRED3(gal_test::Near, p_renderer.Pixel(x * 8 + 4, y * 8 + 4), p_expected[size_t(y * 4 + x)], p_tolerance)
+      EXPECT_PRED3(gal_test::Near, p_renderer.Pixel(x * 8 + 4, y * 8 + 4), p_expected[size_t(y * 4 + x)],
+                   p_tolerance)
           << p_name << " " << x << "," << y;
   }
 }
@@ -39,7 +40,8 @@ std::vector<uint8_t> BlockJpeg() {
   std::vector<uint8_t> rgb(32 * 16 * 3);
   for (size_t y = 0; y < 16; ++y)
     for (size_t x = 0; x < 32; ++x)
-      for (size_t c = 0; c < 3; ++c) rgb[(y * 32 + x) * 3 + c] = uint8_t(kTexels[(y / 8) * 4 + x / 8] >> (8 * c));
+      for (size_t c = 0; c < 3; ++c)
+        rgb[(y * 32 + x) * 3 + c] = uint8_t(kTexels[(y / 8) * 4 + x / 8] >> (8 * c));
   return image_test::Jpeg(rgb, 32, 16, 3);
 }
 
@@ -66,7 +68,8 @@ TEST(TextureImage, EveryContainerDrawsItsKnownPixels) {
   };
   for (const auto& c : cases) {
     TextureInfo info;
-    GPUTexture* texture = r.graphics->textures.CreateTextureFromImageData(c.file.data(), c.file.size(), &info, true);
+    GPUTexture* texture =
+        r.graphics->textures.CreateTextureFromImageData(c.file.data(), c.file.size(), &info, true);
     ASSERT_NE(texture, nullptr) << c.name;
     EXPECT_EQ(info.width, 4) << c.name;
     EXPECT_EQ(info.height, 2) << c.name;
@@ -77,7 +80,8 @@ TEST(TextureImage, EveryContainerDrawsItsKnownPixels) {
   // colour; it is drawn at its own size.
   const std::vector<uint8_t> jpeg = BlockJpeg();
   TextureInfo info;
-  GPUTexture* texture = r.graphics->textures.CreateTextureFromImageData(jpeg.data(), jpeg.size(), &info, true);
+  GPUTexture* texture =
+      r.graphics->textures.CreateTextureFromImageData(jpeg.data(), jpeg.size(), &info, true);
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(info.width, 32);
   ExpectDrawn(r, texture, kTexels, "jpeg", 2);
@@ -137,7 +141,8 @@ TEST(TextureImage, APageThatFailsToDecodeIsNotDecodedAgain) {
 }
 
 // The texels of a page read back, as colour words (red lowest).
-std::vector<uint32_t> ReadPage(Renderer& p_renderer, GPUTexture* p_texture, int32_t p_width, int32_t p_height) {
+std::vector<uint32_t> ReadPage(Renderer& p_renderer, GPUTexture* p_texture, int32_t p_width,
+                               int32_t p_height) {
   const std::vector<uint8_t> bytes = p_renderer.graphics->ReadTextureRect(p_texture, 0, 0, p_width, p_height);
   std::vector<uint32_t> words(bytes.size() / 4);
   std::memcpy(words.data(), bytes.data(), words.size() * 4);
@@ -172,7 +177,8 @@ TEST(TextureImage, APageReadsBackTheSameOnBothDevices) {
       flags[device] = page->device->flags;
       read[device++] = ReadPage(r, page, 4 / c.global_scale, 2 / c.global_scale);
     }
-    graphics::DecodedImage expected{.pixels = std::vector<uint8_t>(kTexels.size() * 4), .width = 4, .height = 2};
+    graphics::DecodedImage expected{
+        .pixels = std::vector<uint8_t>(kTexels.size() * 4), .width = 4, .height = 2};
     std::memcpy(expected.pixels.data(), kTexels.data(), expected.pixels.size());
     graphics::HalveDecodedImage(expected, c.global_scale / 2);
     std::vector<uint32_t> words(expected.pixels.size() / 4);
@@ -201,7 +207,8 @@ TEST(TextureImage, AHeadlessPageThatFailsToDecodeIsReportedAtItsFirstRead) {
   (void)r.Frame();
   ASSERT_TRUE(broken->device);
   EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 0u) << log.Captured();
-  for (int read = 0; read < 2; ++read) EXPECT_EQ(ReadPage(r, broken, 4, 2), std::vector<uint32_t>(8, 0u)) << read;
+  for (int read = 0; read < 2; ++read)
+    EXPECT_EQ(ReadPage(r, broken, 4, 2), std::vector<uint32_t>(8, 0u)) << read;
   EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 1u) << log.Captured();
 }
 

@@ -1,12 +1,13 @@
 // The texture load manager: group records from the game file, page file names, loading a
 // dynamic group at once and queued (decoded on a job), a missing file, cancelling, and the
 // default group's messages.
+#include "runner/graphics/Texture_Load.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <thread>
 
-#include "runner/graphics/Texture_Load.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
 

@@ -45,7 +45,8 @@ TEST_F(VertexTest, FormatsLayOutElementsInOrderAndNeverReuseIds) {
   EXPECT_EQ(Id(empty), 16777216);
   EXPECT_EQ(G().vertex_formats.Find(uint32_t(Id(empty)))->ByteSize(), 0u);
 
-  const RValue format = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+  const RValue format =
+      Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
   const RValue info = Call("vertex_format_get_info", {format});
   ASSERT_TRUE(script::IsKind(info, script::ValueKind::Object));
   EXPECT_EQ(script::RValueToReal(*info.pObj->FindVariableByName("stride")), 24);
@@ -53,7 +54,8 @@ TEST_F(VertexTest, FormatsLayOutElementsInOrderAndNeverReuseIds) {
   ASSERT_EQ(script::ArrayLength(*elements), 3);
   const double offsets[3] = {0, 12, 16};
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(script::RValueToReal(*elements->pArray->m_elements[i].pObj->FindVariableByName("offset")), offsets[i]);
+    EXPECT_EQ(script::RValueToReal(*elements->pArray->m_elements[i].pObj->FindVariableByName("offset")),
+              offsets[i]);
 
   Call("vertex_format_delete", {empty});
   EXPECT_TRUE(script::IsUndefined(Call("vertex_format_get_info", {empty})));
@@ -82,21 +84,31 @@ TEST_F(VertexTest, TheEndOfARunFreesEveryFormatAndIdsKeepCounting) {
 }
 
 TEST_F(VertexTest, FormatConstructionErrors) {
-  EXPECT_EQ(Raised([&] { Call("vertex_format_end"); }), "vertex_format_end(): Can't end format, you haven't started one yet.");
-  EXPECT_EQ(Raised([&] { Call("vertex_format_add_normal"); }), "vertex_format_add_normal(): haven't started a new format.");
+  EXPECT_EQ(Raised([&] { Call("vertex_format_end"); }),
+            "vertex_format_end(): Can't end format, you haven't started one yet.");
+  EXPECT_EQ(Raised([&] { Call("vertex_format_add_normal"); }),
+            "vertex_format_add_normal(): haven't started a new format.");
   Call("vertex_format_begin");
   EXPECT_EQ(Raised([&] { Call("vertex_format_begin"); }),
             "vertex_format_begin(): Can't start a new format, still creating another one.");
   for (int i = 0; i < 32; ++i) ASSERT_EQ(Raised([&] { Call("vertex_format_add_position"); }), "") << i;
-  EXPECT_EQ(Raised([&] { Call("vertex_format_add_position"); }), "vertex_format_add_position(): Too many elements");
-  EXPECT_EQ(Raised([&] { Call("vertex_format_add_custom", {Num(7), Num(1)}); }), "vertex_format_add_custom(): illegal types");
-  EXPECT_EQ(Raised([&] { Call("vertex_format_add_custom", {Num(1), Num(15)}); }), "vertex_format_add_custom(): illegal usage");
+  EXPECT_EQ(Raised([&] { Call("vertex_format_add_position"); }),
+            "vertex_format_add_position(): Too many elements");
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_format_add_custom", {Num(7), Num(1)});
+            }),
+            "vertex_format_add_custom(): illegal types");
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_format_add_custom", {Num(1), Num(15)});
+            }),
+            "vertex_format_add_custom(): illegal usage");
   const RValue full = Call("vertex_format_end");
   EXPECT_EQ(G().vertex_formats.Find(uint32_t(Id(full)))->Elements().size(), 32u);
 }
 
 TEST_F(VertexTest, TheBuilderTakesElementsInAnyOrderAndWholeVertices) {
-  const RValue format = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+  const RValue format =
+      Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
   const RValue buffer = Call("vertex_create_buffer");
   Call("vertex_begin", {buffer, format});
   host::testing_support::LogCapture log;
@@ -129,13 +141,19 @@ TEST_F(VertexTest, TheBuilderTakesElementsInAnyOrderAndWholeVertices) {
 
   Call("vertex_begin", {buffer, format});
   Call("vertex_position_3d", {buffer, Num(1), Num(2), Num(3)});
-  EXPECT_EQ(Raised([&] { Call("vertex_position_3d", {buffer, Num(1), Num(2), Num(3)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_position_3d", {buffer, Num(1), Num(2), Num(3)});
+            }),
             "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
-  EXPECT_EQ(Raised([&] { Call("vertex_normal", {buffer, Num(1), Num(2), Num(3)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_normal", {buffer, Num(1), Num(2), Num(3)});
+            }),
             "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
   EXPECT_EQ(Raised([&] { Call("vertex_end", {buffer}); }), "Must finish writing vertex before end.");
   EXPECT_TRUE(Buffer(buffer).BuilderOpen());
-  EXPECT_EQ(Raised([&] { Call("vertex_submit", {Call("vertex_create_buffer"), Num(4), Num(-1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_submit", {Call("vertex_create_buffer"), Num(4), Num(-1)});
+            }),
             "vertex_submit: Must finish with vertex_end() before submitting.");
 }
 
@@ -155,8 +173,11 @@ TEST_F(VertexTest, ReleaseModeAppendsInFormatOrderAndLeavesBadBuffersAlone) {
   float y = 0;
   std::memcpy(&y, Buffer(buffer).data.data() + 39 * 12 + 4, 4);
   EXPECT_EQ(y, 78);
-  EXPECT_EQ(Raised([&] { Call("vertex_position", {buffer, Num(1), Num(2)}); }),
-            "VERTEX BUILDER: Must use vertex_begin() before writing to buffer") << "checking again";
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_position", {buffer, Num(1), Num(2)});
+            }),
+            "VERTEX BUILDER: Must use vertex_begin() before writing to buffer")
+      << "checking again";
 }
 
 TEST_F(VertexTest, BuffersDrawFromTheBatchAndFrozenFromTheDevice) {
@@ -175,10 +196,14 @@ TEST_F(VertexTest, BuffersDrawFromTheBatchAndFrozenFromTheDevice) {
   Call("draw_clear", {Num(0)});
   EXPECT_EQ(Real(Call("vertex_freeze", {buffer})), 0);
   EXPECT_TRUE(Buffer(buffer).frozen);
-  EXPECT_EQ(Raised([&] { Call("vertex_submit", {buffer, Num(6), Num(-1)}); }), "vertex_submit: Primitive type error.");
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_submit", {buffer, Num(6), Num(-1)});
+            }),
+            "vertex_submit: Primitive type error.");
   Call("vertex_submit", {buffer, Num(4), Num(-1)});
   EXPECT_EQ(Pixel(3, 3), 0xFF0000FFu);
-  EXPECT_EQ(Raised([&] { Call("vertex_freeze", {buffer}); }), "vertex_freeze: Illegal vertex buffer specified.");
+  EXPECT_EQ(Raised([&] { Call("vertex_freeze", {buffer}); }),
+            "vertex_freeze: Illegal vertex buffer specified.");
   EXPECT_EQ(Real(Call("vertex_get_number", {buffer})), 3);
 }
 
@@ -195,7 +220,9 @@ TEST_F(VertexTest, SubmitsClipTheirRangeAndSplitOnlyLists) {
   G().FlushBatch();
   Call("vertex_submit_ext", {fifty, Num(4), Num(-1), Num(10), Num(100)});
   EXPECT_EQ(G().batch.Count(), 40u);
-  EXPECT_EQ(Raised([&] { Call("vertex_submit_ext", {fifty, Num(4), Num(-1), Num(-1), Num(3)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_submit_ext", {fifty, Num(4), Num(-1), Num(-1), Num(3)});
+            }),
             "vertex_submit_ext: offset cannot be a negative number!");
 
   const RValue large = filled(30000);
@@ -206,7 +233,9 @@ TEST_F(VertexTest, SubmitsClipTheirRangeAndSplitOnlyLists) {
   host::testing_support::LogCapture log;
   Call("vertex_submit", {large, Num(5), Num(-1)});
   EXPECT_EQ(log.CountOf("vertex_submit()::size exceeds maximum allowable size"), 1u);
-  EXPECT_EQ(Raised([&] { Call("vertex_submit", {fifty, Num(4), Num(99)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_submit", {fifty, Num(4), Num(99)});
+            }),
             "vertex_submit: trying to use a texture that does not exist");
 }
 
@@ -216,9 +245,11 @@ TEST_F(VertexTest, SlotsSizesFillsAndUpdates) {
   Call("vertex_delete_buffer", {buffers[3]});
   EXPECT_EQ(Id(Call("vertex_create_buffer")), 3);
   EXPECT_EQ(Real(Call("vertex_get_buffer_size", {Call("vertex_create_buffer_ext", {Num(10)})})), 256);
-  EXPECT_EQ(Raised([&] { Call("vertex_delete_buffer", {Num(99)}); }), "vertex_delete_buffer: Invalid vertex buffer specified");
+  EXPECT_EQ(Raised([&] { Call("vertex_delete_buffer", {Num(99)}); }),
+            "vertex_delete_buffer: Invalid vertex buffer specified");
 
-  const RValue format = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+  const RValue format =
+      Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
   const RValue bytes = Call("buffer_create", {Num(48), Num(0), Num(1)});
   data::IBuffer* block = data::FindBufferByIndex(Id(bytes));
   for (int i = 0; i < 48; ++i) block->Data()[i] = uint8_t(i);
@@ -236,7 +267,9 @@ TEST_F(VertexTest, SlotsSizesFillsAndUpdates) {
   EXPECT_EQ(Real(Call("vertex_get_number", {part})), 1);
   EXPECT_EQ(Buffer(part).data[0], 24);
 
-  EXPECT_EQ(Raised([&] { Call("vertex_update_buffer_from_buffer", {part, Num(2), bytes}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_update_buffer_from_buffer", {part, Num(2), bytes});
+            }),
             "vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element");
   Call("vertex_update_buffer_from_buffer", {part, Num(24), bytes, Num(0), Num(24)});
   EXPECT_EQ(Real(Call("vertex_get_number", {part})), 2);
@@ -245,14 +278,19 @@ TEST_F(VertexTest, SlotsSizesFillsAndUpdates) {
   Call("vertex_update_buffer_from_vertex", {buffers[0], Num(1), filled, Num(1)});
   EXPECT_EQ(Real(Call("vertex_get_number", {buffers[0]})), 2);
   EXPECT_EQ(Buffer(buffers[0]).data[24], 24);
-  EXPECT_EQ(Raised([&] { Call("vertex_update_buffer_from_vertex", {filled, Num(0), filled}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_update_buffer_from_vertex", {filled, Num(0), filled});
+            }),
             "vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer");
   const RValue other = Call("vertex_create_buffer");
   Call("vertex_begin", {other, PositionColour()});
   Vertex(other, 1, 1, 0);
   Call("vertex_end", {other});
-  EXPECT_EQ(Raised([&] { Call("vertex_update_buffer_from_vertex", {other, Num(0), filled}); }),
-            "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same vertex format");
+  EXPECT_EQ(Raised([&] {
+              Call("vertex_update_buffer_from_vertex", {other, Num(0), filled});
+            }),
+            "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same "
+            "vertex format");
 }
 
 }  // namespace

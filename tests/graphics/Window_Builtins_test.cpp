@@ -91,7 +91,8 @@ TEST_F(WindowTest, VisibleRectsGiveEightValuesPerMonitor) {
   ASSERT_EQ(outside.size(), 8u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(outside[size_t(i)], 0) << i;
   EXPECT_EQ(outside[6] - outside[4], width);
-  const std::vector<double> partly = Contents(Call("window_get_visible_rects", {Num(-10), Num(5), Num(20), Num(30)}));
+  const std::vector<double> partly =
+      Contents(Call("window_get_visible_rects", {Num(-10), Num(5), Num(20), Num(30)}));
   EXPECT_EQ(partly[0], outside[4]);
   EXPECT_EQ(partly[2], 20);
   EXPECT_EQ(partly[7] - partly[5], height);
@@ -117,10 +118,10 @@ TEST_F(WindowTest, MouseQueriesReadTheInputState) {
     std::vector<double> args;
     double expected;
   } cases[] = {
-      {"window_mouse_get_x", {}, 15},        {"window_mouse_get_y", {}, 9},
-      {"window_mouse_get_delta_x", {}, 3},   {"window_mouse_get_delta_y", {}, 2},
-      {"window_view_mouse_get_x", {3}, 33},  {"window_view_mouse_get_y", {3}, 18},
-      {"window_views_mouse_get_x", {}, 29},  {"window_views_mouse_get_y", {}, 18},
+      {"window_mouse_get_x", {}, 15},       {"window_mouse_get_y", {}, 9},
+      {"window_mouse_get_delta_x", {}, 3},  {"window_mouse_get_delta_y", {}, 2},
+      {"window_view_mouse_get_x", {3}, 33}, {"window_view_mouse_get_y", {3}, 18},
+      {"window_views_mouse_get_x", {}, 29}, {"window_views_mouse_get_y", {}, 18},
   };
   for (const auto& c : cases) {
     const RValue& result = c.args.empty() ? Call(c.name) : Call(c.name, {Num(c.args[0])});

@@ -1,4 +1,6 @@
 // The extension built-ins scripts call, and the service table native libraries get.
+#include "runner/host/Extension_Builtins.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "runner/data/Data.h"
 #include "runner/host/Extension_Bind.h"
-#include "runner/host/Extension_Builtins.h"
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/script/Script.h"
@@ -35,7 +36,8 @@ class ExtensionBuiltinsTest : public ExtensionTest {
     tide.name = "Tide";
     tide.version = "4.2";
     tide.files = {testing_support::TestLibraryFile(testing_support::kTestLibrary)};
-    tide.options = {{"depth", testing_support::Base64Text("12.5"), 1}, {"on", testing_support::Base64Text("True"), 0}};
+    tide.options = {{"depth", testing_support::Base64Text("12.5"), 1},
+                    {"on", testing_support::Base64Text("True"), 0}};
     ASSERT_TRUE(LoadPackages({tide}, true));
   }
 };
@@ -61,7 +63,8 @@ TEST_F(ExtensionBuiltinsTest, PackageQueriesAnswerForPresentAndAbsentPackages) {
   const CountCase cases[] = {
       {"extension_exists", 2, "extension_exists() - requires one argument to be passed in"},
       {"extension_get_options", 0, "extension_get_options() - requires one argument to be passed in"},
-      {"extension_get_option_value", 1, "extension_get_option_value() - requires two arguments to be passed in"},
+      {"extension_get_option_value", 1,
+       "extension_get_option_value() - requires two arguments to be passed in"},
   };
   for (const CountCase& c : cases) {
     LogCapture log;
@@ -75,8 +78,8 @@ TEST_F(ExtensionBuiltinsTest, PackageQueriesAnswerForPresentAndAbsentPackages) {
 
 TEST_F(ExtensionBuiltinsTest, ExternalDefineBindsOnlyDeclaredLibrariesAndExternalCallCallsThem) {
   LoadTide();
-  auto define = [&](const char* p_library, const char* p_function, int32_t p_result_type, std::vector<int32_t> p_types,
-                    int p_extra = 0) {
+  auto define = [&](const char* p_library, const char* p_function, int32_t p_result_type,
+                    std::vector<int32_t> p_types, int p_extra = 0) {
     std::vector<script::RValue> args = {TextValue(p_library), TextValue(p_function), RealValue(0),
                                         RealValue(p_result_type), RealValue(double(p_types.size()))};
     for (int32_t type : p_types) args.push_back(RealValue(type));
@@ -91,13 +94,24 @@ TEST_F(ExtensionBuiltinsTest, ExternalDefineBindsOnlyDeclaredLibrariesAndExterna
     const char* message;
   };
   const RefusedCase refused[] = {
-      {"five with a text", {0, 0, 1, 0, 0}, 0, testing_support::kTestLibrary,
+      {"five with a text",
+       {0, 0, 1, 0, 0},
+       0,
+       testing_support::kTestLibrary,
        "DLL functions with more than 4 arguments cannot have string arguments"},
       {"seventeen", std::vector<int32_t>(17, 0), 0, testing_support::kTestLibrary,
        "DLL functions can have at most 16 arguments"},
-      {"a wrong trailing count", {0, 0}, 1, testing_support::kTestLibrary, "Wrong number of arguments to external_define()"},
+      {"a wrong trailing count",
+       {0, 0},
+       1,
+       testing_support::kTestLibrary,
+       "Wrong number of arguments to external_define()"},
       {"an undeclared library", {0, 0}, 0, "libother.so", "Error defining an external function."},
-      {"a declared library with a path", {0, 0}, 0, "../libtide_ext.so", "Error defining an external function."},
+      {"a declared library with a path",
+       {0, 0},
+       0,
+       "../libtide_ext.so",
+       "Error defining an external function."},
   };
   for (const RefusedCase& c : refused) {
     LogCapture log;

@@ -22,7 +22,8 @@ namespace host::testing_support {
 
 inline constexpr const char* kTestLibrary = "libtide_ext.so";
 
-inline wad::ExtensionFunctionDesc DeclaredFunction(const std::string& p_name, int32_t p_id, std::vector<int32_t> p_types,
+inline wad::ExtensionFunctionDesc DeclaredFunction(const std::string& p_name, int32_t p_id,
+                                                   std::vector<int32_t> p_types,
                                                    int32_t p_returns = wad::kExtensionReal,
                                                    const std::string& p_export = "") {
   return {p_name, p_export.empty() ? p_name : p_export, p_id, 11, p_returns, std::move(p_types)};
@@ -88,7 +89,8 @@ class ExtensionTest : public GameLoadTest {
 
   // Writes a game of general settings and the packages, copies the test library into its folder
   // when asked, and runs the first pass over it.
-  bool LoadPackages(const std::vector<std::optional<wad::ExtensionPackageDesc>>& p_packages, bool p_with_library) {
+  bool LoadPackages(const std::vector<std::optional<wad::ExtensionPackageDesc>>& p_packages,
+                    bool p_with_library) {
     if (p_with_library)
       std::filesystem::copy_file(test_paths::kTestExtension, m_folder + "/" + kTestLibrary,
                                  std::filesystem::copy_options::overwrite_existing);

@@ -24,12 +24,12 @@ namespace {
 
 using testing_support::DeclaredFunction;
 using testing_support::ExtensionTest;
-using testing_support::RealOf;
-using testing_support::RealValue;
-using testing_support::TextValue;
-using testing_support::TakeText;
 using testing_support::kTestLibrary;
 using testing_support::LogCapture;
+using testing_support::RealOf;
+using testing_support::RealValue;
+using testing_support::TakeText;
+using testing_support::TextValue;
 using wad::kExtensionReal;
 using wad::kExtensionText;
 
@@ -45,9 +45,12 @@ TEST_F(ExtensionTest, PackagesFilesFunctionsAndOptionsAreReadFromTheChunk) {
   twenty[17] = kExtensionText;
   script_file.functions = {DeclaredFunction("tide_wide", 3, twenty)};
   tide.files = {script_file};
-  tide.options = {{"flag_true", testing_support::Base64Text("True"), 0}, {"flag_lower", testing_support::Base64Text("true"), 0},
-                  {"number", testing_support::Base64Text("12abc"), 1},  {"letters", testing_support::Base64Text("abc"), 1},
-                  {"name", testing_support::Base64Text("Deep Blue"), 2}, {"odd", testing_support::Base64Text("x"), 5}};
+  tide.options = {{"flag_true", testing_support::Base64Text("True"), 0},
+                  {"flag_lower", testing_support::Base64Text("true"), 0},
+                  {"number", testing_support::Base64Text("12abc"), 1},
+                  {"letters", testing_support::Base64Text("abc"), 1},
+                  {"name", testing_support::Base64Text("Deep Blue"), 2},
+                  {"odd", testing_support::Base64Text("x"), 5}};
   wad::ExtensionPackageDesc other;
   other.name = "Other";
   other.origin_name = "Tide";
@@ -87,9 +90,12 @@ TEST_F(ExtensionTest, PackagesFilesFunctionsAndOptionsAreReadFromTheChunk) {
     const char* text;
   };
   const OptionCase cases[] = {
-      {"flag_true", script::ValueKind::Bool, 1.0, nullptr},   {"flag_lower", script::ValueKind::Bool, 0.0, nullptr},
-      {"number", script::ValueKind::Real, 12.0, nullptr},     {"letters", script::ValueKind::Real, 0.0, nullptr},
-      {"name", script::ValueKind::String, 0.0, "Deep Blue"}, {"odd", script::ValueKind::Undefined, 0.0, nullptr},
+      {"flag_true", script::ValueKind::Bool, 1.0, nullptr},
+      {"flag_lower", script::ValueKind::Bool, 0.0, nullptr},
+      {"number", script::ValueKind::Real, 12.0, nullptr},
+      {"letters", script::ValueKind::Real, 0.0, nullptr},
+      {"name", script::ValueKind::String, 0.0, "Deep Blue"},
+      {"odd", script::ValueKind::Undefined, 0.0, nullptr},
       {"absent", script::ValueKind::Undefined, 0.0, nullptr},
   };
   for (const OptionCase& c : cases) {
@@ -145,8 +151,9 @@ TEST_F(ExtensionTest, AMalformedChunkIsRefusedAndTheTableStaysAsItWas) {
     std::vector<uint8_t> bytes = good.bytes;
     testing_support::PutU32(bytes, damage.at, damage.value);
     std::string error;
-    std::optional<ExtensionTable> table = ParseExtensionChunk(
-        platform::ByteReader(bytes.data() + payload, bytes.size() - payload), platform::ByteReader(bytes), &error);
+    std::optional<ExtensionTable> table =
+        ParseExtensionChunk(platform::ByteReader(bytes.data() + payload, bytes.size() - payload),
+                            platform::ByteReader(bytes), &error);
     EXPECT_FALSE(table) << damage.what;
     EXPECT_FALSE(error.empty()) << damage.what;
   }
@@ -173,7 +180,8 @@ TEST_F(ExtensionTest, TheTestLibraryIsBoundAndCalledWithNumbersAndTextsBothWays)
   LogCapture log;
   ASSERT_TRUE(LoadPackages({tide}, true)) << log.Captured();
   EXPECT_EQ(log.CountOf("Could not find function \"ext_not_exported\""), 1u) << log.Captured();
-  EXPECT_EQ(log.CountOf("tide extension initialised with 800 bytes of services; 100%\n"), 1u) << log.Captured();
+  EXPECT_EQ(log.CountOf("tide extension initialised with 800 bytes of services; 100%\n"), 1u)
+      << log.Captured();
 
   script::RValue result = Call("tide_add", {RealValue(2.5), RealValue(4)});
   EXPECT_EQ(RealOf(result), 6.5);
@@ -259,13 +267,15 @@ TEST_F(ExtensionTest, TheStoreAndPresenceServicesAnswerNotAvailable) {
   store.name = "Store";
   wad::ExtensionFileDesc store_file;
   store_file.file_name = "store_service.so";
-  store_file.functions = {DeclaredFunction("steam_initialised", 0, {}), DeclaredFunction("steam_get_achievement", 1, {kExtensionText})};
+  store_file.functions = {DeclaredFunction("steam_initialised", 0, {}),
+                          DeclaredFunction("steam_get_achievement", 1, {kExtensionText})};
   store.files = {store_file};
   wad::ExtensionPackageDesc presence;
   presence.name = "Presence";
   wad::ExtensionFileDesc presence_file;
   presence_file.file_name = "presence_service.so";
-  presence_file.functions = {DeclaredFunction("np_initdiscord", 2, {kExtensionText, kExtensionReal, kExtensionText})};
+  presence_file.functions = {
+      DeclaredFunction("np_initdiscord", 2, {kExtensionText, kExtensionReal, kExtensionText})};
   presence.files = {presence_file};
   LogCapture log;
   ASSERT_TRUE(LoadPackages({store, presence}, false));

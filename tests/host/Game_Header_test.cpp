@@ -1,7 +1,6 @@
 // The header chunks by format version, the bytecode references and the old code renumbering,
 // and the debug-information file.
 
-#include "runner/data/Data.h"
 #include "runner/host/Game_Header.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -157,8 +157,8 @@ TEST_F(HeaderTest, ReferenceChainsClaimingMoreUsesThanTheFileHoldsAreRefused) {
     const wad::WadFile sized = writer.Finish();
     const int32_t most = int32_t(sized.bytes.size() / 4) - 8;  // one chain alone would be allowed
     if (std::string(table) == "FUNC") {
-      wad::AddFunctionRefs(writer, {{"test_twice", most, wad::Offset::At(code, 4)},
-                                    {"noop", most, wad::Offset::At(code, 4)}});
+      wad::AddFunctionRefs(
+          writer, {{"test_twice", most, wad::Offset::At(code, 4)}, {"noop", most, wad::Offset::At(code, 4)}});
     } else {
       wad::VariableRefsDesc variables;
       variables.entries = {{"tide", -1, 0, most, wad::Offset::At(code, 0)},
@@ -167,7 +167,8 @@ TEST_F(HeaderTest, ReferenceChainsClaimingMoreUsesThanTheFileHoldsAreRefused) {
     }
     LogCapture log;
     EXPECT_FALSE(LoadGame(Write(writer))) << log.Captured();
-    EXPECT_NE(log.Captured().find(std::string("Chunk ") + table + " refused: the uses of "), std::string::npos)
+    EXPECT_NE(log.Captured().find(std::string("Chunk ") + table + " refused: the uses of "),
+              std::string::npos)
         << log.Captured();
     ReleaseGameData();
   }

@@ -1,17 +1,16 @@
 // Loading a game data file built with the wad library: finding and reading it, the two chunk
 // passes, the header chunks, refusals, and the link of the compiled game code.
 
-#include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Header.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -27,9 +26,9 @@ namespace {
 using testing_support::GameLoadTest;
 using testing_support::GetU32;
 using testing_support::LogCapture;
-using testing_support::RegisterTestBuiltins;
 using testing_support::PayloadOf;
 using testing_support::PutU32;
+using testing_support::RegisterTestBuiltins;
 
 // --- The compiled game of these tests ---------------------------------------------------------------
 

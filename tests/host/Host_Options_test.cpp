@@ -70,8 +70,9 @@ TEST_F(HostOptionsTest, ATokenOverTheLimit_RefusesTheCommandLineAndIsNeverCut) {
   for (bool as_text : {false, true}) {
     SCOPED_TRACE(as_text ? "one text" : "argument vector");
     GetHostOptions() = HostOptions{};
-    const bool taken = as_text ? ParseCommandLine(("-game " + over + " -headless").c_str())
-                               : ParseCommandTokens(std::vector<std::string>{"runner", "-game", over, "-headless"});
+    const bool taken =
+        as_text ? ParseCommandLine(("-game " + over + " -headless").c_str())
+                : ParseCommandTokens(std::vector<std::string>{"runner", "-game", over, "-headless"});
     EXPECT_FALSE(taken);
     EXPECT_EQ(GetHostOptions().game_file, "");
     EXPECT_FALSE(GetHostOptions().headless) << "nothing after the refused token acts";
@@ -195,12 +196,14 @@ TEST_F(HostOptionsTest, OwnNumericOptions_TakeWholeNumbersInRangeOrRefuseTheLine
 TEST_F(HostOptionsTest, Global_KeepsNameValuePairsInOrderOrRefusesTheLine) {
   Parse({"-global", "ocean_biome=1", "-global", "title=a=b", "-global", "empty="});
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(GetHostOptions().first_room_globals, (Pairs{{"ocean_biome", "1"}, {"title", "a=b"}, {"empty", ""}}));
+  EXPECT_EQ(GetHostOptions().first_room_globals,
+            (Pairs{{"ocean_biome", "1"}, {"title", "a=b"}, {"empty", ""}}));
   for (const char* bad : {"ocean_biome", "=1", ""}) {
     GetHostOptions() = HostOptions{};
     const std::vector<std::string> tokens{"-global", bad, "-trace"};
     EXPECT_FALSE(ParseCommandTokens(tokens)) << bad;
-    EXPECT_NE(CommandLineRefusal().find("-global takes NAME=VALUE"), std::string::npos) << CommandLineRefusal();
+    EXPECT_NE(CommandLineRefusal().find("-global takes NAME=VALUE"), std::string::npos)
+        << CommandLineRefusal();
     EXPECT_FALSE(GetHostOptions().trace) << "nothing after the refused value acts";
     EXPECT_TRUE(GetHostOptions().first_room_globals.empty());
   }

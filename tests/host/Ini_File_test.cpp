@@ -1,7 +1,5 @@
 // The ini reader's forgiving grammar, as `options.ini` is read with it.
 
-#include "runner/data/Data.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/data/Data.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace data {

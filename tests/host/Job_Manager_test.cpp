@@ -122,9 +122,8 @@ TEST(JobManager, TokenMisuseIsReported) {
   manager.ReleaseTaskToken(token);
   EXPECT_EQ(log.CountOf("doesn't exist"), 0u);
   manager.ReleaseTaskToken(token);
-  EXPECT_EQ(log.CountOf("JobManager::ReleaseTaskToken() - token " + std::to_string(token) +
-                        " doesn't exist\n"),
-            1u)
+  EXPECT_EQ(
+      log.CountOf("JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n"), 1u)
       << log.Captured();
 
   // A job given an unknown token is reported once and still runs.
@@ -270,7 +269,9 @@ TEST(JobManager, AQueueThatGrowsUnderLoadKeepsItsOrder) {
   EXPECT_EQ(log.Snapshot(), expected);
 }
 
-void CountJob(void* p_counter) { ++*static_cast<std::atomic<int>*>(p_counter); }
+void CountJob(void* p_counter) {
+  ++*static_cast<std::atomic<int>*>(p_counter);
+}
 
 TEST(JobManager, ManySubmittersEachJobRunsOnce) {
   JobManager manager({.worker_count = 3});

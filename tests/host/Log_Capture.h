@@ -28,8 +28,7 @@ class LogCapture {
   size_t CountOf(const std::string& p_needle) {
     std::string text = Captured();
     size_t count = 0;
-    for (size_t at = text.find(p_needle); at != std::string::npos; at = text.find(p_needle, at + 1))
-      ++count;
+    for (size_t at = text.find(p_needle); at != std::string::npos; at = text.find(p_needle, at + 1)) ++count;
     return count;
   }
 

@@ -1,5 +1,7 @@
 // The platform group: the machine's answers, opening addresses, the clipboard, the pause event
 // and the stubs of other platforms.
+#include "runner/host/Platform_Builtins.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "runner/gal/Gal.h"
 #include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Host_Options.h"
-#include "runner/host/Platform_Builtins.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"
 #include "runner/input/Input.h"
@@ -32,9 +33,14 @@ TEST(PlatformQueries, LocaleNamesGiveLanguageAndRegion) {
     const char* region;
   };
   const Case cases[] = {
-      {"pt_BR.UTF-8", "pt", "BR"}, {"de_DE@euro", "de", "DE"}, {"fr", "fr", ""},
-      {"C", "en", "US"},           {"POSIX", "en", "US"},      {"", "en", "US"},
-      {"C.UTF-8", "en", "US"},     {"abcdefghijklmnopqrst_XY", "abcdefghijklmno", "XY"},
+      {"pt_BR.UTF-8", "pt", "BR"},
+      {"de_DE@euro", "de", "DE"},
+      {"fr", "fr", ""},
+      {"C", "en", "US"},
+      {"POSIX", "en", "US"},
+      {"", "en", "US"},
+      {"C.UTF-8", "en", "US"},
+      {"abcdefghijklmnopqrst_XY", "abcdefghijklmno", "XY"},
   };
   for (const Case& c : cases) {
     LocaleParts parts = ParseLocaleName(c.name);
@@ -49,7 +55,12 @@ TEST(PlatformQueries, KernelReleasesGiveMajorAndMinor) {
     double version;
   };
   const Case cases[] = {
-      {"6.1.0-18-amd64", 6 * 65536 + 1}, {"5.15", 5 * 65536 + 15}, {"10.0.0", 10 * 65536}, {"6", -1}, {"x.1", -1}, {"", -1},
+      {"6.1.0-18-amd64", 6 * 65536 + 1},
+      {"5.15", 5 * 65536 + 15},
+      {"10.0.0", 10 * 65536},
+      {"6", -1},
+      {"x.1", -1},
+      {"", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(OsVersionFromRelease(c.release), c.version) << c.release;
   EXPECT_GT(GetOsVersion(), 0.0) << "the running kernel has a version";
@@ -64,10 +75,14 @@ TEST(PlatformQueries, AddressesAreNormalisedAndOnlyWebSchemesPass) {
     UrlCheck check;
   };
   const Case cases[] = {
-      {"https://example.org", UrlCheck::Web},  {"HTTP://example.org", UrlCheck::Web},
-      {"mailto:a@b.c", UrlCheck::Web},         {"readme.txt", UrlCheck::MissingProtocol},
-      {"C:\\games\\a.txt", UrlCheck::MissingProtocol}, {"file:///etc/passwd", UrlCheck::Unsupported},
-      {"JavaScript:alert(1)", UrlCheck::Unsupported},  {"ftp://example.org", UrlCheck::Unsupported},
+      {"https://example.org", UrlCheck::Web},
+      {"HTTP://example.org", UrlCheck::Web},
+      {"mailto:a@b.c", UrlCheck::Web},
+      {"readme.txt", UrlCheck::MissingProtocol},
+      {"C:\\games\\a.txt", UrlCheck::MissingProtocol},
+      {"file:///etc/passwd", UrlCheck::Unsupported},
+      {"JavaScript:alert(1)", UrlCheck::Unsupported},
+      {"ftp://example.org", UrlCheck::Unsupported},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckUrl(c.address), c.check) << c.address;
   const std::string id = GetMachineId();
@@ -164,14 +179,19 @@ TEST_F(PlatformBuiltinsTest, TheMouseOnTheGuiLayerIsItsWindowPositionThroughTheG
 // The map's keys in order: the adapter, the device handles, then the device id and word size;
 // without a device the adapter keys hold nothing and the handles are null pointers.
 TEST_F(PlatformBuiltinsTest, OsGetInfoDescribesTheGraphicsDeviceAndTheMachine) {
-  static const std::vector<std::string> keys = {
-      "video_adapter_description",   "video_adapter_vendorid",
-      "video_adapter_deviceid",      "video_adapter_subsysid",
-      "video_adapter_revision",      "video_adapter_dedicatedvideomemory",
-      "video_adapter_dedicatedsystemmemory", "video_adapter_sharedsystemmemory",
-      "video_d3d11_device",          "video_d3d11_context",
-      "video_d3d11_swapchain",       "udid",
-      "is64bit"};
+  static const std::vector<std::string> keys = {"video_adapter_description",
+                                                "video_adapter_vendorid",
+                                                "video_adapter_deviceid",
+                                                "video_adapter_subsysid",
+                                                "video_adapter_revision",
+                                                "video_adapter_dedicatedvideomemory",
+                                                "video_adapter_dedicatedsystemmemory",
+                                                "video_adapter_sharedsystemmemory",
+                                                "video_d3d11_device",
+                                                "video_d3d11_context",
+                                                "video_d3d11_swapchain",
+                                                "udid",
+                                                "is64bit"};
   std::unique_ptr<platform::PlatformWindow> window = platform::CreateNullWindow();
   static gal::Device* s_device = nullptr;
   static gal::SwapChain* s_swap_chain = nullptr;
@@ -209,7 +229,8 @@ TEST_F(PlatformBuiltinsTest, OsGetInfoDescribesTheGraphicsDeviceAndTheMachine) {
     ASSERT_TRUE(script::IsKind(device_handle, script::ValueKind::Ptr));
     EXPECT_EQ(device_handle.ptr, with_device ? static_cast<void*>(device.get()) : nullptr);
     EXPECT_EQ(value("video_d3d11_context").ptr, device_handle.ptr) << "one object is device and context";
-    EXPECT_EQ(value("video_d3d11_swapchain").ptr, with_device ? static_cast<void*>(swap_chain.object.get()) : nullptr);
+    EXPECT_EQ(value("video_d3d11_swapchain").ptr,
+              with_device ? static_cast<void*>(swap_chain.object.get()) : nullptr);
     EXPECT_EQ(Real(value("is64bit")), 1.0);
     data::DsMapDestroyIfExists(index);
   }
@@ -222,11 +243,14 @@ TEST_F(PlatformBuiltinsTest, StubsOfOtherPlatformsResolveAndAnswerTheirNumber) {
     const char* message;
   };
   const Case cases[] = {
-      {"achievement_post", 0.0, nullptr},       {"xboxone_get_user_count", -1.0, nullptr},
-      {"switch_mask_profanity", -1.0, nullptr}, {"extension_stubfunc_real", 0.0, nullptr},
+      {"achievement_post", 0.0, nullptr},
+      {"xboxone_get_user_count", -1.0, nullptr},
+      {"switch_mask_profanity", -1.0, nullptr},
+      {"extension_stubfunc_real", 0.0, nullptr},
       {"win8_search_enable", 0.0, "Windows8 functionality not supported\n"},
       {"uwp_appbar_enable", 0.0, "Windows UWP functionality not supported\n"},
-      {"code_is_compiled", 1.0, nullptr},       {"os_request_permission", 0.0, nullptr},
+      {"code_is_compiled", 1.0, nullptr},
+      {"os_request_permission", 0.0, nullptr},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -246,8 +270,12 @@ TEST_F(PlatformBuiltinsTest, MisusedPlatformBuiltinsReportTheirErrors) {
     const char* error;
   };
   const Case cases[] = {
-      {"os_is_network_connected", {Num(4)}, "os_is_network_connected called with unsupported attempt_connection parameter (4)"},
-      {"analytics_event_ext", {Str("e"), Num(1), Str("a")}, "malformed analytics parameter must be string, number pair"},
+      {"os_is_network_connected",
+       {Num(4)},
+       "os_is_network_connected called with unsupported attempt_connection parameter (4)"},
+      {"analytics_event_ext",
+       {Str("e"), Num(1), Str("a")},
+       "malformed analytics parameter must be string, number pair"},
       {"cloud_string_save", {Num(1), Num(2)}, "Illegal argument type"},
       {"url_open", {Num(1)}, "Illegal argument type"},
   };
@@ -287,14 +315,22 @@ TEST_F(PlatformBuiltinsTest, TheDeviceMouseInRoomCoordinates) {
 // The command line reaches scripts token by token, the program first; the environment by name.
 TEST_F(PlatformBuiltinsTest, CommandLineTokensAndEnvironmentVariablesReachScripts) {
   RegisterCommandLineBuiltins();
-  ASSERT_TRUE(ParseCommandTokens(std::vector<std::string>{"/opt/game/runner", "-game", "data.win", "challenge=c9", "a=b=c"}));
+  ASSERT_TRUE(ParseCommandTokens(
+      std::vector<std::string>{"/opt/game/runner", "-game", "data.win", "challenge=c9", "a=b=c"}));
   EXPECT_EQ(Real(Call("parameter_count")), 5);
   struct Row {
     double index;
     const char* token;
   };
-  const Row rows[] = {{0, "/opt/game/runner"}, {1, "-game"}, {3, "challenge=c9"}, {4, "a=b=c"}, {5, ""}, {-1, ""}, {1e12, ""}};
-  for (const Row& row : rows) EXPECT_EQ(Text(Call("parameter_string", {Num(row.index)})), row.token) << row.index;
+  const Row rows[] = {{0, "/opt/game/runner"},
+                      {1, "-game"},
+                      {3, "challenge=c9"},
+                      {4, "a=b=c"},
+                      {5, ""},
+                      {-1, ""},
+                      {1e12, ""}};
+  for (const Row& row : rows)
+    EXPECT_EQ(Text(Call("parameter_string", {Num(row.index)})), row.token) << row.index;
   ASSERT_EQ(setenv("RUNNER_TEST_VARIABLE", "deep blue", 1), 0);
   EXPECT_EQ(Text(Call("environment_get_variable", {Str("RUNNER_TEST_VARIABLE")})), "deep blue");
   ASSERT_EQ(unsetenv("RUNNER_TEST_VARIABLE"), 0);

@@ -219,7 +219,8 @@ TEST_F(ErrorDialogTest, CopyAndClearKeepTheDialogUntilAbortOrIgnore) {
   std::string text = "ERROR in action number 1";
   Box() = {{2, 3, 0}, {}, {}};  // Copy, Clear, Abort
   EXPECT_EQ(ShowErrorCodeDialog(text, true, PressScripted), kErrorDialogAbort);
-  EXPECT_EQ(Box().texts, (std::vector<std::string>{"ERROR in action number 1", "ERROR in action number 1", " "}));
+  EXPECT_EQ(Box().texts,
+            (std::vector<std::string>{"ERROR in action number 1", "ERROR in action number 1", " "}));
   EXPECT_EQ(Box().buttons[0], (std::vector<std::string>{"Abort", "Ignore", "Copy", "Clear"}));
   EXPECT_EQ(MainWindow()->ClipboardText(), "ERROR in action number 1");
   EXPECT_EQ(text, " ");
@@ -228,8 +229,10 @@ TEST_F(ErrorDialogTest, CopyAndClearKeepTheDialogUntilAbortOrIgnore) {
     bool show_ignore;
     std::optional<int32_t> press;
     int32_t answer;
-  } cases[] = {{true, 1, kErrorDialogIgnore},      {false, 0, kErrorDialogAbort},
-               {false, std::nullopt, kErrorDialogAbort}, {true, std::nullopt, kErrorDialogIgnore}};
+  } cases[] = {{true, 1, kErrorDialogIgnore},
+               {false, 0, kErrorDialogAbort},
+               {false, std::nullopt, kErrorDialogAbort},
+               {true, std::nullopt, kErrorDialogIgnore}};
   for (const auto& c : cases) {
     Box() = {{c.press}, {}, {}};
     EXPECT_EQ(ShowErrorCodeDialog(text, c.show_ignore, PressScripted), c.answer) << c.show_ignore;

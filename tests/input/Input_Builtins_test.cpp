@@ -21,7 +21,9 @@ class InputBuiltinsTest : public ::testing_support::BuiltinCallTest {
   void SetUp() override {
     BuiltinCallTest::SetUp();
     GetInputServices() = InputServices{};
-    GetInputServices().synthesize_key = [](int32_t p_key, bool p_down) { g_synthesized.emplace_back(p_key, p_down); };
+    GetInputServices().synthesize_key = [](int32_t p_key, bool p_down) {
+      g_synthesized.emplace_back(p_key, p_down);
+    };
     IOInit();
     g_synthesized.clear();
     SetDialogsShown(false);
@@ -44,8 +46,8 @@ TEST_F(InputBuiltinsTest, KeyChecksTakeNoneAnyAndOneKey) {
     bool idle;  // with no key held
     bool held;  // while 'A' is held
   };
-  const Row rows[] = {{0, true, false}, {1, false, true}, {65, false, true}, {66, false, false},
-                      {256, false, false}, {-1, false, false}};
+  const Row rows[] = {{0, true, false},   {1, false, true},    {65, false, true},
+                      {66, false, false}, {256, false, false}, {-1, false, false}};
   for (const Row& row : rows) EXPECT_EQ(Check("keyboard_check", row.code), row.idle) << row.code;
   KeyDownMessage('A', 0, false);
   InputUpdate();

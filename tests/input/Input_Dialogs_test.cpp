@@ -152,16 +152,31 @@ TEST_F(DialogTest, AnswersOfEachKind) {
     std::map<std::string, std::string> expected;
   };
   const Row rows[] = {
-      {"question answered No", [] { return DialogRequestQuestion("Game", "Sure?"); }, "", 1,
+      {"question answered No",
+       [] { return DialogRequestQuestion("Game", "Sure?"); },
+       "",
+       1,
        {{"status", "0"}, {"result", ""}, {"value", "0"}}},
-      {"question answered Yes", [] { return DialogRequestQuestion("Game", "Sure?"); }, "", 0,
+      {"question answered Yes",
+       [] { return DialogRequestQuestion("Game", "Sure?"); },
+       "",
+       0,
        {{"status", "1"}, {"result", "1"}, {"value", "1"}}},
       {"message", [] { return DialogRequestMessage("Game", "Hello"); }, "", 0, {{"status", "1"}}},
-      {"login with a # in the password", [] { return DialogRequestLogin("", ""); }, "bob\npa#ss\n", 0,
+      {"login with a # in the password",
+       [] { return DialogRequestLogin("", ""); },
+       "bob\npa#ss\n",
+       0,
        {{"status", "4"}, {"username", "bob"}, {"password", "pa#ss"}}},
-      {"login without a user name", [] { return DialogRequestLogin("", ""); }, "\nsecret\n", 0,
+      {"login without a user name",
+       [] { return DialogRequestLogin("", ""); },
+       "\nsecret\n",
+       0,
        {{"status", "0"}, {"username", ""}, {"password", "secret"}}},
-      {"text that is no number", [] { return DialogRequestInput("Game", "?", ""); }, "abc\n", 0,
+      {"text that is no number",
+       [] { return DialogRequestInput("Game", "?", ""); },
+       "abc\n",
+       0,
        {{"status", "1"}, {"result", "abc"}, {"value", "0"}}},
   };
   for (const Row& row : rows) {
@@ -194,8 +209,9 @@ TEST_F(DialogTest, KdialogAsksTheUserNameThenThePassword) {
   const int32_t id = DialogRequestLogin("bob", "old secret");
   DeliverUntil(1);
   ASSERT_EQ(g_events.size(), 1u);
-  EXPECT_EQ(g_events[0], (std::map<std::string, std::string>{
-                             {"id", std::to_string(id)}, {"status", "6"}, {"username", "alice"}, {"password", "pa ss"}}));
+  EXPECT_EQ(g_events[0],
+            (std::map<std::string, std::string>{
+                {"id", std::to_string(id)}, {"status", "6"}, {"username", "alice"}, {"password", "pa ss"}}));
   const std::vector<std::string> words = ToolWords();
   EXPECT_EQ(std::count(words.begin(), words.end(), "--password"), 1);
   EXPECT_NE(std::find(words.begin(), words.end(), "bob"), words.end()) << "the user name is offered";
@@ -218,7 +234,8 @@ TEST_F(DialogTest, FileDialogsAddTheFiltersExtensionAndCancelGivesNone) {
   EXPECT_EQ(DefaultSaveExtension("Anything|*.*"), "");
   EXPECT_EQ(DefaultSaveExtension("no separator"), "");
   FakeTool("/tmp/saves/slot1\n", 0);
-  EXPECT_EQ(SaveFileDialog("Text files|*.txt|All files|*.*", "slot1", "/tmp/saves", "Save"), "/tmp/saves/slot1.txt");
+  EXPECT_EQ(SaveFileDialog("Text files|*.txt|All files|*.*", "slot1", "/tmp/saves", "Save"),
+            "/tmp/saves/slot1.txt");
   FakeTool("/tmp/saves/slot1.dat\n", 0);
   EXPECT_EQ(OpenFileDialog("Data|*.dat", "", "", "Open"), "/tmp/saves/slot1.dat");
   FakeTool("", 1);

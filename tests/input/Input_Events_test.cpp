@@ -28,11 +28,11 @@ int32_t g_spawn_object = -1;
 // "<type letter><subtype>@<instance>" for the running event.
 void Record(script::VVObjectBase* p_self, script::VVObjectBase*) {
   const auto type = EventKind(world::EventType());
-  const char letter = type == EventKind::Keyboard ? 'K'
-                      : type == EventKind::Mouse  ? 'M'
-                      : type == EventKind::KeyPress ? 'P'
+  const char letter = type == EventKind::Keyboard     ? 'K'
+                      : type == EventKind::Mouse      ? 'M'
+                      : type == EventKind::KeyPress   ? 'P'
                       : type == EventKind::KeyRelease ? 'R'
-                                                     : '?';
+                                                      : '?';
   g_log.push_back(letter + std::to_string(world::EventNumber()) + "@" +
                   std::to_string(static_cast<CInstance*>(p_self)->id - 100000));
   if (g_spawn_object >= 0) {
@@ -99,7 +99,11 @@ TEST_F(InputEventsTest, KeyboardPhaseRaisesPerKeyThenAnyKeyEvents) {
   };
   const Row rows[] = {
       {"no key activity", [] {}, {"K0@1", "P0@1", "R0@1"}},
-      {"tap between steps", [] { KeyDownMessage(65, 0, false); KeyUpMessage(65, 0); },
+      {"tap between steps",
+       [] {
+         KeyDownMessage(65, 0, false);
+         KeyUpMessage(65, 0);
+       },
        {"K65@1", "P65@1", "R65@1", "K1@1", "P1@1", "R1@1"}},
       {"held, not pressed", [] { KeyDownMessage(66, 0, false); }, {"K66@1", "P66@1", "K1@1", "P1@1", "R0@1"}},
       {"still held", [] {}, {"K66@1", "K1@1", "P0@1", "R0@1"}},
@@ -133,7 +137,8 @@ TEST_F(InputEventsTest, MousePhaseOrdersPressedHeldReleasedAndGlobalEvents) {
   MouseMoveMessage(5, 5);
   InputUpdate();
   MouseEventsPhase();
-  EXPECT_EQ(TakeLog(), (Log{"M3@1", "M10@1"})) << "no button: only under the mouse; a new instance starts outside";
+  EXPECT_EQ(TakeLog(), (Log{"M3@1", "M10@1"}))
+      << "no button: only under the mouse; a new instance starts outside";
 
   MouseButtonDownMessage(1, 5, 5);
   InputUpdate();
@@ -169,13 +174,16 @@ TEST_F(InputEventsTest, GuiAndWindowSpaceInstancesAreTestedAtTheirOwnPoint) {
   CInstance* window = SpawnSquare(1, 40, 40);
   window->flags |= world::kInstanceOnNonRoomLayer;
   (void)in_room;
-  for (auto [x, y, expected] : {std::tuple{5, 5, "M3@1"}, std::tuple{130, 130, "M3@2"}, std::tuple{45, 45, "M3@3"}}) {
+  for (auto [x, y, expected] :
+       {std::tuple{5, 5, "M3@1"}, std::tuple{130, 130, "M3@2"}, std::tuple{45, 45, "M3@3"}}) {
     SCOPED_TRACE(expected);
     MouseMoveMessage(x, y);
     InputUpdate();
     MouseEventsPhase();
     Log log = TakeLog();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& p_entry) { return p_entry.rfind("M3@", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& p_entry) { return p_entry.rfind("M3@", 0) == 0; }),
+              1);
     EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
   }
   GetInputServices() = InputServices{};

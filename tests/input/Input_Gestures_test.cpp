@@ -68,7 +68,8 @@ class GestureTest : public world::testing_support::CollisionTest {
   // An object listening to every local gesture, with one big instance at the origin.
   void Listen() {
     wad::ObjectDesc object = Named("o_touch");
-    for (uint32_t kind = 0; kind < uint32_t(kGestureKindCount); ++kind) object.events.push_back({EventKind::Gesture, kind, 0});
+    for (uint32_t kind = 0; kind < uint32_t(kGestureKindCount); ++kind)
+      object.events.push_back({EventKind::Gesture, kind, 0});
     ASSERT_TRUE(LoadObjects({object}));
     world::ObjectListsBuild();
     Spawn(0)->SetSpriteIndex(AddSprite({.width = 2000, .height = 2000}));

@@ -14,7 +14,9 @@ constexpr int32_t kPadSlotsSet = 3;
 constexpr const char* kCaption = "a caption of the test's own";
 constexpr const char* kMapping = "0300000000000000000000000000abcd,Test Pad,a:b0,platform:Windows,";
 
-bool FocusStandIn() { return false; }
+bool FocusStandIn() {
+  return false;
+}
 
 // Every part of the owner changed from its default. The next test checks them all back.
 void LeaveStateBehind() {
@@ -52,7 +54,9 @@ TEST(InputOwnerTest, AChangedStateIsLeftByOneTest) {
   EXPECT_EQ(GamepadCount(), kPadSlotsSet);
 }
 
-TEST(InputOwnerTest, TheNextTestsOwnerStartsFromTheDefaults) { ExpectDefaults(); }
+TEST(InputOwnerTest, TheNextTestsOwnerStartsFromTheDefaults) {
+  ExpectDefaults();
+}
 
 TEST(InputOwnerDeathTest, ASecondOwnerWhileOneLivesIsRefused) {
   EXPECT_DEATH({ const InputSystem second; }, "the input subsystem's owner exists already");

@@ -115,24 +115,24 @@ TEST_F(InputRecordTest, EveryFieldSitsAtItsOffsetInTheFrame) {
     for (int i = 0; i < 4; ++i) frame[p_at + size_t(i)] = char((p_value >> (8 * i)) & 0xFF);
   };
   const int32_t device = 2;
-  put(0, 'Q');                     // keyboard_lastchar
-  put(4, 'h');                     // keyboard_string
+  put(0, 'Q');  // keyboard_lastchar
+  put(4, 'h');  // keyboard_string
   put(8, 0xE9);
-  put(4104, 'L');                  // keyboard_lastkey
-  put(4108, 'K');                  // keyboard_key
-  frame[4112 + 'H'] = 1;           // key held
-  frame[4368 + 'R'] = 1;           // key released
-  frame[4624 + 'P'] = 1;           // key pressed
-  put(4880 + 4 * device, 3);       // mouse_lastbutton
-  put(4920 + 4 * device, 2);       // mouse_button
+  put(4104, 'L');                    // keyboard_lastkey
+  put(4108, 'K');                    // keyboard_key
+  frame[4112 + 'H'] = 1;             // key held
+  frame[4368 + 'R'] = 1;             // key released
+  frame[4624 + 'P'] = 1;             // key pressed
+  put(4880 + 4 * device, 3);         // mouse_lastbutton
+  put(4920 + 4 * device, 2);         // mouse_button
   frame[4960 + device * 5 + 0] = 1;  // button 1 held
   frame[5010 + device * 5 + 1] = 1;  // button 2 released
   frame[5060 + device * 5 + 2] = 1;  // button 3 pressed
-  frame[5110 + 3] = 1;             // wheel up, device 3
-  frame[5120 + 4] = 1;             // wheel down, device 4
-  put(5130, 1111);                 // cursor on the screen
+  frame[5110 + 3] = 1;               // wheel up, device 3
+  frame[5120 + 4] = 1;               // wheel down, device 4
+  put(5130, 1111);                   // cursor on the screen
   put(5134, 2222);
-  put(5138, 33);                   // mouse in the window
+  put(5138, 33);  // mouse in the window
   put(5142, 44);
   Start("", m_folder.Write("hand.rec", frame));
   ASSERT_TRUE(InputFilePlaying());
@@ -169,7 +169,8 @@ TEST_F(InputRecordTest, EveryFieldSitsAtItsOffsetInTheFrame) {
 
 // A standard pad whose state the test sets each frame (the platform's side of slot 0).
 struct ScriptedPad final : platform::GamepadHost {
-  explicit ScriptedPad(platform::StandardPadState& r_state, bool& r_attached) : state(r_state), attached(r_attached) {}
+  explicit ScriptedPad(platform::StandardPadState& r_state, bool& r_attached)
+      : state(r_state), attached(r_attached) {}
   bool Init() override { return true; }
   bool Update() override { return std::exchange(was_attached, attached) != attached; }
   std::vector<platform::JoystickInfo> Devices() const override {
@@ -226,7 +227,8 @@ TEST_F(InputRecordTest, APadSessionPlaysBackWithNoPadAttached) {
     InjectFrameInput(frame);
     Frame();
     recorded.push_back(PadReadings());
-    for (const testing_support::PadEvent& event : testing_support::DrainPadEvents()) connections.push_back(event);
+    for (const testing_support::PadEvent& event : testing_support::DrainPadEvents())
+      connections.push_back(event);
   }
   IOShutdown();
   const std::vector<testing_support::PadEvent> expected{
@@ -261,10 +263,10 @@ TEST_F(InputRecordTest, APlayedBackPadBlockIsClampedToItsRanges) {
     for (int i = 0; i < 4; ++i) frame[p_at + size_t(i)] = char((bits >> (8 * i)) & 0xFF);
   };
   const size_t pad = kInputFrameSize;
-  frame[pad] = 2;  // slot 0 connected, a standard gamepad
-  put_float(pad + 1, 7.0f);                                            // button 0
-  put_float(pad + 1 + 4, std::numeric_limits<float>::quiet_NaN());     // button 1
-  put_float(pad + 1 + 4 * kStandardPadButtons, -3.0f);                 // axis 0
+  frame[pad] = 2;                                                   // slot 0 connected, a standard gamepad
+  put_float(pad + 1, 7.0f);                                         // button 0
+  put_float(pad + 1 + 4, std::numeric_limits<float>::quiet_NaN());  // button 1
+  put_float(pad + 1 + 4 * kStandardPadButtons, -3.0f);              // axis 0
   file += frame;
   Start("", m_folder.Write("pads.rec", file));
   ASSERT_TRUE(InputFilePlaying());
@@ -294,7 +296,8 @@ TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
   Start("", m_folder.Path("other_pads.rec"));
   EXPECT_FALSE(InputFilePlaying()) << "a pad block of another size";
   const std::array<uint8_t, kPadRecordingHeaderSize> header = PadRecordingHeader();
-  m_folder.Write("cut_pads.rec", std::string(header.begin(), header.end()) + std::string(size_t(kInputFrameSize), '\0'));
+  m_folder.Write("cut_pads.rec",
+                 std::string(header.begin(), header.end()) + std::string(size_t(kInputFrameSize), '\0'));
   Start("", m_folder.Path("cut_pads.rec"));
   EXPECT_FALSE(InputFilePlaying()) << "a frame without its pad block";
 

@@ -2,9 +2,8 @@
 // states with the random generator put back, the recording's layout (the text counts of a
 // typed word and a backspace), the refusals, and played files that lie (another version, a
 // frame cut short) ending playback cleanly with the stop event.
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstring>
@@ -46,7 +45,8 @@ std::string RecordedState() {
          std::to_string(s.keyboard_lastchar);
   for (const MouseDeviceState& d : s.devices) {
     out += std::to_string(d.x) + "," + std::to_string(d.y) + "," + std::to_string(d.mouse_button) + "," +
-           std::to_string(d.mouse_lastbutton) + "," + std::to_string(d.wheel_up) + std::to_string(d.wheel_down);
+           std::to_string(d.mouse_lastbutton) + "," + std::to_string(d.wheel_up) +
+           std::to_string(d.wheel_down);
     out.append(reinterpret_cast<const char*>(d.held), sizeof d.held);
     out.append(reinterpret_cast<const char*>(d.pressed), sizeof d.pressed);
     out.append(reinterpret_cast<const char*>(d.released), sizeof d.released);
@@ -61,8 +61,10 @@ void InjectRecorderFrame(int32_t p_frame, bool p_text = true) {
   if (p_frame % 3 == 0) queued = queued && platform::InjectKey('A' + p_frame % 7, true);
   if (p_frame % 3 == 2) queued = queued && platform::InjectKey('A' + (p_frame - 2) % 7, false);
   if (p_text && p_frame % 11 == 0) queued = queued && platform::InjectText(p_frame % 2 ? "xy" : "\xC3\xA9");
-  if (p_text && p_frame % 17 == 5) queued = queued && platform::InjectKey(8, true) && platform::InjectKey(8, false);
-  if (p_frame % 5 == 1) queued = queued && platform::InjectMouseButton(1 + p_frame % 3, p_frame % 10 < 5, 4, 5);
+  if (p_text && p_frame % 17 == 5)
+    queued = queued && platform::InjectKey(8, true) && platform::InjectKey(8, false);
+  if (p_frame % 5 == 1)
+    queued = queued && platform::InjectMouseButton(1 + p_frame % 3, p_frame % 10 < 5, 4, 5);
   if (p_frame % 13 == 0) queued = queued && platform::InjectWheel(p_frame % 2 ? 1 : -1);
   EXPECT_TRUE(queued) << "frame " << p_frame;
 }
@@ -211,9 +213,10 @@ TEST_F(InputRecorderTest, RefusalsLeaveTheRecorderAsItWas) {
   InputRecorderSave("two.rec");
   InputRecorderStart(0);  // a second recording after the first was saved
   EXPECT_TRUE(InputRecorderRecording());
-  for (const char* line : {"Unable to find PlayBuffer, can't playback frame", "Input already recording, can't record",
-                           "Input already recording, can't playback", "Recording, can't playback frame",
-                           "Unable to find RecordBuffer, can't save recording"})
+  for (const char* line :
+       {"Unable to find PlayBuffer, can't playback frame", "Input already recording, can't record",
+        "Input already recording, can't playback", "Recording, can't playback frame",
+        "Unable to find RecordBuffer, can't save recording"})
     EXPECT_EQ(log.CountOf(line), 1u) << line;
   InputRecorderLoad("missing.rec");
   EXPECT_EQ(log.CountOf("Unable to load file unable to playback input missing.rec"), 1u);
@@ -226,7 +229,7 @@ TEST_F(InputRecorderTest, RecordingsThatLieEndPlaybackCleanly) {
   Frame();
   InputRecorderSave("empty.rec");
   std::vector<uint8_t> cut = Saved("empty.rec");
-  cut[84] = 1;  // says device 0 is recorded
+  cut[84] = 1;                        // says device 0 is recorded
   cut.resize(cut.size() + 40, 0x11);  // less than a device's 84 bytes
   WriteRecording("cut.rec", cut);
   std::vector<uint8_t> other = Saved("empty.rec");

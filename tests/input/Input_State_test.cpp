@@ -1,11 +1,11 @@
 // The input state frame by frame: window messages between two updates, and what the step reads
 // after the update.
 
-#include "runner/input/Input_Main.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "runner/input/Input_Main.h"
 
 namespace input {
 namespace {
@@ -277,7 +277,8 @@ TEST_F(InputStateTest, VirtualKeysPressTheirKeyWhileTouched) {
   for (int32_t i = 0; i <= kVirtualKeyHittable; ++i) {
     VirtualKey* key = VirtualKeyAlloc();
     ASSERT_NE(key, nullptr);
-    *key = VirtualKey{kVirtualKeyInUse, int16_t(i), 0, 0, 100, 100, 100, 100, i == kVirtualKeyHittable ? 'Z' : 'V'};
+    *key = VirtualKey{
+        kVirtualKeyInUse, int16_t(i), 0, 0, 100, 100, 100, 100, i == kVirtualKeyHittable ? 'Z' : 'V'};
   }
   ASSERT_TRUE(TouchPointerDown(9, 10, 10));
   CopyTouchTableToSnapshot();

@@ -19,10 +19,14 @@ TEST_F(CameraBuiltinsTest, ArgumentCountsAndBadCamerasAreRefusedAsTheTableSays) 
   EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("camera_create", {Num(1)})), -1); }),
             "camera_create() - doesn't take any arguments");
   EXPECT_EQ(Cameras().FindCamera(next), nullptr) << "nothing was created";
-  EXPECT_EQ(Raised([&] { Call("camera_create_view", {Num(0), Num(0), Num(10)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("camera_create_view", {Num(0), Num(0), Num(10)});
+            }),
             "camera_create_view() - must have at least 4 arguments");
   EXPECT_EQ(Raised([&] { Call("camera_apply", {}); }), "camera_apply() - wrong number of arguments");
-  EXPECT_EQ(Raised([&] { Call("camera_set_view_pos", {Num(next - 1), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("camera_set_view_pos", {Num(next - 1), Num(1)});
+            }),
             "camera_set_view_pos() - wrong number of arguments");
   // An id that names no camera: the default result and no message.
   for (const char* getter : {"camera_get_view_x", "camera_get_view_angle", "camera_get_view_target",
@@ -44,8 +48,8 @@ TEST_F(CameraBuiltinsTest, CreateViewTakesItsOptionalArgumentsInOrder) {
   EXPECT_TRUE(made->IsOrthographic());
   EXPECT_FLOAT_EQ(made->GetProjMatrix().m[0], 2.0f / 300);
 
-  const int32_t full = int32_t(Real(Call(
-      "camera_create_view", {Num(1), Num(2), Num(3), Num(4), Num(45), Num(7), Num(5), Num(6), Num(8), Num(9)})));
+  const int32_t full = int32_t(Real(Call("camera_create_view", {Num(1), Num(2), Num(3), Num(4), Num(45),
+                                                                Num(7), Num(5), Num(6), Num(8), Num(9)})));
   EXPECT_EQ(Real(Call("camera_get_view_angle", {Num(full)})), 45);
   EXPECT_EQ(Cameras().FindCamera(full)->target, 7);
   EXPECT_EQ(Real(Call("camera_get_view_speed_x", {Num(full)})), 5);
@@ -72,9 +76,11 @@ TEST_F(CameraBuiltinsTest, PositionChangesRebuildTheMatricesBeforeTheyAreRead) {
   expected.view_height = 32;
   expected.Rebuild();
   ASSERT_EQ(script::ArrayLength(view), 16);
-  for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(float(view.pArray->m_elements[i].val), expected.GetViewMatrix().m[size_t(i)]);
+  for (int32_t i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(float(view.pArray->m_elements[i].val), expected.GetViewMatrix().m[size_t(i)]);
   const RValue& projection = Call("camera_get_proj_mat", {Num(moved)});
-  EXPECT_FLOAT_EQ(float(projection.pArray->m_elements[5].val), -2.0f / 32) << "y turned over, as drawing gets it";
+  EXPECT_FLOAT_EQ(float(projection.pArray->m_elements[5].val), -2.0f / 32)
+      << "y turned over, as drawing gets it";
   EXPECT_FLOAT_EQ(Cameras().FindCamera(moved)->GetProjMatrix().m[5], 2.0f / 32);
 
   Call("camera_set_view_angle", {Num(moved), Num(90)});
@@ -92,14 +98,19 @@ TEST_F(CameraBuiltinsTest, MatricesComeFromArraysOfSixteen) {
   EXPECT_FLOAT_EQ(Cameras().FindCamera(camera)->Matrix(layer::CameraMatrix::InverseView).m[0], 0.5f);
   Call("camera_set_proj_mat", {Num(camera), scaled});
   EXPECT_FLOAT_EQ(Cameras().FindCamera(camera)->GetViewProjMatrix().m[0], 4);
-  EXPECT_EQ(Raised([&] { Call("camera_set_view_mat", {Num(camera), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("camera_set_view_mat", {Num(camera), Num(1)});
+            }),
             "camera_set_view_mat() - array invalid (has it been created properly?)");
-  EXPECT_EQ(Raised([&] { Call("camera_set_proj_mat", {Num(camera), Numbers({1, 2, 3})}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("camera_set_proj_mat", {Num(camera), Numbers({1, 2, 3})});
+            }),
             "camera_set_proj_mat() - must be 16 entries in array");
 }
 
 TEST_F(CameraBuiltinsTest, CopyTransformsNeedsTwoDifferentCameras) {
-  const int32_t source = int32_t(Real(Call("camera_create_view", {Num(10), Num(20), Num(300), Num(200), Num(15)})));
+  const int32_t source =
+      int32_t(Real(Call("camera_create_view", {Num(10), Num(20), Num(300), Num(200), Num(15)})));
   const int32_t destination = Create();
   Call("camera_set_view_target", {Num(destination), Num(4)});
   Call("camera_copy_transforms", {Num(destination), Num(source)});
@@ -140,7 +151,9 @@ TEST_F(CameraBuiltinsTest, ScriptSlotsTakeOnlyScriptReferences) {
   const int32_t camera = Create();
   Call("camera_set_update_script", {Num(camera), Num(12)});
   EXPECT_EQ(Real(Call("camera_get_update_script", {Num(camera)})), 12);
-  EXPECT_EQ(Raised([&] { Call("camera_set_begin_script", {Num(camera), Str("nope")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("camera_set_begin_script", {Num(camera), Str("nope")});
+            }),
             "camera_set_begin_script :: invalid script reference");
   EXPECT_EQ(Real(Call("camera_get_begin_script", {Num(camera)})), -1) << "the slot keeps its value";
   RValue script_ref;

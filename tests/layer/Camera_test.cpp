@@ -200,7 +200,8 @@ TEST_F(CameraTest, ViewSpaceDrawingShowsTheCurrentPortAtTheOriginAndGivesTheView
   EXPECT_EQ(saved_view, (std::array<float, 4>{100, 50, 200, 100}));
   const graphics::ViewportRecord& port = graphics.viewport_record;
   EXPECT_EQ((std::array<int32_t, 4>{port.x, port.y, port.width, port.height}),
-            (std::array<int32_t, 4>{160, 0, 160, 240})) << "the port times the scales";
+            (std::array<int32_t, 4>{160, 0, 160, 240}))
+      << "the port times the scales";
   EXPECT_EQ((std::array<float, 4>{camera->view_x, camera->view_y, camera->view_width, camera->view_height}),
             (std::array<float, 4>{0, 0, 200, 100}));
   layer::EndViewSpaceDraw(saved_viewport, saved_view);
@@ -322,7 +323,8 @@ TEST_F(CameraTest, ScriptsRunAsTheCameraScriptInstanceWithTheCameraAsEventObject
   // Script 0 of the game is a compiled function at the game-end call site.
   m_sites[world::testing_support::kSiteGameEnd] = {"tsl_Script_camera", RecordCameraScript, nullptr, nullptr};
   wad::WadWriter writer(17);
-  wad::AddScripts(writer, {wad::ScriptDesc{"tsl_Script_camera", uint32_t(world::testing_support::kSiteGameEnd)}});
+  wad::AddScripts(writer,
+                  {wad::ScriptDesc{"tsl_Script_camera", uint32_t(world::testing_support::kSiteGameEnd)}});
   const wad::WadFile file = writer.Finish();
   const wad::ChunkPlace& chunk = file.chunks.front();
   ASSERT_TRUE(script::ScriptTableLoad(file.bytes.data() + chunk.offset + 8, chunk.size, file.bytes.data(),

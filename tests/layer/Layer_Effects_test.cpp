@@ -1,6 +1,8 @@
 // Layer effects: definitions from the "FEDS" chunk, an info global or a made-up name; the fx_*
 // and layer-FX built-ins; filters drawn over their layer or the whole target, in order, with
 // parameters changed between frames; and the pool of temporary surfaces.
+#include "runner/layer/Layer_Effects.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
-#include "runner/layer/Layer_Effects.h"
 #include "runner/world/World.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
@@ -53,7 +54,8 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
     const wad::ChunkPlace& effect_chunk = m_file.chunks[1];
     ASSERT_TRUE(G().shaders.LoadChunk(all.SubView(shader_chunk.offset + 8, shader_chunk.size), all));
     std::string error;
-    ASSERT_TRUE(G().effects.LoadChunk(all.SubView(effect_chunk.offset + 8, effect_chunk.size), all, &error)) << error;
+    ASSERT_TRUE(G().effects.LoadChunk(all.SubView(effect_chunk.offset + 8, effect_chunk.size), all, &error))
+        << error;
     InstallEffectPasses(G());
     RegisterFxBuiltins();
   }
@@ -100,8 +102,9 @@ TEST_F(EffectsTest, DefinitionsComeFromTheChunkOrAreMadeUpFromTheirName) {
 
   // A replaced definition stays alive for what was made from it.
   auto upper = std::make_shared<graphics::EffectDefinition>();
-  graphics::ParseEffectInfo(*upper, R"({"name":"filter_tint","type":"Filter","parameters":[3,{"name":"a","type":"int",)"
-                                    R"("elements":4,"arraysize":2,"defaults":[1,2,3,4,5,6,7,8]}]})");
+  graphics::ParseEffectInfo(
+      *upper, R"({"name":"filter_tint","type":"Filter","parameters":[3,{"name":"a","type":"int",)"
+              R"("elements":4,"arraysize":2,"defaults":[1,2,3,4,5,6,7,8]}]})");
   EXPECT_EQ(upper->kind, graphics::EffectKind::None) << "the type is compared exactly";
   ASSERT_EQ(upper->parameters.size(), 1u) << "the malformed parameter is skipped";
   EXPECT_EQ(upper->parameters[0].ValueCount(), 8);
@@ -137,7 +140,8 @@ TEST_F(EffectsTest, RoomLayersGetTheirEffectsAtTheStartOfTheRun) {
   graphics::EffectInstance* from_data = graphics::FxOf(data->effect);
   ASSERT_NE(from_data, nullptr);
   EXPECT_EQ(from_data->definition->shader_or_script, "filter_tint_shader");
-  EXPECT_EQ(Numbers(Call("fx_get_parameter", {data->effect, Str("g_TintColour")})), (std::vector<double>{0.5, 0.25, 1, 1}));
+  EXPECT_EQ(Numbers(Call("fx_get_parameter", {data->effect, Str("g_TintColour")})),
+            (std::vector<double>{0.5, 0.25, 1, 1}));
   EXPECT_EQ(Call("fx_get_single_layer", {data->effect}).val, 1) << "the data's flag";
   graphics::EffectInstance* made_up = graphics::FxOf(named->effect);
   ASSERT_NE(made_up, nullptr);
@@ -199,8 +203,12 @@ TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
       {"fx_get_name", {Num(1)}, "fx_get_name() - parameter should be an FX object"},
       {"fx_get_parameter", {fx}, "fx_get_parameter() - wrong number of arguments"},
       {"fx_set_parameter", {fx, Str("a")}, "fx_set_parameter() - wrong number of arguments"},
-      {"fx_set_parameters", {fx, Num(2)}, "fx_set_parameters() - second parameter should be a parameter struct"},
-      {"fx_set_single_layer", {Num(0), Num(1)}, "fx_set_single_layer() - first parameter should be an FX object"},
+      {"fx_set_parameters",
+       {fx, Num(2)},
+       "fx_set_parameters() - second parameter should be a parameter struct"},
+      {"fx_set_single_layer",
+       {Num(0), Num(1)},
+       "fx_set_single_layer() - first parameter should be an FX object"},
       {"layer_set_fx", {Str("no layer"), Num(3)}, "layer_set_fx() - second parameter should be an FX object"},
       {"layer_clear_fx", {Num(1), Num(2)}, "layer_clear_fx() - wrong number of arguments"},
   };
@@ -341,8 +349,10 @@ TEST_F(EffectsTest, EveryDrawPassTellsTheLayersEffect) {
   script::VVObjectBase* host = graphics::FxOf(fx)->Host();
   {
     script::GcContextScope holder(host);
-    host->SetMemberObject("layer_begin", script::CreateNativeFunctionObject(RecordLayerMethod<true>, 1, false));
-    host->SetMemberObject("layer_end", script::CreateNativeFunctionObject(RecordLayerMethod<false>, 1, false));
+    host->SetMemberObject("layer_begin",
+                          script::CreateNativeFunctionObject(RecordLayerMethod<true>, 1, false));
+    host->SetMemberObject("layer_end",
+                          script::CreateNativeFunctionObject(RecordLayerMethod<false>, 1, false));
   }
   std::vector<std::string> expected;
   for (const int subtype : {76, 72, 0, 73, 77, 74, 64, 75}) {

@@ -9,7 +9,9 @@
 namespace layer {
 namespace {
 
-int64_t FrameSeven() { return 7; }
+int64_t FrameSeven() {
+  return 7;
+}
 
 TEST(LayerOwner, ANewOwnerStartsWithTheRoomDrawingAtItsStartValues) {
   {
@@ -35,7 +37,8 @@ TEST(LayerOwner, ANewOwnerStartsWithTheRoomDrawingAtItsStartValues) {
 }
 
 TEST(LayerOwnerDeathTest, TheDrawingStateNeedsAnOwner) {
-  EXPECT_DEATH((void)GetRoomRenderState(), "the cameras and the room's drawing state is used before its owner is made");
+  EXPECT_DEATH((void)GetRoomRenderState(),
+               "the cameras and the room's drawing state is used before its owner is made");
 }
 
 }  // namespace

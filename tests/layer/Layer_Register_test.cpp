@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/layer/Layer.h"
@@ -72,12 +72,20 @@ TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
 // Registered argument counts as the layer group's table gives them, sampled across its families.
 TEST_F(LayerRegisterTest, ArgumentCountsFollowTheGroupTable) {
   RegisterLayerBuiltins();
-  const std::pair<const char*, int32_t> expected[] = {
-      {"layer_get_id", 1},          {"layer_create", 2},          {"layer_add_instance", 2},
-      {"layer_background_create", 2}, {"layer_sprite_get_id", 2}, {"layer_sprite_create", 4},
-      {"layer_tilemap_create", 6},  {"tilemap_set", 4},           {"tilemap_set_width", 1},
-      {"layer_tile_create", 8},     {"layer_tile_region", 5},     {"layer_text_create", 5},
-      {"instance_activate_layer", 1}, {"layer_instance_get_instance", 1}};
+  const std::pair<const char*, int32_t> expected[] = {{"layer_get_id", 1},
+                                                      {"layer_create", 2},
+                                                      {"layer_add_instance", 2},
+                                                      {"layer_background_create", 2},
+                                                      {"layer_sprite_get_id", 2},
+                                                      {"layer_sprite_create", 4},
+                                                      {"layer_tilemap_create", 6},
+                                                      {"tilemap_set", 4},
+                                                      {"tilemap_set_width", 1},
+                                                      {"layer_tile_create", 8},
+                                                      {"layer_tile_region", 5},
+                                                      {"layer_text_create", 5},
+                                                      {"instance_activate_layer", 1},
+                                                      {"layer_instance_get_instance", 1}};
   for (const auto& [name, count] : expected) {
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(IndexOf(name));
     ASSERT_NE(entry, nullptr) << name;

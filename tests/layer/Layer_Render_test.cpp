@@ -85,8 +85,10 @@ TEST_F(LayerRenderTest, TiledBackgroundsScrollWithTheirLayer) {
   layer->vspeed = 3;
   m_room.UpdateLayers(60);
   Frame();
-  for (const auto& [x, y] : {std::pair{0, 3}, {63, 6}, {31, 4}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
-  for (const auto& [x, y] : {std::pair{0, 2}, {63, 7}, {31, 0}}) EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{0, 3}, {63, 6}, {31, 4}})
+    EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{0, 2}, {63, 7}, {31, 0}})
+    EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
 }
 
 // Tiles are culled by their own rectangle before the layer offset moves them.
@@ -166,7 +168,8 @@ TEST_F(LayerRenderTest, InstancesOfAlternatingSpritesDrawTheirOwn) {
   const int32_t yellow = f.Sprite(0, 0, {&f.entries[0]}).index;
   const int32_t quarters = f.Sprite(0, 0, {&f.entries[1]}).index;  // red at its top left
   const int32_t order[] = {yellow, quarters, yellow, quarters};
-  for (int i = 0; i < 4; ++i) Painter(layer, 3, float(10 * i), 20, 1, 1, sprite_test::kWhite)->sprite_index = order[i];
+  for (int i = 0; i < 4; ++i)
+    Painter(layer, 3, float(10 * i), 20, 1, 1, sprite_test::kWhite)->sprite_index = order[i];
   DrawLayers(f.r.graphics->view_bounds, kViewLayers);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(10 * i, 20), i % 2 == 0 ? kYellow : sprite_test::kRed) << i;
 }
@@ -320,9 +323,12 @@ TEST_F(LayerRenderTest, DrawEventsDrawSpritesThroughTheBuiltins) {
   drawer->image_wrap = 4;  // frame 5: frame 1 of 2
   drawer->image_yscale = 2;
   DrawLayers(f.r.graphics->view_bounds, kViewLayers);
-  for (const auto& [x, y, expected] : {std::tuple{20, 4, sprite_test::kRed}, {23, 5, sprite_test::kGreen},
-                                       {20, 8, sprite_test::kBlue}, {23, 11, sprite_test::kWhite},
-                                       {28, 4, sprite_test::kRed}, {28, 6, sprite_test::kBlue}})
+  for (const auto& [x, y, expected] : {std::tuple{20, 4, sprite_test::kRed},
+                                       {23, 5, sprite_test::kGreen},
+                                       {20, 8, sprite_test::kBlue},
+                                       {23, 11, sprite_test::kWhite},
+                                       {28, 4, sprite_test::kRed},
+                                       {28, 6, sprite_test::kBlue}})
     EXPECT_EQ(Pixel(x, y), expected) << x << "," << y;
   EXPECT_EQ(drawer->image_wrap, 0) << "draw_self took the pending offset";
   services.image_index = nullptr;

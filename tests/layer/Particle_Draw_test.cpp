@@ -68,7 +68,8 @@ TEST_F(ParticleDrawTest, ParticleDraw_OneBurstOfSquaresIsDrawnAtItsPlace) {
   ASSERT_EQ(ParticleSystemCountParticles(scene.system), 4);
   ParticleSystemSetPosition(scene.system, 24, 4);  // added when drawing
   Frame();
-  for (const auto& [x, y] : {std::pair{36, 12}, {43, 19}, {40, 16}}) EXPECT_EQ(Pixel(x, y), kRed) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{36, 12}, {43, 19}, {40, 16}})
+    EXPECT_EQ(Pixel(x, y), kRed) << x << "," << y;
   for (const auto& [x, y] : {std::pair{35, 16}, {44, 16}, {40, 11}, {40, 20}, {16, 12}})
     EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
 }

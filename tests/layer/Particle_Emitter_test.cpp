@@ -13,7 +13,8 @@ namespace {
 using testing_support::ParticleTest;
 
 // p_count particles emitted over the region (0, 0)-(100, 50) with the shape and distribution.
-std::vector<CParticle> Emitted(ParticleTest::Made p_made, int32_t p_shape, int32_t p_distribution, int32_t p_count) {
+std::vector<CParticle> Emitted(ParticleTest::Made p_made, int32_t p_shape, int32_t p_distribution,
+                               int32_t p_count) {
   const int32_t type = ParticleTypeCreate();
   ParticleEmitterSetRegion(p_made.system, p_made.emitter, 0, 100, 0, 50, p_shape, p_distribution);
   ParticleEmitterBurst(p_made.system, p_made.emitter, type, float(p_count));
@@ -26,17 +27,22 @@ TEST_F(ParticleTest, ParticleRegion_EveryShapeKeepsItsParticlesInside) {
     bool (*inside)(float p_u, float p_v);  // the position as fractions of the region
   };
   const Case cases[] = {
-      {RegionShape::kRectangle, [](float p_u, float p_v) { return p_u >= 0 && p_u < 1 && p_v >= 0 && p_v < 1; }},
+      {RegionShape::kRectangle,
+       [](float p_u, float p_v) { return p_u >= 0 && p_u < 1 && p_v >= 0 && p_v < 1; }},
       {RegionShape::kEllipse,
-       [](float p_u, float p_v) { return (p_u - 0.5f) * (p_u - 0.5f) + (p_v - 0.5f) * (p_v - 0.5f) <= 0.25f + 1e-5f; }},
+       [](float p_u, float p_v) {
+         return (p_u - 0.5f) * (p_u - 0.5f) + (p_v - 0.5f) * (p_v - 0.5f) <= 0.25f + 1e-5f;
+       }},
       {RegionShape::kDiamond,
        [](float p_u, float p_v) { return std::fabs(p_u - 0.5f) + std::fabs(p_v - 0.5f) <= 0.5f + 1e-5f; }},
-      {RegionShape::kLine, [](float p_u, float p_v) { return std::fabs(p_u - p_v) < 1e-5f && p_u >= 0 && p_u < 1; }},
+      {RegionShape::kLine,
+       [](float p_u, float p_v) { return std::fabs(p_u - p_v) < 1e-5f && p_u >= 0 && p_u < 1; }},
   };
   for (const Case& c : cases)
     for (const auto distribution :
          {RegionDistribution::kLinear, RegionDistribution::kGaussian, RegionDistribution::kInverseGaussian}) {
-      SCOPED_TRACE(testing::Message() << "shape " << int32_t(c.shape) << " distribution " << int32_t(distribution));
+      SCOPED_TRACE(testing::Message()
+                   << "shape " << int32_t(c.shape) << " distribution " << int32_t(distribution));
       const Made made = SystemWithEmitter();
       const std::vector<CParticle> live = Emitted(made, int32_t(c.shape), int32_t(distribution), 500);
       ASSERT_EQ(live.size(), 500u);
@@ -46,14 +52,17 @@ TEST_F(ParticleTest, ParticleRegion_EveryShapeKeepsItsParticlesInside) {
 
 // The share of particles in the middle third of the region's width.
 double MiddleShare(const std::vector<CParticle>& p_particles) {
-  const auto middle = std::count_if(p_particles.begin(), p_particles.end(),
-                                    [](const CParticle& p_particle) { return p_particle.x >= 33.3f && p_particle.x < 66.7f; });
+  const auto middle = std::count_if(p_particles.begin(), p_particles.end(), [](const CParticle& p_particle) {
+    return p_particle.x >= 33.3f && p_particle.x < 66.7f;
+  });
   return double(middle) / double(p_particles.size());
 }
 
 TEST_F(ParticleTest, ParticleRegion_GaussianBunchesInTheMiddleAndInverseTowardsTheEdges) {
-  const double linear = MiddleShare(Emitted(SystemWithEmitter(), 0, int32_t(RegionDistribution::kLinear), 4000));
-  const double gaussian = MiddleShare(Emitted(SystemWithEmitter(), 0, int32_t(RegionDistribution::kGaussian), 4000));
+  const double linear =
+      MiddleShare(Emitted(SystemWithEmitter(), 0, int32_t(RegionDistribution::kLinear), 4000));
+  const double gaussian =
+      MiddleShare(Emitted(SystemWithEmitter(), 0, int32_t(RegionDistribution::kGaussian), 4000));
   const double inverse =
       MiddleShare(Emitted(SystemWithEmitter(), 0, int32_t(RegionDistribution::kInverseGaussian), 4000));
   EXPECT_NEAR(linear, 1.0 / 3, 0.04);

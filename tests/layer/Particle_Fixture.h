@@ -51,10 +51,18 @@ class ParticleTest : public LayerTest {
   }
 
  protected:
-  static RValue SystemRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleSystem, p_index); }
-  static RValue TypeRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleType, p_index); }
-  static RValue EmitterRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleEmitter, p_index); }
-  static RValue AssetRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleAsset, p_index); }
+  static RValue SystemRef(int32_t p_index) {
+    return script::testing_support::Ref(kRefTagParticleSystem, p_index);
+  }
+  static RValue TypeRef(int32_t p_index) {
+    return script::testing_support::Ref(kRefTagParticleType, p_index);
+  }
+  static RValue EmitterRef(int32_t p_index) {
+    return script::testing_support::Ref(kRefTagParticleEmitter, p_index);
+  }
+  static RValue AssetRef(int32_t p_index) {
+    return script::testing_support::Ref(kRefTagParticleAsset, p_index);
+  }
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 

@@ -18,9 +18,9 @@ struct StepCase {
   const char* name;
   std::function<void(int32_t p_type)> set;
   int32_t steps;
-  float x, y;          // position after the steps
-  float x_size;        // horizontal size factor
-  uint32_t colour;     // BGR
+  float x, y;       // position after the steps
+  float x_size;     // horizontal size factor
+  uint32_t colour;  // BGR
   float alpha;
 };
 
@@ -29,36 +29,63 @@ class ParticleStepTable : public ParticleTest {};
 TEST_F(ParticleStepTable, ParticleStep_PositionSizeColourAndAlphaAfterSteps) {
   const StepCase cases[] = {
       {"still default", [](int32_t) {}, 5, 10, 20, 1, 0xFFFFFF, 1},
-      {"speed right", [](int32_t p_t) { ParticleTypeSetSpeed(p_t, {2, 2, 0, 0}); }, 3, 16, 20, 1, 0xFFFFFF, 1},
-      {"speed up", [](int32_t p_t) {
+      {"speed right",
+       [](int32_t p_t) {
+         ParticleTypeSetSpeed(p_t, {2, 2, 0, 0});
+       },
+       3, 16, 20, 1, 0xFFFFFF, 1},
+      {"speed up",
+       [](int32_t p_t) {
          ParticleTypeSetSpeed(p_t, {1, 1, 0, 0});
          ParticleTypeSetDirection(p_t, {90, 90, 0, 0});
-       }, 4, 10, 16, 1, 0xFFFFFF, 1},
-      {"speed grows", [](int32_t p_t) { ParticleTypeSetSpeed(p_t, {1, 1, 1, 0}); }, 3, 19, 20, 1, 0xFFFFFF, 1},
-      {"speed never below 0", [](int32_t p_t) { ParticleTypeSetSpeed(p_t, {1, 1, -2, 0}); }, 3, 10, 20, 1, 0xFFFFFF, 1},
-      {"direction turns", [](int32_t p_t) {
+       },
+       4, 10, 16, 1, 0xFFFFFF, 1},
+      {"speed grows",
+       [](int32_t p_t) {
+         ParticleTypeSetSpeed(p_t, {1, 1, 1, 0});
+       },
+       3, 19, 20, 1, 0xFFFFFF, 1},
+      {"speed never below 0",
+       [](int32_t p_t) {
+         ParticleTypeSetSpeed(p_t, {1, 1, -2, 0});
+       },
+       3, 10, 20, 1, 0xFFFFFF, 1},
+      {"direction turns",
+       [](int32_t p_t) {
          ParticleTypeSetSpeed(p_t, {1, 1, 0, 0});
          ParticleTypeSetDirection(p_t, {0, 0, 90, 0});
-       }, 2, 9, 19, 1, 0xFFFFFF, 1},  // first step at 90 (up), second at 180 (left)
-      {"gravity down", [](int32_t p_t) { ParticleTypeSetGravity(p_t, 0.5f, 270); }, 2, 10, 21.5f, 1, 0xFFFFFF, 1},
-      {"size grows", [](int32_t p_t) { ParticleTypeSetSize(p_t, ParticleAxes::kBoth, {1, 1, 0.25f, 0}); }, 4, 10, 20, 2,
-       0xFFFFFF, 1},
-      {"size never below 0", [](int32_t p_t) { ParticleTypeSetSize(p_t, ParticleAxes::kBoth, {1, 1, -0.5f, 0}); }, 3,
-       10, 20, 0, 0xFFFFFF, 1},
-      {"two colours at half life", [](int32_t p_t) {
+       },
+       2, 9, 19, 1, 0xFFFFFF, 1},  // first step at 90 (up), second at 180 (left)
+      {"gravity down", [](int32_t p_t) { ParticleTypeSetGravity(p_t, 0.5f, 270); }, 2, 10, 21.5f, 1, 0xFFFFFF,
+       1},
+      {"size grows",
+       [](int32_t p_t) {
+         ParticleTypeSetSize(p_t, ParticleAxes::kBoth, {1, 1, 0.25f, 0});
+       },
+       4, 10, 20, 2, 0xFFFFFF, 1},
+      {"size never below 0",
+       [](int32_t p_t) {
+         ParticleTypeSetSize(p_t, ParticleAxes::kBoth, {1, 1, -0.5f, 0});
+       },
+       3, 10, 20, 0, 0xFFFFFF, 1},
+      {"two colours at half life",
+       [](int32_t p_t) {
          const int32_t words[2] = {0xFFFFFF, 0x000000};
          ParticleTypeSetColours(p_t, ParticleColourMode::kTwo, words, 2);
          ParticleTypeSetLife(p_t, 10, 10);
-       }, 5, 10, 20, 1, 0x808080, 1},
-      {"three colours at mid-life", [](int32_t p_t) {
+       },
+       5, 10, 20, 1, 0x808080, 1},
+      {"three colours at mid-life",
+       [](int32_t p_t) {
          const int32_t words[3] = {0x0000FF, 0x00FF00, 0xFF0000};
          ParticleTypeSetColours(p_t, ParticleColourMode::kThree, words, 3);
          ParticleTypeSetLife(p_t, 20, 20);
-       }, 10, 10, 20, 1, 0x00FF00, 1},
-      {"two alphas at a quarter life", [](int32_t p_t) { ParticleTypeSetAlpha2(p_t, 1, 0); }, 25, 10, 20, 1, 0xFFFFFF,
-       0.75f},
-      {"three alphas at three quarters", [](int32_t p_t) { ParticleTypeSetAlpha3(p_t, 1, 0.5f, 0); }, 75, 10, 20, 1,
-       0xFFFFFF, 0.25f},
+       },
+       10, 10, 20, 1, 0x00FF00, 1},
+      {"two alphas at a quarter life", [](int32_t p_t) { ParticleTypeSetAlpha2(p_t, 1, 0); }, 25, 10, 20, 1,
+       0xFFFFFF, 0.75f},
+      {"three alphas at three quarters", [](int32_t p_t) { ParticleTypeSetAlpha3(p_t, 1, 0.5f, 0); }, 75, 10,
+       20, 1, 0xFFFFFF, 0.25f},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +240,9 @@ TEST_F(ParticleTest, ParticleStep_AParticleSpawningItsOwnTypeIsAnError) {
   const int32_t type = ParticleTypeCreate();
   ParticleTypeSetStep(type, 1, type);
   ParticleSpawnAt(made.system, made.emitter, 0, 0, type, 1, false, 0);
-  EXPECT_NE(LastError([&] { ParticleSystemUpdate(made.system); }).find("a particle cannot spawn another of the same type"),
+  EXPECT_NE(LastError([&] {
+              ParticleSystemUpdate(made.system);
+            }).find("a particle cannot spawn another of the same type"),
             std::string::npos);
   EXPECT_EQ(ParticleSystemCountParticles(made.system), 1);
 }

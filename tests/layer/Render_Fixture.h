@@ -39,7 +39,8 @@ void PaintEvent(script::VVObjectBase* p_self, script::VVObjectBase*) {
 }
 
 // Calls the built-in named p_name with number arguments, as p_self's code does.
-inline void CallBuiltin(script::VVObjectBase* p_self, const char* p_name, std::initializer_list<double> p_args) {
+inline void CallBuiltin(script::VVObjectBase* p_self, const char* p_name,
+                        std::initializer_list<double> p_args) {
   int32_t index = -1;
   if (!script::FindFunctionIndexByName(p_name, &index)) {
     ADD_FAILURE() << p_name << " is not registered";

@@ -8,12 +8,12 @@
 namespace layer {
 namespace {
 
+using render_test::DrawLog;
 using sprite_test::kBlue;
 using sprite_test::kGreen;
 using sprite_test::kRed;
 using sprite_test::kWhite;
 using sprite_test::kYellow;
-using render_test::DrawLog;
 using world::LayerKind;
 
 using render_test::kNothing;
@@ -34,7 +34,8 @@ TEST_F(RoomRenderTest, UiLayersInTheRoomDisplayDrawInViewSpace) {
   auto* sprite = AddElement<world::CSpriteElement>(Layer(0, world::LayerKind::kUiRoom));
   sprite->sprite_index = f.Sprite().index;
   Frame();
-  for (const auto& [x, y] : {std::pair{1, 1}, {33, 1}, {35, 3}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{1, 1}, {33, 1}, {35, 3}})
+    EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
   EXPECT_EQ(Pixel(5, 5), kNothing);
   EXPECT_EQ(Pixel(37, 1), kNothing);
 }
@@ -110,7 +111,10 @@ TEST_F(RoomRenderTest, WindowPointsMapThroughTheViewThatHoldsThem) {
     float x, y;
     int32_t view;
     float room_x, room_y;
-  } cases[] = {{5, 5, 0, 105, 5}, {31, 31, 0, 131, 31}, {40, 10, 1, 8, 10}, {63, 15, 1, 20, 15},
+  } cases[] = {{5, 5, 0, 105, 5},
+               {31, 31, 0, 131, 31},
+               {40, 10, 1, 8, 10},
+               {63, 15, 1, 20, 15},
                {40, 20, -1, 140, 20}};
   for (const auto& c : cases) {
     float x = -1, y = -1;
@@ -309,7 +313,7 @@ TEST_F(RoomRenderTest, ShownVirtualKeysAreDrawnInWindowPixels) {
     key->x = p_x, key->y = p_y, key->right = p_right, key->bottom = p_bottom;
   };
   add(2, 2, 6, 6, input::kVirtualKeyInUse | input::kVirtualKeyShown);  // window pixels 4..12
-  add(20, 2, 24, 6, input::kVirtualKeyInUse);                         // hidden
+  add(20, 2, 24, 6, input::kVirtualKeyInUse);                          // hidden
   f.r.graphics->targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
   DrawVirtualKeys();
   input::VirtualKeysClear();

@@ -45,10 +45,13 @@ TEST_F(TilemapTest, TileWordsKeepEveryBitTheyDoNotChange) {
     const RValue& result = c.args.size() == 1 ? Call(c.name, {args[0]}) : Call(c.name, {args[0], args[1]});
     EXPECT_EQ(Real(result), c.expected) << c.name << "(" << c.args[0] << ")";
   }
-  for (auto [name, text] : {std::pair{"tile_get_index", "tilemap_tile_get_index() - wrong number of arguments"},
-                            std::pair{"tile_get_rotate", "tilemap_tile_get_rotate() - wrong number of arguments"},
-                            std::pair{"tile_set_flip", "tile_set_flip() - wrong number of arguments"}})
-    EXPECT_EQ(CapturedOutput([&] { EXPECT_EQ(Real(Call(name, {Num(1), Num(1), Num(1)})), -1) << name; }),
+  for (auto [name, text] :
+       {std::pair{"tile_get_index", "tilemap_tile_get_index() - wrong number of arguments"},
+        std::pair{"tile_get_rotate", "tilemap_tile_get_rotate() - wrong number of arguments"},
+        std::pair{"tile_set_flip", "tile_set_flip() - wrong number of arguments"}})
+    EXPECT_EQ(CapturedOutput([&] {
+                EXPECT_EQ(Real(Call(name, {Num(1), Num(1), Num(1)})), -1) << name;
+              }),
               ErrorLine(text));
 }
 
@@ -66,7 +69,9 @@ TEST_F(TilemapTest, CellsAreReadAndWrittenInsideTheMapOnly) {
   EXPECT_EQ(Real(Call("tilemap_get", {map, Num(0), Num(0)})), double(0x80000003u));
   // Out of the tile set: refused. Within it after the tilemap's mask (300 & 0xFF = 44): written
   // as given.
-  EXPECT_EQ(CapturedOutput([&] { EXPECT_FALSE(Call("tilemap_set", {map, Num(300), Num(1), Num(0)}).val); }),
+  EXPECT_EQ(CapturedOutput([&] {
+              EXPECT_FALSE(Call("tilemap_set", {map, Num(300), Num(1), Num(0)}).val);
+            }),
             "tilemap_set() - tile index outside tile set size\n");
   (void)Call("tilemap_set_mask", {map, Num(0xFF)});
   EXPECT_EQ(Real(Call("tilemap_get_mask", {map})), 0xFF);
@@ -124,15 +129,19 @@ TEST_F(TilemapTest, PixelsMapToCellsAtTheLayerAndMapOffsets) {
   for (const Case& c : {Case{104, 56, 0, 0}, Case{119.99f, 71.99f, 0, 0}, Case{120, 72, 1, 1},
                         Case{104 + 64 - 0.001f, 56 + 48 - 0.001f, 3, 2}, Case{104 + 64, 60, -1, -1},
                         Case{103.99f, 60, -1, -1}, Case{110, 56 + 48, -1, -1}, Case{110, 55.9f, -1, -1}}) {
-    EXPECT_EQ(Real(Call("tilemap_get_cell_x_at_pixel", {map, Num(c.x), Num(c.y)})), c.cell_x) << c.x << "," << c.y;
-    EXPECT_EQ(Real(Call("tilemap_get_cell_y_at_pixel", {map, Num(c.x), Num(c.y)})), c.cell_y) << c.x << "," << c.y;
+    EXPECT_EQ(Real(Call("tilemap_get_cell_x_at_pixel", {map, Num(c.x), Num(c.y)})), c.cell_x)
+        << c.x << "," << c.y;
+    EXPECT_EQ(Real(Call("tilemap_get_cell_y_at_pixel", {map, Num(c.x), Num(c.y)})), c.cell_y)
+        << c.x << "," << c.y;
   }
   EXPECT_TRUE(Call("tilemap_set_at_pixel", {map, Num(7), Num(104 + 63.999), Num(57)}).val);
   EXPECT_EQ(Real(Call("tilemap_get", {map, Num(3), Num(0)})), 7);
   EXPECT_EQ(Real(Call("tilemap_get_at_pixel", {map, Num(104 + 60), Num(57)})), 7);
   EXPECT_EQ(Real(Call("tilemap_get_at_pixel", {map, Num(104 + 64), Num(57)})), -1);
   EXPECT_FALSE(Call("tilemap_set_at_pixel", {map, Num(7), Num(0), Num(0)}).val);
-  EXPECT_EQ(CapturedOutput([&] { EXPECT_FALSE(Call("tilemap_set_at_pixel", {map, Num(256), Num(110), Num(60)}).val); }),
+  EXPECT_EQ(CapturedOutput([&] {
+              EXPECT_FALSE(Call("tilemap_set_at_pixel", {map, Num(256), Num(110), Num(60)}).val);
+            }),
             "tilemap_set_at_pixel() - tile index outside tile set count\n");
   // Without its tile set a pixel call cannot map the point, while tilemap_set still writes.
   (void)Call("tilemap_tileset", {map, Num(5)});
@@ -180,8 +189,8 @@ TEST_F(TilemapTest, TilesetTexturesAndTheirCoordinates) {
   gal_test::Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   std::vector<uint32_t> pixels(256 * 128, 0xFFFFFFFF);
-  const int32_t page =
-      r.graphics->texture_pages.CreateFromPixels(256, 128, pixels.data(), pixels.size() * 4, graphics::kFormatRgba8);
+  const int32_t page = r.graphics->texture_pages.CreateFromPixels(256, 128, pixels.data(), pixels.size() * 4,
+                                                                  graphics::kFormatRgba8);
   graphics::TPageEntry entry{64, 32, 32, 16, 4, 2, 32, 16, 40, 20, int16_t(page)};
   const int32_t on_page = AddTileset();
   world::FindBackgroundByIndex(on_page)->entry = &entry;
@@ -197,7 +206,8 @@ TEST_F(TilemapTest, TilesetTexturesAndTheirCoordinates) {
   const RValue& plain = Call("tileset_get_texture", {Num(without_entry)});
   EXPECT_TRUE(script::IsKind(plain, script::ValueKind::Real)) << "a page index stays a number";
   EXPECT_EQ(Real(plain), -1);
-  EXPECT_EQ(Contents(Call("tileset_get_uvs", {Num(without_entry)})), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+  EXPECT_EQ(Contents(Call("tileset_get_uvs", {Num(without_entry)})),
+            (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
 
   for (const char* name : {"tileset_get_texture", "tileset_get_uvs"}) {
     for (double index : {double(without_entry + 1), -1.0})

@@ -2,10 +2,11 @@
 // one of its non-empty cells meets the shape, and give the tilemap's reference; empty cells, an
 // element that is not a tilemap and a tilemap out of reach meet nothing.
 
+#include "runner/world/Tilemap_Collision.h"
+
 #include <gtest/gtest.h>
 
 #include "runner/data/Data.h"
-#include "runner/world/Tilemap_Collision.h"
 #include "runner/world/World.h"
 #include "tests/layer/Tilemap_Fixture.h"
 
@@ -29,12 +30,13 @@ class TilemapCollisionTest : public testing_support::TilemapTest {
   RValue TilemapRef() { return script::testing_support::Ref(testing_support::kTilemapTag, m_tilemap); }
   // Whether a single query's result is the tilemap's reference (else it must be noone).
   bool Met(const RValue& p_result) {
-    if (script::IsKind(p_result, script::ValueKind::Ref) && script::RefTag(p_result) == testing_support::kTilemapTag) {
+    if (script::IsKind(p_result, script::ValueKind::Ref) &&
+        script::RefTag(p_result) == testing_support::kTilemapTag) {
       EXPECT_EQ(script::RefIndex(p_result), m_tilemap);
       return true;
     }
     const double value = script::IsKind(p_result, script::ValueKind::Ref) ? script::RefIndex(p_result)
-                                                                           : script::RValueToReal(p_result);
+                                                                          : script::RValueToReal(p_result);
     EXPECT_EQ(value, kNoone);
     return false;
   }
@@ -69,7 +71,8 @@ TEST_F(TilemapCollisionTest, EveryShapeMeetsOnlyTheSolidCell) {
     arguments.push_back(TilemapRef());
     arguments.push_back(Num(0));  // not precise
     arguments.push_back(Num(0));  // self not excluded
-    EXPECT_EQ(Met(CallWith(nullptr, nullptr, c.name, arguments)), c.met) << c.name << " at " << c.coordinates[0];
+    EXPECT_EQ(Met(CallWith(nullptr, nullptr, c.name, arguments)), c.met)
+        << c.name << " at " << c.coordinates[0];
   }
 }
 
@@ -77,9 +80,8 @@ TEST_F(TilemapCollisionTest, AnArrayOfTargetsAndTheListFormsTakeTilemaps) {
   const RValue targets = Array({Num(kNoone), TilemapRef()});
   EXPECT_TRUE(Met(Call("collision_point", {Num(50), Num(50), targets, Num(0), Num(0)})));
   const int32_t list = data::DsListCreate();
-  const RValue count =
-      Call("collision_rectangle_list", {Num(40), Num(40), Num(70), Num(70), TilemapRef(), Num(0), Num(0), Num(list),
-                                        Num(0)});
+  const RValue count = Call("collision_rectangle_list", {Num(40), Num(40), Num(70), Num(70), TilemapRef(),
+                                                         Num(0), Num(0), Num(list), Num(0)});
   EXPECT_EQ(script::RValueToReal(count), 1);
   const data::CDS_List* hits = data::FindDsListByIndex(list);
   ASSERT_NE(hits, nullptr);

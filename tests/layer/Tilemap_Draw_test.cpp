@@ -26,19 +26,25 @@ using sprite_test::kYellow;
 
 constexpr uint32_t kMagenta = 0xFFFF00FF, kCyan = 0xFFFFFF00, kOrange = 0xFF0080FF;
 constexpr int32_t kTile = 8, kBorder = 1, kColumns = 4, kTiles = 8, kFrames = 3;
-constexpr int32_t kImageWidth = kColumns * (kTile + 2 * kBorder);               // 40
+constexpr int32_t kImageWidth = kColumns * (kTile + 2 * kBorder);              // 40
 constexpr int32_t kImageHeight = (kTiles / kColumns) * (kTile + 2 * kBorder);  // 20
 
 // The colour of tile image t at (x, y) within the tile: 1 has four quadrants (red, green, blue,
 // white from the top-left, row by row); 2 to 5 are solid.
 uint32_t TileTexel(int32_t p_image, int32_t p_x, int32_t p_y) {
   switch (p_image) {
-    case 1: return p_y < kTile / 2 ? (p_x < kTile / 2 ? kRed : kGreen) : (p_x < kTile / 2 ? kBlue : kWhite);
-    case 2: return kYellow;
-    case 3: return kMagenta;
-    case 4: return kCyan;
-    case 5: return kOrange;
-    default: return 0;
+    case 1:
+      return p_y < kTile / 2 ? (p_x < kTile / 2 ? kRed : kGreen) : (p_x < kTile / 2 ? kBlue : kWhite);
+    case 2:
+      return kYellow;
+    case 3:
+      return kMagenta;
+    case 4:
+      return kCyan;
+    case 5:
+      return kOrange;
+    default:
+      return 0;
   }
 }
 
@@ -56,12 +62,31 @@ struct TileDrawFixture {
         for (int32_t x = 0; x < kTile; ++x)
           texels[size_t((image / kColumns) * (kTile + 2) + kBorder + y) * kImageWidth +
                  size_t((image % kColumns) * (kTile + 2) + kBorder + x)] = TileTexel(image, x, y);
-    page = r.graphics->texture_pages.CreateFromPixels(kImageWidth, kImageHeight, texels.data(), texels.size() * 4,
-                                                      graphics::kFormatRgba8);
-    whole = {0, 0, kImageWidth, kImageHeight, 0, 0, kImageWidth, kImageHeight, kImageWidth, kImageHeight, int16_t(page)};
+    page = r.graphics->texture_pages.CreateFromPixels(kImageWidth, kImageHeight, texels.data(),
+                                                      texels.size() * 4, graphics::kFormatRgba8);
+    whole = {0,
+             0,
+             kImageWidth,
+             kImageHeight,
+             0,
+             0,
+             kImageWidth,
+             kImageHeight,
+             kImageWidth,
+             kImageHeight,
+             int16_t(page)};
     // The same image with its first column and row (border only) trimmed away.
-    trimmed = {1, 1, kImageWidth - 1, kImageHeight - 1, 1, 1, kImageWidth - 1, kImageHeight - 1,
-               kImageWidth, kImageHeight, int16_t(page)};
+    trimmed = {1,
+               1,
+               kImageWidth - 1,
+               kImageHeight - 1,
+               1,
+               1,
+               kImageWidth - 1,
+               kImageHeight - 1,
+               kImageWidth,
+               kImageHeight,
+               int16_t(page)};
     for (int32_t tile = 0; tile < kTiles; ++tile)
       for (int32_t frame = 0; frame < kFrames; ++frame) frame_table.push_back(tile == 3 ? 3 + frame : tile);
     auto tileset = std::make_unique<world::CBackground>();
@@ -95,7 +120,8 @@ struct TileDrawFixture {
   // The colours at the centres of the four quadrants of the cell at (p_x, p_y): top-left,
   // top-right, bottom-left, bottom-right.
   std::vector<uint32_t> Quadrants(int32_t p_x, int32_t p_y) {
-    return {r.Pixel(p_x + 2, p_y + 2), r.Pixel(p_x + 6, p_y + 2), r.Pixel(p_x + 2, p_y + 6), r.Pixel(p_x + 6, p_y + 6)};
+    return {r.Pixel(p_x + 2, p_y + 2), r.Pixel(p_x + 6, p_y + 2), r.Pixel(p_x + 2, p_y + 6),
+            r.Pixel(p_x + 6, p_y + 6)};
   }
 
   gal_test::Renderer r{"sdl"};

@@ -57,7 +57,8 @@ class TilemapTest : public ::testing_support::BuiltinCallTestOn<world::testing_s
     tileset->columns = p_shape.columns;
     tileset->frames_per_tile = p_shape.frames;
     tileset->border_x = tileset->border_y = p_shape.border;
-    const int32_t cell_w = p_shape.tile_width + 2 * p_shape.border, cell_h = p_shape.tile_height + 2 * p_shape.border;
+    const int32_t cell_w = p_shape.tile_width + 2 * p_shape.border,
+                  cell_h = p_shape.tile_height + 2 * p_shape.border;
     tileset->width = p_shape.columns * cell_w;
     tileset->height = ((p_shape.tile_count + p_shape.columns - 1) / p_shape.columns) * cell_h;
     auto& table = m_frame_tables.emplace_back(std::make_unique<std::vector<int32_t>>());

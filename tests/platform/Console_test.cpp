@@ -16,12 +16,8 @@ namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_saved = GetConsoleSettings();
-  }
-  void TearDown() override {
-    GetConsoleSettings() = m_saved;
-  }
+  void SetUp() override { m_saved = GetConsoleSettings(); }
+  void TearDown() override { GetConsoleSettings() = m_saved; }
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
   ConsoleSettings m_saved;
@@ -122,7 +118,8 @@ TEST_F(ConsoleTest, LinesFromSeveralThreadsNeverInterleave) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      for (int line = 0; line < kLines; ++line) ReleaseConsole().Output("thread %d line %d payload-payload\n", t, line);
+      for (int line = 0; line < kLines; ++line)
+        ReleaseConsole().Output("thread %d line %d payload-payload\n", t, line);
     });
   for (std::thread& thread : threads) thread.join();
   std::string standard_output = testing::internal::GetCapturedStdout();

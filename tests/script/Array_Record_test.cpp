@@ -1,10 +1,10 @@
 #include "runner/script/Array_Record.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -97,7 +97,8 @@ TEST_F(ArrayTest, ImmutableArraysReportWrites) {
   a.pArray->m_flags |= kArrayImmutable;
   testing::internal::CaptureStdout();
   Store(&a, 0, 3);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to write to immutable array"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to write to immutable array"),
+            std::string::npos);
   RValueFree(&a);
 }
 

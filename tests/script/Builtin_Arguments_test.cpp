@@ -1,5 +1,4 @@
 #include "runner/script/Builtin_Arguments.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {

@@ -1,5 +1,4 @@
 #include "runner/script/Code_Calls.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "runner/script/String_Record.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -30,7 +30,8 @@ struct Seen {
 };
 Seen g_seen;
 
-void RecordingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args) {
+void RecordingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                      RValue* p_args) {
   ++g_seen.calls;
   g_seen.self = p_self;
   g_seen.other = p_other;
@@ -44,7 +45,8 @@ void RecordingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_ot
 
 void SilentBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}
 
-RValue& RecordingScript(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc, RValue** p_args) {
+RValue& RecordingScript(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                        RValue** p_args) {
   ++g_seen.calls;
   g_seen.self = p_self;
   g_seen.other = p_other;
@@ -54,7 +56,9 @@ RValue& RecordingScript(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_r
   return r_result;
 }
 
-RValue& OtherScript(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) { return r_result; }
+RValue& OtherScript(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
+  return r_result;
+}
 
 void EventFunction(VVObjectBase* p_self, VVObjectBase* p_other) {
   ++g_seen.calls;
@@ -83,7 +87,9 @@ class ScriptImage {
     }
     m_payload_size = entries_at;
   }
-  bool Load() const { return ScriptTableLoad(m_bytes.data(), m_payload_size, m_bytes.data(), m_bytes.size()); }
+  bool Load() const {
+    return ScriptTableLoad(m_bytes.data(), m_payload_size, m_bytes.data(), m_bytes.size());
+  }
   std::vector<uint8_t>& Bytes() { return m_bytes; }
   size_t PayloadSize() const { return m_payload_size; }
 
@@ -275,7 +281,9 @@ TEST_F(CallsTest, ScriptLookupsByIndexNameAndFunction) {
   EXPECT_STREQ(GetScriptName(2), "other");
   EXPECT_STREQ(GetScriptName(kFirstScriptFunction + 1), "<undefined>");
   EXPECT_EQ(FindScriptByFunction(OtherScript), GetScriptByIndex(2));
-  auto stranger = [](VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) -> RValue& { return r_result; };
+  auto stranger = [](VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) -> RValue& {
+    return r_result;
+  };
   EXPECT_EQ(FindScriptByFunction(stranger), nullptr);
   EXPECT_EQ(FindScriptByFunction(stranger), nullptr) << "the miss is cached and answered again";
 }
@@ -292,9 +300,14 @@ TEST_F(CallsTest, ScriptByFunction_LowestIndexWins_AndAnswersEndWithTheScripts) 
   struct Case {
     uintptr_t address;
     uint32_t hash;
-  } cases[] = {{0x1200, 0x13}, {0xFF, 1}, {0x7FFFFFFF00, 0x80000000u}, {uintptr_t(-256), 0}, {uintptr_t(-512), 0xFFFFFFFFu}};
+  } cases[] = {{0x1200, 0x13},
+               {0xFF, 1},
+               {0x7FFFFFFF00, 0x80000000u},
+               {uintptr_t(-256), 0},
+               {uintptr_t(-512), 0xFFFFFFFFu}};
   for (const Case& c : cases)
-    EXPECT_EQ(ScriptByFunctionHash(reinterpret_cast<const void*>(c.address)), c.hash) << std::hex << c.address;
+    EXPECT_EQ(ScriptByFunctionHash(reinterpret_cast<const void*>(c.address)), c.hash)
+        << std::hex << c.address;
 }
 
 TEST_F(CallsTest, ScriptNamesPreferTheHighestIndex) {
@@ -308,14 +321,19 @@ TEST_F(CallsTest, ScriptNamesPreferTheHighestIndex) {
 // A name finds the last script whose name is it, with or without the prefix, in whichever order
 // the two kinds come; and a table loaded anew answers for its own scripts only.
 TEST_F(CallsTest, ScriptNamesFindTheLastScriptOfEitherSpelling) {
-  ScriptImage image({{"tsl_Script_jump", 0}, {"jump", 1}, {"tsl_Script_tsl_Script_swim", 2}, {"tsl_Script_", 3},
-                     {"tsl_Script_swim", 4}, {"walk", 5}});
+  ScriptImage image({{"tsl_Script_jump", 0},
+                     {"jump", 1},
+                     {"tsl_Script_tsl_Script_swim", 2},
+                     {"tsl_Script_", 3},
+                     {"tsl_Script_swim", 4},
+                     {"walk", 5}});
   ASSERT_TRUE(image.Load());
   const struct {
     const char* name;
     int32_t script;  // -1: none
-  } cases[] = {{"jump", 1},          {"tsl_Script_jump", 0}, {"swim", 4}, {"tsl_Script_swim", 4}, {"", 3},
-               {"tsl_Script_", 3},   {"walk", 5},            {"tsl_Script_walk", -1}, {"run", -1}};
+  } cases[] = {{"jump", 1}, {"tsl_Script_jump", 0}, {"swim", 4}, {"tsl_Script_swim", 4},
+               {"", 3},     {"tsl_Script_", 3},     {"walk", 5}, {"tsl_Script_walk", -1},
+               {"run", -1}};
   for (const auto& c : cases)
     EXPECT_EQ(FindScriptIndexByName(c.name), c.script < 0 ? -1 : kFirstScriptFunction + c.script) << c.name;
   ScriptImage other({{"run", 0}});
@@ -430,7 +448,8 @@ TEST_F(CallsTest, ABlockOutsideTheCompiledCodeTableRefusesToRun) {
   RValueInitUndefined(&result);
   EXPECT_FALSE(ExecuteCodeReportingError(m_global, m_global, &outside, &result, 0));
   std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_NE(output.find("Code index 57 is outside the compiled code table (3 entries)"), std::string::npos) << output;
+  EXPECT_NE(output.find("Code index 57 is outside the compiled code table (3 entries)"), std::string::npos)
+      << output;
   EXPECT_EQ(g_seen.calls, 0);
 }
 

@@ -29,7 +29,9 @@ void Middle() {
   Innermost();
 }
 
-TEST(StackTrace, NoScriptCodeMeansAnEmptyChain) { EXPECT_EQ(StackTraceInnermost(), nullptr); }
+TEST(StackTrace, NoScriptCodeMeansAnEmptyChain) {
+  EXPECT_EQ(StackTraceInnermost(), nullptr);
+}
 
 TEST(StackTrace, AnExceptionThreeCallsDeepUnwindsToTheCatchingFrame) {
   {

@@ -1,5 +1,4 @@
 #include "runner/script/Error_Report.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -25,7 +25,8 @@ std::string Member(const RValue& p_exception, const char* p_name) {
 std::vector<std::string> StackOf(const RValue& p_exception) {
   std::vector<std::string> lines;
   RValue* stack = p_exception.pObj->FindVariableByName("stacktrace");
-  for (int32_t i = 0; stack && i < ArrayLength(*stack); ++i) lines.push_back(StringText(stack->pArray->m_elements[i]));
+  for (int32_t i = 0; stack && i < ArrayLength(*stack); ++i)
+    lines.push_back(StringText(stack->pArray->m_elements[i]));
   return lines;
 }
 
@@ -75,8 +76,10 @@ TEST_F(ErrorReportTest, HeadersNameWhereTheGameWas) {
   };
   const Case cases[] = {
       {3, 0, false, "ERROR in action number 1\nof Step Event for object o_player:\nbad value\n"},
-      {kEventTimelineMoment, 7, false, "ERROR in action number 1\nat time step7 of time line tl_intro:\nbad value\n"},
-      {kEventRoomCreationCode, 0, false, "FATAL ERROR in Room Creation Code for room rm_hub\n\n\nbad value\n\n"},
+      {kEventTimelineMoment, 7, false,
+       "ERROR in action number 1\nat time step7 of time line tl_intro:\nbad value\n"},
+      {kEventRoomCreationCode, 0, false,
+       "FATAL ERROR in Room Creation Code for room rm_hub\n\n\nbad value\n\n"},
       {kEventShaderCompile, 0, false,
        "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_water\n\n\nbad value\n\n"},
       {kEventShaderCompile, 0, true,
@@ -102,7 +105,7 @@ TEST_F(ErrorReportTest, TheStackListsTheInnermostFunctionFirst) {
     thrown = Thrown([] { ReportRuntimeError("out of range"); });
   }
   EXPECT_EQ(StackOf(thrown), (std::vector<std::string>{"array_get", "tsl_Script_take_damage (line 4)",
-                                                        "tsl_Object_o_player_Step_0 (line 10)"}));
+                                                       "tsl_Object_o_player_Step_0 (line 10)"}));
   EXPECT_EQ(Member(thrown, "script"), "array_get");
   EXPECT_EQ(thrown.pObj->FindVariableByName("line")->val, 0.0);
 }
@@ -186,8 +189,7 @@ TEST_F(ErrorReportTest, BeforeTheCodeIsLoadedAnErrorIsShownAndEndsTheGame) {
 
 TEST_F(ErrorReportTest, TheDialogTextFoldsLineBreaksAndExpandsTabs) {
   char* laid_out = LayoutErrorFormText("one\r\ntwo\n\nthree\tfour");
-  EXPECT_STREQ(laid_out,
-               "\r\n___________________________________________\r\none\r\ntwo\r\nthree       four");
+  EXPECT_STREQ(laid_out, "\r\n___________________________________________\r\none\r\ntwo\r\nthree       four");
   RuntimeFree(laid_out);
 }
 
@@ -206,7 +208,10 @@ TEST_F(ErrorReportTest, TheDialogAnswersWhetherAnErrorIsFatal) {
   EXPECT_FALSE(GetErrorState().fatal_shown);
   GetErrorState().show_errors = false;  // -noerrors: no dialog, still printed and fatal
   allowed_ignore = true;
-  GetErrorServices().show_dialog = [](const char*, bool) -> bool { ADD_FAILURE() << "no dialog"; return true; };
+  GetErrorServices().show_dialog = [](const char*, bool) -> bool {
+    ADD_FAILURE() << "no dialog";
+    return true;
+  };
   testing::internal::CaptureStdout();
   ShowErrorMessage("fatal", true);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR!!! :: fatal"), std::string::npos);
@@ -253,8 +258,8 @@ TEST_F(UnhandledTest, WithoutAHandlerTheFramedReportIsShownAndTheExitCodeIs1) {
   ReportUnhandledException(thrown);
   std::string output = testing::internal::GetCapturedStdout();
   std::string rule(92, '#');
-  EXPECT_NE(output.find(rule + "\nERROR in action number 1\nof Step Event for object o_player:\nkaboom\n" + rule +
-                        "\ntsl_Script_boom (line 9)\n"),
+  EXPECT_NE(output.find(rule + "\nERROR in action number 1\nof Step Event for object o_player:\nkaboom\n" +
+                        rule + "\ntsl_Script_boom (line 9)\n"),
             std::string::npos)
       << output;
   EXPECT_EQ(s_exit_code, 1);

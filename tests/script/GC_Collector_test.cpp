@@ -1,5 +1,4 @@
 #include "runner/script/GC_Collector.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -31,7 +31,8 @@ class CollectorTest : public testing_support::RuntimeTest {
     for (int32_t slot = 0; slot < GCObjectTableCapacity(); ++slot) {
       VVObjectBase* object = GCObjectAt(slot);
       if (!object || object->m_kind != ObjectKind::Struct) continue;
-      if (RValue* id = object->FindVariable(slot_id); id && IsKind(*id, ValueKind::Real)) ids.insert(int(id->val));
+      if (RValue* id = object->FindVariable(slot_id); id && IsKind(*id, ValueKind::Real))
+        ids.insert(int(id->val));
     }
     return ids;
   }

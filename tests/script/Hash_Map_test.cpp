@@ -123,8 +123,8 @@ TEST(HashMap, RandomOperationsMatchAReferenceMap) {
   alignas(64) static char arena[64 * 512];
   std::vector<const void*> pointers;
   for (int i = 0; i < 512; ++i) pointers.push_back(arena + i * 64);
-  MatchAReferenceMap<PointerSet>([](std::mt19937& p_random) -> const void* { return arena + (p_random() % 512) * 64; },
-                                 pointers);
+  MatchAReferenceMap<PointerSet>(
+      [](std::mt19937& p_random) -> const void* { return arena + (p_random() % 512) * 64; }, pointers);
 }
 
 // Slot ids hash to themselves, so keys a power of two apart share a home and neighbours crowd

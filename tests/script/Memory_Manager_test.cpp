@@ -47,9 +47,8 @@ TEST_F(MemoryManagerTest, RequestsTakeTheirSizeClassOrTheHeap) {
     uint64_t size;
     uint32_t route;  // 0: heap with header
   };
-  const Case cases[] = {{1, 8},      {8, 8},          {9, 16},      {17, 32},   {129, 256},
-                        {512, 512},  {513, 0},        {1000, 0},    {16383, 0}, {16384, 16384},
-                        {16385, 0},  {32768, 0}};
+  const Case cases[] = {{1, 8},   {8, 8},    {9, 16},    {17, 32},       {129, 256}, {512, 512},
+                        {513, 0}, {1000, 0}, {16383, 0}, {16384, 16384}, {16385, 0}, {32768, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     void* block = TrackedAlloc(c.size, __FILE__, __LINE__, true);
@@ -100,8 +99,8 @@ TEST_F(MemoryManagerTest, ReallocKeepsTheContentsAndZeroesTheTail) {
   // Large blocks: grown by a quarter or more (moved by copying), grown a little (resized by the C
   // heap) and shrunk.
   constexpr uint64_t kLarge = uint64_t{1} << 20;
-  for (const Case c : {Case{10, 17}, Case{16, 600}, Case{1000, 3000}, Case{3000, 200}, Case{kLarge, 4 * kLarge},
-                       Case{kLarge, kLarge + 4096}, Case{4 * kLarge, kLarge}}) {
+  for (const Case c : {Case{10, 17}, Case{16, 600}, Case{1000, 3000}, Case{3000, 200},
+                       Case{kLarge, 4 * kLarge}, Case{kLarge, kLarge + 4096}, Case{4 * kLarge, kLarge}}) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
     HeapCounters before = GetHeapCounters();
     void* block = TrackedAlloc(c.from, __FILE__, __LINE__, true);
@@ -184,7 +183,7 @@ TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
   EXPECT_TRUE(AllZero(wide, sizeof(Wide)));
   delete wide;
 
-  EXPECT_THROW((void)::operator new(size_t{1} << 60), std::bad_alloc);
+  EXPECT_THROW((void)::operator new (size_t{1} << 60), std::bad_alloc);
 }
 
 TEST_F(MemoryManagerTest, TheThreadCountsEveryBlockItAsksFor) {
@@ -277,7 +276,8 @@ TEST_F(MemoryManagerTest, BlocksHeldForReuseCountAsFreeAndOutliveTheirThread) {
   constexpr uint64_t kSize = 64;
   // Give every class its first page (starting a thread allocates too), and this one room for
   // all the blocks below, so that the figures move by blocks only.
-  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384}) TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
+  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384})
+    TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
   std::vector<void*> warm(2 * kBlocks);
   for (void*& block : warm) block = TrackedAlloc(kSize, __FILE__, __LINE__, false);
   for (void* block : warm) TrackedFree(block);
@@ -316,7 +316,8 @@ TEST_F(MemoryManagerTest, ReleasesBeforeAThreadsCacheStartsAndAfterItEndsReachTh
   constexpr uint64_t kSize = 64;
   // Every class has its first page (starting a thread allocates too), so that the figures move
   // by blocks only.
-  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384}) TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
+  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384})
+    TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
   void* first = TrackedAlloc(kSize, __FILE__, __LINE__, false);
   void* last = TrackedAlloc(kSize, __FILE__, __LINE__, false);
   const uint64_t free_before = GetPoolMemoryInUse();

@@ -1,5 +1,4 @@
 #include "runner/script/Object_Base.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -108,7 +108,8 @@ TEST_F(ObjectTest, ARecycledStructComesBackWithAFreshSlot) {
   VVObjectBase::FreeAndRecycle(first, false);
   EXPECT_EQ(MainRecycledLists().head[0], first);
   EXPECT_EQ(first->m_table_slot, -1);
-  VVObjectBase* second = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  VVObjectBase* second =
+      VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   EXPECT_EQ(second, first);
   EXPECT_GE(second->m_table_slot, 0);
   EXPECT_EQ(GCObjectAt(second->m_table_slot), second);
@@ -136,8 +137,8 @@ TEST_F(ObjectTest, RecycledObjectsAreDeletedWithinTheFramesBudget) {
   DeleteRecycledObjects();
   std::vector<VVObjectBase*> objects;
   for (int i = 0; i < 20; ++i)
-    objects.push_back(VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset),
-                                                  i % 2 ? ObjectKind::Struct : ObjectKind::NativeProperty, false));
+    objects.push_back(VVObjectBase::AllocFromPool(
+        0, uint32_t(ValueKind::Unset), i % 2 ? ObjectKind::Struct : ObjectKind::NativeProperty, false));
   for (VVObjectBase* object : objects) VVObjectBase::FreeAndRecycle(object, false);
   ASSERT_EQ(RecycledObjectCount(), 20);
   EXPECT_EQ(DeleteRecycledObjects(0), 0);

@@ -1,9 +1,10 @@
 // The script subsystem's owner: the test program holds one for its whole run
 // (tests/support/Test_Environment.cpp), and a second one is refused.
+#include "runner/script/Script_Owner.h"
+
 #include <gtest/gtest.h>
 
 #include "runner/script/Script.h"
-#include "runner/script/Script_Owner.h"
 
 namespace script {
 namespace {

@@ -1,5 +1,4 @@
 #include "runner/script/Value_Compare.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "runner/script/Array_Record.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -35,7 +35,6 @@ class ValueCompareTest : public RuntimeTest {
     return value;
   }
 };
-
 
 struct OrderCase {
   const char* name;

@@ -1,5 +1,4 @@
 #include "runner/script/Value_Convert.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -29,7 +29,6 @@ class ValueConvertTest : public RuntimeTest {
     RuntimeTest::TearDown();
   }
 };
-
 
 struct RealParseCase {
   const char* text;

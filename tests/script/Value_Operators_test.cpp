@@ -1,5 +1,4 @@
 #include "runner/script/Value_Operators.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,13 @@
 
 #include "runner/script/Array_Record.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
 
 using namespace testing_support;
 using ValueOperatorsTest = RuntimeTest;
-
 
 // The kind and number a result must hold.
 struct Expected {

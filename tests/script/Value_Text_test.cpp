@@ -1,5 +1,4 @@
 #include "runner/script/Value_Text.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -125,7 +125,8 @@ TEST_F(ValueTextTest, UnsetReportsAndAddsNothing) {
 
 TEST_F(ValueTextTest, AssetRefsPrintTheAssetName) {
   RegisterAssetKind(
-      AssetKind::Sprite, [](int32_t p_index) -> const char* { return p_index == 3 ? "spr_a" : nullptr; }, nullptr);
+      AssetKind::Sprite, [](int32_t p_index) -> const char* { return p_index == 3 ? "spr_a" : nullptr; },
+      nullptr);
   EXPECT_EQ(TextOf(Ref(0x1000001, 3)), "ref sprite spr_a");
   EXPECT_EQ(TextOf(Ref(0x1000001, 2)), "ref sprite 2");
   EXPECT_EQ(TextOf(Ref(0x2000001, 3)), "ref ds_list 3") << "not an asset";

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Runtime_Fixture.h"
@@ -13,7 +13,9 @@ namespace {
 
 using ValueTest = testing_support::RuntimeTest;
 
-int32_t CountOf(const RValue& p_value) { return p_value.pString->m_count.load(); }
+int32_t CountOf(const RValue& p_value) {
+  return p_value.pString->m_count.load();
+}
 
 TEST_F(ValueTest, InitWritesTheWholeValueSoStaleFlagsNeverLeak) {
   RValue value;
@@ -126,8 +128,9 @@ TEST_F(ValueTest, ConcatenationPastTheLengthLimitIsRefusedAndLeavesTheLeftSide) 
     RValue* lhs;
     RValue* rhs;
   };
-  for (const Case& c : {Case{"longest + 1 byte", &at_limit, &one}, Case{"4 bytes + longest", &keep, &at_limit},
-                        Case{"half + half, onto itself", &halfway, &halfway}}) {
+  for (const Case& c :
+       {Case{"longest + 1 byte", &at_limit, &one}, Case{"4 bytes + longest", &keep, &at_limit},
+        Case{"half + half, onto itself", &halfway, &halfway}}) {
     SCOPED_TRACE(c.name);
     StringRecord* before = c.lhs->pString;
     std::string output = testing_support::CapturedOutput([&] { RValueConcatAssign(c.lhs, c.rhs); });

@@ -1,5 +1,4 @@
 #include "runner/script/Variable_Access.h"
-#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Instance_Directory.h"
@@ -16,6 +15,7 @@
 #include "runner/script/Variable_Global.h"
 #include "runner/script/Variable_Names.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {
@@ -75,7 +75,8 @@ class StandInWorld final : public IInstanceDirectory {
 
  private:
   VVObjectBase* Scan(InstanceList p_list, int32_t p_object, size_t p_from) {
-    if (p_list == InstanceList::PendingObjectChange || p_list == InstanceList::ActivationChange) return nullptr;
+    if (p_list == InstanceList::PendingObjectChange || p_list == InstanceList::ActivationChange)
+      return nullptr;
     for (size_t i = p_from; i < room.size(); ++i)
       if (p_list == InstanceList::Room || BelongsTo(room[i], p_object)) return room[i];
     return nullptr;
@@ -119,7 +120,9 @@ class VariableAccessTest : public testing_support::RuntimeTest {
     ResetBuiltinVariableTable();
     RuntimeTest::TearDown();
   }
-  std::string Capture(const std::function<void()>& p_action) { return testing_support::CapturedOutput(p_action); }
+  std::string Capture(const std::function<void()>& p_action) {
+    return testing_support::CapturedOutput(p_action);
+  }
 
   StandInWorld m_world;
   int32_t m_slot = 0;
@@ -140,7 +143,8 @@ TEST_F(VariableAccessTest, BuiltInSlotsAreBuiltInOnInstancesOnly) {
   RValueInitReal(&value, 3);
   EXPECT_TRUE(SetObjectVariable(instance, 0, kNoElementIndex, &value));
   EXPECT_EQ(g_x, 3.0);
-  std::string output = Capture([&] { EXPECT_FALSE(SetObjectVariable(instance, 1, kNoElementIndex, &value)); });
+  std::string output =
+      Capture([&] { EXPECT_FALSE(SetObjectVariable(instance, 1, kNoElementIndex, &value)); });
   EXPECT_NE(output.find("unable to set built in variable object_index"), std::string::npos);
 }
 
@@ -186,7 +190,8 @@ TEST_F(VariableAccessTest, ReadsByTargetNumber) {
   EXPECT_EQ(out.val, 1234.0);
   m_world.records[child].live = false;
   RValueInitReal(&target, kTargetAll);
-  std::string output = Capture([&] { EXPECT_FALSE(GetTargetVariable(target, m_slot, 3, &out, false, false)); });
+  std::string output =
+      Capture([&] { EXPECT_FALSE(GetTargetVariable(target, m_slot, 3, &out, false, false)); });
   EXPECT_NE(output.find("Variable Get -3 (" + std::to_string(m_slot) + ", 3)"), std::string::npos) << output;
 }
 
@@ -199,7 +204,8 @@ TEST_F(VariableAccessTest, IndexErrorsComeFirst) {
   RValueInitUndefined(&out);
   RValueInitReal(&target, 100003);
   std::string output = Capture([&] { GetTargetVariable(target, m_slot, 5, &out, false, false); });
-  EXPECT_NE(output.find("Variable Index [5] out of range [3] - 100003." + std::to_string(m_slot)), std::string::npos)
+  EXPECT_NE(output.find("Variable Index [5] out of range [3] - 100003." + std::to_string(m_slot)),
+            std::string::npos)
       << output;
 }
 
@@ -211,8 +217,10 @@ TEST_F(VariableAccessTest, WritesByTargetNumberReportTargetsWithoutInstances) {
   EXPECT_TRUE(SetInstanceVariableById(1, m_slot, kNoElementIndex, &value));
   EXPECT_EQ(a->FindVariable(m_slot)->val, 4.0);
   EXPECT_EQ(b->FindVariable(m_slot)->val, 4.0);
-  std::string output = Capture([&] { EXPECT_FALSE(SetInstanceVariableById(2, m_slot, kNoElementIndex, &value)); });
-  EXPECT_NE(output.find("Unable to find any instance for object index '2' name 'o_lonely'"), std::string::npos);
+  std::string output =
+      Capture([&] { EXPECT_FALSE(SetInstanceVariableById(2, m_slot, kNoElementIndex, &value)); });
+  EXPECT_NE(output.find("Unable to find any instance for object index '2' name 'o_lonely'"),
+            std::string::npos);
   output = Capture([&] { SetInstanceVariableById(77, m_slot, kNoElementIndex, &value); });
   EXPECT_NE(output.find("name '(null)'"), std::string::npos);
 }
@@ -243,7 +251,8 @@ class GlobalsTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(GlobalsTest, NoSlotIsGlobalAfterAReset) {
-  for (int32_t slot : {0, 99999, 100000, 105000, 109999, 110000, 200000}) EXPECT_FALSE(IsGlobalVariableSlot(slot)) << slot;
+  for (int32_t slot : {0, 99999, 100000, 105000, 109999, 110000, 200000})
+    EXPECT_FALSE(IsGlobalVariableSlot(slot)) << slot;
 }
 
 TEST_F(GlobalsTest, NewGlobalsTakeFlags7AndOldOnesKeepTheirs) {
@@ -258,7 +267,8 @@ TEST_F(GlobalsTest, NewGlobalsTakeFlags7AndOldOnesKeepTheirs) {
 }
 
 TEST_F(GlobalsTest, AnUnsetGlobalNamedLikeABuiltinIsItsMethod) {
-  RegisterBuiltinFunction("show_debug_message", [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}, -1);
+  RegisterBuiltinFunction(
+      "show_debug_message", [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}, -1);
   int32_t slot = VariableSlotFromName("show_debug_message");
   RValue out;
   RValueInitUndefined(&out);
@@ -325,7 +335,8 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
     GrowBuffer truncated;
     truncated.Append(bytes, cut);
     truncated.Seek(0);
-    std::string output = testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated)); });
+    std::string output =
+        testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated)); });
     EXPECT_NE(output.find("Save game format has changed"), std::string::npos);
     EXPECT_EQ(m_global->FindVariable(0)->val, 5.0) << "nothing changed";
   }

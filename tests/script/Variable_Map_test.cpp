@@ -6,12 +6,13 @@
 #include <random>
 #include <vector>
 
-
 namespace script {
 namespace {
 
 // Cells are never dereferenced here: distinct addresses stand for them.
-RValue* FakeCell(int32_t p_index) { return reinterpret_cast<RValue*>(uintptr_t(0x1000) + uintptr_t(p_index) * 16); }
+RValue* FakeCell(int32_t p_index) {
+  return reinterpret_cast<RValue*>(uintptr_t(0x1000) + uintptr_t(p_index) * 16);
+}
 
 struct MapOwner {
   VariableMap* map = VariableMap::Make();
@@ -47,10 +48,12 @@ TEST(VariableMap, SmallMapsFillTheSmallestPoolBlockForTheirMembers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.members);
     MapOwner owner;
-    for (uint32_t i = 0; i < c.members; ++i) VariableMap::Insert(owner.map, int32_t(i * 3), FakeCell(int32_t(i)));
+    for (uint32_t i = 0; i < c.members; ++i)
+      VariableMap::Insert(owner.map, int32_t(i * 3), FakeCell(int32_t(i)));
     EXPECT_LE(owner.map->BlockBytes(), c.block_bytes);
     EXPECT_EQ(PoolClassFor(owner.map->BlockBytes()), c.block_bytes);
-    for (uint32_t i = 0; i < c.members; ++i) ASSERT_EQ(*owner.map->Find(int32_t(i * 3)), FakeCell(int32_t(i)));
+    for (uint32_t i = 0; i < c.members; ++i)
+      ASSERT_EQ(*owner.map->Find(int32_t(i * 3)), FakeCell(int32_t(i)));
     EXPECT_EQ(owner.Slots().size(), c.members);
   }
   MapOwner owner;

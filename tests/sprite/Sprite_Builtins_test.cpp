@@ -41,17 +41,17 @@ class SpriteBuiltins : public testing_support::BuiltinCallTest {
     return value;
   }
   graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
-  sprite::SpriteSystem m_sprites;  // an empty table for each test
+  sprite::SpriteSystem m_sprites;       // an empty table for each test
 };
 
 TEST_F(SpriteBuiltins, QueriesByIndexOrReference) {
   const struct {
     const char* name;
     double expected;
-  } cases[] = {{"sprite_get_width", 16},    {"sprite_get_height", 8},       {"sprite_get_number", 3},
-               {"sprite_get_xoffset", 0},   {"sprite_get_bbox_left", 2},    {"sprite_get_bbox_top", 1},
+  } cases[] = {{"sprite_get_width", 16},     {"sprite_get_height", 8},      {"sprite_get_number", 3},
+               {"sprite_get_xoffset", 0},    {"sprite_get_bbox_left", 2},   {"sprite_get_bbox_top", 1},
                {"sprite_get_bbox_right", 9}, {"sprite_get_bbox_bottom", 5}, {"sprite_get_bbox_mode", 0},
-               {"sprite_exists", 1},        {"sprite_get_speed", 30},        {"sprite_get_speed_type", 0}};
+               {"sprite_exists", 1},         {"sprite_get_speed", 30},      {"sprite_get_speed_type", 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(Real(Call(c.name, {Num(1)})), c.expected) << c.name;
     EXPECT_EQ(Real(Call(c.name, {Ref(kSpriteTag, 1)})), c.expected) << c.name << " by reference";

@@ -30,8 +30,10 @@ struct DrawFixture {
     r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
     std::vector<uint32_t> texels(8 * 4, kYellow);
     for (int y = 0; y < 4; ++y)
-      for (int x = 4; x < 8; ++x) texels[size_t(y * 8 + x)] = y < 2 ? (x < 6 ? kRed : kGreen) : (x < 6 ? kBlue : kWhite);
-    page = r.graphics->texture_pages.CreateFromPixels(8, 4, texels.data(), texels.size() * 4, graphics::kFormatRgba8);
+      for (int x = 4; x < 8; ++x)
+        texels[size_t(y * 8 + x)] = y < 2 ? (x < 6 ? kRed : kGreen) : (x < 6 ? kBlue : kWhite);
+    page = r.graphics->texture_pages.CreateFromPixels(8, 4, texels.data(), texels.size() * 4,
+                                                      graphics::kFormatRgba8);
     for (int frame = 0; frame < 2; ++frame)
       entries[frame] = {int16_t(4 * frame), 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};
   }

@@ -44,9 +44,9 @@ TEST_F(SpriteDraw, EntriesPlaceFramesWhereAsked) {
   const struct {
     int32_t x, y;
     uint32_t expected;
-  } cases[] = {{11, 3, kRed},    {15, 3, kGreen},  {11, 7, kBlue},   {16, 8, kWhite},  {18, 3, kClear},
-               {39, 17, kRed},   {39, 15, kGreen}, {41, 17, kBlue},  {41, 15, kWhite}, {43, 15, kClear},
-               {50, 2, kYellow}, {53, 5, kYellow}, {54, 2, kClear},  {21, 24, kRed},   {26, 24, kGreen},
+  } cases[] = {{11, 3, kRed},    {15, 3, kGreen},  {11, 7, kBlue},  {16, 8, kWhite},  {18, 3, kClear},
+               {39, 17, kRed},   {39, 15, kGreen}, {41, 17, kBlue}, {41, 15, kWhite}, {43, 15, kClear},
+               {50, 2, kYellow}, {53, 5, kYellow}, {54, 2, kClear}, {21, 24, kRed},   {26, 24, kGreen},
                {21, 27, kBlue},  {27, 27, kWhite}, {28, 24, kClear}};
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
   // Red texel tinted by blue is black; half of it over the clear grey (colour channels only).
@@ -101,7 +101,9 @@ TEST_F(SpriteDraw, CullingFollowsTheViewAndTheDrawDepth) {
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();  // 4 x 4 from its top-left corner: cull radius 6
   graphics::Graphics& g = *f.r.graphics;
-  const auto drawn = [&](float p_x) { return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 8); }); };
+  const auto drawn = [&](float p_x) {
+    return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 8); });
+  };
   g.SetViewRectangle(0, 0, 64, 32, 0);
   EXPECT_TRUE(drawn(60));
   EXPECT_FALSE(drawn(80));
@@ -133,7 +135,9 @@ TEST_F(SpriteDraw, CullingFollowsTheSurfaceTargetAndItsReset) {
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();  // cull radius 6
   graphics::Graphics& g = *f.r.graphics;
-  const auto drawn = [&](float p_x) { return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 4); }); };
+  const auto drawn = [&](float p_x) {
+    return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 4); });
+  };
   const int32_t surface = g.surfaces.Create(16, 16, -1, graphics::kSurfaceRgba8);
   ASSERT_GE(surface, 0);
   g.SetViewRectangle(0, 0, 64, 32, 0);
@@ -170,13 +174,14 @@ TEST_F(SpriteDraw, FramesReadBackAtTheirFullSize) {
     const graphics::CBitmap32* bitmap;
     int32_t x, y;
     uint32_t expected;
-  } cases[] = {{&first, 1, 2, kRed},  {&first, 4, 2, kGreen}, {&first, 1, 5, kBlue}, {&first, 0, 0, 0},
-               {&first, 5, 6, 0},     {&second, 3, 3, kRed},  {&second, 4, 3, kGreen}, {&second, 7, 7, kWhite}};
+  } cases[] = {{&first, 1, 2, kRed},    {&first, 4, 2, kGreen}, {&first, 1, 5, kBlue},
+               {&first, 0, 0, 0},       {&first, 5, 6, 0},      {&second, 3, 3, kRed},
+               {&second, 4, 3, kGreen}, {&second, 7, 7, kWhite}};
   for (const auto& c : cases)
-    EXPECT_EQ(c.bitmap->GetPixels()[size_t(c.y * c.bitmap->GetWidth() + c.x)], c.expected) << c.x << "," << c.y;
+    EXPECT_EQ(c.bitmap->GetPixels()[size_t(c.y * c.bitmap->GetWidth() + c.x)], c.expected)
+        << c.x << "," << c.y;
   EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 2).IsValid());
 }
-
 
 // The automatic box is the union of every frame's opaque pixels read back from the page: frame
 // 0 sits at (1, 2) and frame 1 at (3, 1) in 8 x 8 frames, each 4 x 4 and opaque. A frame with
@@ -200,8 +205,8 @@ TEST_F(SpriteDraw, AutomaticBoxWidensByEachFramesOpaquePixels) {
   EXPECT_EQ(box(), (std::vector<float>{1, 1, 6, 5}));
 
   const std::vector<uint32_t> clear(16, 0x00FFFFFF);
-  const int32_t empty_page =
-      f.r.graphics->texture_pages.CreateFromPixels(4, 4, clear.data(), clear.size() * 4, graphics::kFormatRgba8);
+  const int32_t empty_page = f.r.graphics->texture_pages.CreateFromPixels(
+      4, 4, clear.data(), clear.size() * 4, graphics::kFormatRgba8);
   graphics::TPageEntry empty{0, 0, 4, 4, 0, 0, 4, 4, 8, 8, int16_t(empty_page)};
   s.frames = {&high, &empty};
   s.SetBBoxMode(int32_t(sprite::BBoxMode::Manual));

@@ -42,8 +42,8 @@ std::string MapValue(data::CDS_Map* p_map, const char* p_key) {
 
 void RecordEvent(int32_t p_subtype) {
   data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
-  Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "id") + " " + MapValue(map, "status") + " " +
-                     MapValue(map, "filename"));
+  Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "id") + " " + MapValue(map, "status") +
+                     " " + MapValue(map, "filename"));
 }
 using script::RValue;
 
@@ -76,7 +76,8 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
   void WritePng(const char* p_name, int32_t p_width, int32_t p_height) {
     std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
     for (int32_t y = 0; y < p_height; ++y)
-      for (int32_t x = 0; x < p_width; ++x) pixels[size_t(y * p_width + x)] = x < p_width / 2 ? kPngRed : kPngBlue;
+      for (int32_t x = 0; x < p_width; ++x)
+        pixels[size_t(y * p_width + x)] = x < p_width / 2 ? kPngRed : kPngBlue;
     const auto png = graphics::EncodePng(pixels.data(), p_width, p_height);
     ASSERT_TRUE(png.Ok()) << png.error;
     m_folder.Write(std::string("save/") + p_name, std::string(png.value->begin(), png.value->end()));
@@ -110,7 +111,8 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
 TEST_F(SpriteEditBuiltins, APngOfTheSaveAreaIsLoadedDrawnReplacedAndDeleted) {
   WritePng("strip.png", 8, 4);
   const int32_t before = sprite::SpriteCount();
-  const int32_t index = SpriteOf(Call("sprite_add", {Str("strip.png"), Num(2), Num(0), Num(0), Num(1), Num(2)}));
+  const int32_t index =
+      SpriteOf(Call("sprite_add", {Str("strip.png"), Num(2), Num(0), Num(0), Num(1), Num(2)}));
   ASSERT_EQ(index, before);
   const sprite::CSprite* loaded = sprite::FindSpriteByIndex(index);
   EXPECT_EQ(loaded->frame_count, 2);
@@ -130,7 +132,9 @@ TEST_F(SpriteEditBuiltins, APngOfTheSaveAreaIsLoadedDrawnReplacedAndDeleted) {
   // Replaced: the same index, a new image and a new page; the old page is freed.
   const int32_t old_page = PageOf(index);
   WritePng("wide.png", 16, 2);
-  EXPECT_EQ(script::RefIndex(Call("sprite_replace", {Num(index), Str("wide.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), 1);
+  EXPECT_EQ(script::RefIndex(Call("sprite_replace",
+                                  {Num(index), Str("wide.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})),
+            1);
   EXPECT_EQ(sprite::FindSpriteByIndex(index)->width, 16);
   EXPECT_EQ(sprite::FindSpriteByIndex(index)->frame_count, 1);
   EXPECT_FALSE(PageLive(old_page));
@@ -149,7 +153,8 @@ TEST_F(SpriteEditBuiltins, DamagedMissingAndOversizedImagesAreRefused) {
   m_folder.Write("save/damaged.png", damaged);
   m_folder.Write("save/text.png", "not an image at all");
   const int32_t count = sprite::SpriteCount();
-  for (const char* name : {"damaged.png", "text.png", "missing.png", "data:image/png;base64", "../../etc/passwd"})
+  for (const char* name :
+       {"damaged.png", "text.png", "missing.png", "data:image/png;base64", "../../etc/passwd"})
     EXPECT_EQ(SpriteOf(Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1) << name;
   EXPECT_EQ(sprite::SpriteCount(), count) << "nothing half-made stays in the table";
 
@@ -167,9 +172,12 @@ TEST_F(SpriteEditBuiltins, DamagedMissingAndOversizedImagesAreRefused) {
   EXPECT_EQ(sprite::SpriteCount(), count);
 
   // A refused replacement leaves the sprite as it was.
-  const int32_t index = SpriteOf(Call("sprite_add", {Str("good.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+  const int32_t index =
+      SpriteOf(Call("sprite_add", {Str("good.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}));
   EXPECT_EQ(index, count) << "the next addition takes the index back";
-  EXPECT_EQ(script::RefIndex(Call("sprite_replace", {Num(index), Str("damaged.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), 0);
+  EXPECT_EQ(script::RefIndex(Call("sprite_replace",
+                                  {Num(index), Str("damaged.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})),
+            0);
   EXPECT_EQ(sprite::FindSpriteByIndex(index)->width, 4);
   EXPECT_TRUE(PageLive(PageOf(index)));
 }
@@ -240,7 +248,8 @@ TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
   std::vector<char> text(data::Base64EncodedLength(png.size()) + 1);
   ASSERT_TRUE(data::Base64Encode(png.data(), png.size(), text.data(), text.size()));
   const std::string url = std::string("data:image/png;base64,") + text.data();
-  const int32_t from_url = SpriteOf(Call("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+  const int32_t from_url =
+      SpriteOf(Call("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
   ASSERT_GE(from_url, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(from_url)->width, 2);
 
@@ -251,9 +260,12 @@ TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
   ASSERT_GE(added, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(added)->frame_count, 0) << "empty until its image is built";
   EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("missing.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
-  EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("https://example.invalid/a.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
+  EXPECT_EQ(SpriteOf(Call("sprite_add_ext",
+                          {Str("https://example.invalid/a.png"), Num(1), Num(0), Num(0), Num(1)})),
+            -1);
   data::DispatchAsyncEvents(RecordEvent);
-  EXPECT_EQ(Events(), (std::vector<std::string>{"60 -1 -3 missing.png", "60 -1 -4 https://example.invalid/a.png"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"60 -1 -3 missing.png", "60 -1 -4 https://example.invalid/a.png"}));
   Events().clear();
   FinishLoads();
   data::DispatchAsyncEvents(RecordEvent);
@@ -294,8 +306,8 @@ TEST_F(SpriteEditBuiltins, AddExtTrimsEachFrameAndADeletedSpriteCancelsItsLoad) 
   EXPECT_EQ(made->y_origin, 6);
   const graphics::TPageEntry* right = made->GetTexture(1);
   ASSERT_NE(right, nullptr);
-  EXPECT_EQ((std::vector<int>{right->x, right->y, right->width, right->height, right->x_offset, right->y_offset,
-                              right->full_width, right->full_height}),
+  EXPECT_EQ((std::vector<int>{right->x, right->y, right->width, right->height, right->x_offset,
+                              right->y_offset, right->full_width, right->full_height}),
             (std::vector<int>{40, 5, 1, 1, 8, 5, 32, 32}));
   const graphics::TPageEntry* left = made->GetTexture(0);
   EXPECT_EQ((std::vector<int>{left->x, left->y, left->width, left->height, left->x_offset, left->y_offset}),
@@ -348,7 +360,9 @@ TEST_F(SpriteCopyBuiltins, DuplicatesAndAssignmentsAreIndependentCopies) {
   EXPECT_EQ(Text(Call("sprite_get_name", {Num(target)})), "__newsprite" + std::to_string(target));
   Call("sprite_delete", {Num(source)});
   EXPECT_EQ(PixelOf(target, 0, 0, 0), kPngRed) << "the source's deletion leaves the copy whole";
-  EXPECT_EQ(Raised([&] { Call("sprite_assign", {Num(target), Num(source)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("sprite_assign", {Num(target), Num(source)});
+            }),
             "Cannot assign to or from non-existing sprite");
 }
 
@@ -364,8 +378,11 @@ TEST_F(SpriteCopyBuiltins, MergedFramesAreCutToTheDestinationsSize) {
   // A sprite of the game data refuses.
   sprite::CSprite& data_sprite = f->Sprite();
   data_sprite.from_game_data = true;
-  EXPECT_EQ(Raised([&] { Call("sprite_merge", {Num(data_sprite.index), Num(big)}); }),
-            "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+  EXPECT_EQ(
+      Raised([&] {
+        Call("sprite_merge", {Num(data_sprite.index), Num(big)});
+      }),
+      "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
   EXPECT_EQ(data_sprite.frame_count, 2);
 }
 
@@ -378,7 +395,9 @@ TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
   ASSERT_TRUE(g.surfaces.ResetTarget());
   RValue id;
   script::RValueInitRef(&id, 0x8000004, surface);
-  EXPECT_EQ(SpriteOf(Call("sprite_create_from_surface", {id, Num(0), Num(0), Num(0), Num(4), Num(0), Num(0), Num(0), Num(0)})), -1);
+  EXPECT_EQ(SpriteOf(Call("sprite_create_from_surface",
+                          {id, Num(0), Num(0), Num(0), Num(4), Num(0), Num(0), Num(0), Num(0)})),
+            -1);
   const int32_t made = SpriteOf(Call("sprite_create_from_surface",
                                      {id, Num(2), Num(2), Num(4), Num(3), Num(0), Num(0), Num(1), Num(1)}));
   ASSERT_GE(made, 0);
@@ -399,7 +418,8 @@ TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
   EXPECT_EQ(PixelOf(made, 1, 3, 2), kGreen);
   sprite::CSprite& data_sprite = f->Sprite();
   EXPECT_EQ(Raised([&] {
-              Call("sprite_add_from_surface", {Num(data_sprite.index), id, Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
+              Call("sprite_add_from_surface",
+                   {Num(data_sprite.index), id, Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
             }),
             "sprite_add_from_surface() requires the destination sprite to have been duplicated");
   g.surfaces.Free(surface, true);
@@ -420,7 +440,8 @@ TEST_F(SpriteCopyBuiltins, CollisionMasksAndTheDescription) {
   EXPECT_EQ(s->runtime_masks.size(), 1u);
   EXPECT_TRUE(s->IsPrecise());
   EXPECT_EQ(Raised([&] {
-              Call("sprite_collision_mask", {Num(index), Num(0), Num(1), Num(0), Num(0), Num(0), Num(0), Num(4), Num(0)});
+              Call("sprite_collision_mask",
+                   {Num(index), Num(0), Num(1), Num(0), Num(0), Num(0), Num(0), Num(4), Num(0)});
             }),
             "sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
 

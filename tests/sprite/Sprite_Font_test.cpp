@@ -23,7 +23,9 @@ using script::RValue;
 constexpr uint32_t kFontTag = 0x1000006;
 constexpr char kMonoFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-std::vector<uint32_t> Codes(const std::string& p_text) { return {p_text.begin(), p_text.end()}; }
+std::vector<uint32_t> Codes(const std::string& p_text) {
+  return {p_text.begin(), p_text.end()};
+}
 
 class SpriteFont : public testing_support::BuiltinCallTest {
  protected:
@@ -62,7 +64,7 @@ class SpriteFont : public testing_support::BuiltinCallTest {
 
   std::unique_ptr<DrawFixture> f;
   std::deque<graphics::TPageEntry> trimmed;  // never moves an entry a sprite points at
-  sprite::SpriteSystem m_sprites;  // an empty table for each test
+  sprite::SpriteSystem m_sprites;            // an empty table for each test
 };
 
 TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {
@@ -72,9 +74,9 @@ TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {
     const char* map;
     bool proportional;
     int32_t separation;
-    std::string chars;          // the glyphs in order
-    std::vector<int> shifts;    // by glyph
-    std::vector<int> offsets;   // by glyph
+    std::string chars;         // the glyphs in order
+    std::vector<int> shifts;   // by glyph
+    std::vector<int> offsets;  // by glyph
     uint32_t first, last;
   } cases[] = {
       // Only three frames: D and E get no glyph; the space takes the widest advance.
@@ -148,23 +150,32 @@ TEST_F(SpriteFont, BuiltinsAddReplaceAndDescribeSpriteFonts) {
 
   const RValue ext = Call("font_add_sprite_ext", {Ref(kSpriteTag, pair), Str("ab"), Num(1), Num(2)});
   EXPECT_GE(int32_t(uint32_t(ext.v64)), 0);
-  EXPECT_EQ(Raised([&] { (void)Call("font_add_sprite", {Num(99), Num(48), Num(0), Num(0)}); }),
+  EXPECT_EQ(Raised([&] {
+              (void)Call("font_add_sprite", {Num(99), Num(48), Num(0), Num(0)});
+            }),
             "Trying to create font from non-existing sprite.");
 
   // Replacing keeps the slot's name and takes the new glyphs.
-  EXPECT_EQ(Real(Call("font_replace_sprite_ext", {Ref(kFontTag, index), Ref(kSpriteTag, pair), Str("xy"), Num(0), Num(0)})), 1);
+  EXPECT_EQ(Real(Call("font_replace_sprite_ext",
+                      {Ref(kFontTag, index), Ref(kSpriteTag, pair), Str("xy"), Num(0), Num(0)})),
+            1);
   EXPECT_EQ(G().fonts.Find(index)->GetGlyph('x', false)->width, 0);
   EXPECT_EQ(Text(Call("font_get_name", {Ref(kFontTag, index)})), "__newfont" + std::to_string(index));
-  EXPECT_EQ(Real(Call("font_replace_sprite", {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)})), 1);
+  EXPECT_EQ(Real(Call("font_replace_sprite",
+                      {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)})),
+            1);
   EXPECT_EQ(G().fonts.Find(index)->first, 32u);
   EXPECT_NE(G().fonts.Find(index)->GetGlyph('J', false), nullptr);
   EXPECT_EQ(Raised([&] {
-              EXPECT_EQ(Real(Call("font_replace_sprite", {Ref(kFontTag, index), Num(99), Num(65), Num(0), Num(0)})), 0);
+              EXPECT_EQ(
+                  Real(Call("font_replace_sprite", {Ref(kFontTag, index), Num(99), Num(65), Num(0), Num(0)})),
+                  0);
             }),
             "Trying to replace font from non-existing sprite.");
   (void)Call("font_delete", {Ref(kFontTag, index)});
   EXPECT_EQ(Raised([&] {
-              (void)Call("font_replace_sprite", {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)});
+              (void)Call("font_replace_sprite",
+                         {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)});
             }),
             "Trying to replace non-existing font.");
 }
@@ -191,7 +202,8 @@ TEST_F(SpriteFont, TextMatchesTheTrueTypeFontItsFramesCopy) {
     const std::vector<uint32_t> frame = f->r.Frame();
     std::vector<uint32_t> pixels;
     for (int32_t y = 0; y < height; ++y)
-      pixels.insert(pixels.end(), frame.begin() + y * gal_test::kWidth, frame.begin() + y * gal_test::kWidth + advance);
+      pixels.insert(pixels.end(), frame.begin() + y * gal_test::kWidth,
+                    frame.begin() + y * gal_test::kWidth + advance);
     const graphics::CBitmap32 image = graphics::CBitmap32::FromPixels(pixels, advance, height);
     if (i == 0)
       copied.SetFromBitmap(image, sprite::CollisionKind::BoundingBox, true, false, true, 0, 0);

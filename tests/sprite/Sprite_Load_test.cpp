@@ -63,8 +63,8 @@ class SpriteLoad : public ::testing::Test {
 };
 
 TEST_F(SpriteLoad, RecordFormsReadTheirFramesAndFields) {
-  wad::SpriteDesc plain = Named("plain", 0);   // count in the head
-  wad::SpriteDesc old = Named("old", 1);       // header without sequence and nine-slice
+  wad::SpriteDesc plain = Named("plain", 0);  // count in the head
+  wad::SpriteDesc old = Named("old", 1);      // header without sequence and nine-slice
   wad::SpriteDesc full = Named("full");
   full.x_origin = 3, full.y_origin = 4, full.speed = 12.5f, full.speed_type = 1, full.bbox_mode = 2;
   full.transparent = false, full.smooth = true, full.preload = false, full.collision_kind = 0;
@@ -138,9 +138,8 @@ TEST_F(SpriteLoad, MaskCountChoosesSharedOrSeparateMasks) {
     int32_t frame;
     int64_t x, y;
     bool set;
-  } cases[] = {{&s0, 1, 2, 1, true},  {&s0, 1, 3, 1, false}, {&s0, 0, 9, 2, true},
-               {&s1, 1, 3, 1, true},  {&s1, 1, 9, 2, false}, {&s1, 2, 9, 2, true},
-               {&s1, 0, 10, 2, false}};
+  } cases[] = {{&s0, 1, 2, 1, true},  {&s0, 1, 3, 1, false}, {&s0, 0, 9, 2, true},  {&s1, 1, 3, 1, true},
+               {&s1, 1, 9, 2, false}, {&s1, 2, 9, 2, true},  {&s1, 0, 10, 2, false}};
   for (const auto& c : cases)
     EXPECT_EQ(c.sprite->MaskPixelSet(c.x, c.y, c.sprite->GetMaskData(c.frame)), c.set)
         << c.sprite->name << " " << c.frame << " " << c.x << "," << c.y;
@@ -173,15 +172,13 @@ TEST_F(SpriteLoad, OffsetsOutsideTheFileRefuseTheChunk) {
     const char* what;
     size_t field;  // byte of the first record to overwrite, counted from the record's start
     uint32_t value;
-  } cases[] = {{"name offset", 0, 0xFFFFFF00u},
-               {"frame count", 84, 0x7FFFFFFFu},
-               {"frame entry", 88, 0xFFFFFFF0u},
-               {"odd frame entry", 88, 1},
-               {"mask count", 92, 0x40000000u},
-               {"nine-slice offset", 80, 0xFFFFFF00u}};
+  } cases[] = {{"name offset", 0, 0xFFFFFF00u},  {"frame count", 84, 0x7FFFFFFFu},
+               {"frame entry", 88, 0xFFFFFFF0u}, {"odd frame entry", 88, 1},
+               {"mask count", 92, 0x40000000u},  {"nine-slice offset", 80, 0xFFFFFF00u}};
   for (const auto& c : cases) {
     SpriteFile f({masked}, {{0}});
-    const uint32_t record = uint32_t(f.payload[4] | f.payload[5] << 8 | f.payload[6] << 16 | f.payload[7] << 24);
+    const uint32_t record =
+        uint32_t(f.payload[4] | f.payload[5] << 8 | f.payload[6] << 16 | f.payload[7] << 24);
     uint8_t* at = f.file.bytes.data() + record + c.field;
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(c.value >> (8 * i));
     std::string error;

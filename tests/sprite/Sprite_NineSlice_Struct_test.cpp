@@ -39,7 +39,8 @@ class NineSliceStructTest : public testing_support::BuiltinCallTest {
     m_read.push_back(result);
     return result;
   }
-  void Set(CNineSliceData* p_data, const char* p_name, const RValue& p_value, int32_t p_index = script::kArrayWholeValue) {
+  void Set(CNineSliceData* p_data, const char* p_name, const RValue& p_value,
+           int32_t p_index = script::kArrayWholeValue) {
     script::RValueStoreThroughProperty(p_data->FindVariableByName(p_name), &p_value, p_data, p_index);
   }
   std::vector<double> Modes(CNineSliceData* p_data) { return Contents(Get(p_data, "tilemode")); }
@@ -54,7 +55,7 @@ class NineSliceStructTest : public testing_support::BuiltinCallTest {
   int32_t m_sprite = -1;
   std::vector<RValue> m_read;
   graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
-  sprite::SpriteSystem m_sprites;  // an empty table for each test
+  sprite::SpriteSystem m_sprites;       // an empty table for each test
 };
 
 TEST_F(NineSliceStructTest, BordersAndEnabledReadAndWriteThroughTheirAccessors) {
@@ -73,7 +74,8 @@ TEST_F(NineSliceStructTest, BordersAndEnabledReadAndWriteThroughTheirAccessors) 
   EXPECT_EQ(Real(Get(data, "enabled")), 1);
   EXPECT_FALSE(data->dirty) << "enabling keeps the cache";
   EXPECT_EQ(Raised([&] { Get(data, "left", 0); }), "trying to index a property which is not an array");
-  EXPECT_EQ(Raised([&] { Set(data, "bottom", Num(3), 0); }), "trying to index a property which is not an array");
+  EXPECT_EQ(Raised([&] { Set(data, "bottom", Num(3), 0); }),
+            "trying to index a property which is not an array");
   EXPECT_EQ(Real(Get(data, "bottom")), 0);
 }
 
@@ -81,16 +83,22 @@ TEST_F(NineSliceStructTest, TileModesAsAnArrayAndByElement) {
   CNineSliceData* data = Made();
   Set(data, "tilemode", Numbers({1, 2, 3, 4, 0, 9}));
   EXPECT_EQ(Modes(data), (std::vector<double>{1, 2, 3, 4, 0}));
-  EXPECT_EQ(Printed([&] { Set(data, "tilemode", Numbers({1, 7, 0, 0, 0})); }),
+  EXPECT_EQ(Printed([&] {
+              Set(data, "tilemode", Numbers({1, 7, 0, 0, 0}));
+            }),
             "Invalid mode (7) passed to tilemode property in nineslice, defaulting to stretch mode\n");
   EXPECT_EQ(Modes(data), (std::vector<double>{1, 0, 0, 0, 0}));
   Set(data, "tilemode", Num(7), 1);
   EXPECT_EQ(Real(Get(data, "tilemode", 1)), 7) << "one element is stored unchecked";
   Set(data, "tilemode", Num(3));
   EXPECT_EQ(Modes(data), (std::vector<double>{1, 7, 0, 0, 0})) << "a number is ignored";
-  EXPECT_EQ(Raised([&] { Get(data, "tilemode", 5); }), "trying to access index 5 from an array with 5 elements");
-  EXPECT_EQ(Raised([&] { Get(data, "tilemode", -1); }), "trying to access index -1 from an array with 5 elements");
-  EXPECT_EQ(Raised([&] { Set(data, "tilemode", Numbers({1, 2})); }),
+  EXPECT_EQ(Raised([&] { Get(data, "tilemode", 5); }),
+            "trying to access index 5 from an array with 5 elements");
+  EXPECT_EQ(Raised([&] { Get(data, "tilemode", -1); }),
+            "trying to access index -1 from an array with 5 elements");
+  EXPECT_EQ(Raised([&] {
+              Set(data, "tilemode", Numbers({1, 2}));
+            }),
             "Array passed to tilemode property is too small - should have 5 elements");
 }
 
@@ -111,10 +119,14 @@ TEST_F(NineSliceStructTest, SpritesLinkReadAndUnlinkTheirStruct) {
   EXPECT_NE(sprite->NineSliceData(), data);
   Call("sprite_set_nineslice", {Num(m_sprite), Num(-1)});
   EXPECT_EQ(sprite->NineSliceData(), nullptr);
-  EXPECT_EQ(Printed([&] { Call("sprite_set_nineslice", {Num(m_sprite), Str("x")}); }),
+  EXPECT_EQ(Printed([&] {
+              Call("sprite_set_nineslice", {Num(m_sprite), Str("x")});
+            }),
             "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
   EXPECT_EQ(Printed([&] { Call("sprite_get_nineslice", {Num(99)}); }), "Sprite id 99 not found\n");
-  EXPECT_EQ(Raised([&] { Call("sprite_get_nineslice", {Num(m_sprite), Num(1)}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("sprite_get_nineslice", {Num(m_sprite), Num(1)});
+            }),
             "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
   EXPECT_NE(other, nullptr);
 }

@@ -23,11 +23,12 @@ struct NineSliceFixture : DrawFixture {
       for (int x = 0; x < 6; ++x) {
         const bool edge_x = x < 2 || x > 3;
         const bool edge_y = y < 2 || y > 3;
-        texels[size_t(y * 6 + x)] = edge_x && edge_y ? kRed : (edge_x || edge_y ? kGreen : (x == 2 ? kBlue : kWhite));
+        texels[size_t(y * 6 + x)] =
+            edge_x && edge_y ? kRed : (edge_x || edge_y ? kGreen : (x == 2 ? kBlue : kWhite));
       }
     }
-    const int32_t grid_page =
-        r.graphics->texture_pages.CreateFromPixels(6, 6, texels.data(), texels.size() * 4, graphics::kFormatRgba8);
+    const int32_t grid_page = r.graphics->texture_pages.CreateFromPixels(
+        6, 6, texels.data(), texels.size() * 4, graphics::kFormatRgba8);
     grid = {0, 0, 6, 6, 0, 0, 6, 6, 6, 6, int16_t(grid_page)};
   }
   sprite::CSprite& Grid(sprite::NineSliceTileMode p_centre = sprite::NineSliceTileMode::Stretch) {
@@ -44,17 +45,17 @@ TEST_F(SpriteNineSlice, BordersKeepTheirSizeAtEverySize) {
   NineSliceFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& grid = f.Grid();
-  grid.DrawStretched(0, 0, 0, 12, 6, 0xFFFFFF, 1);   // wider: the centre stretches 4 times
-  grid.DrawStretched(0, 20, 0, 5, 6, 0xFFFFFF, 1);   // narrower: the centre shrinks to 1 column
-  grid.DrawStretched(0, 30, 0, 3, 6, 0xFFFFFF, 1);   // under both borders: the right one is cut
-  grid.DrawExt(0, 50, 8, -1, 1, 0, 0xFFFFFF, 1);     // mirrored: covers 44..50
+  grid.DrawStretched(0, 0, 0, 12, 6, 0xFFFFFF, 1);  // wider: the centre stretches 4 times
+  grid.DrawStretched(0, 20, 0, 5, 6, 0xFFFFFF, 1);  // narrower: the centre shrinks to 1 column
+  grid.DrawStretched(0, 30, 0, 3, 6, 0xFFFFFF, 1);  // under both borders: the right one is cut
+  grid.DrawExt(0, 50, 8, -1, 1, 0, 0xFFFFFF, 1);    // mirrored: covers 44..50
   const struct {
     int32_t x, y;
     uint32_t expected;
-  } cases[] = {{1, 1, kRed},   {5, 1, kGreen},  {11, 1, kRed},  {3, 3, kBlue},   {9, 3, kWhite},  {11, 3, kGreen},
-               {21, 0, kRed},  {23, 0, kRed},  {24, 3, kGreen}, {25, 3, kClear},
-               {31, 0, kRed},  {32, 0, kRed},   {32, 3, kGreen}, {33, 0, kClear},
-               {49, 9, kRed},  {47, 11, kBlue}, {46, 11, kWhite}, {43, 9, kClear}};
+  } cases[] = {{1, 1, kRed},    {5, 1, kGreen},   {11, 1, kRed},   {3, 3, kBlue},   {9, 3, kWhite},
+               {11, 3, kGreen}, {21, 0, kRed},    {23, 0, kRed},   {24, 3, kGreen}, {25, 3, kClear},
+               {31, 0, kRed},   {32, 0, kRed},    {32, 3, kGreen}, {33, 0, kClear}, {49, 9, kRed},
+               {47, 11, kBlue}, {46, 11, kWhite}, {43, 9, kClear}};
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
@@ -68,9 +69,9 @@ TEST_F(SpriteNineSlice, TiledCentresRepeatOrMirror) {
   const struct {
     int32_t x, y;
     uint32_t expected;
-  } cases[] = {{2, 3, kBlue},  {3, 3, kWhite},  {4, 3, kBlue},  {5, 3, kWhite}, {8, 3, kBlue},  {9, 3, kGreen},
-               {2, 19, kBlue}, {3, 19, kWhite}, {4, 19, kWhite}, {5, 19, kBlue}, {6, 19, kBlue},
-               {23, 3, kClear}, {21, 3, kGreen}, {23, 1, kGreen}};
+  } cases[] = {{2, 3, kBlue},  {3, 3, kWhite},  {4, 3, kBlue},   {5, 3, kWhite},  {8, 3, kBlue},
+               {9, 3, kGreen}, {2, 19, kBlue},  {3, 19, kWhite}, {4, 19, kWhite}, {5, 19, kBlue},
+               {6, 19, kBlue}, {23, 3, kClear}, {21, 3, kGreen}, {23, 1, kGreen}};
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 

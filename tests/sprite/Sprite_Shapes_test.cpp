@@ -1,8 +1,9 @@
 // Frame masks by shape and the convex outline of a frame's opaque pixels, on bitmaps made here.
+#include "runner/sprite/Sprite_Shapes.h"
+
 #include <gtest/gtest.h>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/sprite/Sprite_Shapes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(SpriteShapes, InscribedShapesKeepInsideTheBox) {
   const struct {
     int64_t x, y;
     bool in_ellipse, in_diamond;
-  } cases[] = {{0, 0, false, false}, {9, 9, false, false}, {4, 4, true, true}, {5, 5, true, true},
+  } cases[] = {{0, 0, false, false}, {9, 9, false, false}, {4, 4, true, true},   {5, 5, true, true},
                {0, 4, true, false},  {1, 4, true, true},   {0, 1, false, false}, {1, 1, true, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(Bit(s, ellipse, c.x, c.y), c.in_ellipse) << "ellipse " << c.x << "," << c.y;
@@ -53,11 +54,12 @@ TEST(SpriteShapes, PreciseMasksCompareAlphaWithTheTolerance) {
     uint32_t tolerance;
     bool with_other;
     uint8_t expected;
-  } cases[] = {{0, false, 0x70}, {0x80u << 24, false, 0x10}, {0xFFu << 24, false, 0x00}, {0xFFu << 24, true, 0x10}};
+  } cases[] = {
+      {0, false, 0x70}, {0x80u << 24, false, 0x10}, {0xFFu << 24, false, 0x00}, {0xFFu << 24, true, 0x10}};
   for (const auto& c : cases) {
     std::vector<uint8_t> mask(s.MaskSize());
-    sprite::FillFrameMask(s, c.with_other ? std::span<const uint8_t>(other) : std::span<const uint8_t>(), mask,
-                          &bitmap, MaskShape::Precise, c.tolerance);
+    sprite::FillFrameMask(s, c.with_other ? std::span<const uint8_t>(other) : std::span<const uint8_t>(),
+                          mask, &bitmap, MaskShape::Precise, c.tolerance);
     EXPECT_EQ(mask[0], c.expected) << std::hex << c.tolerance;
   }
 }
@@ -82,9 +84,11 @@ TEST(SpriteShapes, ConvexHullOfOpaquePixels) {
   EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(square, box, 3)), (P{{5, 4.5f}, {2, 3}, {2, 6}}));
   std::vector<uint32_t> lone(64, 0);
   lone[size_t(2 * 8 + 6)] = 0x01000000;
-  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(lone, 8, 8), box, -1)), (P{{6, 2}}));
-  EXPECT_TRUE(sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(std::vector<uint32_t>(64, 0), 8, 8), box, -1)
-                  .empty());
+  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(lone, 8, 8), box, -1)),
+            (P{{6, 2}}));
+  EXPECT_TRUE(
+      sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(std::vector<uint32_t>(64, 0), 8, 8), box, -1)
+          .empty());
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ TEST_F(TextureGroupBuiltins, GroupsAreListedLoadedTestedAndUnloaded) {
   EXPECT_EQ(Contents(Call("texturegroup_get_textures", {Str("Level1")})),
             (std::vector<double>{double(f->indices[0]), double(f->indices[1])}));
   EXPECT_EQ(script::ArrayLength(Call("texturegroup_get_sprites", {Str("level1")})), 0);
-  EXPECT_EQ(Printed([&] { EXPECT_EQ(script::ArrayLength(Call("texturegroup_get_fonts", {Str("nowhere")})), 0); }), "");
+  EXPECT_EQ(
+      Printed([&] { EXPECT_EQ(script::ArrayLength(Call("texturegroup_get_fonts", {Str("nowhere")})), 0); }),
+      "");
   EXPECT_EQ(Raised([&] { Call("texturegroup_get_tilesets", {}); }),
             "texturegroup_get_tilesets() - needs the name of the texture group");
   const RValue& names = Call("texturegroup_get_names");
@@ -69,7 +71,8 @@ TEST_F(TextureGroupBuiltins, GroupsAreListedLoadedTestedAndUnloaded) {
   EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("texturegroup_unload", {Str("gone")})), -1); }),
             "texturegroup_load(): Texture group gone not found\n");
   EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("texturegroup_load", {Num(3)})), -1); }), "");
-  EXPECT_EQ(Printed([&] { Call("texture_is_ready", {Str("gone")}); }), "texture_is_ready(): Texture group gone not found\n");
+  EXPECT_EQ(Printed([&] { Call("texture_is_ready", {Str("gone")}); }),
+            "texture_is_ready(): Texture group gone not found\n");
 }
 
 TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
@@ -84,7 +87,9 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
   EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[0])})), 0);
   EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[1])})), 1);
 
-  EXPECT_EQ(Printed([&] { Call("texturegroup_set_mode", {Num(1), Num(0), Num(99)}); }),
+  EXPECT_EQ(Printed([&] {
+              Call("texturegroup_set_mode", {Num(1), Num(0), Num(99)});
+            }),
             "texturegroup_mode: Specified sprite 99 does not exist, switching back to default\n");
   EXPECT_TRUE(f->loads.IsExplicit());
   EXPECT_EQ(f->loads.PlaceholderSprite(), -1);

@@ -79,7 +79,8 @@ class BuiltinCallTestOn : public Base {
   // The numbers an array holds.
   static std::vector<double> Contents(const RValue& p_array) {
     std::vector<double> values;
-    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) values.push_back(p_array.pArray->m_elements[i].val);
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i)
+      values.push_back(p_array.pArray->m_elements[i].val);
     return values;
   }
 
@@ -115,7 +116,7 @@ class BuiltinCallTestOn : public Base {
   static double Real(const RValue& p_value) { return p_value.val; }
   static std::string Text(const RValue& p_value) {
     return script::IsKind(p_value, script::ValueKind::String) && p_value.pString ? p_value.pString->Text()
-                                                                                  : "<not a string>";
+                                                                                 : "<not a string>";
   }
 
   // Runs p_work with every runtime error shown; the last error's text ("" for none).
@@ -141,7 +142,8 @@ class BuiltinCallTestOn : public Base {
   RValue ArrayOf(const std::vector<RValue>& p_values) {
     RValue& value = m_held.emplace_back();
     script::RValueInitNewArray(&value, 0);
-    for (size_t i = 0; i < p_values.size(); ++i) script::ArraySetElement(&value, &p_values[i], nullptr, int32_t(i));
+    for (size_t i = 0; i < p_values.size(); ++i)
+      script::ArraySetElement(&value, &p_values[i], nullptr, int32_t(i));
     return value;
   }
 

@@ -11,10 +11,11 @@
 
 namespace test_paths {
 
-extern const char* const kRunner;            // the runner executable
-extern const char* const kFrameGame;         // a runner carrying the frame's test game
-extern const char* const kFacadeGame;        // a runner carrying the facade's test game
-extern const char* const kTransitionGame;    // a runner carrying the game, its logo handing over with a chosen effect
+extern const char* const kRunner;      // the runner executable
+extern const char* const kFrameGame;   // a runner carrying the frame's test game
+extern const char* const kFacadeGame;  // a runner carrying the facade's test game
+extern const char* const
+    kTransitionGame;  // a runner carrying the game, its logo handing over with a chosen effect
 extern const char* const kSavingGame;        // a runner carrying the game that saves in every step
 extern const char* const kDemoData;          // the demo game's data file
 extern const char* const kPlaythroughSteps;  // the playthrough's steps file
@@ -23,9 +24,9 @@ extern const char* const kDemoWad;           // the demo data file's writer
 extern const char* const kCmakeCommand;      // the cmake that configured the build
 extern const char* const kNameTableGenerator;
 extern const char* const kAssetGenerator;
-extern const char* const kTestExtension;     // the host's test extension library
-extern const char* const kAudioTestData;     // the folder of the audio tests' Ogg Vorbis files
-extern const char* const kFuzzRegressions;   // the fuzz targets' saved inputs
-extern const char* const kFuzzTargets;       // the list of fuzz targets
+extern const char* const kTestExtension;    // the host's test extension library
+extern const char* const kAudioTestData;    // the folder of the audio tests' Ogg Vorbis files
+extern const char* const kFuzzRegressions;  // the fuzz targets' saved inputs
+extern const char* const kFuzzTargets;      // the list of fuzz targets
 
 }  // namespace test_paths

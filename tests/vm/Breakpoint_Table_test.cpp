@@ -1,11 +1,12 @@
 #include "runner/vm/Breakpoint_Table.h"
-#include "runner/vm/Vm_Owner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "runner/vm/Vm_Owner.h"
 
 namespace vm {
 namespace {

@@ -1,5 +1,3 @@
-#include "runner/platform/Platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "runner/platform/Platform.h"
 
 namespace platform {
 namespace {

@@ -373,8 +373,10 @@ TEST(WadChunks, ObjectRecordsCarryThePhysicsBlockOfTheirVersionAndTheEventTable)
   player.kinematic = true;
   player.points = {{1.0f, 2.0f}, {3.0f, 4.0f}};
   using world::EventKind;
-  player.events = {
-      {EventKind::Step, 0, 7}, {EventKind::Create, 0, 3}, {EventKind::Step, 2, -1}, {EventKind::Collision, 2, 9}};
+  player.events = {{EventKind::Step, 0, 7},
+                   {EventKind::Create, 0, 3},
+                   {EventKind::Step, 2, -1},
+                   {EventKind::Collision, 2, 9}};
   ObjectDesc extra;  // no name, defaults, an event past the usual types
   extra.events = {{static_cast<EventKind>(20), 5, 11}};
 
@@ -431,7 +433,8 @@ TEST(WadChunks, ObjectRecordsCarryThePhysicsBlockOfTheirVersionAndTheEventTable)
 std::vector<uint32_t> ReadList(platform::ByteReader& p_reader, size_t p_list) {
   std::vector<uint32_t> values;
   const uint32_t count = p_reader.U32At(p_list);
-  for (uint32_t i = 0; i < count && !p_reader.Failed(); ++i) values.push_back(p_reader.U32At(p_list + 4 + 4 * i));
+  for (uint32_t i = 0; i < count && !p_reader.Failed(); ++i)
+    values.push_back(p_reader.U32At(p_list + 4 + 4 * i));
   return values;
 }
 
@@ -487,7 +490,8 @@ TEST(WadChunks, RoomRecordsPointAtTheirListsAndEndWhereTheirVersionEnds) {
     const std::vector<uint32_t> views = ReadList(r, r.U32At(o + 44));
     ASSERT_EQ(views.size(), 1u);
     const uint32_t expected_view[] = {1, 0, 0, 640, 480, 0, 0, 320, 480, 32, 32, 0xFFFFFFFFu, 0xFFFFFFFFu, 3};
-    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(r.U32At(views[0] + 4 * i), expected_view[i]) << "view field " << i;
+    for (size_t i = 0; i < 14; ++i)
+      EXPECT_EQ(r.U32At(views[0] + 4 * i), expected_view[i]) << "view field " << i;
 
     const std::vector<uint32_t> instances = ReadList(r, r.U32At(o + 48));
     ASSERT_EQ(instances.size(), 1u);

@@ -238,13 +238,15 @@ TEST_F(Wadtool, PlaceholdersWriteOneChunkOfEachKindAskedFor) {
   std::filesystem::remove(path);
   RunResult unlisted = RunWadtool({"placeholders", path, "SPRT", "ZZZZ"});
   EXPECT_EQ(unlisted.exit_code, 2);
-  EXPECT_NE(unlisted.err.find("ZZZZ is not a chunk kind the runner lists"), std::string::npos) << unlisted.err;
+  EXPECT_NE(unlisted.err.find("ZZZZ is not a chunk kind the runner lists"), std::string::npos)
+      << unlisted.err;
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(Wadtool, PagesWriteATexturePageAndAWholeEntryOfEachPng) {
   std::string error;
-  std::optional<TexturePageDesc> made = TexturePageFromPixels({0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, 3, 1, &error);
+  std::optional<TexturePageDesc> made =
+      TexturePageFromPixels({0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, 3, 1, &error);
   ASSERT_TRUE(made) << error;
   EXPECT_FALSE(TexturePageFromPixels({1, 2}, 3, 1, &error));
   const std::string first = Write("a.png", made->image);

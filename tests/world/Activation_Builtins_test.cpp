@@ -72,8 +72,8 @@ TEST_F(ActivationBuiltinsTest, ObjectsComeBackByObjectFamilyIdSelfOrAll) {
 
 TEST_F(ActivationBuiltinsTest, RegionsTestBoxesOrPositionsWithEdgesInside) {
   // Movers have 16 x 16 boxes; plain instances no sprite, so their position counts.
-  CInstance* inside = Spawn(kMover, 10, 10);     // box 10..25
-  CInstance* touching = Spawn(kMover, 100, 0);   // box 100..115: touches x = 100
+  CInstance* inside = Spawn(kMover, 10, 10);    // box 10..25
+  CInstance* touching = Spawn(kMover, 100, 0);  // box 100..115: touches x = 100
   CInstance* outside = Spawn(kMover, 200, 200);
   CInstance* point_in = Spawn(kPlain, 50, 50);
   CInstance* point_out = Spawn(kPlain, 150, 50);

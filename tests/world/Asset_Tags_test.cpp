@@ -66,7 +66,8 @@ TEST_F(TagTest, StoreRules) {
 
 TEST_F(TagTest, ChunkReadAndMalformedChunksRefused) {
   wad::WadWriter writer(17);
-  wad::AddTags(writer, {"enemy", "boss"}, {{AssetTagKey(2, kSprite), {"boss", "enemy"}}, {AssetTagKey(7, kRoom), {"boss"}}});
+  wad::AddTags(writer, {"enemy", "boss"},
+               {{AssetTagKey(2, kSprite), {"boss", "enemy"}}, {AssetTagKey(7, kRoom), {"boss"}}});
   m_file = writer.Finish();
   ASSERT_TRUE(m_file.Ok());
   const std::vector<uint8_t> good = m_file.bytes;
@@ -80,8 +81,9 @@ TEST_F(TagTest, ChunkReadAndMalformedChunksRefused) {
     for (int i = 0; i < 4; ++i) bytes[p_at + size_t(i)] = uint8_t(p_value >> (8 * i));
     return bytes;
   };
-  for (const std::vector<uint8_t>& bad : {patched(payload + 4, 0x7FFFFFFF), patched(payload + 8, 0xFFFFFFF0),
-                                          patched(payload + 16, 0x40000000), patched(payload + 20, 0xFFFFFFF0)}) {
+  for (const std::vector<uint8_t>& bad :
+       {patched(payload + 4, 0x7FFFFFFF), patched(payload + 8, 0xFFFFFFF0), patched(payload + 16, 0x40000000),
+        patched(payload + 20, 0xFFFFFFF0)}) {
     EXPECT_FALSE(ReadBack(bad, TagsLoad));
     EXPECT_EQ(Tags(2, kSprite), (std::vector<std::string>{"boss", "enemy"})) << "the store is unchanged";
   }
@@ -92,7 +94,8 @@ TEST_F(TagTest, ChunkReadAndMalformedChunksRefused) {
 
 TEST_F(TagTest, LanguagesReadWithTheirTexts) {
   wad::WadWriter writer(17);
-  wad::AddLanguages(writer, {"hello", "bye"}, {{"English", "en", {"Hello", "Bye"}}, {"Deutsch", "de", {"Hallo", "Tschuess"}}});
+  wad::AddLanguages(writer, {"hello", "bye"},
+                    {{"English", "en", {"Hello", "Bye"}}, {"Deutsch", "de", {"Hallo", "Tschuess"}}});
   m_file = writer.Finish();
   ASSERT_TRUE(ReadBack(m_file.bytes, LanguageLoad));
   EXPECT_EQ(LanguageCount(), 2);
@@ -103,7 +106,8 @@ TEST_F(TagTest, LanguagesReadWithTheirTexts) {
   EXPECT_EQ(LanguageText(2, 0), std::nullopt);
 
   // A cut table is refused and the loaded one kept.
-  std::vector<uint8_t> cut(m_file.bytes.begin(), m_file.bytes.begin() + long(m_file.chunks.front().offset) + 8 + 30);
+  std::vector<uint8_t> cut(m_file.bytes.begin(),
+                           m_file.bytes.begin() + long(m_file.chunks.front().offset) + 8 + 30);
   EXPECT_FALSE(ReadBack(cut, LanguageLoad));
   EXPECT_EQ(LanguageCount(), 2);
 

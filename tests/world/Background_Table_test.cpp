@@ -35,13 +35,15 @@ class BackgroundTableTest : public ::testing::Test {
   bool Read(std::string* out_error = nullptr) {
     const wad::ChunkPlace& chunk = m_file.chunks.front();
     std::string error;
-    const bool read = BackgroundChunkRead({m_file.bytes.data() + chunk.offset + 8, chunk.size}, m_file.bytes, &error);
+    const bool read =
+        BackgroundChunkRead({m_file.bytes.data() + chunk.offset + 8, chunk.size}, m_file.bytes, &error);
     if (out_error) *out_error = error;
     return read;
   }
   uint32_t RecordOffset(uint32_t p_slot) {
     const size_t at = m_file.chunks.front().offset + 8 + 4 + 4 * p_slot;
-    return uint32_t(m_file.bytes[at] | m_file.bytes[at + 1] << 8 | m_file.bytes[at + 2] << 16 | m_file.bytes[at + 3] << 24);
+    return uint32_t(m_file.bytes[at] | m_file.bytes[at + 1] << 8 | m_file.bytes[at + 2] << 16 |
+                    m_file.bytes[at + 3] << 24);
   }
 
   World m_world;  // holds the background table
@@ -141,9 +143,10 @@ TEST_F(BackgroundTableTest, MalformedRecordsAreRefusedAndLeaveTheTableAsItWas) {
     uint32_t field;  // byte of the record to overwrite
     uint32_t value;
   };
-  for (const Case& c : {Case{"a name outside the file", 0, 0x7FFFFFF0u}, Case{"an entry outside the file", 16, 0x7FFFFFF0u},
-                        Case{"an odd entry offset", 16, 1}, Case{"a frame table past the end", 48, 0x10000000u},
-                        Case{"a negative tile count", 48, 0xFFFFFFFFu}}) {
+  for (const Case& c :
+       {Case{"a name outside the file", 0, 0x7FFFFFF0u}, Case{"an entry outside the file", 16, 0x7FFFFFF0u},
+        Case{"an odd entry offset", 16, 1}, Case{"a frame table past the end", 48, 0x10000000u},
+        Case{"a negative tile count", 48, 0xFFFFFFFFu}}) {
     ASSERT_TRUE(Load({Tiled("ts_new")}));
     BackgroundModuleInit();
     (void)BackgroundAdd(std::make_unique<CBackground>(), "ts_kept");

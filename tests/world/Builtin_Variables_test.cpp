@@ -34,7 +34,8 @@ class BuiltinVariablesTest : public testing_support::RoomTest {
     RoomTest::TearDown();
   }
 
-  const RValue& Get(const char* p_name, int32_t p_index = script::kNoElementIndex, script::VVObjectBase* p_self = nullptr) {
+  const RValue& Get(const char* p_name, int32_t p_index = script::kNoElementIndex,
+                    script::VVObjectBase* p_self = nullptr) {
     const int32_t slot = script::FindBuiltinVariable(p_name);
     EXPECT_GE(slot, 0) << p_name;
     RValue& out = m_held.emplace_back();
@@ -42,7 +43,9 @@ class BuiltinVariablesTest : public testing_support::RoomTest {
     EXPECT_TRUE(script::GetBuiltinVariable(p_self ? p_self : m_instance, slot, p_index, &out)) << p_name;
     return out;
   }
-  double Number(const char* p_name, int32_t p_index = script::kNoElementIndex) { return Get(p_name, p_index).val; }
+  double Number(const char* p_name, int32_t p_index = script::kNoElementIndex) {
+    return Get(p_name, p_index).val;
+  }
   bool Set(const char* p_name, double p_value, int32_t p_index = script::kNoElementIndex) {
     const script::BuiltinVariable* entry = script::BuiltinVariableAt(script::FindBuiltinVariable(p_name));
     EXPECT_TRUE(entry && entry->settable) << p_name;
@@ -71,10 +74,11 @@ TEST_F(BuiltinVariablesTest, SettersConvertAndKeepDerivedValues) {
     uint32_t bit;
     bool set;
   };
-  for (const FlagCase& c : {FlagCase{"visible", 0.4, kInstanceVisible, false}, FlagCase{"visible", -1, kInstanceVisible, true},
-                            FlagCase{"timeline_running", 0.6, kInstanceTimelineRunning, true},
-                            FlagCase{"timeline_running", -1, kInstanceTimelineRunning, false},
-                            FlagCase{"persistent", 0.6, kInstancePersistent, true}}) {
+  for (const FlagCase& c :
+       {FlagCase{"visible", 0.4, kInstanceVisible, false}, FlagCase{"visible", -1, kInstanceVisible, true},
+        FlagCase{"timeline_running", 0.6, kInstanceTimelineRunning, true},
+        FlagCase{"timeline_running", -1, kInstanceTimelineRunning, false},
+        FlagCase{"persistent", 0.6, kInstancePersistent, true}}) {
     EXPECT_TRUE(Set(c.name, c.value));
     EXPECT_EQ(bool(m_instance->flags & c.bit), c.set) << c.name << " = " << c.value;
     EXPECT_EQ(Number(c.name), c.set ? 1 : 0);
@@ -160,7 +164,8 @@ TEST_F(BuiltinVariablesTest, RoomViewAndGameStateVariables) {
   Spawn(kPlain);
   EXPECT_EQ(Number("instance_count"), 2);
   EXPECT_EQ(script::RefIndex(Get("instance_id", 0)), m_instance->id);
-  for (int32_t index : {-1, 2}) EXPECT_EQ(script::RefIndex(Get("instance_id", index)), script::kTargetNone) << index;
+  for (int32_t index : {-1, 2})
+    EXPECT_EQ(script::RefIndex(Get("instance_id", index)), script::kTargetNone) << index;
   EXPECT_TRUE(Set("transition_kind", 3));
   EXPECT_EQ(Number("transition_kind"), 0);
   // Lives: the no-more-lives event when falling from above 0 to below 1, once.

@@ -44,9 +44,7 @@ class CollisionEventTest : public testing_support::CollisionTest {
     CreateColPairs();
     m_sprite = AddSprite({});
   }
-  void TearDown() override {
-    CollisionTest::TearDown();
-  }
+  void TearDown() override { CollisionTest::TearDown(); }
 
   CInstance* Place(int32_t p_object, float p_x, float p_y) {
     CInstance* instance = Spawn(p_object, p_x, p_y);

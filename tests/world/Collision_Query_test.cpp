@@ -39,7 +39,8 @@ class CollisionQueryTest : public ::testing_support::BuiltinCallTestOn<testing_s
     masked = Spawn(kMover, 100, 0);
     masked->SetSpriteIndex(precise);
     rotated = Spawn(kMover, 200, 100);
-    rotated->SetSpriteIndex(AddSprite({.x_origin = 8, .y_origin = 8, .kind = sprite::CollisionKind::RotatedRectangle}));
+    rotated->SetSpriteIndex(
+        AddSprite({.x_origin = 8, .y_origin = 8, .kind = sprite::CollisionKind::RotatedRectangle}));
     rotated->SetImageAngle(45);
   }
   void TearDown() override {
@@ -114,7 +115,8 @@ TEST_F(CollisionQueryTest, EachShapeMeetsBoxesMasksAndRotatedSprites) {
           found = CollisionPointQuery(nullptr, c.x1, c.y1, target, c.precise, false, nullptr);
           break;
         case Shape::Rectangle:
-          found = CollisionRectangleQuery(nullptr, c.x1, c.y1, c.x2, c.y2, 0, target, c.precise, false, nullptr);
+          found =
+              CollisionRectangleQuery(nullptr, c.x1, c.y1, c.x2, c.y2, 0, target, c.precise, false, nullptr);
           break;
         case Shape::Ellipse:
           found = CollisionEllipseQuery(nullptr, c.x1, c.y1, c.x2, c.y2, target, c.precise, false, nullptr);
@@ -167,7 +169,8 @@ TEST_F(CollisionQueryTest, TargetsThatNameNothingMatchNothingAndLeaveTheTreesAlo
   EXPECT_EQ(EnsureObjectInSpatialIndex(box->id, nullptr), IndexPlan::ScanLinearly);
   // A child's instance is found through its parent's object index.
   CInstance* child = Spawn(kChild, 300, 300);
-  EXPECT_EQ(CollisionPointQuery(nullptr, 300, 300, kPlain, false, false, nullptr), nullptr) << "no sprite, no shape";
+  EXPECT_EQ(CollisionPointQuery(nullptr, 300, 300, kPlain, false, false, nullptr), nullptr)
+      << "no sprite, no shape";
   child->SetSpriteIndex(m_box_sprite);
   EXPECT_EQ(CollisionRectangleQuery(nullptr, 290, 290, 310, 310, 0, kPlain, false, false, nullptr), child);
   // Other collision spaces are not searched.
@@ -181,8 +184,10 @@ TEST_F(CollisionQueryTest, NotMeExcludesAnInstanceCallerOnly) {
   const RValue yes = script::testing_support::Bool(true);
   const RValue no = script::testing_support::Bool(false);
   const RValue all = Num(kTargetAllInstances);
-  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_rectangle", {Num(0), Num(0), Num(8), Num(8), all, no, no})), box->id);
-  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_rectangle", {Num(0), Num(0), Num(8), Num(8), all, no, yes})), -4);
+  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_rectangle", {Num(0), Num(0), Num(8), Num(8), all, no, no})),
+            box->id);
+  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_rectangle", {Num(0), Num(0), Num(8), Num(8), all, no, yes})),
+            -4);
   EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_rectangle",
                         {Num(-500), Num(-500), Num(500), Num(500), InstanceRef(box), no, yes})),
             -4)
@@ -190,18 +195,21 @@ TEST_F(CollisionQueryTest, NotMeExcludesAnInstanceCallerOnly) {
   // A struct as self: not-me excludes nothing.
   EXPECT_EQ(IdOf(CallAs(m_global, nullptr, "collision_point", {Num(8), Num(8), all, no, yes})), box->id);
   EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_circle", {Num(8), Num(8), Num(4), all, no, yes})), -4);
-  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_line", {Num(-10), Num(8), Num(30), Num(8), all, no, no})), box->id);
+  EXPECT_EQ(IdOf(CallAs(box, nullptr, "collision_line", {Num(-10), Num(8), Num(30), Num(8), all, no, no})),
+            box->id);
 }
 
 TEST_F(CollisionQueryTest, TargetArraysAreTriedInOrderAndOddHandlesReported) {
   const RValue no = script::testing_support::Bool(false);
   const RValue targets = Array({InstanceRef(masked), InstanceRef(box)});
-  EXPECT_EQ(IdOf(Call("collision_rectangle", {Num(-10), Num(-10), Num(500), Num(500), targets, no, no})), masked->id);
+  EXPECT_EQ(IdOf(Call("collision_rectangle", {Num(-10), Num(-10), Num(500), Num(500), targets, no, no})),
+            masked->id);
   const RValue tilemap = script::testing_support::Ref(script::AssetTag(script::AssetKind::Tilemap), 3);
   EXPECT_EQ(IdOf(Call("collision_point", {Num(8), Num(8), tilemap, no, no})), -4) << "no tilemap to hit";
   const RValue sprite_ref = script::testing_support::Ref(script::AssetTag(script::AssetKind::Sprite), kMover);
   std::string error = LastError([&] { Call("collision_point", {Num(8), Num(8), sprite_ref, no, no}); });
-  EXPECT_NE(error.find("collision_point being called with handle that isn't a tilemap, instance or object 16777217"),
+  EXPECT_NE(error.find(
+                "collision_point being called with handle that isn't a tilemap, instance or object 16777217"),
             std::string::npos)
       << error;
   error = LastError([&] { Call("collision_circle", {Num(8), Num(8), Num(2), sprite_ref, no, no}); });
@@ -215,13 +223,14 @@ TEST_F(CollisionQueryTest, ListFormsCountAppendAndOrderByDistanceFromTheirRefere
   const int32_t list = data::DsListCreate();
   const RValue all = Num(kTargetAllInstances);
   // A line from the right: ordered by distance from its first point.
-  EXPECT_EQ(Real(Call("collision_line_list", {Num(120), Num(2), Num(-5), Num(2), all, no, no, Num(list), yes})), 3);
+  EXPECT_EQ(
+      Real(Call("collision_line_list", {Num(120), Num(2), Num(-5), Num(2), all, no, no, Num(list), yes})), 3);
   EXPECT_EQ(ListIds(list), (std::vector<int32_t>{masked->id, far->id, box->id}));
   data::DsListClear(list);
   // A rectangle, unordered: the room's list order.
-  EXPECT_EQ(Real(Call("collision_rectangle_list",
-                      {Num(0), Num(0), Num(70), Num(10), all, no, no, Num(list), no})),
-            2);
+  EXPECT_EQ(
+      Real(Call("collision_rectangle_list", {Num(0), Num(0), Num(70), Num(10), all, no, no, Num(list), no})),
+      2);
   EXPECT_EQ(ListIds(list), (std::vector<int32_t>{box->id, far->id}));
   data::DsListClear(list);
   EXPECT_EQ(Real(CallAs(box, nullptr, "instance_place_list", {Num(50), Num(0), all, Num(list), yes})), 1);
@@ -269,7 +278,8 @@ TEST_F(CollisionQueryTest, PlaceTestsMoveTheCallerAndPutItBackExactly) {
 }
 
 TEST_F(CollisionQueryTest, PositionsSnapsAndDistances) {
-  EXPECT_EQ(InstancePositionQuery(110, 10, 0, kTargetAllInstances, nullptr), nullptr) << "positions are precise";
+  EXPECT_EQ(InstancePositionQuery(110, 10, 0, kTargetAllInstances, nullptr), nullptr)
+      << "positions are precise";
   EXPECT_EQ(InstancePositionQuery(101, 1, 0, kMover, nullptr), masked);
   EXPECT_FALSE(PositionEmpty(8, 8, 0));
   EXPECT_TRUE(PositionEmpty(8, 8, 1));

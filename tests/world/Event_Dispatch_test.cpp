@@ -1,4 +1,3 @@
-#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Dispatch.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
@@ -19,16 +19,21 @@ std::vector<std::string> g_calls;
 int g_recursions = 0;
 
 void Record(const char* p_name) {
-  g_calls.push_back(std::string(p_name) + ":" + std::to_string(EventType()) + "/" + std::to_string(EventNumber()) +
-                    "/" + std::to_string(EventObject()) + (ArgumentRelative() ? " relative" : ""));
+  g_calls.push_back(std::string(p_name) + ":" + std::to_string(EventType()) + "/" +
+                    std::to_string(EventNumber()) + "/" + std::to_string(EventObject()) +
+                    (ArgumentRelative() ? " relative" : ""));
 }
 
-void ParentStep(script::VVObjectBase*, script::VVObjectBase*) { Record("parent_step"); }
+void ParentStep(script::VVObjectBase*, script::VVObjectBase*) {
+  Record("parent_step");
+}
 void ChildStep(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   Record("child_step");
   EventInherited(p_self, p_other);
 }
-void UserEvent(script::VVObjectBase*, script::VVObjectBase*) { Record("user"); }
+void UserEvent(script::VVObjectBase*, script::VVObjectBase*) {
+  Record("user");
+}
 void Recurse(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   ++g_recursions;
   auto* instance = static_cast<CInstance*>(p_self);
@@ -92,7 +97,8 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyPersistentInstancesTakeSomeEvents
   script::GetRunState().pending_room_change = 3;
   EXPECT_FALSE(PerformEventSafe(plain, plain, EventKind::Other, 10));
   EXPECT_TRUE(PerformEventSafe(kept, kept, EventKind::Other, 10));
-  EXPECT_FALSE(PerformEventSafe(kept, kept, EventKind::Step, 0)) << "Step is dropped even for persistent instances";
+  EXPECT_FALSE(PerformEventSafe(kept, kept, EventKind::Step, 0))
+      << "Step is dropped even for persistent instances";
   EXPECT_EQ(g_calls, (std::vector<std::string>{"user:7/10/0"}));
   SetCurrentRoomPersistent(true);
   EXPECT_TRUE(PerformEventSafe(plain, plain, EventKind::Other, 10));
@@ -111,7 +117,8 @@ TEST_F(DispatchTest, NestingStopsAt32AndTheContextComesBack) {
   std::string output = script::testing_support::CapturedOutput(
       [&] { EXPECT_TRUE(PerformEvent(instance, instance, 0, EventKind::Other, 11, false)); });
   EXPECT_EQ(g_recursions, kMaxEventNesting);
-  EXPECT_NE(output.find("PerformEvent recursion depth failure - check for infinite loops"), std::string::npos);
+  EXPECT_NE(output.find("PerformEvent recursion depth failure - check for infinite loops"),
+            std::string::npos);
   EXPECT_EQ(EventNestingDepth(), 0);
   EXPECT_EQ(EventType(), 0);
   EXPECT_EQ(EventObject(), -1);
@@ -130,8 +137,9 @@ TEST_F(DispatchTest, AScriptErrorInAHandlerPutsTheContextBack) {
     caught = true;
     script::RValue* text = p_exception.Value().pObj->FindVariableByName("longMessage");
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(script::StringText(*text)).find("of Other Event: User Defined 0 for object o_parent:"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(script::StringText(*text)).find("of Other Event: User Defined 0 for object o_parent:"),
+        std::string::npos);
   }
   EXPECT_TRUE(caught);
   EXPECT_EQ(EventNestingDepth(), 0);

@@ -48,14 +48,15 @@ TEST_F(EventNamesTest, EveryKindOfEventHasItsText) {
       {15, 0, "<Unknown Event>"},
       {-3, 0, "<Unknown Event>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(std::string(EventGetName(c.type, c.subtype)), c.name) << c.type << "/" << c.subtype;
+  for (const Case& c : cases)
+    EXPECT_EQ(std::string(EventGetName(c.type, c.subtype)), c.name) << c.type << "/" << c.subtype;
 }
 
 TEST_F(EventNamesTest, KeyNames) {
   struct Case {
     int32_t code;
     const char* name;
-  } cases[] = {{0, "<no key>"}, {1, "<any key>"}, {13, "<Enter>"},    {46, "<Delete>"}, {'0', "0-key"},
+  } cases[] = {{0, "<no key>"}, {1, "<any key>"}, {13, "<Enter>"},    {46, "<Delete>"},   {'0', "0-key"},
                {'Z', "Z-key"},  {96, "Keypad-0"}, {106, "Keypad *"},  {108, "<unknown>"}, {111, "Keypad /"},
                {112, "F1"},     {123, "F12"},     {124, "<unknown>"}, {-1, "<unknown>"}};
   for (const Case& c : cases) EXPECT_EQ(std::string(KeyGetName(c.code)), c.name) << c.code;

@@ -2,6 +2,8 @@
 // (positions, variables, alarms, paths, layers, the deactivated ones and the game
 // state); a saved game cut short anywhere, or of another game, is refused and changes nothing.
 
+#include "runner/world/Game_Save.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 
 #include "runner/data/Data.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/Game_Save.h"
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
@@ -58,7 +59,8 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
 
   // Everything the test compares of a value: numbers and texts as text, arrays element by element.
   static std::string ValueText(const RValue& p_value) {
-    if (script::IsKind(p_value, script::ValueKind::String)) return std::string("'") + script::StringText(p_value) + "'";
+    if (script::IsKind(p_value, script::ValueKind::String))
+      return std::string("'") + script::StringText(p_value) + "'";
     if (script::IsKind(p_value, script::ValueKind::Array)) {
       std::string text = "[";
       for (int32_t i = 0; i < script::ArrayLength(p_value); ++i)
@@ -71,20 +73,21 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
   // The running game as text: the current room, each instance of its active and deactivated
   // lists with its fields and variables, the score and the globals.
   std::string GameText() {
-    std::string text = "room " + std::to_string(CurrentRoomIndex()) + " score " + std::to_string(GetGameState().score);
+    std::string text =
+        "room " + std::to_string(CurrentRoomIndex()) + " score " + std::to_string(GetGameState().score);
     const CRoom* room = CurrentRoom();
     if (!room) return text;
     for (const RoomInstanceList* list : {&room->active, &room->deactivated}) {
       text += "\n--";
       for (CInstance* instance = list->first; instance; instance = instance->room_list_next) {
-        text += "\n#" + std::to_string(instance->id) + " object " + std::to_string(instance->object_index) + " at " +
-                std::to_string(instance->x) + "," + std::to_string(instance->y) + " speed " +
+        text += "\n#" + std::to_string(instance->id) + " object " + std::to_string(instance->object_index) +
+                " at " + std::to_string(instance->x) + "," + std::to_string(instance->y) + " speed " +
                 std::to_string(instance->speed) + " layer " + std::to_string(instance->layer) + " depth " +
                 std::to_string(instance->depth) + " alarms";
         for (int32_t alarm : instance->alarm) text += " " + std::to_string(alarm);
         if (const PathState* path = instance->path_state)
-          text += " path " + std::to_string(path->path_index) + "@" + std::to_string(path->path_position) + "x" +
-                  std::to_string(path->path_speed) + " end " + std::to_string(path->path_endaction);
+          text += " path " + std::to_string(path->path_index) + "@" + std::to_string(path->path_position) +
+                  "x" + std::to_string(path->path_speed) + " end " + std::to_string(path->path_endaction);
         std::map<std::string, std::string> variables;
         if (instance->m_variables)
           instance->m_variables->ForEach([&](int32_t p_slot, RValue*& p_cell) {
@@ -219,7 +222,8 @@ TEST_F(GameSaveTest, TheBuiltinsQueueALoadThatTheFrameServes) {
   EXPECT_TRUE(served);
   EXPECT_EQ(GameText(), played);
   EXPECT_FALSE(ServeQueuedGameLoad()) << "a load is served once";
-  const std::string output = script::testing_support::CapturedOutput([&] { Call("game_load", {Str("no_such.sav")}); });
+  const std::string output =
+      script::testing_support::CapturedOutput([&] { Call("game_load", {Str("no_such.sav")}); });
   EXPECT_NE(output.find("Game load failed, no_such.sav not found"), std::string::npos) << output;
   EXPECT_FALSE(ServeQueuedGameLoad());
   data::FreeBufferByIndex(buffer);

@@ -1,4 +1,3 @@
-#include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -97,13 +97,15 @@ TEST_F(GameStateTest, LivesAndHealthRaiseTheirEventsWhenTheyRunOut) {
     bool raises;
   };
   const Case cases[] = {
-      {true, 1, false},  {true, 0, true},    {true, -1, false}, {true, 2.5, false}, {true, 0.4, true},
+      {true, 1, false},   {true, 0, true},  {true, -1, false},  {true, 2.5, false},  {true, 0.4, true},
       {false, 10, false}, {false, 0, true}, {false, -5, false}, {false, 0.5, false}, {false, -0.1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.lives ? "lives " : "health ") << c.value);
-    if (c.lives) SetLives(c.value);
-    else SetHealth(c.value);
+    if (c.lives)
+      SetLives(c.value);
+    else
+      SetHealth(c.value);
     const std::string event = c.lives ? "E7.6#100003" : "E7.9#100003";
     EXPECT_EQ(TakeLog(), c.raises ? Log{event} : Log{});
   }

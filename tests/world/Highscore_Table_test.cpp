@@ -71,7 +71,8 @@ TEST_F(HighscoreTest, ScoresEnterBelowEqualOnesAndTheFileRoundTrips) {
   const std::vector<uint8_t> bytes = HighscoreSerialise();
   // "linus": length 5, five bytes, three 0xF0; "<nobody>" (8) has no padding.
   const std::vector<uint8_t> first(bytes.begin() + 8, bytes.begin() + 24);
-  EXPECT_EQ(first, (std::vector<uint8_t>{5, 0, 0, 0, 'l', 'i', 'n', 'u', 's', 0xF0, 0xF0, 0xF0, 250, 0, 0, 0}));
+  EXPECT_EQ(first,
+            (std::vector<uint8_t>{5, 0, 0, 0, 'l', 'i', 'n', 'u', 's', 0xF0, 0xF0, 0xF0, 250, 0, 0, 0}));
   EXPECT_EQ(bytes[4] | bytes[5] << 8, int(bytes.size()));
 
   HighscoreClear();

@@ -34,7 +34,8 @@ TEST_F(InstanceBuiltinsTest, FindingAndCountingSkipWhatIsNotLive) {
   CInstance* second = Spawn(kChild);
   CInstance* third = Spawn(kPlain);
   first->flags |= kInstanceDeactivated;
-  EXPECT_EQ(IdOf(Call("instance_find", {Num(kPlain), Num(0)})), second->id) << "the deactivated first is skipped";
+  EXPECT_EQ(IdOf(Call("instance_find", {Num(kPlain), Num(0)})), second->id)
+      << "the deactivated first is skipped";
   EXPECT_EQ(IdOf(Call("instance_find", {Num(kPlain), Num(1)})), third->id);
   EXPECT_EQ(IdOf(Call("instance_find", {Num(kPlain), Num(2)})), -4);
   EXPECT_EQ(IdOf(Call("instance_find", {Num(kPlain), Num(-1)})), -4);
@@ -96,7 +97,8 @@ TEST_F(InstanceBuiltinsTest, CreationCopiesAndReportsMissingObjects) {
   EXPECT_NE(error.find("Creating instance for non-existing object: 99"), std::string::npos) << error;
   error = LastError([&] { Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kPlain), Num(1)}); });
   EXPECT_NE(error.find("argument 5 needs to be a struct"), std::string::npos) << error;
-  error = LastError([&] { CallAs(m_global, nullptr, "instance_copy", {script::testing_support::Bool(false)}); });
+  error =
+      LastError([&] { CallAs(m_global, nullptr, "instance_copy", {script::testing_support::Bool(false)}); });
   EXPECT_NE(error.find("instance_copy : source is not an instance"), std::string::npos) << error;
 }
 

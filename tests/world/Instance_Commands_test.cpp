@@ -1,5 +1,4 @@
 #include "runner/world/Instance_Commands.h"
-#include "runner/world/Collision_Query.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/world/Collision_Query.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -30,7 +30,8 @@ class InstanceCommandsTest : public testing_support::RoomTest {
   static std::string Id(const CInstance* p_instance) { return std::to_string(p_instance->id); }
 };
 
-script::RValue& Speak(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {
+script::RValue& Speak(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                      script::RValue**) {
   return r_result;
 }
 

@@ -138,7 +138,9 @@ TEST_F(InstanceMotionTest, OpenPathsRestartContinueAndReverseAtTheirEnds) {
   StartPath(line, 50, 0, true);
   CallAs(m_instance, nullptr, "path_end");
   EXPECT_EQ(m_instance->path_state->path_index, -1);
-  const std::string error = LastError([&] { CallAs(m_global, nullptr, "path_start", {Num(line), Num(1), Num(0), Num(1)}); });
+  const std::string error = LastError([&] {
+    CallAs(m_global, nullptr, "path_start", {Num(line), Num(1), Num(0), Num(1)});
+  });
   EXPECT_NE(error.find("path_start :: function cannot be called from outside the scope of an instance"),
             std::string::npos)
       << error;
@@ -152,7 +154,8 @@ TEST_F(InstanceMotionTest, MoveWrapWrapsAcrossTheRoom) {
   m_room.width = 640;
   for (const Case& c : {Case{650, 10}, Case{-5, 635}, Case{320, 320}}) {
     m_instance->SetPosition(c.x, 7);
-    CallAs(m_instance, nullptr, "move_wrap", {script::testing_support::Bool(true), script::testing_support::Bool(false), Num(0)});
+    CallAs(m_instance, nullptr, "move_wrap",
+           {script::testing_support::Bool(true), script::testing_support::Bool(false), Num(0)});
     EXPECT_EQ(m_instance->x, c.wrapped) << c.x;
     EXPECT_EQ(m_instance->y, 7);
   }

@@ -1,12 +1,11 @@
-#include "runner/script/Script_Host.h"
-#include "runner/world/Instance_Class.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
+#include "runner/world/Instance_Class.h"
 #include "runner/world/With_Iterator.h"
 #include "tests/world/World_Fixture.h"
 
@@ -41,8 +40,8 @@ class InstanceTest : public testing_support::WorldTest {
   }
 
   // The selves a with block over p_target runs its body with.
-  std::vector<script::VVObjectBase*> WithPasses(const script::RValue& p_target,
-                                                const std::function<void(script::VVObjectBase*)>& p_body = {}) {
+  std::vector<script::VVObjectBase*> WithPasses(
+      const script::RValue& p_target, const std::function<void(script::VVObjectBase*)>& p_body = {}) {
     std::vector<script::VVObjectBase*> passes;
     script::VVObjectBase* self = m_global;
     script::VVObjectBase* other = nullptr;
@@ -155,10 +154,9 @@ TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBod
   script::RValue target;
   script::RValueInitReal(&target, 0);
   // The first pass (b) destroys a; a was gathered before and is still visited.
-  std::vector<script::VVObjectBase*> passes =
-      WithPasses(target, [&](script::VVObjectBase* p_self) {
-        if (p_self == b) a->flags |= kInstanceDeleted;
-      });
+  std::vector<script::VVObjectBase*> passes = WithPasses(target, [&](script::VVObjectBase* p_self) {
+    if (p_self == b) a->flags |= kInstanceDeleted;
+  });
   EXPECT_EQ(passes, (std::vector<script::VVObjectBase*>{b, a}));
   a->flags &= ~kInstanceDeleted;
   b->flags |= kInstanceDeactivated;

@@ -1,12 +1,13 @@
 // Motion grids: cells set by cell, rectangle and id; shortest paths through free cells, with and
 // without diagonals, never cutting a blocked corner; and the refusals that leave the path alone.
 
+#include "runner/world/Motion_Grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "runner/world/Motion_Grid.h"
 #include "runner/world/Path_Class.h"
 #include "tests/world/World_Fixture.h"
 
@@ -95,10 +96,8 @@ TEST_F(MotionGridTest, RefusedSearchesLeaveThePathAsItWas) {
     int32_t grid, xs, ys, xg, yg;
   };
   const Case cases[] = {
-      {"no way through", m_grid, 5, 5, 45, 5},
-      {"the goal blocked", m_grid, 5, 5, 25, 5},
-      {"the start outside", m_grid, 55, 5, 5, 5},
-      {"the goal outside", m_grid, 5, 5, 5, 95},
+      {"no way through", m_grid, 5, 5, 45, 5},      {"the goal blocked", m_grid, 5, 5, 25, 5},
+      {"the start outside", m_grid, 55, 5, 5, 5},   {"the goal outside", m_grid, 5, 5, 5, 95},
       {"an unknown grid", m_grid + 3, 5, 5, 15, 5},
   };
   for (const Case& c : cases) {

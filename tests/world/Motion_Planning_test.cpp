@@ -46,7 +46,8 @@ TEST_F(MotionPlanningTest, ALinearPathRunsToTheGoalAndPutsTheInstanceBack) {
   CInstance* mover = Spawn(kMover, 0, 100);
   Spawn(kWall, 30, 0);
   const int32_t path = PathAdd();
-  const RValue reached = CallAs(mover, nullptr, "mp_linear_path", {Num(path), Num(100), Num(100), Num(4), Num(0)});
+  const RValue reached =
+      CallAs(mover, nullptr, "mp_linear_path", {Num(path), Num(100), Num(100), Num(4), Num(0)});
   EXPECT_GT(script::RValueToReal(reached), 0.5);
   const CPath* made = PathGet(path);
   ASSERT_GE(made->GetNumber(), 2);
@@ -56,7 +57,8 @@ TEST_F(MotionPlanningTest, ALinearPathRunsToTheGoalAndPutsTheInstanceBack) {
   EXPECT_EQ(mover->x, 0) << "the instance is put back";
   EXPECT_EQ(mover->y, 100);
   mover->SetPosition(0, 0);
-  const RValue blocked = CallAs(mover, nullptr, "mp_linear_path", {Num(path), Num(100), Num(0), Num(4), Num(0)});
+  const RValue blocked =
+      CallAs(mover, nullptr, "mp_linear_path", {Num(path), Num(100), Num(0), Num(4), Num(0)});
   EXPECT_LT(script::RValueToReal(blocked), 0.5) << "the wall is in the way";
 }
 
@@ -66,7 +68,8 @@ TEST_F(MotionPlanningTest, MoveAndCollideListsWhatItMetAndNeverEntersIt) {
   const RValue met = CallAs(mover, nullptr, "move_and_collide", {Num(100), Num(0), Num(kWall)});
   ASSERT_EQ(script::ArrayLength(met), 1);
   EXPECT_EQ(script::RValueGetInstance(*script::ArrayElementAt(const_cast<RValue*>(&met), 0)), wall);
-  EXPECT_LT(script::RValueToReal(CallAs(mover, nullptr, "place_meeting", {Num(mover->x), Num(mover->y), Num(kWall)})),
+  EXPECT_LT(script::RValueToReal(
+                CallAs(mover, nullptr, "place_meeting", {Num(mover->x), Num(mover->y), Num(kWall)})),
             0.5);
 
   CInstance* free_mover = Spawn(kMover, 0, 200);

@@ -60,9 +60,11 @@ TEST_F(ObjectTest, CollisionEventsReachTheDescendantsOfTheOtherObject) {
   CEvent* with_x = object_a->FindEvent(EventKind::Collision, 1);
   CEvent* with_y = object_a->FindEvent(EventKind::Collision, 2);
   EXPECT_EQ(object_a->FindEvent(EventKind::Collision, 3), with_x) << "z takes the event with x";
-  EXPECT_EQ(object_a->FindEvent(EventKind::Collision, 4), with_y) << "w, below y, takes the more specific event with y";
+  EXPECT_EQ(object_a->FindEvent(EventKind::Collision, 4), with_y)
+      << "w, below y, takes the more specific event with y";
   CObjectDef* child = FindObjectByIndex(5);
-  for (int32_t other : {1, 2, 3, 4}) EXPECT_NE(child->FindEvent(EventKind::Collision, other), nullptr) << other;
+  for (int32_t other : {1, 2, 3, 4})
+    EXPECT_NE(child->FindEvent(EventKind::Collision, other), nullptr) << other;
 }
 
 TEST_F(ObjectTest, RecordFieldsByFormatVersion) {
@@ -100,7 +102,8 @@ TEST_F(ObjectTest, ATruncatedChunkIsRefused) {
   // Cut the file inside the object's event table.
   platform::ByteReader whole(file.bytes.data(), chunk.offset + 8 + 20);
   platform::ByteReader payload(file.bytes.data() + chunk.offset + 8, 20);
-  std::string output = script::testing_support::CapturedOutput([&] { EXPECT_FALSE(ObjectChunkLoad(payload, whole, 17)); });
+  std::string output =
+      script::testing_support::CapturedOutput([&] { EXPECT_FALSE(ObjectChunkLoad(payload, whole, 17)); });
   EXPECT_NE(output.find("OBJT chunk is malformed"), std::string::npos);
   EXPECT_FALSE(ObjectExists(0));
 }

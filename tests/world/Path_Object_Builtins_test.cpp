@@ -57,9 +57,10 @@ TEST_F(PathObjectBuiltinsTest, PathsAreMadeEditedAndQueried) {
     const char* getter;
     double expected;
   };
-  for (const Case& c : {Case{"path_set_kind", 1, "path_get_kind", 1}, Case{"path_set_kind", 2, "path_get_kind", 0},
-                        Case{"path_set_precision", 12, "path_get_precision", 8},
-                        Case{"path_set_precision", -3, "path_get_precision", 0}}) {
+  for (const Case& c :
+       {Case{"path_set_kind", 1, "path_get_kind", 1}, Case{"path_set_kind", 2, "path_get_kind", 0},
+        Case{"path_set_precision", 12, "path_get_precision", 8},
+        Case{"path_set_precision", -3, "path_get_precision", 0}}) {
     Call(c.setter, {path, Num(c.value)});
     EXPECT_EQ(Real(Call(c.getter, {path})), c.expected) << c.setter << " " << c.value;
   }
@@ -99,7 +100,8 @@ TEST_F(PathObjectBuiltinsTest, CopiesAppendsAndDeletions) {
   EXPECT_EQ(Raised([&] { Call("path_append", {first, Num(2)}); }), "Appending a non-existing path.");
   EXPECT_EQ(Real(Call("path_get_number", {first})), 3) << "unchanged";
   EXPECT_EQ(Raised([&] { Call("path_append", {Num(2), first}); }), "Appending to non-existing path.");
-  EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("path_delete", {Num(2)})), 0); }), "Trying to delete non-existing path.");
+  EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("path_delete", {Num(2)})), 0); }),
+            "Trying to delete non-existing path.");
   EXPECT_EQ(Raised([&] { Call("path_duplicate", {Num(2)}); }), "Trying to duplicate non-existing path.");
 
   // Missing paths answer their fixed values; indices past the table are reference errors.

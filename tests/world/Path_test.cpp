@@ -1,5 +1,3 @@
-#include "runner/world/Path_Class.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "runner/platform/Platform.h"
+#include "runner/world/Path_Class.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/World_Fixture.h"
 #include "tools/wad/Wad_Assets.h"
@@ -36,9 +35,9 @@ TEST(PathTest, StraightPathsMeasureAndPlacePositionsAlongTheirLength) {
   EXPECT_EQ(closed.GetLength(), 400);
   const CPath open = MakePath(kSquare, false);
   EXPECT_EQ(open.GetLength(), 300);
-  for (const Case& c : {Case{true, 0.5f, 100, 100}, Case{true, 0.25f, 100, 0}, Case{true, 0.875f, 0, 50},
-                        Case{true, 1, 0, 0}, Case{true, 7, 0, 0}, Case{false, 0.25f, 75, 0},
-                        Case{false, -1, 0, 0}, Case{false, 1, 0, 100}}) {
+  for (const Case& c :
+       {Case{true, 0.5f, 100, 100}, Case{true, 0.25f, 100, 0}, Case{true, 0.875f, 0, 50}, Case{true, 1, 0, 0},
+        Case{true, 7, 0, 0}, Case{false, 0.25f, 75, 0}, Case{false, -1, 0, 0}, Case{false, 1, 0, 100}}) {
     const PathPoint at = (c.closed ? closed : open).GetPosition(c.t);
     EXPECT_FLOAT_EQ(at.x, c.x) << c.closed << " " << c.t;
     EXPECT_FLOAT_EQ(at.y, c.y) << c.closed << " " << c.t;

@@ -1,8 +1,9 @@
 // The room built-ins of the resource group: room definitions read and changed, new and copied
 // rooms, instance records, views and cameras, and the room described as a struct.
+#include "runner/world/Room_Asset_Builtins.h"
+
 #include <string>
 
-#include "runner/world/Room_Asset_Builtins.h"
 #include "runner/world/World.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
@@ -35,7 +36,9 @@ class RoomAssetBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testin
   static bool Has(const RValue& p_struct, const char* p_name) {
     return p_struct.pObj->FindVariableByName(p_name) != nullptr;
   }
-  static const RValue& At(const RValue& p_array, int32_t p_index) { return p_array.pArray->m_elements[p_index]; }
+  static const RValue& At(const RValue& p_array, int32_t p_index) {
+    return p_array.pArray->m_elements[p_index];
+  }
 };
 
 TEST_F(RoomAssetBuiltinsTest, DefinitionsAreReadAndChanged) {
@@ -61,7 +64,9 @@ TEST_F(RoomAssetBuiltinsTest, DefinitionsAreReadAndChanged) {
   Call("room_set_camera", {Num(1), Num(3), Num(12)});
   EXPECT_EQ(Real(Call("room_get_camera", {Num(1), Num(3)})), 12);
   EXPECT_EQ(Real(Call("room_get_camera", {Num(1), Num(9)})), -1);
-  EXPECT_NE(Raised([&] { Call("room_set_width", {Num(50), Num(1)}); }).find("invalid reference to (room)"),
+  EXPECT_NE(Raised([&] {
+              Call("room_set_width", {Num(50), Num(1)});
+            }).find("invalid reference to (room)"),
             std::string::npos);
 }
 
@@ -83,8 +88,9 @@ TEST_F(RoomAssetBuiltinsTest, NewRoomsCopiesAndInstanceRecords) {
   Call("room_instance_clear", {added});
   EXPECT_FALSE(RoomGet(index)->instance_table);
   EXPECT_EQ(RoomGet(copy)->instance_table->size(), 2u) << "the copy keeps its own records";
-  EXPECT_NE(Raised([&] { EXPECT_EQ(script::RefIndex(Call("room_instance_add", {Num(-1), Num(0), Num(0), Num(0)})), -1); })
-                .find("invalid reference to (room)"),
+  EXPECT_NE(Raised([&] {
+              EXPECT_EQ(script::RefIndex(Call("room_instance_add", {Num(-1), Num(0), Num(0), Num(0)})), -1);
+            }).find("invalid reference to (room)"),
             std::string::npos);
 
   Call("room_assign", {Num(1), Num(copy)});
@@ -134,7 +140,8 @@ TEST_F(RoomAssetBuiltinsTest, InfoDescribesViewsLayersElementsAndInstances) {
   EXPECT_FALSE(Has(bare, "views"));
   EXPECT_FALSE(Has(bare, "instances"));
   EXPECT_FALSE(Has(At(Member(At(Member(bare, "layers"), 0), "elements"), 0), "tiles"));
-  EXPECT_NE(Raised([&] { Call("room_get_info", {Num(40)}); }).find("invalid reference to (room)"), std::string::npos);
+  EXPECT_NE(Raised([&] { Call("room_get_info", {Num(40)}); }).find("invalid reference to (room)"),
+            std::string::npos);
 }
 
 }  // namespace

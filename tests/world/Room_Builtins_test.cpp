@@ -65,8 +65,12 @@ TEST_F(RoomBuiltinsTest, NeighboursInTheOrderStopAtItsEnds) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"room_next", 0, 1},     {"room_next", 1, 2},     {"room_next", 2, -1} /* the last */,
-      {"room_next", 9, -1},    {"room_previous", 2, 1}, {"room_previous", 0, -1} /* the first */,
+      {"room_next", 0, 1},
+      {"room_next", 1, 2},
+      {"room_next", 2, -1} /* the last */,
+      {"room_next", 9, -1},
+      {"room_previous", 2, 1},
+      {"room_previous", 0, -1} /* the first */,
       {"room_previous", 3, -1} /* not in the order */,
   };
   for (const Case& c : cases)
@@ -80,11 +84,12 @@ TEST_F(RoomBuiltinsTest, GameEndKeepsTheExitCodeAndRunsTheEndScriptsOnce) {
   GetWorldServices().set_exit_code = [](int32_t p_code) { s_exit_code = p_code; };
   // The game-end script itself calls game_end(9): that only records the code.
   m_sites[testing_support::kSiteGameEnd].function = [](script::VVObjectBase*, script::VVObjectBase*,
-                                                      RValue& r_result, int, RValue**) -> RValue& {
+                                                       RValue& r_result, int, RValue**) -> RValue& {
     ++testing_support::g_game_end_runs;
     const int32_t code = 9;
     GameEnd(&code);
-    EXPECT_NE(script::GetRunState().pending_room_change, script::kRoomChangeEndGame) << "not ended from inside";
+    EXPECT_NE(script::GetRunState().pending_room_change, script::kRoomChangeEndGame)
+        << "not ended from inside";
     return r_result;
   };
   static const int32_t kScripts[] = {testing_support::kSiteGameEnd};

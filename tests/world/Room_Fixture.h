@@ -52,7 +52,16 @@ script::RValue& CountGameEnd(script::VVObjectBase*, script::VVObjectBase*, scrip
                              script::RValue**);
 
 // Code indices of the call sites.
-enum : int32_t { kSiteEvent, kSitePreCode, kSiteCode, kSiteRoomCode, kSiteGoto, kSiteKill, kSiteGameEnd, kSiteCount };
+enum : int32_t {
+  kSiteEvent,
+  kSitePreCode,
+  kSiteCode,
+  kSiteRoomCode,
+  kSiteGoto,
+  kSiteKill,
+  kSiteGameEnd,
+  kSiteCount
+};
 
 enum : int32_t { kPlain, kKeeper, kChild, kGoto, kKiller, kWall, kMover };
 

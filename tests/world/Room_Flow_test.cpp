@@ -1,4 +1,3 @@
-#include "runner/script/Script_Host.h"
 #include "runner/world/Room_Flow.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "runner/input/Input.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Room_Main.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
@@ -21,8 +21,9 @@ class RoomFlowTest : public testing_support::RoomTest {};
 
 TEST_F(RoomFlowTest, ANewRoomRunsCreationInOrderThenGameStartTheRoomCodeAndRoomStart) {
   ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
-  EXPECT_EQ(TakeLog(), (Log{"E14.0#100002", "E0.0#100002", "E14.0#100001", "pre#100001", "E0.0#100001", "code#100001",
-                            "E7.2#100001", "E7.2#100002", "room:-2", "E7.4#100001", "E7.4#100002"}));
+  EXPECT_EQ(TakeLog(),
+            (Log{"E14.0#100002", "E0.0#100002", "E14.0#100001", "pre#100001", "E0.0#100001", "code#100001",
+                 "E7.2#100001", "E7.2#100002", "room:-2", "E7.4#100001", "E7.4#100002"}));
   EXPECT_TRUE(RoomStarted());
   EXPECT_EQ(CurrentRoomIndex(), 0);
   EXPECT_EQ(CurrentRoom(), LiveRoom(0));

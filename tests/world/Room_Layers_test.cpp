@@ -1,6 +1,8 @@
 // A room's layers: ids, the depth rule, moving and merging layers, element order, pools,
 // removal, instances placed on layers by depth, and the layer script slots.
 
+#include "runner/world/Room_Layers.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Layer_State.h"
-#include "runner/world/Room_Layers.h"
 #include "tests/support/Show_Every_Error.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -31,18 +32,21 @@ class RoomLayersTest : public CollisionTest {
   // The layers of the room by depth, first to last.
   std::vector<int32_t> Depths() {
     std::vector<int32_t> depths;
-    for (CLayer* layer = m_room.layer_state.layers.first; layer; layer = layer->next) depths.push_back(layer->depth);
+    for (CLayer* layer = m_room.layer_state.layers.first; layer; layer = layer->next)
+      depths.push_back(layer->depth);
     return depths;
   }
   std::vector<int32_t> Ids() {
     std::vector<int32_t> ids;
-    for (CLayer* layer = m_room.layer_state.layers.first; layer; layer = layer->next) ids.push_back(layer->id);
+    for (CLayer* layer = m_room.layer_state.layers.first; layer; layer = layer->next)
+      ids.push_back(layer->id);
     return ids;
   }
   // The element ids of p_layer in list order.
   static std::vector<int32_t> Elements(const CLayer* p_layer) {
     std::vector<int32_t> ids;
-    for (CLayerElement* element = p_layer->elements.first; element; element = element->next) ids.push_back(element->id);
+    for (CLayerElement* element = p_layer->elements.first; element; element = element->next)
+      ids.push_back(element->id);
     return ids;
   }
   int32_t AddSpriteElement(CLayer* p_layer) {
@@ -241,9 +245,8 @@ TEST_F(RoomLayersTest, DeactivatedInstancesSitAtTheEndOfRoomLayers) {
   CInstance* sleeper = instances[2];  // at the front, as the newest
   sleeper->flags |= kInstanceDeactivated;
   CRoom::SortInstanceElement(&m_room, sleeper);
-  EXPECT_EQ(Elements(layer),
-            (std::vector<int32_t>{ElementOf(instances[1])->id, ElementOf(instances[0])->id, sprite,
-                                  ElementOf(sleeper)->id}));
+  EXPECT_EQ(Elements(layer), (std::vector<int32_t>{ElementOf(instances[1])->id, ElementOf(instances[0])->id,
+                                                   sprite, ElementOf(sleeper)->id}));
   sleeper->flags &= ~kInstanceDeactivated;
   CRoom::SortInstanceElement(&m_room, sleeper);
   EXPECT_EQ(layer->elements.first, ElementOf(sleeper));
@@ -316,7 +319,8 @@ TEST_F(RoomLayersTest, ScriptSlotsAcceptOnlyScripts) {
     ::testing_support::ShowEveryError show;
     script::SetLastErrorText("");
     layer->SetBeginScript(text);
-    EXPECT_THAT(script::LastErrorText(), ::testing::HasSubstr("layer_script_begin :: invalid script reference"));
+    EXPECT_THAT(script::LastErrorText(),
+                ::testing::HasSubstr("layer_script_begin :: invalid script reference"));
   }
   script::RValueFree(&text);
   script::RValue index;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/app/App.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
-#include "runner/app/App.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -112,12 +112,13 @@ TEST_F(RoomTableTest, AnEmptyInstanceListLeavesNoTableAndItsFieldIsCleared) {
   ASSERT_NE(Peek(field), 0u);
 
   app::RegisterWorldChunkReaders();
-  host::ChunkReader reader = host::FindRegisteredChunkReader(host::ChunkTagValue("ROOM"), host::ChunkPass::Main);
+  host::ChunkReader reader =
+      host::FindRegisteredChunkReader(host::ChunkTagValue("ROOM"), host::ChunkPass::Main);
   ASSERT_NE(reader, nullptr);
   const wad::ChunkPlace& chunk = m_rooms_file.chunks.front();
   host::ChunkInput input(host::ChunkTagValue("ROOM"), m_rooms_file.bytes, chunk.offset + 8, chunk.size, 17);
-  std::string output = script::testing_support::CapturedOutput(
-      [&] { EXPECT_EQ(reader(input), host::ChunkStatus::Read); });
+  std::string output =
+      script::testing_support::CapturedOutput([&] { EXPECT_EQ(reader(input), host::ChunkStatus::Read); });
   EXPECT_EQ(output, script::testing_support::ErrorLine("Background found") +
                         script::testing_support::ErrorLine("Room tiles found\n"));
   EXPECT_EQ(RoomGet(0)->instance_table, nullptr);

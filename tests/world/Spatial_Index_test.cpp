@@ -303,7 +303,8 @@ TEST_F(IndexTest, AnAddedInstanceJoinsTheContainerTheIndexAndItsAncestorsCollisi
     EXPECT_EQ(FindInstanceById(id++), instance);
     EXPECT_EQ(m_room.active.last, instance);
     EXPECT_EQ(bool(instance->flags & kInstanceInSpatialIndex), c.indexed);
-    EXPECT_EQ(Search(0, {c.x + 1, 11, c.x + 2, 12}), c.indexed ? std::set<CInstance*>{instance} : std::set<CInstance*>{});
+    EXPECT_EQ(Search(0, {c.x + 1, 11, c.x + 2, 12}),
+              c.indexed ? std::set<CInstance*>{instance} : std::set<CInstance*>{});
     EXPECT_EQ(bool(FindObjectByIndex(c.object)->flags & kObjectKeptInSpatialIndex), c.object_marked);
   }
 }

@@ -33,7 +33,8 @@ class StepTest : public testing_support::WorldTest {
     g_room = &m_room;
     m_room.width = 100;
     m_room.height = 100;
-    m_sites[0] = {"step", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+    m_sites[0] = {"step", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("step" + Tag(p_self));
                     if (g_spawn_object >= 0) {
                       auto* made = new CInstance(0, 0, 100050, g_spawn_object, true);
@@ -42,29 +43,40 @@ class StepTest : public testing_support::WorldTest {
                       script::AddGCRoot(made->m_generation, made);
                       g_spawn_object = -1;
                     }
-                  }, nullptr};
-    m_sites[1] = {"end_step", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
-                    g_events.push_back("end" + Tag(p_self));
-                  }, nullptr};
-    m_sites[2] = {"alarm", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                  },
+                  nullptr};
+    m_sites[1] = {
+        "end_step", nullptr,
+        [](script::VVObjectBase* p_self, script::VVObjectBase*) { g_events.push_back("end" + Tag(p_self)); },
+        nullptr};
+    m_sites[2] = {"alarm", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("alarm" + Tag(p_self));
-                  }, nullptr};
-    m_sites[3] = {"outside", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                  },
+                  nullptr};
+    m_sites[3] = {"outside", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("outside" + Tag(p_self));
-                  }, nullptr};
-    m_sites[4] = {"boundary", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                  },
+                  nullptr};
+    m_sites[4] = {"boundary", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("boundary" + Tag(p_self));
-                  }, nullptr};
-    m_sites[5] = {"async", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                  },
+                  nullptr};
+    m_sites[5] = {"async", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("async" + Tag(p_self));
-                  }, nullptr};
-    m_sites[6] = {"draw", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
-                    g_events.push_back("draw" + Tag(p_self));
-                  }, nullptr};
+                  },
+                  nullptr};
+    m_sites[6] = {
+        "draw", nullptr,
+        [](script::VVObjectBase* p_self, script::VVObjectBase*) { g_events.push_back("draw" + Tag(p_self)); },
+        nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc walker = Named("o_walker");
-    walker.events = {{EventKind::Step, 0, 0}, {EventKind::Step, 2, 1}, {EventKind::Alarm, 0, 2},
-                     {EventKind::Other, 0, 3},  {EventKind::Other, 1, 4}, {EventKind::Other, 62, 5},
+    walker.events = {{EventKind::Step, 0, 0},  {EventKind::Step, 2, 1},  {EventKind::Alarm, 0, 2},
+                     {EventKind::Other, 0, 3}, {EventKind::Other, 1, 4}, {EventKind::Other, 62, 5},
                      {EventKind::Other, 65, 5}};
     wad::ObjectDesc painter = Named("o_painter");
     painter.events = {{EventKind::Draw, 0, 6}};
@@ -135,8 +147,8 @@ int32_t g_exit_code = 0;
 std::string g_context_at_exit;
 
 std::string Context() {
-  return std::to_string(EventType()) + "/" + std::to_string(EventNumber()) + "/" + std::to_string(EventObject()) +
-         "/" + std::to_string(EventNestingDepth());
+  return std::to_string(EventType()) + "/" + std::to_string(EventNumber()) + "/" +
+         std::to_string(EventObject()) + "/" + std::to_string(EventNestingDepth());
 }
 
 class StepDispatchTest : public testing_support::WorldTest {
@@ -145,13 +157,17 @@ class StepDispatchTest : public testing_support::WorldTest {
     WorldTest::SetUp();
     g_events.clear();
     g_on_step = nullptr;
-    m_sites[0] = {"mover", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+    m_sites[0] = {"mover", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("mover" + Tag(p_self) + ":" + Context());
                     if (g_on_step) g_on_step(static_cast<CInstance*>(p_self));
-                  }, nullptr};
-    m_sites[1] = {"other", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                  },
+                  nullptr};
+    m_sites[1] = {"other", nullptr,
+                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("other" + Tag(p_self) + ":" + Context());
-                  }, nullptr};
+                  },
+                  nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc mover = Named("o_mover");
     mover.events = {{EventKind::Step, 0, 0}};
@@ -224,7 +240,8 @@ TEST_F(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
   EXPECT_EQ(g_exit_code, 1);
   EXPECT_EQ(g_context_at_exit, "0/0/-1/0") << "the handler's context is gone when the report is made";
   EXPECT_NE(output.find("4321"), std::string::npos) << output;
-  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"})) << "the fatal report ends the game's steps";
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"}))
+      << "the fatal report ends the game's steps";
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 

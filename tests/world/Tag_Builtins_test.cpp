@@ -30,7 +30,8 @@ class TagBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testing_supp
   }
   std::vector<std::string> Texts(const RValue& p_array) {
     std::vector<std::string> texts;
-    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) texts.push_back(Text(p_array.pArray->m_elements[i]));
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i)
+      texts.push_back(Text(p_array.pArray->m_elements[i]));
     return texts;
   }
   // What p_work printed on the consoles.
@@ -46,18 +47,28 @@ class TagBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testing_supp
 TEST_F(TagBuiltinsTest, AssetsAreNamedByNameReferenceOrNumberAndKind) {
   EXPECT_EQ(Real(Call("asset_add_tags", {Str("o_fish"), Strings({"sea", "fast", "sea"})})), 1);
   EXPECT_EQ(Real(Call("asset_add_tags", {Str("o_fish"), Str("sea")})), 0) << "already held, not doubled";
-  EXPECT_EQ(Texts(Call("asset_get_tags", {Num(0), Num(kObjectKind)})), (std::vector<std::string>{"sea", "fast"}));
+  EXPECT_EQ(Texts(Call("asset_get_tags", {Num(0), Num(kObjectKind)})),
+            (std::vector<std::string>{"sea", "fast"}));
   EXPECT_EQ(Real(Call("asset_add_tags", {m_path, Str("route")})), 1);
   EXPECT_EQ(Real(Call("asset_has_tags", {Num(0), Str("route"), Num(kPathKind)})), 1);
   EXPECT_EQ(Real(Call("asset_has_tags", {Num(0), Str("route"), Num(kObjectKind)})), 0);
 
-  EXPECT_EQ(Raised([&] { Call("asset_add_tags", {Num(1), Str("sea")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("asset_add_tags", {Num(1), Str("sea")});
+            }),
             "asset_add_tags() - asset type argument is required for numeric asset indexes");
-  EXPECT_EQ(Raised([&] { Call("asset_add_tags", {Str("__newpath0"), Str("sea"), Num(kObjectKind)}); }),
-            "asset_add_tags() - asset '__newpath0' is a path, but optional asset type argument specified a object");
-  EXPECT_EQ(Raised([&] { Call("asset_get_tags", {Str("o_fish"), Num(0), Num(0)}); }),
+  EXPECT_EQ(
+      Raised([&] {
+        Call("asset_add_tags", {Str("__newpath0"), Str("sea"), Num(kObjectKind)});
+      }),
+      "asset_add_tags() - asset '__newpath0' is a path, but optional asset type argument specified a object");
+  EXPECT_EQ(Raised([&] {
+              Call("asset_get_tags", {Str("o_fish"), Num(0), Num(0)});
+            }),
             "asset_get_tags() - wrong number of arguments");
-  EXPECT_EQ(Raised([&] { Call("asset_has_any_tag", {Num(1), Str("x")}); }),
+  EXPECT_EQ(Raised([&] {
+              Call("asset_has_any_tag", {Num(1), Str("x")});
+            }),
             "asset_has_any_tag() - asset type argument is required for numeric asset indexes");
   // A name that names nothing is no error: the built-in answers its failure value.
   EXPECT_EQ(Real(Call("asset_add_tags", {Str("nothing"), Str("sea")})), 0);
@@ -72,9 +83,13 @@ TEST_F(TagBuiltinsTest, TagListsOfStringsAndArrays) {
   EXPECT_EQ(Real(Call("asset_has_tags", {Str("o_fish"), Strings({"a", "nowhere"})})), 0);
   EXPECT_EQ(Real(Call("asset_has_any_tag", {Str("o_fish"), Strings({"nowhere", "c"})})), 1);
 
-  EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("asset_has_any_tag", {Str("o_fish"), Num(3)})), 0); }),
+  EXPECT_EQ(Printed([&] {
+              EXPECT_EQ(Real(Call("asset_has_any_tag", {Str("o_fish"), Num(3)})), 0);
+            }),
             "asset_has_tag: parameter 2 should be string or array of strings\n");
-  EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("asset_add_tags", {Str("o_fish"), Array({})})), 0); }),
+  EXPECT_EQ(Printed([&] {
+              EXPECT_EQ(Real(Call("asset_add_tags", {Str("o_fish"), Array({})})), 0);
+            }),
             "asset_add_tags: array parameter 2 invalid\n");
 
   // Removing the first of three moves the last into its place.
@@ -99,7 +114,10 @@ TEST_F(TagBuiltinsTest, TagQueriesListTheAssetsHoldingAnyTag) {
   ASSERT_EQ(script::ArrayLength(all), 2);
   EXPECT_EQ(script::RefTag(all.pArray->m_elements[1]), script::AssetTag(script::AssetKind::Path));
   EXPECT_EQ(script::ArrayLength(Call("tag_get_asset_ids", {Str("unknown"), Num(-1)})), 0);
-  EXPECT_EQ(Raised([&] { Call("tag_get_assets", {Str("sea"), Num(1)}); }), "tag_get_assets() - wrong number of arguments");
+  EXPECT_EQ(Raised([&] {
+              Call("tag_get_assets", {Str("sea"), Num(1)});
+            }),
+            "tag_get_assets() - wrong number of arguments");
 }
 
 }  // namespace

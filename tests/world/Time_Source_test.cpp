@@ -1,12 +1,13 @@
 // Time sources: the tree's timing over many steps, state changes on subtrees, destruction from
 // callbacks, call_later, and the built-ins' conversions and refusals.
+#include "runner/world/Time_Source.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
 
-#include "runner/world/Time_Source.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
@@ -69,12 +70,12 @@ class TimeSourceTest : public ::testing_support::BuiltinCallTestOn<testing_suppo
   static int32_t IdOf(const RValue& p_handle) { return int32_t(p_handle.v64 & 0xFFFFFFFF); }
 
   // A source under p_parent counting its firings under p_tag.
-  int32_t Counter(int32_t p_parent, double p_period, TimeSourceUnits p_units, int p_tag, int64_t p_repetitions = -1,
-                  TimeSourceExpiry p_expiry = TimeSourceExpiry::After) {
+  int32_t Counter(int32_t p_parent, double p_period, TimeSourceUnits p_units, int p_tag,
+                  int64_t p_repetitions = -1, TimeSourceExpiry p_expiry = TimeSourceExpiry::After) {
     RValue callback = Function("count_firing");
     RValue arguments = Numbers({double(p_tag)});
-    return TimeSourceCreate(p_parent, {p_period, int32_t(p_units), &callback, &arguments, p_repetitions,
-                                       int32_t(p_expiry)});
+    return TimeSourceCreate(
+        p_parent, {p_period, int32_t(p_units), &callback, &arguments, p_repetitions, int32_t(p_expiry)});
   }
   // One frame: real time to the global roots, then the step's phase with the same game time.
   static void Frames(int p_count, int64_t p_us = kFrameUs) {
@@ -131,7 +132,8 @@ TEST_F(TimeSourceTest, PeriodsAreClippedAndFireAsTheirUnitsSay) {
     TimeSourceStart(Counter(kGameTimeSource, 2.5, TimeSourceUnits::Steps, 2));
     TimeSourceStart(Counter(kGameTimeSource, std::nan(""), TimeSourceUnits::Steps, 3));
   });
-  EXPECT_NE(output.find("Second-based time source period was too low and will be clipped (min: 1e-6)"), std::string::npos);
+  EXPECT_NE(output.find("Second-based time source period was too low and will be clipped (min: 1e-6)"),
+            std::string::npos);
   EXPECT_NE(output.find("Non-integral period for a frame-based time source will be converted to an integer"),
             std::string::npos);
   Frames(10);
@@ -141,8 +143,10 @@ TEST_F(TimeSourceTest, PeriodsAreClippedAndFireAsTheirUnitsSay) {
 
 TEST_F(TimeSourceTest, NearestExpiryFiresWhenNowIsCloserThanTheNextStep) {
   // 100 ms with 30 ms steps: after 3 steps 10 ms remain, nearer now than 20 ms late at step 4.
-  const int32_t nearest = Counter(kGameTimeSource, 0.1, TimeSourceUnits::Seconds, 1, -1, TimeSourceExpiry::Nearest);
-  const int32_t after = Counter(kGameTimeSource, 0.1, TimeSourceUnits::Seconds, 2, -1, TimeSourceExpiry::After);
+  const int32_t nearest =
+      Counter(kGameTimeSource, 0.1, TimeSourceUnits::Seconds, 1, -1, TimeSourceExpiry::Nearest);
+  const int32_t after =
+      Counter(kGameTimeSource, 0.1, TimeSourceUnits::Seconds, 2, -1, TimeSourceExpiry::After);
   TimeSourceStart(nearest);
   TimeSourceStart(after);
   Frames(3, 30000);
@@ -155,7 +159,8 @@ TEST_F(TimeSourceTest, NearestExpiryFiresWhenNowIsCloserThanTheNextStep) {
 
 TEST_F(TimeSourceTest, DestroyFromOwnCallbackAndRefusals) {
   RValue destroy = Function("destroy_victim");
-  g_victim_source = TimeSourceCreate(kGameTimeSource, {1, int32_t(TimeSourceUnits::Steps), &destroy, nullptr, -1, 1});
+  g_victim_source =
+      TimeSourceCreate(kGameTimeSource, {1, int32_t(TimeSourceUnits::Steps), &destroy, nullptr, -1, 1});
   TimeSourceStart(g_victim_source);
   Frames(3);
   EXPECT_EQ(Firings()[g_victim_source], 1) << "gone after the callback that destroyed it";
@@ -171,13 +176,12 @@ TEST_F(TimeSourceTest, DestroyFromOwnCallbackAndRefusals) {
     TimeSourcePause(kGlobalTimeSource);
     TimeSourceStart(12345);
   });
-  EXPECT_EQ(output,
-            "Error: Cannot destroy the time source (index " + std::to_string(parent) +
-                ") until its children have been destroyed\n"
-                "Error: Cannot destroy a built-in time source\n"
-                "Error: Cannot stop a built-in time source\n"
-                "Error: Cannot change the state of a stateless built-in time source\n"
-                "Error: Index 12345 does not correspond to an existing time source\n");
+  EXPECT_EQ(output, "Error: Cannot destroy the time source (index " + std::to_string(parent) +
+                        ") until its children have been destroyed\n"
+                        "Error: Cannot destroy a built-in time source\n"
+                        "Error: Cannot stop a built-in time source\n"
+                        "Error: Cannot change the state of a stateless built-in time source\n"
+                        "Error: Index 12345 does not correspond to an existing time source\n");
   EXPECT_TRUE(TimeSourceExists(parent));
 
   TimeSourceDestroyTree(parent);
@@ -188,7 +192,8 @@ TEST_F(TimeSourceTest, DestroyFromOwnCallbackAndRefusals) {
 }
 
 TEST_F(TimeSourceTest, CallLaterRunsOnceOrLoopsUntilCancelled) {
-  const int32_t once = TimeSourceCallLater(2, int32_t(TimeSourceUnits::Steps), Function("count_firing"), false);
+  const int32_t once =
+      TimeSourceCallLater(2, int32_t(TimeSourceUnits::Steps), Function("count_firing"), false);
   EXPECT_FALSE(TimeSourceExists(once)) << "call_later sources are not in the index";
   EXPECT_EQ(TimeSourceUserCount(), 1);
   Frames(10);
@@ -207,16 +212,19 @@ TEST_F(TimeSourceTest, CallLaterRunsOnceOrLoopsUntilCancelled) {
 }
 
 TEST_F(TimeSourceTest, BuiltinsConvertArgumentsAndAnswerUndefinedForRoots) {
-  const RValue& made = Call("time_source_create",
-                            {Handle(kGameTimeSource), Num(3), Num(1), Function("count_firing"), Numbers({7}), Num(2)});
+  const RValue& made = Call("time_source_create", {Handle(kGameTimeSource), Num(3), Num(1),
+                                                   Function("count_firing"), Numbers({7}), Num(2)});
   ASSERT_TRUE(script::IsKind(made, script::ValueKind::Ref));
   const int32_t id = IdOf(made);
   EXPECT_EQ(Real(Call("time_source_get_parent", {made})), kGameTimeSource);
   EXPECT_EQ(Real(Call("time_source_get_period", {made})), 3);
   EXPECT_EQ(Real(Call("time_source_get_reps_remaining", {made})), 2);
-  EXPECT_TRUE(script::IsKind(Call("time_source_get_period", {Handle(kGameTimeSource)}), script::ValueKind::Undefined));
-  EXPECT_TRUE(script::IsKind(Call("time_source_get_state", {Handle(kGlobalTimeSource)}), script::ValueKind::Undefined));
-  EXPECT_EQ(Contents(Call("time_source_get_children", {Handle(kGameTimeSource)})), std::vector<double>{double(id)});
+  EXPECT_TRUE(script::IsKind(Call("time_source_get_period", {Handle(kGameTimeSource)}),
+                             script::ValueKind::Undefined));
+  EXPECT_TRUE(script::IsKind(Call("time_source_get_state", {Handle(kGlobalTimeSource)}),
+                             script::ValueKind::Undefined));
+  EXPECT_EQ(Contents(Call("time_source_get_children", {Handle(kGameTimeSource)})),
+            std::vector<double>{double(id)});
 
   Call("time_source_start", {made});
   Frames(6);
@@ -240,22 +248,41 @@ TEST_F(TimeSourceTest, ConfigurationErrors) {
   const RValue callback = Function("count_firing");
   const RValue none = Numbers({});
   const std::pair<std::function<void()>, const char*> cases[] = {
-      {[&] { EXPECT_EQ(Real(Call("time_source_create", {game, Num(1), Num(1)})), -1); },
+      {[&] {
+         EXPECT_EQ(Real(Call("time_source_create", {game, Num(1), Num(1)})), -1);
+       },
        "time_source_create: 4-7 arguments are required"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(1), Num(1), Num(0)}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(1), Num(1), Num(0)});
+       },
        "time_source_create: 4-7 arguments are required"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(3), callback}); }, "Illegal time source unit type: 3"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), Str("no function")}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(3), callback});
+       },
+       "Illegal time source unit type: 3"},
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), Str("no function")});
+       },
        "Time source callback must be a method or function"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), callback, Num(4)}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), callback, Num(4)});
+       },
        "Time source callback arguments must be an array"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(0)}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(0)});
+       },
        "Illegal time source repetition value: 0"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(-2)}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(-2)});
+       },
        "Illegal time source repetition value: -2"},
-      {[&] { Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(1), Num(2)}); },
+      {[&] {
+         Call("time_source_create", {game, Num(1), Num(1), callback, none, Num(1), Num(2)});
+       },
        "Illegal time source expiry type: 2"},
-      {[&] { Call("time_source_reconfigure", {game, Num(1), Num(1)}); },
+      {[&] {
+         Call("time_source_reconfigure", {game, Num(1), Num(1)});
+       },
        "time_source_reconfigure: 4-7 arguments are required"},
   };
   for (const auto& [work, expected] : cases) {

@@ -21,7 +21,8 @@ bool g_context_named_timeline = true;
 
 void RecordMoment(script::VVObjectBase*, script::VVObjectBase*) {
   g_ran.push_back(EventNumber());
-  g_context_named_timeline = g_context_named_timeline && EventType() == kTimelineEventType && EventObject() == 0;
+  g_context_named_timeline =
+      g_context_named_timeline && EventType() == kTimelineEventType && EventObject() == 0;
 }
 void JumpTo10(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   RecordMoment(p_self, p_other);
@@ -55,7 +56,8 @@ class TimelineTest : public ::testing_support::BuiltinCallTestOn<testing_support
   bool LoadBytes(const std::vector<uint8_t>& p_bytes) {
     const wad::ChunkPlace& chunk = m_file.chunks.front();
     platform::ByteReader file(p_bytes.data(), p_bytes.size());
-    platform::ByteReader payload(p_bytes.data() + chunk.offset + 8, std::min<size_t>(chunk.size, p_bytes.size()));
+    platform::ByteReader payload(p_bytes.data() + chunk.offset + 8,
+                                 std::min<size_t>(chunk.size, p_bytes.size()));
     return TimeLineLoad(payload, file);
   }
   static wad::TimelineDesc Steps(const char* p_name, std::vector<int32_t> p_steps, int32_t p_jump_at = -1) {
@@ -137,11 +139,13 @@ TEST_F(TimelineTest, TableAndBuiltins) {
   EXPECT_EQ(Real(Call("timeline_size", {Num(1)})), -1) << "an empty slot";
 
   // Added moments go in step order; a step that has one gets its action replaced.
-  for (int32_t step : {5, 2, 9, 2}) Call("timeline_moment_add_script", {added, Num(step), Num(100000 + step)});
+  for (int32_t step : {5, 2, 9, 2})
+    Call("timeline_moment_add_script", {added, Num(step), Num(100000 + step)});
   CTimeLine* timeline = TimeLineGet(4);
   ASSERT_NE(timeline, nullptr);
   EXPECT_EQ(timeline->GetMomentCount(), 3);
-  EXPECT_EQ((std::vector<int32_t>{timeline->GetMomentTime(0), timeline->GetMomentTime(1), timeline->GetMomentTime(2)}),
+  EXPECT_EQ((std::vector<int32_t>{timeline->GetMomentTime(0), timeline->GetMomentTime(1),
+                                  timeline->GetMomentTime(2)}),
             (std::vector<int32_t>{2, 5, 9}));
   Call("timeline_moment_clear", {added, Num(3)});
   EXPECT_EQ(timeline->GetMomentCount(), 3) << "no moment at step 3";
@@ -155,12 +159,15 @@ TEST_F(TimelineTest, TableAndBuiltins) {
   EXPECT_EQ(Text(Call("timeline_get_name", {Num(3)})), "__newtimeline4");
   EXPECT_FALSE(Call("timeline_exists", {Num(4)}).val);
   EXPECT_EQ(TimeLineFind("tl_a"), -1);
-  EXPECT_NE(LastError([&] { Call("timeline_delete", {Num(0)}); }).find("Trying to delete non-existing timeline."),
-            std::string::npos);
+  EXPECT_NE(
+      LastError([&] { Call("timeline_delete", {Num(0)}); }).find("Trying to delete non-existing timeline."),
+      std::string::npos);
 }
 
 // The function number every method names here: a script's.
-int32_t MethodNumber(const script::RValue&) { return 100007; }
+int32_t MethodNumber(const script::RValue&) {
+  return 100007;
+}
 
 TEST_F(TimelineTest, ExistenceAndDeletionAnswerNumbersAndMethodsNameTheirScript) {
   const RValue& added = Call("timeline_add");
@@ -179,7 +186,8 @@ TEST_F(TimelineTest, ExistenceAndDeletionAnswerNumbersAndMethodsNameTheirScript)
   EXPECT_EQ(Real(Call("timeline_delete", {added})), 1);
   EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("timeline_delete", {Num(0)})), 0); }),
             "Trying to delete non-existing timeline.");
-  EXPECT_NE(Raised([&] { Call("timeline_size", {Num(7)}); }).find("invalid reference to (timeline)"), std::string::npos);
+  EXPECT_NE(Raised([&] { Call("timeline_size", {Num(7)}); }).find("invalid reference to (timeline)"),
+            std::string::npos);
 }
 
 TEST_F(TimelineTest, MalformedChunksChangeNothing) {
@@ -195,10 +203,10 @@ TEST_F(TimelineTest, MalformedChunksChangeNothing) {
     return bytes;
   };
   const std::vector<std::vector<uint8_t>> cases = {
-      patched(payload, 0x40000000),             // more slots than the chunk holds
-      patched(payload + 4, 0xFFFFFF00),         // a record outside the file
-      patched(record + 4, 0x10000000),          // more moments than the file holds
-      patched(record + 16, 0),                  // steps out of order (1 then 0)
+      patched(payload, 0x40000000),                 // more slots than the chunk holds
+      patched(payload + 4, 0xFFFFFF00),             // a record outside the file
+      patched(record + 4, 0x10000000),              // more moments than the file holds
+      patched(record + 16, 0),                      // steps out of order (1 then 0)
       patched(record + 12, uint32_t(good.size())),  // an event record outside the file
       std::vector<uint8_t>(good.begin(), good.begin() + long(record) + 10),  // cut inside the record
   };

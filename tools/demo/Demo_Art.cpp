@@ -32,12 +32,24 @@ void HueToRgb(float p_hue, uint32_t* out_rgb) {
   const float x = 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f);
   float r = 0, g = 0, b = 0;
   switch (int(h) % 6) {
-    case 0: r = 1, g = x; break;
-    case 1: r = x, g = 1; break;
-    case 2: g = 1, b = x; break;
-    case 3: g = x, b = 1; break;
-    case 4: r = x, b = 1; break;
-    default: r = 1, b = x; break;
+    case 0:
+      r = 1, g = x;
+      break;
+    case 1:
+      r = x, g = 1;
+      break;
+    case 2:
+      g = 1, b = x;
+      break;
+    case 3:
+      g = x, b = 1;
+      break;
+    case 4:
+      r = x, b = 1;
+      break;
+    default:
+      r = 1, b = x;
+      break;
   }
   out_rgb[0] = uint32_t(r * 255), out_rgb[1] = uint32_t(g * 255), out_rgb[2] = uint32_t(b * 255);
 }
@@ -55,8 +67,8 @@ uint32_t DiscPixel(int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
   if (d > 0.85f) return Word(p_rgb[0] / 3, p_rgb[1] / 3, p_rgb[2] / 3, 255);
   const float highlight = std::hypot(float(p_x) - centre * 0.6f, float(p_y) - centre * 0.6f) / radius;
   const float shade = 1.0f - 0.4f * d + (highlight < 0.25f ? 0.5f : 0.0f);
-  return Word(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade), uint32_t(float(p_rgb[2]) * shade),
-              255);
+  return Word(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
+              uint32_t(float(p_rgb[2]) * shade), 255);
 }
 
 // The mouse cursor: a white arrowhead with a dark outline, its tip on the cell's centre (the
@@ -71,7 +83,8 @@ bool InArrow(int32_t p_x, int32_t p_y) {
 }
 uint32_t ArrowPixel(int32_t p_x, int32_t p_y) {
   if (!InArrow(p_x, p_y)) return 0;
-  const bool edge = !InArrow(p_x - 1, p_y) || !InArrow(p_x + 1, p_y) || !InArrow(p_x, p_y - 1) || !InArrow(p_x, p_y + 1);
+  const bool edge =
+      !InArrow(p_x - 1, p_y) || !InArrow(p_x + 1, p_y) || !InArrow(p_x, p_y - 1) || !InArrow(p_x, p_y + 1);
   return edge ? Word(30, 30, 40, 255) : Word(255, 255, 255, 255);
 }
 
@@ -83,8 +96,8 @@ uint32_t DiverPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
     return std::hypot(float(p_x) - p_cx, float(p_y) - p_cy) <= p_r;
   };
   if (p_name == "s_player_hand") return within(16, 16, 4) ? Word(200, 170, 120, 255) : 0;
-  if (within(17, 10, 3)) return Word(20, 40, 60, 255);          // the helmet's window
-  if (within(16, 10, 7)) return Word(190, 140, 50, 255);        // the brass helmet
+  if (within(17, 10, 3)) return Word(20, 40, 60, 255);    // the helmet's window
+  if (within(16, 10, 7)) return Word(190, 140, 50, 255);  // the brass helmet
   const bool suit = p_x >= 11 && p_x <= 21 && p_y >= 16 && p_y <= 26;
   if (suit) return p_y == 22 ? Word(60, 40, 20, 255) : Word(40, 140, 120, 255);  // belt, suit
   const bool boots = p_y >= 27 && p_y <= 30 && ((p_x >= 11 && p_x <= 14) || (p_x >= 18 && p_x <= 21));
@@ -105,19 +118,22 @@ void NamedColour(std::string_view p_name, uint32_t* out_rgb) {
     const char* word;
     uint32_t r, g, b;
   };
-  constexpr Named kColours[] = {{"pink", 255, 120, 200}, {"green", 90, 230, 120}, {"yellow", 250, 220, 70},
-                                {"purple", 170, 100, 250}, {"red", 240, 70, 60},   {"blue", 80, 150, 255},
-                                {"shell", 250, 200, 60},   {"scrap", 170, 150, 120}, {"crystal", 120, 230, 250},
-                                {"mushroom", 220, 90, 160}, {"obsidian", 90, 60, 130}, {"flask", 110, 240, 170}};
+  constexpr Named kColours[] = {
+      {"pink", 255, 120, 200},    {"green", 90, 230, 120},   {"yellow", 250, 220, 70},
+      {"purple", 170, 100, 250},  {"red", 240, 70, 60},      {"blue", 80, 150, 255},
+      {"shell", 250, 200, 60},    {"scrap", 170, 150, 120},  {"crystal", 120, 230, 250},
+      {"mushroom", 220, 90, 160}, {"obsidian", 90, 60, 130}, {"flask", 110, 240, 170}};
   out_rgb[0] = out_rgb[1] = out_rgb[2] = 160;
   for (const Named& named : kColours)
-    if (p_name.find(named.word) != std::string_view::npos) out_rgb[0] = named.r, out_rgb[1] = named.g, out_rgb[2] = named.b;
+    if (p_name.find(named.word) != std::string_view::npos)
+      out_rgb[0] = named.r, out_rgb[1] = named.g, out_rgb[2] = named.b;
 }
 
 // A jellyfish: a translucent bell in its species' colour, lighter at the top, around an opaque
 // core, over four wavy tentacles; a hurt sprite is paler. Through its frames the bell squeezes
 // and opens once (a stroke) and the tentacles sway.
-uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32_t p_frame, int32_t p_frames) {
+uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32_t p_frame,
+                        int32_t p_frames) {
   uint32_t rgb[3];
   NamedColour(p_name, rgb);
   const uint32_t lift = p_name.ends_with("_hurt") ? 80 : 0;
@@ -134,7 +150,8 @@ uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32
   if (p_y > 17 && p_y < 31) {
     const int32_t sway = int32_t(std::lround(1.5 * std::sin(double(p_y) * 0.6 + phase * 6.2831853)));
     for (const int32_t root : {8, 13, 18, 23})
-      if (p_x == root + sway) return Word(rgb[0] * 3 / 4 + lift, rgb[1] * 3 / 4 + lift, rgb[2] * 3 / 4 + lift, 150);
+      if (p_x == root + sway)
+        return Word(rgb[0] * 3 / 4 + lift, rgb[1] * 3 / 4 + lift, rgb[2] * 3 / 4 + lift, 150);
   }
   return 0;
 }
@@ -170,7 +187,8 @@ uint32_t ResourceBlockPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
   const int32_t dx = std::abs(p_x - 16);
   const int32_t dy = std::abs(p_y - 16);
   if (dx > half || dy > half || dx + dy > half * 3 / 2) return 0;
-  if (dx + dy > half * 3 / 2 - 2 || dx == half || dy == half) return Word(rgb[0] / 2, rgb[1] / 2, rgb[2] / 2, 255);
+  if (dx + dy > half * 3 / 2 - 2 || dx == half || dy == half)
+    return Word(rgb[0] / 2, rgb[1] / 2, rgb[2] / 2, 255);
   const uint32_t shade = (p_x < 16 && p_y < 16) ? 50 : (p_x >= 16 && p_y >= 16) ? 0 : 25;
   return Word(rgb[0] * 3 / 4 + shade, rgb[1] * 3 / 4 + shade, rgb[2] * 3 / 4 + shade, 255);
 }
@@ -218,7 +236,9 @@ uint32_t PlatformPixel(int32_t p_x, int32_t p_y) {
 // pixel per pixel to the right, its planks' seams along its slope. Each frame fills what its
 // collision mask holds (ArtMaskRows).
 enum StairFrame : int32_t { kStairBlock = 0, kStairRamp = 1 };
-bool StairSolid(int32_t p_frame, int32_t p_x, int32_t p_y) { return p_frame != kStairRamp || p_y >= p_x; }
+bool StairSolid(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  return p_frame != kStairRamp || p_y >= p_x;
+}
 uint32_t StairPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_frame != kStairRamp) return PlatformPixel(p_x, p_y);
   if (!StairSolid(p_frame, p_x, p_y)) return 0;
@@ -314,7 +334,9 @@ uint32_t ArrowRightPixel(int32_t p_x, int32_t p_y) {
   if (p_x < 10 || p_x > 22 || dy > (22 - p_x) / 2 + 1) return 0;
   return dy == (22 - p_x) / 2 + 1 || p_x == 10 ? Word(40, 40, 60, 255) : Word(255, 255, 255, 255);
 }
-uint32_t ArrowLeftPixel(int32_t p_x, int32_t p_y) { return ArrowRightPixel(kArtCell - 1 - p_x, p_y); }
+uint32_t ArrowLeftPixel(int32_t p_x, int32_t p_y) {
+  return ArrowRightPixel(kArtCell - 1 - p_x, p_y);
+}
 // The slider: a white ball; the track's pieces a rounded end and a middle, grey when empty and
 // white when filled, over the middle rows.
 uint32_t SliderBallPixel(int32_t p_x, int32_t p_y) {
@@ -326,14 +348,24 @@ uint32_t TrackPixel(int32_t p_x, int32_t p_y, bool p_end, uint32_t p_shade) {
   if (dy > 4 || (p_end && p_x < 4 && dy > p_x)) return 0;
   return Word(p_shade, p_shade, p_shade, 255);
 }
-uint32_t TrackEdgePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, true, 90); }
-uint32_t TrackMiddlePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, false, 90); }
-uint32_t TrackFilledEdgePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, true, 250); }
-uint32_t TrackFilledPixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, false, 250); }
+uint32_t TrackEdgePixel(int32_t p_x, int32_t p_y) {
+  return TrackPixel(p_x, p_y, true, 90);
+}
+uint32_t TrackMiddlePixel(int32_t p_x, int32_t p_y) {
+  return TrackPixel(p_x, p_y, false, 90);
+}
+uint32_t TrackFilledEdgePixel(int32_t p_x, int32_t p_y) {
+  return TrackPixel(p_x, p_y, true, 250);
+}
+uint32_t TrackFilledPixel(int32_t p_x, int32_t p_y) {
+  return TrackPixel(p_x, p_y, false, 250);
+}
 // The title's background layers, each stretched over the screen: the deep sea fading to a lighter
 // top, a band of distant waves, the island's sand, its palms, the near water, and the hammock
 // hung between two posts (its colour in the hammock sprites' names: 0 red, 1 green, 2 blue).
-uint32_t MenuSeaPixel(int32_t p_x, int32_t p_y) { return Word(20, 60 + 2 * uint32_t(32 - p_y), 110 + 3 * uint32_t(32 - p_y), 255); }
+uint32_t MenuSeaPixel(int32_t p_x, int32_t p_y) {
+  return Word(20, 60 + 2 * uint32_t(32 - p_y), 110 + 3 * uint32_t(32 - p_y), 255);
+}
 uint32_t MenuWavesPixel(int32_t p_x, int32_t p_y) {
   const int32_t crest = 14 + int32_t(std::lround(2.0 * std::sin(double(p_x) * 0.4)));
   return p_y < crest ? 0 : p_y == crest ? Word(200, 230, 255, 255) : Word(30, 90, 160, 255);
@@ -342,29 +374,42 @@ uint32_t MenuSandPixel(int32_t p_x, int32_t p_y) {
   const float d = std::hypot((float(p_x) - 16.0f) / 14.0f, (float(p_y) - 24.0f) / 10.0f);
   return d < 1.0f ? Word(230, 200, 130, 255) : 0;
 }
-uint32_t MenuPalmPixel(int32_t p_x, int32_t p_y) { return p_y > 8 ? TreePixel(p_x, p_y) : 0; }
-uint32_t MenuWaterPixel(int32_t p_x, int32_t p_y) { return p_y > 14 ? Word(40, 140, 200, 255) : 0; }
+uint32_t MenuPalmPixel(int32_t p_x, int32_t p_y) {
+  return p_y > 8 ? TreePixel(p_x, p_y) : 0;
+}
+uint32_t MenuWaterPixel(int32_t p_x, int32_t p_y) {
+  return p_y > 14 ? Word(40, 140, 200, 255) : 0;
+}
 uint32_t HammockPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
   if ((p_x == 6 || p_x == 25) && p_y > 10 && p_y < 28) return Word(110, 70, 30, 255);
   const int32_t sag = 12 + int32_t(std::lround(4.0 * std::sin((double(p_x) - 6.0) / 19.0 * 3.14159)));
   return p_x > 6 && p_x < 25 && p_y >= sag && p_y <= sag + 1 ? Word(p_r, p_g, p_b, 255) : 0;
 }
-uint32_t Hammock0Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 220, 60, 60); }
-uint32_t Hammock1Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 60, 200, 90); }
-uint32_t Hammock2Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 70, 120, 230); }
+uint32_t Hammock0Pixel(int32_t p_x, int32_t p_y) {
+  return HammockPixel(p_x, p_y, 220, 60, 60);
+}
+uint32_t Hammock1Pixel(int32_t p_x, int32_t p_y) {
+  return HammockPixel(p_x, p_y, 60, 200, 90);
+}
+uint32_t Hammock2Pixel(int32_t p_x, int32_t p_y) {
+  return HammockPixel(p_x, p_y, 70, 120, 230);
+}
 
 // The island's hammock, in the colour its name gives (s_hammock_<colour>_<look>): whole, broken
-// (torn on both sides of a middle scrap, the ends hanging from the posts), or holding the diver, who lies in it, drops in
-// through the frames of the jump, and rises through the frames of the get-up.
-uint32_t IslandHammockPixel(std::string_view p_name, int32_t p_frame, int32_t p_frames, int32_t p_x, int32_t p_y) {
+// (torn on both sides of a middle scrap, the ends hanging from the posts), or holding the diver, who lies in
+// it, drops in through the frames of the jump, and rises through the frames of the get-up.
+uint32_t IslandHammockPixel(std::string_view p_name, int32_t p_frame, int32_t p_frames, int32_t p_x,
+                            int32_t p_y) {
   constexpr uint32_t kCloth[3][3] = {{220, 60, 60}, {60, 200, 90}, {70, 120, 230}};
   const uint32_t* cloth = kCloth[std::clamp(int32_t(p_name[10] - '0'), 0, 2)];
   if ((p_x == 4 || p_x == 27) && p_y > 8) return Word(110, 70, 30, 255);
   const int32_t sag = 11 + int32_t(std::lround(5.0 * std::sin((double(p_x) - 4.0) / 23.0 * 3.14159)));
   const bool broken = p_name.ends_with("_destroy");
   const bool torn_off = broken && ((p_x > 8 && p_x < 14) || (p_x > 18 && p_x < 23));
-  if (p_x > 4 && p_x < 27 && p_y >= sag && p_y <= sag + 2 && !torn_off) return Word(cloth[0], cloth[1], cloth[2], 255);
-  if (broken && (p_x == 6 || p_x == 25) && p_y > 14 && p_y < 24) return Word(cloth[0], cloth[1], cloth[2], 255);
+  if (p_x > 4 && p_x < 27 && p_y >= sag && p_y <= sag + 2 && !torn_off)
+    return Word(cloth[0], cloth[1], cloth[2], 255);
+  if (broken && (p_x == 6 || p_x == 25) && p_y > 14 && p_y < 24)
+    return Word(cloth[0], cloth[1], cloth[2], 255);
   if (broken || p_name.ends_with("_idle")) return 0;
   int32_t lift = 0;
   if (p_name.ends_with("_bed_jump")) lift = 2 * (p_frames - 1 - p_frame);
@@ -424,9 +469,11 @@ constexpr DrawnSprite kDrawnSprites[] = {
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y,
                      const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
-  if (const std::optional<uint32_t> pixel = SubmarineSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel = SubmarineSpritePixel(p_sprite.name, p_frame, p_x, p_y))
+    return *pixel;
   if (const std::optional<uint32_t> pixel = InputGlyphPixel(p_sprite.name, p_x, p_y)) return *pixel;
-  if (const std::optional<uint32_t> pixel = SkillTreeSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel = SkillTreeSpritePixel(p_sprite.name, p_frame, p_x, p_y))
+    return *pixel;
   if (const std::optional<uint32_t> pixel = HubSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = NpcSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = HudSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
@@ -441,8 +488,10 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (name.starts_with("s_hammock_")) return IslandHammockPixel(name, p_frame, p_sprite.frames, p_x, p_y);
   if (name == "s_player_land_dust") return DustPixel(p_x, p_y);
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
-  if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
-  if (name.starts_with("s_jellyfish_") && name.ends_with("_shock")) return ShockPixel(name, p_x, p_y, p_frame);
+  if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble"))
+    return DiverPixel(name, p_x, p_y);
+  if (name.starts_with("s_jellyfish_") && name.ends_with("_shock"))
+    return ShockPixel(name, p_x, p_y, p_frame);
   if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp"))
     return JellyfishPixel(name, p_x, p_y, p_frame, p_sprite.frames);
   if (name.ends_with("_block_01") || name.ends_with("_block_02") || name.ends_with("_block_03"))
@@ -473,7 +522,8 @@ uint32_t TilePixel(int32_t p_tile, int32_t p_x, int32_t p_y) {
 
 // Pixel (x, y) of tile t of the named tile set: the ground's sand, rock and weed, else a block.
 uint32_t TilesetPixel(std::string_view p_name, int32_t p_tile, int32_t p_x, int32_t p_y) {
-  if (p_name == kGroundTileset) return GroundTilePixel(p_tile, p_x, p_y, kTileSize, kTileCount, kAnimatedTiles);
+  if (p_name == kGroundTileset)
+    return GroundTilePixel(p_tile, p_x, p_y, kTileSize, kTileCount, kAnimatedTiles);
   return TilePixel(p_tile, p_x, p_y);
 }
 
@@ -512,8 +562,8 @@ TilesetArt DrawTileset(std::string_view p_name, bool p_placeholder, std::string*
   const int32_t first_animated = kTileCount - kAnimatedTiles;
   for (int32_t tile = 0; tile < kTileCount; ++tile)
     for (int32_t frame = 0; frame < kAnimatedTiles; ++frame)
-      tileset.frame_table.push_back(tile < first_animated ? tile
-                                                          : first_animated + (tile - first_animated + frame) % kAnimatedTiles);
+      tileset.frame_table.push_back(
+          tile < first_animated ? tile : first_animated + (tile - first_animated + frame) % kAnimatedTiles);
   return art;
 }
 
@@ -541,7 +591,8 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   int32_t columns = 1;
   while (columns * columns < cells) columns *= 2;
   int32_t side_x = columns * kArtCell;
-  for (const game::assets::Asset& sprite : sprites) side_x = std::max(side_x, LightArtSide(sprite.name).value_or(0));
+  for (const game::assets::Asset& sprite : sprites)
+    side_x = std::max(side_x, LightArtSide(sprite.name).value_or(0));
   const int32_t grid_bottom = (cells + columns - 1) / columns * kArtCell;
   int32_t band_x = 0, band_top = grid_bottom, band_bottom = grid_bottom;
   std::vector<wad::TexturePageEntryDesc> entries;
@@ -569,7 +620,8 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
       const wad::TexturePageEntryDesc& entry = entries[large_at++];
       for (int32_t y = 0; y < entry.height; ++y)
         for (int32_t x = 0; x < entry.width; ++x)
-          pixels[size_t(entry.y + y) * size_t(side_x) + size_t(entry.x + x)] = LightArtPixel(sprite.name, x, y);
+          pixels[size_t(entry.y + y) * size_t(side_x) + size_t(entry.x + x)] =
+              LightArtPixel(sprite.name, x, y);
       art.entries.insert(art.entries.end(), size_t(sprite.frames), entry);
       continue;
     }
@@ -584,8 +636,8 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
       wad::TexturePageEntryDesc entry;
       entry.x = int16_t(left);
       entry.y = int16_t(top);
-      entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width = entry.full_height =
-          int16_t(kArtCell);
+      entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width =
+          entry.full_height = int16_t(kArtCell);
       art.entries.push_back(entry);
     }
   }
@@ -600,7 +652,9 @@ bool ArtOriginAtTopLeft(std::string_view p_name) {
   return p_name.starts_with("s_menu_bg_");
 }
 
-bool ArtOriginAtLeft(std::string_view p_name) { return p_name == "s_block_bar_frame" || p_name == "s_block_bar_fill"; }
+bool ArtOriginAtLeft(std::string_view p_name) {
+  return p_name == "s_block_bar_frame" || p_name == "s_block_bar_fill";
+}
 
 std::vector<std::string> ArtMaskRows(std::string_view p_name, int32_t p_frame) {
   if (p_name != "s_stair") return {};
@@ -615,16 +669,18 @@ std::vector<std::string> ArtMaskRows(std::string_view p_name, int32_t p_frame) {
 
 bool ArtOriginAtFeet(std::string_view p_name) {
   // The hammock's sleeping and waking frames are the player's body too, drawn where it stands.
-  const bool in_hammock = p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");
+  const bool in_hammock =
+      p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");
   // The hub's stations, whose range to the player is measured from their origin to its feet.
-  constexpr std::string_view kStations[] = {"s_upgrade_area",    "s_store_chest_",  "s_jellyfish_store",
+  constexpr std::string_view kStations[] = {"s_upgrade_area", "s_store_chest_", "s_jellyfish_store",
                                             "s_alchemy_station_", "s_alchemy_chest_"};
-  const bool station = std::any_of(std::begin(kStations), std::end(kStations), [&](std::string_view p_station) {
-    return p_name.starts_with(p_station) && p_name != "s_upgrade_area_antenna";
-  });
+  const bool station =
+      std::any_of(std::begin(kStations), std::end(kStations), [&](std::string_view p_station) {
+        return p_name.starts_with(p_station) && p_name != "s_upgrade_area_antenna";
+      });
   return in_hammock || station ||
-         (p_name.starts_with("s_player_") && !p_name.starts_with("s_player_bubble") && p_name != "s_player_hand" &&
-          p_name != "s_player_land_dust");
+         (p_name.starts_with("s_player_") && !p_name.starts_with("s_player_bubble") &&
+          p_name != "s_player_hand" && p_name != "s_player_land_dust");
 }
 
 }  // namespace demo

@@ -32,7 +32,7 @@ struct ArtSize {
 struct PlaceholderArt {
   wad::TexturePageDesc page;
   std::vector<wad::TexturePageEntryDesc> entries;  // one per frame of each sprite, on page 0
-  std::vector<int32_t> first_entry;                 // by sprite: the entry of its first frame
+  std::vector<int32_t> first_entry;                // by sprite: the entry of its first frame
 };
 
 // Empty page (and the reason) when the page cannot be encoded.

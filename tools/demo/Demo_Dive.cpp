@@ -81,7 +81,9 @@ void ShapeDiveRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
   }
 }
 
-int32_t DiveInstanceCount() { return OwnIdCount(kDive) * int32_t(std::size(kDiveRooms)); }
+int32_t DiveInstanceCount() {
+  return OwnIdCount(kDive) * int32_t(std::size(kDiveRooms));
+}
 
 int32_t DiveObjectSprite(int32_t p_object) {
   for (const ObjectSprite& row : kObjectSprites)

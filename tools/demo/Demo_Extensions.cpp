@@ -18,8 +18,8 @@ struct Declared {
   std::vector<int32_t> argument_types;
 };
 
-wad::ExtensionPackageDesc Package(const char* p_name, const char* p_file, const std::vector<Declared>& p_functions,
-                                  int32_t* r_next_id) {
+wad::ExtensionPackageDesc Package(const char* p_name, const char* p_file,
+                                  const std::vector<Declared>& p_functions, int32_t* r_next_id) {
   wad::ExtensionFileDesc file;
   file.file_name = p_file;
   for (const Declared& declared : p_functions) {

@@ -23,7 +23,8 @@ constexpr uint32_t kLastGlyph = 255;
 std::optional<DemoFonts> RenderDemoFonts(wad::WadWriter& p_writer, int16_t p_page, std::string* out_error) {
   std::ifstream file(kFace, std::ios::binary);
   const std::vector<uint8_t> face{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::optional<wad::RenderedFont> rendered = wad::RenderBitmapFont(face, kSize, kFirstGlyph, kLastGlyph, out_error);
+  std::optional<wad::RenderedFont> rendered =
+      wad::RenderBitmapFont(face, kSize, kFirstGlyph, kLastGlyph, out_error);
   if (!rendered) return std::nullopt;
   std::optional<wad::TexturePageDesc> page =
       wad::TexturePageFromPixels(rendered->pixels, rendered->width, rendered->height, out_error);

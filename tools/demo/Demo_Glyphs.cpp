@@ -11,7 +11,9 @@ namespace demo {
 
 namespace {
 
-uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b) { return p_r | p_g << 8 | p_b << 16 | 0xFF000000u; }
+uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+  return p_r | p_g << 8 | p_b << 16 | 0xFF000000u;
+}
 
 // A 3 x 5 pixel font for the labels: each character's rows, top first, three bits a row with the
 // left pixel in the highest bit.
@@ -51,7 +53,9 @@ bool LabelAt(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int3
 }
 
 // A label's scale: two for one letter, one for longer names.
-int32_t LabelScale(std::string_view p_label) { return p_label.size() == 1 ? 2 : 1; }
+int32_t LabelScale(std::string_view p_label) {
+  return p_label.size() == 1 ? 2 : 1;
+}
 
 // An arrow pointing p_direction (0 up, 1 down, 2 left, 3 right) around the cell's centre.
 bool ArrowAt(int32_t p_direction, int32_t p_x, int32_t p_y, int32_t p_centre_y) {
@@ -110,20 +114,25 @@ uint32_t FaceButtonPixel(std::string_view p_button, int32_t p_x, int32_t p_y) {
     std::string_view name;
     uint32_t r, g, b;
   };
-  static constexpr Face kFaces[] = {{"A", 60, 170, 70},      {"B", 210, 60, 50},   {"X", 50, 110, 210},
-                                    {"Y", 220, 190, 40},     {"CROSS", 70, 70, 90}, {"CIRCLE", 70, 70, 90},
-                                    {"SQUARE", 70, 70, 90},  {"TRIANGLE", 70, 70, 90}};
+  static constexpr Face kFaces[] = {{"A", 60, 170, 70},     {"B", 210, 60, 50},      {"X", 50, 110, 210},
+                                    {"Y", 220, 190, 40},    {"CROSS", 70, 70, 90},   {"CIRCLE", 70, 70, 90},
+                                    {"SQUARE", 70, 70, 90}, {"TRIANGLE", 70, 70, 90}};
   const Face* face = &kFaces[0];
   for (const Face& candidate : kFaces)
     if (candidate.name == p_button) face = &candidate;
   const int32_t cx = p_x - 15, cy = p_y - 15;
   bool mark = false;
   const int32_t reach = std::max(std::abs(cx), std::abs(cy));
-  if (p_button == "CROSS") mark = std::abs(cx) == std::abs(cy) && reach <= 4;
-  else if (p_button == "CIRCLE") mark = std::abs(std::hypot(float(cx), float(cy)) - 3.5f) <= 0.8f;
-  else if (p_button == "SQUARE") mark = reach == 4;
-  else if (p_button == "TRIANGLE") mark = (cy == 3 && std::abs(cx) <= 4) || (cy >= -4 && cy < 3 && std::abs(cx) * 2 == cy + 4);
-  else mark = LabelAt(p_button, 2, 16, p_x, p_y);
+  if (p_button == "CROSS")
+    mark = std::abs(cx) == std::abs(cy) && reach <= 4;
+  else if (p_button == "CIRCLE")
+    mark = std::abs(std::hypot(float(cx), float(cy)) - 3.5f) <= 0.8f;
+  else if (p_button == "SQUARE")
+    mark = reach == 4;
+  else if (p_button == "TRIANGLE")
+    mark = (cy == 3 && std::abs(cx) <= 4) || (cy >= -4 && cy < 3 && std::abs(cx) * 2 == cy + 4);
+  else
+    mark = LabelAt(p_button, 2, 16, p_x, p_y);
   if (mark) return Rgba(255, 255, 255);
   return Rgba(face->r, face->g, face->b);
 }

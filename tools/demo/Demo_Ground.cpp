@@ -64,7 +64,8 @@ uint32_t WeedPixel(int32_t p_frame, int32_t p_x, int32_t p_y, int32_t p_size) {
 
 }  // namespace
 
-uint32_t GroundTilePixel(int32_t p_tile, int32_t p_x, int32_t p_y, int32_t p_size, int32_t p_count, int32_t p_animated) {
+uint32_t GroundTilePixel(int32_t p_tile, int32_t p_x, int32_t p_y, int32_t p_size, int32_t p_count,
+                         int32_t p_animated) {
   if (p_tile >= p_count - p_animated) return WeedPixel(p_tile - (p_count - p_animated), p_x, p_y, p_size);
   if (p_tile >= kSandSurface && p_tile < kSandBody) return SandPixel(p_tile, p_x, p_y, true);
   if (p_tile >= kSandBody && p_tile < kRock) return SandPixel(p_tile, p_x, p_y, false);

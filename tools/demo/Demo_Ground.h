@@ -15,8 +15,8 @@ inline constexpr const char* kGroundTileset = "ts_ground";
 
 // Pixel (x, y) of tile p_tile (1 up; the last p_animated of p_count tiles are the weed's frames)
 // of the ground tile set, red in the low byte, p_size pixels square.
-[[nodiscard]] uint32_t GroundTilePixel(int32_t p_tile, int32_t p_x, int32_t p_y, int32_t p_size, int32_t p_count,
-                                       int32_t p_animated);
+[[nodiscard]] uint32_t GroundTilePixel(int32_t p_tile, int32_t p_x, int32_t p_y, int32_t p_size,
+                                       int32_t p_count, int32_t p_animated);
 
 // What a column's surface is: sand, bare rock (the rock's tiles come up to the ground line), or a
 // wooden jetty (the ground's top rows are left empty for the jetty's planks, which are solids of
@@ -28,6 +28,7 @@ inline constexpr int32_t kJettyRows = 2;
 
 // The tile of the floor's cell in column p_column, p_depth rows below the ground line (0: the
 // surface row), under a surface of kind p_surface (0 for an empty cell).
-[[nodiscard]] uint32_t GroundCell(int32_t p_column, int32_t p_depth, GroundSurface p_surface = GroundSurface::kSand);
+[[nodiscard]] uint32_t GroundCell(int32_t p_column, int32_t p_depth,
+                                  GroundSurface p_surface = GroundSurface::kSand);
 
 }  // namespace demo

@@ -26,7 +26,8 @@ uint32_t StorageCratePixel(bool p_broken, int32_t p_x, int32_t p_y) {
   if (p_broken && !centre && std::abs(p_x - 16) <= 1 + (p_y % 5)) return 0;
   if (p_y >= kLast - 7) return HubRgba(220, 80, 60);
   if (p_x == 5 || p_x == kLast - 5 || p_y == 8 || p_y == kLast - 8) return HubRgba(60, 40, 20);
-  if (!p_broken && (std::abs(p_x - p_y) <= 1 || std::abs(p_x + p_y - kLast) <= 1)) return HubRgba(110, 75, 35);
+  if (!p_broken && (std::abs(p_x - p_y) <= 1 || std::abs(p_x + p_y - kLast) <= 1))
+    return HubRgba(110, 75, 35);
   return p_y == 16 ? HubRgba(90, 60, 30) : HubRgba(170, 120, 60);
 }
 

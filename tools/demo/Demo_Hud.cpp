@@ -16,7 +16,9 @@ uint32_t HudRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
   return p_r | p_g << 8 | p_b << 16 | p_a << 24;
 }
 
-float Distance(int32_t p_x, int32_t p_y) { return std::hypot(float(p_x) - kCentre, float(p_y) - kCentre); }
+float Distance(int32_t p_x, int32_t p_y) {
+  return std::hypot(float(p_x) - kCentre, float(p_y) - kCentre);
+}
 
 // A dial: frame 0 its silhouette, frame 1 its dark backing, frame 2 a light rim around a small
 // bubble at its centre.
@@ -109,10 +111,18 @@ uint32_t SlotPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_
   const bool edge = p_x < 3 || p_y < 3 || p_x > kArtCell - 4 || p_y > kArtCell - 4;
   return edge ? HudRgba(p_r / 2, p_g / 2, p_b / 2) : HudRgba(p_r, p_g, p_b);
 }
-uint32_t InventoryBgPixel(int32_t p_x, int32_t p_y) { return HudPanelPixel(p_x, p_y, 20, 35, 70); }
-uint32_t InventorySlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 90, 150); }
-uint32_t StorageBgPixel(int32_t p_x, int32_t p_y) { return HudPanelPixel(p_x, p_y, 20, 60, 45); }
-uint32_t StorageSlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 140, 100); }
+uint32_t InventoryBgPixel(int32_t p_x, int32_t p_y) {
+  return HudPanelPixel(p_x, p_y, 20, 35, 70);
+}
+uint32_t InventorySlotPixel(int32_t p_x, int32_t p_y) {
+  return SlotPixel(p_x, p_y, 60, 90, 150);
+}
+uint32_t StorageBgPixel(int32_t p_x, int32_t p_y) {
+  return HudPanelPixel(p_x, p_y, 20, 60, 45);
+}
+uint32_t StorageSlotPixel(int32_t p_x, int32_t p_y) {
+  return SlotPixel(p_x, p_y, 60, 140, 100);
+}
 uint32_t GuideKeyPixel(int32_t p_x, int32_t p_y) {
   if (std::abs(p_x - kArtCell / 2) > 8 || std::abs(p_y - kArtCell / 2) > 7) return 0;
   const bool edge = std::abs(p_x - kArtCell / 2) == 8 || std::abs(p_y - kArtCell / 2) == 7;
@@ -149,22 +159,33 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
     uint32_t (*pixel)(int32_t, int32_t);
   };
   constexpr Drawn kDrawn[] = {
-      {"s_hud_icon_bubbles", BubbleIconPixel},   {"s_hud_icon_plasma", BoltIconPixel},
-      {"s_hud_new_catch_bubble", SpeechBubblePixel}, {"s_hud_tool_slot", ToolSlotPixel},
-      {"s_hud_tool_selected", SelectionRingPixel},   {"s_reload_bar", ReloadBarPixel},
-      {"s_reload_marker", ReloadMarkerPixel},        {"s_hud_aim_guide", AimGuidePixel},
-      {"s_mobile_interact_glyph", InteractGlyphPixel}, {"s_skill_collectable_bar", CounterBarPixel},
-      {"s_inventory_bg", InventoryBgPixel},          {"s_inventory_slot", InventorySlotPixel},
-      {"s_submarine_inventory_bg", StorageBgPixel},  {"s_submarine_inventory_slot", StorageSlotPixel},
-      {"s_inventory_guide_key", GuideKeyPixel},        {"s_player_bubble", PlayerBubblePixel},
-      {"s_player_bubble_mask", PlayerBubbleMaskPixel}, {"s_player_bubble_texture", PlayerBubbleTexturePixel},
+      {"s_hud_icon_bubbles", BubbleIconPixel},
+      {"s_hud_icon_plasma", BoltIconPixel},
+      {"s_hud_new_catch_bubble", SpeechBubblePixel},
+      {"s_hud_tool_slot", ToolSlotPixel},
+      {"s_hud_tool_selected", SelectionRingPixel},
+      {"s_reload_bar", ReloadBarPixel},
+      {"s_reload_marker", ReloadMarkerPixel},
+      {"s_hud_aim_guide", AimGuidePixel},
+      {"s_mobile_interact_glyph", InteractGlyphPixel},
+      {"s_skill_collectable_bar", CounterBarPixel},
+      {"s_inventory_bg", InventoryBgPixel},
+      {"s_inventory_slot", InventorySlotPixel},
+      {"s_submarine_inventory_bg", StorageBgPixel},
+      {"s_submarine_inventory_slot", StorageSlotPixel},
+      {"s_inventory_guide_key", GuideKeyPixel},
+      {"s_player_bubble", PlayerBubblePixel},
+      {"s_player_bubble_mask", PlayerBubbleMaskPixel},
+      {"s_player_bubble_texture", PlayerBubbleTexturePixel},
   };
   for (const Drawn& drawn : kDrawn)
     if (drawn.name == p_name) return drawn.pixel(p_x, p_y);
   return std::nullopt;
 }
 
-bool HudOriginAtLeft(std::string_view p_name) { return p_name == "s_reload_bar"; }
+bool HudOriginAtLeft(std::string_view p_name) {
+  return p_name == "s_reload_bar";
+}
 
 std::optional<int32_t> HudArtSide(std::string_view p_name) {
   constexpr int32_t kBubbleTextureSide = 4 * kArtCell;

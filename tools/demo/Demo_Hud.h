@@ -16,7 +16,8 @@ namespace demo {
 
 // The pixel (red in the low byte) of frame p_frame of one of these sprites, or none when p_name
 // is none of them.
-[[nodiscard]] std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y);
+[[nodiscard]] std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
+                                                     int32_t p_y);
 
 // Whether the sprite's origin is at the middle of its left edge: the reload bar, which the player
 // draws from its left end.

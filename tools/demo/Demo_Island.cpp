@@ -140,14 +140,21 @@ struct IslandSpriteRow {
   int32_t sprite;
 };
 constexpr IslandSpriteRow kIslandObjectSprites[] = {
-    {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_stair},
-    {o_island_tree_01, s_island_tree}, {o_island_tree_02, s_island_tree}, {o_island_tree_03, s_island_tree},
-    {o_island_tree_04, s_island_tree}, {o_island_tree_05, s_island_tree}, {o_camera_offset, s_camera_zone},
+    {par_block, s_block},
+    {o_platform, s_platform},
+    {o_stair, s_stair},
+    {o_island_tree_01, s_island_tree},
+    {o_island_tree_02, s_island_tree},
+    {o_island_tree_03, s_island_tree},
+    {o_island_tree_04, s_island_tree},
+    {o_island_tree_05, s_island_tree},
+    {o_camera_offset, s_camera_zone},
     {o_turtle_player, s_player_idle_ground},
 };
 
 template <size_t N>
-void PlaceAll(const char* p_room, const IslandPlaced (&p_placed)[N], wad::RoomDesc& r_room, int32_t& r_next_id) {
+void PlaceAll(const char* p_room, const IslandPlaced (&p_placed)[N], wad::RoomDesc& r_room,
+              int32_t& r_next_id) {
   int32_t code = 0;
   for (const IslandPlaced& placed : p_placed) {
     wad::RoomInstanceDesc instance;
@@ -161,8 +168,8 @@ void PlaceAll(const char* p_room, const IslandPlaced (&p_placed)[N], wad::RoomDe
     }
     instance.id = PlacedInstanceId(placed.object, r_next_id);
     if (placed.has_code)
-      instance.pre_create_code =
-          game::CodeIndexOf("tsl_RoomCC_" + std::string(p_room) + "_" + std::to_string(code++) + "_PreCreate");
+      instance.pre_create_code = game::CodeIndexOf("tsl_RoomCC_" + std::string(p_room) + "_" +
+                                                   std::to_string(code++) + "_PreCreate");
     r_room.instances.push_back(instance);
     r_room.creation_order.push_back(instance.id);
   }
@@ -194,7 +201,9 @@ GroundSurface IslandSurface(int32_t p_room, int32_t p_column) {
   return GroundSurface::kSand;
 }
 
-int32_t IslandInstanceCount() { return OwnIdCount(kIsland) + OwnIdCount(kIslandBackup); }
+int32_t IslandInstanceCount() {
+  return OwnIdCount(kIsland) + OwnIdCount(kIslandBackup);
+}
 
 int32_t IslandObjectSprite(int32_t p_object) {
   for (const IslandSpriteRow& row : kIslandObjectSprites)

@@ -12,8 +12,8 @@ namespace {
 
 // One placed instance: its room and object, at the room's origin (the menus draw on the GUI). The
 // title and the credits place the game camera (made by the first of them entered, Demo_Views.h),
-// which publishes the view's corner that the title's background is drawn from; the logo room holds nothing of its own: the controller makes the
-// logo there.
+// which publishes the view's corner that the title's background is drawn from; the logo room holds nothing of
+// its own: the controller makes the logo there.
 struct MenuInstance {
   int32_t room;
   int32_t object;
@@ -40,6 +40,8 @@ void PlaceMenuInstances(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_i
   }
 }
 
-int32_t MenuInstanceCount() { return OwnIdCount(kMenuInstances); }
+int32_t MenuInstanceCount() {
+  return OwnIdCount(kMenuInstances);
+}
 
 }  // namespace demo

@@ -41,8 +41,9 @@ uint32_t TurtlePixel(int32_t p_kind, bool p_walking, int32_t p_frame, int32_t p_
   const float dome = std::hypot(float(p_x) - 14.0f, (float(p_y) - 20.0f + bob) * 1.4f);
   if (std::hypot(float(p_x) - 24.0f, float(p_y) - 14.0f + bob) < 4.0f)
     return (p_x == 25 && p_y == 13) ? NpcRgba(20, 20, 20) : skin;
-  if (dome < 10.0f && p_y <= 22) return dome > 8.5f ? NpcRgba(shell[0] / 3, shell[1] / 3, shell[2] / 3)
-                                                     : NpcRgba(shell[0], shell[1], shell[2]);
+  if (dome < 10.0f && p_y <= 22)
+    return dome > 8.5f ? NpcRgba(shell[0] / 3, shell[1] / 3, shell[2] / 3)
+                       : NpcRgba(shell[0], shell[1], shell[2]);
   const int32_t stride = p_walking ? (p_frame % 2 == 0 ? 2 : -2) : 0;
   if (p_y >= 23 && p_y <= 27 && (std::abs(p_x - (8 + stride)) <= 1 || std::abs(p_x - (20 - stride)) <= 1))
     return skin;
@@ -53,21 +54,30 @@ uint32_t TurtlePixel(int32_t p_kind, bool p_walking, int32_t p_frame, int32_t p_
 // side), holding the picture's symbol: a shape and colour of its own for each picture.
 uint32_t BubblePixel(int32_t p_picture, int32_t p_frame, int32_t p_x, int32_t p_y) {
   const int32_t x = p_frame == 0 ? p_x : kNpcLast - p_x;
-  const bool in_box = x >= 3 && x <= 28 && p_y >= 3 && p_y <= 22 &&
-                      !((x < 5 || x > 26) && (p_y < 5 || p_y > 20));
+  const bool in_box =
+      x >= 3 && x <= 28 && p_y >= 3 && p_y <= 22 && !((x < 5 || x > 26) && (p_y < 5 || p_y > 20));
   const bool in_tail = p_y > 22 && p_y <= 28 && x >= 6 && x <= 6 + (28 - p_y);
   if (!in_box && !in_tail) return 0;
   const bool rim = in_box && (x == 3 || x == 28 || p_y == 3 || (p_y == 22 && !(x >= 6 && x <= 11)));
   if (rim || (in_tail && (x == 6 || x == 6 + (28 - p_y)))) return NpcRgba(40, 40, 60);
   const float dx = float(p_x) - 15.5f, dy = float(p_y) - 12.5f;
-  const uint32_t colours[][3] = {{230, 60, 60}, {60, 150, 230}, {240, 190, 40}, {80, 190, 90}, {180, 90, 200}};
+  const uint32_t colours[][3] = {
+      {230, 60, 60}, {60, 150, 230}, {240, 190, 40}, {80, 190, 90}, {180, 90, 200}};
   const uint32_t* colour = colours[p_picture % 5];
   bool symbol = false;
   switch (p_picture % 4) {
-    case 0: symbol = std::hypot(dx, dy) < 5.5f; break;                        // a dot
-    case 1: symbol = std::abs(dx) + std::abs(dy) < 6.0f; break;               // a diamond
-    case 2: symbol = std::abs(dx) < 1.5f || std::abs(dy) < 1.5f; break;       // a cross
-    default: symbol = dy > -5.0f && dy < 5.0f && std::abs(dx) < (dy + 5.0f) * 0.6f; break;  // a peak
+    case 0:
+      symbol = std::hypot(dx, dy) < 5.5f;
+      break;  // a dot
+    case 1:
+      symbol = std::abs(dx) + std::abs(dy) < 6.0f;
+      break;  // a diamond
+    case 2:
+      symbol = std::abs(dx) < 1.5f || std::abs(dy) < 1.5f;
+      break;  // a cross
+    default:
+      symbol = dy > -5.0f && dy < 5.0f && std::abs(dx) < (dy + 5.0f) * 0.6f;
+      break;  // a peak
   }
   if (symbol && std::abs(dx) < 7.0f && std::abs(dy) < 7.0f) return NpcRgba(colour[0], colour[1], colour[2]);
   return NpcRgba(250, 250, 245);
@@ -78,7 +88,8 @@ uint32_t BubblePixel(int32_t p_picture, int32_t p_frame, int32_t p_x, int32_t p_
 uint32_t HousePixel(bool p_ruined, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_x < 3 || p_x > kNpcLast - 3) return 0;
   const int32_t roof_edge = 12 - std::abs(p_x - 16) * 11 / 13;
-  if (!p_ruined && p_y >= roof_edge && p_y < 12) return p_y == roof_edge ? NpcRgba(120, 30, 30) : NpcRgba(200, 60, 50);
+  if (!p_ruined && p_y >= roof_edge && p_y < 12)
+    return p_y == roof_edge ? NpcRgba(120, 30, 30) : NpcRgba(200, 60, 50);
   if (p_y < 12) return 0;
   if (p_ruined) {
     const bool gap = (p_x > 8 && p_x < 12 && p_y < 20) || (p_x > 20 && p_x < 26 && p_y < 16);
@@ -97,7 +108,8 @@ uint32_t HousePixel(bool p_ruined, int32_t p_frame, int32_t p_x, int32_t p_y) {
 }  // namespace
 
 std::optional<uint32_t> NpcSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
-  if (p_name.starts_with("s_npc_bubble_")) return BubblePixel(NumberAfter(p_name, "s_npc_bubble_"), p_frame, p_x, p_y);
+  if (p_name.starts_with("s_npc_bubble_"))
+    return BubblePixel(NumberAfter(p_name, "s_npc_bubble_"), p_frame, p_x, p_y);
   if (p_name.starts_with("s_npc_house_"))
     return HousePixel(p_name.ends_with("_abandoned"), p_frame, p_x, p_y);
   if (p_name.starts_with("s_npc_0"))

@@ -63,7 +63,8 @@ void TakePackets(Encoder& r_encoder, std::vector<uint8_t>& r_image) {
 
 }  // namespace
 
-std::vector<uint8_t> OggVorbisImage(const std::vector<int16_t>& p_samples, int32_t p_rate, std::string* out_error) {
+std::vector<uint8_t> OggVorbisImage(const std::vector<int16_t>& p_samples, int32_t p_rate,
+                                    std::string* out_error) {
   std::vector<uint8_t> image;
   if (p_samples.empty()) {
     *out_error = "no samples to encode";

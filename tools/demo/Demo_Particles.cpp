@@ -19,7 +19,9 @@ constexpr int32_t kDisk = 1, kRing = 6, kSpark = 9, kCircle = 5;
 constexpr uint32_t kOpaque = 0xFF000000u, kHalf = 0x80000000u, kClear = 0;
 
 // A colour word: the BGR colour with the alpha byte on top.
-constexpr uint32_t Colour(uint32_t p_alpha, uint32_t p_bgr) { return p_alpha | p_bgr; }
+constexpr uint32_t Colour(uint32_t p_alpha, uint32_t p_bgr) {
+  return p_alpha | p_bgr;
+}
 
 ParticleEmitterDesc Burst(int32_t p_shape, float p_number, uint32_t p_bgr) {
   ParticleEmitterDesc emitter;

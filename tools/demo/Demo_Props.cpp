@@ -151,13 +151,14 @@ uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 // A biome's background silhouette: a ragged skyline filled below, in the biome's colour. A sea
 // layer stretched down from its top (p_low_skyline false) keeps its skyline within its first three
 // rows, so that it starts near its anchor however far it is stretched.
-uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyline, int32_t p_x, int32_t p_y) {
+uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyline, int32_t p_x,
+                         int32_t p_y) {
   const float ragged = 2.0f * std::sin(float(p_x) * 0.2f + p_phase) + std::sin(float(p_x) * 0.7f);
   const float top = p_low_skyline ? 8.0f + 2.0f * ragged : 1.5f + 0.5f * ragged;
   if (float(p_y) < top) return 0;
   const float shade = 1.0f - 0.25f * float(p_y) / 31.0f;
   return PropRgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
-              uint32_t(float(p_rgb[2]) * shade));
+                  uint32_t(float(p_rgb[2]) * shade));
 }
 
 // A trash prop: a grey-brown heap of junk on the ground, a rusty can on its side and a green
@@ -165,8 +166,10 @@ uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyl
 uint32_t TrashPixel(int32_t p_x, int32_t p_y) {
   const float dx = (float(p_x) - 15.5f) / 13.0f, dy = (float(p_y) - 31.0f) / 19.0f;
   if (dx * dx + dy * dy > 1.0f) return 0;
-  if (p_x >= 5 && p_x <= 12 && p_y >= 21 && p_y <= 28) return (p_y - 21) % 3 == 0 ? PropRgba(120, 60, 30) : PropRgba(180, 100, 50);
-  if (p_x >= 18 && p_x <= 21 && p_y >= 14 && p_y <= 28) return p_x == 18 ? PropRgba(90, 190, 110) : PropRgba(40, 120, 60);
+  if (p_x >= 5 && p_x <= 12 && p_y >= 21 && p_y <= 28)
+    return (p_y - 21) % 3 == 0 ? PropRgba(120, 60, 30) : PropRgba(180, 100, 50);
+  if (p_x >= 18 && p_x <= 21 && p_y >= 14 && p_y <= 28)
+    return p_x == 18 ? PropRgba(90, 190, 110) : PropRgba(40, 120, 60);
   return (p_x + 2 * p_y) % 7 == 0 ? PropRgba(70, 62, 55) : PropRgba(110, 100, 86);
 }
 
@@ -194,7 +197,9 @@ int32_t PropInstanceCount() {
   return count;
 }
 
-bool PropOriginAtTopLeft(std::string_view p_name) { return p_name == "s_bg_magma" || p_name == "s_bg_swamp"; }
+bool PropOriginAtTopLeft(std::string_view p_name) {
+  return p_name == "s_bg_magma" || p_name == "s_bg_swamp";
+}
 
 std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name == "s_plant_grass") return GrassPixel(p_x, p_y);

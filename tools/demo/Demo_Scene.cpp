@@ -16,7 +16,8 @@ constexpr int32_t kSceneLast = kArtCell - 1;
 constexpr float kSceneOpaque = 255.0f;
 
 uint32_t SceneRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) {
-  return std::min(p_r, 255u) | std::min(p_g, 255u) << 8 | std::min(p_b, 255u) << 16 | std::min(p_a, 255u) << 24;
+  return std::min(p_r, 255u) | std::min(p_g, 255u) << 8 | std::min(p_b, 255u) << 16 |
+         std::min(p_a, 255u) << 24;
 }
 
 // White at an opacity of p_share (0 to 1), for art that its drawing tints.
@@ -25,7 +26,9 @@ uint32_t SceneWhiteAt(float p_share) {
 }
 
 // How many pixels (x, y) lies inside the cell's nearest edge.
-int32_t EdgeDistance(int32_t p_x, int32_t p_y) { return std::min({p_x, p_y, kSceneLast - p_x, kSceneLast - p_y}); }
+int32_t EdgeDistance(int32_t p_x, int32_t p_y) {
+  return std::min({p_x, p_y, kSceneLast - p_x, kSceneLast - p_y});
+}
 
 // The foreground: clear in the middle, thickening towards every edge over p_reach pixels up to
 // p_most, so that the room's edges darken but what swims there still shows.
@@ -35,7 +38,9 @@ uint32_t EdgeShadePixel(int32_t p_reach, float p_most, int32_t p_x, int32_t p_y)
 
 // The border frame: a solid rim a pixel wide; the room shows through the rest. Stretched over
 // the room, the rim becomes a band of rock.
-uint32_t BorderPixel(int32_t p_x, int32_t p_y) { return EdgeDistance(p_x, p_y) == 0 ? SceneWhiteAt(1.0f) : 0; }
+uint32_t BorderPixel(int32_t p_x, int32_t p_y) {
+  return EdgeDistance(p_x, p_y) == 0 ? SceneWhiteAt(1.0f) : 0;
+}
 
 // The border is drawn over an area plus its own size less kBorderMargin, from minus half that;
 // the skill-tree screen's copy fixed to the screen stands there too, its scale that of the
@@ -77,7 +82,7 @@ struct SceneRamp {
   uint32_t rgb[3];
 };
 constexpr SceneRamp kSceneRamps[] = {
-    {"s_island_color_ramp", {255, 230, 170}}, {"s_color_ramp_shallows", {120, 220, 230}},
+    {"s_island_color_ramp", {255, 230, 170}},  {"s_color_ramp_shallows", {120, 220, 230}},
     {"s_color_ramp_glacial", {190, 230, 255}}, {"s_color_ramp_swamp", {150, 210, 110}},
     {"s_color_ramp_magma", {255, 140, 80}},    {"s_color_ramp", {200, 200, 230}},
 };

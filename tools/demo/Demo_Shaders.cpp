@@ -287,8 +287,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_color_ramp_intensity", UniformType::Float, 1, 0}},
                   {"ts_BaseTexture", "u_color_ramp_texture"}, std::string(kRampOf) + kJellyfish);
   } else if (p_name == "sh_jellyfish_ramp") {
-    pixel = Pixel({{"u_color_ramp_intensity", UniformType::Float, 1, 0}}, {"ts_BaseTexture", "u_color_ramp_texture"},
-                  std::string(kRampOf) + kJellyfishRamp);
+    pixel = Pixel({{"u_color_ramp_intensity", UniformType::Float, 1, 0}},
+                  {"ts_BaseTexture", "u_color_ramp_texture"}, std::string(kRampOf) + kJellyfishRamp);
   } else if (p_name == "sh_island_ocean_surface") {
     pixel = Pixel({{"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"}, kIslandOceanSurface);
   } else if (p_name == "sh_foreground") {
@@ -299,8 +299,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
   } else if (p_name == "sh_plasma_heat") {
     pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
   } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {
-    pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}, {"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"},
-                  kOutline);
+    pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}, {"u_texel", UniformType::Float, 2, 0}},
+                  {"ts_BaseTexture"}, kOutline);
   } else if (p_name == "sh_tile_alpha") {
     pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kTileAlpha);
   } else if (p_name == "sh_mask") {
@@ -328,8 +328,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
   } else {
     return std::nullopt;
   }
-  return wad::ShaderSpec{std::string(p_name), 2, wad::TexturedVertexStage(), std::move(pixel), std::nullopt,
-                         std::nullopt};
+  return wad::ShaderSpec{std::string(p_name), 2,           wad::TexturedVertexStage(), std::move(pixel),
+                         std::nullopt,        std::nullopt};
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ At FromCentre(int32_t p_x, int32_t p_y) {
   return {float(p_x) - kCentre, float(p_y) - kCentre};
 }
 
-bool Disc(At p, float p_cx, float p_cy, float p_r) { return std::hypot(p.u - p_cx, p.v - p_cy) <= p_r; }
+bool Disc(At p, float p_cx, float p_cy, float p_r) {
+  return std::hypot(p.u - p_cx, p.v - p_cy) <= p_r;
+}
 bool IconRing(At p, float p_cx, float p_cy, float p_r, float p_width) {
   return std::fabs(std::hypot(p.u - p_cx, p.v - p_cy) - p_r) <= p_width / 2;
 }
@@ -44,10 +46,15 @@ bool Stroke(At p, float p_x0, float p_y0, float p_x1, float p_y1, float p_width)
 
 // What a pictogram puts at a point: nothing (the disc shows), its main colour or its accent.
 enum class Ink : uint8_t { None, Main, Accent };
-Ink Main(bool p_in) { return p_in ? Ink::Main : Ink::None; }
+Ink Main(bool p_in) {
+  return p_in ? Ink::Main : Ink::None;
+}
 
 // Three bubbles stacked as in a magazine.
-Ink AmmoInk(At p) { return Main(IconRing(p, 0, -7, 3.5f, 1.8f) || IconRing(p, 0, 0, 3.5f, 1.8f) || IconRing(p, 0, 7, 3.5f, 1.8f)); }
+Ink AmmoInk(At p) {
+  return Main(IconRing(p, 0, -7, 3.5f, 1.8f) || IconRing(p, 0, 0, 3.5f, 1.8f) ||
+              IconRing(p, 0, 7, 3.5f, 1.8f));
+}
 // A bubble bursting into eight spikes.
 Ink DamageInk(At p) {
   const float angle = std::atan2(p.v, p.u);
@@ -58,7 +65,8 @@ Ink DamageInk(At p) {
 // A bubble speeding right with three trailing lines.
 Ink ShotInk(At p) {
   if (IconRing(p, 3, 0, 5, 2)) return Ink::Main;
-  return Main(Stroke(p, -10, -3, -4, -3, 1.4f) || Stroke(p, -11, 0, -3, 0, 1.4f) || Stroke(p, -10, 3, -4, 3, 1.4f));
+  return Main(Stroke(p, -10, -3, -4, -3, 1.4f) || Stroke(p, -11, 0, -3, 0, 1.4f) ||
+              Stroke(p, -10, 3, -4, 3, 1.4f));
 }
 // A battery with its charge bars.
 Ink CellInk(At p) {
@@ -79,7 +87,8 @@ Ink FlameInk(At p) {
 }
 // A lightning bolt.
 Ink BoltInk(At p) {
-  return Main(Stroke(p, 4, -10, -3, 0, 2.4f) || Stroke(p, -3, 0, 3, 0, 2.4f) || Stroke(p, 3, 0, -4, 10, 2.4f));
+  return Main(Stroke(p, 4, -10, -3, 0, 2.4f) || Stroke(p, -3, 0, 3, 0, 2.4f) ||
+              Stroke(p, 3, 0, -4, 10, 2.4f));
 }
 // An air tank with its valve.
 Ink TankInk(At p) {
@@ -88,12 +97,13 @@ Ink TankInk(At p) {
 }
 // Two chevrons pointing ahead.
 Ink SpeedInk(At p) {
-  return Main(Stroke(p, -8, -7, -2, 0, 2.2f) || Stroke(p, -2, 0, -8, 7, 2.2f) || Stroke(p, 1, -7, 7, 0, 2.2f) ||
-              Stroke(p, 7, 0, 1, 7, 2.2f));
+  return Main(Stroke(p, -8, -7, -2, 0, 2.2f) || Stroke(p, -2, 0, -8, 7, 2.2f) ||
+              Stroke(p, 1, -7, 7, 0, 2.2f) || Stroke(p, 7, 0, 1, 7, 2.2f));
 }
 // Four slots of an inventory.
 Ink SlotsInk(At p) {
-  const bool slot = Box(p, -8, -8, -1, -1) || Box(p, 1, -8, 8, -1) || Box(p, -8, 1, -1, 8) || Box(p, 1, 1, 8, 8);
+  const bool slot =
+      Box(p, -8, -8, -1, -1) || Box(p, 1, -8, 8, -1) || Box(p, -8, 1, -1, 8) || Box(p, 1, 1, 8, 8);
   if (!slot) return Ink::None;
   const bool inner = Box(p, -6.5f, -6.5f, -2.5f, -2.5f) || Box(p, 2.5f, -6.5f, 6.5f, -2.5f) ||
                      Box(p, -6.5f, 2.5f, -2.5f, 6.5f) || Box(p, 2.5f, 2.5f, 6.5f, 6.5f);
@@ -191,9 +201,12 @@ uint32_t IconPixel(const Icon& p_icon, int32_t p_x, int32_t p_y) {
   const float d = std::hypot(at.u, at.v) / kIconRadius;
   if (d > 1.0f) return 0;
   switch (p_icon.ink(at)) {
-    case Ink::Main: return IconWord(p_icon.main);
-    case Ink::Accent: return IconWord(p_icon.accent);
-    case Ink::None: break;
+    case Ink::Main:
+      return IconWord(p_icon.main);
+    case Ink::Accent:
+      return IconWord(p_icon.accent);
+    case Ink::None:
+      break;
   }
   return d > kOutlineStart ? IconWord(p_icon.disc, 0.5f) : IconWord(p_icon.disc, 1.0f - kDiscShading * d);
 }
@@ -205,9 +218,12 @@ uint32_t ShapePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const float d = std::hypot(at.u, at.v);
   if (d > kPlateRadius) return 0;
   switch (p_frame) {
-    case kShapeFlashFrame: return IconWord({255, 255, 255});
-    case kShapePlateFrame: return IconWord({25, 30, 50}, 1.0f - 0.3f * d / kPlateRadius);
-    default: break;
+    case kShapeFlashFrame:
+      return IconWord({255, 255, 255});
+    case kShapePlateFrame:
+      return IconWord({25, 30, 50}, 1.0f - 0.3f * d / kPlateRadius);
+    default:
+      break;
   }
   if (d < kRimInner) return 0;
   return d < kRimInner + 1 ? IconWord({150, 150, 150}) : IconWord({255, 255, 255});

@@ -20,6 +20,7 @@ inline constexpr int32_t kShapeRimFrame = 2;
 
 // Pixel (x, y) of frame p_frame of the node shape sheet or of a family icon; none for any other
 // sprite.
-[[nodiscard]] std::optional<uint32_t> SkillIconPixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y);
+[[nodiscard]] std::optional<uint32_t> SkillIconPixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
+                                                     int32_t p_y);
 
 }  // namespace demo

@@ -15,8 +15,8 @@
 namespace demo {
 
 // Pixel (x, y) of frame p_frame of a skill-tree sprite; none for any other sprite.
-[[nodiscard]] std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
-                                                           int32_t p_y);
+[[nodiscard]] std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame,
+                                                           int32_t p_x, int32_t p_y);
 
 // The sprites drawn from the middle of their left edge, and those drawn from their top-left corner.
 [[nodiscard]] bool SkillTreeOriginAtLeft(std::string_view p_name);

@@ -84,7 +84,8 @@ void PlaceSkillTree(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
   place(game::assets::o_skills_setup, 0, 0);
   std::map<std::string, std::pair<int32_t, int32_t>> at;
   for (std::span<const game::skills::Node> group : game::skills::AllNodes())
-    for (const game::skills::Node& node : group) at[node.name] = {left + node.col * kCell, top + node.row * kCell};
+    for (const game::skills::Node& node : group)
+      at[node.name] = {left + node.col * kCell, top + node.row * kCell};
   // Each arrow starts at its parent's centre and ends, by its angle and stretched width, at the
   // node's centre. The arrows come first, so that the nodes made after them are drawn over them.
   for (std::span<const game::skills::Node> group : game::skills::AllNodes()) {
@@ -100,7 +101,8 @@ void PlaceSkillTree(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
     }
   }
   for (std::span<const game::skills::Node> group : game::skills::AllNodes())
-    for (const game::skills::Node& node : group) place(ObjectIndex(node.name), at.at(node.name).first, at.at(node.name).second);
+    for (const game::skills::Node& node : group)
+      place(ObjectIndex(node.name), at.at(node.name).first, at.at(node.name).second);
 }
 
 int32_t SkillTreeInstanceCount() {

@@ -24,7 +24,9 @@ constexpr int32_t kMusicGroup = game::assets::audiogroup_music;
 
 using Samples = std::vector<int16_t>;
 
-int16_t Clip(double p_value) { return int16_t(std::clamp(p_value, -32767.0, 32767.0)); }
+int16_t Clip(double p_value) {
+  return int16_t(std::clamp(p_value, -32767.0, 32767.0));
+}
 
 // A deterministic noise in -1..1 (a linear congruential generator), so builds repeat exactly.
 struct Noise {
@@ -108,14 +110,15 @@ void AddNote(Samples& r_samples, double p_start, double p_length, double p_frequ
 // The title music: an eight-second loop of a slow arpeggio over a bass, in A minor.
 Samples TitleMusic() {
   constexpr double kBeat = 0.25;
-  constexpr double kMelody[] = {440.0, 523.25, 659.25, 523.25, 392.0, 493.88, 587.33, 493.88,
-                                349.23, 440.0, 523.25, 440.0, 329.63, 415.3, 493.88, 415.3};
+  constexpr double kMelody[] = {440.0,  523.25, 659.25, 523.25, 392.0,  493.88, 587.33, 493.88,
+                                349.23, 440.0,  523.25, 440.0,  329.63, 415.3,  493.88, 415.3};
   constexpr double kBass[] = {110.0, 98.0, 87.31, 82.41};
   Samples samples(size_t(8.0 * kRate));
   for (size_t bar = 0; bar < 2; ++bar)
     for (size_t i = 0; i < std::size(kMelody); ++i)
       AddNote(samples, double(bar * std::size(kMelody) + i) * kBeat, kBeat * 1.5, kMelody[i], 0.35);
-  for (size_t i = 0; i < 2 * std::size(kBass); ++i) AddNote(samples, double(i), 1.0, kBass[i % std::size(kBass)], 0.4);
+  for (size_t i = 0; i < 2 * std::size(kBass); ++i)
+    AddNote(samples, double(i), 1.0, kBass[i % std::size(kBass)], 0.4);
   return samples;
 }
 
@@ -144,7 +147,8 @@ Samples Synthesise(const char* p_name, double p_variant) {
 
 }  // namespace
 
-bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_groups, std::string* out_error) {
+bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_groups,
+                   std::string* out_error) {
   std::span<const game::assets::Asset> assets = game::assets::Sounds();
   std::span<const int32_t> groups = game::assets::SoundGroups();
   std::span<const game::assets::Asset> group_assets = game::assets::AudioGroups();
@@ -160,11 +164,17 @@ bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_gr
     }
     const Samples samples = Synthesise(assets[index].name, double(index % 16));
     const bool music = group == kMusicGroup;
-    std::vector<uint8_t> image = music ? OggVorbisImage(samples, kRate, out_error) : wad::WavImage(samples, kRate);
+    std::vector<uint8_t> image =
+        music ? OggVorbisImage(samples, kRate, out_error) : wad::WavImage(samples, kRate);
     if (image.empty()) return false;
     images[size_t(group)].push_back(std::move(image));
-    sounds[index] = wad::SoundDesc{assets[index].name, music ? wad::kSoundCompressed : wad::kSoundWav, "", 1.0f, group,
-                                   int32_t(images[size_t(group)].size() - 1), float(double(samples.size()) / kRate)};
+    sounds[index] = wad::SoundDesc{assets[index].name,
+                                   music ? wad::kSoundCompressed : wad::kSoundWav,
+                                   "",
+                                   1.0f,
+                                   group,
+                                   int32_t(images[size_t(group)].size() - 1),
+                                   float(double(samples.size()) / kRate)};
   }
   wad::AddSounds(p_writer, sounds);
   std::vector<std::string> group_names;
@@ -173,8 +183,8 @@ bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_gr
   wad::AddAudioData(p_writer, images[0]);
   out_groups->clear();
   for (int32_t group = 1; group < group_count; ++group)
-    out_groups->push_back(
-        {group, "audiogroup" + std::to_string(group) + ".dat", wad::BuildAudioGroupFile(images[size_t(group)])});
+    out_groups->push_back({group, "audiogroup" + std::to_string(group) + ".dat",
+                           wad::BuildAudioGroupFile(images[size_t(group)])});
   return true;
 }
 

@@ -18,7 +18,8 @@ uint32_t SubmarineRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 
 }
 
 bool Edge(int32_t p_x, int32_t p_y, int32_t p_inset) {
-  return p_x == p_inset || p_y == p_inset || p_x == kSubmarineLast - p_inset || p_y == kSubmarineLast - p_inset;
+  return p_x == p_inset || p_y == p_inset || p_x == kSubmarineLast - p_inset ||
+         p_y == kSubmarineLast - p_inset;
 }
 
 // A yellow hull with a tower, two portholes and a dark outline; the propeller at the left.
@@ -46,12 +47,15 @@ uint32_t TrailPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 }
 
 // A pip at the cell's centre, where a frame's art is opaque like every named sprite's.
-bool CentrePip(int32_t p_x, int32_t p_y) { return (p_x == 15 || p_x == 16) && (p_y == 15 || p_y == 16); }
+bool CentrePip(int32_t p_x, int32_t p_y) {
+  return (p_x == 15 || p_x == 16) && (p_y == 15 || p_y == 16);
+}
 
 // A framed panel with a tick (confirm) or a cross (cancel).
 uint32_t DialogPixel(bool p_confirm, int32_t p_x, int32_t p_y) {
   if (p_y < 6 || p_y > kSubmarineLast - 6 || p_x < 2 || p_x > kSubmarineLast - 2) return 0;
-  if (p_y == 6 || p_y == kSubmarineLast - 6 || p_x == 2 || p_x == kSubmarineLast - 2) return SubmarineRgba(20, 30, 40);
+  if (p_y == 6 || p_y == kSubmarineLast - 6 || p_x == 2 || p_x == kSubmarineLast - 2)
+    return SubmarineRgba(20, 30, 40);
   const int32_t dx = p_x - 16, dy = p_y - 16;
   const bool mark = p_confirm ? (std::abs(dy - (dx < 0 ? -dx : -dx / 2) + 2) <= 1 && dx >= -5 && dx <= 7)
                               : (std::abs(dx) <= 6 && (std::abs(dx - dy) <= 1 || std::abs(dx + dy) <= 1));
@@ -81,9 +85,12 @@ uint32_t SubmarinePanelPixel(int32_t p_x, int32_t p_y) {
 uint32_t DepthCardPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_x < 2 || p_y < 2 || p_x > kSubmarineLast - 2 || p_y > kSubmarineLast - 2) return 0;
   switch (p_frame) {
-    case 0: return SubmarineRgba(40, 110 + uint32_t(p_y) * 3, 170);
-    case 1: return Edge(p_x, p_y, 2) || Edge(p_x, p_y, 3) || CentrePip(p_x, p_y) ? SubmarineRgba(240, 200, 90) : 0;
-    default: return SubmarineRgba(255, 255, 255);
+    case 0:
+      return SubmarineRgba(40, 110 + uint32_t(p_y) * 3, 170);
+    case 1:
+      return Edge(p_x, p_y, 2) || Edge(p_x, p_y, 3) || CentrePip(p_x, p_y) ? SubmarineRgba(240, 200, 90) : 0;
+    default:
+      return SubmarineRgba(255, 255, 255);
   }
 }
 
@@ -99,7 +106,8 @@ uint32_t BiomeCardPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 uint32_t LockPixel(int32_t p_x, int32_t p_y) {
   const float d = std::hypot(float(p_x) - 15.5f, float(p_y) - 13.0f);
   if (p_y < 14 && d >= 4.0f && d <= 6.0f) return SubmarineRgba(200, 200, 210);
-  if (p_y >= 14 && p_y <= 24 && p_x >= 9 && p_x <= 22) return (p_x == 15 || p_x == 16) && p_y <= 19 ? SubmarineRgba(20, 20, 20) : SubmarineRgba(90, 80, 70);
+  if (p_y >= 14 && p_y <= 24 && p_x >= 9 && p_x <= 22)
+    return (p_x == 15 || p_x == 16) && p_y <= 19 ? SubmarineRgba(20, 20, 20) : SubmarineRgba(90, 80, 70);
   return 0;
 }
 
@@ -133,9 +141,11 @@ uint32_t ChestPixel(bool p_safe, bool p_opening, int32_t p_frame, int32_t p_x, i
   const bool body = p_y >= 14 && p_y <= 27;
   const bool lid = p_y >= 8 - lift && p_y <= 12 - lift;
   if (!body && !lid) return 0;
-  if (p_x == 4 || p_x == kSubmarineLast - 4 || p_y == 27 || p_y == 14 || p_y == 8 - lift) return SubmarineRgba(40, 30, 20);
+  if (p_x == 4 || p_x == kSubmarineLast - 4 || p_y == 27 || p_y == 14 || p_y == 8 - lift)
+    return SubmarineRgba(40, 30, 20);
   if (p_safe) {
-    if (body && std::hypot(float(p_x) - 16.0f, float(p_y) - 20.0f) < 3.0f) return SubmarineRgba(230, 230, 240);
+    if (body && std::hypot(float(p_x) - 16.0f, float(p_y) - 20.0f) < 3.0f)
+      return SubmarineRgba(230, 230, 240);
     return SubmarineRgba(120, 125, 135);
   }
   if (p_y == 17 || p_y == 18) return SubmarineRgba(230, 190, 60);
@@ -151,7 +161,8 @@ uint32_t SafeDebrisPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 
 }  // namespace
 
-std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
+std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
+                                             int32_t p_y) {
   if (p_name == "s_submarine") return SubmarinePixel(p_x, p_y);
   if (p_name == "s_submarine_trail") return TrailPixel(p_frame, p_x, p_y);
   if (p_name == "s_dialog_confirm") return DialogPixel(true, p_x, p_y);
@@ -173,6 +184,8 @@ std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_
   return std::nullopt;
 }
 
-bool SubmarineOriginAtTopLeft(std::string_view p_name) { return p_name == "s_ui_panel"; }
+bool SubmarineOriginAtTopLeft(std::string_view p_name) {
+  return p_name == "s_ui_panel";
+}
 
 }  // namespace demo

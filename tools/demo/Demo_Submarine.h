@@ -14,8 +14,8 @@ namespace demo {
 
 // The pixel (red in the low byte) of frame p_frame of one of these sprites, or none when p_name
 // is none of them.
-[[nodiscard]] std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
-                                                           int32_t p_y);
+[[nodiscard]] std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame,
+                                                           int32_t p_x, int32_t p_y);
 
 // Whether the sprite's origin is its top-left corner rather than its centre.
 [[nodiscard]] bool SubmarineOriginAtTopLeft(std::string_view p_name);

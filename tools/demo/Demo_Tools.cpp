@@ -46,10 +46,15 @@ constexpr NamedShape kShapes[] = {
     {"s_plasma_beam_end_glow", {.frames = 4}},
     {"s_plasma_beam", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
     {"s_plasma_beam_glow",
-     {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom, .width = kArtCell + kGlowBeyondBeam}},
+     {.origin_at_left = true,
+      .box_top = kBeamTop,
+      .box_bottom = kBeamBottom,
+      .width = kArtCell + kGlowBeyondBeam}},
 };
 
-uint32_t ToolRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) { return p_r | p_g << 8 | p_b << 16 | p_a << 24; }
+uint32_t ToolRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) {
+  return p_r | p_g << 8 | p_b << 16 | p_a << 24;
+}
 
 float ToolFromCentre(int32_t p_x, int32_t p_y) {
   const float centre = (kArtCell - 1) / 2.0f;
@@ -71,8 +76,12 @@ uint32_t GunPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t
   const bool edge = p_y == 12 || p_y == 18 || p_x == 29;
   return edge ? ToolRgba(p_r / 2, p_g / 2, p_b / 2, 255) : ToolRgba(p_r, p_g, p_b, 255);
 }
-uint32_t BubbleGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 70, 150, 230); }
-uint32_t PlasmaGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 240, 170, 40); }
+uint32_t BubbleGunPixel(int32_t p_x, int32_t p_y) {
+  return GunPixel(p_x, p_y, 70, 150, 230);
+}
+uint32_t PlasmaGunPixel(int32_t p_x, int32_t p_y) {
+  return GunPixel(p_x, p_y, 240, 170, 40);
+}
 // The beam: a white-hot core in a yellow strip; its glow a softer, wider band.
 uint32_t BeamPixel(int32_t p_x, int32_t p_y) {
   if (p_y < kBeamTop || p_y > kBeamBottom) return 0;
@@ -94,10 +103,11 @@ struct NamedPixel {
   PixelFunction pixel;
 };
 constexpr NamedPixel kPictures[] = {
-    {"s_bubble", ToolBubblePixel},           {"s_bubble_critical", ToolBubblePixel},   {"s_bubble_chain", ToolBubblePixel},
-    {"s_bubble_chain_critical", ToolBubblePixel}, {"s_bubble_gun", BubbleGunPixel}, {"s_plasma_gun", PlasmaGunPixel},
-    {"s_plasma_beam", BeamPixel},        {"s_plasma_beam_glow", BeamGlowPixel}, {"s_lightning_bolt", ToolBoltPixel},
-    {"s_lightning_glow", ToolBoltPixel},
+    {"s_bubble", ToolBubblePixel},       {"s_bubble_critical", ToolBubblePixel},
+    {"s_bubble_chain", ToolBubblePixel}, {"s_bubble_chain_critical", ToolBubblePixel},
+    {"s_bubble_gun", BubbleGunPixel},    {"s_plasma_gun", PlasmaGunPixel},
+    {"s_plasma_beam", BeamPixel},        {"s_plasma_beam_glow", BeamGlowPixel},
+    {"s_lightning_bolt", ToolBoltPixel}, {"s_lightning_glow", ToolBoltPixel},
 };
 
 }  // namespace

@@ -65,7 +65,8 @@ std::string Disagreement() {
       return std::string(entry.name) + " is the creation code of " + entry.owner +
              ", which the asset manifest lacks";
     if (entry.kind == game::CodeKind::InstancePreCreate && IndexOf(game::assets::Rooms(), entry.owner) < 0)
-      return std::string(entry.name) + " is an instance code of " + entry.owner + ", which the asset manifest lacks";
+      return std::string(entry.name) + " is an instance code of " + entry.owner +
+             ", which the asset manifest lacks";
   }
   return {};
 }
@@ -137,7 +138,8 @@ void AddObjects(wad::WadWriter& p_writer) {
     object.solid = asset.solid;
     object.visible = asset.visible;
     object.events = EventsOf(asset.name);
-    object.sprite = asset.sprite >= 0 ? asset.sprite : IslandObjectSprite(static_cast<int32_t>(objects.size()));
+    object.sprite =
+        asset.sprite >= 0 ? asset.sprite : IslandObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = ToolObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = DiveObjectSprite(static_cast<int32_t>(objects.size()));
     objects.emplace_back(std::move(object));
@@ -167,14 +169,15 @@ int32_t RoomCreationCode(std::string_view p_room) {
 // A tilemap over the whole room: the still sea floor from the ground line down (p_floor), the
 // animated weeds standing on the ground line every sixth column (p_weeds). A room's collision
 // layers take the floor only, so that the weeds never block a walker.
-wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad::RoomDesc& p_desc, bool p_floor,
-                                   bool p_weeds) {
+wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad::RoomDesc& p_desc,
+                                   bool p_floor, bool p_weeds) {
   // A room whose ground the island does not set has three rows of floor.
   constexpr int32_t kFloorRows = 3;
   constexpr int32_t kStillTiles = kTileCount - kAnimatedTiles - 1;  // tiles 1 to kStillTiles
   constexpr int32_t kWeedEvery = 6, kWeedColumn = 2;
   // The ground tile set lays sand over rock; another tile set its tiles in turn.
-  const bool sand_over_rock = std::string_view(game::assets::Tilesets()[size_t(p_tileset)].name) == kGroundTileset;
+  const bool sand_over_rock =
+      std::string_view(game::assets::Tilesets()[size_t(p_tileset)].name) == kGroundTileset;
   wad::LayerTilemapDesc tilemap;
   tilemap.tileset_index = p_tileset;
   tilemap.width = p_desc.width / kTileSize;
@@ -299,11 +302,14 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
         HudOriginAtLeft(sprite.name))
       sprite.x_origin = 0;
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
-        SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) || PropOriginAtTopLeft(sprite.name))
+        SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) ||
+        PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
-    if (const std::optional<int32_t> side = LightArtSide(sprite.name)) sprite.x_origin = sprite.y_origin = *side / 2;
-    if (const std::optional<int32_t> side = HudArtSide(sprite.name)) sprite.x_origin = sprite.y_origin = *side / 2;
+    if (const std::optional<int32_t> side = LightArtSide(sprite.name))
+      sprite.x_origin = sprite.y_origin = *side / 2;
+    if (const std::optional<int32_t> side = HudArtSide(sprite.name))
+      sprite.x_origin = sprite.y_origin = *side / 2;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     const std::optional<ArtSize> shown = ShownSize(sprite.name);
@@ -340,7 +346,8 @@ void PutRampsOnTheirPages(PlaceholderArt& r_art, std::vector<RampPage>& r_ramps,
   for (RampPage& ramp : r_ramps) {
     for (size_t index = 0; index < assets.size() && index < r_art.first_entry.size(); ++index) {
       if (assets[index].name != ramp.sprite) continue;
-      r_art.entries[size_t(r_art.first_entry[index])] = wad::WholePageEntry(ramp.page, int16_t(r_pages.size()));
+      r_art.entries[size_t(r_art.first_entry[index])] =
+          wad::WholePageEntry(ramp.page, int16_t(r_pages.size()));
       r_pages.push_back(std::move(ramp.page));
       break;
     }

@@ -117,7 +117,9 @@ class Checker {
   }
 
  private:
-  void Refuse(const Place& p_place, std::string p_message) { m_findings.push_back({p_place, std::move(p_message)}); }
+  void Refuse(const Place& p_place, std::string p_message) {
+    m_findings.push_back({p_place, std::move(p_message)});
+  }
 
   void CheckUnknownSubsystems() {
     std::set<std::string> reported;
@@ -129,13 +131,16 @@ class Checker {
   }
 
   // The order between two subsystems, said for a reach of p_verb ("includes", "links").
-  void CheckRanks(const Place& p_place, const std::string& p_from, const std::string& p_to, const std::string& p_what) {
+  void CheckRanks(const Place& p_place, const std::string& p_from, const std::string& p_to,
+                  const std::string& p_what) {
     const std::optional<int> from = m_order.RankOf(p_from);
     const std::optional<int> to = m_order.RankOf(p_to);
     if (!from) return;  // reported once for the folder
-    if (!to) return Refuse(p_place, p_from + " " + p_what + ": runner/" + p_to + " is not in the subsystem order");
+    if (!to)
+      return Refuse(p_place, p_from + " " + p_what + ": runner/" + p_to + " is not in the subsystem order");
     if (*to > *from)
-      Refuse(p_place, p_from + " " + p_what + ": " + p_to + " stands above " + p_from + " in the subsystem order");
+      Refuse(p_place,
+             p_from + " " + p_what + ": " + p_to + " stands above " + p_from + " in the subsystem order");
     else if (*to == *from)
       Refuse(p_place, p_from + " " + p_what + ": " + p_from + " and " + p_to +
                           " stand in one tier of the subsystem order and do not reach each other");
@@ -162,11 +167,12 @@ class Checker {
   void CheckRunnerInclude(const Place& p_place, const std::string& p_from, const std::string& p_target) {
     const std::string to = SubsystemOf(ZoneOf(p_target));
     if (to.empty())
-      return Refuse(p_place, p_from + " includes " + p_target + ": the runner includes nothing outside runner/");
+      return Refuse(p_place,
+                    p_from + " includes " + p_target + ": the runner includes nothing outside runner/");
     if (to == p_from) return;
     if (!m_order.IsPublic(to, p_target))
-      Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to + " (its public header is " +
-                          PublicHeaderOf(to) + ")");
+      Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to +
+                          " (its public header is " + PublicHeaderOf(to) + ")");
     CheckRanks(p_place, p_from, to, "includes " + p_target);
   }
 
@@ -180,12 +186,13 @@ class Checker {
     }
     if (p_from == "tests/" + to) return;  // a subsystem's own tests see all of it
     if (!m_order.IsPublic(to, p_target))
-      Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to + " (its public header is " +
-                          PublicHeaderOf(to) + ")");
+      Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to +
+                          " (its public header is " + PublicHeaderOf(to) + ")");
     std::string folder;
     const std::set<std::string>* reach = m_order.ReachOf(p_place.file, &folder);
     if (!reach)
-      return Refuse(p_place, p_from + " includes " + p_target + ": no reach line of the order covers " + p_from);
+      return Refuse(p_place,
+                    p_from + " includes " + p_target + ": no reach line of the order covers " + p_from);
     if (reach->count("*") || reach->count(to)) return;
     std::string reached;
     for (const std::string& subsystem : *reach) reached += (reached.empty() ? "" : ", ") + subsystem;
@@ -202,9 +209,10 @@ class Checker {
     if (from_subsystem.empty()) return;
     const std::string to_subsystem = SubsystemOf(to->second);
     if (to_subsystem.empty())
-      return Refuse(p_link.place,
-                    from_subsystem + " links " + p_link.item + ": a runner library links nothing outside runner/");
-    if (to_subsystem != from_subsystem) CheckRanks(p_link.place, from_subsystem, to_subsystem, "links " + p_link.item);
+      return Refuse(p_link.place, from_subsystem + " links " + p_link.item +
+                                      ": a runner library links nothing outside runner/");
+    if (to_subsystem != from_subsystem)
+      CheckRanks(p_link.place, from_subsystem, to_subsystem, "links " + p_link.item);
   }
 
   // One finding for each strongly connected part of the graph: a shortest cycle through its first
@@ -247,7 +255,8 @@ class Checker {
           if (!members.count(next)) continue;
           if (next == start) {
             std::vector<std::string> cycle{start};
-            for (std::string at = node; at != start; at = came_from.at(at)) cycle.insert(cycle.begin() + 1, at);
+            for (std::string at = node; at != start; at = came_from.at(at))
+              cycle.insert(cycle.begin() + 1, at);
             cycle.push_back(start);
             return cycle;
           }

@@ -111,7 +111,8 @@ const std::set<std::string>* SubsystemOrder::ReachOf(std::string_view p_file, st
   return best;
 }
 
-SubsystemOrder ParseOrder(std::string_view p_text, const std::string& p_name, std::vector<Finding>& r_findings) {
+SubsystemOrder ParseOrder(std::string_view p_text, const std::string& p_name,
+                          std::vector<Finding>& r_findings) {
   SubsystemOrder order;
   LineReader reader{order, p_name, r_findings};
   int line = 0;

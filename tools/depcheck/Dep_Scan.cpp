@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::string_view kSourceExtensions[] = {".h",   ".hh",  ".hpp", ".hxx", ".c",   ".cc",
                                                   ".cpp", ".cxx", ".inl", ".inc", ".def", ".ipp"};
-constexpr std::string_view kLinkKeywords[] = {"PUBLIC",       "PRIVATE",      "INTERFACE", "LINK_PUBLIC",
-                                              "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES", "debug",
-                                              "optimized",    "general"};
+constexpr std::string_view kLinkKeywords[] = {"PUBLIC",      "PRIVATE",      "INTERFACE",
+                                              "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES",
+                                              "debug",       "optimized",    "general"};
 
 bool IsCMakeListName(std::string_view p_name) {
   return p_name == "CMakeLists.txt" || (p_name.size() > 6 && p_name.substr(p_name.size() - 6) == ".cmake");
@@ -110,7 +110,8 @@ class CMakeReader {
   }
   std::string Word() {
     const size_t start = m_at;
-    while (m_at < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '_'))
+    while (m_at < m_text.size() &&
+           (std::isalnum(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '_'))
       ++m_at;
     return std::string(m_text.substr(start, m_at - start));
   }

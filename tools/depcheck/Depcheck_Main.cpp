@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<depcheck::Finding> findings = depcheck::CheckRoot(argv[1]);
-  for (const depcheck::Finding& finding : findings) std::printf("%s\n", depcheck::FormatFinding(finding).c_str());
+  for (const depcheck::Finding& finding : findings)
+    std::printf("%s\n", depcheck::FormatFinding(finding).c_str());
   if (!findings.empty()) {
     std::printf("%zu findings against %s\n", findings.size(), depcheck::kOrderFile);
     return 1;

@@ -30,7 +30,8 @@ constexpr KindName kKindNames[] = {
 // "static T* name = new", "static auto* name = new", "static ns::T<U>* name = new".
 const std::regex& SingletonPattern() {
   // Cache of a compiled pattern: building it is costly and it never changes.
-  static const std::regex pattern(R"(\bstatic\s+(?:[A-Za-z_][\w:]*(?:<[^=;]*>)?\s*)\*\s*([A-Za-z_]\w*)\s*=\s*new\b)");
+  static const std::regex pattern(
+      R"(\bstatic\s+(?:[A-Za-z_][\w:]*(?:<[^=;]*>)?\s*)\*\s*([A-Za-z_]\w*)\s*=\s*new\b)");
   return pattern;
 }
 
@@ -43,7 +44,8 @@ const std::regex& GlobalPattern() {
 }
 
 // Words that start a statement, not a type, before a name.
-constexpr std::string_view kStatementWords[] = {"return", "delete", "case", "throw", "else", "goto", "co_return"};
+constexpr std::string_view kStatementWords[] = {"return", "delete", "case",     "throw",
+                                                "else",   "goto",   "co_return"};
 // Words that make a definition something other than mutable state.
 constexpr std::string_view kNotStateWords[] = {"constexpr", "extern", "using", "typedef"};
 
@@ -52,14 +54,16 @@ bool IsMutableDefinition(std::string_view p_type) {
   const size_t first = p_type.find_first_not_of(" \t");
   for (std::string_view word : kStatementWords)
     if (first != std::string_view::npos && p_type.substr(first, word.size()) == word &&
-        (first + word.size() == p_type.size() || !std::isalnum(static_cast<unsigned char>(p_type[first + word.size()]))))
+        (first + word.size() == p_type.size() ||
+         !std::isalnum(static_cast<unsigned char>(p_type[first + word.size()]))))
       return false;
   const std::string type = WithoutTemplateArguments(p_type);
   if (std::any_of(std::begin(kNotStateWords), std::end(kNotStateWords),
                   [&](std::string_view p_word) { return HasWord(type, p_word); }))
     return false;
   const size_t star = type.rfind('*');
-  return !HasWord(star == std::string::npos ? std::string_view(type) : std::string_view(type).substr(star), "const");
+  return !HasWord(star == std::string::npos ? std::string_view(type) : std::string_view(type).substr(star),
+                  "const");
 }
 
 // The line without a trailing "//" comment; empty for a comment line.
@@ -68,7 +72,8 @@ std::string_view CodeOf(std::string_view p_line) {
   return comment == std::string_view::npos ? p_line : p_line.substr(0, comment);
 }
 
-void ReadLine(std::string_view p_line, int p_number, const std::string& p_path, std::vector<StateItem>& r_items) {
+void ReadLine(std::string_view p_line, int p_number, const std::string& p_path,
+              std::vector<StateItem>& r_items) {
   const std::string code(CodeOf(p_line));
   std::smatch match;
   if (code.find("new") != std::string::npos && code.find("static") != std::string::npos &&
@@ -108,7 +113,8 @@ std::set<Key> ReadAllowList(const std::filesystem::path& p_root, std::vector<Fin
     const auto* kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
                                     [&](const KindName& p_kind) { return p_kind.name == kind_word; });
     if (kind == std::end(kKindNames) || name.empty() || !extra.empty()) {
-      r_findings.push_back({{kStateAllowFile, number}, "an entry is \"singleton|global|local FILE NAME  # reason\""});
+      r_findings.push_back(
+          {{kStateAllowFile, number}, "an entry is \"singleton|global|local FILE NAME  # reason\""});
     } else if (reason.find_first_not_of(" \t") == std::string::npos) {
       r_findings.push_back({{kStateAllowFile, number}, "the entry for " + name + " gives no reason"});
     } else {
@@ -145,8 +151,9 @@ std::vector<StateItem> ReadState(std::string_view p_text, const std::string& p_p
     });
     if (!known) items.push_back({kind, local.name, {p_path, local.line}});
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const StateItem& p_a, const StateItem& p_b) { return p_a.place.line < p_b.place.line; });
+  std::stable_sort(items.begin(), items.end(), [](const StateItem& p_a, const StateItem& p_b) {
+    return p_a.place.line < p_b.place.line;
+  });
   return items;
 }
 
@@ -155,15 +162,18 @@ std::vector<StateItem> ScanState(const std::filesystem::path& p_root) {
   std::error_code error;
   for (std::string_view top : kStateCheckedTops) {
     if (!std::filesystem::is_directory(p_root / top, error)) continue;
-    for (std::filesystem::recursive_directory_iterator it(p_root / top, error), end; it != end; it.increment(error)) {
+    for (std::filesystem::recursive_directory_iterator it(p_root / top, error), end; it != end;
+         it.increment(error)) {
       if (error) break;
-      if (it->is_regular_file(error) && IsSourceName(it->path().filename().string())) files.push_back(it->path());
+      if (it->is_regular_file(error) && IsSourceName(it->path().filename().string()))
+        files.push_back(it->path());
     }
   }
   std::sort(files.begin(), files.end());
   std::vector<StateItem> items;
   for (const std::filesystem::path& file : files) {
-    std::vector<StateItem> found = ReadState(ReadWholeFile(file), file.lexically_relative(p_root).generic_string());
+    std::vector<StateItem> found =
+        ReadState(ReadWholeFile(file), file.lexically_relative(p_root).generic_string());
     items.insert(items.end(), found.begin(), found.end());
   }
   return items;
@@ -174,11 +184,12 @@ std::vector<Finding> CheckState(const std::filesystem::path& p_root) {
   const std::set<Key> allowed = ReadAllowList(p_root, findings);
   for (const StateItem& item : ScanState(p_root)) {
     if (allowed.count({item.kind, item.place.file, item.name})) continue;
-    findings.push_back({item.place, item.kind == StateKind::Local
-                                        ? "new mutable function-local static " + item.name +
-                                              ": keep it in its subsystem's owner, or say in its comment why it is a cache"
-                                        : std::string("new process-wide ") + std::string(StateKindName(item.kind)) +
-                                              " " + item.name + ": keep it in its subsystem's owner"});
+    findings.push_back(
+        {item.place, item.kind == StateKind::Local
+                         ? "new mutable function-local static " + item.name +
+                               ": keep it in its subsystem's owner, or say in its comment why it is a cache"
+                         : std::string("new process-wide ") + std::string(StateKindName(item.kind)) + " " +
+                               item.name + ": keep it in its subsystem's owner"});
   }
   std::sort(findings.begin(), findings.end(), [](const Finding& p_a, const Finding& p_b) {
     return std::tie(p_a.place.file, p_a.place.line) < std::tie(p_b.place.file, p_b.place.line);

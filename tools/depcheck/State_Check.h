@@ -9,9 +9,9 @@
 // subsystem's owner; the list holds what has not moved there yet, and only shrinks.
 //
 // Allow-list lines: "singleton FILE NAME  # reason", "global FILE NAME  # reason" or "local FILE
-// NAME  # reason"; blank lines and lines starting with '#' are comments. An entry without a reason, or of an unknown kind, is
-// itself a finding. Entries that no longer match anything are not findings (others may remove
-// state before the list is trimmed).
+// NAME  # reason"; blank lines and lines starting with '#' are comments. An entry without a reason, or of an
+// unknown kind, is itself a finding. Entries that no longer match anything are not findings (others may
+// remove state before the list is trimmed).
 //
 // Threads: pure functions, any thread.
 

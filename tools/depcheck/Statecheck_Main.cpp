@@ -1,7 +1,7 @@
 // statecheck ROOT: prints every never-freed singleton, mutable g_ global and mutable function-local
-// static that is no cache under ROOT/runner and ROOT/game that the allow-list (runner/State_Allow.txt) does not
-// name, as "file:line: message". Exits with 1 when it finds any, 2 on a wrong command line. "statecheck --list ROOT" prints every item found,
-// one allow-list line each (reason left to write).
+// static that is no cache under ROOT/runner and ROOT/game that the allow-list (runner/State_Allow.txt) does
+// not name, as "file:line: message". Exits with 1 when it finds any, 2 on a wrong command line. "statecheck
+// --list ROOT" prints every item found, one allow-list line each (reason left to write).
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<depcheck::Finding> findings = depcheck::CheckState(argv[1]);
-  for (const depcheck::Finding& finding : findings) std::printf("%s\n", depcheck::FormatFinding(finding).c_str());
+  for (const depcheck::Finding& finding : findings)
+    std::printf("%s\n", depcheck::FormatFinding(finding).c_str());
   if (!findings.empty()) {
     std::printf("%zu findings against %s\n", findings.size(), depcheck::kStateAllowFile);
     return 1;

@@ -94,8 +94,8 @@ std::vector<Label> WriteOffsetList(WadWriter& p_writer, Blob& p_blob, size_t p_c
 void WriteRoomView(Blob& p_blob, const RoomViewDesc& p_view) {
   WriteBool(p_blob, p_view.visible);
   for (int32_t value : {p_view.view_x, p_view.view_y, p_view.view_width, p_view.view_height, p_view.port_x,
-                        p_view.port_y, p_view.port_width, p_view.port_height, p_view.border_x, p_view.border_y,
-                        p_view.speed_x, p_view.speed_y, p_view.object})
+                        p_view.port_y, p_view.port_width, p_view.port_height, p_view.border_x,
+                        p_view.border_y, p_view.speed_x, p_view.speed_y, p_view.object})
     p_blob.I32(value);
 }
 
@@ -130,7 +130,8 @@ void WriteRoomRecord(Blob& p_blob, const RoomDesc& p_room, const RoomLists& p_li
   p_blob.I32(p_room.creation_code);
   p_blob.U16(p_room.flags);
   p_blob.U16(p_room.version);
-  for (Label list : {p_lists.backgrounds, p_lists.views, p_lists.instances, p_lists.tiles, p_lists.creation_order})
+  for (Label list :
+       {p_lists.backgrounds, p_lists.views, p_lists.instances, p_lists.tiles, p_lists.creation_order})
     p_blob.Ref(Offset::At(list));
   WriteBool(p_blob, p_room.physics);
   p_blob.Zeros(16);  // four fields the runner does not read
@@ -213,7 +214,8 @@ void AddTimelines(WadWriter& p_writer, const std::vector<std::optional<TimelineD
   p_writer.AddChunk("TMLN", std::move(blob));
 }
 
-void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags, const std::vector<TaggedAssetDesc>& p_assets) {
+void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags,
+             const std::vector<TaggedAssetDesc>& p_assets) {
   Blob blob;
   blob.U32(1);
   blob.U32(static_cast<uint32_t>(p_tags.size()));
@@ -233,7 +235,8 @@ void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags, const 
   p_writer.AddChunk("TAGS", std::move(blob));
 }
 
-void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys, const std::vector<LanguageDesc>& p_languages) {
+void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys,
+                  const std::vector<LanguageDesc>& p_languages) {
   Blob blob;
   blob.U32(0);
   blob.U32(static_cast<uint32_t>(p_languages.size()));
@@ -242,7 +245,8 @@ void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys, c
   for (const LanguageDesc& language : p_languages) {
     blob.Text(language.name);
     blob.Text(language.second);
-    for (size_t k = 0; k < p_keys.size(); ++k) blob.Text(k < language.texts.size() ? language.texts[k] : std::string());
+    for (size_t k = 0; k < p_keys.size(); ++k)
+      blob.Text(k < language.texts.size() ? language.texts[k] : std::string());
   }
   p_writer.AddChunk("LANG", std::move(blob));
 }
@@ -283,7 +287,6 @@ void AddRooms(WadWriter& p_writer, const std::vector<std::optional<RoomDesc>>& p
   }
   p_writer.AddChunk("ROOM", std::move(blob));
 }
-
 
 void AddPaths(WadWriter& p_writer, const std::vector<std::optional<PathDesc>>& p_slots) {
   Blob blob;

@@ -48,7 +48,8 @@ struct TaggedAssetDesc {
   uint32_t key = 0;
   std::vector<std::string> tags;
 };
-void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags, const std::vector<TaggedAssetDesc>& p_assets);
+void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags,
+             const std::vector<TaggedAssetDesc>& p_assets);
 
 // The language chunk: the keys and, per language, its name, a second text and one text per key.
 struct LanguageDesc {
@@ -56,7 +57,8 @@ struct LanguageDesc {
   std::string second;
   std::vector<std::string> texts;  // one per key
 };
-void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys, const std::vector<LanguageDesc>& p_languages);
+void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys,
+                  const std::vector<LanguageDesc>& p_languages);
 
 // One event of an object. It is written as {u32 subtype, action list {u32 1, u32 offset of an
 // action record}}; the action record holds the code index (-1: no code) at byte 32.

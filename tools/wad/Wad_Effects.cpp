@@ -49,7 +49,8 @@ void main() {
 }
 )";
   ShaderStageSpec blur;
-  blur.uniforms = {{"g_BlurRadius", UniformType::Float, 1, 0}, {"ts_pSurfaceTexelSize", UniformType::Float, 2, 0}};
+  blur.uniforms = {{"g_BlurRadius", UniformType::Float, 1, 0},
+                   {"ts_pSurfaceTexelSize", UniformType::Float, 2, 0}};
   blur.textures = {"ts_BaseTexture"};
   blur.body = R"(in vec4 v_Colour;
 in vec2 v_TexCoord;

@@ -27,7 +27,8 @@ void AddFile(WadWriter& p_writer, Blob& r_payload, const ExtensionFileDesc& p_fi
   r_payload.I32(p_file.kind);
   r_payload.U32(uint32_t(functions.size()));
   for (Label label : functions) r_payload.Ref(Offset::At(label));
-  for (size_t i = 0; i < p_file.functions.size(); ++i) AddFunction(r_payload, p_file.functions[i], functions[i]);
+  for (size_t i = 0; i < p_file.functions.size(); ++i)
+    AddFunction(r_payload, p_file.functions[i], functions[i]);
 }
 
 void AddPackage(WadWriter& p_writer, Blob& r_payload, const ExtensionPackageDesc& p_package, Label p_label) {
@@ -45,7 +46,8 @@ void AddPackage(WadWriter& p_writer, Blob& r_payload, const ExtensionPackageDesc
   r_payload.Bind(file_list);
   r_payload.U32(uint32_t(files.size()));
   for (Label label : files) r_payload.Ref(Offset::At(label));
-  for (size_t i = 0; i < p_package.files.size(); ++i) AddFile(p_writer, r_payload, p_package.files[i], files[i]);
+  for (size_t i = 0; i < p_package.files.size(); ++i)
+    AddFile(p_writer, r_payload, p_package.files[i], files[i]);
   std::vector<Label> options;
   for (size_t i = 0; i < p_package.options.size(); ++i) options.push_back(p_writer.NewLabel());
   r_payload.Bind(option_list);

@@ -53,7 +53,8 @@ Blob BuildFontChunk(WadWriter& p_writer, std::span<const std::optional<FontSpec>
       const FontGlyphSpec& glyph = font.glyphs[g];
       chunk.Bind(glyphs[g]);
       chunk.U16(glyph.ch);
-      for (int16_t value : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset, glyph.yoffset})
+      for (int16_t value :
+           {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset, glyph.yoffset})
         chunk.I16(value);
       chunk.I16(int16_t(glyph.kerning.size()));
       for (const auto& [other, amount] : glyph.kerning) {
@@ -78,12 +79,14 @@ struct Library {
   }
 };
 
-int32_t Ceil64(FT_Pos p_value) { return int32_t((p_value + 63) >> 6); }
+int32_t Ceil64(FT_Pos p_value) {
+  return int32_t((p_value + 63) >> 6);
+}
 
 }  // namespace
 
-std::optional<RenderedFont> RenderBitmapFont(const std::vector<uint8_t>& p_face, float p_size, uint32_t p_first,
-                                             uint32_t p_last, std::string* out_error) {
+std::optional<RenderedFont> RenderBitmapFont(const std::vector<uint8_t>& p_face, float p_size,
+                                             uint32_t p_first, uint32_t p_last, std::string* out_error) {
   Library ft;
   if (FT_Init_FreeType(&ft.library) != 0 ||
       FT_New_Memory_Face(ft.library, p_face.data(), FT_Long(p_face.size()), 0, &ft.face) != 0 ||
@@ -116,7 +119,8 @@ std::optional<RenderedFont> RenderBitmapFont(const std::vector<uint8_t>& p_face,
     p.rows = int32_t(slot->bitmap.rows);
     p.pitch = slot->bitmap.pitch;
     for (int32_t row = 0; row < p.rows; ++row)
-      p.coverage.insert(p.coverage.end(), slot->bitmap.buffer + row * p.pitch, slot->bitmap.buffer + row * p.pitch + p.columns);
+      p.coverage.insert(p.coverage.end(), slot->bitmap.buffer + row * p.pitch,
+                        slot->bitmap.buffer + row * p.pitch + p.columns);
     p.glyph.ch = uint16_t(ch);
     p.glyph.shift = int16_t(Ceil64(slot->advance.x));
     p.glyph.offset = int16_t(slot->bitmap_left);

@@ -26,7 +26,7 @@ struct FontSpec {
   bool bold = false, italic = false;
   uint32_t first = 32, last = 127;
   uint8_t char_set = 1;
-  uint8_t anti_alias = 2;  // stored + 1; 0 leaves the level unset
+  uint8_t anti_alias = 2;      // stored + 1; 0 leaves the level unset
   std::optional<Label> sheet;  // the texture-page entry holding the glyphs
   float scale_x = 1, scale_y = 1;
   int32_t ascender_offset = 0, ascender = 0, sdf_spread = 0, line_height = 0;
@@ -44,6 +44,7 @@ struct RenderedFont {
   uint32_t width = 0, height = 0;
 };
 [[nodiscard]] std::optional<RenderedFont> RenderBitmapFont(const std::vector<uint8_t>& p_face, float p_size,
-                                                           uint32_t p_first, uint32_t p_last, std::string* out_error);
+                                                           uint32_t p_first, uint32_t p_last,
+                                                           std::string* out_error);
 
 }  // namespace wad

@@ -37,9 +37,11 @@ constexpr int kExitInvalid = 1;
 constexpr int kExitUsage = 2;
 
 int Usage() {
-  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE PNG...\n"
-             "       wadtool sounds FILE GROUPFILE WAV...\n",
-             stderr);
+  std::fputs(
+      "usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE "
+      "PNG...\n"
+      "       wadtool sounds FILE GROUPFILE WAV...\n",
+      stderr);
   return kExitUsage;
 }
 
@@ -66,7 +68,8 @@ int PlaceholdersCommand(const char* p_path, std::span<char*> p_tags) {
   wad::WadWriter writer;
   for (std::string_view tag : tags) {
     if (!wad::AddPlaceholderChunk(writer, tag)) {
-      std::fprintf(stderr, "wadtool: %.*s is not a chunk kind the runner lists\n", int(tag.size()), tag.data());
+      std::fprintf(stderr, "wadtool: %.*s is not a chunk kind the runner lists\n", int(tag.size()),
+                   tag.data());
       return kExitUsage;
     }
   }
@@ -119,7 +122,8 @@ int SoundsCommand(const char* p_path, const char* p_group_path, std::span<char*>
     images.push_back(std::move(*bytes));
   }
   for (size_t i = 0; i < images.size(); ++i)
-    sounds.push_back(wad::SoundDesc{sounds[i]->name + "_group", wad::kSoundWav, "", 1.0f, 1, int32_t(i), -1.0f});
+    sounds.push_back(
+        wad::SoundDesc{sounds[i]->name + "_group", wad::kSoundWav, "", 1.0f, 1, int32_t(i), -1.0f});
   wad::WadWriter writer;
   wad::AddSounds(writer, sounds);
   wad::AddAudioGroups(writer, {"audiogroup_default", "audiogroup1"});

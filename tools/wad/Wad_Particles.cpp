@@ -20,7 +20,8 @@ void WriteEmitter(Blob& p_blob, const ParticleEmitterDesc& p_emitter) {
   p_blob.I32(p_emitter.interval_unit);
   p_blob.I32(p_emitter.distribution);
   p_blob.I32(p_emitter.region_shape);
-  for (float value : {p_emitter.centre_x, p_emitter.centre_y, p_emitter.width, p_emitter.height}) p_blob.F32(value);
+  for (float value : {p_emitter.centre_x, p_emitter.centre_y, p_emitter.width, p_emitter.height})
+    p_blob.F32(value);
   p_blob.U32(0);
   p_blob.I32(p_emitter.sprite);
   p_blob.I32(p_emitter.shape);
@@ -28,17 +29,19 @@ void WriteEmitter(Blob& p_blob, const ParticleEmitterDesc& p_emitter) {
   for (bool flag : {p_emitter.animate, p_emitter.stretch, p_emitter.random}) WriteBool(p_blob, flag);
   for (uint32_t colour : p_emitter.colours) p_blob.U32(colour);
   WriteBool(p_blob, p_emitter.additive);
-  for (float value :
-       {p_emitter.life_min, p_emitter.life_max, p_emitter.x_scale, p_emitter.y_scale, p_emitter.size_x_min,
-        p_emitter.size_x_max, p_emitter.size_y_min, p_emitter.size_y_max, p_emitter.size_x_increment,
-        p_emitter.size_y_increment, p_emitter.size_x_wiggle, p_emitter.size_y_wiggle, p_emitter.speed_min,
-        p_emitter.speed_max, p_emitter.speed_increment, p_emitter.speed_wiggle, p_emitter.gravity_amount,
-        p_emitter.gravity_direction, p_emitter.direction_min, p_emitter.direction_max, p_emitter.direction_increment,
-        p_emitter.direction_wiggle, p_emitter.angle_min, p_emitter.angle_max, p_emitter.angle_increment,
-        p_emitter.angle_wiggle})
+  for (float value : {p_emitter.life_min,         p_emitter.life_max,       p_emitter.x_scale,
+                      p_emitter.y_scale,          p_emitter.size_x_min,     p_emitter.size_x_max,
+                      p_emitter.size_y_min,       p_emitter.size_y_max,     p_emitter.size_x_increment,
+                      p_emitter.size_y_increment, p_emitter.size_x_wiggle,  p_emitter.size_y_wiggle,
+                      p_emitter.speed_min,        p_emitter.speed_max,      p_emitter.speed_increment,
+                      p_emitter.speed_wiggle,     p_emitter.gravity_amount, p_emitter.gravity_direction,
+                      p_emitter.direction_min,    p_emitter.direction_max,  p_emitter.direction_increment,
+                      p_emitter.direction_wiggle, p_emitter.angle_min,      p_emitter.angle_max,
+                      p_emitter.angle_increment,  p_emitter.angle_wiggle})
     p_blob.F32(value);
   WriteBool(p_blob, p_emitter.angle_relative);
-  for (int32_t value : {p_emitter.death_type, p_emitter.death_number, p_emitter.step_type, p_emitter.step_number})
+  for (int32_t value :
+       {p_emitter.death_type, p_emitter.death_number, p_emitter.step_type, p_emitter.step_number})
     p_blob.I32(value);
 }
 
@@ -54,7 +57,8 @@ void WriteSystem(Blob& p_blob, const ParticleSystemDesc& p_system) {
 
 // A particle chunk: the skipped word, the slot table, then each filled slot's record.
 template <typename Desc>
-void AddSlotChunk(WadWriter& p_writer, std::string_view p_tag, const std::vector<std::optional<Desc>>& p_slots,
+void AddSlotChunk(WadWriter& p_writer, std::string_view p_tag,
+                  const std::vector<std::optional<Desc>>& p_slots,
                   void (*p_write)(Blob& p_blob, const Desc& p_desc)) {
   Blob blob;
   blob.U32(0);
@@ -70,7 +74,8 @@ void AddSlotChunk(WadWriter& p_writer, std::string_view p_tag, const std::vector
 
 }  // namespace
 
-void AddParticleEmitters(WadWriter& p_writer, const std::vector<std::optional<ParticleEmitterDesc>>& p_slots) {
+void AddParticleEmitters(WadWriter& p_writer,
+                         const std::vector<std::optional<ParticleEmitterDesc>>& p_slots) {
   AddSlotChunk(p_writer, "PSEM", p_slots, WriteEmitter);
 }
 

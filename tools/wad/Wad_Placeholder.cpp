@@ -26,8 +26,12 @@ void AddEmptyVersionedList(WadWriter& p_writer, std::string_view p_tag) {
   p_writer.AddChunk(p_tag, std::move(payload));
 }
 
-void AddNoTags(WadWriter& p_writer, std::string_view) { AddTags(p_writer, {}, {}); }
-void AddNoLanguages(WadWriter& p_writer, std::string_view) { AddLanguages(p_writer, {}, {}); }
+void AddNoTags(WadWriter& p_writer, std::string_view) {
+  AddTags(p_writer, {}, {});
+}
+void AddNoLanguages(WadWriter& p_writer, std::string_view) {
+  AddLanguages(p_writer, {}, {});
+}
 
 void AddFirstRoomSettings(WadWriter& p_writer, std::string_view) {
   Gen8Desc general;
@@ -40,12 +44,24 @@ void AddOneRoom(WadWriter& p_writer, std::string_view) {
   room.speed = 60;
   AddRooms(p_writer, {room});
 }
-void AddPlaceholderEffects(WadWriter& p_writer, std::string_view) { AddEffects(p_writer, PlaceholderEffects()); }
-void AddDefaultOptions(WadWriter& p_writer, std::string_view) { AddOptions(p_writer, OptionsDesc{}); }
-void AddStrings(WadWriter& p_writer, std::string_view) { p_writer.AddStringTable(); }
-void AddNoVariables(WadWriter& p_writer, std::string_view) { AddVariableRefs(p_writer, VariableRefsDesc{}); }
-void AddNoFunctions(WadWriter& p_writer, std::string_view) { AddFunctionRefs(p_writer, {}); }
-void AddNoCode(WadWriter& p_writer, std::string_view) { AddCode(p_writer, {}); }
+void AddPlaceholderEffects(WadWriter& p_writer, std::string_view) {
+  AddEffects(p_writer, PlaceholderEffects());
+}
+void AddDefaultOptions(WadWriter& p_writer, std::string_view) {
+  AddOptions(p_writer, OptionsDesc{});
+}
+void AddStrings(WadWriter& p_writer, std::string_view) {
+  p_writer.AddStringTable();
+}
+void AddNoVariables(WadWriter& p_writer, std::string_view) {
+  AddVariableRefs(p_writer, VariableRefsDesc{});
+}
+void AddNoFunctions(WadWriter& p_writer, std::string_view) {
+  AddFunctionRefs(p_writer, {});
+}
+void AddNoCode(WadWriter& p_writer, std::string_view) {
+  AddCode(p_writer, {});
+}
 
 // One emitter bursting ten white pixels outwards, and one particle system of it.
 void AddOneEmitter(WadWriter& p_writer, std::string_view) {
@@ -121,7 +137,8 @@ constexpr std::array<std::string_view, kRows.size()> kTags = [] {
 }();
 
 const PlaceholderRow* FindRow(std::string_view p_tag) {
-  const auto* row = std::find_if(kRows.begin(), kRows.end(), [&](const PlaceholderRow& p_row) { return p_row.tag == p_tag; });
+  const auto* row = std::find_if(kRows.begin(), kRows.end(),
+                                 [&](const PlaceholderRow& p_row) { return p_row.tag == p_tag; });
   return row == kRows.end() ? nullptr : row;
 }
 

@@ -45,14 +45,19 @@ ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, const char* p_m
 
 std::vector<ShaderSpec> SdfShaderSpecs() {
   const ShaderUniformSpec dist{"ts_SDF_Dist_UV", UniformType::Float, 2, 0};
-  ShaderSpec plain{"__vv_sdf_shader", 2, TexturedVertexStage(),
+  ShaderSpec plain{"__vv_sdf_shader",
+                   2,
+                   TexturedVertexStage(),
                    Pixel({dist}, R"(void main() {
   float d = texture(ts_BaseTexture, v_TexCoord).a;
   out_Colour = vec4(v_Colour.rgb, v_Colour.a * Above(d, 0.5));
 }
 )"),
-                   std::nullopt, std::nullopt};
-  ShaderSpec effect{"__vv_sdf_effect_shader", 2, TexturedVertexStage(),
+                   std::nullopt,
+                   std::nullopt};
+  ShaderSpec effect{"__vv_sdf_effect_shader",
+                    2,
+                    TexturedVertexStage(),
                     Pixel({dist,
                            {"ts_SDF_DrawGlow", UniformType::Float, 1, 0},
                            {"ts_SDF_Glow_MinMax", UniformType::Float, 2, 0},
@@ -78,11 +83,14 @@ std::vector<ShaderSpec> SdfShaderSpecs() {
   out_Colour = vec4(colour.rgb, colour.a * v_Colour.a);
 }
 )"),
-                    std::nullopt, std::nullopt};
-  ShaderSpec blur{"__vv_sdf_blur_shader", 2, TexturedVertexStage(),
-                  Pixel({{"ts_SDF_Blur_MinMax", UniformType::Float, 2, 0},
-                         {"ts_SDF_Blur_Col", UniformType::Float, 4, 0}},
-                        R"(void main() {
+                    std::nullopt,
+                    std::nullopt};
+  ShaderSpec blur{
+      "__vv_sdf_blur_shader",
+      2,
+      TexturedVertexStage(),
+      Pixel({{"ts_SDF_Blur_MinMax", UniformType::Float, 2, 0}, {"ts_SDF_Blur_Col", UniformType::Float, 4, 0}},
+            R"(void main() {
   float d = texture(ts_BaseTexture, v_TexCoord).a;
   float low = min(ts_SDF_Blur_MinMax.x, ts_SDF_Blur_MinMax.y);
   float high = max(ts_SDF_Blur_MinMax.x, ts_SDF_Blur_MinMax.y);
@@ -90,7 +98,8 @@ std::vector<ShaderSpec> SdfShaderSpecs() {
   out_Colour = vec4(ts_SDF_Blur_Col.rgb, ts_SDF_Blur_Col.a * shadow * v_Colour.a);
 }
 )"),
-                  std::nullopt, std::nullopt};
+      std::nullopt,
+      std::nullopt};
   return {plain, effect, blur};
 }
 

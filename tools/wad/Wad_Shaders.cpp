@@ -67,7 +67,9 @@ std::vector<Placed> Layout(const std::vector<ShaderUniformSpec>& p_uniforms, uin
   return placed;
 }
 
-const char* BlockName(bool p_vertex) { return p_vertex ? "VertexUniforms" : "PixelUniforms"; }
+const char* BlockName(bool p_vertex) {
+  return p_vertex ? "VertexUniforms" : "PixelUniforms";
+}
 
 void PutU32(std::vector<uint8_t>& p_bytes, size_t p_at, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) p_bytes[p_at + i] = uint8_t(p_value >> (8 * i));
@@ -115,8 +117,8 @@ std::vector<uint8_t> BuildShaderStageBlob(const ShaderStageSpec& p_spec, bool p_
   }
   for (uint32_t i = 0; i < uniforms; ++i) {
     const Placed& p = placed[i];
-    const uint32_t fields[8] = {name(p_spec.uniforms[i].name), 0, p.offset, p.size, p.kind, p.columns, p.rows,
-                                p.elements};
+    const uint32_t fields[8] = {
+        name(p_spec.uniforms[i].name), 0, p.offset, p.size, p.kind, p.columns, p.rows, p.elements};
     for (uint32_t f = 0; f < 8; ++f) PutU32(blob, uniform_table + 32 * i + 4 * f, fields[f]);
   }
   for (uint32_t i = 0; i < textures; ++i) {
@@ -135,9 +137,19 @@ std::vector<uint8_t> BuildShaderStageBlob(const ShaderStageSpec& p_spec, bool p_
   const auto code_offset = uint32_t(blob.size());
   blob.insert(blob.end(), code.begin(), code.end());
   blob.push_back(0);
-  const uint32_t header[13] = {0,           buffers,       uniforms,      textures,      textures,
-                               inputs,      uint32_t(code.size()), buffer_table, uniform_table, texture_table,
-                               sampler_table, input_table, code_offset};
+  const uint32_t header[13] = {0,
+                               buffers,
+                               uniforms,
+                               textures,
+                               textures,
+                               inputs,
+                               uint32_t(code.size()),
+                               buffer_table,
+                               uniform_table,
+                               texture_table,
+                               sampler_table,
+                               input_table,
+                               code_offset};
   for (uint32_t i = 0; i < 13; ++i) PutU32(blob, 4 * i, header[i]);
   return blob;
 }

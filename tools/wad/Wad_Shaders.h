@@ -57,6 +57,7 @@ struct ShaderSpec {
 [[nodiscard]] std::string ShaderStageCode(const ShaderStageSpec& p_spec, bool p_vertex);
 
 // The "SHDR" chunk; an absent entry is an empty slot.
-[[nodiscard]] Blob BuildShaderChunk(WadWriter& p_writer, std::span<const std::optional<ShaderSpec>> p_shaders);
+[[nodiscard]] Blob BuildShaderChunk(WadWriter& p_writer,
+                                    std::span<const std::optional<ShaderSpec>> p_shaders);
 
 }  // namespace wad

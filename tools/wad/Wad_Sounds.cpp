@@ -12,7 +12,9 @@ void AppendU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) r_bytes.push_back(uint8_t(p_value >> (8 * i)));
 }
 
-void PutTag(std::vector<uint8_t>& r_bytes, const char* p_tag) { r_bytes.insert(r_bytes.end(), p_tag, p_tag + 4); }
+void PutTag(std::vector<uint8_t>& r_bytes, const char* p_tag) {
+  r_bytes.insert(r_bytes.end(), p_tag, p_tag + 4);
+}
 
 }  // namespace
 

@@ -6,10 +6,10 @@ namespace {
 
 void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
   p_blob.Text(p_sprite.name);
-  for (int32_t field : {p_sprite.width, p_sprite.height, p_sprite.bbox_left, p_sprite.bbox_right,
-                        p_sprite.bbox_bottom, p_sprite.bbox_top, int32_t(p_sprite.transparent),
-                        int32_t(p_sprite.smooth), int32_t(p_sprite.preload), p_sprite.bbox_mode,
-                        p_sprite.collision_kind, p_sprite.x_origin, p_sprite.y_origin})
+  for (int32_t field :
+       {p_sprite.width, p_sprite.height, p_sprite.bbox_left, p_sprite.bbox_right, p_sprite.bbox_bottom,
+        p_sprite.bbox_top, int32_t(p_sprite.transparent), int32_t(p_sprite.smooth), int32_t(p_sprite.preload),
+        p_sprite.bbox_mode, p_sprite.collision_kind, p_sprite.x_origin, p_sprite.y_origin})
     p_blob.I32(field);
   std::optional<Label> nine_slice;
   if (p_sprite.version == 0) {
@@ -27,14 +27,16 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
     }
     p_blob.I32(int32_t(p_sprite.frames.size()));
   }
-  for (const std::optional<Label>& frame : p_sprite.frames) p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
+  for (const std::optional<Label>& frame : p_sprite.frames)
+    p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
   p_blob.I32(int32_t(p_sprite.masks.size()));
   for (const std::vector<uint8_t>& mask : p_sprite.masks) p_blob.Append(mask);
   p_blob.Align(4);
   if (nine_slice) {
     const NineSliceDesc& desc = *p_sprite.nine_slice;
     p_blob.Bind(*nine_slice);
-    for (int32_t field : {desc.left, desc.top, desc.right, desc.bottom, int32_t(desc.enabled)}) p_blob.I32(field);
+    for (int32_t field : {desc.left, desc.top, desc.right, desc.bottom, int32_t(desc.enabled)})
+      p_blob.I32(field);
     for (int32_t mode : desc.tile_modes) p_blob.I32(mode);
   }
 }
@@ -76,8 +78,9 @@ void AddBackgrounds(WadWriter& p_writer, const std::vector<std::optional<Backgro
     blob.Ref(background.entry ? Offset::At(*background.entry) : Offset::None());
     blob.I32(background.version);
     if (background.version <= 1) continue;
-    for (int32_t field : {background.tile_width, background.tile_height, background.border_x, background.border_y,
-                          background.columns, background.frames_per_tile, background.tile_count, background.further})
+    for (int32_t field :
+         {background.tile_width, background.tile_height, background.border_x, background.border_y,
+          background.columns, background.frames_per_tile, background.tile_count, background.further})
       blob.I32(field);
     blob.U64(uint64_t(background.frame_time));
     for (int32_t image : background.frame_table) blob.I32(image);

@@ -54,7 +54,7 @@ struct SpriteDesc {
   int32_t kind = 0;
   float speed = 30.0f;
   int32_t speed_type = 0;
-  std::optional<NineSliceDesc> nine_slice;  // version 3 on
+  std::optional<NineSliceDesc> nine_slice;   // version 3 on
   std::vector<std::optional<Label>> frames;  // texture-page entries (bound by their writer)
   // Each (rows x stride) bytes of the box; one a frame, or one for all.
   std::vector<std::vector<uint8_t>> masks;

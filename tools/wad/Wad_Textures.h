@@ -17,7 +17,8 @@ namespace wad {
                                                                    uint32_t p_width, uint32_t p_height,
                                                                    std::string* out_error);
 // nullopt, with the reason, when the bytes are not a readable PNG.
-[[nodiscard]] std::optional<TexturePageDesc> TexturePageFromPng(std::vector<uint8_t> p_png, std::string* out_error);
+[[nodiscard]] std::optional<TexturePageDesc> TexturePageFromPng(std::vector<uint8_t> p_png,
+                                                                std::string* out_error);
 // An untrimmed entry covering the whole page.
 [[nodiscard]] TexturePageEntryDesc WholePageEntry(const TexturePageDesc& p_page, int16_t p_page_index);
 

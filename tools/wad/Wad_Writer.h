@@ -169,12 +169,15 @@ class WadWriter {
 };
 
 // A flag written as u32 0 or 1.
-inline void WriteBool(Blob& p_blob, bool p_value) { p_blob.U32(p_value ? 1 : 0); }
+inline void WriteBool(Blob& p_blob, bool p_value) {
+  p_blob.U32(p_value ? 1 : 0);
+}
 
 // The slot table of an asset chunk: u32 N, then one u32 per slot, the offset of a fresh label for
 // a filled slot and 0 for an empty one. Returns the labels (unused for empty slots).
 template <typename T>
-std::vector<Label> SlotTable(WadWriter& p_writer, Blob& p_blob, const std::vector<std::optional<T>>& p_slots) {
+std::vector<Label> SlotTable(WadWriter& p_writer, Blob& p_blob,
+                             const std::vector<std::optional<T>>& p_slots) {
   std::vector<Label> labels;
   p_blob.U32(static_cast<uint32_t>(p_slots.size()));
   for (const std::optional<T>& slot : p_slots) {

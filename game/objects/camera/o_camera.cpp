@@ -86,8 +86,8 @@ void PlaceView(tsl::Holder& self) {
   global[v_cam_y] += self[v_unbounded_yoffset] + global[v_shake_y];
   f_camera_set_view_pos(global[v_camera], global[v_cam_x], global[v_cam_y]);
   // The listener hears from the view's unzoomed centre.
-  f_audio_listener_position(global[v_cam_x] + global[v_camera_width] / 2, global[v_cam_y] + global[v_camera_height] / 2,
-                            0);
+  f_audio_listener_position(global[v_cam_x] + global[v_camera_width] / 2,
+                            global[v_cam_y] + global[v_camera_height] / 2, 0);
 }
 
 // The position of the last instance the target names; false when it names none. (self is the
@@ -128,7 +128,8 @@ void StateCentre(tsl::Holder& self) {
 void StateTarget(tsl::Holder& self) {
   global[v_camera_size] = 1;
   Value tx, ty;
-  if (f_instance_exists(self[v_target]) && LastPosition(self, self[v_target], tx, ty)) EaseFocus(self, tx, ty);
+  if (f_instance_exists(self[v_target]) && LastPosition(self, self[v_target], tx, ty))
+    EaseFocus(self, tx, ty);
 }
 
 // The player, with its aim and look-ahead offsets weighted by lerp_offset (the weight before this
@@ -191,8 +192,7 @@ void StateSubmarineTravel(tsl::Holder& self) {
   self[v_lerp_vel] = 0;
   const Value target = self[v_target];
   if (f_instance_exists(target))
-    EaseFocus(self, target[v_x] + target[v_camera_xoffset],
-              target[v_y] + target[v_camera_yoffset]);
+    EaseFocus(self, target[v_x] + target[v_camera_xoffset], target[v_y] + target[v_camera_yoffset]);
   if (par_player[v_state] == "cutscene"_s) self[v_delay_lerp_offset] = kCutsceneHold;
   if (self[v_delay_lerp_offset] > 0)
     self[v_delay_lerp_offset] -= 1;
@@ -269,7 +269,8 @@ TSL_EVENT(o_camera, Step, 0) {
     FreeCamera(self);
   } else {
     const int32_t state = self[v_state].Get().Int();
-    if (self[v_state] == state && state >= kStateCentre && state <= kStateSubmarineFollow) kStates[state](self);
+    if (self[v_state] == state && state >= kStateCentre && state <= kStateSubmarineFollow)
+      kStates[state](self);
   }
   if (!global[v_skill_tree_ui]) {
     global[v_shake_x] = 0;

@@ -16,7 +16,9 @@ constexpr int32_t kFallingRight = 1;  // 1 at the left edge to 0 at the right ed
 }  // namespace
 
 // The placement variables and their defaults, the same as a camera area's.
-TSL_EVENT(o_camera_offset, PreCreate, 0) { tsl_Object_o_camera_area_PreCreate_0(self.Get(), other.Get()); }
+TSL_EVENT(o_camera_offset, PreCreate, 0) {
+  tsl_Object_o_camera_area_PreCreate_0(self.Get(), other.Get());
+}
 
 TSL_EVENT(o_camera_offset, Create, 0) {
   self[v_current_xoffset] = 0;

@@ -6,9 +6,9 @@
 // rainbow jellyfish (a sprite painted by sparkles at start-up). Begin Step keeps the
 // game running (one-step flags, the store and presence ticks, the volumes, finished emitters and
 // the master audio effects, screenshots, the view following the window's size, the fullscreen
-// toggle, the in-game clock and the sounds' cool-downs, hit-stops); End Step pauses and resumes and plays the music playlist; Game End closes the
-// outside services. Pre-Draw clears the window and Post-Draw shows the frame through the
-// post-processing shader (aberration, saturation, the light surface's darkening). The
+// toggle, the in-game clock and the sounds' cool-downs, hit-stops); End Step pauses and resumes and plays the
+// music playlist; Game End closes the outside services. Pre-Draw clears the window and Post-Draw shows the
+// frame through the post-processing shader (aberration, saturation, the light surface's darkening). The
 // asynchronous save and load event completes the packages of the game's file requests
 // (scr_save).
 
@@ -74,7 +74,8 @@ void SendPresence() {
     Value level = f_string(global[v_prestige_level]);
     if (global[v_prestige_level] < 10) level = "0"_s + level;
     if (global[v_prestige_level] > 12) level = "Max"_s;
-    details = f_string("- {0} {1}"_s, f_ds_map_find_value(global[v_discord_string_map], "prestige_text"_s), level);
+    details =
+        f_string("- {0} {1}"_s, f_ds_map_find_value(global[v_discord_string_map], "prestige_text"_s), level);
   }
   f_np_setpresence(title, details, info[v_large_image], info[v_small_image]);
   global[v_discord_rp_update] = false;
@@ -138,7 +139,8 @@ void AdvanceClock() {
   // The sounds' cool-downs: every counter named in global.sound_delays above 0 counts down.
   const Value names = f_struct_get_names(global[v_sound_delays]);
   for (int32_t i = 0; i < names.Length(); ++i)
-    if (f_variable_global_get(names[i]) > 0) f_variable_global_set(names[i], f_variable_global_get(names[i]) - 1);
+    if (f_variable_global_get(names[i]) > 0)
+      f_variable_global_set(names[i], f_variable_global_get(names[i]) - 1);
   global[v_aberration] = f_lerp(global[v_aberration], 0, 0.16);
   global[v_jellyfish_rainbow_color] = f_make_color_hsv(f_floor(global[v_time] / 6) % 255, 255, 255);
 }
@@ -307,16 +309,19 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_control_Create_0) {
   self[v_desacelec] = f_lerp(self[v_desacelec], kRainbowSlowingGoal, kRainbowSlowingEase);
   self[v_direction] = self[v_direction] * f_choose(kRainbowSwerve, kRainbowSwerveBack);
-  self[v_image_alpha] = f_lerp(self[v_image_alpha], 1, kRainbowFadeIn + kRainbowFadeInGrowth * self[v_image_alpha]);
-  self[v_image_blend] = f_make_color_hsv((self[v_time] / kRainbowHuePace + self[v_color_offset]) % kHueRange, 255, 255);
+  self[v_image_alpha] =
+      f_lerp(self[v_image_alpha], 1, kRainbowFadeIn + kRainbowFadeInGrowth * self[v_image_alpha]);
+  self[v_image_blend] =
+      f_make_color_hsv((self[v_time] / kRainbowHuePace + self[v_color_offset]) % kHueRange, 255, 255);
   if (self[v_speed] <= kRainbowStopped) f_instance_destroy();
 }
 
 // The rainbow jellyfish's particle draw (self is a sparkle): its sprite as it stands, moved by
 // the offset to the painted frame's centre.
 TSL_SCRIPT(anon_40_4_40_tsl_Object_o_control_Create_0, xoffset, yoffset) {
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], xoffset + self[v_x], yoffset + self[v_y], self[v_image_xscale],
-                    self[v_image_yscale], self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], xoffset + self[v_x], yoffset + self[v_y],
+                    self[v_image_xscale], self[v_image_yscale], self[v_image_angle], self[v_image_blend],
+                    self[v_image_alpha]);
 }
 
 TSL_EVENT(o_control, Create, 0) {
@@ -351,10 +356,10 @@ TSL_EVENT(o_control, Create, 0) {
   f_room_goto(rm_start);
   room_transition(rm_logo, o_transition_none);
   // The rainbow laid over rainbow jellyfish: painted by sparkles, without the base shape.
-  global[v_rainbow_jellyfish_sprite] =
-      skill_sprite_create(f_int64(kRainbowBaseColour), tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_control_Create_0, self),
-                          tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_control_Create_0, self), kRainbowSteps,
-                          kRainbowSize, kRainbowSize, false, kRainbowSparklesPerStep);
+  global[v_rainbow_jellyfish_sprite] = skill_sprite_create(
+      f_int64(kRainbowBaseColour), tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_control_Create_0, self),
+      tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_control_Create_0, self), kRainbowSteps, kRainbowSize,
+      kRainbowSize, false, kRainbowSparklesPerStep);
   // The painting drew thousands of numbers; the generator goes back to where the fresh seed left
   // it, so that the run's rolls, and a seeded run, do not depend on the painting.
   f_random_set_seed(f_random_get_seed());
@@ -468,7 +473,9 @@ TSL_EVENT(o_control, Other, 3) {
 }
 
 // Pre-Draw: the window cleared to transparent black before the views draw.
-TSL_EVENT(o_control, Draw, 76) { f_draw_clear_alpha(kControlBlack, 0); }
+TSL_EVENT(o_control, Draw, 76) {
+  f_draw_clear_alpha(kControlBlack, 0);
+}
 
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
@@ -488,7 +495,8 @@ TSL_EVENT(o_control, Draw, 77) {
   const Value aberration = global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount];
   if (aberration == 0 && global[v_light_surf] == -1) {
     f_shader_set(sh_post_process_plain);
-    f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s), global[v_saturation]);
+    f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s),
+                           global[v_saturation]);
     f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
     f_shader_reset();
     return;
@@ -504,8 +512,9 @@ TSL_EVENT(o_control, Draw, 77) {
   if (global[v_light_surf] != -1) {
     const Value colour = global[v_light_darken_color];
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken"_s), global[v_light_darken_amount]);
-    f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken_color"_s), f_colour_get_red(colour) / 255,
-                           f_colour_get_green(colour) / 255, f_colour_get_blue(colour) / 255);
+    f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken_color"_s),
+                           f_colour_get_red(colour) / 255, f_colour_get_green(colour) / 255,
+                           f_colour_get_blue(colour) / 255);
     f_texture_set_stage(f_shader_get_sampler_index(shader, "light_texture"_s), light);
   } else {
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken"_s), -1);

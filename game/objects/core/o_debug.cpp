@@ -22,12 +22,15 @@ constexpr double kCollectableBounds[] = {100000000000.0, 5000, 20000, 80000, 300
 }  // namespace
 
 // The overlay off, once, after the first frames.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_debug_Create_0) { f_show_debug_overlay(false, true); }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_debug_Create_0) {
+  f_show_debug_overlay(false, true);
+}
 
 TSL_EVENT(o_debug, Create, 0) {
   load_base_font();
   self[v_depth] = kDepth;
-  f_call_later(kOverlayOffAfter, kUnitsFrames, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_debug_Create_0, self));
+  f_call_later(kOverlayOffAfter, kUnitsFrames,
+               tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_debug_Create_0, self));
 }
 
 // Draw GUI End: F1 toggles the overlay, the system cursor shows only over it (or by the debug

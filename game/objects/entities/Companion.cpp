@@ -119,8 +119,10 @@ void CreateBody(tsl::Holder& self, double p_timer_attack) {
 void StepSprings(tsl::Holder& self) {
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kSquashRelax);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kSquashRelax);
-  self[v_spring_xscl_spd] = f_lerp(self[v_spring_xscl_spd], (1 - self[v_spring_xscl]) * kSpringPull, kSpringEase);
-  self[v_spring_yscl_spd] = f_lerp(self[v_spring_yscl_spd], (1 - self[v_spring_yscl]) * kSpringPull, kSpringEase);
+  self[v_spring_xscl_spd] =
+      f_lerp(self[v_spring_xscl_spd], (1 - self[v_spring_xscl]) * kSpringPull, kSpringEase);
+  self[v_spring_yscl_spd] =
+      f_lerp(self[v_spring_yscl_spd], (1 - self[v_spring_yscl]) * kSpringPull, kSpringEase);
   self[v_spring_xscl] += self[v_spring_xscl_spd];
   self[v_spring_yscl] += self[v_spring_yscl_spd];
   if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
@@ -142,9 +144,9 @@ void FlyIn(tsl::Holder& self, const Style& p_style, bool p_immediately) {
   const Value heading = f_point_direction(self[v_x], self[v_y], self[v_goal_x], self[v_goal_y]);
   const Value d = f_point_distance(self[v_x], self[v_y], self[v_goal_x], self[v_goal_y]);
   if (self[v_dis] == -1) self[v_dis] = d;
-  self[v_vel] = f_lerp(self[v_vel],
-                       f_clamp(d / p_style.arrival_speed_divisor, kArrivalSpeedLeast, p_style.arrival_speed_top),
-                       kSpeedEase);
+  self[v_vel] = f_lerp(
+      self[v_vel], f_clamp(d / p_style.arrival_speed_divisor, kArrivalSpeedLeast, p_style.arrival_speed_top),
+      kSpeedEase);
   self[v_dir_vel] = f_max(kTurnLeast, self[v_dir_vel]);
   self[v_dir_vel] = f_lerp(self[v_dir_vel], kTurnGoal, kTurnEase);
   self[v_dir] = lerp_dir(self[v_dir], heading, self[v_dir_vel]);
@@ -267,8 +269,8 @@ void Trail(tsl::Holder& self, bool p_side_first) {
     const Value spread = f_random(kTrailSpread);
     dx = spread * f_choose(-1, 1);
   }
-  const Value puff = create_part_system(self[v_x] + dx, self[v_y] - f_random(kTrailSpread), self[v_depth] + kBehind,
-                                        ps_swim_bubbles);
+  const Value puff = create_part_system(self[v_x] + dx, self[v_y] - f_random(kTrailSpread),
+                                        self[v_depth] + kBehind, ps_swim_bubbles);
   f_part_system_angle(puff, self[v_dir] + kBehindFlight);
   self[v_delay_move_trail] = 0;
 }
@@ -278,8 +280,8 @@ void Compose(tsl::Holder& self, const Value& p_side) {
   self[v_yscl] = self[v_imageyscale] * self[v_spring_yscl];
   self[v_angle] = self[v_imageangle] + self[v_spring_angle];
   self[v__xoffset] = self[v_xoffset] + self[v_shake_x] + self[v_shoot_len] * f_dcos(self[v_shoot_dir]);
-  self[v__yoffset] =
-      self[v_yoffset] + self[v_floating_yoffset] + self[v_shake_y] - self[v_shoot_len] * f_dsin(self[v_shoot_dir]);
+  self[v__yoffset] = self[v_yoffset] + self[v_floating_yoffset] + self[v_shake_y] -
+                     self[v_shoot_len] * f_dsin(self[v_shoot_dir]);
 }
 
 void DrawFlash(tsl::Holder& self) {
@@ -293,8 +295,8 @@ void DrawFlash(tsl::Holder& self) {
 void DrawBody(tsl::Holder& self, Value p_alpha) {
   if (p_alpha.IsUndefined()) p_alpha = self[v_image_alpha];
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] + self[v__xoffset],
-                    self[v_y] + self[v__yoffset], self[v_xscl], self[v_yscl], self[v_angle], self[v_image_blend],
-                    p_alpha);
+                    self[v_y] + self[v__yoffset], self[v_xscl], self[v_yscl], self[v_angle],
+                    self[v_image_blend], p_alpha);
 }
 
 }  // namespace game::companion

@@ -21,7 +21,7 @@ struct Style {
   bool spins_in_flight;          // the body turns as it flies in
   bool restarts_landing_sound;   // the landing sound stops the last one first
   int32_t landing_sound;
-  double wander_length;          // the longest wander offset
+  double wander_length;  // the longest wander offset
 };
 
 // The Create values both share, in their order after each one's own first values: the charge,
@@ -67,7 +67,8 @@ void MuzzleFlash(tsl::Holder& p_self, const tsl::Value& p_x, const tsl::Value& p
 // The recoil after a shot (speed factor p_k): a flash, a stretch, a kick of the angle away from
 // the shot, a small shake, the lunge p_lunge along the shot; back to "idle" with the attack
 // sprite from its first frame.
-void Recoil(tsl::Holder& p_self, const tsl::Value& p_k, const tsl::Value& p_lunge, const tsl::Value& p_attack_sprite);
+void Recoil(tsl::Holder& p_self, const tsl::Value& p_k, const tsl::Value& p_lunge,
+            const tsl::Value& p_attack_sprite);
 
 // The fly-in's bubble trail, a puff every 8 / vel steps while the companion moves at 1 or more;
 // p_side_first draws the puff's side before its distance.

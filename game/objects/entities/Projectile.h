@@ -17,7 +17,8 @@ namespace game::projectile {
 // Whether the entity (p_entity, usually the visited self) may be hit by a shot that hits entities
 // of kind p_resource_type and has already hit the ids in p_damaged: not invulnerable, of that
 // kind, not being collected, and not yet in the list; the cheap tests come first.
-[[nodiscard]] bool CanDamage(tsl::Holder& p_entity, const tsl::Value& p_resource_type, const tsl::Value& p_damaged);
+[[nodiscard]] bool CanDamage(tsl::Holder& p_entity, const tsl::Value& p_resource_type,
+                             const tsl::Value& p_damaged);
 
 // The hit particles on a struck entity: the impact system a little toward the hit's direction
 // from the entity's place, just in front of it, turned across the direction.
@@ -29,7 +30,8 @@ void HitParticles(tsl::Holder& p_entity, const tsl::Value& p_dir);
 
 // The light a shot carries into the scene's light pass: the glow sprite in p_colour at p_alpha
 // and p_scale, scaled with the shot, unturned and centred on it.
-void SetLight(tsl::Holder& p_self, const tsl::Value& p_colour, const tsl::Value& p_alpha, const tsl::Value& p_scale);
+void SetLight(tsl::Holder& p_self, const tsl::Value& p_colour, const tsl::Value& p_alpha,
+              const tsl::Value& p_scale);
 
 // Whether the shot's box lies wholly outside the room.
 [[nodiscard]] bool IsOutsideRoom(tsl::Holder& p_self);

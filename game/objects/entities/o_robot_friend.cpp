@@ -71,7 +71,9 @@ constexpr double kLightAlpha = 0.4;
 constexpr double kLightScale = 0.09;
 
 // The player the robot fights beside: the first par_player.
-Value Player() { return par_player[v_id]; }
+Value Player() {
+  return par_player[v_id];
+}
 
 // The slot on the ellipse around the player, frozen while the player is dead.
 void FollowSlot(tsl::Holder& self, const Value& p_player) {
@@ -121,9 +123,11 @@ void Fire(tsl::Holder& self, const Value& p_player) {
   const Value fx = mx + f_dcos(self[v_shoot_dir]) * kFlashAhead;
   const Value fy = my - f_dsin(self[v_shoot_dir]) * kFlashAhead;
   f_audio_stop_sound(snd_robot_shot);
-  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kRobotFriendSoundPriority, 1, kShotPitchSpread, undefined, kShotGain);
-  const Value bolt = f_instance_create_depth(mx, my, p_player[v_depth] - kBoltAbovePlayer, o_robot_projectile,
-                                             tsl::NewStruct({{v_dir, self[v_shoot_dir]}, {v_player, p_player}}));
+  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kRobotFriendSoundPriority, 1, kShotPitchSpread,
+                undefined, kShotGain);
+  const Value bolt =
+      f_instance_create_depth(mx, my, p_player[v_depth] - kBoltAbovePlayer, o_robot_projectile,
+                              tsl::NewStruct({{v_dir, self[v_shoot_dir]}, {v_player, p_player}}));
   bolt[v_damage] = kBoltDamage * (1 + p_player[v_total_bonus_robot_damage]);
   bolt[v_penetration] += self[v_penetration];
   bolt[v_create_plasma] = self[v_create_plasma];
@@ -137,7 +141,8 @@ void Fire(tsl::Holder& self, const Value& p_player) {
 
 void Attack(tsl::Holder& self, const Value& p_player) {
   self[v_sidex] = f_sign(f_dcos(self[v_shoot_dir]) + kRobotFriendSideNudge);
-  self[v_moving_vel] = f_lerp(self[v_moving_vel], 0, kHoldEaseLeast + (1 - self[v_moving_vel]) * kHoldEaseGrowth);
+  self[v_moving_vel] =
+      f_lerp(self[v_moving_vel], 0, kHoldEaseLeast + (1 - self[v_moving_vel]) * kHoldEaseGrowth);
   const Value k = 1 + (self[v_attack_speed] - 1) * kSpeedShare;
   const Value charged = self[v_delay_shoot];
   self[v_delay_shoot] += 1;
@@ -151,8 +156,8 @@ void Attack(tsl::Holder& self, const Value& p_player) {
 // The pull toward the slot grows with the distance; it is held at the goal itself, so that a
 // player who jumps far away is followed rather than overshot ever further.
 void Follow(tsl::Holder& self) {
-  const Value pull =
-      f_point_distance(self[v_x], self[v_y], self[v_goal_x], self[v_goal_y]) * kFollowPerPixel * self[v_moving_vel];
+  const Value pull = f_point_distance(self[v_x], self[v_y], self[v_goal_x], self[v_goal_y]) *
+                     kFollowPerPixel * self[v_moving_vel];
   const Value share = f_min(kFollowLeast + pull, 1);
   self[v_x] = f_lerp(self[v_x], self[v_goal_x], share);
   self[v_y] = f_lerp(self[v_y], self[v_goal_y], share);
@@ -161,7 +166,9 @@ void Follow(tsl::Holder& self) {
 }  // namespace
 
 // self_draw(alpha = image_alpha): the robot at its drawn place and transform.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_robot_friend_Create_0, alpha) { game::companion::DrawBody(self, alpha); }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_robot_friend_Create_0, alpha) {
+  game::companion::DrawBody(self, alpha);
+}
 
 TSL_EVENT(o_robot_friend, Create, 0) {
   const Value player = Player();

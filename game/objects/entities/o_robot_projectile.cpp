@@ -98,7 +98,8 @@ TSL_EVENT(o_robot_projectile, Create, 0) {
   const Value nothing = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_robot_projectile_Create_0, self);
   self[v_step] = nothing;
   self[v_when_destroied_vfx] = nothing;
-  game::projectile::SetLight(self, kRobotProjectileWhite, kRobotProjectileLightAlpha, kRobotProjectileLightScale);
+  game::projectile::SetLight(self, kRobotProjectileWhite, kRobotProjectileLightAlpha,
+                             kRobotProjectileLightScale);
 }
 
 // Step: the parent's sequence with the trail, and a plasma shot set on a touched block in place

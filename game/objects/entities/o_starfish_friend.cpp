@@ -75,7 +75,9 @@ void Breathe(tsl::Holder& self) {
 }
 
 void StarfishFriendHover(tsl::Holder& self) {
-  self[v_lerp_light] = f_lerp(self[v_lerp_light], 1, kStarfishFriendGlowEaseLeast + kStarfishFriendGlowEaseGrowth * self[v_lerp_light]);
+  self[v_lerp_light] =
+      f_lerp(self[v_lerp_light], 1,
+             kStarfishFriendGlowEaseLeast + kStarfishFriendGlowEaseGrowth * self[v_lerp_light]);
   if (game::companion::CountDown(self, v_delay_start)) return;
   Breathe(self);
   game::companion::PickWander(self, kStarfish);
@@ -101,7 +103,8 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
   const Value my = cy - f_dsin(self[v_shoot_dir]) * p_recoil * kMuzzleShare;
   const Value player = par_player[v_id];
   const Value critical = get_chance(player[v_total_bonus_bubble_critical_chance]);
-  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kStarfishFriendSoundPriority, 1, kStarfishFriendShotPitchSpread, false, kStarfishFriendShotGain);
+  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kStarfishFriendSoundPriority, 1,
+                kStarfishFriendShotPitchSpread, false, kStarfishFriendShotGain);
   Value bubble = noone;
   const Value dir = self[v_shoot_dir];
   tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](cx, cy, dir, kBubbleDamageBase, critical); });
@@ -117,7 +120,8 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
 
 void StarfishFriendAttack(tsl::Holder& self) {
   const Value k = 1 + (self[v_attack_speed] - 1) * kStarfishFriendSpeedShare;
-  self[v_imageangle] = lerp_dir(self[v_imageangle], self[v_shoot_dir] + kArmTurn, kTurnEaseLeast + kTurnEaseGrowth * k);
+  self[v_imageangle] =
+      lerp_dir(self[v_imageangle], self[v_shoot_dir] + kArmTurn, kTurnEaseLeast + kTurnEaseGrowth * k);
   const Value charged = self[v_delay_shoot];
   self[v_delay_shoot] += 1;
   const Value level = charged / (kStarfishFriendChargeSteps / self[v_attack_speed]);
@@ -131,7 +135,9 @@ void StarfishFriendAttack(tsl::Holder& self) {
 }  // namespace
 
 // self_draw(alpha = image_alpha): the starfish at its drawn place and transform.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, alpha) { game::companion::DrawBody(self, alpha); }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, alpha) {
+  game::companion::DrawBody(self, alpha);
+}
 
 TSL_EVENT(o_starfish_friend, Create, 0) {
   const Value player = par_player[v_id];

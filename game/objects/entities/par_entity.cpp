@@ -32,7 +32,9 @@ constexpr int32_t kEntityWhite = 16777215;
 constexpr double kKnockDecrease = 0.02;
 
 // Whether the entity's kind has a life (kind 1 and above, as a number).
-bool HasLife(const Value& p_type) { return f_is_numeric(p_type) && p_type >= kTypeFirstWithLife; }
+bool HasLife(const Value& p_type) {
+  return f_is_numeric(p_type) && p_type >= kTypeFirstWithLife;
+}
 
 // A spring value's speed eased toward half its distance from rest, then the value moved by it.
 void SwingSpring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
@@ -103,8 +105,9 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_entity_Create_0, h, v, push_loss, ignore_
   move_with_collision(h, v, self[v_collisions]);
   if (!push_others) return;
   const Value touched = f_ds_list_create();
-  const int32_t count =
-      f_instance_place_list(self[v_x] + f_sign(h), self[v_y] + f_sign(v), self[v_object_index], touched, false).Int();
+  const int32_t count = f_instance_place_list(self[v_x] + f_sign(h), self[v_y] + f_sign(v),
+                                              self[v_object_index], touched, false)
+                            .Int();
   for (int32_t i = 0; i < count; ++i)
     f_ds_list_find_value(touched, i)[v_knock_move](h * (1 - push_loss), v * (1 - push_loss), push_loss);
   f_ds_list_destroy(touched);

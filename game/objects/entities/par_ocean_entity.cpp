@@ -36,7 +36,9 @@ constexpr double kShowBase = 0.1;
 constexpr double kShowGrowth = 0.2;
 constexpr double kHide = 0.3;
 
-bool IsCollected(const Value& p_state) { return p_state == "collect"_s || p_state == "collected"_s; }
+bool IsCollected(const Value& p_state) {
+  return p_state == "collect"_s || p_state == "collected"_s;
+}
 
 // The health bar: life clamped and its fraction, the white trail easing toward it once its delay
 // is over, and the bar shown while a recent hurt holds it.
@@ -108,7 +110,8 @@ void StepArrival(tsl::Holder& self) {
     return;
   }
   if (global[v_entity_arrive_delay_sound] <= 0 && !global[v_is_simulating]) {
-    play_sound_at(self[v_x], self[v_y], snd_entity_arrive, kArriveSoundPriority, undefined, kArriveSoundSpread);
+    play_sound_at(self[v_x], self[v_y], snd_entity_arrive, kArriveSoundPriority, undefined,
+                  kArriveSoundSpread);
     global[v_entity_arrive_delay_sound] = kArriveSoundSpacing;
   }
   self[v_entity_start]();
@@ -135,8 +138,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   const Value xscale = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value yscale = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xscale, yscale, self[v_imageangle],
-                    self[v_image_blend], alpha);
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xscale, yscale,
+                    self[v_imageangle], self[v_image_blend], alpha);
   if (self[v_lerp_in] < 1)
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xscale, yscale,
                       self[v_imageangle], kBlue, alpha * (1 - self[v__lerp_in] * kBlueFade));
@@ -168,7 +171,8 @@ TSL_EVENT(par_ocean_entity, Create, 0) {
   self[v_bar_yoffset] = 0;
   self[v_entity_start] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_ocean_entity_Create_0, self);
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, self);
-  self[v_when_destroy_out_of_bounds] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_ocean_entity_Create_0, self);
+  self[v_when_destroy_out_of_bounds] =
+      tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_ocean_entity_Create_0, self);
 }
 
 TSL_EVENT(par_ocean_entity, Step, 0) {

@@ -33,7 +33,9 @@ constexpr int32_t kProjectileBlendAdd = 1;
 constexpr int32_t kPercent = 100;
 
 // The length of the owner's callback list, 0 when it is not an array.
-Value CallbackCount(const Value& p_list) { return f_is_array(p_list) ? f_array_length(p_list) : Value(0); }
+Value CallbackCount(const Value& p_list) {
+  return f_is_array(p_list) ? f_array_length(p_list) : Value(0);
+}
 
 // The first n callbacks of a list, each given the hit's record.
 void RunCallbacks(const Value& p_list, const Value& p_count, const Value& p_info) {
@@ -50,10 +52,13 @@ void Hit(tsl::Holder& self, const Value& p_projectile) {
   f_array_push(p_projectile[v_damaged_entities], self[v_id]);
   p_projectile[v_penetration] -= self[v_projectile_life_damage];
   p_projectile[v_when_hit](self[v_id]);
-  const Value info = damage_info(p_projectile[v_type], p_projectile, self[v_id], p_projectile[v_damage], is_critical);
+  const Value info =
+      damage_info(p_projectile[v_type], p_projectile, self[v_id], p_projectile[v_damage], is_critical);
   RunCallbacks(p_projectile[v_when_hit_callback], p_projectile[v_when_hit_callback_n], info);
-  if (self[v_life] <= 0) RunCallbacks(p_projectile[v_when_kill_callback], p_projectile[v_when_kill_callback_n], info);
-  if (is_critical) RunCallbacks(p_projectile[v_when_critical_callback], p_projectile[v_when_critical_callback_n], info);
+  if (self[v_life] <= 0)
+    RunCallbacks(p_projectile[v_when_kill_callback], p_projectile[v_when_kill_callback_n], info);
+  if (is_critical)
+    RunCallbacks(p_projectile[v_when_critical_callback], p_projectile[v_when_critical_callback_n], info);
 }
 
 // Every eligible entity the projectile overlaps is hit once; penetration is not tested again
@@ -86,10 +91,10 @@ bool CanDamage(tsl::Holder& p_entity, const Value& p_resource_type, const Value&
 }
 
 void HitParticles(tsl::Holder& p_entity, const Value& p_dir) {
-  const Value system = create_part_system(
-      p_entity[v_x] + (p_entity[v_bbox_width] - kHitInset) * kHitOffset * f_dcos(p_dir),
-      p_entity[v_y] - (p_entity[v_bbox_height] - kHitInset) * kHitOffset * f_dsin(p_dir),
-      p_entity[v_depth] - kHitDepth, ps_block_chips);
+  const Value system =
+      create_part_system(p_entity[v_x] + (p_entity[v_bbox_width] - kHitInset) * kHitOffset * f_dcos(p_dir),
+                         p_entity[v_y] - (p_entity[v_bbox_height] - kHitInset) * kHitOffset * f_dsin(p_dir),
+                         p_entity[v_depth] - kHitDepth, ps_block_chips);
   f_part_system_angle(system, p_dir + kQuarterTurn);
 }
 
@@ -155,7 +160,8 @@ void FadeOut(tsl::Holder& self) {
 }
 
 void EndIfSpent(tsl::Holder& self, bool p_end_now) {
-  if (self[v_penetration] > 0 && self[v_penetration] < 1) self[v_penetration] = get_chance(self[v_penetration] * kPercent);
+  if (self[v_penetration] > 0 && self[v_penetration] < 1)
+    self[v_penetration] = get_chance(self[v_penetration] * kPercent);
   if (self[v_destroy]) return;
   bool ends = self[v_penetration] <= 0;
   if (!ends) {
@@ -220,8 +226,9 @@ TSL_EVENT(par_projectile, Draw, 0) {
   if (self[v_can_draw]) {
     f_gpu_set_blendmode(self[v_bm_mode]);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y],
-                      self[v_image_xscale] * self[v_spring_xscale], self[v_image_yscale] * self[v_spring_yscale],
-                      self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+                      self[v_image_xscale] * self[v_spring_xscale],
+                      self[v_image_yscale] * self[v_spring_yscale], self[v_image_angle], self[v_image_blend],
+                      self[v_image_alpha]);
     f_gpu_set_blendmode(kProjectileBlendNormal);
   }
   self[v_draw]();

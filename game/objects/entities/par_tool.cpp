@@ -74,7 +74,8 @@ Reading ReadState(tsl::Holder& self) {
 
 // The cooldown's share left: of the fire rate while cooling down, else of the current wait.
 Value CooldownShare(tsl::Holder& self) {
-  if (self[v_delay_fire_rate] < self[v_total_fire_rate]) return 1 - self[v_delay_fire_rate] / self[v_total_fire_rate];
+  if (self[v_delay_fire_rate] < self[v_total_fire_rate])
+    return 1 - self[v_delay_fire_rate] / self[v_total_fire_rate];
   if (f_is_string(self[v_tool_use_order][self[v_tool_use_index]])) return 0;
   return 1 - self[v_tool_use_delay] / self[v_tool_use_timer];
 }
@@ -89,8 +90,10 @@ void Place(tsl::Holder& self, const Reading& p_reading) {
   const Value side = f_sign(f_dcos(self[v_dir]));
   self[v_lerp_in] = f_lerp(self[v_lerp_in], 1, 0.1 + 0.2 * self[v_lerp_in]);
   const Value kicked = self[v_dir] + self[v_knockback_dir] * side;
-  const Value radius_h = f_lerp(kRadiusIn, self[v_player_offseth], self[v_lerp_in]) - self[v_knockback] + self[v_reload_len];
-  const Value radius_v = f_lerp(kRadiusIn, self[v_player_offsetv], self[v_lerp_in]) - self[v_knockback] + self[v_reload_len];
+  const Value radius_h =
+      f_lerp(kRadiusIn, self[v_player_offseth], self[v_lerp_in]) - self[v_knockback] + self[v_reload_len];
+  const Value radius_v =
+      f_lerp(kRadiusIn, self[v_player_offsetv], self[v_lerp_in]) - self[v_knockback] + self[v_reload_len];
   self[v_x] = player[v_x] + player[v_middle_xoffset] + radius_h * f_dcos(kicked);
   self[v_y] = player[v_y] + player[v_middle_yoffset] - radius_v * f_dsin(kicked);
   const bool facing_left = self[v_dir] > 90 && self[v_dir] <= 270;
@@ -98,7 +101,8 @@ void Place(tsl::Holder& self, const Reading& p_reading) {
   if (!p_reading.swimming_and_moving && !PlayerIsGone(player)) player[v_sidex] = f_sign(self[v_imageyscale]);
   self[v_depth] = player[v_depth] + kDepthOffset * f_sign(f_dsin(self[v_dir]));
   self[v_imageangle] = self[v_dir] - self[v_reload_dir] * side + self[v_knockback_dir] * side;
-  const Value turned = angular_offset(self[v_reload_xoffset], self[v_reload_yoffset] * side, self[v_imageangle]);
+  const Value turned =
+      angular_offset(self[v_reload_xoffset], self[v_reload_yoffset] * side, self[v_imageangle]);
   const Value straight = angular_offset(self[v_reload_xoffset], self[v_reload_yoffset] * side, self[v_dir]);
   self[v_x] += straight[0] - turned[0];
   self[v_y] += straight[1] - turned[1];
@@ -117,7 +121,8 @@ void UseEntry(tsl::Holder& self, const Value& p_entry, const Value& p_aim) {
   self[v_tool_use_x] = self[v_x];
   self[v_tool_use_y] = self[v_y];
   self[v_tool_use_dir] = p_aim + f_random_range(-kSpread, kSpread) * (1 - self[v_tool_precision]);
-  const bool used = self[v_tool_use](self[v_tool_use_x], self[v_tool_use_y], self[v_tool_use_dir], p_entry) != -1;
+  const bool used =
+      self[v_tool_use](self[v_tool_use_x], self[v_tool_use_y], self[v_tool_use_dir], p_entry) != -1;
   if (used)
     self[v_tool_use_effect](self[v_tool_use_x], self[v_tool_use_y], p_aim, self[v_tool_use_dir],
                             self[v_base_fire_rate] / self[v_total_fire_rate]);
@@ -146,7 +151,8 @@ void WalkOrder(tsl::Holder& self, bool p_has_ammo) {
           self[v_tool_use_index] += 1;
         }
       }
-      if (self[v_tool_use_index] >= f_array_length(self[v_tool_use_order])) reset_order = reset_cooldown = true;
+      if (self[v_tool_use_index] >= f_array_length(self[v_tool_use_order]))
+        reset_order = reset_cooldown = true;
     } else {
       reset_order = true;
       reset_cooldown = self[v_tool_use_delay] > 0 || self[v_tool_use_index] > 0;
@@ -269,8 +275,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_tool_Create_0, alpha) {
                     self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
   const Value hand = angular_offset(self[v_hand_xoffset] * f_sign(self[v_imagexscale]),
                                     self[v_hand_yoffset] * f_sign(self[v_imageyscale]), self[v_imageangle]);
-  f_draw_sprite_ext(self[v_player][v_sprites][v_hand], 0, self[v_x] + hand[0], self[v_y] + hand[1], self[v_imagexscale],
-                    self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
+  f_draw_sprite_ext(self[v_player][v_sprites][v_hand], 0, self[v_x] + hand[0], self[v_y] + hand[1],
+                    self[v_imagexscale], self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
 }
 
 TSL_EVENT(par_tool, Create, 0) {
@@ -293,8 +299,9 @@ TSL_EVENT(par_tool, Create, 0) {
   self[v_delay_fire_rate] = 0;
   self[v_delay_reload] = 0;
   self[v_current_ammo_number] = self[v_player_tool_holder][v_ammo_amount_saved];
-  for (const tsl::Variable* zero : {&v_reload_alpha, &v_reload_dir, &v_reload_len, &v_knockback, &v_knockback_dir,
-                                    &v_tool_use_delay, &v_tool_use_index, &v_tool_consecutive_use})
+  for (const tsl::Variable* zero :
+       {&v_reload_alpha, &v_reload_dir, &v_reload_len, &v_knockback, &v_knockback_dir, &v_tool_use_delay,
+        &v_tool_use_index, &v_tool_consecutive_use})
     self[*zero] = 0;
   self[v_tool_use_timer] = 1;
   self[v_no_ammo_tick] = false;
@@ -334,7 +341,8 @@ TSL_EVENT(par_tool, Draw, 0) {
   const Value player = self[v_player];
   if (!player[v_do_draw_self]) return;
   const bool paused = bool(global[v_pause]);
-  if (!global[v_dbg_hide_player] && self[v_invisible_frames] <= 0 && self[v_is_selected] && !PlayerIsGone(player)) {
+  if (!global[v_dbg_hide_player] && self[v_invisible_frames] <= 0 && self[v_is_selected] &&
+      !PlayerIsGone(player)) {
     self[v_self_draw]();
     if (self[v_delay_white] > 0) {
       const Value w = self[v_delay_white] / self[v_timer_white] * global[v_flashing_effects_amount];

@@ -43,7 +43,8 @@ struct MusicRange {
   int32_t low;
   int32_t high;
 };
-constexpr MusicRange kMusicRanges[] = {{kIslandBiome, 2, 6}, {0, 7, 11}, {1, 12, 16}, {2, 17, 21}, {3, 22, 26}};
+constexpr MusicRange kMusicRanges[] = {
+    {kIslandBiome, 2, 6}, {0, 7, 11}, {1, 12, 16}, {2, 17, 21}, {3, 22, 26}};
 
 // The index of each biome's resource in global.all_collectables_info.
 struct BiomeResource {
@@ -81,8 +82,8 @@ void CreateLayers(tsl::Holder& self) {
   global[v_tile_main_back_layer] = f_layer_tilemap_get_id(f_layer_get_id("tl_main_back"_s));
   global[v_tile_main_layer] = f_layer_tilemap_get_id(f_layer_get_id("tl_main"_s));
   global[v_tile_main_front_layer] = f_layer_tilemap_get_id(f_layer_get_id("tl_main_front"_s));
-  global[v_all_collisions] = tsl::NewArray(
-      {par_block, global[v_tile_main_layer], global[v_tile_main_back_layer], global[v_tile_main_front_layer]});
+  global[v_all_collisions] = tsl::NewArray({par_block, global[v_tile_main_layer],
+                                            global[v_tile_main_back_layer], global[v_tile_main_front_layer]});
   self[v_behind_depth] = f_layer_get_depth(f_layer_get_id("inst_props_back"_s)) + kBehindDepthOffset;
   self[v_npc_depth] = f_layer_get_depth(f_layer_get_id("inst_player"_s)) + kEntityDepthOffset;
   self[v_jellyfish_depth] = f_layer_get_depth(f_layer_get_id("inst_player"_s)) + kEntityDepthOffset;
@@ -180,7 +181,8 @@ void CreateButtons(tsl::Holder& self) {
   const tsl::Script make_button{tsl_Script_anon_40_8800_40_tsl_Object_o_level_setup_Create_0};
   self[v_leave_button] = make_button();
   self[v_leave_button][v_sprite] = s_results_leave_button;
-  self[v_leave_button][v_action] = tsl::Method(tsl_Script_anon_40_14411_40_tsl_Object_o_level_setup_Create_0, self);
+  self[v_leave_button][v_action] =
+      tsl::Method(tsl_Script_anon_40_14411_40_tsl_Object_o_level_setup_Create_0, self);
   self[v_start_transition] = false;
   self[v_pitch_update_quantity] = 0;
   self[v_filling_inventory] = false;
@@ -196,7 +198,8 @@ void CreateButtons(tsl::Holder& self) {
   restart[v_arrow_lerp] = 0;
   restart[v_arrow_lerp_goal] = 0;
   restart[v_shake_delay] = 0;
-  restart[v_special_draw] = f_method(self[v_id], tsl::Method(tsl_Script_anon_40_16405_40_tsl_Object_o_level_setup_Create_0, nullptr));
+  restart[v_special_draw] = f_method(
+      self[v_id], tsl::Method(tsl_Script_anon_40_16405_40_tsl_Object_o_level_setup_Create_0, nullptr));
 }
 
 }  // namespace
@@ -249,11 +252,13 @@ TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
     bool fits = false;
     for (int32_t i = 0; i < f_array_length(inventory[v_slots]).Int() && !fits; ++i) {
       const Value jellyfish = inventory[v_slots][i][v_jellyfish];
-      fits = jellyfish[v_quantity] > 0 && bool(inventory_can_add(storage, jellyfish[v_id], jellyfish[v_type]));
+      fits =
+          jellyfish[v_quantity] > 0 && bool(inventory_can_add(storage, jellyfish[v_id], jellyfish[v_type]));
     }
     if (!fits) self[v_show_restart_guide_button] = false;
   }
-  if (global[v_is_tutorial_finished]) self[v_restart_button][v_arrow_lerp_goal] = self[v_show_restart_guide_button];
+  if (global[v_is_tutorial_finished])
+    self[v_restart_button][v_arrow_lerp_goal] = self[v_show_restart_guide_button];
 }
 
 TSL_EVENT(o_level_setup, Create, 0) {
@@ -265,15 +270,16 @@ TSL_EVENT(o_level_setup, Create, 0) {
   }
   self[v_depth] = f_layer_get_depth(f_layer_get_id("inst_props_back"_s)) + kManagerDepthOffset;
   global[v_can_use_store] = global[v_is_tutorial_finished];
-  if (!global[v_is_tutorial_finished] && global[v_game_mode] == kHubMode && !f_instance_exists(o_tutorial_setup))
+  if (!global[v_is_tutorial_finished] && global[v_game_mode] == kHubMode &&
+      !f_instance_exists(o_tutorial_setup))
     f_instance_create_depth(0, 0, self[v_depth], o_tutorial_setup);
   f_layer_set_visible(f_layer_get_id("inst_background_front"_s), true);
   self[v_check_depth_achievement] = true;
   self[v_delay_depth_achievement] = kDepthAchievementDelay;
   global[v_biome_info] = global[v_ocean_biomes][global[v_ocean_biome]];
   global[v_level_info] = global[v_biome_info][v_level_info][global[v_ocean_depth]];
-  discord_rp_update_info(global[v_biome_info][v_discord_name], global[v_biome_info][v_discord_name], undefined,
-                         undefined);
+  discord_rp_update_info(global[v_biome_info][v_discord_name], global[v_biome_info][v_discord_name],
+                         undefined, undefined);
   self[v_change_submarine] = true;
   self[v_state] = "idle"_s;
   if (global[v_game_mode] == kDiveMode) self[v_state] = "expedition"_s;

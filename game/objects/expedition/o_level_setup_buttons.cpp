@@ -202,7 +202,8 @@ TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   if (inventory[v_slots][0][v_jellyfish][v_quantity] > 0) {
     const Value arrow_y = y - kArrowHeight + kArrowBob * f_dcos(global[v_current_time] / kArrowBobPeriod) -
                           kArrowDrop * (1 - button[v_arrow_lerp]);
-    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kLevelSetupButtonsWhite, button[v_arrow_lerp]);
+    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kLevelSetupButtonsWhite,
+                      button[v_arrow_lerp]);
   }
   const bool shake = button[v_shake_delay] <= 0;
   button[v_shake_delay] -= 1;

@@ -22,8 +22,8 @@ constexpr double kGlowShare = 0.8, kGlowScale = 0.11, kRaysScale = 0.14;
 constexpr double kRaysTurn = 25;
 
 // A sprite at subimage 0, unrotated unless asked.
-void Sprite(const Value& p_sprite, const Value& p_x, const Value& p_y, const Value& p_xscale, const Value& p_yscale,
-            const Value& p_colour, const Value& p_alpha, const Value& p_angle = 0) {
+void Sprite(const Value& p_sprite, const Value& p_x, const Value& p_y, const Value& p_xscale,
+            const Value& p_yscale, const Value& p_colour, const Value& p_alpha, const Value& p_angle = 0) {
   f_draw_sprite_ext(p_sprite, 0, p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha);
 }
 
@@ -58,7 +58,8 @@ void HealthBars(const Value& p_frame_scale, const Value& p_fill_scale) {
     const Value y = self[v_y] + kBarGap + self[v_bar_yoffset];
     Sprite(s_capture_bar_frame, x, y, p_frame_scale, 1, kLevelSetupDrawWhite, alpha);
     WhiteSprite(s_capture_bar_fill, x, y, p_fill_scale * f_max(1 - self[v_life_health_bar], 0), alpha);
-    Sprite(s_capture_bar_fill, x, y, p_fill_scale * f_max(1 - self[v_white_health_bar], 0), 1, kCaptureGreen, alpha);
+    Sprite(s_capture_bar_fill, x, y, p_fill_scale * f_max(1 - self[v_white_health_bar], 0), 1, kCaptureGreen,
+           alpha);
   });
   tsl::With(par_resource_block, [&] {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
@@ -83,8 +84,8 @@ void JellyfishGlows() {
     Sprite(s_light, self[v_x], self[v_y], self[v_image_xscale] * glow, self[v_image_yscale] * glow,
            self[v_light_color], kGlowShare * a);
     if (self[v_do_draw_rays])
-      Sprite(s_jellyfish_rays, self[v_x], self[v_y], self[v_image_xscale] * rays, self[v_image_yscale] * rays, kLevelSetupDrawWhite,
-             kGlowShare * a, global[v_time] / kRaysTurn);
+      Sprite(s_jellyfish_rays, self[v_x], self[v_y], self[v_image_xscale] * rays, self[v_image_yscale] * rays,
+             kLevelSetupDrawWhite, kGlowShare * a, global[v_time] / kRaysTurn);
     f_gpu_set_blendmode(kLevelSetupDrawBlendNormal);
   });
 }
@@ -100,4 +101,6 @@ TSL_EVENT(o_level_setup, Draw, 0) {
   JellyfishGlows();
 }
 
-TSL_EVENT(o_level_setup, CleanUp, 0) { f_audio_stop_sound(snd_ocean_ambience); }
+TSL_EVENT(o_level_setup, CleanUp, 0) {
+  f_audio_stop_sound(snd_ocean_ambience);
+}

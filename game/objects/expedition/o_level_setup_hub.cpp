@@ -2,14 +2,13 @@
 // holds every plant, tree, house and trash prop that any level shows; the dressing removes or
 // changes those the current level does not show, always the first ones in instance order.
 
-#include "game/objects/expedition/Level_Hub.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "game/Game_Names.h"
+#include "game/objects/expedition/Level_Hub.h"
 
 namespace game::level {
 
@@ -22,10 +21,10 @@ struct Dressing {
   double plants, standing, planted, bloomed, trash, stage_1, stage_2, restored;
 };
 constexpr Dressing kDressings[] = {
-    {0, 0, 0, 0, 0, 1, 0, 0, 0},           {2, 0.2, 0.5, 0, 0, 0.8, 0.5, 0, 0},
-    {3, 0.2, 1, 0, 0, 0.4, 1, 0.5, 0.25},  {4, 0.5, 1, 0.5, 0, 0.2, 1, 1, 0.5},
-    {5, 0.5, 1, 1, 0, 0, 1, 1, 0.75},      {6, 0.8, 1, 1, 0.5, 0, 1, 1, 0.75},
-    {7, 0.8, 1, 1, 1, 0, 1, 1, 1},         {8, 1, 1, 1, 1, 0, 1, 1, 1},
+    {0, 0, 0, 0, 0, 1, 0, 0, 0},          {2, 0.2, 0.5, 0, 0, 0.8, 0.5, 0, 0},
+    {3, 0.2, 1, 0, 0, 0.4, 1, 0.5, 0.25}, {4, 0.5, 1, 0.5, 0, 0.2, 1, 1, 0.5},
+    {5, 0.5, 1, 1, 0, 0, 1, 1, 0.75},     {6, 0.8, 1, 1, 0.5, 0, 1, 1, 0.75},
+    {7, 0.8, 1, 1, 1, 0, 1, 1, 1},        {8, 1, 1, 1, 1, 0, 1, 1, 1},
 };
 constexpr int32_t kGreeneryFrom = 7;
 // Inhabitants by restored houses (1, 2, 3, 4 or more), and the crowds of the highest levels.
@@ -102,8 +101,9 @@ void DressTrees(const Dressing& p_dressing) {
 void ClearTrash(const Dressing& p_dressing) {
   global[v_trash_props] = tsl::NewArray();
   for (const Value& trash : FirstShare(par_trash, 1 - p_dressing.trash)) {
-    f_array_push(global[v_trash_props],
-                 tsl::NewStruct({{v_object_index, trash[v_object_index]}, {v_x, trash[v_x]}, {v_y, trash[v_y]}}));
+    f_array_push(
+        global[v_trash_props],
+        tsl::NewStruct({{v_object_index, trash[v_object_index]}, {v_x, trash[v_x]}, {v_y, trash[v_y]}}));
     f_instance_destroy(trash);
   }
 }
@@ -127,12 +127,14 @@ void CreateInhabitants(tsl::Holder& p_self, const Value& p_restored) {
 }
 
 // The four stations in their order of work.
-constexpr int32_t kStations[] = {o_alchemy_station, o_submarine_storage, o_jellyfish_transmutator, o_jellyfish_store};
+constexpr int32_t kStations[] = {o_alchemy_station, o_submarine_storage, o_jellyfish_transmutator,
+                                 o_jellyfish_store};
 
 // Calls p_work with each instance of each station, in order.
 template <typename Work>
 void EachStation(Work&& p_work) {
-  for (const int32_t station : kStations) tsl::With(station, [&] { p_work(tsl::Context::Innermost()->Self()); });
+  for (const int32_t station : kStations)
+    tsl::With(station, [&] { p_work(tsl::Context::Innermost()->Self()); });
 }
 
 }  // namespace

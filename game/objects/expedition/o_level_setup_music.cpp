@@ -111,7 +111,8 @@ void HandOverSubmarine() {
 }  // namespace
 
 TSL_EVENT(o_level_setup, Step, 1) {
-  if (!global[v_is_on_final_cutscene] && global[v_auto_music_system] && self[v_update_music]) ChangeMusic(self);
+  if (!global[v_is_on_final_cutscene] && global[v_auto_music_system] && self[v_update_music])
+    ChangeMusic(self);
   if (!self[v_update_music]) FollowTrack(self);
   if (global[v_pause]) return;
   if (global[v_game_mode] == kLevelSetupMusicHubMode) KeepAmbience(self);

@@ -30,7 +30,8 @@ constexpr double kPlateAlpha = 0.4;
 constexpr double kRowFlashFrames = 12;
 constexpr double kButtonsBelowRows = 60, kButtonSpacing = 40;
 constexpr double kThousands = 1000;
-constexpr int32_t kAlignLeft = 0, kLevelSetupResultsAlignCentre = 1, kAlignRight = 2, kLevelSetupResultsAlignReset = -1;
+constexpr int32_t kAlignLeft = 0, kLevelSetupResultsAlignCentre = 1, kAlignRight = 2,
+                  kLevelSetupResultsAlignReset = -1;
 // The inventory column: a third of the width right of the centre, shown once the screen is more
 // than faintly there; the first title 40 from the top, each panel 12 below its title and the next
 // title 24 below the panel; a panel rises 20 into place as it fades in, and fades in faster as it
@@ -57,7 +58,8 @@ void TitleParticles(tsl::Holder& self, const Value& p_tx, const Value& p_ty, con
         const double offset = shadow ? 1 : 0;
         f_draw_sprite_ext(sparkle[v_sprite_index], sparkle[v_image_index], p_tx + sparkle[v_x] - offset,
                           p_ty + sparkle[v_y] + offset, sparkle[v_image_xscale], sparkle[v_image_yscale],
-                          sparkle[v_image_angle], shadow ? Value(kLevelSetupResultsBlack) : Value(sparkle[v_image_blend]), p_a);
+                          sparkle[v_image_angle],
+                          shadow ? Value(kLevelSetupResultsBlack) : Value(sparkle[v_image_blend]), p_a);
       }
     });
   }
@@ -80,13 +82,16 @@ ValueText ResultValue(const Value& p_name, const Value& p_value) {
 
 // One shown row in its own frame at (tx, ry), squashed by its scales: the plate, the label on the
 // left, the value on the right, and while it flashes a white copy of both.
-void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Value& p_a, const Value& p_world) {
+void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Value& p_a,
+               const Value& p_world) {
   const Value ra = p_a * row[v_lerp_in];
   const Value label = f_ds_map_find_value(global[v_string_map], row[v_name]);
   const ValueText value = ResultValue(row[v_name], f_variable_global_get(row[v_value_ref]));
-  f_matrix_set(kLevelSetupResultsMatrixWorld, f_matrix_build(p_tx, p_ry, 0, 0, 0, 0, row[v_xscl], row[v_yscl], 1));
-  f_draw_sprite_ext(s_results_row_plate, 0, 0, 1, (2 * kRowHalfWidth + kPlateMargin) / f_sprite_get_width(s_results_row_plate),
-                    1, 0, kLevelSetupResultsWhite, ra * kPlateAlpha);
+  f_matrix_set(kLevelSetupResultsMatrixWorld,
+               f_matrix_build(p_tx, p_ry, 0, 0, 0, 0, row[v_xscl], row[v_yscl], 1));
+  f_draw_sprite_ext(s_results_row_plate, 0, 0, 1,
+                    (2 * kRowHalfWidth + kPlateMargin) / f_sprite_get_width(s_results_row_plate), 1, 0,
+                    kLevelSetupResultsWhite, ra * kPlateAlpha);
   draw_set_align(kAlignLeft, kLevelSetupResultsAlignCentre);
   draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kLevelSetupResultsWhite, undefined, ra);
   draw_set_align(kAlignRight, kLevelSetupResultsAlignCentre);
@@ -94,11 +99,11 @@ void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Val
   const Value flash = ra * (row[v_delay_white] / kRowFlashFrames);
   if (flash > 0) {
     draw_set_align(kAlignLeft, kLevelSetupResultsAlignCentre);
-    draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kDefaultColour, kDefaultColour, flash, undefined,
-                      kDefaultColour);
-    draw_set_align(kAlignRight, kLevelSetupResultsAlignCentre);
-    draw_text_outline(kRowHalfWidth, 0, value.text, undefined, undefined, kDefaultColour, kDefaultColour, flash,
+    draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kDefaultColour, kDefaultColour, flash,
                       undefined, kDefaultColour);
+    draw_set_align(kAlignRight, kLevelSetupResultsAlignCentre);
+    draw_text_outline(kRowHalfWidth, 0, value.text, undefined, undefined, kDefaultColour, kDefaultColour,
+                      flash, undefined, kDefaultColour);
   }
   f_matrix_set(kLevelSetupResultsMatrixWorld, p_world);
   draw_set_align(kLevelSetupResultsAlignReset, kLevelSetupResultsAlignReset);
@@ -109,8 +114,8 @@ void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Val
 Value InventoryPanel(tsl::Holder& holder, const Value& p_ix, Value p_iy, Value& r_ia) {
   r_ia = r_ia * holder[v_lerp_in];
   p_iy = p_iy - kPanelRise * (1 - r_ia);
-  inventory_draw(holder[v_inventory], p_ix, p_iy + kPanelBelowTitle, kPanelColumns, kRowsFollow, kCentred, kAnchorTop,
-                 global[v_ui_scale], r_ia, kResultsStyle);
+  inventory_draw(holder[v_inventory], p_ix, p_iy + kPanelBelowTitle, kPanelColumns, kRowsFollow, kCentred,
+                 kAnchorTop, global[v_ui_scale], r_ia, kResultsStyle);
   const Value font = f_draw_get_font();
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
   draw_set_align(kLevelSetupResultsAlignCentre, kLevelSetupResultsAlignCentre);

@@ -9,7 +9,6 @@
 // A paused game stops the whole event, so the dive time taken after a pause includes it (the
 // clock reference is not moved while paused).
 
-
 #include <iterator>
 
 #include "game/Game_Names.h"
@@ -81,8 +80,9 @@ void CatchTransfer(tsl::Holder& self) {
     const bool due = self[v_delay_inventory_filling] <= 0;
     self[v_delay_inventory_filling] -= 1;
     if (self[v_filling_inventory] && due) {
-      const Value moved = inventory_slot_transfer(inventory[v_slots][Value(self[v_inventory_filling_index]).Int()],
-                                                  par_player[v_submarine_inventory]);
+      const Value moved =
+          inventory_slot_transfer(inventory[v_slots][Value(self[v_inventory_filling_index]).Int()],
+                                  par_player[v_submarine_inventory]);
       self[v_inventory_filling_index] -= 1;
       self[v_delay_inventory_filling] = kSlotDelay;
       if (inventory[v_slot_number] >= kMiddleInventory) self[v_delay_inventory_filling] = kSlotDelayMiddle;
@@ -91,8 +91,8 @@ void CatchTransfer(tsl::Holder& self) {
         self[v_delay_inventory_filling] = 0;
       } else {
         f_audio_stop_sound(snd_inventory_tick);
-        play_sound(snd_inventory_tick, kTickPriority, f_min(1 + self[v_pitch_update_quantity], kTickPitchMost),
-                   kTickPitchSpread);
+        play_sound(snd_inventory_tick, kTickPriority,
+                   f_min(1 + self[v_pitch_update_quantity], kTickPitchMost), kTickPitchSpread);
         self[v_pitch_update_quantity] += kPitchStep;
       }
     }
@@ -257,7 +257,8 @@ void Attempt(tsl::Holder& self, const Value& p_parent, int32_t p_cap, const tsl:
 void SpawnJellyfish(tsl::Holder& self, const Value& p_player) {
   const Value point = self[v_get_random_area_position](self[v_jellyfish_areas]);
   const Value option = get_weighted_participant(self[v_jellyfish_options]);
-  const Value jellyfish = f_instance_create_depth(point[0], point[1], self[v_behind_depth], option[v_jellyfish]);
+  const Value jellyfish =
+      f_instance_create_depth(point[0], point[1], self[v_behind_depth], option[v_jellyfish]);
   jellyfish[v_real_depth] = self[v_jellyfish_depth];
   jellyfish[v_jellyfish_multiply_amount] = p_player[v_total_bonus_jellyfish_multiply_amount];
   Value type = kPlain;
@@ -305,8 +306,9 @@ SpawnRates Rates(tsl::Holder& self, const Value& p_player) {
   Value res_bonus = 0;
   for (int32_t biome = 0; biome < int32_t(std::size(kResourceBonuses)); ++biome)
     if (global[v_ocean_biome] == biome) res_bonus = p_player[*kResourceBonuses[biome]];
-  const Value jelly_bonus =
-      f_max(p_player[v_total_bonus_player_jellyfish_frequency] - global[v_level_info][v_jellyfish_frequency_decrease], 0);
+  const Value jelly_bonus = f_max(p_player[v_total_bonus_player_jellyfish_frequency] -
+                                      global[v_level_info][v_jellyfish_frequency_decrease],
+                                  0);
   Value arrival = 1 + global[v_entity_arrival_speed] / 2;
   if (global[v_entity_arrival_speed] < kArrivalFrom) arrival = 1;
   self[v_timer_jellyfish] = self[v_base_timer_jellyfish] / ((1 + jelly_bonus) * arrival);
@@ -316,7 +318,8 @@ SpawnRates Rates(tsl::Holder& self, const Value& p_player) {
                    p_player[v_total_bonus_friendly_bubble_chance], 0};
   global[v_is_simulating] = self[v_simulate_frames] > 0;
   self[v_simulate_frames] -= 1;
-  self[v_simulate_steps] = global[v_is_simulating] ? kSimulatedPasses / self[v_simulate_frames_start] : Value(0);
+  self[v_simulate_steps] =
+      global[v_is_simulating] ? kSimulatedPasses / self[v_simulate_frames_start] : Value(0);
   rates.sim = global[v_is_simulating] ? 1 : 0;
   const Value jf = global[v_tool_bonus][v_jellyfish_frequency];
   const Value rf = global[v_tool_bonus][v_resource_frequency];
@@ -397,7 +400,8 @@ TSL_EVENT(o_level_setup, Step, 0) {
   }
   if (self[v_start_transition]) CatchTransfer(self);
   if (self[v_set_inventories]) MakeInventoryHolders(self);
-  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kLevelSetupStepDiveMode)
+  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] &&
+      global[v_game_mode] == kLevelSetupStepDiveMode)
     SpawnScheduler(self);
   else
     global[v_is_simulating] = false;

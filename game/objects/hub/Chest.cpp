@@ -98,7 +98,8 @@ void DrawChest(tsl::Holder& self, bool p_show_counter, const CounterLabel& p_cou
                         .colour = self[v_image_blend],
                         .alpha = self[v_image_alpha]};
   DrawOutlined(sh_outline, body, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0) DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (self[v_delay_white] > 0)
+    DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
   if (p_show_counter && par_player[v_can_use_ui] && !global[v_dbg_hide_game_ui]) DrawCounterLabel(p_counter);
   DrawBroken(self, self[v_image_index]);
 }

@@ -100,8 +100,9 @@ void StepLabel(tsl::Holder& self);
 // steps are counted in p_delay; once they reach p_timer and interact is held, p_transfer runs,
 // the count restarts and the timer shrinks by 0.3; letting go, or not being selectable, restores
 // p_slow. Sets is_selected.
-void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
-                    const tsl::Value& p_slow, const std::function<void()>& p_transfer);
+void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay,
+                    const tsl::Variable& p_timer, const tsl::Value& p_slow,
+                    const std::function<void()>& p_transfer);
 
 // The jellyfish hand-over of a station with an inventory, on that rhythm: the delay starts at
 // 10 / speed steps and is held between that and max(ceil(3 / speed), 2), speed being 1 + the

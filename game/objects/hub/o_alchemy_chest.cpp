@@ -44,8 +44,7 @@ TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_alchemy_chest_Create_0) {
 
 // can_interact(): the player free to act, the chest working and flasks in it.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_chest_Create_0) {
-  return bool(par_player[v_can_interact]) && self[v_state] != "destroy"_s &&
-         global[v_store_flask_coins] > 0;
+  return bool(par_player[v_can_interact]) && self[v_state] != "destroy"_s && global[v_store_flask_coins] > 0;
 }
 
 // store_flasks(): the pop of an arriving flask: the chest and its label spring, the label flashes.

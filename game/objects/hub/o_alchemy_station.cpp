@@ -92,7 +92,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_station_Create_0, force) {
 
 // store_work(steps): the flask's work advanced; once done, a price is spent and the flask (or two)
 // goes to the chest, flying, or straight into its store when catching up.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps) -> Value {
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps)->Value {
   const bool simulated = steps > 1;
   if (self[v_timer_work] == -1 || global[v_is_on_final_cutscene]) return -1;
   if (self[v_delay_create_flask] < self[v_timer_work]) {
@@ -105,13 +105,12 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps) -> Value {
     if (!simulated) {
       self[v_shell_text_effect]();
       if (global[v_flask_create_delay_sound] <= 0) {
-        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kAlchemyStationSoundPriority, undefined, kAlchemyStationPitchSpread,
-                      undefined, 1 - global[v_skill_tree_ui_lerp]);
+        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kAlchemyStationSoundPriority, undefined,
+                      kAlchemyStationPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
         global[v_flask_create_delay_sound] = kSoundThrottle;
       }
     }
-    const Value doubled =
-        bool(get_chance(par_player[v_total_bonus_alchemy_double_chance])) ? 1 : 0;
+    const Value doubled = bool(get_chance(par_player[v_total_bonus_alchemy_double_chance])) ? 1 : 0;
     const Value flasks = self[v_flask_value] * (1 + doubled);
     if (simulated)
       global[v_store_flask_coins] += flasks;

@@ -17,9 +17,11 @@ constexpr int32_t kAlchemyStationStepSoundThrottle = 2;
 // A deposit: five coins from the player's middle, launched up, flying into the station.
 constexpr int32_t kCoinsPerDeposit = 5;
 constexpr int32_t kShellCoin = 1;
-constexpr double kCoinSpread = 2, kBehindPlayer = 50, kAlchemyStationStepLaunchUp = 90, kAlchemyStationStepLaunchLean = 40;
+constexpr double kCoinSpread = 2, kBehindPlayer = 50, kAlchemyStationStepLaunchUp = 90,
+                 kAlchemyStationStepLaunchLean = 40;
 constexpr int32_t kAlchemyStationStepDelayLow = 4, kAlchemyStationStepDelayHigh = 20;
-constexpr double kAlchemyStationStepFlightSpeedUp = 2, kAlchemyStationStepLandAbove = -20, kCoinSpring = 1.1, kPlayerBump = 1.125;
+constexpr double kAlchemyStationStepFlightSpeedUp = 2, kAlchemyStationStepLandAbove = -20, kCoinSpring = 1.1,
+                 kPlayerBump = 1.125;
 constexpr double kAlchemyStationStepShakeOffset = 1, kAlchemyStationStepShakeDecrease = 0.8;
 // The worker: its pop, the start-up frame from which it works, its paces, its sounds' place.
 constexpr double kNpcPop = 1.1, kWorkingFrom = 11, kStartPace = 0.25, kRestPace = 0.1;
@@ -32,7 +34,8 @@ constexpr double kWorkPitch = 0.9, kWorkPitchByProgress = 0.15;
 constexpr double kCounterAbove = 86, kCounterGap = 4, kCoinsAbove = 16, kFlashFade = 12;
 constexpr int32_t kPieGreen = 6094647, kAlchemyStationStepWhite = -1;
 constexpr int32_t kPlayerShells = 1, kShellsWithChest = 2;
-constexpr int32_t kAlchemyStationStepAlignLeft = 0, kAlchemyStationStepAlignCentre = 1, kAlignMiddle = 1, kAlchemyStationStepAlignReset = -1, kAlchemyStationStepMatrixWorld = 2;
+constexpr int32_t kAlchemyStationStepAlignLeft = 0, kAlchemyStationStepAlignCentre = 1, kAlignMiddle = 1,
+                  kAlchemyStationStepAlignReset = -1, kAlchemyStationStepMatrixWorld = 2;
 
 // The player's coins of one deposit, flying into the station.
 void SendCoins(tsl::Holder& self, const Value& p_worth) {
@@ -53,7 +56,8 @@ void SendCoins(tsl::Holder& self, const Value& p_worth) {
                   const Value lean = f_random_range(0, kAlchemyStationStepLaunchLean);
                   coin[v_dir] = kAlchemyStationStepLaunchUp + lean * f_choose(-1, 1);
                   coin[v_time_based_start] = true;
-                  coin[v_delay_start] = f_irandom_range(kAlchemyStationStepDelayLow, kAlchemyStationStepDelayHigh);
+                  coin[v_delay_start] =
+                      f_irandom_range(kAlchemyStationStepDelayLow, kAlchemyStationStepDelayHigh);
                   coin[v_target] = station;
                   coin[v_vel] *= kAlchemyStationStepFlightSpeedUp;
                   coin[v_player_xoffset] = 0;
@@ -77,8 +81,8 @@ void Deposit(tsl::Holder& self) {
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     tsl::With(par_player, [&] {
       tsl::Holder& player = tsl::Context::Innermost()->Self();
-      play_sound_at(player[v_x], player[v_y], snd_alchemy_deposit, kAlchemyStationStepSoundPriority, pitch, kAlchemyStationStepPitchSpread,
-                    undefined, 1 - global[v_skill_tree_ui_lerp]);
+      play_sound_at(player[v_x], player[v_y], snd_alchemy_deposit, kAlchemyStationStepSoundPriority, pitch,
+                    kAlchemyStationStepPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
     });
     global[v_jellyfish_store_delay_sound] = kAlchemyStationStepSoundThrottle;
   }
@@ -132,16 +136,17 @@ void Worker(tsl::Holder& self) {
   const bool resting = bool(self[v_npc_sprite] == s_alchemy_worker_rest);
   if (resting && self[v_npc_frame] >= kRestSoundFrame) {
     if (self[v_play_npc_sound])
-      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_rest, kAlchemyStationStepSoundPriority, kRestPitch,
-                    kAlchemyStationStepPitchSpread, undefined, (1 - global[v_skill_tree_ui_lerp]) * kRestGain);
+      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_rest,
+                    kAlchemyStationStepSoundPriority, kRestPitch, kAlchemyStationStepPitchSpread, undefined,
+                    (1 - global[v_skill_tree_ui_lerp]) * kRestGain);
     self[v_play_npc_sound] = false;
   } else {
     self[v_play_npc_sound] = true;
   }
   if (starting && self[v_npc_frame] <= kStartSoundFrame) {
     if (self[v_play_remote_sound])
-      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_start, kAlchemyStationStepSoundPriority, 1, 0,
-                    undefined, 1);
+      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_start,
+                    kAlchemyStationStepSoundPriority, 1, 0, undefined, 1);
     self[v_play_remote_sound] = false;
   } else {
     self[v_play_remote_sound] = true;
@@ -163,8 +168,8 @@ void WorkLook(tsl::Holder& self) {
     for (const int32_t sound : {snd_alchemy_finish_01, snd_alchemy_finish_02, snd_alchemy_working})
       f_audio_stop_sound(sound);
     for (const int32_t sound : {snd_alchemy_finish_01, snd_alchemy_finish_02})
-      play_sound_at(self[v_x], self[v_y], sound, kAlchemyStationStepSoundPriority, undefined, undefined, undefined,
-                    1 - global[v_skill_tree_ui_lerp]);
+      play_sound_at(self[v_x], self[v_y], sound, kAlchemyStationStepSoundPriority, undefined, undefined,
+                    undefined, 1 - global[v_skill_tree_ui_lerp]);
     self[v_sprite_index] = self[v_sprites][v_finish];
     self[v_image_index] = 0;
   }
@@ -184,7 +189,8 @@ void Idle(tsl::Holder& self) {
 void WorkingSound(tsl::Holder& self) {
   if (self[v_is_working] && self[v_sprite_index] == self[v_sprites][v_work]) {
     if (self[v_working_sound] == -1 || !f_audio_is_playing(self[v_working_sound]))
-      self[v_working_sound] = play_sound_at(self[v_x], self[v_y], snd_alchemy_working, kAlchemyStationStepSoundPriority);
+      self[v_working_sound] =
+          play_sound_at(self[v_x], self[v_y], snd_alchemy_working, kAlchemyStationStepSoundPriority);
     if (!f_audio_is_playing(self[v_working_sound])) return;
     f_audio_sound_pitch(self[v_working_sound],
                         kWorkPitch + kWorkPitchByProgress * self[v_progress_create_flask]);
@@ -201,7 +207,9 @@ void WorkingSound(tsl::Holder& self) {
 void FlashedText(const Value& p_x, const Value& p_y, const Value& p_text, const Value& p_alpha,
                  const Value& p_white) {
   draw_text_outline(p_x, p_y, p_text, 1, 1, undefined, undefined, p_alpha);
-  if (p_white > 0) draw_text_outline(p_x, p_y, p_text, 1, 1, kAlchemyStationStepWhite, kAlchemyStationStepWhite, p_white, undefined, kAlchemyStationStepWhite);
+  if (p_white > 0)
+    draw_text_outline(p_x, p_y, p_text, 1, 1, kAlchemyStationStepWhite, kAlchemyStationStepWhite, p_white,
+                      undefined, kAlchemyStationStepWhite);
 }
 
 // The counter: the pie of the flask under way, the coin icon with "inside/price", and above it the
@@ -218,8 +226,9 @@ void DrawCounter(tsl::Holder& self) {
   const Value coins =
       f_string("( {0} )"_s, abbreviate_number(global[v_all_collectables_info][record][v_get_value]()));
   const Value world = f_matrix_get(kAlchemyStationStepMatrixWorld);
-  f_matrix_set(kAlchemyStationStepMatrixWorld, f_matrix_build(f_round(self[v_x]), f_round(self[v_y] - kCounterAbove), 0, 0, 0,
-                                            0, self[v_text_spring_xscl], self[v_text_spring_yscl], 1));
+  f_matrix_set(kAlchemyStationStepMatrixWorld,
+               f_matrix_build(f_round(self[v_x]), f_round(self[v_y] - kCounterAbove), 0, 0, 0, 0,
+                              self[v_text_spring_xscl], self[v_text_spring_yscl], 1));
   if (self[v_progress_create_flask] > 0)
     f_draw_sprite_ext(self[v_pie_ui_sprite],
                       self[v_progress_create_flask] * (self[v_pie_ui_sprite_number] - 1), 0, 1, 1, 1, 0,
@@ -228,7 +237,8 @@ void DrawCounter(tsl::Holder& self) {
   draw_set_align(kAlchemyStationStepAlignLeft, kAlignMiddle);
   draw_text_outline(f_round(ix + iw / 2 + kCounterGap), 0, text, 1, 1, undefined, undefined, ta);
   if (wa > 0)
-    draw_text_outline(ix + iw / 2 + kCounterGap, 0, text, 1, 1, kAlchemyStationStepWhite, kAlchemyStationStepWhite, wa, undefined, kAlchemyStationStepWhite);
+    draw_text_outline(ix + iw / 2 + kCounterGap, 0, text, 1, 1, kAlchemyStationStepWhite,
+                      kAlchemyStationStepWhite, wa, undefined, kAlchemyStationStepWhite);
   draw_set_align(kAlchemyStationStepAlignCentre, kAlignMiddle);
   FlashedText(0, -kCoinsAbove, coins, ta, wa);
   f_matrix_set(kAlchemyStationStepMatrixWorld, world);

@@ -70,7 +70,9 @@ TSL_CONSTRUCTOR(___struct___222_40_tsl_Object_o_hammock_Create_0) {
   self[v_sleep_02] = s_hammock_2_sleep_02;
 }
 // The sleep request handed to the story director.
-TSL_CONSTRUCTOR(___struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0) { self[v_state] = "sleep"_s; }
+TSL_CONSTRUCTOR(___struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
+  self[v_state] = "sleep"_s;
+}
 
 // set_sprites(): the current colour's set; the player takes its four sleeping sprites.
 TSL_SCRIPT(anon_40_898_40_tsl_Object_o_hammock_Create_0) {
@@ -100,14 +102,14 @@ TSL_SCRIPT(anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
 // asleep nor in a scene. Any number of sleeps.
 TSL_SCRIPT(anon_40_1587_40_tsl_Object_o_hammock_Create_0) {
   return !global[v_transitioning] && !global[v_skill_tree_ui] && bool(global[v_hammock_available]) &&
-         !global[v_in_cutscene] && par_player[v_state] != "sleep"_s &&
-         par_player[v_state] != "cutscene"_s;
+         !global[v_in_cutscene] && par_player[v_state] != "sleep"_s && par_player[v_state] != "cutscene"_s;
 }
 
 // when_interact(): the sleep scene starts; the guide arrow fades.
 TSL_SCRIPT(anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
-  f_instance_create_depth(0, 0, 0, o_cutscene_setup,
-                          tsl::New(tsl_Script____struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0));
+  f_instance_create_depth(
+      0, 0, 0, o_cutscene_setup,
+      tsl::New(tsl_Script____struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0));
   self[v_lerp_guide_arrow_goal] = 0;
 }
 
@@ -159,9 +161,10 @@ void AttachTrees(tsl::Holder& self) {
 TSL_EVENT(o_hammock, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_do_draw_self] = true;
-  self[v_all_sprites] = tsl::NewArray({tsl::New(tsl_Script____struct___220_40_tsl_Object_o_hammock_Create_0),
-                                       tsl::New(tsl_Script____struct___221_40_tsl_Object_o_hammock_Create_0),
-                                       tsl::New(tsl_Script____struct___222_40_tsl_Object_o_hammock_Create_0)});
+  self[v_all_sprites] =
+      tsl::NewArray({tsl::New(tsl_Script____struct___220_40_tsl_Object_o_hammock_Create_0),
+                     tsl::New(tsl_Script____struct___221_40_tsl_Object_o_hammock_Create_0),
+                     tsl::New(tsl_Script____struct___222_40_tsl_Object_o_hammock_Create_0)});
   self[v_set_sprites] = tsl::Method(tsl_Script_anon_40_898_40_tsl_Object_o_hammock_Create_0, self);
   self[v_set_player] = tsl::Method(tsl_Script_anon_40_1226_40_tsl_Object_o_hammock_Create_0, self);
   self[v_reset_player] = tsl::Method(tsl_Script_anon_40_1381_40_tsl_Object_o_hammock_Create_0, self);
@@ -189,12 +192,14 @@ TSL_EVENT(o_hammock, Step, 0) {
   self[v_image_speed] = self[v_imagespeed];
   game::hub::StepSprings(self);
   // Until the first sleep the guide arrow shows the way to a revealed, bought hammock.
-  if (!global[v_has_played_hammock_cutscene] && global[v_hammock_available] && global[v_has_revealed_hammock] &&
-      !global[v_in_cutscene])
+  if (!global[v_has_played_hammock_cutscene] && global[v_hammock_available] &&
+      global[v_has_revealed_hammock] && !global[v_in_cutscene])
     self[v_lerp_guide_arrow_goal] = 1;
   if (!global[v_hammock_available]) self[v_state] = "destroy"_s;
-  if (self[v_state] == "idle"_s) self[v_sprite_index] = self[v_sprites][v_idle];
-  else if (self[v_state] == "destroy"_s) self[v_sprite_index] = self[v_sprites][v_destroy];
+  if (self[v_state] == "idle"_s)
+    self[v_sprite_index] = self[v_sprites][v_idle];
+  else if (self[v_state] == "destroy"_s)
+    self[v_sprite_index] = self[v_sprites][v_destroy];
   f_event_inherited();
 }
 

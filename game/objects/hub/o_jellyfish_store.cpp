@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kJellyfishStoreRange = 50, kJellyfishStoreRangeXOffset = -32;
 // The progress pie: radius, hole, frames, start angle.
-constexpr int32_t kJellyfishStorePieRadius = 19, kJellyfishStorePieHole = 13, kJellyfishStorePieFrames = 128, kJellyfishStorePieStart = 90;
+constexpr int32_t kJellyfishStorePieRadius = 19, kJellyfishStorePieHole = 13, kJellyfishStorePieFrames = 128,
+                  kJellyfishStorePieStart = 90;
 constexpr int32_t kRareType = 3, kGoldType = 2;
 constexpr int32_t kJellyfishStoreSoundPriority = 2;
 constexpr double kJellyfishStorePitchSpread = 0.05;
@@ -69,8 +70,8 @@ void SaleSound(tsl::Holder& self, const Value& p_jellyfish) {
   if (global[v_jellyfish_sell_delay_sound] <= 0) {
     const int32_t sound = p_jellyfish[v_type] >= kRareType ? snd_store_sell_rare : snd_store_sell;
     f_audio_stop_sound(sound);
-    play_sound_at(self[v_x], self[v_y], sound, kJellyfishStoreSoundPriority, undefined, kJellyfishStorePitchSpread, undefined,
-                  1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], sound, kJellyfishStoreSoundPriority, undefined,
+                  kJellyfishStorePitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
     global[v_jellyfish_sell_delay_sound] = kSellSoundThrottle;
   }
   self[v_delay_lerp_inventory] = kPanelAfterSale;
@@ -180,7 +181,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, bulk) {
 
 // store_work(steps): the sale advanced, a due quick sale brought close to its end, and the sale
 // completed once its time is reached (silently and without effects when catching up).
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps) -> Value {
+TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps)->Value {
   const bool many = steps > 1;
   const Value timer = self[v_timer_work];
   if (global[v_is_on_final_cutscene] || timer == -1) return -1;
@@ -207,17 +208,17 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
   // The player's first slot that the store can take gives one, flying in front of the store.
-  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
-                 o_jellyfish_store[v_depth] - kFlightInFront, o_jellyfish_store[v_id],
-                 kFlightSpring, self[v_player][v_inventory], self[v_inventory], kFirstSlotFirst);
+  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove, o_jellyfish_store[v_depth] - kFlightInFront,
+                 o_jellyfish_store[v_id], kFlightSpring, self[v_player][v_inventory], self[v_inventory],
+                 kFirstSlotFirst);
 }
 
 // The money popup's step: it rides above the store in its row, eases into it, wobbles in, cycles
 // its hue when rare, and fades and sinks after its time (or at once past the tenth row).
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
   self[v_x] = o_jellyfish_store[v_x];
-  self[v_y] = o_jellyfish_store[v_y] - kPopupAbove - kPopupRow * self[v_index_goal] +
-              kPopupSink * self[v_lerp_out];
+  self[v_y] =
+      o_jellyfish_store[v_y] - kPopupAbove - kPopupRow * self[v_index_goal] + kPopupSink * self[v_lerp_out];
   self[v_index_goal] = f_lerp(self[v_index_goal], self[v_index], kPopupRowEase);
   self[v_image_alpha] = 1 - self[v_lerp_out];
   if (self[v_is_rainbow])
@@ -267,7 +268,8 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_delay_sell_jellyfish] = global[v_delay_sell_jellyfish];
   global[v_delay_sell_jellyfish] = 0;
   self[v_progress_sell_jellyfish] = 0;
-  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishStorePieRadius, kJellyfishStorePieHole, kJellyfishStorePieFrames, kJellyfishStorePieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishStorePieRadius, kJellyfishStorePieHole,
+                                            kJellyfishStorePieFrames, kJellyfishStorePieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   f_event_inherited();
   self[v_lerp_inventory] = 0;

@@ -27,8 +27,8 @@ constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle =
 // A door sound of the shopkeeper, silent on the room's first step.
 void NpcSound(tsl::Holder& self, int32_t p_sound) {
   if (self[v_play_npc_sound])
-    play_sound_at(self[v_x], self[v_y], p_sound, kJellyfishStoreStepSoundPriority, undefined, kNpcPitchSpread, undefined,
-                  1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], p_sound, kJellyfishStoreStepSoundPriority, undefined, kNpcPitchSpread,
+                  undefined, 1 - global[v_skill_tree_ui_lerp]);
 }
 
 // The shopkeeper's states, each tested after the one before may have entered it.
@@ -92,8 +92,9 @@ void Shopkeeper(tsl::Holder& self) {
 void DrawPanel(tsl::Holder& self) {
   const Value a = f_power(self[v_lerp_inventory], 2);
   const Value columns = self[v_inventory_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
-  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kJellyfishStoreStepPanelRise * (1 - a), columns, kJellyfishStoreStepRowsFollow,
-                 kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
+  inventory_draw(self[v_inventory], self[v_x],
+                 self[v_y] - kPanelAbove + kJellyfishStoreStepPanelRise * (1 - a), columns,
+                 kJellyfishStoreStepRowsFollow, kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
                  f_min(self[v_progress_sell_jellyfish], 1));
 }
 

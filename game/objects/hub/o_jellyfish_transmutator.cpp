@@ -14,7 +14,8 @@
 namespace {
 
 constexpr double kJellyfishTransmutatorRange = 50;
-constexpr int32_t kJellyfishTransmutatorPieRadius = 19, kJellyfishTransmutatorPieHole = 13, kJellyfishTransmutatorPieFrames = 128, kJellyfishTransmutatorPieStart = 90;
+constexpr int32_t kJellyfishTransmutatorPieRadius = 19, kJellyfishTransmutatorPieHole = 13,
+                  kJellyfishTransmutatorPieFrames = 128, kJellyfishTransmutatorPieStart = 90;
 constexpr double kOutputSteps = 30, kSellTimeDivisor = 3000;
 constexpr int32_t kJellyfishTransmutatorSoundPriority = 2;
 constexpr double kJellyfishTransmutatorPitchSpread = 0.05;
@@ -24,13 +25,15 @@ constexpr int32_t kSlotFlash = 24, kJellyfishTransmutatorNumberFlash = 18;
 constexpr double kJellyfishTransmutatorSlotPop = 1.2, kJellyfishTransmutatorNumberPop = 1.4;
 // The completion: the burst above the machine, its colours, the pops.
 constexpr double kBurstAbove = 34;
-constexpr int32_t kPaleCyan = 0xEDE8B1, kJellyfishTransmutatorGold = 0x40E9FB, kJellyfishTransmutatorGoldType = 2;
+constexpr int32_t kPaleCyan = 0xEDE8B1, kJellyfishTransmutatorGold = 0x40E9FB,
+                  kJellyfishTransmutatorGoldType = 2;
 constexpr double kJellyfishPop = 1.4, kMachinePop = 1.05, kSpringAngle = 40, kAttendantPop = 1.2;
 constexpr int32_t kJellyfishFlash = 24;
 // The flights: from 40 above the station to the store, or from 15 above the giver, drawn 50 in
 // front of (or behind) the receiver, with their springs; the giving slots are scanned from the
 // last, and a flight out of the station lands 6 pixels higher.
-constexpr double kSendAbove = 40, kJellyfishTransmutatorGiverAbove = 15, kJellyfishTransmutatorFlightInFront = 50;
+constexpr double kSendAbove = 40, kJellyfishTransmutatorGiverAbove = 15,
+                 kJellyfishTransmutatorFlightInFront = 50;
 constexpr double kSendSpring = 1.1, kBringSpring = 1.05, kTakeSpring = 1.2;
 constexpr int32_t kLastSlotFirst = 1;
 constexpr double kLandHigher = 6;
@@ -122,15 +125,16 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
       if (global[v_jellyfish_store_delay_sound] <= 0) {
         play_sound_at(self[v_x], self[v_y],
                       f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                      kJellyfishTransmutatorSoundPriority, 1, kJellyfishTransmutatorPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+                      kJellyfishTransmutatorSoundPriority, 1, kJellyfishTransmutatorPitchSpread, undefined,
+                      1 - global[v_skill_tree_ui_lerp]);
         global[v_jellyfish_store_delay_sound] = kJellyfishTransmutatorSoundThrottle;
       }
       self[v_springxscale] = kSendSquash;
       self[v_springyscale] = 1 / self[v_springxscale];
       o_jellyfish_store[v_delay_lerp_inventory] = o_jellyfish_store[v_timer_lerp_inventory];
-      Land(inventory_swap(self[v_x], self[v_y] - kSendAbove, o_jellyfish_store[v_depth] - kJellyfishTransmutatorFlightInFront,
-                          o_jellyfish_store[v_id], kSendSpring, self[v_inventory_out], store,
-                          kLastSlotFirst));
+      Land(inventory_swap(
+          self[v_x], self[v_y] - kSendAbove, o_jellyfish_store[v_depth] - kJellyfishTransmutatorFlightInFront,
+          o_jellyfish_store[v_id], kSendSpring, self[v_inventory_out], store, kLastSlotFirst));
     }
   }
   self[v_delay_inventory_add] = 0;
@@ -145,8 +149,8 @@ void Complete(tsl::Holder& self, bool p_many) {
       store[v_delay_sell_jellyfish] = f_max(store[v_delay_sell_jellyfish], store[v_timer_work] - 1);
     });
   if (!p_many && global[v_jellyfish_transmute_delay_sound] <= 0) {
-    play_sound_at(self[v_x], self[v_y], snd_transmutator_done, kJellyfishTransmutatorSoundPriority, undefined, kJellyfishTransmutatorPitchSpread,
-                  undefined, 1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], snd_transmutator_done, kJellyfishTransmutatorSoundPriority, undefined,
+                  kJellyfishTransmutatorPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
     global[v_jellyfish_transmute_delay_sound] = kJellyfishTransmutatorSoundThrottle;
   }
   const Value index = self[v_slot_id_to_transmute];
@@ -222,7 +226,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
 
 // store_work(steps): the auto output's send and the transmutation advanced; -1 with nothing in
 // the machine.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_transmutator_Create_0, steps) -> Value {
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_transmutator_Create_0, steps)->Value {
   const bool many = steps > 1;
   self[v_jellyfish_transmutating_new_sprite] = -1;
   self[v_jellyfish_transmutating_type] = -1;
@@ -251,8 +255,8 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
       giver[v_springyscale] = 1 / giver[v_springxscale];
     });
     inventory_swap(par_player[v_x], par_player[v_y] - kJellyfishTransmutatorGiverAbove,
-                   self[v_depth] + kJellyfishTransmutatorFlightInFront * f_choose(-1, 1), self[v_id], kBringSpring,
-                   self[v_player][v_inventory], self[v_inventory_in], kLastSlotFirst,
+                   self[v_depth] + kJellyfishTransmutatorFlightInFront * f_choose(-1, 1), self[v_id],
+                   kBringSpring, self[v_player][v_inventory], self[v_inventory_in], kLastSlotFirst,
                    self[v_transmutator_jellyfish_filter]);
   }
   if (self[v_player_has_jellyfish_to_take]) {
@@ -260,8 +264,8 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
     self[v_springyscale] = 1 / self[v_springxscale];
     Land(inventory_swap(self[v_x], self[v_y] - kJellyfishTransmutatorGiverAbove,
                         self[v_player][v_depth] + kJellyfishTransmutatorFlightInFront * f_choose(-1, 1),
-                        self[v_player][v_id], kTakeSpring, self[v_inventory_out],
-                        self[v_player][v_inventory], kLastSlotFirst));
+                        self[v_player][v_id], kTakeSpring, self[v_inventory_out], self[v_player][v_inventory],
+                        kLastSlotFirst));
   }
 }
 
@@ -269,7 +273,11 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   const Value part =
       create_part_system(self[v_x], self[v_y] - kBurstAbove, self[v_depth] + 1, ps_transmutator_done);
-  f_part_system_color(part, self[v_jellyfish_transmutation_type] == kJellyfishTransmutatorGoldType ? kJellyfishTransmutatorGold : kPaleCyan, 1);
+  f_part_system_color(part,
+                      self[v_jellyfish_transmutation_type] == kJellyfishTransmutatorGoldType
+                          ? kJellyfishTransmutatorGold
+                          : kPaleCyan,
+                      1);
   self[v_jt_spring_xscl] = kJellyfishPop;
   self[v_jt_spring_yscl] = 1 / self[v_jt_spring_xscl];
   self[v_springxscale] = kMachinePop;
@@ -318,7 +326,8 @@ TSL_EVENT(o_jellyfish_transmutator, Create, 0) {
   self[v_delay_transmute_jellyfish] = global[v_delay_transmute_jellyfish];
   global[v_delay_transmute_jellyfish] = 0;
   self[v_progress_transmute_jellyfish] = 0;
-  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishTransmutatorPieRadius, kJellyfishTransmutatorPieHole, kJellyfishTransmutatorPieFrames, kJellyfishTransmutatorPieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishTransmutatorPieRadius, kJellyfishTransmutatorPieHole,
+                                            kJellyfishTransmutatorPieFrames, kJellyfishTransmutatorPieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   self[v_jellyfish_transmutate_effect] =
       tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0, self);

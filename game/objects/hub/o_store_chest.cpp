@@ -38,8 +38,10 @@ Value ChestSpeedBonus() {
 // One coin out of the chest: its value about a w-th of the sum, its sound rising with the pace.
 void PayOutCoin(tsl::Holder& self, const Value& p_interval, const Value& p_floor, const Value& p_bonus) {
   const Value n = global[v_store_shell_coins];
-  const Value w = f_max(kCycleCoins - f_ceil(f_log10(f_max(n, 1))) - f_floor(kBonusCoins * p_bonus), kFewestCoins);
-  const Value pace = p_floor == p_interval ? Value(0) : (self[v_timer_create_coin] - p_interval) / (p_floor - p_interval);
+  const Value w =
+      f_max(kCycleCoins - f_ceil(f_log10(f_max(n, 1))) - f_floor(kBonusCoins * p_bonus), kFewestCoins);
+  const Value pace =
+      p_floor == p_interval ? Value(0) : (self[v_timer_create_coin] - p_interval) / (p_floor - p_interval);
   game::hub::PayOut(self, {.currency = &v_store_shell_coins,
                            .value = f_min(1 + f_floor(n / w), n),
                            .pace = pace,
@@ -132,7 +134,8 @@ TSL_EVENT(o_store_chest, Step, 0) {
   }
   game::hub::EaseOutline(self);
   const bool safe = bool(global[v_global_chest]);
-  game::hub::AnimateLid(self, target, safe ? snd_safe_open : snd_chest_open, safe ? snd_safe_close : snd_chest_close);
+  game::hub::AnimateLid(self, target, safe ? snd_safe_open : snd_chest_open,
+                        safe ? snd_safe_close : snd_chest_close);
 }
 
 // The chest outlined, springing and flashing; its counter; its broken version.

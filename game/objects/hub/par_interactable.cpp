@@ -23,7 +23,8 @@ constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3
 // The guide arrow: its easing, height over the object, drop-in, bob (pixels and clock divisor),
 // and the pop-in width.
 constexpr double kInteractableArrowEase = 0.3;
-constexpr double kInteractableArrowHeight = 80, kInteractableArrowDrop = 16, kInteractableArrowBob = 2, kArrowBobDivisor = 4;
+constexpr double kInteractableArrowHeight = 80, kInteractableArrowDrop = 16, kInteractableArrowBob = 2,
+                 kArrowBobDivisor = 4;
 constexpr double kArrowPopScale = 1.4;
 // A repair's debris: how many, how far about the object (and how high above it), how fast each
 // plays.
@@ -56,8 +57,8 @@ void SetOutlineShader(const tsl::Value& p_shader, const tsl::Value& p_sprite, co
 }
 
 void Draw(const SpriteDraw& p_draw) {
-  f_draw_sprite_ext(p_draw.sprite, p_draw.frame, p_draw.x, p_draw.y, p_draw.xscale, p_draw.yscale, p_draw.angle,
-                    p_draw.colour, p_draw.alpha);
+  f_draw_sprite_ext(p_draw.sprite, p_draw.frame, p_draw.x, p_draw.y, p_draw.xscale, p_draw.yscale,
+                    p_draw.angle, p_draw.colour, p_draw.alpha);
 }
 
 void DrawWhite(SpriteDraw p_draw, const tsl::Value& p_alpha) {
@@ -91,8 +92,9 @@ void StepPresence(tsl::Holder& self) {
 
 void EaseOutline(tsl::Holder& self) {
   const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                                              : f_lerp(outline, 0, kOutlineOut);
+  self[v_lerp_selected] = self[v_is_selected]
+                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
+                              : f_lerp(outline, 0, kOutlineOut);
 }
 
 void StepSprings(tsl::Holder& self) {
@@ -100,7 +102,8 @@ void StepSprings(tsl::Holder& self) {
   StepSpring(self, v_springyscale, v_springyscale_spd);
 }
 
-void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a, const Value& p_sprite_b) {
+void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a,
+                         const Value& p_sprite_b) {
   const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
   for (Value i = 0; i < count; ++i) {
     const Value side_x = f_choose(-1, 1);
@@ -132,26 +135,34 @@ void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b) {
 
 void DrawBody(tsl::Holder& self, const SpriteDraw& p_body) {
   DrawOutlined(sh_outline, p_body, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0) DrawWhite(p_body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (self[v_delay_white] > 0)
+    DrawWhite(p_body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
   DrawBroken(self, p_body.frame);
 }
 
 void DrawBroken(tsl::Holder& self, const tsl::Value& p_frame) {
   if (!self[v_draw_destroied_version]) return;
-  Draw({.sprite = self[v_destroied_sprite], .frame = p_frame, .x = self[v_xstart], .y = self[v_ystart],
-        .xscale = self[v_imagexscale], .yscale = self[v_imageyscale], .angle = self[v_image_angle],
-        .colour = self[v_image_blend], .alpha = 1 - self[v_image_alpha]});
+  Draw({.sprite = self[v_destroied_sprite],
+        .frame = p_frame,
+        .x = self[v_xstart],
+        .y = self[v_ystart],
+        .xscale = self[v_imagexscale],
+        .yscale = self[v_imageyscale],
+        .angle = self[v_image_angle],
+        .colour = self[v_image_blend],
+        .alpha = 1 - self[v_image_alpha]});
 }
 
 void DrawCounterLabel(const CounterLabel& p_label) {
   const Value iw = f_sprite_get_width(p_label.icon);
   const Value w = real_string_width(p_label.text) + kLabelGap + iw;
   const Value world = f_matrix_get(kInteractableMatrixWorld);
-  f_matrix_set(kInteractableMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0, p_label.xscale,
-                                            p_label.yscale, 1));
+  f_matrix_set(kInteractableMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0,
+                                                        p_label.xscale, p_label.yscale, 1));
   f_draw_sprite_ext(p_label.icon, 0, f_ceil(-w / 2 + iw / 2), 1, 1, 1, 0, kWhite, p_label.alpha);
   draw_set_align(kInteractableAlignLeft, kInteractableAlignMiddle);
-  draw_text_outline(f_round(-w / 2 + iw + kLabelGap), 0, p_label.text, 1, 1, undefined, undefined, p_label.alpha);
+  draw_text_outline(f_round(-w / 2 + iw + kLabelGap), 0, p_label.text, 1, 1, undefined, undefined,
+                    p_label.alpha);
   if (p_label.white > 0)
     draw_text_outline(-w / 2 + iw + kLabelGap, 0, p_label.text, 1, 1, -1, -1,
                       p_label.alpha * p_label.white / kLabelFlashFade, undefined, -1);
@@ -175,8 +186,9 @@ void StepLabel(tsl::Holder& self) {
   if (global[v_is_on_final_cutscene]) self[v_text_alpha] = f_lerp(self[v_text_alpha], 0, kLabelFadeOut);
 }
 
-void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
-                    const tsl::Value& p_slow, const std::function<void()>& p_transfer) {
+void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay,
+                    const tsl::Variable& p_timer, const tsl::Value& p_slow,
+                    const std::function<void()>& p_transfer) {
   if (!p_selectable) {
     self[v_is_selected] = false;
     self[p_timer] = p_slow;
@@ -237,12 +249,12 @@ TSL_EVENT(par_interactable, Step, 0) {
     self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
                                    par_player[v_x], par_player[v_y]);
   // An undefined distance or range is out of range.
-  const bool in_range = f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
+  const bool in_range =
+      f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
   self[v_is_selected] = has_player && in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
   if (self[v_is_selected]) {
     const Value input = o_input;
-    const bool used = self[v_interact_on_hold] ? bool(input[v_interact_hold])
-                                               : bool(input[v_interact]);
+    const bool used = self[v_interact_on_hold] ? bool(input[v_interact_hold]) : bool(input[v_interact]);
     if (used) {
       self[v_when_interact]();
       input[v_interact] = false;
@@ -269,9 +281,11 @@ TSL_EVENT(par_interactable, Draw, 0) {
 // The guide arrow: it rises into place as it fades in, pops wide and settles, and bobs with the
 // game clock.
 TSL_EVENT(par_interactable, Draw, 73) {
-  self[v_lerp_guide_arrow] = f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kInteractableArrowEase);
+  self[v_lerp_guide_arrow] =
+      f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kInteractableArrowEase);
   const Value a = f_power(self[v_lerp_guide_arrow], 2);
-  const Value y = self[v_y] - kInteractableArrowHeight - kInteractableArrowDrop * (1 - a) + kInteractableArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
+  const Value y = self[v_y] - kInteractableArrowHeight - kInteractableArrowDrop * (1 - a) +
+                  kInteractableArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
   const Value sx = f_lerp(kArrowPopScale, 1, a);
   f_draw_sprite_ext(s_guide_arrow, 0, self[v_x], y, sx, 1 / sx, 0, -1, a);
 }

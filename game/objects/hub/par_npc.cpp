@@ -55,7 +55,9 @@ constexpr Scene kScenes[] = {
 };
 
 // The turtle's x that a goal must keep away from: its goal while it walks, its place otherwise.
-Value ReferenceX(tsl::Holder& p_npc) { return p_npc[v_state] == "move"_s ? p_npc[v_point_goalx] : p_npc[v_x]; }
+Value ReferenceX(tsl::Holder& p_npc) {
+  return p_npc[v_state] == "move"_s ? p_npc[v_point_goalx] : p_npc[v_x];
+}
 
 }  // namespace
 
@@ -123,7 +125,8 @@ TSL_EVENT(par_npc, Create, 0) {
   for (const Scene& scene : kScenes) {
     const Value steps = tsl::NewArray();
     for (int32_t i = 0; i < scene.length; ++i)
-      f_array_push(steps, tsl::New(tsl_Script_interaction_step, scene.steps[i].self_turtle, scene.steps[i].other_turtle));
+      f_array_push(steps, tsl::New(tsl_Script_interaction_step, scene.steps[i].self_turtle,
+                                   scene.steps[i].other_turtle));
     f_array_push(self[v_all_interactions], steps);
   }
   self[v_bubble_sprite] = kNoPicture;

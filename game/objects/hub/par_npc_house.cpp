@@ -35,7 +35,9 @@ void Bulge(tsl::Holder& self) {
   self[v_springyscale] = 1 / self[v_springxscale];
 }
 
-Value LastFrame(tsl::Holder& self) { return self[v_image_number] - 1; }
+Value LastFrame(tsl::Holder& self) {
+  return self[v_image_number] - 1;
+}
 
 // Whether a turtle has chosen this house (walking there or waiting at its door).
 bool TurtleComing(tsl::Holder& self) {
@@ -92,7 +94,8 @@ void MoveDoor(tsl::Holder& self, bool p_due) {
 void DrawHouse(tsl::Holder& self, const Value& p_sprite, const Value& p_alpha) {
   f_draw_sprite_ext(p_sprite, self[v_image_index], self[v_x], self[v_y],
                     self[v_imagexscale] * self[v_springxscale] * self[v_sidex],
-                    self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend], p_alpha);
+                    self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend],
+                    p_alpha);
 }
 
 }  // namespace
@@ -109,8 +112,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_house_Create_0, npc) {
   f_audio_stop_sound(snd_npc_house_enter);
   HouseSound(self, snd_npc_house_enter);
   self[v_delay_house_kept_open] = kKeptOpenAfterEntry;
-  const Value record =
-      tsl::New(tsl_Script_stored_npc, npc[v_object_index], f_choose(300, 400, 500, 600));
+  const Value record = tsl::New(tsl_Script_stored_npc, npc[v_object_index], f_choose(300, 400, 500, 600));
   f_instance_destroy(npc);
   f_array_push(self[v_npcs_stored], record);
   self[v_npcs_stored_n] += 1;
@@ -123,8 +125,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_house_Create_0, record) {
   self[v_delay_house_kept_open] = kKeptOpenAfterExit;
   f_audio_stop_sound(snd_npc_house_exit);
   HouseSound(self, snd_npc_house_exit);
-  const Value point =
-      o_level_setup[v_get_random_area_position](o_level_setup[v_npc_areas]);
+  const Value point = o_level_setup[v_get_random_area_position](o_level_setup[v_npc_areas]);
   const Value npc =
       f_instance_create_depth(self[v_x], point[1], o_level_setup[v_npc_depth], record[v_object_index]);
   npc[v_just_exited_house] = true;
@@ -180,8 +181,10 @@ TSL_EVENT(par_npc_house, Step, 0) {
   }
   self[v_imagexscale] = f_lerp(self[v_imagexscale], f_sign(self[v_imagexscale]), kSquashEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], f_sign(self[v_imageyscale]), kSquashEase);
-  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
-  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
+  self[v_springxscale_spd] =
+      f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
+  self[v_springyscale_spd] =
+      f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
 }

@@ -120,7 +120,8 @@ void StartScene(tsl::Holder& self, const Value& p_partner) {
 // The end of a pause: a scene with an idle turtle, a house, or a random spot.
 void DecideNext(tsl::Holder& self, Value p_house_chance) {
   self[v_state] = "move"_s;
-  const std::vector<Value> houses = Collect(par_npc_house, [](tsl::Holder& p_house) { return bool(p_house[v_can_be_used]); });
+  const std::vector<Value> houses =
+      Collect(par_npc_house, [](tsl::Holder& p_house) { return bool(p_house[v_can_be_used]); });
   if (houses.empty()) p_house_chance = 0;
   if (get_chance(kSceneChance)) {
     const Value me = self[v_id];
@@ -252,10 +253,9 @@ void Interaction(tsl::Holder& self, StepState& r_step) {
     if (!f_instance_exists(partner) && CountDown(self, v_timer_idle) <= 0) self[v_state] = ""_s;
   }
   const Value distance = PlayerDistance(self, r_step);
-  const bool partner_far =
-      !f_instance_exists(self[v_npc_to_interact]) ||
-      f_point_distance(self[v_x], self[v_y], self[v_npc_to_interact][v_x],
-                       self[v_npc_to_interact][v_y]) > kPartnerRange;
+  const bool partner_far = !f_instance_exists(self[v_npc_to_interact]) ||
+                           f_point_distance(self[v_x], self[v_y], self[v_npc_to_interact][v_x],
+                                            self[v_npc_to_interact][v_y]) > kPartnerRange;
   if (distance <= kNpcStepReach && partner_far) NoticePlayer(self, r_step, distance);
   CountAnswer(self);
 }
@@ -288,15 +288,21 @@ struct StateHandler {
   void (*run)(tsl::Holder&, StepState&);
 };
 constexpr StateHandler kNpcStepStates[] = {
-    {"", Restart}, {"idle", NpcStepIdle}, {"move", Move}, {"npc_interaction", Interaction}, {"house_enter", HouseEnter},
+    {"", Restart},
+    {"idle", NpcStepIdle},
+    {"move", Move},
+    {"npc_interaction", Interaction},
+    {"house_enter", HouseEnter},
 };
 
 // The bubble's fade in and out, and its squash springing back to 1.
 void StepBubble(tsl::Holder& self) {
   const bool shown = CountDown(self, v_delay_bubble) > 0;
   self[v_bubble_lerp] = f_lerp(self[v_bubble_lerp], shown ? 1 : 0, kBubbleEase);
-  self[v_bubble_xscl_spd] = f_lerp(self[v_bubble_xscl_spd], (1 - self[v_bubble_xscl]) * kBubblePull, kBubbleSpring);
-  self[v_bubble_yscl_spd] = f_lerp(self[v_bubble_yscl_spd], (1 - self[v_bubble_yscl]) * kBubblePull, kBubbleSpring);
+  self[v_bubble_xscl_spd] =
+      f_lerp(self[v_bubble_xscl_spd], (1 - self[v_bubble_xscl]) * kBubblePull, kBubbleSpring);
+  self[v_bubble_yscl_spd] =
+      f_lerp(self[v_bubble_yscl_spd], (1 - self[v_bubble_yscl]) * kBubblePull, kBubbleSpring);
   self[v_bubble_xscl] += self[v_bubble_xscl_spd];
   self[v_bubble_yscl] += self[v_bubble_yscl_spd];
 }
@@ -333,8 +339,8 @@ TSL_EVENT(par_npc, Draw, 73) {
   const Value bubble_x = self[v_x] + kBubbleAside * self[v_sidex];
   const Value bubble_y = self[v_y] - kBubbleAbove + kBubbleSink * (1 - self[v_bubble_lerp]);
   const Value alpha = f_power(self[v_bubble_lerp], 2) * self[v_image_alpha];
-  f_draw_sprite_ext(self[v_bubble_sprite], frame, bubble_x, bubble_y, self[v_bubble_xscl], self[v_bubble_yscl], 0,
-                    kBlendWhite, alpha);
+  f_draw_sprite_ext(self[v_bubble_sprite], frame, bubble_x, bubble_y, self[v_bubble_xscl],
+                    self[v_bubble_yscl], 0, kBlendWhite, alpha);
 }
 
 TSL_EVENT(par_npc, Draw, 0) {

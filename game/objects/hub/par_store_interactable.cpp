@@ -27,8 +27,8 @@ constexpr double kHandOverPitchSpread = 0.05;
 
 void PanelSound(tsl::Holder& self, int32_t p_sound) {
   if (!global[v_is_simulating])
-    play_sound_at(self[v_x], self[v_y], p_sound, kStoreInteractableSoundPriority, undefined, undefined, undefined,
-                  1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], p_sound, kStoreInteractableSoundPriority, undefined, undefined,
+                  undefined, 1 - global[v_skill_tree_ui_lerp]);
 }
 
 Value Opening(const Value& p_lerp) {
@@ -51,7 +51,8 @@ void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOve
         tsl::Holder& player = tsl::Context::Innermost()->Self();
         play_sound_at(player[v_x], player[v_y],
                       f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                      kHandOverPriority, pitch, kHandOverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+                      kHandOverPriority, pitch, kHandOverPitchSpread, undefined,
+                      1 - global[v_skill_tree_ui_lerp]);
       });
       global[v_jellyfish_store_delay_sound] = kHandOverSoundThrottle;
     }

@@ -23,7 +23,9 @@ constexpr int32_t kControlsAlignLeft = 0;
 // The action that may share its input with another: it takes the input and hands nothing back.
 constexpr const char* kSharedAction = "open_skilltree";
 
-Value Manager() { return global[v_menu_inputs]; }
+Value Manager() {
+  return global[v_menu_inputs];
+}
 
 // Every o_button takes p_available, but for p_except when given.
 void SetButtonsAvailable(bool p_available, const Value& p_except = undefined) {
@@ -75,19 +77,21 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
   self[v_inputs] = f_struct_get_names(manager[v_current_map]);
   self[v_inputs_n] = f_array_length(self[v_inputs]);
   const Value defaults = manager[v_state] == kKeyboardAndMouse ? global[v_map_inputs][v_keyboard_and_mouse]
-                                                                           : global[v_map_inputs][v_gamepad];
+                                                               : global[v_map_inputs][v_gamepad];
   const Value names = tsl::NewArray();
   for (int32_t i = 0; i < f_array_length(defaults).Int(); ++i) f_array_push(names, defaults[i][v_name]);
   array_lut_sort(self[v_inputs], names);
   const Value buttons = self[v_buttons];
   for (int32_t i = 0; i < self[v_inputs_n]; ++i) {
     const Value name = self[v_inputs][i];
-    const Value row = create_button(buttons, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_controls_Create_0, self));
+    const Value row =
+        create_button(buttons, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_controls_Create_0, self));
     row[v_change_text](f_string("input_{0}"_s, name));
     row[v_input_name] = name;
     row[v_begin_draw] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_controls_Create_0, row.Object());
   }
-  const Value reset = create_button(buttons, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_controls_Create_0, self));
+  const Value reset =
+      create_button(buttons, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_controls_Create_0, self));
   const Value back = create_button(buttons, self[v_creator][v_back_button]);
   back[v_action] = tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_controls_Create_0, self);
   back[v_is_back] = true;
@@ -134,8 +138,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_controls_Create_0) {
   Bind(self, pressed);
   manager[v_is_swapping_inputs] = false;
   manager[v_back] = false;
-  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map],
-              manager[v_gamepad_map]);
+  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map], manager[v_gamepad_map]);
   self[v_set_available](false);
   self[v_reset_buttons] = true;
   self[v_is_swapping_inputs] = false;
@@ -152,7 +155,9 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_controls_Create_0) {
 }
 
 // The reset button's action: the panel resets in its next Begin Step.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_controls_Create_0) { self[v_creator][v_do_reset_input_map] = true; }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_controls_Create_0) {
+  self[v_creator][v_do_reset_input_map] = true;
+}
 
 // The back button's action: the menu goes back a page, with its own sound.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_controls_Create_0) {
@@ -176,10 +181,8 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_controls_Create_0) {
   const bool keyboard = manager[v_state] == kKeyboardAndMouse;
   const tsl::Variable& map = keyboard ? v_keyboard_and_mouse_map : v_gamepad_map;
   manager[map] = tsl::NewStruct();
-  manager[v_add_missing_inputs_to_map](manager[map],
-                                                   keyboard ? "keyboard_and_mouse"_s : "gamepad"_s);
-  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map],
-              manager[v_gamepad_map]);
+  manager[v_add_missing_inputs_to_map](manager[map], keyboard ? "keyboard_and_mouse"_s : "gamepad"_s);
+  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map], manager[v_gamepad_map]);
   self[v_set_buttons]();
 }
 

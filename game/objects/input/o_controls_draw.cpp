@@ -85,8 +85,9 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_controls_Create_0) {
   const Value record = f_variable_struct_get(global[v_menu_inputs][v_current_map], self[v_input_name]);
   if (!f_is_struct(record)) return;
   const Value glyph = record[v_sprite];
-  const Value right = self[v_xgui] + self[v_creator][v_inputs_total_xoffset] +
-                      (self[v_offset] + kSelectedShift * self[v_lerp_selected]) * (self[v_text_formath] - 1) * k;
+  const Value right =
+      self[v_xgui] + self[v_creator][v_inputs_total_xoffset] +
+      (self[v_offset] + kSelectedShift * self[v_lerp_selected]) * (self[v_text_formath] - 1) * k;
   const Value y = self[v_ygui] + self[v_button_height] / 2;
   if (!f_sprite_exists(glyph)) {
     draw_set_align(kAlignEnd, kControlsDrawAlignMiddle);

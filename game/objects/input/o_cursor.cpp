@@ -38,7 +38,8 @@ TSL_EVENT(o_cursor, Create, 0) {
 TSL_EVENT(o_cursor, Step, 0) {
   self[v_xgui] = f_device_mouse_x_to_gui(0);
   self[v_ygui] = f_device_mouse_y_to_gui(0);
-  self[v_has_moved] = f_abs(self[v_old_x] - self[v_xgui]) + f_abs(self[v_old_y] - self[v_ygui]) > kMoveThreshold;
+  self[v_has_moved] =
+      f_abs(self[v_old_x] - self[v_xgui]) + f_abs(self[v_old_y] - self[v_ygui]) > kMoveThreshold;
   const Value input = self[v_input];
   self[v_available] = input[v_state] == 0 && input[v_mouse_selecting] && !global[v_is_on_final_cutscene] &&
                       !global[v_in_cutscene];
@@ -64,8 +65,8 @@ TSL_EVENT(o_cursor, Draw, 75) {
     self[v_invisible_frames] -= 1;
     return;
   }
-  if (global[v_room] != rm_logo && self[v_image_alpha] > kVisibleAlpha && !global[v_is_platform_mobile] && self[v_xgui] > 0 &&
-      self[v_ygui] > 0)
-    f_draw_sprite_ext(s_cursor, self[v_image_index], self[v_xgui], self[v_ygui], global[v_ui_scale], global[v_ui_scale],
-                      self[v_image_angle], kCursorWhite, self[v_image_alpha]);
+  if (global[v_room] != rm_logo && self[v_image_alpha] > kVisibleAlpha && !global[v_is_platform_mobile] &&
+      self[v_xgui] > 0 && self[v_ygui] > 0)
+    f_draw_sprite_ext(s_cursor, self[v_image_index], self[v_xgui], self[v_ygui], global[v_ui_scale],
+                      global[v_ui_scale], self[v_image_angle], kCursorWhite, self[v_image_alpha]);
 }

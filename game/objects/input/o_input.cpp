@@ -71,10 +71,12 @@ void KeyboardAndMouseState(tsl::Holder& self) {
   self[v_right_menu_pressed] = f_keyboard_check_pressed(vk_right);
   // Mouse selection: a key that takes the menu selection from the mouse does not also move it.
   const bool drives_menu = f_instance_exists(par_menu_element) && self[v_id] == global[v_menu_inputs];
-  if (drives_menu && (self[v_left_menu] || self[v_right_menu] || self[v_up_menu] || self[v_down_menu] || enter_held)) {
+  if (drives_menu &&
+      (self[v_left_menu] || self[v_right_menu] || self[v_up_menu] || self[v_down_menu] || enter_held)) {
     if (self[v_mouse_selecting]) {
-      for (const tsl::Variable* flag : {&v_up_menu, &v_left_menu, &v_down_menu, &v_right_menu, &v_up_menu_pressed,
-                                        &v_left_menu_pressed, &v_down_menu_pressed, &v_right_menu_pressed})
+      for (const tsl::Variable* flag :
+           {&v_up_menu, &v_left_menu, &v_down_menu, &v_right_menu, &v_up_menu_pressed, &v_left_menu_pressed,
+            &v_down_menu_pressed, &v_right_menu_pressed})
         self[*flag] = false;
     }
     self[v_mouse_selecting] = false;
@@ -108,9 +110,9 @@ void KeyboardAndMouseState(tsl::Holder& self) {
     self[v_interact] = input_map_check(map, "interact"_s, INPUT_CHECK::PRESSED);
     self[v_interact_hold] = input_map_check(map, "interact"_s, INPUT_CHECK::HELD);
   }
-  self[v_ui_back] = (self[v_back] || self[v_interact]) && (global[v_interactable_ui] != noone || global[v_skill_tree_ui]);
+  self[v_ui_back] =
+      (self[v_back] || self[v_interact]) && (global[v_interactable_ui] != noone || global[v_skill_tree_ui]);
 }
-
 
 // The first listed pad that released start or a face button (on the Steam Deck, any listed pad
 // at once) and that no other player holds becomes the device in use.
@@ -118,9 +120,11 @@ void SwitchToAPad(tsl::Holder& self, int32_t p_input_count) {
   const Value devices = self[v_gamepad_devices];
   for (int32_t n = 0; n < f_ds_list_size(devices).Int(); ++n) {
     const Value pad = f_ds_list_find_value(devices, n);
-    const bool released = f_gamepad_button_check_released(pad, gp_start) || f_gamepad_button_check_released(pad, gp_face1) ||
+    const bool released = f_gamepad_button_check_released(pad, gp_start) ||
+                          f_gamepad_button_check_released(pad, gp_face1) ||
                           f_gamepad_button_check_released(pad, gp_face2);
-    if (pad == self[v_gamepad_device] || !(released || (global[v_is_steam_deck] && self[v_state] != 1))) continue;
+    if (pad == self[v_gamepad_device] || !(released || (global[v_is_steam_deck] && self[v_state] != 1)))
+      continue;
     bool owned = false;
     for (int32_t i = 0; i < p_input_count && !owned; ++i) {
       const Value other = f_instance_find(o_input, i);
@@ -223,8 +227,9 @@ void GamepadState(tsl::Holder& self) {
   self[v_mouse_selecting] = false;
   self[v_current_map] = self[v_gamepad_map];
   self[v_move_ui] = global[v_is_steam_deck] && f_mouse_check_button(mb_left);
-  for (const tsl::Variable* flag : {&v_jl_up_pressed, &v_jl_down_pressed, &v_jl_left_pressed, &v_jl_right_pressed,
-                                    &v_jr_up_pressed, &v_jr_down_pressed, &v_jr_left_pressed, &v_jr_right_pressed})
+  for (const tsl::Variable* flag :
+       {&v_jl_up_pressed, &v_jl_down_pressed, &v_jl_left_pressed, &v_jl_right_pressed, &v_jr_up_pressed,
+        &v_jr_down_pressed, &v_jr_left_pressed, &v_jr_right_pressed})
     self[*flag] = false;
   PadButtons(self, pad);
   const Value lh = f_gamepad_axis_value(pad, gp_axislh);
@@ -279,7 +284,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_input_Create_0, map, family) {
   const int32_t count = f_is_array(defaults) ? f_array_length(defaults).Int() : 0;
   for (int32_t i = 0; i < count; ++i) {
     const Value action = defaults[i];
-    if (f_variable_struct_get(map, action[v_name]).IsUndefined()) input_map_add(map, action[v_name], action[v_input]);
+    if (f_variable_struct_get(map, action[v_name]).IsUndefined())
+      input_map_add(map, action[v_name], action[v_input]);
   }
 }
 
@@ -335,16 +341,18 @@ TSL_EVENT(o_input, Create, 0) {
   self[v_is_swapping_inputs] = false;
   self[v_move_force] = 1;
   self[v_aim_force] = 1;
-  for (const tsl::Variable* flag : {&v_is_moving_horizontal, &v_is_moving_any, &v_move_ui}) self[*flag] = false;
-  for (const tsl::Variable* number : {&v_dir_move, &v_dir_move_ui, &v_aim_dir, &v_skill_offset_dir}) self[*number] = 0;
-  for (const tsl::Variable* flag : {&v_dir_move_pressed, &v_dir_move_released, &v_was_dir_move_presssing,
-                                    &v_open_skilltree})
+  for (const tsl::Variable* flag : {&v_is_moving_horizontal, &v_is_moving_any, &v_move_ui})
+    self[*flag] = false;
+  for (const tsl::Variable* number : {&v_dir_move, &v_dir_move_ui, &v_aim_dir, &v_skill_offset_dir})
+    self[*number] = 0;
+  for (const tsl::Variable* flag :
+       {&v_dir_move_pressed, &v_dir_move_released, &v_was_dir_move_presssing, &v_open_skilltree})
     self[*flag] = false;
   self[v_aim_offset] = 0;
   self[v_is_aiming] = false;
   self[v_input_guides] = tsl::NewStruct(
-      {{v_pc, GlyphSet(s_glyph_pc_confirm, s_glyph_pc_back, s_glyph_pc_select, s_glyph_pc_confirm, s_glyph_pc_zoom,
-                       s_glyph_pc_move, s_glyph_pc_hide_ui)},
+      {{v_pc, GlyphSet(s_glyph_pc_confirm, s_glyph_pc_back, s_glyph_pc_select, s_glyph_pc_confirm,
+                       s_glyph_pc_zoom, s_glyph_pc_move, s_glyph_pc_hide_ui)},
        {v_xbox, GlyphSet(s_glyph_xbox_confirm, s_glyph_xbox_back, s_glyph_pad_select, s_glyph_xbox_confirm,
                          s_glyph_xbox_zoom, s_glyph_pad_move, s_glyph_xbox_hide_ui)},
        {v_playstation, GlyphSet(s_glyph_playstation_confirm, s_glyph_playstation_back, s_glyph_pad_select,
@@ -361,23 +369,25 @@ TSL_EVENT(o_input, Create, 0) {
   self[v_connected_gamepads] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_input_Create_0, self);
   self[v_connected_gamepads]();
   global[v_cursor] = f_instance_create_depth(
-      0, 0, self[v_depth], o_cursor, tsl::NewStruct({{v_input, self[v_id]}, {v_available, !global[v_is_platform_console]}}));
+      0, 0, self[v_depth], o_cursor,
+      tsl::NewStruct({{v_input, self[v_id]}, {v_available, !global[v_is_platform_console]}}));
   const Value keyboard = "keyboard"_s;
   const Value mouse = "mouse"_s;
   const Value gamepad = "gamepad"_s;
-  global[v_map_inputs] = tsl::NewStruct({{v_keyboard_and_mouse, tsl::NewArray({
-                                              Action("up"_s, keyboard, "W"_s),
-                                              Action("left"_s, keyboard, "A"_s),
-                                              Action("right"_s, keyboard, "D"_s),
-                                              Action("down"_s, keyboard, "S"_s),
-                                              Action("interact"_s, keyboard, "E"_s),
-                                              Action("jump"_s, keyboard, "SPACE"_s),
-                                              Action("use_bubble_gun"_s, mouse, "LMB"_s),
-                                              Action("use_plasma_gun"_s, mouse, "RMB"_s),
-                                              Action("reload_tool"_s, keyboard, "R"_s),
-                                              Action("open_inventory"_s, keyboard, "TAB"_s),
-                                              Action("open_skilltree"_s, keyboard, "W"_s),
-                                          })}});
+  global[v_map_inputs] =
+      tsl::NewStruct({{v_keyboard_and_mouse, tsl::NewArray({
+                                                 Action("up"_s, keyboard, "W"_s),
+                                                 Action("left"_s, keyboard, "A"_s),
+                                                 Action("right"_s, keyboard, "D"_s),
+                                                 Action("down"_s, keyboard, "S"_s),
+                                                 Action("interact"_s, keyboard, "E"_s),
+                                                 Action("jump"_s, keyboard, "SPACE"_s),
+                                                 Action("use_bubble_gun"_s, mouse, "LMB"_s),
+                                                 Action("use_plasma_gun"_s, mouse, "RMB"_s),
+                                                 Action("reload_tool"_s, keyboard, "R"_s),
+                                                 Action("open_inventory"_s, keyboard, "TAB"_s),
+                                                 Action("open_skilltree"_s, keyboard, "W"_s),
+                                             })}});
   const bool playstation = bool(global[v_is_playstation_controller]);
   global[v_map_inputs][v_gamepad] = tsl::NewArray({
       Action("jump"_s, gamepad, playstation ? "CROSS"_s : "A"_s),
@@ -396,19 +406,46 @@ TSL_EVENT(o_input, Create, 0) {
   self[v_current_map] = self[v_state] == 0 ? self[v_keyboard_and_mouse_map] : self[v_gamepad_map];
   self[v_add_missing_inputs_to_map](self[v_keyboard_and_mouse_map], "keyboard_and_mouse"_s);
   self[v_add_missing_inputs_to_map](self[v_gamepad_map], gamepad);
-  for (const tsl::Variable* flag :
-       {&v_mouse, &v_mouse_pressed, &v_mouse_released, &v_enter, &v_enter_pressed, &v_enter_released, &v_scroll_up,
-        &v_scroll_down, &v_hide_ui, &v_zoom_in, &v_zoom_out, &v_scroll_up_pressed, &v_scroll_down_pressed, &v_back,
-        &v_ui_back, &v_unpause, &v_pause, &v_up_menu, &v_left_menu, &v_down_menu, &v_right_menu, &v_up_menu_pressed,
-        &v_left_menu_pressed, &v_down_menu_pressed, &v_right_menu_pressed, &v_up, &v_down, &v_left, &v_right,
-        &v_crouch, &v_stats, &v_interact, &v_interact_hold})
+  for (const tsl::Variable* flag : {&v_mouse,
+                                    &v_mouse_pressed,
+                                    &v_mouse_released,
+                                    &v_enter,
+                                    &v_enter_pressed,
+                                    &v_enter_released,
+                                    &v_scroll_up,
+                                    &v_scroll_down,
+                                    &v_hide_ui,
+                                    &v_zoom_in,
+                                    &v_zoom_out,
+                                    &v_scroll_up_pressed,
+                                    &v_scroll_down_pressed,
+                                    &v_back,
+                                    &v_ui_back,
+                                    &v_unpause,
+                                    &v_pause,
+                                    &v_up_menu,
+                                    &v_left_menu,
+                                    &v_down_menu,
+                                    &v_right_menu,
+                                    &v_up_menu_pressed,
+                                    &v_left_menu_pressed,
+                                    &v_down_menu_pressed,
+                                    &v_right_menu_pressed,
+                                    &v_up,
+                                    &v_down,
+                                    &v_left,
+                                    &v_right,
+                                    &v_crouch,
+                                    &v_stats,
+                                    &v_interact,
+                                    &v_interact_hold})
     self[*flag] = false;
   self[v_mouse_selecting] = true;
   for (const tsl::Variable* flag :
-       {&v_jl_horizontal, &v_jl_vertical, &v_jr_horizontal, &v_jr_vertical, &v_jl_up, &v_jl_down, &v_jl_left,
-        &v_jl_right, &v_jl_up_pressed, &v_jl_down_pressed, &v_jl_left_pressed, &v_jl_right_pressed, &v_jr_up,
-        &v_jr_down, &v_jr_left, &v_jr_right, &v_jr_up_pressed, &v_jr_down_pressed, &v_jr_left_pressed,
-        &v_jr_right_pressed})
+       {&v_jl_horizontal,   &v_jl_vertical,      &v_jr_horizontal,   &v_jr_vertical,     &v_jl_up,
+        &v_jl_down,         &v_jl_left,          &v_jl_right,        &v_jl_up_pressed,   &v_jl_down_pressed,
+        &v_jl_left_pressed, &v_jl_right_pressed, &v_jr_up,           &v_jr_down,         &v_jr_left,
+        &v_jr_right,        &v_jr_up_pressed,    &v_jr_down_pressed, &v_jr_left_pressed, &v_jr_right_pressed})
     self[*flag] = false;
   if (global[v_is_platform_mobile]) f_instance_create_depth(self[v_x], self[v_y], self[v_depth], o_mobile);
 }
@@ -423,7 +460,8 @@ TSL_EVENT(o_input, Step, 1) {
   const int32_t input_count = f_instance_number(o_input).Int();
   if (global[v_is_steam_deck] && f_gesture_get_pinch_distance() != 1) f_gesture_pinch_distance(1);
   self[v_connected_gamepads]();
-  if (self[v_state] != 1 || global[v_is_platform_console] || global[v_is_steam_deck]) SwitchToAPad(self, input_count);
+  if (self[v_state] != 1 || global[v_is_platform_console] || global[v_is_steam_deck])
+    SwitchToAPad(self, input_count);
   if (self[v_state] != 0 && player_zero && !global[v_is_steam_deck] && f_keyboard_check_released(vk_enter))
     tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_input_Step_1, self)();
   if (self[v_state] != state_before) self[v_just_switched_input_mode] = true;

@@ -37,8 +37,9 @@ void DrawMenuRow(const Value& p_manager, bool p_title) {
 // The skill tree's row: zoom, move and upgrade.
 void DrawSkillTreeRow(const Value& p_manager) {
   const Value guide = p_manager[v_input_guide];
-  draw_guide(tsl::NewArray({Entry(guide, v_zoom, "controls_st_zoom"_s), Entry(guide, v_move, "controls_st_move"_s),
-                            Entry(guide, v_upgrade, "controls_st_upgrade"_s)}));
+  draw_guide(
+      tsl::NewArray({Entry(guide, v_zoom, "controls_st_zoom"_s), Entry(guide, v_move, "controls_st_move"_s),
+                     Entry(guide, v_upgrade, "controls_st_upgrade"_s)}));
 }
 
 // The title's hint, past its first page (or paused outside the game): how to switch to the pad
@@ -57,7 +58,8 @@ void DrawDeviceHint(const Value& p_manager) {
       key = "controls_switch_gamepad"_s;
     else if (state == kGamepad)
       key = "controls_switch_keyboard"_s;
-    if (!key.IsUndefined()) draw_text_outline(x, y, f_ds_map_find_value(global[v_string_map], key), s / 2, s / 2);
+    if (!key.IsUndefined())
+      draw_text_outline(x, y, f_ds_map_find_value(global[v_string_map], key), s / 2, s / 2);
   }
   draw_set_align(kInputDrawAlignStart, kInputDrawAlignStart);
 }

@@ -35,19 +35,22 @@ bool Inside(const Value& p_x, const Value& p_y, const Value& p_cx, const Value& 
 
 // Whether any of the scanned fingers is down inside the rectangle of size (w, h) centred on
 // (cx, cy).
-bool FingerInside(tsl::Holder& self, const Value& p_cx, const Value& p_cy, const Value& p_w, const Value& p_h) {
+bool FingerInside(tsl::Holder& self, const Value& p_cx, const Value& p_cy, const Value& p_w,
+                  const Value& p_h) {
   bool inside = false;
   for (int32_t device = 0; device < self[v_device_max]; ++device) {
     if (!f_device_mouse_check_button(device, kFingerButton)) continue;
-    if (Inside(f_device_mouse_x_to_gui(device), f_device_mouse_y_to_gui(device), p_cx, p_cy, p_w, p_h)) inside = true;
+    if (Inside(f_device_mouse_x_to_gui(device), f_device_mouse_y_to_gui(device), p_cx, p_cy, p_w, p_h))
+      inside = true;
   }
   return inside;
 }
 
 // A button of the right-hand side: its press (the one-shot flag on the first frame a finger is
 // inside) and its held state, then its sprite at its centre, dimmed while held.
-void TouchButton(tsl::Holder& self, const Value& p_sprite, const Value& p_cx, const Value& p_cy, const Value& p_fade,
-                 const Value& p_available, const tsl::Variable& p_pressed, const tsl::Variable& p_held) {
+void TouchButton(tsl::Holder& self, const Value& p_sprite, const Value& p_cx, const Value& p_cy,
+                 const Value& p_fade, const Value& p_available, const tsl::Variable& p_pressed,
+                 const tsl::Variable& p_held) {
   const Value scale = global[v_ui_scale];
   Value opacity = self[v_alpha] * p_fade;
   if (p_available) {
@@ -77,7 +80,8 @@ void TouchStick(tsl::Holder& self) {
     if (!self[v_stick_follow]) {
       for (int32_t device = 0; device < self[v_device_max]; ++device) {
         if (!f_device_mouse_check_button(device, kFingerButton)) continue;
-        if (!Inside(f_device_mouse_x_to_gui(device), f_device_mouse_y_to_gui(device), cx, cy, width, height)) continue;
+        if (!Inside(f_device_mouse_x_to_gui(device), f_device_mouse_y_to_gui(device), cx, cy, width, height))
+          continue;
         self[v_stick_follow] = true;
         self[v_stick_device] = device;
       }
@@ -149,9 +153,9 @@ TSL_EVENT(o_mobile, Step, 1) {
   self[v_stick_available] = !panel_open && touch_family && in_game;
   self[v_interact_available] = touch_family && in_game;
   self[v_stats_available] = touch_family && in_game && !panel_open;
-  for (const auto& [fade, available] : {std::pair{&v_stick_alpha, &v_stick_available},
-                                        std::pair{&v_interact_alpha, &v_interact_available},
-                                        std::pair{&v_stats_alpha, &v_stats_available}}) {
+  for (const auto& [fade, available] :
+       {std::pair{&v_stick_alpha, &v_stick_available}, std::pair{&v_interact_alpha, &v_interact_available},
+        std::pair{&v_stats_alpha, &v_stats_available}}) {
     const Value target = self[*available] ? 1 : 0;
     self[*fade] = f_lerp(self[*fade], target, 0.2 + 0.1 * target);
   }

@@ -37,10 +37,14 @@ constexpr double kSelectSoundFresh = 0.025;
 constexpr int32_t kNoSound = -1;
 
 // Every hook's default: nothing.
-Value Nothing(tsl::Holder& self) { return tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_button_Create_0, self); }
+Value Nothing(tsl::Holder& self) {
+  return tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_button_Create_0, self);
+}
 
 // The label's text in the current language.
-Value Label(const Value& p_key) { return f_ds_map_find_value(global[v_string_map], p_key); }
+Value Label(const Value& p_key) {
+  return f_ds_map_find_value(global[v_string_map], p_key);
+}
 
 // The button takes the selection: the menu's select sound (unless it has only just started),
 // the squash and the selected colours.
@@ -104,7 +108,8 @@ void MeasureOption(tsl::Holder& self) {
     }
   }
   const Value arrow = self[v_sprite_option_arrow];
-  self[v_button_width] = self[v_value_text_width] * scale + 2 * (self[v_option_xoff] + f_sprite_get_width(arrow)) * scale;
+  self[v_button_width] =
+      self[v_value_text_width] * scale + 2 * (self[v_option_xoff] + f_sprite_get_width(arrow)) * scale;
   self[v_button_width] = f_max(self[v_button_width], self[v_text_width]);
   self[v_button_height] = f_max(self[v_value_text_height] * scale, f_sprite_get_height(arrow) * scale) +
                           self[v_option_yoff] * scale + self[v_text_height];
@@ -117,7 +122,8 @@ void MeasureSlider(tsl::Holder& self) {
     self[v_value_text_width] = real_string_width(self[v_value_text]);
     self[v_value_text_height] = real_string_height(self[v_value_text]);
   }
-  self[v_button_width] = self[v_value_text_width] * scale + (self[v_slider_length] + self[v_slider_xoff]) * scale;
+  self[v_button_width] =
+      self[v_value_text_width] * scale + (self[v_slider_length] + self[v_slider_xoff]) * scale;
   self[v_button_width] = f_max(self[v_button_width], self[v_text_width]);
   const Value tallest = f_max(self[v_value_text_height], f_sprite_get_height(self[v_sprite_slider_ball]),
                               f_sprite_get_height(self[v_sprite_slider_bg]),
@@ -138,8 +144,10 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_button_Create_0) {
   }
   const Value type = self[v_type];
   if (type == kPushButton && self[v_confirm]) {
-    self[v_text_width] = f_max(self[v_text_width], real_string_width(Label(self[v_text_base])) * self[v_scale]);
-    self[v_text_height] = f_max(self[v_text_height], real_string_height(Label(self[v_text_base])) * self[v_scale]);
+    self[v_text_width] =
+        f_max(self[v_text_width], real_string_width(Label(self[v_text_base])) * self[v_scale]);
+    self[v_text_height] =
+        f_max(self[v_text_height], real_string_height(Label(self[v_text_base])) * self[v_scale]);
   }
   if (type == kPushButton) {
     self[v_button_width] = self[v_text_width];
@@ -258,8 +266,8 @@ TSL_EVENT(o_button, Create, 0) {
   self[v_sprite_slider_bg] = s_slider_bg;
   self[v_sprite_slider_bg_white_edge] = s_slider_bg_white_edge;
   self[v_sprite_slider_bg_white] = s_slider_bg_white;
-  for (const tsl::Variable* hook : {&v_action, &v_begin_step, &v_end_step, &v_effect_step, &v_begin_draw, &v_end_draw,
-                                    &v_adjust_position, &v_get_value_text})
+  for (const tsl::Variable* hook : {&v_action, &v_begin_step, &v_end_step, &v_effect_step, &v_begin_draw,
+                                    &v_end_draw, &v_adjust_position, &v_get_value_text})
     self[*hook] = Nothing(self);
   self[v_get_dimensions] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_button_Create_0, self);
   self[v_change_text] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_button_Create_0, self);

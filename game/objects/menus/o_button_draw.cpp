@@ -80,12 +80,16 @@ void StepOption(tsl::Holder& self, bool p_left, bool p_right) {
   const Value high = self[v_value_limit][1];
   const Value old = self[v_value];
   if (p_left) {
-    if (self[v_value] > low) self[v_value] -= 1;
-    else if (self[v_roll]) self[v_value] = high;
+    if (self[v_value] > low)
+      self[v_value] -= 1;
+    else if (self[v_roll])
+      self[v_value] = high;
   }
   if (p_right) {
-    if (self[v_value] < high) self[v_value] += 1;
-    else if (self[v_roll]) self[v_value] = low;
+    if (self[v_value] < high)
+      self[v_value] += 1;
+    else if (self[v_roll])
+      self[v_value] = low;
   }
   if (self[v_value] == old) return;
   self[v_squish]();
@@ -103,7 +107,8 @@ void DrawOptionSelector(tsl::Holder& self) {
   const Value vw = real_string_width(self[v_value_text]) * scales.sx;
   const Value vh = real_string_height(self[v_value_text]) * scales.sy;
   const Value vx = self[v_xgui] + self[v_button_width] / 2 + vw / 2 * fh;
-  const Value vy = self[v_ygui] + self[v_text_height] + self[v_option_yoff] * scale + vh / 2 * self[v_text_formatv];
+  const Value vy =
+      self[v_ygui] + self[v_text_height] + self[v_option_yoff] * scale + vh / 2 * self[v_text_formatv];
   DrawSelectionArrows(self, x, y);
   DrawText(self, x, y, ButtonDrawLabel(self));
   DrawText(self, vx, vy, self[v_value_text]);
@@ -187,8 +192,8 @@ void DrawSlider(tsl::Holder& self) {
   const Value fill = (self[v_value] - low) / (high - low) * length;
   if (fill >= ew / scale) {
     f_draw_sprite_ext(self[v_sprite_slider_bg_white_edge], 0, x1, ty, scale, scale, 0, kAllColourBits, 1);
-    f_draw_sprite_ext(self[v_sprite_slider_bg_white], 0, x2, ty, scale * (fill - ew / scale) / (bgw / scale), scale, 0,
-                      kAllColourBits, 1);
+    f_draw_sprite_ext(self[v_sprite_slider_bg_white], 0, x2, ty, scale * (fill - ew / scale) / (bgw / scale),
+                      scale, 0, kAllColourBits, 1);
     if (fill > length - ew / scale)
       f_draw_sprite_ext(self[v_sprite_slider_bg_white_edge], 0, x3, ty, -scale, scale, 0, kAllColourBits, 1);
   }
@@ -212,7 +217,8 @@ void DrawSlider(tsl::Holder& self) {
   if (self[v_slider_following] && (inputs[v_enter_released] || !global[v_cursor][v_available]))
     self[v_slider_following] = false;
   if (self[v_slider_following]) {
-    self[v_value] = f_clamp(low + (f_device_mouse_x_to_gui(0) - tx) / (length * scale) * (high - low), low, high);
+    self[v_value] =
+        f_clamp(low + (f_device_mouse_x_to_gui(0) - tx) / (length * scale) * (high - low), low, high);
     self[v_action](self[v_value]);
   }
   HoldSlider(self, low, high);
@@ -230,9 +236,12 @@ TSL_EVENT(o_button, Draw, 64) {
   draw_set_align(self[v_text_formath], self[v_text_formatv]);
   self[v_begin_draw]();
   const Value type = self[v_type];
-  if (type == kPushButton) DrawPushButton(self);
-  else if (type == kOptionSelector) DrawOptionSelector(self);
-  else if (type == kSlider) DrawSlider(self);
+  if (type == kPushButton)
+    DrawPushButton(self);
+  else if (type == kOptionSelector)
+    DrawOptionSelector(self);
+  else if (type == kSlider)
+    DrawSlider(self);
   f_draw_set_colour(kButtonDrawWhite);
   draw_set_align(kResetAlign, kResetAlign);
   self[v_end_draw]();

@@ -27,7 +27,8 @@ TSL_EVENT(o_credits, Create, 0) {
   self[v_member_color] = kGrey;
   self[v_title_n] = f_array_length(global[v_credits]);
   self[v_member_n] = 0;
-  for (int32_t i = 0; i < self[v_title_n]; ++i) self[v_member_n] += f_array_length(global[v_credits][i][v_members]);
+  for (int32_t i = 0; i < self[v_title_n]; ++i)
+    self[v_member_n] += f_array_length(global[v_credits][i][v_members]);
 }
 
 // Draw GUI: the roll at its place, the back guide, the scroll, and the way back to the title.
@@ -35,8 +36,9 @@ TSL_EVENT(o_credits, Draw, 64) {
   const Value s = global[v_ui_scale];
   draw_set_align(kCreditsAlignCentre, kCreditsAlignStart);
   const Value line = real_string_height("TEST"_s) * s;
-  const Value total = (self[v_title_n] + self[v_member_n]) * line +
-                      (self[v_member_offset] * self[v_title_n] + self[v_title_offset] * (self[v_title_n] - 1)) * s;
+  const Value total =
+      (self[v_title_n] + self[v_member_n]) * line +
+      (self[v_member_offset] * self[v_title_n] + self[v_title_offset] * (self[v_title_n] - 1)) * s;
   Value lines = 0;
   for (int32_t i = 0; i < self[v_title_n]; ++i) {
     const Value section = global[v_credits][i];
@@ -55,8 +57,8 @@ TSL_EVENT(o_credits, Draw, 64) {
   f_draw_set_valign(kCreditsAlignStart);
   f_draw_set_halign(kCreditsAlignStart);
   const Value inputs = global[v_menu_inputs];
-  draw_guide(tsl::NewArray({tsl::NewArray({inputs[v_input_guide][v_back],
-                                           f_ds_map_find_value(global[v_string_map], "controls_guide_back"_s)})}));
+  draw_guide(tsl::NewArray({tsl::NewArray(
+      {inputs[v_input_guide][v_back], f_ds_map_find_value(global[v_string_map], "controls_guide_back"_s)})}));
   self[v_ygui] -= kScrollSpeed * s;
   const bool passed = self[v_ygui] <= -self[v_ygui_start] * s - total;
   if ((passed || inputs[v_back]) && !global[v_transitioning]) room_transition(rm_title, o_transition_circle);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kLogoFrames = 90;  // how long a logo shows once no transition runs
 constexpr int32_t kMusicDelay = 15;  // frames from creation to the title music
-constexpr int32_t kTitleMusic = 1;  // the music table's entry of the title music
+constexpr int32_t kTitleMusic = 1;   // the music table's entry of the title music
 constexpr int32_t kLogoWhite = 16777215;
 
 }  // namespace
@@ -20,20 +20,23 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Create_0) {
 }
 
 // The room-change callback between two logos: the next one.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Draw_64) { self[v_logo] += 1; }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Draw_64) {
+  self[v_logo] += 1;
+}
 
 TSL_EVENT(o_logo, Create, 0) {
   self[v_logo] = 0;
   self[v_logos] = tsl::NewArray({s_logo});
   self[v_delay_logo] = 0;
-  f_call_later(kMusicDelay, time_source_units_frames, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_logo_Create_0, self));
+  f_call_later(kMusicDelay, time_source_units_frames,
+               tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_logo_Create_0, self));
 }
 
 // Draw GUI: the logo, then the count of its frames, and the way on once it has shown long enough.
 TSL_EVENT(o_logo, Draw, 64) {
   const Value scale = global[v_ui_scale];
-  f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale, scale, 0,
-                    kLogoWhite, 1);
+  f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale,
+                    scale, 0, kLogoWhite, 1);
   if (global[v_transitioning]) return;
   if (self[v_delay_logo] < kLogoFrames && !global[v_debug_cheats][v_skip_intro]) {
     self[v_delay_logo] += 1;

@@ -35,23 +35,26 @@ constexpr const char* kCommunityLink = "https://discord.gg/tessarine";
 void BuildMainPage(tsl::Holder& self) {
   const Value buttons = self[v_buttons];
   create_button(buttons, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_menu_Step_1, self));
-  if (global[v_is_tutorial_finished]) create_button(buttons, tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_menu_Step_1, self));
+  if (global[v_is_tutorial_finished])
+    create_button(buttons, tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_menu_Step_1, self));
   create_button(buttons, tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_menu_Step_1, self));
   create_button(buttons, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_menu_Step_1, self));
   if (!global[v_is_steam_deck] && (global[v_is_platform_pc] || global[v_is_kpgames]))
     create_button(buttons, tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_menu_Step_1, self));
-  if (!global[v_is_kpgames]) create_button(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_menu_Step_1, self));
+  if (!global[v_is_kpgames])
+    create_button(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_menu_Step_1, self));
 }
 
 // The title's option pages: its sub-page buttons' set-ups and its own numbers.
-const OptionPages kOptionPages{
-    .options = {tsl_Script_anon_40_11_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_menu_Step_1,
-                tsl_Script_anon_40_13_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_14_40_tsl_Object_o_menu_Step_1,
-                tsl_Script_anon_40_15_40_tsl_Object_o_menu_Step_1},
-    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_menu_Step_1,
-    .screen = tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1,
-    .language_page = kLanguage,
-    .screen_page = kScreen};
+const OptionPages kOptionPages{.options = {tsl_Script_anon_40_11_40_tsl_Object_o_menu_Step_1,
+                                           tsl_Script_anon_40_12_40_tsl_Object_o_menu_Step_1,
+                                           tsl_Script_anon_40_13_40_tsl_Object_o_menu_Step_1,
+                                           tsl_Script_anon_40_14_40_tsl_Object_o_menu_Step_1,
+                                           tsl_Script_anon_40_15_40_tsl_Object_o_menu_Step_1},
+                               .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_menu_Step_1,
+                               .screen = tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1,
+                               .language_page = kLanguage,
+                               .screen_page = kScreen};
 
 // The buttons of the page asked for.
 void BuildPage(tsl::Holder& self, const Value& p_page) {
@@ -120,14 +123,18 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("credits_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_menu_Step_1) { room_transition(rm_credits, o_transition_circle); }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_menu_Step_1) {
+  room_transition(rm_credits, o_transition_circle);
+}
 
 // The community server.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("discord_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_18_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_18_40_tsl_Object_o_menu_Step_1) { f_url_open(Value(kCommunityLink)); }
+TSL_SCRIPT(anon_40_18_40_tsl_Object_o_menu_Step_1) {
+  f_url_open(Value(kCommunityLink));
+}
 
 // Exit, asking first.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_menu_Step_1) {
@@ -135,31 +142,69 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_menu_Step_1) {
   self[v_confirm] = true;
   self[v_action] = tsl::Method(tsl_Script_anon_40_19_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_menu_Step_1) { f_game_end(); }
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_menu_Step_1) {
+  f_game_end();
+}
 
 // The sub-page buttons: each its label and the page its action asks for (run for the menu).
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "options_button"_s, tsl_Script_anon_40_20_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "game_button"_s, tsl_Script_anon_40_21_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_12_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_22_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "video_button"_s, tsl_Script_anon_40_23_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "language_button"_s, tsl_Script_anon_40_24_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_15_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_25_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_16_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_26_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_17_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_27_40_tsl_Object_o_menu_Step_1); }
-TSL_SCRIPT(anon_40_20_40_tsl_Object_o_menu_Step_1) { self[v_page] = kOptions; }
-TSL_SCRIPT(anon_40_21_40_tsl_Object_o_menu_Step_1) { self[v_page] = kGameOptions; }
-TSL_SCRIPT(anon_40_22_40_tsl_Object_o_menu_Step_1) { self[v_page] = kAudio; }
-TSL_SCRIPT(anon_40_23_40_tsl_Object_o_menu_Step_1) { self[v_page] = kVideo; }
-TSL_SCRIPT(anon_40_24_40_tsl_Object_o_menu_Step_1) { self[v_page] = kLanguage; }
-TSL_SCRIPT(anon_40_25_40_tsl_Object_o_menu_Step_1) { self[v_page] = kControls; }
-TSL_SCRIPT(anon_40_26_40_tsl_Object_o_menu_Step_1) { self[v_page] = kGraphics; }
-TSL_SCRIPT(anon_40_27_40_tsl_Object_o_menu_Step_1) { self[v_page] = kScreen; }
+TSL_SCRIPT(anon_40_10_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "options_button"_s, tsl_Script_anon_40_20_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_11_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "game_button"_s, tsl_Script_anon_40_21_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_12_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_22_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_13_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "video_button"_s, tsl_Script_anon_40_23_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_14_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "language_button"_s, tsl_Script_anon_40_24_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_15_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_25_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_16_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_26_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_17_40_tsl_Object_o_menu_Step_1) {
+  SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_27_40_tsl_Object_o_menu_Step_1);
+}
+TSL_SCRIPT(anon_40_20_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kOptions;
+}
+TSL_SCRIPT(anon_40_21_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kGameOptions;
+}
+TSL_SCRIPT(anon_40_22_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kAudio;
+}
+TSL_SCRIPT(anon_40_23_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kVideo;
+}
+TSL_SCRIPT(anon_40_24_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kLanguage;
+}
+TSL_SCRIPT(anon_40_25_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kControls;
+}
+TSL_SCRIPT(anon_40_26_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kGraphics;
+}
+TSL_SCRIPT(anon_40_27_40_tsl_Object_o_menu_Step_1) {
+  self[v_page] = kScreen;
+}
 
 // The per-index build of a new page: one column, and the entrance.
-TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) { game::menu::PlaceButton(self, index); }
+TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) {
+  game::menu::PlaceButton(self, index);
+}
 
 // The per-index measure of every step: the column's size.
-TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) { game::menu::MeasureButton(self, index); }
+TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
+  game::menu::MeasureButton(self, index);
+}
 
 TSL_EVENT(o_menu, Create, 0) {
   self[v_state] = ""_s;
@@ -194,8 +239,8 @@ TSL_EVENT(o_menu, Step, 1) {
   const Value inputs = global[v_menu_inputs];
   const bool key = f_keyboard_check_pressed(vk_anykey) && !f_keyboard_check_pressed(vk_f11) &&
                    !f_keyboard_check_pressed(vk_shift) && !f_keyboard_check_pressed(vk_escape);
-  const bool pad = f_gamepad_button_check_pressed(inputs[v_gamepad_device], gp_start) ||
-                   inputs[v_enter_pressed];
+  const bool pad =
+      f_gamepad_button_check_pressed(inputs[v_gamepad_device], gp_start) || inputs[v_enter_pressed];
   self[v_pressed_enter] = key || pad;
   f_event_inherited();
   BuildAskedPage(self, BuildPage, tsl_Script_anon_40_28_40_tsl_Object_o_menu_Step_1,

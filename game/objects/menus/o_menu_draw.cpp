@@ -42,7 +42,8 @@ constexpr double kOverlayBase = 0.2, kOverlayPages = 0.2, kOverlayEase = 0.2;
 // The logo: top margin, bob, and how far it slides right on the other pages.
 constexpr int32_t kLogoTop = 40, kLogoBob = 4, kLogoBobPeriod = 20, kLogoSlideBack = 20;
 constexpr int32_t kShadowDrop = 2;
-constexpr double kMenuDrawSpringPull = 0.5, kMenuDrawSpringEase = 0.2, kAngleSpringPull = 0.6, kAngleSpringEase = 0.1;
+constexpr double kMenuDrawSpringPull = 0.5, kMenuDrawSpringEase = 0.2, kAngleSpringPull = 0.6,
+                 kAngleSpringEase = 0.1;
 // The prompt: shown 1200 ms, hidden 600 ms, 40 pixels above the bottom; the version line's place.
 constexpr int32_t kPromptPeriod = 600, kPromptPhases = 3, kPromptBottom = 40;
 constexpr int32_t kVersionLeft = 10, kVersionBottom = 8;
@@ -67,7 +68,8 @@ void DrawShadedLayer(const Value& p_sprite, const Value& p_x, const Value& p_y) 
   const Value texture = f_sprite_get_texture(p_sprite, 0);
   const Value uvs = f_sprite_get_uvs(p_sprite, 0);
   f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_white_alpha"_s), 0);
-  f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_time"_s), global[v_current_time] / kShaderTimeDivisor);
+  f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_time"_s),
+                         global[v_current_time] / kShaderTimeDivisor);
   f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_texel"_s), f_texture_get_texel_width(texture),
                          f_texture_get_texel_height(texture));
   f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_uvs"_s), uvs[0], uvs[1], uvs[2], uvs[3]);
@@ -131,7 +133,8 @@ void StepIntro(tsl::Holder& self) {
     const Value before = self[v_delay_start];
     self[v_delay_start] -= 1;
     if (before <= 0) {
-      global[v_parallax_menu_offset_position] = f_lerp(global[v_parallax_menu_offset_position], 0, self[v_parallax_lerp_speed]);
+      global[v_parallax_menu_offset_position] =
+          f_lerp(global[v_parallax_menu_offset_position], 0, self[v_parallax_lerp_speed]);
       self[v_parallax_lerp_speed] =
           f_lerp(self[v_parallax_lerp_speed], 1, kRiseQuickening + (faster ? kCheatQuickening : 0));
     }
@@ -145,8 +148,9 @@ void DrawParticles(tsl::Holder& self, const Value& p_x, const Value& p_y, bool p
   for (int32_t i = 0; i < self[v_logo_particles_n]; ++i) {
     const Value p = particles[i];
     if (!f_instance_exists(p)) continue;
-    f_draw_sprite_ext(p[v_sprite_index], p[v_image_index], p_x + p[v_x], p_y + (p_shadow ? kShadowDrop : 0) + p[v_y],
-                      p[v_image_xscale], p[v_image_yscale], p[v_image_angle], p_shadow ? Value(kMenuDrawBlack) : p[v_image_blend],
+    f_draw_sprite_ext(p[v_sprite_index], p[v_image_index], p_x + p[v_x],
+                      p_y + (p_shadow ? kShadowDrop : 0) + p[v_y], p[v_image_xscale], p[v_image_yscale],
+                      p[v_image_angle], p_shadow ? Value(kMenuDrawBlack) : p[v_image_blend],
                       p[v_image_alpha]);
   }
 }
@@ -177,7 +181,8 @@ void DrawLogo(tsl::Holder& self) {
   f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kMenuDrawAllColourBits, 1);
   if (self[v_logo_delay_white] > 0) {
     f_gpu_set_fog(true, kMenuDrawWhite, 0, 1);
-    f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kMenuDrawAllColourBits, self[v_logo_delay_white] / kWhiteFade);
+    f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kMenuDrawAllColourBits,
+                      self[v_logo_delay_white] / kWhiteFade);
     f_gpu_set_fog(false, kMenuDrawWhite, 0, 1);
     self[v_logo_delay_white] -= 1;
   }
@@ -186,8 +191,12 @@ void DrawLogo(tsl::Holder& self) {
 
 // The logo's springs: its squash and its wobble ease back to rest.
 void SpringLogo(tsl::Holder& self) {
-  self[v_logo_spring_xscl_spd] = f_lerp(self[v_logo_spring_xscl_spd], (1 - self[v_logo_spring_xscl]) * kMenuDrawSpringPull, kMenuDrawSpringEase);
-  self[v_logo_spring_yscl_spd] = f_lerp(self[v_logo_spring_yscl_spd], (1 - self[v_logo_spring_yscl]) * kMenuDrawSpringPull, kMenuDrawSpringEase);
+  self[v_logo_spring_xscl_spd] =
+      f_lerp(self[v_logo_spring_xscl_spd], (1 - self[v_logo_spring_xscl]) * kMenuDrawSpringPull,
+             kMenuDrawSpringEase);
+  self[v_logo_spring_yscl_spd] =
+      f_lerp(self[v_logo_spring_yscl_spd], (1 - self[v_logo_spring_yscl]) * kMenuDrawSpringPull,
+             kMenuDrawSpringEase);
   self[v_logo_spring_xscl] += self[v_logo_spring_xscl_spd];
   self[v_logo_spring_yscl] += self[v_logo_spring_yscl_spd];
   self[v_logo_spring_angle_spd] =
@@ -199,7 +208,9 @@ void SpringLogo(tsl::Holder& self) {
 void DrawPrompt(tsl::Holder& self) {
   draw_set_align(1, 2);
   const bool hidden = (f_floor(global[v_current_time] / kPromptPeriod) + 1) % kPromptPhases == 0;
-  if (global[v_parallax_menu_offset_position] > kMenuDrawRisen || self[v_current_page] != kMenuDrawPressStart || hidden) return;
+  if (global[v_parallax_menu_offset_position] > kMenuDrawRisen ||
+      self[v_current_page] != kMenuDrawPressStart || hidden)
+    return;
   const bool gamepad = o_input[v_state] == kMenuDrawGamepad;
   const Value arguments = tsl::NewArray({gamepad ? "START"_s : "ENTER"_s});
   const Value text = f_string_ext(f_ds_map_find_value(global[v_string_map], "press_start"_s), arguments);
@@ -211,8 +222,10 @@ void DrawPrompt(tsl::Holder& self) {
 // A large burst particle's step: shown, its squash springing back.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_menu_Draw_74) {
   self[v_image_alpha] = 1;
-  self[v_image_xscale_spd] = f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kParticleSpring, kParticleSpringEase);
-  self[v_image_yscale_spd] = f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kParticleSpring, kParticleSpringEase);
+  self[v_image_xscale_spd] =
+      f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kParticleSpring, kParticleSpringEase);
+  self[v_image_yscale_spd] =
+      f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kParticleSpring, kParticleSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
   self[v_image_yscale] += self[v_image_yscale_spd];
 }
@@ -222,9 +235,10 @@ TSL_EVENT(o_menu, Draw, 73) {
   self[v_parallax_x] -= kMenuDrawScrollSpeed;
   const Value w = f_max(global[v_camera_width], kMinWidth);
   const Value h = f_max(global[v_camera_height], kMinHeight);
-  const Value sprites = tsl::NewArray(
-      {s_menu_bg_1, s_menu_bg_2, s_menu_bg_3, s_menu_bg_4, s_menu_bg_5, HammockSprite()});
-  if (global[v_parallax_menu_offset_position] == -1) global[v_parallax_menu_offset_position] = h / kLayers[0].depth;
+  const Value sprites =
+      tsl::NewArray({s_menu_bg_1, s_menu_bg_2, s_menu_bg_3, s_menu_bg_4, s_menu_bg_5, HammockSprite()});
+  if (global[v_parallax_menu_offset_position] == -1)
+    global[v_parallax_menu_offset_position] = h / kLayers[0].depth;
   const Value sw = f_sprite_get_width(sprites[0]);
   const Value sh = f_sprite_get_height(sprites[0]);
   const Value shift = (1 - self[v_logo_lerp]) * kPageShift;
@@ -260,7 +274,7 @@ TSL_EVENT(o_menu, Draw, 74) {
   DrawPrompt(self);
   draw_set_align(0, 2);
   const Value s = global[v_ui_scale];
-  draw_text_outline(kVersionLeft * s, global[v_ui_height] - kVersionBottom * s, get_version_text(), s, undefined,
-                    kGreyVersion, undefined, 1 - self[v_logo_lerp]);
+  draw_text_outline(kVersionLeft * s, global[v_ui_height] - kVersionBottom * s, get_version_text(), s,
+                    undefined, kGreyVersion, undefined, 1 - self[v_logo_lerp]);
   draw_set_align(-1, -1);
 }

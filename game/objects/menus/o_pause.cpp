@@ -53,14 +53,15 @@ constexpr int32_t kPauseAllColourBits = -1;
 constexpr int32_t kPauseAlignStart = 0, kPauseAlignEnd = 2, kPauseAlignReset = -1;
 
 // The pause menu's option pages: its sub-page buttons' set-ups and its own numbers.
-const OptionPages kPauseOptionPages{
-    .options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
-                tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
-                tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
-    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
-    .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
-    .language_page = kPauseLanguage,
-    .screen_page = kPauseScreen};
+const OptionPages kPauseOptionPages{.options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1,
+                                                tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
+                                                tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1,
+                                                tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
+                                                tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
+                                    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
+                                    .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
+                                    .language_page = kPauseLanguage,
+                                    .screen_page = kPauseScreen};
 
 // The page asked for: the root page's buttons (only resume on mobile), or an option page.
 void PauseBuildPage(tsl::Holder& self, const Value& p_page) {
@@ -124,28 +125,62 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_pause_Step_1) {
   self[v_action] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_pause_Step_1, self);
   self[v_begin_step] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_pause_Step_1, self);
 }
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_pause_Step_1) { self[v_creator][v_resume](); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_pause_Step_1) {
+  self[v_creator][v_resume]();
+}
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_pause_Step_1) {
   if (global[v_menu_inputs][v_back]) self[v_action]();
 }
 
 // The sub-page buttons: each its label and the page its action asks for (run for the menu).
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "options_button"_s, tsl_Script_anon_40_5_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_pause_Step_1) { self[v_page] = kOptions; }
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "game_button"_s, tsl_Script_anon_40_7_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_pause_Step_1) { self[v_page] = kGameOptions; }
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_9_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_pause_Step_1) { self[v_page] = kAudio; }
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "video_button"_s, tsl_Script_anon_40_11_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_pause_Step_1) { self[v_page] = kVideo; }
-TSL_SCRIPT(anon_40_12_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "language_button"_s, tsl_Script_anon_40_13_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_pause_Step_1) { self[v_page] = kPauseLanguage; }
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_15_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_15_40_tsl_Object_o_pause_Step_1) { self[v_page] = kControls; }
-TSL_SCRIPT(anon_40_16_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_17_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_17_40_tsl_Object_o_pause_Step_1) { self[v_page] = kGraphics; }
-TSL_SCRIPT(anon_40_18_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_19_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_pause_Step_1) { self[v_page] = kPauseScreen; }
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "options_button"_s, tsl_Script_anon_40_5_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_5_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kOptions;
+}
+TSL_SCRIPT(anon_40_6_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "game_button"_s, tsl_Script_anon_40_7_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kGameOptions;
+}
+TSL_SCRIPT(anon_40_8_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_9_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_9_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kAudio;
+}
+TSL_SCRIPT(anon_40_10_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "video_button"_s, tsl_Script_anon_40_11_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_11_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kVideo;
+}
+TSL_SCRIPT(anon_40_12_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "language_button"_s, tsl_Script_anon_40_13_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_13_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kPauseLanguage;
+}
+TSL_SCRIPT(anon_40_14_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_15_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_15_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kControls;
+}
+TSL_SCRIPT(anon_40_16_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_17_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_17_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kGraphics;
+}
+TSL_SCRIPT(anon_40_18_40_tsl_Object_o_pause_Step_1) {
+  SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_19_40_tsl_Object_o_pause_Step_1);
+}
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_pause_Step_1) {
+  self[v_page] = kPauseScreen;
+}
 
 // Main menu (saving first) once the tutorial is finished, else Exit (an unfinished tutorial is
 // not saved); either asks first, then leaves for the title room and its music.
@@ -156,12 +191,17 @@ TSL_SCRIPT(anon_40_20_40_tsl_Object_o_pause_Step_1) {
 }
 TSL_SCRIPT(anon_40_21_40_tsl_Object_o_pause_Step_1) {
   if (global[v_is_tutorial_finished]) save_game_progress();
-  room_transition(rm_title, o_transition_circle, tsl::Method(tsl_Script_anon_40_22_40_tsl_Object_o_pause_Step_1, self));
+  room_transition(rm_title, o_transition_circle,
+                  tsl::Method(tsl_Script_anon_40_22_40_tsl_Object_o_pause_Step_1, self));
 }
-TSL_SCRIPT(anon_40_22_40_tsl_Object_o_pause_Step_1) { music_play(kPauseTitleMusic); }
+TSL_SCRIPT(anon_40_22_40_tsl_Object_o_pause_Step_1) {
+  music_play(kPauseTitleMusic);
+}
 
 // The per-index build of a new page: one column, and the entrance.
-TSL_SCRIPT(anon_40_23_40_tsl_Object_o_pause_Step_1, index) { game::menu::PlaceButton(self, index); }
+TSL_SCRIPT(anon_40_23_40_tsl_Object_o_pause_Step_1, index) {
+  game::menu::PlaceButton(self, index);
+}
 
 // The per-index measure of every step: hidden while the interface is, and the column's size.
 TSL_SCRIPT(anon_40_24_40_tsl_Object_o_pause_Step_1, index) {
@@ -190,7 +230,8 @@ TSL_EVENT(o_pause, Step, 1) {
   BuildAskedPage(self, PauseBuildPage, tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1,
                  tsl_Script_anon_40_24_40_tsl_Object_o_pause_Step_1);
   Fade(self);
-  self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kPauseLogoEase + kLogoEaseGain * self[v_logo_in]);
+  self[v_logo_in] =
+      f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kPauseLogoEase + kLogoEaseGain * self[v_logo_in]);
   global[v_audio_effect_lerp_reset]();
   global[v_volume_update] = true;
   LowerMusic(self);
@@ -210,8 +251,8 @@ TSL_EVENT(o_pause, Draw, 64) {
   f_draw_set_colour(kPauseWhite);
   f_draw_set_alpha(1);
   draw_set_align(kPauseAlignStart, kPauseAlignEnd);
-  draw_text_outline(kPauseVersionLeft * s, h - kPauseVersionBottom * s, get_version_text(), s, undefined, kPauseGreyVersion, undefined,
-                    self[v_alpha]);
+  draw_text_outline(kPauseVersionLeft * s, h - kPauseVersionBottom * s, get_version_text(), s, undefined,
+                    kPauseGreyVersion, undefined, self[v_alpha]);
   draw_set_align(kPauseAlignReset, kPauseAlignReset);
   const Value logo_w = f_sprite_get_width(s_menu_logo) * s;
   const Value logo_h = f_sprite_get_height(s_menu_logo) * s;

@@ -43,7 +43,9 @@ constexpr int32_t kTutorialSetupMargin = 20;
 constexpr int32_t kLineSpacing = 14;
 constexpr int32_t kTutorialSetupAlignCentre = 1, kTutorialSetupAlignReset = -1;
 
-bool InHub() { return global[v_room] == rm_main_island || global[v_room] == rm_main_island_bkup; }
+bool InHub() {
+  return global[v_room] == rm_main_island || global[v_room] == rm_main_island_bkup;
+}
 
 // The counter of the pending stage: counts this step, and says whether its old value reached p_wait.
 bool StageWaited(tsl::Holder& self, int32_t p_wait) {
@@ -71,13 +73,16 @@ bool SomePlayerLowOnAir() {
   bool low = false;
   tsl::With(par_player, [&low] {
     tsl::Holder player = tsl::Context::Innermost()->Self();
-    if (player[v_oxygen] / player[v_oxygen_max] <= f_lerp(player[v_oxygen_warn_start], player[v_oxygen_warn_max], kLowOxygen))
+    if (player[v_oxygen] / player[v_oxygen_max] <=
+        f_lerp(player[v_oxygen_warn_start], player[v_oxygen_warn_max], kLowOxygen))
       low = true;
   });
   return low;
 }
 
-bool DiveResults() { return f_instance_exists(o_level_setup) && o_level_setup[v_state] == "results"_s; }
+bool DiveResults() {
+  return f_instance_exists(o_level_setup) && o_level_setup[v_state] == "results"_s;
+}
 
 // One task line's step (self the tutorial): the slide-out of a completed line (true once it has
 // gone), the coming in of an open one, the spring, and the test.
@@ -134,7 +139,8 @@ void RunStages(tsl::Holder& self) {
     self[v_delay] = 0;
     self[v_tutorial_state] += 0.5;
   }
-  if (self[v_tutorial_state] == 2 && !global[v_transitioning] && !InHub() && StageWaited(self, kDiveTaskWait)) {
+  if (self[v_tutorial_state] == 2 && !global[v_transitioning] && !InHub() &&
+      StageWaited(self, kDiveTaskWait)) {
     PutUp(self, "tutorial_task_03", tsl_Script_anon_40_4_40_tsl_Object_o_tutorial_setup_Create_0);
     self[v_tutorial_state] += 0.5;
     self[v_delay] = 0;
@@ -147,7 +153,8 @@ void RunStages(tsl::Holder& self) {
       self[v_tutorial_state] += 0.5;
     }
   }
-  if (self[v_tutorial_state] == 4 && !global[v_transitioning] && InHub() && StageWaited(self, kStoreTaskWait)) {
+  if (self[v_tutorial_state] == 4 && !global[v_transitioning] && InHub() &&
+      StageWaited(self, kStoreTaskWait)) {
     global[v_can_use_store] = true;
     SetUsable(o_submarine_travel, false);
     SetUsable(o_jellyfish_store, true, true);
@@ -195,7 +202,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_tutorial_setup_Create_0) {
 
 // Task 02, the hub submarine: shown, and no cutscene playing.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_tutorial_setup_Create_0) {
-  return f_instance_exists(o_submarine_travel) && o_submarine_travel[v_do_draw_self] && !global[v_in_cutscene];
+  return f_instance_exists(o_submarine_travel) && o_submarine_travel[v_do_draw_self] &&
+         !global[v_in_cutscene];
 }
 
 // Task 03, catch a jellyfish; meanwhile a player running short of air cannot run out.
@@ -263,8 +271,9 @@ TSL_EVENT(o_tutorial_setup, Draw, 64) {
   for (int32_t i = 0; i < count; ++i) {
     const Value task = tasks[i];
     const Value a = task[v_lerp_in] * (1 - task[v_lerp_out]);
-    const Value text = f_is_method(task[v_task_text]) ? f_method(task, task[v_task_text])()
-                                                       : f_ds_map_find_value(global[v_string_map], task[v_task_text]);
+    const Value text = f_is_method(task[v_task_text])
+                           ? f_method(task, task[v_task_text])()
+                           : f_ds_map_find_value(global[v_string_map], task[v_task_text]);
     const Value xs = s * task[v_xscl];
     const Value ys = s * task[v_yscl];
     const Value w = text_mod_info(text, task[v_text_variables])[v_width];
@@ -273,10 +282,11 @@ TSL_EVENT(o_tutorial_setup, Draw, 64) {
     const Value ty = y + (h / 2) * (2 - task[v_lerp_in]) * s;
     f_draw_set_halign(kTutorialSetupAlignCentre);
     f_draw_set_valign(kTutorialSetupAlignCentre);
-    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, task[v_color], undefined, undefined, a);
+    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, task[v_color],
+                  undefined, undefined, a);
     const Value flash = task[v_delay_white] / task[v_timer_white] * a;
-    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kTutorialSetupWhite, false, kTutorialSetupWhite, flash,
-                  undefined, kTutorialSetupWhite);
+    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kTutorialSetupWhite,
+                  false, kTutorialSetupWhite, flash, undefined, kTutorialSetupWhite);
     f_draw_set_halign(kTutorialSetupAlignReset);
     f_draw_set_valign(kTutorialSetupAlignReset);
     if (!global[v_pause] && task[v_delay_white] > 0) task[v_delay_white] -= 1;

@@ -37,7 +37,8 @@ void PlaceOptionRows(tsl::Holder& p_menu, OptionRows p_rows) {
   switch (p_rows) {
     case OptionRows::kGame:
       PlaceSetUps(p_menu, {&v_aim_offset_panel, &v_auto_inventory_panel});
-      if (!global[v_is_platform_console] && !global[v_is_steam_deck]) PlaceSetUps(p_menu, {&v_background_pause_panel});
+      if (!global[v_is_platform_console] && !global[v_is_steam_deck])
+        PlaceSetUps(p_menu, {&v_background_pause_panel});
       return;
     case OptionRows::kAudio:
       PlaceSetUps(p_menu, {&v_general_panel, &v_music_panel, &v_sound_panel});
@@ -164,8 +165,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_menu_Create_0) {
   self[v_xgui] = global[v_ui_width] / 2 * self[v_formath] + self[v_borderx] * scale * (1 - self[v_formath]) -
                  self[v_button_width] / 2 * self[v_text_formath];
   self[v_ygui] = global[v_ui_height] / 2 * self[v_formatv] + self[v_bordery] * scale * (1 - self[v_formatv]) -
-                 creator[v_buttons_total_height] / 2 * self[v_text_formatv] +
-                 creator[v_buttons_current_y];
+                 creator[v_buttons_total_height] / 2 * self[v_text_formatv] + creator[v_buttons_current_y];
   creator[v_buttons_current_y] = creator[v_buttons_current_y] + self[v_button_height] + self[v_sep] * scale;
 }
 

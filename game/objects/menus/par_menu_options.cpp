@@ -24,7 +24,8 @@ constexpr double kMusicRaiseEase = 0.1;
 constexpr int32_t kSettleFrames = 2;
 
 // An on/off selector of a setting: label, the setting's value now, its action.
-void Toggle(tsl::Holder& self, const Value& p_label, const Value& p_current, script::CompiledFunction p_action) {
+void Toggle(tsl::Holder& self, const Value& p_label, const Value& p_current,
+            script::CompiledFunction p_action) {
   self[v_type] = kOptionSelector;
   self[v_change_text](p_label);
   self[v_value] = p_current;
@@ -36,8 +37,8 @@ void Toggle(tsl::Holder& self, const Value& p_label, const Value& p_current, scr
 
 // A slider of a setting over [0, 1], its value column as wide as "100.0%"; p_end_step, when
 // given, runs at the end of each of the button's steps.
-void Slider(tsl::Holder& self, const Value& p_label, const Value& p_current, script::CompiledFunction p_action,
-            script::CompiledFunction p_end_step = nullptr) {
+void Slider(tsl::Holder& self, const Value& p_label, const Value& p_current,
+            script::CompiledFunction p_action, script::CompiledFunction p_end_step = nullptr) {
   self[v_type] = kSlider;
   self[v_change_text](p_label);
   self[v_value] = p_current;
@@ -65,31 +66,45 @@ void HideFor(const Value& p_object, int32_t p_frames) {
 
 // The toggles.
 TSL_SCRIPT(anon_40_7_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "pause_out_of_focus_panel"_s, global[v_pause_out_of_focus], tsl_Script_anon_40_8_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "pause_out_of_focus_panel"_s, global[v_pause_out_of_focus],
+         tsl_Script_anon_40_8_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_8_40_tsl_Object_par_menu_Create_0, value) { global[v_pause_out_of_focus] = value; }
+TSL_SCRIPT(anon_40_8_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_pause_out_of_focus] = value;
+}
 
 TSL_SCRIPT(anon_40_9_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "auto_inventory_panel"_s, global[v_open_inventory_when_full], tsl_Script_anon_40_10_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "auto_inventory_panel"_s, global[v_open_inventory_when_full],
+         tsl_Script_anon_40_10_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_10_40_tsl_Object_par_menu_Create_0, value) { global[v_open_inventory_when_full] = value; }
+TSL_SCRIPT(anon_40_10_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_open_inventory_when_full] = value;
+}
 
 TSL_SCRIPT(anon_40_11_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "stopwatch_panel"_s, global[v_speedrun_timer], tsl_Script_anon_40_12_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "stopwatch_panel"_s, global[v_speedrun_timer],
+         tsl_Script_anon_40_12_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_12_40_tsl_Object_par_menu_Create_0, value) { global[v_speedrun_timer] = value; }
+TSL_SCRIPT(anon_40_12_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_speedrun_timer] = value;
+}
 
 // The volumes.
 TSL_SCRIPT(anon_40_13_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "general_panel"_s, global[v_volume_general], tsl_Script_anon_40_14_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "general_panel"_s, global[v_volume_general],
+         tsl_Script_anon_40_14_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_14_40_tsl_Object_par_menu_Create_0, value) { SetVolume(v_volume_general, value); }
+TSL_SCRIPT(anon_40_14_40_tsl_Object_par_menu_Create_0, value) {
+  SetVolume(v_volume_general, value);
+}
 
 TSL_SCRIPT(anon_40_15_40_tsl_Object_par_menu_Create_0) {
   Slider(self, "music_panel"_s, global[v_volume_music], tsl_Script_anon_40_16_40_tsl_Object_par_menu_Create_0,
          tsl_Script_anon_40_17_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_16_40_tsl_Object_par_menu_Create_0, value) { SetVolume(v_volume_music, value); }
+TSL_SCRIPT(anon_40_16_40_tsl_Object_par_menu_Create_0, value) {
+  SetVolume(v_volume_music, value);
+}
 
 // The music slider's end step: while it is selected the menu stops lowering the music, so the
 // player hears the volume being set.
@@ -100,14 +115,18 @@ TSL_SCRIPT(anon_40_17_40_tsl_Object_par_menu_Create_0) {
 }
 
 TSL_SCRIPT(anon_40_18_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "sounds_panel"_s, global[v_volume_sounds], tsl_Script_anon_40_19_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "sounds_panel"_s, global[v_volume_sounds],
+         tsl_Script_anon_40_19_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_19_40_tsl_Object_par_menu_Create_0, value) { SetVolume(v_volume_sounds, value); }
+TSL_SCRIPT(anon_40_19_40_tsl_Object_par_menu_Create_0, value) {
+  SetVolume(v_volume_sounds, value);
+}
 
 // Pixel-perfect: the sizes worked out again for the current view, the interface hidden while
 // they settle.
 TSL_SCRIPT(anon_40_20_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "pixel_perfect_panel"_s, global[v_pixel_perfect], tsl_Script_anon_40_21_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "pixel_perfect_panel"_s, global[v_pixel_perfect],
+         tsl_Script_anon_40_21_40_tsl_Object_par_menu_Create_0);
 }
 TSL_SCRIPT(anon_40_21_40_tsl_Object_par_menu_Create_0, value) {
   global[v_pixel_perfect] = value;
@@ -119,45 +138,68 @@ TSL_SCRIPT(anon_40_21_40_tsl_Object_par_menu_Create_0, value) {
 
 // The aiming and feedback amounts.
 TSL_SCRIPT(anon_40_22_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "aim_assist_panel"_s, global[v_aim_assist], tsl_Script_anon_40_23_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "aim_assist_panel"_s, global[v_aim_assist],
+         tsl_Script_anon_40_23_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_23_40_tsl_Object_par_menu_Create_0, value) { global[v_aim_assist] = value; }
+TSL_SCRIPT(anon_40_23_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_aim_assist] = value;
+}
 
 TSL_SCRIPT(anon_40_24_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "aim_offset_panel"_s, global[v_aim_offset], tsl_Script_anon_40_25_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "aim_offset_panel"_s, global[v_aim_offset],
+         tsl_Script_anon_40_25_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_25_40_tsl_Object_par_menu_Create_0, value) { global[v_aim_offset] = value; }
+TSL_SCRIPT(anon_40_25_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_aim_offset] = value;
+}
 
 TSL_SCRIPT(anon_40_26_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "damage_number_panel"_s, global[v_show_damage_details], tsl_Script_anon_40_27_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "damage_number_panel"_s, global[v_show_damage_details],
+         tsl_Script_anon_40_27_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_27_40_tsl_Object_par_menu_Create_0, value) { global[v_show_damage_details] = value; }
+TSL_SCRIPT(anon_40_27_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_show_damage_details] = value;
+}
 
 TSL_SCRIPT(anon_40_28_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "enemy_health_bar_panel"_s, global[v_show_enemy_health_bar], tsl_Script_anon_40_29_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "enemy_health_bar_panel"_s, global[v_show_enemy_health_bar],
+         tsl_Script_anon_40_29_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_29_40_tsl_Object_par_menu_Create_0, value) { global[v_show_enemy_health_bar] = value; }
+TSL_SCRIPT(anon_40_29_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_show_enemy_health_bar] = value;
+}
 
 TSL_SCRIPT(anon_40_30_40_tsl_Object_par_menu_Create_0) {
-  Toggle(self, "enemy_debuffs_panel"_s, global[v_show_enemy_debuffs], tsl_Script_anon_40_31_40_tsl_Object_par_menu_Create_0);
+  Toggle(self, "enemy_debuffs_panel"_s, global[v_show_enemy_debuffs],
+         tsl_Script_anon_40_31_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_31_40_tsl_Object_par_menu_Create_0, value) { global[v_show_enemy_debuffs] = value; }
+TSL_SCRIPT(anon_40_31_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_show_enemy_debuffs] = value;
+}
 
 TSL_SCRIPT(anon_40_32_40_tsl_Object_par_menu_Create_0) {
   Toggle(self, "reduced_flashing_effects_panel"_s, global[v_reduced_flashing_effects],
          tsl_Script_anon_40_33_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_33_40_tsl_Object_par_menu_Create_0, value) { global[v_reduced_flashing_effects] = value; }
+TSL_SCRIPT(anon_40_33_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_reduced_flashing_effects] = value;
+}
 
 TSL_SCRIPT(anon_40_34_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "screenshake_panel"_s, global[v_screenshake_amount], tsl_Script_anon_40_35_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "screenshake_panel"_s, global[v_screenshake_amount],
+         tsl_Script_anon_40_35_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_35_40_tsl_Object_par_menu_Create_0, value) { global[v_screenshake_amount] = value; }
+TSL_SCRIPT(anon_40_35_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_screenshake_amount] = value;
+}
 
 TSL_SCRIPT(anon_40_36_40_tsl_Object_par_menu_Create_0) {
-  Slider(self, "aberration_panel"_s, global[v_aberration_amount], tsl_Script_anon_40_37_40_tsl_Object_par_menu_Create_0);
+  Slider(self, "aberration_panel"_s, global[v_aberration_amount],
+         tsl_Script_anon_40_37_40_tsl_Object_par_menu_Create_0);
 }
-TSL_SCRIPT(anon_40_37_40_tsl_Object_par_menu_Create_0, value) { global[v_aberration_amount] = value; }
+TSL_SCRIPT(anon_40_37_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_aberration_amount] = value;
+}
 
 // A toggle's value text: "off" at 0 or below, else "on", in the current language.
 TSL_SCRIPT(anon_40_38_40_tsl_Object_par_menu_Create_0, value) {
@@ -192,7 +234,8 @@ TSL_SCRIPT(anon_40_40_40_tsl_Object_par_menu_Create_0) {
 // The language row is usable with more than one language and while none is loading.
 TSL_SCRIPT(anon_40_41_40_tsl_Object_par_menu_Create_0) {
   const Value languages = global[v_languages];
-  self[v_set_available](f_is_array(languages) && f_array_length(languages) > 1 && !global[v_language_loading]);
+  self[v_set_available](f_is_array(languages) && f_array_length(languages) > 1 &&
+                        !global[v_language_loading]);
 }
 TSL_SCRIPT(anon_40_42_40_tsl_Object_par_menu_Create_0, value) {
   global[v_language_index] = value;
@@ -231,7 +274,9 @@ TSL_SCRIPT(anon_40_45_40_tsl_Object_par_menu_Create_0) {
   const bool wanted = !global[v_fullscreen];
   if (wanted != bool(self[v_available])) self[v_set_available](wanted);
 }
-TSL_SCRIPT(anon_40_46_40_tsl_Object_par_menu_Create_0, value) { global[v_new_resolution] = value; }
+TSL_SCRIPT(anon_40_46_40_tsl_Object_par_menu_Create_0, value) {
+  global[v_new_resolution] = value;
+}
 
 // The size as "WxH"; in full-screen display, the display's.
 TSL_SCRIPT(anon_40_47_40_tsl_Object_par_menu_Create_0, value) {
@@ -260,4 +305,6 @@ TSL_SCRIPT(anon_40_50_40_tsl_Object_par_menu_Create_0) {
   self[v_change_text]("fullscreen_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_51_40_tsl_Object_par_menu_Create_0, self);
 }
-TSL_SCRIPT(anon_40_51_40_tsl_Object_par_menu_Create_0) { global[v_fullscreen] = !global[v_fullscreen]; }
+TSL_SCRIPT(anon_40_51_40_tsl_Object_par_menu_Create_0) {
+  global[v_fullscreen] = !global[v_fullscreen];
+}

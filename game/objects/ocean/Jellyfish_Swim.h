@@ -17,10 +17,10 @@
 namespace game::jellyfish {
 
 struct SwimStyle {
-  double hold_speed;      // above it the move animation holds on its stroke frame
-  bool turn_bubbles;      // the stroke's bubbles point along the heading
-  bool steers;            // the turn rate vel_dir follows the stroke (glacial)
-  bool recycles_spawn;    // a released small form is recycled too (all but the swamp)
+  double hold_speed;    // above it the move animation holds on its stroke frame
+  bool turn_bubbles;    // the stroke's bubbles point along the heading
+  bool steers;          // the turn rate vel_dir follows the stroke (glacial)
+  bool recycles_spawn;  // a released small form is recycled too (all but the swamp)
 };
 
 // One step of swimming in "move": glide, stroke or rest with the period p_period, the animation

@@ -34,51 +34,306 @@ constexpr const tsl::Variable* kExplosionSprites[] = {&v_magma_jellyfish_explosi
                                                       &v_magma_jellyfish_explosion_sprite_02,
                                                       &v_magma_jellyfish_explosion_sprite_03};
 
-constexpr SpeciesRow kShallowsPink{Family::kPlain, 0, 6, 2, 0, 3, 120, 0.3, false,
-    s_jellyfish_shallows_pink_idle, s_jellyfish_shallows_pink_move, s_jellyfish_shallows_pink_hurt,
-    s_jellyfish_shallows_pink_idle, kNoSprite, 38, 0, 0, 0, 0, 0};
-constexpr SpeciesRow kShallowsGreen{Family::kPlain, 1, 12, 2.5, 0, 3, 120, 0.3, false,
-    s_jellyfish_shallows_green_idle, s_jellyfish_shallows_green_move, s_jellyfish_shallows_green_idle,
-    s_jellyfish_shallows_green_idle, kNoSprite, 38, 0, 0, 0, 0, 0};
-constexpr SpeciesRow kShallowsYellow{Family::kPlain, 2, 30, 3, 0, 3, 120, 0.3, false,
-    s_jellyfish_shallows_yellow_idle, s_jellyfish_shallows_yellow_move, s_jellyfish_shallows_yellow_idle,
-    s_jellyfish_shallows_yellow_idle, kNoSprite, 38, 0, 0, 0, 0, 0};
-constexpr SpeciesRow kGlacialPurple{Family::kPlain, 3, 75, 3, 0, 4, 60, 0.3, false,
-    s_jellyfish_glacial_purple_idle, s_jellyfish_glacial_purple_move, s_jellyfish_glacial_purple_hurt,
-    s_jellyfish_glacial_purple_idle, kNoSprite, 35, 1, 0, 0, 0, 0};
-constexpr SpeciesRow kGlacialRed{Family::kPlain, 4, 200, 2.5, 0, 4, 45, 0.3, false,
-    s_jellyfish_glacial_red_idle, s_jellyfish_glacial_red_move, s_jellyfish_glacial_red_hurt,
-    s_jellyfish_glacial_red_idle, kNoSprite, 35, 0, -1, 0, 0, 0};
-constexpr SpeciesRow kGlacialGreen{Family::kPlain, 5, 800, 2.5, 0, 4, 30, 0.3, false,
-    s_jellyfish_glacial_green_idle, s_jellyfish_glacial_green_move, s_jellyfish_glacial_green_hurt,
-    s_jellyfish_glacial_green_idle, kNoSprite, 39, 0, -2, 0, 0, 0};
-constexpr SpeciesRow kSwampBigPurple{Family::kSwampBig, 6, 1200, 2, 0, 3, 120, 0.6, false,
-    s_jellyfish_swamp_big_purple_idle, s_jellyfish_swamp_big_purple_move, s_jellyfish_swamp_big_purple_idle,
-    s_jellyfish_swamp_big_purple_idle, kNoSprite, 38, 0, 0, 0, o_jellyfish_swamp_purple_small, 2};
-constexpr SpeciesRow kSwampPurpleSmall{Family::kSwampSmall, 6, 750, 2.5, 0, 3, 4, 0.3, true,
-    s_jellyfish_swamp_purple_small_idle, s_jellyfish_swamp_purple_small_move, s_jellyfish_swamp_purple_small_idle,
-    s_jellyfish_swamp_purple_small_idle, kNoSprite, 26, 1, 0, 0, 0, 0};
-constexpr SpeciesRow kSwampBigYellow{Family::kSwampBig, 7, 4000, 2, 0, 3, 120, 0.6, false,
-    s_jellyfish_swamp_big_yellow_idle, s_jellyfish_swamp_big_yellow_move, s_jellyfish_swamp_big_yellow_idle,
-    s_jellyfish_swamp_big_yellow_idle, kNoSprite, 38, 0, 0, 0, o_jellyfish_swamp_yellow_small, 3};
-constexpr SpeciesRow kSwampYellowSmall{Family::kSwampSmall, 7, 1875, 3, 0, 3, 4, 0.3, true,
-    s_jellyfish_swamp_yellow_small_idle, s_jellyfish_swamp_yellow_small_move, s_jellyfish_swamp_yellow_small_idle,
-    s_jellyfish_swamp_yellow_small_idle, kNoSprite, 28, 0, -2, 0, 0, 0};
-constexpr SpeciesRow kSwampBigGreen{Family::kSwampBig, 8, 10000, 2, 0, 3, 120, 0.6, false,
-    s_jellyfish_swamp_big_green_idle, s_jellyfish_swamp_big_green_move, s_jellyfish_swamp_big_green_idle,
-    s_jellyfish_swamp_big_green_idle, kNoSprite, 38, 0, 0, 0, o_jellyfish_swamp_green_small, 4};
-constexpr SpeciesRow kSwampGreenSmall{Family::kSwampSmall, 8, 7500, 3.5, 0, 3, 4, 0.3, true,
-    s_jellyfish_swamp_green_small_idle, s_jellyfish_swamp_green_small_move, s_jellyfish_swamp_green_small_idle,
-    s_jellyfish_swamp_green_small_idle, kNoSprite, 29, 0, -2, 0, 0, 0};
-constexpr SpeciesRow kMagmaBlue{Family::kMagma, 9, 30000, 2, 20000, 3, 30, 0.7, false,
-    s_jellyfish_magma_blue_idle, s_jellyfish_magma_blue_move, s_jellyfish_magma_blue_idle,
-    s_jellyfish_magma_blue_idle, s_jellyfish_magma_blue_shock, 38, 0, -1, 0, 0, 0};
-constexpr SpeciesRow kMagmaYellow{Family::kMagma, 10, 150000, 2, 40000, 3, 30, 0.75, false,
-    s_jellyfish_magma_yellow_idle, s_jellyfish_magma_yellow_move, s_jellyfish_magma_yellow_idle,
-    s_jellyfish_magma_yellow_idle, s_jellyfish_magma_yellow_shock, 38, 0, 0, 1, 0, 0};
-constexpr SpeciesRow kMagmaRed{Family::kMagma, 11, 800000, 2, 200000, 3, 30, 0.8, false,
-    s_jellyfish_magma_red_idle, s_jellyfish_magma_red_move, s_jellyfish_magma_red_idle,
-    s_jellyfish_magma_red_idle, s_jellyfish_magma_red_shock, 38, 0, 0, 2, 0, 0};
+constexpr SpeciesRow kShallowsPink{Family::kPlain,
+                                   0,
+                                   6,
+                                   2,
+                                   0,
+                                   3,
+                                   120,
+                                   0.3,
+                                   false,
+                                   s_jellyfish_shallows_pink_idle,
+                                   s_jellyfish_shallows_pink_move,
+                                   s_jellyfish_shallows_pink_hurt,
+                                   s_jellyfish_shallows_pink_idle,
+                                   kNoSprite,
+                                   38,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};
+constexpr SpeciesRow kShallowsGreen{Family::kPlain,
+                                    1,
+                                    12,
+                                    2.5,
+                                    0,
+                                    3,
+                                    120,
+                                    0.3,
+                                    false,
+                                    s_jellyfish_shallows_green_idle,
+                                    s_jellyfish_shallows_green_move,
+                                    s_jellyfish_shallows_green_idle,
+                                    s_jellyfish_shallows_green_idle,
+                                    kNoSprite,
+                                    38,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
+constexpr SpeciesRow kShallowsYellow{Family::kPlain,
+                                     2,
+                                     30,
+                                     3,
+                                     0,
+                                     3,
+                                     120,
+                                     0.3,
+                                     false,
+                                     s_jellyfish_shallows_yellow_idle,
+                                     s_jellyfish_shallows_yellow_move,
+                                     s_jellyfish_shallows_yellow_idle,
+                                     s_jellyfish_shallows_yellow_idle,
+                                     kNoSprite,
+                                     38,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
+constexpr SpeciesRow kGlacialPurple{Family::kPlain,
+                                    3,
+                                    75,
+                                    3,
+                                    0,
+                                    4,
+                                    60,
+                                    0.3,
+                                    false,
+                                    s_jellyfish_glacial_purple_idle,
+                                    s_jellyfish_glacial_purple_move,
+                                    s_jellyfish_glacial_purple_hurt,
+                                    s_jellyfish_glacial_purple_idle,
+                                    kNoSprite,
+                                    35,
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
+constexpr SpeciesRow kGlacialRed{Family::kPlain,
+                                 4,
+                                 200,
+                                 2.5,
+                                 0,
+                                 4,
+                                 45,
+                                 0.3,
+                                 false,
+                                 s_jellyfish_glacial_red_idle,
+                                 s_jellyfish_glacial_red_move,
+                                 s_jellyfish_glacial_red_hurt,
+                                 s_jellyfish_glacial_red_idle,
+                                 kNoSprite,
+                                 35,
+                                 0,
+                                 -1,
+                                 0,
+                                 0,
+                                 0};
+constexpr SpeciesRow kGlacialGreen{Family::kPlain,
+                                   5,
+                                   800,
+                                   2.5,
+                                   0,
+                                   4,
+                                   30,
+                                   0.3,
+                                   false,
+                                   s_jellyfish_glacial_green_idle,
+                                   s_jellyfish_glacial_green_move,
+                                   s_jellyfish_glacial_green_hurt,
+                                   s_jellyfish_glacial_green_idle,
+                                   kNoSprite,
+                                   39,
+                                   0,
+                                   -2,
+                                   0,
+                                   0,
+                                   0};
+constexpr SpeciesRow kSwampBigPurple{Family::kSwampBig,
+                                     6,
+                                     1200,
+                                     2,
+                                     0,
+                                     3,
+                                     120,
+                                     0.6,
+                                     false,
+                                     s_jellyfish_swamp_big_purple_idle,
+                                     s_jellyfish_swamp_big_purple_move,
+                                     s_jellyfish_swamp_big_purple_idle,
+                                     s_jellyfish_swamp_big_purple_idle,
+                                     kNoSprite,
+                                     38,
+                                     0,
+                                     0,
+                                     0,
+                                     o_jellyfish_swamp_purple_small,
+                                     2};
+constexpr SpeciesRow kSwampPurpleSmall{Family::kSwampSmall,
+                                       6,
+                                       750,
+                                       2.5,
+                                       0,
+                                       3,
+                                       4,
+                                       0.3,
+                                       true,
+                                       s_jellyfish_swamp_purple_small_idle,
+                                       s_jellyfish_swamp_purple_small_move,
+                                       s_jellyfish_swamp_purple_small_idle,
+                                       s_jellyfish_swamp_purple_small_idle,
+                                       kNoSprite,
+                                       26,
+                                       1,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
+constexpr SpeciesRow kSwampBigYellow{Family::kSwampBig,
+                                     7,
+                                     4000,
+                                     2,
+                                     0,
+                                     3,
+                                     120,
+                                     0.6,
+                                     false,
+                                     s_jellyfish_swamp_big_yellow_idle,
+                                     s_jellyfish_swamp_big_yellow_move,
+                                     s_jellyfish_swamp_big_yellow_idle,
+                                     s_jellyfish_swamp_big_yellow_idle,
+                                     kNoSprite,
+                                     38,
+                                     0,
+                                     0,
+                                     0,
+                                     o_jellyfish_swamp_yellow_small,
+                                     3};
+constexpr SpeciesRow kSwampYellowSmall{Family::kSwampSmall,
+                                       7,
+                                       1875,
+                                       3,
+                                       0,
+                                       3,
+                                       4,
+                                       0.3,
+                                       true,
+                                       s_jellyfish_swamp_yellow_small_idle,
+                                       s_jellyfish_swamp_yellow_small_move,
+                                       s_jellyfish_swamp_yellow_small_idle,
+                                       s_jellyfish_swamp_yellow_small_idle,
+                                       kNoSprite,
+                                       28,
+                                       0,
+                                       -2,
+                                       0,
+                                       0,
+                                       0};
+constexpr SpeciesRow kSwampBigGreen{Family::kSwampBig,
+                                    8,
+                                    10000,
+                                    2,
+                                    0,
+                                    3,
+                                    120,
+                                    0.6,
+                                    false,
+                                    s_jellyfish_swamp_big_green_idle,
+                                    s_jellyfish_swamp_big_green_move,
+                                    s_jellyfish_swamp_big_green_idle,
+                                    s_jellyfish_swamp_big_green_idle,
+                                    kNoSprite,
+                                    38,
+                                    0,
+                                    0,
+                                    0,
+                                    o_jellyfish_swamp_green_small,
+                                    4};
+constexpr SpeciesRow kSwampGreenSmall{Family::kSwampSmall,
+                                      8,
+                                      7500,
+                                      3.5,
+                                      0,
+                                      3,
+                                      4,
+                                      0.3,
+                                      true,
+                                      s_jellyfish_swamp_green_small_idle,
+                                      s_jellyfish_swamp_green_small_move,
+                                      s_jellyfish_swamp_green_small_idle,
+                                      s_jellyfish_swamp_green_small_idle,
+                                      kNoSprite,
+                                      29,
+                                      0,
+                                      -2,
+                                      0,
+                                      0,
+                                      0};
+constexpr SpeciesRow kMagmaBlue{Family::kMagma,
+                                9,
+                                30000,
+                                2,
+                                20000,
+                                3,
+                                30,
+                                0.7,
+                                false,
+                                s_jellyfish_magma_blue_idle,
+                                s_jellyfish_magma_blue_move,
+                                s_jellyfish_magma_blue_idle,
+                                s_jellyfish_magma_blue_idle,
+                                s_jellyfish_magma_blue_shock,
+                                38,
+                                0,
+                                -1,
+                                0,
+                                0,
+                                0};
+constexpr SpeciesRow kMagmaYellow{Family::kMagma,
+                                  10,
+                                  150000,
+                                  2,
+                                  40000,
+                                  3,
+                                  30,
+                                  0.75,
+                                  false,
+                                  s_jellyfish_magma_yellow_idle,
+                                  s_jellyfish_magma_yellow_move,
+                                  s_jellyfish_magma_yellow_idle,
+                                  s_jellyfish_magma_yellow_idle,
+                                  s_jellyfish_magma_yellow_shock,
+                                  38,
+                                  0,
+                                  0,
+                                  1,
+                                  0,
+                                  0};
+constexpr SpeciesRow kMagmaRed{Family::kMagma,
+                               11,
+                               800000,
+                               2,
+                               200000,
+                               3,
+                               30,
+                               0.8,
+                               false,
+                               s_jellyfish_magma_red_idle,
+                               s_jellyfish_magma_red_move,
+                               s_jellyfish_magma_red_idle,
+                               s_jellyfish_magma_red_idle,
+                               s_jellyfish_magma_red_shock,
+                               38,
+                               0,
+                               0,
+                               2,
+                               0,
+                               0};
 
 Value SpriteSet(const SpeciesRow& p_row) {
   Value sprites = tsl::NewStruct(
@@ -121,18 +376,48 @@ void CreateSpecies(tsl::Holder& self, const SpeciesRow& p_row) {
 
 }  // namespace
 
-TSL_EVENT(o_jellyfish_shallows_pink, Create, 0) { CreateSpecies(self, kShallowsPink); }
-TSL_EVENT(o_jellyfish_shallows_green, Create, 0) { CreateSpecies(self, kShallowsGreen); }
-TSL_EVENT(o_jellyfish_shallows_yellow, Create, 0) { CreateSpecies(self, kShallowsYellow); }
-TSL_EVENT(o_jellyfish_glacial_purple, Create, 0) { CreateSpecies(self, kGlacialPurple); }
-TSL_EVENT(o_jellyfish_glacial_red, Create, 0) { CreateSpecies(self, kGlacialRed); }
-TSL_EVENT(o_jellyfish_glacial_green, Create, 0) { CreateSpecies(self, kGlacialGreen); }
-TSL_EVENT(o_jellyfish_swamp_big_purple, Create, 0) { CreateSpecies(self, kSwampBigPurple); }
-TSL_EVENT(o_jellyfish_swamp_purple_small, Create, 0) { CreateSpecies(self, kSwampPurpleSmall); }
-TSL_EVENT(o_jellyfish_swamp_big_yellow, Create, 0) { CreateSpecies(self, kSwampBigYellow); }
-TSL_EVENT(o_jellyfish_swamp_yellow_small, Create, 0) { CreateSpecies(self, kSwampYellowSmall); }
-TSL_EVENT(o_jellyfish_swamp_big_green, Create, 0) { CreateSpecies(self, kSwampBigGreen); }
-TSL_EVENT(o_jellyfish_swamp_green_small, Create, 0) { CreateSpecies(self, kSwampGreenSmall); }
-TSL_EVENT(o_jellyfish_magma_blue, Create, 0) { CreateSpecies(self, kMagmaBlue); }
-TSL_EVENT(o_jellyfish_magma_yellow, Create, 0) { CreateSpecies(self, kMagmaYellow); }
-TSL_EVENT(o_jellyfish_magma_red, Create, 0) { CreateSpecies(self, kMagmaRed); }
+TSL_EVENT(o_jellyfish_shallows_pink, Create, 0) {
+  CreateSpecies(self, kShallowsPink);
+}
+TSL_EVENT(o_jellyfish_shallows_green, Create, 0) {
+  CreateSpecies(self, kShallowsGreen);
+}
+TSL_EVENT(o_jellyfish_shallows_yellow, Create, 0) {
+  CreateSpecies(self, kShallowsYellow);
+}
+TSL_EVENT(o_jellyfish_glacial_purple, Create, 0) {
+  CreateSpecies(self, kGlacialPurple);
+}
+TSL_EVENT(o_jellyfish_glacial_red, Create, 0) {
+  CreateSpecies(self, kGlacialRed);
+}
+TSL_EVENT(o_jellyfish_glacial_green, Create, 0) {
+  CreateSpecies(self, kGlacialGreen);
+}
+TSL_EVENT(o_jellyfish_swamp_big_purple, Create, 0) {
+  CreateSpecies(self, kSwampBigPurple);
+}
+TSL_EVENT(o_jellyfish_swamp_purple_small, Create, 0) {
+  CreateSpecies(self, kSwampPurpleSmall);
+}
+TSL_EVENT(o_jellyfish_swamp_big_yellow, Create, 0) {
+  CreateSpecies(self, kSwampBigYellow);
+}
+TSL_EVENT(o_jellyfish_swamp_yellow_small, Create, 0) {
+  CreateSpecies(self, kSwampYellowSmall);
+}
+TSL_EVENT(o_jellyfish_swamp_big_green, Create, 0) {
+  CreateSpecies(self, kSwampBigGreen);
+}
+TSL_EVENT(o_jellyfish_swamp_green_small, Create, 0) {
+  CreateSpecies(self, kSwampGreenSmall);
+}
+TSL_EVENT(o_jellyfish_magma_blue, Create, 0) {
+  CreateSpecies(self, kMagmaBlue);
+}
+TSL_EVENT(o_jellyfish_magma_yellow, Create, 0) {
+  CreateSpecies(self, kMagmaYellow);
+}
+TSL_EVENT(o_jellyfish_magma_red, Create, 0) {
+  CreateSpecies(self, kMagmaRed);
+}

@@ -107,7 +107,9 @@ constexpr int32_t kPickUpSounds[][3] = {
 // The dive resources (scrap to obsidian) also count what the dive gathered.
 constexpr int32_t kTypeLastResource = 6;
 
-bool StateIs(tsl::Holder& self, const char* p_state) { return self[v_state] == Value(p_state); }
+bool StateIs(tsl::Holder& self, const char* p_state) {
+  return self[v_state] == Value(p_state);
+}
 
 // The player is gone from the dive: dead or leaving.
 bool PlayerGone(const Value& p_player) {
@@ -150,7 +152,8 @@ bool CollectableIdle(tsl::Holder& self, const Value& p_player, int32_t p_max_idl
 
 // A trail puff behind the coin, along its flight.
 void TrailPuff(tsl::Holder& self) {
-  const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kCollectableTrailBehind, ps_trail_puff);
+  const Value puff =
+      create_part_system(self[v_x], self[v_y], self[v_depth] + kCollectableTrailBehind, ps_trail_puff);
   f_part_system_angle(puff, self[v_dir] + kTrailTurn);
 }
 
@@ -173,7 +176,8 @@ void FlightSound(tsl::Holder& self) {
 // The target state: the flight to the aim point (tx, ty), and the arrival on touching the
 // player, on overshooting it at speed, when the player is gone, or at once for a far coin in a
 // crowd.
-void Target(tsl::Holder& self, const Value& p_player, const Value& p_tx, const Value& p_ty, const Value& p_d0) {
+void Target(tsl::Holder& self, const Value& p_player, const Value& p_tx, const Value& p_ty,
+            const Value& p_d0) {
   const bool gone = PlayerGone(p_player);
   const Value aim = f_point_direction(self[v_x], self[v_y], p_tx, p_ty);
   if (self[v_delay_trail] < kTrailFill) {
@@ -183,17 +187,20 @@ void Target(tsl::Holder& self, const Value& p_player, const Value& p_tx, const V
     self[v_delay_trail] = 0;
   }
   FlightSound(self);
-  self[v_imagespeed] = f_lerp(self[v_imagespeed], 0, kSpinDownBase + kSpinDownGrowth * (1 - self[v_imagespeed]));
+  self[v_imagespeed] =
+      f_lerp(self[v_imagespeed], 0, kSpinDownBase + kSpinDownGrowth * (1 - self[v_imagespeed]));
   if (self[v_time_based_start]) {
     self[v_dir] = aim;
-    self[v_vel] = f_lerp(self[v_vel], kTopSpeed, kPullBase + kPullGrowth * inverse_lerp(0, kTopSpeed, self[v_vel]));
+    self[v_vel] =
+        f_lerp(self[v_vel], kTopSpeed, kPullBase + kPullGrowth * inverse_lerp(0, kTopSpeed, self[v_vel]));
   } else {
     self[v_dir] = lerp_dir(self[v_dir], aim, kTurnShare);
     self[v_vel] = f_min(self[v_vel] * kSpeedUp, kTopTurnSpeed);
   }
   self[v_speed_white] = 0;
   if (self[v_delay_white] < self[v_timer_white]) self[v_delay_white] += 1;
-  const bool crowd = self[v_dis_to_player] > kCrowdDistance && f_instance_number(par_collectable) > kCrowdCount;
+  const bool crowd =
+      self[v_dis_to_player] > kCrowdDistance && f_instance_number(par_collectable) > kCrowdCount;
   if (!crowd && !gone) {
     const bool passed = self[v_vel] > kPassSpeed && self[v_dis_to_player] > p_d0;
     if (!f_place_meeting(self[v_x], self[v_y], self[v_target]) && !passed) return;
@@ -220,7 +227,8 @@ void CollectableCollect(tsl::Holder& self, const Value& p_player) {
 }
 
 // The states after idle: follow until the coin may home, stop, then the flight and the squash.
-void ActOnState(tsl::Holder& self, const Value& p_player, const Value& p_tx, const Value& p_ty, const Value& p_d0) {
+void ActOnState(tsl::Holder& self, const Value& p_player, const Value& p_tx, const Value& p_ty,
+                const Value& p_d0) {
   if (StateIs(self, "follow")) {
     const bool timed = bool(self[v_time_based_start]);
     if ((timed && self[v_delay_start] <= 0) || (!timed && self[v_vel] <= kHomingSpeed))
@@ -246,8 +254,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   const Value sprite = self[v_sprite_index];
   if (self[v_state] != "collect"_s) {
-    f_draw_sprite_ext(sprite, self[v_image_index], self[v_x], self[v_y], self[v_imagexscale], self[v_imageyscale],
-                      self[v_imageangle], self[v_image_blend], alpha);
+    f_draw_sprite_ext(sprite, self[v_image_index], self[v_x], self[v_y], self[v_imagexscale],
+                      self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
     return;
   }
   const Value hw = self[v_sprite_width] / 2;
@@ -256,8 +264,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
   const Value oy = f_sprite_get_yoffset(sprite);
   f_sprite_set_offset(sprite, hw, hh);
   const Value saved = f_matrix_get(kCollectableMatrixWorld);
-  f_matrix_set(kCollectableMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0, self[v_imagexscale],
-                                            self[v_imageyscale], 1));
+  f_matrix_set(kCollectableMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0,
+                                                       self[v_imagexscale], self[v_imageyscale], 1));
   f_draw_sprite_ext(sprite, self[v_image_index], 0, 0, 1, 1, self[v_imageangle], self[v_image_blend], alpha);
   f_matrix_set(kCollectableMatrixWorld, saved);
   f_sprite_set_offset(sprite, ox, oy);
@@ -279,8 +287,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_collectable_Create_0) {
 TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
   const int32_t type = Value(self[v_type]).Int();
   const bool has_sound = type >= 0 && type < int32_t(std::size(kPickUpSounds)) && kPickUpSounds[type][0] != 0;
-  const Value sound = has_sound ? f_choose(kPickUpSounds[type][0], kPickUpSounds[type][1], kPickUpSounds[type][2])
-                                : Value(noone);
+  const Value sound = has_sound
+                          ? f_choose(kPickUpSounds[type][0], kPickUpSounds[type][1], kPickUpSounds[type][2])
+                          : Value(noone);
   self[v_add_value]();
   const Value spring = self[v_spring_factor];
   tsl::With(self[v_target], [&] {
@@ -289,8 +298,8 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
     const Value last = self[v_collect_sound];
     if (f_audio_is_playing(last) && f_audio_sound_get_track_position(last) <= kPickUpRepeat) return;
     if (!has_sound) return;
-    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kCollectableSoundPriority, undefined, kPickUpPitchSpread,
-                                          undefined, 1 - global[v_skill_tree_ui_lerp]);
+    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kCollectableSoundPriority, undefined,
+                                          kPickUpPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
   });
 }
 
@@ -368,7 +377,8 @@ TSL_EVENT(par_collectable, Step, 0) {
 TSL_EVENT(par_collectable, Draw, 0) {
   self[v_self_draw](self[v_image_alpha]);
   if (!(self[v_delay_white] > 0)) return;
-  const Value alpha = self[v_delay_white] / self[v_timer_white] * self[v_image_alpha] * global[v_flashing_effects_amount];
+  const Value alpha =
+      self[v_delay_white] / self[v_timer_white] * self[v_image_alpha] * global[v_flashing_effects_amount];
   f_gpu_set_fog(true, kCollectableWhite, 0, 1);
   self[v_self_draw](alpha);
   f_gpu_set_fog(false, kCollectableWhite, 0, 1);

@@ -21,25 +21,29 @@ struct KindRow {
   script::CompiledFunction when_hurt_sound, when_collect, debris_step;
 };
 
-constexpr KindRow kCrystal{4, "total_bonus_player_crystal_amount",
+constexpr KindRow kCrystal{4,
+                           "total_bonus_player_crystal_amount",
                            {snd_hit_crystal_1, snd_hit_crystal_2, snd_hit_crystal_3},
                            {s_debris_crystal_01, s_debris_crystal_02},
                            tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
                            tsl_Script_anon_40_2_40_tsl_Object_par_crystal_block_Create_0,
                            tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0};
-constexpr KindRow kScrap{3, "total_bonus_player_scrap_amount",
+constexpr KindRow kScrap{3,
+                         "total_bonus_player_scrap_amount",
                          {snd_hit_scrap_1, snd_hit_scrap_2, snd_hit_scrap_3},
                          {s_debris_scrap_01, s_debris_scrap_02},
                          tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
                          tsl_Script_anon_40_731_40_tsl_Object_par_scrap_block_Create_0,
                          tsl_Script_anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0};
-constexpr KindRow kMushroom{5, "total_bonus_player_mushroom_amount",
+constexpr KindRow kMushroom{5,
+                            "total_bonus_player_mushroom_amount",
                             {snd_hit_mushroom_1, snd_hit_mushroom_2, snd_hit_mushroom_3},
                             {s_debris_mushroom_01, s_debris_mushroom_02},
                             tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
                             tsl_Script_anon_40_764_40_tsl_Object_par_mush_block_Create_0,
                             tsl_Script_anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0};
-constexpr KindRow kObsidian{6, "total_bonus_player_obsidian_amount",
+constexpr KindRow kObsidian{6,
+                            "total_bonus_player_obsidian_amount",
                             {snd_hit_obsidian_1, snd_hit_obsidian_2, snd_hit_obsidian_3},
                             {s_debris_obsidian_01, s_debris_obsidian_02},
                             tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
@@ -93,8 +97,8 @@ void CreateKind(tsl::Holder& self, const KindRow& p_kind) {
 void HitSound(tsl::Holder& self) {
   if (global[v_hurt_delay_sound] > 0) return;
   const int32_t* sounds = KindOf(self[v_coin_type]).hit_sounds;
-  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kCrystalBlockSoundPriority, undefined,
-                kCrystalBlockPitchSpread);
+  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kCrystalBlockSoundPriority,
+                undefined, kCrystalBlockPitchSpread);
   global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 
@@ -143,33 +147,89 @@ void StepDebris(tsl::Holder& self) {
 }  // namespace
 
 // Each kind's hit sound, debris burst and debris step (the shared code above).
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_crystal_block_Create_0, critical) { HitSound(self); }
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) { ThrowDebris(self); }
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) { StepDebris(self); }
-TSL_SCRIPT(anon_40_204_40_tsl_Object_par_scrap_block_Create_0, critical) { HitSound(self); }
-TSL_SCRIPT(anon_40_731_40_tsl_Object_par_scrap_block_Create_0) { ThrowDebris(self); }
-TSL_SCRIPT(anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0) { StepDebris(self); }
-TSL_SCRIPT(anon_40_210_40_tsl_Object_par_mush_block_Create_0, critical) { HitSound(self); }
-TSL_SCRIPT(anon_40_764_40_tsl_Object_par_mush_block_Create_0) { ThrowDebris(self); }
-TSL_SCRIPT(anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0) { StepDebris(self); }
-TSL_SCRIPT(anon_40_210_40_tsl_Object_par_obsidian_block_Create_0, critical) { HitSound(self); }
-TSL_SCRIPT(anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) { ThrowDebris(self); }
-TSL_SCRIPT(anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) { StepDebris(self); }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_par_crystal_block_Create_0, critical) {
+  HitSound(self);
+}
+TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
+  ThrowDebris(self);
+}
+TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) {
+  StepDebris(self);
+}
+TSL_SCRIPT(anon_40_204_40_tsl_Object_par_scrap_block_Create_0, critical) {
+  HitSound(self);
+}
+TSL_SCRIPT(anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
+  ThrowDebris(self);
+}
+TSL_SCRIPT(anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
+  StepDebris(self);
+}
+TSL_SCRIPT(anon_40_210_40_tsl_Object_par_mush_block_Create_0, critical) {
+  HitSound(self);
+}
+TSL_SCRIPT(anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
+  ThrowDebris(self);
+}
+TSL_SCRIPT(anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
+  StepDebris(self);
+}
+TSL_SCRIPT(anon_40_210_40_tsl_Object_par_obsidian_block_Create_0, critical) {
+  HitSound(self);
+}
+TSL_SCRIPT(anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
+  ThrowDebris(self);
+}
+TSL_SCRIPT(anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
+  StepDebris(self);
+}
 
-TSL_EVENT(par_crystal_block, Create, 0) { CreateKind(self, kCrystal); }
-TSL_EVENT(par_scrap_block, Create, 0) { CreateKind(self, kScrap); }
-TSL_EVENT(par_mush_block, Create, 0) { CreateKind(self, kMushroom); }
-TSL_EVENT(par_obsidian_block, Create, 0) { CreateKind(self, kObsidian); }
+TSL_EVENT(par_crystal_block, Create, 0) {
+  CreateKind(self, kCrystal);
+}
+TSL_EVENT(par_scrap_block, Create, 0) {
+  CreateKind(self, kScrap);
+}
+TSL_EVENT(par_mush_block, Create, 0) {
+  CreateKind(self, kMushroom);
+}
+TSL_EVENT(par_obsidian_block, Create, 0) {
+  CreateKind(self, kObsidian);
+}
 
-TSL_EVENT(o_scrap_block_01, Create, 0) { CreateVariant(self, {10, 5, 10, 4, 7, 1}); }
-TSL_EVENT(o_scrap_block_02, Create, 0) { CreateVariant(self, {26, 15, 30, 7, 10, 0.9}); }
-TSL_EVENT(o_scrap_block_03, Create, 0) { CreateVariant(self, {38, 75, 125, 10, 14, 0.6}); }
-TSL_EVENT(o_crystal_block_01, Create, 0) { CreateVariant(self, {100, 20, 30, 4, 7, 0.9}); }
-TSL_EVENT(o_crystal_block_02, Create, 0) { CreateVariant(self, {250, 40, 60, 7, 10, 0.75}); }
-TSL_EVENT(o_crystal_block_03, Create, 0) { CreateVariant(self, {400, 200, 300, 10, 14, 0.5}); }
-TSL_EVENT(o_mush_block_01, Create, 0) { CreateVariant(self, {2800, 40, 60, 4, 7, 0.9}); }
-TSL_EVENT(o_mush_block_02, Create, 0) { CreateVariant(self, {7000, 150, 200, 7, 10, 0.75}); }
-TSL_EVENT(o_mush_block_03, Create, 0) { CreateVariant(self, {11000, 650, 850, 10, 14, 0.5}); }
-TSL_EVENT(o_obsidian_block_01, Create, 0) { CreateVariant(self, {80000, 200, 300, 4, 7, 0.9}); }
-TSL_EVENT(o_obsidian_block_02, Create, 0) { CreateVariant(self, {300000, 700, 900, 7, 10, 0.75}); }
-TSL_EVENT(o_obsidian_block_03, Create, 0) { CreateVariant(self, {800000, 5000, 7500, 10, 14, 0.5}); }
+TSL_EVENT(o_scrap_block_01, Create, 0) {
+  CreateVariant(self, {10, 5, 10, 4, 7, 1});
+}
+TSL_EVENT(o_scrap_block_02, Create, 0) {
+  CreateVariant(self, {26, 15, 30, 7, 10, 0.9});
+}
+TSL_EVENT(o_scrap_block_03, Create, 0) {
+  CreateVariant(self, {38, 75, 125, 10, 14, 0.6});
+}
+TSL_EVENT(o_crystal_block_01, Create, 0) {
+  CreateVariant(self, {100, 20, 30, 4, 7, 0.9});
+}
+TSL_EVENT(o_crystal_block_02, Create, 0) {
+  CreateVariant(self, {250, 40, 60, 7, 10, 0.75});
+}
+TSL_EVENT(o_crystal_block_03, Create, 0) {
+  CreateVariant(self, {400, 200, 300, 10, 14, 0.5});
+}
+TSL_EVENT(o_mush_block_01, Create, 0) {
+  CreateVariant(self, {2800, 40, 60, 4, 7, 0.9});
+}
+TSL_EVENT(o_mush_block_02, Create, 0) {
+  CreateVariant(self, {7000, 150, 200, 7, 10, 0.75});
+}
+TSL_EVENT(o_mush_block_03, Create, 0) {
+  CreateVariant(self, {11000, 650, 850, 10, 14, 0.5});
+}
+TSL_EVENT(o_obsidian_block_01, Create, 0) {
+  CreateVariant(self, {80000, 200, 300, 4, 7, 0.9});
+}
+TSL_EVENT(o_obsidian_block_02, Create, 0) {
+  CreateVariant(self, {300000, 700, 900, 7, 10, 0.75});
+}
+TSL_EVENT(o_obsidian_block_03, Create, 0) {
+  CreateVariant(self, {800000, 5000, 7500, 10, 14, 0.5});
+}

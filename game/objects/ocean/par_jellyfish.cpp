@@ -56,8 +56,10 @@ void PlayHurtSound(tsl::Holder& self) {
   const Value pitch =
       kHurtPitchBase +
       kHurtPitchRise *
-          f_power(1 - self[v_last_life] / (self[v_life_max] * (1 - global[v_jellyfish_execute_threshold])), 2);
-  const Value sound = f_choose(snd_jellyfish_hurt_1, snd_jellyfish_hurt_2, snd_jellyfish_hurt_3, snd_jellyfish_hurt_4);
+          f_power(1 - self[v_last_life] / (self[v_life_max] * (1 - global[v_jellyfish_execute_threshold])),
+                  2);
+  const Value sound =
+      f_choose(snd_jellyfish_hurt_1, snd_jellyfish_hurt_2, snd_jellyfish_hurt_3, snd_jellyfish_hurt_4);
   Value gain = kHurtGainUnderBubble;
   if (self[v_do_play_bubble_layer])
     play_sound_at(self[v_x], self[v_y], snd_jellyfish_hurt_bubble, kHurtSoundPriority, pitch, 0);

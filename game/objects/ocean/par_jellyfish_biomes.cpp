@@ -5,15 +5,15 @@
 // scared; swamp ones swim straight up, and a big one bursts into small forms of its species and
 // rarity when its life is gone, which drift away from the burst and can be caught one by one.
 
-#include "game/objects/ocean/Jellyfish_Swim.h"
-
 #include "game/Game_Names.h"
+#include "game/objects/ocean/Jellyfish_Swim.h"
 
 namespace {
 
 using game::jellyfish::SwimStyle;
 
-constexpr SwimStyle kShallows{.hold_speed = 0.4, .turn_bubbles = false, .steers = false, .recycles_spawn = true};
+constexpr SwimStyle kShallows{
+    .hold_speed = 0.4, .turn_bubbles = false, .steers = false, .recycles_spawn = true};
 constexpr SwimStyle kGlacial{.hold_speed = 1, .turn_bubbles = true, .steers = true, .recycles_spawn = true};
 constexpr SwimStyle kSwamp{.hold_speed = 1.5, .turn_bubbles = true, .steers = false, .recycles_spawn = false};
 
@@ -53,14 +53,15 @@ constexpr int32_t kJellyfishBiomesBurstInFront = 10;
 // The stroke's bubbles behind the jellyfish and its sound, one sound for every jellyfish at a
 // time (the throttle), a new one cutting off this jellyfish's last.
 void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
-  const Value bubbles = create_part_system(self[v_x], self[v_y], self[v_depth] + kBubblesBehind, ps_stroke_bubbles);
+  const Value bubbles =
+      create_part_system(self[v_x], self[v_y], self[v_depth] + kBubblesBehind, ps_stroke_bubbles);
   if (p_style.turn_bubbles) f_part_system_angle(bubbles, self[v_dir] - 90);
   if (global[v_jellyfish_delay_sound] > 0) return;
   if (self[v_last_move_sound] != -1 && f_audio_is_playing(self[v_last_move_sound]))
     f_audio_stop_sound(self[v_last_move_sound]);
   const int32_t sound = self[v_jellyfish_type] >= 1 ? snd_jellyfish_stroke_rare : snd_jellyfish_stroke;
-  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kJellyfishBiomesSoundPriority, undefined, kJellyfishBiomesPitchSpread,
-                                          undefined, kStrokeVolume);
+  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kJellyfishBiomesSoundPriority,
+                                          undefined, kJellyfishBiomesPitchSpread, undefined, kStrokeVolume);
   global[v_jellyfish_delay_sound] = kStrokeSoundSpacing;
 }
 
@@ -68,7 +69,8 @@ void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
 // the rest counter restarted at its last frame.
 void Stroke(tsl::Holder& self, const SwimStyle& p_style) {
   if (p_style.steers) {
-    const Value goal = self[v_jellyfish_boost] ? Value(kTurnStroke) : kTurnGlide * (1 - self[v_vel] / self[v_vel_max]);
+    const Value goal =
+        self[v_jellyfish_boost] ? Value(kTurnStroke) : kTurnGlide * (1 - self[v_vel] / self[v_vel_max]);
     self[v_vel_dir] = f_lerp(self[v_vel_dir], goal, kJellyfishBiomesTurnEase);
   }
   self[v_sprite_index] = self[v_sprites][v_move];
@@ -220,7 +222,8 @@ TSL_EVENT(par_jellyfish_glacial, Step, 0) {
     const bool scared = bool(self[v_delay_threat] > 0);
     self[v_delay_threat] -= 1;
     SteerGlacial(self, distance, scared);
-    const Value period = scared ? self[v_jellyfish_boost_timer] * kScaredPeriod : self[v_jellyfish_boost_timer];
+    const Value period =
+        scared ? self[v_jellyfish_boost_timer] * kScaredPeriod : self[v_jellyfish_boost_timer];
     game::jellyfish::Swim(self, kGlacial, period);
     TiltGlacial(self);
   }
@@ -237,7 +240,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
     return;
   }
   f_audio_stop_sound(snd_jellyfish_swamp_burst);
-  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kJellyfishBiomesSoundPriority, undefined, kJellyfishBiomesPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kJellyfishBiomesSoundPriority, undefined,
+                kJellyfishBiomesPitchSpread);
   ReleaseSmallForms(self);
   f_instance_destroy();
   self[v_state] = "move"_s;

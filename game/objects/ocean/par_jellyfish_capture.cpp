@@ -1,9 +1,8 @@
 // The capture and delivery of a defeated jellyfish (the states "collect" and "collected" of
 // par_jellyfish's Step), and the rainbow sparkles that a rainbow jellyfish throws while caught.
 
-#include "game/objects/ocean/Jellyfish_Capture.h"
-
 #include "game/Game_Names.h"
+#include "game/objects/ocean/Jellyfish_Capture.h"
 
 namespace {
 
@@ -125,10 +124,13 @@ void ThrowSparkle(tsl::Holder& self, double p_speed_factor, script::CompiledFunc
 // A sparkle's step: its hue running round the colour wheel, its squash springing back.
 void StepSparkle(tsl::Holder& self) {
   self[v_image_blend] = f_make_color_hsv(
-      (global[v_current_time] * kHuePerMillisecond + self[v_color_offset]) % kJellyfishCaptureHues, kJellyfishCaptureHueRange, kJellyfishCaptureHueRange);
-  self[v_image_xscale_spd] = f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kSparkleSpringPull, kSparkleSpringEase);
+      (global[v_current_time] * kHuePerMillisecond + self[v_color_offset]) % kJellyfishCaptureHues,
+      kJellyfishCaptureHueRange, kJellyfishCaptureHueRange);
+  self[v_image_xscale_spd] =
+      f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kSparkleSpringPull, kSparkleSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
-  self[v_image_yscale_spd] = f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kSparkleSpringPull, kSparkleSpringEase);
+  self[v_image_yscale_spd] =
+      f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kSparkleSpringPull, kSparkleSpringEase);
   self[v_image_yscale] += self[v_image_yscale_spd];
 }
 
@@ -138,7 +140,8 @@ void Bursts(tsl::Holder& self, const Value& p_count, double p_spread) {
     // The draws in their order: x, y, then the system.
     const Value bx = self[v_x] + f_random_range(-p_spread, p_spread);
     const Value by = self[v_y] + f_random_range(-p_spread, p_spread);
-    create_part_system(bx, by, self[v_depth] + kBurstBehind, f_choose(ps_debris_burst_01, ps_debris_burst_02));
+    create_part_system(bx, by, self[v_depth] + kBurstBehind,
+                       f_choose(ps_debris_burst_01, ps_debris_burst_02));
   }
 }
 
@@ -164,8 +167,8 @@ void StoreCatch(tsl::Holder& self) {
   const Value quantity = 1 + extra;
   const Value state = par_player[v_state];
   if (state != "dead"_s && state != "leave"_s)
-    self[v_slots_added] = inventory_add(par_player[v_inventory], self[v_jellyfish_id],
-                                        self[v_jellyfish_type], quantity);
+    self[v_slots_added] =
+        inventory_add(par_player[v_inventory], self[v_jellyfish_id], self[v_jellyfish_type], quantity);
   const bool is_full = self[v_slots_added] == -1;
   tsl::With(par_player, [&] {
     self[v_is_inventory_full] = is_full;
@@ -229,10 +232,13 @@ void StopCaptureSound(tsl::Holder& self) {
 void JellyfishCaptureFade(tsl::Holder& self) {
   if (self[v_do_play_disappear_sound] && self[v_image_alpha] <= kVanishAlpha) {
     f_audio_stop_sound(snd_jellyfish_bubble_vanish);
-    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_vanish, kJellyfishCaptureSoundPriority, undefined, kVanishPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_vanish, kJellyfishCaptureSoundPriority,
+                  undefined, kVanishPitchSpread);
     self[v_do_play_disappear_sound] = false;
   }
-  self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kJellyfishCaptureFadeBase + kJellyfishCaptureFadeGrowth * (1 - self[v_image_alpha]));
+  self[v_image_alpha] =
+      f_lerp(self[v_image_alpha], 0,
+             kJellyfishCaptureFadeBase + kJellyfishCaptureFadeGrowth * (1 - self[v_image_alpha]));
   if (self[v_image_alpha] <= kFadedAlpha) self[v_image_alpha] = 0;
 }
 
@@ -242,7 +248,8 @@ void JellyfishCaptureTrail(tsl::Holder& self, const Value& p_h, const Value& p_v
   if (self[v_delay_trail_vfx] < self[v_timer_trail_vfx]) {
     self[v_delay_trail_vfx] += 1;
   } else {
-    const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kJellyfishCaptureTrailBehind, ps_trail_puff);
+    const Value puff =
+        create_part_system(self[v_x], self[v_y], self[v_depth] + kJellyfishCaptureTrailBehind, ps_trail_puff);
     f_part_system_angle(puff, f_point_direction(0, 0, p_h, p_v) + 90);
     self[v_delay_trail_vfx] = 0;
   }
@@ -304,12 +311,15 @@ void Deliver(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Valu
 // The shrink, the wait turned to the player, then the flight and, on arrival, the delivery.
 void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Value& p_player_y) {
   if (self[v_do_play_shrink_sound]) {
-    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_shrink, kJellyfishCaptureSoundPriority, undefined, kShrinkPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_shrink, kJellyfishCaptureSoundPriority,
+                  undefined, kShrinkPitchSpread);
     self[v_do_play_shrink_sound] = false;
   }
-  self[v_imagexscale] = f_lerp(1, kShrunk, self[v_lerp_collect]) * f_lerp(1, kShrunk, self[v_dir_to_player_lerp]);
+  self[v_imagexscale] =
+      f_lerp(1, kShrunk, self[v_lerp_collect]) * f_lerp(1, kShrunk, self[v_dir_to_player_lerp]);
   self[v_imageyscale] = self[v_imagexscale];
-  self[v_lerp_collect_spd] = f_lerp(self[v_lerp_collect_spd], (1 - self[v_lerp_collect]) * kShrinkPull, kShrinkEase);
+  self[v_lerp_collect_spd] =
+      f_lerp(self[v_lerp_collect_spd], (1 - self[v_lerp_collect]) * kShrinkPull, kShrinkEase);
   self[v_lerp_collect] += self[v_lerp_collect_spd];
   const Value waited = self[v_delay_to_player];
   self[v_delay_to_player] += 1;
@@ -320,9 +330,11 @@ void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const 
     return;
   }
   const Value t = self[v_delay_to_player] - kFlightWait;
-  self[v_dir_to_player] = lerp_dir(self[v_dir_to_player], to_player, kSteerBase + self[v_dir_to_player_lerp] * kSteerGrowth);
-  self[v_vel_to_player] = f_lerp(self[v_vel_to_player], kJellyfishCaptureTopSpeed,
-                                 kSpeedEaseBase + kSpeedEaseGrowth * inverse_lerp(0, kJellyfishCaptureTopSpeed, self[v_vel_to_player]));
+  self[v_dir_to_player] =
+      lerp_dir(self[v_dir_to_player], to_player, kSteerBase + self[v_dir_to_player_lerp] * kSteerGrowth);
+  self[v_vel_to_player] = f_lerp(
+      self[v_vel_to_player], kJellyfishCaptureTopSpeed,
+      kSpeedEaseBase + kSpeedEaseGrowth * inverse_lerp(0, kJellyfishCaptureTopSpeed, self[v_vel_to_player]));
   self[v_dir_to_player_lerp] = f_lerp(self[v_dir_to_player_lerp], 1, kSteerLerpBase + kSteerLerpGrowth * t);
   const Value h = self[v_vel_to_player] * f_dcos(self[v_dir_to_player]);
   const Value v = self[v_vel_to_player] * -f_dsin(self[v_dir_to_player]);
@@ -352,10 +364,12 @@ void StepCollected(tsl::Holder& self, const Value& p_player_x, const Value& p_pl
   const bool gone = IsPlayerGone();
   self[v_vel] = 0;
   self[v_invulnerable] = true;
-  if (f_part_system_exists(self[v_bubble_pvfx])) f_part_system_position(self[v_bubble_pvfx], self[v_x], self[v_y]);
+  if (f_part_system_exists(self[v_bubble_pvfx]))
+    f_part_system_position(self[v_bubble_pvfx], self[v_x], self[v_y]);
   self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kTextureDrift;
   self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kTextureDrift;
-  self[v_bubble_texture_time] += kTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
+  self[v_bubble_texture_time] +=
+      kTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
   const Value risen = self[v_delay_death];
   self[v_delay_death] += 1;
   if (risen < kRiseSteps && !gone) {
@@ -381,5 +395,9 @@ void StepCollected(tsl::Holder& self, const Value& p_player_x, const Value& p_pl
 }  // namespace game::jellyfish
 
 // The capture burst's sparkles and the rising trail's share one step.
-TSL_SCRIPT(anon_40_6624_40_tsl_Object_par_jellyfish_Step_0) { StepSparkle(self); }
-TSL_SCRIPT(anon_40_15420_40_tsl_Object_par_jellyfish_Step_0) { StepSparkle(self); }
+TSL_SCRIPT(anon_40_6624_40_tsl_Object_par_jellyfish_Step_0) {
+  StepSparkle(self);
+}
+TSL_SCRIPT(anon_40_15420_40_tsl_Object_par_jellyfish_Step_0) {
+  StepSparkle(self);
+}

@@ -31,12 +31,15 @@ constexpr int32_t kFactorInverseSourceAlpha = 6;
 constexpr int32_t kFactorDestinationAlpha = 7;
 constexpr int32_t kFactorInverseDestinationAlpha = 8;
 
-Value Uniform(const char* p_name) { return f_shader_get_uniform(sh_jellyfish, Value(p_name)); }
+Value Uniform(const char* p_name) {
+  return f_shader_get_uniform(sh_jellyfish, Value(p_name));
+}
 
 // The body at the jellyfish's place, scale and angle in the given blend and opacity.
-void DrawBody(tsl::Holder& self, const Value& p_xs, const Value& p_ys, const Value& p_blend, const Value& p_alpha) {
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], p_xs, p_ys, self[v_imageangle],
-                    p_blend, p_alpha);
+void DrawBody(tsl::Holder& self, const Value& p_xs, const Value& p_ys, const Value& p_blend,
+              const Value& p_alpha) {
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], p_xs, p_ys,
+                    self[v_imageangle], p_blend, p_alpha);
 }
 
 // The uniforms of the body pass: time, strength, the white blink of a hit, the frame's texel and
@@ -50,13 +53,15 @@ void SetBodyUniforms(tsl::Holder& self) {
   f_shader_set_uniform_f(Uniform("u_blink_color"), 1, 1, 1);
   f_shader_set_uniform_f(Uniform("u_blink_alpha"),
                          global[v_flashing_effects_amount] * self[v_delay_white] / self[v_timer_white]);
-  f_shader_set_uniform_f(Uniform("u_texel"), f_texture_get_texel_width(texture), f_texture_get_texel_height(texture));
+  f_shader_set_uniform_f(Uniform("u_texel"), f_texture_get_texel_width(texture),
+                         f_texture_get_texel_height(texture));
   f_shader_set_uniform_f(Uniform("u_uvs"), uvs[0], uvs[1], uvs[2], uvs[3]);
 }
 
 // A rainbow jellyfish draws into its own surface, the sprite's origin at the instance's place.
 void BeginSurface(tsl::Holder& self) {
-  if (!f_surface_exists(self[v_surf])) self[v_surf] = f_surface_create(self[v_sprite_width], self[v_sprite_height]);
+  if (!f_surface_exists(self[v_surf]))
+    self[v_surf] = f_surface_create(self[v_sprite_width], self[v_sprite_height]);
   f_surface_set_target(self[v_surf]);
   f_draw_clear_alpha(0, 0);
   self[v_old_x] = self[v_x];
@@ -69,8 +74,8 @@ void BeginSurface(tsl::Holder& self) {
 void EndSurface(tsl::Holder& self, const Value& p_xs, const Value& p_ys, const Value& p_alpha) {
   f_gpu_set_colorwriteenable(true, true, true, false);
   f_gpu_set_blendmode(kJellyfishDrawBlendAdd);
-  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kRainbowFramePeriod), self[v_x],
-                    self[v_y], p_xs, p_ys, self[v_imageangle], -1, p_alpha * kRainbowAlpha);
+  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kRainbowFramePeriod),
+                    self[v_x], self[v_y], p_xs, p_ys, self[v_imageangle], -1, p_alpha * kRainbowAlpha);
   f_gpu_set_blendmode(kJellyfishDrawBlendNormal);
   f_gpu_set_colorwriteenable(true, true, true, true);
   self[v_x] = self[v_old_x];
@@ -118,7 +123,8 @@ void DrawBubbleTexture(tsl::Holder& self, const Value& p_bx, const Value& p_by, 
 void DrawBubbleOverlay(tsl::Holder& self, const Value& p_bx, const Value& p_by, const Value& p_bxs,
                        const Value& p_bys) {
   BeginAlphaMask();
-  DrawBubbleSprite(s_player_bubble_mask, 0, p_bx, p_by, p_bxs, p_bys, (1 - self[v_image_alpha]) + kOverlayEpsilon);
+  DrawBubbleSprite(s_player_bubble_mask, 0, p_bx, p_by, p_bxs, p_bys,
+                   (1 - self[v_image_alpha]) + kOverlayEpsilon);
   EndAlphaMask();
   f_gpu_set_blendmode_ext(kFactorInverseDestinationAlpha, kFactorDestinationAlpha);
   DrawBubbleSprite(s_player_bubble_overlay, self[v_bubble_overlay_frame], p_bx, p_by, p_bxs, p_bys, 1);
@@ -127,7 +133,8 @@ void DrawBubbleOverlay(tsl::Holder& self, const Value& p_bx, const Value& p_by, 
 }
 
 // The bubble's white flash, which holds while paused.
-void DrawBubbleFlash(tsl::Holder& self, const Value& p_bx, const Value& p_by, const Value& p_bxs, const Value& p_bys) {
+void DrawBubbleFlash(tsl::Holder& self, const Value& p_bx, const Value& p_by, const Value& p_bxs,
+                     const Value& p_bys) {
   const Value w = self[v_bubble_white] / self[v_timer_white] * global[v_flashing_effects_amount];
   f_gpu_set_fog(true, kJellyfishDrawWhite, 0, 1);
   DrawBubbleSprite(s_player_bubble_mask, 0, p_bx, p_by, p_bxs, p_bys, w * self[v_image_alpha]);
@@ -141,7 +148,8 @@ void DrawBubbleFlash(tsl::Holder& self, const Value& p_bx, const Value& p_by, co
 TSL_SCRIPT(anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   if (self[v_jellyfish_type] == kJellyfishDrawGolden) self[v_light_color] = f_int64(kGoldenLight);
-  if (self[v_jellyfish_type] == kJellyfishDrawRainbow) self[v_light_color] = global[v_jellyfish_rainbow_color];
+  if (self[v_jellyfish_type] == kJellyfishDrawRainbow)
+    self[v_light_color] = global[v_jellyfish_rainbow_color];
   self[v_draw_on_surface] = self[v_jellyfish_type] == kJellyfishDrawRainbow;
   if (self[v_draw_on_surface]) BeginSurface(self);
   f_shader_set(sh_jellyfish);
@@ -149,7 +157,8 @@ TSL_SCRIPT(anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
   const Value xs = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value ys = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
   DrawBody(self, xs, ys, self[v_image_blend], alpha);
-  if (self[v_lerp_in] < 1) DrawBody(self, xs, ys, kJellyfishDrawBlue, alpha * (1 - self[v__lerp_in] * kArrivalTintFade));
+  if (self[v_lerp_in] < 1)
+    DrawBody(self, xs, ys, kJellyfishDrawBlue, alpha * (1 - self[v__lerp_in] * kArrivalTintFade));
   if (self[v_red_blink] > 0) {
     const Value colour = self[v_red_blink_color];
     f_shader_set_uniform_f(Uniform("u_blink_color"), f_colour_get_red(colour) * kPerChannel,

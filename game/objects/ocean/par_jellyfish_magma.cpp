@@ -7,9 +7,8 @@
 // While the effect lives the jellyfish cannot be hurt and its collision mask is the explosion's,
 // so its touch damage reaches the player anywhere inside. A shock overlay is drawn over it.
 
-#include "game/objects/ocean/Jellyfish_Swim.h"
-
 #include "game/Game_Names.h"
+#include "game/objects/ocean/Jellyfish_Swim.h"
 
 namespace {
 
@@ -76,15 +75,19 @@ constexpr int32_t kShockLift = 2;
 // One step of the charge; at its end the explosion.
 void Explode(tsl::Holder& self);
 void Charge(tsl::Holder& self) {
-  self[v_explosion_alpha] = f_lerp(self[v_explosion_alpha], 1, kWarnEaseBase + kWarnEaseGrowth * self[v_explosion_alpha]);
+  self[v_explosion_alpha] =
+      f_lerp(self[v_explosion_alpha], 1, kWarnEaseBase + kWarnEaseGrowth * self[v_explosion_alpha]);
   self[v_explosion_range_lerp_spd] =
       f_lerp(self[v_explosion_range_lerp_spd], (1 - self[v_explosion_range_lerp]) * kRangePull, kRangeEase);
   self[v_explosion_range_lerp] += self[v_explosion_range_lerp_spd];
-  if (self[v_jellyfish_explosion_delay] < self[v_jellyfish_explosion_timer]) self[v_jellyfish_explosion_delay] += 1;
+  if (self[v_jellyfish_explosion_delay] < self[v_jellyfish_explosion_timer])
+    self[v_jellyfish_explosion_delay] += 1;
   const Value ed = self[v_jellyfish_explosion_delay];
   const Value et = self[v_jellyfish_explosion_timer];
-  if (ed >= et / kBlinkSlowFrom) self[v_red_blink] = f_floor((ed - et / kBlinkSlowFrom) / kBlinkSlowPhase) % 2;
-  if (ed >= et / kBlinkFastFrom) self[v_red_blink] = f_floor((ed - et / kBlinkFastFrom) / kBlinkFastPhase) % 2;
+  if (ed >= et / kBlinkSlowFrom)
+    self[v_red_blink] = f_floor((ed - et / kBlinkSlowFrom) / kBlinkSlowPhase) % 2;
+  if (ed >= et / kBlinkFastFrom)
+    self[v_red_blink] = f_floor((ed - et / kBlinkFastFrom) / kBlinkFastPhase) % 2;
   const Value p = f_power(ed / et, kChargeCurve);
   const Value shake_x = f_random(p * kShakeSpan);
   self[v_explosion_shake_x] = shake_x * f_choose(-1, 1);
@@ -95,8 +98,9 @@ void Charge(tsl::Holder& self) {
   self[v_explosion_spin_angle_spd] =
       f_lerp(self[v_explosion_spin_angle_spd], f_power(ed / et, kSpinCurve) * kSpinTop, kSpinEase);
   self[v_explosion_spin_angle] += self[v_explosion_spin_angle_spd];
-  self[v_jellyfish_explosion_icon_alpha_spd] = f_lerp(
-      self[v_jellyfish_explosion_icon_alpha_spd], (fill - self[v_jellyfish_explosion_icon_alpha]) * kFillPull, kFillEase);
+  self[v_jellyfish_explosion_icon_alpha_spd] =
+      f_lerp(self[v_jellyfish_explosion_icon_alpha_spd],
+             (fill - self[v_jellyfish_explosion_icon_alpha]) * kFillPull, kFillEase);
   self[v_jellyfish_explosion_icon_alpha] += self[v_jellyfish_explosion_icon_alpha_spd];
   self[v_jellyfish_explosion_icon_alpha] = f_min(self[v_jellyfish_explosion_icon_alpha], 1);
   if (ed >= et) Explode(self);
@@ -106,7 +110,8 @@ void Explode(tsl::Holder& self) {
   const Value ex = self[v_x] + self[v_explosion_xoffset];
   const Value ey = self[v_y] + self[v_explosion_yoffset];
   if (global[v_jellyfish_explode_sound] <= 0) {
-    play_sound_at(ex, ey, snd_jellyfish_explode, kJellyfishMagmaSoundPriority, undefined, kJellyfishMagmaPitchSpread);
+    play_sound_at(ex, ey, snd_jellyfish_explode, kJellyfishMagmaSoundPriority, undefined,
+                  kJellyfishMagmaPitchSpread);
     global[v_jellyfish_explode_sound] = kExplosionSoundSpacing;
   }
   const Value depth = self[v_depth] - kExplosionInFront;
@@ -126,7 +131,8 @@ void Explode(tsl::Holder& self) {
     const Value r = self[v_explosion_range] / 2 - kRingInset;
     const Value jitter = f_random(kRingJitter);
     const Value a = 360.0 * i / (count - 1) + jitter * f_choose(-1, 1);
-    const Value ring = create_part_system(ex + f_dcos(a) * r, ey - f_dsin(a) * r, depth + kRingBehind, ps_magma_ring);
+    const Value ring =
+        create_part_system(ex + f_dcos(a) * r, ey - f_dsin(a) * r, depth + kRingBehind, ps_magma_ring);
     f_part_system_angle(ring, a - 90);
     f_part_system_color(ring, colour, 1);
   }
@@ -227,7 +233,8 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
   self[v_explosion] = noone;
   self[v_explosion_icon] = s_magma_warning;
   self[v_explosion_mask] = self[v_explosion_sprite];
-  self[v_explosion_scl] = (f_sprite_get_width(self[v_explosion_mask]) - kIconMargin) / f_sprite_get_width(s_magma_warning);
+  self[v_explosion_scl] =
+      (f_sprite_get_width(self[v_explosion_mask]) - kIconMargin) / f_sprite_get_width(s_magma_warning);
   self[v_explosion_alpha] = 0;
   self[v_explosion_range_lerp] = 0;
   self[v_explosion_range_lerp_spd] = 0;
@@ -236,7 +243,8 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
   self[v_explosion_shake_x] = 0;
   self[v_explosion_shake_y] = 0;
   self[v_jellyfish_attack_delay] = 0;
-  const Value frequency = f_instance_exists(par_player) ? Value(par_player[v_total_bonus_shock_frequency]) : 0;
+  const Value frequency =
+      f_instance_exists(par_player) ? Value(par_player[v_total_bonus_shock_frequency]) : 0;
   self[v_jellyfish_attack_timer] = kAttackTimer * (1 + frequency) * f_random_range(kTimerLow, kTimerHigh);
   self[v_jellyfish_explosion_delay] = 0;
   self[v_jellyfish_explosion_timer] = kJellyfishMagmaChargeSteps;
@@ -248,7 +256,8 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
   self[v_threat_range_out] = self[v_threat_range_in];
   self[v_explosion_xoffset] = 0;
   self[v_explosion_yoffset] = 0;
-  self[v_draw_explosion_warn] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0, self);
+  self[v_draw_explosion_warn] =
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0, self);
 }
 
 TSL_EVENT(par_jellyfish_magma, Step, 0) {

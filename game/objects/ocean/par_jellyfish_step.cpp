@@ -4,10 +4,9 @@
 // jellyfish), then the hurt reaction and the capture and delivery of par_jellyfish_capture.cpp.
 // While paused it only stops the animation; the entity parents' Steps run inside it.
 
+#include "game/Game_Names.h"
 #include "game/objects/ocean/Jellyfish_Capture.h"
 #include "game/objects/ocean/Jellyfish_Swim.h"
-
-#include "game/Game_Names.h"
 
 namespace {
 
@@ -60,8 +59,8 @@ void AdjustLife(tsl::Holder& self) {
 
 // The speed limit of this step; the jellyfish's own modifiers last one step.
 void LimitSpeed(tsl::Holder& self) {
-  self[v_vel_max] =
-      self[v_vel_start] * f_max(1 + self[v_speed_increase] + global[v_jellyfish_speed_increase], kLeastSpeedFactor);
+  self[v_vel_max] = self[v_vel_start] *
+                    f_max(1 + self[v_speed_increase] + global[v_jellyfish_speed_increase], kLeastSpeedFactor);
   self[v_vel_max] *= 1 - f_min(kMostSlow, self[v_slow_increase] + global[v_jellyfish_slow_increase]);
   self[v_speed_increase] = 0;
   self[v_slow_increase] = 0;
@@ -70,8 +69,8 @@ void LimitSpeed(tsl::Holder& self) {
 // Touch damage: a jellyfish out of the walls for a while hurts the player it touches, less the
 // player's resistance, when that is worth more than kLeastTouchDamage.
 void TouchPlayer(tsl::Holder& self, const Value& p_player_x, const Value& p_player_y) {
-  if (global[v_debug_cheats][v_unlimited_oxygen] || self[v_state] == "collected"_s || !self[v_entity_has_started] ||
-      !(self[v_touch_damage] > 0))
+  if (global[v_debug_cheats][v_unlimited_oxygen] || self[v_state] == "collected"_s ||
+      !self[v_entity_has_started] || !(self[v_touch_damage] > 0))
     return;
   if (f_place_meeting(self[v_x], self[v_y], global[v_all_collisions])) {
     self[v_touch_damage_delay] = kWallWait;
@@ -123,7 +122,8 @@ TSL_EVENT(par_jellyfish, Step, 0) {
   }
   self[v_image_speed] = self[v_imagespeed];
   f_event_inherited();
-  if (self[v_entity_has_started]) self[v_vel_outside_factor] = f_lerp(self[v_vel_outside_factor], 1, kOutsideEase);
+  if (self[v_entity_has_started])
+    self[v_vel_outside_factor] = f_lerp(self[v_vel_outside_factor], 1, kOutsideEase);
   AdjustLife(self);
   LimitSpeed(self);
   self[v_dir_shader_amount_goal] = 1 + self[v_vel] * kShaderPerSpeed;

@@ -70,8 +70,8 @@ void MaybeExplode(tsl::Holder& self, const Value& p_player) {
   if (!get_chance(p_player[v_total_bonus_plasma_explosion_chance])) return;
   const Value settings = tsl::New(tsl_Script____struct___620_40_tsl_Object_par_resource_block_Step_0,
                                   self[v_explosion_range], p_player);
-  const Value explosion = f_instance_create_depth(self[v_x], self[v_y], p_player[v_depth] - kResourceBlockExplosionInFront,
-                                                  o_plasma_explosion, settings);
+  const Value explosion = f_instance_create_depth(
+      self[v_x], self[v_y], p_player[v_depth] - kResourceBlockExplosionInFront, o_plasma_explosion, settings);
   const Value pitch = self[v_extra_pitch];
   tsl::With(explosion, [&] {
     self[v_sprite_index] = s_plasma_explosion;
@@ -88,15 +88,18 @@ void MaybeExplode(tsl::Holder& self, const Value& p_player) {
 // The coins of the break: the amount grown by the player's bonus for the material, its fraction
 // one more coin with that chance.
 void DropCoins(tsl::Holder& self, const Value& p_player) {
-  Value amount = self[v_coin_amount] * (1 + f_variable_struct_get(p_player, self[v_player_coin_amount_bonus]));
+  Value amount =
+      self[v_coin_amount] * (1 + f_variable_struct_get(p_player, self[v_player_coin_amount_bonus]));
   amount = get_chance(f_frac(amount) * 100) ? f_floor(amount) + 1 : f_floor(amount);
-  collectables_create(self[v_x], self[v_y], p_player[v_depth] + f_choose(-kCoinsDepthOffset, kCoinsDepthOffset),
-                      kCoinsSpread, kCoinsSpread, self[v_coin_type], amount);
+  collectables_create(self[v_x], self[v_y],
+                      p_player[v_depth] + f_choose(-kCoinsDepthOffset, kCoinsDepthOffset), kCoinsSpread,
+                      kCoinsSpread, self[v_coin_type], amount);
 }
 
 // The break's bursts: the one-shot effect, the debris particles around and behind the block.
 void BreakEffects(tsl::Holder& self) {
-  const Value burst = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] - kResourceBlockBurstInFront, o_vfx);
+  const Value burst =
+      f_instance_create_depth(self[v_x], self[v_y], self[v_depth] - kResourceBlockBurstInFront, o_vfx);
   tsl::With(burst, [&] {
     self[v_sprite_index] = s_block_break_burst;
     self[v_imagespeed] = f_random_range(kBurstAnimationLow, kBurstAnimationHigh);
@@ -106,7 +109,8 @@ void BreakEffects(tsl::Holder& self) {
     // The draws in their order: x, y, then the system.
     const Value bx = self[v_x] + f_random_range(-kDebrisBurstSpread, kDebrisBurstSpread);
     const Value by = self[v_y] + f_random_range(-kDebrisBurstSpread, kDebrisBurstSpread);
-    create_part_system(bx, by, self[v_depth] + kEffectsBehind, f_choose(ps_debris_burst_01, ps_debris_burst_02));
+    create_part_system(bx, by, self[v_depth] + kEffectsBehind,
+                       f_choose(ps_debris_burst_01, ps_debris_burst_02));
   }
 }
 
@@ -116,7 +120,8 @@ void Break(tsl::Holder& self) {
   const Value player = par_player[v_id];
   MaybeExplode(self, player);
   f_audio_stop_sound(snd_block_break);
-  play_sound_at(self[v_x], self[v_y], snd_block_break, kResourceBlockSoundPriority, 1 + self[v_extra_pitch], kResourceBlockPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_block_break, kResourceBlockSoundPriority, 1 + self[v_extra_pitch],
+                kResourceBlockPitchSpread);
   DropCoins(self, player);
   BreakEffects(self);
   screen_shake(kBreakShake, kResourceBlockShakeDecrease, undefined);
@@ -151,7 +156,8 @@ TSL_SCRIPT(anon_40_602_40_tsl_Object_par_resource_block_Create_0, damage, critic
   self[v_imagexscale] = 1 + kResourceBlockHurtSquash * self[v_squish_factor];
   self[v_imageyscale] = 1 / self[v_imagexscale];
   self[v_delay_white] = self[v_timer_white] * kResourceBlockHurtFlash;
-  screen_shake(kResourceBlockShakeBase + kResourceBlockShakeCritical * Value(bool(critical)), kResourceBlockShakeDecrease, undefined);
+  screen_shake(kResourceBlockShakeBase + kResourceBlockShakeCritical * Value(bool(critical)),
+               kResourceBlockShakeDecrease, undefined);
   self[v_delay_health_bar] = kResourceBlockHealthBarShown;
   self[v_delay_hit] = kResourceBlockHitSlowdown;
   self[v_delay_white_health_bar] = kResourceBlockWhiteHealthBar;
@@ -171,10 +177,11 @@ TSL_SCRIPT(anon_40_1122_40_tsl_Object_par_resource_block_Create_0, alpha) {
   const Value ys = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
   const Value saved = f_matrix_get(kResourceBlockMatrixWorld);
   f_matrix_set(kResourceBlockMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle], self[v_image_blend], alpha);
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle],
+                    self[v_image_blend], alpha);
   if (self[v_lerp_in] < 1)
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle], kResourceBlockBlue,
-                      alpha * (1 - kResourceBlockArrivalTintFade * self[v__lerp_in]));
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle],
+                      kResourceBlockBlue, alpha * (1 - kResourceBlockArrivalTintFade * self[v__lerp_in]));
   f_matrix_set(kResourceBlockMatrixWorld, saved);
 }
 

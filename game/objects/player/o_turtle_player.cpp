@@ -64,4 +64,6 @@ TSL_EVENT(o_turtle_player_spawn_fixed, PreCreate, 0) {
   self[v_spawn_location] = -1;
 }
 
-TSL_EVENT(o_turtle_player_spawn_debug, Create, 0) { self[v_spawn_location] = 2; }
+TSL_EVENT(o_turtle_player_spawn_debug, Create, 0) {
+  self[v_spawn_location] = 2;
+}

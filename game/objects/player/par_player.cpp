@@ -16,35 +16,92 @@ namespace {
 
 // The skill system's stat names, in the order the rebuild copies them; each is also the
 // player's own base value of that bonus.
-constexpr std::array kBonusNames = {
-    "bonus_player_invulnerable_time", "bonus_damage_resistance", "bonus_shock_frequency",
-    "bonus_player_movement_speed", "bonus_player_jellyfish_kept", "bonus_player_inventory_slot_number",
-    "bonus_player_inventory_slot_capacity", "bonus_entity_arrival_speed", "bonus_jellyfish_multiply_amount",
-    "bonus_jellyfish_silver_chance", "bonus_jellyfish_golden_chance", "bonus_jellyfish_rainbow_chance",
-    "bonus_jellyfish_value", "bonus_resource_amount", "bonus_jellyfish_store", "bonus_station_output",
-    "bonus_store_sell_speed", "bonus_store_extra_sell_chance", "bonus_store_transmutate_sell_chance",
-    "bonus_store_transmutate_chance", "bonus_store_expedition_sell_speed_times",
-    "bonus_store_inventory_slot_number", "bonus_store_inventory_slot_capacity", "bonus_chest_speed",
-    "bonus_transmutate_speed", "bonus_transmutator_inventory_slot_number", "bonus_alchemy_speed",
-    "bonus_alchemy_double_chance", "bonus_player_oxygen_bubble_damage", "bonus_player_oxygen_plasma_damage",
-    "bonus_player_oxygen_max", "bonus_player_oxygen_regen_amount", "bonus_player_oxygen_regen_speed",
-    "bonus_player_oxygen_drain_amount_resistance", "bonus_player_oxygen_drain_rate_resistance",
-    "bonus_player_bubbles_max", "bonus_player_plasma_max", "bonus_player_jellyfish_frequency",
-    "bonus_player_scrap_frequency", "bonus_player_crystal_frequency", "bonus_player_mushroom_frequency",
-    "bonus_player_obsidian_frequency", "bonus_player_scrap_amount", "bonus_player_crystal_amount",
-    "bonus_player_mushroom_amount", "bonus_player_obsidian_amount", "bonus_player_pickup_range",
-    "bonus_bubble_damage", "bonus_bubble_first_strike", "bonus_bubble_smite", "bonus_bubble_execute_threshold",
-    "bonus_bubble_fire_rate", "bonus_bubble_reload_speed", "bonus_bubble_ammo", "bonus_bubble_critical_chance",
-    "bonus_bubble_critical_damage", "bonus_bubble_extra_shot_chance", "bonus_bubble_projectile_speed",
-    "bonus_bubble_projectile_size", "bonus_bubble_penetration", "bonus_bubble_armor_penetration",
-    "bonus_bubble_life_time", "bonus_starfish_damage", "bonus_starfish_fire_rate", "bonus_robot_damage",
-    "bonus_robot_fire_rate", "bonus_robot_penetration", "bonus_friendly_bubble_chance",
-    "bonus_friendly_bubble_damage", "bonus_plasma_explosion_chance", "bonus_plasma_explosion_damage",
-    "bonus_plasma_overheat_speed", "bonus_plasma_overheat_damage", "bonus_doppel_bubble_chance",
-    "bonus_chain_bubble_chance", "bonus_plasma_damage", "bonus_plasma_range", "bonus_plasma_fire_rate",
-    "bonus_plasma_start_speed", "bonus_plasma_reload_speed", "bonus_plasma_ammo", "bonus_plasma_chain_number",
-    "bonus_plasma_chain_damage", "bonus_plasma_lightning_chance", "bonus_plasma_lightning_damage",
-    "bonus_plasma_lightning_range"};
+constexpr std::array kBonusNames = {"bonus_player_invulnerable_time",
+                                    "bonus_damage_resistance",
+                                    "bonus_shock_frequency",
+                                    "bonus_player_movement_speed",
+                                    "bonus_player_jellyfish_kept",
+                                    "bonus_player_inventory_slot_number",
+                                    "bonus_player_inventory_slot_capacity",
+                                    "bonus_entity_arrival_speed",
+                                    "bonus_jellyfish_multiply_amount",
+                                    "bonus_jellyfish_silver_chance",
+                                    "bonus_jellyfish_golden_chance",
+                                    "bonus_jellyfish_rainbow_chance",
+                                    "bonus_jellyfish_value",
+                                    "bonus_resource_amount",
+                                    "bonus_jellyfish_store",
+                                    "bonus_station_output",
+                                    "bonus_store_sell_speed",
+                                    "bonus_store_extra_sell_chance",
+                                    "bonus_store_transmutate_sell_chance",
+                                    "bonus_store_transmutate_chance",
+                                    "bonus_store_expedition_sell_speed_times",
+                                    "bonus_store_inventory_slot_number",
+                                    "bonus_store_inventory_slot_capacity",
+                                    "bonus_chest_speed",
+                                    "bonus_transmutate_speed",
+                                    "bonus_transmutator_inventory_slot_number",
+                                    "bonus_alchemy_speed",
+                                    "bonus_alchemy_double_chance",
+                                    "bonus_player_oxygen_bubble_damage",
+                                    "bonus_player_oxygen_plasma_damage",
+                                    "bonus_player_oxygen_max",
+                                    "bonus_player_oxygen_regen_amount",
+                                    "bonus_player_oxygen_regen_speed",
+                                    "bonus_player_oxygen_drain_amount_resistance",
+                                    "bonus_player_oxygen_drain_rate_resistance",
+                                    "bonus_player_bubbles_max",
+                                    "bonus_player_plasma_max",
+                                    "bonus_player_jellyfish_frequency",
+                                    "bonus_player_scrap_frequency",
+                                    "bonus_player_crystal_frequency",
+                                    "bonus_player_mushroom_frequency",
+                                    "bonus_player_obsidian_frequency",
+                                    "bonus_player_scrap_amount",
+                                    "bonus_player_crystal_amount",
+                                    "bonus_player_mushroom_amount",
+                                    "bonus_player_obsidian_amount",
+                                    "bonus_player_pickup_range",
+                                    "bonus_bubble_damage",
+                                    "bonus_bubble_first_strike",
+                                    "bonus_bubble_smite",
+                                    "bonus_bubble_execute_threshold",
+                                    "bonus_bubble_fire_rate",
+                                    "bonus_bubble_reload_speed",
+                                    "bonus_bubble_ammo",
+                                    "bonus_bubble_critical_chance",
+                                    "bonus_bubble_critical_damage",
+                                    "bonus_bubble_extra_shot_chance",
+                                    "bonus_bubble_projectile_speed",
+                                    "bonus_bubble_projectile_size",
+                                    "bonus_bubble_penetration",
+                                    "bonus_bubble_armor_penetration",
+                                    "bonus_bubble_life_time",
+                                    "bonus_starfish_damage",
+                                    "bonus_starfish_fire_rate",
+                                    "bonus_robot_damage",
+                                    "bonus_robot_fire_rate",
+                                    "bonus_robot_penetration",
+                                    "bonus_friendly_bubble_chance",
+                                    "bonus_friendly_bubble_damage",
+                                    "bonus_plasma_explosion_chance",
+                                    "bonus_plasma_explosion_damage",
+                                    "bonus_plasma_overheat_speed",
+                                    "bonus_plasma_overheat_damage",
+                                    "bonus_doppel_bubble_chance",
+                                    "bonus_chain_bubble_chance",
+                                    "bonus_plasma_damage",
+                                    "bonus_plasma_range",
+                                    "bonus_plasma_fire_rate",
+                                    "bonus_plasma_start_speed",
+                                    "bonus_plasma_reload_speed",
+                                    "bonus_plasma_ammo",
+                                    "bonus_plasma_chain_number",
+                                    "bonus_plasma_chain_damage",
+                                    "bonus_plasma_lightning_chance",
+                                    "bonus_plasma_lightning_damage",
+                                    "bonus_plasma_lightning_range"};
 static_assert(kBonusNames.size() == 86, "the skill system has 86 stats");
 
 // Invulnerable steps after a hit before skills.
@@ -176,12 +233,28 @@ void CreateInterface(tsl::Holder& self) {
   self[v_oxygen_warn_max] = kOxygenWarnMax;
   self[v_lerp_int_hint] = 0;
   self[v_do_show_plasma_hint] = !global[v_was_plasma_tool_introduced] && !ignore_tutorial;
-  for (const tsl::Variable* zero :
-       {&v_delay_plasma_hint, &v_lerp_plasma_hint, &v_delay_icon_element, &v_delay_bubble_element,
-        &v_delay_plasma_element, &v_shake_icon_amount, &v_shake_icon_x, &v_shake_icon_y, &v_shake_bubble_amount,
-        &v_shake_bubble_x, &v_shake_bubble_y, &v_shake_plasma_amount, &v_shake_plasma_x, &v_shake_plasma_y,
-        &v_lerp_guide_inventory, &v_lerp_icon_element, &v_lerp_bubble_element, &v_lerp_plasma_element,
-        &v_lerp_icon_element_spd, &v_lerp_bubble_element_spd, &v_lerp_plasma_element_spd, &v_lerp_collectables})
+  for (const tsl::Variable* zero : {&v_delay_plasma_hint,
+                                    &v_lerp_plasma_hint,
+                                    &v_delay_icon_element,
+                                    &v_delay_bubble_element,
+                                    &v_delay_plasma_element,
+                                    &v_shake_icon_amount,
+                                    &v_shake_icon_x,
+                                    &v_shake_icon_y,
+                                    &v_shake_bubble_amount,
+                                    &v_shake_bubble_x,
+                                    &v_shake_bubble_y,
+                                    &v_shake_plasma_amount,
+                                    &v_shake_plasma_x,
+                                    &v_shake_plasma_y,
+                                    &v_lerp_guide_inventory,
+                                    &v_lerp_icon_element,
+                                    &v_lerp_bubble_element,
+                                    &v_lerp_plasma_element,
+                                    &v_lerp_icon_element_spd,
+                                    &v_lerp_bubble_element_spd,
+                                    &v_lerp_plasma_element_spd,
+                                    &v_lerp_collectables})
     self[*zero] = 0;
   self[v_do_play_icon_element_sound] = true;
   self[v_do_play_bubble_element_sound] = true;
@@ -194,8 +267,8 @@ void CreateInventories(tsl::Holder& self) {
   self[v_open_inventory_when_full] = true;
   self[v_delay_lock_inventory_close] = 0;
   self[v_delay_open_inventory] = 0;
-  self[v_inventory] =
-      inventory_create("player_inventory"_s, self[v_inventory_slot_base_number], self[v_inventory_slot_base_capacity]);
+  self[v_inventory] = inventory_create("player_inventory"_s, self[v_inventory_slot_base_number],
+                                       self[v_inventory_slot_base_capacity]);
   self[v_inventory_total_w] = 0;
   self[v_inventory_total_h] = 0;
   self[v_submarine_inventory] = inventory_create("submarine_inventory"_s, self[v_submarine_slot_base_number],
@@ -221,8 +294,8 @@ void CreateTitleCard(tsl::Holder& self) {
   // Before a biome is chosen (or on an index the table leaves empty) there is no name to show.
   const Value biome = global[v_ocean_biome];
   const Value biomes = global[v_ocean_biomes];
-  const bool has_entry = f_is_array(biomes) && biome >= 0 && biome < f_array_length(biomes) &&
-                         f_is_struct(biomes[biome.Int()]);
+  const bool has_entry =
+      f_is_array(biomes) && biome >= 0 && biome < f_array_length(biomes) && f_is_struct(biomes[biome.Int()]);
   self[v_title_name] = has_entry ? f_string("{0}"_s, biomes[biome.Int()][v_name]) : ""_s;
   self[v_title_lerp] = 0;
   self[v_title_xscl] = 1;
@@ -244,8 +317,9 @@ void CreateMovement(tsl::Holder& self) {
   self[v_vel_dir] = 0;
   self[v_weapon_knockbackh] = 0;
   self[v_weapon_knockbackv] = 0;
-  for (const tsl::Variable* counter : {&v_delay_step_vfx, &v_delay_swim_vfx, &v_delay_breath_vfx, &v_delay_step_sound,
-                                       &v_timer_step_vfx, &v_timer_swim_vfx, &v_timer_step_sound})
+  for (const tsl::Variable* counter :
+       {&v_delay_step_vfx, &v_delay_swim_vfx, &v_delay_breath_vfx, &v_delay_step_sound, &v_timer_step_vfx,
+        &v_timer_swim_vfx, &v_timer_step_sound})
     self[*counter] = 0;
   self[v_step_action] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_par_player_Create_0, self);
   self[v_play_swim_sound] = false;
@@ -277,8 +351,8 @@ void CreateMovement(tsl::Holder& self) {
   self[v_when_hit] = tsl::NewArray();
   self[v_when_kill] = tsl::NewArray();
   self[v_when_critical] = tsl::NewArray();
-  for (const tsl::Variable* aim : {&v_aim_dir, &v_aim_offset, &v_aim_guide_lerp, &v_aim_guide_dir, &v_delay_rest_dir,
-                                   &v_aim_xoffset, &v_aim_yoffset})
+  for (const tsl::Variable* aim : {&v_aim_dir, &v_aim_offset, &v_aim_guide_lerp, &v_aim_guide_dir,
+                                   &v_delay_rest_dir, &v_aim_xoffset, &v_aim_yoffset})
     self[*aim] = 0;
   self[v_alternative_camera_focus] = noone;
 }
@@ -339,8 +413,8 @@ void CreateTools(tsl::Holder& self) {
   self[v_tool_index] = global[v_tool_index];
   self[v_current_tool] = noone;
   const tsl::Value bubble_gun = ToolHolder(o_bubble_gun, kAlwaysAvailable, true);
-  const tsl::Value plasma_gun =
-      ToolHolder(o_plasma_gun, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_player_Create_0, nullptr), false);
+  const tsl::Value plasma_gun = ToolHolder(
+      o_plasma_gun, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_player_Create_0, nullptr), false);
   self[v_tools] = tsl::NewArray({bubble_gun, plasma_gun});
   self[v_tools_n] = f_array_length(self[v_tools]);
   self[v_switch_tool] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_player_Create_0, self);
@@ -426,13 +500,15 @@ void SizeInventories(tsl::Holder& self) {
 
 // The maxima, the damage that oxygen capacity gives, and the meters filled and held inside them.
 void LimitMeters(tsl::Holder& self) {
-  const tsl::Value oxygen_base =
-      self[v_base_oxygen] + global[v_oxygen_jellyfish_permanent_increase] + global[v_oxygen_resource_permanent_increase];
+  const tsl::Value oxygen_base = self[v_base_oxygen] + global[v_oxygen_jellyfish_permanent_increase] +
+                                 global[v_oxygen_resource_permanent_increase];
   self[v_oxygen_max] = f_floor(oxygen_base * (1 + self[v_total_bonus_player_oxygen_max]));
   self[v_bubbles_max] = f_floor(self[v_base_bubbles] * (1 + self[v_total_bonus_player_bubbles_max]));
   self[v_plasma_max] = f_floor(self[v_base_plasma] * (1 + self[v_total_bonus_player_plasma_max]));
-  self[v_total_bonus_bubble_damage] += self[v_oxygen_max] * self[v_total_bonus_player_oxygen_bubble_damage] * 0.01;
-  self[v_total_bonus_plasma_damage] += self[v_oxygen_max] * self[v_total_bonus_player_oxygen_plasma_damage] * 0.01;
+  self[v_total_bonus_bubble_damage] +=
+      self[v_oxygen_max] * self[v_total_bonus_player_oxygen_bubble_damage] * 0.01;
+  self[v_total_bonus_plasma_damage] +=
+      self[v_oxygen_max] * self[v_total_bonus_player_oxygen_plasma_damage] * 0.01;
   if (self[v_oxygen] == kUnfilled || global[v_game_mode] == 0) self[v_oxygen] = self[v_oxygen_max];
   if (self[v_bubbles] == kUnfilled) self[v_bubbles] = self[v_bubbles_max];
   if (self[v_plasma] == kUnfilled) self[v_plasma] = self[v_plasma_max];
@@ -444,8 +520,9 @@ void LimitMeters(tsl::Holder& self) {
 // One meter's display values: the trailing value climbs toward the meter (and snaps near it) once
 // its countdown has run out and falls with it at once; the loss trail holds a higher value until
 // its countdown has run out, then falls toward the meter.
-void MoveDisplay(tsl::Holder& self, const tsl::Variable& p_meter, const tsl::Variable& p_max, const tsl::Variable& p_real,
-                 const tsl::Variable& p_white, const tsl::Variable& p_delay_real, const tsl::Variable& p_delay_white) {
+void MoveDisplay(tsl::Holder& self, const tsl::Variable& p_meter, const tsl::Variable& p_max,
+                 const tsl::Variable& p_real, const tsl::Variable& p_white, const tsl::Variable& p_delay_real,
+                 const tsl::Variable& p_delay_white) {
   const tsl::Value meter = self[p_meter];
   const tsl::Value delay_real = self[p_delay_real];
   self[p_delay_real] = delay_real - 1;
@@ -463,7 +540,9 @@ void MoveDisplay(tsl::Holder& self, const tsl::Variable& p_meter, const tsl::Var
 }  // namespace
 
 // The plasma gun holder's get_available: whether the plasma gun is unlocked.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Create_0) { return global[v_is_plasma_tool_available]; }
+TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Create_0) {
+  return global[v_is_plasma_tool_available];
+}
 
 // switch_tool(holder): the holder's tool becomes the current one, selected, ready to fire at once,
 // pointing where the player aims and appearing anew; the holder flashes on the tools bar. The
@@ -504,12 +583,15 @@ TSL_EVENT(par_player, Step, 1) {
   ResetBases(self);
   ApplySkills(self);
   global[v_jellyfish_execute_threshold] = self[v_total_bonus_bubble_execute_threshold];
-  self[v_total_timer_invulnerable] = self[v_timer_invulnerable] * (1 + self[v_total_bonus_player_invulnerable_time]);
+  self[v_total_timer_invulnerable] =
+      self[v_timer_invulnerable] * (1 + self[v_total_bonus_player_invulnerable_time]);
   SizeInventories(self);
   LimitMeters(self);
-  MoveDisplay(self, v_oxygen, v_oxygen_max, v_oxygen_real, v_oxygen_white, v_delay_oxygen_real, v_delay_oxygen_white);
+  MoveDisplay(self, v_oxygen, v_oxygen_max, v_oxygen_real, v_oxygen_white, v_delay_oxygen_real,
+              v_delay_oxygen_white);
   MoveDisplay(self, v_bubbles, v_bubbles_max, v_bubbles_real, v_bubbles_white, v_delay_bubbles_real,
               v_delay_bubbles_white);
-  MoveDisplay(self, v_plasma, v_plasma_max, v_plasma_real, v_plasma_white, v_delay_plasma_real, v_delay_plasma_white);
+  MoveDisplay(self, v_plasma, v_plasma_max, v_plasma_real, v_plasma_white, v_delay_plasma_real,
+              v_delay_plasma_white);
   if (!self[v_is_underwater]) self[v_oxygen_white] = self[v_oxygen_max];
 }

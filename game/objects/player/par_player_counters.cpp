@@ -33,7 +33,8 @@ constexpr double kTickRestart = 0.03;
 constexpr int32_t kTickDelay = 2;
 constexpr double kTickPitchLow = 0.9, kTickPitchHigh = 1.1, kTickPitchDrop = 0.15;
 constexpr int32_t kPlayerCountersTickPriority = 0;
-constexpr int32_t kShellCurrency = 1, kPlayerCountersShellsWithChest = 2, kFirstDiveResource = 3, kFlaskCurrency = 7;
+constexpr int32_t kShellCurrency = 1, kPlayerCountersShellsWithChest = 2, kFirstDiveResource = 3,
+                  kFlaskCurrency = 7;
 constexpr int32_t kDiveResources = 4;
 // Layout: the gap after the icon, row pitches (heads-up display, skill tree), a fading row's sink,
 // the skill-tree slide-in and bar, the difference's offsets.
@@ -45,7 +46,9 @@ constexpr double kDiffGap = 6, kDiffColumn = 40, kDiffRise = 8;
 constexpr double kShown = 0.01;
 
 // The shown number's text: the abbreviation of the number rounded.
-Value ShownText(const Value& p_value) { return f_string(abbreviate_number(f_round(p_value))); }
+Value ShownText(const Value& p_value) {
+  return f_string(abbreviate_number(f_round(p_value)));
+}
 
 // One counter's difference text and count for this frame (steps 3 and 4), towards p_amount.
 void Count(const Value& c, const Value& p_amount) {
@@ -105,7 +108,8 @@ Value DrawLetters(const Value& c, const Value& p_text, Value p_x, const Value& p
     const Value cw = (real_string_width(ch) - 1) * p_scale;
     const Value letter = c[v_value_letters][j];
     const Value lx = p_x + f_ceil(cw * 0.5);
-    draw_text_outline(lx, p_y, ch, letter[v_xscl] * p_scale, letter[v_yscl] * p_scale, undefined, undefined, p_alpha);
+    draw_text_outline(lx, p_y, ch, letter[v_xscl] * p_scale, letter[v_yscl] * p_scale, undefined, undefined,
+                      p_alpha);
     const Value flash = p_alpha * letter[v_delay_white] / letter[v_timer_white];
     if (flash > kShown)
       draw_text_outline(lx, p_y, ch, letter[v_xscl] * p_scale, letter[v_yscl] * p_scale, game::player::kWhite,
@@ -120,7 +124,8 @@ void SlideInRow(const Value& c, int32_t p_row) {
   const Value waited = c[v_delay_in_all];
   c[v_delay_in_all] = waited + 1;
   if (waited < kSlideDelay + kSlideStagger * p_row) return;
-  c[v_lerp_in_all_spd] = f_lerp(c[v_lerp_in_all_spd], (1 - c[v_lerp_in_all]) * kPlayerCountersSpringPull, kPlayerCountersSpringDamping);
+  c[v_lerp_in_all_spd] = f_lerp(c[v_lerp_in_all_spd], (1 - c[v_lerp_in_all]) * kPlayerCountersSpringPull,
+                                kPlayerCountersSpringDamping);
   c[v_lerp_in_all] += c[v_lerp_in_all_spd];
   if (f_abs(c[v_lerp_in_all] - 1) <= 0.01 && f_abs(c[v_lerp_in_all_spd]) <= 0.001) {
     c[v_lerp_in_all] = 1;
@@ -139,26 +144,31 @@ struct Row {
 bool DrawRowBar(const Value& c, Row& r_row, const Value& p_highlight_lerp) {
   const Value bw = f_sprite_get_width(s_skill_collectable_bar);
   const Value bh = f_sprite_get_height(s_skill_collectable_bar);
-  const bool hovered = bool(mouse_gui(r_row.x - kBarLeft, r_row.y - bh / 2, r_row.x - kBarLeft + bw, r_row.y + bh / 2));
-  if (c[v_type] == o_upgrade_area[v_skill_collectable_highlight]) r_row.x += p_highlight_lerp * kHighlightSlide;
-  f_draw_sprite_ext(s_skill_collectable_bar, 0, r_row.x - kBarLeft, r_row.y, kPlayerCountersBarWidth / bw, 1, 0, game::player::kWhite,
-                    f_min(r_row.alpha, 1));
+  const bool hovered =
+      bool(mouse_gui(r_row.x - kBarLeft, r_row.y - bh / 2, r_row.x - kBarLeft + bw, r_row.y + bh / 2));
+  if (c[v_type] == o_upgrade_area[v_skill_collectable_highlight])
+    r_row.x += p_highlight_lerp * kHighlightSlide;
+  f_draw_sprite_ext(s_skill_collectable_bar, 0, r_row.x - kBarLeft, r_row.y, kPlayerCountersBarWidth / bw, 1,
+                    0, game::player::kWhite, f_min(r_row.alpha, 1));
   return hovered;
 }
 
 // The difference beside a row (steps 2.11 to 2.13): green with a plus for a gain, red for a loss.
-void DrawDifference(const Value& c, const Value& p_after, const Value& p_text_x, const Value& p_y, const Value& p_scale,
-                    const Value& p_alpha, bool p_in_skill_tree) {
+void DrawDifference(const Value& c, const Value& p_after, const Value& p_text_x, const Value& p_y,
+                    const Value& p_scale, const Value& p_alpha, bool p_in_skill_tree) {
   const Value d = f_round(c[v_last_value] - c[v_value]);
   if (c[v_lerp_last_value] <= kShown) return;
   const Value dt = abbreviate_number(d);
   const Value hw = f_round(real_string_width(dt) * p_scale * 0.5);
-  const Value dx = p_in_skill_tree ? p_text_x + kDiffColumn * p_scale + hw : p_after + kDiffGap * p_scale + hw;
+  const Value dx =
+      p_in_skill_tree ? p_text_x + kDiffColumn * p_scale + hw : p_after + kDiffGap * p_scale + hw;
   const Value dy = p_y + kDiffRise * p_scale * (1 - c[v_lerp_last_value]);
   const bool loss = f_sign(d) == -1;
   const Value text = f_string(loss ? "{0}"_s : "+{0}"_s, dt);
-  draw_text_outline(f_round(dx), f_floor(dy), text, c[v_last_value_xscl] * p_scale, c[v_last_value_yscl] * p_scale,
-                    loss ? kPlayerCountersLossColour : kPlayerCountersGainColour, undefined, p_alpha * c[v_lerp_last_value]);
+  draw_text_outline(f_round(dx), f_floor(dy), text, c[v_last_value_xscl] * p_scale,
+                    c[v_last_value_yscl] * p_scale,
+                    loss ? kPlayerCountersLossColour : kPlayerCountersGainColour, undefined,
+                    p_alpha * c[v_lerp_last_value]);
 }
 
 // A counter record of currency p_type (its amounts left for its owner to set).
@@ -215,7 +225,8 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_par_player_Create_0) {
     const bool silent = global[v_skill_tree_ui] && c[v_type] == kShellCurrency;
     if (c[v_is_being_drawn] && changed && !silent) Tick(c, bool(before > c[v_value]));
     const Value in = c[v_lerp_in];
-    c[v_lerp_in] = c[v_show_at_all_times] ? f_lerp(in, 1, 0.2 + 0.1 * in) : f_lerp(in, 0, 0.1 + 0.3 * (1 - in));
+    c[v_lerp_in] =
+        c[v_show_at_all_times] ? f_lerp(in, 1, 0.2 + 0.1 * in) : f_lerp(in, 0, 0.1 + 0.3 * (1 - in));
     c[v_is_being_drawn] = false;
   }
 }
@@ -242,7 +253,8 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha, in_
         li = 1;
         SlideInRow(c, n);
       }
-      Row row{x - kSlideFrom * scale * (1 - la), y + (kPlayerCountersRowPitch + kRowPitchSkillTree * int32_t(skill_tree)) * scale * n,
+      Row row{x - kSlideFrom * scale * (1 - la),
+              y + (kPlayerCountersRowPitch + kRowPitchSkillTree * int32_t(skill_tree)) * scale * n,
               li * alpha * la};
       row.y += kSink * scale * (1 - li);
       if (skill_tree && DrawRowBar(c, row, highlight_lerp)) hovered = c[v_type];
@@ -276,15 +288,18 @@ void CreateCounters(tsl::Holder& self) {
   const Value add = tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_par_player_Create_0, self);
   self[v_collectables] = tsl::NewArray();
   self[v_collectables_n] = 0;
-  if (global[v_is_plasma_tool_available] && global[v_game_mode] == 1) global[v_last_biome_visited] = global[v_ocean_biome];
+  if (global[v_is_plasma_tool_available] && global[v_game_mode] == 1)
+    global[v_last_biome_visited] = global[v_ocean_biome];
   // Each dive resource's counter shows at all times in its own biome, and after a dive there.
   const auto biome_shown = [](int32_t p_biome) {
     return global[v_ocean_biome] == p_biome || global[v_last_biome_visited] == p_biome;
   };
   add(kShellCurrency, true, true);
   add(kPlayerCountersShellsWithChest, false, true);
-  for (int32_t biome = 0; biome < kDiveResources; ++biome) add(kFirstDiveResource + biome, biome_shown(biome), true);
-  self[v_flask_collectable] = add(kFlaskCurrency, global[v_alchemy_station_available] && global[v_game_mode] == 0, true);
+  for (int32_t biome = 0; biome < kDiveResources; ++biome)
+    add(kFirstDiveResource + biome, biome_shown(biome), true);
+  self[v_flask_collectable] =
+      add(kFlaskCurrency, global[v_alchemy_station_available] && global[v_game_mode] == 0, true);
   for (Value i = 0; i < self[v_collectables_n]; ++i) {
     const Value c = self[v_collectables][i];
     c[v_value] = c[v_get_ref_value]();

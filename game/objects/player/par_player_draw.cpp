@@ -39,7 +39,8 @@ void DrawReloadBar(tsl::Holder& self) {
   const Value width = kBarStretch * f_sprite_get_width(s_reload_bar);
   const Value left = f_floor(self[v_x] - width / 2);
   const Value top = self[v_y] + self[v_middle_yoffset] - kBarAbove + kBarRise * (1 - alpha);
-  f_draw_sprite_ext(s_reload_bar, 0, left, top, width / f_sprite_get_width(s_reload_bar), 1, 0, kWhite, alpha);
+  f_draw_sprite_ext(s_reload_bar, 0, left, top, width / f_sprite_get_width(s_reload_bar), 1, 0, kWhite,
+                    alpha);
   f_draw_sprite_ext(s_reload_marker, 0, left + width * fill - fill, top, 1, 1, 0, kWhite, alpha);
 }
 
@@ -124,11 +125,12 @@ TSL_EVENT(par_player, Draw, 73) {
     const Value alpha = f_lerp(0, kAimAlpha, self[v_aim_guide_lerp]);
     const Value distance = f_lerp(kAimNear, kAimFar, self[v_aim_guide_lerp]);
     const Value dir = self[v_aim_guide_dir];
-    f_draw_sprite_ext(s_hud_aim_guide, 0, middle_x + f_dcos(dir) * distance, middle_y - f_dsin(dir) * distance, 1, 1, dir,
-                      kWhite, alpha * self[v_lerp_ui]);
+    f_draw_sprite_ext(s_hud_aim_guide, 0, middle_x + f_dcos(dir) * distance,
+                      middle_y - f_dsin(dir) * distance, 1, 1, dir, kWhite, alpha * self[v_lerp_ui]);
   }
   if (self[v_lerp_int_hint] > kPlayerDrawShown && !global[v_dbg_hide_glyph_ui]) {
-    const Value glyph = global[v_is_platform_mobile] ? Value(s_mobile_interact_glyph) : Value(ActionBinding("interact")[v_sprite]);
+    const Value glyph = global[v_is_platform_mobile] ? Value(s_mobile_interact_glyph)
+                                                     : Value(ActionBinding("interact")[v_sprite]);
     const Value alpha = self[v_lerp_int_hint] * self[v_lerp_int_hint] * self[v_lerp_ui];
     const Value base = self[v_y] - (self[v_is_underwater] ? kGlyphAboveInWater : kGlyphAbove);
     f_draw_sprite_ext(glyph, 0, self[v_x], base - kGlyphRise * alpha, 1, 1, 0, kWhite, alpha);
@@ -136,10 +138,13 @@ TSL_EVENT(par_player, Draw, 73) {
   if (self[v_lerp_plasma_hint] > 0) {
     const Value text = f_string_ext(f_ds_map_find_value(global[v_string_map], "plasma_tool_use_guide"_s),
                                     tsl::NewArray({ActionBinding("use_plasma_gun")[v_name]}));
-    const Value alpha = self[v_lerp_plasma_hint] * self[v_lerp_plasma_hint] * self[v_lerp_ui] * (1 - self[v_lerp_int_hint]);
+    const Value alpha =
+        self[v_lerp_plasma_hint] * self[v_lerp_plasma_hint] * self[v_lerp_ui] * (1 - self[v_lerp_int_hint]);
     draw_set_align(kAlignCentre, kAlignCentre);
-    draw_text_outline(self[v_x], self[v_y] - kHintAbove - kHintRise * alpha, text, 1, 1, undefined, undefined, alpha);
+    draw_text_outline(self[v_x], self[v_y] - kHintAbove - kHintRise * alpha, text, 1, 1, undefined, undefined,
+                      alpha);
     draw_set_align(kAlignReset, kAlignReset);
   }
-  if (!global[v_pause] && global[v_is_plasma_tool_available] && global[v_game_mode] == 1) StepPlasmaHint(self);
+  if (!global[v_pause] && global[v_is_plasma_tool_available] && global[v_game_mode] == 1)
+    StepPlasmaHint(self);
 }

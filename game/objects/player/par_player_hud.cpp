@@ -38,7 +38,8 @@ constexpr double kCountersGap = 4, kCountersDy = -5, kCountersNoDiveDy = 9, kCou
 constexpr int32_t kNoBiomeVisited = -2;
 // The side panel rests this far from the GUI's right edge; the bottom panel sits right of the dials.
 constexpr double kSidePanelGap = 8, kBottomPanelDx = 52;
-constexpr int32_t kPlayerHudPanelCentred = 0, kPanelLeftOrTop = -1, kRowsFromSlots = -1, kPlayerPanelStyle = 0;
+constexpr int32_t kPlayerHudPanelCentred = 0, kPanelLeftOrTop = -1, kRowsFromSlots = -1,
+                  kPlayerPanelStyle = 0;
 
 // One dial: its centre, alpha, sprites, meter values and trailing-gain colour, and its icon if any.
 struct Dial {
@@ -60,9 +61,12 @@ struct Dial {
 // and the icon; the ring's frame is the meter's share of its last frame.
 void DrawDial(const Dial& p_dial) {
   const auto sprite = [&](const Value& p_sprite, const Value& p_frame, const Value& p_x, const Value& p_y,
-                          const Value& p_colour) { f_draw_sprite_ext(p_sprite, p_frame, p_x, p_y, 1, 1, 0, p_colour, p_dial.alpha); };
+                          const Value& p_colour) {
+    f_draw_sprite_ext(p_sprite, p_frame, p_x, p_y, 1, 1, 0, p_colour, p_dial.alpha);
+  };
   const auto ring = [&](const Value& p_meter, const Value& p_colour) {
-    sprite(p_dial.ring_sprite, p_meter / p_dial.max * (p_dial.ring_frames - 1), p_dial.cx, p_dial.cy, p_colour);
+    sprite(p_dial.ring_sprite, p_meter / p_dial.max * (p_dial.ring_frames - 1), p_dial.cx, p_dial.cy,
+           p_colour);
   };
   sprite(p_dial.frame_sprite, kDialShadow, p_dial.cx - kShadowOffset, p_dial.cy + kShadowOffset, kBlack);
   sprite(p_dial.frame_sprite, kDialBacking, p_dial.cx, p_dial.cy, kWhite);
@@ -89,25 +93,38 @@ void DrawToolDials(tsl::Holder& self, const Value& p_x0, const Value& p_y0, cons
   if (plasma_alpha > kPlayerHudShown)
     DrawDial({.cx = p_x0 + kPlasmaDx + w / 2 + self[v_shake_plasma_x],
               .cy = p_y0 + kPlasmaDy + kSlideIn * (1 - self[v_lerp_plasma_element]) + self[v_shake_plasma_y],
-              .alpha = plasma_alpha, .frame_sprite = s_hud_dial_small, .ring_sprite = self[v_pie_ui_sprite],
-              .ring_frames = self[v_pie_ui_sprite_number], .value = self[v_plasma], .max = self[v_plasma_max],
-              .white = self[v_plasma_white], .real = self[v_plasma_real], .gain_colour = kPlasmaGainColour,
+              .alpha = plasma_alpha,
+              .frame_sprite = s_hud_dial_small,
+              .ring_sprite = self[v_pie_ui_sprite],
+              .ring_frames = self[v_pie_ui_sprite_number],
+              .value = self[v_plasma],
+              .max = self[v_plasma_max],
+              .white = self[v_plasma_white],
+              .real = self[v_plasma_real],
+              .gain_colour = kPlasmaGainColour,
               .icon = s_hud_icon_plasma});
   const bool with_plasma = bool(global[v_is_plasma_tool_available]);
   const Value bubble_alpha = p_a * self[v_lerp_bubble_element];
   if (bubble_alpha > kPlayerHudShown)
     DrawDial({.cx = p_x0 + (with_plasma ? kBubbleDx : kBubbleAloneDx) + w / 2 + self[v_shake_bubble_x],
-              .cy = p_y0 + (with_plasma ? kBubbleDy : kBubbleAloneDy) + kSlideIn * (1 - self[v_lerp_bubble_element]) +
-                    self[v_shake_bubble_y],
-              .alpha = bubble_alpha, .frame_sprite = s_hud_dial_small, .ring_sprite = self[v_pie_ui_sprite],
-              .ring_frames = self[v_pie_ui_sprite_number], .value = self[v_bubbles], .max = self[v_bubbles_max],
-              .white = self[v_bubbles_white], .real = self[v_bubbles_real], .gain_colour = kBubbleGainColour,
+              .cy = p_y0 + (with_plasma ? kBubbleDy : kBubbleAloneDy) +
+                    kSlideIn * (1 - self[v_lerp_bubble_element]) + self[v_shake_bubble_y],
+              .alpha = bubble_alpha,
+              .frame_sprite = s_hud_dial_small,
+              .ring_sprite = self[v_pie_ui_sprite],
+              .ring_frames = self[v_pie_ui_sprite_number],
+              .value = self[v_bubbles],
+              .max = self[v_bubbles_max],
+              .white = self[v_bubbles_white],
+              .real = self[v_bubbles_real],
+              .gain_colour = kBubbleGainColour,
               .icon = s_hud_icon_bubbles});
 }
 
 // The new-catch bubble beside the oxygen dial (unshaken centre p_cx, p_cy): the number caught, or
 // the inventory-full text, in a speech bubble stretched to it, springing about its anchor.
-void DrawCatchBubble(tsl::Holder& self, const Value& p_cx, const Value& p_cy, const Value& p_a, const Value& p_world) {
+void DrawCatchBubble(tsl::Holder& self, const Value& p_cx, const Value& p_cy, const Value& p_a,
+                     const Value& p_world) {
   if (!(self[v_new_fish_bubble_lerp_in] > kPlayerHudShown)) return;
   const Value beta = self[v_new_fish_bubble_lerp_in] * self[v_lerp_ui] * p_a;
   Value bx = p_cx + kCatchDx;
@@ -122,8 +139,8 @@ void DrawCatchBubble(tsl::Holder& self, const Value& p_cx, const Value& p_cy, co
   bx += tw / 2;
   tw += kCatchMargins;
   const Value k = tw / f_sprite_get_width(s_hud_new_catch_bubble);
-  f_matrix_set(kMatrixWorld,
-               f_matrix_build(bx, by, 0, 0, 0, 0, self[v_new_fish_bubble_xscl], self[v_new_fish_bubble_yscl], 1));
+  f_matrix_set(kMatrixWorld, f_matrix_build(bx, by, 0, 0, 0, 0, self[v_new_fish_bubble_xscl],
+                                            self[v_new_fish_bubble_yscl], 1));
   f_draw_sprite_ext(s_hud_new_catch_bubble, 0, -kShadowOffset - tw / 2, kShadowOffset, k, 1, 0, kBlack, beta);
   f_draw_sprite_ext(s_hud_new_catch_bubble, 0, -tw / 2, 0, k, 1, 0, kWhite, beta);
   draw_set_align(kAlignCentre, kAlignCentre);
@@ -147,14 +164,15 @@ Value CountersY(const Value& p_cy) {
 // panel (sliding in from the right beside a store station).
 void DrawInventoryPanels(tsl::Holder& self, const Value& p_x0, const Value& p_lift, const Value& p_a) {
   if (p_a > kPlayerHudShown)
-    inventory_draw(self[v_inventory], p_x0 + kBottomPanelDx, global[v_ui_height] - p_lift, self[v_inventory_hsize],
-                   kRowsFromSlots, kPlayerHudPanelCentred, kPanelLeftOrTop, global[v_ui_scale], p_a, kPlayerPanelStyle, undefined,
-                   true);
+    inventory_draw(self[v_inventory], p_x0 + kBottomPanelDx, global[v_ui_height] - p_lift,
+                   self[v_inventory_hsize], kRowsFromSlots, kPlayerHudPanelCentred, kPanelLeftOrTop,
+                   global[v_ui_scale], p_a, kPlayerPanelStyle, undefined, true);
   if (self[v_lerp_inventory_side] > kPlayerHudShown)
-    inventory_draw(self[v_inventory],
-                   global[v_ui_width] - (self[v_inventory_total_w] + kSidePanelGap) * self[v_lerp_inventory_side],
-                   global[v_ui_height] / 2, self[v_inventory_hsize], kRowsFromSlots, kPanelLeftOrTop, kPlayerHudPanelCentred,
-                   global[v_ui_scale], p_a, kPlayerPanelStyle);
+    inventory_draw(
+        self[v_inventory],
+        global[v_ui_width] - (self[v_inventory_total_w] + kSidePanelGap) * self[v_lerp_inventory_side],
+        global[v_ui_height] / 2, self[v_inventory_hsize], kRowsFromSlots, kPanelLeftOrTop,
+        kPlayerHudPanelCentred, global[v_ui_scale], p_a, kPlayerPanelStyle);
 }
 
 }  // namespace
@@ -169,11 +187,19 @@ TSL_EVENT(par_player, Draw, 74) {
   self[v_shadow_xoffset] = kShadowOffset;
   self[v_shadow_yoffset] = kShadowOffset;
   const Value cx = x0 + f_sprite_get_width(s_hud_dial_big) / 2;
-  const Value cy = y0 - f_sprite_get_height(s_hud_dial_big) / 2 + f_round(kSlideIn * (1 - self[v_lerp_icon_element]));
-  DrawDial({.cx = cx + self[v_shake_icon_x], .cy = cy + self[v_shake_icon_y], .alpha = a * self[v_lerp_icon_element],
-            .frame_sprite = s_hud_dial_big, .ring_sprite = self[v_pie_icon_ui_sprite],
-            .ring_frames = self[v_pie_icon_ui_sprite_number], .value = self[v_oxygen], .max = self[v_oxygen_max],
-            .white = self[v_oxygen_white], .real = self[v_oxygen_real], .gain_colour = OxygenGainColour(self)});
+  const Value cy =
+      y0 - f_sprite_get_height(s_hud_dial_big) / 2 + f_round(kSlideIn * (1 - self[v_lerp_icon_element]));
+  DrawDial({.cx = cx + self[v_shake_icon_x],
+            .cy = cy + self[v_shake_icon_y],
+            .alpha = a * self[v_lerp_icon_element],
+            .frame_sprite = s_hud_dial_big,
+            .ring_sprite = self[v_pie_icon_ui_sprite],
+            .ring_frames = self[v_pie_icon_ui_sprite_number],
+            .value = self[v_oxygen],
+            .max = self[v_oxygen_max],
+            .white = self[v_oxygen_white],
+            .real = self[v_oxygen_real],
+            .gain_colour = OxygenGainColour(self)});
   if (self[v_is_underwater]) DrawToolDials(self, x0, y0, a);
   DrawCatchBubble(self, cx, cy, a, world);
   self[v_collectables_draw](x0 + f_sprite_get_width(s_hud_dial_big) + kCountersGap, CountersY(cy), 1,

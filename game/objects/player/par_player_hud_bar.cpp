@@ -54,8 +54,7 @@ Value AmmoText(const Value& p_saved, const Value& p_max) {
 }
 
 // One available tool's slot centred at (p_f, p_e), the tool record being self.
-void DrawToolSlot(tsl::Holder& self, const Value& p_f, const Value& p_e, const Value& p_v,
-                  bool p_selected) {
+void DrawToolSlot(tsl::Holder& self, const Value& p_f, const Value& p_e, const Value& p_v, bool p_selected) {
   const Value ls = self[v_lerp_selected];
   const Value p = self[v_selected_effect];
   const Value u = -kLift * ls + f_dcos(global[v_time] / kBobPeriod) * ls;
@@ -66,8 +65,9 @@ void DrawToolSlot(tsl::Holder& self, const Value& p_f, const Value& p_e, const V
   const Value tool_y = p_e + f_sprite_get_yoffset(sprite) * ys - f_sprite_get_height(sprite) * ys / 2 + u;
   const Value ring = kRingScale + kRingPulse * f_dcos(global[v_time] / kRingPeriod) + kRingPop * p;
   draw_set_align(kAlignCentre, kAlignCentre);
-  draw_text_outline(p_f, p_e - kTextAbove - kLift * ls, AmmoText(self[v_ammo_amount_saved], self[v_ammo_amount_max]),
-                    undefined, undefined, undefined, undefined, p_v);
+  draw_text_outline(p_f, p_e - kTextAbove - kLift * ls,
+                    AmmoText(self[v_ammo_amount_saved], self[v_ammo_amount_max]), undefined, undefined,
+                    undefined, undefined, p_v);
   draw_set_align(kAlignReset, kAlignReset);
   f_draw_sprite_ext(s_hud_tool_slot, 0, p_f + kSlotShadow, p_e + kSlotShadow, 1, 1, 0, kBlack, p_v);
   f_draw_sprite_ext(s_hud_tool_slot, 0, p_f, p_e + u, 1, 1, 0, kWhite, p_v);
@@ -81,8 +81,8 @@ void DrawToolSlot(tsl::Holder& self, const Value& p_f, const Value& p_e, const V
 // The banner's text: "- name (depth metres) -".
 Value BannerText(tsl::Holder& self) {
   const Value strings = global[v_string_map];
-  return f_string("- {0} ({1}{2}) -"_s, f_ds_map_find_value(strings, self[v_title_name]), global[v_level_info][v_depth],
-                  f_ds_map_find_value(strings, "meters_abbreviation"_s));
+  return f_string("- {0} ({1}{2}) -"_s, f_ds_map_find_value(strings, self[v_title_name]),
+                  global[v_level_info][v_depth], f_ds_map_find_value(strings, "meters_abbreviation"_s));
 }
 
 // The banner's start: its stay, sound, pop, flash and sparkles bursting from its text.
@@ -107,8 +107,10 @@ void StartBanner(tsl::Holder& self, const Value& p_text) {
     sparkle[v_imagespeed] = f_random_range(kImageSpeedMin, kImageSpeedMax);
     sparkle[v_draw_on_gui] = true;
     sparkle[v_draw_on_gui_offset] = false;
-    sparkle[v_begin_draw] = f_method(sparkle, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_player_Draw_74, nullptr));
-    sparkle[v_end_draw] = f_method(sparkle, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_player_Draw_74, nullptr));
+    sparkle[v_begin_draw] =
+        f_method(sparkle, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_player_Draw_74, nullptr));
+    sparkle[v_end_draw] =
+        f_method(sparkle, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_player_Draw_74, nullptr));
     sparkle[v_direction] = heading;
     sparkle[v_speed] = f_random_range(kSpeedMin, kSpeedMax);
     sparkle[v_desacelec] = kSparkleSlowing;
@@ -117,7 +119,8 @@ void StartBanner(tsl::Holder& self, const Value& p_text) {
 
 // One spring of the banner's text scale.
 void Spring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
-  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kPlayerHudBarSpringPull, kPlayerHudBarSpringDamping);
+  self[p_speed] =
+      f_lerp(self[p_speed], (1 - self[p_scale]) * kPlayerHudBarSpringPull, kPlayerHudBarSpringDamping);
   self[p_scale] += self[p_speed];
 }
 
@@ -197,7 +200,8 @@ void DrawTitleBanner(tsl::Holder& self) {
   const Value text = BannerText(self);
   self[v_title_scale] = 1;
   self[v_title_x] = global[v_ui_width] / 2;
-  self[v_title_y] = kBannerTop * self[v_title_scale] + kBannerSink * self[v_title_scale] * (1 - self[v_title_lerp]);
+  self[v_title_y] =
+      kBannerTop * self[v_title_scale] + kBannerSink * self[v_title_scale] * (1 - self[v_title_lerp]);
   if (!global[v_pause] && self[v_state] != "dead"_s && self[v_state] != "leave"_s) AnimateBanner(self, text);
   if (text == ""_s || !(self[v_title_lerp] > kPlayerHudBarShown)) return;
   const Value font = f_draw_get_font();
@@ -209,7 +213,9 @@ void DrawTitleBanner(tsl::Holder& self) {
   const Value ys = self[v_title_scale] * self[v_title_yscl];
   draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, undefined, undefined, q);
   const Value w = self[v_title_delay_white] / self[v_title_timer_white];
-  if (w > kPlayerHudBarShown) draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, kWhite, kWhite, w * q, undefined, kWhite);
+  if (w > kPlayerHudBarShown)
+    draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, kWhite, kWhite, w * q, undefined,
+                      kWhite);
   f_draw_set_halign(kAlignReset);
   f_draw_set_valign(kAlignReset);
   f_draw_set_font(font);

@@ -42,7 +42,8 @@ constexpr double kPlayerInterfaceTextureDrift = 0.2;
 constexpr double kPlayerInterfaceTextureTurn = 4;
 
 // One element's shake: a random offset within its amount, or all at rest.
-void Shake(tsl::Holder& self, const tsl::Variable& p_amount, const tsl::Variable& p_x, const tsl::Variable& p_y) {
+void Shake(tsl::Holder& self, const tsl::Variable& p_amount, const tsl::Variable& p_x,
+           const tsl::Variable& p_y) {
   const Value amount = self[p_amount];
   if (amount > kShakeRest) {
     self[p_x] = f_random_range(-amount, amount);
@@ -69,7 +70,8 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
     self[p_element.delay] += 1;
     return;
   }
-  self[p_element.speed] = f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kPlayerInterfaceSpring, kDamping);
+  self[p_element.speed] =
+      f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kPlayerInterfaceSpring, kDamping);
   self[p_element.lerp] += self[p_element.speed];
   if (self[p_element.play_sound] && self[v_lerp_ui] > kPopInAudible) {
     f_audio_stop_sound(snd_ui_element_pop);
@@ -82,7 +84,8 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
 bool NearStore(tsl::Holder& self) {
   bool near = false;
   tsl::With(par_store_interactable, [&] {
-    if (self[v_dis] <= self[v_range] && self[v_can_be_used] && self[v_show_player_side_inventory]) near = true;
+    if (self[v_dis] <= self[v_range] && self[v_can_be_used] && self[v_show_player_side_inventory])
+      near = true;
   });
   return near;
 }
@@ -97,15 +100,18 @@ void ToggleInventory(tsl::Holder& self) {
     self[v_delay_open_inventory] += 1;
     auto_open = waited >= kAutoOpenWait;
   }
-  const bool toggle = (self[v_input][v_open_inventory] && self[v_delay_lock_inventory_close] <= 0) || auto_open;
-  if (!global[v_open_inventory_when_full] && self[v_is_inventory_full]) self[v_open_inventory_when_full] = false;
+  const bool toggle =
+      (self[v_input][v_open_inventory] && self[v_delay_lock_inventory_close] <= 0) || auto_open;
+  if (!global[v_open_inventory_when_full] && self[v_is_inventory_full])
+    self[v_open_inventory_when_full] = false;
   const Value state = self[v_state];
   if (!toggle || !(self[v_lerp_icon_element] > kInventoryNeedsIcon) || global[v_interactable_ui] ||
       state == "dead"_s || state == "leave"_s || state == "cutscene"_s || global[v_skill_tree_ui])
     return;
   global[v_player_inventory_open] = !global[v_player_inventory_open];
   if (!global[v_player_inventory_open]) self[v_is_inventory_full] = false;
-  play_sound(global[v_player_inventory_open] ? snd_inventory_open : snd_inventory_close, kInventorySoundPriority);
+  play_sound(global[v_player_inventory_open] ? snd_inventory_open : snd_inventory_close,
+             kInventorySoundPriority);
   if (!global[v_player_inventory_open]) return;
   if (auto_open && self[v_open_inventory_when_full]) self[v_delay_lock_inventory_close] = kAutoOpenLock;
   self[v_open_inventory_when_full] = false;
@@ -129,7 +135,8 @@ void CountNewFish(tsl::Holder& self, bool p_on_show) {
       }
     }
   }
-  self[v_inventory_camera_offset] = f_lerp(self[v_inventory_camera_offset], global[v_player_inventory_open] ? 1 : 0, 0.2);
+  self[v_inventory_camera_offset] =
+      f_lerp(self[v_inventory_camera_offset], global[v_player_inventory_open] ? 1 : 0, 0.2);
   const Value in = self[v_new_fish_bubble_lerp_in];
   if (global[v_jellyfish_amount] == global[v_last_jellyfish_amount] && !self[v_is_inventory_full])
     self[v_new_fish_bubble_lerp_in] = f_lerp(in, 0, 0.1 + 0.2 * (1 - in));
@@ -158,7 +165,8 @@ void KeepInventory(tsl::Holder& self) {
   }
   self[v_inventory_side] = side;
   const Value lerp_side = self[v_lerp_inventory_side];
-  self[v_lerp_inventory_side] = side ? f_lerp(lerp_side, 1, 0.1 + 0.2 * lerp_side) : f_lerp(lerp_side, 0, 0.3);
+  self[v_lerp_inventory_side] =
+      side ? f_lerp(lerp_side, 1, 0.1 + 0.2 * lerp_side) : f_lerp(lerp_side, 0, 0.3);
   if (self[v_is_inventory_full]) self[v_new_fish_bubble_amount_full] = true;
   CountNewFish(self, global[v_player_inventory_open] || near_store);
 }
@@ -180,7 +188,8 @@ void FadeInterface(tsl::Holder& self, bool p_hint) {
   if (!self[v_do_draw_bubble]) return;
   self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
   self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
-  self[v_bubble_texture_time] += kPlayerInterfaceTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
+  self[v_bubble_texture_time] +=
+      kPlayerInterfaceTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
 }
 
 void SlideInInterface(tsl::Holder& self) {
@@ -191,16 +200,21 @@ void SlideInInterface(tsl::Holder& self) {
   for (const tsl::Variable* amount : {&v_shake_icon_amount, &v_shake_bubble_amount, &v_shake_plasma_amount})
     self[*amount] = f_lerp(self[*amount], 0, kShakeFade);
   if (self[v_delay_icon_element] >= kBaseDelay)
-    self[v_lerp_guide_inventory] = f_lerp(self[v_lerp_guide_inventory], 1, 0.1 + 0.3 * self[v_lerp_guide_inventory]);
-  SlideIn(self, {v_delay_icon_element, v_lerp_icon_element, v_lerp_icon_element_spd, v_do_play_icon_element_sound, kIconPopInPitch},
+    self[v_lerp_guide_inventory] =
+        f_lerp(self[v_lerp_guide_inventory], 1, 0.1 + 0.3 * self[v_lerp_guide_inventory]);
+  SlideIn(self,
+          {v_delay_icon_element, v_lerp_icon_element, v_lerp_icon_element_spd, v_do_play_icon_element_sound,
+           kIconPopInPitch},
           kBaseDelay);
   if (!self[v_is_underwater]) return;
   SlideIn(self,
-          {v_delay_bubble_element, v_lerp_bubble_element, v_lerp_bubble_element_spd, v_do_play_bubble_element_sound, 1},
+          {v_delay_bubble_element, v_lerp_bubble_element, v_lerp_bubble_element_spd,
+           v_do_play_bubble_element_sound, 1},
           kBaseDelay + kStagger * kBubbleSlot);
   if (global[v_is_plasma_tool_available])
     SlideIn(self,
-            {v_delay_plasma_element, v_lerp_plasma_element, v_lerp_plasma_element_spd, v_do_play_plasma_element_sound, 1},
+            {v_delay_plasma_element, v_lerp_plasma_element, v_lerp_plasma_element_spd,
+             v_do_play_plasma_element_sound, 1},
             kBaseDelay + kStagger * kPlasmaSlot);
 }
 

@@ -81,11 +81,13 @@ namespace game::player {
 Value MoveOnLand(tsl::Holder& self, const Gates& p_gates) {
   const Value input = self[v_input];
   const Value m = input[v_move_force];
-  self[v_vel] = self[v_is_tired] ? self[v_walk_speed] * kTiredShare : f_lerp(self[v_vel], self[v_walk_speed], kPlayerLandSpeedEase);
+  self[v_vel] = self[v_is_tired] ? self[v_walk_speed] * kTiredShare
+                                 : f_lerp(self[v_vel], self[v_walk_speed], kPlayerLandSpeedEase);
   self[v_vel_bonus] = self[v_is_on_floor] ? f_lerp(self[v_vel_bonus], 0, kAirBonusLoss)
                                           : f_lerp(self[v_vel_bonus], kAirBonus, kAirBonusGain);
   const Value t = TargetSpeed(self);
-  const Value ease = self[v_is_on_floor] ? Value(kPlayerLandSpeedEase) : kPlayerLandSpeedEase * self[v_air_friction];
+  const Value ease =
+      self[v_is_on_floor] ? Value(kPlayerLandSpeedEase) : kPlayerLandSpeedEase * self[v_air_friction];
   self[v_velh] = f_lerp(self[v_velh], t, ease) * (self[v_is_moving] ? 1 : 0);
   if (self[v_state] == "move"_s) self[v_imagespeed] = f_lerp(kWalkAnimSlow, 1, m);
   if (f_sign(t) != 0 && p_gates.may_move) self[v_sidex] = f_sign(t);

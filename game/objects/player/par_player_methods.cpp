@@ -57,7 +57,6 @@ constexpr double kRefreshPitchStep = 0.02, kRefreshPitchMost = 25;
 constexpr int32_t kPlayerMethodsSoundPriority = 2;
 constexpr double kPlayerMethodsPitchSpread = 0.1;
 
-
 // The lost jellyfish taken one at a time from random slots that still hold some; returns the
 // list of lost species (sprite and count), in species order.
 Value TakeLosses(const Value& p_inventory, const Value& p_fraction) {
@@ -187,7 +186,8 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
     self[v_tool_use_index] = 0;
     self[v_tool_consecutive_use] = 0;
   });
-  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kPlayerMethodsSoundPriority, 1,
+                kPlayerMethodsPitchSpread);
 }
 
 // when_die(): the dead state with a burst, a white flash, a strong shake, and no oxygen left.
@@ -225,7 +225,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
     self[v_delay_step_sound] += 1;
   } else {
     const Value step = get_step_sound();
-    if (step != -1) play_sound_at(self[v_x], self[v_y], step, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
+    if (step != -1)
+      play_sound_at(self[v_x], self[v_y], step, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
     self[v_delay_step_sound] = 0;
   }
   if (self[v_delay_step_vfx] < self[v_timer_step_vfx]) {
@@ -234,7 +235,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
   }
   const Value d = f_choose(-1, 1) * f_random(4);
   const Value r = f_random(2);
-  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kPlayerMethodsDustDepth, o_vfx);
+  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r,
+                                             self[v_depth] + kPlayerMethodsDustDepth, o_vfx);
   // Sprite 820 serves the logo's small particles and the footstep dust alike.
   puff[v_sprite_index] = s_menu_logo_particle_small;
   puff[v_image_index] = f_choose(3, 4, 4);
@@ -247,7 +249,8 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_par_player_Create_0) {
   self[v_imagexscale] *= 1 / kJumpStretch;
   self[v_imageyscale] *= kJumpStretch;
   self[v_yspeed] = self[v_yjump_speed];
-  play_sound_at(self[v_x], self[v_y], snd_player_jump, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_jump, kPlayerMethodsSoundPriority, 1,
+                kPlayerMethodsPitchSpread);
   self[v_can_jump_be_cut_short] = true;
 }
 
@@ -256,7 +259,8 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] + self[v_player_xoffset],
                     self[v_y] + self[v_player_yoffset], self[v_imagexscale] * self[v_springxscale],
-                    self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend], alpha);
+                    self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend],
+                    alpha);
 }
 
 // cutscene_function(): nothing; cutscenes store their own function here.
@@ -272,5 +276,6 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_par_player_Create_0, fraction) {
   const Value lost = before - f_variable_global_get(name);
   const Value counter = info[v_total_collected_name];
   f_variable_global_set(counter, f_variable_global_get(counter) - lost);
-  collectables_create(self[v_x], self[v_y], self[v_depth] + kCoinsBehind, 0, 0, global[v_resource_type], lost, true);
+  collectables_create(self[v_x], self[v_y], self[v_depth] + kCoinsBehind, 0, 0, global[v_resource_type], lost,
+                      true);
 }

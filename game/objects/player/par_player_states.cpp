@@ -48,9 +48,13 @@ constexpr double kBubblingPitchSlow = 0.25, kBubblingPitchFast = 1.2, kBubblingP
 constexpr double kBubblingRiseStep = 0.001, kBubblingRise = -0.15, kBubblingMost = 2;
 constexpr double kPopPitchRise = 0.2, kPopPitchSpread = 0.1;
 
-Value PlayerStatesSprite(tsl::Holder& self, const tsl::Variable& p_name) { return self[v_sprites][p_name]; }
+Value PlayerStatesSprite(tsl::Holder& self, const tsl::Variable& p_name) {
+  return self[v_sprites][p_name];
+}
 
-bool AtLastFrame(tsl::Holder& self) { return self[v_image_index] >= self[v_image_number] - 1; }
+bool AtLastFrame(tsl::Holder& self) {
+  return self[v_image_index] >= self[v_image_number] - 1;
+}
 
 // image_index back to 0 when the sprite is no longer the one the behaviour started from.
 void RestartIfChanged(tsl::Holder& self, const Value& p_previous) {
@@ -64,14 +68,15 @@ void RiseSquash(tsl::Holder& self) {
 
 void Swim(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
-  const bool was_swimming =
-      previous == PlayerStatesSprite(self, v_swim_front_water) || previous == PlayerStatesSprite(self, v_swim_back_water);
+  const bool was_swimming = previous == PlayerStatesSprite(self, v_swim_front_water) ||
+                            previous == PlayerStatesSprite(self, v_swim_back_water);
   if (!self[v_is_moving] && self[v_vel_progress] <= kSwimIdleProgress) {
     self[v_sprite_index] = PlayerStatesSprite(self, v_idle_water);
   } else {
     self[v_sprite_index] = PlayerStatesSprite(self, v_swim_front_water);
     const Value tool = self[v_current_tool];
-    if (tool != noone && tool[v_imageyscale] != self[v_sidex]) self[v_sprite_index] = PlayerStatesSprite(self, v_swim_back_water);
+    if (tool != noone && tool[v_imageyscale] != self[v_sidex])
+      self[v_sprite_index] = PlayerStatesSprite(self, v_swim_back_water);
   }
   self[v_timer_swim_vfx] = kSwimVfxPeriod / (self[v_vel] * self[v_vel_progress] + 1);
   if (!global[v_dbg_hide_player] && self[v_is_moving]) {
@@ -101,7 +106,8 @@ void Sleep(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
   const Value previous_state = self[v_state];
   const bool hammock = global[v_hammock_available] && global[v_has_played_hammock_cutscene];
-  const Value sleeping = hammock ? PlayerStatesSprite(self, v_sleep_02) : PlayerStatesSprite(self, v_ground_sleep);
+  const Value sleeping =
+      hammock ? PlayerStatesSprite(self, v_sleep_02) : PlayerStatesSprite(self, v_ground_sleep);
   if (self[v_sprite_index] != sleeping) self[v_sprite_index] = sleeping;
   if (self[v_is_moving]) {
     self[v_sprite_index] = PlayerStatesSprite(self, v_move_ground);
@@ -130,7 +136,8 @@ void PlayerStatesMove(tsl::Holder& self) {
 
 void PlayerStatesIdle(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
-  const Value idle = self[v_is_tired] ? PlayerStatesSprite(self, v_idle_tired) : PlayerStatesSprite(self, v_idle_ground);
+  const Value idle =
+      self[v_is_tired] ? PlayerStatesSprite(self, v_idle_tired) : PlayerStatesSprite(self, v_idle_ground);
   const Value jump = PlayerStatesSprite(self, v_jump_ground);
   const Value landing = PlayerStatesSprite(self, v_jump_ground_out);
   if (self[v_sprite_index] != idle) {
@@ -264,7 +271,8 @@ void TravelBubbling(tsl::Holder& self) {
   f_audio_sound_pitch(self[v_bubble_move_sound],
                       f_min(f_lerp(kBubblingPitchSlow, kBubblingPitchFast, self[v_bubble_move_sound_lerp]),
                             kBubblingPitchMost));
-  self[v_bubble_move_sound_lerp] = f_lerp(self[v_bubble_move_sound_lerp] + kBubblingRiseStep, 0, kBubblingRise);
+  self[v_bubble_move_sound_lerp] =
+      f_lerp(self[v_bubble_move_sound_lerp] + kBubblingRiseStep, 0, kBubblingRise);
   self[v_bubble_move_sound_lerp] = f_min(self[v_bubble_move_sound_lerp], kBubblingMost);
 }
 
@@ -369,10 +377,19 @@ struct Behaviour {
   const char* state;
   void (*run)(tsl::Holder&);
 };
-constexpr Behaviour kBehaviours[] = {
-    {"carry", Carry}, {"cutscene", Cutscene}, {"swim", Swim}, {"sleep", Sleep}, {"wave", Wave},
-    {"shellphone", Shellphone}, {"crouch", Crouch}, {"idle", PlayerStatesIdle}, {"move", PlayerStatesMove}, {"jump", Jump},
-    {"hurt", Hurt}, {"dead", Dead}, {"leave", Leave}};
+constexpr Behaviour kBehaviours[] = {{"carry", Carry},
+                                     {"cutscene", Cutscene},
+                                     {"swim", Swim},
+                                     {"sleep", Sleep},
+                                     {"wave", Wave},
+                                     {"shellphone", Shellphone},
+                                     {"crouch", Crouch},
+                                     {"idle", PlayerStatesIdle},
+                                     {"move", PlayerStatesMove},
+                                     {"jump", Jump},
+                                     {"hurt", Hurt},
+                                     {"dead", Dead},
+                                     {"leave", Leave}};
 
 }  // namespace
 
@@ -422,8 +439,8 @@ void Snore(tsl::Holder& self) {
     return;
   }
   if (!self[v_play_sleep_sound]) return;
-  play_sound_at(self[v_x], self[v_y], snd_player_snore, kPlayerStatesSoundPriority, undefined, kSnorePitchSpread, undefined,
-                kSnoreVolume);
+  play_sound_at(self[v_x], self[v_y], snd_player_snore, kPlayerStatesSoundPriority, undefined,
+                kSnorePitchSpread, undefined, kSnoreVolume);
   self[v_play_sleep_sound] = false;
 }
 

@@ -92,8 +92,8 @@ void SummonCompanions(tsl::Holder& self) {
   const Value depth = self[v_depth] + 1;
   for (int32_t i = 0; i < starfish; ++i) {
     const Value a = kPlayerStepFullTurn / self[v_starfish_number] * i;
-    const Value friend_ = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing, depth,
-                                                  o_starfish_friend);
+    const Value friend_ = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing,
+                                                  depth, o_starfish_friend);
     friend_[v_index] = i;
     const Value goal = f_instance_find(o_starfish_goal, i);
     friend_[v_dir] = a + kSummonSwerve * f_choose(-1, 1);
@@ -104,8 +104,8 @@ void SummonCompanions(tsl::Holder& self) {
   for (int32_t i = 0; i < robots; ++i) {
     Value a = kRobotSlotUp;
     if (self[v_robot_number] > 1) a = a + -kRobotSlotSpread * (-1 + i / (self[v_robot_number] - 1) * 2);
-    const Value robot = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing, depth,
-                                                o_robot_friend);
+    const Value robot = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing,
+                                                depth, o_robot_friend);
     robot[v_player_dir] = a;
     robot[v_dir] = a + kSummonSwerve * f_choose(-1, 1);
     robot[v_delay_start] = i * kRobotStagger;
@@ -133,8 +133,9 @@ void KeepInvulnerable(tsl::Holder& self) {
 Gates ComputeGates(tsl::Holder& self) {
   const Value input = self[v_input];
   self[v_is_on_keyboard] = input[v_state] == 0;
-  const bool can_interact = !global[v_interactable_ui] && !global[v_skill_tree_ui] && !global[v_in_cutscene] &&
-                            !PlayerStepStateIs(self, {"cutscene", "carry", "hurt", "dead", "leave", "shellphone", "wave"});
+  const bool can_interact =
+      !global[v_interactable_ui] && !global[v_skill_tree_ui] && !global[v_in_cutscene] &&
+      !PlayerStepStateIs(self, {"cutscene", "carry", "hurt", "dead", "leave", "shellphone", "wave"});
   self[v_can_interact] = can_interact;
   self[v_can_use_tool] = can_interact;
   const Gates gates{can_interact, can_interact && !self[v_is_tired], can_interact && !self[v_is_tired]};
@@ -146,7 +147,8 @@ Gates ComputeGates(tsl::Holder& self) {
 // The developers' carry cheat: a click on the player picks it up, letting go puts it down.
 void CarryCheat(tsl::Holder& self) {
   if (!global[v_debug_cheats][v_carry_player]) return;
-  if (f_mouse_check_button_pressed(kMouseLeft) && f_position_meeting(global[v_mouse_x], global[v_mouse_y], self[v_id])) {
+  if (f_mouse_check_button_pressed(kMouseLeft) &&
+      f_position_meeting(global[v_mouse_x], global[v_mouse_y], self[v_id])) {
     self[v_state] = "carry"_s;
   } else if (!f_mouse_check_button(kMouseLeft) && self[v_state] == "carry"_s) {
     self[v_state] = self[v_is_underwater] ? "swim"_s : "idle"_s;
@@ -158,7 +160,8 @@ void FindCameraFocus(tsl::Holder& self) {
   Value focus = noone;
   if (!self[v_is_underwater] && self[v_state] != "cutscene"_s) {
     tsl::With(par_interactable, [&] {
-      if (self[v_receive_camera_focus] && !global[v_transitioning] && self[v_dis] <= self[v_range]) focus = self[v_id];
+      if (self[v_receive_camera_focus] && !global[v_transitioning] && self[v_dis] <= self[v_range])
+        focus = self[v_id];
     });
   }
   self[v_alternative_camera_focus] = focus;
@@ -227,5 +230,6 @@ TSL_EVENT(par_player, Step, 0) {
   CarryCheat(self);
   game::player::KeepInventory(self);
   game::player::RunState(self);
-  if (!PlayerStepStateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement]) PlayerStepMove(self, gates);
+  if (!PlayerStepStateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement])
+    PlayerStepMove(self, gates);
 }

@@ -43,9 +43,12 @@ void DrainOxygen(tsl::Holder& self) {
     self[v_delay_oxygen_drain] = 0;
     return;
   }
-  const Value period = f_ceil(self[v_timer_oxygen_drain] * (1 + self[v_total_bonus_player_oxygen_drain_amount_resistance]));
-  const Value amount = self[v_rate_oxygen_drain] / (1 + self[v_total_bonus_player_oxygen_drain_rate_resistance]);
-  const Value regen = f_ceil(self[v_delay_oxygen_gain_start] / (1 + self[v_total_bonus_player_oxygen_regen_speed]));
+  const Value period =
+      f_ceil(self[v_timer_oxygen_drain] * (1 + self[v_total_bonus_player_oxygen_drain_amount_resistance]));
+  const Value amount =
+      self[v_rate_oxygen_drain] / (1 + self[v_total_bonus_player_oxygen_drain_rate_resistance]);
+  const Value regen =
+      f_ceil(self[v_delay_oxygen_gain_start] / (1 + self[v_total_bonus_player_oxygen_regen_speed]));
   if (self[v_total_bonus_player_oxygen_regen_amount] > 0) {
     if (self[v_delay_oxygen_gain] < regen) {
       self[v_delay_oxygen_gain] += 1;
@@ -71,7 +74,8 @@ void Warn(tsl::Holder& self) {
   const Value lost = self[v_total_bonus_player_jellyfish_kept];
   const Value scale = lost <= 0 ? Value(0) : kWarnBase + lost;
   const Value share = self[v_oxygen] / self[v_oxygen_max];
-  self[v_oxygen_warn_amount] = f_max(inverse_lerp(self[v_oxygen_warn_start], self[v_oxygen_warn_max], share) * scale, 0);
+  self[v_oxygen_warn_amount] =
+      f_max(inverse_lerp(self[v_oxygen_warn_start], self[v_oxygen_warn_max], share) * scale, 0);
   self[v_oxygen_warn_time] += self[v_oxygen_warn_amount] * kWarnClock;
   self[v_shake_icon_amount] = self[v_oxygen_warn_amount];
   self[v_oxygen_invulnerable] = false;
@@ -83,7 +87,9 @@ std::pair<Value, Value> SwimTargets(tsl::Holder& self) {
   const Value vel = self[v_vel];
   if (self[v_is_on_keyboard])
     return {(input[v_right] - input[v_left]) * vel, (input[v_down] - input[v_up]) * vel};
-  const auto side = [](const Value& p_part) { return f_abs(p_part) > kStickDeadZone ? f_sign(p_part) : Value(0); };
+  const auto side = [](const Value& p_part) {
+    return f_abs(p_part) > kStickDeadZone ? f_sign(p_part) : Value(0);
+  };
   const Value m = input[v_move_force];
   return {side(f_dcos(input[v_dir_move])) * m * vel, side(-f_dsin(input[v_dir_move])) * m * vel};
 }
@@ -154,8 +160,9 @@ void CreateTools(tsl::Holder& self) {
     const Value holder = self[v_tools][i];
     const Value values =
         tsl::NewStruct({{v_player, self[v_id]}, {v_player_tool_holder, holder}, {v_is_selected, false}});
-    holder[v_inst_index] = f_instance_create_depth(self[v_x] + self[v_middle_xoffset], self[v_y] + self[v_middle_yoffset],
-                                                   self[v_depth] - kToolAbove, holder[v_object_index], values);
+    holder[v_inst_index] =
+        f_instance_create_depth(self[v_x] + self[v_middle_xoffset], self[v_y] + self[v_middle_yoffset],
+                                self[v_depth] - kToolAbove, holder[v_object_index], values);
   }
   self[v_switch_tool](self[v_tools][self[v_tool_index]]);
   self[v_create_tools] = false;
@@ -168,7 +175,8 @@ void Breathe(tsl::Holder& self) {
   const Value breath = self[v_delay_breath_vfx];
   self[v_delay_breath_vfx] = breath + 1;
   if (breath < kBreathPeriod + kBreathMoving * (self[v_is_moving] ? 1 : 0)) return;
-  create_part_system(self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex], self[v_y] - 3 + f_random_range(-1, 1),
+  create_part_system(self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex],
+                     self[v_y] - 3 + f_random_range(-1, 1),
                      self[v_depth] + kPlayerWaterBreathDepth * f_choose(-1, 1), ps_breath_bubbles);
   self[v_delay_breath_vfx] = f_irandom_range(-10, 0);
 }

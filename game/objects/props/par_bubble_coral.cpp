@@ -102,8 +102,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_bubble_coral_Create_0) {
     g[v_delay_bubble] = 0;
     g[v_timer_bubble] = kNotStarted;
     if (!global[v_is_simulating])
-      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kBubbleCoralSoundPriority, undefined,
-                    kSoundPitchVariation, undefined, kSoundVolume);
+      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kBubbleCoralSoundPriority,
+                    undefined, kSoundPitchVariation, undefined, kSoundVolume);
   }
 }
 

@@ -52,8 +52,8 @@ TSL_EVENT(o_light_control, Draw, 73) {
   tsl::With(par_light, [&] {
     f_draw_sprite_ext(self[v_light_sprite], self[v_image_index], (self[v_x] - global[v_cam_x]) * xs,
                       (self[v_y] - global[v_cam_y]) * ys, self[v_light_scale] * self[v_light_xscale] * xs,
-                      self[v_light_scale] * self[v_light_yscale] * ys, self[v_light_angle], self[v_light_color],
-                      self[v_light_alpha]);
+                      self[v_light_scale] * self[v_light_yscale] * ys, self[v_light_angle],
+                      self[v_light_color], self[v_light_alpha]);
   });
   f_gpu_set_blendmode(kLightControlBlendNormal);
   f_surface_reset_target();

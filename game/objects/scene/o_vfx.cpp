@@ -35,8 +35,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_vfx_Create_0, active) {
     const Value dy = self[v_y] - self[v_draw_on_gui] * global[v_cam_y] * self[v_draw_on_gui_offset];
     const bool blended = self[v_bm_mode] != kVfxBlendNormal;
     if (blended) f_gpu_set_blendmode(self[v_bm_mode]);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], dx, dy, self[v_image_xscale], self[v_image_yscale],
-                      self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], dx, dy, self[v_image_xscale],
+                      self[v_image_yscale], self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
     if (blended) f_gpu_set_blendmode(kVfxBlendNormal);
   }
   self[v_end_draw]();

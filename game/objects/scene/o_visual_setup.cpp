@@ -73,7 +73,8 @@ void RayPhaseStep(const Value& p_ray) {
 
 // A ray (new, or done with "gone") placed anew: its sprite, where it starts and its drift.
 void RayPlace(const Value& p_ray) {
-  p_ray[v_sprite_index] = global[v_game_mode] == 0 ? f_choose(s_godray, s_godray, s_godray_wide) : Value(s_godray);
+  p_ray[v_sprite_index] =
+      global[v_game_mode] == 0 ? f_choose(s_godray, s_godray, s_godray_wide) : Value(s_godray);
   p_ray[v_x] = f_random_range(kRayLeft, global[v_room_width] - kRayRightMargin);
   p_ray[v_y] = global[v_cam_y];
   p_ray[v_vel] = f_choose(-1, 1) * f_random_range(0, kRayDrift);
@@ -94,16 +95,17 @@ void RayCount(const Value& p_ray) {
 void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_first) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first);
 }
-void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_first, const Value& p_second) {
+void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_first,
+                           const Value& p_second) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first, p_second);
 }
-void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b, const Value& p_c,
-                const Value& p_d) {
+void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b,
+                           const Value& p_c, const Value& p_d) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_a, p_b, p_c, p_d);
 }
 // A colour-ramp shader made current with the ramp's frame 0 on its sampler.
-void UseColourRamp(const Value& p_shader, const Value& p_ramp_sprite, const Value& p_intensity, const Value& p_cam_x,
-                   const Value& p_cam_y) {
+void UseColourRamp(const Value& p_shader, const Value& p_ramp_sprite, const Value& p_intensity,
+                   const Value& p_cam_x, const Value& p_cam_y) {
   f_shader_set(p_shader);
   VisualSetupSetUniform(p_shader, "u_time", global[v_time]);
   VisualSetupSetUniform(p_shader, "u_cam_pos", p_cam_x, p_cam_y);
@@ -113,7 +115,8 @@ void UseColourRamp(const Value& p_shader, const Value& p_ramp_sprite, const Valu
 }
 // The texel size of a texture, as the shaders' u_texel.
 void VisualSetupSetTexel(const Value& p_shader, const Value& p_texture) {
-  VisualSetupSetUniform(p_shader, "u_texel", f_texture_get_texel_width(p_texture), f_texture_get_texel_height(p_texture));
+  VisualSetupSetUniform(p_shader, "u_texel", f_texture_get_texel_width(p_texture),
+                        f_texture_get_texel_height(p_texture));
 }
 // The frame's place on its page, as the shaders' u_uv.
 void SetUv(const Value& p_shader, const Value& p_sprite, const Value& p_frame) {
@@ -127,7 +130,8 @@ void SetUv(const Value& p_shader, const Value& p_sprite, const Value& p_frame) {
 void KeepOceanSurface(tsl::Holder& self) {
   const Value w = global[v_camera_width] + 2;
   const Value h = global[v_camera_height] + 2;
-  if (f_surface_exists(global[v_ocean_surf]) && w == self[v_ocean_surf_w] && h == self[v_ocean_surf_h]) return;
+  if (f_surface_exists(global[v_ocean_surf]) && w == self[v_ocean_surf_w] && h == self[v_ocean_surf_h])
+    return;
   if (f_surface_exists(global[v_ocean_surf])) f_surface_free(global[v_ocean_surf]);
   self[v_ocean_surf_w] = w;
   self[v_ocean_surf_h] = h;
@@ -147,13 +151,13 @@ void DrawIslandWater() {
     SetUv(shader, self[v_sprite_index], self[v_image_index]);
     VisualSetupSetUniform(shader, "u_cam_pos", f_round(global[v_cam_x]), f_round(global[v_cam_y]));
     f_gpu_set_colorwriteenable(false, false, false, true);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl], self[v_yscl],
-                      self[v_image_angle], self[v_image_blend], 1);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl],
+                      self[v_yscl], self[v_image_angle], self[v_image_blend], 1);
     f_gpu_set_colorwriteenable(true, true, true, false);
     f_gpu_set_blendmode(kVisualSetupBlendAdd);
     VisualSetupSetUniform(shader, "u_is_mask", false);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl], self[v_yscl],
-                      self[v_image_angle], self[v_image_blend], 0.6);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl],
+                      self[v_yscl], self[v_image_angle], self[v_image_blend], 0.6);
     f_shader_reset();
     f_gpu_set_blendmode(kVisualSetupBlendNormal);
   });
@@ -169,7 +173,8 @@ void DrawIsland(tsl::Holder& self) {
   f_draw_surface_ext(global[v_application_surface], 0, 0, 1, 1, 0, -1, 1);
   f_shader_reset();
   const Value world = f_matrix_get(kVisualSetupMatrixWorld);
-  f_matrix_set(kVisualSetupMatrixWorld, f_matrix_build(-global[v_cam_x], -global[v_cam_y], 0, 0, 0, 0, 1, 1, 1));
+  f_matrix_set(kVisualSetupMatrixWorld,
+               f_matrix_build(-global[v_cam_x], -global[v_cam_y], 0, 0, 0, 0, 1, 1, 1));
   DrawIslandWater();
   self[v_godrays_draw](1.5);
   f_gpu_set_colorwriteenable(true, true, true, true);
@@ -186,8 +191,8 @@ void DrawIsland(tsl::Holder& self) {
 void DrawForegroundPair(tsl::Holder& self, double p_margin, const Value& p_colour) {
   const double half = -p_margin / 2;
   const Value room_w = global[v_room_width], room_h = global[v_room_height];
-  f_draw_sprite_ext(self[v_fg], 0, half, half, (room_w + p_margin) / self[v_fg_w], (room_h + p_margin) / self[v_fg_h], 0,
-                    p_colour, 1);
+  f_draw_sprite_ext(self[v_fg], 0, half, half, (room_w + p_margin) / self[v_fg_w],
+                    (room_h + p_margin) / self[v_fg_h], 0, p_colour, 1);
   f_draw_sprite_ext(self[v_fg], 0, half, half + room_h - 2 * half, (room_h + p_margin) / self[v_fg_w],
                     (room_w + p_margin) / self[v_fg_h], 90, p_colour, 1);
 }
@@ -197,8 +202,8 @@ void DrawForegroundPair(tsl::Holder& self, double p_margin, const Value& p_colou
 void DrawOcean(tsl::Holder& self) {
   f_surface_set_target(global[v_ocean_surf]);
   f_draw_clear_alpha(0, 0);
-  UseColourRamp(sh_ocean_color_ramp, self[v_color_ramp_sprite], self[v_color_ramp_intensity], f_round(global[v_cam_x]),
-                f_round(global[v_cam_y]));
+  UseColourRamp(sh_ocean_color_ramp, self[v_color_ramp_sprite], self[v_color_ramp_intensity],
+                f_round(global[v_cam_x]), f_round(global[v_cam_y]));
   f_gpu_set_blendenable(false);
   f_draw_surface_ext(global[v_application_surface], 0, 0, 1, 1, 0, -1, 1);
   f_gpu_set_blendenable(true);
@@ -253,9 +258,10 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_visual_setup_Create_0, alpha_mult) {
     const Value ray = self[v_godrays][i];
     const Value gx = ray[v_x] + global[v_cam_x] * kRayParallax;
     const Value gy = ray[v_y] + global[v_cam_y] * kRayParallax;
-    const Value a = f_power(ray[v_image_alpha], kRayAlphaPower) * (1 - ray[v_image_xscale] / 2) * kRayAlphaShare * alpha_mult;
-    f_draw_sprite_ext(ray[v_sprite_index], 0, gx, gy, ray[v_image_xscale], ray[v_image_yscale], 0, kVisualSetupWhite,
-                      a * global[v_level_info][v_godrays_alpha]);
+    const Value a = f_power(ray[v_image_alpha], kRayAlphaPower) * (1 - ray[v_image_xscale] / 2) *
+                    kRayAlphaShare * alpha_mult;
+    f_draw_sprite_ext(ray[v_sprite_index], 0, gx, gy, ray[v_image_xscale], ray[v_image_yscale], 0,
+                      kVisualSetupWhite, a * global[v_level_info][v_godrays_alpha]);
   }
   f_gpu_set_blendmode(kVisualSetupBlendNormal);
 }
@@ -289,7 +295,8 @@ TSL_EVENT(o_visual_setup, Create, 0) {
 TSL_EVENT(o_visual_setup, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) return;
   if (self[v_step]) {
-    for (int32_t i = 0; self[v_godrays_number] > i; ++i) f_array_push(self[v_godrays], self[v_godrays_create]());
+    for (int32_t i = 0; self[v_godrays_number] > i; ++i)
+      f_array_push(self[v_godrays], self[v_godrays_create]());
     self[v_step] = false;
   }
   for (int32_t i = 0; self[v_godrays_number] > i; ++i) {
@@ -337,7 +344,8 @@ TSL_EVENT(o_visual_setup, Draw, 74) {
   const Value s = global[v_low_oxygen_lerp] + global[v_on_hurt_lerp];
   const Value a = f_min(s, f_sqrt(s));
   if (a > kVignetteVisible)
-    f_draw_sprite_ext(s_vignette, 0, 0, 0, global[v_ui_width] / w, global[v_ui_height] / h, 0, kVisualSetupRed, a * kVignetteAlpha);
+    f_draw_sprite_ext(s_vignette, 0, 0, 0, global[v_ui_width] / w, global[v_ui_height] / h, 0,
+                      kVisualSetupRed, a * kVignetteAlpha);
 }
 
 // Draw GUI: the letterbox eased towards the cutscene's goal (or the debug switch) while running,
@@ -350,7 +358,8 @@ TSL_EVENT(o_visual_setup, Draw, 64) {
   }
   if (!(global[v_letterbox] > 0)) return;
   f_draw_set_colour(0);
-  const Value bar = kBarHeight * global[v_ui_scale] * global[v_letterbox] * (global[v_ui_height] / kReferenceHeight);
+  const Value bar =
+      kBarHeight * global[v_ui_scale] * global[v_letterbox] * (global[v_ui_height] / kReferenceHeight);
   for (const int32_t side : {-1, 1}) {
     const Value yc = global[v_ui_height] / 2 + (global[v_ui_height] / 2 + 2) * side;
     const Value y2 = yc - bar * side;

@@ -55,7 +55,8 @@ TSL_EVENT(par_parallax, Draw, 0) {
     self[v_xx] -= self[v_parallax_width] * (kRepeatWidths / 2);
   }
   if (self[v_repeat_vertically]) {
-    const Value h = f_max(global[v_cam_y] - self[v_y], 0) + f_max(global[v_camera_height] - self[v_parallax_height], 0) +
+    const Value h = f_max(global[v_cam_y] - self[v_y], 0) +
+                    f_max(global[v_camera_height] - self[v_parallax_height], 0) +
                     f_abs(self[v_parallax_yoffset]);
     self[v_yscl] = kStretchExtra + h / self[v_parallax_height];
   }

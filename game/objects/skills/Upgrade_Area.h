@@ -70,7 +70,8 @@ void DrawHeader(tsl::Holder& self, const ScreenFrame& p_frame);
 // The particle families the screen draws itself, each relative to its panel.
 enum class ParticleFamily { Description, Experience, Bubble, Prestige, Sparkle };
 // pa is the header's opacity (the families of the header are drawn with it).
-void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame& p_frame, const tsl::Value& p_pa);
+void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame& p_frame,
+                   const tsl::Value& p_pa);
 // The experience bar's spark and the header's sparkle, while the bar is full.
 void SpawnBarParticles(tsl::Holder& self);
 

@@ -20,7 +20,9 @@ constexpr double kSnapAngle = 45;
 constexpr double kSnapDistance = 64;
 
 // The node under the point, or noone.
-Value NodeAt(const Value& p_x, const Value& p_y) { return f_instance_position(p_x, p_y, par_skill); }
+Value NodeAt(const Value& p_x, const Value& p_y) {
+  return f_instance_position(p_x, p_y, par_skill);
+}
 
 // Links every arrow of the object from its tail node to its head node: the head's skill needs the
 // tail's, in the named list and in skills_needed.
@@ -160,7 +162,8 @@ TSL_EVENT(o_skills_setup, Step, 1) {
   const bool any_is_max = bool(global[v_arrow_max_equals_arrow_any]);
   LinkArrows(any_is_max ? Value(par_skill_arrow) : Value(o_skill_arrow_any), v_skills_needed_at_any_level,
              v_skills_needed_at_any_level_n);
-  if (!any_is_max) LinkArrows(o_skill_arrow_max, v_skills_needed_at_max_level, v_skills_needed_at_max_level_n);
+  if (!any_is_max)
+    LinkArrows(o_skill_arrow_max, v_skills_needed_at_max_level, v_skills_needed_at_max_level_n);
   const Value root = LinkDependents();
   // A layout without a root leaves depths and positions unset rather than reading a missing node.
   if (root != noone) {

@@ -113,14 +113,15 @@ Value NewSkillHolder(const Value& p_skill) {
 
 // A rare node's background particle, drawn at its place shifted by (dx, dy) in a colour of hue
 // centre + m * spread, m running from -1 to 1 with the particle's colour offset.
-void DrawRainbowParticle(tsl::Holder& p_self, const Value& p_dx, const Value& p_dy, double p_hue, double p_spread,
-                         bool p_wrap) {
+void DrawRainbowParticle(tsl::Holder& p_self, const Value& p_dx, const Value& p_dy, double p_hue,
+                         double p_spread, bool p_wrap) {
   const Value m = (p_self[v_color_offset] - 127.5) / 127.5;
   Value hue = p_hue + m * p_spread;
   if (p_wrap) hue = hue % 256;
   const Value colour = f_make_color_hsv(hue, 255, 255 + m * 10);
   f_draw_sprite_ext(p_self[v_sprite_index], p_self[v_image_index], p_self[v_x] + p_dx, p_self[v_y] + p_dy,
-                    p_self[v_image_xscale], p_self[v_image_yscale], p_self[v_image_angle], colour, p_self[v_image_alpha]);
+                    p_self[v_image_xscale], p_self[v_image_yscale], p_self[v_image_angle], colour,
+                    p_self[v_image_alpha]);
 }
 
 void CreateRainbowBackgrounds(tsl::Holder& p_self);
@@ -140,7 +141,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // when_interact(): opens the screen.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_upgrade_area_Create_0) { self[v_open_ui](); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_upgrade_area_Create_0) {
+  self[v_open_ui]();
+}
 
 // The rare backgrounds' particle update: shown from its first update, gone once it has slowed.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_upgrade_area_Create_0) {
@@ -314,7 +317,8 @@ void CreateSelectionState(tsl::Holder& self) {
   NewParticleList(self, v_description_particles, v_description_particles_n);
   NewParticleList(self, v_prestige_particles, v_prestige_particles_n);
   self[v_prestige_upgrade] = tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_upgrade_area_Create_0, self);
-  self[v_prestige_upgrade_effect] = tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_upgrade_area_Create_0, self);
+  self[v_prestige_upgrade_effect] =
+      tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_upgrade_area_Create_0, self);
 }
 
 // Steps 7 and 8: the prestige ladder and level, and the experience bar.
@@ -340,7 +344,8 @@ void CreateExperienceState(tsl::Holder& self) {
   self[v_xp_rainbow_time] = 0;
   self[v_sparkle_particles_delay] = 0;
   NewParticleList(self, v_sparkle_particles, v_sparkle_particles_n);
-  self[v_create_sparkle_particle] = tsl::Method(tsl_Script_anon_40_17_40_tsl_Object_o_upgrade_area_Create_0, self);
+  self[v_create_sparkle_particle] =
+      tsl::Method(tsl_Script_anon_40_17_40_tsl_Object_o_upgrade_area_Create_0, self);
   self[v_xp_particles_delay] = 0;
   NewParticleList(self, v_xp_particles, v_xp_particles_n);
 }

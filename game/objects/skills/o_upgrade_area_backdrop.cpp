@@ -40,7 +40,8 @@ void DrawBackdropTexture(tsl::Holder& self, const Area& p_area, const ScreenFram
   SetUniform(shader, "u_time", global[v_current_time] / kBackdropTimeDivisor);
   SetUvs(shader, "u_uvs", s_skill_tree_backdrop);
   SetUniform(shader, "u_offset", p_frame.dx, p_frame.dy);
-  f_draw_sprite_ext(s_skill_tree_backdrop, 0, p_area.x, p_area.y, p_area.w / f_sprite_get_width(s_skill_tree_backdrop),
+  f_draw_sprite_ext(s_skill_tree_backdrop, 0, p_area.x, p_area.y,
+                    p_area.w / f_sprite_get_width(s_skill_tree_backdrop),
                     p_area.h / f_sprite_get_height(s_skill_tree_backdrop), 0, kUpgradeAreaBackdropWhite, 1);
   f_shader_reset();
 }
@@ -56,7 +57,8 @@ void DrawOpeningEdge(tsl::Holder& self, const Area& p_area, const ScreenFrame& p
   f_draw_rectangle(p_area.x, ey + eh, p_area.x + p_area.w - 1, p_area.y + p_area.h - 1, false);
   const Value shader = sh_skill_edge;
   f_shader_set(shader);
-  SetUniform(shader, "u_intensity", f_lerp(kEdgeIntensityClosed, kEdgeIntensityOpen, self[v_lerp_ui_surface]));
+  SetUniform(shader, "u_intensity",
+             f_lerp(kEdgeIntensityClosed, kEdgeIntensityOpen, self[v_lerp_ui_surface]));
   SetUniform(shader, "u_time", global[v_current_time] / kBackdropTimeDivisor);
   SetUniform(shader, "u_offset", p_frame.dx, p_frame.dy);
   SetTexel(shader, s_skill_tree_edge);
@@ -75,24 +77,27 @@ void DrawShadowAndBorder(tsl::Holder& self, const Area& p_area) {
   game::skills::WriteColour();
   f_draw_sprite_ext(s_vignette, 0, p_area.x + kShadowInset, p_area.y - kShadowInset,
                     (p_area.w - 2 * kShadowInset) / f_sprite_get_width(s_vignette),
-                    (p_area.h + 2 * kShadowInset) / f_sprite_get_height(s_vignette), 0, kShadowColour, kUpgradeAreaBackdropShadowAlpha);
+                    (p_area.h + 2 * kShadowInset) / f_sprite_get_height(s_vignette), 0, kShadowColour,
+                    kUpgradeAreaBackdropShadowAlpha);
   game::skills::WriteAll();
   const Value xscale = (self[v_border_w_offset] + p_area.w) / self[v_border_w];
   const Value yscale = (self[v_border_h_offset] + p_area.h) / self[v_border_h];
-  f_draw_sprite_ext(self[v_border], 0, p_area.x - self[v_border_w_offset] / 2, p_area.y - self[v_border_h_offset] / 2,
-                    xscale, yscale, 0, kUpgradeAreaBackdropBlack, 1);
-  f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2, xscale, yscale, 0,
-                    kUpgradeAreaBackdropBlack, 1);
+  f_draw_sprite_ext(self[v_border], 0, p_area.x - self[v_border_w_offset] / 2,
+                    p_area.y - self[v_border_h_offset] / 2, xscale, yscale, 0, kUpgradeAreaBackdropBlack, 1);
+  f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2, xscale,
+                    yscale, 0, kUpgradeAreaBackdropBlack, 1);
 }
 
 // One foreground layer: the frame around the area enlarged by the margin, and again turned a
 // quarter from the bottom-left corner of the enlarged area.
-void DrawForegroundLayer(tsl::Holder& self, const Area& p_area, const Value& p_margin, const Value& p_colour) {
+void DrawForegroundLayer(tsl::Holder& self, const Area& p_area, const Value& p_margin,
+                         const Value& p_colour) {
   const Value fx = p_area.x - p_margin / 2, fy = p_area.y - p_margin / 2;
-  f_draw_sprite_ext(self[v_fg], 0, fx, fy, (p_area.w + p_margin) / self[v_fg_w], (p_area.h + p_margin) / self[v_fg_h], 0,
-                    p_colour, 1);
-  f_draw_sprite_ext(self[v_fg], 0, fx, fy + p_area.h - 2 * (fy - p_area.y), (p_area.h + p_margin) / self[v_fg_w],
-                    (p_area.w + p_margin) / self[v_fg_h], kUpgradeAreaBackdropQuarterTurn, p_colour, 1);
+  f_draw_sprite_ext(self[v_fg], 0, fx, fy, (p_area.w + p_margin) / self[v_fg_w],
+                    (p_area.h + p_margin) / self[v_fg_h], 0, p_colour, 1);
+  f_draw_sprite_ext(self[v_fg], 0, fx, fy + p_area.h - 2 * (fy - p_area.y),
+                    (p_area.h + p_margin) / self[v_fg_w], (p_area.w + p_margin) / self[v_fg_h],
+                    kUpgradeAreaBackdropQuarterTurn, p_colour, 1);
 }
 
 void DrawForeground(tsl::Holder& self, const Area& p_area) {
@@ -101,9 +106,11 @@ void DrawForeground(tsl::Holder& self, const Area& p_area) {
   SetUniform(shader, "u_time", global[v_current_time] / kFrontTimeDivisor);
   SetUvs(shader, "u_uv", self[v_fg]);
   SetTexel(shader, self[v_fg]);
-  DrawForegroundLayer(self, p_area, kFrontMargin + kClosingMargin * (1 - self[v_lerp_foreground_front]), kFrontColour);
+  DrawForegroundLayer(self, p_area, kFrontMargin + kClosingMargin * (1 - self[v_lerp_foreground_front]),
+                      kFrontColour);
   SetUniform(shader, "u_time", global[v_current_time] / kBackTimeDivisor + kBackTimePhase);
-  DrawForegroundLayer(self, p_area, kBackMargin + kClosingMargin * (1 - self[v_lerp_foreground_back]), kUpgradeAreaBackdropBlack);
+  DrawForegroundLayer(self, p_area, kBackMargin + kClosingMargin * (1 - self[v_lerp_foreground_back]),
+                      kUpgradeAreaBackdropBlack);
   f_shader_reset();
   game::skills::WriteAll();
 }
@@ -113,8 +120,8 @@ void DrawForeground(tsl::Holder& self, const Area& p_area) {
 namespace game::skills {
 
 void DrawBackdrop(tsl::Holder& self, const ScreenFrame& p_frame) {
-  const Area area{p_frame.w / 2 - p_frame.dx - self[v_bg_area_w] / 2, p_frame.h / 2 - p_frame.dy - self[v_bg_area_h] / 2,
-                  self[v_bg_area_w], self[v_bg_area_h]};
+  const Area area{p_frame.w / 2 - p_frame.dx - self[v_bg_area_w] / 2,
+                  p_frame.h / 2 - p_frame.dy - self[v_bg_area_h] / 2, self[v_bg_area_w], self[v_bg_area_h]};
   DrawBackdropTexture(self, area, p_frame);
   DrawOpeningEdge(self, area, p_frame);
   DrawShadowAndBorder(self, area);

@@ -21,9 +21,11 @@ constexpr double kSparkAnimationSlowest = 0.25, kSparkAnimationFastest = 0.3;
 constexpr double kSparkSlowest = 0.5, kSparkFastest = 0.8, kSparkSlowing = 0.12;
 constexpr int32_t kMaxSparkles = 16, kSparkleGapShortest = 2, kSparkleGapLongest = 12;
 // Stars and crumbs: counts, extra per colour factor, speeds and animation.
-constexpr int32_t kStarsFewest = 10, kStarsMost = 12, kCrumbsFewest = 12, kCrumbsMost = 14, kExtraPerFactor = 20;
+constexpr int32_t kStarsFewest = 10, kStarsMost = 12, kCrumbsFewest = 12, kCrumbsMost = 14,
+                  kExtraPerFactor = 20;
 constexpr double kStarAnimationSlowest = 0.8, kStarAnimationFastest = 1;
-constexpr double kStarSlowest = 2, kStarFastest = 3.5, kColourfulStarFastest = 6.5, kColourfulCrumbFastest = 7.5;
+constexpr double kStarSlowest = 2, kStarFastest = 3.5, kColourfulStarFastest = 6.5,
+                 kColourfulCrumbFastest = 7.5;
 constexpr double kCrumbAnimation = 0.6, kBurstSlowing = 0.08;
 constexpr int32_t kCrumbLifeShortest = 8, kCrumbLifeLongest = 26;
 constexpr double kCrumbGravity = 0.02;
@@ -41,9 +43,12 @@ constexpr double kBubbleFaintest = 0.2, kBubbleStrongest = 0.8, kBubbleGone = -5
 constexpr double kUpgradeAreaBurstsUp = 90;
 constexpr int32_t kSparkEvery = 16;
 
-Value NewParticle(const Value& p_x, const Value& p_y) { return f_instance_create_depth(p_x, p_y, 0, o_vfx); }
+Value NewParticle(const Value& p_x, const Value& p_y) {
+  return f_instance_create_depth(p_x, p_y, 0, o_vfx);
+}
 
-void Append(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variable& p_count, const Value& p_particle) {
+void Append(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variable& p_count,
+            const Value& p_particle) {
   f_array_push(p_owner[p_list], p_particle);
   p_owner[p_count] += 1;
 }
@@ -54,8 +59,12 @@ void UpgradeAreaBurstsBind(const Value& p_particle, script::CompiledFunction p_s
 }
 
 void SpringScale(tsl::Holder& self) {
-  self[v_image_xscale_spd] = f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kUpgradeAreaBurstsSpringPull, kUpgradeAreaBurstsSpringEase);
-  self[v_image_yscale_spd] = f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kUpgradeAreaBurstsSpringPull, kUpgradeAreaBurstsSpringEase);
+  self[v_image_xscale_spd] =
+      f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kUpgradeAreaBurstsSpringPull,
+             kUpgradeAreaBurstsSpringEase);
+  self[v_image_yscale_spd] =
+      f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kUpgradeAreaBurstsSpringPull,
+             kUpgradeAreaBurstsSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
   self[v_image_yscale] += self[v_image_yscale_spd];
 }
@@ -91,10 +100,14 @@ Value NewSpark(script::CompiledFunction p_step) {
 }  // namespace
 
 // Spring scale: the stretched particle wobbles back to scale 1.
-TSL_SCRIPT(anon_40_18_40_tsl_Object_o_upgrade_area_Create_0) { SpringScale(self); }
+TSL_SCRIPT(anon_40_18_40_tsl_Object_o_upgrade_area_Create_0) {
+  SpringScale(self);
+}
 
 // Colour cycle: a colourful particle turns through the hues from its own offset.
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_upgrade_area_Create_0) { ColourCycle(self); }
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_upgrade_area_Create_0) {
+  ColourCycle(self);
+}
 
 // Falling: the colour cycle, a growing fall, and the end once its time has run out.
 TSL_SCRIPT(anon_40_20_40_tsl_Object_o_upgrade_area_Create_0) {
@@ -129,7 +142,9 @@ TSL_SCRIPT(anon_40_23_40_tsl_Object_o_upgrade_area_Create_0) {
 
 namespace game::skills {
 
-Value NewColourSpark() { return NewSpark(tsl_Script_anon_40_22_40_tsl_Object_o_upgrade_area_Create_0); }
+Value NewColourSpark() {
+  return NewSpark(tsl_Script_anon_40_22_40_tsl_Object_o_upgrade_area_Create_0);
+}
 
 void MaxLevelSparkles(const Value& p_holder) {
   Value delay = 0;
@@ -201,14 +216,16 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
     for (Value i = 0; i < count; i += 1) {
       const Value delay = f_choose(0, 0, 1, 2);
       const Value x = f_choose(-1, 1) * f_random_range(kCardReach, half_w);
-      const Value y = f_choose(-1, 1) * f_random_range(kCardReach, self[v_skill_desc_surfh] * 0.5 + kCardReach);
+      const Value y =
+          f_choose(-1, 1) * f_random_range(kCardReach, self[v_skill_desc_surfh] * 0.5 + kCardReach);
       const Value particle = NewParticle(self[v_skill_desc_surfx] + x, self[v_skill_desc_surfy] + y);
       particle[v_sprite_index] = s_hud_title_sparkle;
       particle[v_speed] = f_random_range(kMaxBurstSlowest, kMaxBurstFastest) * kMaxBurstSpeedShare;
       particle[v_image_index] = f_choose(0, 0, 0, 1, 1, 2);
       particle[v_image_blend] = kCyan;
       particle[v_delay_start] = delay;
-      particle[v_imagespeed] = f_random_range(kCardAnimationSlowest, kCardAnimationFastest) * kMaxBurstAnimationShare;
+      particle[v_imagespeed] =
+          f_random_range(kCardAnimationSlowest, kCardAnimationFastest) * kMaxBurstAnimationShare;
       particle[v_do_draw_self] = false;
       particle[v_direction] = f_point_direction(0, 0, x, y);
       particle[v_desacelec] = kSparkSlowing;
@@ -260,7 +277,8 @@ void StepBubbles(tsl::Holder& self) {
     const Value delay = self[v_delay_bubble_particles];
     self[v_delay_bubble_particles] -= 1;
     if (delay <= 0) {
-      const Value bubble = NewParticle(f_irandom(kBubbleSpread) * f_choose(-1, 1), f_random_range(kBubbleTop, kBubbleBottom));
+      const Value bubble =
+          NewParticle(f_irandom(kBubbleSpread) * f_choose(-1, 1), f_random_range(kBubbleTop, kBubbleBottom));
       bubble[v_sprite_index] = s_skill_bubble;
       bubble[v_image_index] = f_choose(1, 1, 2, 2, 2);
       bubble[v_imagespeed] = 0;

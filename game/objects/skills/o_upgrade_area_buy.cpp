@@ -12,7 +12,9 @@ constexpr double kRefusedPitchSpread = 0.05;
 constexpr double kRefundAngle = -40;
 constexpr double kRefusedAngle = 26;
 
-void RequestSave() { Value{o_level_setup}[v_save_state] = "save"_s; }
+void RequestSave() {
+  Value{o_level_setup}[v_save_state] = "save"_s;
+}
 
 void Refund(const Value& p_holder) {
   const Value skill = p_holder[v_skill];

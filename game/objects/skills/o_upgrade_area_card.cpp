@@ -15,13 +15,15 @@ namespace {
 using game::skills::ScreenFrame;
 
 constexpr int32_t kUpgradeAreaCardWhite = 0xFFFFFF, kUpgradeAreaCardBlack = 0;
-constexpr int32_t kUpgradeAreaCardGrey = 0xA0A0A0, kUpgradeAreaCardGreen = 0x22FF00, kAzure = 0xFFFA00, kUpgradeAreaCardRed = 0x3E00FF;
+constexpr int32_t kUpgradeAreaCardGrey = 0xA0A0A0, kUpgradeAreaCardGreen = 0x22FF00, kAzure = 0xFFFA00,
+                  kUpgradeAreaCardRed = 0x3E00FF;
 constexpr double kClosed = 0.01;
 // Text layout: the margin around the texts, the narrowest card, the gap before the icon, the
 // border around the card, the title's baseline, the line step, the value line's and the bar's
 // drops, the bar's inset and opacity.
 constexpr double kUpgradeAreaCardMargin = 24, kNarrowest = 100, kIconGap = 4, kUpgradeAreaCardBorder = 8;
-constexpr double kTitleBaseline = 17, kLineStep = 12, kValueDrop = 5, kBarDrop = 28, kBarInset = 12, kBarAlpha = 0.3;
+constexpr double kTitleBaseline = 17, kLineStep = 12, kValueDrop = 5, kBarDrop = 28, kBarInset = 12,
+                 kBarAlpha = 0.3;
 constexpr double kPriceRoom = 8;
 constexpr int32_t kUpgradeAreaCardAbbreviatedFrom = 10000;
 constexpr int32_t kTwoDigitLevels = 10;
@@ -29,20 +31,28 @@ constexpr int32_t kTwoDigitLevels = 10;
 constexpr double kEdgeShare = 0.25, kPieceLength = 4, kEdgeInset = 3, kEdgeBottomInset = 1;
 constexpr int32_t kEdges = 4;
 // Placement: the distance from the node, the rise while opening, the wobble share, the bob.
-constexpr double kNodeGap = 48, kOpeningRise = 8, kWobbleShare = 0.4, kBobBase = 2, kUpgradeAreaCardBobPeriod = 12;
+constexpr double kNodeGap = 48, kOpeningRise = 8, kWobbleShare = 0.4, kBobBase = 2,
+                 kUpgradeAreaCardBobPeriod = 12;
 constexpr double kShadowShift = 2, kUpgradeAreaCardFlashLength = 12;
 constexpr int32_t kCentre = 1, kBottom = 2, kTop = 0, kMiddle = 1, kReset = -1;
 
-Value Text(const char* p_key) { return f_ds_map_find_value(global[v_string_map], Value(p_key)); }
-Value TextOf(const Value& p_key) { return f_ds_map_find_value(global[v_string_map], p_key); }
-Value WidthOf(const Value& p_text, const Value& p_values) { return text_mod_info(p_text, p_values)[v_width]; }
+Value Text(const char* p_key) {
+  return f_ds_map_find_value(global[v_string_map], Value(p_key));
+}
+Value TextOf(const Value& p_key) {
+  return f_ds_map_find_value(global[v_string_map], p_key);
+}
+Value WidthOf(const Value& p_text, const Value& p_values) {
+  return text_mod_info(p_text, p_values)[v_width];
+}
 
 // Step 1: the card follows the selection, choosing its side anew for a new node; with none it
 // closes.
 void OpenOrClose(tsl::Holder& self) {
   const Value selected = self[v_skill_selected];
   if (selected != -1) {
-    if (self[v_skill_desc_holder] == -1 || selected[v_skill][v_id] != self[v_skill_desc_holder][v_skill][v_id])
+    if (self[v_skill_desc_holder] == -1 ||
+        selected[v_skill][v_id] != self[v_skill_desc_holder][v_skill][v_id])
       self[v_surf_xside] = selected[v_xx] > global[v_ui_width] / 2 ? -1 : 1;
     self[v_skill_desc_holder] = selected;
     self[v_skill_desc_lerp] = f_lerp(self[v_skill_desc_lerp], 1, 0.3 + 0.4 * self[v_skill_desc_lerp]);
@@ -152,8 +162,8 @@ void DrawProgressBorder(const Value& p_holder, const Card& p_card) {
     const Value direction = f_point_direction(from[0], from[1], to[0], to[1]);
     for (int32_t f = 0; f < 3; ++f) {
       const Value t = f_clamp((fractions[f] - kEdgeShare * i) / kEdgeShare, 0, 1);
-      f_draw_sprite_ext(s_skill_card_border, 0, from[0] + o, from[1] + o, length * t / kPieceLength, 1, direction,
-                        colours[f], 1);
+      f_draw_sprite_ext(s_skill_card_border, 0, from[0] + o, from[1] + o, length * t / kPieceLength, 1,
+                        direction, colours[f], 1);
     }
   }
 }
@@ -165,8 +175,8 @@ Value DrawDescriptionLines(const Card& p_card, const Value& p_ox, const Value& p
   for (Value i = 0; i < f_array_length(p_card.lines); i += 1) {
     const Value line = f_string(p_card.lines[i]);
     const Value lx = p_ox + (p_card.w - WidthOf(line, p_card.values)) / 2;
-    draw_text_mod(lx, y, line, p_card.values, undefined, undefined, undefined, undefined, kUpgradeAreaCardWhite,
-                  f_string_pos("[stats]"_s, line) == 0);
+    draw_text_mod(lx, y, line, p_card.values, undefined, undefined, undefined, undefined,
+                  kUpgradeAreaCardWhite, f_string_pos("[stats]"_s, line) == 0);
     y += kLineStep;
   }
   return y;
@@ -179,29 +189,33 @@ Value DrawValueLine(const Value& p_holder, const Card& p_card, const Value& p_ox
   Value colour = kUpgradeAreaCardWhite, line;
   if (now != ""_s) {
     line = on_max ? f_string(" - {0} - "_s, now)
-                  : f_string("{0}  ->  [variable]{1}[]"_s, now, p_card.skill[v_get_variables_information](p_card.player, 1));
+                  : f_string("{0}  ->  [variable]{1}[]"_s, now,
+                             p_card.skill[v_get_variables_information](p_card.player, 1));
   } else {
     line = Text("skill_submarine_upgrade_value");
     if (on_max) line = f_string(" - {0} - "_s, line);
   }
   if (on_max) colour = kAzure;
   const Value vy = p_y + kValueDrop;
-  draw_text_mod(p_ox + (p_card.w - WidthOf(line, tsl::NewArray())) / 2, vy, line, tsl::NewArray(), undefined, undefined,
-                undefined, undefined, colour);
+  draw_text_mod(p_ox + (p_card.w - WidthOf(line, tsl::NewArray())) / 2, vy, line, tsl::NewArray(), undefined,
+                undefined, undefined, undefined, colour);
   return vy;
 }
 
 // The bar with the price and the currency's icon, or the maximum-level mark.
-void DrawPriceBar(tsl::Holder& self, const Value& p_holder, const Card& p_card, const Value& p_ox, const Value& p_vy) {
+void DrawPriceBar(tsl::Holder& self, const Value& p_holder, const Card& p_card, const Value& p_ox,
+                  const Value& p_vy) {
   draw_set_align(kCentre, kMiddle);
   Value bx = f_round(p_ox + p_card.w / 2);
   const Value by = f_round(p_vy + kBarDrop);
   const Value bar_w = p_card.w - kBarInset;
   const bool on_max = bool(p_holder[v_is_on_max_level]);
-  const Value colour = on_max ? Value(kAzure) : p_holder[v_has_enough_money] ? Value(kUpgradeAreaCardGreen) : Value(kUpgradeAreaCardRed);
+  const Value colour = on_max                         ? Value(kAzure)
+                       : p_holder[v_has_enough_money] ? Value(kUpgradeAreaCardGreen)
+                                                      : Value(kUpgradeAreaCardRed);
   game::skills::WriteColour();
-  f_draw_sprite_ext(s_skill_price_bar, 0, p_ox + (p_card.w - bar_w) / 2, by, bar_w / f_sprite_get_width(s_skill_price_bar),
-                    1, 0, colour, kBarAlpha);
+  f_draw_sprite_ext(s_skill_price_bar, 0, p_ox + (p_card.w - bar_w) / 2, by,
+                    bar_w / f_sprite_get_width(s_skill_price_bar), 1, 0, colour, kBarAlpha);
   game::skills::WriteAll();
   if (on_max) {
     draw_text_outline(p_ox + p_card.w / 2, by - 1, Text("skill_max"), undefined, undefined, kAzure);
@@ -243,7 +257,8 @@ void Composite(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fr
   const Value angle = -p_holder[v_spring_angle] * kWobbleShare;
   const Value xs = 1 + (p_holder[v_xscl] * p_holder[v_spring_xscl] - 1) * kWobbleShare;
   const Value ys = 1 + (p_holder[v_yscl] * p_holder[v_spring_yscl] - 1) * kWobbleShare;
-  const Value off = angular_offset(-self[v_skill_desc_surfw] * xs / 2, -self[v_skill_desc_surfh] * ys / 2, angle);
+  const Value off =
+      angular_offset(-self[v_skill_desc_surfw] * xs / 2, -self[v_skill_desc_surfh] * ys / 2, angle);
   const Value px = f_floor(p_holder[v_xx] + self[v_surf_xside] * (kNodeGap + self[v_skill_desc_surfw] / 2));
   const Value py = f_floor(p_holder[v_yy] + kOpeningRise * (1 - a));
   self[v_skill_desc_surfx] = px + p_frame.dx;
@@ -251,13 +266,17 @@ void Composite(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fr
   f_surface_set_target(self[v_ui_surf]);
   game::skills::WriteColour();
   const Value surface = self[v_skill_desc_surf];
-  f_draw_surface_ext(surface, px - kShadowShift + off[0], py + kShadowShift + off[1], xs, ys, angle, kUpgradeAreaCardBlack, a);
+  f_draw_surface_ext(surface, px - kShadowShift + off[0], py + kShadowShift + off[1], xs, ys, angle,
+                     kUpgradeAreaCardBlack, a);
   const Value bob = kBobBase + f_round(-f_dcos(global[v_current_time] / kUpgradeAreaCardBobPeriod));
-  f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle, kUpgradeAreaCardWhite, a);
-  const Value flash = self[v_skill_desc_delay_white] / kUpgradeAreaCardFlashLength * a * global[v_flashing_effects_amount];
+  f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle,
+                     kUpgradeAreaCardWhite, a);
+  const Value flash =
+      self[v_skill_desc_delay_white] / kUpgradeAreaCardFlashLength * a * global[v_flashing_effects_amount];
   if (flash > 0) {
     f_gpu_set_fog(true, kUpgradeAreaCardWhite, 0, 1);
-    f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle, kUpgradeAreaCardWhite, flash);
+    f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle,
+                       kUpgradeAreaCardWhite, flash);
     f_gpu_set_fog(false, kUpgradeAreaCardWhite, 0, 1);
   }
   if (self[v_skill_desc_delay_white] > 0) self[v_skill_desc_delay_white] -= 1;

@@ -48,7 +48,9 @@ constexpr double kDrainShake = 2, kDrainShakeDecrease = 0.8;
 constexpr double kDrainedSquash = 1.6;
 constexpr int32_t kDrainedFlash = 18;
 
-bool Shown(tsl::Holder& self) { return self[v_lerp_ui] > kShownAbove && !global[v_pause]; }
+bool Shown(tsl::Holder& self) {
+  return self[v_lerp_ui] > kShownAbove && !global[v_pause];
+}
 
 // Step 2: the frame's values, and the game dimmed behind the tree.
 ScreenFrame TakeFrame(tsl::Holder& self) {
@@ -135,7 +137,8 @@ void Glide(tsl::Holder& self) {
   self[v_ui_yoffset] += step_y;
   self[v_ui_xoffset_increment] -= step_x;
   self[v_ui_yoffset_increment] -= step_y;
-  if (f_abs(self[v_ui_xoffset_increment]) <= kGlideDone && f_abs(self[v_ui_yoffset_increment]) <= kGlideDone) {
+  if (f_abs(self[v_ui_xoffset_increment]) <= kGlideDone &&
+      f_abs(self[v_ui_yoffset_increment]) <= kGlideDone) {
     self[v_ui_xoffset_increment] = 0;
     self[v_ui_yoffset_increment] = 0;
   }
@@ -172,8 +175,8 @@ void Zoom(tsl::Holder& self, ScreenFrame& r_frame) {
   r_frame.s = 1 / self[v_ui_zoom_factor];
   const Value input = o_input;
   const Value old = self[v_ui_zoom_factor];
-  global[v_ui_zoom_factor_goal] =
-      f_clamp(global[v_ui_zoom_factor_goal] + input[v_zoom_out] - input[v_zoom_in], kZoomNearest, kZoomFarthest);
+  global[v_ui_zoom_factor_goal] = f_clamp(
+      global[v_ui_zoom_factor_goal] + input[v_zoom_out] - input[v_zoom_in], kZoomNearest, kZoomFarthest);
   const Value goal = global[v_ui_zoom_factor_goal];
   self[v_ui_zoom_factor] = f_lerp(old, goal, f_abs(old - goal) * kZoomEasePerUnit + kZoomEase);
   Value centre_x = f_device_mouse_x_to_gui(kMouseDevice);
@@ -280,12 +283,12 @@ void EaseNumbers(tsl::Holder& self) {
   self[v_is_prestige_on_max] = global[v_prestige_level] >= self[v_prestige_xp_n];
   self[v_xp_progress_number_xscl] = f_lerp(self[v_xp_progress_number_xscl], 1, kNumberEase);
   self[v_xp_progress_number_yscl] = f_lerp(self[v_xp_progress_number_yscl], 1, kNumberEase);
-  self[v_xp_progress_number_spring_xscl_spd] = f_lerp(
-      self[v_xp_progress_number_spring_xscl_spd], (1 - self[v_xp_progress_number_spring_xscl]) * kNumberSpringPull,
-      kNumberSpringEase);
-  self[v_xp_progress_number_spring_yscl_spd] = f_lerp(
-      self[v_xp_progress_number_spring_yscl_spd], (1 - self[v_xp_progress_number_spring_yscl]) * kNumberSpringPull,
-      kNumberSpringEase);
+  self[v_xp_progress_number_spring_xscl_spd] =
+      f_lerp(self[v_xp_progress_number_spring_xscl_spd],
+             (1 - self[v_xp_progress_number_spring_xscl]) * kNumberSpringPull, kNumberSpringEase);
+  self[v_xp_progress_number_spring_yscl_spd] =
+      f_lerp(self[v_xp_progress_number_spring_yscl_spd],
+             (1 - self[v_xp_progress_number_spring_yscl]) * kNumberSpringPull, kNumberSpringEase);
   self[v_xp_progress_number_spring_xscl] += self[v_xp_progress_number_spring_xscl_spd];
   self[v_xp_progress_number_spring_yscl] += self[v_xp_progress_number_spring_yscl_spd];
   if (self[v_xp_progress_number_delay_white] > 0) self[v_xp_progress_number_delay_white] -= 1;
@@ -304,14 +307,15 @@ void ProgressIdle(tsl::Holder& self) {
     self[v_xp_progress_goal] = 1;
     return;
   }
-  const Value previous = global[v_prestige_level] >= 1 ? self[v_prestige_xp][global[v_prestige_level] - 1] : Value(0);
+  const Value previous =
+      global[v_prestige_level] >= 1 ? self[v_prestige_xp][global[v_prestige_level] - 1] : Value(0);
   self[v_xp_progress_goal] = (self[v_xp_levels] - previous) / (self[v_xp_levels_needed] - previous);
   const Value delay = self[v_delay_xp_progress];
   self[v_delay_xp_progress] -= 1;
   if (delay <= 0) {
     self[v_xp_progress] = f_lerp(self[v_xp_progress], self[v_xp_progress_goal], self[v_xp_progress_vel]);
-    self[v_xp_progress_vel] =
-        f_lerp(self[v_xp_progress_vel], 1, kUpgradeAreaDrawGuiFillEase + self[v_xp_progress_vel] * kFillEaseGrowth);
+    self[v_xp_progress_vel] = f_lerp(self[v_xp_progress_vel], 1,
+                                     kUpgradeAreaDrawGuiFillEase + self[v_xp_progress_vel] * kFillEaseGrowth);
   }
   if (self[v_xp_levels] < self[v_xp_levels_needed]) return;
   self[v_prestige_upgrade]();

@@ -16,12 +16,14 @@ using game::skills::ScreenFrame;
 constexpr int32_t kUpgradeAreaHeaderWhite = 0xFFFFFF, kUpgradeAreaHeaderBlack = 0, kBarColour = 0xFFFA00;
 constexpr int32_t kUpgradeAreaHeaderWorldMatrix = 2;
 constexpr int32_t kUpgradeAreaHeaderBlendNormal = 0, kUpgradeAreaHeaderBlendAdd = 1;
-constexpr int32_t kSourceAlpha = 5, kInverseSourceAlpha = 6, kDestinationAlpha = 7, kInverseDestinationAlpha = 8;
+constexpr int32_t kSourceAlpha = 5, kInverseSourceAlpha = 6, kDestinationAlpha = 7,
+                  kInverseDestinationAlpha = 8;
 constexpr double kCountersAt = 20;
 constexpr int32_t kUpgradeAreaHeaderTwoDigitLevels = 10;
 constexpr double kSparkleRoom = 20;
 // Placement: the title's height and slide, the bar below it, the badge below the title.
-constexpr double kTitleY = 22, kUpgradeAreaHeaderTitleSlide = 6, kUpgradeAreaHeaderBarDrop = 15, kBadgeDrop = 5, kTitleRaise = 3;
+constexpr double kTitleY = 22, kUpgradeAreaHeaderTitleSlide = 6, kUpgradeAreaHeaderBarDrop = 15,
+                 kBadgeDrop = 5, kTitleRaise = 3;
 constexpr double kUpgradeAreaHeaderSpringPull = 0.5, kUpgradeAreaHeaderSpringEase = 0.2;
 constexpr double kRainbowClock = 12;
 constexpr double kUpgradeAreaHeaderBarWidth = 110, kBarEdge = 2, kGlowInset = 24;
@@ -33,7 +35,9 @@ constexpr double kGlowAlpha = 0.2, kGlowAlphaPerFill = 0.15;
 constexpr double kNumberFlashLength = 12;
 constexpr int32_t kUpgradeAreaHeaderCentre = 1, kUpgradeAreaHeaderReset = -1;
 
-Value UpgradeAreaHeaderText(const char* p_key) { return f_ds_map_find_value(global[v_string_map], Value(p_key)); }
+Value UpgradeAreaHeaderText(const char* p_key) {
+  return f_ds_map_find_value(global[v_string_map], Value(p_key));
+}
 
 // Step 2: the title text and the sparkle region, in the font current now.
 void WriteTitle(tsl::Holder& self) {
@@ -52,8 +56,12 @@ void WriteTitle(tsl::Holder& self) {
 void PlaceTitle(tsl::Holder& self) {
   self[v_prestige_x] = global[v_ui_width] / 2;
   self[v_prestige_y] = kTitleY + kUpgradeAreaHeaderTitleSlide * (1 - self[v_prestige_lerp]);
-  self[v_prestige_xscl_spd] = f_lerp(self[v_prestige_xscl_spd], (1 - self[v_prestige_xscl]) * kUpgradeAreaHeaderSpringPull, kUpgradeAreaHeaderSpringEase);
-  self[v_prestige_yscl_spd] = f_lerp(self[v_prestige_yscl_spd], (1 - self[v_prestige_yscl]) * kUpgradeAreaHeaderSpringPull, kUpgradeAreaHeaderSpringEase);
+  self[v_prestige_xscl_spd] =
+      f_lerp(self[v_prestige_xscl_spd], (1 - self[v_prestige_xscl]) * kUpgradeAreaHeaderSpringPull,
+             kUpgradeAreaHeaderSpringEase);
+  self[v_prestige_yscl_spd] =
+      f_lerp(self[v_prestige_yscl_spd], (1 - self[v_prestige_yscl]) * kUpgradeAreaHeaderSpringPull,
+             kUpgradeAreaHeaderSpringEase);
   self[v_prestige_xscl] += self[v_prestige_xscl_spd];
   self[v_prestige_yscl] += self[v_prestige_yscl_spd];
   if (self[v_prestige_delay_white] > 0) self[v_prestige_delay_white] -= 1;
@@ -72,7 +80,8 @@ Bar MeasureBar(tsl::Holder& self) {
   self[v_xp_ui_y] = self[v_prestige_y] + kUpgradeAreaHeaderBarDrop;
   self[v_xp_rainbow_time] = global[v_current_time] / kRainbowClock;
   bar.colour = kBarColour;
-  if (self[v_progress_state] != "idle"_s) bar.colour = f_make_color_hsv(self[v_xp_rainbow_time] % 256, 255, 255);
+  if (self[v_progress_state] != "idle"_s)
+    bar.colour = f_make_color_hsv(self[v_xp_rainbow_time] % 256, 255, 255);
   bar.p = f_round(self[v_xp_progress] * kUpgradeAreaHeaderBarWidth) / kUpgradeAreaHeaderBarWidth;
   bar.g = f_round(self[v_xp_progress_goal] * kUpgradeAreaHeaderBarWidth) / kUpgradeAreaHeaderBarWidth;
   bar.full = self[v_xp_levels] >= self[v_xp_levels_needed];
@@ -126,8 +135,10 @@ void DrawMasked(tsl::Holder& self, const Bar& p_bar, const ScreenFrame& p_frame,
     game::skills::DrawParticles(self, ParticleFamily::Bubble, p_frame, p_pa);
     if (p_bar.full && self[v_xp_shine_progress] > kUpgradeAreaHeaderShown) {
       const Value sw = f_sprite_get_width(s_xp_bar_shine);
-      f_draw_sprite_ext(s_xp_bar_shine, 0, -kUpgradeAreaHeaderBarWidth / 2 - sw / 2 + (kUpgradeAreaHeaderBarWidth + sw) * self[v_xp_shine_progress], 0, 1,
-                        1, 0, kUpgradeAreaHeaderWhite, 1);
+      f_draw_sprite_ext(s_xp_bar_shine, 0,
+                        -kUpgradeAreaHeaderBarWidth / 2 - sw / 2 +
+                            (kUpgradeAreaHeaderBarWidth + sw) * self[v_xp_shine_progress],
+                        0, 1, 1, 0, kUpgradeAreaHeaderWhite, 1);
     }
   }
   f_gpu_set_alphatestenable(false);
@@ -136,14 +147,16 @@ void DrawMasked(tsl::Holder& self, const Bar& p_bar, const ScreenFrame& p_frame,
 
 void DrawNumber(tsl::Holder& self, const Value& p_pa) {
   draw_set_align(kUpgradeAreaHeaderCentre, kUpgradeAreaHeaderCentre);
-  const Value text = self[v_is_prestige_on_max] ? Value("MAX"_s)
-                                                 : f_string("{0}/{1}"_s, self[v_xp_levels], self[v_xp_levels_needed]);
+  const Value text = self[v_is_prestige_on_max]
+                         ? Value("MAX"_s)
+                         : f_string("{0}/{1}"_s, self[v_xp_levels], self[v_xp_levels_needed]);
   const Value xs = self[v_xp_progress_number_xscl] * self[v_xp_progress_number_spring_xscl];
   const Value ys = self[v_xp_progress_number_yscl] * self[v_xp_progress_number_spring_yscl];
   draw_text_outline(0, -1, text, xs, ys, undefined, undefined, p_pa);
   if (self[v_xp_progress_number_delay_white] > 0)
     draw_text_outline(0, -2, text, xs, ys, kUpgradeAreaHeaderWhite, kUpgradeAreaHeaderWhite,
-                      self[v_xp_progress_number_delay_white] / kNumberFlashLength * p_pa, undefined, kUpgradeAreaHeaderWhite);
+                      self[v_xp_progress_number_delay_white] / kNumberFlashLength * p_pa, undefined,
+                      kUpgradeAreaHeaderWhite);
   draw_set_align(kUpgradeAreaHeaderReset, kUpgradeAreaHeaderReset);
 }
 
@@ -158,7 +171,8 @@ void DrawBar(tsl::Holder& self, const ScreenFrame& p_frame, const Value& p_pa) {
   f_draw_set_colour(kUpgradeAreaHeaderWhite);
   f_draw_set_alpha(1);
   game::skills::WriteAll();
-  f_matrix_set(kUpgradeAreaHeaderWorldMatrix, f_matrix_build(self[v_xp_ui_x], self[v_xp_ui_y], 0, 0, 0, 0, 1, 1, 1));
+  f_matrix_set(kUpgradeAreaHeaderWorldMatrix,
+               f_matrix_build(self[v_xp_ui_x], self[v_xp_ui_y], 0, 0, 0, 0, 1, 1, 1));
   Shine(self, bar);
   f_draw_sprite_ext(s_xp_bar_bg, 0, 0, 0, bar.bg_xs, 1, 0, kUpgradeAreaHeaderWhite, p_pa);
   DrawStrip(bar.goal_xs, kUpgradeAreaHeaderWhite, p_pa);
@@ -168,7 +182,8 @@ void DrawBar(tsl::Holder& self, const ScreenFrame& p_frame, const Value& p_pa) {
   if (bar.p > kUpgradeAreaHeaderShown) {
     f_gpu_set_blendmode(kUpgradeAreaHeaderBlendAdd);
     game::skills::WriteColour();
-    f_draw_sprite_ext(s_xp_bar_glow, 0, 0, 0, bar.glow_xs, 1, 0, bar.colour, (kGlowAlpha + kGlowAlphaPerFill * bar.p) * p_pa);
+    f_draw_sprite_ext(s_xp_bar_glow, 0, 0, 0, bar.glow_xs, 1, 0, bar.colour,
+                      (kGlowAlpha + kGlowAlphaPerFill * bar.p) * p_pa);
     game::skills::WriteAll();
     f_gpu_set_blendmode(kUpgradeAreaHeaderBlendNormal);
   }
@@ -189,12 +204,13 @@ void DrawTitle(tsl::Holder& self, const ScreenFrame& p_frame, const Value& p_pa)
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
   f_draw_set_halign(kUpgradeAreaHeaderCentre);
   f_draw_set_valign(kUpgradeAreaHeaderCentre);
-  draw_text_outline(self[v_prestige_x], self[v_prestige_y] - kTitleRaise, self[v_prestige_text], self[v_prestige_xscl],
-                    self[v_prestige_yscl], undefined, undefined, p_pa);
+  draw_text_outline(self[v_prestige_x], self[v_prestige_y] - kTitleRaise, self[v_prestige_text],
+                    self[v_prestige_xscl], self[v_prestige_yscl], undefined, undefined, p_pa);
   const Value flash = self[v_prestige_delay_white] / self[v_prestige_timer_white];
   if (flash > kUpgradeAreaHeaderShown)
     draw_text_outline(self[v_prestige_x], self[v_prestige_y], self[v_prestige_text], self[v_prestige_xscl],
-                      self[v_prestige_yscl], kUpgradeAreaHeaderWhite, kUpgradeAreaHeaderWhite, flash * p_pa, undefined, kUpgradeAreaHeaderWhite);
+                      self[v_prestige_yscl], kUpgradeAreaHeaderWhite, kUpgradeAreaHeaderWhite, flash * p_pa,
+                      undefined, kUpgradeAreaHeaderWhite);
   f_draw_set_halign(kUpgradeAreaHeaderReset);
   f_draw_set_valign(kUpgradeAreaHeaderReset);
   f_draw_set_font(font);

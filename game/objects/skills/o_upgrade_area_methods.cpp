@@ -238,7 +238,8 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
     holder[v_overlay_particle] = game::skills::NewOverlayParticle();
     holder[v_delay_light_overlay] = kLightOverlayDelay;
     holder[v_delay_light_overlay_increment] = 1;
-    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority, f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
+    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority,
+               f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
     game::skills::MaxLevelSparkles(holder);
   } else {
     play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority, pitch, kBuyPitchSpread);

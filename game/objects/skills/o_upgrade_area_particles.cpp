@@ -26,27 +26,31 @@ constexpr int32_t kHueSpread = 10;
 constexpr int32_t kSparkleWaitShortest = 8, kSparkleWaitLongest = 20;
 
 // One particle's sprite at (x, y), with its own frame, scales and angle.
-void DrawAt(const Value& p_particle, const Value& p_x, const Value& p_y, const Value& p_colour, const Value& p_alpha) {
-  f_draw_sprite_ext(p_particle[v_sprite_index], p_particle[v_image_index], p_x, p_y, p_particle[v_image_xscale],
-                    p_particle[v_image_yscale], p_particle[v_image_angle], p_colour, p_alpha);
+void DrawAt(const Value& p_particle, const Value& p_x, const Value& p_y, const Value& p_colour,
+            const Value& p_alpha) {
+  f_draw_sprite_ext(p_particle[v_sprite_index], p_particle[v_image_index], p_x, p_y,
+                    p_particle[v_image_xscale], p_particle[v_image_yscale], p_particle[v_image_angle],
+                    p_colour, p_alpha);
 }
 
 // A particle with a black shadow one pixel down and left, both about the anchor.
 void DrawShadowed(const Value& p_particle, const Value& p_ax, const Value& p_ay, const Value& p_alpha) {
-  DrawAt(p_particle, p_ax + p_particle[v_x] - 1, p_ay + p_particle[v_y] + 1, kUpgradeAreaParticlesBlack, p_alpha);
+  DrawAt(p_particle, p_ax + p_particle[v_x] - 1, p_ay + p_particle[v_y] + 1, kUpgradeAreaParticlesBlack,
+         p_alpha);
   DrawAt(p_particle, p_ax + p_particle[v_x], p_ay + p_particle[v_y], p_particle[v_image_blend], p_alpha);
 }
 
 void DrawDescriptionFamily(tsl::Holder& self, const ScreenFrame& p_frame) {
   const Value station = self;
   f_gpu_set_blendmode(kUpgradeAreaParticlesBlendAdd);
-  game::skills::ForEachLive(station, v_description_particles, v_description_particles_n, [&](const Value& particle) {
-    particle[v_x] += p_frame.zx;
-    particle[v_y] += p_frame.zy;
-    if (particle[v_delay_start] > 0) return;
-    DrawAt(particle, particle[v_x] - station[v_ui_xoffset], particle[v_y] - station[v_ui_yoffset],
-           particle[v_image_blend], 1);
-  });
+  game::skills::ForEachLive(station, v_description_particles, v_description_particles_n,
+                            [&](const Value& particle) {
+                              particle[v_x] += p_frame.zx;
+                              particle[v_y] += p_frame.zy;
+                              if (particle[v_delay_start] > 0) return;
+                              DrawAt(particle, particle[v_x] - station[v_ui_xoffset],
+                                     particle[v_y] - station[v_ui_yoffset], particle[v_image_blend], 1);
+                            });
   f_gpu_set_blendmode(kUpgradeAreaParticlesBlendNormal);
 }
 
@@ -70,7 +74,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64) {
 
 namespace game::skills {
 
-void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame& p_frame, const Value& p_pa) {
+void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame& p_frame,
+                   const Value& p_pa) {
   const Value station = self;
   switch (p_family) {
     case ParticleFamily::Description:
@@ -80,8 +85,9 @@ void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame
       DrawBubbleFamily(self, p_frame, p_pa);
       return;
     case ParticleFamily::Experience:
-      ForEachLive(station, v_xp_particles, v_xp_particles_n,
-                  [&](const Value& particle) { DrawShadowed(particle, station[v_xp_ui_x], station[v_xp_ui_y], p_pa); });
+      ForEachLive(station, v_xp_particles, v_xp_particles_n, [&](const Value& particle) {
+        DrawShadowed(particle, station[v_xp_ui_x], station[v_xp_ui_y], p_pa);
+      });
       return;
     case ParticleFamily::Prestige:
       ForEachLive(station, v_prestige_particles, v_prestige_particles_n, [&](const Value& particle) {
@@ -117,7 +123,8 @@ void SpawnBarParticles(tsl::Holder& self) {
     spark[v_speed] = f_random_range(kSlowest, kFastest) + kLaunch;
     spark[v_desacelec] = kUpgradeAreaParticlesSlowing;
     spark[v_color_offset] = f_choose(-1, 1) * f_irandom(kHueSpread);
-    spark[v_step] = f_method(spark, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64, nullptr));
+    spark[v_step] =
+        f_method(spark, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64, nullptr));
     f_array_push(self[v_xp_particles], spark);
     self[v_xp_particles_n] += 1;
     self[v_xp_particles_delay] = 0;

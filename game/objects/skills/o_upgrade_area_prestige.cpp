@@ -16,8 +16,10 @@ constexpr int32_t kFirstLevelCutsceneHold = 30;
 // and the burst (counts, speeds, slowing, animation) and the shake.
 constexpr double kNumberSquash = 1.6, kTitleStretch = 1.8, kTitleSquash = 0.5;
 constexpr int32_t kFlash = 24, kUpgradeAreaPrestigeShineWait = 60;
-constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kUpgradeAreaPrestigeBurstFewest = 24, kUpgradeAreaPrestigeBurstMost = 36;
-constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5, kUpgradeAreaPrestigeBurstSlowing = 0.08;
+constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kUpgradeAreaPrestigeBurstFewest = 24,
+                  kUpgradeAreaPrestigeBurstMost = 36;
+constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5,
+                 kUpgradeAreaPrestigeBurstSlowing = 0.08;
 constexpr double kBurstAnimationSlowest = 0.2, kBurstAnimationFastest = 0.6;
 constexpr double kUpgradeAreaPrestigeShakeOffset = 12, kUpgradeAreaPrestigeShakeDecrease = 0.8;
 constexpr int32_t kSparkleDepthAbove = 5;
@@ -65,7 +67,8 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
   for (Value i = 0; i < n; i += 1) {
     const Value x = f_random_range(-w / 2, w / 2);
     const Value y = f_random_range(-h / 2, h / 2);
-    const Value direction = f_point_direction(0, 0, x, y) + f_random_range(0, kBurstScatter) * f_choose(-1, 1);
+    const Value direction =
+        f_point_direction(0, 0, x, y) + f_random_range(0, kBurstScatter) * f_choose(-1, 1);
     const Value particle = f_instance_create_depth(x, y, -global[v_room_height], o_vfx);
     particle[v_sprite_index] = s_hud_title_sparkle;
     particle[v_image_index] = f_choose(0, 1, 1, 2, 2);

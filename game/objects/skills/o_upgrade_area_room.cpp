@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr double kUpgradeAreaRoomSpringPull = 0.5, kUpgradeAreaRoomSpringEase = 0.2, kUpgradeAreaRoomScaleEase = 0.2;
+constexpr double kUpgradeAreaRoomSpringPull = 0.5, kUpgradeAreaRoomSpringEase = 0.2,
+                 kUpgradeAreaRoomScaleEase = 0.2;
 constexpr double kAntennaChance = 1, kAntennaFrameStep = 0.5;
 constexpr double kAntennaX = -10, kAntennaY = -80;
 constexpr int32_t kUpgradeAreaRoomWhite = 0xFFFFFF;
@@ -47,8 +48,12 @@ void PlayAntenna(tsl::Holder& self) {
 namespace game::skills {
 
 void StepInRoom(tsl::Holder& self) {
-  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kUpgradeAreaRoomSpringPull, kUpgradeAreaRoomSpringEase);
-  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kUpgradeAreaRoomSpringPull, kUpgradeAreaRoomSpringEase);
+  self[v_springxscale_spd] =
+      f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kUpgradeAreaRoomSpringPull,
+             kUpgradeAreaRoomSpringEase);
+  self[v_springyscale_spd] =
+      f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kUpgradeAreaRoomSpringPull,
+             kUpgradeAreaRoomSpringEase);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
   self[v_player] = Value{par_player}[v_id];
@@ -69,20 +74,24 @@ TSL_EVENT(o_upgrade_area, Draw, 0) {
   f_shader_set(shader);
   const Value texture = f_sprite_get_texture(self[v_sprite_index], self[v_image_index]);
   game::skills::SetUniform(shader, "u_alpha", self[v_lerp_selected]);
-  game::skills::SetUniform(shader, "u_texel", f_texture_get_texel_width(texture), f_texture_get_texel_height(texture));
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], sx, sy, self[v_image_angle],
-                    self[v_image_blend], self[v_image_alpha]);
+  game::skills::SetUniform(shader, "u_texel", f_texture_get_texel_width(texture),
+                           f_texture_get_texel_height(texture));
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], sx, sy,
+                    self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
   f_shader_reset();
   if (self[v_antenna_frame] != -1)
-    f_draw_sprite_ext(s_upgrade_area_antenna, self[v_antenna_frame], self[v_x] + kAntennaX, self[v_y] + kAntennaY, sx, sy,
-                      self[v_image_angle], kUpgradeAreaRoomWhite, self[v_image_alpha]);
+    f_draw_sprite_ext(s_upgrade_area_antenna, self[v_antenna_frame], self[v_x] + kAntennaX,
+                      self[v_y] + kAntennaY, sx, sy, self[v_image_angle], kUpgradeAreaRoomWhite,
+                      self[v_image_alpha]);
   if (self[v_delay_white] > 0) {
     f_gpu_set_fog(true, kUpgradeAreaRoomWhite, 0, 1);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], sx, sy, self[v_image_angle],
-                      self[v_image_blend], self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], sx, sy,
+                      self[v_image_angle], self[v_image_blend],
+                      self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
     f_gpu_set_fog(false, kUpgradeAreaRoomWhite, 0, 1);
   }
   if (self[v_draw_destroied_version])
-    f_draw_sprite_ext(self[v_destroied_sprite], self[v_image_index], self[v_xstart], self[v_ystart], self[v_imagexscale],
-                      self[v_imageyscale], self[v_image_angle], self[v_image_blend], 1 - self[v_image_alpha]);
+    f_draw_sprite_ext(self[v_destroied_sprite], self[v_image_index], self[v_xstart], self[v_ystart],
+                      self[v_imagexscale], self[v_imageyscale], self[v_image_angle], self[v_image_blend],
+                      1 - self[v_image_alpha]);
 }

@@ -39,8 +39,9 @@ constexpr int32_t kSparkleCost = 16;
 void NodeSound(tsl::Holder& p_holder, const Value& p_station, const Value& p_pitch, const Value& p_spread) {
   f_audio_stop_sound(snd_skill_pop);
   const Value reach = f_max(global[v_ui_width], global[v_ui_height]);
-  play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop, kUpgradeAreaStepSoundPriority,
-                p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined, undefined, reach * 0.5, reach * 1.25);
+  play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop,
+                kUpgradeAreaStepSoundPriority, p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined,
+                undefined, reach * 0.5, reach * 1.25);
 }
 
 void UpgradeAreaStepSpring(tsl::Holder& p_holder, double p_squash) {
@@ -84,7 +85,8 @@ void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
     if (qualifies) f_array_push(ready, dependent);
   }
   Value delays = tsl::NewArray();
-  for (Value k = 0; k < f_array_length(ready); k += 1) f_array_push(delays, kUpgradeAreaStepDependentDelayStep * (k + 1));
+  for (Value k = 0; k < f_array_length(ready); k += 1)
+    f_array_push(delays, kUpgradeAreaStepDependentDelayStep * (k + 1));
   f_array_shuffle(delays);
   for (Value k = 0; k < f_array_length(ready); k += 1) {
     ready[k][v_delay_in] = delays[0];
@@ -137,7 +139,8 @@ void EaseLevel(tsl::Holder& h) {
   if (skill[v_level] > 0) {
     h[v_lerp_first_level] = f_lerp(h[v_lerp_first_level], 1, 0.01 + 0.2 * h[v_lerp_first_level]);
     if (h[v_lerp_first_level] > 0.5)
-      h[v_lerp_level] = f_lerp(h[v_lerp_level], skill[v_level], 0.2 + 0.2 * h[v_lerp_level] / skill[v_level_max]);
+      h[v_lerp_level] =
+          f_lerp(h[v_lerp_level], skill[v_level], 0.2 + 0.2 * h[v_lerp_level] / skill[v_level_max]);
   }
   if (!h[v_is_on_max_level]) return;
   const Value delay = h[v_delay_lerp_max_level];
@@ -293,7 +296,8 @@ void StepOpen(tsl::Holder& self) {
   self[v_lerp_foreground_front] =
       f_lerp(self[v_lerp_foreground_front], 1, 0.3 * (1 - self[v_lerp_foreground_front]));
   if (self[v_lerp_foreground_front] >= 0.75)
-    self[v_lerp_foreground_back] = f_lerp(self[v_lerp_foreground_back], 1, 0.3 * (1 - self[v_lerp_foreground_back]));
+    self[v_lerp_foreground_back] =
+        f_lerp(self[v_lerp_foreground_back], 1, 0.3 * (1 - self[v_lerp_foreground_back]));
   if (global[v_in_cutscene]) return;
   const Value input = o_input;
   if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kUpgradeAreaStepGamepad))) return;
@@ -329,8 +333,8 @@ TSL_EVENT(o_upgrade_area, Step, 0) {
     self[v_pitch_popin] = 0;
   }
   self[v_delay_cutscene_hold] += Value(bool(global[v_in_cutscene]) ? 1 : 0);
-  const bool header_shown = global[v_skill_tree_ui] &&
-                            (global[v_prestige_level] <= 1 || self[v_delay_cutscene_hold] <= kCutsceneHeaderHold);
+  const bool header_shown = global[v_skill_tree_ui] && (global[v_prestige_level] <= 1 ||
+                                                        self[v_delay_cutscene_hold] <= kCutsceneHeaderHold);
   self[v_prestige_lerp] = f_lerp(self[v_prestige_lerp], header_shown ? 1 : 0, kHeaderEase);
   game::skills::StepInRoom(self);
   game::skills::StepRainbowSparks(self);

@@ -17,8 +17,8 @@ void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a) {
 void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_a, p_b);
 }
-void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b, const Value& p_c,
-                const Value& p_d) {
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b,
+                const Value& p_c, const Value& p_d) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_a, p_b, p_c, p_d);
 }
 void SetTexel(const Value& p_shader, const Value& p_sprite) {
@@ -30,9 +30,15 @@ void SetUvs(const Value& p_shader, const char* p_name, const Value& p_sprite) {
   SetUniform(p_shader, p_name, uvs[0], uvs[1], uvs[2], uvs[3]);
 }
 
-void WriteAll() { f_gpu_set_colorwriteenable(true, true, true, true); }
-void WriteColour() { f_gpu_set_colorwriteenable(true, true, true, false); }
-void WriteAlpha() { f_gpu_set_colorwriteenable(false, false, false, true); }
+void WriteAll() {
+  f_gpu_set_colorwriteenable(true, true, true, true);
+}
+void WriteColour() {
+  f_gpu_set_colorwriteenable(true, true, true, false);
+}
+void WriteAlpha() {
+  f_gpu_set_colorwriteenable(false, false, false, true);
+}
 
 void ForEachLive(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variable& p_count,
                  const std::function<void(const Value&)>& p_body) {
@@ -97,7 +103,8 @@ bool OnScreen(const Value& p_x, const Value& p_y, const ScreenFrame& p_frame, do
   return p_x >= -p_margin && p_y >= -p_margin && p_x <= p_frame.w + p_margin && p_y <= p_frame.h + p_margin;
 }
 
-void DrawLine(tsl::Holder& self, const Value& p_holder, const Value& p_prerequisite, const ScreenFrame& p_frame) {
+void DrawLine(tsl::Holder& self, const Value& p_holder, const Value& p_prerequisite,
+              const ScreenFrame& p_frame) {
   const Value skill = p_holder[v_skill];
   const Value opacity = CurrencyOpacity(self, skill, p_frame.fade);
   const Value sx = p_frame.ox + p_prerequisite[v_x] * p_frame.s;
@@ -150,7 +157,8 @@ void DrawNodeSystems(const Value& p_holder, const Value& p_colour, const Value& 
 
 // The badge composed in the node surface, turned by the node's wobble; the tree's surface is the
 // target again afterwards (pushed once more, popped when the node is done).
-void ComposeBadge(tsl::Holder& self, const Value& p_holder, const Value& p_colour, const Value& p_angle, bool p_rare) {
+void ComposeBadge(tsl::Holder& self, const Value& p_holder, const Value& p_colour, const Value& p_angle,
+                  bool p_rare) {
   const Value cx = self[v_skill_surfw] / 2, cy = self[v_skill_surfh] / 2;
   const Value previous = f_surface_get_target();
   f_surface_set_target(self[v_skill_surf]);
@@ -160,18 +168,20 @@ void ComposeBadge(tsl::Holder& self, const Value& p_holder, const Value& p_colou
     frame_index = f_floor(global[v_current_time] / kRainbowFrameMs) + p_holder[v_frame_offset];
     frame_sprite = global[v_skill_bg_rainbow_max];
     if (!p_holder[v_is_on_max_level])
-      frame_sprite = p_holder[v_has_enough_money] ? global[v_skill_bg_rainbow_can_buy] : global[v_skill_bg_rainbow_cant_buy];
+      frame_sprite = p_holder[v_has_enough_money] ? global[v_skill_bg_rainbow_can_buy]
+                                                  : global[v_skill_bg_rainbow_cant_buy];
   }
   WriteAll();
   f_draw_sprite_ext(p_holder[v_sprite_bg], kShapeFrame, cx, cy, 1, 1, p_angle, kUpgradeAreaTreeWhite, 1);
   WriteColour();
   f_draw_sprite_ext(p_holder[v_sprite], 0, cx, cy, 1, 1, p_angle, kUpgradeAreaTreeWhite, 1);
   WriteAll();
-  f_draw_sprite_ext(frame_sprite, frame_index, cx, cy, 1, 1, p_angle, p_rare ? Value(kUpgradeAreaTreeWhite) : p_colour, 1);
+  f_draw_sprite_ext(frame_sprite, frame_index, cx, cy, 1, 1, p_angle,
+                    p_rare ? Value(kUpgradeAreaTreeWhite) : p_colour, 1);
   if (p_holder[v_do_draw_light_overlay]) {
     WriteColour();
-    f_draw_sprite_ext(p_holder[v_light_overlay_sprite], f_floor(p_holder[v_light_overlay_frame]), cx, cy, 1, 1, p_angle,
-                      kUpgradeAreaTreeWhite, 1);
+    f_draw_sprite_ext(p_holder[v_light_overlay_sprite], f_floor(p_holder[v_light_overlay_frame]), cx, cy, 1,
+                      1, p_angle, kUpgradeAreaTreeWhite, 1);
     WriteAll();
   }
   if (p_holder[v_delay_white] > 0) {
@@ -191,12 +201,12 @@ void DrawNodeParticle(const Value& p_particle, const Value& p_x, const Value& p_
                       const ScreenFrame& p_frame) {
   f_draw_sprite_ext(p_particle[v_sprite_index], p_particle[v_image_index], p_x + p_particle[v_x] * p_frame.s,
                     p_y + p_particle[v_y] * p_frame.s, p_particle[v_image_xscale] * p_frame.s,
-                    p_particle[v_image_yscale] * p_frame.s, p_particle[v_image_angle], p_particle[v_image_blend],
-                    p_alpha);
+                    p_particle[v_image_yscale] * p_frame.s, p_particle[v_image_angle],
+                    p_particle[v_image_blend], p_alpha);
 }
 
-void DrawNodeParticles(const Value& p_holder, const Value& p_opacity, bool p_rare, const Value& p_x, const Value& p_y,
-                       const ScreenFrame& p_frame) {
+void DrawNodeParticles(const Value& p_holder, const Value& p_opacity, bool p_rare, const Value& p_x,
+                       const Value& p_y, const ScreenFrame& p_frame) {
   game::skills::ForEachLive(p_holder, v_buy_particles, v_buy_particles_n, [&](const Value& particle) {
     if (particle[v_delay_start] <= 0) DrawNodeParticle(particle, p_x, p_y, particle[v_image_alpha], p_frame);
   });
@@ -210,11 +220,13 @@ void DrawNodeParticles(const Value& p_holder, const Value& p_opacity, bool p_rar
 
 void DrawCorners(const Value& p_holder, const Value& p_angle, const ScreenFrame& p_frame) {
   const Value radius =
-      (kCornerRadius + f_dcos(p_frame.clock) * kCornerPulse + p_holder[v_selected_effect] * kCornerPop) * p_frame.s;
+      (kCornerRadius + f_dcos(p_frame.clock) * kCornerPulse + p_holder[v_selected_effect] * kCornerPop) *
+      p_frame.s;
   for (Value q = 0; q < kCorners; q += 1) {
     const Value corner = q * 90 + p_angle;
     f_draw_sprite_ext(s_skill_selected_corners, q, p_holder[v_xx] + f_dcos(corner) * radius,
-                      p_holder[v_yy] - f_dsin(corner) * radius, p_frame.s, p_frame.s, p_angle, kUpgradeAreaTreeWhite, p_frame.fade);
+                      p_holder[v_yy] - f_dsin(corner) * radius, p_frame.s, p_frame.s, p_angle,
+                      kUpgradeAreaTreeWhite, p_frame.fade);
   }
 }
 
@@ -237,8 +249,8 @@ void DrawNode(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fra
   f_gpu_set_blendmode(kUpgradeAreaTreeBlendAdd);
   f_draw_sprite_ext(s_skill_glow, 0, x, y, sx, sy, angle, colour, opacity * kUpgradeAreaTreeGlowAlpha);
   f_gpu_set_blendmode(kUpgradeAreaTreeBlendNormal);
-  f_draw_surface_ext(self[v_skill_surf], x - self[v_skill_surfw] * sx * 0.5, y - self[v_skill_surfh] * sy * 0.5, sx, sy,
-                     0, kUpgradeAreaTreeWhite, opacity);
+  f_draw_surface_ext(self[v_skill_surf], x - self[v_skill_surfw] * sx * 0.5,
+                     y - self[v_skill_surfh] * sy * 0.5, sx, sy, 0, kUpgradeAreaTreeWhite, opacity);
   DrawNodeParticles(p_holder, opacity, rare, x, y, p_frame);
   if (p_holder[v_is_selected]) DrawCorners(p_holder, angle, p_frame);
   WriteAll();
@@ -250,7 +262,8 @@ void DrawNode(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fra
 namespace game::skills {
 
 void DrawLines(tsl::Holder& self, const ScreenFrame& p_frame) {
-  if (!f_surface_exists(self[v_skill_surf])) self[v_skill_surf] = f_surface_create(self[v_skill_surfw], self[v_skill_surfh]);
+  if (!f_surface_exists(self[v_skill_surf]))
+    self[v_skill_surf] = f_surface_create(self[v_skill_surfw], self[v_skill_surfh]);
   f_draw_set_colour(kUpgradeAreaTreeWhite);
   f_shader_set(sh_skill_line);
   SetUniform(sh_skill_line, "u_time", global[v_current_time] / kLineTimeDivisor);

@@ -45,11 +45,13 @@ void Arrive(tsl::Holder& self, const char* p_next);
 // given) and the director ends.
 void Release(tsl::Holder& self, int32_t p_wait, void (*p_closing)() = nullptr);
 // The fade of an on-screen text by the counting delay: in from p_gap to p_gap + p_hold, out after.
-void FadeText(tsl::Holder& self, const tsl::Variable& p_driver, const tsl::Value& p_gap, const tsl::Value& p_hold);
+void FadeText(tsl::Holder& self, const tsl::Variable& p_driver, const tsl::Value& p_gap,
+              const tsl::Value& p_hold);
 // Inside a `with` over the player getting up: its sound once, from the get-up's second frame.
 void PlayGetUpSound(tsl::Holder& p_player, tsl::Holder& p_director);
 // An on-screen text at opacity p_alpha in the scenes' outline style (outline size 1).
-void DrawSceneText(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_text, const tsl::Value& p_alpha);
+void DrawSceneText(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_text,
+                   const tsl::Value& p_alpha);
 
 // --- The steps, by sequence ------------------------------------------------------------------------
 void Start(tsl::Holder& self);

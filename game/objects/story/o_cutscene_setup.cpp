@@ -24,15 +24,35 @@ struct Step {
   const char* state;
   void (*run)(tsl::Holder&);
 };
-constexpr Step kSteps[] = {
-    {"sleep", Sleep},         {"sleep_01", Sleep01},     {"sleep_02", Sleep02},       {"sleep_03", Sleep03},
-    {"sleep_04", Sleep04},    {"sleep_05", Sleep05},     {"sleep_06", Sleep06},       {"sleep_07", Sleep07},
-    {"sleep_08", Sleep08},    {"hammock", Hammock},      {"hammock_01", Hammock01},   {"hammock_02", Hammock02},
-    {"hammock_03", Hammock03}, {"hammock_04", Hammock04}, {"hammock_05", Hammock05},  {"repair", Repair},
-    {"repair_01", Repair01},  {"repair_02", Repair02},   {"repair_03", Repair03},     {"repair_04", Repair04},
-    {"repair_05", Repair05},  {"start", Start},          {"start_01", Start01},       {"start_02", Start02},
-    {"start_03", Start03},    {"submarine", Submarine},  {"submarine_01", Submarine01}, {"submarine_02", Submarine02},
-    {"submarine_03", Submarine03}};
+constexpr Step kSteps[] = {{"sleep", Sleep},
+                           {"sleep_01", Sleep01},
+                           {"sleep_02", Sleep02},
+                           {"sleep_03", Sleep03},
+                           {"sleep_04", Sleep04},
+                           {"sleep_05", Sleep05},
+                           {"sleep_06", Sleep06},
+                           {"sleep_07", Sleep07},
+                           {"sleep_08", Sleep08},
+                           {"hammock", Hammock},
+                           {"hammock_01", Hammock01},
+                           {"hammock_02", Hammock02},
+                           {"hammock_03", Hammock03},
+                           {"hammock_04", Hammock04},
+                           {"hammock_05", Hammock05},
+                           {"repair", Repair},
+                           {"repair_01", Repair01},
+                           {"repair_02", Repair02},
+                           {"repair_03", Repair03},
+                           {"repair_04", Repair04},
+                           {"repair_05", Repair05},
+                           {"start", Start},
+                           {"start_01", Start01},
+                           {"start_02", Start02},
+                           {"start_03", Start03},
+                           {"submarine", Submarine},
+                           {"submarine_01", Submarine01},
+                           {"submarine_02", Submarine02},
+                           {"submarine_03", Submarine03}};
 static_assert(std::size(kSteps) == 29, "every step of the five sequences");
 
 }  // namespace
@@ -54,7 +74,9 @@ void MoveOn(tsl::Holder& self, const char* p_next) {
   self[v_state] = Value(p_next);
 }
 
-bool IsFaster() { return bool(global[v_debug_cheats][v_faster_cutscenes]); }
+bool IsFaster() {
+  return bool(global[v_debug_cheats][v_faster_cutscenes]);
+}
 
 void TakePlayer(tsl::Holder& self, bool p_idle_sprite) {
   if (f_instance_exists(par_player)) {
@@ -110,7 +132,8 @@ void FadeText(tsl::Holder& self, const tsl::Variable& p_driver, const Value& p_g
   const Value delay = self[v_delay];
   if (delay < p_gap) return;
   const Value v = self[p_driver];
-  self[p_driver] = delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v) : f_lerp(v, 0, kCutsceneSetupFadeOut);
+  self[p_driver] = delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v)
+                                           : f_lerp(v, 0, kCutsceneSetupFadeOut);
 }
 
 void PlayGetUpSound(tsl::Holder& p_player, tsl::Holder& p_director) {
@@ -120,7 +143,8 @@ void PlayGetUpSound(tsl::Holder& p_player, tsl::Holder& p_director) {
 }
 
 void DrawSceneText(const Value& p_x, const Value& p_y, const Value& p_text, const Value& p_alpha) {
-  draw_text_outline(p_x, p_y, p_text, 1, undefined, undefined, undefined, p_alpha, undefined, undefined, undefined);
+  draw_text_outline(p_x, p_y, p_text, 1, undefined, undefined, undefined, p_alpha, undefined, undefined,
+                    undefined);
 }
 
 }  // namespace game::cutscene
@@ -131,7 +155,8 @@ TSL_SCRIPT(anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0) {}
 TSL_EVENT(o_cutscene_setup, Create, 0) {
   global[v_in_cutscene] = true;
   self[v_delay] = kNotArmed;
-  self[v_draw_gui_function] = tsl::Method(tsl_Script_anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0, self);
+  self[v_draw_gui_function] =
+      tsl::Method(tsl_Script_anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0, self);
 }
 
 TSL_EVENT(o_cutscene_setup, Destroy, 0) {
@@ -148,4 +173,6 @@ TSL_EVENT(o_cutscene_setup, Step, 0) {
     }
 }
 
-TSL_EVENT(o_cutscene_setup, Draw, 64) { self[v_draw_gui_function](); }
+TSL_EVENT(o_cutscene_setup, Draw, 64) {
+  self[v_draw_gui_function]();
+}

@@ -32,7 +32,9 @@ constexpr int32_t kBeforeGetUp = 120, kGetUpHold = 60;
 constexpr double kLastGetUpFrame = 9;
 constexpr int32_t kCutsceneSetupEndingSilence = 0;
 
-double Faster(double p_normal, double p_faster) { return IsFaster() ? p_faster : p_normal; }
+double Faster(double p_normal, double p_faster) {
+  return IsFaster() ? p_faster : p_normal;
+}
 
 // One step of the pan; true once the camera is back at or left of its offset 0.
 bool CutsceneSetupEndingPan(tsl::Holder& self) {
@@ -150,7 +152,8 @@ void Sleep06(tsl::Holder& self) {
   const bool done = !bool(self[v_island_transform_index] < self[v_island_transform_length]);
   if (!done) Transform(self);
   RollCredits(self);
-  if (!(self[v_current_credit_index] >= f_array_length(global[v_credits_end_game])) || !done || !pan_done) return;
+  if (!(self[v_current_credit_index] >= f_array_length(global[v_credits_end_game])) || !done || !pan_done)
+    return;
   self[v_has_finished_animation] = false;
   self[v_do_play_sound] = true;
   self[v_state] = "sleep_07"_s;

@@ -15,7 +15,9 @@ constexpr const char* kGrassLayer = "tl_props_front_grass";
 constexpr const char* kDirtLayer = "tl_main_dirt";
 constexpr const char* kTrashLayer = "inst_props_back";
 
-bool IsOver(const Value& p) { return bool(p >= 1); }
+bool IsOver(const Value& p) {
+  return bool(p >= 1);
+}
 
 // The current instance fades; at the end it is gone.
 void FadeAway(tsl::Holder& self, const Value& p) {
@@ -32,7 +34,8 @@ Value TileDrawer(const Value& p_layer, const Value& p_tilemap) {
   drawer[v_tilemap] = p_tilemap;
   tsl::With(drawer, [&] {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
-    self[v_end_draw] = tsl::Method(tsl_Script_anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, self);
+    self[v_end_draw] =
+        tsl::Method(tsl_Script_anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, self);
   });
   return drawer;
 }
@@ -154,13 +157,18 @@ namespace game::cutscene {
 
 Value IslandTransformSteps(tsl::Holder& self) {
   Value steps = tsl::NewArray();
-  for (const script::CompiledFunction step :
-       {tsl_Script_anon_40_4596_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_4838_40_tsl_Object_o_cutscene_setup_Step_0,
-        tsl_Script_anon_40_5034_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0,
-        tsl_Script_anon_40_6669_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0,
-        tsl_Script_anon_40_7534_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_8221_40_tsl_Object_o_cutscene_setup_Step_0,
-        tsl_Script_anon_40_8247_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_8273_40_tsl_Object_o_cutscene_setup_Step_0,
-        tsl_Script_anon_40_8299_40_tsl_Object_o_cutscene_setup_Step_0, tsl_Script_anon_40_8345_40_tsl_Object_o_cutscene_setup_Step_0})
+  for (const script::CompiledFunction step : {tsl_Script_anon_40_4596_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_4838_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_5034_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_6669_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_7534_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_8221_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_8247_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_8273_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_8299_40_tsl_Object_o_cutscene_setup_Step_0,
+                                              tsl_Script_anon_40_8345_40_tsl_Object_o_cutscene_setup_Step_0})
     f_array_push(steps, tsl::Method(step, self));
   return steps;
 }

@@ -12,19 +12,22 @@ using namespace game::cutscene;
 
 // The opening's pan: its start far left, full speed until the easing zone, end speed at 0; the
 // debug switch pans four times as fast.
-constexpr double kPanStart = -6400, kCutsceneSetupOpeningPanEase = -512, kPanSpeed = 8, kPanEndSpeed = 0.1, kFasterPan = 4;
+constexpr double kPanStart = -6400, kCutsceneSetupOpeningPanEase = -512, kPanSpeed = 8, kPanEndSpeed = 0.1,
+                 kFasterPan = 4;
 // The intro texts: gap and hold of each, the second's window a gap after the first's; margins
 // from the corners and the slide while faint.
 constexpr double kTextGap = 180, kTextHold = 180;
 constexpr double kSecondTextGap = kTextGap + kTextHold + kTextGap;
 constexpr double kMarginX = 48, kMarginY = 64, kTextSlide = 24;
-constexpr int32_t kCutsceneSetupOpeningAlignLeft = 0, kCutsceneSetupOpeningAlignRight = 2, kCutsceneSetupOpeningAlignReset = -1;
+constexpr int32_t kCutsceneSetupOpeningAlignLeft = 0, kCutsceneSetupOpeningAlignRight = 2,
+                  kCutsceneSetupOpeningAlignReset = -1;
 constexpr int32_t kStillAsleep = 180, kFasterStillAsleep = 30, kCutsceneSetupOpeningGetUpHold = 60;
 constexpr int32_t kTiredAfterWaking = 160;
 constexpr double kNoInstance = -4;
 // The submarine's arrival: its first wait (shortened by the debug switch), its drive in, and the
 // camera's pace following it.
-constexpr int32_t kSubmarineWait = 120, kSubmarineFasterCut = 90, kSubmarineDriveWait = 60, kSubmarineSettle = 45;
+constexpr int32_t kSubmarineWait = 120, kSubmarineFasterCut = 90, kSubmarineDriveWait = 60,
+                  kSubmarineSettle = 45;
 constexpr double kSubmarineCameraSpeed = 0.02;
 // The repairs' waits: before closing the skill tree, before the camera moves, before the repair
 // and before the release; the hammock's first two are longer.
@@ -33,7 +36,9 @@ constexpr int32_t kStationTreeWait = 90, kStationFocusWait = 90;
 constexpr int32_t kRepairWait = 60, kReleaseWait = 90;
 
 // The save at the end of the hammock's repair.
-void SaveProgress() { save_game_progress(); }
+void SaveProgress() {
+  save_game_progress();
+}
 
 }  // namespace
 
@@ -44,8 +49,8 @@ TSL_SCRIPT(anon_40_16865_40_tsl_Object_o_cutscene_setup_Step_0) {
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
   const Value first = f_power(self[v_lerp_first_text], 2);
   draw_set_align(kCutsceneSetupOpeningAlignLeft, kCutsceneSetupOpeningAlignLeft);
-  DrawSceneText(kMarginX, kMarginY + kTextSlide * (1 - first), f_ds_map_find_value(global[v_string_map], "intro_text_one"_s),
-                first);
+  DrawSceneText(kMarginX, kMarginY + kTextSlide * (1 - first),
+                f_ds_map_find_value(global[v_string_map], "intro_text_one"_s), first);
   const Value second = self[v_lerp_second_text];
   draw_set_align(kCutsceneSetupOpeningAlignRight, kCutsceneSetupOpeningAlignRight);
   DrawSceneText(global[v_ui_width] - kMarginX, global[v_ui_height] - kMarginY - kTextSlide * (1 - second),
@@ -72,7 +77,8 @@ void Start(tsl::Holder& self) {
   o_camera[v_xoffset] = kPanStart;
   self[v_lerp_first_text] = 0;
   self[v_lerp_second_text] = 0;
-  self[v_draw_gui_function] = tsl::Method(tsl_Script_anon_40_16865_40_tsl_Object_o_cutscene_setup_Step_0, self);
+  self[v_draw_gui_function] =
+      tsl::Method(tsl_Script_anon_40_16865_40_tsl_Object_o_cutscene_setup_Step_0, self);
 }
 
 // Counting: the two texts fade by the count while the camera pans in, slowing over the last 512
@@ -131,25 +137,39 @@ void Hammock(tsl::Holder& self) {
   self[v_state] = "hammock_01"_s;
   TakePlayer(self, true);
 }
-void Hammock01(tsl::Holder& self) { CloseSkillTree(self, kHammockTreeWait, "hammock_02"); }
+void Hammock01(tsl::Holder& self) {
+  CloseSkillTree(self, kHammockTreeWait, "hammock_02");
+}
 // The camera's target is the hammock's object: the first hammock.
-void Hammock02(tsl::Holder& self) { FocusCamera(self, o_hammock, kHammockFocusWait, "hammock_03"); }
-void Hammock03(tsl::Holder& self) { Arrive(self, "hammock_04"); }
+void Hammock02(tsl::Holder& self) {
+  FocusCamera(self, o_hammock, kHammockFocusWait, "hammock_03");
+}
+void Hammock03(tsl::Holder& self) {
+  Arrive(self, "hammock_04");
+}
 void Hammock04(tsl::Holder& self) {
   Arm(self, kRepairWait);
   if (!Expired(self)) return;
   o_hammock[v_hammock_repair]();
   MoveOn(self, "hammock_05");
 }
-void Hammock05(tsl::Holder& self) { Release(self, kReleaseWait, SaveProgress); }
+void Hammock05(tsl::Holder& self) {
+  Release(self, kReleaseWait, SaveProgress);
+}
 
 void Repair(tsl::Holder& self) {
   self[v_state] = "repair_01"_s;
   TakePlayer(self, true);
 }
-void Repair01(tsl::Holder& self) { CloseSkillTree(self, kStationTreeWait, "repair_02"); }
-void Repair02(tsl::Holder& self) { FocusCamera(self, self[v_repair_id], kStationFocusWait, "repair_03"); }
-void Repair03(tsl::Holder& self) { Arrive(self, "repair_04"); }
+void Repair01(tsl::Holder& self) {
+  CloseSkillTree(self, kStationTreeWait, "repair_02");
+}
+void Repair02(tsl::Holder& self) {
+  FocusCamera(self, self[v_repair_id], kStationFocusWait, "repair_03");
+}
+void Repair03(tsl::Holder& self) {
+  Arrive(self, "repair_04");
+}
 void Repair04(tsl::Holder& self) {
   Arm(self, kRepairWait);
   if (!Expired(self)) return;
@@ -158,7 +178,9 @@ void Repair04(tsl::Holder& self) {
   MoveOn(self, "repair_05");
 }
 // The station's upgrade saved the progress when it started the scene.
-void Repair05(tsl::Holder& self) { Release(self, kReleaseWait); }
+void Repair05(tsl::Holder& self) {
+  Release(self, kReleaseWait);
+}
 
 void Submarine(tsl::Holder& self) {
   self[v_state] = "submarine_01"_s;

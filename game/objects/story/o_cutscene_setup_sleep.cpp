@@ -23,7 +23,9 @@ constexpr double kArrivedAt = 1, kCutsceneSetupSleepWalkEase = 0.1, kDirectionBi
 constexpr int32_t kFacingRight = 1;
 constexpr int32_t kUiDelayAfterRest = 30;
 
-bool IsFirstSleep() { return !global[v_has_played_hammock_cutscene]; }
+bool IsFirstSleep() {
+  return !global[v_has_played_hammock_cutscene];
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ namespace game::cutscene {
 void Sleep(tsl::Holder& self) {
   if (IsFirstSleep()) {
     global[v_is_on_final_cutscene] = true;
-    for (const int32_t sound : {snd_scene_loop_4, snd_scene_loop_5, snd_scene_loop_1, snd_scene_loop_3, snd_scene_loop_2})
+    for (const int32_t sound :
+         {snd_scene_loop_4, snd_scene_loop_5, snd_scene_loop_1, snd_scene_loop_3, snd_scene_loop_2})
       f_audio_stop_sound(sound);
     global[v_letterbox_goal] = 1;
     music_play(kCutsceneSetupSleepSilence);
@@ -135,11 +138,13 @@ void Sleep05(tsl::Holder& self) {
     self[v_lerp_second_text] = 0;
     self[v_current_credit_index] = 0;
     self[v_credit_lerp] = 0;
-    self[v_draw_gui_function] = tsl::Method(tsl_Script_anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0, self);
+    self[v_draw_gui_function] =
+        tsl::Method(tsl_Script_anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0, self);
   }
   if (!IsFirstSleep()) {
     tsl::With(par_player, [&] {
-      self[v_cutscene_function] = tsl::Method(tsl_Script_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0, self);
+      self[v_cutscene_function] =
+          tsl::Method(tsl_Script_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0, self);
       self[v_delay_lerp_ui] = kUiDelayAfterRest;
     });
     f_instance_destroy();

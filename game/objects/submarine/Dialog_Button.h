@@ -30,8 +30,8 @@ struct DialogButtonLook {
 };
 
 // The button drawn about (p_x, p_y) at the dialog's opacity p_alpha.
-void DrawDialogButton(const tsl::Value& p_button, const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_alpha,
-                      const DialogButtonLook& p_look);
+void DrawDialogButton(const tsl::Value& p_button, const tsl::Value& p_x, const tsl::Value& p_y,
+                      const tsl::Value& p_alpha, const DialogButtonLook& p_look);
 
 // A press's sparks of sprite p_spark: 8 to 12 o_vfx whose places are offsets from the button's
 // centre; p_button is the running method's self, the button.

@@ -42,17 +42,24 @@ constexpr int32_t kPressFlash = 12;
 constexpr double kSubmarineLeavePressSquash = 1.4;
 constexpr double kSubmarineLeaveSelectAngle = 10;
 
-Value SubmarineLeavePlayer(const tsl::Variable& p_name) { return par_player[p_name]; }
+Value SubmarineLeavePlayer(const tsl::Variable& p_name) {
+  return par_player[p_name];
+}
 
 // s ← lerp(s, (target − v)·k, rate), then v ← v + s, for each pair in order.
 void Springs(tsl::Holder& self) {
-  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kHullSpring, kHullRate);
-  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kHullSpring, kHullRate);
+  self[v_springxscale_spd] =
+      f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kHullSpring, kHullRate);
+  self[v_springyscale_spd] =
+      f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kHullSpring, kHullRate);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
-  self[v_ui_spring_angle_spd] = f_lerp(self[v_ui_spring_angle_spd], (0 - self[v_ui_spring_angle]) * kHullSpring, kHullRate);
-  self[v_ui_spring_xscl_spd] = f_lerp(self[v_ui_spring_xscl_spd], (1 - self[v_ui_spring_xscl]) * kPanelSpring, kPanelRate);
-  self[v_ui_spring_yscl_spd] = f_lerp(self[v_ui_spring_yscl_spd], (1 - self[v_ui_spring_yscl]) * kPanelSpring, kPanelRate);
+  self[v_ui_spring_angle_spd] =
+      f_lerp(self[v_ui_spring_angle_spd], (0 - self[v_ui_spring_angle]) * kHullSpring, kHullRate);
+  self[v_ui_spring_xscl_spd] =
+      f_lerp(self[v_ui_spring_xscl_spd], (1 - self[v_ui_spring_xscl]) * kPanelSpring, kPanelRate);
+  self[v_ui_spring_yscl_spd] =
+      f_lerp(self[v_ui_spring_yscl_spd], (1 - self[v_ui_spring_yscl]) * kPanelSpring, kPanelRate);
   self[v_ui_spring_angle] += self[v_ui_spring_angle_spd];
   self[v_ui_spring_xscl] += self[v_ui_spring_xscl_spd];
   self[v_ui_spring_yscl] += self[v_ui_spring_yscl_spd];
@@ -92,11 +99,12 @@ void RefillTick(tsl::Holder& self) {
   }
   if (!refilled) return;
   f_audio_stop_sound(snd_submarine_refill);
-  play_sound_at(self[v_x], self[v_y], snd_submarine_refill, kRefillSoundPriority, 1 + kFullPitch * (full ? 1 : 0),
-                kSoundSpread);
+  play_sound_at(self[v_x], self[v_y], snd_submarine_refill, kRefillSoundPriority,
+                1 + kFullPitch * (full ? 1 : 0), kSoundSpread);
   tsl::With(par_player, [&] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
-    create_part_system(player[v_x], player[v_y], player[v_depth] + kSubmarineLeaveBurstBehind, ps_submarine_refill);
+    create_part_system(player[v_x], player[v_y], player[v_depth] + kSubmarineLeaveBurstBehind,
+                       ps_submarine_refill);
     player[v_springxscale] = kRefillSquash;
     player[v_springyscale] = 1 / player[v_springxscale];
     player[v_delay_white] = kRefillFlash;
@@ -107,7 +115,8 @@ void RefillTick(tsl::Holder& self) {
 
 // The refill area: ticks at shrinking intervals while the player is inside, and no drain there.
 void RefillArea(tsl::Holder& self) {
-  const Value distance = f_point_distance(self[v_bubble_x], self[v_bubble_y], SubmarineLeavePlayer(v_x), SubmarineLeavePlayer(v_y));
+  const Value distance = f_point_distance(self[v_bubble_x], self[v_bubble_y], SubmarineLeavePlayer(v_x),
+                                          SubmarineLeavePlayer(v_y));
   if (distance > self[v_bubble_range] / 2) {
     self[v_bubble_timer] = kRefillInterval;
     self[v_bubble_delay] = 0;
@@ -125,7 +134,8 @@ void RefillArea(tsl::Holder& self) {
 
 // The glide to a stop, the player let out once the hub submarine is gone, then parked.
 void SubmarineLeaveGlide(tsl::Holder& self) {
-  self[v_vel] = f_lerp(self[v_vel], 0, kSlowBase + kSlowGrowth * inverse_lerp(self[v_vel_start], 0, self[v_vel]));
+  self[v_vel] =
+      f_lerp(self[v_vel], 0, kSlowBase + kSlowGrowth * inverse_lerp(self[v_vel_start], 0, self[v_vel]));
   const Value hsp = f_dcos(self[v_dir]) * self[v_vel];
   const Value vsp = -f_dsin(self[v_dir]) * self[v_vel];
   self[v_x] += hsp;
@@ -204,7 +214,8 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
 
 // can_interact(): parked, no screen open, no transition, the player free.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
-  if (!self[v_can_be_used] || self[v_state] != "interact"_s || global[v_interactable_ui] || global[v_transitioning])
+  if (!self[v_can_be_used] || self[v_state] != "interact"_s || global[v_interactable_ui] ||
+      global[v_transitioning])
     return false;
   const Value state = SubmarineLeavePlayer(v_state);
   return state != "cutscene"_s && state != "leave"_s && state != "dead"_s;
@@ -212,7 +223,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
 
 // when_interact(): the dialog early in the game with air and room to spare; the leave otherwise.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
-  if (global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0 && !SubmarineLeavePlayer(v_is_inventory_full))
+  if (global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0 &&
+      !SubmarineLeavePlayer(v_is_inventory_full))
     self[v_open_ui]();
   else
     self[v_confirm_button][v_action]();
@@ -270,8 +282,10 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_leave_Create_0, x, y, button, alp
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_leave_Create_0) {
   const Value button = game::submarine::NewDialogButton();
   button[v_id] = self[v_buttons_n];
-  button[v_select] = tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_submarine_leave_Create_0, button.Object());
-  button[v_action_effect] = tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_o_submarine_leave_Create_0, button.Object());
+  button[v_select] =
+      tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_submarine_leave_Create_0, button.Object());
+  button[v_action_effect] =
+      tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_o_submarine_leave_Create_0, button.Object());
   f_array_push(self[v_buttons], button);
   self[v_buttons_n] += 1;
   return button;
@@ -330,9 +344,11 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   self[v_state] = "move"_s;
   self[v_lerp_ui] = 0;
   for (const tsl::Variable* one : {&v_springxscale, &v_springyscale}) self[*one] = 1;
-  for (const tsl::Variable* zero : {&v_springxscale_spd, &v_springyscale_spd, &v_ui_spring_angle}) self[*zero] = 0;
+  for (const tsl::Variable* zero : {&v_springxscale_spd, &v_springyscale_spd, &v_ui_spring_angle})
+    self[*zero] = 0;
   for (const tsl::Variable* one : {&v_ui_spring_xscl, &v_ui_spring_yscl}) self[*one] = 1;
-  for (const tsl::Variable* zero : {&v_ui_spring_angle_spd, &v_ui_spring_xscl_spd, &v_ui_spring_yscl_spd}) self[*zero] = 0;
+  for (const tsl::Variable* zero : {&v_ui_spring_angle_spd, &v_ui_spring_xscl_spd, &v_ui_spring_yscl_spd})
+    self[*zero] = 0;
   self[v_open_ui] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_submarine_leave_Create_0, self);
   self[v_close_ui] = tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_submarine_leave_Create_0, self);
   self[v_buttons] = tsl::NewArray();
@@ -344,11 +360,13 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   const tsl::Script make_button{tsl_Script_anon_40_9_40_tsl_Object_o_submarine_leave_Create_0};
   self[v_confirm_button] = make_button();
   self[v_confirm_button][v_sprite] = s_dialog_confirm;
-  self[v_confirm_button][v_action] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_submarine_leave_Create_0, self);
+  self[v_confirm_button][v_action] =
+      tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_submarine_leave_Create_0, self);
   self[v_cancel_button] = make_button();
   self[v_cancel_button][v_sprite] = s_dialog_cancel;
   self[v_cancel_button][v_timer] = kCancelTimer;
-  self[v_cancel_button][v_action] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_submarine_leave_Create_0, self);
+  self[v_cancel_button][v_action] =
+      tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_submarine_leave_Create_0, self);
   self[v_angle_offset] = 0;
   self[v_xoffset] = 0;
   self[v_yoffset] = 0;

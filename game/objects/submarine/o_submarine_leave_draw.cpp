@@ -20,7 +20,8 @@ constexpr double kRingAlpha = 0.45, kRingTurnDivisor = 100;
 constexpr double kSubmarineLeaveDrawClosed = 0.01;
 constexpr double kBackdrop = 0.8;
 constexpr double kPanelWidth = 200, kPanelHeight = 80;
-constexpr double kSlide = 32, kSubmarineLeaveDrawLift = 4, kTitleAbove = 20, kButtonsBelow = 20, kButtonsApart = 40;
+constexpr double kSlide = 32, kSubmarineLeaveDrawLift = 4, kTitleAbove = 20, kButtonsBelow = 20,
+                 kButtonsApart = 40;
 constexpr int32_t kSubmarineLeaveDrawAlignLeft = -1, kSubmarineLeaveDrawAlignCentre = 1;
 
 }  // namespace
@@ -30,18 +31,25 @@ TSL_EVENT(o_submarine_leave, Draw, 0) {
   const Value oy = self[v_y] + self[v_yoffset];
   self[v_draw_particles](ox, oy);
   const Value angle = self[v_image_angle] + self[v_angle_offset];
-  const game::hub::SpriteDraw hull{.sprite = self[v_sprite_index], .frame = self[v_image_index], .x = ox, .y = oy,
+  const game::hub::SpriteDraw hull{.sprite = self[v_sprite_index],
+                                   .frame = self[v_image_index],
+                                   .x = ox,
+                                   .y = oy,
                                    .xscale = self[v_imagexscale] * self[v_springxscale],
-                                   .yscale = self[v_imageyscale] * self[v_springyscale], .angle = angle,
-                                   .colour = self[v_image_blend], .alpha = self[v_image_alpha]};
+                                   .yscale = self[v_imageyscale] * self[v_springyscale],
+                                   .angle = angle,
+                                   .colour = self[v_image_blend],
+                                   .alpha = self[v_image_alpha]};
   game::hub::DrawOutlined(sh_outline, hull, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0) game::hub::DrawWhite(hull, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (self[v_delay_white] > 0)
+    game::hub::DrawWhite(hull, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
   if (!(self[v_bubble_range] > 0)) return;
   const Value light_scale = self[v_light_scale] * self[v_bubble_range_base_scl];
   const Value ring_scale = self[v_bubble_range_lerp] * self[v_bubble_range_base_scl];
   f_gpu_set_blendmode(kSubmarineLeaveDrawBlendAdd);
-  f_draw_sprite_ext(self[v_light_sprite], 0, self[v_bubble_x], self[v_bubble_y], light_scale, light_scale, angle,
-                    self[v_light_color], self[v_light_alpha] * kLightStrength * self[v_bubble_range_lerp]);
+  f_draw_sprite_ext(self[v_light_sprite], 0, self[v_bubble_x], self[v_bubble_y], light_scale, light_scale,
+                    angle, self[v_light_color],
+                    self[v_light_alpha] * kLightStrength * self[v_bubble_range_lerp]);
   f_draw_sprite_ext(s_refill_area, 0, self[v_bubble_x], self[v_bubble_y], ring_scale, ring_scale,
                     global[v_time] / kRingTurnDivisor, self[v_light_color], kRingAlpha);
   f_gpu_set_blendmode(kSubmarineLeaveDrawBlendNormal);
@@ -62,7 +70,8 @@ TSL_EVENT(o_submarine_leave, Draw, 64) {
   f_draw_set_alpha(1);
   f_matrix_set(kMatrixWorld, f_matrix_build(cx, cy, 0, 0, 0, self[v_ui_spring_angle], self[v_ui_spring_xscl],
                                             self[v_ui_spring_yscl], 1));
-  f_draw_sprite_ext(s_ui_panel, 0, -kPanelWidth / 2, -kPanelHeight / 2, kPanelWidth / f_sprite_get_width(s_ui_panel),
+  f_draw_sprite_ext(s_ui_panel, 0, -kPanelWidth / 2, -kPanelHeight / 2,
+                    kPanelWidth / f_sprite_get_width(s_ui_panel),
                     kPanelHeight / f_sprite_get_height(s_ui_panel), 0, -1, k);
   f_matrix_set(kMatrixWorld, world);
   cy -= kSubmarineLeaveDrawLift;

@@ -75,18 +75,21 @@ void MoveAtOnce(const Value& p_slot, const Value& p_target_inventory) {
 
 // A delivery as the player sees it: a sound (throttled), a squash, and one jellyfish of the slot
 // flying to the station, landing a little higher.
-void SubmarineStorageDeliver(tsl::Holder& self, const Value& p_slot, const Value& p_station, const Value& p_inventory) {
+void SubmarineStorageDeliver(tsl::Holder& self, const Value& p_slot, const Value& p_station,
+                             const Value& p_inventory) {
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     play_sound_at(self[v_x], self[v_y],
                   f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                  kSubmarineStorageSoundPriority, 1, kSubmarineStorageDeliverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+                  kSubmarineStorageSoundPriority, 1, kSubmarineStorageDeliverPitchSpread, undefined,
+                  1 - global[v_skill_tree_ui_lerp]);
     global[v_jellyfish_store_delay_sound] = kSubmarineStorageSoundThrottle;
   }
   self[v_springxscale] = kDeliverSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kSubmarineStorageFlightInFront,
-                                      p_station[v_id], kDeliverSpring, self[v_inventory], p_inventory,
-                                      kSubmarineStorageFirstSlotFirst, undefined, p_slot);
+  const Value flying =
+      inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kSubmarineStorageFlightInFront,
+                     p_station[v_id], kDeliverSpring, self[v_inventory], p_inventory,
+                     kSubmarineStorageFirstSlotFirst, undefined, p_slot);
   if (flying != -1) flying[v_goaly_offset] -= kSubmarineStorageLandHigher;
 }
 
@@ -115,7 +118,8 @@ TSL_SCRIPT(storage_get_store_work_time) {
   if (chosen == -1) chosen = ChooseSlot(slots, false);
   self[v_slot_id_inventory_to_add] = chosen;
   if (chosen != -1)
-    self[v_timer_inventory_add] = f_ceil(kSubmarineStorageOutputSteps / (1 + par_player[v_total_bonus_station_output]));
+    self[v_timer_inventory_add] =
+        f_ceil(kSubmarineStorageOutputSteps / (1 + par_player[v_total_bonus_station_output]));
   else
     self[v_delay_inventory_add] = 0;
   return self[v_timer_inventory_add];
@@ -125,7 +129,7 @@ TSL_SCRIPT(storage_get_store_work_time) {
 // leaves for its station if it still may (at once when catching up, else flying), and the time
 // starts again.
 // tsl-name: tsl_Script_anon@1683@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_store_work, steps) -> Value {
+TSL_SCRIPT(storage_store_work, steps)->Value {
   const bool catching_up = steps > 1;
   if (global[v_is_on_final_cutscene] || self[v_timer_inventory_add] == -1) return -1;
   if (self[v_delay_inventory_add] < self[v_timer_inventory_add])
@@ -203,19 +207,20 @@ TSL_SCRIPT(storage_take_jellyfish) {
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
   inventory_swap(par_player[v_x], par_player[v_y] - kSubmarineStorageGiverAbove,
-                 par_player[v_depth] - kSubmarineStorageFlightInFront, self[v_id], kSubmarineStorageTakeSpring,
-                 self[v_player][v_inventory], self[v_inventory], kSubmarineStorageFirstSlotFirst);
+                 par_player[v_depth] - kSubmarineStorageFlightInFront, self[v_id],
+                 kSubmarineStorageTakeSpring, self[v_player][v_inventory], self[v_inventory],
+                 kSubmarineStorageFirstSlotFirst);
 }
 
 // can_interact(): nothing in the way, and a stack that fits where it would go.
 // tsl-name: tsl_Script_anon@6307@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT(storage_can_interact) {
-  if (global[v_transitioning] || !self[v_can_be_used] || !par_player[v_can_interact] ||
-      global[v_in_cutscene])
+  if (global[v_transitioning] || !self[v_can_be_used] || !par_player[v_can_interact] || global[v_in_cutscene])
     return false;
   const Value own = self[v_player][v_inventory];
   if (global[v_game_mode] == kIslandMode) return bool(inventory_slot_to_swap(self[v_inventory], own) != -1);
-  if (global[v_game_mode] == kSubmarineStorageDiveMode) return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
+  if (global[v_game_mode] == kSubmarineStorageDiveMode)
+    return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
   return false;
 }
 

@@ -55,14 +55,17 @@ constexpr double kWaveA = 0.02, kWaveB = 0.05, kSpeedA = 0.8, kSpeedB = 0.5;
 constexpr double kSubmarineTravelBobHeight = 3, kBobTurn = -4, kTurnShift = -0.5;
 
 // s ← lerp(s, (1 − v)·k, f); v ← v + s, the speed first, as every scale spring here.
-void ScaleSpeed(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed, double p_k, double p_f) {
+void ScaleSpeed(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed, double p_k,
+                double p_f) {
   self[p_speed] = f_lerp(self[p_speed], (1 - self[p_value]) * p_k, p_f);
 }
 void AngleSpeed(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed) {
   self[p_speed] = f_lerp(self[p_speed], -self[p_value] * kAngleSpring, kAngleSpringRate);
 }
 
-bool FasterCutscenes() { return bool(global[v_debug_cheats][v_faster_cutscenes]); }
+bool FasterCutscenes() {
+  return bool(global[v_debug_cheats][v_faster_cutscenes]);
+}
 
 void SubmarineTravelSprings(tsl::Holder& self) {
   ScaleSpeed(self, v_springxscale, v_springxscale_spd, kSubmarineTravelHullSpring, kHullSpringRate);
@@ -73,8 +76,10 @@ void SubmarineTravelSprings(tsl::Holder& self) {
   ScaleSpeed(self, v_ui_spring_xscl, v_ui_spring_xscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
   ScaleSpeed(self, v_ui_spring_yscl, v_ui_spring_yscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
   AngleSpeed(self, v_confirm_ui_spring_angle, v_confirm_ui_spring_angle_spd);
-  ScaleSpeed(self, v_confirm_ui_spring_xscl, v_confirm_ui_spring_xscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
-  ScaleSpeed(self, v_confirm_ui_spring_yscl, v_confirm_ui_spring_yscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
+  ScaleSpeed(self, v_confirm_ui_spring_xscl, v_confirm_ui_spring_xscl_spd, kSubmarineTravelPanelSpring,
+             kPanelSpringRate);
+  ScaleSpeed(self, v_confirm_ui_spring_yscl, v_confirm_ui_spring_yscl_spd, kSubmarineTravelPanelSpring,
+             kPanelSpringRate);
   self[v_ui_spring_angle] += self[v_ui_spring_angle_spd];
   self[v_ui_spring_xscl] += self[v_ui_spring_xscl_spd];
   self[v_ui_spring_yscl] += self[v_ui_spring_yscl_spd];
@@ -91,7 +96,8 @@ void SubmarineTravelMove(tsl::Holder& self) {
 // Off to the dive: faster and steeper every step.
 void SubmarineTravelTravel(tsl::Holder& self) {
   self[v_lerp_travel] = f_lerp(self[v_lerp_travel], 1, kTravelEase);
-  self[v_vel] = f_lerp(self[v_vel], kSubmarineTravelTopSpeed, kAccelBase + kAccelGrowth * inverse_lerp(0, kSubmarineTravelTopSpeed, self[v_vel]));
+  self[v_vel] = f_lerp(self[v_vel], kSubmarineTravelTopSpeed,
+                       kAccelBase + kAccelGrowth * inverse_lerp(0, kSubmarineTravelTopSpeed, self[v_vel]));
   self[v_dir_start] = kSubmarineTravelStartHeading;
   if (self[v_dir] == -1) self[v_dir] = self[v_dir_start];
   self[v_dir] = lerp_dir(self[v_dir], kDiveHeading, kSubmarineTravelHeadingEase);
@@ -104,7 +110,8 @@ void SubmarineTravelTravel(tsl::Holder& self) {
 void SubmarineTravelArrive(tsl::Holder& self) {
   self[v_enter_progress] = inverse_lerp(self[v_xtravel_start], self[v_xstart], self[v_x]);
   const double faster = FasterCutscenes() ? 1 : 0;
-  self[v_vel] = f_lerp(kArriveFast, kArriveSlow, f_power(self[v_enter_progress], kArriveEasing) - kFasterCutscenes * faster);
+  self[v_vel] = f_lerp(kArriveFast, kArriveSlow,
+                       f_power(self[v_enter_progress], kArriveEasing) - kFasterCutscenes * faster);
   self[v_dir] = 0;
   self[v_lerp_travel] = f_lerp(kArriveTravel, 0, self[v_enter_progress]);
   SubmarineTravelMove(self);
@@ -139,8 +146,8 @@ void ViewBlend(tsl::Holder& self) {
 // screen closes, though not while the reveal plays.
 void BackInput(tsl::Holder& self) {
   const Value input = o_input;
-  const bool back = bool(input[v_ui_back]) ||
-                    (bool(input[v_interact]) && input[v_state] != kSubmarineTravelGamepad);
+  const bool back =
+      bool(input[v_ui_back]) || (bool(input[v_interact]) && input[v_state] != kSubmarineTravelGamepad);
   if (!back) return;
   if (self[v_state] == "confirm"_s) {
     self[v_back_ui]();
@@ -152,7 +159,8 @@ void BackInput(tsl::Holder& self) {
 }
 
 void RevealSpring(tsl::Holder& self) {
-  self[v_lerp_reveal_spd] = f_lerp(self[v_lerp_reveal_spd], (1 - self[v_lerp_reveal]) * kRevealSpring, kRevealSpringRate);
+  self[v_lerp_reveal_spd] =
+      f_lerp(self[v_lerp_reveal_spd], (1 - self[v_lerp_reveal]) * kRevealSpring, kRevealSpringRate);
   self[v_lerp_reveal] += self[v_lerp_reveal_spd];
 }
 
@@ -229,10 +237,12 @@ void Bob(tsl::Holder& self) {
   const Value t = water_time * kWaveClock;
   const Value d = self[v_x] + kBobPhase;
   const Value calm = 1 - self[v_lerp_travel];
-  self[v_yoffset] = kSubmarineTravelBobHeight * (f_sin(kWaveA * d + kSpeedA * t) + f_sin(kWaveB * d - kSpeedB * t)) * calm;
-  self[v_angle_offset] = kBobTurn *
-                         (f_sin(kWaveA * d + kSpeedA * (t + kTurnPhase)) + f_sin(kWaveB * d - kSpeedB * (t + kTurnPhase))) *
-                         calm;
+  self[v_yoffset] =
+      kSubmarineTravelBobHeight * (f_sin(kWaveA * d + kSpeedA * t) + f_sin(kWaveB * d - kSpeedB * t)) * calm;
+  self[v_angle_offset] =
+      kBobTurn *
+      (f_sin(kWaveA * d + kSpeedA * (t + kTurnPhase)) + f_sin(kWaveB * d - kSpeedB * (t + kTurnPhase))) *
+      calm;
   self[v_xoffset] = kTurnShift * self[v_angle_offset];
 }
 
@@ -246,7 +256,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_travel_Create_0) {
 }
 
 // when_interact(): the screen opens.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_travel_Create_0) { self[v_open_ui](); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_travel_Create_0) {
+  self[v_open_ui]();
+}
 
 // open_ui(): the slots rebuilt, the last slot highlighted on a gamepad, the screen open.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_travel_Create_0) {
@@ -296,7 +308,8 @@ TSL_EVENT(o_submarine_travel, Create, 0) {
   self[v_depths_to_start_revealing] = kRevealFrom;
   self[v_delay_reveal] = 0;
   self[v_reveal_state] = global[v_depths_reveal_effected] ? "revealed"_s : "block"_s;
-  for (const tsl::Variable* zero : {&v_lerp_travel, &v_lerp_ui, &v_enter_progress, &v_lerp_state, &v_delay_ui_scroll})
+  for (const tsl::Variable* zero :
+       {&v_lerp_travel, &v_lerp_ui, &v_enter_progress, &v_lerp_state, &v_delay_ui_scroll})
     self[*zero] = 0;
   self[v_timer_ui_scroll] = kUiScrollTimer;
   self[v_lerp_ui_scroll] = 0;
@@ -304,11 +317,12 @@ TSL_EVENT(o_submarine_travel, Create, 0) {
   for (const tsl::Variable* one : {&v_springxscale, &v_springyscale}) self[*one] = 1;
   for (const tsl::Variable* zero : {&v_springxscale_spd, &v_springyscale_spd}) self[*zero] = 0;
   for (const tsl::Variable* angle : {&v_ui_spring_angle, &v_confirm_ui_spring_angle}) self[*angle] = 0;
-  for (const tsl::Variable* one : {&v_ui_spring_xscl, &v_ui_spring_yscl, &v_confirm_ui_spring_xscl, &v_confirm_ui_spring_yscl})
+  for (const tsl::Variable* one :
+       {&v_ui_spring_xscl, &v_ui_spring_yscl, &v_confirm_ui_spring_xscl, &v_confirm_ui_spring_yscl})
     self[*one] = 1;
-  for (const tsl::Variable* zero : {&v_ui_spring_angle_spd, &v_ui_spring_xscl_spd, &v_ui_spring_yscl_spd,
-                                    &v_confirm_ui_spring_angle_spd, &v_confirm_ui_spring_xscl_spd,
-                                    &v_confirm_ui_spring_yscl_spd})
+  for (const tsl::Variable* zero :
+       {&v_ui_spring_angle_spd, &v_ui_spring_xscl_spd, &v_ui_spring_yscl_spd, &v_confirm_ui_spring_angle_spd,
+        &v_confirm_ui_spring_xscl_spd, &v_confirm_ui_spring_yscl_spd})
     self[*zero] = 0;
   self[v_biome_slots_n] = 0;
   game::submarine::MakeTravelButtons(self);

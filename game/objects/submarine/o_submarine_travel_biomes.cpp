@@ -22,7 +22,8 @@ constexpr double kSelectKick = 1.1, kSubmarineTravelBiomesSelectAngle = 20;
 constexpr double kConfirmSelector = 1.3, kConfirmKick = 1.4;
 constexpr int32_t kConfirmFlash = 12;
 constexpr double kPanelWobble = 1.05;
-constexpr double kSubmarineTravelBiomesOpenWobble = 1.2, kSubmarineTravelBiomesOpenAngle = 20, kAgainWobble = 1.1, kAgainAngle = 10;
+constexpr double kSubmarineTravelBiomesOpenWobble = 1.2, kSubmarineTravelBiomesOpenAngle = 20,
+                 kAgainWobble = 1.1, kAgainAngle = 10;
 constexpr double kAgainFade = 0.4;
 constexpr int32_t kLinesFirstDelay = -6, kLinesAgainDelay = -4;
 // The departure: the flash, the squash and the burst in front of the hull.
@@ -33,7 +34,8 @@ constexpr int32_t kFollowSubmarine = 3;
 constexpr double kBoardEase = 0.2;
 
 // One line per option of a spawn list, with its chance in percent, under its subtitle.
-void AddOptionLines(const Value& p_lines, const Value& p_options, const tsl::Variable& p_object, const char* p_subtitle) {
+void AddOptionLines(const Value& p_lines, const Value& p_options, const tsl::Variable& p_object,
+                    const char* p_subtitle) {
   f_array_push(p_lines, tsl::New(tsl_Script_area_info_entry, -1, Value(p_subtitle)));
   if (!f_is_array(p_options)) return;
   Value total = 0;
@@ -42,7 +44,8 @@ void AddOptionLines(const Value& p_lines, const Value& p_options, const tsl::Var
   for (Value i = 0; i < count; ++i) {
     const Value option = p_options[i];
     const Value chance = f_string("{0}%"_s, f_string_format(option[v_weight] / total * 100, 0, 1));
-    f_array_push(p_lines, tsl::New(tsl_Script_area_info_entry, f_object_get_sprite(option[p_object]), chance));
+    f_array_push(p_lines,
+                 tsl::New(tsl_Script_area_info_entry, f_object_get_sprite(option[p_object]), chance));
   }
 }
 
@@ -52,13 +55,14 @@ struct Build {
   Value pitch = 1;
   Value delay = kStaggerDelay;
 };
-Value MakeSlot(tsl::Holder& self, const Value& p_biome, const Value& p_holder, const Value& p_i, const Value& p_j,
-               const Value& p_depths, Build& r_build) {
+Value MakeSlot(tsl::Holder& self, const Value& p_biome, const Value& p_holder, const Value& p_i,
+               const Value& p_j, const Value& p_depths, Build& r_build) {
   const Value level = p_biome[v_level_info][p_j];
-  const bool revealed = self[v_biome_slots_n] < self[v_depths_to_start_revealing] || bool(global[v_depths_reveal_effected]);
+  const bool revealed =
+      self[v_biome_slots_n] < self[v_depths_to_start_revealing] || bool(global[v_depths_reveal_effected]);
   const Value depth_name = f_string_format(level[v_depth], 4, 0) + "m"_s;
-  const Value slot = tsl::New(tsl_Script_biome_slot, p_biome[v_name], revealed, p_i, p_biome[v_icon_sprite], p_holder,
-                              level[v_depth_sprite], depth_name, p_j, p_depths);
+  const Value slot = tsl::New(tsl_Script_biome_slot, p_biome[v_name], revealed, p_i, p_biome[v_icon_sprite],
+                              p_holder, level[v_depth_sprite], depth_name, p_j, p_depths);
   const Value selected = self[v_biome_slot_selected];
   if (selected != -1 && selected[v_biome_index] == p_i && selected[v_depth_index] == p_j) {
     self[v_biome_slot_selected] = slot;
@@ -66,7 +70,8 @@ Value MakeSlot(tsl::Holder& self, const Value& p_biome, const Value& p_holder, c
   }
   const Value lines = tsl::NewArray();
   // A level may lack either list.
-  AddOptionLines(lines, f_variable_struct_get(level, "jellyfish_options"_s), v_jellyfish, "jellyfishes_subtitle");
+  AddOptionLines(lines, f_variable_struct_get(level, "jellyfish_options"_s), v_jellyfish,
+                 "jellyfishes_subtitle");
   AddOptionLines(lines, f_variable_struct_get(level, "resource_options"_s), v_resource, "resources_subtitle");
   slot[v_area_info] = lines;
   slot[v_area_info_n] = f_array_length(lines);
@@ -94,8 +99,8 @@ void RestartLines(const Value& p_slot, int32_t p_delay) {
 
 }  // namespace
 
-TSL_CONSTRUCTOR(biome_slot, name, is_revealed, biome_index, biome_icon, biome_holder, depth_icon, depth_name, depth_index,
-                depth_number) {
+TSL_CONSTRUCTOR(biome_slot, name, is_revealed, biome_index, biome_icon, biome_holder, depth_icon, depth_name,
+                depth_index, depth_number) {
   self[v_name] = name;
   self[v_is_revealed] = is_revealed;
   self[v_biome_index] = biome_index;
@@ -139,7 +144,8 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_biome_slots_n] = 0;
   self[v_biome_holders] = tsl::NewArray();
   self[v_biome_holders_n] = 0;
-  global[v_depths_unlocked_effected] = f_min(global[v_depths_unlocked_effected], global[v_prestige_level] - 1);
+  global[v_depths_unlocked_effected] =
+      f_min(global[v_depths_unlocked_effected], global[v_prestige_level] - 1);
   Build build;
   for (int32_t i = 0; i < kBiomeCount; ++i) {
     const Value biome = global[v_ocean_biomes][i];
@@ -173,7 +179,8 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, index, play_sel
   self[v_biome_slot_selected_index] = index;
   if (play_select_sound) {
     f_audio_stop_sound(snd_biome_slot_select);
-    play_sound(snd_biome_slot_select, kSubmarineTravelBiomesSoundPriority, undefined, kSubmarineTravelBiomesPitchSpread);
+    play_sound(snd_biome_slot_select, kSubmarineTravelBiomesSoundPriority, undefined,
+               kSubmarineTravelBiomesPitchSpread);
   }
   slot[v_xscl] = kSelectKick;
   slot[v_yscl] = 1 / slot[v_xscl];
@@ -186,7 +193,8 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
   self[v_biome_slot_confirmed] = slot;
   self[v_biome_slot_desc_confirmed] = slot;
   f_audio_stop_sound(snd_biome_slot_confirm);
-  play_sound(snd_biome_slot_confirm, kSubmarineTravelBiomesSoundPriority, undefined, kSubmarineTravelBiomesPitchSpread);
+  play_sound(snd_biome_slot_confirm, kSubmarineTravelBiomesSoundPriority, undefined,
+             kSubmarineTravelBiomesPitchSpread);
   slot[v_selector_scl] = kConfirmSelector;
   slot[v_is_confirmed] = true;
   slot[v_xscl] = kConfirmKick;
@@ -222,7 +230,8 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
     const Value slot = self[v_biome_slot_confirmed];
     global[v_ocean_biome] = slot != -1 ? slot[v_biome_index] : f_int64(0);
     global[v_ocean_depth] = slot != -1 ? slot[v_depth_index] : Value(0);
-    const Value destination = global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]][v_room_level];
+    const Value destination =
+        global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]][v_room_level];
     const Value transition = room_transition(destination, o_transition_submarine_travel);
     transition[v_when_change] = f_method(
         transition, tsl::Method(tsl_Script_anon_40_15_40_tsl_Object_o_submarine_travel_Create_0, nullptr));
@@ -233,24 +242,29 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
     self[v_delay_white] = kDepartFlash;
     self[v_springxscale] = kDepartSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5), f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
+    create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5),
+                       f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
                        self[v_depth] - kSubmarineTravelBiomesBurstInFront, ps_submarine_travel);
     tsl::With(par_player, [&] {
       self[v_state] = "cutscene"_s;
       self[v_ignore_step_movement] = true;
-      self[v_cutscene_function] = tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_submarine_travel_Create_0, self);
+      self[v_cutscene_function] =
+          tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_submarine_travel_Create_0, self);
     });
   });
 }
 
 // The cancel action: back to the biomes.
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_submarine_travel_Create_0) { self[v_back_ui](); }
+TSL_SCRIPT(anon_40_14_40_tsl_Object_o_submarine_travel_Create_0) {
+  self[v_back_ui]();
+}
 
 // The dive's start, at the change of room: the stations' running timers kept in the globals,
 // the progress saved once the tutorial is done.
 TSL_SCRIPT(anon_40_15_40_tsl_Object_o_submarine_travel_Create_0) {
   tsl::With(o_jellyfish_store, [&] { global[v_delay_sell_jellyfish] = self[v_delay_sell_jellyfish]; });
-  tsl::With(o_jellyfish_transmutator, [&] { global[v_delay_transmute_jellyfish] = self[v_delay_transmute_jellyfish]; });
+  tsl::With(o_jellyfish_transmutator,
+            [&] { global[v_delay_transmute_jellyfish] = self[v_delay_transmute_jellyfish]; });
   tsl::With(o_alchemy_station, [&] { global[v_delay_create_flask] = self[v_delay_create_flask]; });
   if (global[v_is_tutorial_finished]) save_game_progress();
 }
@@ -258,7 +272,8 @@ TSL_SCRIPT(anon_40_15_40_tsl_Object_o_submarine_travel_Create_0) {
 // The boarding (the player's cutscene function): hidden, gliding into the submarine.
 TSL_SCRIPT(anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_do_draw_self] = false;
-  if (!f_variable_instance_exists(self[v_id], "travel_lerp"_s) || Value(self[v_travel_lerp]).IsUndefined()) self[v_travel_lerp] = 0;
+  if (!f_variable_instance_exists(self[v_id], "travel_lerp"_s) || Value(self[v_travel_lerp]).IsUndefined())
+    self[v_travel_lerp] = 0;
   self[v_travel_lerp] = f_lerp(self[v_travel_lerp], 1, kBoardEase);
   self[v_x] = f_lerp(self[v_x], o_submarine_travel[v_x], self[v_travel_lerp]);
   self[v_y] = f_lerp(self[v_y], o_submarine_travel[v_y], self[v_travel_lerp]);
@@ -267,8 +282,10 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
 namespace game::submarine {
 
 void InstallSelection(tsl::Holder& self) {
-  self[v_select_biome_slot] = tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, self);
-  self[v_confirm_biome_slot] = tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, self);
+  self[v_select_biome_slot] =
+      tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, self);
+  self[v_confirm_biome_slot] =
+      tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_set_biomes] = tsl::Method(tsl_Script_anon_40_12_40_tsl_Object_o_submarine_travel_Create_0, self);
 }
 

@@ -1,6 +1,6 @@
 // The hub submarine's yes/no dialog buttons: two deep copies of one dialog_button record (their
-// select and action_effect bound to each copy, owner the submarine), stepped by the owner's button_step every step and
-// drawn, with all their input, by its button_draw in the Draw GUI pass. The partner of a button is
+// select and action_effect bound to each copy, owner the submarine), stepped by the owner's button_step every
+// step and drawn, with all their input, by its button_draw in the Draw GUI pass. The partner of a button is
 // the owner's variable named by other_button; select and action_effect reach the owner
 // through the record's owner. A button slides in once the owner is in "confirm" (the cancel one 8 steps after
 // the confirm one), takes hover or left/right selection, and on the confirm input flashes,
@@ -33,7 +33,8 @@ constexpr double kSubmarineTravelButtonsFrameBase = 4, kFramePulse = 2, kFrameEf
 constexpr int32_t kSubmarineTravelButtonsKeyboardAndMouse = 0;
 
 // The sparks of a button, each at its offset from the given centre; ended ones leave the list.
-void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const Value& p_colour, const Value& p_alpha) {
+void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const Value& p_colour,
+                const Value& p_alpha) {
   for (Value i = 0; i < button[v_particles_n]; ++i) {
     const Value spark = button[v_particles][i];
     if (!f_instance_exists(spark)) {
@@ -44,14 +45,15 @@ void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const V
     }
     tsl::With(spark, [&] {
       tsl::Holder& self = tsl::Context::Innermost()->Self();
-      f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], p_x + self[v_x], p_y + self[v_y], 1, 1, 0, p_colour,
-                        p_alpha);
+      f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], p_x + self[v_x], p_y + self[v_y], 1, 1, 0,
+                        p_colour, p_alpha);
     });
   }
 }
 
 // Hover and left/right selection, then the press, while the dialog is open.
-void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y) {
+void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, const Value& p_x,
+                                       const Value& p_y) {
   const Value input = o_input;
   const bool mouse_mode = input[v_state] == kSubmarineTravelButtonsKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
@@ -72,7 +74,8 @@ void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, c
   }
   if (button[v_is_selected] && input[v_enter_pressed]) {
     f_audio_stop_sound(snd_dialog_press);
-    play_sound(snd_dialog_press, kSubmarineTravelButtonsSoundPriority, undefined, kSubmarineTravelButtonsSoundSpread);
+    play_sound(snd_dialog_press, kSubmarineTravelButtonsSoundPriority, undefined,
+               kSubmarineTravelButtonsSoundSpread);
     button[v_action_effect]();
     button[v_action]();
   }
@@ -84,7 +87,8 @@ void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, c
 // named by other_button) not.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
   f_audio_stop_sound(snd_dialog_select);
-  play_sound(snd_dialog_select, kSubmarineTravelButtonsSoundPriority, undefined, kSubmarineTravelButtonsSoundSpread);
+  play_sound(snd_dialog_select, kSubmarineTravelButtonsSoundPriority, undefined,
+             kSubmarineTravelButtonsSoundSpread);
   self[v_is_selected] = true;
   self[v_spring_angle] = kSubmarineTravelButtonsSelectAngle;
   self[v_selected_effect] = 1;
@@ -139,12 +143,15 @@ void EaseDialogButton(const Value& button) {
   button[v_yscl] = f_lerp(button[v_yscl], 1, kSubmarineTravelButtonsEase);
   button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kSubmarineTravelButtonsEase);
   const Value lifted = button[v_lerp_selected];
-  button[v_lerp_selected] = button[v_is_selected] ? f_lerp(lifted, 1, 0.1 + 0.2 * lifted) : f_lerp(lifted, 0, 0.3);
+  button[v_lerp_selected] =
+      button[v_is_selected] ? f_lerp(lifted, 1, 0.1 + 0.2 * lifted) : f_lerp(lifted, 0, 0.3);
   if (button[v_delay_white] > 0) button[v_delay_white] -= 1;
 }
 
 void SwingDialogButton(const Value& button) {
-  button[v_spring_angle_spd] = f_lerp(button[v_spring_angle_spd], kSubmarineTravelButtonsSpringPull * button[v_spring_angle], kSubmarineTravelButtonsEase);
+  button[v_spring_angle_spd] =
+      f_lerp(button[v_spring_angle_spd], kSubmarineTravelButtonsSpringPull * button[v_spring_angle],
+             kSubmarineTravelButtonsEase);
   button[v_spring_angle] += button[v_spring_angle_spd];
 }
 
@@ -173,19 +180,30 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
   const Value a = p_alpha * button[v_lerp_in];
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
-  DrawSparks(button, px - kSubmarineTravelButtonsShadowOffset, py + kSubmarineTravelButtonsShadowOffset, kBlack, a);
-  game::hub::SpriteDraw face{.sprite = button[v_sprite], .frame = 0, .x = px, .y = py, .xscale = button[v_xscl],
-                             .yscale = button[v_yscl], .angle = p_look.angle, .colour = kBlack, .alpha = a};
+  DrawSparks(button, px - kSubmarineTravelButtonsShadowOffset, py + kSubmarineTravelButtonsShadowOffset,
+             kBlack, a);
+  game::hub::SpriteDraw face{.sprite = button[v_sprite],
+                             .frame = 0,
+                             .x = px,
+                             .y = py,
+                             .xscale = button[v_xscl],
+                             .yscale = button[v_yscl],
+                             .angle = p_look.angle,
+                             .colour = kBlack,
+                             .alpha = a};
   game::hub::Draw(face);
   py -= kSubmarineTravelButtonsLift * button[v_lerp_selected];
   face.y = py;
   face.colour = kWhite;
   game::hub::Draw(face);
-  if (button[v_delay_white] > 0) game::hub::DrawWhite(face, a * button[v_delay_white] / kSubmarineTravelButtonsPressFlash);
+  if (button[v_delay_white] > 0)
+    game::hub::DrawWhite(face, a * button[v_delay_white] / kSubmarineTravelButtonsPressFlash);
   if (button[v_is_selected]) {
-    const Value off = kSubmarineTravelButtonsFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) + kFrameEffect * button[v_selected_effect];
+    const Value off = kSubmarineTravelButtonsFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) +
+                      kFrameEffect * button[v_selected_effect];
     f_draw_sprite_ext(p_look.frame, 0, px, py, button[v_xscl] * (w + off) / f_sprite_get_width(p_look.frame),
-                      button[v_yscl] * (h + off) / f_sprite_get_height(p_look.frame), p_look.angle, kWhite, a);
+                      button[v_yscl] * (h + off) / f_sprite_get_height(p_look.frame), p_look.angle, kWhite,
+                      a);
   }
   DrawSparks(button, px, py, kWhite, a);
 }
@@ -212,7 +230,8 @@ void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
 
 void MakeTravelButtons(tsl::Holder& self) {
   const Value template_button = NewDialogButton();
-  template_button[v_select] = tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
+  template_button[v_select] =
+      tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
   template_button[v_action_effect] =
       tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
   self[v_button_step] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, self);
@@ -222,12 +241,14 @@ void MakeTravelButtons(tsl::Holder& self) {
   self[v_confirm_button] = f_variable_clone(template_button);
   self[v_confirm_button][v_sprite] = s_dialog_confirm;
   self[v_confirm_button][v_other_button] = "cancel_button"_s;
-  self[v_confirm_button][v_action] = tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_submarine_travel_Create_0, self);
+  self[v_confirm_button][v_action] =
+      tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_cancel_button] = f_variable_clone(template_button);
   self[v_cancel_button][v_sprite] = s_dialog_cancel;
   self[v_cancel_button][v_timer] = kSubmarineTravelButtonsCancelTimer;
   self[v_cancel_button][v_other_button] = "confirm_button"_s;
-  self[v_cancel_button][v_action] = tsl::Method(tsl_Script_anon_40_14_40_tsl_Object_o_submarine_travel_Create_0, self);
+  self[v_cancel_button][v_action] =
+      tsl::Method(tsl_Script_anon_40_14_40_tsl_Object_o_submarine_travel_Create_0, self);
 }
 
 }  // namespace game::submarine

@@ -80,14 +80,18 @@ TravelFrame ComputeFrame(tsl::Holder& self) {
   const Value panel_shift = (kInfoWidth + kSubmarineTravelDrawPanelGap) / 2;
   frame.panel_x = global[v_ui_width] / 2 - panel_shift;
   frame.panel_y = global[v_ui_height] / 2 + kSubmarineTravelDrawSlide * (1 - frame.ui_ease);
-  frame.info_x = frame.panel_x + kSubmarineTravelDrawPanelWidth / 2 - kInfoWidth / 2 + (kInfoWidth + kSubmarineTravelDrawPanelGap) / 2 + panel_shift;
-  frame.info_y = global[v_ui_height] / 2 + kInfoDrop + kSubmarineTravelDrawSlide * (1 - f_min(frame.ui_ease, frame.state_ease) * frame.confirm_ease);
+  frame.info_x = frame.panel_x + kSubmarineTravelDrawPanelWidth / 2 - kInfoWidth / 2 +
+                 (kInfoWidth + kSubmarineTravelDrawPanelGap) / 2 + panel_shift;
+  frame.info_y =
+      global[v_ui_height] / 2 + kInfoDrop +
+      kSubmarineTravelDrawSlide * (1 - f_min(frame.ui_ease, frame.state_ease) * frame.confirm_ease);
   return frame;
 }
 
 void Layout(const Value& s, const Cards& p_cards, const TravelFrame& p_frame, const Grid& p_grid) {
   s[v_slots_h_n] = s[v_depth_number];
-  s[v_slots_totalw] = p_cards.card_w * s[v_slots_h_n] + kCardGap * (s[v_slots_h_n] - 1) + p_cards.biome_card_w + kCardGap;
+  s[v_slots_totalw] =
+      p_cards.card_w * s[v_slots_h_n] + kCardGap * (s[v_slots_h_n] - 1) + p_cards.biome_card_w + kCardGap;
   s[v_slot_xstart] = -s[v_slots_totalw] / 2 + p_cards.biome_card_w + kCardGap;
   s[v_slot_ystart] = -p_frame.panel_h / 2 + kFirstRow;
   s[v_rest_x] = s[v_slot_xstart] + p_cards.card_w / 2 + (p_cards.card_w + kCardGap) * s[v_depth_index];
@@ -97,7 +101,8 @@ void Layout(const Value& s, const Cards& p_cards, const TravelFrame& p_frame, co
 // Gamepad navigation: a slot is always selected; left and right wrap within the row, up and down
 // move a row and wrap between the first and the last.
 void Navigate(tsl::Holder& self, const Value& s, const Value& i, Grid& r_grid) {
-  const Value limit = self[v_reveal_state] == "block"_s ? self[v_depths_to_start_revealing] : self[v_biome_slots_n];
+  const Value limit =
+      self[v_reveal_state] == "block"_s ? self[v_depths_to_start_revealing] : self[v_biome_slots_n];
   self[v_biome_slot_selected_index] = f_clamp(self[v_biome_slot_selected_index], 0, limit - 1);
   if (r_grid.nav_done || i != self[v_biome_slot_selected_index]) return;
   r_grid.target_index = self[v_biome_slot_selected_index];
@@ -143,14 +148,16 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
   s[v_slot_x] = s[v_rest_x];
   s[v_slot_y] = s[v_rest_y] - kConfirmRise * s[v_lerp_confirmed];
   if (!global[v_pause] && s[v_delay_unlock] != -1) {
-    const Value amplitude =
-        s[v_delay_unlock] <= kShakeSteps ? kShakeAmplitude * f_power(1 - s[v_delay_unlock] / kShakeSteps, 2) : Value(0);
+    const Value amplitude = s[v_delay_unlock] <= kShakeSteps
+                                ? kShakeAmplitude * f_power(1 - s[v_delay_unlock] / kShakeSteps, 2)
+                                : Value(0);
     s[v_slot_x] += f_random(amplitude) * f_choose(-1, 1);
     s[v_slot_y] += f_random(amplitude) * f_choose(-1, 1);
   }
   if (!s[v_is_revealed]) return;
-  s[v_slot_alpha] = s[v_is_confirmed] ? p_frame.ui_ease
-                                      : f_lerp(p_frame.ui_ease, p_frame.ui_ease * kDimFactor, p_frame.state_ease);
+  s[v_slot_alpha] = s[v_is_confirmed]
+                        ? p_frame.ui_ease
+                        : f_lerp(p_frame.ui_ease, p_frame.ui_ease * kDimFactor, p_frame.state_ease);
   const Value alpha = s[v_slot_alpha];
   if (f_part_system_exists(s[v_unlock_particle])) {
     f_part_system_position(s[v_unlock_particle], s[v_rest_x] - 2, s[v_rest_y] + 2);
@@ -160,8 +167,14 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
   } else {
     s[v_unlock_particle] = -1;
   }
-  game::hub::SpriteDraw card{.sprite = s_depth_card, .frame = kSilhouette, .x = s[v_rest_x], .y = s[v_rest_y],
-                             .xscale = s[v_xscl], .yscale = s[v_yscl], .angle = s[v_spring_angle], .colour = kBlack,
+  game::hub::SpriteDraw card{.sprite = s_depth_card,
+                             .frame = kSilhouette,
+                             .x = s[v_rest_x],
+                             .y = s[v_rest_y],
+                             .xscale = s[v_xscl],
+                             .yscale = s[v_yscl],
+                             .angle = s[v_spring_angle],
+                             .colour = kBlack,
                              .alpha = alpha};
   game::hub::Draw(card);
   card.frame = kFace;
@@ -176,8 +189,15 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
     icon.y = card.y + 2;
     icon.colour = kBlack;
     game::hub::Draw(icon);
-    game::hub::Draw({.sprite = icon.sprite, .frame = kFace, .x = card.x, .y = card.y, .xscale = card.xscale,
-                     .yscale = card.yscale, .angle = card.angle, .colour = kWhite, .alpha = alpha});
+    game::hub::Draw({.sprite = icon.sprite,
+                     .frame = kFace,
+                     .x = card.x,
+                     .y = card.y,
+                     .xscale = card.xscale,
+                     .yscale = card.yscale,
+                     .angle = card.angle,
+                     .colour = kWhite,
+                     .alpha = alpha});
   }
   card.frame = kFrame;
   if (s[v_is_confirmed])
@@ -190,19 +210,27 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
     shade.colour = kBlack;
     shade.alpha = alpha * kLockedShade;
     game::hub::Draw(shade);
-    game::hub::Draw({.sprite = s_depth_lock, .frame = 0, .x = card.x, .y = card.y, .xscale = card.xscale,
-                     .yscale = card.yscale, .angle = card.angle, .colour = kWhite, .alpha = alpha});
+    game::hub::Draw({.sprite = s_depth_lock,
+                     .frame = 0,
+                     .x = card.x,
+                     .y = card.y,
+                     .xscale = card.xscale,
+                     .yscale = card.yscale,
+                     .angle = card.angle,
+                     .colour = kWhite,
+                     .alpha = alpha});
   }
   if (s[v_delay_white] > 0) {
     card.frame = kSilhouette;
     game::hub::DrawWhite(card, p_frame.ui_ease * s[v_delay_white] / kSubmarineTravelDrawCardFlash);
   }
   draw_set_align(kSubmarineTravelDrawAlignCentre, kSubmarineTravelDrawAlignCentre);
-  draw_text_outline(s[v_rest_x], s[v_rest_y] + p_cards.card_h / 2 + kDepthTextBelow, s[v_depth_name], 1, undefined,
-                    undefined, undefined, alpha);
+  draw_text_outline(s[v_rest_x], s[v_rest_y] + p_cards.card_h / 2 + kDepthTextBelow, s[v_depth_name], 1,
+                    undefined, undefined, undefined, alpha);
   draw_set_align(kSubmarineTravelDrawAlignLeft, kSubmarineTravelDrawAlignLeft);
   if (s[v_is_selected]) {
-    const Value k = kSelectorScale * s[v_selector_scl] + kSelectorPulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor);
+    const Value k = kSelectorScale * s[v_selector_scl] +
+                    kSelectorPulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor);
     f_draw_sprite_ext(s_selection_frame, 0, card.x, card.y, k, k, s[v_spring_angle], kWhite, p_frame.ui_ease);
   }
 }
@@ -210,7 +238,8 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
 // One unpaused frame of a card: its springs and flash, and its unlock countdown.
 void AdvanceCard(const Value& s, const TravelFrame& p_frame) {
   s[v_selector_scl] = f_lerp(s[v_selector_scl], 1, kCardEase);
-  s[v_spring_angle_spd] = f_lerp(s[v_spring_angle_spd], -s[v_spring_angle] * kSubmarineTravelDrawAngleSpring, kAngleRate);
+  s[v_spring_angle_spd] =
+      f_lerp(s[v_spring_angle_spd], -s[v_spring_angle] * kSubmarineTravelDrawAngleSpring, kAngleRate);
   s[v_spring_angle] += s[v_spring_angle_spd];
   s[v_xscl] = f_lerp(s[v_xscl], 1, kCardEase);
   s[v_yscl] = f_lerp(s[v_yscl], 1, kCardEase);
@@ -223,7 +252,8 @@ void AdvanceCard(const Value& s, const TravelFrame& p_frame) {
     return;
   }
   f_audio_stop_sound(snd_depth_unlock);
-  play_sound(snd_depth_unlock, kSubmarineTravelDrawSoundPriority, s[v_pitch_unlock], undefined, undefined, p_frame.ui_ease);
+  play_sound(snd_depth_unlock, kSubmarineTravelDrawSoundPriority, s[v_pitch_unlock], undefined, undefined,
+             p_frame.ui_ease);
   s[v_xscl] = kUnlockKick;
   s[v_yscl] = 1 / s[v_xscl];
   s[v_delay_white] = kUnlockFlash;
@@ -234,15 +264,17 @@ void AdvanceCard(const Value& s, const TravelFrame& p_frame) {
   s[v_delay_unlock] = -1;
 }
 
-void GridPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p_frame, bool p_mouse_mode, bool p_active,
-              Grid& r_grid) {
+void GridPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p_frame, bool p_mouse_mode,
+              bool p_active, Grid& r_grid) {
   for (Value i = 0; i < self[v_biome_slots_n]; ++i) {
     const Value s = self[v_biome_slots][i];
     Layout(s, p_cards, p_frame, r_grid);
     if (!p_mouse_mode && p_active && self[v_state] == "biome"_s) Navigate(self, s, i, r_grid);
     if (p_mouse_mode && p_active && s[v_is_revealed] &&
-        mouse_gui(p_frame.panel_x + s[v_rest_x] - p_cards.card_w / 2, p_frame.panel_y + s[v_rest_y] - p_cards.card_h / 2,
-                  p_frame.panel_x + s[v_rest_x] + p_cards.card_w / 2, p_frame.panel_y + s[v_rest_y] + p_cards.card_h / 2))
+        mouse_gui(p_frame.panel_x + s[v_rest_x] - p_cards.card_w / 2,
+                  p_frame.panel_y + s[v_rest_y] - p_cards.card_h / 2,
+                  p_frame.panel_x + s[v_rest_x] + p_cards.card_w / 2,
+                  p_frame.panel_y + s[v_rest_y] + p_cards.card_h / 2))
       r_grid.target_index = i;
     if (p_active && s[v_is_selected] && o_input[v_enter_pressed] &&
         (r_grid.first_pending == -1 || i >= r_grid.first_pending))
@@ -284,12 +316,20 @@ void BiomeCardPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p
     const Value s = self[v_biome_slots][i];
     if (s[v_depth_index] > 0 || !s[v_is_revealed]) continue;
     const Value h = s[v_biome_holder];
-    const Value a = h[v_is_confirmed] ? p_frame.ui_ease
-                                      : f_lerp(p_frame.ui_ease, p_frame.ui_ease * kDimFactor, p_frame.state_ease);
+    const Value a = h[v_is_confirmed]
+                        ? p_frame.ui_ease
+                        : f_lerp(p_frame.ui_ease, p_frame.ui_ease * kDimFactor, p_frame.state_ease);
     const Value xs = f_lerp(1, kPopScale, h[v_confirm_effect]);
     const Value ys = 1 / xs;
-    game::hub::SpriteDraw card{.sprite = s_biome_card, .frame = kFace, .x = s[v_slot_xstart] - kCardGap - p_cards.biome_card_w / 2,
-                               .y = s[v_rest_y], .xscale = xs, .yscale = ys, .angle = 0, .colour = kWhite, .alpha = a};
+    game::hub::SpriteDraw card{.sprite = s_biome_card,
+                               .frame = kFace,
+                               .x = s[v_slot_xstart] - kCardGap - p_cards.biome_card_w / 2,
+                               .y = s[v_rest_y],
+                               .xscale = xs,
+                               .yscale = ys,
+                               .angle = 0,
+                               .colour = kWhite,
+                               .alpha = a};
     game::hub::SpriteDraw icon = card;
     icon.sprite = s[v_biome_icon];
     game::hub::SpriteDraw frame = card;
@@ -302,10 +342,13 @@ void BiomeCardPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p
       for (const game::hub::SpriteDraw& part : {card, icon, frame}) game::hub::DrawWhite(part, flash);
     }
     if (h[v_is_confirmed]) {
-      const Value g = kHolderFrameBase + kHolderFramePulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor) +
+      const Value g = kHolderFrameBase +
+                      kHolderFramePulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor) +
                       kHolderFramePop * h[v_confirm_effect];
-      f_draw_sprite_ext(s_selection_frame, 0, card.x, card.y, xs * (p_cards.biome_card_w + g) / f_sprite_get_width(s_selection_frame),
-                        ys * (p_cards.biome_card_h + g) / f_sprite_get_height(s_selection_frame), 0, kWhite, p_frame.ui_ease);
+      f_draw_sprite_ext(s_selection_frame, 0, card.x, card.y,
+                        xs * (p_cards.biome_card_w + g) / f_sprite_get_width(s_selection_frame),
+                        ys * (p_cards.biome_card_h + g) / f_sprite_get_height(s_selection_frame), 0, kWhite,
+                        p_frame.ui_ease);
     }
   }
 }
@@ -324,7 +367,8 @@ void ParticlePass(tsl::Holder& self, const TravelFrame& p_frame) {
 void SubmarineTravelDrawDrawTitle(tsl::Holder& self, const TravelFrame& p_frame) {
   game::submarine::UseHeadingFont();
   draw_set_align(kSubmarineTravelDrawAlignCentre, kSubmarineTravelDrawAlignCentre);
-  draw_text_outline(p_frame.panel_x, global[v_ui_height] / 2 - p_frame.panel_h / 2 - kSubmarineTravelDrawTitleAbove,
+  draw_text_outline(p_frame.panel_x,
+                    global[v_ui_height] / 2 - p_frame.panel_h / 2 - kSubmarineTravelDrawTitleAbove,
                     f_ds_map_find_value(global[v_string_map], "biome_select"_s), self[v_ui_spring_xscl],
                     self[v_ui_spring_yscl], undefined, undefined, p_frame.ui_ease);
   draw_set_align(kSubmarineTravelDrawAlignLeft, kSubmarineTravelDrawAlignLeft);
@@ -347,13 +391,18 @@ TSL_EVENT(o_submarine_travel, Draw, 0) {
   const Value x = self[v_x] + self[v_xoffset];
   const Value y = self[v_y] + self[v_yoffset];
   self[v_draw_particles](x, y);
-  const game::hub::SpriteDraw hull{.sprite = self[v_sprite_index], .frame = self[v_image_index], .x = x, .y = y,
+  const game::hub::SpriteDraw hull{.sprite = self[v_sprite_index],
+                                   .frame = self[v_image_index],
+                                   .x = x,
+                                   .y = y,
                                    .xscale = self[v_imagexscale] * self[v_springxscale],
                                    .yscale = self[v_imageyscale] * self[v_springyscale],
-                                   .angle = self[v_image_angle] + self[v_angle_offset], .colour = self[v_image_blend],
+                                   .angle = self[v_image_angle] + self[v_angle_offset],
+                                   .colour = self[v_image_blend],
                                    .alpha = self[v_image_alpha]};
   game::hub::DrawOutlined(sh_outline, hull, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0) game::hub::DrawWhite(hull, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (self[v_delay_white] > 0)
+    game::hub::DrawWhite(hull, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
 }
 
 // The travel screen.
@@ -378,18 +427,22 @@ TSL_EVENT(o_submarine_travel, Draw, 64) {
   SubmarineTravelDrawDrawTitle(self, frame);
   f_matrix_set(kMatrixWorld, f_matrix_build(frame.panel_x, frame.panel_y, 0, 0, 0, self[v_ui_spring_angle],
                                             self[v_ui_spring_xscl], self[v_ui_spring_yscl], 1));
-  f_draw_sprite_ext(s_ui_panel, 0, -kSubmarineTravelDrawPanelWidth / 2, -frame.panel_h / 2, kSubmarineTravelDrawPanelWidth / f_sprite_get_width(s_ui_panel),
+  f_draw_sprite_ext(s_ui_panel, 0, -kSubmarineTravelDrawPanelWidth / 2, -frame.panel_h / 2,
+                    kSubmarineTravelDrawPanelWidth / f_sprite_get_width(s_ui_panel),
                     frame.panel_h / f_sprite_get_height(s_ui_panel), 0, kWhite, frame.ui_ease);
   GridPass(self, cards, frame, mouse_mode, screen_active, grid);
   HolderPass(self);
   BiomeCardPass(self, cards, frame);
   ParticlePass(self, frame);
-  if (screen_active && (self[v_state] == "biome"_s || mouse_mode)) self[v_select_biome_slot](grid.target_index);
+  if (screen_active && (self[v_state] == "biome"_s || mouse_mode))
+    self[v_select_biome_slot](grid.target_index);
   frame.remembered_state = self[v_state];
   f_matrix_set(kMatrixWorld, frame.saved_world);
   game::submarine::DrawConfirmPanel(self, frame);
   f_matrix_set(kMatrixWorld, frame.saved_world);
   const Value buttons_y = frame.panel_y + frame.panel_h / 2 + kSubmarineTravelDrawButtonsBelow;
-  self[v_button_draw](frame.panel_x - kSubmarineTravelDrawButtonsApart, buttons_y, self[v_confirm_button], frame.ui_ease);
-  self[v_button_draw](frame.panel_x + kSubmarineTravelDrawButtonsApart, buttons_y, self[v_cancel_button], frame.ui_ease);
+  self[v_button_draw](frame.panel_x - kSubmarineTravelDrawButtonsApart, buttons_y, self[v_confirm_button],
+                      frame.ui_ease);
+  self[v_button_draw](frame.panel_x + kSubmarineTravelDrawButtonsApart, buttons_y, self[v_cancel_button],
+                      frame.ui_ease);
 }

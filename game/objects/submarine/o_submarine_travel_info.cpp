@@ -35,7 +35,8 @@ constexpr int32_t kSubmarineTravelInfoSoundPriority = 0;
 // The biome whose fitted icons sit lower.
 constexpr int32_t kLowIconsBiome = 2;
 constexpr double kLowIcons = 4;
-constexpr int32_t kSubmarineTravelInfoAlignLeft = -1, kSubmarineTravelInfoAlignCentre = 1, kSubmarineTravelInfoAlignRight = 2;
+constexpr int32_t kSubmarineTravelInfoAlignLeft = -1, kSubmarineTravelInfoAlignCentre = 1,
+                  kSubmarineTravelInfoAlignRight = 2;
 // Where a line stands: before any subtitle, in the first section, or in a later one.
 enum class Section { None, First, Later };
 
@@ -45,12 +46,15 @@ Value PanelMatrix(tsl::Holder& self, const TravelFrame& p_frame) {
 }
 
 // An item line: its bar, its icon (through the surface) and its chance.
-void DrawItemLine(tsl::Holder& self, const Value& e, const TravelFrame& p_frame, const Value& p_matrix, Value y,
-                  Section p_section, const Value& p_holder_id, const Value& p_alpha) {
+void DrawItemLine(tsl::Holder& self, const Value& e, const TravelFrame& p_frame, const Value& p_matrix,
+                  Value y, Section p_section, const Value& p_holder_id, const Value& p_alpha) {
   const Value x = kLineX;
-  f_draw_sprite_ext(s_description_bar, 0, x, y + kShadow, kSubmarineTravelInfoBarWidth / f_sprite_get_width(s_description_bar), 1, 0, kBlack,
+  f_draw_sprite_ext(s_description_bar, 0, x, y + kShadow,
+                    kSubmarineTravelInfoBarWidth / f_sprite_get_width(s_description_bar), 1, 0, kBlack,
                     p_alpha);
-  f_draw_sprite_ext(s_description_bar, 0, x, y, kSubmarineTravelInfoBarWidth / f_sprite_get_width(s_description_bar), 1, 0, kWhite, p_alpha);
+  f_draw_sprite_ext(s_description_bar, 0, x, y,
+                    kSubmarineTravelInfoBarWidth / f_sprite_get_width(s_description_bar), 1, 0, kWhite,
+                    p_alpha);
   draw_set_align(kSubmarineTravelInfoAlignRight, kSubmarineTravelInfoAlignCentre);
   Value fit = f_min(kIconBox / f_sprite_get_width(e[v_sprite]), kIconBox / f_sprite_get_height(e[v_sprite]));
   fit = f_min(fit, 1);
@@ -64,9 +68,11 @@ void DrawItemLine(tsl::Holder& self, const Value& e, const TravelFrame& p_frame,
   f_draw_sprite_ext(e[v_sprite], 0, kIconSurface / 2, kIconSurface / 2, fit, fit, 0, kWhite, 1);
   f_surface_reset_target();
   f_matrix_set(kMatrixWorld, p_matrix);
-  f_draw_surface_ext(self[v_area_info_surf], x - kHalfSpan - kShadow, y - kIconSurface / 2 + kShadow, 1, 1, 0, kBlack, p_alpha);
+  f_draw_surface_ext(self[v_area_info_surf], x - kHalfSpan - kShadow, y - kIconSurface / 2 + kShadow, 1, 1, 0,
+                     kBlack, p_alpha);
   f_draw_surface_ext(self[v_area_info_surf], x - kHalfSpan, y - kIconSurface / 2, 1, 1, 0, kWhite, p_alpha);
-  draw_text_outline(x + kHalfSpan + kShadow, y + kShadow, e[v_text], undefined, undefined, kBlack, undefined, p_alpha);
+  draw_text_outline(x + kHalfSpan + kShadow, y + kShadow, e[v_text], undefined, undefined, kBlack, undefined,
+                    p_alpha);
   draw_text_outline(x + kHalfSpan, y, e[v_text], undefined, undefined, undefined, undefined, p_alpha);
 }
 
@@ -80,7 +86,8 @@ void AdvanceLine(const Value& e, const Value& k, bool p_last, const TravelFrame&
   if (p_frame.remembered_state == "biome"_s) return;
   if (e[v_do_play_sound] && e[v_lerp_in] >= kSoundFrom) {
     f_audio_stop_sound(snd_area_info_line);
-    play_sound(snd_area_info_line, kSubmarineTravelInfoSoundPriority, 1 + kPitchPerLine * k + kPitchLast * (p_last ? 1 : 0), kSubmarineTravelInfoPitchSpread,
+    play_sound(snd_area_info_line, kSubmarineTravelInfoSoundPriority,
+               1 + kPitchPerLine * k + kPitchLast * (p_last ? 1 : 0), kSubmarineTravelInfoPitchSpread,
                undefined, p_frame.ui_ease);
     e[v_do_play_sound] = false;
   }
@@ -97,18 +104,21 @@ void DrawConfirmPanel(tsl::Holder& self, const TravelFrame& p_frame) {
   const Value holder_id = d[v_biome_holder][v_id];
   const Value matrix = PanelMatrix(self, p_frame);
   f_matrix_set(kMatrixWorld, matrix);
-  f_draw_sprite_ext(s_ui_panel, 0, -kInfoWidth / 2, -kInfoHeight / 2, kInfoWidth / f_sprite_get_width(s_ui_panel),
+  f_draw_sprite_ext(s_ui_panel, 0, -kInfoWidth / 2, -kInfoHeight / 2,
+                    kInfoWidth / f_sprite_get_width(s_ui_panel),
                     kInfoHeight / f_sprite_get_height(s_ui_panel), 0, kWhite, p_frame.info_alpha);
   f_matrix_set(kMatrixWorld, p_frame.saved_world);
   UseHeadingFont();
   draw_set_align(kSubmarineTravelInfoAlignCentre, kSubmarineTravelInfoAlignCentre);
-  const Value title = f_string("{0} - {1}"_s, f_ds_map_find_value(global[v_string_map], d[v_name]), d[v_depth_name]);
+  const Value title =
+      f_string("{0} - {1}"_s, f_ds_map_find_value(global[v_string_map], d[v_name]), d[v_depth_name]);
   draw_text_outline(p_frame.info_x, p_frame.panel_y - kInfoHeight / 2, title, self[v_confirm_ui_spring_xscl],
                     self[v_confirm_ui_spring_yscl], undefined, undefined, p_frame.info_alpha);
   draw_set_align(kSubmarineTravelInfoAlignLeft, kSubmarineTravelInfoAlignLeft);
   f_draw_set_font(p_frame.previous_font);
   f_matrix_set(kMatrixWorld, matrix);
-  if (!f_surface_exists(self[v_area_info_surf])) self[v_area_info_surf] = f_surface_create(kIconSurface, kIconSurface);
+  if (!f_surface_exists(self[v_area_info_surf]))
+    self[v_area_info_surf] = f_surface_create(kIconSurface, kIconSurface);
   Value line_y = kFirstLine;
   Section section = Section::None;
   for (Value k = 0; k < d[v_area_info_n]; ++k) {

@@ -56,7 +56,8 @@ game::hub::SpriteDraw Hull(tsl::Holder& self, const Value& p_colour, const Value
 void EmitTrail(tsl::Holder& self) {
   const Value count = f_ceil(self[v_vel]);
   for (Value i = 0; i < count; ++i) {
-    const Value px = self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kSubmarineTrailBehind);
+    const Value px =
+        self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kSubmarineTrailBehind);
     const Value py = f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5) + self[v_yoffset] - self[v_y] +
                      f_random_range(-kTrailSpreadY, kTrailSpreadY);
     const Value particle = f_instance_create_depth(px, py, 0, o_vfx);
@@ -106,11 +107,12 @@ void DrawSilhouette(const Value& submarine) {
     f_surface_set_target(surface);
     f_draw_clear_alpha(0, 0);
     f_shader_set(sh_mask);
-    f_shader_set_uniform_f(f_shader_get_uniform(sh_mask, "u_mask_color"_s), f_colour_get_red(kMaskColour) / 255,
-                           f_colour_get_green(kMaskColour) / 255, f_colour_get_blue(kMaskColour) / 255);
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_sprite_xoffset], self[v_sprite_yoffset],
-                      self[v_imagexscale] * self[v_springxscale], self[v_imageyscale] * self[v_springyscale],
-                      self[v_imageangle], self[v_image_blend], 1);
+    f_shader_set_uniform_f(f_shader_get_uniform(sh_mask, "u_mask_color"_s),
+                           f_colour_get_red(kMaskColour) / 255, f_colour_get_green(kMaskColour) / 255,
+                           f_colour_get_blue(kMaskColour) / 255);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_sprite_xoffset],
+                      self[v_sprite_yoffset], self[v_imagexscale] * self[v_springxscale],
+                      self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend], 1);
     f_shader_reset();
     f_surface_reset_target();
     f_draw_surface(surface, self[v_x] - self[v_sprite_xoffset], self[v_y] - self[v_sprite_yoffset]);
@@ -135,7 +137,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_submarine_Create_0) {
   self[v_delay_white] = kEnterFlash;
   self[v_springxscale] = kEnterSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5), f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
+  create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5),
+                     f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
                      self[v_depth] - kSubmarineBurstInFront, ps_submarine_enter);
   play_sound(snd_submarine_enter, kSubmarineSoundPriority);
 }

@@ -16,13 +16,13 @@ namespace game::explosion {
 
 // What sets the bubble and the plasma explosion apart.
 struct Kind {
-  int32_t type;             // the projectile kind handed to the damage callbacks
-  int32_t resource_type;    // the entity kind it hits
-  int32_t damage;           // one hit, before the creator's bonus
-  int32_t measured_sprite;  // drawn explosion_range wide
-  int32_t overlay_measure;  // the sprite whose width sizes the overlay
-  int32_t overlay_margin;   // pixels the overlay reaches beyond the range
-  int32_t overlay_sprite;   // drawn as shadow and highlight
+  int32_t type;                      // the projectile kind handed to the damage callbacks
+  int32_t resource_type;             // the entity kind it hits
+  int32_t damage;                    // one hit, before the creator's bonus
+  int32_t measured_sprite;           // drawn explosion_range wide
+  int32_t overlay_measure;           // the sprite whose width sizes the overlay
+  int32_t overlay_margin;            // pixels the overlay reaches beyond the range
+  int32_t overlay_sprite;            // drawn as shadow and highlight
   int32_t burst_sound;               // the sound of its burst
   const tsl::Variable* sound_delay;  // the global cooldown of its burst sound
   int32_t ring_radius_offset;        // the ring's radius beyond half the range
@@ -38,7 +38,8 @@ void RequestHitStop(tsl::Holder& p_self);
 
 // The area explosion's own variables, after the parent's Create and the hit-stop; p_nothing and
 // p_when_start are the methods bound to it for `when_destroied_vfx` and `when_start`.
-void SetUp(tsl::Holder& p_self, const Kind& p_kind, const tsl::Value& p_nothing, const tsl::Value& p_when_start);
+void SetUp(tsl::Holder& p_self, const Kind& p_kind, const tsl::Value& p_nothing,
+           const tsl::Value& p_when_start);
 
 // The ring of particle systems thrown at the burst, tinted with `image_blend`.
 void Ring(tsl::Holder& p_self, int32_t p_radius_offset, bool p_in_quarters, int32_t p_system);

@@ -148,8 +148,9 @@ void Burst(tsl::Holder& self, const Kind& p_kind) {
   Kindle(self);
   self[v_image_alpha] = self[v_start_alpha];
   if (global[*p_kind.sound_delay] <= 0) {
-    play_sound_at(self[v_x], self[v_y], p_kind.burst_sound, kBubbleExplosionSoundPriority, 1 + self[v_extra_pitch], undefined,
-                  undefined, undefined, undefined, undefined, undefined, global[v_emitter_range_out] * kSoundReach);
+    play_sound_at(self[v_x], self[v_y], p_kind.burst_sound, kBubbleExplosionSoundPriority,
+                  1 + self[v_extra_pitch], undefined, undefined, undefined, undefined, undefined, undefined,
+                  global[v_emitter_range_out] * kSoundReach);
     global[*p_kind.sound_delay] = kSoundGap;
   }
   Ring(self, p_kind.ring_radius_offset, p_kind.ring_in_quarters, p_kind.ring_system);
@@ -167,8 +168,10 @@ void HitOne(tsl::Holder& self, bool p_raise_pitch) {
     if (!game::projectile::CanDamage(self, resource_type, damaged)) return true;
     if (!f_place_meeting(self[v_x], self[v_y], explosion)) return true;
     const Value d = f_point_direction(ex, ey, self[v_x], self[v_y]);
-    damage_entity(explosion[v_player], self[v_id], explosion[v_damage], explosion[v_knockback], d, is_critical);
-    if (p_raise_pitch) self[v_extra_pitch] = f_min(f_max(pitch + kBubbleExplosionPitchStep, self[v_extra_pitch]), kPitchMost);
+    damage_entity(explosion[v_player], self[v_id], explosion[v_damage], explosion[v_knockback], d,
+                  is_critical);
+    if (p_raise_pitch)
+      self[v_extra_pitch] = f_min(f_max(pitch + kBubbleExplosionPitchStep, self[v_extra_pitch]), kPitchMost);
     if (self[v_life] <= 0) self[v_capture_extra_pitch] = self[v_delay_collect] * kBubbleExplosionCapturePitch;
     game::projectile::HitParticles(self, d);
     f_array_push(damaged, self[v_id]);
@@ -193,11 +196,19 @@ void CountDown(tsl::Holder& self) {
 
 // The springs of squash, angle and size, each pulled back to rest.
 void Springs(tsl::Holder& self) {
-  self[v_spring_xscale_spd] = f_lerp(self[v_spring_xscale_spd], (1 - self[v_spring_xscale]) * kBubbleExplosionSpringPull, kBubbleExplosionSpringEase);
-  self[v_spring_yscale_spd] = f_lerp(self[v_spring_yscale_spd], (1 - self[v_spring_yscale]) * kBubbleExplosionSpringPull, kBubbleExplosionSpringEase);
-  self[v_angle_offset_spd] = f_lerp(self[v_angle_offset_spd], -self[v_angle_offset] * kBubbleExplosionSpringPull, kBubbleExplosionSpringEase);
+  self[v_spring_xscale_spd] =
+      f_lerp(self[v_spring_xscale_spd], (1 - self[v_spring_xscale]) * kBubbleExplosionSpringPull,
+             kBubbleExplosionSpringEase);
+  self[v_spring_yscale_spd] =
+      f_lerp(self[v_spring_yscale_spd], (1 - self[v_spring_yscale]) * kBubbleExplosionSpringPull,
+             kBubbleExplosionSpringEase);
+  self[v_angle_offset_spd] =
+      f_lerp(self[v_angle_offset_spd], -self[v_angle_offset] * kBubbleExplosionSpringPull,
+             kBubbleExplosionSpringEase);
   self[v_angle_offset] += self[v_angle_offset_spd];
-  self[v_extra_scale_spd] = f_lerp(self[v_extra_scale_spd], (1 - self[v_extra_scale]) * kBubbleExplosionSpringPull, kBubbleExplosionSpringEase);
+  self[v_extra_scale_spd] =
+      f_lerp(self[v_extra_scale_spd], (1 - self[v_extra_scale]) * kBubbleExplosionSpringPull,
+             kBubbleExplosionSpringEase);
   self[v_extra_scale] += self[v_extra_scale_spd];
   self[v_spring_xscale] += self[v_spring_xscale_spd];
   self[v_spring_yscale] += self[v_spring_yscale_spd];
@@ -247,13 +258,15 @@ void Draw(tsl::Holder& self, int32_t p_overlay_sprite, const BodyLook& p_look) {
     f_gpu_set_blendmode(kBubbleExplosionBlendNormal);
   }
   const Value kept = f_matrix_get(kBubbleExplosionMatrixWorld);
-  f_matrix_set(kBubbleExplosionMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, self[v_spring_xscale], self[v_spring_yscale], 1));
+  f_matrix_set(kBubbleExplosionMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0,
+                                                           self[v_spring_xscale], self[v_spring_yscale], 1));
   if (self[v_can_draw]) {
     const bool reduced = p_look.honours_reduced_flashing && bool(global[v_reduced_flashing_effects]);
     Value col = self[v_image_blend];
     if (reduced && col == kBubbleExplosionBlack) col = self[v_base_color];
     const Value overlay = self[v_overlay_scale_factor] * p_look.scale;
-    f_draw_sprite_ext(p_overlay_sprite, 0, kBubbleExplosionShadowOffset, kBubbleExplosionShadowOffset, overlay, overlay, p_look.angle, kBubbleExplosionBlack,
+    f_draw_sprite_ext(p_overlay_sprite, 0, kBubbleExplosionShadowOffset, kBubbleExplosionShadowOffset,
+                      overlay, overlay, p_look.angle, kBubbleExplosionBlack,
                       self[v_image_alpha] * kBubbleExplosionShadowAlpha);
     if (!reduced) {
       f_gpu_set_blendmode(self[v_bm_mode]);
@@ -262,7 +275,8 @@ void Draw(tsl::Holder& self, int32_t p_overlay_sprite, const BodyLook& p_look) {
                         self[v_image_alpha] * self[v_base_alpha] * flashing);
       f_gpu_set_blendmode(kBubbleExplosionBlendNormal);
     }
-    f_draw_sprite_ext(p_overlay_sprite, 0, 0, 0, overlay, overlay, p_look.angle, col, self[v_image_alpha] * kHighlightAlpha);
+    f_draw_sprite_ext(p_overlay_sprite, 0, 0, 0, overlay, overlay, p_look.angle, col,
+                      self[v_image_alpha] * kHighlightAlpha);
   }
   f_matrix_set(kBubbleExplosionMatrixWorld, kept);
   self[v_draw]();
@@ -274,16 +288,21 @@ void Draw(tsl::Holder& self, int32_t p_overlay_sprite, const BodyLook& p_look) {
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_explosion_Create_0) {}
 
 // when_start: the burst.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0) { game::explosion::Burst(self, kBubble); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0) {
+  game::explosion::Burst(self, kBubble);
+}
 
 TSL_EVENT(o_bubble_explosion, Create, 0) {
   f_event_inherited();
   game::explosion::RequestHitStop(self);
-  game::explosion::SetUp(self, kBubble, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion_Create_0, self),
+  game::explosion::SetUp(self, kBubble,
+                         tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion_Create_0, self),
                          tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0, self));
 }
 
-TSL_EVENT(o_bubble_explosion, Step, 0) { game::explosion::Step(self); }
+TSL_EVENT(o_bubble_explosion, Step, 0) {
+  game::explosion::Step(self);
+}
 
 TSL_EVENT(o_bubble_explosion, Draw, 0) {
   game::explosion::Draw(self, kBubble.overlay_sprite,

@@ -83,11 +83,13 @@ TSL_EVENT(o_bubble_explosion_, Create, 0) {
   self[v_spring_yscale_spd] = 0;
   self[v_scale_factor] = 1;
   self[v_vfx_color] = kBubbleExplosionDelayedWhite;
-  self[v_when_destroied_vfx] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0, self);
+  self[v_when_destroied_vfx] =
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0, self);
   self[v_light_sprite] = s_light;
   self[v_light_color] = kBubbleExplosionDelayedWhite;
   self[v_light_alpha] = kBubbleExplosionDelayedLightAlpha;
-  self[v_light_scale] = kBubbleExplosionDelayedLightScale * (self[v_explosion_range] / kBubbleExplosionDelayedLightRange);
+  self[v_light_scale] =
+      kBubbleExplosionDelayedLightScale * (self[v_explosion_range] / kBubbleExplosionDelayedLightRange);
   self[v_light_xscale] = self[v_image_xscale];
   self[v_light_yscale] = self[v_image_yscale];
   self[v_light_angle] = 0;
@@ -113,7 +115,8 @@ TSL_EVENT(o_bubble_explosion_, Step, 0) {
   self[v_light_xscale] = 1;
   self[v_light_yscale] = 1;
   BubbleExplosionDelayedSpring(self);
-  if (!self[v_destroy] && self[v_image_index] < self[v_image_number] - 1) game::explosion::HitOne(self, false);
+  if (!self[v_destroy] && self[v_image_index] < self[v_image_number] - 1)
+    game::explosion::HitOne(self, false);
   self[v_position_step]();
   self[v_position_end_step]();
   self[v_end_step]();

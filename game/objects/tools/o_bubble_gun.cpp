@@ -47,9 +47,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, damage, is_
   const Value player = self[v_player];
   const Value critical_multiplier = is_critical ? 1 + player[v_total_bonus_bubble_critical_damage] : Value(1);
   const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kSizeTrim;
-  const Value bubble = f_instance_create_depth(
-      x, y, player[v_depth] - kBubbleGunBubbleAbove, o_bubble_projectile,
-      tsl::NewStruct({{v_len, kTwinSpread * size}, {v_dir, dir}, {v_player, player}, {v_image_yscale, self[v_imageyscale]}}));
+  const Value bubble =
+      f_instance_create_depth(x, y, player[v_depth] - kBubbleGunBubbleAbove, o_bubble_projectile,
+                              tsl::NewStruct({{v_len, kTwinSpread * size},
+                                              {v_dir, dir},
+                                              {v_player, player},
+                                              {v_image_yscale, self[v_imageyscale]}}));
   bubble[v_execute_threshold] = player[v_total_bonus_bubble_execute_threshold];
   bubble[v_bubble_smite_threshold] = player[v_bubble_smite_threshold];
   bubble[v_total_bonus_bubble_first_strike] = player[v_total_bonus_bubble_first_strike];
@@ -93,14 +96,17 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, entry) {
   const Value n = 1 + get_chance(player[v_total_bonus_doppel_bubble_chance]);
   for (int32_t i = 0; n > i; ++i) {
     const Value bubble = self[v_create_bubble](x, y, dir, 1, critical);
-    bubble[v_position_end_step] = f_method(bubble, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_bubble_gun_Create_0, nullptr));
+    bubble[v_position_end_step] =
+        f_method(bubble, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_bubble_gun_Create_0, nullptr));
     bubble[v_special_delay] = kBubbleGunFullTurn / n * i;
     if (n <= 1) bubble[v_special_delay] = kNoTwin;
   }
-  for (const int32_t sound : {snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3, snd_bubble_shot_critical})
+  for (const int32_t sound :
+       {snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3, snd_bubble_shot_critical})
     f_audio_stop_sound(sound);
   if (critical)
-    play_sound_at(self[v_x], self[v_y], snd_bubble_shot_critical, kShotPriority, kCriticalShotPitch, kBubbleGunShotPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_shot_critical, kShotPriority, kCriticalShotPitch,
+                  kBubbleGunShotPitchSpread);
   else
     play_sound_at(self[v_x], self[v_y], f_choose(snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3),
                   kShotPriority, 1, kBubbleGunShotPitchSpread);
@@ -131,7 +137,9 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_bubble_gun_Create_0, x, y, aim_dir, shot_di
 TSL_SCRIPT(anon_40_4_40_tsl_Object_o_bubble_gun_Create_0) {}
 
 // tool_post_reload(): the bubble meter's white layer holds a while before it follows the reserve.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_bubble_gun_Create_0) { self[v_player][v_delay_bubbles_white] = kMeterFlash; }
+TSL_SCRIPT(anon_40_5_40_tsl_Object_o_bubble_gun_Create_0) {
+  self[v_player][v_delay_bubbles_white] = kMeterFlash;
+}
 
 TSL_EVENT(o_bubble_gun, Create, 0) {
   self[v_tool_precision] = kPrecision;

@@ -96,7 +96,8 @@ void Home(tsl::Holder& self, const Shot& p_shot) {
   Value best_distance = kHomingReach;
   tsl::With(par_ocean_entity, [&] {
     const Value state = self[v_state];
-    if (self[v_type] != p_shot.resource_type || state == "collect"_s || state == "collected"_s || self[v_invulnerable])
+    if (self[v_type] != p_shot.resource_type || state == "collect"_s || state == "collected"_s ||
+        self[v_invulnerable])
       return true;
     const Value d = f_point_distance(self[v_x], self[v_y], px, py);
     if (d < best_distance) {
@@ -107,7 +108,8 @@ void Home(tsl::Holder& self, const Shot& p_shot) {
     return true;
   });
   if (best != noone) {
-    self[v_dir] = lerp_dir(self[v_dir], f_point_direction(self[v_x], self[v_y], best[v_x], best[v_y]), kHomingTurn);
+    self[v_dir] =
+        lerp_dir(self[v_dir], f_point_direction(self[v_x], self[v_y], best[v_x], best[v_y]), kHomingTurn);
   }
 }
 
@@ -121,8 +123,8 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
     const Value sx = self[v_x] + f_dcos(a) * kChainSpawn;
     const Value sy = self[v_y] - f_dsin(a) * kChainSpawn;
     const Value critical = get_chance(p_shot.critical_chance);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kBubbleProjectileSoundPriority, 1, kSoundPitchSpread, undefined,
-                  kChainSoundVolume);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kBubbleProjectileSoundPriority, 1,
+                  kSoundPitchSpread, undefined, kChainSoundVolume);
     Value bubble = noone;
     tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](sx, sy, a, kChainDamage, critical); });
     if (f_instance_exists(bubble)) {
@@ -135,7 +137,8 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
       f_array_push(bubble[v_damaged_entities], self[v_id]);
     }
     for (const int32_t asset : {ps_chain_burst, ps_bubble_burst})
-      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset), a - kBubbleProjectileQuarterTurn);
+      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset),
+                          a - kBubbleProjectileQuarterTurn);
   }
 }
 
@@ -176,7 +179,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0) {
   self[v_image_yscale] = s * f_sign(self[v_image_yscale]) * self[v_scale_factor];
   self[v_light_xscale] = s;
   self[v_light_yscale] = s;
-  self[v_lerp_image_scale] = f_lerp(self[v_lerp_image_scale], 1, kGrowFirst + kGrowGain * self[v_lerp_image_scale]);
+  self[v_lerp_image_scale] =
+      f_lerp(self[v_lerp_image_scale], 1, kGrowFirst + kGrowGain * self[v_lerp_image_scale]);
   const Value t = 1 - f_power(self[v_life_time] / self[v_life_time_start], 2);
   const Value a = f_lerp(kDampStart, kDampEnd, t);
   const Value k = f_lerp(kStiffStart, kStiffEnd, t);
@@ -198,7 +202,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
   pop[v_desacelec] = kPopSlowing;
   if (global[v_bubble_destroy_delay_sound] <= 0) {
     f_audio_stop_sound(snd_bubble_pop);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kBubbleProjectileSoundPriority, undefined, kSoundPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kBubbleProjectileSoundPriority, undefined,
+                  kSoundPitchSpread);
     global[v_bubble_destroy_delay_sound] = kPopSoundGap;
   }
 }
@@ -243,8 +248,10 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_step] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0, self);
   self[v_vfx_color] = kBubbleProjectileWhite;
   self[v_vfx_sprite] = s_bubble_pop;
-  self[v_when_destroied_vfx] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  game::projectile::SetLight(self, kBubbleProjectileWhite, kBubbleProjectileLightAlpha, kBubbleProjectileLightScale);
+  self[v_when_destroied_vfx] =
+      tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, self);
+  game::projectile::SetLight(self, kBubbleProjectileWhite, kBubbleProjectileLightAlpha,
+                             kBubbleProjectileLightScale);
 }
 
 TSL_EVENT(o_bubble_projectile, Step, 0) {

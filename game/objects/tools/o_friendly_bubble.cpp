@@ -29,13 +29,16 @@ constexpr double kFriendlyBubbleHitSlowdown = 0.3, kHitEase = 0.2, kCruiseEase =
 constexpr double kFriendlyBubbleWobbleStep = 2, kFriendlyBubbleWobble = 0.1;
 constexpr double kFriendlyBubbleOutsideEase = 0.2;
 constexpr double kFriendlyBubbleShaderPerSpeed = 3;
-constexpr double kFriendlyBubbleShaderEase = 0.2, kFriendlyBubbleShaderTimeBase = 10, kFriendlyBubbleShaderTimePerSpeed = 10;
+constexpr double kFriendlyBubbleShaderEase = 0.2, kFriendlyBubbleShaderTimeBase = 10,
+                 kFriendlyBubbleShaderTimePerSpeed = 10;
 // A hit: squash, flash, shake, the health bar shown, the slowdown, and the throttled hit sound.
 constexpr double kFriendlyBubbleHurtSquash = 0.4, kFriendlyBubbleHurtFlash = 1.5;
-constexpr double kFriendlyBubbleShakeBase = 2, kFriendlyBubbleShakeCritical = 2, kFriendlyBubbleShakeDecrease = 0.6;
+constexpr double kFriendlyBubbleShakeBase = 2, kFriendlyBubbleShakeCritical = 2,
+                 kFriendlyBubbleShakeDecrease = 0.6;
 constexpr int32_t kFriendlyBubbleHealthBarShown = 60, kFriendlyBubbleWhiteHealthBar = 24, kHitSlowSteps = 30;
 constexpr int32_t kFriendlyBubbleHurtSoundSpacing = 2, kFriendlyBubbleSoundPriority = 2;
-constexpr double kFriendlyBubbleHurtPitchBase = 0.95, kFriendlyBubbleHurtPitchRise = 0.7, kFriendlyBubbleHurtPitchSpread = 0.05, kFriendlyBubbleHurtGain = 0.9;
+constexpr double kFriendlyBubbleHurtPitchBase = 0.95, kFriendlyBubbleHurtPitchRise = 0.7,
+                 kFriendlyBubbleHurtPitchSpread = 0.05, kFriendlyBubbleHurtGain = 0.9;
 // The pop: nearer, a shake, a flash and swell, its particles just behind and a few bursts.
 constexpr int32_t kPopNearer = 50;
 constexpr double kPopShake = 4, kPopShakeDecrease = 0.76;
@@ -55,7 +58,9 @@ constexpr double kFriendlyBubbleExplosionLightScale = 0.6;
 constexpr int32_t kFriendlyBubbleBlue = 16711680;
 constexpr double kFriendlyBubbleArrivalTintFade = 0.8;
 
-Value FriendlyBubbleUniform(const char* p_name) { return f_shader_get_uniform(sh_jellyfish, Value(p_name)); }
+Value FriendlyBubbleUniform(const char* p_name) {
+  return f_shader_get_uniform(sh_jellyfish, Value(p_name));
+}
 
 void FriendlyBubbleMove(tsl::Holder& self) {
   self[v_dir] = kFriendlyBubbleUp;
@@ -67,7 +72,8 @@ void FriendlyBubbleMove(tsl::Holder& self) {
   self[v_velh] = f_dcos(self[v_dir]) * s;
   self[v_velv] = -f_dsin(self[v_dir]) * s;
   self[v_wobble_time] += kFriendlyBubbleWobbleStep;
-  self[v_x] += self[v_velh] + f_dcos(self[v_wobble_time]) * kFriendlyBubbleWobble * self[v_lerp_in] * self[v_vel_outside_factor];
+  self[v_x] += self[v_velh] + f_dcos(self[v_wobble_time]) * kFriendlyBubbleWobble * self[v_lerp_in] *
+                                  self[v_vel_outside_factor];
   self[v_y] += self[v_velv];
   const Value bottom = self[v_bbox_bottom];
   if (!(bottom < 0)) return;
@@ -97,7 +103,8 @@ void FriendlyBubblePop(tsl::Holder& self) {
     // The draws in their order: x, y, then the system.
     const Value bx = self[v_x] + f_random_range(-kFriendlyBubbleBurstSpread, kFriendlyBubbleBurstSpread);
     const Value by = self[v_y] + f_random_range(-kFriendlyBubbleBurstSpread, kFriendlyBubbleBurstSpread);
-    create_part_system(bx, by, self[v_depth] + kBurstsBehind, f_choose(ps_debris_burst_01, ps_debris_burst_02));
+    create_part_system(bx, by, self[v_depth] + kBurstsBehind,
+                       f_choose(ps_debris_burst_01, ps_debris_burst_02));
   }
 }
 
@@ -114,8 +121,8 @@ void FriendlyBubbleExplode(tsl::Holder& self) {
   const Value player = f_instance_find(par_player, 0);
   const Value settings = tsl::New(tsl_Script____struct___1_40_tsl_Object_o_friendly_bubble_Step_0,
                                   self[v_explosion_range], 0, player, self[v_imageyscale]);
-  const Value explosion = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] - kFriendlyBubbleExplosionInFront,
-                                                  o_bubble_explosion, settings);
+  const Value explosion = f_instance_create_depth(
+      self[v_x], self[v_y], self[v_depth] - kFriendlyBubbleExplosionInFront, o_bubble_explosion, settings);
   const Value pitch = self[v_extra_pitch];
   tsl::With(explosion, [&] {
     self[v_mask_index] = s_bubble_explosion;
@@ -135,7 +142,8 @@ void FriendlyBubbleExplode(tsl::Holder& self) {
 }  // namespace
 
 // The explosion's creation variables.
-TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_friendly_bubble_Step_0, explosion_range, dir, player, image_yscale) {
+TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_friendly_bubble_Step_0, explosion_range, dir, player,
+                image_yscale) {
   self[v_explosion_range] = explosion_range;
   self[v_dir] = dir;
   self[v_player] = player;
@@ -154,15 +162,17 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_friendly_bubble_Create_0, alpha) {
   f_shader_set_uniform_f(FriendlyBubbleUniform("u_blink_color"), 1, 1, 1);
   f_shader_set_uniform_f(FriendlyBubbleUniform("u_blink_alpha"),
                          global[v_flashing_effects_amount] * self[v_delay_white] / self[v_timer_white]);
-  f_shader_set_uniform_f(FriendlyBubbleUniform("u_texel"), f_texture_get_texel_width(texture), f_texture_get_texel_height(texture));
+  f_shader_set_uniform_f(FriendlyBubbleUniform("u_texel"), f_texture_get_texel_width(texture),
+                         f_texture_get_texel_height(texture));
   f_shader_set_uniform_f(FriendlyBubbleUniform("u_uvs"), uvs[0], uvs[1], uvs[2], uvs[3]);
   const Value xs = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value ys = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
-  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys, self[v_imageangle],
-                    self[v_image_blend], alpha);
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys,
+                    self[v_imageangle], self[v_image_blend], alpha);
   if (self[v_lerp_in] < 1)
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys, self[v_imageangle],
-                      kFriendlyBubbleBlue, alpha * (1 - self[v__lerp_in] * kFriendlyBubbleArrivalTintFade));
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys,
+                      self[v_imageangle], kFriendlyBubbleBlue,
+                      alpha * (1 - self[v__lerp_in] * kFriendlyBubbleArrivalTintFade));
   f_shader_reset();
 }
 
@@ -174,20 +184,24 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_friendly_bubble_Create_0, damage, critical)
   self[v_imagexscale] = 1 + kFriendlyBubbleHurtSquash * self[v_squish_factor];
   self[v_imageyscale] = 1 / self[v_imagexscale];
   self[v_delay_white] = self[v_timer_white] * kFriendlyBubbleHurtFlash;
-  screen_shake(kFriendlyBubbleShakeBase + kFriendlyBubbleShakeCritical * Value(bool(critical)), kFriendlyBubbleShakeDecrease, undefined);
+  screen_shake(kFriendlyBubbleShakeBase + kFriendlyBubbleShakeCritical * Value(bool(critical)),
+               kFriendlyBubbleShakeDecrease, undefined);
   self[v_delay_health_bar] = kFriendlyBubbleHealthBarShown;
   self[v_delay_white_health_bar] = kFriendlyBubbleWhiteHealthBar;
   self[v_delay_hit] = kHitSlowSteps;
   if (global[v_hurt_delay_sound] > 0) return;
-  for (const Value& sound : {Value(snd_jellyfish_hurt_1), Value(snd_jellyfish_hurt_2), Value(snd_jellyfish_hurt_3),
-                             Value(snd_jellyfish_hurt_4)})
+  for (const Value& sound : {Value(snd_jellyfish_hurt_1), Value(snd_jellyfish_hurt_2),
+                             Value(snd_jellyfish_hurt_3), Value(snd_jellyfish_hurt_4)})
     f_audio_stop_sound(sound);
   const Value pitch =
       kFriendlyBubbleHurtPitchBase +
       kFriendlyBubbleHurtPitchRise *
-          f_power(1 - self[v_last_life] / (self[v_life_max] * (1 - global[v_jellyfish_execute_threshold])), 2);
-  const Value sound = f_choose(snd_jellyfish_hurt_1, snd_jellyfish_hurt_2, snd_jellyfish_hurt_3, snd_jellyfish_hurt_4);
-  play_sound_at(self[v_x], self[v_y], sound, kFriendlyBubbleSoundPriority, pitch, kFriendlyBubbleHurtPitchSpread, undefined, kFriendlyBubbleHurtGain);
+          f_power(1 - self[v_last_life] / (self[v_life_max] * (1 - global[v_jellyfish_execute_threshold])),
+                  2);
+  const Value sound =
+      f_choose(snd_jellyfish_hurt_1, snd_jellyfish_hurt_2, snd_jellyfish_hurt_3, snd_jellyfish_hurt_4);
+  play_sound_at(self[v_x], self[v_y], sound, kFriendlyBubbleSoundPriority, pitch,
+                kFriendlyBubbleHurtPitchSpread, undefined, kFriendlyBubbleHurtGain);
   global[v_hurt_delay_sound] = kFriendlyBubbleHurtSoundSpacing;
 }
 
@@ -235,7 +249,8 @@ TSL_EVENT(o_friendly_bubble, Step, 0) {
   }
   self[v_image_speed] = self[v_imagespeed];
   f_event_inherited();
-  if (self[v_entity_has_started]) self[v_vel_outside_factor] = f_lerp(self[v_vel_outside_factor], 1, kFriendlyBubbleOutsideEase);
+  if (self[v_entity_has_started])
+    self[v_vel_outside_factor] = f_lerp(self[v_vel_outside_factor], 1, kFriendlyBubbleOutsideEase);
   self[v_dir_shader_amount_goal] = 1 + self[v_vel] * kFriendlyBubbleShaderPerSpeed;
   const Value state = self[v_state];
   if (state == "move"_s)
@@ -251,7 +266,8 @@ TSL_EVENT(o_friendly_bubble, Step, 0) {
 TSL_EVENT(o_friendly_bubble, Step, 2) {
   if (global[v_pause]) return;
   if (self[v_velh] != 0) self[v_sidex] = f_sign(self[v_velh]);
-  self[v_dir_shader_amount] = f_lerp(self[v_dir_shader_amount], self[v_dir_shader_amount_goal], kFriendlyBubbleShaderEase);
+  self[v_dir_shader_amount] =
+      f_lerp(self[v_dir_shader_amount], self[v_dir_shader_amount_goal], kFriendlyBubbleShaderEase);
   self[v_dir_shader_time] += kFriendlyBubbleShaderTimeBase + self[v_vel] * kFriendlyBubbleShaderTimePerSpeed;
   f_event_inherited();
 }

@@ -8,17 +8,17 @@
 namespace {
 
 constexpr game::explosion::Kind kPlasma{.type = 3,
-                                       .resource_type = 1,
-                                       .damage = 300,
-                                       .measured_sprite = s_plasma_explosion,
-                                       .overlay_measure = s_plasma_explosion,
-                                       .overlay_margin = 8,
-                                       .overlay_sprite = s_plasma_explosion_overlay,
-                                       .burst_sound = snd_plasma_explosion,
-                                       .sound_delay = &v_plasma_explosion_delay_sound,
-                                       .ring_radius_offset = 16,
-                                       .ring_in_quarters = true,
-                                       .ring_system = ps_plasma_ring};
+                                        .resource_type = 1,
+                                        .damage = 300,
+                                        .measured_sprite = s_plasma_explosion,
+                                        .overlay_measure = s_plasma_explosion,
+                                        .overlay_margin = 8,
+                                        .overlay_sprite = s_plasma_explosion_overlay,
+                                        .burst_sound = snd_plasma_explosion,
+                                        .sound_delay = &v_plasma_explosion_delay_sound,
+                                        .ring_radius_offset = 16,
+                                        .ring_in_quarters = true,
+                                        .ring_system = ps_plasma_ring};
 
 }  // namespace
 
@@ -26,16 +26,21 @@ constexpr game::explosion::Kind kPlasma{.type = 3,
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_explosion_Create_0) {}
 
 // when_start: the burst.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0) { game::explosion::Burst(self, kPlasma); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0) {
+  game::explosion::Burst(self, kPlasma);
+}
 
 TSL_EVENT(o_plasma_explosion, Create, 0) {
   f_event_inherited();
   game::explosion::RequestHitStop(self);
-  game::explosion::SetUp(self, kPlasma, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_explosion_Create_0, self),
+  game::explosion::SetUp(self, kPlasma,
+                         tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_explosion_Create_0, self),
                          tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0, self));
 }
 
-TSL_EVENT(o_plasma_explosion, Step, 0) { game::explosion::Step(self); }
+TSL_EVENT(o_plasma_explosion, Step, 0) {
+  game::explosion::Step(self);
+}
 
 TSL_EVENT(o_plasma_explosion, Draw, 0) {
   game::explosion::Draw(self, kPlasma.overlay_sprite,

@@ -75,9 +75,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_plasma_gun_Create_0, x, y, dir, entry) {
 // create_plasma(x, y, block, dir): one bolt for the block, with the player's lightning totals.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir) {
   const Value player = self[v_player];
-  const Value bolt = f_instance_create_depth(
-      x, y, player[v_depth] - kBoltAbove, o_plasma_projectile,
-      tsl::NewStruct({{v_dir, dir}, {v_player, player}, {v_resource_block, block}}));
+  const Value bolt =
+      f_instance_create_depth(x, y, player[v_depth] - kBoltAbove, o_plasma_projectile,
+                              tsl::NewStruct({{v_dir, dir}, {v_player, player}, {v_resource_block, block}}));
   bolt[v_can_trigger_lightning] = true;
   bolt[v_lightning_chance] = player[v_total_bonus_plasma_lightning_chance];
   bolt[v_lightning_damage] = kLightningDamage * (1 + player[v_total_bonus_plasma_lightning_damage]);
@@ -104,7 +104,9 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_plasma_gun_Create_0) {
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_plasma_gun_Create_0) {}
 
 // tool_post_reload(): the plasma meter's white layer holds a while before it follows the reserve.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) { self[v_player][v_delay_plasma_white] = kPlasmaGunMeterFlash; }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) {
+  self[v_player][v_delay_plasma_white] = kPlasmaGunMeterFlash;
+}
 
 namespace {
 
@@ -134,7 +136,8 @@ void SetBaseValues(tsl::Holder& self, const Value& p_player) {
   self[v_laserh] = f_sprite_get_height(self[v_laser]);
   self[v_laser_light] = s_plasma_beam_glow;
   self[v_laser_lighth] = f_sprite_get_height(self[v_laser_light]);
-  for (const tsl::Variable* zero : {&v_laser_alpha, &v_laser_x, &v_laser_y, &v_laser_projec_x, &v_laser_projec_y})
+  for (const tsl::Variable* zero :
+       {&v_laser_alpha, &v_laser_x, &v_laser_y, &v_laser_projec_x, &v_laser_projec_y})
     self[*zero] = 0;
   self[v_laser_xscl] = 1;
   self[v_laser_yscl] = 1;

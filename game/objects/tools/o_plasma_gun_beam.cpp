@@ -46,7 +46,8 @@ constexpr int32_t kFarAway = 10000;
 // Whether the gun may fire this step; when it may not, the charge counter restarts (and an
 // unselected gun drops its drain).
 bool CanFire(tsl::Holder& self, const Value& p_player) {
-  const bool empty = f_variable_struct_get(p_player, self[v_resource]) < 1 && self[v_current_ammo_number] <= 0;
+  const bool empty =
+      f_variable_struct_get(p_player, self[v_resource]) < 1 && self[v_current_ammo_number] <= 0;
   const bool can = self[v_use_tool] && self[v_is_selected] && self[v_state] != "reload"_s && !empty &&
                    bool(p_player[v_can_use_tool]);
   if (!can) {
@@ -63,7 +64,8 @@ void Totals(tsl::Holder& self, const Value& p_player) {
   self[v_reload_increase] = p_player[v_total_bonus_plasma_reload_speed];
   self[v_ammo_number_increase] = p_player[v_total_bonus_plasma_ammo];
   self[v_range_increase] = p_player[v_total_bonus_plasma_range];
-  self[v_total_fire_rate] = f_max(f_ceil(self[v_base_fire_rate] / (self[v_plasma_start_speed_increase] + 1)), 1);
+  self[v_total_fire_rate] =
+      f_max(f_ceil(self[v_base_fire_rate] / (self[v_plasma_start_speed_increase] + 1)), 1);
   self[v_total_reload_time] = self[v_base_reload_time];
   self[v_total_ammo_number] = f_ceil(self[v_ammo_number_increase]);
   self[v_current_ammo_number] = f_min(self[v_current_ammo_number], self[v_total_ammo_number]);
@@ -72,9 +74,10 @@ void Totals(tsl::Holder& self, const Value& p_player) {
 // Firing and the charge: returns this step's charge in steps.
 Value PlasmaGunBeamCharge(tsl::Holder& self, const Value& p_player, bool p_can_fire) {
   self[v_is_firing_laser] = self[v_use_tool] && self[v_state] != "reload"_s &&
-                            self[v_delay_fire_rate] >= self[v_total_fire_rate] && bool(p_player[v_can_use_tool]);
-  const Value charge =
-      f_max(self[v_delay_fire_rate], f_floor(self[v_firing_laser_extra_frames] * (self[v_total_fire_rate] / kDrainSteps)));
+                            self[v_delay_fire_rate] >= self[v_total_fire_rate] &&
+                            bool(p_player[v_can_use_tool]);
+  const Value charge = f_max(self[v_delay_fire_rate], f_floor(self[v_firing_laser_extra_frames] *
+                                                              (self[v_total_fire_rate] / kDrainSteps)));
   if (self[v_is_firing_laser]) {
     self[v_firing_laser_extra_frames] = kDrainSteps;
   } else {
@@ -86,12 +89,15 @@ Value PlasmaGunBeamCharge(tsl::Holder& self, const Value& p_player, bool p_can_f
   } else if (charge >= self[v_total_fire_rate]) {
     self[v_firing_laser_progress] = 1;
   } else {
-    self[v_firing_laser_progress] = f_min(kProgressStart + kProgressClimb * charge / self[v_total_fire_rate], kProgressMost);
+    self[v_firing_laser_progress] =
+        f_min(kProgressStart + kProgressClimb * charge / self[v_total_fire_rate], kProgressMost);
   }
   return charge;
 }
 
-bool IsPlaying(const Value& p_sound) { return p_sound != -1 && bool(f_audio_is_playing(p_sound)); }
+bool IsPlaying(const Value& p_sound) {
+  return p_sound != -1 && bool(f_audio_is_playing(p_sound));
+}
 
 // The feedback while charging: the muzzle's jitter, the shot sound made due, the hum eased.
 void WhileCharging(tsl::Holder& self, bool p_can_fire) {
@@ -103,8 +109,8 @@ void WhileCharging(tsl::Holder& self, bool p_can_fire) {
   self[v_do_play_shooting_sound] = true;
   if (self[v_firing_laser_progress] > 0) {
     if (!IsPlaying(self[v_ready_sound]))
-      self[v_ready_sound] =
-          play_sound_at(self[v_x], self[v_y], snd_plasma_charge, kPlasmaGunBeamSoundPriority, undefined, 0, undefined, 0);
+      self[v_ready_sound] = play_sound_at(self[v_x], self[v_y], snd_plasma_charge,
+                                          kPlasmaGunBeamSoundPriority, undefined, 0, undefined, 0);
     self[v_ready_sound_volume] = p_can_fire ? f_lerp(self[v_ready_sound_volume], 1, kHumRise)
                                             : f_lerp(self[v_ready_sound_volume], 0, kHumFall);
   } else {
@@ -123,12 +129,15 @@ void AtFullCharge(tsl::Holder& self) {
   self[v_firing_laser_shake_x] = 0;
   self[v_firing_laser_shake_y] = 0;
   if (self[v_do_play_shooting_sound]) {
-    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kPlasmaGunBeamSoundPriority, undefined, kPlasmaGunBeamShotPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kPlasmaGunBeamSoundPriority, undefined,
+                  kPlasmaGunBeamShotPitchSpread);
     self[v_do_play_shooting_sound] = false;
   }
-  if (!IsPlaying(self[v_loop_sound])) self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kPlasmaGunBeamSoundPriority, 1);
+  if (!IsPlaying(self[v_loop_sound]))
+    self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kPlasmaGunBeamSoundPriority, 1);
   if (IsPlaying(self[v_loop_sound]) && self[v_overheat_amount] > 0)
-    f_audio_sound_pitch(self[v_loop_sound], 1 + f_lerp(kLoopPitchCold, kLoopPitchHot, self[v_overheat_amount]));
+    f_audio_sound_pitch(self[v_loop_sound],
+                        1 + f_lerp(kLoopPitchCold, kLoopPitchHot, self[v_overheat_amount]));
   if (IsPlaying(self[v_ready_sound])) {
     f_audio_stop_sound(self[v_ready_sound]);
     self[v_ready_sound] = -1;

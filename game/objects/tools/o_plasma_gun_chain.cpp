@@ -26,7 +26,9 @@ constexpr int32_t kKeepMargin = 16;
 constexpr int32_t kReleaseMargin = 32;
 constexpr int32_t kPlasmaGunChainFullTurn = 360;
 
-bool IsSet(const Value& p_block) { return p_block != noone; }
+bool IsSet(const Value& p_block) {
+  return p_block != noone;
+}
 
 // The block's chain mark cleared, when it still exists.
 void Unmark(const Value& p_block) {
@@ -44,7 +46,8 @@ void StrikeLinks(tsl::Holder& self, const Value& p_n) {
     if (link[v_lerp_in] < kFormed || !IsSet(link[v_target_block])) continue;
     Value bonus = self[v_player][v_total_bonus_plasma_chain_damage];
     if (self[v_plasma_chain_further_damage]) bonus *= k;
-    const Value shot = self[v_tool_sub_use](link[v_target_xx], link[v_target_yy], link[v_target_block], 0, bonus);
+    const Value shot =
+        self[v_tool_sub_use](link[v_target_xx], link[v_target_yy], link[v_target_block], 0, bonus);
     shot[v_light_alpha] = 0;
   }
   self[v_extra_laser_damage_index] = k;
@@ -116,13 +119,16 @@ void ReleaseAll(tsl::Holder& self) {
 }
 
 // A live block equal to the link's chosen one.
-bool Holds(const Value& p_block, const Value& p_chosen) { return f_instance_exists(p_block) && p_block == p_chosen; }
+bool Holds(const Value& p_block, const Value& p_chosen) {
+  return f_instance_exists(p_block) && p_block == p_chosen;
+}
 
 // One link's step, with the link as p_link: its flicker, its reset on a changed end, its growth,
 // sound, length and angle; returns the next link's source.
 Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, const Value& p_laserw) {
   game::plasma::Flicker(p_link, v_flick_delay, v_flick_amount, v_flick_dir);
-  if (!(Holds(p_link[v_source_block], p_link[v_new_source_block]) && Holds(p_link[v_target_block], p_link[v_new_target_block])))
+  if (!(Holds(p_link[v_source_block], p_link[v_new_source_block]) &&
+        Holds(p_link[v_target_block], p_link[v_new_target_block])))
     p_link[v_lerp_in] = 0;
   if (p_link[v_lerp_in] <= 0) {
     p_link[v_source_block] = p_link[v_new_source_block];
@@ -142,13 +148,15 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
   }
   if (source_ok && target_ok) {
     const Value previous = p_link[v_lerp_in];
-    p_link[v_lerp_in] = f_min(f_lerp(previous, 1, kPlasmaGunChainGrowFirst + kPlasmaGunChainGrowGain * previous), 1);
+    p_link[v_lerp_in] =
+        f_min(f_lerp(previous, 1, kPlasmaGunChainGrowFirst + kPlasmaGunChainGrowGain * previous), 1);
     if (previous < kSoundAt && p_link[v_lerp_in] > kSoundAt) {
       f_audio_stop_sound(snd_plasma_shot);
       play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kPlasmaGunChainSoundPriority,
                     kLinkPitch + kLinkPitchStep * p_index, kLinkPitchSpread, undefined, kLinkVolume);
     }
-    const Value sx = p_link[v_source_xx], sy = p_link[v_source_yy], tx = p_link[v_target_xx], ty = p_link[v_target_yy];
+    const Value sx = p_link[v_source_xx], sy = p_link[v_source_yy], tx = p_link[v_target_xx],
+                ty = p_link[v_target_yy];
     p_link[v_range] = f_point_distance(sx, sy, tx, ty);
     p_link[v_angle] = f_point_direction(sx, sy, tx, ty);
     p_link[v_flick_xoffset] = f_dcos(p_link[v_flick_dir]) * p_link[v_flick_amount];
@@ -174,7 +182,8 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
 
 namespace game::plasma {
 
-void Flicker(const Value& p_owner, const tsl::Variable& p_delay, const tsl::Variable& p_amount, const tsl::Variable& p_dir) {
+void Flicker(const Value& p_owner, const tsl::Variable& p_delay, const tsl::Variable& p_amount,
+             const tsl::Variable& p_dir) {
   const Value pick = f_choose(1, 2, 3);
   const Value flick = p_owner[p_delay];
   p_owner[p_delay] = flick + 1;

@@ -33,37 +33,42 @@ constexpr int32_t kPlasmaGunDrawHalfTurn = 180;
 // The glow's length for a beam of length p_len drawn at scale p_xscale (shortened as a growing
 // link is); a beam of no length has no glow.
 Value GlowXScale(tsl::Holder& self, const Value& p_len, const Value& p_xscale) {
-  return (p_len + kGlowLonger) / (self[v_laserw] + kGlowDivisorMargin) * (p_xscale / (p_len / self[v_laserw]));
+  return (p_len + kGlowLonger) / (self[v_laserw] + kGlowDivisorMargin) *
+         (p_xscale / (p_len / self[v_laserw]));
 }
 
 }  // namespace
 
 // draw_laser_single(x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end, colour = white).
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end,
-           colour) {
+TSL_SCRIPT(anon_40_9_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha,
+           with_end, colour) {
   if (colour.IsUndefined()) colour = kPlasmaGunDrawWhite;
   const Value glow_alpha = kPlasmaGunDrawGlowAlpha * alpha;
   f_draw_sprite_ext(self[v_laser], 0, x1, y1, xscale, yscale, angle, colour, alpha);
-  if (with_end) f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle, colour, alpha);
+  if (with_end)
+    f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle, colour,
+                      alpha);
   const Value back = angular_offset(kGlowBehind, 0, angle);
   f_gpu_set_blendmode(kPlasmaGunDrawBlendAdd);
   // A link that never connected has no length: its glow would be 0 / 0 and is left out.
   if (len != 0) {
     const Value glow_yscale = (yscale * self[v_laserh] + kGlowTaller) / self[v_laser_lighth];
     const Value heat = self[v_overheat_amount];
-    const Value glow_colour = f_make_colour_rgb(kGlowRed, f_floor(f_lerp(kGlowGreenCold, kGlowGreenHot, heat)),
-                                                f_floor(f_lerp(kGlowBlueCold, kGlowBlueHot, heat)));
-    f_draw_sprite_ext(self[v_laser_light], 0, x1 + back[0], y1 + back[1], GlowXScale(self, len, xscale), glow_yscale, angle,
-                      glow_colour, glow_alpha);
+    const Value glow_colour =
+        f_make_colour_rgb(kGlowRed, f_floor(f_lerp(kGlowGreenCold, kGlowGreenHot, heat)),
+                          f_floor(f_lerp(kGlowBlueCold, kGlowBlueHot, heat)));
+    f_draw_sprite_ext(self[v_laser_light], 0, x1 + back[0], y1 + back[1], GlowXScale(self, len, xscale),
+                      glow_yscale, angle, glow_colour, glow_alpha);
   }
   if (with_end)
-    f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle, colour, glow_alpha);
+    f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle,
+                      colour, glow_alpha);
   f_gpu_set_blendmode(kPlasmaGunDrawBlendNormal);
 }
 
 // draw_laser(same arguments): the beam, or twice beside its line with the double-laser skill.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end,
-           colour) {
+TSL_SCRIPT(anon_40_8_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha,
+           with_end, colour) {
   if (colour.IsUndefined()) colour = kPlasmaGunDrawWhite;
   if (!self[v_double_laser]) {
     self[v_draw_laser_single](x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end, colour);
@@ -72,7 +77,8 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, x
   const Value offset = angular_offset(0, kDoubleOffset, angle);
   for (const int32_t side : {-1, 1}) {
     const Value dx = offset[0] * side, dy = offset[1] * side;
-    self[v_draw_laser_single](x1 + dx, y1 + dy, x2 + dx, y2 + dy, len, xscale, yscale, angle, alpha, with_end, colour);
+    self[v_draw_laser_single](x1 + dx, y1 + dy, x2 + dx, y2 + dy, len, xscale, yscale, angle, alpha, with_end,
+                              colour);
   }
 }
 
@@ -85,17 +91,18 @@ void DrawCharge(tsl::Holder& self, const Value& p_start_x, const Value& p_start_
   const Value front = angular_offset(kPlasmaGunDrawMuzzleAhead, 0, p_angle);
   const Value mx = p_start_x + front[0] + self[v_firing_laser_shake_x];
   const Value my = p_start_y + front[1] + self[v_firing_laser_shake_y];
-  f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame], mx, my, size, size, p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite, size);
+  f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame], mx, my, size, size,
+                    p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite, size);
   f_gpu_set_blendmode(kPlasmaGunDrawBlendAdd);
   for (int32_t i = 0; self[v_firing_particles_n] > i; ++i) {
     tsl::With(self[v_firing_particles][i], [&] {
       if (self[v_image_index] == kPlasmaGunDrawNoFrame) return;
-      f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], mx + self[v_x], my + self[v_y], self[v_image_xscale],
-                        self[v_image_yscale], self[v_image_angle], kParticleColour, 1);
+      f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], mx + self[v_x], my + self[v_y],
+                        self[v_image_xscale], self[v_image_yscale], self[v_image_angle], kParticleColour, 1);
     });
   }
-  f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame], mx, my, size, size, p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite,
-                    kPlasmaGunDrawGlowAlpha * size);
+  f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame], mx, my, size, size,
+                    p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite, kPlasmaGunDrawGlowAlpha * size);
   f_gpu_set_blendmode(kPlasmaGunDrawBlendNormal);
 }
 
@@ -113,13 +120,14 @@ TSL_EVENT(o_plasma_gun, Draw, 0) {
   f_shader_set_uniform_f(f_shader_get_uniform(sh_plasma_heat, "u_red_amount"_s), self[v_overheat_amount]);
   for (int32_t i = 0; self[v_extra_lasers_n] > i; ++i) {
     const Value link = self[v_extra_lasers][i];
-    self[v_draw_laser](link[v_source_xx], link[v_source_yy], link[v_target_xx], link[v_target_yy], link[v_range],
-                       link[v_xscl], link[v_yscl], link[v_angle], link[v_alpha], link[v_lerp_in] > kPlasmaGunDrawFormed, kPlasmaGunDrawWhite);
+    self[v_draw_laser](link[v_source_xx], link[v_source_yy], link[v_target_xx], link[v_target_yy],
+                       link[v_range], link[v_xscl], link[v_yscl], link[v_angle], link[v_alpha],
+                       link[v_lerp_in] > kPlasmaGunDrawFormed, kPlasmaGunDrawWhite);
   }
   if (self[v_laser_alpha] > kBeamVisible)
     self[v_draw_laser](start_x, start_y, self[v_laser_projec_x] + fx, self[v_laser_projec_y] + fy,
-                       self[v_current_laser_range], self[v_laser_xscl], self[v_laser_yscl], angle, self[v_laser_alpha],
-                       self[v_is_hitting_resource], kPlasmaGunDrawWhite);
+                       self[v_current_laser_range], self[v_laser_xscl], self[v_laser_yscl], angle,
+                       self[v_laser_alpha], self[v_is_hitting_resource], kPlasmaGunDrawWhite);
   if (self[v_firing_laser_progress] > 0) DrawCharge(self, start_x, start_y, angle);
   f_shader_reset();
 }

@@ -51,11 +51,13 @@ void Lightning(tsl::Holder& self, const Value& p_owner, const Value& p_range, co
   bolt[v_sprite_index] = s_lightning_bolt;
   bolt[v_image_angle] = a;
   bolt[v_light_color] = kBoltColour;
-  bolt[v_image_xscale] = f_point_distance(sx, sy, target[v_x], target[v_y]) / f_sprite_get_width(s_lightning_bolt);
-  bolt[v_begin_draw] = f_method(bolt, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0, nullptr));
+  bolt[v_image_xscale] =
+      f_point_distance(sx, sy, target[v_x], target[v_y]) / f_sprite_get_width(s_lightning_bolt);
+  bolt[v_begin_draw] =
+      f_method(bolt, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0, nullptr));
   if (global[v_lightning_delay_sound] <= 0) {
-    play_sound_at(f_lerp(sx, target[v_x], 0.5), f_lerp(sy, target[v_y], 0.5), snd_plasma_lightning, kPlasmaProjectileSoundPriority,
-                  undefined, kPlasmaProjectileSoundPitchSpread);
+    play_sound_at(f_lerp(sx, target[v_x], 0.5), f_lerp(sy, target[v_y], 0.5), snd_plasma_lightning,
+                  kPlasmaProjectileSoundPriority, undefined, kPlasmaProjectileSoundPitchSpread);
     global[v_lightning_delay_sound] = kPlasmaProjectileSoundGap;
   }
   target[v_is_on_lightning] = true;
@@ -68,8 +70,9 @@ void Lightning(tsl::Holder& self, const Value& p_owner, const Value& p_range, co
 // The bolt's begin_draw: its glow, additive.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0) {
   f_gpu_set_blendmode(kPlasmaProjectileBlendAdd);
-  f_draw_sprite_ext(s_lightning_glow, self[v_image_index], self[v_x], self[v_y], self[v_image_xscale], self[v_image_yscale],
-                    self[v_image_angle], self[v_light_color], self[v_image_alpha] * kBoltGlowAlpha);
+  f_draw_sprite_ext(s_lightning_glow, self[v_image_index], self[v_x], self[v_y], self[v_image_xscale],
+                    self[v_image_yscale], self[v_image_angle], self[v_light_color],
+                    self[v_image_alpha] * kBoltGlowAlpha);
   f_gpu_set_blendmode(kPlasmaProjectileBlendNormal);
 }
 

@@ -78,7 +78,7 @@ namespace game::transition {
 struct SubmarineDrive {
   int32_t cover_sound;  // the sound the cover starts with
   bool sound_at_half;   // the cover sound waits until the cover is half closed
-  bool holding;        // the reveal is held back (the submarine's entry, the island's simulation)
+  bool holding;         // the reveal is held back (the submarine's entry, the island's simulation)
 };
 void SubmarineStep(tsl::Holder& p_self, const SubmarineDrive& p_drive);
 

@@ -52,7 +52,8 @@ void IrisMove(tsl::Holder& self, const Iris& p_iris) {
 
 void IrisAllowChange(tsl::Holder& self) {
   self[v_can_transition] = false;
-  if (self[v_transition] && self[v_progress] >= 1 && CountReached(self, v_delay_transition, v_timer_transition))
+  if (self[v_transition] && self[v_progress] >= 1 &&
+      CountReached(self, v_delay_transition, v_timer_transition))
     self[v_can_transition] = true;
 }
 
@@ -100,7 +101,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_Create_0) {
 
 TSL_EVENT(o_transition_circle, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut}, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_Create_0, self));
+  IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut},
+            tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_Create_0, self));
 }
 
 TSL_EVENT(o_transition_circle, Step, 2) {
@@ -115,4 +117,6 @@ TSL_EVENT(o_transition_circle, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_circle, CleanUp, 0) { FreeGuiSurface(self); }
+TSL_EVENT(o_transition_circle, CleanUp, 0) {
+  FreeGuiSurface(self);
+}

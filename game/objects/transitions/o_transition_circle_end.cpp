@@ -48,7 +48,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0) {
 
 TSL_EVENT(o_transition_circle_end, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionCircleEndHoldOut}, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0, self));
+  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionCircleEndHoldOut},
+            tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0, self));
   self[v_player_circle_delay] = kWindowDelay;
   self[v_player_circle_lerp] = 1;
   self[v_can_transition] = false;
@@ -69,4 +70,6 @@ TSL_EVENT(o_transition_circle_end, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_circle_end, CleanUp, 0) { FreeGuiSurface(self); }
+TSL_EVENT(o_transition_circle_end, CleanUp, 0) {
+  FreeGuiSurface(self);
+}

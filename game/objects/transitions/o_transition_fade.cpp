@@ -20,7 +20,8 @@ TSL_EVENT(o_transition_fade, Create, 0) {
   f_event_inherited();
   self[v_fade_vel] = kTransitionFadeFadeSpeed;
   self[v_fade_color] = kBlack;
-  self[v_when_change_sound] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_fade_Create_0, self);
+  self[v_when_change_sound] =
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_fade_Create_0, self);
 }
 
 // End Step: the cover rises while closing (transition 1) and falls while opening (transition 0).

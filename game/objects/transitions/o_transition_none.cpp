@@ -9,7 +9,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_none_Create_0) {}
 
 TSL_EVENT(o_transition_none, Create, 0) {
   f_event_inherited();
-  self[v_when_change_sound] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_none_Create_0, self);
+  self[v_when_change_sound] =
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_none_Create_0, self);
 }
 
 // End Step: full cover while closing, clear while opening.

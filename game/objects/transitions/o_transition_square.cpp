@@ -48,7 +48,8 @@ TSL_EVENT(o_transition_square, Create, 0) {
   self[v_timer_transition] = kHold;
   self[v_square_vel] = kSquareSpeed;
   self[v_square_color] = kBlack;
-  self[v_when_change_sound] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_square_Create_0, self);
+  self[v_when_change_sound] =
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_square_Create_0, self);
   if (self[v_do_play_sound_in]) play_sound(snd_transition_square_close, 0);
 }
 

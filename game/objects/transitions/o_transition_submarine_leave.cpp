@@ -24,8 +24,8 @@ void DrawFigures(const Value& p_fade) {
     self[v_x] -= global[v_cam_x];
     self[v_y] -= global[v_cam_y];
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y],
-                      self[v_imagexscale] * f_sign(self[v_image_xscale]), self[v_imageyscale], self[v_image_angle],
-                      self[v_image_blend], self[v_image_alpha] * p_fade);
+                      self[v_imagexscale] * f_sign(self[v_image_xscale]), self[v_imageyscale],
+                      self[v_image_angle], self[v_image_blend], self[v_image_alpha] * p_fade);
     self[v_x] += global[v_cam_x];
     self[v_y] += global[v_cam_y];
     f_shader_reset();
@@ -108,4 +108,6 @@ TSL_EVENT(o_transition_submarine_leave, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_submarine_leave, CleanUp, 0) { FreeGuiSurface(self); }
+TSL_EVENT(o_transition_submarine_leave, CleanUp, 0) {
+  FreeGuiSurface(self);
+}

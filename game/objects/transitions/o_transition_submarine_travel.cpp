@@ -57,9 +57,11 @@ void SubmarineStep(tsl::Holder& self, const SubmarineDrive& p_drive) {
     }
   }
   self[v_can_transition] = false;
-  if (self[v_transition] && self[v_progress] >= 1 && CountReached(self, v_delay_transition, v_timer_transition))
+  if (self[v_transition] && self[v_progress] >= 1 &&
+      CountReached(self, v_delay_transition, v_timer_transition))
     self[v_can_transition] = true;
-  if ((self[v_can_transition] || !self[v_transition]) && (p_drive.holding || self[v_delay_out] < self[v_timer_out])) {
+  if ((self[v_can_transition] || !self[v_transition]) &&
+      (p_drive.holding || self[v_delay_out] < self[v_timer_out])) {
     if (!p_drive.holding) self[v_delay_out] += 1;
     self[v_progress] = 1;
   }
@@ -90,9 +92,10 @@ void DrawStorageCrates() {
     if (self[v_state] == "destroy"_s) return;
     f_gpu_set_colorwriteenable(true, true, true, false);
     UseFigureRamp();
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] - global[v_cam_x], self[v_y] - global[v_cam_y],
-                      self[v_imagexscale] * self[v_springxscale], self[v_imageyscale] * self[v_springyscale],
-                      self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] - global[v_cam_x],
+                      self[v_y] - global[v_cam_y], self[v_imagexscale] * self[v_springxscale],
+                      self[v_imageyscale] * self[v_springyscale], self[v_image_angle], self[v_image_blend],
+                      self[v_image_alpha]);
     f_shader_reset();
     f_gpu_set_colorwriteenable(true, true, true, true);
   });
@@ -107,7 +110,10 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0) {
 
 TSL_EVENT(o_transition_submarine_travel, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = kTransitionSubmarineTravelStartWait, .change = kCoverWait, .hold = kTransitionSubmarineTravelRevealWait},
+  IrisStart(self,
+            {.start = kTransitionSubmarineTravelStartWait,
+             .change = kCoverWait,
+             .hold = kTransitionSubmarineTravelRevealWait},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0, self));
 }
 
@@ -143,4 +149,6 @@ TSL_EVENT(o_transition_submarine_travel, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_submarine_travel, CleanUp, 0) { FreeGuiSurface(self); }
+TSL_EVENT(o_transition_submarine_travel, CleanUp, 0) {
+  FreeGuiSurface(self);
+}

@@ -32,7 +32,8 @@ struct GlCapabilities {
 bool ReadPciDevice(const std::filesystem::path& p_device_dir, AdapterInfo& r_info);
 // The device's adapter: the renderer's name, and for a hardware renderer the first card of
 // p_drm_dir (/sys/class/drm) and the driver's video memory figure. Needs the current context.
-[[nodiscard]] AdapterInfo ReadAdapterInfo(const GlCapabilities& p_caps, const std::filesystem::path& p_drm_dir);
+[[nodiscard]] AdapterInfo ReadAdapterInfo(const GlCapabilities& p_caps,
+                                          const std::filesystem::path& p_drm_dir);
 
 // The device's side of frame skipping (Gl_Watch.cpp): off until the first BeginFrame.
 struct GlFrameSkip {
@@ -220,7 +221,7 @@ class GlDevice final : public Device {
   GlName m_current_program = 0;
   bool m_framebuffer_complete = false;
   const GlTexture* m_window_texture = nullptr;  // the back buffer the window stands in for
-  bool m_drawing_on_window = false;              // the draw framebuffer is the window's
+  bool m_drawing_on_window = false;             // the draw framebuffer is the window's
   uint32_t m_enabled_attributes = 0;
   // The vertex input last given to GL, so that draws from one buffer skip setting it up again.
   const GlInputLayout* m_input_layout = nullptr;

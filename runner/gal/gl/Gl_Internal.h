@@ -223,7 +223,8 @@ class GlInputLayout final : public GlChild<InputLayout> {
 
 class GlSwapChain final : public GlChild<SwapChain> {
  public:
-  GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window, std::unique_ptr<GlTexture> p_back_buffer)
+  GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window,
+              std::unique_ptr<GlTexture> p_back_buffer)
       : GlChild(p_device), m_window(p_window), m_back_buffer(std::move(p_back_buffer)) {}
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override;

@@ -329,8 +329,8 @@ void GlDevice::ApplyViewport() {
   const Rect& r = m_bind.scissor;
   if (scissor) {
     const GLsizei scissor_height = std::max(r.bottom - r.top, 0);
-    glScissor(r.left, m_drawing_on_window ? WindowRow(r.top, scissor_height) : r.top, std::max(r.right - r.left, 0),
-              scissor_height);
+    glScissor(r.left, m_drawing_on_window ? WindowRow(r.top, scissor_height) : r.top,
+              std::max(r.right - r.left, 0), scissor_height);
   } else {
     glScissor(0, 0, 1 << 15, 1 << 15);
   }
@@ -483,9 +483,8 @@ void GlDevice::GiveDrawClears() {
 }
 
 bool GlDevice::VerticesInBuffer(uint32_t p_first, uint32_t p_count) const {
-  const uint64_t last =
-      static_cast<uint64_t>(m_input_base) + (static_cast<uint64_t>(p_first) + p_count - 1) * m_bind.stride +
-      m_input_extent;
+  const uint64_t last = static_cast<uint64_t>(m_input_base) +
+                        (static_cast<uint64_t>(p_first) + p_count - 1) * m_bind.stride + m_input_extent;
   return last <= m_bind.vertex_buffer->Desc().byte_width;
 }
 
@@ -493,7 +492,8 @@ void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
   uint32_t first = 0;
   if (p_count == 0 || LeaveOutDraw() || !PrepareDraw(&first) || !VerticesInBuffer(first + p_first, p_count))
     return;
-  glDrawArrays(GlTopology(m_bind.topology), static_cast<GLint>(first + p_first), static_cast<GLsizei>(p_count));
+  glDrawArrays(GlTopology(m_bind.topology), static_cast<GLint>(first + p_first),
+               static_cast<GLsizei>(p_count));
 }
 
 // The indices are not read here: the caller keeps them within the bound vertices, so only the
@@ -510,8 +510,8 @@ void GlDevice::DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_
   }
   const auto* offset = reinterpret_cast<const void*>(
       static_cast<uintptr_t>(m_bind.index_offset + uint64_t{p_first_index} * sizeof(uint16_t)));
-  glDrawElementsBaseVertex(GlTopology(m_bind.topology), static_cast<GLsizei>(p_count), GL_UNSIGNED_SHORT, offset,
-                           static_cast<GLint>(first + p_base_vertex));
+  glDrawElementsBaseVertex(GlTopology(m_bind.topology), static_cast<GLsizei>(p_count), GL_UNSIGNED_SHORT,
+                           offset, static_cast<GLint>(first + p_base_vertex));
 }
 
 }  // namespace gal::gl

@@ -422,7 +422,8 @@ void GlDevice::BlitTexture(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x,
 }
 
 // The window's rows run bottom-up: the rectangle lands turned over, the picture upright.
-void GlDevice::BlitToWindow(uint32_t p_x, uint32_t p_y, GlTexture& p_src, uint32_t p_src_level, const Box& p_box) {
+void GlDevice::BlitToWindow(uint32_t p_x, uint32_t p_y, GlTexture& p_src, uint32_t p_src_level,
+                            const Box& p_box) {
   BindReadTexture(p_src, p_src_level);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   const GLint width = static_cast<GLint>(p_box.right - p_box.left);
@@ -444,8 +445,8 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   auto* source = dynamic_cast<GlTexture*>(&p_src);
   if (destination == nullptr || source == nullptr) return;
   const Format format = source->Desc().format;
-  const bool reordered = FormatsSwapRedBlue(destination->Desc().format, format) && !destination->IsStaging() &&
-                         !source->IsStaging();
+  const bool reordered = FormatsSwapRedBlue(destination->Desc().format, format) &&
+                         !destination->IsStaging() && !source->IsStaging();
   if (destination->Desc().format != format && !reordered) return;
   if (p_dst_sub >= destination->Desc().mip_levels || p_src_sub >= source->Desc().mip_levels) return;
   if (FormatBlockBytes(format) != 0 && (destination->IsStaging() || !source->IsStaging())) return;
@@ -455,7 +456,8 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   if (p_x >= dst_width || p_y >= dst_height) return;
   box.right = std::min(box.right, box.left + (dst_width - p_x));
   box.bottom = std::min(box.bottom, box.top + (dst_height - p_y));
-  const bool whole = p_x == 0 && p_y == 0 && box.right - box.left == dst_width && box.bottom - box.top == dst_height;
+  const bool whole =
+      p_x == 0 && p_y == 0 && box.right - box.left == dst_width && box.bottom - box.top == dst_height;
   if (NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1)) return;
   // Into the window straight from a texture; anything else needs the back buffer's own texture.
   const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
@@ -573,8 +575,8 @@ void GlDevice::ClearColourNow(const GlTexture& p_texture, uint32_t p_level, cons
 void GlDevice::ClearDepthNow(const GlTexture& p_texture, const GlPendingClear& p_clear) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, p_texture.Target(), p_texture.Name(),
-                         static_cast<GLint>(p_clear.level));
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, p_texture.Target(),
+                         p_texture.Name(), static_cast<GLint>(p_clear.level));
   glDrawBuffer(GL_NONE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);

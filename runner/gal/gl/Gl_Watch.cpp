@@ -100,8 +100,7 @@ bool GlDevice::LeaveOutDraw() {
     needed = std::max(needed, NeededTo(*textures.written[i], m_skip.frame));
     stale = stale || textures.written[i]->watch.stale;
   }
-  const bool leave_out =
-      textures.written_count > 0 && needed < m_skip.frame && m_skip.on && !m_skip.watched;
+  const bool leave_out = textures.written_count > 0 && needed < m_skip.frame && m_skip.on && !m_skip.watched;
   for (uint32_t i = 0; i < textures.sampled_count; ++i) {
     GlTextureWatch& watch = textures.sampled[i]->watch;
     stale = stale || watch.stale;

@@ -237,7 +237,8 @@ class NullSwapChain final : public SwapChain {
  public:
   // r_textures_made: the device's count of textures, which gives each its id.
   NullSwapChain(const Device& p_device, const Texture2DDesc& p_desc, uint64_t& r_textures_made)
-      : m_device(p_device), m_textures_made(r_textures_made),
+      : m_device(p_device),
+        m_textures_made(r_textures_made),
         m_back_buffer(std::make_unique<NullTexture>(p_desc, ++m_textures_made)) {}
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override {
@@ -462,7 +463,8 @@ class NullDevice final : public Device {
     }
     const Format format = source->Desc().format;
     const bool reordered = FormatsSwapRedBlue(destination->Desc().format, format) &&
-                           destination->Desc().usage != Usage::Staging && source->Desc().usage != Usage::Staging;
+                           destination->Desc().usage != Usage::Staging &&
+                           source->Desc().usage != Usage::Staging;
     if (destination->Desc().format != format && !reordered) return;
     Box box = Clip(*source, p_src_sub, p_box);
     if (p_x >= destination->Width(p_dst_sub) || p_y >= destination->Height(p_dst_sub)) return;
@@ -485,7 +487,8 @@ class NullDevice final : public Device {
     } else {
       const uint32_t bytes_per_pixel = FormatBytesPerPixel(format);
       const uint8_t* in = source->ReadTexels(p_src_sub).data() +
-                          static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
+                          static_cast<size_t>(box.top) * source->Pitch(p_src_sub) +
+                          box.left * bytes_per_pixel;
       if (whole) (void)destination->TexelsToReplace(p_dst_sub);
       WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
       if (reordered) SwapRedBlue(*destination, p_dst_sub, target);
@@ -579,7 +582,8 @@ class NullDevice final : public Device {
     const uint32_t pitch = p_texture.Pitch(p_level);
     for (uint32_t row = p_box.top; row < p_box.bottom; ++row) {
       uint8_t* texel = texels.data() + static_cast<size_t>(row) * pitch + static_cast<size_t>(p_box.left) * 4;
-      for (uint32_t column = p_box.left; column < p_box.right; ++column, texel += 4) std::swap(texel[0], texel[2]);
+      for (uint32_t column = p_box.left; column < p_box.right; ++column, texel += 4)
+        std::swap(texel[0], texel[2]);
     }
   }
 

@@ -1,12 +1,12 @@
 // The desktop's handler through posix_spawnp; the child is reaped by a detached waiter.
-#include "runner/platform/Desktop_Open.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "runner/platform/Desktop_Open.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // Shared libraries through the dynamic loader (dlopen with an absolute path only).
-#include "runner/platform/Shared_Library.h"
-
 #include <dlfcn.h>
+
+#include "runner/platform/Shared_Library.h"
 
 namespace platform {
 
@@ -9,7 +9,8 @@ SharedLibrary::~SharedLibrary() {
   if (m_handle) dlclose(m_handle);
 }
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::string& p_absolute_path, std::string* out_error) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::string& p_absolute_path,
+                                                   std::string* out_error) {
   if (p_absolute_path.empty() || p_absolute_path[0] != '/') {
     if (out_error) *out_error = "not an absolute path";
     return nullptr;

@@ -1,6 +1,4 @@
 // Child processes through posix_spawn, and the hand-over pipe.
-#include "runner/platform/Process_Spawn.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "runner/platform/Process_Spawn.h"
 
 extern char** environ;
 
@@ -23,7 +23,8 @@ std::vector<std::string> ChildEnvironment(const SpawnRequest& p_request) {
     std::string text(*entry);
     bool replaced = false;
     for (const auto& [name, value] : p_request.environment)
-      replaced = replaced || (text.size() > name.size() && text.compare(0, name.size(), name) == 0 && text[name.size()] == '=');
+      replaced = replaced || (text.size() > name.size() && text.compare(0, name.size(), name) == 0 &&
+                              text[name.size()] == '=');
     if (!replaced) entries.push_back(std::move(text));
   }
   for (const auto& [name, value] : p_request.environment) entries.push_back(name + "=" + value);

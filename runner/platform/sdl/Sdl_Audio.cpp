@@ -79,8 +79,8 @@ class SdlCaptureEndpoint final : public AudioCaptureEndpoint {
  public:
   ~SdlCaptureEndpoint() override { Close(); }
 
-  bool Open(const char* p_name, const AudioEndpointFormat& p_asked, AudioCaptureCallback p_callback, void* p_user,
-            AudioEndpointFormat* out_obtained) override {
+  bool Open(const char* p_name, const AudioEndpointFormat& p_asked, AudioCaptureCallback p_callback,
+            void* p_user, AudioEndpointFormat* out_obtained) override {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     m_has_subsystem = true;
@@ -129,9 +129,13 @@ class SdlCaptureEndpoint final : public AudioCaptureEndpoint {
 
 }  // namespace
 
-std::unique_ptr<AudioEndpoint> MakeSdlAudioEndpoint() { return std::make_unique<SdlAudioEndpoint>(); }
+std::unique_ptr<AudioEndpoint> MakeSdlAudioEndpoint() {
+  return std::make_unique<SdlAudioEndpoint>();
+}
 
-std::unique_ptr<AudioCaptureEndpoint> MakeSdlCaptureEndpoint() { return std::make_unique<SdlCaptureEndpoint>(); }
+std::unique_ptr<AudioCaptureEndpoint> MakeSdlCaptureEndpoint() {
+  return std::make_unique<SdlCaptureEndpoint>();
+}
 
 std::vector<std::string> ListSdlCaptureDevices() {
   std::vector<std::string> names;

@@ -102,7 +102,9 @@ bool InjectWheel(int32_t p_notches) {
 
 bool InjectTouch(TouchPhase p_phase, int64_t p_finger, float p_x, float p_y) {
   SDL_Event event{};
-  event.type = p_phase == TouchPhase::Down ? SDL_FINGERDOWN : p_phase == TouchPhase::Up ? SDL_FINGERUP : SDL_FINGERMOTION;
+  event.type = p_phase == TouchPhase::Down ? SDL_FINGERDOWN
+               : p_phase == TouchPhase::Up ? SDL_FINGERUP
+                                           : SDL_FINGERMOTION;
   event.tfinger.touchId = 1;
   event.tfinger.fingerId = p_finger;
   event.tfinger.x = p_x;

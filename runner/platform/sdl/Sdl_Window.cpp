@@ -29,8 +29,8 @@ namespace {
 constexpr DisplayInfo kFallbackDisplay{};
 constexpr int kUnlimitedSide = 16384;  // stands for no maximum window side
 // The flags a window made again keeps from the one it replaces.
-constexpr Uint32 kRemadeWindowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN |
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS;
+constexpr Uint32 kRemadeWindowFlags =
+    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS;
 
 // Whether the video driver's GL surfaces keep the size their window was made with.
 bool SurfaceKeepsFirstSize() {
@@ -199,7 +199,8 @@ class SdlWindow final : public PlatformWindow {
     if (m_window) SDL_RestoreWindow(m_window);
   }
   // SDL takes no "none": the smallest minimum is 1 and the largest maximum a side past any display.
-  void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width, int32_t p_max_height) override {
+  void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width,
+                     int32_t p_max_height) override {
     if (!m_window) return;
     SDL_SetWindowMinimumSize(m_window, std::max(p_min_width, 1), std::max(p_min_height, 1));
     SDL_SetWindowMaximumSize(m_window, p_max_width > 0 ? p_max_width : kUnlimitedSide,
@@ -281,8 +282,7 @@ class SdlWindow final : public PlatformWindow {
     int y = 0;
     SDL_GetWindowPosition(m_window, &x, &y);
     const Uint32 flags = SDL_GetWindowFlags(m_window);
-    SDL_Window* made =
-        SDL_CreateWindow(m_caption.c_str(), x, y, width, height, flags & kRemadeWindowFlags);
+    SDL_Window* made = SDL_CreateWindow(m_caption.c_str(), x, y, width, height, flags & kRemadeWindowFlags);
     if (made == nullptr) {
       platform::DebugConsole().Output("The window cannot be made again at %d x %d: %s\n", width, height,
                                       SDL_GetError());

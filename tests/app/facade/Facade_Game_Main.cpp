@@ -31,8 +31,8 @@ script::RValue& tsl_Script_scr_heal(script::VVObjectBase* p_self, script::VVObje
 }
 
 // function scr_fail() { throw "failed at " + string(hp); }
-script::RValue& tsl_Script_scr_fail(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue&,
-                                    int, script::RValue**) {
+script::RValue& tsl_Script_scr_fail(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                    script::RValue&, int, script::RValue**) {
   TSL_SCOPE(tsl_Script_scr_fail);
   tsl::Throw("failed at " + Value(self[v_hp]).Text());
 }
@@ -68,7 +68,8 @@ void tsl_Object_o_facade_Step_0(script::VVObjectBase* p_self, script::VVObjectBa
   } catch (const script::VVTSLException& p_exception) {
     caught = script::StringText(p_exception.Value());
   }
-  bool restored = script::StackTraceInnermost() == frames_before && script::GCContextStackDepth() == depth_before &&
+  bool restored = script::StackTraceInnermost() == frames_before &&
+                  script::GCContextStackDepth() == depth_before &&
                   tsl::Context::Innermost() == context_before && kept.pString->m_count.load() == count_before;
   f_print("caught '" + caught + "' restored=" + (restored ? "yes" : "no"));
 

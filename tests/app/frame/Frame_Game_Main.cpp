@@ -31,7 +31,8 @@ int32_t InstanceId(script::VVObjectBase* p_instance) {
 }
 
 void PrintCollision(const char* p_name, script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
-  platform::ReleaseConsole().Output("collision %s %d with %d\n", p_name, InstanceId(p_self), InstanceId(p_other));
+  platform::ReleaseConsole().Output("collision %s %d with %d\n", p_name, InstanceId(p_self),
+                                    InstanceId(p_other));
 }
 
 void tsl_Object_o_left_Collision_1(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
@@ -82,14 +83,15 @@ void tsl_Object_o_sound_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
 
 // Calls the built-in p_name as a script does, into r_result; false (and a line saying so, after
 // p_who) when the runner has no such built-in.
-bool CallBuiltin(const char* p_who, const char* p_name, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
-                 std::span<script::RValue> p_args, script::RValue& r_result) {
+bool CallBuiltin(const char* p_who, const char* p_name, script::VVObjectBase* p_self,
+                 script::VVObjectBase* p_other, std::span<script::RValue> p_args, script::RValue& r_result) {
   int32_t index = -1;
   if (!script::FindFunctionIndexByName(p_name, &index)) {
     platform::ReleaseConsole().Output("%s: no %s\n", p_who, p_name);
     return false;
   }
-  script::BuiltinFunctionAt(index)->function(r_result, p_self, p_other, int32_t(p_args.size()), p_args.data());
+  script::BuiltinFunctionAt(index)->function(r_result, p_self, p_other, int32_t(p_args.size()),
+                                             p_args.data());
   return true;
 }
 
@@ -97,7 +99,7 @@ bool CallBuiltin(const char* p_who, const char* p_name, script::VVObjectBase* p_
 void tsl_Object_o_voice_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   script::RValue args[3];
   script::RValueInitRef(&args[0], audio::kRefTagSound, 0);
-  script::RValueInitReal(&args[1], 1.0);  // priority
+  script::RValueInitReal(&args[1], 1.0);    // priority
   script::RValueInitBool(&args[2], false);  // no loop
   script::RValue handle;
   script::RValueInitUndefined(&handle);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
       app::testing_support::WritePlayerActions(file, run.frames, run.actions);
       std::string options;
       for (const std::string& option : run.options) options += " " + option;
-      std::printf("%s: %d frames in %s, runner options:%s\n", run.name.c_str(), run.frames, file.c_str(), options.c_str());
+      std::printf("%s: %d frames in %s, runner options:%s\n", run.name.c_str(), run.frames, file.c_str(),
+                  options.c_str());
       for (const auto& stage : run.stages) std::printf("  %-12s frame %d\n", stage.name.c_str(), stage.frame);
     }
   } catch (const std::exception& error) {

@@ -31,11 +31,10 @@ constinit tsl::Function f_buffer_async_group_begin{"buffer_async_group_begin"};
 constinit tsl::Function f_buffer_save_async{"buffer_save_async"};
 constinit tsl::Function f_buffer_async_group_end{"buffer_async_group_end"};
 script::LinkName* g_variables[] = {v_saves.Link(), nullptr};
-script::LinkName* g_functions[] = {f_buffer_create.Link(),    f_buffer_write.Link(),
-                                   f_buffer_save.Link(),      f_buffer_delete.Link(),
-                                   f_buffer_get_size.Link(),  f_buffer_async_group_begin.Link(),
-                                   f_buffer_save_async.Link(), f_buffer_async_group_end.Link(),
-                                   nullptr};
+script::LinkName* g_functions[] = {
+    f_buffer_create.Link(),     f_buffer_write.Link(),           f_buffer_save.Link(),
+    f_buffer_delete.Link(),     f_buffer_get_size.Link(),        f_buffer_async_group_begin.Link(),
+    f_buffer_save_async.Link(), f_buffer_async_group_end.Link(), nullptr};
 
 // A grow buffer holding the record's text.
 Value BufferOf(const std::string& p_text) {

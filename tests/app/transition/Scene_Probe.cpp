@@ -74,10 +74,10 @@ void RecordSprites() {
   if (g_sprites_shown || g_steps < kShowSprites || !f_instance_exists(par_player)) return;
   g_sprites_shown = true;
   const Value shapes = tsl::NewArray();
-  for (const Value& sprite :
-       {Value(global[v_magma_jellyfish_explosion_sprite_01]), Value(global[v_magma_jellyfish_explosion_sprite_02]),
-        Value(global[v_magma_jellyfish_explosion_sprite_03]), Value(par_player[v_pie_ui_sprite]),
-        Value(par_player[v_pie_icon_ui_sprite])})
+  for (const Value& sprite : {Value(global[v_magma_jellyfish_explosion_sprite_01]),
+                              Value(global[v_magma_jellyfish_explosion_sprite_02]),
+                              Value(global[v_magma_jellyfish_explosion_sprite_03]),
+                              Value(par_player[v_pie_ui_sprite]), Value(par_player[v_pie_icon_ui_sprite])})
     f_array_push(shapes, tsl::NewStruct({{v_image_number, f_sprite_get_number(sprite)},
                                          {v_width, f_sprite_get_width(sprite)},
                                          {v_height, f_sprite_get_height(sprite)},

@@ -55,8 +55,8 @@ bool g_left_island = false;
 // behind the effect under test, or the cut to the island to hand over from.
 TSL_EVENT(o_logo_hand_over, Draw, 64) {
   const Value scale = global[v_ui_scale];
-  f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale, scale, 0,
-                    kWhite, 1);
+  f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale,
+                    scale, 0, kWhite, 1);
   if (global[v_transitioning]) return;
   self[v_delay_logo] += 1;
   if (self[v_delay_logo] < kLogoWait) return;
@@ -79,7 +79,8 @@ TSL_EVENT(o_control_hand_over, Step, 2) {
     g_steps_in_room = 0;
   }
   if (++g_steps_in_room != kRoomWait) return;
-  const bool submarine = g_effect == o_transition_submarine_travel || g_effect == o_transition_submarine_leave;
+  const bool submarine =
+      g_effect == o_transition_submarine_travel || g_effect == o_transition_submarine_leave;
   if (room == rm_main_island && !g_left_island) {
     g_left_island = true;
     if (submarine)
@@ -111,13 +112,15 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   game::FillLinkRecord(r_record);
   static std::vector<script::LinkName*> functions;
   functions.clear();
-  for (script::LinkName** name = r_record->function_table; *name != nullptr; ++name) functions.push_back(*name);
+  for (script::LinkName** name = r_record->function_table; *name != nullptr; ++name)
+    functions.push_back(*name);
   scene_probe::AddFunctionLinks(functions);
   functions.push_back(nullptr);
   r_record->function_table = functions.data();
   for (int32_t i = 0; i < r_record->code_count; ++i) {
     const std::string_view name = r_record->call_sites[i].name;
-    if (name == "tsl_Object_o_logo_Draw_64") r_record->call_sites[i].event_function = tsl_Object_o_logo_hand_over_Draw_64;
+    if (name == "tsl_Object_o_logo_Draw_64")
+      r_record->call_sites[i].event_function = tsl_Object_o_logo_hand_over_Draw_64;
     if (name == "tsl_Object_o_control_Step_2") r_record->call_sites[i].event_function = ControlEndStep;
     if (name == "tsl_Object_o_cursor_Draw_75") r_record->call_sites[i].event_function = CursorDrawGuiEnd;
   }

@@ -22,7 +22,9 @@ PostEvent g_post_event = nullptr;
 
 extern "C" {
 
-double ext_add(double p_a, double p_b) { return p_a + p_b; }
+double ext_add(double p_a, double p_b) {
+  return p_a + p_b;
+}
 
 // "hello, <name>"; a null name reads "(null)".
 const char* ext_greet(const char* p_name) {
@@ -31,18 +33,24 @@ const char* ext_greet(const char* p_name) {
 }
 
 // The text's length, -1 for a null text.
-double ext_length(const char* p_text) { return p_text ? double(std::strlen(p_text)) : -1.0; }
+double ext_length(const char* p_text) {
+  return p_text ? double(std::strlen(p_text)) : -1.0;
+}
 
-const char* ext_null_text() { return nullptr; }
+const char* ext_null_text() {
+  return nullptr;
+}
 
 // Each argument in its own decimal place, so a swapped or dropped argument shows.
 double ext_mix(double p_a, const char* p_b, double p_c, const char* p_d) {
-  return p_a + 10.0 * double(p_b ? std::strlen(p_b) : 9) + 100.0 * p_c + 1000.0 * double(p_d ? std::strlen(p_d) : 9);
+  return p_a + 10.0 * double(p_b ? std::strlen(p_b) : 9) + 100.0 * p_c +
+         1000.0 * double(p_d ? std::strlen(p_d) : 9);
 }
 
 // The arguments weighted by their position: 1*a0 + 2*a1 + ... + 16*a15.
-double ext_sum16(double a0, double a1, double a2, double a3, double a4, double a5, double a6, double a7, double a8,
-                 double a9, double a10, double a11, double a12, double a13, double a14, double a15) {
+double ext_sum16(double a0, double a1, double a2, double a3, double a4, double a5, double a6, double a7,
+                 double a8, double a9, double a10, double a11, double a12, double a13, double a14,
+                 double a15) {
   const double values[16] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15};
   double sum = 0;
   for (int i = 0; i < 16; ++i) sum += (i + 1) * values[i];
@@ -61,7 +69,9 @@ void VVExtensionInitialise(void* const* p_table, uint64_t p_size) {
 const char* ext_option(const char* p_package, const char* p_option) {
   return g_option_text ? g_option_text(p_package, p_option) : "no services";
 }
-const char* ext_version(const char* p_package) { return g_version ? g_version(p_package) : "no services"; }
+const char* ext_version(const char* p_package) {
+  return g_version ? g_version(p_package) : "no services";
+}
 
 void ext_RegisterCallbacks(void* p_post, void* p_map_from_pairs, void*, void*) {
   g_post_event = reinterpret_cast<PostEvent>(p_post);
@@ -72,7 +82,8 @@ void ext_RegisterCallbacks(void* p_post, void* p_map_from_pairs, void*, void*) {
 // asynchronous event of subtype 70; returns the map's index.
 double ext_post(double p_status) {
   if (!g_map_from_pairs || !g_post_event) return -2;
-  const int map = g_map_from_pairs(2, "status", p_status, static_cast<const char*>(nullptr), "text", 0.0, "done");
+  const int map =
+      g_map_from_pairs(2, "status", p_status, static_cast<const char*>(nullptr), "text", 0.0, "done");
   g_post_event(map, 70);
   return map;
 }
