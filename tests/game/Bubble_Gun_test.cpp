@@ -69,6 +69,13 @@ TEST_F(BubbleGunTest, CreateBubbleTakesItsDamageDepthAndLookFromThePlayersTotals
     EXPECT_EQ(Get(bubble, v_life_time_start), 30);
     EXPECT_EQ(Get(bubble, v_resource_type), kJellyfishKind);
   }
+  // The kinds are 64-bit integers, as the entities' own types are.
+  world::CInstance* bubble = Bubble(100, 100, 0, 1, false);
+  for (const auto& [name, value] :
+       {std::pair<const tsl::Variable*, int32_t>{&v_type, 0}, {&v_resource_type, kJellyfishKind}}) {
+    EXPECT_TRUE(script::IsKind(Var(bubble, *name), script::ValueKind::Int64)) << name->Name();
+    EXPECT_EQ(Var(bubble, *name).Int64(), value);
+  }
   SetPlayer(v_total_bonus_bubble_damage, 1);
   SetPlayer(v_total_bonus_bubble_projectile_speed, 0.5);
   SetPlayer(v_total_bonus_bubble_life_time, 1);

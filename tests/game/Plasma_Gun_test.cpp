@@ -76,6 +76,12 @@ TEST_F(PlasmaGunTest, ABoltsDamageTakesTheBonusTheExtraTheDoubleBeamAndTheHeat) 
   EXPECT_TRUE(bool(Var(bolt, v_can_trigger_lightning)));
   EXPECT_EQ(Get(bolt, v_lightning_damage), 3000);
   EXPECT_EQ(Get(bolt, v_lightning_range), 90);
+  // The kinds are 64-bit integers: a plasma shot (2) that hits resource blocks (1).
+  for (const auto& [name, value] :
+       {std::pair<const tsl::Variable*, int32_t>{&v_type, 2}, {&v_resource_type, 1}}) {
+    EXPECT_TRUE(script::IsKind(Var(bolt, *name), script::ValueKind::Int64)) << name->Name();
+    EXPECT_EQ(Var(bolt, *name).Int64(), value);
+  }
   world::CInstance* chained = At(Var(m_gun, v_tool_sub_use)(10, 20, -4, 0, 0.25));
   EXPECT_DOUBLE_EQ(Get(chained, v_damage), 1.75 * 2 * 1.2);
 }

@@ -337,6 +337,18 @@ TEST_F(SkillTreeTest, RepairSelf_ShowsTheRepairedStationInACloudOfSparkles) {
   }
 }
 
+// The station's Step reaches the interactables' Step, which counts the flash down; the flash
+// lasts its 48 steps, one a step.
+TEST_F(SkillTreeTest, TheRepairFlash_LastsFortyEightSteps) {
+  BuildTree();
+  world::CInstance* station = Station();
+  Call(station, v_repair_self);
+  StepStation(station, 47);
+  EXPECT_EQ(Var(station, v_delay_white).Real(), 1);
+  StepStation(station);
+  EXPECT_EQ(Var(station, v_delay_white).Real(), 0);
+}
+
 // The fully bought backgrounds' particle turns its hue round the colour wheel (454.7 +- 40 wraps
 // past 255) and draws; every colour offset gives a particle that draws.
 TEST_F(SkillTreeTest, TheWrappingRainbowBackground_DrawsItsParticleAtEveryColourOffset) {

@@ -1,6 +1,6 @@
 // The upgrade station as a sprite in the hub: its squash-and-stretch spring, the idle life of its
-// animation (it holds a random frame for 30, 60 or 90 steps now and then), its white flash, and
-// the antenna that plays now and then on the repaired station (never during the final cutscene).
+// animation (it holds a random frame for 30, 60 or 90 steps now and then), and the antenna that
+// plays now and then on the repaired station (never during the final cutscene).
 // Its Draw replaces the interactable parent's: the outlined sprite, the antenna, the flash and the
 // broken look, nothing while the skill-tree screen covers the room.
 
@@ -59,7 +59,7 @@ void StepInRoom(tsl::Holder& self) {
   self[v_player] = Value{par_player}[v_id];
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kUpgradeAreaRoomScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kUpgradeAreaRoomScaleEase);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
+  // The flash's countdown is the interactables' Step's, which the station's Step reaches.
   HoldFrames(self);
   PlayAntenna(self);
 }

@@ -211,8 +211,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
 TSL_EVENT(o_bubble_projectile, Create, 0) {
   f_event_inherited();
   const Value player = f_instance_find(par_player, 0);
-  self[v_type] = kBubbleProjectileTypeBubble;
-  self[v_resource_type] = kBubbleProjectileHitsJellyfish;
+  self[v_type] = f_int64(kBubbleProjectileTypeBubble);
+  self[v_resource_type] = f_int64(kBubbleProjectileHitsJellyfish);
   self[v_delay_homing] = kHomingDelay;
   self[v_is_homing] = false;
   self[v_spin_factor] = 0;

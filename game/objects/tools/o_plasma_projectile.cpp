@@ -78,8 +78,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0) {
 
 TSL_EVENT(o_plasma_projectile, Create, 0) {
   f_event_inherited();
-  self[v_type] = kPlasmaProjectileTypePlasma;
-  self[v_resource_type] = kPlasmaProjectileHitsBlocks;
+  self[v_type] = f_int64(kPlasmaProjectileTypePlasma);
+  self[v_resource_type] = f_int64(kPlasmaProjectileHitsBlocks);
   self[v_damage] = 1;
   self[v_penetration] = 1;
   self[v_vel] = 0;
