@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/Bench_Runtime.h"
+#include "bench/Bench_World.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -34,6 +35,7 @@ RValue& CompareStrings(script::VVObjectBase*, script::VVObjectBase*, RValue& r_r
 }
 
 void BM_ArraySortNumbers(benchmark::State& state) {
+  const bench::WorldScene scene;  // the world's random generator
   script::BuiltinRoutine sort = Builtin("array_sort");
   int32_t count = int32_t(state.range(0));
   for (auto _ : state) {
@@ -55,6 +57,7 @@ void BM_ArraySortNumbers(benchmark::State& state) {
 }
 
 void BM_ArraySortStringsCompiled(benchmark::State& state) {
+  const bench::WorldScene scene;  // the world's random generator
   script::BuiltinRoutine sort = Builtin("array_sort");
   int32_t count = int32_t(state.range(0));
   for (auto _ : state) {

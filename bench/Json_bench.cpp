@@ -43,9 +43,6 @@ const std::string& Document() {
 script::BuiltinRoutine Builtin(const char* p_name) {
   static bool registered = [] {
     bench::StartBenchRuntime();
-    // The containers' tables the conversion reaches, kept to the end of the program.
-    static data::DataSystem* data_owner = new data::DataSystem();
-    (void)data_owner;
     data::RegisterJsonFunctions();
     return true;
   }();

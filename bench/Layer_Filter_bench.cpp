@@ -11,7 +11,6 @@
 #include "bench/Bench_Renderer.h"
 #include "bench/Bench_Runtime.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Effects.h"
@@ -22,7 +21,7 @@ constexpr int32_t kWidth = 1280, kHeight = 720;
 constexpr uint32_t kSurfaceFormatRgba8 = 6;
 
 struct FilterScene : bench::RendererScene {
-  input::InputSystem input_tables;  // outlives the world, which takes its input events back
+  layer::CameraSystem cameras;  // the layer effects' drawing state
   std::optional<world::World> world_owner;
 
   FilterScene() : RendererScene(kWidth, kHeight) {

@@ -12,7 +12,6 @@
 
 #include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -25,7 +24,6 @@ constexpr int32_t kSide = 8;  // pixels of a particle or sprite
 constexpr int32_t kLongLife = 1000000;
 
 struct ParticleScene : bench::RendererScene {
-  input::InputSystem input_tables;  // outlives the world, which takes its input events back
   std::optional<world::World> world_owner;
   std::optional<layer::Particles> particle_owner;
 

@@ -3,14 +3,11 @@
 // searches of a 64 x 64 area.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <optional>
 #include <random>
 #include <vector>
 
-#include "bench/Bench_Runtime.h"
+#include "bench/Bench_World.h"
 #include "runner/script/Script.h"
-#include "runner/sprite/Sprite.h"
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/World.h"
 
@@ -18,68 +15,38 @@ namespace {
 
 constexpr int kInstances = 10000;
 constexpr float kRoomSize = 4000;
+constexpr int32_t kSide = 16;
 
-struct World {
-  world::CRoom room;
-  std::vector<world::CInstance*> instances;
-  std::optional<world::World> owner;  // made after the runtime; the scene lasts the program
+// One solid 16 x 16 object and its instances at random places, entered into the index once.
+struct Scene : bench::WorldScene {
+  Scene() {
+    const int32_t object = AddBoxObject(kSide, world::kObjectSolid);
+    Scatter(object, kInstances, kRoomSize, 1);
+    world::FlushBBoxRefreshList();
+  }
 };
 
-// A runtime, one solid object, one sprite and the instances, made once.
-World& BuildWorld() {
-  static World* built = nullptr;
-  if (built) return *built;
-  built = new World();
-  bench::StartBenchRuntime();
-  built->owner.emplace();
-
-  auto sprite = std::make_unique<sprite::CSprite>();
-  sprite->width = sprite->height = 16;
-  sprite->bbox_right = sprite->bbox_bottom = 15;
-  sprite->frame_count = 1;
-  sprite->collision_kind = sprite::CollisionKind::BoundingBox;
-  int32_t sprite_index = sprite::SpriteAdd(std::move(sprite), "spr_block");
-
-  world::ObjectTableCreate();
-  auto* object = new world::CObjectDef(0);
-  object->flags |= world::kObjectSolid;
-  object->sprite_index = sprite_index;
-  world::ObjectTableInsert(object);
-  world::SetCurrentRoom(&built->room);
-
-  std::mt19937 random(1);
-  std::uniform_real_distribution<float> position(0, kRoomSize);
-  for (int i = 0; i < kInstances; ++i) {
-    auto* instance = new world::CInstance(position(random), position(random), 100001 + i, 0, true);
-    built->room.AddInstance(instance);
-    script::AddGCRoot(instance->m_generation, instance);
-    built->instances.push_back(instance);
-  }
-  world::FlushBBoxRefreshList();
-  return *built;
-}
-
 void BM_EnterAll(benchmark::State& state) {
-  World& world = BuildWorld();
+  Scene scene;
   for (auto _ : state) world::RebuildSpatialIndex(false);
-  state.SetItemsProcessed(state.iterations() * int64_t(world.instances.size()));
+  state.SetItemsProcessed(state.iterations() * int64_t(scene.instances.size()));
 }
 
 void BM_MoveAll(benchmark::State& state) {
-  World& world = BuildWorld();
+  Scene scene;
   world::RebuildSpatialIndex(false);
   world::FlushBBoxRefreshList();
   float step = 1;
   for (auto _ : state) {
-    for (world::CInstance* instance : world.instances) instance->SetPosition(instance->x + step, instance->y);
+    for (world::CInstance* instance : scene.instances) instance->SetPosition(instance->x + step, instance->y);
     world::FlushBBoxRefreshList();
     step = -step;
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(world.instances.size()));
+  state.SetItemsProcessed(state.iterations() * int64_t(scene.instances.size()));
 }
 
 void BM_Search(benchmark::State& state) {
-  BuildWorld();
+  Scene scene;
   world::RebuildSpatialIndex(false);
   world::FlushBBoxRefreshList();
   world::RTree* tree = world::SpatialTreeGet(0);

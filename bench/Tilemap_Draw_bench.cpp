@@ -10,7 +10,6 @@
 
 #include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -21,7 +20,6 @@ constexpr int32_t kWidth = 1280, kHeight = 720, kTile = 16, kColumns = 16, kTile
 constexpr int32_t kCellsX = kWidth / kTile, kCellsY = kHeight / kTile;
 
 struct TileScene : bench::RendererScene {
-  input::InputSystem input_tables;  // outlives the world, which takes its input events back
   std::optional<world::World> world_owner;
 
   TileScene() : RendererScene(kWidth, kHeight) {

@@ -82,7 +82,8 @@ void BM_FacadeCallByIndex(benchmark::State& state) {
   double x = 0;
   for (auto _ : state) {
     tsl::ArgumentBlock<2> block(1.5, x);
-    tsl::Value result = tsl::CallFunction(f_bench_add, block.Count(), block.Pointers());
+    RValue* pointers[2] = {&block.Values()[0], &block.Values()[1]};
+    tsl::Value result = tsl::CallFunction(f_bench_add, block.Count(), pointers);
     x = result.Real();
     benchmark::DoNotOptimize(result);
   }

@@ -11,6 +11,9 @@
 //   cpu N  on the headless device (no GL driver at all) under the virtual clock, N bunnies, and
 //          prints the runner's own processor time per bunny and frame (the step, the draw into
 //          the batch, the frame), waits excluded.
+//   short  CI's short run: "frame" and "cpu" with a few bunnies over a few frames each (a word
+//          "short" after the frame and cpu modes shortens them so); fails unless both print
+//          their figure.
 // The room speed is far above the frame rate, so frames follow one another without waiting: a
 // frame's time is its work. bench/bunny/versus_love runs this beside LÖVE in the same run.
 //
@@ -172,11 +175,27 @@ struct Controller {
   std::vector<double> frame_ms;
   std::vector<double> empty_medians;
   timespec cpu_start{};
+  bool short_run = false;  // a few frames for CI's short run
 };
 Controller g_controller;
 
 constexpr int32_t kEmptyStretches = 5;
 constexpr int32_t kEmptyFrames = 60;
+constexpr int32_t kShortBunnies = 100;
+constexpr int32_t kShortFrames = 5;  // the frames of each measure in the short run
+
+int32_t EmptyStretches() {
+  return g_controller.short_run ? 1 : kEmptyStretches;
+}
+int32_t EmptyFrames() {
+  return g_controller.short_run ? kShortFrames : kEmptyFrames;
+}
+int32_t CpuWarmFrames() {
+  return g_controller.short_run ? 1 : kCpuWarmFrames;
+}
+int32_t CpuFrames() {
+  return g_controller.short_run ? kShortFrames : kCpuFrames;
+}
 
 float Random(float p_range) {
   g_controller.seed = g_controller.seed * 1664525u + 1013904223u;
@@ -254,11 +273,11 @@ void FindStep() {
 void EmptyStep() {
   Controller& c = g_controller;
   if (c.frame == 0) SetCount(c.target);
-  const double median = StretchMedian(kEmptyFrames);
+  const double median = StretchMedian(EmptyFrames());
   if (median < 0) return;
   c.empty_medians.push_back(median);
   std::printf("bunnymark empty stretch median %.3f ms\n", median);
-  if (int32_t(c.empty_medians.size()) < kEmptyStretches) return;
+  if (int32_t(c.empty_medians.size()) < EmptyStretches()) return;
   if (c.mode == Mode::Frame) {
     std::printf("bunnymark frame %zu bunnies %.3f ms\n", c.bunnies.size(), Median(c.empty_medians));
   } else {
@@ -273,12 +292,12 @@ void EmptyStep() {
 void CpuStep() {
   Controller& c = g_controller;
   if (c.frame == 0) SetCount(c.target);
-  if (c.frame == kCpuWarmFrames) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c.cpu_start);
-  if (c.frame == kCpuWarmFrames + kCpuFrames) {
+  if (c.frame == CpuWarmFrames()) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c.cpu_start);
+  if (c.frame == CpuWarmFrames() + CpuFrames()) {
     const double seconds = ThreadSeconds(c.cpu_start);
     std::printf("bunnymark cpu %zu bunnies %.1f us a frame %.4f us a bunny\n", c.bunnies.size(),
-                seconds / kCpuFrames * 1e6,
-                seconds / kCpuFrames / double(std::max<size_t>(c.bunnies.size(), 1)) * 1e6);
+                seconds / CpuFrames() * 1e6,
+                seconds / CpuFrames() / double(std::max<size_t>(c.bunnies.size(), 1)) * 1e6);
     std::fflush(stdout);
     EndGame();
   }
@@ -409,22 +428,49 @@ wad::WadFile BunnyGame() {
   return writer.Finish();
 }
 
-// Runs this program with p_arguments and returns the bunnymark lines it printed.
-std::vector<std::string> RunSelf(const std::vector<std::string>& p_arguments) {
+// What a run of this program printed: its bunnymark lines, and whether it exited with status 0.
+struct SelfRun {
+  std::vector<std::string> lines;
+  bool ok = false;
+
+  // True when one of the lines starts with p_words.
+  [[nodiscard]] bool Printed(const std::string& p_words) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& p_line) { return p_line.rfind(p_words, 0) == 0; });
+  }
+};
+
+// Runs this program with p_arguments, printing its bunnymark lines as they come.
+SelfRun RunSelf(const std::vector<std::string>& p_arguments) {
   std::error_code error;
   std::string command = std::filesystem::read_symlink("/proc/self/exe", error).string();  // this program
   for (const std::string& argument : p_arguments) command += " " + argument;  // our own fixed words
-  std::vector<std::string> lines;
+  SelfRun run;
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return lines;
+  if (!pipe) return run;
   char line[512];
   while (std::fgets(line, sizeof line, pipe))
     if (std::string(line).rfind("bunnymark ", 0) == 0) {
-      lines.emplace_back(line);
+      run.lines.emplace_back(line);
       std::fputs(line, stdout);
+      std::fflush(stdout);
     }
-  pclose(pipe);
-  return lines;
+  const int status = pclose(pipe);
+  run.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// CI's short run: a drawn frame measure and a headless processor-time measure with a few bunnies,
+// each of which must end well and print its figure.
+int RunShort() {
+  const std::string count = std::to_string(kShortBunnies);
+  const SelfRun drawn = RunSelf({"frame", count, "short"});
+  const SelfRun headless = RunSelf({"cpu", count, "short"});
+  const bool ok = drawn.ok && drawn.Printed("bunnymark frame " + count + " bunnies") && headless.ok &&
+                  headless.Printed("bunnymark cpu ");
+  if (!ok)
+    std::fprintf(stderr, "bunnymark: the short run failed (drawn %d, headless %d)\n", drawn.ok, headless.ok);
+  return ok ? 0 : 1;
 }
 
 int RunGame(Mode p_mode, int32_t p_target) {
@@ -459,12 +505,14 @@ int RunGame(Mode p_mode, int32_t p_target) {
 int main(int argc, char** argv) {
   bench::ScratchHome home;  // the game's save area goes there, not into the real home folder
   const std::string mode = argc >= 2 ? argv[1] : "";
+  g_controller.short_run = argc >= 4 && std::string(argv[3]) == "short";
   if (mode == "find") return RunGame(Mode::Find, 0);
   if (mode == "empty") return RunGame(Mode::Empty, 0);
   if (mode == "frame" && argc >= 3) return RunGame(Mode::Frame, std::atoi(argv[2]));
   if (mode == "cpu" && argc >= 3) return RunGame(Mode::Cpu, std::atoi(argv[2]));
+  if (mode == "short") return RunShort();
   int32_t held = 0;
-  for (const std::string& line : RunSelf({"find"}))
+  for (const std::string& line : RunSelf({"find"}).lines)
     if (std::sscanf(line.c_str(), "bunnymark held %d", &held) == 1) break;
   RunSelf({"empty"});
   RunSelf({"cpu", std::to_string(kCpuBunnies)});
