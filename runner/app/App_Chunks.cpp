@@ -10,6 +10,7 @@
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
@@ -94,6 +95,15 @@ host::ChunkStatus ReadParticleChunk(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("%s", error.c_str());
 }
 
+// Curves are checked whole against the file before any is registered.
+host::ChunkStatus ReadAnimCurves(host::ChunkInput& p_chunk) {
+  const platform::ByteReader payload = p_chunk.Payload(), file = p_chunk.File();
+  std::string error;
+  if (sequence::ReadAnimCurveChunk({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error))
+    return host::ChunkStatus::Read;
+  return p_chunk.Refuse("%s", error.c_str());
+}
+
 void ResetObjects() {
   world::ObjectTableCreate();
 }
@@ -129,6 +139,10 @@ void RegisterWorldChunkReaders() {
 void RegisterParticleChunkReaders() {
   host::RegisterChunkReader("PSEM", ReadParticleChunk<layer::ParticleEmitterAssetsLoad>);
   host::RegisterChunkReader("PSYS", ReadParticleChunk<layer::ParticleSystemAssetsLoad>);
+}
+
+void RegisterSequenceChunkReaders() {
+  host::RegisterChunkReader("ACRV", ReadAnimCurves);
 }
 
 }  // namespace app

@@ -269,6 +269,7 @@ bool InitRunner() {
     State().cameras.emplace();
     State().builtins.emplace();
     State().vm.emplace();
+    State().sequences.emplace();
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
@@ -388,6 +389,7 @@ void ShutdownRunner() {
     FinishCollection();
     script::ResetScriptObjectRuntime();
     DestroyAudio();
+    State().sequences.reset();
     State().vm.reset();
     State().builtins.reset();
     State().cameras.reset();

@@ -9,9 +9,9 @@
 // Order: RunnerMain creates the owner first, then the run's owners in it (script, data, audio,
 // input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
 // does), which frees the run's owners last, in the reverse order. Each cycle's early
-// initialisation makes the graphics owner, the sprites', the cameras', the general built-ins' and
-// the breakpoint table's, in this order, and then (InstallWorld) the world and the particles; the
-// renderer is made in the graphics owner at "Init Graphics". The shut-down frees the particles
+// initialisation makes the graphics owner, the sprites', the cameras', the general built-ins', the
+// breakpoint table's and the sequence engine's, in this order, and then (InstallWorld) the world and the
+// particles; the renderer is made in the graphics owner at "Init Graphics". The shut-down frees the particles
 // first (while the renderer exists), the world once its instances are deleted, the renderer, and
 // the other five owners in the reverse order after the final collection, so that a relaunched
 // game starts from their defaults.
@@ -33,6 +33,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
@@ -59,6 +60,7 @@ struct StartupState {
   std::optional<layer::CameraSystem> cameras;
   std::optional<builtins::BuiltinsSystem> builtins;
   std::optional<vm::VmSystem> vm;
+  std::optional<sequence::SequenceSystem> sequences;
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
 };

@@ -26,6 +26,7 @@ void InstallWorld() {
   Runner::State().startup.particles.emplace();
   RegisterWorldChunkReaders();
   RegisterParticleChunkReaders();
+  RegisterSequenceChunkReaders();
   world::InitGameStateVariables();
 }
 

@@ -62,7 +62,9 @@ class RobinHoodMap {
 
   static constexpr uint32_t kInitialSize = 8;
 
-  RobinHoodMap() { RUNNER_ASSERT(Allocate(kInitialSize), "hash map could not be created"); }
+  RobinHoodMap() : RobinHoodMap(kInitialSize) {}
+  // A map of p_size entries at first (a power of two).
+  explicit RobinHoodMap(uint32_t p_size) { RUNNER_ASSERT(Allocate(p_size), "hash map could not be created"); }
   ~RobinHoodMap() { MemFree(m_entries); }
   RobinHoodMap(const RobinHoodMap&) = delete;
   RobinHoodMap& operator=(const RobinHoodMap&) = delete;

@@ -176,7 +176,8 @@ bool SetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, 
     VVObjectBase* prototype = p_object->m_prototype;
     RValue* inherited = prototype ? StoredVariable(prototype, p_slot) : nullptr;
     if (inherited && IsPropertyValue(*inherited)) {
-      StoreInto(prototype, inherited, p_index, p_value);
+      // A shared prototype's property acts on the object written, not on the prototype.
+      StoreInto(p_object, inherited, p_index, p_value);
       return true;
     }
     variable = p_object->GetOrCreateVariable(p_slot);

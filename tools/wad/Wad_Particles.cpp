@@ -55,23 +55,6 @@ void WriteSystem(Blob& p_blob, const ParticleSystemDesc& p_system) {
   for (int32_t emitter : p_system.emitters) p_blob.I32(emitter);
 }
 
-// A particle chunk: the skipped word, the slot table, then each filled slot's record.
-template <typename Desc>
-void AddSlotChunk(WadWriter& p_writer, std::string_view p_tag,
-                  const std::vector<std::optional<Desc>>& p_slots,
-                  void (*p_write)(Blob& p_blob, const Desc& p_desc)) {
-  Blob blob;
-  blob.U32(0);
-  std::vector<Label> labels = SlotTable(p_writer, blob, p_slots);
-  for (size_t i = 0; i < p_slots.size(); ++i) {
-    if (!p_slots[i]) continue;
-    blob.Align(4);
-    blob.Bind(labels[i]);
-    p_write(blob, *p_slots[i]);
-  }
-  p_writer.AddChunk(p_tag, std::move(blob));
-}
-
 }  // namespace
 
 void AddParticleEmitters(WadWriter& p_writer,

@@ -7,6 +7,7 @@
 #include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Particles.h"
+#include "tools/wad/Wad_Sequences.h"
 
 namespace wad {
 
@@ -81,6 +82,13 @@ void AddOneParticleSystem(WadWriter& p_writer, std::string_view) {
   AddParticleSystems(p_writer, {system});
 }
 
+// One unnamed ramp from 0 to 1 (no text, so no string table with it).
+void AddOneCurve(WadWriter& p_writer, std::string_view) {
+  AnimCurveDesc curve;
+  curve.channels.push_back({std::nullopt, 0, 16, {{0, 0}, {1, 1}}});
+  AddAnimCurves(p_writer, {curve});
+}
+
 struct PlaceholderRow {
   std::string_view tag;
   void (*add)(WadWriter& p_writer, std::string_view p_tag);
@@ -127,7 +135,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"FONT", AddEmptyList},
     PlaceholderRow{"SCPT", AddEmptyList},
     PlaceholderRow{"SPRT", AddEmptyList},
-    PlaceholderRow{"ACRV", AddEmptyList},
+    PlaceholderRow{"ACRV", AddOneCurve},
 };
 
 constexpr std::array<std::string_view, kRows.size()> kTags = [] {

@@ -1,0 +1,84 @@
+// The faces of tracks, keys and keyframes: class and prototype names by kind.
+#include "runner/sequence/Sequence_Faces.h"
+
+namespace sequence {
+
+namespace {
+
+struct KindFace {
+  TrackType type;
+  Face face;
+  FaceDef def;
+};
+
+constexpr KindFace kKeyFaces[] = {
+    {TrackType::Graphic,
+     Face::GraphicKey,
+     {"SequenceGraphicKeyframeData", "SequenceGraphicKeyframeDataPrototype", {}}},
+    {TrackType::Audio,
+     Face::AudioKey,
+     {"SequenceAudioKeyframeData", "SequenceAudioKeyframeDataPrototype", {}}},
+    {TrackType::Real, Face::RealKey, {"SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype", {}}},
+    {TrackType::Colour,
+     Face::ColourKey,
+     {"SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype", {}}},
+    {TrackType::Bool, Face::BoolKey, {"SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype", {}}},
+    {TrackType::String,
+     Face::StringKey,
+     {"SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype", {}}},
+    {TrackType::Sequence,
+     Face::SequenceKey,
+     {"SequenceSequenceKeyframeData", "SequenceSequenceKeyframeDataPrototype", {}}},
+    {TrackType::SpriteFrames,
+     Face::SpriteFramesKey,
+     {"SequenceSpriteFramesKeyframeData", "SequenceSpriteFramesKeyframeDataPrototype", {}}},
+    {TrackType::Instance,
+     Face::InstanceKey,
+     {"SequenceInstanceKeyframeData", "SequenceInstanceKeyframeDataPrototype", {}}},
+    {TrackType::MessageEvents,
+     Face::MessageKey,
+     {"SequenceMessageEventKeyframeData", "SequenceMessageEventKeyframeDataPrototype", {}}},
+    {TrackType::MomentEvents,
+     Face::KeyframeData,
+     {"SequenceKeyframeData", "SequenceKeyframeDataPrototype", {}}},
+    {TrackType::Text, Face::TextKey, {"SequenceTextKeyframeData", "SequenceTextKeyframeDataPrototype", {}}},
+    {TrackType::Particle,
+     Face::ParticleKey,
+     {"SequenceParticleKeyframeData", "SequenceParticleKeyframeDataPrototype", {}}},
+    {TrackType::AudioEffect,
+     Face::AudioEffectKey,
+     {"SequenceAudioEffectKeyframeData", "SequenceAudioEffectKeyframeDataPrototype", {}}},
+};
+
+constexpr FaceDef kTrackFace{"SequenceTrack", "SequenceTrackPrototype", {}};
+constexpr KindFace kOwnTrackFaces[] = {
+    {TrackType::ClipMask,
+     Face::ClipMaskTrack,
+     {"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", {}}},
+    {TrackType::Real, Face::RealTrack, {"SequenceRealTrack", "SequenceRealTrackPrototype", {}}},
+    {TrackType::Colour, Face::ColourTrack, {"SequenceColourTrack", "SequenceColourPrototype", {}}},
+    {TrackType::AudioEffect,
+     Face::AudioEffectTrack,
+     {"SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype", {}}},
+};
+
+constexpr FaceDef kKeyframeFace{"SequenceKeyframe", "SequenceKeyframePrototype", {}};
+
+}  // namespace
+
+void InstallKeyFace(script::VVObjectBase* p_key, TrackType p_type) {
+  for (const KindFace& row : kKeyFaces)
+    if (row.type == p_type) return InstallFace(p_key, row.face, row.def);
+}
+
+void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type) {
+  for (const KindFace& row : kOwnTrackFaces)
+    if (row.type == p_type) return InstallFace(p_track, row.face, row.def);
+  InstallFace(p_track, Face::Track, kTrackFace);
+}
+
+void InstallKeyframeFace(script::VVObjectBase* p_keyframe) {
+  InstallFace(p_keyframe, Face::Keyframe, kKeyframeFace);
+}
+
+}  // namespace sequence

@@ -1,0 +1,18 @@
+#pragma once
+// The struct faces of the engine's objects: which face each track kind, key type and object
+// wears (class and prototype names, native properties).
+//
+// Threads: main thread only.
+
+#include "runner/sequence/Sequence_Keys.h"
+
+namespace sequence {
+
+void InstallKeyFace(script::VVObjectBase* p_key, TrackType p_type);
+void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type);
+void InstallKeyframeFace(script::VVObjectBase* p_keyframe);
+void InstallCurveFace(script::VVObjectBase* p_curve);
+void InstallChannelFace(script::VVObjectBase* p_channel);
+void InstallPointFace(script::VVObjectBase* p_point);
+
+}  // namespace sequence

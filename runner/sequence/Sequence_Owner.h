@@ -1,0 +1,44 @@
+#pragma once
+// The sequence engine's owner: the change counter, the track id counter and the track registry,
+// the curve registry, the sequence registry with its instances, the struct faces' shared
+// prototypes and the scratch arrays of the builds. A new owner starts with the counter at 1,
+// track ids at 0 and every registry empty.
+//
+// Order: start-up makes it before the game data is read and shut-down frees it after the final
+// collection (objects the collector frees later find no owner and skip the registries). Tests
+// make one per test.
+//
+// Threads: made, used and freed on the main thread.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Object.h"
+
+namespace sequence {
+
+class CSequenceBaseTrack;
+
+using TrackRegistryMap = script::RobinHoodMap<int32_t, CSequenceBaseTrack*, script::Int32KeyTraits>;
+
+struct SequenceState {
+  int32_t change_counter = 1;
+  int32_t track_id_counter = 0;
+  TrackRegistryMap track_registry;
+  AnimCurveManager curves;
+  std::vector<CurveSample> smooth_scratch;
+  std::array<script::VVObjectBase*, size_t(Face::Count)> prototypes{};
+};
+
+class SequenceSystem : public platform::SubsystemOwner<SequenceSystem, SequenceState> {
+ public:
+  static constexpr const char kOwnerName[] = "the sequence engine";
+  SequenceSystem();
+  ~SequenceSystem();
+};
+
+}  // namespace sequence
