@@ -7,7 +7,9 @@
 // that writes the texel alone, for batches whose every vertex is opaque white.
 #include "runner/graphics/Builtin_Shaders.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace graphics {
 
@@ -187,16 +189,27 @@ constexpr gal::ShaderBinding kVertexBlocks[] = {
 constexpr gal::ShaderBinding kPixelBlocks[] = {{"PixelMaterial", 0}};
 constexpr gal::ShaderBinding kPixelSamplers[] = {{"simpleTexture", 0}};
 
+// A shader source made of its pieces in order, in one allocation. (A chain of operator+ on
+// temporaries draws false -Warray-bounds reports from GCC 12 in the release build.)
+std::string Source(std::initializer_list<std::string_view> p_pieces) {
+  size_t size = 0;
+  for (std::string_view piece : p_pieces) size += piece.size();
+  std::string source;
+  source.reserve(size);
+  for (std::string_view piece : p_pieces) source.append(piece);
+  return source;
+}
+
 // The lit source is the shared body behind a first line that chooses the variant.
 const std::string& LitSource(bool p_lit) {
-  static const std::string unlit = std::string(kVersion) + kVertexUniforms + kVertexLit;
-  static const std::string lit = std::string(kVersion) + kLitDefine + kVertexUniforms + kVertexLit;
+  static const std::string unlit = Source({kVersion, kVertexUniforms, kVertexLit});
+  static const std::string lit = Source({kVersion, kLitDefine, kVertexUniforms, kVertexLit});
   return p_lit ? lit : unlit;
 }
 
 // A source whose first line and uniform blocks precede the body.
 std::string Joined(const char* p_uniforms, const char* p_body) {
-  return std::string(kVersion) + p_uniforms + p_body;
+  return Source({kVersion, p_uniforms, p_body});
 }
 
 const gal::ShaderCode& VertexCodeTable(int p_index) {
@@ -226,15 +239,15 @@ const gal::ShaderCode& BuiltinPixelCode(BuiltinPair p_pair) {
 }
 
 const gal::ShaderCode& BuiltinPlainPixelCode(BuiltinPair p_pair) {
-  static const std::string untextured_source = std::string(kVersion) + kPixelUntexturedPlainBody;
-  static const std::string textured_source = std::string(kVersion) + kPixelTexturedPlainBody;
+  static const std::string untextured_source = Source({kVersion, kPixelUntexturedPlainBody});
+  static const std::string textured_source = Source({kVersion, kPixelTexturedPlainBody});
   static const gal::ShaderCode untextured{untextured_source, {}, {}, {}};
   static const gal::ShaderCode textured{textured_source, {}, {}, kPixelSamplers};
   return p_pair == BuiltinPair::C ? untextured : textured;
 }
 
 const gal::ShaderCode& BuiltinTexelPixelCode() {
-  static const std::string source = std::string(kVersion) + kPixelTexelBody;
+  static const std::string source = Source({kVersion, kPixelTexelBody});
   static const gal::ShaderCode code{source, {}, {}, kPixelSamplers};
   return code;
 }

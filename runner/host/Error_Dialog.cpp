@@ -46,7 +46,9 @@ int32_t ShowErrorCodeDialog(std::string& r_text, bool p_show_ignore, ChoiceBox p
           (void)window->SetClipboardText(r_text);
         break;
       case ErrorButton::Clear:
-        r_text = kClearedText;
+        // A new string moved in: assigning over the old text in place draws a false
+        // -Wstringop-overflow from GCC 12 in the release build.
+        r_text = std::string(kClearedText);
         break;
     }
   }

@@ -194,7 +194,9 @@ void ShowErrorMessage(const char* p_text, bool p_fatal) {
 char* LayoutErrorFormText(const char* p_text) {
   size_t length = std::strlen(p_text);
   size_t limit = length * 2 + 256;
-  std::string dialog = std::string("\r\n") + kFormRule + "\r\n";
+  // Appended piece by piece: an operator+ chain here draws a false -Warray-bounds from GCC 12.
+  std::string dialog = "\r\n";
+  dialog.append(kFormRule).append("\r\n");
   std::string line;
   auto append = [&](std::string& r_text, const std::string& p_piece) {
     if (r_text.size() < limit) r_text.append(p_piece, 0, limit - r_text.size());

@@ -13,7 +13,7 @@ void AppendU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
 }
 
 void PutTag(std::vector<uint8_t>& r_bytes, const char* p_tag) {
-  r_bytes.insert(r_bytes.end(), p_tag, p_tag + 4);
+  for (int i = 0; i < 4; ++i) r_bytes.push_back(uint8_t(p_tag[i]));
 }
 
 }  // namespace
