@@ -5,8 +5,8 @@
 // (Unbuilt_Builtins.inc) names every catalogued built-in the runner does not register yet: its
 // name, its argument count, what it waits for and the work that is to build it. A test keeps both
 // true: no listed name may be registered, and every catalogued name and every name of a group's
-// order table must be registered or listed. The README's list of what is not built yet is made
-// from the ledger (scripts/unbuilt-readme).
+// order table must be registered or listed. docs/UNBUILT.md's list of what is not built yet is
+// made from the ledger (scripts/unbuilt-readme).
 #include <cstdio>
 #include <string>
 
