@@ -21,8 +21,7 @@ using script::RValue;
 
 // The C heap keeps what a run freed, so that each iteration of json-c's parse measures its work
 // rather than the kernel's: with glibc's default thresholds a fresh process gives every freed
-// tree back and faults it in again, which took json-c's parse from about 20 ms to 150-490 ms
-// here, and how much depended on which benchmark had run before.
+// tree back and faults it in again, by an amount that depends on which benchmark ran before.
 constexpr int kHeapTrimThreshold = 256 << 20;
 constexpr int kHeapMapThreshold = 32 << 20;
 
