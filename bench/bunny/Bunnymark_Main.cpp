@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/Scratch_Home.h"
+#include "bench/bunny/Bunny_Scene.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
 #include "runner/graphics/Graphics.h"
@@ -47,18 +48,13 @@
 
 namespace {
 
+using namespace bench::bunny;
 using tsl::Value;
 
-constexpr int32_t kRoomWidth = 1280;
-constexpr int32_t kRoomHeight = 720;
-constexpr int32_t kBunnySide = 32;
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int32_t kBunnyObject = 0;
 // Far above any frame rate reached: the frame period (10 us) never leaves a wait.
 constexpr int32_t kRoomSpeed = 100000;
 constexpr int32_t kCpuBunnies = 10000;
-constexpr int32_t kMeasuredFrames = 12;  // a stretch: frames measured at one count
-constexpr int32_t kSettleFrames = 3;     // frames skipped after adding bunnies
 constexpr int32_t kCpuWarmFrames = 30;
 constexpr int32_t kCpuFrames = 200;
 
@@ -81,7 +77,7 @@ void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBas
   TSL_SCOPE(tsl_Object_o_bunny_Step_0);
   auto* bunny = static_cast<world::CInstance*>(p_self);
   double vx = Value(self[v_vx]).Real();
-  double vy = Value(self[v_vy]).Real() + 0.5;
+  double vy = Value(self[v_vy]).Real() + kGravity;
   float x = bunny->x + float(vx);
   float y = bunny->y + float(vy);
   if (x > kRoomWidth - kBunnySide || x < 0) {
@@ -90,7 +86,7 @@ void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBas
     self[v_vx] = vx;
   }
   if (y > kRoomHeight - kBunnySide) {
-    vy *= -0.85;
+    vy *= kFloorBounce;
     y = float(kRoomHeight - kBunnySide);
   } else if (y < 0) {
     vy = 0;
@@ -101,64 +97,6 @@ void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBas
   bunny->y = y;
 }
 
-// The search for the count held at 60 frames a second, the same as the LÖVE peer's
-// (bench/bunny/love/main.lua): double from kFirstProbe while a count holds, bisect down to
-// kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
-// up to kTries stretches has its median frame within the budget, so that one slow stretch on a
-// shared machine does not end the search.
-struct Search {
-  enum class Phase { Bracket, Bisect, Confirm };
-  static constexpr int32_t kFirstProbe = 1000;
-  static constexpr int32_t kMost = 200000;
-  static constexpr int32_t kGrain = 50;
-  static constexpr int32_t kTries = 3;
-  static constexpr int32_t kConfirms = 2;  // failed confirmations before the count is taken as it is
-
-  Phase phase = Phase::Bracket;
-  int32_t lo = 0;   // the highest count that held
-  int32_t hi = -1;  // the lowest count that failed; -1 while none has
-  int32_t probe = kFirstProbe;
-  int32_t tries = 0;
-  int32_t confirms = 0;
-
-  static int32_t Round(int32_t p_count) { return (p_count + kGrain / 2) / kGrain * kGrain; }
-
-  void NextProbe() {
-    if (hi - lo <= std::max(kGrain, lo / 50)) {
-      phase = Phase::Confirm;
-      probe = lo;
-      return;
-    }
-    phase = Phase::Bisect;
-    probe = Round((lo + hi) / 2);
-    if (probe <= lo || probe >= hi) probe = (lo + hi) / 2;
-  }
-
-  // The count held once the search ends; -1 while it goes on (probe is the next count).
-  int32_t Record(bool p_held) {
-    if (!p_held && ++tries < kTries) return -1;
-    tries = 0;
-    if (phase == Phase::Confirm) {
-      if (p_held || confirms >= kConfirms || lo == 0) return lo;
-      ++confirms;
-      hi = lo;
-      lo = Round(lo * 3 / 4);
-    } else if (p_held) {
-      lo = probe;
-      if (hi < 0) {
-        if (probe >= kMost) return lo;
-        probe *= 2;
-        return -1;
-      }
-    } else {
-      hi = probe;
-      if (lo == 0 && probe <= kGrain) return 0;
-    }
-    NextProbe();
-    return phase == Phase::Confirm && lo == 0 ? 0 : -1;
-  }
-};
-
 enum class Mode { Find, Empty, Frame, Cpu };
 
 struct Controller {
@@ -168,7 +106,7 @@ struct Controller {
   int32_t window_frames = 0;  // frames since it was asked
   int32_t target = 0;         // bunnies of the frame and cpu modes
   int32_t frame = 0;
-  uint32_t seed = 12345;
+  BunnyRandom random;
   Search search;
   std::vector<world::CInstance*> bunnies;  // newest last; only the controller destroys them
   std::chrono::steady_clock::time_point last{};
@@ -198,8 +136,7 @@ int32_t CpuFrames() {
 }
 
 float Random(float p_range) {
-  g_controller.seed = g_controller.seed * 1664525u + 1013904223u;
-  return float(g_controller.seed >> 8) / float(1u << 24) * p_range;
+  return g_controller.random.Next(p_range);
 }
 
 // Adds or destroys bunnies (the newest first) until p_count live.
@@ -356,18 +293,6 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   r_record->variable_table = g_variables;
   r_record->function_table = g_functions;
   r_record->call_sites = g_sites;
-}
-
-// A white-bellied brown bunny's silhouette: a body disc and two ears.
-uint32_t BunnyPixel(int32_t p_x, int32_t p_y) {
-  const auto inside = [&](float p_cx, float p_cy, float p_rx, float p_ry) {
-    const float dx = (float(p_x) + 0.5f - p_cx) / p_rx;
-    const float dy = (float(p_y) + 0.5f - p_cy) / p_ry;
-    return dx * dx + dy * dy <= 1.0f;
-  };
-  if (inside(16, 21, 11, 10)) return inside(16, 24, 6, 5) ? 0xFFF0F0F0u : 0xFF3060A0u;
-  if (inside(11, 8, 3, 8) || inside(21, 8, 3, 8)) return 0xFF3060A0u;
-  return 0;
 }
 
 wad::WadFile BunnyGame() {
