@@ -1,0 +1,181 @@
+// The game's frames: the demo's hub and its first dive, each run by the real runner with the
+// compiled game for kFrames frames once the room has settled, drawn (1280 x 720 on llvmpipe) and
+// headless, each run in a process of its own. Prints for each run the median and 99th percentile
+// frame and the process's peak resident memory:
+//   gamebench ROOM MODE N frames p50 X ms p99 Y ms peak Z MB
+// A drawn frame is its wall time (the step, the draw and the present); a headless frame is the
+// process's processor time. Both run under the virtual clock, so the frame rate's waits take no
+// time and frames follow one another.
+//   runner_game_bench                 the four runs (drawn needs a display of 1280 x 720 or more:
+//                                     bench/game/drawn runs it under Xvfb)
+//   runner_game_bench run ROOM MODE N one run: ROOM hub or dive, MODE drawn or headless
+//   runner_game_bench short           CI's short run: each room headless and drawn for a few
+//                                     frames; fails unless every run printed its figures
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/Scratch_Home.h"
+#include "game/Name_Table.h"
+#include "runner/app/App.h"
+#include "runner/app/App_Frame.h"
+#include "runner/script/Script_Host.h"
+#include "runner/world/World.h"
+
+namespace {
+
+constexpr int32_t kFrames = 600;
+constexpr int32_t kShortFrames = 5;
+constexpr int32_t kSettleFrames = 30;      // frames in the room before the measure starts
+constexpr int32_t kMostStartFrames = 900;  // frames the game may take to reach the room
+constexpr double kPercentile99 = 0.99;
+
+struct RoomRun {
+  const char* key;                   // the word naming it on the command line
+  const char* room;                  // the room -room sends the game to
+  std::vector<std::string> globals;  // -global NAME=VALUE words the room needs
+};
+// The dive is the first depth of the first biome, as a new game's first dive is.
+const RoomRun kRooms[] = {{"hub", "rm_main_island", {}},
+                          {"dive", "rm_shallows_01", {"ocean_biome=0", "ocean_depth=0"}}};
+
+// What one run measures, filled by the frame hook.
+struct Meter {
+  std::string room;
+  bool headless = false;
+  int32_t wanted = kFrames;
+  int32_t settled = 0;  // frames seen in the room
+  std::vector<double> frame_ms;
+  std::chrono::steady_clock::time_point last_wall{};
+  double last_cpu_ms = 0;
+};
+Meter g_meter;
+
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// The frame hook: notes the time since the previous frame while the game is in the room, then
+// runs the frame as it runs without a hook. Ends the game once the frames are measured.
+void MeasureFrame(void* p_meter) {
+  Meter& meter = *static_cast<Meter*>(p_meter);
+  const auto wall = std::chrono::steady_clock::now();
+  const double cpu = ProcessCpuMs();
+  const world::CRoom* room = world::CurrentRoom();
+  if (room != nullptr && room->name == meter.room && ++meter.settled > kSettleFrames)
+    meter.frame_ms.push_back(meter.headless
+                                 ? cpu - meter.last_cpu_ms
+                                 : std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
+  meter.last_wall = wall;
+  meter.last_cpu_ms = cpu;
+  if (int32_t(meter.frame_ms.size()) >= meter.wanted) {
+    script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
+    return;
+  }
+  app::SetFrameHook(nullptr, nullptr);
+  app::StepAndDraw();
+  app::SetFrameHook(&MeasureFrame, p_meter);
+}
+
+// The game's link record, and the frame hook set while the runner links the game (the runner's
+// state exists from then on).
+void LinkGameAndMeter(script::CompiledCodeLinkRecord* r_record) {
+  game::FillLinkRecord(r_record);
+  app::SetFrameHook(&MeasureFrame, &g_meter);
+}
+
+double Percentile(std::vector<double> p_values, double p_fraction) {
+  std::sort(p_values.begin(), p_values.end());
+  const auto at = size_t(p_fraction * double(p_values.size() - 1) + 0.5);
+  return p_values[std::min(at, p_values.size() - 1)];
+}
+
+int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
+  g_meter.room = p_room.room;
+  g_meter.headless = p_headless;
+  g_meter.wanted = p_frames;
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("gamebench-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(folder);
+  setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("RUNNER_WINDOW", p_headless ? "null" : "sdl", 1);
+  const std::string most = std::to_string(kMostStartFrames + kSettleFrames + p_frames);
+  std::vector<std::string> words = {
+      "runner",  "-game", RUNNER_DEMO_DATA, "-room",   p_room.room,        "-virtualclock", "-seed", "5",
+      "-frames", most,    "-noaudio",       "-output", folder + "/log.txt"};
+  for (const std::string& global : p_room.globals) words.insert(words.end(), {"-global", global});
+  if (p_headless) words.push_back("-headless");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int code = app::RunnerMain(int(argv.size() - 1), argv.data(), app::CompiledGame{&LinkGameAndMeter});
+  std::filesystem::remove_all(folder);
+  if (int32_t(g_meter.frame_ms.size()) < p_frames) {
+    std::fprintf(stderr, "gamebench: %s reached %zu measured frames of %d (exit code %d)\n", p_room.room,
+                 g_meter.frame_ms.size(), p_frames, code);
+    return 1;
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("gamebench %s %s %d frames p50 %.3f ms p99 %.3f ms peak %.1f MB\n", p_room.key,
+              p_headless ? "headless" : "drawn", p_frames, Percentile(g_meter.frame_ms, 0.5),
+              Percentile(g_meter.frame_ms, kPercentile99), double(usage.ru_maxrss) / 1024.0);
+  std::fflush(stdout);
+  return code;
+}
+
+// Runs this program once for each room and mode with p_frames frames, in a process each (so that
+// each peak is its own); false when one failed or printed no figure.
+bool RunAll(int32_t p_frames) {
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  bool ok = true;
+  for (const RoomRun& room : kRooms)
+    for (const char* mode : {"headless", "drawn"}) {
+      const std::string command = self + " run " + room.key + " " + mode + " " + std::to_string(p_frames);
+      FILE* pipe = popen(command.c_str(), "r");  // our own path and fixed words
+      if (!pipe) return false;
+      bool printed = false;
+      char line[512];
+      while (std::fgets(line, sizeof line, pipe))
+        if (std::string(line).rfind("gamebench ", 0) == 0) {
+          std::fputs(line, stdout);
+          std::fflush(stdout);
+          printed = true;
+        }
+      const int status = pclose(pipe);
+      ok = ok && printed && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::ScratchHome home;  // the game's saves and settings go there
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (mode == "run" && argc >= 5) {
+    const std::string key = argv[2];
+    for (const RoomRun& room : kRooms)
+      if (key == room.key) return RunOne(room, std::string(argv[3]) == "headless", std::atoi(argv[4]));
+  } else if (mode == "short") {
+    return RunAll(kShortFrames) ? 0 : 1;
+  } else if (mode.empty()) {
+    return RunAll(kFrames) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: runner_game_bench [short | run hub|dive drawn|headless FRAMES]\n");
+  return 2;
+}
