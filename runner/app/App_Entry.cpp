@@ -74,14 +74,14 @@ constexpr int32_t kFinestSchedulerPeriodMs = 1;
 
 bool FrameLimitReached() {
   const int64_t limit = host::GetHostOptions().frame_limit;
-  return limit >= 0 && GetFrameRunState().frame_count >= limit;
+  return limit >= 0 && host::GetFrameCounts().frames_run >= limit;
 }
 
 // The state dump, and with -screenshot the window's frame, asked for after the frame just run
 // (-statedumpat), so that one run is watched at several moments.
 void WriteStateDumpAtFrame() {
   const host::HostOptions& options = host::GetHostOptions();
-  const int64_t frame = GetFrameRunState().frame_count;
+  const int64_t frame = host::GetFrameCounts().frames_run;
   if (std::find(options.state_dump_frames.begin(), options.state_dump_frames.end(), frame) ==
       options.state_dump_frames.end())
     return;
@@ -103,7 +103,7 @@ bool ScreenshotAfter(int64_t p_frame) {
 bool DrawnExactly(bool p_draw_watched) {
   if (!p_draw_watched || !LeftOutDrawingReadBack()) return true;
   std::fprintf(stderr, "Skipped drawing was read back at frame %lld: this run is not exact\n",
-               static_cast<long long>(GetFrameRunState().frame_count));
+               static_cast<long long>(host::GetFrameCounts().frames_run));
   return false;
 }
 
@@ -114,7 +114,7 @@ bool MainLoop() {
   while (host_state.running) {
     if (FrameLimitReached()) {
       platform::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
-                                        static_cast<long long>(GetFrameRunState().frame_count),
+                                        static_cast<long long>(host::GetFrameCounts().frames_run),
                                         static_cast<long long>(host::GetTimeMicroseconds()));
       if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty())
         SaveScreenshot(path);
@@ -122,7 +122,7 @@ bool MainLoop() {
       return DrawnExactly(draw_watched);
     }
     input::CopyTouchTableToSnapshot();
-    if (draw_watched) BeginWatchedFrame(ScreenshotAfter(GetFrameRunState().frame_count + 1));
+    if (draw_watched) BeginWatchedFrame(ScreenshotAfter(host::GetFrameCounts().frames_run + 1));
     RunFrame();
     WriteStateDumpAtFrame();
     if (!DrawnExactly(draw_watched)) {

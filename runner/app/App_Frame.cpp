@@ -90,12 +90,12 @@ void CountFrame(FrameRunState& r_run) {
   const int64_t now = host::GetTimeMicroseconds();
   r_run.frame_start_us = now;
   if (now / kMicrosecondsPerSecond != r_run.second_start_us / kMicrosecondsPerSecond) {
-    r_run.fps = r_run.frames_this_second;
+    host::GetFrameCounts().counted_fps = r_run.frames_this_second;
     r_run.frames_this_second = 0;
     r_run.second_start_us = now;
   }
   ++r_run.frames_this_second;
-  ++r_run.frame_count;
+  ++host::GetFrameCounts().frames_run;
 }
 
 // The frame after the wait: counting, then under the buffer lock the audio tick and, unless the
@@ -149,32 +149,6 @@ FrameRunState& GetFrameRunState() {
   return Module().run;
 }
 
-void SetFrameHook(FrameHookFunction p_hook, void* p_data) {
-  Module().frame_hook = p_hook;
-  Module().frame_hook_data = p_data;
-}
-void* GetFrameHookData() {
-  return Module().frame_hook_data;
-}
-int64_t GetRollbackFrame() {
-  return Module().rollback_frame;
-}
-void SetRollbackFrame(int64_t p_frame) {
-  Module().rollback_frame = p_frame;
-}
-int64_t GetRollbackConfirmedFrame() {
-  return Module().rollback_confirmed_frame;
-}
-void SetRollbackConfirmedFrame(int64_t p_frame) {
-  Module().rollback_confirmed_frame = p_frame;
-}
-bool IsRollbackGameRunning() {
-  return Module().rollback_running;
-}
-void SetRollbackGameRunning(bool p_running) {
-  Module().rollback_running = p_running;
-}
-
 // --- The frame -------------------------------------------------------------------------------------
 
 void RunFrame() {
@@ -184,6 +158,8 @@ void RunFrame() {
     script::HandleUncaughtException();
   }
 }
+
+namespace {
 
 void FrameBeginPhase() {
   host::DebugTimingBegin(host::kSpanCollector, "Garbage Collector");
@@ -201,12 +177,9 @@ void FrameCollectPhase() {
   script::GCRunCollection(-1);
 }
 
+}  // namespace
+
 void StepAndDraw() {
-  FrameModule& module = Module();
-  if (module.frame_hook) {
-    module.frame_hook(module.frame_hook_data);
-    return;
-  }
   FrameBeginPhase();
   (void)world::ServeQueuedGameLoad();
   FrameInputPhase();
@@ -264,7 +237,7 @@ void GameDraw() {
   pending::VideoPlayerUpdate();
   host::FrameStatisticsStore(module.run.frame_start_us, host::GetTimeMicroseconds());
   ProcessDeferredInstanceChanges();
-  ++module.run.draw_count;
+  ++host::GetFrameCounts().frames_drawn;
 }
 
 void ProcessDeferredInstanceChanges() {

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "runner/layer/Layer.h"
+
 namespace app {
 
 // The frame's bookkeeping.
@@ -31,23 +33,9 @@ struct FrameRunState {
   int64_t last_turn_us = 0;  // the clock at the previous turn
   int64_t frame_start_us = 0;
   int64_t second_start_us = 0;
-  int32_t frames_this_second = 0;
-  int32_t fps = 0;          // frames of the last whole second
-  int64_t frame_count = 0;  // frames run since start-up
-  int64_t draw_count = 0;
+  int32_t frames_this_second = 0;  // host::FrameCounts holds the frames run, drawn and counted
 };
 [[nodiscard]] FrameRunState& GetFrameRunState();
-
-// The frame hook: replaces the body of StepAndDraw (rollback sessions).
-using FrameHookFunction = void (*)(void* p_data);
-void SetFrameHook(FrameHookFunction p_hook, void* p_data);
-[[nodiscard]] void* GetFrameHookData();
-[[nodiscard]] int64_t GetRollbackFrame();
-void SetRollbackFrame(int64_t p_frame);
-[[nodiscard]] int64_t GetRollbackConfirmedFrame();
-void SetRollbackConfirmedFrame(int64_t p_frame);
-[[nodiscard]] bool IsRollbackGameRunning();
-void SetRollbackGameRunning(bool p_running);
 
 // --- The frame -------------------------------------------------------------------------------------
 void RunFrame();
@@ -55,18 +43,13 @@ void StepAndDraw();
 void GameUpdate();
 void GameDraw();
 void ProcessDeferredInstanceChanges();
+// The same step as the room drawing calls it between its passes (the layer owner's frame slot).
+class FrameDeferredChanges final : public layer::RenderFrame {
+ public:
+  void DeferredChanges() override { ProcessDeferredInstanceChanges(); }
+};
 // True when the change ends the game.
 bool ProcessPendingRoomChange();
-// Frame pieces for a frame hook.
-void FrameBeginPhase();
-void FrameInputPhase();
-inline void FrameUpdatePhase() {
-  GameUpdate();
-}
-inline bool FrameRoomChangePhase() {
-  return ProcessPendingRoomChange();
-}
-void FrameCollectPhase();
 
 // --- The game (App_Game.cpp) ------------------------------------------------------------------------
 void Run_Start();

@@ -43,7 +43,7 @@ void Run_Start() {
   run.frame_start_us = now;
   run.second_start_us = now;
   run.last_turn_us = now;
-  run.fps = 0;
+  host::GetFrameCounts().counted_fps = 0;
   run.frames_this_second = 0;
   host::ProcessMessages();
   platform::tagIConsole& log = platform::ReleaseConsole();

@@ -10,6 +10,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_Startup.h"
+#include "runner/app/App_State.h"
 #include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
 #include "runner/builtins/Builtins.h"
@@ -187,49 +188,15 @@ void InstallSpriteServices() {
 
 // --- World -------------------------------------------------------------------------------------
 
-// The world's files in the save area (the high-score table), through the sandbox.
-bool ReadSaveFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
-  int32_t size = 0;
-  unsigned char* data = data::ReadSaveAreaFile(p_name, &size);
-  if (!data) return false;
-  out_bytes->assign(data, data + size);
-  script::MemFree(data);
-  return true;
-}
-bool WriteSaveFile(const char* p_name, std::span<const uint8_t> p_bytes) {
-  return data::WriteFileToSaveArea(p_name, p_bytes.data(), int32_t(p_bytes.size()));
-}
-
 void InstallWorldServices() {
-  world::WorldServices& services = world::GetWorldServices();
-  services.frame_rate = [] { return host::GetFrameClock().GetFPS(); };
-  services.set_frame_rate = [](double p_speed) { host::GetFrameClock().SetFPS(p_speed); };
-  services.delta_time = [] { return host::GetFrameClock().Delta(); };
-  services.method_function_index = builtins::GetMethodFunctionIndex;
-  services.set_exit_code = [](int32_t p_code) { host::GetHostState().exit_code = p_code; };
-  services.sleep_microseconds = [](int64_t p_microseconds) { host::PreciseSleep(p_microseconds, false); };
-  services.set_scheduler_resolution = host::SetSchedulerResolution;
-  services.scheduler_resolution = host::GetSchedulerResolution;
-  services.game_end_scripts = host::GameEndCodeIndices;
-  services.game_id = [] { return int32_t(host::GetGeneralSettings().game_id); };
-  services.frames_drawn = [] { return int32_t(GetFrameRunState().draw_count); };
-  services.set_frames_drawn = [](int32_t p_frames) { GetFrameRunState().draw_count = p_frames; };
-  services.read_save_file = ReadSaveFile;
-  services.write_save_file = WriteSaveFile;
-  services.debug_message_log = [](int32_t p_level, const char* p_text) {
-    platform::DebugMessageLogAdd(p_level, "%s", p_text);
-  };
-  layer::InstallCameraHooks();    // the cameras behind the room views
-  layer::InstallParticleHooks();  // the particle systems of rooms' layers
+  layer::InstallRoomCameras();    // the cameras behind the room views
+  layer::InstallRoomParticles();  // the particle systems of rooms' layers
 }
 
 // --- Layer -------------------------------------------------------------------------------------
 
 void InstallLayerServices() {
-  layer::RoomRenderServices& services = layer::GetRoomRenderServices();
-  services.frame_number = [] { return GetFrameRunState().frame_count; };
-  services.deferred_changes = ProcessDeferredInstanceChanges;
-  layer::GetParticleServices().counted_fps = [] { return GetFrameRunState().fps; };
+  layer::RenderFrameService().Install(Runner::State().frame.deferred_changes);
 }
 
 // --- Host --------------------------------------------------------------------------------------
@@ -301,6 +268,14 @@ void Require(const char* p_registration, std::initializer_list<Entry> p_entries)
   }
 }
 
+// Stops start-up at the first service of p_services that has no provider, naming it.
+void RequireServices(std::initializer_list<Entry> p_services) {
+  for (const Entry& service : p_services) {
+    const std::string message = std::string(service.name) + " is not installed";
+    RUNNER_ASSERT(service.filled, message.c_str());
+  }
+}
+
 }  // namespace
 
 void InstallServices() {
@@ -361,36 +336,9 @@ void CheckServices() {
   Require("sprite::SpriteServices", {{"invalidate_users", sprites.invalidate_users != nullptr},
                                      {"image_index", sprites.image_index != nullptr},
                                      {"take_self_sprite", sprites.take_self_sprite != nullptr}});
-  const world::WorldServices& world = world::GetWorldServices();
-  const world::RoomCameraHooks& cameras = world.cameras;
-  Require("world::WorldServices",
-          {{"frame_rate", world.frame_rate != nullptr},
-           {"set_frame_rate", world.set_frame_rate != nullptr},
-           {"delta_time", world.delta_time != nullptr},
-           {"set_exit_code", world.set_exit_code != nullptr},
-           {"sleep_microseconds", world.sleep_microseconds != nullptr},
-           {"set_scheduler_resolution", world.set_scheduler_resolution != nullptr},
-           {"scheduler_resolution", world.scheduler_resolution != nullptr},
-           {"game_end_scripts", world.game_end_scripts != nullptr},
-           {"read_save_file", world.read_save_file != nullptr},
-           {"write_save_file", world.write_save_file != nullptr},
-           {"game_id", world.game_id != nullptr},
-           {"frames_drawn", world.frames_drawn != nullptr},
-           {"set_frames_drawn", world.set_frames_drawn != nullptr},
-           {"cameras.create_for_view", cameras.create_for_view != nullptr},
-           {"cameras.rooms_read", cameras.rooms_read != nullptr},
-           {"cameras.clone", cameras.clone != nullptr},
-           {"cameras.start_room", cameras.start_room != nullptr},
-           {"cameras.end_room", cameras.end_room != nullptr},
-           {"cameras.view_inverse", cameras.view_inverse != nullptr},
-           {"particles.set_up_element", world.particles.set_up_element != nullptr},
-           {"particles.room_starting", world.particles.room_starting != nullptr},
-           {"particles.room_started", world.particles.room_started != nullptr},
-           {"particles.room_ending", world.particles.room_ending != nullptr},
-           {"particles.deferred_changes", world.particles.deferred_changes != nullptr}});
-  const layer::RoomRenderServices& render = layer::GetRoomRenderServices();
-  Require("layer::RoomRenderServices", {{"frame_number", render.frame_number != nullptr},
-                                        {"deferred_changes", render.deferred_changes != nullptr}});
+  RequireServices({{"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
+                   {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
+                   {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()}});
   const host::HostServices& host = host::GetHostServices();
   Require("host::HostServices",
           {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},

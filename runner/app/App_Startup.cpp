@@ -315,7 +315,7 @@ void Game_Prepare() {
   host::GetFrameClock().SetFPS(
       host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
   script::GetRunState().pending_room_change = script::kNoRoomChange;
-  GetFrameRunState().frame_count = 0;
+  host::GetFrameCounts().frames_run = 0;
   const bool show_cursor = host::GetGameOptions().show_cursor;
   if (platform::PlatformWindow* window = host::MainWindow()) {
     window->State().cursor = show_cursor ? 0 : -1;

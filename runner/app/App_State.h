@@ -3,8 +3,7 @@
 // run (the script, data, audio and input subsystems' and the host's), what the start-up keeps for
 // a cycle (the compiled game, the built-ins' checking mode, the owners of the graphics subsystem,
 // the sprites, the cameras, the general built-ins, the breakpoint table, the world and the
-// particles) and what the frame keeps (the frame counters, the frame hook and the rollback
-// counters).
+// particles) and what the frame keeps (its bookkeeping).
 //
 // Order: RunnerMain creates the owner first, then the run's owners in it (script, data, audio,
 // input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
@@ -67,11 +66,7 @@ struct StartupState {
 
 struct FrameModule {
   FrameRunState run;
-  FrameHookFunction frame_hook = nullptr;
-  void* frame_hook_data = nullptr;
-  int64_t rollback_frame = 0;
-  int64_t rollback_confirmed_frame = 0;
-  bool rollback_running = false;
+  FrameDeferredChanges deferred_changes;  // lent to the room drawing
 };
 
 }  // namespace detail

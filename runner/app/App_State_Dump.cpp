@@ -258,7 +258,7 @@ void AppendInstances(std::string& r_out, const LiveInstances& p_live) {
 
 std::string StateDumpText() {
   std::string out = "{\"frame\":";
-  AppendInteger(out, GetFrameRunState().frame_count);
+  AppendInteger(out, host::GetFrameCounts().frames_run);
   out += ',';
   AppendRooms(out);
   out += ",\"globals\":";

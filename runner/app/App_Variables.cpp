@@ -84,7 +84,7 @@ bool GetProgramDirectory(VVObjectBase*, int32_t, RValue* r_out) {
 // --- Frames and the clock -----------------------------------------------------------------------------
 
 bool GetFps(VVObjectBase*, int32_t, RValue* r_out) {
-  return OutReal(r_out, GetFrameRunState().fps);
+  return OutReal(r_out, host::GetFrameCounts().counted_fps);
 }
 bool GetFpsReal(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, host::FrameStatisticsRealFps());

@@ -31,6 +31,7 @@ void InstallWorld() {
 }
 
 bool PrepareWorldObjects() {
+  world::SetGameEndScripts(host::GameEndCodeIndices());
   return world::Object_Prepare();
 }
 
@@ -39,7 +40,7 @@ void BuildWorldEventLists() {
 }
 
 void FreeWorldRooms() {
-  layer::RemoveParticleHooks();
+  layer::RemoveRoomParticles();
   Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
   layer::CCameraManager::Get().Clear();       // their proxies go to the collector
   world::TimeSourceShutdown();                // their callbacks are held for the collector until now

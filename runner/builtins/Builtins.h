@@ -40,9 +40,6 @@ void RegisterMiscFunctions();
 void RegisterScriptBuiltins();
 // The resource group's asset_get_ids.
 void RegisterAssetIdBuiltins();
-// The function number behind a method value: its script's index + 100000, its built-in's index,
-// or -1 (not a method, or a function in neither table).
-[[nodiscard]] int32_t GetMethodFunctionIndex(const script::RValue& p_method);
 
 // --- Number fast paths ---------------------------------------------------------------------
 [[nodiscard]] double RealAbs(double p_x);

@@ -10,6 +10,7 @@
 #include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -146,18 +147,15 @@ struct ResourceFamily {
   CountFunction count;
 };
 
-// The particle counts, through the particle hooks of the world (zero without them).
+// The particle counts (zero while no particles' owner lives).
 void CountParticleSystems(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
-  if (const auto count = world::GetWorldServices().particles.system_counts)
-    count(out_live, out_highest, out_length);
+  if (layer::Particles::Exists()) layer::ParticleSystemCounts(out_live, out_highest, out_length);
 }
 void CountParticleTypes(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
-  if (const auto count = world::GetWorldServices().particles.type_counts)
-    count(out_live, out_highest, out_length);
+  if (layer::Particles::Exists()) layer::ParticleTypeCounts(out_live, out_highest, out_length);
 }
 int32_t CountParticleEmitters() {
-  const auto count = world::GetWorldServices().particles.emitter_count;
-  return count ? count() : 0;
+  return layer::Particles::Exists() ? layer::ParticleEmitterLiveCount() : 0;
 }
 
 constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {

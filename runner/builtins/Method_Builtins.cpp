@@ -194,7 +194,7 @@ METHOD_BUILTIN(MethodGetIndex) {
   static_cast<void>(p_argc);
   if (!MethodOf(p_args[0]) || !script::JS_IsCallable(p_args[0])) return;
   script::RValueFree(&r_result);
-  script::RValueInitRef(&r_result, script::kRefTagScript, GetMethodFunctionIndex(p_args[0]));
+  script::RValueInitRef(&r_result, script::kRefTagScript, script::MethodFunctionIndex(p_args[0]));
 }
 
 METHOD_BUILTIN(MethodGetSelf) {
@@ -341,26 +341,6 @@ const BuiltinRow kMethodRows[] = {
 };
 
 }  // namespace
-
-int32_t GetMethodFunctionIndex(const RValue& p_method) {
-  const CScriptRef* method = MethodOf(p_method);
-  if (!method) return -1;
-  if (method->m_script || method->m_compiled) {
-    for (int32_t i = script::GetScriptCount() - 1; i >= 0; --i) {
-      const CScript* script = script::GetScriptByIndex(i);
-      if (!script) continue;
-      bool same = script->m_code
-                      ? script->m_code == method->m_script
-                      : HasCompiledFunction(script) && script->m_compiled->function == method->m_compiled;
-      if (same) return i + script::kFirstScriptFunction;
-    }
-    return -1;
-  }
-  if (!method->m_native) return -1;
-  for (int32_t i = script::BuiltinFunctionCount() - 1; i >= 0; --i)
-    if (script::BuiltinFunctionAt(i)->function == method->m_native) return i;
-  return -1;
-}
 
 CScript* ScriptOfMethod(const CScriptRef* p_method) {
   if (p_method->m_compiled) return script::FindScriptByFunction(p_method->m_compiled);

@@ -57,7 +57,7 @@ bool IsMethodObjectValue(const RValue& p_value) {
 
 // The function number of argument 0: a method's function, else a script reference or a number.
 int32_t FunctionArgument(const RValue* p_args, bool p_quiet) {
-  if (IsMethodObjectValue(p_args[0])) return GetMethodFunctionIndex(p_args[0]);
+  if (IsMethodObjectValue(p_args[0])) return script::MethodFunctionIndex(p_args[0]);
   return script::ArgumentToRefIndexInRange(p_args, 0, script::kRefTagScript, script::GetScriptCount(),
                                            nullptr, true, p_quiet);
 }

@@ -119,6 +119,10 @@ FrameClock& GetFrameClock() {
   return HostSystem::State().frame_clock;
 }
 
+FrameCounts& GetFrameCounts() {
+  return HostSystem::State().frame_counts;
+}
+
 int32_t WholeFrameRate() {
   double rate = GetFrameClock().GetFPS();
   return rate >= 1.0 ? static_cast<int32_t>(std::min(rate, 1.0e6)) : 1;

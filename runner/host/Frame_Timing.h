@@ -75,6 +75,17 @@ class FrameClock {
 // wallpaper window's sleep): the frame clock's rate, never below 1.
 [[nodiscard]] int32_t WholeFrameRate();
 
+// --- Frame counts ----------------------------------------------------------------------------------
+
+// What the runner's frame counts as it runs, for the subsystems that keep or show it: saved games
+// keep the frames drawn, the room drawing reads the frame number, the particles' `fps`.
+struct FrameCounts {
+  int64_t frames_run = 0;    // frames run since the game was prepared
+  int64_t frames_drawn = 0;  // frames drawn since start-up (a loaded game sets it back)
+  int32_t counted_fps = 0;   // frames of the last whole second
+};
+[[nodiscard]] FrameCounts& GetFrameCounts();
+
 // --- Pacing ----------------------------------------------------------------------------------------
 
 enum class TimingMethod : int32_t {

@@ -191,6 +191,7 @@ struct HostParts {
   detail::ClockState clock;
   detail::SchedulerState scheduler;
   FrameClock frame_clock;
+  FrameCounts frame_counts;
   PacingSettings pacing;
   detail::SpanState spans;
   detail::ChunkRegistry chunks;

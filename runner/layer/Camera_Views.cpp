@@ -1,5 +1,5 @@
 // Cameras and the room's views: the per-step update of the view cameras, applying a camera to a
-// port rectangle (with the cache of recently built port cameras), and the hooks by which the
+// port rectangle (with the cache of recently built port cameras), and the service by which the
 // room flow gives each view its camera.
 #include "runner/layer/Camera_Views.h"
 
@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "runner/layer/Layer_Effects.h"
+#include "runner/layer/Layer_Owner.h"
 
 namespace layer {
 
@@ -79,29 +80,33 @@ void ApplyPerspectivePort(float p_x, float p_y, float p_w, float p_h, float p_an
   }
 }
 
-// --- Room flow hooks ------------------------------------------------------------------------------
+}  // namespace
 
-int32_t CreateForView(const world::RoomView& p_view) {
+// --- The cameras of room views, as the room flow calls them --------------------------------------
+
+int32_t RoomViewCameras::CreateForView(const world::RoomView& p_view) {
   return CCameraManager::Get().CreateFromRoomView(p_view);
 }
 
-void RoomsRead() {
+void RoomViewCameras::RoomsRead() {
   CCameraManager& cameras = CCameraManager::Get();
   cameras.MarkRoomCamerasRead();
   (void)cameras.CreateDefaultCamera();
 }
 
-int32_t CloneForView(int32_t p_id) {
+int32_t RoomViewCameras::Clone(int32_t p_id) {
   const CCamera* copy = CCameraManager::Get().CloneCamera(p_id);
   return copy ? copy->id : -1;
 }
 
-void StartRoomCameras() {
+void RoomViewCameras::StartRoom() {
   CCameraManager::Get().StartRoom();
+  CallLayerEffectsRoomEvent("room_start", nullptr, false);
 }
 
 // The view cameras of a persistent room stay with it; the others go with the room.
-void EndRoomCameras(const world::CRoom& p_room) {
+void RoomViewCameras::EndRoom(const world::CRoom& p_room) {
+  CallLayerEffectsRoomEvent("room_end", nullptr, false);
   CCameraManager& cameras = CCameraManager::Get();
   for (const world::RoomView& view : p_room.views)
     if (CCamera* camera = cameras.FindCamera(view.camera_id)) camera->keep_with_room = p_room.persistent;
@@ -109,7 +114,7 @@ void EndRoomCameras(const world::CRoom& p_room) {
 }
 
 // The view events read a camera's current inverse view-projection.
-bool ViewInverse(int32_t p_id, float out_matrix[16]) {
+bool RoomViewCameras::ViewInverse(int32_t p_id, float out_matrix[16]) {
   CCamera* camera = CCameraManager::Get().FindCamera(p_id);
   if (!camera) return false;
   if (camera->HasAutoView()) camera->Update();
@@ -118,7 +123,13 @@ bool ViewInverse(int32_t p_id, float out_matrix[16]) {
   return true;
 }
 
-}  // namespace
+void RoomViewCameras::WriteState(data::IBuffer& r_buffer) {
+  WriteCamerasToBuffer(r_buffer);
+}
+
+bool RoomViewCameras::ReadState(data::IBuffer& r_buffer, bool p_apply) {
+  return ReadCamerasFromBuffer(r_buffer, p_apply);
+}
 
 void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera* p_camera) {
   if (!p_camera) return;
@@ -193,26 +204,12 @@ void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport,
                     cameras.GetActiveCamera());
 }
 
-void InstallCameraHooks() {
-  world::RoomCameraHooks& hooks = world::GetWorldServices().cameras;
-  hooks.create_for_view = CreateForView;
-  hooks.rooms_read = RoomsRead;
-  hooks.clone = CloneForView;
-  hooks.start_room = [] {
-    StartRoomCameras();
-    CallLayerEffectsRoomEvent("room_start", nullptr, false);
-  };
-  hooks.end_room = [](const world::CRoom& p_room) {
-    CallLayerEffectsRoomEvent("room_end", nullptr, false);
-    EndRoomCameras(p_room);
-  };
-  hooks.view_inverse = ViewInverse;
-  hooks.write_state = WriteCamerasToBuffer;
-  hooks.read_state = ReadCamerasFromBuffer;
+void InstallRoomCameras() {
+  world::RoomCamerasService().Install(CameraSystem::State().room_cameras);
 }
 
-void RemoveCameraHooks() {
-  world::GetWorldServices().cameras = world::RoomCameraHooks{};
+void RemoveRoomCameras() {
+  world::RoomCamerasService().Remove();
 }
 
 }  // namespace layer

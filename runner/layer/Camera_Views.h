@@ -1,7 +1,7 @@
 #pragma once
 // Cameras and the room's views: the view cameras' per-step update, applying a camera to a port
-// rectangle, the camera of a view, and the hooks that give room views their cameras as rooms are
-// read, copied, started and ended.
+// rectangle, the camera of a view, and the service that gives room views their cameras as rooms
+// are read, copied, started and ended.
 //
 // Threads: main thread only.
 
@@ -32,8 +32,23 @@ void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<flo
                         float p_scale_x, float p_scale_y);
 void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport,
                       const std::array<float, 4>& p_saved_view);
-// Installs (removes) the room flow's camera hooks.
-void InstallCameraHooks();
-void RemoveCameraHooks();
+// The cameras behind the room views, as the world's room table, room flow and saved games call them
+// (world::RoomCameras); the layer owner holds one.
+class RoomViewCameras final : public world::RoomCameras {
+ public:
+  int32_t CreateForView(const world::RoomView& p_view) override;
+  void RoomsRead() override;
+  int32_t Clone(int32_t p_id) override;
+  void StartRoom() override;                          // with the layer effects' room start
+  void EndRoom(const world::CRoom& p_room) override;  // with the layer effects' room end
+  bool ViewInverse(int32_t p_id, float out_matrix[16]) override;
+  void WriteState(data::IBuffer& r_buffer) override;
+  bool ReadState(data::IBuffer& r_buffer, bool p_apply) override;
+};
+
+// Installs the layer owner's cameras into the live world (both must exist); RemoveRoomCameras
+// takes them back.
+void InstallRoomCameras();
+void RemoveRoomCameras();
 
 }  // namespace layer

@@ -12,10 +12,10 @@
 //     `ViewCamera` is the camera of one of the room's views; `UpdateViewCameras` is the step's
 //     view update; `BeginViewSpaceDraw` and `EndViewSpaceDraw` bracket the drawing of a UI layer
 //     laid out in the room display;
-//   - `InstallCameraHooks` lets the room flow give each room view its camera;
+//   - `InstallRoomCameras` lets the room flow give each room view its camera;
 //   - the layer built-ins act on the room `world::LayerTargetRoom()` names, through the room's
 //     layer functions.
-// The runner's start-up installs the hooks before the game data is read, registers the
+// The runner's start-up installs the cameras before the game data is read, registers the
 // built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.
 //
 // Particles: types, systems and their emitters on layers, spawning, stepping and drawing, the

@@ -1,9 +1,10 @@
 #pragma once
 // What the layer subsystem's owner (`CameraSystem`, Camera_Main.h) holds: the cameras' manager,
 // the room's drawing state (application surface, view scales, GUI space, the layer being drawn)
-// with the services the runner installs for it, the forced draw depth and the text items' clip
-// stack. A new owner has no camera, the drawing state at its start values, no service, no forced
-// depth and an empty clip stack; so each test and each cycle of the runner starts from these.
+// with the slot of the runner's frame it calls, the cameras it lends the world's room flow, the
+// forced draw depth and the text items' clip stack. A new owner has no camera, the drawing state at
+// its start values, no frame installed, no forced depth and an empty clip stack; so each test and each cycle
+// of the runner starts from these.
 //
 // Order: start-up makes the owner before the world's rooms and the services' installation;
 // shut-down frees it after the final collection, once the manager has been cleared.
@@ -17,7 +18,8 @@ namespace layer {
 struct LayerState {
   CCameraManager cameras;
   RoomRenderState room_render;
-  RoomRenderServices room_render_services;
+  RenderFrameSlot render_frame;
+  RoomViewCameras room_cameras;  // what the world's room flow calls
   ForcedDrawDepth forced_depth;
   TextClipStack text_clip;
 };

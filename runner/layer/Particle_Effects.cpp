@@ -4,6 +4,7 @@
 // that an effect lasts as long in seconds at any game speed above 30 frames a second.
 #include <cmath>
 
+#include "runner/host/Host.h"
 #include "runner/layer/Particle_Assets.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
@@ -247,10 +248,8 @@ void FireOnLayer(world::CLayer* p_layer, int32_t p_kind, float p_x, float p_y, i
 }  // namespace
 
 double EffectFrameFactor() {
-  const auto frame_rate = world::GetWorldServices().frame_rate;
-  const double target = std::trunc(frame_rate ? frame_rate() : kBaseRate);
-  const auto counted_fps = GetParticleServices().counted_fps;
-  const double counted = counted_fps ? double(counted_fps()) : target;
+  const double target = std::trunc(host::GetFrameClock().GetFPS());
+  const double counted = double(host::GetFrameCounts().counted_fps);
   if (target <= kBaseRate || counted <= kBaseRate) return 1;
   return target / counted < kLagRatio ? kBaseRate / target : kBaseRate / counted;
 }

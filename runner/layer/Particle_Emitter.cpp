@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "runner/host/Host.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/layer/Particle_System.h"
@@ -26,8 +27,7 @@ void WithEmitter(int32_t p_system, int32_t p_emitter, Write&& p_write) {
 // The time that passes in one step in p_unit: one frame, or the frame's delta time in seconds.
 double StepAmount(int32_t p_unit) {
   if (p_unit == int32_t(TimeUnit::kFrames)) return 1;
-  const auto delta_time = world::GetWorldServices().delta_time;
-  const int64_t microseconds = delta_time ? delta_time() : 0;
+  const int64_t microseconds = host::GetFrameClock().Delta();
   return double(float(double(microseconds) * 0.000001));
 }
 

@@ -114,7 +114,7 @@ struct ParticleState {
   AssetTables assets;
   EffectState effects;
   ShapeTextures shapes;
-  ParticleServices services;
+  LayerParticleSystems room_service;  // what the world's room flow calls
   // Spawns left to the life pass running now (bounds spawning in a cycle of types).
   int32_t spawn_budget = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Render.h"
@@ -21,10 +22,7 @@ using world::EventKind;
 constexpr uint32_t kClearAll = graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit;
 
 void ApplyDeferredChanges() {
-  if (RoomRenderServices& services = GetRoomRenderServices(); services.deferred_changes != nullptr)
-    services.deferred_changes();
-  else
-    (void)world::ApplyDeferredInstanceChanges();
+  RenderFrameService().Get().DeferredChanges();
 }
 
 constexpr float kVirtualKeyDepth = 0.5f;
@@ -224,8 +222,7 @@ void DrawCursor(Graphics& p_graphics) {
   sprite::DrawSettings& settings = sprite::GetDrawSettings();
   const bool cull = settings.cull;
   settings.cull = false;
-  const RoomRenderServices& services = GetRoomRenderServices();
-  const int64_t frame = services.frame_number != nullptr ? services.frame_number() : 0;
+  const int64_t frame = host::GetFrameCounts().frames_run;
   cursor->DrawExt(float(frame), float(input::GetDeviceMouseRawX(0)), float(input::GetDeviceMouseRawY(0)), 1,
                   1, 0, 0xFFFFFF, 1);
   settings.cull = cull;

@@ -71,15 +71,23 @@ struct RoomRenderState {
 // The layer owner's room drawing state (a new owner's is at the start values).
 [[nodiscard]] RoomRenderState& GetRoomRenderState();
 
-// What the room drawing needs from the runner, installed by its owner.
-struct RoomRenderServices {
-  // The frames run since start-up (the cursor sprite's image). Null: 0.
-  int64_t (*frame_number)() = nullptr;
-  // Applies the deferred instance changes. Null: the world's own.
-  void (*deferred_changes)() = nullptr;
+// What the room drawing asks of the runner's frame (the form: runner/platform/Service_Slot.h).
+class RenderFrame {
+ public:
+  virtual ~RenderFrame() = default;
+  // Between the draw passes: the frame's deferred step (the deferred instance changes and what
+  // the frame does with them). Neutral: the world's deferred instance changes alone.
+  virtual void DeferredChanges() = 0;
 };
-// The layer owner's services (none installed in a new owner).
-[[nodiscard]] RoomRenderServices& GetRoomRenderServices();
+
+class NoRenderFrame final : public RenderFrame {
+ public:
+  void DeferredChanges() override;
+};
+
+using RenderFrameSlot = platform::ServiceSlot<RenderFrame, NoRenderFrame>;
+// The layer owner's slot (empty in a new owner).
+[[nodiscard]] RenderFrameSlot& RenderFrameService();
 
 // Draws the frame of the current room (nothing without a room or a device): see the header.
 void RenderRoom();

@@ -202,8 +202,12 @@ RoomRenderState& GetRoomRenderState() {
   return CameraSystem::State().room_render;
 }
 
-RoomRenderServices& GetRoomRenderServices() {
-  return CameraSystem::State().room_render_services;
+void NoRenderFrame::DeferredChanges() {
+  (void)world::ApplyDeferredInstanceChanges();
+}
+
+RenderFrameSlot& RenderFrameService() {
+  return CameraSystem::State().render_frame;
 }
 
 void DrawEventPass(const ViewBounds& p_cull, EventKind p_type, int32_t p_subtype, uint32_t p_mask) {

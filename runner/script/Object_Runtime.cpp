@@ -165,6 +165,28 @@ bool IsMethodValue(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && IsMethodObject(p_value.pObj);
 }
 
+int32_t MethodFunctionIndex(const RValue& p_method) {
+  if (!IsKind(p_method, ValueKind::Object) || !p_method.pObj ||
+      p_method.pObj->m_kind != ObjectKind::ScriptRef)
+    return -1;
+  const auto* method = static_cast<const CScriptRef*>(p_method.pObj);
+  if (method->m_script || method->m_compiled) {
+    for (int32_t i = GetScriptCount() - 1; i >= 0; --i) {
+      const CScript* script = GetScriptByIndex(i);
+      if (!script) continue;
+      const bool same = script->m_code ? script->m_code == method->m_script
+                                       : script->m_compiled && script->m_compiled->function &&
+                                             script->m_compiled->function == method->m_compiled;
+      if (same) return i + kFirstScriptFunction;
+    }
+    return -1;
+  }
+  if (!method->m_native) return -1;
+  for (int32_t i = BuiltinFunctionCount() - 1; i >= 0; --i)
+    if (BuiltinFunctionAt(i)->function == method->m_native) return i;
+  return -1;
+}
+
 bool IsAccessorMember(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && p_value.pObj &&
          p_value.pObj->m_kind == ObjectKind::PropertyPair;

@@ -60,6 +60,9 @@ void ResetScriptObjectRuntime();
 [[nodiscard]] bool IsMethodObject(const VVObjectBase* p_object);
 // A struct value whose object is a method object.
 [[nodiscard]] bool IsMethodValue(const RValue& p_value);
+// The function number behind a method value: its script's index + 100000, its built-in's index,
+// or -1 (not a method, or a function in neither table).
+[[nodiscard]] int32_t MethodFunctionIndex(const RValue& p_method);
 // A struct value holding a property pair (an accessor member).
 [[nodiscard]] bool IsAccessorMember(const RValue& p_value);
 // Real, string, undefined, int32, int64, null, bool and ref.

@@ -5,12 +5,14 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
+#include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -29,15 +31,13 @@ detail::SaveQueue& Queue() {
 }
 
 void LogToDebugger(const char* p_text) {
-  const WorldServices& services = GetWorldServices();
-  if (!services.quiet && services.debug_message_log) services.debug_message_log(kDebugLogLevel, p_text);
+  platform::DebugMessageLogAdd(kDebugLogLevel, "%s", p_text);
 }
 
 // --- The game-state block ------------------------------------------------------------------------
 
 int32_t GameId() {
-  const WorldServices& services = GetWorldServices();
-  return services.game_id ? services.game_id() : 0;
+  return int32_t(host::GetGeneralSettings().game_id);
 }
 
 void WriteCaption(IBuffer& r_buffer, Caption p_which) {
@@ -50,7 +50,6 @@ void WriteCaption(IBuffer& r_buffer, Caption p_which) {
 
 void WriteGameState(IBuffer& r_buffer) {
   const GameStateVariables& state = GetGameState();
-  const WorldServices& services = GetWorldServices();
   const graphics::Graphics* graphics = graphics::Graphics::Get();
   for (int32_t value :
        {kSavedGameTag, GameId(), CurrentRoomIndex(), script::GetRunState().pending_room_change,
@@ -64,7 +63,7 @@ void WriteGameState(IBuffer& r_buffer) {
   r_buffer.WriteS32(state.show_health ? 1 : 0);
   WriteCaption(r_buffer, Caption::Health);
   r_buffer.WriteS32(state.cursor_sprite);
-  r_buffer.WriteS32(services.frames_drawn ? services.frames_drawn() : 0);
+  r_buffer.WriteS32(int32_t(host::GetFrameCounts().frames_drawn));
   r_buffer.WriteS32(graphics && !graphics->draw.draw_event_enabled ? 0 : 1);
 }
 
@@ -135,23 +134,19 @@ void ApplyGameState(const GameStateRecord& p_record) {
     script::RValueSetStringCopy(text.Get(), p_record.captions[i].c_str());
     SetCaption(captions[i], *text.Get());
   }
-  const WorldServices& services = GetWorldServices();
-  if (services.set_frames_drawn) services.set_frames_drawn(p_record.frames_drawn);
+  host::GetFrameCounts().frames_drawn = p_record.frames_drawn;
   if (graphics::Graphics* graphics = graphics::Graphics::Get())
     graphics->draw.draw_event_enabled = p_record.draw_events;
 }
 
 // --- The cameras' block --------------------------------------------------------------------------
-// Without cameras (no layer subsystem) the block is an empty table.
 
 void WriteCameras(IBuffer& r_buffer) {
-  if (const auto write = GetWorldServices().cameras.write_state) return write(r_buffer);
-  r_buffer.WriteS32(0);
+  ViewCameras().WriteState(r_buffer);
 }
 
 bool ReadCameras(IBuffer& r_buffer, bool p_apply) {
-  if (const auto read = GetWorldServices().cameras.read_state) return read(r_buffer, p_apply);
-  return r_buffer.ReadS32() == 0 && !r_buffer.Overran();
+  return ViewCameras().ReadState(r_buffer, p_apply);
 }
 
 // Every block read and checked, nothing applied.

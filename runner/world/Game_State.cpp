@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -15,8 +16,6 @@
 namespace world {
 
 namespace {
-
-constexpr int32_t kDebuggerMessageKind = 2;
 
 using detail::GameStateModule;
 
@@ -162,21 +161,20 @@ void RoomGotoPrevious() {
 
 void GameRestartRequest() {
   script::GetRunState().pending_room_change = script::kRoomChangeRestart;
-  const WorldServices& services = GetWorldServices();
-  if (!services.suppress_messages && services.debugger_message)
-    services.debugger_message("Game restarted", kDebuggerMessageKind);
+}
+
+void SetGameEndScripts(std::span<const int32_t> p_code_indices) {
+  Module().end_scripts.assign(p_code_indices.begin(), p_code_indices.end());
 }
 
 void GameEndRequest() {
-  const WorldServices& services = GetWorldServices();
-  if (services.debugger_stop_requested && services.debugger_stop_requested()) return;
   GameStateModule& module = Module();
-  if (!module.end_scripts_done && services.game_end_scripts) {
+  if (!module.end_scripts_done) {
     // Marked first, so that a game-end script that ends the game does not start them again.
     module.end_scripts_done = true;
     EndScriptsRunning running(module);
     script::VVObjectBase* global = script::GCGlobalStruct();
-    for (int32_t code_index : services.game_end_scripts()) {
+    for (int32_t code_index : module.end_scripts) {
       auto code = std::make_unique<script::CCode>(code_index, 0);
       script::ScopedRValue result;
       script::ExecuteCodeReportingError(global, global, code.get(), result.Get(), 0);
@@ -188,8 +186,7 @@ void GameEndRequest() {
 void GameEnd(const int32_t* p_exit_code) {
   GameStateModule& module = Module();
   if (p_exit_code) module.exit_code = *p_exit_code;
-  const WorldServices& services = GetWorldServices();
-  if (services.set_exit_code) services.set_exit_code(module.exit_code);
+  host::GetHostState().exit_code = module.exit_code;
   if (module.end_scripts_running) return;
   GameEndRequest();
   platform::ReleaseConsole().Output("###game_end###%d\n", module.exit_code);

@@ -13,6 +13,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <span>
 
 #include "runner/script/Script.h"
 
@@ -74,6 +75,9 @@ void RoomGoto(int32_t p_index);
 void RoomGotoNext();
 void RoomGotoPrevious();
 void GameRestartRequest();
+// The code indices of the game-end scripts the game data names (the runner's start-up hands them
+// over once the data is read; a new world has none).
+void SetGameEndScripts(std::span<const int32_t> p_code_indices);
 // Runs the game-end scripts (once per run, with the global struct as self), then asks for the
 // end of the game.
 void GameEndRequest();

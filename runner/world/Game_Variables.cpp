@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
@@ -182,9 +183,7 @@ bool SetRoomCaption(VVObjectBase*, int32_t, const RValue* p_value) {
 }
 
 bool GetRoomSpeed(VVObjectBase*, int32_t, RValue* r_out) {
-  const WorldServices& services = GetWorldServices();
-  const CRoom* room = CurrentRoom();
-  return OutReal(r_out, services.frame_rate ? services.frame_rate() : room ? room->speed : 0);
+  return OutReal(r_out, host::GetFrameClock().GetFPS());
 }
 bool SetRoomSpeed(VVObjectBase*, int32_t, const RValue* p_value) {
   const double speed = Number(p_value);
@@ -192,11 +191,7 @@ bool SetRoomSpeed(VVObjectBase*, int32_t, const RValue* p_value) {
     script::ReportRuntimeError("Trying to set the room speed to a value <= 0.");
     return false;
   }
-  const WorldServices& services = GetWorldServices();
-  if (services.set_frame_rate)
-    services.set_frame_rate(speed);
-  else if (CRoom* room = CurrentRoom())
-    room->speed = script::TruncateToInt32(speed);
+  host::GetFrameClock().SetFPS(speed);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
@@ -130,18 +131,19 @@ void HighscoreLoad() {
   detail::HighscoreState& table = WorldHighscores();
   if (table.loaded) return;
   table.loaded = true;
-  const WorldServices& services = GetWorldServices();
-  std::vector<uint8_t> bytes;
-  if (services.read_save_file && services.read_save_file(kHighscoreFileName, &bytes))
-    (void)HighscoreParse(bytes);
+  int32_t size = 0;
+  unsigned char* data = data::ReadSaveAreaFile(kHighscoreFileName, &size);
+  if (data == nullptr) return;
+  const std::vector<uint8_t> bytes(data, data + size);
+  script::MemFree(data);
+  (void)HighscoreParse(bytes);
 }
 
 void HighscoreSave() {
   if (!World::Exists() || !WorldHighscores().changed) return;
-  const WorldServices& services = GetWorldServices();
   const std::vector<uint8_t> bytes = HighscoreSerialise();
   // The file is replaced whole or not at all.
-  if (services.write_save_file && services.write_save_file(kHighscoreFileName, bytes))
+  if (data::WriteFileToSaveArea(kHighscoreFileName, bytes.data(), int32_t(bytes.size())))
     WorldHighscores().changed = false;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
@@ -341,8 +342,7 @@ bool Get_path_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
 // --- Game-wide values kept in this group, layers and sequences ------------------------------------
 
 bool Get_delta_time(VVObjectBase*, int32_t, RValue* r_out) {
-  const WorldServices& services = GetWorldServices();
-  InstanceOutReal(r_out, services.delta_time ? double(services.delta_time()) : 0.0);
+  InstanceOutReal(r_out, double(host::GetFrameClock().Delta()));
   return true;
 }
 bool Get_webgl_enabled(VVObjectBase*, int32_t, RValue* r_out) {

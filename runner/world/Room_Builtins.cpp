@@ -4,6 +4,7 @@
 // or the host through the world's services.
 #include <algorithm>
 
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/Game_Save.h"
 #include "runner/world/Game_State.h"
@@ -89,20 +90,17 @@ void GameLoadBuffer(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) 
 // One wait of at most three seconds; nothing for 0 or less.
 void Sleep(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   const int64_t milliseconds = script::ArgumentToInt32(p_args, 0);
-  const WorldServices& services = GetWorldServices();
-  if (milliseconds <= 0 || !services.sleep_microseconds) return;
-  services.sleep_microseconds(
-      std::min(milliseconds * kMicrosecondsPerMillisecond, kLongestSleepMicroseconds));
+  if (milliseconds <= 0) return;
+  host::PreciseSleep(std::min(milliseconds * kMicrosecondsPerMillisecond, kLongestSleepMicroseconds), false);
 }
 
 void SchedulerResolutionSet(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   const int32_t milliseconds = script::ArgumentToInt32(p_args, 0);
-  if (const auto set = GetWorldServices().set_scheduler_resolution) set(milliseconds);
+  host::SetSchedulerResolution(milliseconds);
 }
 
 void SchedulerResolutionGet(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
-  const auto get = GetWorldServices().scheduler_resolution;
-  script::RValueSetReal(&r_result, get ? get() : -1);
+  script::RValueSetReal(&r_result, host::GetSchedulerResolution());
 }
 
 }  // namespace

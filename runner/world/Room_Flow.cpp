@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
@@ -14,6 +16,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -102,10 +105,7 @@ void DropLoose(CInstance* p_instance) {
 }
 
 double FrameRate() {
-  const WorldServices& services = WorldFlow().services;
-  if (services.frame_rate) return services.frame_rate();
-  const CRoom* room = CurrentRoom();
-  return room ? room->speed : 0;
+  return host::GetFrameClock().GetFPS();
 }
 
 // --- Ending a room ---------------------------------------------------------------------------
@@ -221,10 +221,6 @@ void RunRoomCreationCode(CRoom& p_room) {
 
 }  // namespace
 
-WorldServices& GetWorldServices() {
-  return WorldFlow().services;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Room changes
 // ---------------------------------------------------------------------------------------------
@@ -251,8 +247,8 @@ void EndRoom(bool p_game_ending) {
   SettleInstances();
   InstanceListCaches& caches = GetInstanceListCaches();
   caches.active_stale = caches.deactivated_stale = true;
-  if (const auto end_cameras = WorldFlow().services.cameras.end_room) end_cameras(*room);
-  if (const auto end_particles = WorldFlow().services.particles.room_ending) end_particles();
+  ViewCameras().EndRoom(*room);
+  LayerParticles().RoomEnding();
   CRoom::EndLayers(room);
   ClearLayerMoves();
   if (room->persistent) {
@@ -276,7 +272,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
     return Status();
   }
   script::GetRunState().pending_room_change = script::kNoRoomChange;
-  if (const auto start_particles = state.services.particles.room_starting) start_particles();
+  LayerParticles().RoomStarting();
   // A (re)started game begins with nothing held.
   if (p_first_room) input::ClearIOState();
   if (size_t(p_index) >= state.live.size()) state.live.resize(size_t(p_index) + 1);
@@ -297,12 +293,12 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   }
   CRoom& room = *slot;
   SetCurrentRoomPersistent(room.persistent);
-  if (const auto start_cameras = state.services.cameras.start_room) start_cameras();
+  ViewCameras().StartRoom();
   RebuildSpatialIndex(true);
   PlaceTravellers(room);
   CRoom::AttachCarriedLayers(&room);
   CRoom::StartLayers(&room);
-  if (const auto place_particles = state.services.particles.room_started) place_particles();
+  LayerParticles().RoomStarted();
   if (is_new) RunCreationEvents(room);
   SettleInstances();
   if (p_first_room) {
@@ -317,13 +313,8 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
 }
 
 StepStatus SwitchRoom(int32_t p_index) {
-  const WorldServices& services = WorldFlow().services;
-  if (!services.quiet && services.debug_message_log) {
-    char text[512];
-    std::snprintf(text, sizeof text, "Room switch from %s to %s", RoomGetName(WorldFlow().current_index),
-                  RoomGetName(p_index));
-    services.debug_message_log(kSwitchLogLevel, text);
-  }
+  platform::DebugMessageLogAdd(kSwitchLogLevel, "Room switch from %s to %s",
+                               RoomGetName(WorldFlow().current_index), RoomGetName(p_index));
   EndRoom(false);
   return StartRoom(p_index, false);
 }
@@ -455,7 +446,7 @@ StepStatus ApplyDeferredInstanceChanges() {
     room->SyncActiveLists();
     ApplyLayerMoves(room);
   }
-  if (const auto particle_changes = WorldFlow().services.particles.deferred_changes) particle_changes();
+  LayerParticles().DeferredChanges();
   return Status();
 }
 

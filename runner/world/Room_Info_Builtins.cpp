@@ -48,8 +48,7 @@ void SetArrayMember(VVObjectBase* p_object, const char* p_name, RValue& p_array)
 }
 
 int32_t MethodIndex(const RValue& p_value) {
-  const auto method_index = GetWorldServices().method_function_index;
-  return script::IsMethodValue(p_value) && method_index ? method_index(p_value) : -1;
+  return script::IsMethodValue(p_value) ? script::MethodFunctionIndex(p_value) : -1;
 }
 
 // A code-table entry as a script number: the entry + 100000, or -1 for none.

@@ -14,6 +14,7 @@
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Layers.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World_Services.h"
 
 namespace world {
 
@@ -374,8 +375,7 @@ void CRoom::SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_elemen
       script::DebugConsolePrintf("Couldn't create new sequence instance for layer element\n");
       break;
     case LayerElementKind::kParticleSystem:
-      if (const auto set_up = GetWorldServices().particles.set_up_element)
-        set_up(p_room, p_layer, static_cast<CParticleSystemElement*>(p_element));
+      LayerParticles().SetUpElement(p_room, p_layer, static_cast<CParticleSystemElement*>(p_element));
       p_element->runtime_ready = true;
       break;
     default:  // no run-time part

@@ -10,6 +10,7 @@
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -188,8 +189,7 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
   clear_display_buffer = p_source->clear_display_buffer;
   views = p_source->views;
   // Each view gets its own copy of the source view's camera.
-  const auto clone_camera = GetWorldServices().cameras.clone;
-  for (RoomView& view : views) view.camera_id = clone_camera ? clone_camera(view.camera_id) : -1;
+  for (RoomView& view : views) view.camera_id = ViewCameras().Clone(view.camera_id);
   room_record = p_source->room_record;
   if (instance_table_owned && p_source->instance_table)
     instance_table = std::make_shared<const RoomInstanceTable>(*p_source->instance_table);

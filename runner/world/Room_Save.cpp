@@ -16,6 +16,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -609,7 +610,7 @@ void MakeCurrent(detail::RoomFlowState& r_flow, CRoom& r_room, int32_t p_index) 
       if (CObjectDef* object = instance->object) InheritAncestorCollisions(*object);
       instance->InvalidateBBox();
     }
-  if (const auto start_cameras = r_flow.services.cameras.start_room) start_cameras();
+  ViewCameras().StartRoom();
   CRoom::StartLayers(&r_room);
   RebuildSpatialIndex(true);
 }

@@ -7,6 +7,7 @@
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Record_Bytes.h"
+#include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -112,15 +113,14 @@ void RoomChunkCommit(RoomChunk&& p_chunk, bool p_game_has_code) {
     rooms[i] = std::make_unique<CRoom>();
     rooms[i]->LoadFromData(*p_chunk.rooms[i], p_game_has_code);
     rooms[i]->index = int32_t(i);
-    if (const auto create_camera = GetWorldServices().cameras.create_for_view)
-      for (size_t view = 0; view < p_chunk.rooms[i]->views.size() && view < size_t(kRoomViewCount); ++view)
-        rooms[i]->views[view].camera_id = create_camera(rooms[i]->views[view]);
+    for (size_t view = 0; view < p_chunk.rooms[i]->views.size() && view < size_t(kRoomViewCount); ++view)
+      rooms[i]->views[view].camera_id = ViewCameras().CreateForView(rooms[i]->views[view]);
     names[i] = p_chunk.rooms[i]->name;
   }
   RoomTable& table = WorldRoomTable();
   table.rooms = std::move(rooms);
   table.names = std::move(names);
-  if (const auto rooms_read = GetWorldServices().cameras.rooms_read) rooms_read();
+  ViewCameras().RoomsRead();
   // Reported once the table is whole: a report may throw.
   for (const std::optional<RoomRecord>& room : p_chunk.rooms) {
     if (room && room->legacy_background_count != 0) script::ReportRuntimeError("Background found");

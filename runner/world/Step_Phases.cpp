@@ -11,6 +11,7 @@
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World_Services.h"
 
 namespace world {
 
@@ -93,8 +94,7 @@ struct ViewShape {
 ViewShape ShapeOfView(const RoomView& p_view) {
   ViewShape shape;
   float inverse[16];
-  const auto view_inverse = GetWorldServices().cameras.view_inverse;
-  if (!view_inverse || !view_inverse(p_view.camera_id, inverse)) return shape;
+  if (!ViewCameras().ViewInverse(p_view.camera_id, inverse)) return shape;
   const float a[2] = {inverse[0], inverse[1]};
   const float b[2] = {inverse[4], inverse[5]};
   const float c[2] = {inverse[12], inverse[13]};

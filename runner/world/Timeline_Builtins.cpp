@@ -69,10 +69,9 @@ void TimelineMomentAddScriptBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, 
   CTimeLine* timeline = TimeLineGet(TimelineArgument(p_args, 0));
   if (!timeline) return;
   const int32_t step = script::ArgumentToInt32(p_args, 1);
-  const auto method_index = GetWorldServices().method_function_index;
   const int32_t script =
-      script::IsMethodValue(p_args[2]) && method_index
-          ? method_index(p_args[2])
+      script::IsMethodValue(p_args[2])
+          ? script::MethodFunctionIndex(p_args[2])
           : int32_t(script::ArgumentToRef(p_args, 2, script::AssetTag(script::AssetKind::Script), false));
   if (script < 0) return;
   if (timeline->FindMoment(step) < 0) {

@@ -41,3 +41,4 @@
 #include "runner/world/With_Iterator.h"
 #include "runner/world/World_Builtins.h"
 #include "runner/world/World_Owner.h"
+#include "runner/world/World_Services.h"

@@ -37,6 +37,7 @@
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/World_Owner.h"
+#include "runner/world/World_Services.h"
 
 namespace world {
 
@@ -139,7 +140,8 @@ struct RoomFlowState {
   int32_t current_index = -1;
   bool room_started = false;
   std::vector<int32_t> rooms_entered;  // every room start of the run, in order
-  WorldServices services;
+  RoomCamerasSlot cameras;
+  RoomParticlesSlot particles;
 };
 
 struct CurrentRoomState {
@@ -155,6 +157,7 @@ struct GameStateModule {
   bool end_scripts_done = false;     // the game-end scripts run once per run
   bool end_scripts_running = false;  // game_end called from them only records its exit code
   int32_t exit_code = 0;             // the last exit code game_end was given
+  std::vector<int32_t> end_scripts;  // the game-end scripts' code indices
 };
 
 // --- Display names (Event_Names.cpp) -------------------------------------------------------------

@@ -91,7 +91,7 @@ TEST_F(VariablesTest, EveryGroupTakesItsSlotsInOrder) {
 }
 
 TEST_F(VariablesTest, GameWideValuesAreReadWhereTheyAreKept) {
-  GetFrameRunState().fps = 42;
+  host::GetFrameCounts().counted_fps = 42;
   EXPECT_EQ(script::RValueToReal(Read("fps")), 42);
   // Milliseconds of the runner's clock, read between two readings of it.
   const int64_t before = host::GetTimeMicroseconds() / 1000;

@@ -112,7 +112,7 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
     script::RValueAssign(first->GetOrCreateMapVariable(script::VariableSlotFromName("hp")), &hp);
   }
   first->image_index = 2.5f;
-  GetFrameRunState().frame_count = 9;
+  host::GetFrameCounts().frames_run = 9;
 
   const std::string dump = StateDumpText();
   EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;

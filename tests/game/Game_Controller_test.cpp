@@ -399,14 +399,14 @@ class ParticleHoldersTest : public GameControllerTest {
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_part_system_create}).empty());
     world::InitLayerPools();
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     // The run's reset asks for every held system to go; the first unpaused End Step serves it.
     ASSERT_TRUE(bool(Global(v_part_system_clear_all)));
     EndStep();
     ASSERT_FALSE(bool(Global(v_part_system_clear_all)));
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameControllerTest::TearDown();
   }

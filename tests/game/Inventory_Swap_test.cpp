@@ -31,7 +31,7 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_audio.emplace();
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_slot_burst + 1));
     m_sprite = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 8});
     while (AddSprite({}) < game::assets::s_player_bubble) {
@@ -52,7 +52,7 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
     receiver[v_springyscale] = 1;
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();

@@ -427,11 +427,11 @@ class LevelTransferTest : public LevelSetupTest {
   void SetUp() override {
     LevelSetupTest::SetUp();
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     m_particles = LoadParticleSystems(EmptyParticleSystems(assets::kParticleSystemCount));
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     LevelSetupTest::TearDown();
   }

@@ -50,7 +50,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     // Empty particle systems at every index the manifest names, so the game can make them.
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::kParticleSystemCount));
     LoadGame();
@@ -80,7 +80,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
 
   // The particle systems go while their room is there, the sprites while their device is.
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();

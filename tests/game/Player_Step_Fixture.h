@@ -34,7 +34,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     ASSERT_TRUE(tsl::ResolveNames({&t_entered}, {}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     LoadParticleAssets();
     LoadGame();
     LoadScriptTable(m_scripts_file);  // the island's turtles are made with constructors
@@ -52,7 +52,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     Keys({});
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();

@@ -39,7 +39,7 @@ class PropsTest : public GameTest {
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_coral_bubbles + 1));
     LoadGame();
     for (const game::CodeEntry& entry : game::CodeTable())
@@ -52,7 +52,7 @@ class PropsTest : public GameTest {
   }
   // The particle systems go while their room is there.
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();

@@ -42,14 +42,14 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
     HurtCalls().clear();
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     LoadParticleAssets();
     LoadGame();
     StartGame();
   }
   // The particle systems go while their room is there.
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();

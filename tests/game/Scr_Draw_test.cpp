@@ -40,14 +40,14 @@ class ManagedParticlesTest : public GameTest {
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     LoadGame();
     StartGame();
     // The start-up's restart asked for every managed system to go: that pass is made first.
     EndStep();
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();

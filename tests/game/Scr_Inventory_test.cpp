@@ -32,14 +32,14 @@ class InventoryTest : public GameTest {
     GameTest::SetUp();
     // Empty particle-system assets up to the slot burst's, so an emptied slot can burst.
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_slot_burst + 1));
     LoadGame();
     StartGame();
   }
   // The particle systems go while their room is there.
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
   }

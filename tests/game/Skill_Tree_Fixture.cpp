@@ -42,7 +42,7 @@ void SkillTreeTest::SetUp() {
   }
   m_renderer = std::make_unique<gal_test::Renderer>("null");
   m_particle_owner.emplace();
-  layer::InstallParticleHooks();
+  layer::InstallRoomParticles();
   // The affordability stream has an emitter, which the step clears when the money runs short.
   std::vector<std::optional<wad::ParticleSystemDesc>> systems =
       EmptyParticleSystems(assets::ps_skill_pop + 1);
@@ -67,7 +67,7 @@ void SkillTreeTest::SetUp() {
   tsl::Holder{m_player}[v_collectables_n] = 0;
 }
 void SkillTreeTest::TearDown() {
-  layer::RemoveParticleHooks();
+  layer::RemoveRoomParticles();
   m_particle_owner.reset();
   GameTest::TearDown();
   sprite::Sprites_Free();

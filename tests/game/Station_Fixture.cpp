@@ -28,7 +28,7 @@ void StationTest::SetUp() {
   ASSERT_TRUE(tsl::ResolveNames({&t_calls}, {&t_camera_create_view}).empty());
   m_renderer = std::make_unique<gal_test::Renderer>("null");
   m_particle_owner.emplace();
-  layer::InstallParticleHooks();
+  layer::InstallRoomParticles();
   const int32_t systems = std::max(assets::ps_slot_burst, assets::ps_store_front_slot) + 1;
   m_particles = LoadParticleSystems(EmptyParticleSystems(systems));
   LoadGame();
@@ -77,7 +77,7 @@ void StationTest::SetUp() {
   player[v_inventory] = Make("player_inventory", 4, 5);
 }
 void StationTest::TearDown() {
-  layer::RemoveParticleHooks();
+  layer::RemoveRoomParticles();
   m_particle_owner.reset();
   GameTest::TearDown();
   m_renderer.reset();

@@ -30,7 +30,7 @@ class StoreChestTest : public GameTest {
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_layer_create}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_chest_coin + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
@@ -50,7 +50,7 @@ class StoreChestTest : public GameTest {
     m_chest = world::FindInstanceById(f_instance_create_depth(130, 300, 0, assets::o_store_chest).Int());
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();

@@ -45,7 +45,7 @@ class SubmarineLeaveTest : public GameTest {
     ASSERT_TRUE(tsl::ResolveNames({&t_ended}, {}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_submarine_refill + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
@@ -84,7 +84,7 @@ class SubmarineLeaveTest : public GameTest {
   }
   void TearDown() override {
     sprite::Sprites_Free();
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();

@@ -38,7 +38,7 @@ class SubmarineTravelTest : public GameTest {
     GameTest::SetUp();
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_particle_owner.emplace();
-    layer::InstallParticleHooks();
+    layer::InstallRoomParticles();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_depth_unlock + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
@@ -66,7 +66,7 @@ class SubmarineTravelTest : public GameTest {
     m_submarine = Make(assets::o_submarine_travel, 200, 400);
   }
   void TearDown() override {
-    layer::RemoveParticleHooks();
+    layer::RemoveRoomParticles();
     m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();

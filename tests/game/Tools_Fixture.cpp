@@ -18,7 +18,7 @@ void ToolsTest::SetUp() {
   ASSERT_TRUE(tsl::ResolveNames({}, {&t_camera_create_view}).empty());
   m_renderer = std::make_unique<gal_test::Renderer>("null");
   m_particle_owner.emplace();
-  layer::InstallParticleHooks();
+  layer::InstallRoomParticles();
   LoadParticleAssets();
   LoadGame();
   AddToolSprites();
@@ -36,7 +36,7 @@ void ToolsTest::SetUp() {
 }
 
 void ToolsTest::TearDown() {
-  layer::RemoveParticleHooks();
+  layer::RemoveRoomParticles();
   m_particle_owner.reset();
   GameTestOn::TearDown();
   m_renderer.reset();

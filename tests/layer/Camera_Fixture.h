@@ -34,7 +34,7 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
     script::MarkBuiltinInstanceVariablesEnd();
     world::RegisterRoomVariables();
     layer::RegisterCameraBuiltins();
-    layer::InstallCameraHooks();
+    layer::InstallRoomCameras();
     std::vector<std::optional<wad::ObjectDesc>> objects = Objects();
     wad::ObjectDesc viewer = Named("o_viewer");
     viewer.sprite = m_box_sprite;
@@ -55,7 +55,7 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
     world::FreeLiveRooms();
     world::SetCurrentRoom(&m_room);
     Cameras().Clear();
-    layer::RemoveCameraHooks();
+    layer::RemoveRoomCameras();
     script::ClearBuiltinVariables();
     BuiltinCallTestOn::TearDown();
   }

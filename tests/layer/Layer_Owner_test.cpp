@@ -9,9 +9,11 @@
 namespace layer {
 namespace {
 
-int64_t FrameSeven() {
-  return 7;
-}
+// A frame whose deferred step is never to be called.
+class UnusedFrame final : public RenderFrame {
+ public:
+  void DeferredChanges() override { ADD_FAILURE() << "not drawn"; }
+};
 
 TEST(LayerOwner, ANewOwnerStartsWithTheRoomDrawingAtItsStartValues) {
   {
@@ -21,7 +23,8 @@ TEST(LayerOwner, ANewOwnerStartsWithTheRoomDrawingAtItsStartValues) {
     state.gui_width = 320;
     state.gui_pass = true;
     state.current_layer_id = 4;
-    GetRoomRenderServices().frame_number = FrameSeven;
+    static UnusedFrame frame;
+    RenderFrameService().Install(frame);
     GetForcedDrawDepth() = ForcedDrawDepth{.on = true, .depth = 10};
   }
   const CameraSystem second;
@@ -30,7 +33,7 @@ TEST(LayerOwner, ANewOwnerStartsWithTheRoomDrawingAtItsStartValues) {
   EXPECT_EQ(state.gui_width, -1);
   EXPECT_FALSE(state.gui_pass);
   EXPECT_EQ(state.current_layer_id, -1);
-  EXPECT_EQ(GetRoomRenderServices().frame_number, nullptr);
+  EXPECT_FALSE(RenderFrameService().IsInstalled());
   EXPECT_FALSE(GetForcedDrawDepth().on);
   EXPECT_EQ(TextClipDepth(), 0);
   EXPECT_EQ(CCameraManager::Get().GetActiveCamera(), nullptr);

@@ -30,11 +30,11 @@ class ParticleDrawTest : public render_test::RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     m_particle_owner.emplace();
-    InstallParticleHooks();
+    InstallRoomParticles();
     world::RandomSetSeed(7);
   }
   void TearDown() override {
-    RemoveParticleHooks();
+    RemoveRoomParticles();
     m_particle_owner.reset();  // while the renderer its shape textures live on exists
     RenderTest::TearDown();
   }

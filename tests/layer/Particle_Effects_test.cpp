@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runner/host/Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {
@@ -13,18 +14,10 @@ using testing_support::ParticleTest;
 // The game's target and counted rates as the factor reads them.
 class ParticleEffectTest : public ParticleTest {
  protected:
-  void SetRates(double p_target, int32_t p_counted) {
-    m_target = p_target;
-    m_counted = p_counted;
-    world::GetWorldServices().frame_rate = [] { return m_target; };
-    GetParticleServices().counted_fps = [] { return m_counted; };
+  static void SetRates(double p_target, int32_t p_counted) {
+    host::GetFrameClock().SetFPS(p_target);
+    host::GetFrameCounts().counted_fps = p_counted;
   }
-  void TearDown() override {
-    world::GetWorldServices().frame_rate = nullptr;
-    ParticleTest::TearDown();
-  }
-  static inline double m_target = 60;
-  static inline int32_t m_counted = 60;
 };
 
 TEST_F(ParticleEffectTest, ParticleEffects_FrameFactorFollowsTheTargetOrALaggingCount) {

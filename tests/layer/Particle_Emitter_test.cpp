@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/host/Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {
@@ -146,14 +147,16 @@ TEST_F(ParticleTest, ParticleEmitter_RolledTimesStayInTheirRange) {
 }
 
 TEST_F(ParticleTest, ParticleEmitter_SecondsCountTheFrameTime) {
-  world::GetWorldServices().delta_time = [] { return int64_t{250000}; };
+  // Four frames a second: each frame's delta time is a quarter of a second.
+  host::GetFrameClock().SetFPS(4);
+  host::GetFrameClock().Tick();
+  ASSERT_EQ(host::GetFrameClock().Delta(), 250000);
   const Made made = SystemWithEmitter();
   const int32_t type = ParticleTypeCreate();
   ParticleEmitterSetStream(made.system, made.emitter, type, 1);
   ParticleEmitterSetInterval(made.system, made.emitter, 1, 1, int32_t(TimeUnit::kSeconds));
   Steps(made.system, 8);  // two seconds: two emissions
   EXPECT_EQ(ParticleSystemCountParticles(made.system), 2);
-  world::GetWorldServices().delta_time = nullptr;
 }
 
 TEST_F(ParticleTest, ParticleEmitter_DestroyedEmitterDrainsBeforeItsSlotIsReused) {

@@ -19,12 +19,12 @@ class ParticleTest : public LayerTest {
   void SetUp() override {
     LayerTest::SetUp();
     m_particle_owner.emplace();
-    InstallParticleHooks();
+    InstallRoomParticles();
     RegisterParticleBuiltins();
     world::RandomSetSeed(12345);
   }
   void TearDown() override {
-    RemoveParticleHooks();
+    RemoveRoomParticles();
     m_particle_owner.reset();
     LayerTest::TearDown();
   }

@@ -27,16 +27,14 @@ using testing_support::kPlain;
 
 constexpr int32_t kCutEvery = 97;
 
-// The game's id the world's services give; saved games carry it.
-inline int32_t g_game_id = 7;
+// A saved game begins with its tag and the id of the game that wrote it, 32 bits each.
+constexpr size_t kGameIdAt = 4;
 
 class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support::RoomTest> {
  protected:
   void SetUp() override {
     BuiltinCallTestOn::SetUp();
     RegisterGameFunctions();
-    g_game_id = 7;
-    GetWorldServices().game_id = [] { return g_game_id; };
     // The game's globals: their names are known to both worlds, in the same order.
     m_score_slot = script::VariableSlotFromName("g_treasure");
     m_name_slot = script::VariableSlotFromName("g_diver");
@@ -44,7 +42,6 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
   }
   void TearDown() override {
     FreeLiveRooms();
-    GetWorldServices() = WorldServices{};
     BuiltinCallTestOn::TearDown();
   }
 
@@ -199,10 +196,10 @@ TEST_F(GameSaveTest, AnotherGamesSaveOrOneWithoutItsTagIsRefused) {
   std::vector<uint8_t> saved = Save();
   SetGlobal(m_score_slot, Num(-5));
   const std::string now = GameText();
-  g_game_id = 8;
-  EXPECT_FALSE(Load(saved, saved.size())) << "another game's id";
+  std::vector<uint8_t> other_game = saved;
+  other_game[kGameIdAt] ^= 0x01;
+  EXPECT_FALSE(Load(other_game, other_game.size())) << "another game's id";
   EXPECT_EQ(GameText(), now);
-  g_game_id = 7;
   saved[0] ^= 0xFF;
   EXPECT_FALSE(Load(saved, saved.size())) << "no tag";
   EXPECT_EQ(GameText(), now);

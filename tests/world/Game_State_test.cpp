@@ -63,29 +63,17 @@ TEST_F(GameStateTest, NextAndPreviousRoomStopAtTheEndsOfTheOrder) {
 }
 
 TEST_F(GameStateTest, TheGameEndScriptsRunOnce) {
-  static const int32_t kScripts[] = {testing_support::kSiteGameEnd};
-  GetWorldServices().game_end_scripts = [] { return std::span<const int32_t>(kScripts); };
+  const int32_t scripts[] = {testing_support::kSiteGameEnd};
+  SetGameEndScripts(scripts);
   GameEndRequest();
   EXPECT_EQ(Pending(), script::kRoomChangeEndGame);
   GameEndRequest();
   EXPECT_EQ(testing_support::g_game_end_runs, 1);
-  GetWorldServices().debugger_stop_requested = [] { return true; };
-  script::GetRunState().pending_room_change = script::kNoRoomChange;
-  GameEndRequest();
-  EXPECT_EQ(Pending(), script::kNoRoomChange) << "the debugger is restarting the game";
 }
 
-TEST_F(GameStateTest, RestartIsRequestedAndToldToTheDebugger) {
-  static std::vector<std::string> s_messages;
-  s_messages.clear();
-  GetWorldServices().debugger_message = [](const char* p_text, int32_t p_kind) {
-    s_messages.push_back(std::string(p_text) + "/" + std::to_string(p_kind));
-  };
+TEST_F(GameStateTest, RestartIsRequested) {
   GameRestartRequest();
   EXPECT_EQ(Pending(), script::kRoomChangeRestart);
-  GetWorldServices().suppress_messages = true;
-  GameRestartRequest();
-  EXPECT_EQ(s_messages, (std::vector<std::string>{"Game restarted/2"}));
 }
 
 TEST_F(GameStateTest, LivesAndHealthRaiseTheirEventsWhenTheyRunOut) {

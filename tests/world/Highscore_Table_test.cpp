@@ -5,56 +5,51 @@
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/world/Room_Flow.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Font_Fixtures.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
 namespace {
 
-// The save area the services see: one file, and how often it was read and written.
-std::vector<uint8_t> g_file;
-bool g_file_exists = false;
-int g_reads = 0;
-int g_writes = 0;
-
-bool ReadFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
-  EXPECT_STREQ(p_name, "hiscore.dat");
-  ++g_reads;
-  if (!g_file_exists) return false;
-  *out_bytes = g_file;
-  return true;
-}
-bool WriteFile(const char*, std::span<const uint8_t> p_bytes) {
-  ++g_writes;
-  g_file.assign(p_bytes.begin(), p_bytes.end());
-  g_file_exists = true;
-  return true;
-}
+// The table's file in the save area.
+constexpr char kFileName[] = "hiscore.dat";
 
 class HighscoreTest : public ::testing_support::BuiltinCallTestOn<testing_support::WorldTest> {
  protected:
   void SetUp() override {
     BuiltinCallTestOn::SetUp();
     RegisterHighscoreBuiltins();
-    GetWorldServices().read_save_file = ReadFile;
-    GetWorldServices().write_save_file = WriteFile;
-    g_file.clear();
-    g_file_exists = false;
-    g_reads = g_writes = 0;
+    const std::string root = m_folder.Root() + "/";
+    data::SetSandboxRoots(root.c_str(), root.c_str());
   }
   void TearDown() override {
-    GetWorldServices().read_save_file = nullptr;
-    GetWorldServices().write_save_file = nullptr;
+    data::SetSandboxRoots("", "");
     BuiltinCallTestOn::TearDown();
+  }
+  static void PutFile(const std::vector<uint8_t>& p_bytes) {
+    ASSERT_TRUE(data::WriteFileToSaveArea(kFileName, p_bytes.data(), int32_t(p_bytes.size())));
+  }
+  // The file's bytes; empty when there is none.
+  static std::vector<uint8_t> FileBytes() {
+    int32_t size = 0;
+    unsigned char* bytes = data::ReadSaveAreaFile(kFileName, &size);
+    if (bytes == nullptr) return {};
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    script::MemFree(bytes);
+    return copy;
   }
   static std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (int32_t i = 1; i <= kHighscoreEntries; ++i) names.push_back(HighscoreGetName(i));
     return names;
   }
+
+  ::testing_support::TempFolder m_folder;
 };
 
 TEST_F(HighscoreTest, ScoresEnterBelowEqualOnesAndTheFileRoundTrips) {
@@ -120,21 +115,24 @@ TEST_F(HighscoreTest, DamagedFilesAreReadOnlyAsFarAsTheyAreSound) {
 
 TEST_F(HighscoreTest, BuiltinsReadTheFileOnceAndSaveOnlyChanges) {
   HighscoreAdd("file", 42);
-  g_file = HighscoreSerialise();
-  g_file_exists = true;
+  PutFile(HighscoreSerialise());
+  HighscoreClear();
+  HighscoreAdd("later", 43);
+  const std::vector<uint8_t> later = HighscoreSerialise();
   HighscoreClear();
 
   EXPECT_EQ(Text(Call("highscore_name", {Num(1)})), "file");
-  EXPECT_EQ(Real(Call("highscore_value", {Num(1)})), 42);
-  EXPECT_EQ(g_reads, 1);
+  PutFile(later);
+  EXPECT_EQ(Real(Call("highscore_value", {Num(1)})), 42) << "the file is read at the first use only";
+  ASSERT_TRUE(data::DeleteSaveAreaFile(kFileName));
   HighscoreSave();
-  EXPECT_EQ(g_writes, 0) << "nothing changed";
+  EXPECT_TRUE(FileBytes().empty()) << "nothing changed: nothing written";
 
   Call("highscore_add", {Str("new"), Num(50)});
   HighscoreSave();
-  EXPECT_EQ(g_writes, 1);
+  const std::vector<uint8_t> saved = FileBytes();
   HighscoreClear();
-  ASSERT_TRUE(HighscoreParse(g_file));
+  ASSERT_TRUE(HighscoreParse(saved));
   EXPECT_EQ(HighscoreGetName(1), std::string("new"));
   EXPECT_EQ(HighscoreGetName(2), std::string("file"));
 }
@@ -154,13 +152,15 @@ TEST_F(HighscoreTest, AScoreWithAnEmptyNameSurvivesRepeatedSaves) {
 }
 
 TEST_F(HighscoreTest, ClearCountsAsTheFirstUseAndIsNotSaved) {
-  g_file = {'H', 'I', 'S', 'C', 8, 0, 0, 0};
-  g_file_exists = true;
+  HighscoreAdd("file", 42);
+  const std::vector<uint8_t> file = HighscoreSerialise();
+  PutFile(file);
+  HighscoreClear();
+  ASSERT_TRUE(HighscoreParse(HighscoreSerialise()));  // an empty table, unchanged since read
   Call("highscore_clear");
-  EXPECT_EQ(Text(Call("highscore_name", {Num(1)})), "<nobody>");
-  EXPECT_EQ(g_reads, 0);
+  EXPECT_EQ(Text(Call("highscore_name", {Num(1)})), "<nobody>") << "the file is not read";
   HighscoreSave();
-  EXPECT_EQ(g_writes, 0) << "the file stays as it was";
+  EXPECT_EQ(FileBytes(), file) << "the file stays as it was";
 }
 
 // The table drawn on llvmpipe in a font of 2 x 2 blocks, advance 3: ten rows of (y2 - y1) / 10

@@ -24,10 +24,6 @@ class RoomAssetBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testin
     BuiltinCallTestOn::SetUp();
     RegisterRoomAssetBuiltins();
   }
-  void TearDown() override {
-    GetWorldServices().method_function_index = nullptr;
-    BuiltinCallTestOn::TearDown();
-  }
   static const RValue& Member(const RValue& p_struct, const char* p_name) {
     const RValue* member = p_struct.pObj->FindVariableByName(p_name);
     static RValue missing = {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
@@ -26,10 +27,6 @@ class RoomBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testing_sup
   void SetUp() override {
     BuiltinCallTestOn::SetUp();
     RegisterGameFunctions();
-  }
-  void TearDown() override {
-    GetWorldServices() = WorldServices{};
-    BuiltinCallTestOn::TearDown();
   }
   static int32_t Pending() { return script::GetRunState().pending_room_change; }
   static void NoChange() { script::GetRunState().pending_room_change = script::kNoRoomChange; }
@@ -79,9 +76,6 @@ TEST_F(RoomBuiltinsTest, NeighboursInTheOrderStopAtItsEnds) {
 }
 
 TEST_F(RoomBuiltinsTest, GameEndKeepsTheExitCodeAndRunsTheEndScriptsOnce) {
-  static int32_t s_exit_code;
-  s_exit_code = -1;
-  GetWorldServices().set_exit_code = [](int32_t p_code) { s_exit_code = p_code; };
   // The game-end script itself calls game_end(9): that only records the code.
   m_sites[testing_support::kSiteGameEnd].function = [](script::VVObjectBase*, script::VVObjectBase*,
                                                        RValue& r_result, int, RValue**) -> RValue& {
@@ -92,12 +86,12 @@ TEST_F(RoomBuiltinsTest, GameEndKeepsTheExitCodeAndRunsTheEndScriptsOnce) {
         << "not ended from inside";
     return r_result;
   };
-  static const int32_t kScripts[] = {testing_support::kSiteGameEnd};
-  GetWorldServices().game_end_scripts = [] { return std::span<const int32_t>(kScripts); };
+  const int32_t scripts[] = {testing_support::kSiteGameEnd};
+  SetGameEndScripts(scripts);
 
   std::string output = CapturedOutput([&] { Call("game_end", {Num(3)}); });
   EXPECT_EQ(output, "###game_end###9\n") << "the script's code was the last one given";
-  EXPECT_EQ(s_exit_code, 9);
+  EXPECT_EQ(host::GetHostState().exit_code, 9) << "the process's exit code";
   EXPECT_EQ(Pending(), script::kRoomChangeEndGame);
   EXPECT_EQ(testing_support::g_game_end_runs, 1);
 
@@ -109,16 +103,14 @@ TEST_F(RoomBuiltinsTest, GameEndKeepsTheExitCodeAndRunsTheEndScriptsOnce) {
 }
 
 TEST_F(RoomBuiltinsTest, SleepWaitsOnceAtMostThreeSecondsAndTheSchedulerIsTheHosts) {
-  static std::vector<int64_t> s_sleeps;
-  static int32_t s_resolution;
-  s_sleeps.clear();
-  s_resolution = -1;
-  WorldServices& services = GetWorldServices();
-  services.sleep_microseconds = [](int64_t p_us) { s_sleeps.push_back(p_us); };
-  services.set_scheduler_resolution = [](int32_t p_ms) { s_resolution = p_ms; };
-  services.scheduler_resolution = [] { return s_resolution; };
-  for (double ms : {5.0, 5000.0, 0.0, -3.0}) Call("sleep", {Num(ms)});
-  EXPECT_EQ(s_sleeps, (std::vector<int64_t>{5000, 3000000}));
+  host::ClockStart(true);  // a sleep advances the virtual clock by exactly its time
+  std::vector<int64_t> slept;
+  for (double ms : {5.0, 5000.0, 0.0, -3.0}) {
+    const int64_t before = host::GetTimeMicroseconds();
+    Call("sleep", {Num(ms)});
+    slept.push_back(host::GetTimeMicroseconds() - before);
+  }
+  EXPECT_EQ(slept, (std::vector<int64_t>{5000, 3000000, 0, 0}));
   EXPECT_EQ(Real(Call("scheduler_resolution_get")), -1);
   Call("scheduler_resolution_set", {Num(4)});
   EXPECT_EQ(Real(Call("scheduler_resolution_get")), 4);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Room_Main.h"
@@ -177,7 +178,7 @@ TEST_F(RoomFlowTest, TheImagePassFindsEachInstancesOwnSprite) {
 }
 
 // The image pass asks for the frame rate once, and again after an Animation End ran: here the
-// rate doubles once any event is recorded, so the second instance to wrap advances by half.
+// Animation End doubles the game speed, so the second instance to wrap advances by half.
 TEST_F(RoomFlowTest, TheImagePassTakesTheFrameRateAgainAfterAnAnimationEnd) {
   ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
   auto four = std::make_unique<sprite::CSprite>();
@@ -194,9 +195,13 @@ TEST_F(RoomFlowTest, TheImagePassTakesTheFrameRateAgainAfterAnAnimationEnd) {
     instance->image_speed = 1;
   }
   TakeLog();
-  GetWorldServices().frame_rate = [] { return testing_support::g_log.empty() ? 30.0 : 60.0; };
+  host::GetFrameClock().SetFPS(30);
+  m_sites[testing_support::kSiteEvent].event_function = [](script::VVObjectBase* p_self,
+                                                           script::VVObjectBase* p_other) {
+    testing_support::RecordEvent(p_self, p_other);
+    host::GetFrameClock().SetFPS(60);
+  };
   const StepStatus status = StepInstanceImages();
-  GetWorldServices().frame_rate = nullptr;
   EXPECT_EQ(status, StepStatus::Continue);
   EXPECT_EQ(TakeLog().size(), 2u) << "both wrapped";
   // The first visited moved by 30 / 30 to 4.5 and wrapped to 0.5; the other by 30 / 60 to 4.0

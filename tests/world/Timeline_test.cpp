@@ -164,24 +164,19 @@ TEST_F(TimelineTest, TableAndBuiltins) {
       std::string::npos);
 }
 
-// The function number every method names here: a script's.
-int32_t MethodNumber(const script::RValue&) {
-  return 100007;
-}
-
 TEST_F(TimelineTest, ExistenceAndDeletionAnswerNumbersAndMethodsNameTheirScript) {
   const RValue& added = Call("timeline_add");
   const RValue& exists = Call("timeline_exists", {added});
   EXPECT_TRUE(script::IsKind(exists, script::ValueKind::Real)) << "a number, not a bool";
   EXPECT_EQ(Real(exists), 1);
   EXPECT_EQ(Real(Call("timeline_exists", {Undefined()})), 0);
-  GetWorldServices().method_function_index = MethodNumber;
+  // A method of the first built-in: the moment names the function behind it.
   RValue method;
   script::RValueInitEmptyMethod(&method);
+  static_cast<script::CScriptRef*>(method.pObj)->m_native = script::BuiltinFunctionAt(0)->function;
   Call("timeline_moment_add_script", {added, Num(3), method});
   script::RValueFree(&method);
-  GetWorldServices().method_function_index = nullptr;
-  ASSERT_EQ(TimeLineGet(int32_t(added.v64))->GetMomentCount(), 1) << "the method named the script";
+  ASSERT_EQ(TimeLineGet(int32_t(added.v64))->GetMomentCount(), 1) << "the method named its function";
   EXPECT_TRUE(TimeLineGet(int32_t(added.v64))->HasMomentAction(0));
   EXPECT_EQ(Real(Call("timeline_delete", {added})), 1);
   EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("timeline_delete", {Num(0)})), 0); }),

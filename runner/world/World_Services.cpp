@@ -1,0 +1,31 @@
+// The slots of the services the world calls above it, and their neutral answers.
+#include "runner/world/World_Services.h"
+
+#include "runner/data/Data.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/World_State.h"
+
+namespace world {
+
+int32_t NoRoomCameras::CreateForView(const RoomView& p_view) {
+  return p_view.camera_id;
+}
+
+// An empty camera table: its count alone.
+void NoRoomCameras::WriteState(data::IBuffer& r_buffer) {
+  r_buffer.WriteS32(0);
+}
+
+bool NoRoomCameras::ReadState(data::IBuffer& r_buffer, bool) {
+  return r_buffer.ReadS32() == 0 && !r_buffer.Overran();
+}
+
+RoomCamerasSlot& RoomCamerasService() {
+  return World::State().flow.cameras;
+}
+
+RoomParticlesSlot& RoomParticlesService() {
+  return World::State().flow.particles;
+}
+
+}  // namespace world

@@ -1,0 +1,95 @@
+#pragma once
+// The services the world calls above it (the form: runner/platform/Service_Slot.h): the cameras
+// behind the rooms' views and the particle systems of the rooms' layers, both provided by the
+// layer subsystem (layer::InstallRoomCameras, layer::InstallRoomParticles). The world's owner
+// holds their slots. Without a provider, views keep the camera ids they were read with and map
+// nothing, saved games carry an empty camera table, and rooms have no particle systems.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/platform/Service_Slot.h"
+
+namespace data {
+class IBuffer;
+}
+
+namespace world {
+
+class CRoom;
+struct CLayer;
+struct CParticleSystemElement;
+struct RoomView;
+
+// The cameras behind room views, called by the room table, the room flow and saved games.
+class RoomCameras {
+ public:
+  virtual ~RoomCameras() = default;
+  // A room definition read from the game data: a new camera for one of its views, its id.
+  // Neutral: the view's camera id as read.
+  virtual int32_t CreateForView(const RoomView& p_view) = 0;
+  // Every room of the game data has been read. Neutral: nothing.
+  virtual void RoomsRead() = 0;
+  // A room copy: the copy of camera p_id for the copy's view, -1 for none. Neutral: -1.
+  virtual int32_t Clone(int32_t p_id) = 0;
+  // The room just became current, its views naming their cameras. Neutral: nothing.
+  virtual void StartRoom() = 0;
+  // The current room ends, still current with its views intact. Neutral: nothing.
+  virtual void EndRoom(const CRoom& p_room) = 0;
+  // The inverse view-projection matrix of camera p_id (brought up to date first when its view
+  // waits to be rebuilt) into out_matrix; false for no such camera. Neutral: false.
+  virtual bool ViewInverse(int32_t p_id, float out_matrix[16]) = 0;
+  // The cameras' block of a saved game: written whole; read, checked whole first and applied only
+  // with p_apply (false: a block that does not read whole). Neutral: an empty table.
+  virtual void WriteState(data::IBuffer& r_buffer) = 0;
+  virtual bool ReadState(data::IBuffer& r_buffer, bool p_apply) = 0;
+};
+
+class NoRoomCameras final : public RoomCameras {
+ public:
+  int32_t CreateForView(const RoomView& p_view) override;
+  void RoomsRead() override {}
+  int32_t Clone(int32_t) override { return -1; }
+  void StartRoom() override {}
+  void EndRoom(const CRoom&) override {}
+  bool ViewInverse(int32_t, float[16]) override { return false; }
+  void WriteState(data::IBuffer& r_buffer) override;
+  bool ReadState(data::IBuffer& r_buffer, bool p_apply) override;
+};
+
+// The particle systems of room layers, called by the room flow. Neutral: nothing for each.
+class RoomParticles {
+ public:
+  virtual ~RoomParticles() = default;
+  // A room's particle-system element gets its run-time part (a system made from its asset).
+  virtual void SetUpElement(CRoom* p_room, CLayer* p_layer, CParticleSystemElement* p_element) = 0;
+  virtual void RoomStarting() = 0;     // before the next room is made current
+  virtual void RoomStarted() = 0;      // the new room's layers exist
+  virtual void RoomEnding() = 0;       // after the end events, while the room is still current
+  virtual void DeferredChanges() = 0;  // with the deferred instance changes after each phase
+};
+
+class NoRoomParticles final : public RoomParticles {
+ public:
+  void SetUpElement(CRoom*, CLayer*, CParticleSystemElement*) override {}
+  void RoomStarting() override {}
+  void RoomStarted() override {}
+  void RoomEnding() override {}
+  void DeferredChanges() override {}
+};
+
+using RoomCamerasSlot = platform::ServiceSlot<RoomCameras, NoRoomCameras>;
+using RoomParticlesSlot = platform::ServiceSlot<RoomParticles, NoRoomParticles>;
+
+// The slots of the live world (there must be one), and the services through them.
+[[nodiscard]] RoomCamerasSlot& RoomCamerasService();
+[[nodiscard]] RoomParticlesSlot& RoomParticlesService();
+[[nodiscard]] inline RoomCameras& ViewCameras() {
+  return RoomCamerasService().Get();
+}
+[[nodiscard]] inline RoomParticles& LayerParticles() {
+  return RoomParticlesService().Get();
+}
+
+}  // namespace world
