@@ -245,8 +245,10 @@ TSL_SCRIPT(input_map_unsimplify, simplified) {
   return map;
 }
 
-// The save's completion: nothing to do.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_save_inputs) {}
+// The save's completion: a file that was not written is logged.
+TSL_SCRIPT(anon_40_1_40_tsl_Script_save_inputs) {
+  (void)async_save_written("Inputs.json"_s);
+}
 
 TSL_SCRIPT(save_inputs, player, keyboard_and_mouse_map, gamepad_map) {
   if (global[v_async_type] == 1) return;

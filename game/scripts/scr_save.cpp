@@ -68,9 +68,20 @@ TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
   }
 }
 
-// The save's completion: the snapshot of the inventories is on disk and can go.
+// async_save_written(file): within the completion of a save package (self), whether the runner
+// wrote the request's file: the status the controller copied into the package from async_load
+// is 1. A save that was not written is logged, never passed over as done; the file then keeps
+// what it held, and the progress stays in memory for the next save.
+TSL_SCRIPT(async_save_written, file) {
+  if (self[v_status] == 1) return true;
+  f_show_debug_message(f_string("{0}: the save was not written"_s, file));
+  return false;
+}
+
+// The save's completion: the snapshot of the inventories can go, on disk or not (the next save
+// takes a fresh one).
 TSL_SCRIPT(anon_40_1_40_tsl_Script_save_game_progress) {
-  f_show_debug_message("saved successfully!"_s);
+  if (async_save_written("Game.json"_s)) f_show_debug_message("saved successfully!"_s);
   global[v__all_inventories] = tsl::NewStruct();
 }
 

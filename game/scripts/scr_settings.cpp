@@ -8,8 +8,10 @@
 
 #include "game/Game_Names.h"
 
-// The save's completion: nothing to do.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_save_settings) {}
+// The save's completion: a file that was not written is logged.
+TSL_SCRIPT(anon_40_1_40_tsl_Script_save_settings) {
+  (void)async_save_written("Settings.json"_s);
+}
 
 TSL_SCRIPT(save_settings) {
   if (global[v_async_type] == 1) return;

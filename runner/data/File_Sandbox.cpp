@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "runner/data/Data_Owner.h"
@@ -358,8 +359,13 @@ int RenameFileUtf8(const char* p_from, const char* p_to) {
 bool WriteWholeFileUtf8(const char* p_path, const void* p_data, int32_t p_length) {
   if (!p_path || !*p_path || p_length < 0 || (!p_data && p_length > 0)) return false;
   std::string path = Normalise(p_path[0] == '/' ? p_path : CurrentDirectory() + "/" + p_path);
-  if (!EnsureParent(path)) return false;
-  return WriteFileReplacing(path, {static_cast<const uint8_t*>(p_data), size_t(p_length)});
+  if (!EnsureParent(path)) return false;  // the folder's failure is logged where it was made
+  const WriteStatus status =
+      WriteFileReplacing(path, {static_cast<const uint8_t*>(p_data), size_t(p_length)});
+  if (status.Written()) return true;
+  platform::ReleaseConsole().OutputError("Unable to write file %s: %s\n", path.c_str(),
+                                         std::generic_category().message(status.error).c_str());
+  return false;
 }
 
 }  // namespace data

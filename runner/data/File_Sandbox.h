@@ -55,7 +55,7 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name);
 // the byte count.
 [[nodiscard]] unsigned char* ReadBundleFile(const char* p_name, int32_t* out_size);
 [[nodiscard]] unsigned char* ReadSaveAreaFile(const char* p_name, int32_t* out_size);
-// Creates the parent folders and replaces the file atomically; false when it cannot.
+// Creates the parent folders and replaces the file atomically; false (logged) when it cannot.
 [[nodiscard]] bool WriteFileToSaveArea(const char* p_name, const void* p_data, int32_t p_length);
 // True when the mapped p_path is the save area's own folder.
 [[nodiscard]] bool IsSaveAreaRoot(const char* p_path);
@@ -79,7 +79,8 @@ using ReadFileCallback = void (*)(unsigned char* p_data, int32_t p_size, void* p
 void CreateParentDirectory(const char* p_path);
 // 0 on success, as rename().
 [[nodiscard]] int RenameFileUtf8(const char* p_from, const char* p_to);
-// Writes the whole file through a temporary file in the same folder and a rename.
+// Writes the whole file through a temporary file in the same folder and a rename; a failure is
+// logged with the file and the reason ("Unable to write file PATH: REASON"), the old file kept.
 [[nodiscard]] bool WriteWholeFileUtf8(const char* p_path, const void* p_data, int32_t p_length);
 
 }  // namespace data

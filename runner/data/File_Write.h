@@ -7,7 +7,8 @@
 // such files, to a temporary name beside the target), reach the disk, and only then take the
 // target's name in one rename; the folder is flushed after the rename. A temporary name exists
 // only from the moment the written file is named until the rename (the fallback: while it is
-// written), so a stop in that moment can leave one file "<name>.tmp-..." beside the target.
+// written), so a stop in that moment can leave one file "<name>.tmp-<process>-..." beside the
+// target.
 //
 // Threads: any thread; writers of the same name each rename a whole file of their own, so the
 // last rename wins and no file is ever mixed.
@@ -18,8 +19,15 @@
 
 namespace data {
 
-// Replaces (or creates) the file at p_path with p_bytes; its folder must exist. False, with the
-// old file untouched and no temporary file left, when any step fails.
-[[nodiscard]] bool WriteFileReplacing(const std::string& p_path, std::span<const uint8_t> p_bytes);
+// How a replacing write ended: error is 0 when the file was replaced, else the errno of the
+// step that failed.
+struct WriteStatus {
+  int error = 0;
+  [[nodiscard]] bool Written() const { return error == 0; }
+};
+
+// Replaces (or creates) the file at p_path with p_bytes; its folder must exist. On failure the
+// old file is untouched and no temporary file is left.
+[[nodiscard]] WriteStatus WriteFileReplacing(const std::string& p_path, std::span<const uint8_t> p_bytes);
 
 }  // namespace data

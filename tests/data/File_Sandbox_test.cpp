@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/support/File_Size_Limit.h"
 
 namespace data {
 namespace {
@@ -180,6 +182,42 @@ TEST_F(SandboxTest, WholeFilesAreWrittenAndReadBack) {
   for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
     files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A write that cannot be made is logged with the file and the reason, returns false, and leaves
+// the old file whole and no temporary file beside it: a full disk, and a folder in the file's
+// place.
+TEST_F(SandboxTest, AFailedWriteIsLoggedWithTheFileAndTheReasonAndKeepsTheOldFile) {
+  const std::string old_contents = "the old save";
+  const std::string new_contents(4096, 'n');
+  const struct {
+    const char* name;
+    bool full_disk;
+    const char* reason;
+  } cases[] = {{"slot.dat", true, "File too large"}, {"folder", false, "Is a directory"}};
+  fs::create_directories(m_root + "/save/folder/inside");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_root + "/save/" + c.name;
+    if (c.full_disk) {
+      ASSERT_TRUE(WriteFileToSaveArea(c.name, old_contents.data(), int32_t(old_contents.size())));
+    }
+    host::testing_support::LogCapture log;
+    bool written = true;
+    {
+      std::optional<::testing_support::FileSizeLimit> full;
+      if (c.full_disk) full.emplace(old_contents.size());
+      written = WriteFileToSaveArea(c.name, new_contents.data(), int32_t(new_contents.size()));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(log.Captured().find("Unable to write file " + path + ": " + c.reason + "\n"), std::string::npos)
+        << log.Captured();
+    if (c.full_disk) {
+      EXPECT_EQ(Contents(path), old_contents);
+    }
+    for (const auto& entry : fs::directory_iterator(m_root + "/save"))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
 }
 
 // A queue that holds its jobs until the test runs them, or refuses every job.

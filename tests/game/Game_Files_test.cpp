@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/game/Game_Fixture.h"
+#include "tests/host/Log_Capture.h"
+#include "tests/support/File_Size_Limit.h"
 
 namespace {
 
@@ -202,6 +205,40 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
     EXPECT_NEAR(frames, owed + run.frames_added, kSlack + took * 60);
     Run(tsl_Script_save_game_progress);
     Frame();
+  }
+}
+
+// A save the runner could not write (a full disk) is reported, never "saved successfully!": the
+// file keeps the last save, and the next save that can be written writes the progress kept.
+TEST_F(GameFilesTest, ASaveThatIsNotWritten_IsReportedAndTheFileKeepsTheLastSave) {
+  StartGame();
+  Frame();
+  const std::string first = SavedFile("Game.json");
+  ASSERT_FALSE(first.empty());
+  tsl::global[v_scrap_coins] = 7;
+  for (bool disk_full : {true, false}) {
+    SCOPED_TRACE(disk_full ? "disk full" : "room again");
+    host::testing_support::LogCapture log;
+    Run(tsl_Script_save_game_progress);
+    Run(tsl_Script_save_settings);
+    {
+      std::optional<::testing_support::FileSizeLimit> full;
+      if (disk_full) full.emplace(0);
+      Frame();
+    }
+    EXPECT_EQ(Global(v_async_packages).Length(), 0) << "the packages complete either way";
+    const std::string said = log.Captured();
+    EXPECT_EQ(said.find("saved successfully!") == std::string::npos, disk_full) << said;
+    for (const char* file : {"Game.json", "Settings.json"}) {
+      EXPECT_EQ(said.find(std::string(file) + ": the save was not written") != std::string::npos, disk_full)
+          << said;
+    }
+    EXPECT_EQ(said.find("Unable to write file") != std::string::npos, disk_full) << "the runner says why";
+    const Value saved = Parse(ProgressOf(SavedFile("Game.json")).c_str());
+    EXPECT_EQ(f_variable_struct_get(saved, "scrap_coins").Real(), disk_full ? 0.0 : 7.0);
+    if (disk_full) {
+      EXPECT_EQ(SavedFile("Game.json"), first);
+    }
   }
 }
 

@@ -378,7 +378,9 @@ TSL_EVENT(o_control, Alarm, 0) {
 }
 
 // Async Save/Load: the package of the finished request leaves the queue, its action runs with the
-// package as self, then its buffer is freed (after the action, which may still read it).
+// package as self, then its buffer is freed (after the action, which may still read it). The
+// request's status goes into the package first, so that a save's action can tell whether its
+// file was written.
 TSL_EVENT(o_control, Other, 72) {
   const Value packages = global[v_async_packages];
   int32_t count = f_is_array(packages) ? f_array_length(packages).Int() : 0;
@@ -389,6 +391,7 @@ TSL_EVENT(o_control, Other, 72) {
     --count;
     --i;
     if (count <= 0) global[v_async_type] = f_int64(-1);
+    package[v_status] = f_ds_map_find_value(self[v_async_load], "status"_s);
     f_method(package, package[v_action])();
     f_buffer_delete(package[v_buffer]);
   }
