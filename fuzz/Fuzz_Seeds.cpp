@@ -31,8 +31,11 @@ Bytes FromText(std::string_view p_text) {
   return Bytes(p_text.begin(), p_text.end());
 }
 
+// Sized once: growing a one-byte vector by the insert draws a false -Warray-bounds from GCC 12.
 Bytes Prefixed(uint8_t p_first, const Bytes& p_rest) {
-  Bytes out{p_first};
+  Bytes out;
+  out.reserve(p_rest.size() + 1);
+  out.push_back(p_first);
   out.insert(out.end(), p_rest.begin(), p_rest.end());
   return out;
 }

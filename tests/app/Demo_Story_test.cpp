@@ -28,7 +28,7 @@ class DemoSleepTest : public DemoStoryTest {
   static std::vector<std::string> HammockBought(bool p_first_sleep, std::vector<std::string> p_more = {}) {
     std::vector<std::string> options =
         Island({"-global", "is_tutorial_finished=1", "-global", "hammock_available=1", "-global",
-                std::string("has_played_hammock_cutscene=") + (p_first_sleep ? "0" : "1")});
+                p_first_sleep ? "has_played_hammock_cutscene=0" : "has_played_hammock_cutscene=1"});
     options.insert(options.end(), p_more.begin(), p_more.end());
     return options;
   }

@@ -86,9 +86,10 @@ TEST_F(GameChangeTest, GamesThatAreNotPlainFilesOfTheGameFolderAreRefused) {
 }
 
 TEST_F(GameChangeTest, ARunnerWhoseInheritedHandOverIsNoPipeEndsWithExitCodeOne) {
-  testing_support::RunnerRun run =
-      testing_support::RunRunner({"-game", m_folder + "/second.win", "-headless"}, m_folder + "/run.txt",
-                                 {std::string(host::kHandOverVariable) + "=7F"});
+  std::string hand_over = host::kHandOverVariable;
+  hand_over += "=7F";
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", m_folder + "/second.win", "-headless"}, m_folder + "/run.txt", {hand_over});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("Unable to map inherited SharedRunnerBlock"), std::string::npos) << run.output;
 }

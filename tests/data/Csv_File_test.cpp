@@ -89,9 +89,10 @@ TEST_F(LoadCsvTest, FillsAGridFromTheSaveAreaFirst) {
 TEST_F(LoadCsvTest, RefusesMissingEmptyHugeAndNonTextNames) {
   Save("breaks.csv", "\r\n\r\n");
   // 5001 columns and 4,001 rows would be 20 million cells from 21 KB.
-  std::string rows;
-  for (int i = 0; i < 4000; ++i) rows += "x\n";
-  Save("huge.csv", std::string(5000, ',') + "\n" + rows);
+  std::string huge(5000, ',');
+  huge += "\n";
+  for (int i = 0; i < 4000; ++i) huge += "x\n";
+  Save("huge.csv", huge);
   m_folder.Write("outside/escape.csv", "a\n");
   for (const char* name : {"missing.csv", "breaks.csv", "huge.csv", "../outside/escape.csv", "/etc/hostname"})
     EXPECT_EQ(Load(name), -1) << name;

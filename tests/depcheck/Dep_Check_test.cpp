@@ -206,7 +206,9 @@ TEST_F(DepCheckTest, PublicLine_OpensOnlyTheHeadersItNames) {
   EXPECT_NE(findings.find(refused_host), std::string::npos) << findings;
   EXPECT_NE(findings.find(refused_tables), std::string::npos) << findings;
 
-  Write(kOrderFile, std::string(kOrder) + "public script Script_Host.h\n");
+  std::string order = kOrder;
+  order += "public script Script_Host.h\n";
+  Write(kOrderFile, order);
   findings = Joined(Findings());
   EXPECT_EQ(findings.find(refused_host), std::string::npos) << findings;
   EXPECT_NE(findings.find(refused_tables), std::string::npos) << findings;

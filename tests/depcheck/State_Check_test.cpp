@@ -154,8 +154,9 @@ TEST_F(StateCheckTest, ConstantsCachesAndMembers_AreNoFindings) {
 }
 
 TEST_F(StateCheckTest, AllowListEntry_NeedsAKnownKindAndAReason) {
-  Write(kStateAllowFile,
-        std::string(kAllowList) + "global runner/x/X.cpp g_x\nstatic runner/x/X.cpp g_y  # why\n");
+  std::string allow_list = kAllowList;
+  allow_list += "global runner/x/X.cpp g_x\nstatic runner/x/X.cpp g_y  # why\n";
+  Write(kStateAllowFile, allow_list);
   EXPECT_EQ(Findings(),
             "runner/State_Allow.txt:5: the entry for g_x gives no reason\n"
             "runner/State_Allow.txt:6: an entry is \"singleton|global|local FILE NAME  # reason\"\n");

@@ -39,7 +39,8 @@ TEST_F(ConsoleTest, ALongLineIsCutWithItsLineEndKept) {
   testing::internal::CaptureStdout();
   DebugConsole().Output("%s\n", long_text.c_str());
   DebugConsole().Output("next\n");
-  const std::string expected = std::string(4094, 'a') + "\nnext\n";
+  std::string expected(4094, 'a');
+  expected += "\nnext\n";
   EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
   EXPECT_EQ(m_temp.Read("debug.txt"), expected);
 }
