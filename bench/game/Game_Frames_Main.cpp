@@ -3,9 +3,10 @@
 // headless, each run in a process of its own. Prints for each run the median and 99th percentile
 // frame and the process's peak resident memory:
 //   gamebench ROOM MODE N frames p50 X ms p99 Y ms peak Z MB
-// A drawn frame is its wall time (the step, the draw and the present); a headless frame is the
-// process's processor time. Both run under the virtual clock, so the frame rate's waits take no
-// time and frames follow one another.
+// A frame is the time from one Begin Step of the game's input manager (o_input, which every room
+// keeps and which runs once a frame) to the next: the step, the draw and the present. A drawn
+// frame is its wall time; a headless frame is the process's processor time. Both run under the
+// virtual clock, so the frame rate's waits take no time and frames follow one another.
 //   runner_game_bench                 the four runs (drawn needs a display of 1280 x 720 or more:
 //                                     bench/game/drawn runs it under Xvfb)
 //   runner_game_bench run ROOM MODE N one run: ROOM hub or dive, MODE drawn or headless
@@ -22,12 +23,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/Scratch_Home.h"
 #include "game/Name_Table.h"
 #include "runner/app/App.h"
-#include "runner/app/App_Frame.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 
@@ -66,10 +67,14 @@ double ProcessCpuMs() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
-// The frame hook: notes the time since the previous frame while the game is in the room, then
-// runs the frame as it runs without a hook. Ends the game once the frames are measured.
-void MeasureFrame(void* p_meter) {
-  Meter& meter = *static_cast<Meter*>(p_meter);
+// The event that marks each frame, and the game's own code for it, which the meter calls on.
+constexpr const char* kFrameEvent = "tsl_Object_o_input_Step_1";
+script::CompiledEventFunction g_frame_event = nullptr;
+
+// In place of the input manager's Begin Step: notes the time since the previous frame while the
+// game is in the room, then runs the event. Ends the game once the frames are measured.
+void MeasureFrame(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  Meter& meter = g_meter;
   const auto wall = std::chrono::steady_clock::now();
   const double cpu = ProcessCpuMs();
   const world::CRoom* room = world::CurrentRoom();
@@ -79,20 +84,22 @@ void MeasureFrame(void* p_meter) {
                                  : std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
   meter.last_wall = wall;
   meter.last_cpu_ms = cpu;
-  if (int32_t(meter.frame_ms.size()) >= meter.wanted) {
+  if (int32_t(meter.frame_ms.size()) >= meter.wanted)
     script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
-    return;
-  }
-  app::SetFrameHook(nullptr, nullptr);
-  app::StepAndDraw();
-  app::SetFrameHook(&MeasureFrame, p_meter);
+  g_frame_event(p_self, p_other);
 }
 
-// The game's link record, and the frame hook set while the runner links the game (the runner's
-// state exists from then on).
+// The game's link record with the frame event's code replaced by the meter's.
 void LinkGameAndMeter(script::CompiledCodeLinkRecord* r_record) {
   game::FillLinkRecord(r_record);
-  app::SetFrameHook(&MeasureFrame, &g_meter);
+  for (int32_t i = 0; i < r_record->code_count; ++i) {
+    script::CallSite& site = r_record->call_sites[i];
+    if (site.name != nullptr && std::string_view(site.name) == kFrameEvent &&
+        site.event_function != nullptr) {
+      g_frame_event = site.event_function;
+      site.event_function = &MeasureFrame;
+    }
+  }
 }
 
 double Percentile(std::vector<double> p_values, double p_fraction) {
@@ -122,6 +129,10 @@ int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int code = app::RunnerMain(int(argv.size() - 1), argv.data(), app::CompiledGame{&LinkGameAndMeter});
+  if (g_frame_event == nullptr) {
+    std::fprintf(stderr, "gamebench: the game has no %s to time its frames by\n", kFrameEvent);
+    return 1;
+  }
   std::filesystem::remove_all(folder);
   if (int32_t(g_meter.frame_ms.size()) < p_frames) {
     std::fprintf(stderr, "gamebench: %s reached %zu measured frames of %d (exit code %d)\n", p_room.room,
