@@ -295,9 +295,10 @@ GameFileResult WrongContainerSize(const std::string& p_name, const platform::Fil
   uint32_t container_size = platform::ByteReader(p_start.bytes).U32At(4);
   GameFileResult refused =
       Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(p_start.size), container_size);
+  refused.is_runtime_error = true;
   const bool has_tag = p_start.bytes.size() >= sizeof kContainerTag - 1 &&
                        std::memcmp(p_start.bytes.data(), kContainerTag, sizeof kContainerTag - 1) == 0;
-  if (!has_tag) refused.message += "\n" + p_name + " is not a game data file: no FORM header";
+  if (!has_tag) refused.note = p_name + " is not a game data file: no FORM header";
   return refused;
 }
 
@@ -460,7 +461,11 @@ GameFileResult RunnerLoadGame() {
 }
 
 int ReportGameFileFailure(const GameFileResult& p_result) {
-  if (!p_result.message.empty()) {
+  if (p_result.is_runtime_error) {
+    // The game's code is not loaded yet: the error is shown, not thrown.
+    script::ReportRuntimeError("%s\n", p_result.message.c_str());
+    if (!p_result.note.empty()) LoadLog().OutputError("%s\n", p_result.note.c_str());
+  } else if (!p_result.message.empty()) {
     LoadLog().OutputError("%s\n", p_result.message.c_str());
     if (const GameLoadServices& services = GetGameLoadServices(); services.show_message_box)
       services.show_message_box(p_result.message.c_str());

@@ -73,11 +73,16 @@ struct GameFileResult {
   int exit_code = 0;          // what the entry returns when nothing was loaded (1)
   std::string message;        // "Unable to find game!!: <name>"; empty for a silent end (headless)
   bool game_missing = false;  // no game data file was found: none named and none chosen, or not there
+  // The message is a runtime error (the container size), reported in that form rather than in
+  // a message box; the note, when there is one, follows it as a line of its own.
+  bool is_runtime_error = false;
+  std::string note = {};
 };
 
 // Loads the game named by GetGameLoadSwitches() (see the order above).
 [[nodiscard]] GameFileResult RunnerLoadGame();
-// For the entry: shows the failure's message (message box, and the release console as an error)
+// For the entry: shows the failure's message (message box, and the release console as an error;
+// a runtime error as runtime errors are shown)
 // and, when no game data file was found, the usage text on standard error; returns the exit code
 // to end the process with.
 [[nodiscard]] int ReportGameFileFailure(const GameFileResult& p_result);

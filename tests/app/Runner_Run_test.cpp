@@ -81,6 +81,8 @@ TEST_F(RunnerRunTest, WrongContainerSize_ReportsBothSizesAndExitsWithOne) {
   std::string expected = "Error attempting to load wad file with unexpected size " +
                          std::to_string(bytes.size()) + " szFORM " + std::to_string(wrong);
   EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR!!! :: ERROR in action number 1\nof "), std::string::npos)
+      << "shown as a runtime error: " << run.output;
   EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
 }
 

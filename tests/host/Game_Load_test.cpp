@@ -320,26 +320,52 @@ TEST_F(LoadTest, NoGameEndsThroughTheEntryWithExitCodeOne) {
 
 // --- Refusals ---------------------------------------------------------------------------------------------
 
-TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsRefusedBeforeAnyChunk) {
-  wad::WadFile built = GameFile().Finish();
-  std::vector<uint8_t> bytes = built.bytes;
-  PutU32(bytes, 4, uint32_t(bytes.size() - 9));
-  ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/data.win", bytes));
-  const std::string expected = "Error attempting to load wad file with unexpected size " +
-                               std::to_string(bytes.size()) + " szFORM " + std::to_string(bytes.size() - 9);
-  LogCapture log;
-  GetGameLoadSwitches().game_file = m_folder + "/data.win";
-  GameFileResult found = RunnerLoadGame();
-  EXPECT_FALSE(found.loaded);
-  EXPECT_EQ(found.exit_code, 1);
-  EXPECT_EQ(found.message, expected);
-  // Data that reaches the first pass (a game compiled into the executable) is checked there.
-  EXPECT_FALSE(PreloadGameChunks(bytes));
-  EXPECT_NE(log.Captured().find(expected + "\n"), std::string::npos) << log.Captured();
-  EXPECT_FALSE(GetGeneralSettings().read) << "no chunk is read";
-  EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
-  EXPECT_FALSE(ProcessGameChunks(GameData()));
-  EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
+// A container size one byte short, one byte long, or a file cut inside its last chunk: the
+// runtime error names both sizes, shown in the runtime error's own form (no message box), and
+// no chunk is read.
+TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsARuntimeErrorBeforeAnyChunk) {
+  const std::vector<uint8_t> whole = GameFile().Finish().bytes;
+  struct Case {
+    const char* name;
+    size_t size;
+    uint32_t container_size;
+  } cases[] = {
+      {"one byte short", whole.size(), uint32_t(whole.size() - 9)},
+      {"one byte long", whole.size(), uint32_t(whole.size() - 7)},
+      {"cut inside a chunk", whole.size() - 3, uint32_t(whole.size() - 8)},
+  };
+  g_message_box.clear();
+  const auto kept_box = std::exchange(GetGameLoadServices().show_message_box,
+                                      [](const char* p_text) { g_message_box = p_text; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + ptrdiff_t(c.size));
+    PutU32(bytes, 4, c.container_size);
+    ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/data.win", bytes));
+    const std::string expected = "Error attempting to load wad file with unexpected size " +
+                                 std::to_string(c.size) + " szFORM " + std::to_string(c.container_size) +
+                                 "\n";
+    LogCapture log;
+    script::SetLastErrorText("");
+    GetGameLoadSwitches().game_file = m_folder + "/data.win";
+    GameFileResult found = RunnerLoadGame();
+    EXPECT_FALSE(found.loaded);
+    EXPECT_EQ(ReportGameFileFailure(found), 1);
+    const std::string shown = log.Captured();
+    const size_t form = shown.find("ERROR!!! :: ERROR in action number 1\nof ");
+    ASSERT_NE(form, std::string::npos) << shown;
+    EXPECT_NE(shown.find(" for object <undefined>:\n" + expected + "\n", form), std::string::npos) << shown;
+    EXPECT_NE(std::string(script::LastErrorText()).find(expected), std::string::npos);
+    EXPECT_EQ(g_message_box, "") << "the error's own form, not the missing game's box";
+    EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
+    // Data that reaches the first pass (a game compiled into the executable) is checked there.
+    EXPECT_FALSE(PreloadGameChunks(bytes));
+    EXPECT_NE(log.Captured().find(expected, form + 1), std::string::npos);
+    EXPECT_FALSE(GetGeneralSettings().read) << "no chunk is read";
+    EXPECT_FALSE(ProcessGameChunks(GameData()));
+    EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
+  }
+  GetGameLoadServices().show_message_box = kept_box;
 }
 
 // Files of 4 GiB and more, made sparse so that they take no room: the sizes are reported whole,
