@@ -99,6 +99,10 @@ int32_t RoomViewCameras::Clone(int32_t p_id) {
   return copy ? copy->id : -1;
 }
 
+void RoomViewCameras::KeepWithDefinition(int32_t p_id) {
+  if (CCamera* camera = CCameraManager::Get().FindCamera(p_id)) camera->room_copy = false;
+}
+
 void RoomViewCameras::StartRoom() {
   CCameraManager::Get().StartRoom();
   CallLayerEffectsRoomEvent("room_start", nullptr, false);

@@ -39,6 +39,7 @@ class RoomViewCameras final : public world::RoomCameras {
   int32_t CreateForView(const world::RoomView& p_view) override;
   void RoomsRead() override;
   int32_t Clone(int32_t p_id) override;
+  void KeepWithDefinition(int32_t p_id) override;
   void StartRoom() override;                          // with the layer effects' room start
   void EndRoom(const world::CRoom& p_room) override;  // with the layer effects' room end
   bool ViewInverse(int32_t p_id, float out_matrix[16]) override;

@@ -197,13 +197,14 @@ void DescribeTile(VVObjectBase* p_out, const CTileElement& p_element) {
   p_out->SetMemberReal("yo", p_element.top);
 }
 
+// Its alpha, position and head position are given as whole numbers, the rest as they are.
 void DescribeSequence(VVObjectBase* p_out, const CSequenceElement& p_element) {
   p_out->SetMemberRef("seq_id", Ref(kSequenceTag, p_element.sequence_index));
-  p_out->SetMemberReal("image_speed", std::trunc(p_element.speed_scale));
+  p_out->SetMemberReal("image_speed", p_element.speed_scale);
   p_out->SetMemberReal("speedType", 0);
-  p_out->SetMemberReal("image_xscale", std::trunc(p_element.xscale));
-  p_out->SetMemberReal("image_yscale", std::trunc(p_element.yscale));
-  p_out->SetMemberReal("image_angle", std::trunc(p_element.angle));
+  p_out->SetMemberReal("image_xscale", p_element.xscale);
+  p_out->SetMemberReal("image_yscale", p_element.yscale);
+  p_out->SetMemberReal("image_angle", p_element.angle);
   p_out->SetMemberReal("image_blend", p_element.blend);
   p_out->SetMemberReal("image_alpha", std::trunc(p_element.alpha));
   p_out->SetMemberReal("x", std::trunc(p_element.x));

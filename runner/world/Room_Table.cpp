@@ -246,12 +246,24 @@ int32_t RoomAdd() {
   return AppendRunTimeRoom(std::move(room));
 }
 
+namespace {
+
+// The cameras the copy made for a definition's views are the definition's, not a live room's:
+// they stay past the end of the room that runs now.
+void KeepViewCameras(const CRoom& p_definition) {
+  for (const RoomView& view : p_definition.views)
+    if (view.camera_id >= 0) ViewCameras().KeepWithDefinition(view.camera_id);
+}
+
+}  // namespace
+
 int32_t RoomDuplicate(int32_t p_index) {
   const CRoom* source = RoomGet(p_index);
   if (!source) return -1;
   auto room = std::make_unique<CRoom>();
   room->instance_table_owned = true;
   room->CopyFrom(source, false, false);
+  KeepViewCameras(*room);
   return AppendRunTimeRoom(std::move(room));
 }
 
@@ -263,6 +275,7 @@ bool RoomAssign(int32_t p_index, int32_t p_source) {
   if (!source || !target) return false;
   auto room = std::make_unique<CRoom>();
   room->CopyFrom(source, false, false);
+  KeepViewCameras(*room);
   room->index = p_index;
   room->name = target->name;
   WorldRoomTable().rooms[size_t(p_index)] = std::move(room);

@@ -31,8 +31,12 @@ class RoomCameras {
   virtual int32_t CreateForView(const RoomView& p_view) = 0;
   // Every room of the game data has been read. Neutral: nothing.
   virtual void RoomsRead() = 0;
-  // A room copy: the copy of camera p_id for the copy's view, -1 for none. Neutral: -1.
+  // A room copy: the copy of camera p_id for the copy's view, -1 for none; it is the live room's
+  // and ends with it unless kept. Neutral: -1.
   virtual int32_t Clone(int32_t p_id) = 0;
+  // Camera p_id belongs to a room definition made at run time (a duplicate or an assigned room):
+  // it stays past every room's end. Neutral: nothing.
+  virtual void KeepWithDefinition(int32_t p_id) = 0;
   // The room just became current, its views naming their cameras. Neutral: nothing.
   virtual void StartRoom() = 0;
   // The current room ends, still current with its views intact. Neutral: nothing.
@@ -51,6 +55,7 @@ class NoRoomCameras final : public RoomCameras {
   int32_t CreateForView(const RoomView& p_view) override;
   void RoomsRead() override {}
   int32_t Clone(int32_t) override { return -1; }
+  void KeepWithDefinition(int32_t) override {}
   void StartRoom() override {}
   void EndRoom(const CRoom&) override {}
   bool ViewInverse(int32_t, float[16]) override { return false; }

@@ -249,6 +249,31 @@ TEST_F(CameraTest, RoomViewsGetCamerasWhenReadAndCopiesWhileTheRoomRuns) {
   EXPECT_EQ(world::CurrentRoom()->views[0].camera_id, kept) << "and finds them when it wakes";
 }
 
+// A room made by room_duplicate or room_assign is a definition: its views' copied cameras stay
+// past the ends of rooms, and entering it gives its live copy cameras of its own. (The room that
+// runs between has no views, so that no new camera takes the id of one destroyed.)
+TEST_F(CameraTest, ADuplicatedOrAssignedRoomKeepsItsViewCamerasPastTheNextRoomEnd) {
+  ASSERT_EQ(world::StartRoom(1, true), StepStatus::Continue);
+  const int32_t duplicate = world::RoomDuplicate(0);
+  ASSERT_GE(duplicate, 0);
+  const int32_t copied = world::RoomGet(duplicate)->views[1].camera_id;
+  ASSERT_NE(Cameras().FindCamera(copied), nullptr);
+  EXPECT_NE(copied, world::RoomGet(0)->views[1].camera_id) << "a camera of its own";
+  ASSERT_EQ(world::SwitchRoom(1), StepStatus::Continue);
+  ASSERT_NE(Cameras().FindCamera(copied), nullptr) << "not destroyed with the room that was running";
+  ASSERT_EQ(world::SwitchRoom(duplicate), StepStatus::Continue);
+  const int32_t live = world::CurrentRoom()->views[1].camera_id;
+  EXPECT_NE(live, copied);
+  ASSERT_EQ(world::SwitchRoom(1), StepStatus::Continue);
+  EXPECT_EQ(Cameras().FindCamera(live), nullptr) << "the live copy's camera ends with it";
+  EXPECT_NE(Cameras().FindCamera(copied), nullptr);
+  // room_assign's copy is a definition too.
+  ASSERT_TRUE(world::RoomAssign(2, 0));
+  const int32_t assigned = world::RoomGet(2)->views[1].camera_id;
+  ASSERT_EQ(world::SwitchRoom(1), StepStatus::Continue);
+  EXPECT_NE(Cameras().FindCamera(assigned), nullptr) << "the assigned room keeps its cameras";
+}
+
 TEST_F(CameraTest, TheViewUpdateMovesTheCamerasOfVisibleViews) {
   ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
   world::CRoom& room = *world::CurrentRoom();

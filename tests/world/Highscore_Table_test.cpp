@@ -137,9 +137,10 @@ TEST_F(HighscoreTest, BuiltinsReadTheFileOnceAndSaveOnlyChanges) {
   EXPECT_EQ(HighscoreGetName(2), std::string("file"));
 }
 
-// The file holds no empty name: a score entered with one reads back nameless, and keeps its score
-// through every later save.
-TEST_F(HighscoreTest, AScoreWithAnEmptyNameSurvivesRepeatedSaves) {
+// The file holds no empty name: a score entered with one reads back nameless. A nameless entry is
+// written with its own score, not with 0: a zero would lose the score at the next save and rank
+// it above lower scores.
+TEST_F(HighscoreTest, ANamelessEntryIsWrittenWithItsScoreNotZero_ThroughRepeatedSaves) {
   HighscoreAdd("", 500);
   for (int cycle = 0; cycle < 2; ++cycle) {
     const std::vector<uint8_t> bytes = HighscoreSerialise();

@@ -95,6 +95,39 @@ TEST_F(RoomAssetBuiltinsTest, NewRoomsCopiesAndInstanceRecords) {
   EXPECT_EQ(Raised([&] { Call("room_assign", {Num(1), Num(60)}); }), "Error assigning a room.");
 }
 
+// A sequence element's alpha, position and head position are whole numbers; its speed, scales
+// and angle are given as they are.
+TEST_F(RoomAssetBuiltinsTest, InfoTruncatesASequencesAlphaPositionAndHeadOnly) {
+  CRoom* room = RoomGet(1);
+  auto* sequence = TakeElement<CSequenceElement>();
+  sequence->speed_scale = 1.5f;
+  sequence->xscale = 2.5f;
+  sequence->yscale = 0.75f;
+  sequence->angle = 45.5f;
+  sequence->alpha = 0.5f;
+  sequence->x = 10.75f;
+  sequence->y = -3.75f;
+  sequence->head_position = 2.5f;
+  CRoom::AddElementToLayer(room, CRoom::CreateLayer(room, 0, "scene", LayerKind::kRoom), sequence, false);
+  const RValue& layers = Member(Call("room_get_info", {Num(1)}), "layers");
+  ASSERT_EQ(script::ArrayLength(layers), 1);
+  const RValue& elements = Member(At(layers, 0), "elements");
+  ASSERT_EQ(script::ArrayLength(elements), 1);
+  const RValue& described = At(elements, 0);
+  const struct {
+    const char* key;
+    double value;
+  } fields[] = {{"image_speed", 1.5},
+                {"image_xscale", 2.5},
+                {"image_yscale", 0.75},
+                {"image_angle", 45.5},
+                {"image_alpha", 0},
+                {"x", 10},
+                {"y", -3},
+                {"head_position", 2}};
+  for (const auto& field : fields) EXPECT_EQ(Real(Member(described, field.key)), field.value) << field.key;
+}
+
 TEST_F(RoomAssetBuiltinsTest, InfoDescribesViewsLayersElementsAndInstances) {
   CRoom* room = RoomGet(0);
   room->views[1].object_followed = 5;

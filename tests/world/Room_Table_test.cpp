@@ -277,6 +277,11 @@ TEST_F(RoomTableTest, AddedInstanceRecordsJoinTheFirstRoomsOrderOnlyBeforeTheGam
   ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
   ASSERT_NE(FindInstanceById(added), nullptr);
   EXPECT_TRUE(FindInstanceById(added)->flags & kInstanceCreateStarted);
+  // Code table entry 0 is the creation code of the first placed instance: an added record names
+  // no entry, so it runs none of another instance's code.
+  ASSERT_NE(script::CodeTableGet(0), nullptr);
+  EXPECT_EQ(FindInstanceById(added)->creation_code, nullptr);
+  EXPECT_EQ(FindInstanceById(added)->pre_create_code, nullptr);
   auto table_in_use = CurrentRoom()->instance_table;
   RoomGet(0)->AddInstanceRecord(0, 0, testing_support::kPlain);
   EXPECT_EQ(RoomGet(0)->creation_order.size(), 3u) << "the game has started";
