@@ -118,8 +118,11 @@ FX_BUILTIN(FxGetParameters) {
                                   "fx_get_parameters() - parameter should be an FX object");
   if (fx == nullptr || fx->Host() == nullptr || fx->definition->parameters.empty()) return;
   script::ScopedRValue result;
-  script::CreatePlainObject(result.Get());
+  script::CreateStructValue(result.Get());
   VVObjectBase* object = result.Value().pObj;
+  VVObjectBase* prototype = script::CreateClassPrototype("[[EffectParameterObject]]");
+  object->m_prototype = prototype;
+  script::GCWriteBarrier(object, prototype);
   object->SetClassName("EffectParameterObject");
   for (const graphics::EffectParameter& parameter : fx->definition->parameters) {
     script::ScopedRValue value;
@@ -213,7 +216,8 @@ FX_BUILTIN(LayerGetFx) {
 
 FX_BUILTIN(LayerClearFx) {
   SetMinusOne(r_result);
-  if (!CheckArgumentCountWith("layer_clear_fx() - wrong number of arguments", p_argc, 1)) return;
+  // Its count error has layer_get_fx's text.
+  if (!CheckArgumentCountWith("layer_get_fx() - wrong number of arguments", p_argc, 1)) return;
   world::CLayer* layer = LayerArgument(p_args);
   if (layer == nullptr) return;
   RValue undefined;

@@ -266,4 +266,15 @@ void CreateStructValue(RValue* r_value) {
   InitStructObject(r_value);
 }
 
+VVObjectBase* CreateClassPrototype(const char* p_class_name) {
+  VVObjectBase* prototype =
+      VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
+  prototype->SetClassName(p_class_name);
+  prototype->m_flags |= kObjectExtensible;
+  const DefaultMemberHooks& hooks = GetDefaultMemberHooks();
+  prototype->SetMemberGetter(hooks.get);
+  if (hooks.install_to_string) hooks.install_to_string(prototype);
+  return prototype;
+}
+
 }  // namespace script

@@ -98,6 +98,10 @@ class GCObjectContainer final : public VVObjectBase {
 void InitStructObject(RValue* p_value);
 // A new plain struct value (kind 0 object, made a script struct).
 void CreateStructValue(RValue* r_value);
+// A new prototype of its own for a struct of a built-in class: object kind 29, class
+// p_class_name, extensible, the default member getter, and a hidden "toString" that renders the
+// struct. The caller links it as a struct's prototype (with the write barrier).
+VVObjectBase* CreateClassPrototype(const char* p_class_name);
 // The shared struct prototype ("___struct___"), made once.
 VVObjectBase* StructPrototype();
 void ForgetStructPrototype();

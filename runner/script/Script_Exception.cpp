@@ -48,11 +48,6 @@ const char* MemberText(VVObjectBase* p_object, const char* p_name) {
   return member && IsKind(*member, ValueKind::String) ? StringText(*member) : "";
 }
 
-// The "toString" member that renders a struct, from the object runtime when it is installed.
-void InstallStructToString(VVObjectBase* p_prototype) {
-  if (auto install = GetDefaultMemberHooks().install_to_string) install(p_prototype);
-}
-
 void EndProcess(int32_t p_exit_code) {
   if (ScriptExceptions().exit_hook) {
     ScriptExceptions().exit_hook(p_exit_code);
@@ -83,13 +78,7 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
   ScopedRValue made;
   CreateStructValue(made.Get());
   VVObjectBase* object = made.Get()->pObj;
-  VVObjectBase* prototype =
-      VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
-  prototype->SetClassName("[[VVTSLException]]");
-  prototype->m_flags |= kObjectExtensible;
-  prototype->SetMemberGetter(GetDefaultMemberHooks().get);
-  // The "toString" member of the prototype renders the struct.
-  InstallStructToString(prototype);
+  VVObjectBase* prototype = CreateClassPrototype("[[VVTSLException]]");
   object->m_prototype = prototype;
   GCWriteBarrier(object, prototype);
   object->SetClassName("VVTSLException");

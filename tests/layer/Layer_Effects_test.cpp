@@ -10,6 +10,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
@@ -39,6 +40,8 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
   void SetUp() override {
     BuiltinCallTestOn::SetUp();
     ASSERT_TRUE(f.r.Ready());
+    // Structs render through their prototypes' "toString", as in a running game.
+    script::InitScriptObjectRuntime();
     wad::WadWriter writer;
     std::vector<std::optional<wad::ShaderSpec>> shaders;
     for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
@@ -63,6 +66,7 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
     G().effects.ClearPool();
     G().effects.ClearDefinitions();
     G().shaders.Clear();
+    script::ResetScriptObjectRuntime();
     BuiltinCallTestOn::TearDown();
   }
   graphics::Graphics& G() { return *f.r.graphics; }
@@ -180,6 +184,14 @@ TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
   const RValue& all = Call("fx_get_parameters", {fx});
   ASSERT_TRUE(script::IsKind(all, script::ValueKind::Object));
   EXPECT_STREQ(all.pObj->ClassName(), "EffectParameterObject");
+  // Its prototype is its own: a prototype object that renders the struct as text.
+  script::VVObjectBase* prototype = all.pObj->m_prototype;
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_STREQ(prototype->ClassName(), "[[EffectParameterObject]]");
+  EXPECT_EQ(prototype->m_kind, script::ObjectKind::SharedPrototype);
+  const RValue* to_string = prototype->FindVariableByName("toString");
+  ASSERT_NE(to_string, nullptr);
+  EXPECT_TRUE(script::IsKind(*to_string, script::ValueKind::Object));
   EXPECT_EQ(all.pObj->FindVariableByName("nothing"), nullptr);
   ASSERT_NE(all.pObj->FindVariableByName("g_TintColour"), nullptr);
   Call("fx_set_parameters", {fx, all});
@@ -210,7 +222,8 @@ TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
        {Num(0), Num(1)},
        "fx_set_single_layer() - first parameter should be an FX object"},
       {"layer_set_fx", {Str("no layer"), Num(3)}, "layer_set_fx() - second parameter should be an FX object"},
-      {"layer_clear_fx", {Num(1), Num(2)}, "layer_clear_fx() - wrong number of arguments"},
+      // layer_clear_fx's count error has layer_get_fx's text.
+      {"layer_clear_fx", {Num(1), Num(2)}, "layer_get_fx() - wrong number of arguments"},
   };
   for (const auto& error : errors) EXPECT_EQ(RaisedBy(error.name, error.args), error.error) << error.name;
 }
