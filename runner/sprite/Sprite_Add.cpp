@@ -3,9 +3,9 @@
 //
 // A sprite is built whole into a record of its own and enters the table only once it is made,
 // so a load that fails leaves nothing behind (and the next addition takes the same index).
-// Images are decoded whole (PNG, JPEG, GIF and the texture-page containers); one larger than
-// the device's texture limit is refused. An ASTC image is not decoded: its blocks become the
-// sprite's one page as they are.
+// Images are decoded whole (sprite_add: PNG, JPEG and GIF; sprite_add_ext also the texture
+// pages' op-stream images); one larger than the device's texture limit is refused. An ASTC image
+// is not decoded: its blocks become the sprite's one page as they are.
 #include "runner/sprite/Sprite_Add.h"
 
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_NineSlice.h"
+#include "runner/sprite/Sprite_Shapes.h"
 
 namespace sprite {
 
@@ -24,6 +25,8 @@ namespace {
 constexpr const char kDataUrlPrefix[] = "data:";
 // Sizes a sprite may have without a device to ask (tests and headless runs without pages).
 constexpr int32_t kFallbackTextureLimit = 16384;
+// The placeholder of a download that failed: a disc of the draw colour filling a square.
+constexpr int32_t kPlaceholderSize = 64;
 
 bool StartsWith(const char* p_text, const char* p_prefix) {
   return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
@@ -140,7 +143,8 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
 }
 
 std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
-                                                     int32_t p_texture_limit, std::string* out_error) {
+                                                     int32_t p_texture_limit, std::string* out_error,
+                                                     bool* out_undecodable) {
   const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
   if (container == graphics::ImageContainer::None || container == graphics::ImageContainer::Dds ||
       container == graphics::ImageContainer::Raw) {
@@ -150,6 +154,7 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
   graphics::ImageResult<graphics::DecodedImage> decoded = graphics::DecodeImage(p_bytes);
   if (!decoded.Ok() || decoded.value->format != graphics::kImageFormatRgba8) {
     *out_error = decoded.Ok() ? "the image is not in 32-bit colour" : decoded.error;
+    if (out_undecodable) *out_undecodable = true;
     return std::nullopt;
   }
   const graphics::DecodedImage& image = *decoded.value;
@@ -161,6 +166,10 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
 
 std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
                                              const ImageLoadOptions& p_options) {
+  if (!p_image.IsValid()) {
+    platform::DebugConsole().Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+    return nullptr;
+  }
   const int32_t count = p_options.frames > 0 ? p_options.frames : 1;
   const int32_t frame_width = p_image.GetWidth() / count;
   if (frame_width <= 0) return nullptr;
@@ -187,8 +196,15 @@ std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptio
                                         std::string* out_error) {
   std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
   if (!bytes) return nullptr;
-  if (graphics::IdentifyImage(*bytes) == graphics::ImageContainer::Astc)
+  const graphics::ImageContainer container = graphics::IdentifyImage(*bytes);
+  if (container == graphics::ImageContainer::Astc)
     return MakeSpriteFromCompressedImage(std::move(*bytes), p_options, out_error);
+  // The texture pages' own containers are not image files to this loader.
+  if (container != graphics::ImageContainer::Png && container != graphics::ImageContainer::Jpeg &&
+      container != graphics::ImageContainer::Gif) {
+    *out_error = "not a JPEG, GIF, PNG or ASTC image";
+    return nullptr;
+  }
   const std::optional<graphics::CBitmap32> image = DecodeSpriteImage(*bytes, out_error);
   if (!image) return nullptr;
   std::unique_ptr<CSprite> made = MakeSpriteFromImage(*image, p_options);
@@ -232,6 +248,42 @@ bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions&
 int32_t Sprite_AddEmpty() {
   const int32_t index = SpriteCount();
   return SpriteAdd(std::make_unique<CSprite>(), NewSpriteName(index).c_str());
+}
+
+std::array<int32_t, 5> Sprite_AddEmptyForExtension(int32_t* out_index, int32_t p_a, int32_t p_b, int32_t p_c,
+                                                   int32_t p_d) {
+  const int32_t index = Sprite_AddEmpty();
+  if (out_index) *out_index = index;
+  return {index, p_d, p_a, p_b, p_c};
+}
+
+int32_t Sprite_CreatePlaceholder(int32_t p_index) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics) return -1;
+  const int32_t surface =
+      graphics->surfaces.Create(kPlaceholderSize, kPlaceholderSize, -1, graphics::kFormatRgba8);
+  if (surface < 0) return -1;
+  if (!graphics->surfaces.SetTargetStage(0, surface, -1)) {
+    graphics->surfaces.Free(surface, true);
+    return -1;
+  }
+  constexpr float kCentre = kPlaceholderSize / 2.0f;
+  graphics->draw.Circle(kCentre, kCentre, kCentre, false);
+  graphics->batch.FlushBatch();
+  graphics::CBitmap32 image =
+      ReadPageRegion(graphics->surfaces.GetTexture(surface), 0, 0, kPlaceholderSize, kPlaceholderSize);
+  (void)graphics->surfaces.ResetTarget();
+  graphics->surfaces.Free(surface, true);
+  // A slot outside the table gets no sprite, and the failure is not reported as a placeholder.
+  if (p_index < 0 || p_index >= SpriteCount() || !image.IsValid()) return -1;
+  if (!FindSpriteByIndex(p_index))
+    (void)SpriteReplaceSlot(p_index, std::make_unique<CSprite>(), NewSpriteName(p_index).c_str());
+  if (std::unique_ptr<graphics::TBitmap> plain = image.ToTBitmap())
+    image = graphics::CBitmap32::FromTBitmap32(*plain, true, true);
+  FindSpriteByIndex(p_index)->SetFromBitmap(image, CollisionKind::Precise, true, true, false, 0, 0);
+  InvalidateNineSliceCache(p_index);
+  InvalidateSpriteUsers(p_index);
+  return p_index;
 }
 
 bool Sprite_Assign(int32_t p_destination, int32_t p_source) {

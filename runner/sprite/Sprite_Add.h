@@ -10,6 +10,7 @@
 //
 // Threads: main thread only (DecodeSpriteImage with a given limit also runs on job threads).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,10 +37,12 @@ struct ImageLoadOptions {
 // or an image larger than the device's texture limit.
 [[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
                                                                    std::string* out_error);
-// The same against a texture limit read beforehand (any thread).
+// The same against a texture limit read beforehand (any thread); *out_undecodable (when given)
+// tells a decoder's failure from an image that decoded but cannot be a sprite's.
 [[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
                                                                    int32_t p_texture_limit,
-                                                                   std::string* out_error);
+                                                                   std::string* out_error,
+                                                                   bool* out_undecodable = nullptr);
 // The device's largest texture side (a fixed size without a device).
 [[nodiscard]] int32_t SpriteTextureLimit();
 // A bitmap sprite of the image cut into p_options.frames frames, with its own pages; null when
@@ -60,6 +63,14 @@ bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions&
                     std::string* out_error);
 // A new empty sprite's index.
 int32_t Sprite_AddEmpty();
+// A new empty sprite for an extension's download of its image: its index in *out_index, and the
+// record {index, d, a, b, c} that the download carries.
+std::array<int32_t, 5> Sprite_AddEmptyForExtension(int32_t* out_index, int32_t p_a, int32_t p_b, int32_t p_c,
+                                                   int32_t p_d);
+// The sprite in slot p_index (made when the slot is empty) becomes the placeholder of a failed
+// download: one 64 x 64 frame of a disc in the draw colour. The index, or -1 when no surface
+// could be drawn into or the slot lies outside the table.
+int32_t Sprite_CreatePlaceholder(int32_t p_index);
 // The destination (made in an empty slot) becomes a copy of the source; false when the source
 // is missing or the destination lies outside the table.
 bool Sprite_Assign(int32_t p_destination, int32_t p_source);

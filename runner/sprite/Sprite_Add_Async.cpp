@@ -67,11 +67,43 @@ void TrimFrames(DecodedStrip& r_strip, int32_t p_frames) {
   r_strip.bottom = float(bottom);
 }
 
+// The name the failure message gives the decoder of a container, or null for a container that
+// sprite_add_ext does not decode.
+const char* DecoderName(graphics::ImageContainer p_container) {
+  switch (p_container) {
+    case graphics::ImageContainer::Gif:
+      return "GIF";
+    case graphics::ImageContainer::Png:
+      return "PNG";
+    case graphics::ImageContainer::Qoi:
+    case graphics::ImageContainer::QoiBzip2:
+      return "QIOF";
+    case graphics::ImageContainer::Jpeg:
+      return "JPEG";
+    case graphics::ImageContainer::None:
+    case graphics::ImageContainer::Raw:
+    case graphics::ImageContainer::Dds:
+    case graphics::ImageContainer::Astc:
+      break;
+  }
+  return nullptr;
+}
+
 // The job's work: decode, check, trim. Touches only its arguments.
 DecodedStrip DecodeStrip(const std::vector<uint8_t>& p_bytes, int32_t p_frames, int32_t p_texture_limit) {
   DecodedStrip strip;
-  std::optional<graphics::CBitmap32> image = DecodeSpriteImage(p_bytes, p_texture_limit, &strip.error);
-  if (!image) return strip;
+  const char* decoder = DecoderName(graphics::IdentifyImage(p_bytes));
+  if (!decoder) {
+    strip.unknown_format = true;
+    return strip;
+  }
+  bool undecodable = false;
+  std::optional<graphics::CBitmap32> image =
+      DecodeSpriteImage(p_bytes, p_texture_limit, &strip.error, &undecodable);
+  if (!image) {
+    if (undecodable) strip.failed_decoder = decoder;
+    return strip;
+  }
   strip.width = image->GetWidth();
   strip.height = image->GetHeight();
   if (strip.width / p_frames <= 0) {
@@ -106,6 +138,9 @@ bool BuildSprite(CSprite& r_sprite, const SpriteLoadRequest& p_request, DecodedS
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return false;
   r_sprite.Clear();
+  // The image is taken as it is: no background removed, no edges smoothed.
+  r_sprite.transparent = false;
+  r_sprite.smooth = false;
   const graphics::CBitmap32 image =
       graphics::CBitmap32::FromPixels(std::move(r_strip.pixels), r_strip.width, r_strip.height);
   const int32_t page = graphics->texture_pages.CreateFromBitmap(&image);
@@ -144,8 +179,11 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
   if (p_request.cancelled || sprite == nullptr) {
     status = ImageLoadStatus::Cancelled;
   } else if (!r_strip.ok) {
-    platform::DebugConsole().Output("sprite_add_ext: cannot decode %s: %s\n", p_request.name.c_str(),
-                                    r_strip.error.c_str());
+    if (r_strip.failed_decoder)
+      platform::DebugConsole().Output("sprite_add_ext() - couldn't decompress %s\n", r_strip.failed_decoder);
+    else if (!r_strip.unknown_format)
+      platform::DebugConsole().Output("sprite_add_ext: cannot decode %s: %s\n", p_request.name.c_str(),
+                                      r_strip.error.c_str());
     status = ImageLoadStatus::DecodeFailed;
   } else if (!BuildSprite(*sprite, p_request, r_strip)) {
     status = ImageLoadStatus::BuildFailed;

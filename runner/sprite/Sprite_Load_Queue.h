@@ -24,6 +24,8 @@ namespace sprite {
 // What a decode job leaves: the image's pixels and the frames' trimmed entries, or why not.
 struct DecodedStrip {
   bool ok = false;
+  bool unknown_format = false;           // no decoder reads the file: a failure without a word
+  const char* failed_decoder = nullptr;  // the decoder that could not decode it ("PNG", ...)
   std::string error;
   std::vector<uint32_t> pixels;  // R, G, B, A bytes, red lowest; rows top to bottom
   int32_t width = 0;

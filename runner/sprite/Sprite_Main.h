@@ -162,7 +162,8 @@ class CSprite {
   // for another kind of source.
   bool Assign(const CSprite& p_source);
   // The source's frames appended; false (after a script error) when this sprite came from the
-  // game data.
+  // game data. A sprite with kept pixels takes the source's pixels cut to its size; one without
+  // takes copies of the source's pages with the entries scaled to its size.
   bool AddFromSprite(const CSprite& p_source);
   // New masks: separate per frame or one for all, the box by p_mode (the given box when manual),
   // and each mask by p_shape (precise masks from the frames' pixels with alpha above

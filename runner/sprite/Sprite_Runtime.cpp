@@ -4,7 +4,8 @@
 //
 // Every operation keeps one of two arrangements: frames shared with the game data (no own pages,
 // no bitmaps), or owned entries over own pages, one per frame, with bitmaps when the pixels are
-// kept.
+// kept. (Entries copied from a sprite of the game data into one without bitmaps keep that
+// sprite's pages, which the game data holds.)
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -59,6 +60,70 @@ int32_t UploadCompressedPage(const std::vector<uint8_t>& p_image, int32_t p_widt
       p_width, p_height, p_image.data(), p_image.size(), graphics::kFormatRgba8, graphics::kPixelsCompressed);
   if (p_preload && page >= 0) graphics->texture_pages.Preload(page);
   return page;
+}
+
+// p_value times p_scale, truncated, within an entry field's 16 bits.
+int16_t ScaleField(int16_t p_value, float p_scale) {
+  const int32_t scaled = script::TruncateToInt32(double(float(p_value) * p_scale));
+  return int16_t(std::clamp<int32_t>(scaled, INT16_MIN, INT16_MAX));
+}
+
+// Appends copies of p_source's frames to r_sprite, which owns its frames afterwards (entries it
+// shared with the game data become copies over the same pages). Each page the source made is
+// copied whole; each entry is copied with its x offset and crop width scaled by p_x_scale, its
+// y offset and crop height by p_y_scale, and moved onto the copy of its page: an entry on no
+// page the source made gets -1 and p_message (with the source's index) on the debug console.
+// An entry of the game data keeps its page. p_source may be r_sprite itself.
+void AppendCopiedFrames(CSprite& r_sprite, const CSprite& p_source, float p_x_scale, float p_y_scale,
+                        const char* p_message) {
+  constexpr graphics::TPageEntry kNoPage{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+  std::vector<graphics::TPageEntry> entries;
+  for (const graphics::TPageEntry* entry : p_source.frames) entries.push_back(entry ? *entry : kNoPage);
+  const std::vector<int32_t> source_pages = p_source.own_textures;
+  const bool source_owned = p_source.frames_owned;
+  if (!r_sprite.frames_owned) {
+    r_sprite.own_entries.clear();
+    for (const graphics::TPageEntry* entry : r_sprite.frames)
+      r_sprite.own_entries.push_back(entry ? *entry : kNoPage);
+  }
+  const size_t first_copy = r_sprite.own_textures.size();
+  for (int32_t page : source_pages) r_sprite.own_textures.push_back(CopyPage(page));
+  for (graphics::TPageEntry entry : entries) {
+    entry.x_offset = ScaleField(entry.x_offset, p_x_scale);
+    entry.crop_width = ScaleField(entry.crop_width, p_x_scale);
+    entry.y_offset = ScaleField(entry.y_offset, p_y_scale);
+    entry.crop_height = ScaleField(entry.crop_height, p_y_scale);
+    if (source_owned) {
+      const auto at = std::find(source_pages.begin(), source_pages.end(), int32_t(entry.texture_page));
+      if (at == source_pages.end()) platform::DebugConsole().Output(p_message, p_source.index);
+      entry.texture_page = int16_t(
+          at == source_pages.end() ? -1
+                                   : r_sprite.own_textures[first_copy + size_t(at - source_pages.begin())]);
+    }
+    r_sprite.own_entries.push_back(entry);
+  }
+  r_sprite.frames.assign(r_sprite.own_entries.size(), nullptr);
+  for (size_t i = 0; i < r_sprite.own_entries.size(); ++i) r_sprite.frames[i] = &r_sprite.own_entries[i];
+  r_sprite.frames_owned = true;
+}
+
+// Without pixels to cut, the source's pages are copied as they are and its entries scaled to
+// this sprite's size; the box takes in the source's, scaled alike (a sprite that had no frames
+// takes it as it is).
+void AddFramesWithoutPixels(CSprite& r_sprite, const CSprite& p_source, bool p_had_frames) {
+  const float x_scale = p_source.width > 0 ? float(r_sprite.width) / float(p_source.width) : 1.0f;
+  const float y_scale = p_source.height > 0 ? float(r_sprite.height) / float(p_source.height) : 1.0f;
+  const float left = p_source.bbox_left * x_scale, right = p_source.bbox_right * x_scale;
+  const float top = p_source.bbox_top * y_scale, bottom = p_source.bbox_bottom * y_scale;
+  const int32_t added = p_source.frame_count;
+  AppendCopiedFrames(r_sprite, p_source, x_scale, y_scale,
+                     "CSprite::AddFromSprite() Error duplicating TPE data for sprite %d\n");
+  r_sprite.frame_count += added;
+  r_sprite.bbox_left = p_had_frames ? std::min(r_sprite.bbox_left, left) : left;
+  r_sprite.bbox_top = p_had_frames ? std::min(r_sprite.bbox_top, top) : top;
+  r_sprite.bbox_right = p_had_frames ? std::max(r_sprite.bbox_right, right) : right;
+  r_sprite.bbox_bottom = p_had_frames ? std::max(r_sprite.bbox_bottom, bottom) : bottom;
+  r_sprite.ComputeCullRadius();
 }
 
 }  // namespace
@@ -244,21 +309,10 @@ bool CSprite::Assign(const CSprite& p_source) {
     RebuildOwnFrameEntries();
   } else if (p_source.bitmaps.empty()) {
     // Pages without kept pixels: each copied whole, the entries moved onto the copies.
-    own_entries = p_source.own_entries;
     own_textures.clear();
-    for (int32_t page : p_source.own_textures) own_textures.push_back(CopyPage(page));
-    frames.assign(own_entries.size(), nullptr);
-    for (size_t i = 0; i < own_entries.size(); ++i) {
-      const auto at = std::find(p_source.own_textures.begin(), p_source.own_textures.end(),
-                                int32_t(own_entries[i].texture_page));
-      const size_t k = size_t(at - p_source.own_textures.begin());
-      if (at == p_source.own_textures.end())
-        platform::DebugConsole().Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n",
-                                        p_source.index);
-      own_entries[i].texture_page = int16_t(k < own_textures.size() ? own_textures[k] : -1);
-      frames[i] = &own_entries[i];
-    }
     frames_owned = true;
+    AppendCopiedFrames(*this, p_source, 1.0f, 1.0f,
+                       "CSprite::Assign() Error duplicating TPE data for sprite %d\n");
   } else {
     bitmaps = p_source.bitmaps;
     frames_owned = true;
@@ -270,6 +324,7 @@ bool CSprite::Assign(const CSprite& p_source) {
 }
 
 bool CSprite::AddFromSprite(const CSprite& p_source) {
+  const bool had_frames = frame_count > 0;
   if (frame_count == 0) {
     width = p_source.width;
     height = p_source.height;
@@ -280,17 +335,19 @@ bool CSprite::AddFromSprite(const CSprite& p_source) {
         "dynamically");
     return false;
   }
-  // Merging works on pixels: a sprite without them reads its frames back first.
-  if (bitmaps.empty())
-    for (int32_t i = 0; i < frame_count; ++i) bitmaps.push_back(CutToSize(FrameBitmap(i), width, height));
-  for (int32_t j = 0; j < p_source.frame_count; ++j)
-    bitmaps.push_back(CutToSize(p_source.FrameBitmap(j), width, height));
-  frame_count = int32_t(bitmaps.size());
-  frames.clear();
-  frames_owned = true;
-  UploadOwnTextures();
-  RebuildOwnFrameEntries();
-  ComputeBoundingBox();
+  if (bitmaps.empty()) {
+    AddFramesWithoutPixels(*this, p_source, had_frames);
+  } else {
+    // The merged frames' pixels, cut (or padded) to this sprite's size.
+    const int32_t added = p_source.frame_count;
+    for (int32_t j = 0; j < added; ++j) bitmaps.push_back(CutToSize(p_source.FrameBitmap(j), width, height));
+    frame_count = int32_t(bitmaps.size());
+    frames.clear();
+    frames_owned = true;
+    UploadOwnTextures();
+    RebuildOwnFrameEntries();
+    ComputeBoundingBox();
+  }
   BuildMasksFromBitmaps();
   return true;
 }

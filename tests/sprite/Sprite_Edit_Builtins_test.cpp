@@ -15,6 +15,8 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Add.h"
+#include "runner/sprite/Sprite_Shapes.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
@@ -78,6 +80,17 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
     for (int32_t y = 0; y < p_height; ++y)
       for (int32_t x = 0; x < p_width; ++x)
         pixels[size_t(y * p_width + x)] = x < p_width / 2 ? kPngRed : kPngBlue;
+    const auto png = graphics::EncodePng(pixels.data(), p_width, p_height);
+    ASSERT_TRUE(png.Ok()) << png.error;
+    m_folder.Write(std::string("save/") + p_name, std::string(png.value->begin(), png.value->end()));
+  }
+  // A PNG of p_width x p_height in the save area, transparent but for a blue block from
+  // (p_left, p_top) to (p_right, p_bottom), inclusive.
+  void WriteBlockPng(const char* p_name, int32_t p_width, int32_t p_height, int32_t p_left, int32_t p_top,
+                     int32_t p_right, int32_t p_bottom) {
+    std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height), 0);
+    for (int32_t y = p_top; y <= p_bottom; ++y)
+      for (int32_t x = p_left; x <= p_right; ++x) pixels[size_t(y * p_width + x)] = kPngBlue;
     const auto png = graphics::EncodePng(pixels.data(), p_width, p_height);
     ASSERT_TRUE(png.Ok()) << png.error;
     m_folder.Write(std::string("save/") + p_name, std::string(png.value->begin(), png.value->end()));
@@ -318,6 +331,8 @@ TEST_F(SpriteEditBuiltins, AddExtTrimsEachFrameAndADeletedSpriteCancelsItsLoad) 
   EXPECT_EQ((std::vector<float>{made->bbox_left, made->bbox_top, made->bbox_right, made->bbox_bottom}),
             (std::vector<float>{3, 2, 9, 5}));
   EXPECT_EQ(sprite::FindSpriteByIndex(gone), nullptr);
+  EXPECT_FALSE(made->transparent) << "the image is taken as it is";
+  EXPECT_FALSE(made->smooth);
 
   // Drawn, each trimmed region lands where it sits in its untrimmed frame: frame 1 at (20, 20)
   // with the origin (4, 6) puts its pixel at (20 - 4 + 8, 20 - 6 + 5).
@@ -325,6 +340,64 @@ TEST_F(SpriteEditBuiltins, AddExtTrimsEachFrameAndADeletedSpriteCancelsItsLoad) 
   f->r.graphics->batch.FlushBatch();
   EXPECT_EQ(f->Pixel(24, 19), kRed);
   EXPECT_NE(f->Pixel(23, 19), kRed);
+}
+
+// sprite_add reads JPEG, GIF and PNG images (and takes ASTC ones as they are); the texture
+// pages' own containers are sprite_add_ext's to decode.
+TEST_F(SpriteEditBuiltins, SpriteAddRefusesThePageContainersThatAddExtDecodes) {
+  const std::vector<uint32_t> pixels(4 * 2, kPngRed);
+  for (const bool bzip2 : {false, true}) {
+    SCOPED_TRACE(bzip2);
+    const std::vector<uint8_t> qoi = graphics::EncodeQoiImage(pixels.data(), 4, 2, bzip2);
+    m_folder.Write("save/page.qoi", std::string(qoi.begin(), qoi.end()));
+    const int32_t count = sprite::SpriteCount();
+    EXPECT_EQ(SpriteOf(Call("sprite_add", {Str("page.qoi"), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1);
+    EXPECT_EQ(sprite::SpriteCount(), count);
+    Events().clear();
+    const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("page.qoi"), Num(1), Num(0), Num(0), Num(0)}));
+    FinishLoads();
+    data::DispatchAsyncEvents(RecordEvent);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 page.qoi"}));
+    EXPECT_EQ(sprite::FindSpriteByIndex(added)->width, 4);
+  }
+}
+
+// A file of a format sprite_add_ext decodes but cannot decode names its decoder on the debug
+// console; one of no format it knows fails without a word. Either way the event says so.
+TEST_F(SpriteEditBuiltins, AddExtNamesTheDecoderThatFailedAndNothingForAnUnknownFormat) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"bad.gif",
+       "GIF89a\x01\x01"
+       "broken",
+       "sprite_add_ext() - couldn't decompress GIF\n"},
+      {"bad.png", "\x89PNG\r\n\x1a\nbroken", "sprite_add_ext() - couldn't decompress PNG\n"},
+      {"bad.qoi", "fioqbroken", "sprite_add_ext() - couldn't decompress QIOF\n"},
+      {"bad.jpg",
+       "\xFF\xD8\xFF\xE0"
+       "broken",
+       "sprite_add_ext() - couldn't decompress JPEG\n"},
+      {"notes.txt", "just some notes", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_folder.Write(std::string("save/") + c.name, c.bytes);
+    Events().clear();
+    const int32_t added = SpriteOf(Call("sprite_add_ext", {Str(c.name), Num(1), Num(0), Num(0), Num(0)}));
+    ASSERT_GE(added, 0);
+    ::testing::internal::CaptureStdout();
+    FinishLoads();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    data::DispatchAsyncEvents(RecordEvent);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " -5 " + c.name}));
+    if (c.message)
+      EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+    else
+      EXPECT_EQ(printed.find("sprite_add_ext"), std::string::npos) << printed;
+  }
 }
 
 }  // namespace
@@ -384,6 +457,94 @@ TEST_F(SpriteCopyBuiltins, MergedFramesAreCutToTheDestinationsSize) {
       }),
       "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
   EXPECT_EQ(data_sprite.frame_count, 2);
+}
+
+// A sprite loaded by sprite_add_ext keeps no pixels: merging into it copies the source's pages as
+// they are, scales the merged entries' offsets and crops by the ratio of the sizes, and widens
+// the box by the source's, scaled alike.
+TEST_F(SpriteCopyBuiltins, MergingIntoASpriteWithoutPixelsCopiesThePagesAndScalesTheEntries) {
+  WriteBlockPng("small.png", 32, 32, 20, 20, 23, 23);
+  WriteBlockPng("large.png", 64, 64, 8, 4, 15, 11);
+  const int32_t small = SpriteOf(Call("sprite_add_ext", {Str("small.png"), Num(1), Num(0), Num(0), Num(0)}));
+  const int32_t large = SpriteOf(Call("sprite_add_ext", {Str("large.png"), Num(1), Num(0), Num(0), Num(0)}));
+  FinishLoads();
+  const int32_t first_page = PageOf(small);
+  Call("sprite_merge", {Num(small), Num(large)});
+  const sprite::CSprite* merged = sprite::FindSpriteByIndex(small);
+  ASSERT_EQ(merged->frame_count, 2);
+  EXPECT_TRUE(merged->bitmaps.empty()) << "no frame is read back";
+  EXPECT_EQ(merged->width, 32);
+  const graphics::TPageEntry* entry = merged->GetTexture(1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ((std::vector<int>{entry->x, entry->y, entry->width, entry->height, entry->x_offset,
+                              entry->y_offset, entry->crop_width, entry->crop_height}),
+            (std::vector<int>{8, 4, 8, 8, 4, 2, 4, 4}));
+  EXPECT_NE(entry->texture_page, PageOf(large)) << "a page of its own";
+  EXPECT_TRUE(PageLive(entry->texture_page));
+  const graphics::CBitmap32 copied = sprite::ReadPageRegion(entry->texture_page, 0, 0, 64, 64);
+  ASSERT_TRUE(copied.IsValid());
+  EXPECT_EQ(copied.GetPixels()[size_t(4 * 64 + 8)], kPngBlue) << "the page's pixels as they were";
+  EXPECT_EQ(copied.GetPixels()[size_t(3 * 64 + 8)], 0u);
+  EXPECT_EQ(PageOf(small), first_page) << "the first frame keeps its page";
+  EXPECT_EQ(
+      (std::vector<float>{merged->bbox_left, merged->bbox_top, merged->bbox_right, merged->bbox_bottom}),
+      (std::vector<float>{4, 2, 23, 23}));
+  // A source whose frames are the game data's lends its entries, scaled, on its own pages.
+  const sprite::CSprite& shared = f->Sprite();
+  Call("sprite_merge", {Num(small), Num(shared.index)});
+  ASSERT_EQ(merged->frame_count, 4);
+  ASSERT_NE(merged->GetTexture(3), nullptr);
+  EXPECT_EQ(merged->GetTexture(3)->texture_page, f->page);
+  EXPECT_EQ(merged->GetTexture(3)->crop_width, 32) << "4 wide, scaled by 32 / 4";
+  EXPECT_EQ(merged->GetTexture(1)->x_offset, 4) << "the frames merged before are as they were";
+  // A duplicate reads each frame back at the size it is drawn at and keeps that size: the page's
+  // scale is not applied a second time (which would make frame 1's crop trunc(4 / 8) x 32 = 0
+  // and frame 3's 8 x 32).
+  const int32_t copy = SpriteOf(Call("sprite_duplicate", {Num(small)}));
+  const sprite::CSprite* duplicate = sprite::FindSpriteByIndex(copy);
+  ASSERT_NE(duplicate, nullptr);
+  for (const int32_t frame : {1, 3}) {
+    SCOPED_TRACE(frame);
+    const graphics::TPageEntry* entry = duplicate->GetTexture(frame);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ((std::vector<int>{entry->crop_width, entry->crop_height}), (std::vector<int>{32, 32}));
+  }
+}
+
+// The frames of sprite_add come from one strip image; without one the load fails with the
+// strip's message.
+TEST_F(SpriteCopyBuiltins, AStripWithoutAnImageFailsWithItsMessage) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(sprite::MakeSpriteFromImage(graphics::CBitmap32{}, sprite::ImageLoadOptions{}), nullptr);
+  EXPECT_NE(
+      ::testing::internal::GetCapturedStdout().find("CSprite::LoadStrip :: Unable to load sprite data\n"),
+      std::string::npos);
+}
+
+// A download that fails can leave a placeholder in its slot: a 64 x 64 disc of the draw colour,
+// precise, transparent and smoothed, its origin at the corner.
+TEST_F(SpriteCopyBuiltins, ThePlaceholderIsADiscOfTheDrawColour) {
+  f->r.graphics->draw.SetColour(kGreen & 0xFFFFFF);
+  const int32_t slot = sprite::Sprite_AddEmpty();
+  ASSERT_EQ(sprite::Sprite_CreatePlaceholder(slot), slot);
+  const sprite::CSprite* placeholder = sprite::FindSpriteByIndex(slot);
+  EXPECT_EQ((std::vector<int>{placeholder->frame_count, placeholder->width, placeholder->height,
+                              placeholder->x_origin, placeholder->y_origin}),
+            (std::vector<int>{1, 64, 64, 0, 0}));
+  EXPECT_EQ(placeholder->collision_kind, sprite::CollisionKind::Precise);
+  EXPECT_TRUE(placeholder->transparent);
+  EXPECT_TRUE(placeholder->smooth);
+  EXPECT_EQ(PixelOf(slot, 0, 32, 32), kGreen);
+  EXPECT_EQ(PixelOf(slot, 0, 1, 1) >> 24, 0u) << "the corners lie outside the disc";
+  const int32_t count = sprite::SpriteCount();
+  EXPECT_EQ(sprite::Sprite_CreatePlaceholder(count), -1);
+  EXPECT_EQ(sprite::SpriteCount(), count);
+  // An extension's download gets an empty slot and the record {index, d, a, b, c}.
+  int32_t index = -1;
+  EXPECT_EQ(sprite::Sprite_AddEmptyForExtension(&index, 1, 2, 3, 4),
+            (std::array<int32_t, 5>{count, 4, 1, 2, 3}));
+  EXPECT_EQ(index, count);
+  EXPECT_EQ(Text(Call("sprite_get_name", {Num(index)})), "__newsprite" + std::to_string(index));
 }
 
 TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
