@@ -138,12 +138,12 @@ Outcome Wav(std::span<const uint8_t> p_input) {
   return buffer != 0 ? Outcome::Accepted : Outcome::Refused;
 }
 
-Outcome ParticleChunks(std::span<const uint8_t> p_input) {
-  BuiltinRuntime runtime;
-  const layer::Particles particle_tables;
-  bool any = false, all = true;
-  // The chunks of the container (FORM, size, then tag, size, payload each), read as the loader
-  // hands them over: the payload and the whole file, whose offsets the records use.
+namespace {
+
+// The chunks of a container (FORM, size, then tag, size, payload each), handed over as the loader
+// hands them: p_visit(tag, payload); the records' offsets are offsets into the whole input.
+template <class Visit>
+void ForEachChunk(std::span<const uint8_t> p_input, Visit&& p_visit) {
   platform::ByteReader file(p_input);
   (void)file.Skip(8);
   while (file.Remaining() >= 8) {
@@ -151,19 +151,58 @@ Outcome ParticleChunks(std::span<const uint8_t> p_input) {
     (void)file.Skip(4);
     const uint32_t size = file.U32();
     if (!file.Fits(size, 1)) break;
-    const std::span<const uint8_t> payload = p_input.subspan(file.Position(), size);
-    std::string error;
-    if (tag == "PSEM") all &= layer::ParticleEmitterAssetsLoad(payload, p_input, &error);
-    if (tag == "PSYS") all &= layer::ParticleSystemAssetsLoad(payload, p_input, &error);
-    any |= tag == "PSEM" || tag == "PSYS";
+    p_visit(tag, p_input.subspan(file.Position(), size));
     (void)file.Skip(size);
   }
+}
+
+}  // namespace
+
+Outcome ParticleChunks(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  const layer::Particles particle_tables;
+  bool any = false, all = true;
+  ForEachChunk(p_input, [&](std::string_view p_tag, std::span<const uint8_t> p_payload) {
+    std::string error;
+    if (p_tag == "PSEM") all &= layer::ParticleEmitterAssetsLoad(p_payload, p_input, &error);
+    if (p_tag == "PSYS") all &= layer::ParticleSystemAssetsLoad(p_payload, p_input, &error);
+    any |= p_tag == "PSEM" || p_tag == "PSYS";
+  });
   for (int32_t asset = 0; asset < layer::ParticleSystemAssetCount(); ++asset) {
     script::RValue info;
     script::RValueInitUndefined(&info);
     layer::ParticleSystemGetInfo(&info, asset, false);
     script::RValueFree(&info);
   }
+  return any && all ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome SequenceChunks(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  sequence::SequenceSystem sequences;
+  bool any = false, all = true;
+  ForEachChunk(p_input, [&](std::string_view p_tag, std::span<const uint8_t> p_payload) {
+    std::string error;
+    if (p_tag == "ACRV") all &= sequence::ReadAnimCurveChunk(p_payload, p_input, &error);
+    if (p_tag == "SEQN") all &= sequence::ReadSequenceChunk(p_payload, p_input, &error);
+    any |= p_tag == "ACRV" || p_tag == "SEQN";
+  });
+  // What was read plays: one update of an instance of each sequence, at its middle.
+  sequence::SequenceManager& manager = sequence::Sequences();
+  for (int32_t i = 0; i < manager.SequenceCapacity(); ++i) {
+    sequence::CSequence* read = manager.GetSequence(i);
+    if (read == nullptr) continue;
+    sequence::CSequenceInstance* instance = manager.CreateSequenceInstance();
+    instance->sequence = i;
+    instance->headPosition = read->length / 2;
+    uint64_t changed = 1;
+    sequence::SequenceElementView element;
+    element.instance_id = instance->id;
+    element.changed = &changed;
+    sequence::UpdateSequenceInstance(element, false);
+  }
+  manager.Clear();
+  sequence::Curves().Clear();
   return any && all ? Outcome::Accepted : Outcome::Refused;
 }
 
@@ -187,6 +226,7 @@ std::span<const Target> Targets() {
       {"secure_map", SecureMap},
       {"zip", Zip},
       {"particle_chunks", ParticleChunks},
+      {"sequence_chunks", SequenceChunks},
       {"effects", Effects},
       {"audio_chunks", AudioChunks},
       {"audio_group_file", AudioGroupFile},

@@ -84,6 +84,9 @@ Outcome InputFile(std::span<const uint8_t> p_input);
 // The particle chunks ("PSEM", "PSYS") of a game data file, read into a particle owner of their
 // own, then every asset described as a script struct; taken when every such chunk was read.
 Outcome ParticleChunks(std::span<const uint8_t> p_input);
+// The curve and sequence chunks ("ACRV", "SEQN") of a game data file, read into a sequence owner
+// of their own, and every sequence read evaluated once at its middle.
+Outcome SequenceChunks(std::span<const uint8_t> p_input);
 
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();

@@ -23,6 +23,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/support/Loader_Runtime.h"
@@ -60,6 +61,7 @@ class WorldScope {
     m_particle_owner.emplace();
     app::RegisterWorldChunkReaders();
     app::RegisterParticleChunkReaders();
+    app::RegisterSequenceChunkReaders();
   }
   ~WorldScope() {
     layer::CCameraManager::Get().Clear();  // their proxies go to the collector
@@ -74,6 +76,7 @@ class WorldScope {
   WorldScope& operator=(const WorldScope&) = delete;
 
  private:
+  sequence::SequenceSystem m_sequences;  // sprites' frame sequences and the sequence chunks
   sprite::SpriteSystem m_sprites;
   layer::CameraSystem m_cameras;
   std::optional<world::World> m_world_owner;         // made after the cameras, freed before them

@@ -104,6 +104,16 @@ host::ChunkStatus ReadAnimCurves(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("%s", error.c_str());
 }
 
+// Sequences are read whole into staging and checked (a sequence that plays itself too) before
+// any is registered.
+host::ChunkStatus ReadSequences(host::ChunkInput& p_chunk) {
+  const platform::ByteReader payload = p_chunk.Payload(), file = p_chunk.File();
+  std::string error;
+  if (sequence::ReadSequenceChunk({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error))
+    return host::ChunkStatus::Read;
+  return p_chunk.Refuse("%s", error.c_str());
+}
+
 void ResetObjects() {
   world::ObjectTableCreate();
 }
@@ -143,6 +153,7 @@ void RegisterParticleChunkReaders() {
 
 void RegisterSequenceChunkReaders() {
   host::RegisterChunkReader("ACRV", ReadAnimCurves);
+  host::RegisterChunkReader("SEQN", ReadSequences);
 }
 
 }  // namespace app

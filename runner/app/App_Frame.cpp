@@ -25,6 +25,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
@@ -196,7 +197,7 @@ void GameUpdate() {
   host::TimingSpan span("Update", host::kSpanUpdate);
   const bool any_timeline = AdvanceInstances();
   layer::UpdateViewCameras();
-  pending::SequenceBeginStepOverrides();
+  if (!Deferred(sequence::SequenceBeginStepOverrides)) return;
   if (!Deferred([] { world::StepEvents(kStepBegin); })) return;
   if (!Deferred(pending::NetworkEvents)) return;
   if (any_timeline && !Deferred(world::TimelineStep)) return;
@@ -207,15 +208,15 @@ void GameUpdate() {
   if (!Deferred(input::MouseEventsPhase)) return;
   layer::StepLayerEffects(nullptr);
   pending::UiLayersStep();
-  pending::SequenceUpdate();
-  pending::SequenceStepOverrides();
+  if (!Deferred(sequence::StepSequences)) return;
+  if (!Deferred(sequence::SequenceStepOverrides)) return;
   if (!Deferred([] { world::StepEvents(kStepNormal); })) return;
-  pending::SequenceEventsAndMoments();
+  if (!Deferred(sequence::SequenceSpriteMessages)) return;
   if (!Deferred(Motion)) return;
   if (!Deferred(world::OutsideAndBoundaryEvents)) return;
   if (!Deferred(AsyncEvents)) return;
   if (!Deferred(CollisionEvents)) return;
-  pending::SequenceEndStepOverrides();
+  if (!Deferred(sequence::SequenceEndStepOverrides)) return;
   if (!Deferred([] { world::StepEvents(kStepEnd); })) return;
   layer::ParticleSystemsUpdateAll();
   (void)world::FinishStep();

@@ -4,11 +4,6 @@
 
 namespace app::pending {
 
-void SequenceBeginStepOverrides() {}
-void SequenceUpdate() {}
-void SequenceStepOverrides() {}
-void SequenceEventsAndMoments() {}
-void SequenceEndStepOverrides() {}
 void UiLayersStep() {}
 void NetworkEvents() {}
 bool RoomHasPhysicsWorld() {

@@ -1,9 +1,9 @@
 #pragma once
-// The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: sequences,
-// UI layers, networking, physics, saved games, the video player, the debugger link, and the
-// splash image. The frame, the game's start and end and the services call each of them by name in
-// its place, so nothing is missing from the order; each does nothing (or answers as if the part
-// were absent) until its subsystem lands, and then its call moves to that subsystem.
+// The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: UI layers, networking,
+// physics, saved games, the video player, the debugger link, and the splash image. The frame, the game's
+// start and end and the services call each of them by name in its place, so nothing is missing from the
+// order; each does nothing (or answers as if the part were absent) until its subsystem lands, and then its
+// call moves to that subsystem.
 //
 // Threads: main thread only.
 
@@ -12,13 +12,6 @@
 namespace app::pending {
 
 // --- The step ----------------------------------------------------------------------------------
-// Sequences: the event overrides of Begin Step, Step and End Step, the sequence update before
-// Step, and the sequence events and moments after it.
-void SequenceBeginStepOverrides();
-void SequenceUpdate();
-void SequenceStepOverrides();
-void SequenceEventsAndMoments();
-void SequenceEndStepOverrides();
 // UI layers: their step, before the sequence update.
 void UiLayersStep();
 // Networking: the network events of the step.

@@ -269,7 +269,7 @@ bool InitRunner() {
     State().cameras.emplace();
     State().builtins.emplace();
     State().vm.emplace();
-    State().sequences.emplace();
+    StartSequences();
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
@@ -338,6 +338,7 @@ bool PrepareGame() {
     log.Output("TimeLine_Prepare() \n");
     log.Output("Object_Prepare() \n");
     if (!PrepareWorldObjects()) failure = "Failed to compile the actions in the objects.";
+    sequence::PrepareSequences();
   }
   if (failure) {
     ShowRunnerMessageBox(failure);
@@ -386,6 +387,7 @@ void ShutdownRunner() {
     StopAudio();
     StopRenderer();
     host::DestroyMainWindow();
+    ShutdownSequences();
     FinishCollection();
     script::ResetScriptObjectRuntime();
     DestroyAudio();

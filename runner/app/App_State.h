@@ -23,6 +23,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
+#include "runner/app/App_Sequence.h"
 #include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
@@ -60,6 +61,7 @@ struct StartupState {
   std::optional<builtins::BuiltinsSystem> builtins;
   std::optional<vm::VmSystem> vm;
   std::optional<sequence::SequenceSystem> sequences;
+  SequenceWorldLink sequence_world;  // what the sequence engine reaches of the runner
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
 };

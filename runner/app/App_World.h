@@ -16,7 +16,8 @@ void RegisterWorldChunkReaders();
 // The particle chunks ("PSEM", "PSYS") into the particle owner, which must exist when they are read
 // (part of InstallWorld).
 void RegisterParticleChunkReaders();
-// The curve chunk ("ACRV") into the sequence engine's owner, made with the run's other early owners.
+// The curve and sequence chunks ("ACRV", "SEQN") into the sequence engine's owner, made with the
+// run's other early owners.
 void RegisterSequenceChunkReaders();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();

@@ -254,6 +254,10 @@ int32_t CurrentEventData() {
   return Gestures().event_data;
 }
 
+void SetCurrentEventData(int32_t p_map) {
+  Gestures().event_data = p_map;
+}
+
 namespace {
 
 void DispatchGestureEvents() {

@@ -94,14 +94,14 @@ void LayerSpriteIndex(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
   if (!element) return;
   float value = script::ArgumentToFloat(p_args, 1);
   const sprite::CSprite* found = sprite::FindSpriteByIndex(element->sprite_index);
-  const sequence::SequenceTrack* track = found && found->sequence ? found->sequence->FirstTrack() : nullptr;
-  if (track && track->type == sequence::kTrackSpriteFrames && !track->keys.empty()) {
-    const auto key_count = float(track->keys.size());
+  if (const sequence::IKeyframeStore* frames =
+          sequence::SpriteFramesStore(found ? found->sequence : nullptr)) {
+    const auto key_count = float(frames->GetKeyframeCount());
     value = WrapFloat(value, key_count);
     // A NaN frame names no key: the position is left as it was.
     if (value >= 0 && value < key_count) {
-      const auto key = size_t(value);
-      element->frame_position = (value - float(key)) * track->keys[key].length + track->keys[key].start;
+      const sequence::KeyframeBase* key = frames->At(int32_t(value));
+      element->frame_position = (value - std::trunc(value)) * key->length + key->frame;
     }
   }
   element->image_index = value;

@@ -1,7 +1,9 @@
 #pragma once
-// The sequence engine as the rest of the runner sees it: its owner (which holds the curve,
-// track and sequence registries), the readers of the game data file's curve and sequence
-// chunks, and what sprites, instances and layers read of a sequence.
+// The sequence engine as the rest of the runner sees it: its owner (the curve, track and
+// sequence registries), the interface through which it reaches the room, instances, audio and
+// particles (installed once by the runner), the readers of the game data file's curve and
+// sequence chunks and of a sprite's frame sequence, the step's sequence phases, and what
+// sprites, instances and layers read of a sequence.
 //
 // Threads: main thread only.
 
@@ -10,7 +12,11 @@
 #include <string>
 
 #include "runner/sequence/Sequence_Class.h"
+#include "runner/sequence/Sequence_Events.h"
+#include "runner/sequence/Sequence_Manager.h"
 #include "runner/sequence/Sequence_Owner.h"
+#include "runner/sequence/Sequence_Read.h"
+#include "runner/sequence/Sequence_World.h"
 
 namespace sequence {
 
@@ -18,5 +24,11 @@ namespace sequence {
 // not fit registers nothing (false, the reason in out_error).
 [[nodiscard]] bool ReadAnimCurveChunk(std::span<const uint8_t> p_payload, std::span<const uint8_t> p_file,
                                       std::string* out_error);
+
+// The store of a frame sequence's first track when that is a sprite-frames track with keyframes,
+// else null: the frames a sprite's image index walks through.
+[[nodiscard]] IKeyframeStore* SpriteFramesStore(const CSequence* p_sequence);
+// The sprite frame such a track gives at a position, or -1.
+[[nodiscard]] float SpriteFrameAt(const CSequence* p_sequence, float p_position);
 
 }  // namespace sequence

@@ -11,6 +11,9 @@ namespace sequence {
 void InstallKeyFace(script::VVObjectBase* p_key, TrackType p_type);
 void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type);
 void InstallKeyframeFace(script::VVObjectBase* p_keyframe);
+void InstallSequenceFace(script::VVObjectBase* p_sequence);
+void InstallSequenceInstanceFace(script::VVObjectBase* p_instance);
+void InstallEvalNodeFace(script::VVObjectBase* p_node);
 void InstallCurveFace(script::VVObjectBase* p_curve);
 void InstallChannelFace(script::VVObjectBase* p_channel);
 void InstallPointFace(script::VVObjectBase* p_point);

@@ -123,6 +123,7 @@ class CSequenceTrackKey final : public CTrackKeyBase {
  public:
   static constexpr TrackType kType = TrackType::Sequence;
   CSequenceTrackKey();
+  bool Mark(uint32_t* p_bitmap, int32_t p_bit_count) override;
   int32_t sequence = -1;
 };
 

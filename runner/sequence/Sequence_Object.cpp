@@ -69,6 +69,15 @@ bool RefuseIndexedProperty(const script::RValue& p_index) {
   return true;
 }
 
+ISequenceWorld& SequenceWorld() {
+  return *SequenceSystem::State().world;
+}
+
+void SetSequenceWorld(ISequenceWorld* p_world) {
+  SequenceState& state = SequenceSystem::State();
+  state.world = p_world != nullptr ? p_world : &state.null_world;
+}
+
 SequenceSystem::SequenceSystem() = default;
 
 // The objects the registries name are the collector's; by now it has freed them or will.

@@ -1,7 +1,8 @@
 #pragma once
 // The sequence engine's owner: the change counter, the track id counter and the track registry,
 // the curve registry, the sequence registry with its instances, the struct faces' shared
-// prototypes and the scratch arrays of the builds. A new owner starts with the counter at 1,
+// prototypes, the scratch arrays of the builds, the evaluation stack, the event queues and the
+// installed world (the null one until the runner installs its own). A new owner starts with the counter at 1,
 // track ids at 0 and every registry empty.
 //
 // Order: start-up makes it before the game data is read and shut-down frees it after the final
@@ -17,7 +18,10 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Events.h"
+#include "runner/sequence/Sequence_Manager.h"
 #include "runner/sequence/Sequence_Object.h"
+#include "runner/sequence/Sequence_World.h"
 
 namespace sequence {
 
@@ -32,6 +36,13 @@ struct SequenceState {
   AnimCurveManager curves;
   std::vector<CurveSample> smooth_scratch;
   std::array<script::VVObjectBase*, size_t(Face::Count)> prototypes{};
+  SequenceManager sequences;
+  std::vector<const void*> eval_stack;
+  std::vector<MessageRecord> message_queue;
+  std::vector<MomentRecord> moment_queue;
+  std::vector<MessageRecord> sprite_message_queue;
+  ISequenceWorld null_world;
+  ISequenceWorld* world = &null_world;
 };
 
 class SequenceSystem : public platform::SubsystemOwner<SequenceSystem, SequenceState> {

@@ -77,9 +77,11 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   CSequenceBaseTrack* previousSibling = nullptr;
   IKeyframeStore* keyframeStore = nullptr;
   // Parameter tracks: interpolation and the baked table, one point list per channel.
+  // The table's stamps are the track's own: changeStamp is the newest keyframe change baked,
+  // checkedStamp the counter at the last check.
   int32_t interpolation = 0;
   std::vector<std::vector<BakedPoint>> channelSamples;
-  int32_t bakedStamp = -1;  // the store's stamp when the table was baked, -1: never
+  std::vector<bool> channelAsked;  // false: a channel never asked for
   // Audio track: its bus; audio-effect track: the effect it drives (collected objects).
   script::VVObjectBase* bus = nullptr;
   script::VVObjectBase* effect = nullptr;

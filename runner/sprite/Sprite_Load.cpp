@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runner/platform/Platform.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite_Main.h"
 
 namespace sprite {
@@ -22,6 +23,7 @@ constexpr int32_t kTileModeCount = 5;
 struct StagedSprite {
   std::unique_ptr<CSprite> sprite;
   std::string_view name;
+  uint32_t sequence_at = 0;  // the record of its own frame sequence, 0 for none
 };
 
 class RecordReader {
@@ -29,9 +31,13 @@ class RecordReader {
   RecordReader(std::span<uint8_t> p_file, std::string* out_error)
       : m_file(p_file), m_view(p_file.data(), p_file.size()), m_error(out_error) {}
 
+  // The frame sequence record the last record named, 0 for none.
+  [[nodiscard]] uint32_t SequenceAt() const { return m_sequence_at; }
+
   // One record at p_at into p_sprite; false (and the reason) when it does not fit the file.
   bool Read(uint32_t p_at, CSprite& p_sprite, std::string_view* out_name) {
     platform::ByteReader& file = m_view;
+    m_sequence_at = 0;
     if (!file.BytesAt(p_at, kHeadSize)) return Fail("sprite record at %u lies outside the file", p_at);
     *out_name = file.TextAt(file.U32At(p_at));
     if (!out_name->data()) return Fail("the name of sprite record at %u lies outside the file", p_at);
@@ -70,13 +76,22 @@ class RecordReader {
     p_sprite.playback_speed_type = file.I32At(p_at + 72);
     size_t payload = p_at + 76;
     uint32_t nine_slice_at = 0;
-    if (version >= 2) payload += 4;  // the sequence offset; own sequences are not read yet
+    if (version >= 2) {
+      m_sequence_at = file.U32At(p_at + 76);
+      payload += 4;
+    }
     if (version >= 3) {
       nine_slice_at = file.U32At(p_at + 80);
       payload += 4;
     }
     if (file.Failed()) return Fail("the header of sprite record at %u lies outside the file", p_at);
     if (nine_slice_at != 0 && !ReadNineSlice(nine_slice_at, p_sprite.nine_slice)) return false;
+    if (m_sequence_at != 0) {
+      // Checked whole now; made once every record of the chunk was read.
+      std::string error;
+      if (!sequence::CheckFrameSequence(m_file, m_sequence_at, &error))
+        return Fail("the frame sequence of sprite \"%s\" is malformed: %s", m_name, error.c_str());
+    }
     if (p_sprite.kind == SpriteKind::Bitmap) return ReadBitmap(p_sprite, payload, -1);
     // Vector and skeleton sprites keep their kind and draw nothing until their data is read.
     return true;
@@ -149,6 +164,7 @@ class RecordReader {
 
  private:
   const char* m_name = "";
+  uint32_t m_sequence_at = 0;
   std::span<uint8_t> m_file;
   platform::ByteReader m_view;
   std::string* m_error;
@@ -171,9 +187,19 @@ bool Sprite_LoadChunk(std::span<const uint8_t> p_payload, std::span<uint8_t> p_f
     StagedSprite& entry = staged[slot];
     entry.sprite = std::make_unique<CSprite>();
     if (!reader.Read(at, *entry.sprite, &entry.name)) return false;
+    entry.sequence_at = reader.SequenceAt();
   }
   Sprite_Init();
   for (StagedSprite& entry : staged) {
+    if (entry.sequence_at != 0) {
+      std::string error;
+      if (sequence::CSequence* frames = sequence::LoadFrameSequence(p_file, entry.sequence_at, &error)) {
+        entry.sprite->sequence = frames;
+        // The frame sequence's origin is the sprite's.
+        entry.sprite->x_origin = int32_t(frames->xorigin);
+        entry.sprite->y_origin = int32_t(frames->yorigin);
+      }
+    }
     const std::string name(entry.name);
     (void)SpriteAdd(std::move(entry.sprite), name.c_str());
   }

@@ -131,10 +131,9 @@ void CInstance::SetSpriteIndex(int32_t p_sprite) {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_sprite);
   int32_t frames = sprite ? sprite->frame_count : 0;
   if (std::trunc(image_index) >= float(frames)) {
-    const sequence::SequenceTrack* track =
-        sprite && sprite->sequence ? sprite->sequence->FirstTrack() : nullptr;
-    if (track && track->type == sequence::kTrackSpriteFrames && !track->keys.empty())
-      sprite_sequence_position = track->keys.front().start;
+    if (const sequence::IKeyframeStore* frames =
+            sequence::SpriteFramesStore(sprite ? sprite->sequence : nullptr))
+      sprite_sequence_position = frames->At(0)->frame;
     image_index = 0;
   }
   image_wrap = 0;

@@ -9,6 +9,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
@@ -398,9 +399,33 @@ void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
   r_rate.Forget();
 }
 
+// The image of a sprite whose frames are a sequence: the instance's position in that sequence
+// advances at its speed, the loop mode keeps it in range, the frame comes from the frames track,
+// and the message keyframes passed are queued for after the Step events.
+void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_frames, PassFrameRate& r_rate) {
+  const double fps = r_rate.Get();
+  const float step = p_frames->playbackSpeedType != 0
+                         ? p_frames->playbackSpeed
+                         : (fps != 0 ? float(double(p_frames->playbackSpeed) / fps) : 0.0f);
+  const float from = p_instance.sprite_sequence_position;
+  float& head = p_instance.sprite_sequence_position;
+  head += p_instance.image_speed * p_instance.sprite_sequence_speed * step;
+  bool finished = false, wrapped = false;
+  sequence::ApplySequenceLoopMode(p_frames, &head, &p_instance.sprite_sequence_speed, &finished, &wrapped);
+  if (const float frame = sequence::SpriteFrameAt(p_frames, head); frame >= 0) p_instance.image_index = frame;
+  if (p_frames->playbackSpeed == 0) return;
+  int32_t element_id = -1;
+  if (CRoom* room = CurrentRoom())
+    if (CInstanceElement** element = room->layer_state.instance_map.Find(p_instance.id))
+      element_id = (*element)->id;
+  sequence::QueueSpriteMessageEvents(p_frames, element_id, fps, p_frames->playbackSpeed,
+                                     p_instance.sprite_sequence_speed, from, head);
+}
+
 // Inline in the pass: the wrap, seldom taken, is the call.
 inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
+  if (sprite && sprite->sequence) return AdvanceFrameSequence(p_instance, sprite->sequence, r_rate);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
   } else if (sprite->playback_speed_type == 1) {

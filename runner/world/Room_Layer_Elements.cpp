@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Class.h"
@@ -360,6 +361,42 @@ void CRoom::MoveElementToLayer(CRoom* p_room, CLayerElement* p_element, CLayer* 
 // Run-time parts
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A sequence element's playing instance: its sequence, head and speed scale from the element,
+// entered in the room's list of sequence elements, and its create event raised.
+void SetUpSequenceElement(CRoom* p_room, CSequenceElement* p_element) {
+  // Without the sequence engine (a world alone, in tools and tests) the element stays unplayed.
+  if (!sequence::SequenceSystem::Exists()) {
+    script::DebugConsolePrintf("Couldn't create new sequence instance for layer element\n");
+    return;
+  }
+  sequence::CSequenceInstance* instance = sequence::Sequences().CreateSequenceInstance();
+  instance->sequence = p_element->sequence_index;
+  instance->headPosition = p_element->head_position;
+  instance->speedScale = p_element->speed_scale;
+  p_element->instance_index = instance->id;
+  p_element->runtime_ready = true;
+  p_room->AddSequenceElementId(p_element->id);
+  sequence::CallSequenceEvent(instance, sequence::kEventCreate, 0);
+}
+
+}  // namespace
+
+int32_t CreateSequenceTrackInstance(int32_t p_object, int32_t p_layer_id, script::VVObjectBase* p_creator) {
+  CInstance* made = p_layer_id != -1 ? InstanceCreateLayer(p_object, 0, 0, p_layer_id, p_creator, nullptr)
+                                     : InstanceCreateDepth(p_object, 0, 0, 0, p_creator, nullptr);
+  return made != nullptr ? made->id : -1;
+}
+
+void ReleaseSequenceTrackInstance(CInstance* p_instance, bool p_destroy) {
+  constexpr uint32_t kDrivenBySequence = 0x800000;
+  if (p_instance == nullptr) return;
+  p_instance->flags &= ~(kInstanceFromSequence | kDrivenBySequence);
+  p_instance->sequence_instance = nullptr;
+  if (p_destroy) DestroyWithEvents(p_instance);
+}
+
 void CRoom::SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element) {
   if (!p_room || !p_layer || !p_element || p_element->runtime_ready || !IsKnownKind(p_element->kind)) return;
   switch (p_element->kind) {
@@ -370,9 +407,7 @@ void CRoom::SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_elemen
       BuildOldTileBlocks(static_cast<COldTileGroupElement*>(p_element));
       break;
     case LayerElementKind::kSequence:
-      // No sequence player is built yet: the element stays without its instance and is set up
-      // again on a later attempt.
-      script::DebugConsolePrintf("Couldn't create new sequence instance for layer element\n");
+      SetUpSequenceElement(p_room, static_cast<CSequenceElement*>(p_element));
       break;
     case LayerElementKind::kParticleSystem:
       LayerParticles().SetUpElement(p_room, p_layer, static_cast<CParticleSystemElement*>(p_element));
@@ -391,8 +426,19 @@ void CRoom::ReleaseElementRuntime(CRoom* p_room, CLayerElement* p_element) {
     instance_element->instance = nullptr;
   } else if (p_element->kind == LayerElementKind::kOldTileGroup) {
     static_cast<COldTileGroupElement*>(p_element)->tiles.clear();
-  } else if (p_element->kind == LayerElementKind::kSequence && p_room) {
-    p_room->RemoveSequenceElementId(p_element->id);
+  } else if (p_element->kind == LayerElementKind::kSequence) {
+    // The element's instance ends with it: its clean-up event first.
+    auto* sequence_element = static_cast<CSequenceElement*>(p_element);
+    sequence::CSequenceInstance* instance =
+        sequence::SequenceSystem::Exists()
+            ? sequence::Sequences().GetSequenceInstance(sequence_element->instance_index)
+            : nullptr;
+    if (instance != nullptr) {
+      sequence::CallSequenceEvent(instance, sequence::kEventCleanUp, 0);
+      sequence::Sequences().DestroySequenceInstance(instance);
+    }
+    sequence_element->instance_index = -1;
+    if (p_room) p_room->RemoveSequenceElementId(p_element->id);
   }
   p_element->runtime_ready = false;
 }

@@ -302,6 +302,14 @@ class CRoom {
 
 // The room being run, or null before the first room starts.
 CRoom* CurrentRoom();
+
+// The instance a sequence's instance track makes: at (0, 0) on the layer of that id (at depth 0
+// for -1), made by p_creator (in_sequence and its link set before its Create event); -1 when
+// none was made.
+int32_t CreateSequenceTrackInstance(int32_t p_object, int32_t p_layer_id, script::VVObjectBase* p_creator);
+// Releases an instance from the sequence that drove it (in_sequence, 0x800000 and the link
+// cleared) and, when p_destroy, destroys it with its Destroy and Clean Up events.
+void ReleaseSequenceTrackInstance(CInstance* p_instance, bool p_destroy);
 void SetCurrentRoom(CRoom* p_room);
 
 // Whether a room has been made live in this run (the first room's creation order is the one its

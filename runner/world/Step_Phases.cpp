@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
@@ -201,10 +202,20 @@ void AsyncEvents(int32_t p_subtype) {
   bool accepted =
       (p_subtype >= 60 && p_subtype <= 64) || (p_subtype >= 66 && p_subtype <= 75) || p_subtype == 80;
   if (!accepted) return;
+  // The playing sequences hear it first ("event_async_system" for the System Event).
+  if (sequence::SequenceSystem::Exists())
+    sequence::CallSequenceEventOverrides(sequence::kEventOther, p_subtype);
   int64_t stamp = TakeStamp();
   ForEachListed(EventKind::Other, p_subtype, stamp, [&](CInstance* p_instance) {
     PerformEventObject(p_instance, p_instance, p_instance->object_index, EventKind::Other, p_subtype);
   });
+}
+
+void BroadcastMessageEvent() {
+  const int64_t stamp = TakeStamp();
+  EventRun run(EventKind::Other, sequence::kOtherBroadcastMessage);
+  ForEachListed(EventKind::Other, sequence::kOtherBroadcastMessage, stamp,
+                [&](CInstance* p_instance) { run.Perform(p_instance); });
 }
 
 }  // namespace world

@@ -69,6 +69,8 @@ void OutsideAndBoundaryEvents();
 // Dispatches asynchronous event (7, p_subtype) to every listening instance; subtypes outside
 // 60 to 64, 66 to 75 and 80 do nothing.
 void AsyncEvents(int32_t p_subtype);
+// The broadcast-message event (7, 76) of every listening instance made before it began.
+void BroadcastMessageEvent();
 // The motion phase: every live instance of the room takes one step of friction and gravity,
 // one step along its path (with the end-of-path event when it reaches an end) and then moves by
 // its speed components, in list order.

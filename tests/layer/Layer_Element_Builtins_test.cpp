@@ -9,6 +9,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/layer/Layer_Fixture.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 
 namespace layer {
 namespace {
@@ -107,10 +108,10 @@ TEST_F(ElementBuiltinsTest, MissingOrForeignElementsGiveTheFallbacks) {
 }
 
 TEST_F(ElementBuiltinsTest, SpriteFramesFollowTheSpritesOwnSequence) {
-  sequence::CSequence frames;
-  frames.tracks.push_back({sequence::kTrackSpriteFrames, {{0, 2}, {2, 2}, {4, 2}, {6, 2}}});
+  sequence::SequenceSystem sequences;
   const int32_t timed = AddSprite({.frames = 4});
-  sprite::FindSpriteByIndex(timed)->sequence = &frames;
+  sprite::FindSpriteByIndex(timed)->sequence =
+      sequence::testing_support::BuildFrameSequence({{0, 2}, {2, 2}, {4, 2}, {6, 2}});
   const int32_t plain =
       Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(0), Num(0), Num(m_four_frames)}));
   const int32_t sequenced =

@@ -7,6 +7,7 @@
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/world/Instance_Class.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace world {
@@ -119,10 +120,10 @@ TEST_F(SetterTest, ANaNAngleIsARuntimeError) {
 TEST_F(SetterTest, ANewSpriteRewindsAnImageIndexPastItsFrames) {
   int32_t three = AddSprite({.frames = 3});
   int32_t eight = AddSprite({.frames = 8});
-  sequence::CSequence frames;
-  frames.tracks.push_back({sequence::kTrackSpriteFrames, {{4, 1}, {5, 1}}});
+  sequence::SequenceSystem sequences;
   int32_t sequenced = AddSprite({.frames = 2});
-  sprite::FindSpriteByIndex(sequenced)->sequence = &frames;
+  sprite::FindSpriteByIndex(sequenced)->sequence =
+      sequence::testing_support::BuildFrameSequence({{4, 1}, {5, 1}});
 
   m_instance->SetSpriteIndex(eight);
   m_instance->image_index = 5.5f;

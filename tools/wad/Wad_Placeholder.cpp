@@ -89,6 +89,27 @@ void AddOneCurve(WadWriter& p_writer, std::string_view) {
   AddAnimCurves(p_writer, {curve});
 }
 
+// One looping sequence of 60 frames: a group track moved by a position track, without texts.
+void AddOneSequence(WadWriter& p_writer, std::string_view) {
+  SequenceTrackDesc position;
+  position.type = "RealTrack";
+  position.sub_type = 14;  // position
+  position.interpolation = 1;
+  for (float frame : {0.0f, 30.0f}) {
+    SequenceKeyDesc x, y;
+    x.value = frame, y.channel = 1, y.value = -frame;
+    x.words = y.words = {-1};
+    position.keyframes.push_back({frame, 30, false, false, {x, y}});
+  }
+  SequenceTrackDesc group;
+  group.type = "GroupTrack";
+  group.sub_tracks.push_back(position);
+  SequenceDesc sequence;
+  sequence.loop_mode = 1;
+  sequence.tracks.push_back(group);
+  AddSequences(p_writer, {sequence});
+}
+
 struct PlaceholderRow {
   std::string_view tag;
   void (*add)(WadWriter& p_writer, std::string_view p_tag);
@@ -120,7 +141,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"TSEN", AddEmptyList},
     PlaceholderRow{"TGIN", AddEmptyVersionedList},
     PlaceholderRow{"TMLN", AddEmptyList},
-    PlaceholderRow{"SEQN", AddEmptyList},
+    PlaceholderRow{"SEQN", AddOneSequence},
     PlaceholderRow{"OPTN", AddDefaultOptions},
     PlaceholderRow{"AUDO", AddEmptyList},
     PlaceholderRow{"AGRP", AddEmptyList},

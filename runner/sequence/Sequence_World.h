@@ -1,0 +1,98 @@
+#pragma once
+// What the sequence engine needs of the subsystems above it: the current room's sequence
+// elements, the object instances that instance tracks make, the emitters and sounds of audio
+// keys, the particle systems of particle keys, the broadcast of messages to object instances
+// and the frame rate.
+//
+// The runner implements this interface and installs it once at start-up (SetSequenceWorld);
+// until then, and in tests that install nothing, the null world answers: no room, no element,
+// no instance, no emitter, 60 frames a second.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace script {
+class VVObjectBase;
+}
+
+namespace sequence {
+
+class CSequenceInstance;
+
+// What an update reads and writes of one sequence element of the room.
+struct SequenceElementView {
+  int32_t element_id = -1;
+  int32_t instance_id = -1;
+  int32_t layer_id = -1;
+  float x = 0, y = 0;
+  float xscale = 1, yscale = 1;
+  float angle = 0;
+  float layer_x = 0, layer_y = 0;  // the layer's offsets
+  uint64_t* changed = nullptr;     // the element's change flags; cleared by an update
+};
+
+class ISequenceWorld {
+ public:
+  virtual ~ISequenceWorld() = default;
+
+  // --- The room ---------------------------------------------------------------------------------
+  virtual bool HasRoom() { return false; }
+  // The ids of the room's sequence elements, in list order (the list may change between calls).
+  virtual int32_t SequenceElementCount() { return 0; }
+  virtual int32_t SequenceElementIdAt(int32_t p_index) { return -1; }
+  // False when the room has no sequence element of that id.
+  virtual bool FindSequenceElement(int32_t p_id, SequenceElementView* out_view) { return false; }
+  // The frame clock's target frames per second.
+  virtual double TargetFps() { return 60.0; }
+
+  // --- Object instances -------------------------------------------------------------------------
+  // A new instance of the object (on the layer, or at depth 0 for -1) made by p_creator, which
+  // it joins (in_sequence and the link set before its Create event); its id, or -1.
+  virtual int32_t CreateInstance(int32_t p_object, int32_t p_layer_id, CSequenceInstance* p_creator) {
+    return -1;
+  }
+  // The live instance of that id, or null.
+  virtual script::VVObjectBase* LiveInstance(int32_t p_id) { return nullptr; }
+  // Any instance of that id in the instance table, or null (for the collector's marking).
+  virtual script::VVObjectBase* FindInstance(int32_t p_id) { return nullptr; }
+  // Sets or clears the instance's in_sequence flag and its link to p_owner (null when off).
+  virtual void SetInSequence(int32_t p_id, bool p_on, CSequenceInstance* p_owner) {}
+  // Releases the instance from its sequence (flags and link cleared) and, when p_destroy, destroys
+  // it with its Destroy and Clean Up events.
+  virtual void ReleaseInstance(int32_t p_id, bool p_destroy) {}
+
+  // --- Audio ------------------------------------------------------------------------------------
+  virtual int32_t CreateEmitter() { return -1; }
+  virtual bool EmitterExists(int32_t p_emitter) { return false; }
+  virtual void FreeEmitter(int32_t p_emitter) {}
+  // Detaches the emitter from its bus unless that bus is the main one.
+  virtual void DetachEmitterFromBus(int32_t p_emitter) {}
+  virtual void StopSound(int32_t p_sound) {}
+  virtual void PauseSound(int32_t p_sound) {}
+  virtual void ResumeSound(int32_t p_sound) {}
+  virtual bool IsSoundPaused(int32_t p_sound) { return false; }
+
+  // --- Particles --------------------------------------------------------------------------------
+  virtual void DestroyParticleSystem(int32_t p_system) {}
+
+  // --- Events -----------------------------------------------------------------------------------
+  // Runs the broadcast-message event of every object instance that listens and existed before
+  // the broadcast began, each with its script exceptions caught.
+  virtual void BroadcastToInstances() {}
+  // Makes the broadcast's map (its three entries) and returns its index; -1 when none was made.
+  virtual int32_t CreateBroadcastMap(const char* p_event_type, int32_t p_element_id, const char* p_message) {
+    return -1;
+  }
+  // Destroys the map under the data-structure lock.
+  virtual void DestroyBroadcastMap(int32_t p_map) {}
+  // The runner's event_data value.
+  virtual void SetEventData(int32_t p_value) {}
+};
+
+// The installed world, or the null one.
+[[nodiscard]] ISequenceWorld& SequenceWorld();
+// Installs p_world (null: the null world again). The world must outlive its installation.
+void SetSequenceWorld(ISequenceWorld* p_world);
+
+}  // namespace sequence
