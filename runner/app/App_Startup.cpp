@@ -94,6 +94,7 @@ void RegisterGraphicsGroup() {
 // paths, objects, rooms, asset ids and tags.
 void RegisterResourceGroup() {
   sprite::RegisterSpriteBuiltins();
+  sequence::RegisterSequenceBuiltins();
   world::RegisterBackgroundAssets();
   graphics::RegisterFontBuiltins();
   builtins::RegisterScriptBuiltins();

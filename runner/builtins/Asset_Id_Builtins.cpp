@@ -7,6 +7,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
@@ -61,10 +62,17 @@ std::vector<int32_t> AssetIds(AssetKind p_kind) {
     case AssetKind::Tileset:
       AppendExisting(ids, world::BackgroundCount(), world::BackgroundExists);
       break;
+    case AssetKind::Sequence:
+      if (!sequence::SequenceSystem::Exists()) break;
+      AppendExisting(ids, sequence::Sequences().SequenceCapacity(),
+                     [](int32_t i) { return sequence::Sequences().GetSequence(i) != nullptr; });
+      break;
+    case AssetKind::AnimCurve:
+      if (!sequence::SequenceSystem::Exists()) break;
+      AppendExisting(ids, sequence::Curves().Capacity(), sequence::AnimCurveExists);
+      break;
     // No table of these kinds is kept yet; the tilemap kind has none by design.
     case AssetKind::Sound:
-    case AssetKind::Sequence:
-    case AssetKind::AnimCurve:
     case AssetKind::ParticleSystem:
     case AssetKind::Tilemap:
       break;
