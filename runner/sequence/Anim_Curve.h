@@ -11,6 +11,7 @@
 //
 // Threads: main thread only; the smooth build's scratch array is shared and not reentrant.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -14,6 +14,7 @@
 // Threads: main thread only; the collector frees them (a keyframe its map, a store its array).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -11,6 +11,7 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

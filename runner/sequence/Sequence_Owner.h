@@ -12,6 +12,7 @@
 // Threads: made, used and freed on the main thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
