@@ -75,6 +75,51 @@ bool Unset(const Value& p_sprite) {
   return p_sprite.IsUndefined() || bool(f_is_ptr(p_sprite));
 }
 
+// The most slots a saved inventory may list: far beyond any inventory the game makes, few enough
+// that rebuilding one costs nothing to speak of.
+constexpr int32_t kMostSavedSlots = 4096;
+constexpr int32_t kInventoryRarities = kRarityStride;
+
+bool IsWholeFrom(const Value& p_value, int32_t p_lowest, int32_t p_highest) {
+  return f_is_numeric(p_value) && p_value == f_floor(p_value) && p_value >= p_lowest && p_value <= p_highest;
+}
+
+// The line a saved value that cannot stand where the game reads it gets, as the progress's own
+// members get theirs.
+void LogUnfitting(const Value& p_path) {
+  f_show_debug_message(f_string("Game.json: {0} is not of its default's type; the default stays"_s, p_path));
+}
+
+// Whether a saved inventory's sizes can be read: a whole number of slots up to kMostSavedSlots
+// and a number for their capacity.
+bool SavedSizesFit(const Value& p_saved) {
+  return f_is_struct(p_saved) &&
+         IsWholeFrom(f_variable_struct_get(p_saved, "slot_number"_s), 0, kMostSavedSlots) &&
+         f_is_numeric(f_variable_struct_get(p_saved, "slot_capacity"_s));
+}
+
+// Whether a saved stack can be read: a struct of numbers whose id is none (-1) or one of the
+// game's species, with one of its rarities.
+bool SavedStackFits(const Value& p_stack) {
+  if (!f_is_struct(p_stack)) return false;
+  const Value id = f_variable_struct_get(p_stack, "id"_s);
+  const Value type = f_variable_struct_get(p_stack, "type"_s);
+  if (!f_is_numeric(f_variable_struct_get(p_stack, "quantity"_s)) || !f_is_numeric(type)) return false;
+  if (id == kNoJellyfish) return true;
+  const Value species = global[v_jellyfishes_info];
+  const int32_t count = f_is_array(species) ? f_array_length(species).Int() : 0;
+  return IsWholeFrom(id, 0, count - 1) && IsWholeFrom(type, 0, kInventoryRarities - 1);
+}
+
+// A saved panel sprite that is no sprite of the game is dropped, so that the owner's or the
+// default one is given.
+void DropUnfittingSprite(const Value& p_inventory, const char* p_member, const Value& p_path) {
+  const Value sprite = f_variable_struct_get(p_inventory, p_member);
+  if (Unset(sprite) || f_sprite_exists(sprite)) return;
+  f_variable_struct_remove(p_inventory, p_member);
+  LogUnfitting(f_string("{0}.{1}"_s, p_path, p_member));
+}
+
 // A stack's saved form: what defines it.
 Value SavedStack(const Value& p_stack) {
   return tsl::NewStruct(
@@ -317,14 +362,25 @@ TSL_SCRIPT(set_inventory_save) {
 
 // set_inventory_load(): the registry rebuilt from the saved form: each slot a fresh one holding
 // its saved stack with the species' fields, its numbers showing the count; the saved form emptied.
-// A saved inventory that lists fewer stacks than its slot_number (a file the game never writes)
-// loads the slots it lacks empty, with one logged line, so that the rest of the load goes on.
+// What a file the game never wrote may hold is checked first, each with one logged line, so that
+// the rest of the load goes on: an inventory whose sizes cannot be read is left out (its owner
+// makes it afresh), a stack that is no stack of the game's species loads empty, a panel sprite
+// that is no sprite is dropped, and the slots a saved inventory lists short of its slot_number
+// load empty.
 TSL_SCRIPT(set_inventory_load) {
   const Value registry = tsl::NewStruct();
   const Value saved = global[v__all_inventories];
-  const Value names = f_struct_get_names(saved);
+  const Value names = f_is_struct(saved) ? f_struct_get_names(saved) : tsl::NewArray();
   for (int32_t i = 0; i < f_array_length(names).Int(); ++i) {
-    const Value copy = f_variable_clone(f_variable_struct_get(saved, names[i]));
+    const Value path = f_string("_all_inventories.{0}"_s, names[i]);
+    const Value entry = f_variable_struct_get(saved, names[i]);
+    if (!SavedSizesFit(entry)) {
+      LogUnfitting(path);
+      continue;
+    }
+    const Value copy = f_variable_clone(entry);
+    DropUnfittingSprite(copy, "bg_sprite", path);
+    DropUnfittingSprite(copy, "slot_sprite", path);
     const Value listed = f_variable_struct_get(copy, "slots"_s);  // a damaged file may lack it
     const int32_t listed_n = f_is_array(listed) ? f_array_length(listed).Int() : 0;
     if (listed_n < copy[v_slot_number])
@@ -333,7 +389,11 @@ TSL_SCRIPT(set_inventory_load) {
     const Value slots = tsl::NewArray();
     for (int32_t j = 0; j < copy[v_slot_number].Get().Int(); ++j) {
       const Value slot = inventory_slot_create();
-      const Value stack = j < listed_n ? Value(listed[j]) : SavedStack(slot[v_jellyfish]);
+      Value stack = j < listed_n ? Value(listed[j]) : SavedStack(slot[v_jellyfish]);
+      if (!SavedStackFits(stack)) {
+        LogUnfitting(f_string("{0}.slots[{1}]"_s, path, j));
+        stack = SavedStack(slot[v_jellyfish]);
+      }
       get_jellyfish_info(stack[v_id], stack);
       slot[v_jellyfish] = stack;
       slot[v_text_quantity] = stack[v_quantity];

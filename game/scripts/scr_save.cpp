@@ -36,29 +36,58 @@ namespace {
 
 constexpr int32_t kFramesPerSecondAway = 60;
 
+// Members whose value indexes one of the game's own tables (an array's values each do): a whole
+// number from 0 below the table's length, or the game fails where it looks the entry up.
+struct IndexMember {
+  const tsl::Variable* name;
+  int32_t entries;
+};
+constexpr int32_t kTools = 2;  // the bubble gun and the plasma gun
+constexpr int32_t kHammockColours = 3;
+constexpr IndexMember kIndexMembers[] = {
+    {&v_tool_index, kTools}, {&v_hammock_color, kHammockColours}, {&v_hammock_colors, kHammockColours}};
+
+bool IsIndexBelow(const Value& p_value, int32_t p_entries) {
+  return f_is_numeric(p_value) && p_value == f_floor(p_value) && p_value >= 0 && p_value < p_entries;
+}
+
+// Whether the value of the member p_name indexes what it must: true for the other members.
+bool IndexesItsTable(const Value& p_name, const Value& p_value) {
+  for (const IndexMember& member : kIndexMembers) {
+    if (p_name.Text() != member.name->Name()) continue;
+    if (!f_is_array(p_value)) return IsIndexBelow(p_value, member.entries);
+    for (int32_t i = 0; i < f_array_length(p_value).Int(); ++i)
+      if (!IsIndexBelow(p_value[i], member.entries)) return false;
+  }
+  return true;
+}
+
 // Whether a file's value may stand where the default stands: a number or a truth value for
-// either, a text for a text, an array for an array, a struct for a struct.
-bool FitsDefault(const Value& p_default, const Value& p_value) {
-  if (f_is_numeric(p_default)) return bool(f_is_numeric(p_value));
-  if (f_is_string(p_default)) return bool(f_is_string(p_value));
-  if (f_is_array(p_default)) return bool(f_is_array(p_value));
-  if (f_is_struct(p_default)) return bool(f_is_struct(p_value));
-  return false;
+// either, a text for a text, an array for an array, a struct for a struct; an index of the
+// game's tables within them.
+bool FitsDefault(const Value& p_name, const Value& p_default, const Value& p_value) {
+  bool fits = false;
+  if (f_is_numeric(p_default)) fits = bool(f_is_numeric(p_value));
+  if (f_is_string(p_default)) fits = bool(f_is_string(p_value));
+  if (f_is_array(p_default)) fits = bool(f_is_array(p_value));
+  if (f_is_struct(p_default)) fits = bool(f_is_struct(p_value));
+  return fits && IndexesItsTable(p_name, p_value);
 }
 
 }  // namespace
 
 // load_known_variables(defaults, loaded, file): the globals the defaults name, each from the
-// file's record when its value there is of the default's type, else the default (a member of
-// the wrong type is logged once). Names the defaults do not hold are never read, so a file sets
-// no other global.
+// file's record when its value there is of the default's type (and indexes what it must), else
+// the default (a member that does not fit is logged once). Names the defaults do not hold are
+// never read, so a file sets no other global. The structs inside are checked by their readers:
+// the inventories by set_inventory_load, the skill levels where they are taken.
 TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
   const Value names = f_struct_get_names(defaults);
   for (int32_t i = 0; i < names.Length(); ++i) {
     const Value name = names[i];
     Value value = f_variable_struct_get(defaults, name);
     const Value stored = f_variable_struct_get(loaded, name);
-    if (FitsDefault(value, stored)) {
+    if (FitsDefault(name, value, stored)) {
       value = stored;
     } else if (f_variable_struct_exists(loaded, name)) {
       f_show_debug_message(

@@ -309,6 +309,72 @@ TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
   EXPECT_FALSE(bool(t_variable_global_exists("not_a_setting")));
 }
 
+// Members of the right type whose insides the game cannot read (inventories without sizes or
+// with sizes beyond reason, stacks of no species, panels of no sprite, indices past their tables)
+// each fall back to their default with the logged line, and the rest of the load goes on.
+TEST_F(GameFilesTest, MembersThatDoNotFitAtAnyDepth_FallBackToTheirDefaultsAndTheLoadGoesOn) {
+  const char* const kSizes = R"("slot_number": 2, "slot_capacity": 4)";
+  const struct {
+    std::string members;
+    const char* unfitting;  // the path the log names
+    double first_id;        // player_inventory's first slot after the load; 0: left out
+  } cases[] = {
+      {R"("_all_inventories": {"a": 1})", "_all_inventories.a", 0},
+      {R"("_all_inventories": {"a": {"name": "x"}})", "_all_inventories.a", 0},
+      {R"("_all_inventories": {"player_inventory": {"slot_number": 1e9, "slot_capacity": 4}})",
+       "_all_inventories.player_inventory", 0},
+      {R"("_all_inventories": {"player_inventory": {"slot_number": 2.5, "slot_capacity": 4}})",
+       "_all_inventories.player_inventory", 0},
+      {R"("_all_inventories": {"player_inventory": {"slot_number": 2, "slot_capacity": "four"}})",
+       "_all_inventories.player_inventory", 0},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "slots": [{"id": 99, "type": 0, "quantity": 1}]}})",
+       "_all_inventories.player_inventory.slots[0]", -1},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "slots": [{"id": 1, "type": 1e9, "quantity": 1}]}})",
+       "_all_inventories.player_inventory.slots[0]", -1},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "slots": ["x", {"id": 1}]}})",
+       "_all_inventories.player_inventory.slots[0]", -1},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "bg_sprite": "x", "slots": [{"id": 1, "type": 0, "quantity": 2}]}})",
+       "_all_inventories.player_inventory.bg_sprite", 1},
+      {R"("hammock_colors": ["x"])", "hammock_colors", 0},
+      {R"("hammock_colors": [1, 5])", "hammock_colors", 0},
+      {R"("hammock_color": 7)", "hammock_color", 0},
+      {R"("tool_index": 1.5)", "tool_index", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.members);
+    RestartRuntime();
+    WriteSavedFile("Game.json",
+                   GameFile(R"({"scrap_coins": 7, "skills_saved": {"dash": 2}, )" + c.members + "}"));
+    host::testing_support::LogCapture log;
+    StartGame();
+    tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3}])");
+    Frame();
+    EXPECT_NE(log.Captured().find(std::string("Game.json: ") + c.unfitting +
+                                  " is not of its default's type; the default stays"),
+              std::string::npos)
+        << log.Captured();
+    EXPECT_EQ(Global(v_scrap_coins).Real(), 7.0);
+    EXPECT_EQ(Global(v_all_skills).At(0)[v_level].Get().Real(), 2.0) << "the load went on to the skills";
+    EXPECT_EQ(Global(v_async_type).Real(), -1.0);
+    EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse("[1,2]")));
+    EXPECT_EQ(Global(v_hammock_color).Real(), 0.0);
+    EXPECT_EQ(Global(v_tool_index).Real(), 0.0);
+    EXPECT_FALSE(bool(f_variable_struct_exists(Global(v_all_inventories), "a"_s)));
+    const Value player = f_variable_struct_get(Global(v_all_inventories), "player_inventory");
+    if (c.first_id == 0) {
+      EXPECT_FALSE(bool(t_is_struct(player))) << "an inventory that cannot be read is left to its owner";
+      continue;
+    }
+    ASSERT_TRUE(bool(t_is_struct(player)));
+    EXPECT_EQ(player[v_slots].Get().At(0)[v_jellyfish][v_id].Get().Real(), c.first_id);
+    EXPECT_TRUE(f_variable_struct_get(player, "bg_sprite").IsUndefined()) << "no panel but the default";
+  }
+}
+
 // A saved inventory whose slot list is shorter than its slot_number (or missing) loads its
 // listed stacks and the rest of its slots empty, and the load goes on to the skill levels.
 TEST_F(GameFilesTest, AnInventoryListingFewerSlotsThanItsNumber_LoadsThemEmptyAndTheLoadGoesOn) {
