@@ -175,6 +175,7 @@ void RegisterSequenceBuiltins() {
         return found != nullptr ? found->index : -1;
       });
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  RegisterSequenceConstructionBuiltins();
 }
 
 }  // namespace sequence

@@ -25,8 +25,10 @@ namespace sequence {
 [[nodiscard]] bool ReadAnimCurveChunk(std::span<const uint8_t> p_payload, std::span<const uint8_t> p_file,
                                       std::string* out_error);
 
-// Registers the animation-curve built-ins and the curve and sequence asset names.
+// Registers the animation-curve and sequence construction built-ins and the curve and sequence
+// asset names.
 void RegisterSequenceBuiltins();
+void RegisterSequenceConstructionBuiltins();
 
 // The store of a frame sequence's first track when that is a sprite-frames track with keyframes,
 // else null: the frames a sprite's image index walks through.
