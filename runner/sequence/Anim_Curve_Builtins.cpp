@@ -136,12 +136,12 @@ void AnimcurvePointNew(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RVal
   SetObject(r_result, new CCurvePoint());
 }
 
-struct Row {
+struct CurveRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
-constexpr Row kRows[] = {
+constexpr CurveRow kCurveRows[] = {
     {"animcurve_get", 1, AnimcurveGet},
     {"animcurve_get_channel", 2, AnimcurveGetChannel},
     {"animcurve_get_channel_index", 2, AnimcurveGetChannelIndex},
@@ -174,7 +174,8 @@ void RegisterSequenceBuiltins() {
         const CSequence* found = SequenceSystem::Exists() ? Sequences().FindSequenceByName(p_name) : nullptr;
         return found != nullptr ? found->index : -1;
       });
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const CurveRow& row : kCurveRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSequenceConstructionBuiltins();
 }
 

@@ -152,12 +152,12 @@ void SequenceInstanceOverrideObject(RValue& r_result, VVObjectBase*, VVObjectBas
   instance->CreateTrackInstances(played->firstTrack, object, replacement, -1);
 }
 
-struct Row {
+struct ConstructionRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
-constexpr Row kRows[] = {
+constexpr ConstructionRow kConstructionRows[] = {
     {"sequence_create", 0, SequenceCreate},
     {"sequence_destroy", 1, SequenceDestroy},
     {"sequence_get", 1, SequenceGet},
@@ -172,7 +172,8 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterSequenceConstructionBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const ConstructionRow& row : kConstructionRows)
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sequence
