@@ -6,8 +6,9 @@
 # Checked: a branch made before main moved lands without rewriting the files main changed since
 # its base (ninja would recompile them); a batch keeps its order, refuses a branch that does not
 # rebase cleanly ("conflict"), tries its branches one by one when it fails ("failed LOG",
-# "landed"), and leaves out commits main already holds; the fuzz replay runs after the tests and a
-# branch that fails only there does not land; main only ever fast-forwards.
+# "landed"), and leaves out commits main already holds; the fuzz replay and the benchmarks' short
+# run follow the tests, and a branch that fails only there does not land; main only ever
+# fast-forwards.
 set -uo pipefail
 root="$(cd "${1:?usage: tests/Land_test.sh ROOT}" && pwd)"
 work="$(mktemp -d)"
@@ -57,6 +58,15 @@ echo "fuzz $*" >> "$LAND_TEST_WRITTEN"
 [ ! -e fuzz-broken.txt ]
 EOF
 chmod +x scripts/fuzz
+# The stand-in short run of the benchmarks, which CI runs last: fails when the checkout holds
+# bench-broken.txt.
+cat > scripts/bench-short <<'EOF'
+#!/usr/bin/env bash
+cd "$(dirname "$0")/.."
+echo "bench" >> "$LAND_TEST_WRITTEN"
+[ ! -e bench-broken.txt ]
+EOF
+chmod +x scripts/bench-short
 echo build/ > .gitignore
 for name in a b c d; do echo "$name" > "$name.txt"; done
 git add . && git commit -q -m base
@@ -67,15 +77,17 @@ git checkout -q -b three two && commit_file c.txt c-three "three changes c"
 git checkout -q -b clash main && commit_file a.txt a-clash "clash changes a"
 git checkout -q -b broken main && commit_file broken.txt broken "broken breaks the build"
 git checkout -q -b fuzzy main && commit_file fuzz-broken.txt fuzzy "fuzzy breaks the fuzz replay"
+git checkout -q -b benchy main && commit_file bench-broken.txt benchy "benchy breaks a benchmark"
 git checkout -q main
 
 land() { "$repo/scripts/land" "$@" > "$work/land.out" 2>&1; }
 
-# The first landing builds the tree anew, then replays the fuzz inputs after the tests.
+# The first landing builds the tree anew, then replays the fuzz inputs and runs the benchmarks'
+# short mode after the tests.
 land one || fail "one did not land: $(cat "$work/land.out")"
 expect_equal "one's status" landed "$(status_of one)"
 expect_equal "main after one" "$(git rev-parse one)" "$(git rev-parse main)"
-expect_equal "one's steps" "build build fuzz replay" "$(grep -v '^written' "$LAND_TEST_WRITTEN" | paste -sd' ')"
+expect_equal "one's steps" "build build fuzz replay bench" "$(grep -v '^written' "$LAND_TEST_WRITTEN" | paste -sd' ')"
 
 # A branch that breaks only the fuzz replay does not land.
 main_before="$(git rev-parse main)"
@@ -85,6 +97,14 @@ case "$(status_of fuzzy)" in
   *) fail "fuzzy's status: expected 'failed LOG', got '$(status_of fuzzy)'" ;;
 esac
 expect_equal "main after fuzzy" "$main_before" "$(git rev-parse main)"
+
+# Nor does one that breaks only a benchmark's short run.
+land benchy && fail "the lander landed a branch whose benchmark short run fails"
+case "$(status_of benchy)" in
+  failed*) ;;
+  *) fail "benchy's status: expected 'failed LOG', got '$(status_of benchy)'" ;;
+esac
+expect_equal "main after benchy" "$main_before" "$(git rev-parse main)"
 
 # two was made before one landed: its rebase writes b.txt alone, not a.txt back to its base's text
 # and then to main's.
