@@ -56,6 +56,21 @@ bool SequenceWorldLink::FindSequenceElement(int32_t p_id, sequence::SequenceElem
   return true;
 }
 
+int32_t SequenceWorldLink::ElementIdOfInstance(int32_t p_instance, int32_t p_cached) {
+  world::CRoom* room = world::CurrentRoom();
+  if (room == nullptr) return -1;
+  auto plays = [&](const world::CLayerElement* p_element) {
+    return p_element != nullptr && p_element->kind == world::LayerElementKind::kSequence &&
+           static_cast<const world::CSequenceElement*>(p_element)->instance_index == p_instance;
+  };
+  if (p_cached != -1 && plays(world::CRoom::FindElementById(room, p_cached))) return p_cached;
+  for (const world::CLayer* layer = room->layer_state.layers.first; layer != nullptr; layer = layer->next)
+    for (const world::CLayerElement* element = layer->elements.first; element != nullptr;
+         element = element->next)
+      if (plays(element)) return element->id;
+  return -1;
+}
+
 double SequenceWorldLink::TargetFps() {
   return host::GetFrameClock().GetFPS();
 }
@@ -140,6 +155,14 @@ void SequenceWorldLink::DestroyBroadcastMap(int32_t p_map) {
 
 void SequenceWorldLink::SetEventData(int32_t p_value) {
   input::SetCurrentEventData(p_value);
+}
+
+int32_t SequenceWorldLink::EventData() {
+  return input::CurrentEventData();
+}
+
+int32_t SequenceWorldLink::AsyncLoad() {
+  return data::Ds().async_load_map;
 }
 
 void StartSequences() {

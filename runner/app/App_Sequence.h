@@ -15,6 +15,7 @@ class SequenceWorldLink final : public sequence::ISequenceWorld {
   int32_t SequenceElementCount() override;
   int32_t SequenceElementIdAt(int32_t p_index) override;
   bool FindSequenceElement(int32_t p_id, sequence::SequenceElementView* out_view) override;
+  int32_t ElementIdOfInstance(int32_t p_instance, int32_t p_cached) override;
   double TargetFps() override;
 
   int32_t CreateInstance(int32_t p_object, int32_t p_layer_id,
@@ -38,6 +39,8 @@ class SequenceWorldLink final : public sequence::ISequenceWorld {
   int32_t CreateBroadcastMap(const char* p_event_type, int32_t p_element_id, const char* p_message) override;
   void DestroyBroadcastMap(int32_t p_map) override;
   void SetEventData(int32_t p_value) override;
+  int32_t EventData() override;
+  int32_t AsyncLoad() override;
 };
 
 // Start-up: the sequence engine's owner with this runner's link installed; shut-down (before the

@@ -63,8 +63,6 @@ constexpr KindFace kOwnTrackFaces[] = {
 };
 
 constexpr FaceDef kKeyframeFace{"SequenceKeyframe", "SequenceKeyframePrototype", {}};
-constexpr FaceDef kSequenceFace{"Sequence", "SequencePrototype", {}};
-constexpr FaceDef kSequenceInstanceFace{"SequenceInstance", "SequenceInstancePrototype", {}};
 constexpr FaceDef kEvalNodeFace{"SequenceEvalNode", "SequenceEvalNodePrototype", {}};
 
 }  // namespace
@@ -82,14 +80,6 @@ void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type) {
 
 void InstallKeyframeFace(script::VVObjectBase* p_keyframe) {
   InstallFace(p_keyframe, Face::Keyframe, kKeyframeFace);
-}
-
-void InstallSequenceFace(script::VVObjectBase* p_sequence) {
-  InstallFace(p_sequence, Face::Sequence, kSequenceFace);
-}
-
-void InstallSequenceInstanceFace(script::VVObjectBase* p_instance) {
-  InstallFace(p_instance, Face::SequenceInstance, kSequenceInstanceFace);
 }
 
 void InstallEvalNodeFace(script::VVObjectBase* p_node) {

@@ -264,8 +264,10 @@ namespace {
 // Calls p_visit(track) for every track under p_first, depth first, entering the sequences that
 // sequence-track keys name; each sequence at most once (p_seen), so a cycle ends.
 template <class Visit>
-void WalkAllTracks(CSequenceBaseTrack* p_first, std::vector<const CSequence*>& p_seen, Visit& p_visit) {
-  for (CSequenceBaseTrack* track = p_first; track != nullptr; track = track->nextSibling) {
+void WalkAllTracks(CSequenceBaseTrack* p_first, std::vector<const CSequence*>& p_seen, Visit& p_visit,
+                   bool p_siblings = true) {
+  for (CSequenceBaseTrack* track = p_first; track != nullptr;
+       track = p_siblings ? track->nextSibling : nullptr) {
     p_visit(track);
     if (track->Type() == TrackType::Sequence)
       if (IKeyframeStore* store = track->ResolveTrackKeyframeStore())
@@ -299,6 +301,15 @@ std::vector<int32_t> GetInstanceObjects(const CSequence* p_sequence) {
   };
   WalkAllTracks(p_sequence->firstTrack, seen, visit);
   return objects;
+}
+
+bool TrackTreeReaches(CSequenceBaseTrack* p_track, const CSequence* p_target) {
+  if (p_track == nullptr || p_target == nullptr) return false;
+  std::vector<const CSequence*> seen;
+  auto visit = [](CSequenceBaseTrack*) {};
+  // The one track and its sub-tracks; its siblings belong to another list.
+  WalkAllTracks(p_track, seen, visit, false);
+  return std::find(seen.begin(), seen.end(), p_target) != seen.end();
 }
 
 bool SequenceReaches(const CSequence* p_sequence, const CSequence* p_target) {

@@ -58,6 +58,9 @@ void UpdateSequenceInstance(const SequenceElementView& p_element, bool p_draw_on
 void StepSequences();
 // The object indices the instance tracks name, in order of first appearance.
 [[nodiscard]] std::vector<int32_t> GetInstanceObjects(const CSequence* p_sequence);
+// True when the tracks under p_track (it included) name p_target through sequence tracks,
+// directly or through the sequences they name.
+[[nodiscard]] bool TrackTreeReaches(CSequenceBaseTrack* p_track, const CSequence* p_target);
 // True when p_sequence reaches p_target through its sequence tracks (itself included).
 [[nodiscard]] bool SequenceReaches(const CSequence* p_sequence, const CSequence* p_target);
 

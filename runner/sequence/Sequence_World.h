@@ -43,6 +43,9 @@ class ISequenceWorld {
   virtual int32_t SequenceElementIdAt(int32_t p_index) { return -1; }
   // False when the room has no sequence element of that id.
   virtual bool FindSequenceElement(int32_t p_id, SequenceElementView* out_view) { return false; }
+  // The id of the room's sequence element that plays instance p_instance (p_cached first, the
+  // last answer), or -1.
+  virtual int32_t ElementIdOfInstance(int32_t p_instance, int32_t p_cached) { return -1; }
   // The frame clock's target frames per second.
   virtual double TargetFps() { return 60.0; }
 
@@ -86,8 +89,10 @@ class ISequenceWorld {
   }
   // Destroys the map under the data-structure lock.
   virtual void DestroyBroadcastMap(int32_t p_map) {}
-  // The runner's event_data value.
+  // The runner's event_data value, and the current asynchronous event's map (async_load).
   virtual void SetEventData(int32_t p_value) {}
+  virtual int32_t EventData() { return -1; }
+  virtual int32_t AsyncLoad() { return -1; }
 };
 
 // The installed world, or the null one.

@@ -1,0 +1,133 @@
+// The faces "Sequence" and "SequenceInstance" as scripts use them: reads and writes by member
+// name with the clamps and refusals, and the list properties taken whole (a refusal leaves the
+// object as it was).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence_Eval.h"
+#include "tests/sequence/Sequence_Test_World.h"
+
+namespace sequence {
+namespace {
+
+using testing_support::PlaybackTest;
+
+class FaceTest : public PlaybackTest {
+ protected:
+  script::RValue Read(script::VVObjectBase* p_object, const char* p_name,
+                      int32_t p_index = script::kArrayWholeValue) {
+    Reset();
+    script::RValue value;
+    script::RValueInitUnset(&value);
+    EXPECT_TRUE(script::GetObjectVariable(p_object, script::VariableSlotFromName(p_name), p_index, &value,
+                                          false, false));
+    return value;
+  }
+  void Write(script::VVObjectBase* p_object, const char* p_name, const script::RValue& p_value,
+             int32_t p_index = script::kArrayWholeValue) {
+    Reset();
+    (void)script::SetObjectVariable(p_object, script::VariableSlotFromName(p_name), p_index, &p_value);
+  }
+  static void Reset() {
+    script::GetRunState() = script::RunState{};
+    script::GetErrorState() = script::ErrorState{};
+    script::GetErrorState().headless = true;
+    script::SetLastErrorText("");
+  }
+  static script::RValue Num(double p_value) {
+    script::RValue value;
+    script::RValueInitReal(&value, p_value);
+    return value;
+  }
+  static bool Raised(const char* p_text) {
+    return std::string(script::LastErrorText()).find(p_text) != std::string::npos;
+  }
+};
+
+TEST_F(FaceTest, SequencePropertiesClampAndRefuse) {
+  CSequence* sequence = NewSequence(60, 1);
+  struct Case {
+    const char* property;
+    double written, read;
+  };
+  const Case cases[] = {{"loopmode", 3, 1},          {"loopmode", -1, 1},         {"loopmode", 2.9, 2},
+                        {"length", -4, 0},           {"volume", -0.5, 0},         {"playbackSpeed", -2, -2},
+                        {"playbackSpeedType", 5, 0}, {"playbackSpeedType", 1, 1}, {"xorigin", 7.5, 7.5}};
+  for (const Case& c : cases) {
+    Write(sequence, c.property, Num(c.written));
+    EXPECT_EQ(Read(sequence, c.property).val, c.read) << c.property << " = " << c.written;
+  }
+  (void)Read(sequence, "messageEventKeyframes", 0);
+  EXPECT_TRUE(Raised("trying to index a property which is not an array")) << script::LastErrorText();
+  EXPECT_STREQ(sequence->ClassName(), "Sequence");
+  EXPECT_STREQ(sequence->m_prototype->ClassName(), "SequencePrototype");
+}
+
+TEST_F(FaceTest, TrackListsAreTakenWholeAndChecked) {
+  CSequence* sequence = NewSequence(60);
+  CSequenceBaseTrack* first = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* second = CreateTrack(TrackType::Graphic);
+  sequence->AddTrackAtHead(second);
+  sequence->AddTrackAtHead(first);
+  EXPECT_EQ(Read(sequence, "tracks", 0).pObj, first);
+  script::RValue tracks = Read(sequence, "tracks");
+  ASSERT_EQ(script::ArrayLength(tracks), 2);
+  // The same array back, reversed: the list follows it.
+  script::RValue reversed;
+  script::RValueInitNewArray(&reversed, 3);
+  script::RValueSetObject(script::ArrayElementAt(&reversed, 0), second);
+  script::RValueSetObject(script::ArrayElementAt(&reversed, 1), first);
+  script::RValueSetObject(script::ArrayElementAt(&reversed, 2), second);  // twice: taken once
+  Write(sequence, "tracks", reversed);
+  EXPECT_EQ(sequence->firstTrack, second);
+  EXPECT_EQ(sequence->lastTrack, first);
+  EXPECT_EQ(first->nextSibling, nullptr);
+  // A number among the tracks is refused, and so is a track that plays the sequence itself.
+  script::RValueSetReal(script::ArrayElementAt(&reversed, 1), 3);
+  Write(sequence, "tracks", reversed);
+  EXPECT_TRUE(Raised("Entry 1 in array passed to tracks property is not a track")) << script::LastErrorText();
+  EXPECT_EQ(sequence->firstTrack, second);
+  CSequenceBaseTrack* loop = CreateTrack(TrackType::Sequence);
+  ChannelMap* channels = NewChannelMap();
+  auto* key = new CSequenceTrackKey();
+  key->sequence = sequence->index;
+  channels->Insert(0, key);
+  ASSERT_TRUE(loop->GetKeyframeStore()->AddKeyframe(0, 1, false, false, channels));
+  script::RValue looping;
+  script::RValueInitNewArray(&looping, 1);
+  script::RValueSetObject(script::ArrayElementAt(&looping, 0), loop);
+  Write(sequence, "tracks", looping);
+  EXPECT_TRUE(Raised("plays the sequence itself")) << script::LastErrorText();
+  EXPECT_EQ(sequence->firstTrack, second);
+  Write(sequence, "tracks", looping, 0);
+  EXPECT_TRUE(Raised("Can't currently set an individual element of the tracks property"));
+  for (script::RValue* value : {&tracks, &reversed, &looping}) script::RValueFree(value);
+}
+
+TEST_F(FaceTest, InstancePropertiesClampAndRefuse) {
+  CSequence* sequence = NewSequence(30);
+  CSequenceInstance* instance = Play(sequence);
+  Write(instance, "headPosition", Num(-10));
+  EXPECT_EQ(instance->headPosition, 0.0f);
+  Write(instance, "headPosition", Num(45));
+  EXPECT_EQ(instance->headPosition, 30.0f);
+  EXPECT_EQ(instance->lastHeadPosition, 30.0f);
+  Write(instance, "headDirection", Num(-0.2));
+  EXPECT_EQ(instance->headDirection, -1.0f);
+  Write(instance, "headDirection", Num(0));
+  EXPECT_EQ(instance->headDirection, -1.0f) << "zero leaves it";
+  EXPECT_EQ(Read(instance, "sequence").pObj, sequence);
+  Write(instance, "sequence", Num(999));  // no such sequence: a console line, nothing changed
+  EXPECT_EQ(instance->sequence, sequence->index);
+  EXPECT_EQ(Read(instance, "paused").val, 0);
+  Write(instance, "paused", Num(1));
+  EXPECT_TRUE(Raised("Unable to set property")) << script::LastErrorText();
+  EXPECT_FALSE(instance->paused);
+  EXPECT_EQ(Read(instance, "event_data").val, -1);
+  EXPECT_EQ(Read(instance, "elementID").val, -1);  // the test world has no layers to search
+}
+
+}  // namespace
+}  // namespace sequence
