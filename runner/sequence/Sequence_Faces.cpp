@@ -63,7 +63,6 @@ constexpr KindFace kOwnTrackFaces[] = {
 };
 
 constexpr FaceDef kKeyframeFace{"SequenceKeyframe", "SequenceKeyframePrototype", {}};
-constexpr FaceDef kEvalNodeFace{"SequenceEvalNode", "SequenceEvalNodePrototype", {}};
 
 }  // namespace
 
@@ -80,10 +79,6 @@ void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type) {
 
 void InstallKeyframeFace(script::VVObjectBase* p_keyframe) {
   InstallFace(p_keyframe, Face::Keyframe, kKeyframeFace);
-}
-
-void InstallEvalNodeFace(script::VVObjectBase* p_node) {
-  InstallFace(p_node, Face::EvalNode, kEvalNodeFace);
 }
 
 }  // namespace sequence

@@ -131,3 +131,86 @@ TEST_F(FaceTest, InstancePropertiesClampAndRefuse) {
 
 }  // namespace
 }  // namespace sequence
+
+namespace sequence {
+namespace {
+
+class NodeFaceTest : public FaceTest {
+ protected:
+  // The node of a group track (p_type) evaluated once.
+  TrackEvalNode* Node(TrackType p_type) {
+    CSequence* sequence = NewSequence(30);
+    sequence->AddTrackAtHead(CreateTrack(p_type));
+    CSequenceInstance* instance = Play(sequence);
+    Step(1, m_world.elements.size() - 1);
+    return instance->activeTracks;
+  }
+  std::vector<double> Floats(script::RValue p_array) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i)
+      values.push_back(script::ArrayElementAt(&p_array, i)->val);
+    script::RValueFree(&p_array);
+    return values;
+  }
+};
+
+TEST_F(NodeFaceTest, WritesSetTheirValueBitsAndRebuildTheTransform) {
+  TrackEvalNode* node = Node(TrackType::Graphic);
+  ASSERT_NE(node, nullptr);
+  Write(node, "posx", Num(10));
+  EXPECT_EQ(node->posx, 10.0f);
+  EXPECT_EQ(node->matrix, Matrix44::Translation(10, 0));
+  EXPECT_TRUE(node->valueFlags & ParamBit(ParamKind::Position));
+  const Matrix44 before = node->matrix;
+  Write(node, "gain", Num(0.5));
+  EXPECT_TRUE(node->valueFlags & ParamBit(ParamKind::Gain));
+  EXPECT_EQ(node->matrix, before);
+  node->valueFlags = 0;
+  Write(node, "matrix", Num(7), 3);
+  EXPECT_EQ(node->matrix.m[3], 7.0f);
+  EXPECT_EQ(node->valueFlags,
+            ParamBit(ParamKind::Rotation) | ParamBit(ParamKind::Position) | ParamBit(ParamKind::Scale));
+  Write(node, "matrix", Num(7), 16);
+  EXPECT_TRUE(Raised("Trying to access index 16 from an array with 16 elements")) << script::LastErrorText();
+  Write(node, "colormultiply", Num(255));
+  EXPECT_EQ(Floats(Read(node, "colormultiply")), (std::vector<double>{0, 0, 0, 1}));
+  script::RValue add;
+  script::RValueInitNewArray(&add, 4);
+  for (int32_t i = 0; i < 4; ++i) script::RValueSetReal(script::ArrayElementAt(&add, i), i == 0 ? 0.5 : 1);
+  Write(node, "coloradd", add);
+  EXPECT_EQ(Floats(Read(node, "coloradd")), (std::vector<double>{0.5, 1, 1, 1}));
+  EXPECT_TRUE(node->valueFlags & ParamBit(ParamKind::ColourAdd));
+  script::RValueSetReal(script::ArrayElementAt(&add, 3), 9);  // a bad array changes nothing: still 4 long
+  script::RValueFree(&add);
+}
+
+TEST_F(NodeFaceTest, KindValuesAndTextPropertiesOfOtherNodes) {
+  TrackEvalNode* graphic = Node(TrackType::Graphic);
+  EXPECT_EQ(Read(graphic, "frameSizeX").val, -1);
+  EXPECT_EQ(Read(graphic, "thickness").val, 0);
+  EXPECT_EQ(Floats(Read(graphic, "coreColor")), (std::vector<double>{0, 0, 0, 0}));
+  Write(graphic, "frameSizeX", Num(40));
+  EXPECT_EQ(graphic->frameSizeX, 0.0f);
+  EXPECT_EQ(std::string(script::LastErrorText()), "");
+  EXPECT_EQ(int32_t(Read(graphic, "instanceID").v64), -4);
+  EXPECT_EQ(Read(graphic, "soundIndex").val, -1);
+  EXPECT_EQ(script::ArrayLength(Read(graphic, "activeTracks")), 0);
+  (void)Read(graphic, "activeTracks", 0);
+  EXPECT_TRUE(Raised("trying to access index 0 from an array with 0 elements")) << script::LastErrorText();
+  EXPECT_EQ(Read(graphic, "track").pObj, graphic->track);
+
+  TrackEvalNode* text = Node(TrackType::Text);
+  Write(text, "glowEnd", Num(12));
+  EXPECT_EQ(text->textEffects.glowEnd, 12.0f);
+  EXPECT_TRUE(text->valueFlags & ParamBit(ParamKind::GlowEnd));
+  const uint64_t flags = text->valueFlags;
+  Write(text, "glowEnabled", Num(1));
+  EXPECT_TRUE(text->textEffects.glowEnabled);
+  EXPECT_EQ(text->valueFlags, flags) << "a switch sets no bit";
+  Write(text, "coreColour", Num(double(0x40FF0000u)));
+  EXPECT_EQ(text->textEffects.coreColour, 0xFFu);  // red in the low byte
+  EXPECT_FLOAT_EQ(text->textEffects.coreAlpha, 64.0f / 255);
+}
+
+}  // namespace
+}  // namespace sequence
