@@ -15,7 +15,7 @@ using script::VVObjectBase;
 constexpr int32_t kNoBit = -1;
 constexpr int32_t kMatrixElements = 16;
 constexpr int32_t kColourElements = 4;
-constexpr float kByte = 255.0f;
+constexpr float kColourByteScale = 255.0f;
 constexpr uint32_t kInstanceRefTag = 0x4000001;
 constexpr int32_t kNoInstance = -4;
 
@@ -257,7 +257,7 @@ void GetEffectColour(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
   if (IsTextNode(node)) {
     const uint32_t word = node->textEffects.*kColour;
     values[0] = node->textEffects.*kAlpha;
-    for (int32_t c = 0; c < 3; ++c) values[c + 1] = float((word >> (8 * c)) & 0xFF) / kByte;
+    for (int32_t c = 0; c < 3; ++c) values[c + 1] = float((word >> (8 * c)) & 0xFF) / kColourByteScale;
   }
   if (Whole(p_args[0])) return NewFloatArray(r_result, values, kColourElements);
   if (!IsTextNode(node)) return script::RValueSetReal(&r_result, 0);
@@ -267,7 +267,7 @@ void GetEffectColour(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
   script::RValueSetReal(&r_result, values[Index(p_args[0])]);
 }
 uint32_t ColourByte(float p_value) {
-  return uint32_t(int32_t(p_value * kByte)) & 0xFF;
+  return uint32_t(int32_t(p_value * kColourByteScale)) & 0xFF;
 }
 template <uint32_t TextEffects::*kColour, float TextEffects::*kAlpha, ParamKind kKind>
 void SetEffectColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
@@ -293,7 +293,7 @@ void SetEffectColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* 
     effects.*kColour = ColourByte(values[1]) | ColourByte(values[2]) << 8 | ColourByte(values[3]) << 16;
   } else {
     const auto word = uint32_t(script::RValueToInt32(p_args[0]));
-    effects.*kAlpha = float(word >> 24) / kByte;
+    effects.*kAlpha = float(word >> 24) / kColourByteScale;
     effects.*kColour = ((word >> 16) & 0xFF) | ((word >> 8) & 0xFF) << 8 | (word & 0xFF) << 16;
   }
   SetBit(node, int32_t(kKind));
