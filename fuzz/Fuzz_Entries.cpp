@@ -230,6 +230,9 @@ std::span<const Target> Targets() {
       {"effects", Effects},
       {"audio_chunks", AudioChunks},
       {"audio_group_file", AudioGroupFile},
+      {"net_packets", NetPackets},
+      {"websocket_frames", WebSocketFrames},
+      {"websocket_upgrade", WebSocketUpgrade},
   };
   return kTargets;
 }

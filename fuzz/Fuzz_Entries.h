@@ -80,6 +80,14 @@ Outcome Font(std::span<const uint8_t> p_input);
 // The input file -playback replays, and the same bytes as the saved-game block of the virtual keys.
 Outcome InputFile(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Net.cpp ----
+// A peer's bytes through the packet reader of a framed or raw TCP socket or a UDP socket.
+Outcome NetPackets(std::span<const uint8_t> p_input);
+// A peer's bytes through the WebSocket frame decoder.
+Outcome WebSocketFrames(std::span<const uint8_t> p_input);
+// A client's upgrade request, and the frames after it, on a WebSocket server.
+Outcome WebSocketUpgrade(std::span<const uint8_t> p_input);
+
 // ---- Fuzz_Entries.cpp ----
 // The particle chunks ("PSEM", "PSYS") of a game data file, read into a particle owner of their
 // own, then every asset described as a script struct; taken when every such chunk was read.

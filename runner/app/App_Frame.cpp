@@ -22,6 +22,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -74,10 +75,11 @@ void Motion() {
     world::MoveInstances();
 }
 
-// The asynchronous phase: answered dialogs, then finished requests and posted events, run as
-// asynchronous events.
+// The asynchronous phase: answered dialogs, then the HTTP requests whose threads ended, then
+// finished requests and posted events, run as asynchronous events.
 void AsyncEvents() {
   input::DialogAsyncEvents();
+  net::HttpPollThreads();
   data::DispatchAsyncEvents(world::AsyncEvents);
 }
 
@@ -199,7 +201,7 @@ void GameUpdate() {
   layer::UpdateViewCameras();
   if (!Deferred(sequence::SequenceBeginStepOverrides)) return;
   if (!Deferred([] { world::StepEvents(kStepBegin); })) return;
-  if (!Deferred(pending::NetworkEvents)) return;
+  if (!Deferred(net::NetworkPoll)) return;
   if (any_timeline && !Deferred(world::TimelineStep)) return;
   if (!Deferred([] { world::TimeSourcesTick(host::GetFrameClock().Delta()); })) return;
   if (!Deferred(world::AlarmEvents)) return;

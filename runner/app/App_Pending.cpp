@@ -5,7 +5,6 @@
 namespace app::pending {
 
 void UiLayersStep() {}
-void NetworkEvents() {}
 bool RoomHasPhysicsWorld() {
   return false;
 }

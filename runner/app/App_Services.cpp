@@ -19,6 +19,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -189,8 +190,9 @@ void InstallSpriteServices() {
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
-  layer::InstallRoomCameras();    // the cameras behind the room views
-  layer::InstallRoomParticles();  // the particle systems of rooms' layers
+  net::InstanceEventsService().Install(Runner::State().net_events);  // the wallpaper's events
+  layer::InstallRoomCameras();                                       // the cameras behind the room views
+  layer::InstallRoomParticles();                                     // the particle systems of rooms' layers
 }
 
 // --- Layer -------------------------------------------------------------------------------------
@@ -278,6 +280,10 @@ void RequireServices(std::initializer_list<Entry> p_services) {
 
 }  // namespace
 
+void detail::WorldInstanceEvents::PerformOtherForAll(int32_t p_subtype) {
+  world::PerformEventAllInstances(world::EventKind::Other, p_subtype);
+}
+
 void InstallServices() {
   InstallScriptServices();
   InstallDataServices();
@@ -336,7 +342,8 @@ void CheckServices() {
   Require("sprite::SpriteServices", {{"invalidate_users", sprites.invalidate_users != nullptr},
                                      {"image_index", sprites.image_index != nullptr},
                                      {"take_self_sprite", sprites.take_self_sprite != nullptr}});
-  RequireServices({{"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
+  RequireServices({{"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
+                   {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()}});
   const host::HostServices& host = host::GetHostServices();

@@ -23,6 +23,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -128,7 +129,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
     {"Buffers..", data::RegisterBufferBuiltins},
-    {"Networking..", nullptr},
+    {"Networking..", net::RegisterNetworkBuiltins},
     {"Shaders..", graphics::RegisterShaderBuiltins},
     {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},
@@ -271,6 +272,7 @@ bool InitRunner() {
     State().builtins.emplace();
     State().vm.emplace();
     StartSequences();
+    State().net.emplace();
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
@@ -377,6 +379,7 @@ void ShutdownRunner() {
   try {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
+    State().net.reset();  // every socket closed, no request thread left running
     script::ClearBuiltinFunctions();
     if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->FreeAllVertexFormats();
     ShutdownInput();

@@ -31,6 +31,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/net/Net.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
@@ -62,6 +63,7 @@ struct StartupState {
   std::optional<vm::VmSystem> vm;
   std::optional<sequence::SequenceSystem> sequences;
   SequenceWorldLink sequence_world;  // what the sequence engine reaches of the runner
+  std::optional<net::NetSystem> net;
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
 };
@@ -73,10 +75,21 @@ struct FrameModule {
 
 }  // namespace detail
 
+namespace detail {
+
+// The world's events that the network subsystem raises (its InstanceEvents service).
+class WorldInstanceEvents final : public net::InstanceEvents {
+ public:
+  void PerformOtherForAll(int32_t p_subtype) override;
+};
+
+}  // namespace detail
+
 struct AppState {
   detail::ProcessOwners owners;  // made first and freed last
   detail::StartupState startup;
   detail::FrameModule frame;
+  detail::WorldInstanceEvents net_events;
   bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 

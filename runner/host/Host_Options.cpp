@@ -250,6 +250,11 @@ constexpr OptionRow kOptions[] = {
     {"-drawwatched", [](HostOptions& o, TokenCursor&) { o.draw_watched = true; }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
+    {"-cafile", [](HostOptions& o, TokenCursor& c) { o.ca_file = c.Value(); }},
+    {"-locallink",
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto port = WholeNumberValue(c, "-locallink", 1, 65535)) o.local_link_port = int32_t(*port);
+     }},
     {"-global",
      [](HostOptions& o, TokenCursor& c) {
        if (auto assignment = GlobalAssignment(c)) o.first_room_globals.push_back(*assignment);

@@ -27,8 +27,11 @@
 // run that reads back a draw it left out says so and ends with kExitInexactDrawing: it is to be
 // run again without the option); `-builtins FILE` writes every built-in function, registered or still
 // unbuilt, one a line; `-room NAME` sends the game's first change of room to the room of that
-// name instead (so that a test starts play in any room after the game's own start-up); `--help`
-// asks for the usage text. The values of `-frames` and `-seed` must
+// name instead (so that a test starts play in any room after the game's own start-up); `-cafile
+// FILE` makes TLS trust only the certificates of FILE (tests trust their own authority so, and
+// verification stays on); `-locallink PORT` runs the local link to a live-wallpaper host on the
+// loopback port PORT, as live-wallpaper mode would (the mode itself stays off); `--help` asks for
+// the usage text. The values of `-frames` and `-seed` must
 // be whole numbers in their range: anything else refuses the command line, naming the option.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
@@ -109,7 +112,9 @@ struct HostOptions {
   std::string first_room;                  // -room: the room the game goes to once its start-up has settled
   // -global NAME=VALUE, in order: globals set as -room sends the game to its room
   std::vector<std::pair<std::string, std::string>> first_room_globals;
-  bool help = false;  // --help
+  bool help = false;                       // --help
+  std::string ca_file;                     // -cafile: the only certificates TLS trusts
+  std::optional<int32_t> local_link_port;  // -locallink
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 

@@ -38,6 +38,8 @@ Without a window (tests and scripts):
   -room NAME            the game's first change of room goes to the room NAME instead
   -global NAME=VALUE    set the global NAME (a number when VALUE reads as one, else a text)
                         as -room sends the game to its room; may be repeated
+  -cafile FILE          TLS (https, wss) trusts only the certificates in FILE
+  -locallink PORT       talk to a live-wallpaper host on the loopback port PORT
 
 Input:
   -record FILE          record the input of every frame into FILE

@@ -71,6 +71,11 @@ std::array<int32_t, 5> Sprite_AddEmptyForExtension(int32_t* out_index, int32_t p
 // download: one 64 x 64 frame of a disc in the draw colour. The index, or -1 when no surface
 // could be drawn into or the slot lies outside the table.
 int32_t Sprite_CreatePlaceholder(int32_t p_index);
+// Downloads (http and https names): a new empty sprite whose image the reply brings, its index;
+// or the slot p_index (made when empty) filled by the reply. Each reply posts the "Image Loaded"
+// event with the HTTP status ("status" -1 for an empty download).
+int32_t Sprite_AddDownload(const char* p_url, const ImageLoadOptions& p_options);
+void Sprite_ReplaceDownload(int32_t p_index, const char* p_url, const ImageLoadOptions& p_options);
 // The destination (made in an empty slot) becomes a copy of the source; false when the source
 // is missing or the destination lies outside the table.
 bool Sprite_Assign(int32_t p_destination, int32_t p_source);
@@ -94,8 +99,9 @@ enum class ImageLoadStatus : int32_t {
 };
 // Posts the event with the map {"filename", "id", "http_status", "status"}.
 void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, ImageLoadStatus p_status);
-// A new empty sprite whose image (strip of p_options.frames frames, origin as given) is decoded
-// on a job thread; its index. A missing file or a download posts the event at once and gives -1.
+// A new empty sprite whose image (strip of p_options.frames frames, origin as given), read from
+// the file or downloaded, is decoded on a job thread; its index. A missing file posts the event
+// at once and gives -1; a download that fails posts it with its HTTP status and "status" -4.
 int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
 // Once a frame: every decoded image is built into its sprite (each frame's entry trimmed to its
 // opaque pixels, the box their union) and its event posted, in the order the loads were made.

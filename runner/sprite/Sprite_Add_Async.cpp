@@ -1,6 +1,6 @@
-// sprite_add_ext's load: the slot is made at once and its index returned; the file's image is
-// decoded on a job thread, cut into frames whose entries are trimmed to their opaque pixels, and
-// built into the waiting sprite on the main thread once a frame, which then posts the "Image
+// sprite_add_ext's load: the slot is made at once and its index returned; the file's (or the
+// download's) image is decoded on a job thread, cut into frames whose entries are trimmed to their opaque
+// pixels, and built into the waiting sprite on the main thread once a frame, which then posts the "Image
 // Loaded" event with the outcome.
 #include <algorithm>
 #include <climits>
@@ -9,6 +9,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Load_Queue.h"
@@ -178,6 +179,8 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
   CSprite* sprite = FindSpriteByIndex(p_request.slot);
   if (p_request.cancelled || sprite == nullptr) {
     status = ImageLoadStatus::Cancelled;
+  } else if (r_strip.load_failed) {
+    status = ImageLoadStatus::LoadFailed;
   } else if (!r_strip.ok) {
     if (r_strip.failed_decoder)
       platform::DebugConsole().Output("sprite_add_ext() - couldn't decompress %s\n", r_strip.failed_decoder);
@@ -188,7 +191,42 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
   } else if (!BuildSprite(*sprite, p_request, r_strip)) {
     status = ImageLoadStatus::BuildFailed;
   }
-  PostImageLoaded(p_request.name.c_str(), p_request.slot, kHttpStatusNone, status);
+  PostImageLoaded(p_request.name.c_str(), p_request.slot, p_request.http_status, status);
+}
+
+constexpr int32_t kAddExtHttpOk = 200;
+
+// The download's reply, on the main thread: its bytes go to the decode job, or the request ends
+// as a failed load (an answer other than 200, or nothing at all). No event of its own: the load
+// posts "Image Loaded" once it is built.
+int32_t DownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* out_map) {
+  *out_map = -1;
+  const int32_t key = int32_t(reinterpret_cast<intptr_t>(p_user_data));
+  for (SpriteLoadRequest& request : LoadQueue().requests) {
+    if (request.key != key) continue;
+    request.http_status = p_record->status;
+    if (p_record->status == kAddExtHttpOk && p_record->data_used > 0 && !request.cancelled) {
+      StartDecode(request, std::vector<uint8_t>(p_record->data, p_record->data + p_record->data_used),
+                  SpriteTextureLimit());
+    } else {
+      DecodedStrip failed;
+      failed.load_failed = true;
+      std::scoped_lock lock(LoadQueue().mailbox->lock);
+      LoadQueue().mailbox->results[key] = std::move(failed);
+    }
+  }
+  return 0;
+}
+
+void StartAddExtDownload(const SpriteLoadRequest& p_request) {
+  void* key = reinterpret_cast<void*>(intptr_t(p_request.key));
+  if (net::HttpGetAsync(p_request.name.c_str(), DownloadReply, nullptr, key, net::HttpConnectTimeoutMs()) >=
+      0)
+    return;
+  DecodedStrip failed;
+  failed.load_failed = true;
+  std::scoped_lock lock(LoadQueue().mailbox->lock);
+  LoadQueue().mailbox->results[p_request.key] = std::move(failed);
 }
 
 }  // namespace
@@ -206,15 +244,13 @@ void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, 
 
 int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
   if (p_name == nullptr) return -1;
-  if (IsDownloadName(p_name)) {
-    *out_error = "downloads are not available";
-    PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::LoadFailed);
-    return -1;
-  }
-  std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
-  if (!bytes) {
-    PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::NotFound);
-    return -1;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (!IsDownloadName(p_name)) {
+    bytes = ReadImageFile(p_name, out_error);
+    if (!bytes) {
+      PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::NotFound);
+      return -1;
+    }
   }
   SpriteLoadQueue& queue = LoadQueue();
   SpriteLoadRequest request;
@@ -226,7 +262,10 @@ int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std
   request.x_origin = p_options.x_origin;
   request.y_origin = p_options.y_origin;
   queue.requests.push_back(request);
-  StartDecode(request, std::move(*bytes), SpriteTextureLimit());
+  if (bytes)
+    StartDecode(request, std::move(*bytes), SpriteTextureLimit());
+  else
+    StartAddExtDownload(request);
   return request.slot;
 }
 

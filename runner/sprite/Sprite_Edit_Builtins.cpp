@@ -3,8 +3,8 @@
 // duplicated, assigned and merged, made and grown from surfaces, given new collision masks, and
 // saved as PNG files.
 //
-// Downloads (http and https names) wait for the networking service: until it is there they fail
-// at once, sprite_add_ext and sprite_add post the "Image Loaded" event with status -4.
+// Downloads (http and https names) fill their sprite when the reply arrives, reporting through the
+// "Image Loaded" event.
 #include <cstring>
 #include <string>
 #include <utility>
@@ -58,11 +58,8 @@ ImageLoadOptions StripOptions(const RValue* p_args, int32_t p_first, bool p_prec
 // (file, frames, remove background, smooth, x origin, y origin).
 EDIT_BUILTIN(SpriteAddBuiltin) {
   const char* name = script::ArgumentToString(p_args, 0);
-  if (IsDownloadName(name)) {
-    PostImageLoaded(name, -1, kHttpStatusNone, ImageLoadStatus::LoadFailed);
-    SetSpriteRef(r_result, -1);
-    return;
-  }
+  if (IsDownloadName(name))
+    return SetSpriteRef(r_result, Sprite_AddDownload(name, StripOptions(p_args, 1, false)));
   std::string reason;
   const int32_t index = Sprite_Add(name, StripOptions(p_args, 1, false), &reason);
   if (index < 0) ReportLoadFailure("sprite_add", name, reason);
@@ -92,9 +89,12 @@ EDIT_BUILTIN(SpriteReplaceBuiltin) {
     return;
   }
   const char* name = script::ArgumentToString(p_args, 1);
-  std::string reason = "downloads are not available";
-  const bool replaced =
-      !IsDownloadName(name) && Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
+  if (IsDownloadName(name)) {  // the sprite is replaced when the reply arrives
+    Sprite_ReplaceDownload(index, name, StripOptions(p_args, 2, true));
+    return SetSpriteRef(r_result, 0);
+  }
+  std::string reason;
+  const bool replaced = Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
   if (!replaced) ReportLoadFailure("sprite_replace", name, reason);
   SetSpriteRef(r_result, replaced ? 1 : 0);
 }

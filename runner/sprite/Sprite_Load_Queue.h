@@ -26,6 +26,7 @@ struct DecodedStrip {
   bool ok = false;
   bool unknown_format = false;           // no decoder reads the file: a failure without a word
   const char* failed_decoder = nullptr;  // the decoder that could not decode it ("PNG", ...)
+  bool load_failed = false;              // the download brought nothing to decode
   std::string error;
   std::vector<uint32_t> pixels;  // R, G, B, A bytes, red lowest; rows top to bottom
   int32_t width = 0;
@@ -47,6 +48,7 @@ struct SpriteLoadRequest {
   int32_t x_origin = 0;
   int32_t y_origin = 0;
   bool cancelled = false;
+  double http_status = 0;  // the download's, or none for a file
 };
 
 struct SpriteLoadQueue {

@@ -13,6 +13,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/net/Net.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -49,6 +50,7 @@ class ServicesTest : public ::testing::Test {
   input::InputServices m_input = input::GetInputServices();
   host::HostServices m_host = host::GetHostServices();
   layer::CameraSystem m_cameras;                     // the room drawing services' installs go with it
+  net::NetSystem m_net;                              // the network services' install goes with it
   std::optional<world::World> m_world_owner;         // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };

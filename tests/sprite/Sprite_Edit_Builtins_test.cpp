@@ -266,19 +266,15 @@ TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
   ASSERT_GE(from_url, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(from_url)->width, 2);
 
-  // sprite_add_ext reports every outcome through the event: a missing file or a download at
-  // once, a load once its image is decoded and built (at the frame's update).
+  // sprite_add_ext reports every outcome through the event: a missing file at once, a load once
+  // its image is decoded and built (at the frame's update). Downloads are the network tests'.
   Events().clear();
   const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("dot.png"), Num(1), Num(0), Num(0), Num(1)}));
   ASSERT_GE(added, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(added)->frame_count, 0) << "empty until its image is built";
   EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("missing.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
-  EXPECT_EQ(SpriteOf(Call("sprite_add_ext",
-                          {Str("https://example.invalid/a.png"), Num(1), Num(0), Num(0), Num(1)})),
-            -1);
   data::DispatchAsyncEvents(RecordEvent);
-  EXPECT_EQ(Events(),
-            (std::vector<std::string>{"60 -1 -3 missing.png", "60 -1 -4 https://example.invalid/a.png"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 -1 -3 missing.png"}));
   Events().clear();
   FinishLoads();
   data::DispatchAsyncEvents(RecordEvent);

@@ -64,6 +64,10 @@ TEST_PATH(kTestExtension)
 TEST_PATH(kAudioTestData)
 TEST_PATH(kFuzzRegressions)
 TEST_PATH(kFuzzTargets)
+TEST_PATH(kNetGame)
+TEST_PATH(kNetPeers)
+TEST_PATH(kPeerPython)
+TEST_PATH(kOpenssl)
 #undef TEST_PATH
 
 }  // namespace test_paths

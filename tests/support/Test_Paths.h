@@ -29,5 +29,9 @@ extern const char* const kTestExtension;    // the host's test extension library
 extern const char* const kAudioTestData;    // the folder of the audio tests' Ogg Vorbis files
 extern const char* const kFuzzRegressions;  // the fuzz targets' saved inputs
 extern const char* const kFuzzTargets;      // the list of fuzz targets
+extern const char* const kNetGame;          // a runner carrying the network tests' game
+extern const char* const kNetPeers;         // the folder of the network tests' peer scripts
+extern const char* const kPeerPython;       // Debian's Python, whose websockets module the peers use
+extern const char* const kOpenssl;          // openssl, which makes the tests' certificates
 
 }  // namespace test_paths

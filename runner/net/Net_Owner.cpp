@@ -1,0 +1,26 @@
+// The network subsystem's owner.
+#include "runner/net/Net.h"
+#include "runner/net/Net_State.h"
+#include "runner/net/Socket_Registry.h"
+
+namespace net {
+
+NetSystem::NetSystem() {
+  StartHttpLibrary();
+}
+
+NetSystem::~NetSystem() {
+  StopHttpRequests();
+  FreeAllSocketSlots();
+  EndHttpLibrary();
+}
+
+InstanceEventsSlot& InstanceEventsService() {
+  return NetSystem::State().instance_events;
+}
+
+void FreeAllSockets() {
+  FreeAllSocketSlots();
+}
+
+}  // namespace net
