@@ -188,6 +188,7 @@ void StepAndDraw() {
   FrameInputPhase();
   if (host::GetGameOptions().freeze_when_inactive && !host::GetWindowState().focus) return;
   GameUpdate();
+  net::LocalLinkProcess();
   if (RoomChangePending()) return;
   GameDraw();
   if (!RoomChangePending()) FrameCollectPhase();

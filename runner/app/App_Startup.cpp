@@ -59,6 +59,12 @@ void RegisterMiscGroup() {
   host::RegisterExtensionBuiltins();
 }
 
+// The networking group: the sockets' built-ins, then the wallpaper's.
+void RegisterNetworkingGroup() {
+  net::RegisterNetworkBuiltins();
+  net::RegisterWallpaperBuiltins();
+}
+
 // The layer subsystem's built-ins, registered at the end of the platform group.
 void RegisterLayerGroup() {
   layer::RegisterCameraBuiltins();
@@ -129,7 +135,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
     {"Buffers..", data::RegisterBufferBuiltins},
-    {"Networking..", net::RegisterNetworkBuiltins},
+    {"Networking..", RegisterNetworkingGroup},
     {"Shaders..", graphics::RegisterShaderBuiltins},
     {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},
@@ -253,7 +259,11 @@ StartOutcome StartStages() {
   StartupStage().Output("Debug Init Remote Interface\n");
   StartupStage().Output("VM Init\n");
   vm::VMBreakpointsClear();
-  if (host::GetHostOptions().wallpaper) StartupStage().Output("Wallpaper Network\n");
+  // Live-wallpaper mode stays off here; the local link runs for the -locallink testing aid.
+  if (host::GetHostOptions().local_link_port) {
+    StartupStage().Output("Wallpaper Network\n");
+    net::StartLocalLink();
+  }
   LoadAndStartGame();
   return StartOutcome::Started;
 }

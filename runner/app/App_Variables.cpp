@@ -14,6 +14,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/net/Net.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -261,6 +262,7 @@ void RegisterBuiltinVariables() {
                        world::GameStateVariableRows(), input::InputVariableRows(),
                        builtins::DateVariableRows(), kRunnerVariables});
   host::RegisterPlatformVariables();
+  net::RegisterWallpaperVariables();
 }
 
 }  // namespace app

@@ -64,6 +64,16 @@ void NetworkPoll();
 // Frees every socket and server (the game's end).
 void FreeAllSockets();
 
+// --- The local link and the wallpaper configuration --------------------------------------------
+// wallpaper_set_config and wallpaper_set_subscriptions; the read-only variables wallpaper_config
+// and wallpaper_subscription_data.
+void RegisterWallpaperBuiltins();
+void RegisterWallpaperVariables();
+// Start-up: the link to a live-wallpaper host, when the -locallink testing aid names its port.
+void StartLocalLink();
+// Once a frame after the step: the link's attempt, ping and messages.
+void LocalLinkProcess();
+
 // --- HTTP requests (one thread each, at most 8 at once) --------------------------------------------
 // Each makes the request's record (an asynchronous-event record whose callbacks the caller gives)
 // and starts or queues it: the record's id, or -1 when no request was made. The process callback

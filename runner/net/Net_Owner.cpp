@@ -10,6 +10,8 @@ NetSystem::NetSystem() {
 }
 
 NetSystem::~NetSystem() {
+  State().link.manager.reset();
+  ReleaseWallpaperHolders();
   StopHttpRequests();
   FreeAllSocketSlots();
   EndHttpLibrary();

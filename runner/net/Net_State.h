@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "runner/net/Http_Request.h"
+#include "runner/net/Local_Link.h"
 #include "runner/net/Net.h"
 #include "runner/net/Rely_Datagram.h"
 #include "runner/net/Socket_Address.h"
@@ -41,6 +42,7 @@ struct NetState {
   std::optional<InterfaceWatch> interfaces;
   RelyState rely;
   HttpRequests http;
+  LinkState link;
   InstanceEventsSlot instance_events;  // the world's, installed at start-up
 };
 
