@@ -71,6 +71,10 @@ IKeyframeStore::IKeyframeStore(TrackType p_key_type) : m_key_type(p_key_type) {
   script::RValueInitObject(&self, this);
   script::InitStructObject(&self);
   SetClassName("SequenceKeyframeStore");
+  script::RValue keyframes;
+  script::RValueInitObject(&keyframes,
+                           script::CreatePropertyObject(this, GetStoreKeyframes, SetStoreKeyframes));
+  SetMemberRValue("keyframes", &keyframes, 0);
 }
 
 bool IKeyframeStore::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {

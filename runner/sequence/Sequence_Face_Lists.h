@@ -11,6 +11,11 @@
 
 namespace sequence {
 
+// Whether a property's element index names the whole value.
+[[nodiscard]] inline bool IsWholeIndex(const script::RValue& p_index) {
+  return int32_t(p_index.v64) == script::kArrayWholeValue;
+}
+
 // A new array whose element i references p_objects[i].
 template <class T>
 void MakeStructArray(script::RValue* r_result, const std::vector<T*>& p_objects) {

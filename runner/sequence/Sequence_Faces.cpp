@@ -50,35 +50,11 @@ constexpr KindFace kKeyFaces[] = {
      {"SequenceAudioEffectKeyframeData", "SequenceAudioEffectKeyframeDataPrototype", {}}},
 };
 
-constexpr FaceDef kTrackFace{"SequenceTrack", "SequenceTrackPrototype", {}};
-constexpr KindFace kOwnTrackFaces[] = {
-    {TrackType::ClipMask,
-     Face::ClipMaskTrack,
-     {"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", {}}},
-    {TrackType::Real, Face::RealTrack, {"SequenceRealTrack", "SequenceRealTrackPrototype", {}}},
-    {TrackType::Colour, Face::ColourTrack, {"SequenceColourTrack", "SequenceColourPrototype", {}}},
-    {TrackType::AudioEffect,
-     Face::AudioEffectTrack,
-     {"SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype", {}}},
-};
-
-constexpr FaceDef kKeyframeFace{"SequenceKeyframe", "SequenceKeyframePrototype", {}};
-
 }  // namespace
 
 void InstallKeyFace(script::VVObjectBase* p_key, TrackType p_type) {
   for (const KindFace& row : kKeyFaces)
     if (row.type == p_type) return InstallFace(p_key, row.face, row.def);
-}
-
-void InstallTrackFace(script::VVObjectBase* p_track, TrackType p_type) {
-  for (const KindFace& row : kOwnTrackFaces)
-    if (row.type == p_type) return InstallFace(p_track, row.face, row.def);
-  InstallFace(p_track, Face::Track, kTrackFace);
-}
-
-void InstallKeyframeFace(script::VVObjectBase* p_keyframe) {
-  InstallFace(p_keyframe, Face::Keyframe, kKeyframeFace);
 }
 
 }  // namespace sequence

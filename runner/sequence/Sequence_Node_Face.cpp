@@ -31,9 +31,6 @@ bool IsTextNode(const TrackEvalNode* p_node) {
 int32_t Index(const RValue& p_index) {
   return int32_t(p_index.v64);
 }
-bool Whole(const RValue& p_index) {
-  return Index(p_index) == script::kArrayWholeValue;
-}
 void SetBit(TrackEvalNode* p_node, int32_t p_bit) {
   if (p_bit >= 0) p_node->valueFlags |= uint64_t{1} << uint32_t(p_bit);
 }
@@ -182,7 +179,7 @@ void SetTransformBits(TrackEvalNode* p_node) {
 void GetMatrix(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   TrackEvalNode* node = NodeOf(p_self);
   if (node == nullptr) return;
-  if (Whole(p_args[0])) return NewFloatArray(r_result, node->matrix.m.data(), kMatrixElements);
+  if (IsWholeIndex(p_args[0])) return NewFloatArray(r_result, node->matrix.m.data(), kMatrixElements);
   if (uint32_t(Index(p_args[0])) >= uint32_t(kMatrixElements))
     return script::ReportRuntimeError("trying to access index %d from an array with 16 elements",
                                       Index(p_args[0]));
@@ -191,7 +188,7 @@ void GetMatrix(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValu
 void SetMatrix(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   TrackEvalNode* node = NodeOf(p_self);
   if (node == nullptr) return;
-  if (!Whole(p_args[1])) {
+  if (!IsWholeIndex(p_args[1])) {
     const int32_t index = script::RValueToInt32(p_args[1]);
     if (index < 0 || index >= kMatrixElements)
       return script::ReportRuntimeError("Trying to access index %d from an array with 16 elements", index);
@@ -214,7 +211,7 @@ void GetColour(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValu
   if (node == nullptr) return;
   const std::array<float, 4>& stored = node->*kField;
   const float ordered[kColourElements] = {stored[3], stored[0], stored[1], stored[2]};
-  if (Whole(p_args[0])) return NewFloatArray(r_result, ordered, kColourElements);
+  if (IsWholeIndex(p_args[0])) return NewFloatArray(r_result, ordered, kColourElements);
   if (uint32_t(Index(p_args[0])) >= uint32_t(kColourElements))
     return script::ReportRuntimeError("trying to access index %d from an array with 4 elements",
                                       Index(p_args[0]));
@@ -225,7 +222,7 @@ void SetColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args
   TrackEvalNode* node = NodeOf(p_self);
   if (node == nullptr) return;
   std::array<float, 4>& stored = node->*kField;
-  if (!Whole(p_args[1])) {
+  if (!IsWholeIndex(p_args[1])) {
     const int32_t index = script::RValueToInt32(p_args[1]);
     if (index < 0 || index >= kColourElements)
       return script::ReportRuntimeError("Trying to access index %d from an array with 4 elements", index);
@@ -259,7 +256,7 @@ void GetEffectColour(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
     values[0] = node->textEffects.*kAlpha;
     for (int32_t c = 0; c < 3; ++c) values[c + 1] = float((word >> (8 * c)) & 0xFF) / kColourByteScale;
   }
-  if (Whole(p_args[0])) return NewFloatArray(r_result, values, kColourElements);
+  if (IsWholeIndex(p_args[0])) return NewFloatArray(r_result, values, kColourElements);
   if (!IsTextNode(node)) return script::RValueSetReal(&r_result, 0);
   if (uint32_t(Index(p_args[0])) >= uint32_t(kColourElements))
     return script::ReportRuntimeError("trying to access index %d from an array with 4 elements",
@@ -274,7 +271,7 @@ void SetEffectColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* 
   TrackEvalNode* node = NodeOf(p_self);
   if (node == nullptr || !IsTextNode(node)) return;
   TextEffects& effects = node->textEffects;
-  if (!Whole(p_args[1])) {
+  if (!IsWholeIndex(p_args[1])) {
     const int32_t index = script::RValueToInt32(p_args[1]);
     if (index < 0 || index >= kColourElements)
       return script::ReportRuntimeError("Trying to access index %d from an array with 4 elements", index);

@@ -155,6 +155,32 @@ void CSequenceBaseTrack::AddSubTrackAtHead(CSequenceBaseTrack* p_track) {
   script::GCWriteBarrier(p_track, this);
 }
 
+void CSequenceBaseTrack::SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackType p_type) {
+  CSequenceBaseTrack* found = firstSubTrack;
+  while (found != nullptr && found->Type() != p_type) found = found->nextSibling;
+  if (found == nullptr) return AddSubTrackAtHead(p_track);
+  if (found == p_track) return;
+  p_track->previousSibling = found->previousSibling;
+  p_track->nextSibling = found->nextSibling;
+  if (found->previousSibling != nullptr)
+    found->previousSibling->nextSibling = p_track;
+  else
+    firstSubTrack = p_track;
+  if (found->nextSibling != nullptr)
+    found->nextSibling->previousSibling = p_track;
+  else
+    lastSubTrack = p_track;
+  for (CSequenceBaseTrack* neighbour : {p_track->previousSibling, p_track->nextSibling})
+    if (neighbour != nullptr) {
+      script::GCWriteBarrier(neighbour, p_track);
+      script::GCWriteBarrier(p_track, neighbour);
+    }
+  found->previousSibling = found->nextSibling = nullptr;
+  p_track->parent = this;
+  script::GCWriteBarrier(this, p_track);
+  script::GCWriteBarrier(p_track, this);
+}
+
 void CSequenceBaseTrack::AddOwnedCurve(CAnimCurve* p_curve) {
   ownedCurves.push_back(p_curve);
   script::GCWriteBarrier(this, p_curve);

@@ -56,6 +56,9 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   void SetTag(TagKind p_kind, bool p_on, int32_t p_linked_id = -1);
   [[nodiscard]] bool HasLinkTag() const { return tag_link; }
 
+  // Puts p_track in the place of the first sub-track of type p_type, or at the head of the list
+  // when there is none.
+  void SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackType p_type);
   // Puts p_track at the head of the sub-track list.
   void AddSubTrackAtHead(CSequenceBaseTrack* p_track);
   // Takes over a curve that came with the track's record (it stays registered while the track

@@ -7,6 +7,7 @@
 
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence_Eval.h"
+#include "runner/sequence/Sequence_Face_Lists.h"
 #include "tests/sequence/Sequence_Test_World.h"
 
 namespace sequence {
@@ -210,6 +211,79 @@ TEST_F(NodeFaceTest, KindValuesAndTextPropertiesOfOtherNodes) {
   Write(text, "coreColour", Num(double(0x40FF0000u)));
   EXPECT_EQ(text->textEffects.coreColour, 0xFFu);  // red in the low byte
   EXPECT_FLOAT_EQ(text->textEffects.coreAlpha, 64.0f / 255);
+}
+
+}  // namespace
+}  // namespace sequence
+
+namespace sequence {
+namespace {
+
+using TrackFaceTest = FaceTest;
+
+TEST_F(TrackFaceTest, TrackPropertiesSwitchesAndParts) {
+  CSequenceBaseTrack* real = CreateTrack(TrackType::Real);
+  Keep("real", real);
+  script::RValue name;
+  script::RValueInitStringCopy(&name, "IMAGE_SPEED");
+  Write(real, "name", name);
+  script::RValueFree(&name);
+  EXPECT_EQ(real->subType, int32_t(ParamKind::ImageSpeed));
+  Write(real, "interpolation", Num(3));
+  EXPECT_EQ(real->interpolation, 0) << "out of range: not stored";
+  Write(real, "visible", Num(0));
+  EXPECT_FALSE(real->IsVisible());
+  EXPECT_EQ(Read(real, "visible").val, 0);
+  EXPECT_EQ(Read(real, "enabled").val, 1);
+  Write(real, "type", Num(5));
+  EXPECT_TRUE(Raised("Unable to set property"));
+
+  CSequenceBaseTrack* clip = CreateTrack(TrackType::ClipMask);
+  Keep("clip", clip);
+  CSequenceBaseTrack* subject = CreateTrack(TrackType::ClipMaskSubject);
+  CSequenceBaseTrack* old_mask = CreateTrack(TrackType::ClipMaskMask);
+  CSequenceBaseTrack* group = CreateTrack(TrackType::Group);
+  for (CSequenceBaseTrack* sub : {group, old_mask, subject}) clip->AddSubTrackAtHead(sub);
+  CSequenceBaseTrack* new_mask = CreateTrack(TrackType::ClipMaskMask);
+  script::RValue value;
+  script::RValueInitObject(&value, new_mask);
+  Write(clip, "mask", value);
+  EXPECT_EQ((TrackList(clip->firstSubTrack)), (std::vector<CSequenceBaseTrack*>{subject, new_mask, group}));
+  EXPECT_EQ(new_mask->parent, clip);
+  Write(clip, "subject", value);  // a mask is no subject
+  EXPECT_TRUE(Raised("Attempting to set subject track to an invalid value")) << script::LastErrorText();
+  EXPECT_EQ(Read(clip, "mask").pObj, new_mask);
+}
+
+TEST_F(TrackFaceTest, KeyframesAndTheirChannels) {
+  CSequenceBaseTrack* graphic = CreateTrack(TrackType::Graphic);
+  Keep("graphic", graphic);
+  ChannelMap* channels = NewChannelMap();
+  for (int32_t channel : {5, 1, 3}) {
+    auto* key = new CGraphicTrackKey();
+    key->channel = channel;
+    channels->Insert(channel, key);
+  }
+  ASSERT_TRUE(graphic->GetKeyframeStore()->AddKeyframe(2, 4, false, false, channels));
+  KeyframeBase* keyframe = graphic->GetKeyframeStore()->At(0);
+  script::RValue listed = Read(graphic, "keyframes");
+  ASSERT_EQ(script::ArrayLength(listed), 1);
+  EXPECT_EQ(script::ArrayElementAt(&listed, 0)->pObj, keyframe);
+  script::RValue through_store = Read(graphic->GetKeyframeStore(), "keyframes");
+  EXPECT_EQ(script::ArrayLength(through_store), 1);
+  script::RValue sorted = Read(keyframe, "channels");
+  ASSERT_EQ(script::ArrayLength(sorted), 3);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<CTrackKeyBase*>(script::ArrayElementAt(&sorted, i)->pObj)->channel, 1 + 2 * i);
+  Write(keyframe, "frame", Num(9));
+  EXPECT_EQ(keyframe->frame, 9.0f);
+  script::RValue bad;
+  script::RValueInitNewArray(&bad, 1);
+  script::RValueSetReal(script::ArrayElementAt(&bad, 0), 1);
+  Write(keyframe, "channels", bad);
+  EXPECT_TRUE(Raised("Entry 0 in array passed to channels property is not an keyframe channel"));
+  EXPECT_EQ(keyframe->channels->Used(), 3u);
+  for (script::RValue* value : {&listed, &through_store, &sorted, &bad}) script::RValueFree(value);
 }
 
 }  // namespace
