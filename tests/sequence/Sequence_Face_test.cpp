@@ -288,3 +288,54 @@ TEST_F(TrackFaceTest, KeyframesAndTheirChannels) {
 
 }  // namespace
 }  // namespace sequence
+
+namespace sequence {
+namespace {
+
+using KeyFaceTest = FaceTest;
+
+TEST_F(KeyFaceTest, KeyValuesCurvesAndRefusals) {
+  auto* colour = static_cast<CColorTrackKey*>(CreateKey(TrackType::Colour));
+  Keep("colour", colour);
+  CAnimCurve* curve = Curves().CreateCurve();
+  script::RValue value;
+  script::RValueInitObject(&value, curve);
+  Write(colour, "curve", value);
+  EXPECT_EQ(colour->curveIndex, curve->index);
+  script::RValue components;
+  script::RValueInitNewArray(&components, 4);
+  const double written[4] = {1, 2, 0, 0};  // alpha, red, green, blue
+  for (int32_t i = 0; i < 4; ++i) script::RValueSetReal(script::ArrayElementAt(&components, i), written[i]);
+  Write(colour, "colour", components);
+  EXPECT_EQ(colour->colour & 0xFF, 254u) << "2 x 255 keeps its low 8 bits";
+  EXPECT_EQ(colour->colour >> 24, 255u);
+  EXPECT_EQ(colour->curveIndex, -1) << "a colour drops the curve";
+  script::RValueFree(&components);
+  Write(colour, "curve", Num(999));
+  EXPECT_TRUE(Raised("Invalid curve passed to curve property of keyframe channel"));
+  EXPECT_EQ(colour->curveIndex, -1);
+
+  auto* text = static_cast<CTextTrackKey*>(CreateKey(TrackType::Text));
+  Keep("text", text);
+  Write(text, "alignmentV", Num(2));
+  Write(text, "alignmentH", Num(1));
+  EXPECT_EQ(text->alignment, 0x0201);
+  auto* nested = static_cast<CSequenceTrackKey*>(CreateKey(TrackType::Sequence));
+  Keep("nested", nested);
+  Write(nested, "sequence", Num(42));
+  EXPECT_TRUE(Raised("Invalid sequence passed to sequence property of keyframe channel"));
+  EXPECT_EQ(nested->sequence, -1);
+  auto* messages = static_cast<CMessageEventKey*>(CreateKey(TrackType::MessageEvents));
+  Keep("messages", messages);
+  script::RValue texts;
+  script::RValueInitNewArray(&texts, 2);
+  script::RValueSetStringCopy(script::ArrayElementAt(&texts, 0), "a");
+  script::RValueSetReal(script::ArrayElementAt(&texts, 1), 3);
+  Write(messages, "events", texts);
+  EXPECT_TRUE(Raised("Entry 1 in array passed to events property is not a string"));
+  EXPECT_TRUE(messages->events.empty());
+  script::RValueFree(&texts);
+}
+
+}  // namespace
+}  // namespace sequence
