@@ -203,6 +203,7 @@ std::span<const LayerBuiltinRow> LayerGeneralBuiltins();  // layers, target room
 std::span<const LayerBuiltinRow> LayerContentBuiltins();  // elements, instances, tilemap elements
 std::span<const LayerBuiltinRow> BackgroundElementBuiltins();
 std::span<const LayerBuiltinRow> SpriteElementBuiltins();
+std::span<const LayerBuiltinRow> SequenceElementBuiltins();
 std::span<const LayerBuiltinRow> TextItemElementBuiltins();
 std::span<const LayerBuiltinRow> TileElementBuiltins();
 std::span<const LayerBuiltinRow> TilemapBuiltins();  // tilemaps, tile words, draw_tile, draw_tilemap

@@ -254,8 +254,8 @@ static_assert(std::size(kRegistrationOrder) == 226, "the layer group registers 2
 // The modules' tables; each name of them appears once in the order above.
 using RowTable = std::span<const LayerBuiltinRow> (*)();
 constexpr RowTable kRowTables[] = {
-    LayerGeneralBuiltins,    LayerContentBuiltins, BackgroundElementBuiltins, SpriteElementBuiltins,
-    TextItemElementBuiltins, TileElementBuiltins,  TilemapBuiltins,
+    LayerGeneralBuiltins,    LayerContentBuiltins,    BackgroundElementBuiltins, SpriteElementBuiltins,
+    SequenceElementBuiltins, TextItemElementBuiltins, TileElementBuiltins,       TilemapBuiltins,
 };
 
 }  // namespace

@@ -29,6 +29,9 @@ namespace sequence {
 // asset names.
 void RegisterSequenceBuiltins();
 void RegisterSequenceConstructionBuiltins();
+// A sequence argument: a sequence struct, a sequence's name, or its index as an asset reference
+// (checked against the registry's slots); null when none.
+[[nodiscard]] CSequence* ArgumentToSequence(script::RValue* p_args, int32_t p_index);
 
 // The store of a frame sequence's first track when that is a sprite-frames track with keyframes,
 // else null: the frames a sprite's image index walks through.

@@ -19,19 +19,6 @@ bool IsObjectValue(const RValue& p_value) {
   return script::IsKind(p_value, script::ValueKind::Object) && p_value.pObj != nullptr;
 }
 
-// A sequence struct, a sequence's name, or its index as an asset reference.
-CSequence* ArgumentToSequence(RValue* p_args) {
-  SequenceManager& manager = Sequences();
-  if (script::IsKind(p_args[0], script::ValueKind::Object))
-    return IsObjectValue(p_args[0]) && p_args[0].pObj->m_kind == kSequenceKind
-               ? static_cast<CSequence*>(p_args[0].pObj)
-               : nullptr;
-  if (script::IsKind(p_args[0], script::ValueKind::String))
-    return manager.FindSequenceByName(script::ArgumentToString(p_args, 0));
-  return manager.GetSequence(script::ArgumentToRefIndexInRange(
-      p_args, 0, kSequenceRefTag, manager.SequenceCapacity(), nullptr, false, false));
-}
-
 void SequenceCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
   script::RValueSetReal(&r_result, -1);
   if (CSequence* made = Sequences().CreateSequence())
@@ -43,7 +30,7 @@ void SequenceCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*
 void SequenceDestroy(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   if (p_argc != 1) return script::ReportRuntimeError("sequence_destroy() - requires a sequence ID or object");
-  CSequence* found = ArgumentToSequence(p_args);
+  CSequence* found = ArgumentToSequence(p_args, 0);
   if (found == nullptr)
     return script::ReportRuntimeError("sequence_destroy() - specified sequence not valid");
   if (found->fromDataFile)
@@ -54,7 +41,7 @@ void SequenceDestroy(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
 void SequenceGet(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   if (p_argc != 1) return script::ReportRuntimeError("sequence_get() - requires a sequence ID");
-  if (CSequence* found = ArgumentToSequence(p_args))
+  if (CSequence* found = ArgumentToSequence(p_args, 0))
     script::RValueSetObject(&r_result, found);
   else
     script::ReportRuntimeError("sequence_get() - specified sequence not valid");
@@ -121,7 +108,7 @@ void SequenceTrackNew(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
 void SequenceGetObjects(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   if (p_argc != 1) return script::ReportRuntimeError("sequence_get_objects() - wrong number of arguments");
-  const CSequence* found = ArgumentToSequence(p_args);
+  const CSequence* found = ArgumentToSequence(p_args, 0);
   if (found == nullptr) return;
   const std::vector<int32_t> objects = GetInstanceObjects(found);
   script::RValueFree(&r_result);
@@ -170,6 +157,18 @@ constexpr ConstructionRow kConstructionRows[] = {
 };
 
 }  // namespace
+
+CSequence* ArgumentToSequence(script::RValue* p_args, int32_t p_index) {
+  SequenceManager& manager = Sequences();
+  if (script::IsKind(p_args[p_index], script::ValueKind::Object))
+    return IsObjectValue(p_args[p_index]) && p_args[p_index].pObj->m_kind == kSequenceKind
+               ? static_cast<CSequence*>(p_args[p_index].pObj)
+               : nullptr;
+  if (script::IsKind(p_args[p_index], script::ValueKind::String))
+    return manager.FindSequenceByName(script::ArgumentToString(p_args, p_index));
+  return manager.GetSequence(script::ArgumentToRefIndexInRange(
+      p_args, 0, kSequenceRefTag, manager.SequenceCapacity(), nullptr, false, false));
+}
 
 void RegisterSequenceConstructionBuiltins() {
   for (const ConstructionRow& row : kConstructionRows)
