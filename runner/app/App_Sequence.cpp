@@ -6,6 +6,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -73,6 +74,13 @@ int32_t SequenceWorldLink::ElementIdOfInstance(int32_t p_instance, int32_t p_cac
 
 double SequenceWorldLink::TargetFps() {
   return host::GetFrameClock().GetFPS();
+}
+
+bool SequenceWorldLink::FindSprite(int32_t p_sprite, SpriteView* out_view) {
+  const sprite::CSprite* found = sprite::FindSpriteByIndex(p_sprite);
+  if (found == nullptr) return false;
+  *out_view = {found->x_origin, found->y_origin, found->frame_count, found->sequence};
+  return true;
 }
 
 int32_t SequenceWorldLink::CreateInstance(int32_t p_object, int32_t p_layer_id,

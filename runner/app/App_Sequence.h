@@ -18,6 +18,7 @@ class SequenceWorldLink final : public sequence::ISequenceWorld {
   int32_t ElementIdOfInstance(int32_t p_instance, int32_t p_cached) override;
   double TargetFps() override;
 
+  bool FindSprite(int32_t p_sprite, SpriteView* out_view) override;
   int32_t CreateInstance(int32_t p_object, int32_t p_layer_id,
                          sequence::CSequenceInstance* p_creator) override;
   script::VVObjectBase* LiveInstance(int32_t p_id) override;

@@ -2,7 +2,11 @@
 // and the combination of a node with its parent's values.
 #include "runner/sequence/Sequence_Eval.h"
 
+#include <algorithm>
+
+#include "runner/sequence/Sequence_Events.h"
 #include "runner/sequence/Sequence_Faces.h"
+#include "runner/sequence/Sequence_Manager.h"
 
 namespace sequence {
 
@@ -188,6 +192,52 @@ void ApplyParameter(CSequenceBaseTrack* p_track, CSequenceBaseTrack* p_sub, Para
   if (applied) p_node->valueFlags |= ParamBit(p_kind);
 }
 
+// A position in another sequence's frames kept inside it by that sequence's loop mode.
+float WrapInto(const CSequence* p_frames, float p_position) {
+  float head = p_position, direction = 1;
+  bool finished = false, wrapped = false;
+  ApplySequenceLoopMode(p_frames, &head, &direction, &finished, &wrapped);
+  return head;
+}
+
+// The graphic track's sprite at the head: the node shows it (its origin added once, when the
+// parameters were applied again), and the messages of the sprite's own frame sequence that this
+// step passed are queued.
+void EvaluateGraphicTrack(const EvalContext& p_context, CSequenceBaseTrack* p_track, TrackEvalNode* p_node,
+                          bool p_changed) {
+  p_node->spriteIndex = -1;
+  IKeyframeStore* store = p_track->ResolveTrackKeyframeStore();
+  const int32_t at =
+      store != nullptr ? store->GetKeyframeIndexAt(p_context.head, p_context.sequence->length) : -1;
+  const auto* key = at >= 0 ? static_cast<CGraphicTrackKey*>(store->At(at)->FirstKey()) : nullptr;
+  ISequenceWorld& world = SequenceWorld();
+  ISequenceWorld::SpriteView sprite;
+  if (key == nullptr || !world.FindSprite(key->spriteIndex, &sprite)) return;
+  p_node->spriteIndex = key->spriteIndex;
+  if (p_changed) {
+    if (!(p_node->scriptFlags & kScriptXOrigin)) p_node->xorigin += float(sprite.x_origin);
+    if (!(p_node->scriptFlags & kScriptYOrigin)) p_node->yorigin += float(sprite.y_origin);
+  }
+  const CSequence* frames = sprite.frames;
+  if (frames == nullptr || (p_node->scriptFlags & kScriptImageIndex) || sprite.frame_count <= 1) return;
+  const int32_t current = store->GetKeyframeIndexAt(p_context.head, frames->length);
+  if (current < 0) return;
+  const KeyframeBase* keyframe = store->At(current);
+  float position = std::min(std::max(p_context.head, keyframe->frame),
+                            keyframe->frame + store->GetKeyframeLength(current, frames->length)) -
+                   keyframe->frame;
+  const double fps = world.TargetFps();
+  const double played_speed = double(p_context.sequence->playbackSpeed);
+  const double ratio = frames->playbackSpeedType == 0 ? double(frames->playbackSpeed) / played_speed
+                                                      : double(frames->playbackSpeed) * (fps / played_speed);
+  const bool animated = (p_node->scriptFlags & kScriptImageSpeed) && p_node->imageFramePosition >= 0;
+  position = float((animated ? double(p_node->imageFramePosition) : double(position)) * ratio);
+  position = WrapInto(frames, position);
+  if (frames->FirstTrack() != nullptr && frames->FirstTrack()->Type() == TrackType::SpriteFrames)
+    QueueSpriteMessageEvents(frames, p_context.instance->id, fps, frames->playbackSpeed, p_context.direction,
+                             p_context.last_head, position);
+}
+
 }  // namespace
 
 TrackEvalNode::TrackEvalNode() {
@@ -258,6 +308,10 @@ void EvaluateTracks(const EvalContext& p_context, TrackEvalNode** r_slot, script
       const uint32_t inherited = parent != nullptr ? uint32_t(~parent->valueFlags | parent->heldMask) : ~0u;
       ApplyParameterTracks(track, p_context.head, p_context.sequence->length, node, inherited);
       node->lastPosition = p_context.head;
+    }
+    if (track->Type() == TrackType::Graphic) EvaluateGraphicTrack(p_context, track, node, changed);
+    if (changed) {
+      const TrackEvalNode* parent = node->parentNode;
       node->matrix = Matrix44::Identity();
       BuildLocalMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley, node->rotation,
                        node->xorigin, node->yorigin);

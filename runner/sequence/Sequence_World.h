@@ -18,6 +18,7 @@ class VVObjectBase;
 
 namespace sequence {
 
+class CSequence;
 class CSequenceInstance;
 
 // What an update reads and writes of one sequence element of the room.
@@ -48,6 +49,15 @@ class ISequenceWorld {
   virtual int32_t ElementIdOfInstance(int32_t p_instance, int32_t p_cached) { return -1; }
   // The frame clock's target frames per second.
   virtual double TargetFps() { return 60.0; }
+
+  // --- Sprites ------------------------------------------------------------------------------
+  // What a graphic key's sprite gives its node: false when no sprite has that index.
+  struct SpriteView {
+    int32_t x_origin = 0, y_origin = 0;
+    int32_t frame_count = 0;
+    const CSequence* frames = nullptr;  // its frame sequence, or null
+  };
+  virtual bool FindSprite(int32_t p_sprite, SpriteView* out_view) { return false; }
 
   // --- Object instances -------------------------------------------------------------------------
   // A new instance of the object (on the layer, or at depth 0 for -1) made by p_creator, which

@@ -226,3 +226,69 @@ TEST_F(EvalTest, SpriteFramesTrackGivesTheFrame) {
 
 }  // namespace
 }  // namespace sequence
+
+namespace sequence {
+namespace {
+
+// A world with one sprite (index 3, origin (4, 6), two frames) whose frames are a sequence of
+// one message keyframe at frame 1.
+class SpriteWorld final : public testing_support::TestWorld {
+ public:
+  bool FindSprite(int32_t p_sprite, SpriteView* out_view) override {
+    if (p_sprite != 3) return false;
+    *out_view = {4, 6, 2, frames};
+    return true;
+  }
+  CSequence* frames = nullptr;
+};
+
+class GraphicTest : public EvalTest {
+ protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    SetSequenceWorld(&m_sprites);
+  }
+  void TearDown() override {
+    SetSequenceWorld(&m_world);
+    EvalTest::TearDown();
+  }
+  SpriteWorld m_sprites;
+};
+
+TEST_F(GraphicTest, TheKeyAtTheHeadShowsItsSpriteWithItsOrigin) {
+  CSequence* sequence = NewSequence(30);
+  CSequenceBaseTrack* graphic = CreateTrack(TrackType::Graphic);
+  for (auto [frame, sprite] : {std::pair{0.0f, 3}, std::pair{10.0f, 7}}) {
+    ChannelMap* channels = NewChannelMap();
+    auto* key = new CGraphicTrackKey();
+    key->spriteIndex = sprite;
+    channels->Insert(0, key);
+    ASSERT_TRUE(graphic->GetKeyframeStore()->AddKeyframe(frame, 10, false, false, channels));
+  }
+  sequence->AddTrackAtHead(graphic);
+  CSequenceInstance* instance = Play(sequence, 2);
+  instance->Pause();
+  for (int32_t i = 0; i < 3; ++i) {
+    m_sprites.elements = m_world.elements;
+    SequenceElementView view;
+    ASSERT_TRUE(m_sprites.FindSequenceElement(0, &view));
+    *view.changed = 1;
+    UpdateSequenceInstance(view, true);
+  }
+  TrackEvalNode* node = instance->activeTracks;
+  EXPECT_EQ(node->spriteIndex, 3);
+  EXPECT_EQ(node->xorigin, 4.0f) << "added once, not at every evaluation";
+  EXPECT_EQ(node->yorigin, 6.0f);
+  Matrix44 expected = Matrix44::Identity();
+  BuildLocalMatrix(&expected, 0, 0, 1, 1, 0, 4, 6);
+  EXPECT_EQ(node->matrix, expected);
+  instance->headPosition = 12;
+  m_sprites.elements[0].changed = 1;
+  SequenceElementView view;
+  ASSERT_TRUE(m_sprites.FindSequenceElement(0, &view));
+  UpdateSequenceInstance(view, true);
+  EXPECT_EQ(node->spriteIndex, -1) << "sprite 7 does not exist";
+}
+
+}  // namespace
+}  // namespace sequence

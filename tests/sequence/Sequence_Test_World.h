@@ -17,7 +17,7 @@ struct TestElement {
   uint64_t changed = 0;
 };
 
-class TestWorld final : public ISequenceWorld {
+class TestWorld : public ISequenceWorld {
  public:
   bool HasRoom() override { return true; }
   int32_t SequenceElementCount() override { return int32_t(elements.size()); }
