@@ -3,6 +3,7 @@
 // record's data block, and the outcome into the record's fields.
 #include <curl/curl.h>
 #include <strings.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,8 @@ namespace net {
 namespace {
 
 constexpr long kStallBytesPerSecond = 1;
+// libcurl's receive buffer: fewer, larger writes into the record's block.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 // The largest header block of a response (libcurl's cap is on single lines only).
 constexpr size_t kMaxResponseHeaderBytes = 256 * 1024;
 constexpr char kFormContentType[] = "Content-Type: application/x-www-form-urlencoded";
@@ -33,15 +36,32 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
 };
 
+// A large body's block asks for huge pages: the body is written once from start to end, and a
+// fault for every 4 KiB page of it cost more than the copy itself.
+void PreferHugePages(unsigned char* p_block, int64_t p_size) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (p_size < int64_t(2 * kHugePage)) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p_block) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p_block) + uintptr_t(p_size)) & ~(kHugePage - 1);
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // Makes room for p_size bytes (and a terminator) in the record's data block, by half again its
 // size at least.
 bool Reserve(HttpRequest& r_request, int64_t p_size) {
   if (int64_t(r_request.data_size) > p_size) return true;
   const int64_t grown = std::min<int64_t>(std::max<int64_t>(p_size + 1, int64_t(r_request.data_size) * 3 / 2),
                                           kMaxMessageBytes + 1);
-  void* block = script::MemRealloc(r_request.data, uint64_t(grown));
+  // A new block without zeroing (the body overwrites it) and the received bytes moved into it.
+  auto* block = static_cast<unsigned char*>(script::MemAlloc(uint64_t(grown), false));
   if (!block) return false;
-  r_request.data = static_cast<unsigned char*>(block);
+  PreferHugePages(block, grown);
+  {
+    platform::MutexLock lock(data::HttpMutex());
+    if (r_request.data_used > 0) std::memcpy(block, r_request.data, size_t(r_request.data_used));
+  }
+  script::MemFree(r_request.data);
+  r_request.data = block;
   platform::MutexLock lock(data::HttpMutex());
   r_request.data_size = int32_t(grown);
   return true;
@@ -215,6 +235,7 @@ void RunHttpRequest(HttpRequest& r_request) {
   (void)curl_easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
   SetSafeForms(easy, r_request);
   (void)curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
+  (void)curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   (void)curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
   (void)curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   (void)curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);

@@ -39,8 +39,10 @@ int64_t SendRaw(int32_t p_socket, const std::string& p_host, int32_t p_port,
 int64_t SendQueued(int32_t p_socket, const std::string& p_host, int32_t p_port, uint32_t p_sequence,
                    std::vector<uint8_t> p_packet) {
   const int64_t result = SendRaw(p_socket, p_host, p_port, p_packet);
-  Rely().resends.push_back(
+  RelyState& rely = Rely();
+  rely.resends.push_back(
       {p_sequence, std::move(p_packet), p_host, p_port, p_socket, host::GetTimeMicroseconds()});
+  rely.queued[p_sequence] = std::prev(rely.resends.end());
   return result;
 }
 
@@ -89,12 +91,12 @@ void SendAcks(RelyPeer& r_peer) {
 }
 
 void Acknowledged(const uint8_t* p_numbers, size_t p_count) {
-  std::deque<RelyResend>& queue = Rely().resends;
+  RelyState& rely = Rely();
   for (size_t i = 0; i < p_count; ++i) {
-    const uint32_t sequence = ReadWordLE(p_numbers + i * 4);
-    auto found = std::find_if(queue.begin(), queue.end(),
-                              [&](const RelyResend& p_entry) { return p_entry.sequence == sequence; });
-    if (found != queue.end()) queue.erase(found);
+    auto found = rely.queued.find(ReadWordLE(p_numbers + i * 4));
+    if (found == rely.queued.end()) continue;
+    rely.resends.erase(found->second);
+    rely.queued.erase(found);
   }
 }
 
@@ -140,11 +142,14 @@ void RelyTimers() {
   for (RelyPeer& peer : rely.peers)
     if (now - peer.last_ack_us > kRelyAckIntervalUs) SendAcks(peer);
   while (!rely.resends.empty() && now - rely.resends.front().sent_us > kRelyResendIntervalUs) {
-    RelyResend entry = std::move(rely.resends.front());
-    rely.resends.pop_front();
-    if (SendRaw(entry.socket, entry.host, entry.port, entry.packet) < 0) continue;
-    entry.sent_us = now;
-    rely.resends.push_back(std::move(entry));
+    const auto entry = rely.resends.begin();
+    if (SendRaw(entry->socket, entry->host, entry->port, entry->packet) < 0) {
+      rely.queued.erase(entry->sequence);
+      rely.resends.erase(entry);
+      continue;
+    }
+    entry->sent_us = now;
+    rely.resends.splice(rely.resends.end(), rely.resends, entry);  // its place in the index stays
     break;
   }
 }

@@ -17,9 +17,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace net {
@@ -52,8 +53,10 @@ struct RelyPeer {
 
 struct RelyState {
   uint32_t next_sequence = 1;
-  std::deque<RelyResend> resends;  // in order of last sending
-  std::vector<RelyPeer> peers;     // in creation order
+  std::list<RelyResend> resends;  // in order of last sending
+  // The queued entry of each sequence number (an acknowledgement finds its entry at once).
+  std::unordered_map<uint32_t, std::list<RelyResend>::iterator> queued;
+  std::vector<RelyPeer> peers;  // in creation order
 };
 
 // A reliable send of the payload to p_host:p_port on socket p_socket: the payload size, -4 when
