@@ -12,6 +12,7 @@
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -114,6 +115,13 @@ host::ChunkStatus ReadSequences(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("%s", error.c_str());
 }
 
+// The UI layers are checked whole against the file before any is built.
+host::ChunkStatus ReadUiLayers(host::ChunkInput& p_chunk) {
+  std::string error;
+  if (ui::LoadUILayerChunk(p_chunk.Payload(), p_chunk.File(), &error)) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("%s", error.c_str());
+}
+
 void ResetObjects() {
   world::ObjectTableCreate();
 }
@@ -154,6 +162,10 @@ void RegisterParticleChunkReaders() {
 void RegisterSequenceChunkReaders() {
   host::RegisterChunkReader("ACRV", ReadAnimCurves);
   host::RegisterChunkReader("SEQN", ReadSequences);
+}
+
+void RegisterUiChunkReaders() {
+  host::RegisterChunkReader("UILR", ReadUiLayers);
 }
 
 }  // namespace app

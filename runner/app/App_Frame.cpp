@@ -210,7 +210,6 @@ void GameUpdate() {
   if (!Deferred(input::UpdateLegacyJoysticks)) return;
   if (!Deferred(input::MouseEventsPhase)) return;
   layer::StepLayerEffects(nullptr);
-  pending::UiLayersStep();
   if (!Deferred(sequence::StepSequences)) return;
   if (!Deferred(sequence::SequenceStepOverrides)) return;
   if (!Deferred([] { world::StepEvents(kStepNormal); })) return;

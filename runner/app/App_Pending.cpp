@@ -4,7 +4,6 @@
 
 namespace app::pending {
 
-void UiLayersStep() {}
 bool RoomHasPhysicsWorld() {
   return false;
 }

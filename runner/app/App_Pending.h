@@ -1,5 +1,5 @@
 #pragma once
-// The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: UI layers,
+// The frame's phases whose subsystem, or whose part of a subsystem, is not built yet:
 // physics, saved games, the video player, the debugger link, and the splash image. The frame, the game's
 // start and end and the services call each of them by name in its place, so nothing is missing from the
 // order; each does nothing (or answers as if the part were absent) until its subsystem lands, and then its
@@ -12,8 +12,6 @@
 namespace app::pending {
 
 // --- The step ----------------------------------------------------------------------------------
-// UI layers: their step, before the sequence update.
-void UiLayersStep();
 // Physics: whether the current room has a physics world (false: none is ever made), and its step
 // at the frame rate in place of the instances' own motion.
 [[nodiscard]] bool RoomHasPhysicsWorld();

@@ -193,6 +193,7 @@ void InstallWorldServices() {
   net::InstanceEventsService().Install(Runner::State().net_events);  // the wallpaper's events
   layer::InstallRoomCameras();                                       // the cameras behind the room views
   layer::InstallRoomParticles();                                     // the particle systems of rooms' layers
+  ui::InstallUiServices();  // the UI layers of the game data, attached and laid out
 }
 
 // --- Layer -------------------------------------------------------------------------------------
@@ -345,7 +346,9 @@ void CheckServices() {
   RequireServices({{"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
-                   {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()}});
+                   {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},
+                   {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
+                   {"layer::UiLayers", layer::UiLayersService().IsInstalled()}});
   const host::HostServices& host = host::GetHostServices();
   Require("host::HostServices",
           {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},

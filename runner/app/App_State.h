@@ -9,11 +9,11 @@
 // input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
 // does), which frees the run's owners last, in the reverse order. Each cycle's early
 // initialisation makes the graphics owner, the sprites', the cameras', the general built-ins', the
-// breakpoint table's and the sequence engine's, in this order, and then (InstallWorld) the world and the
-// particles; the renderer is made in the graphics owner at "Init Graphics". The shut-down frees the particles
-// first (while the renderer exists), the world once its instances are deleted, the renderer, and
-// the other five owners in the reverse order after the final collection, so that a relaunched
-// game starts from their defaults.
+// breakpoint table's and the sequence engine's, in this order, and then (InstallWorld) the world, the
+// particles and the UI layers; the renderer is made in the graphics owner at "Init Graphics". The
+// shut-down frees the UI layers and the particles first (while the rooms and the renderer exist), the world
+// once its instances are deleted, the renderer, and the other five owners in the reverse order after the
+// final collection, so that a relaunched game starts from their defaults.
 //
 // Threads: main thread only.
 
@@ -36,6 +36,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
@@ -66,6 +67,7 @@ struct StartupState {
   std::optional<net::NetSystem> net;
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
+  std::optional<ui::UiSystem> ui;
 };
 
 struct FrameModule {

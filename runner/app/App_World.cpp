@@ -24,9 +24,11 @@ void EndWorldRooms() {
 void InstallWorld() {
   Runner::State().startup.world.emplace();
   Runner::State().startup.particles.emplace();
+  Runner::State().startup.ui.emplace();
   RegisterWorldChunkReaders();
   RegisterParticleChunkReaders();
   RegisterSequenceChunkReaders();
+  RegisterUiChunkReaders();
   world::InitGameStateVariables();
 }
 
@@ -40,6 +42,8 @@ void BuildWorldEventLists() {
 }
 
 void FreeWorldRooms() {
+  ui::RemoveUiServices();
+  Runner::State().startup.ui.reset();  // its elements leave the rooms, its data the object container
   layer::RemoveRoomParticles();
   Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
   layer::CCameraManager::Get().Clear();       // their proxies go to the collector

@@ -19,6 +19,8 @@ void RegisterParticleChunkReaders();
 // The curve and sequence chunks ("ACRV", "SEQN") into the sequence engine's owner, made with the
 // run's other early owners.
 void RegisterSequenceChunkReaders();
+// The reader of the UI layers' chunk ("UILR").
+void RegisterUiChunkReaders();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();
 // StartGame: the per-event object lists.

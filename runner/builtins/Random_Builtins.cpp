@@ -11,6 +11,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 
 namespace builtins {
@@ -160,6 +161,7 @@ void RegisterMathFunctions() {
 }
 
 void RegisterMiscFunctions() {
+  ui::RegisterFlexpanelBuiltins();
   script::RegisterScriptObjectBuiltins();
   for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
                      LocaleBuiltins()})

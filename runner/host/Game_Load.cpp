@@ -161,7 +161,7 @@ constexpr ChunkTableRow kChunkTable[] = {
     {ChunkTagValue("AUDO"), nullptr, kOwnedElsewhere, kNotReadYet},
     {ChunkTagValue("AGRP"), nullptr, kOwnedElsewhere, kNotReadYet},
     {ChunkTagValue("SHDR"), nullptr, kOwnedElsewhere, kNotReadYet},
-    {ChunkTagValue("UILR"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("UILR"), nullptr, kOwnedElsewhere},
     {ChunkTagValue("FEDS"), nullptr, kOwnedElsewhere, kNotReadYet},
     {ChunkTagValue("TAGS"), nullptr, kOwnedElsewhere, kNotReadYet},
     {ChunkTagValue("PSYS"), nullptr, kOwnedElsewhere, kNotReadYet},

@@ -195,6 +195,7 @@ void LayerSetVisible(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   const bool visible = script::ArgumentToBool(p_args, 1);
   layer->visible = visible;
   if (world::IsRoomLayerKind(layer->kind)) return;
+  if (visible) UiLayersService().Get().LayerShown(*layer);
   ForEachLayerInstance(layer, [visible](world::CInstance* p_instance) {
     if (visible)
       p_instance->Activate();
@@ -205,21 +206,32 @@ void LayerSetVisible(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
 
 // --- Offsets and speeds ------------------------------------------------------------------------
 
-// Offsets belong to room layers; no UI layer wraps another kind here, so those read 0.
-template <BuiltinName kName, float CLayer::*kField, bool kRoomLayersOnly>
+// Offsets of room layers; on a layer of a UI kind (kOffsetAxis 0 or 1) the offsets of the UI
+// layer that wraps it, which read 0 when none does.
+template <BuiltinName kName, float CLayer::*kField, int32_t kOffsetAxis>
 void LayerSetFloat(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   CLayer* layer = CheckedLayer(kName.text, p_argc, 2, p_args);
-  if (!layer || (kRoomLayersOnly && !world::IsRoomLayerKind(layer->kind))) return;
-  layer->*kField = script::ArgumentToFloat(p_args, 1);
+  if (!layer) return;
+  const float value = script::ArgumentToFloat(p_args, 1);
+  if (kOffsetAxis < 0 || world::IsRoomLayerKind(layer->kind))
+    layer->*kField = value;
+  else
+    (void)UiLayersService().Get().SetOffset(*layer, kOffsetAxis, value);
 }
 
-template <BuiltinName kName, float CLayer::*kField, bool kRoomLayersOnly>
+template <BuiltinName kName, float CLayer::*kField, int32_t kOffsetAxis>
 void LayerGetFloat(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, 0);
   const CLayer* layer = CheckedLayer(kName.text, p_argc, 1, p_args);
-  if (!layer || (kRoomLayersOnly && !world::IsRoomLayerKind(layer->kind))) return;
-  script::RValueSetReal(&r_result, layer->*kField);
+  if (!layer) return;
+  if (kOffsetAxis < 0 || world::IsRoomLayerKind(layer->kind)) {
+    script::RValueSetReal(&r_result, layer->*kField);
+    return;
+  }
+  float offsets[2] = {0, 0};
+  if (UiLayersService().Get().GetOffsets(*layer, &offsets[0], &offsets[1]))
+    script::RValueSetReal(&r_result, offsets[kOffsetAxis]);
 }
 
 // --- Scripts and shader ------------------------------------------------------------------------
@@ -286,12 +298,16 @@ void LayerResetTargetRoom(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
   world::SetLayerTargetRoomIndex(-1);
 }
 
-// The flex panel of the UI layer of that name; no UI layer carries a panel here, so undefined.
+// The flex-panel node of the UI layer of that name, or undefined.
 void LayerGetFlexpanelNode(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount("layer_get_flexpanel_node", p_argc, 1)) return;
-  static_cast<void>(script::ArgumentToString(p_args, 0));
-  script::RValueSetUndefined(&r_result);
+  const int32_t node = UiLayersService().Get().RootNodeOfName(script::ArgumentToString(p_args, 0));
+  if (node < 0) {
+    script::RValueSetUndefined(&r_result);
+    return;
+  }
+  SetRef(r_result, kRefTagFlexPanel, node);
 }
 
 constexpr LayerBuiltinRow kGeneralBuiltins[] = {
@@ -303,14 +319,14 @@ constexpr LayerBuiltinRow kGeneralBuiltins[] = {
     {"layer_set_visible", 2, LayerSetVisible},
     {"layer_get_visible", 1, LayerGetVisible},
     {"layer_exists", 1, LayerExists},
-    {"layer_x", 2, LayerSetFloat<"layer_x", &CLayer::x_offset, true>},
-    {"layer_y", 2, LayerSetFloat<"layer_y", &CLayer::y_offset, true>},
-    {"layer_get_x", 1, LayerGetFloat<"layer_get_x", &CLayer::x_offset, true>},
-    {"layer_get_y", 1, LayerGetFloat<"layer_get_y", &CLayer::y_offset, true>},
-    {"layer_hspeed", 2, LayerSetFloat<"layer_hspeed", &CLayer::hspeed, false>},
-    {"layer_vspeed", 2, LayerSetFloat<"layer_vspeed", &CLayer::vspeed, false>},
-    {"layer_get_hspeed", 1, LayerGetFloat<"layer_get_hspeed", &CLayer::hspeed, false>},
-    {"layer_get_vspeed", 1, LayerGetFloat<"layer_get_vspeed", &CLayer::vspeed, false>},
+    {"layer_x", 2, LayerSetFloat<"layer_x", &CLayer::x_offset, 0>},
+    {"layer_y", 2, LayerSetFloat<"layer_y", &CLayer::y_offset, 1>},
+    {"layer_get_x", 1, LayerGetFloat<"layer_get_x", &CLayer::x_offset, 0>},
+    {"layer_get_y", 1, LayerGetFloat<"layer_get_y", &CLayer::y_offset, 1>},
+    {"layer_hspeed", 2, LayerSetFloat<"layer_hspeed", &CLayer::hspeed, -1>},
+    {"layer_vspeed", 2, LayerSetFloat<"layer_vspeed", &CLayer::vspeed, -1>},
+    {"layer_get_hspeed", 1, LayerGetFloat<"layer_get_hspeed", &CLayer::hspeed, -1>},
+    {"layer_get_vspeed", 1, LayerGetFloat<"layer_get_vspeed", &CLayer::vspeed, -1>},
     {"layer_get_flexpanel_node", 1, LayerGetFlexpanelNode},
     {"layer_script_begin", 2, LayerScript<"layer_script_begin", true>},
     {"layer_script_end", 2, LayerScript<"layer_script_end", false>},

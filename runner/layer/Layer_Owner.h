@@ -19,6 +19,7 @@ struct LayerState {
   CCameraManager cameras;
   RoomRenderState room_render;
   RenderFrameSlot render_frame;
+  UiLayersSlot ui_layers;
   RoomViewCameras room_cameras;  // what the world's room flow calls
   ForcedDrawDepth forced_depth;
   TextClipStack text_clip;

@@ -189,6 +189,7 @@ void DrawGuiPasses(Graphics& p_graphics) {
   state.gui_pass = true;
   ApplyGuiSpace();
   const ViewBounds gui = p_graphics.view_bounds;
+  UiLayersService().Get().LayoutPass(gui, int32_t(world::LayerKind::kUiGui));
   struct Step {
     int32_t subtype;
     uint32_t mask;
@@ -267,8 +268,8 @@ void DrawView(const ViewBounds& p_cull, float p_view_width, float p_view_height)
   const world::CRoom* room = world::CurrentRoom();
   if (room != nullptr && room->clear_display_buffer)
     graphics.targets.Clear(0, 1.0f, 0, graphics::kClearDepthBit | graphics::kClearStencilBit);
-  (void)p_view_width;  // the UI layers' view rectangle; no UI layers are laid out yet
-  (void)p_view_height;
+  UiLayersService().Get().LayoutPass(RectOf(0, 0, p_view_width, p_view_height),
+                                     int32_t(world::LayerKind::kUiRoom));
   DrawEventPass(p_cull, EventKind::Draw, kDrawBegin, kViewLayers);
   ApplyDeferredChanges();
   DrawLayers(p_cull, kViewLayers);

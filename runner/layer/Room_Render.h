@@ -89,6 +89,38 @@ using RenderFrameSlot = platform::ServiceSlot<RenderFrame, NoRenderFrame>;
 // The layer owner's slot (empty in a new owner).
 [[nodiscard]] RenderFrameSlot& RenderFrameService();
 
+// What the room drawing and the layer built-ins ask of the UI layers above them (the form:
+// runner/platform/Service_Slot.h). Without a provider no layer is a UI layer's.
+class UiLayers {
+ public:
+  virtual ~UiLayers() = default;
+  // Lays out the UI layers of a pass: p_kind 2 with a view's rectangle {0, 0, view size} before
+  // its layers are drawn, 4 with the GUI rectangle before the GUI events. Neutral: nothing.
+  virtual void LayoutPass(const graphics::ViewBounds& p_rect, int32_t p_kind) = 0;
+  // The flex-panel node id of the root of the UI layer named p_name, or -1. Neutral: -1.
+  virtual int32_t RootNodeOfName(const char* p_name) = 0;
+  // The x and y offsets of the UI layer whose room layer is p_layer; false for none. Neutral: false.
+  virtual bool GetOffsets(const world::CLayer& p_layer, float* out_x, float* out_y) = 0;
+  // Sets the x (p_axis 0) or y offset of that UI layer; false for none. Neutral: false.
+  virtual bool SetOffset(const world::CLayer& p_layer, int32_t p_axis, float p_value) = 0;
+  // A UI kind of room layer was made visible: the UI layer of its name is laid out again.
+  // Neutral: nothing.
+  virtual void LayerShown(const world::CLayer& p_layer) = 0;
+};
+
+class NoUiLayers final : public UiLayers {
+ public:
+  void LayoutPass(const graphics::ViewBounds&, int32_t) override {}
+  int32_t RootNodeOfName(const char*) override { return -1; }
+  bool GetOffsets(const world::CLayer&, float*, float*) override { return false; }
+  bool SetOffset(const world::CLayer&, int32_t, float) override { return false; }
+  void LayerShown(const world::CLayer&) override {}
+};
+
+using UiLayersSlot = platform::ServiceSlot<UiLayers, NoUiLayers>;
+// The layer owner's slot (empty in a new owner).
+[[nodiscard]] UiLayersSlot& UiLayersService();
+
 // Draws the frame of the current room (nothing without a room or a device): see the header.
 void RenderRoom();
 // One view's content into the current target: Draw Begin, the layers, Draw End.

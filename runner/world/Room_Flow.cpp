@@ -300,6 +300,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   CRoom::AttachCarriedLayers(&room);
   CRoom::StartLayers(&room);
   LayerParticles().RoomStarted();
+  UiLayers().RoomStarted(p_first_room);
   if (is_new) RunCreationEvents(room);
   SettleInstances();
   if (p_first_room) {

@@ -28,4 +28,8 @@ RoomParticlesSlot& RoomParticlesService() {
   return World::State().flow.particles;
 }
 
+RoomUiLayersSlot& RoomUiLayersService() {
+  return World::State().flow.ui_layers;
+}
+
 }  // namespace world

@@ -1,9 +1,10 @@
 #pragma once
 // The services the world calls above it (the form: runner/platform/Service_Slot.h): the cameras
 // behind the rooms' views and the particle systems of the rooms' layers, both provided by the
-// layer subsystem (layer::InstallRoomCameras, layer::InstallRoomParticles). The world's owner
-// holds their slots. Without a provider, views keep the camera ids they were read with and map
-// nothing, saved games carry an empty camera table, and rooms have no particle systems.
+// layer subsystem (layer::InstallRoomCameras, layer::InstallRoomParticles), and the UI layers,
+// provided by the UI subsystem (ui::InstallUiServices). The world's owner holds their slots.
+// Without a provider, views keep the camera ids they were read with and map nothing, saved games
+// carry an empty camera table, and rooms have no particle systems and no UI layers.
 //
 // Threads: main thread only.
 
@@ -84,17 +85,36 @@ class NoRoomParticles final : public RoomParticles {
   void DeferredChanges() override {}
 };
 
+// The UI layers of the game data, called by the room flow (provided by the UI subsystem).
+class RoomUiLayers {
+ public:
+  virtual ~RoomUiLayers() = default;
+  // A room started and its layers are in place (the layers kept from the room before included);
+  // p_first_room for the first room of a (re)started game. Neutral: nothing.
+  virtual void RoomStarted(bool p_first_room) = 0;
+};
+
+class NoRoomUiLayers final : public RoomUiLayers {
+ public:
+  void RoomStarted(bool) override {}
+};
+
 using RoomCamerasSlot = platform::ServiceSlot<RoomCameras, NoRoomCameras>;
 using RoomParticlesSlot = platform::ServiceSlot<RoomParticles, NoRoomParticles>;
+using RoomUiLayersSlot = platform::ServiceSlot<RoomUiLayers, NoRoomUiLayers>;
 
 // The slots of the live world (there must be one), and the services through them.
 [[nodiscard]] RoomCamerasSlot& RoomCamerasService();
 [[nodiscard]] RoomParticlesSlot& RoomParticlesService();
+[[nodiscard]] RoomUiLayersSlot& RoomUiLayersService();
 [[nodiscard]] inline RoomCameras& ViewCameras() {
   return RoomCamerasService().Get();
 }
 [[nodiscard]] inline RoomParticles& LayerParticles() {
   return RoomParticlesService().Get();
+}
+[[nodiscard]] inline RoomUiLayers& UiLayers() {
+  return RoomUiLayersService().Get();
 }
 
 }  // namespace world

@@ -142,6 +142,7 @@ struct RoomFlowState {
   std::vector<int32_t> rooms_entered;  // every room start of the run, in order
   RoomCamerasSlot cameras;
   RoomParticlesSlot particles;
+  RoomUiLayersSlot ui_layers;
 };
 
 struct CurrentRoomState {

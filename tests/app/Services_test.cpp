@@ -16,6 +16,7 @@
 #include "runner/net/Net.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -30,8 +31,10 @@ class ServicesTest : public ::testing::Test {
     Runner::Create();
     m_world_owner.emplace();
     m_particle_owner.emplace();
+    m_ui_owner.emplace();
   }
   void TearDown() override {
+    m_ui_owner.reset();
     m_particle_owner.reset();
     m_world_owner.reset();
     script::GetErrorServices() = m_errors;
@@ -53,6 +56,7 @@ class ServicesTest : public ::testing::Test {
   net::NetSystem m_net;                              // the network services' install goes with it
   std::optional<world::World> m_world_owner;         // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
+  std::optional<ui::UiSystem> m_ui_owner;            // made in set-up, freed in tear-down
 };
 
 struct MissingEntry {
@@ -70,7 +74,9 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"sprite::SpriteServices.image_index", [] { sprite::GetSpriteServices().image_index = nullptr; }},
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},
       {"world::RoomParticles", [] { world::RoomParticlesService().Remove(); }},
+      {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},
       {"layer::RenderFrame", [] { layer::RenderFrameService().Remove(); }},
+      {"layer::UiLayers", [] { layer::UiLayersService().Remove(); }},
       {"host::HostServices.load.open_game_file_dialog",
        [] { host::GetHostServices().load.open_game_file_dialog = nullptr; }},
       {"host::HostServices.timing.run_main_thread_jobs",

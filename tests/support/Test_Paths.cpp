@@ -68,6 +68,7 @@ TEST_PATH(kNetGame)
 TEST_PATH(kNetPeers)
 TEST_PATH(kPeerPython)
 TEST_PATH(kOpenssl)
+TEST_PATH(kFlexCases)
 #undef TEST_PATH
 
 }  // namespace test_paths

@@ -33,5 +33,6 @@ extern const char* const kNetGame;          // a runner carrying the network tes
 extern const char* const kNetPeers;         // the folder of the network tests' peer scripts
 extern const char* const kPeerPython;       // Debian's Python, whose websockets module the peers use
 extern const char* const kOpenssl;          // openssl, which makes the tests' certificates
+extern const char* const kFlexCases;        // the flexbox conformance cases
 
 }  // namespace test_paths

@@ -1,0 +1,136 @@
+#pragma once
+// What the layout's two files share (Flex_Layout.cpp: the entry, caches, leaves and intrinsic
+// widths; Flex_Layout_Container.cpp: the flex container algorithm).
+//
+// Conventions: axis 0 is horizontal (widths), axis 1 vertical (heights); sides are the physical
+// Left, Top, Right, Bottom of Edge. Every size is a border-box size. Widths are resolved before a
+// node's content is laid out (fit-content when not given exactly); a height not given exactly is
+// the content's and is never bounded by the space available, as in block layout.
+//
+// Threads: main thread only.
+
+#include <array>
+
+#include "runner/ui/Flex_Node.h"
+
+namespace ui::flex {
+
+inline constexpr int kAxisH = 0;
+inline constexpr int kAxisV = 1;
+
+// A constraint of no size whose result is the content's size, not bounded by the node's own minimum
+// and maximum (an item's flex base size). Measure functions see it as Undefined.
+inline constexpr MeasureMode kContentMode = MeasureMode(3);
+
+struct Constraint {
+  float size = kUndefined;
+  MeasureMode mode = MeasureMode::Undefined;
+};
+
+// A node's resolved sides for one layout: its direction, margins (auto ones read 0 and are
+// flagged), padding and border.
+struct Frame {
+  bool rtl = false;
+  SideValues margin{};
+  std::array<bool, 4> auto_margin{};
+  SideValues padding{};
+  SideValues border{};
+
+  [[nodiscard]] float PaddingBorder(int p_axis) const {
+    return padding[size_t(p_axis)] + padding[size_t(p_axis + 2)] + border[size_t(p_axis)] +
+           border[size_t(p_axis + 2)];
+  }
+  [[nodiscard]] float Margins(int p_axis) const {
+    return margin[size_t(p_axis)] + margin[size_t(p_axis + 2)];
+  }
+};
+
+[[nodiscard]] inline bool IsRowDirection(FlexDirection p_direction) {
+  return p_direction == FlexDirection::Row || p_direction == FlexDirection::RowReverse;
+}
+
+// A container's main and cross axes, and the sides they start at.
+struct Axes {
+  int main = kAxisV;
+  int cross = kAxisH;
+  bool main_reversed = false;   // main-start is the right or bottom side
+  bool cross_reversed = false;  // cross-start is the right or bottom side
+  bool multi_line = false;
+};
+
+inline Axes ContainerAxes(const Style& p_style, bool p_rtl) {
+  Axes axes;
+  const bool row = IsRowDirection(p_style.flex_direction);
+  const bool reverse = p_style.flex_direction == FlexDirection::RowReverse ||
+                       p_style.flex_direction == FlexDirection::ColumnReverse;
+  const bool wrap_reverse = p_style.flex_wrap == Wrap::WrapReverse;
+  axes.main = row ? kAxisH : kAxisV;
+  axes.cross = row ? kAxisV : kAxisH;
+  axes.main_reversed = row ? reverse != p_rtl : reverse;
+  axes.cross_reversed = row ? wrap_reverse : p_rtl != wrap_reverse;
+  axes.multi_line = p_style.flex_wrap == Wrap::Wrap || wrap_reverse;
+  return axes;
+}
+
+// The physical side where an axis starts.
+inline size_t StartSide(int p_axis, bool p_reversed) {
+  return size_t(p_axis + (p_reversed ? 2 : 0));
+}
+inline size_t EndSide(int p_axis, bool p_reversed) {
+  return size_t(p_axis + (p_reversed ? 0 : 2));
+}
+
+struct LayoutAccess {
+  [[nodiscard]] static Node& Mut(const Node& p_node) { return const_cast<Node&>(p_node); }
+  [[nodiscard]] static LayoutResults& Results(Node& p_node) { return p_node.m_layout; }
+  // Clears a dirty node's caches and mark: what the node laid out before is void.
+  static void Refresh(Node& p_node);
+  // Clears the node's caches and dirty mark unconditionally.
+  static void Invalidate(Node& p_node);
+  // The cached size of a layout (p_perform) or measurement with p_key, or null.
+  [[nodiscard]] static const Size* FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform);
+  static void StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size, bool p_perform);
+  // The intrinsic width cache (min-content at 0, max-content at 1) for p_owner_width.
+  [[nodiscard]] static float* IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width);
+};
+
+// The direction a node lays out in: its own, or the inherited one (LTR for none).
+[[nodiscard]] bool ResolveRtl(const Style& p_style, Direction p_inherited);
+// The node's sides, percentages of p_owner_width.
+[[nodiscard]] Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl);
+// The style size of an axis, its minimum and its maximum.
+[[nodiscard]] const Length& StyleSize(const Style& p_style, int p_axis);
+// p_value within the axis's min and max size (the minimum wins), and at least p_padding_border.
+[[nodiscard]] float BoundSize(const Style& p_style, int p_axis, float p_value, float p_owner_size,
+                              float p_padding_border);
+// The used grow and shrink factors (the flex number stands in for a factor left undefined).
+[[nodiscard]] float GrowFactor(const Style& p_style);
+[[nodiscard]] float ShrinkFactor(const Style& p_style);
+// The flex basis with the flex number applied: a positive flex gives 0 points to an auto basis.
+[[nodiscard]] Length UsedFlexBasis(const Style& p_style);
+// The gap between items along p_axis of a container (column gap along a row).
+[[nodiscard]] float GapAlong(const Style& p_style, int p_axis);
+// The item alignment an item uses in its container.
+[[nodiscard]] Align ItemAlign(const Style& p_container, const Style& p_item);
+
+// Lays out or measures p_node (see Flex_Layout.cpp); p_height_definite says whether an exact height
+// counts as definite for the percentages of the node's children.
+Size LayoutNode(Node& p_node, Constraint p_width, Constraint p_height, float p_owner_width,
+                float p_owner_height, Direction p_owner_direction, bool p_perform, bool p_height_definite);
+// The node's min-content or max-content border-box width.
+[[nodiscard]] float IntrinsicWidth(Node& p_node, bool p_max, float p_owner_width,
+                                   Direction p_owner_direction);
+// The content width of a column container whose items wrap within p_inner_height: its lines side by
+// side (the max-content width; its min-content width is its widest item's).
+[[nodiscard]] float ColumnLinesWidth(Node& p_node, bool p_max, bool p_rtl, float p_inner_height);
+// The flex container algorithm on a node with children.
+Size LayoutContainer(Node& p_node, const Frame& p_frame, Constraint p_width, Constraint p_height,
+                     float p_owner_width, float p_owner_height, Direction p_owner_direction, bool p_perform,
+                     bool p_height_definite);
+// Lays out and places an absolutely positioned child of a container of border box p_size
+// (Flex_Layout_Absolute.cpp). Its percentages resolve against the container's padding box.
+void LayoutAbsoluteChild(const Node& p_container, const Frame& p_frame, Size p_size, Node& p_child);
+// Zeroes the results of a node that is not displayed, and of its subtree.
+void HideSubtree(Node& p_node);
+
+}  // namespace ui::flex

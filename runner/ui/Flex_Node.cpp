@@ -1,0 +1,74 @@
+// The layout node's tree operations, style changes and dirty marks (Flex_Node.h).
+#include "runner/ui/Flex_Node.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ui::flex {
+
+namespace {
+
+static_assert(sizeof(Style) % 4 == 0 && std::is_trivially_copyable_v<Style>,
+              "styles compare by their bytes: no padding, no owned members");
+
+// Floats compared by their bits, so that undefined equals undefined.
+bool SameFloatBits(float p_a, float p_b) {
+  return std::memcmp(&p_a, &p_b, sizeof(float)) == 0;
+}
+
+}  // namespace
+
+bool LayoutKey::operator==(const LayoutKey& p_other) const {
+  return SameFloatBits(width, p_other.width) && SameFloatBits(height, p_other.height) &&
+         width_mode == p_other.width_mode && height_mode == p_other.height_mode &&
+         SameFloatBits(owner_width, p_other.owner_width) &&
+         SameFloatBits(owner_height, p_other.owner_height) && owner_direction == p_other.owner_direction &&
+         definite == p_other.definite;
+}
+
+Node::~Node() {
+  if (m_owner) m_owner->RemoveChild(this);
+  for (Node* child : m_children) child->m_owner = nullptr;
+}
+
+void Node::SetStyle(const Style& p_style) {
+  if (std::memcmp(&m_style, &p_style, sizeof(Style)) == 0) return;
+  m_style = p_style;
+  MarkDirty();
+}
+
+void Node::InsertChild(Node* p_child, size_t p_index) {
+  if (p_child == nullptr || p_child->m_owner != nullptr) return;
+  p_index = std::min(p_index, m_children.size());
+  m_children.insert(m_children.begin() + std::ptrdiff_t(p_index), p_child);
+  p_child->m_owner = this;
+  MarkDirty();
+}
+
+void Node::RemoveChild(Node* p_child) {
+  auto found = std::find(m_children.begin(), m_children.end(), p_child);
+  if (found == m_children.end()) return;
+  m_children.erase(found);
+  p_child->m_owner = nullptr;
+  MarkDirty();
+}
+
+void Node::RemoveAllChildren() {
+  if (m_children.empty()) return;
+  for (Node* child : m_children) child->m_owner = nullptr;
+  m_children.clear();
+  MarkDirty();
+}
+
+void Node::SetMeasureFunction(MeasureFunction p_measure) {
+  if (m_measure == p_measure) return;
+  m_measure = p_measure;
+  MarkDirty();
+}
+
+void Node::MarkDirty() {
+  // Owners of a dirty node are dirty already (the header's invariant), so the walk stops there.
+  for (Node* node = this; node != nullptr && !node->m_dirty; node = node->m_owner) node->m_dirty = true;
+}
+
+}  // namespace ui::flex

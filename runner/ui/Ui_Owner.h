@@ -1,0 +1,68 @@
+#pragma once
+// The UI subsystem's owner: the flex-panel node registry, the slot ids of the struct keys (looked
+// up on the first node's creation), the last unknown-key message, the UI layers of the game data
+// in chunk order with the element-order counter of the chunk reader, whether they have been
+// attached, and the instance records of the game data's "UILR" chunk in the order the debugger's
+// listing walks them, and the providers of the services the world and the room drawing call.
+//
+// Order: the start-up makes it before the game data is read; the shut-down frees it while the
+// rooms and the script runtime still exist (its nodes' data structs leave the object container,
+// its elements leave their room layers). Tests make one per test.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner/layer/Layer.h"
+#include "runner/platform/Platform.h"
+#include "runner/ui/Flex_Panel.h"
+#include "runner/ui/Ui_Layer.h"
+#include "runner/world/World.h"
+
+namespace ui {
+
+// What the world's room flow asks of the UI layers: to attach them at the first room.
+class UiRoomService final : public world::RoomUiLayers {
+ public:
+  void RoomStarted(bool p_first_room) override;
+};
+
+// What the room drawing and the layer built-ins ask of them.
+class UiDrawService final : public layer::UiLayers {
+ public:
+  void LayoutPass(const graphics::ViewBounds& p_rect, int32_t p_kind) override;
+  int32_t RootNodeOfName(const char* p_name) override;
+  bool GetOffsets(const world::CLayer& p_layer, float* out_x, float* out_y) override;
+  bool SetOffset(const world::CLayer& p_layer, int32_t p_axis, float p_value) override;
+  void LayerShown(const world::CLayer& p_layer) override;
+};
+
+// An instance record of the chunk as the debugger's listing needs it.
+struct ChunkInstanceRecord {
+  int32_t object_index = -1;
+  int32_t creation_code = -1;  // code table index, -1 for none
+};
+
+struct UiState {
+  FlexNodeRegistry nodes;
+  std::vector<int32_t> key_slots;  // by struct key (Flex_Struct.cpp); empty until the first node
+  std::string last_key_message;
+  std::vector<UILayer*> layers;  // chunk order; owned through their root nodes
+  int32_t next_chunk_element_order = 10;
+  bool layers_attached = false;
+  bool has_chunk = false;
+  std::vector<ChunkInstanceRecord> chunk_instances;
+  UiRoomService room_service;
+  UiDrawService draw_service;
+};
+
+class UiSystem : public platform::SubsystemOwner<UiSystem, UiState> {
+ public:
+  static constexpr const char kOwnerName[] = "the UI subsystem";
+  UiSystem();
+  ~UiSystem();
+};
+
+}  // namespace ui
