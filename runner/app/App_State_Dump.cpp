@@ -6,8 +6,8 @@
 //   rooms_visited  the names of the rooms started in the run, in order
 //   instances      object name -> live instances of that object itself (objects with none left out)
 //   globals        global variable name -> value
-//   objects        object name -> the first live instance's `id`, `x`, `y`, `sprite_index`,
-//                  `image_index`, `image_number` and its variables
+//   objects        object name -> its live instances in the room's order, each with its `id`,
+//                  `x`, `y`, `sprite_index`, `image_index`, `image_number` and its variables
 //
 // Values: numbers (NaN and infinities as the texts "NaN", "infinity", "-infinity"), texts,
 // booleans, null for undefined; arrays and structs as JSON down to four levels, deeper ones as
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
@@ -199,21 +200,15 @@ void AppendRooms(std::string& r_out) {
   r_out += ']';
 }
 
-// The live instances of the room by their object, and the first live one of each object.
-struct LiveInstances {
-  std::map<int32_t, int32_t> counts;
-  std::map<int32_t, world::CInstance*> first;
-};
+// The live instances of the room by their object, each object's in the room's order.
+using LiveInstances = std::map<int32_t, std::vector<world::CInstance*>>;
 
 LiveInstances CollectLiveInstances() {
   LiveInstances live;
   const world::CRoom* room = world::CurrentRoom();
   if (!room) return live;
-  for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next) {
-    if (!instance->IsLive()) continue;
-    ++live.counts[instance->object_index];
-    live.first.emplace(instance->object_index, instance);
-  }
+  for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+    if (instance->IsLive()) live[instance->object_index].push_back(instance);
   return live;
 }
 
@@ -222,34 +217,43 @@ const char* ObjectName(int32_t p_index) {
   return object && object->name ? object->name : "<undefined>";
 }
 
+// One instance: its built-ins, then its variables.
+void AppendInstance(std::string& r_out, world::CInstance& p_instance) {
+  std::string built_ins = "\"id\":" + std::to_string(p_instance.id) + ",\"x\":";
+  AppendNumber(built_ins, p_instance.x);
+  built_ins += ",\"y\":";
+  AppendNumber(built_ins, p_instance.y);
+  built_ins += ",\"sprite_index\":";
+  AppendInteger(built_ins, p_instance.sprite_index);
+  built_ins += ",\"image_index\":";
+  AppendNumber(built_ins, p_instance.image_index);
+  built_ins += ",\"image_number\":";
+  AppendNumber(built_ins, p_instance.GetImageNumber());
+  AppendMembers(r_out, &p_instance, 0, built_ins);
+}
+
 void AppendInstances(std::string& r_out, const LiveInstances& p_live) {
   r_out += "\"instances\":{";
   bool first = true;
-  for (const auto& [object, count] : p_live.counts) {
+  for (const auto& [object, instances] : p_live) {
     if (!first) r_out += ',';
     first = false;
     AppendText(r_out, ObjectName(object));
     r_out += ':';
-    AppendInteger(r_out, count);
+    AppendInteger(r_out, int64_t(instances.size()));
   }
   r_out += "},\"objects\":{";
   first = true;
-  for (const auto& [object, instance] : p_live.first) {
+  for (const auto& [object, instances] : p_live) {
     if (!first) r_out += ',';
     first = false;
     AppendText(r_out, ObjectName(object));
-    r_out += ':';
-    std::string built_ins = "\"id\":" + std::to_string(instance->id) + ",\"x\":";
-    AppendNumber(built_ins, instance->x);
-    built_ins += ",\"y\":";
-    AppendNumber(built_ins, instance->y);
-    built_ins += ",\"sprite_index\":";
-    AppendInteger(built_ins, instance->sprite_index);
-    built_ins += ",\"image_index\":";
-    AppendNumber(built_ins, instance->image_index);
-    built_ins += ",\"image_number\":";
-    AppendNumber(built_ins, instance->GetImageNumber());
-    AppendMembers(r_out, instance, 0, built_ins);
+    r_out += ":[";
+    for (size_t i = 0; i < instances.size(); ++i) {
+      if (i > 0) r_out += ',';
+      AppendInstance(r_out, *instances[i]);
+    }
+    r_out += ']';
   }
   r_out += '}';
 }

@@ -206,7 +206,7 @@ TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
   EXPECT_STREQ(json_object_get_string(json_object_array_get_idx(visited, 0)), "rm_facade");
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_facade")), 1);
   EXPECT_EQ(json_object_get_double(Member(Member(root, "globals"), "spawned")), 1.0);
-  json_object* facade = Member(Member(root, "objects"), "o_facade");
+  json_object* facade = state_dump::ObjectOf(root, "o_facade");
   EXPECT_EQ(json_object_get_int(Member(facade, "id")), 100001);
   EXPECT_EQ(json_object_get_double(Member(facade, "hp")), 25.0);
   json_object_put(root);

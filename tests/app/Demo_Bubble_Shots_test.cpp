@@ -133,8 +133,7 @@ BubbleSteps FirstBubbleSteps(const std::vector<json_object*>& p_dumps) {
   BubbleSteps bubble;
   std::string id;
   for (size_t i = 0; i < p_dumps.size(); ++i) {
-    json_object* now = nullptr;
-    json_object_object_get_ex(Member(p_dumps[i], "objects"), "o_bubble_projectile", &now);
+    json_object* now = state_dump::FirstOf(p_dumps[i], "o_bubble_projectile");
     if (!now && id.empty()) continue;
     if (!now) break;
     if (id.empty()) {
@@ -291,8 +290,8 @@ TEST_F(DemoBubbleShotsTest, HitsBurstIntoChainBubblesThatSpareTheJellyfishTheyBu
     if (made >= kChainNumber - 1) ++bursts;
     count = state_dump::CountOf(dump, "o_bubble_projectile");
     ammo = ammo_now;
-    json_object* bubble = nullptr;
-    if (!json_object_object_get_ex(Member(dump, "objects"), "o_bubble_projectile", &bubble)) continue;
+    json_object* bubble = state_dump::FirstOf(dump, "o_bubble_projectile");
+    if (!bubble) continue;
     if (Number(bubble, "spin_factor") != 1) continue;
     ++chains;
     EXPECT_EQ(Number(bubble, "damage"), damage);

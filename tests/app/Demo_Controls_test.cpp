@@ -48,7 +48,7 @@ class DemoControlsTest : public DemoRunTest {
  protected:
   // The name of the keyboard input bound to p_action in the input manager of the last dump.
   std::string Bound(const char* p_action) {
-    json_object* map = Member(Member(Member(m_root, "objects"), "o_input"), "keyboard_and_mouse_map");
+    json_object* map = Member(state_dump::ObjectOf(m_root, "o_input"), "keyboard_and_mouse_map");
     return json_object_get_string(Member(Member(map, p_action), "name"));
   }
   // The [family, input] pair Inputs.json keeps for p_action.
@@ -75,7 +75,7 @@ TEST_F(DemoControlsTest, ARowBindsTheNextKeyAndTheNextRunStartsWithIt) {
   EXPECT_EQ(Bound("up"), "K");
   EXPECT_EQ(Saved("up"), R"(["keyboard","K"])");
   EXPECT_FALSE(
-      json_object_get_boolean(Member(Member(Member(m_root, "objects"), "o_input"), "is_swapping_inputs")));
+      json_object_get_boolean(Member(state_dump::ObjectOf(m_root, "o_input"), "is_swapping_inputs")));
   ASSERT_NE(Play(60, {}), nullptr);
   EXPECT_EQ(Bound("up"), "K") << "the saved bindings are read at start";
   EXPECT_EQ(Bound("left"), "A");
@@ -132,7 +132,7 @@ TEST_F(DemoControlsTest, TheCursorFollowsThePlayedBackMouseAndIsDrawnThere) {
   const int start = kTitleReady;
   const graphics::DecodedImage image = Screenshot(
       start + 40, {Tap(start, platform::kKeyEnter), testing_support::MoveMouse(start + 20, 600, 400)});
-  json_object* cursor = Member(Member(m_root, "objects"), "o_cursor");
+  json_object* cursor = state_dump::ObjectOf(m_root, "o_cursor");
   EXPECT_EQ(json_object_get_int(Member(cursor, "xgui")), 300);
   EXPECT_EQ(json_object_get_int(Member(cursor, "ygui")), 200);
   EXPECT_TRUE(json_object_get_boolean(Member(cursor, "available")));

@@ -31,7 +31,7 @@ class DemoEconomyTest : public demo_run::DemoRunTest {
   double Number(const char* p_global) { return json_object_get_double(Global(p_global)); }
   // The jellyfish in the first slot of an owner's inventory.
   int Front(const char* p_object) {
-    json_object* owner = Member(Member(m_root, "objects"), p_object);
+    json_object* owner = state_dump::ObjectOf(m_root, p_object);
     json_object* slot = json_object_array_get_idx(Member(Member(owner, "inventory"), "slots"), 0);
     return json_object_get_int(Member(Member(slot, "jellyfish"), "quantity"));
   }
@@ -66,7 +66,7 @@ TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThe
   EXPECT_EQ(Number("store_shell_coins"), 0) << "the chest emptied";
   EXPECT_EQ(Number("shell_coins"), 3 * kPinkValue)
       << "every coin picked up; the player stands at "
-      << json_object_get_double(Member(Member(Member(m_root, "objects"), "o_turtle_player"), "x"));
+      << json_object_get_double(Member(state_dump::ObjectOf(m_root, "o_turtle_player"), "x"));
 
   // When the sales were done: the catch gone from the player and the store, its price in the chest.
   json_object_put(m_root);

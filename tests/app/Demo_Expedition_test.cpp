@@ -39,8 +39,8 @@ constexpr const char* kProgress = R"({"is_tutorial_finished": true, "submarine_s
     "o_skill_starfish_number_01": 2, "o_skill_starfish_number_02": 2,
     "o_skill_starfish_damage_01": 2, "o_skill_starfish_damage_02": 2}})";
 
-// The value at a dotted path of a dump ("objects.o_level_setup.state"; array elements by index),
-// or null when the path leads nowhere.
+// The value at a dotted path of a dump ("objects.o_level_setup.0.state": the state of the first
+// o_level_setup; array elements by index), or null when the path leads nowhere.
 json_object* Find(json_object* p_root, const std::string& p_path) {
   json_object* node = p_root;
   std::istringstream parts(p_path);
@@ -134,8 +134,8 @@ class DemoExpeditionTest : public ::testing::Test {
   std::map<std::string, json_object*> m_stages;
 };
 
-constexpr const char* kPlayer = "objects.o_turtle_player.";
-constexpr const char* kLevel = "objects.o_level_setup.";
+constexpr const char* kPlayer = "objects.o_turtle_player.0.";
+constexpr const char* kLevel = "objects.o_level_setup.0.";
 constexpr const char* kJellyfish = "o_jellyfish_shallows_pink";
 
 std::string Player(const char* p_path) {

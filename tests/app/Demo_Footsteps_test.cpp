@@ -56,7 +56,7 @@ class DemoFootstepsTest : public DemoRunTest {
       json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(frame) + ".json"));
       EXPECT_NE(dump, nullptr) << "frame " << frame;
       if (dump == nullptr) continue;
-      json_object* player = Member(Member(dump, "objects"), "o_turtle_player");
+      json_object* player = state_dump::ObjectOf(dump, "o_turtle_player");
       const double x = json_object_get_double(Member(player, "x")),
                    y = json_object_get_double(Member(player, "y"));
       json_object* holders = Member(Member(dump, "globals"), "emitter_holders");

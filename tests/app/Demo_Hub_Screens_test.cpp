@@ -144,7 +144,7 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
                   "ocean_depth=0", "-global", "oxygen_jellyfish_permanent_increase=-99"});
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.width, 0u);
-  json_object* level = Member(Member(m_root, "objects"), "o_level_setup");
+  json_object* level = state_dump::ObjectOf(m_root, "o_level_setup");
   ASSERT_STREQ(json_object_get_string(Member(level, "state")), "results");
   ASSERT_NEAR(json_object_get_double(Member(level, "lerp_results")), 1.0, 1e-3) << "the screen fully in";
 
@@ -241,8 +241,8 @@ TEST_F(DemoHubScreensTest, TheJellyfishHandedToTheStore_FlyInAreCountedOnArrival
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.width, 0u);
   CheckTheHandOver(kHold, kWatched);
-  json_object* store = Member(Member(m_root, "objects"), "o_jellyfish_store");
-  json_object* player = Member(Member(m_root, "objects"), "o_turtle_player");
+  json_object* store = state_dump::ObjectOf(m_root, "o_jellyfish_store");
+  json_object* player = state_dump::ObjectOf(m_root, "o_turtle_player");
   const auto front = [](json_object* p_owner) {
     json_object* slot = json_object_array_get_idx(Member(Member(p_owner, "inventory"), "slots"), 0);
     return json_object_get_int(Member(Member(slot, "jellyfish"), "quantity"));

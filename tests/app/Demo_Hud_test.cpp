@@ -91,7 +91,7 @@ class DemoHudTest : public ::testing::Test {
     ASSERT_NE(s_root, nullptr) << s_folder->Read("state.json");
     ASSERT_GT(s_image.width, 0u) << "the screenshot";
   }
-  static json_object* Player() { return Member(Member(s_root, "objects"), "o_turtle_player"); }
+  static json_object* Player() { return state_dump::ObjectOf(s_root, "o_turtle_player"); }
 
   inline static std::unique_ptr<::testing_support::TempFolder> s_folder;
   inline static testing_support::RunnerRun s_run;

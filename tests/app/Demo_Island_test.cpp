@@ -59,7 +59,7 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_EQ(json_object_get_int(Member(instances, "o_level_setup")), 1);
   EXPECT_EQ(json_object_get_int(Member(instances, "o_submarine_travel")), 1);
   EXPECT_EQ(json_object_get_int(Member(instances, "o_upgrade_area")), 1);
-  json_object* station = Member(Member(root, "objects"), "o_upgrade_area");
+  json_object* station = state_dump::ObjectOf(root, "o_upgrade_area");
   EXPECT_TRUE(json_object_get_boolean(Member(station, "can_be_used"))) << "usable once the tutorial is over";
   EXPECT_FALSE(json_object_get_boolean(Member(station, "is_selected")))
       << "out of range of the player's start";
@@ -67,7 +67,7 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_EQ(json_object_get_int(Member(globals, "game_mode")), 0) << "the hub's mode";
   EXPECT_EQ(json_object_get_int(Member(globals, "prestige_level")), 0);
   EXPECT_EQ(json_object_get_int(Member(globals, "interactable_ui")), -4) << "no screen open";
-  json_object* submarine = Member(Member(root, "objects"), "o_submarine_travel");
+  json_object* submarine = state_dump::ObjectOf(root, "o_submarine_travel");
   EXPECT_STREQ(json_object_get_string(Member(submarine, "state")), "biome");
   EXPECT_STREQ(json_object_get_string(Member(submarine, "reveal_state")), "block");
   EXPECT_EQ(json_object_get_int(Member(submarine, "range")), 96);
@@ -77,14 +77,14 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   // The hammock hangs on the tree it overlaps and draws it at its offset from the hammock; before
   // its upgrade it looks broken.
   EXPECT_EQ(json_object_get_int(Member(instances, "o_hammock")), 1);
-  json_object* hammock = Member(Member(root, "objects"), "o_hammock");
+  json_object* hammock = state_dump::ObjectOf(root, "o_hammock");
   EXPECT_STREQ(json_object_get_string(Member(hammock, "state")), "destroy");
   EXPECT_EQ(json_object_get_int(Member(hammock, "trees_attached_n")), 1);
-  json_object* tree = Member(Member(root, "objects"), "o_island_tree_02");
+  json_object* tree = state_dump::ObjectOf(root, "o_island_tree_02");
   EXPECT_FALSE(json_object_get_boolean(Member(tree, "do_draw_self")));
   EXPECT_EQ(json_object_get_int(Member(tree, "x")), json_object_get_int(Member(tree, "tree_xoffset")))
       << "drawn in the hammock's own frame";
-  json_object* player = Member(Member(root, "objects"), "o_turtle_player");
+  json_object* player = state_dump::ObjectOf(root, "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
   EXPECT_EQ(json_object_get_int(Member(player, "y")), 432) << "standing by its feet on the island's floor";
   json_object_put(root);
@@ -195,7 +195,7 @@ TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkin
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   EXPECT_FALSE(json_object_get_boolean(Member(Member(root, "globals"), "in_cutscene")))
       << "the opening is over";
-  json_object* tutorial = Member(Member(root, "objects"), "o_tutorial_setup");
+  json_object* tutorial = state_dump::ObjectOf(root, "o_tutorial_setup");
   EXPECT_DOUBLE_EQ(json_object_get_double(Member(tutorial, "tutorial_state")), 1.5)
       << "the first task done, the second up";
   json_object* tasks = Member(tutorial, "tasks");
@@ -229,9 +229,8 @@ TEST(DemoIslandTest, AContinuedGamePastItsFirstPrestige_LetsThePlayerUseTheStati
     json_object* root = state_dump::Parse(folder.Read("state.json"));
     ASSERT_NE(root, nullptr) << folder.Read("state.json");
     EXPECT_EQ(json_object_get_int(Member(Member(root, "globals"), "prestige_level")), c.prestige) << c.skills;
-    EXPECT_EQ(
-        json_object_get_boolean(Member(Member(Member(root, "objects"), "o_turtle_player"), "can_use_ui")),
-        c.can_use_ui)
+    EXPECT_EQ(json_object_get_boolean(Member(state_dump::ObjectOf(root, "o_turtle_player"), "can_use_ui")),
+              c.can_use_ui)
         << c.skills;
     json_object_put(root);
   }

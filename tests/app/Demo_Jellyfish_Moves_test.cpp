@@ -66,9 +66,7 @@ class DemoJellyfishMovesTest : public DemoRunTest {
  protected:
   // The first live p_object in the dump p_dump (null when none lives).
   static json_object* FirstIn(json_object* p_dump, const char* p_object) {
-    if (p_dump == nullptr) return nullptr;
-    json_object* found = nullptr;
-    return json_object_object_get_ex(Member(p_dump, "objects"), p_object, &found) ? found : nullptr;
+    return p_dump == nullptr ? nullptr : state_dump::FirstOf(p_dump, p_object);
   }
   // The first live p_object after frame p_frame (null when none lives).
   json_object* WatchedAt(int p_frame, const char* p_object) { return FirstIn(KeptDumpAt(p_frame), p_object); }

@@ -48,10 +48,10 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game")))
       << "the start-up's first room is no room outside play";
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "pause"))) << "the open menu holds the game paused";
-  const int input_id = json_object_get_int(Member(Member(Member(root, "objects"), "o_input"), "id"));
+  const int input_id = json_object_get_int(Member(state_dump::ObjectOf(root, "o_input"), "id"));
   EXPECT_EQ(std::string(json_object_get_string(Member(globals, "menu_inputs"))),
             "ref instance " + std::to_string(input_id));
-  json_object* cursor = Member(Member(root, "objects"), "o_cursor");
+  json_object* cursor = state_dump::ObjectOf(root, "o_cursor");
   EXPECT_EQ(std::string(json_object_get_string(Member(cursor, "input"))),
             "ref instance " + std::to_string(input_id))
       << "the cursor follows the input manager";

@@ -63,8 +63,8 @@ TEST_F(DemoPlasmaShotsTest, ABoltsLightningBreaksAnotherBlockInRangeWhileTheBeam
     const double lost = life - Number(state_dump::ObjectOf(dump, "o_crystal_block_01"), "life");
     EXPECT_NEAR(lost / kBolt, std::round(lost / kBolt), 1e-9) << "whole bolts";
     if (broken == 0 && BlockCount(dump) < blocks) broken = frame;
-    json_object* bolt = nullptr;
-    if (!json_object_object_get_ex(Member(dump, "objects"), "o_plasma_projectile", &bolt)) continue;
+    json_object* bolt = state_dump::FirstOf(dump, "o_plasma_projectile");
+    if (!bolt) continue;
     ++bolts_seen;
     EXPECT_TRUE(Flag(bolt, "can_trigger_lightning"));
     EXPECT_EQ(Number(bolt, "lightning_chance"), kChance);

@@ -81,8 +81,7 @@ class DemoPlayerStatesTest : public DemoToolsTest {
       step.snores = NewSounds(dump.get(), heard, kSnore, kSnore);
       step.waves = NewSounds(dump.get(), heard, kWaveSound, kWaveSound);
       step.strokes = NewSounds(dump.get(), heard, kFirstStroke, kLastStroke);
-      json_object* gun = nullptr;
-      if (json_object_object_get_ex(Member(dump.get(), "objects"), "o_bubble_gun", &gun))
+      if (json_object* gun = state_dump::FirstOf(dump.get(), "o_bubble_gun"))
         step.tool_yscale = Number(gun, "imageyscale");
       json_object* holders = state_dump::GlobalOf(dump.get(), "part_system_holders");
       for (size_t i = 0; holders && i < json_object_array_length(holders); ++i)

@@ -111,7 +111,7 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   skills = Member(Member(second, "globals"), "all_skills");
   EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_01"), "level")), 3);
   EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "total_skill_levels_upgraded")), 3);
-  json_object* player = Member(Member(second, "objects"), "o_turtle_player");
+  json_object* player = state_dump::ObjectOf(second, "o_turtle_player");
   EXPECT_NEAR(json_object_get_double(Member(player, "total_bonus_bubble_damage")), 0.15, 1e-9)
       << "the rebuild applies the loaded levels";
   json_object_put(second);

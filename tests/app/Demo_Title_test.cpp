@@ -173,7 +173,7 @@ TEST_F(DemoTitleTest, AClickOnPlayStartsTheGame) {
   const int start = kTitleReady;
   json_object* root = Play(start + 40, {Tap(start, platform::kKeyEnter)});
   ASSERT_NE(root, nullptr);
-  json_object* play = Member(Member(root, "objects"), "o_button");
+  json_object* play = state_dump::ObjectOf(root, "o_button");
   ASSERT_STREQ(json_object_get_string(Member(play, "text")), "play_button");
   const double scale =
       json_object_get_double(Global("view_width")) / json_object_get_double(Global("ui_width"));

@@ -105,8 +105,8 @@ class DemoToolsTest : public DemoRunTest {
   }
   // The id of the first live instance of p_object in p_root ("" when none lives).
   static std::string FirstId(json_object* p_root, const char* p_object) {
-    json_object* first = nullptr;
-    if (!json_object_object_get_ex(Member(p_root, "objects"), p_object, &first)) return "";
+    json_object* first = state_dump::FirstOf(p_root, p_object);
+    if (!first) return "";
     return json_object_get_string(Member(first, "id"));
   }
   // Where the player rests and the first p_object is when the bubbles arrive, in a run of p_dive

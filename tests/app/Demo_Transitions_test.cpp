@@ -89,8 +89,8 @@ class DemoTransitionsTest : public DemoRunTest {
       EXPECT_STREQ(json_object_get_string(Member(dump, "room")), stage.room);
       json_object* globals = Member(dump, "globals");
       EXPECT_EQ(json_object_get_boolean(Member(globals, "transitioning")), stage.running);
-      json_object* effect = nullptr;
-      const bool alive = json_object_object_get_ex(Member(dump, "objects"), p_course.effect, &effect);
+      json_object* effect = state_dump::FirstOf(dump, p_course.effect);
+      const bool alive = effect != nullptr;
       EXPECT_EQ(alive, stage.running);
       if (!alive || !stage.running) continue;
       EXPECT_EQ(json_object_get_boolean(Member(effect, "transition")), stage.closing);

@@ -114,7 +114,7 @@ TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard)
   const graphics::DecodedImage shot = Screenshot(kEnd, actions, {"-seed", "7", "-room", "rm_main_island"});
   ASSERT_NE(m_root, nullptr);
   ExpectTheWindowTwiceTheGui(shot);
-  json_object* station = Member(Member(m_root, "objects"), "o_upgrade_area");
+  json_object* station = state_dump::ObjectOf(m_root, "o_upgrade_area");
   EXPECT_TRUE(json_object_get_boolean(Global("skill_tree_ui")));
   EXPECT_GT(Number(station, "lerp_ui"), 0.99) << "the screen open";
   EXPECT_NEAR(Number(station, "lerp_ui_surface"), 1.0, 1e-9) << "the backdrop uncovered";
@@ -159,7 +159,7 @@ TEST_F(DemoTreeScreensTest, ASelectedNodesCard_DrawsItsMarkedUpNextValueInTheVar
   const graphics::DecodedImage shot = Screenshot(kEnd, actions, {"-seed", "7", "-room", "rm_main_island"});
   ASSERT_NE(m_root, nullptr);
   ExpectTheWindowTwiceTheGui(shot);
-  json_object* station = Member(Member(m_root, "objects"), "o_upgrade_area");
+  json_object* station = state_dump::ObjectOf(m_root, "o_upgrade_area");
   json_object* selected = Member(station, "skill_selected");
   ASSERT_TRUE(json_object_is_type(selected, json_type_object)) << "a node under the pointer";
   EXPECT_STREQ(json_object_get_string(Member(Member(selected, "skill"), "name")), "o_skill_bubble_damage_01");
@@ -184,7 +184,7 @@ TEST_F(DemoTreeScreensTest, ANewGamesTaskList_ShowsTheFirstTaskAtTheTopLeft) {
   ASSERT_NE(m_root, nullptr);
   ExpectTheWindowTwiceTheGui(shot);
   EXPECT_EQ(json_object_get_int(Global("ui_scale")), 1);
-  json_object* tutorial = Member(Member(m_root, "objects"), "o_tutorial_setup");
+  json_object* tutorial = state_dump::ObjectOf(m_root, "o_tutorial_setup");
   EXPECT_DOUBLE_EQ(Number(tutorial, "tutorial_state"), 0.5) << "the first task up";
   json_object* tasks = Member(tutorial, "tasks");
   ASSERT_EQ(json_object_array_length(tasks), 1u);
@@ -524,7 +524,7 @@ TEST_F(DemoTreeControlsTest, ThePadsDirections_MoveTheSelectionFromNodeToNode) {
       nullptr);
   json_object* input_manager = nullptr;
   const auto input_state = [&] {
-    input_manager = Member(Member(m_root, "objects"), "o_input");
+    input_manager = state_dump::ObjectOf(m_root, "o_input");
     return json_object_get_int(Member(input_manager, "state"));
   };
   DumpAt(kSwitch - 1);

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the runner's state dump (-statedump) in the app tests: a member of one of its objects,
-// and the live count, first instance and global of a given name. A missing member is a test
-// failure and reads as null; a missing count reads as 0 (no instance alive).
+// and the live count, instances, first instance and global of a given name. A missing member is
+// a test failure and reads as null; a missing count reads as 0 (no instance alive).
 //
 // Threads: the test's own.
 
@@ -27,9 +27,24 @@ inline int64_t CountOf(json_object* p_root, const char* p_object) {
              : 0;
 }
 
-// The variables of the first live instance of p_object.
+// The live instances of p_object, in the room's order (an array), or null when none is alive.
+inline json_object* InstancesOf(json_object* p_root, const char* p_object) {
+  json_object* instances = nullptr;
+  return json_object_object_get_ex(Member(p_root, "objects"), p_object, &instances) ? instances : nullptr;
+}
+
+// The first live instance of p_object (its built-ins and variables), or null when none is alive.
+inline json_object* FirstOf(json_object* p_root, const char* p_object) {
+  json_object* instances = InstancesOf(p_root, p_object);
+  return instances && json_object_array_length(instances) > 0 ? json_object_array_get_idx(instances, 0)
+                                                              : nullptr;
+}
+
+// The first live instance of p_object; none alive is a test failure (and reads as null).
 inline json_object* ObjectOf(json_object* p_root, const char* p_object) {
-  return Member(Member(p_root, "objects"), p_object);
+  json_object* first = FirstOf(p_root, p_object);
+  EXPECT_NE(first, nullptr) << p_object << " has no live instance";
+  return first;
 }
 
 // A member's text and truth.

@@ -11,10 +11,10 @@ namespace app::state_dump {
 
 namespace {
 
-// Member paths from the dump's root, one member name a level.
+// Member paths from the dump's root, one member name a level ("" for an array's elements).
 const std::array<std::initializer_list<std::string_view>, 2> kBulkyMembers{{
     {"globals", "all_skills"},
-    {"objects", "o_upgrade_area", "skill_holders"},
+    {"objects", "o_upgrade_area", "", "skill_holders"},
 }};
 
 // The scan works on the bare characters, and the sanitizer build compiles this source at -O1

@@ -1,7 +1,7 @@
 #pragma once
 // Parsing the runner's state dumps in the app tests. Two members hold most of a dump's text: the
 // game's skill table (globals.all_skills, 168 kB) and the upgrade station's skill holders
-// (objects.o_upgrade_area.skill_holders, 483 kB in the island). Parsing them cost a test about
+// (objects.o_upgrade_area[0].skill_holders, 483 kB in the island). Parsing them cost a test about
 // 70 ms a dump under AddressSanitizer, whose allocator every parsed value goes through, and most
 // tests never read them. `Parse` leaves them out unless asked for the whole dump: each becomes the
 // text kLeftOutText, so that a test reading one as a struct or an array fails on it.

@@ -10,9 +10,16 @@
 namespace app::state_dump {
 namespace {
 
+// The value at the path: member names, and in arrays element numbers ("0").
 json_object* At(json_object* p_object, std::initializer_list<const char*> p_path) {
-  for (const char* name : p_path)
-    if (!json_object_object_get_ex(p_object, name, &p_object)) return nullptr;
+  for (const char* name : p_path) {
+    if (json_object_is_type(p_object, json_type_array)) {
+      p_object = json_object_array_get_idx(p_object, size_t(std::stoul(name)));
+      if (!p_object) return nullptr;
+    } else if (!json_object_object_get_ex(p_object, name, &p_object)) {
+      return nullptr;
+    }
+  }
   return p_object;
 }
 
@@ -25,8 +32,8 @@ std::string Plain(json_object* p_value) {
 constexpr const char* kDump = R"({"frame": 3, "all_skills": [1],
   "globals": {"before": "a \"}\" { [", "all_skills": [{"name": "x", "prices": [1, 2]}, {"all_skills": 2}],
               "after": {"all_skills": [3]}, "list": [{"globals": {"all_skills": [4]}}]},
-  "objects": {"o_upgrade_area": {"x": 1, "skill_holders": [{"skill": {"a": "]"}}], "y": 2},
-              "o_other": {"skill_holders": [5]}},
+  "objects": {"o_upgrade_area": [{"x": 1, "skill_holders": [{"skill": {"a": "]"}}], "y": 2}],
+              "o_other": [{"skill_holders": [5]}]},
   "instances": {"o_upgrade_area": 1}})";
 
 TEST(StateDumpReader, LeavesOutOnlyTheBulkyMembersAndKeepsTheRest) {
@@ -36,17 +43,18 @@ TEST(StateDumpReader, LeavesOutOnlyTheBulkyMembersAndKeepsTheRest) {
   ASSERT_NE(whole, nullptr);
   const std::string left_out = "\"" + std::string(kLeftOutText) + "\"";
   EXPECT_EQ(Plain(At(left, {"globals", "all_skills"})), left_out);
-  EXPECT_EQ(Plain(At(left, {"objects", "o_upgrade_area", "skill_holders"})), left_out);
+  EXPECT_EQ(Plain(At(left, {"objects", "o_upgrade_area", "0", "skill_holders"})), left_out);
   EXPECT_EQ(Plain(At(whole, {"globals", "all_skills"})), R"([{"name":"x","prices":[1,2]},{"all_skills":2}])");
-  EXPECT_EQ(Plain(At(whole, {"objects", "o_upgrade_area", "skill_holders"})), R"([{"skill":{"a":"]"}}])");
+  EXPECT_EQ(Plain(At(whole, {"objects", "o_upgrade_area", "0", "skill_holders"})),
+            R"([{"skill":{"a":"]"}}])");
   // Everything else reads the same from both.
   struct Kept {
     std::initializer_list<const char*> path;
   };
-  for (const Kept& kept :
-       {Kept{{"frame"}}, Kept{{"all_skills"}}, Kept{{"globals", "before"}}, Kept{{"globals", "after"}},
-        Kept{{"globals", "list"}}, Kept{{"objects", "o_other"}}, Kept{{"objects", "o_upgrade_area", "x"}},
-        Kept{{"objects", "o_upgrade_area", "y"}}, Kept{{"instances"}}}) {
+  for (const Kept& kept : {Kept{{"frame"}}, Kept{{"all_skills"}}, Kept{{"globals", "before"}},
+                           Kept{{"globals", "after"}}, Kept{{"globals", "list"}},
+                           Kept{{"objects", "o_other"}}, Kept{{"objects", "o_upgrade_area", "0", "x"}},
+                           Kept{{"objects", "o_upgrade_area", "0", "y"}}, Kept{{"instances"}}}) {
     SCOPED_TRACE(*kept.path.begin());
     EXPECT_NE(At(whole, kept.path), nullptr);
     EXPECT_EQ(Plain(At(left, kept.path)), Plain(At(whole, kept.path)));

@@ -1,5 +1,5 @@
 // The state dump's JSON: the frame, the room and the rooms visited, live instances counted by
-// object, the globals and the first live instance of each object (its place, sprite and frame
+// object, the globals and every live instance of each object (its id, place, sprite and frame
 // before its variables), with values written by kind (arrays and structs down to four levels,
 // references as their kind).
 
@@ -101,11 +101,11 @@ TEST_F(StateDumpTest, ValuesAreWrittenByKind) {
   EXPECT_EQ(dump.rfind("{\"frame\":", 0), 0u) << dump;
 }
 
-TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
+TEST_F(StateDumpTest, InstancesAreCountedByObjectAndEveryOneShown) {
   ASSERT_TRUE(LoadObjects({Named("o_fish"), Named("o_crab")}));
   world::CInstance* first = Spawn(0, 8, 16);
-  Spawn(0, 1, 1);
-  Spawn(1, 2, 3);
+  world::CInstance* second = Spawn(0, 1, 1);
+  world::CInstance* crab = Spawn(1, 2, 3);
   script::RValue hp = Real(12);
   {
     script::GcContextScope context(first);
@@ -117,11 +117,15 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
   const std::string dump = StateDumpText();
   EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"instances\":{\"o_fish\":2,\"o_crab\":1}"), std::string::npos) << dump;
-  // The built-ins first: no sprite, so no frames.
+  // Each object's live instances in the room's order, the built-ins first: no sprite, so no frames.
   const std::string fish =
-      "{\"id\":" + std::to_string(first->id) +
-      ",\"x\":8,\"y\":16,\"sprite_index\":-1,\"image_index\":2.5,\"image_number\":0,\"hp\":12}";
-  EXPECT_NE(dump.find("\"objects\":{\"o_fish\":" + fish + ",\"o_crab\":{"), std::string::npos) << dump;
+      "[{\"id\":" + std::to_string(first->id) +
+      ",\"x\":8,\"y\":16,\"sprite_index\":-1,\"image_index\":2.5,\"image_number\":0,\"hp\":12},"
+      "{\"id\":" +
+      std::to_string(second->id) +
+      ",\"x\":1,\"y\":1,\"sprite_index\":-1,\"image_index\":0,\"image_number\":0}]";
+  const std::string crabs = "[{\"id\":" + std::to_string(crab->id) + ",\"x\":2,\"y\":3,";
+  EXPECT_NE(dump.find("\"objects\":{\"o_fish\":" + fish + ",\"o_crab\":" + crabs), std::string::npos) << dump;
 }
 
 // -statedumpat's files: the frame goes before the extension of the file's own name only.
