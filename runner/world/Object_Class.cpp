@@ -185,6 +185,7 @@ bool StagedParentsLoop(const std::vector<CObjectDef*>& p_objects) {
 // ---------------------------------------------------------------------------------------------
 
 void InstanceList::Append(CInstance* p_instance) {
+  RUNNER_ASSERT(!m_nodes.Contains(p_instance), "an instance is in an object's list at most once");
   auto* node = static_cast<Node*>(script::MemAlloc(sizeof(Node)));
   node->instance = p_instance;
   node->next = nullptr;
@@ -194,27 +195,28 @@ void InstanceList::Append(CInstance* p_instance) {
   else
     head = node;
   tail = node;
+  m_nodes.Insert(p_instance, node);
   ++count;
   ++version;
 }
 
 bool InstanceList::Remove(CInstance* p_instance) {
-  for (Node* node = head; node; node = node->next) {
-    if (node->instance != p_instance) continue;
-    if (node->previous)
-      node->previous->next = node->next;
-    else
-      head = node->next;
-    if (node->next)
-      node->next->previous = node->previous;
-    else
-      tail = node->previous;
-    script::MemFree(node);
-    --count;
-    ++version;
-    return true;
-  }
-  return false;
+  Node** found = m_nodes.Find(p_instance);
+  if (!found) return false;
+  Node* node = *found;
+  (void)m_nodes.Remove(p_instance);
+  if (node->previous)
+    node->previous->next = node->next;
+  else
+    head = node->next;
+  if (node->next)
+    node->next->previous = node->previous;
+  else
+    tail = node->previous;
+  script::MemFree(node);
+  --count;
+  ++version;
+  return true;
 }
 
 void InstanceList::Clear() {
@@ -224,6 +226,7 @@ void InstanceList::Clear() {
     head = next;
   }
   tail = nullptr;
+  m_nodes.Clear();
   count = 0;
   ++version;
 }

@@ -71,7 +71,8 @@ using EventMap = script::RobinHoodMap<int64_t, CEvent*, EventKeyTraits>;
 
 // A list of instances that does not own them, with an array of its instances in order that the
 // event phases walk (a cache: every change raises `version`, and the array is made again from
-// the nodes when it is asked for after a change).
+// the nodes when it is asked for after a change). An instance is in a list at most once; the list
+// finds its node by the instance, so that one leaves in constant time.
 struct InstanceList {
   struct Node {
     Node* next;
@@ -88,14 +89,16 @@ struct InstanceList {
   int32_t count = 0;
   uint64_t version = 0;  // raised by every change of the nodes
 
+  // p_instance must not be in the list already.
   void Append(CInstance* p_instance);
-  // Removes the first node holding p_instance; false when none does.
+  // Removes p_instance's node; false when it has none.
   bool Remove(CInstance* p_instance);
   void Clear();
   // The instances from the head up to the first node without one, made again after a change.
   [[nodiscard]] std::span<const Entry> Order();
 
  private:
+  script::RobinHoodMap<const void*, Node*, script::PointerKeyTraits> m_nodes;  // by instance
   std::vector<Entry> m_order;
   uint64_t m_order_version = 0;
 };

@@ -86,6 +86,12 @@ TEST_F(RoomInstanceListTest, AnObjectsListArrayFollowsItsNodesAndEndsAtANodeWith
   EXPECT_EQ(instances(), (std::vector<CInstance*>{m_made[0], m_made[1], m_made[2]}));
   ASSERT_TRUE(list.Remove(m_made[1]));
   EXPECT_EQ(instances(), (std::vector<CInstance*>{m_made[0], m_made[2]}));
+  EXPECT_FALSE(list.Remove(m_made[1])) << "no longer in the list";
+  list.Append(m_made[1]);
+  ASSERT_TRUE(list.Remove(m_made[2]));
+  ASSERT_TRUE(list.Remove(m_made[1]));
+  list.Append(m_made[2]);
+  EXPECT_EQ(instances(), (std::vector<CInstance*>{m_made[0], m_made[2]})) << "the tail and the head kept";
   EXPECT_EQ(list.Order()[0].next, list.head->next) << "each entry carries its node's link";
   list.Append(nullptr);
   list.Append(m_made[3]);
