@@ -540,7 +540,7 @@ void GamepadSupportWarning() {
   GamepadDrivers& drivers = Drivers();
   if (drivers.warned) return;
   drivers.warned = true;
-  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled",
+  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled\n",
                                   "SDL game controller support");
 }
 

@@ -112,7 +112,7 @@ void ParseValue(GamepadMappingEntry& r_entry, std::string_view p_value) {
       r_entry.hat_mask = value.size() > 3 ? LeadingNumber(value.substr(3)) : 0;
       break;
     default:
-      platform::DebugConsole().OutputError("Unable to parse gamepad mapping value - %s",
+      platform::DebugConsole().OutputError("Unable to parse gamepad mapping value - %s\n",
                                            std::string(p_value).c_str());
       break;
   }

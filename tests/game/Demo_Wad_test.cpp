@@ -335,6 +335,18 @@ TEST_F(DemoData, TheDiverStandsByItsFeetAndTheSeaLayersHangFromTheirCorners) {
   }
 }
 
+// Bars drawn from the left end of their row have their origin at their left edge, halfway down:
+// the skill tree's row bar and the reload bar.
+TEST_F(DemoData, TheRowBarsStartAtTheirOriginHalfwayDown) {
+  Load();
+  for (int32_t index : {assets::s_skill_collectable_bar, assets::s_reload_bar}) {
+    const sprite::CSprite* bar = sprite::FindSpriteByIndex(index);
+    ASSERT_NE(bar, nullptr) << index;
+    EXPECT_EQ(bar->x_origin, 0) << index;
+    EXPECT_EQ(bar->y_origin, bar->height / 2) << index;
+  }
+}
+
 TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
   Load();
   std::span<const assets::ObjectAsset> objects = assets::Objects();

@@ -70,6 +70,14 @@ class GameAudioTest : public GameTest {
   wad::WadFile m_scripts_file;
 };
 
+// The silent engine holds a sound for every sound of the manifest: its last one plays too.
+TEST_F(GameAudioTest, TheManifestsLastSoundPlays) {
+  const auto last = int32_t(game::assets::Sounds().size()) - 1;
+  const Value audio = play_sound(last);
+  EXPECT_GE(R(audio), 0);
+  EXPECT_TRUE(bool(t_audio_is_playing(audio))) << "sound " << last;
+}
+
 // --- The master effect chain -----------------------------------------------------------------------
 
 TEST_F(GameAudioTest, StartUpPutsTheFiveEffectsOnTheMainBusInOrder) {

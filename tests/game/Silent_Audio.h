@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/assets/Asset_Manifest.h"
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 
@@ -18,8 +19,6 @@ namespace game::testing_support {
 
 class SilentAudio {
  public:
-  // Every sound the game names lies below this index (the manifest's sound count).
-  static constexpr int32_t kSounds = 226;
   static constexpr double kSoundSeconds = 1.0;
   static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
 
@@ -35,7 +34,8 @@ class SilentAudio {
     options.clock = &Clock;
     options.mix_in_tick = true;
     audio::AudioSystem::Create(options).Init();
-    for (int32_t i = 0; i < kSounds; ++i)
+    // Every sound the game names, as the manifest counts them.
+    for (size_t i = 0; i < game::assets::Sounds().size(); ++i)
       audio::AddWavSound(m_images, "snd_" + std::to_string(i), kSoundSeconds);
   }
   ~SilentAudio() { audio::AudioSystem::Destroy(); }

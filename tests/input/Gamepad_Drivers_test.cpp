@@ -132,7 +132,7 @@ TEST_F(GamepadDriversTest, WithoutSupportOrRawPadsTheSlotsStillExist) {
   host::testing_support::LogCapture log;
   (void)Pad("gamepad_button_check", 0, 32769);
   (void)Pad("gamepad_axis_value", 1, 32785);
-  EXPECT_EQ(log.CountOf("Gamepad support disabled"), 1u) << "warned once a run";
+  EXPECT_EQ(log.CountOf("Gamepad support disabled\n"), 1u) << "warned once a run, as a line of its own";
   EXPECT_EQ(log.CountOf("!!!!! "), 1u);
 }
 

@@ -80,7 +80,7 @@ TEST_F(GamepadMappingTest, BadLinesAndValuesAreLoggedAndSkipped) {
   host::testing_support::LogCapture log;
   EXPECT_EQ(ParseGamepadMappings("# comment\r\n\r\nonlyguid\na,b,x:q1,\n"), 1);
   EXPECT_NE(log.Captured().find("Unable to parse mapping string - onlyguid\n"), std::string::npos);
-  EXPECT_NE(log.Captured().find("Unable to parse gamepad mapping value - q1"), std::string::npos);
+  EXPECT_NE(log.Captured().find("Unable to parse gamepad mapping value - q1\n"), std::string::npos);
   EXPECT_EQ(log.CountOf("Unable to parse mapping string"), 1u) << "comments and blank runs are not lines";
 }
 

@@ -184,7 +184,8 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
 }
 
 bool HudOriginAtLeft(std::string_view p_name) {
-  return p_name == "s_reload_bar";
+  // The skill tree's row bar is drawn from the left end of its row, as the reload bar is.
+  return p_name == "s_reload_bar" || p_name == "s_skill_collectable_bar";
 }
 
 std::optional<int32_t> HudArtSide(std::string_view p_name) {
