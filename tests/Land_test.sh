@@ -7,8 +7,8 @@
 # its base (ninja would recompile them); a batch keeps its order, refuses a branch that does not
 # rebase cleanly ("conflict"), tries its branches one by one when it fails ("failed LOG",
 # "landed"), and leaves out commits main already holds; the fuzz replay and the benchmarks' short
-# run follow the tests, and a branch that fails only there does not land; main only ever
-# fast-forwards.
+# run follow the tests, and a branch that fails only there does not land; a branch dropped while
+# it builds reads "dropped"; main only ever fast-forwards.
 set -uo pipefail
 root="$(cd "${1:?usage: tests/Land_test.sh ROOT}" && pwd)"
 work="$(mktemp -d)"
@@ -46,6 +46,8 @@ if [ -f build/debug/files ]; then
 fi
 mv build/debug/files.new build/debug/files
 echo build >> "$LAND_TEST_WRITTEN"
+# A branch dropped while its build runs: the drop arrives, and the build fails.
+if [ -e drop-me.txt ]; then touch "$LAND_DIR/drop/$(cat drop-me.txt)"; exit 1; fi
 [ ! -e broken.txt ]
 EOF
 chmod +x scripts/build
@@ -78,6 +80,7 @@ git checkout -q -b clash main && commit_file a.txt a-clash "clash changes a"
 git checkout -q -b broken main && commit_file broken.txt broken "broken breaks the build"
 git checkout -q -b fuzzy main && commit_file fuzz-broken.txt fuzzy "fuzzy breaks the fuzz replay"
 git checkout -q -b benchy main && commit_file bench-broken.txt benchy "benchy breaks a benchmark"
+git checkout -q -b dropped main && commit_file drop-me.txt dropped "dropped is dropped while it builds"
 git checkout -q main
 
 land() { "$repo/scripts/land" "$@" > "$work/land.out" 2>&1; }
@@ -105,6 +108,12 @@ case "$(status_of benchy)" in
   *) fail "benchy's status: expected 'failed LOG', got '$(status_of benchy)'" ;;
 esac
 expect_equal "main after benchy" "$main_before" "$(git rev-parse main)"
+
+# A branch dropped while it builds reads "dropped", in its status and in the lander's log.
+land dropped && fail "the lander reported success for a dropped branch"
+expect_equal "dropped's status" dropped "$(status_of dropped)"
+grep -q "dropped: failed" "$work/land.out" && fail "the lander logged the dropped branch as failed"
+grep -q "^dropped: dropped" "$work/land.out" || fail "the caller was not told the branch was dropped"
 
 # two was made before one landed: its rebase writes b.txt alone, not a.txt back to its base's text
 # and then to main's.
