@@ -1,5 +1,7 @@
 #include "runner/app/App_Sequence.h"
 
+#include <span>
+
 #include "runner/app/App_State.h"
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
@@ -15,10 +17,34 @@ namespace {
 
 // in_sequence: the instance is driven by a sequence instance now.
 constexpr uint32_t kInSequence = world::kInstanceFromSequence;
+// Held by an instance track: its sequence draws it while it is drawn by sequences.
+constexpr uint32_t kHeldBySequence = layer::kInstanceHeldBySequence;
+// The flag an instance track shows and hides the instance of a keyframe by.
+constexpr uint32_t kShown = world::kInstanceVisible;
+constexpr uint32_t kWhiteBlend = 0xFFFFFF;
 
 world::CInstance* Live(int32_t p_id) {
   world::CInstance* instance = world::FindInstanceById(p_id);
   return instance != nullptr && instance->IsLive() ? instance : nullptr;
+}
+
+audio::AudioBusStruct* BusOf(script::VVObjectBase* p_object) {
+  return p_object != nullptr && p_object->m_kind == audio::kAudioBusKind
+             ? static_cast<audio::AudioBusStruct*>(p_object)
+             : nullptr;
+}
+
+audio::AudioEffectStruct* EffectOf(script::VVObjectBase* p_object) {
+  return p_object != nullptr && p_object->m_kind == audio::kAudioEffectKind
+             ? static_cast<audio::AudioEffectStruct*>(p_object)
+             : nullptr;
+}
+
+// The parameter descriptors of a bus or an effect; empty for anything else.
+std::span<const audio::AudioParamDesc> ParameterDescs(script::VVObjectBase* p_owner) {
+  if (BusOf(p_owner) != nullptr) return audio::GetBusParamDescs();
+  if (const audio::AudioEffectStruct* effect = EffectOf(p_owner)) return effect->GetParamDescs();
+  return {};
 }
 
 }  // namespace
@@ -53,6 +79,8 @@ bool SequenceWorldLink::FindSequenceElement(int32_t p_id, sequence::SequenceElem
                element->angle,
                layer != nullptr ? layer->x_offset : 0.0f,
                layer != nullptr ? layer->y_offset : 0.0f,
+               element->blend,
+               element->alpha,
                &element->changed};
   return true;
 }
@@ -113,6 +141,42 @@ void SequenceWorldLink::ReleaseInstance(int32_t p_id, bool p_destroy) {
   world::ReleaseSequenceTrackInstance(Live(p_id), p_destroy);
 }
 
+bool SequenceWorldLink::HoldTrackInstance(int32_t p_id, sequence::CSequenceInstance* p_owner, bool p_current,
+                                          sequence::TrackInstanceView* out_view) {
+  world::CInstance* instance = Live(p_id);
+  if (instance == nullptr) return false;
+  instance->flags |= kInSequence | kHeldBySequence;
+  if (instance->sequence_instance != p_owner) {
+    instance->sequence_instance = p_owner;
+    script::GCWriteBarrier(instance, p_owner);
+  }
+  if (p_current)
+    instance->flags |= kShown;
+  else
+    instance->flags &= ~kShown;
+  *out_view = {instance->flags, instance->sprite_index};
+  return true;
+}
+
+void SequenceWorldLink::DriveTrackInstance(int32_t p_id, const sequence::TrackInstanceDrive& p_drive) {
+  world::CInstance* instance = Live(p_id);
+  if (instance == nullptr) return;
+  if (p_drive.position) instance->SetPosition(p_drive.x, p_drive.y);
+  if (p_drive.angle) instance->SetImageAngle(p_drive.degrees);
+  if (p_drive.scale) {
+    instance->SetImageXScale(p_drive.xscale);
+    instance->SetImageYScale(p_drive.yscale);
+  }
+  if (p_drive.colour) {
+    instance->image_blend = p_drive.blend & kWhiteBlend;
+    instance->UpdateSimpleDrawFlag();
+    instance->image_alpha = p_drive.alpha;
+    instance->UpdateSimpleDrawFlag();
+  }
+  if (p_drive.image_speed) instance->image_speed = p_drive.speed;
+  if (p_drive.image_index) instance->image_index = p_drive.index;
+}
+
 int32_t SequenceWorldLink::CreateEmitter() {
   return audio::Audio_EmitterCreate();
 }
@@ -123,6 +187,36 @@ bool SequenceWorldLink::EmitterExists(int32_t p_emitter) {
 
 void SequenceWorldLink::FreeEmitter(int32_t p_emitter) {
   audio::Audio_EmitterFree(p_emitter);
+}
+
+void SequenceWorldLink::DetachEmitterFromBus(int32_t p_emitter) {
+  if (!EmitterExists(p_emitter)) return;
+  const audio::AudioBusStruct* bus = audio::Audio_EmitterGetBus(p_emitter);
+  if (bus != nullptr && bus != audio::GetMainAudioBusStruct()) audio::Audio_BusClearEmitters(bus);
+}
+
+int32_t SequenceWorldLink::PlaySoundOnEmitter(int32_t p_emitter, int32_t p_sound, bool p_loop,
+                                              double p_offset) {
+  audio::SoundPlayParams request;
+  request.mode = int32_t(audio::PlayMode::Emitter);
+  request.emitter = p_emitter;
+  request.sound = p_sound;
+  request.gain = 1.0;
+  request.loop = p_loop;
+  request.offset = p_offset;
+  return audio::Audio_SoundPlay(request);
+}
+
+void SequenceWorldLink::SetEmitterPosition(int32_t p_emitter, float p_x, float p_y) {
+  audio::Audio_EmitterSetPosition(p_emitter, p_x, p_y, 0);
+}
+
+void SequenceWorldLink::SteerEmitter(int32_t p_emitter, float p_gain, float p_pitch,
+                                     const float (&p_falloff)[3], float p_x, float p_y) {
+  audio::Audio_EmitterSetGain(p_emitter, p_gain);
+  audio::Audio_EmitterSetPitch(p_emitter, p_pitch);
+  audio::Audio_EmitterSetFalloff(p_emitter, p_falloff[0], p_falloff[1], p_falloff[2]);
+  audio::Audio_EmitterSetPosition(p_emitter, p_x, p_y, 0);
 }
 
 void SequenceWorldLink::StopSound(int32_t p_sound) {
@@ -139,6 +233,80 @@ void SequenceWorldLink::ResumeSound(int32_t p_sound) {
 
 bool SequenceWorldLink::IsSoundPaused(int32_t p_sound) {
   return p_sound >= 0 && audio::Audio_SoundIsPaused(p_sound);
+}
+
+script::VVObjectBase* SequenceWorldLink::CreateBus() {
+  return audio::Audio_BusCreate();
+}
+
+script::VVObjectBase* SequenceWorldLink::CreateEffect(int32_t p_type) {
+  return audio::Audio_EffectStructCreate(p_type, nullptr);
+}
+
+script::VVObjectBase* SequenceWorldLink::BusEffect(script::VVObjectBase* p_bus, int32_t p_slot) {
+  const audio::AudioBusStruct* bus = BusOf(p_bus);
+  return bus != nullptr ? bus->GetEffect(p_slot) : nullptr;
+}
+
+void SequenceWorldLink::SetBusEffect(script::VVObjectBase* p_bus, int32_t p_slot,
+                                     script::VVObjectBase* p_effect) {
+  if (audio::AudioBusStruct* bus = BusOf(p_bus)) bus->SetEffect(p_slot, EffectOf(p_effect));
+}
+
+void SequenceWorldLink::ClearBusEmitters(script::VVObjectBase* p_bus) {
+  if (const audio::AudioBusStruct* bus = BusOf(p_bus)) audio::Audio_BusClearEmitters(bus);
+}
+
+script::VVObjectBase* SequenceWorldLink::EmitterBus(int32_t p_emitter) {
+  return audio::Audio_EmitterGetBus(p_emitter);
+}
+
+void SequenceWorldLink::SetEmitterBus(int32_t p_emitter, script::VVObjectBase* p_bus) {
+  if (const audio::AudioBusStruct* bus = BusOf(p_bus)) audio::Audio_EmitterSetBus(p_emitter, bus);
+}
+
+int32_t SequenceWorldLink::ParameterCount(script::VVObjectBase* p_owner) {
+  return int32_t(ParameterDescs(p_owner).size());
+}
+
+bool SequenceWorldLink::ParameterRange(script::VVObjectBase* p_owner, int32_t p_index,
+                                       sequence::AudioParameterRange* out_range) {
+  const std::span<const audio::AudioParamDesc> descs = ParameterDescs(p_owner);
+  if (p_index < 0 || size_t(p_index) >= descs.size()) return false;
+  const audio::AudioParamDesc& desc = descs[size_t(p_index)];
+  *out_range = {desc.minimum, desc.maximum, desc.default_value, desc.integer};
+  return true;
+}
+
+double SequenceWorldLink::Parameter(script::VVObjectBase* p_owner, int32_t p_index) {
+  if (p_index < 0) return 0;
+  if (const audio::AudioBusStruct* bus = BusOf(p_owner))
+    return size_t(p_index) < bus->GetParamValues().size() ? bus->GetParamValues()[size_t(p_index)] : 0;
+  if (const audio::AudioEffectStruct* effect = EffectOf(p_owner))
+    return size_t(p_index) < effect->GetParamValues().size() ? effect->GetParamValues()[size_t(p_index)] : 0;
+  return 0;
+}
+
+void SequenceWorldLink::SetParameter(script::VVObjectBase* p_owner, int32_t p_index, double p_value) {
+  if (audio::AudioBusStruct* bus = BusOf(p_owner)) bus->SetParam(p_index, p_value);
+  if (audio::AudioEffectStruct* effect = EffectOf(p_owner)) effect->SetParam(p_index, p_value);
+}
+
+int32_t SequenceWorldLink::CreateParticleSystem(int32_t p_asset) {
+  const int32_t system = layer::ParticleSystemCreateFromAsset(p_asset, -1, true, nullptr);
+  if (system < 0) return -1;
+  layer::ParticleSystemSetAutomaticDraw(system, false);
+  layer::ParticleSystemSetAutomaticUpdate(system, false);
+  return system;
+}
+
+void SequenceWorldLink::StepParticleSystem(int32_t p_system, const sequence::Matrix44& p_transform,
+                                           bool p_restart) {
+  graphics::Matrix44 transform;
+  transform.m = p_transform.m;
+  layer::ParticleSystemSetMatrix(p_system, transform);
+  if (p_restart) layer::ParticleSystemRestartEmitters(p_system);
+  layer::ParticleSystemUpdate(p_system);
 }
 
 void SequenceWorldLink::DestroyParticleSystem(int32_t p_system) {

@@ -25,15 +25,37 @@ class SequenceWorldLink final : public sequence::ISequenceWorld {
   script::VVObjectBase* FindInstance(int32_t p_id) override;
   void SetInSequence(int32_t p_id, bool p_on, sequence::CSequenceInstance* p_owner) override;
   void ReleaseInstance(int32_t p_id, bool p_destroy) override;
+  bool HoldTrackInstance(int32_t p_id, sequence::CSequenceInstance* p_owner, bool p_current,
+                         sequence::TrackInstanceView* out_view) override;
+  void DriveTrackInstance(int32_t p_id, const sequence::TrackInstanceDrive& p_drive) override;
 
   int32_t CreateEmitter() override;
   bool EmitterExists(int32_t p_emitter) override;
   void FreeEmitter(int32_t p_emitter) override;
+  void DetachEmitterFromBus(int32_t p_emitter) override;
+  int32_t PlaySoundOnEmitter(int32_t p_emitter, int32_t p_sound, bool p_loop, double p_offset) override;
+  void SetEmitterPosition(int32_t p_emitter, float p_x, float p_y) override;
+  void SteerEmitter(int32_t p_emitter, float p_gain, float p_pitch, const float (&p_falloff)[3], float p_x,
+                    float p_y) override;
   void StopSound(int32_t p_sound) override;
   void PauseSound(int32_t p_sound) override;
   void ResumeSound(int32_t p_sound) override;
   bool IsSoundPaused(int32_t p_sound) override;
+  script::VVObjectBase* CreateBus() override;
+  script::VVObjectBase* CreateEffect(int32_t p_type) override;
+  script::VVObjectBase* BusEffect(script::VVObjectBase* p_bus, int32_t p_slot) override;
+  void SetBusEffect(script::VVObjectBase* p_bus, int32_t p_slot, script::VVObjectBase* p_effect) override;
+  void ClearBusEmitters(script::VVObjectBase* p_bus) override;
+  script::VVObjectBase* EmitterBus(int32_t p_emitter) override;
+  void SetEmitterBus(int32_t p_emitter, script::VVObjectBase* p_bus) override;
+  int32_t ParameterCount(script::VVObjectBase* p_owner) override;
+  bool ParameterRange(script::VVObjectBase* p_owner, int32_t p_index,
+                      sequence::AudioParameterRange* out_range) override;
+  double Parameter(script::VVObjectBase* p_owner, int32_t p_index) override;
+  void SetParameter(script::VVObjectBase* p_owner, int32_t p_index, double p_value) override;
 
+  int32_t CreateParticleSystem(int32_t p_asset) override;
+  void StepParticleSystem(int32_t p_system, const sequence::Matrix44& p_transform, bool p_restart) override;
   void DestroyParticleSystem(int32_t p_system) override;
 
   void BroadcastToInstances() override;

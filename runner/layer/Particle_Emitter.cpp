@@ -166,6 +166,17 @@ void ParticleEmitterBurst(int32_t p_system, int32_t p_emitter, int32_t p_type, f
                                emitter->shape, emitter->distribution, p_type, p_number);
 }
 
+void ParticleSystemRestartEmitters(int32_t p_system) {
+  const int32_t count = ParticleEmitterSlotCount(p_system);
+  for (int32_t index = 0; index < count; ++index) {
+    CParticleEmitter* emitter = ParticleEmitterGet(p_system, index);
+    if (emitter == nullptr) continue;
+    emitter->delay_left = RollEmitterTime(emitter->delay_min, emitter->delay_max, emitter->delay_unit);
+    if (emitter->enabled && emitter->mode == int32_t(EmitterMode::kBurst) && emitter->delay_left <= 0)
+      ParticleEmitterBurst(p_system, index, emitter->type, emitter->number);
+  }
+}
+
 void ParticleEmitterTimingStep(int32_t p_system, CParticleEmitter& p_emitter, int32_t p_emitter_index) {
   if (p_emitter.delay_left > 0) {
     p_emitter.delay_left -= StepAmount(p_emitter.delay_unit);

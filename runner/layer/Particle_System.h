@@ -198,6 +198,9 @@ void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_mi
                                 int32_t p_unit);
 // Emits p_number particles of p_type into the emitter's region now (existing, enabled emitters).
 void ParticleEmitterBurst(int32_t p_system, int32_t p_emitter, int32_t p_type, float p_number);
+// Every emitter of the system starts its delay again, as a new start of its emission; a burst
+// emitter whose delay is then over bursts at once.
+void ParticleSystemRestartEmitters(int32_t p_system);
 // A time from the range in the unit: the lower bound plus a random part of the range (whole
 // frames, or seconds as a real).
 [[nodiscard]] double RollEmitterTime(double p_min, double p_max, int32_t p_unit);

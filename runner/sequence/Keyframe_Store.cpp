@@ -39,13 +39,15 @@ bool KeyframeBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
 void KeyframeBase::RefreshChangeStamp() {
   const int32_t since = changeStamp;
   const bool by_curve = m_key_type == TrackType::Real || m_key_type == TrackType::AudioEffect;
+  auto consult = [&](CSequenceBaseClass* p_source) {
+    if (p_source != nullptr && p_source->HasChangedSince(since))
+      changeStamp = std::max(changeStamp, p_source->changeStamp);
+  };
   channels->ForEach([&](int32_t, CTrackKeyBase*& p_key) {
     if (p_key == nullptr) return;
-    CSequenceBaseClass* source = p_key;
-    // Real and audio-effect keys change through the registered curves they name.
-    if (by_curve) source = Curves().GetCurve(static_cast<CCurveKeyBase*>(p_key)->curveIndex);
-    if (source != nullptr && source->HasChangedSince(since))
-      changeStamp = std::max(changeStamp, source->changeStamp);
+    consult(p_key);
+    // Real and audio-effect keys change through the registered curves they name as well.
+    if (by_curve) consult(Curves().GetCurve(static_cast<CCurveKeyBase*>(p_key)->curveIndex));
   });
 }
 

@@ -9,6 +9,7 @@
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sequence/Sequence_Eval.h"
+#include "runner/sequence/Sequence_Eval_Kinds.h"
 
 namespace sequence {
 
@@ -190,6 +191,19 @@ void BuildChannelSamples(CSequenceBaseTrack* p_track, int32_t p_channel, float p
     BakeKeyframe(p_track, i, p_channel, end, points);
 }
 
+int32_t BakedPointAtOrBefore(const std::vector<BakedPoint>& p_points, float p_position) {
+  const auto count = int32_t(p_points.size());
+  int32_t lo = 0, hi = count, mid = count / 2;
+  while (mid != lo) {
+    if (p_points[size_t(mid)].position <= p_position)
+      lo = mid;
+    else
+      hi = mid;
+    mid = (lo + hi) / 2;
+  }
+  return mid;
+}
+
 bool EvaluateChannel(CSequenceBaseTrack* p_track, int32_t p_channel, float p_position, float p_length,
                      float* out_value) {
   if (out_value == nullptr || p_channel < 0 || !p_track->IsParameterTrack()) return false;
@@ -202,6 +216,8 @@ bool EvaluateChannel(CSequenceBaseTrack* p_track, int32_t p_channel, float p_pos
   }
   if (rebake) Rebake(p_track, p_channel, p_length);
   const std::vector<BakedPoint>& points = p_track->channelSamples[channel];
+  if (p_track->Type() == TrackType::AudioEffect)
+    return ReadAudioEffectChannel(p_track, p_channel, p_position, points, out_value);
   if (points.empty()) return false;
   if (p_position < points.front().position) {
     *out_value = points.front().value;
@@ -212,14 +228,7 @@ bool EvaluateChannel(CSequenceBaseTrack* p_track, int32_t p_channel, float p_pos
     return true;
   }
   const auto count = int32_t(points.size());
-  int32_t lo = 0, hi = count, mid = count / 2;
-  while (mid != lo) {
-    if (points[size_t(mid)].position <= p_position)
-      lo = mid;
-    else
-      hi = mid;
-    mid = (lo + hi) / 2;
-  }
+  const int32_t mid = BakedPointAtOrBefore(points, p_position);
   const BakedPoint& at = points[size_t(mid)];
   if (p_track->interpolation != 0 && mid + 1 < count) {
     const BakedPoint& next = points[size_t(mid) + 1];

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runner/sequence/Sequence_Events.h"
+#include "runner/sequence/Sequence_Eval_Kinds.h"
 #include "runner/sequence/Sequence_Faces.h"
 #include "runner/sequence/Sequence_Manager.h"
 
@@ -187,55 +187,13 @@ void ApplyParameter(CSequenceBaseTrack* p_track, CSequenceBaseTrack* p_sub, Para
       applied = reals(is_real, {&text.shadowOffsetX, &text.shadowOffsetY});
       break;
     default:
-      return;  // the audio kinds act through their bus; the others are not parameters
+      // The audio kinds act on the track's bus and effects, and set no value bit.
+      if (type == TrackType::AudioEffect && p_kind >= ParamKind::AudioBus &&
+          p_kind <= ParamKind::AudioEffectLast)
+        ApplyAudioEffectParameter(p_track, p_sub, p_head, p_length);
+      return;
   }
   if (applied) p_node->valueFlags |= ParamBit(p_kind);
-}
-
-// A position in another sequence's frames kept inside it by that sequence's loop mode.
-float WrapInto(const CSequence* p_frames, float p_position) {
-  float head = p_position, direction = 1;
-  bool finished = false, wrapped = false;
-  ApplySequenceLoopMode(p_frames, &head, &direction, &finished, &wrapped);
-  return head;
-}
-
-// The graphic track's sprite at the head: the node shows it (its origin added once, when the
-// parameters were applied again), and the messages of the sprite's own frame sequence that this
-// step passed are queued.
-void EvaluateGraphicTrack(const EvalContext& p_context, CSequenceBaseTrack* p_track, TrackEvalNode* p_node,
-                          bool p_changed) {
-  p_node->spriteIndex = -1;
-  IKeyframeStore* store = p_track->ResolveTrackKeyframeStore();
-  const int32_t at =
-      store != nullptr ? store->GetKeyframeIndexAt(p_context.head, p_context.sequence->length) : -1;
-  const auto* key = at >= 0 ? static_cast<CGraphicTrackKey*>(store->At(at)->FirstKey()) : nullptr;
-  ISequenceWorld& world = SequenceWorld();
-  ISequenceWorld::SpriteView sprite;
-  if (key == nullptr || !world.FindSprite(key->spriteIndex, &sprite)) return;
-  p_node->spriteIndex = key->spriteIndex;
-  if (p_changed) {
-    if (!(p_node->scriptFlags & kScriptXOrigin)) p_node->xorigin += float(sprite.x_origin);
-    if (!(p_node->scriptFlags & kScriptYOrigin)) p_node->yorigin += float(sprite.y_origin);
-  }
-  const CSequence* frames = sprite.frames;
-  if (frames == nullptr || (p_node->scriptFlags & kScriptImageIndex) || sprite.frame_count <= 1) return;
-  const int32_t current = store->GetKeyframeIndexAt(p_context.head, frames->length);
-  if (current < 0) return;
-  const KeyframeBase* keyframe = store->At(current);
-  float position = std::min(std::max(p_context.head, keyframe->frame),
-                            keyframe->frame + store->GetKeyframeLength(current, frames->length)) -
-                   keyframe->frame;
-  const double fps = world.TargetFps();
-  const double played_speed = double(p_context.sequence->playbackSpeed);
-  const double ratio = frames->playbackSpeedType == 0 ? double(frames->playbackSpeed) / played_speed
-                                                      : double(frames->playbackSpeed) * (fps / played_speed);
-  const bool animated = (p_node->scriptFlags & kScriptImageSpeed) && p_node->imageFramePosition >= 0;
-  position = float((animated ? double(p_node->imageFramePosition) : double(position)) * ratio);
-  position = WrapInto(frames, position);
-  if (frames->FirstTrack() != nullptr && frames->FirstTrack()->Type() == TrackType::SpriteFrames)
-    QueueSpriteMessageEvents(frames, p_context.instance->id, fps, frames->playbackSpeed, p_context.direction,
-                             p_context.last_head, position);
 }
 
 }  // namespace
@@ -309,7 +267,9 @@ void EvaluateTracks(const EvalContext& p_context, TrackEvalNode** r_slot, script
       ApplyParameterTracks(track, p_context.head, p_context.sequence->length, node, inherited);
       node->lastPosition = p_context.head;
     }
-    if (track->Type() == TrackType::Graphic) EvaluateGraphicTrack(p_context, track, node, changed);
+    const TrackType type = track->Type();
+    if (type == TrackType::Graphic) EvaluateGraphicTrack(p_context, track, node, changed);
+    if (type == TrackType::Sequence) EvaluateSequenceTrackOrigins(p_context, track, node, changed);
     if (changed) {
       const TrackEvalNode* parent = node->parentNode;
       node->matrix = Matrix44::Identity();
@@ -318,6 +278,25 @@ void EvaluateTracks(const EvalContext& p_context, TrackEvalNode** r_slot, script
       if (parent != nullptr) CombineWithParent(node, parent, p_parent_track);
     }
     const Matrix44 world = node->matrix * p_transform;
+    switch (type) {
+      case TrackType::Audio:
+        EvaluateAudioTrack(p_context, track, node, world);
+        break;
+      case TrackType::Sequence:
+        EvaluateSequenceTrack(p_context, track, node, world, changed);
+        break;
+      case TrackType::Instance:
+        EvaluateInstanceTrack(p_context, track, node, world);
+        break;
+      case TrackType::Text:
+        EvaluateTextTrack(p_context, track, node);
+        break;
+      case TrackType::Particle:
+        EvaluateParticleTrack(p_context, track, node, world);
+        break;
+      default:
+        break;  // the others show nothing of their own here
+    }
     if (track->firstSubTrack != nullptr)
       EvaluateTracks(p_context, &node->firstChildNode, node, world, track, track->firstSubTrack, changed);
     r_slot = &node->nextNode;

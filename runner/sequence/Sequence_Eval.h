@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "runner/sequence/Sequence_Class.h"
 #include "runner/sequence/Sequence_Matrix.h"
@@ -57,6 +58,9 @@ enum class ParamKind : int32_t {
 }
 // The kind a track name selects (case ignored), 0 for none.
 [[nodiscard]] ParamKind ParameterKindFromName(std::string_view p_name);
+
+// The instanceID of a node whose instance track's current keyframe drives no instance.
+inline constexpr int32_t kNoTrackInstance = -4;
 
 // Script flags of a node.
 inline constexpr uint8_t kScriptXOrigin = 1;
@@ -158,6 +162,9 @@ void ApplyParameterTracks(CSequenceBaseTrack* p_track, float p_head, float p_len
                                            float p_length, float* out_value);
 [[nodiscard]] bool GetLinkedColourValue(CSequenceBaseTrack* p_track, float p_position, float p_length,
                                         uint32_t* out_colour);
+// The last of a channel's points at or before p_position, 0 when it is below them all (a binary
+// search; the points are not empty).
+[[nodiscard]] int32_t BakedPointAtOrBefore(const std::vector<BakedPoint>& p_points, float p_position);
 // Rebuilds one channel's points from the keyframes.
 void BuildChannelSamples(CSequenceBaseTrack* p_track, int32_t p_channel, float p_length);
 // The area under the channel between p_from and p_to (the frames an animated image speed

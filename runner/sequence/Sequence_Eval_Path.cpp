@@ -36,6 +36,10 @@ void SequenceEvalStackGetPath(SequenceEvalPath* r_path) {
   r_path->assign(stack.begin(), stack.end());
 }
 
+const SequenceEvalPath& SequenceEvalStackPath() {
+  return SequenceSystem::State().eval_stack;
+}
+
 bool SequenceEvalStackHolds(const void* p_object) {
   const std::vector<const void*>& stack = SequenceSystem::State().eval_stack;
   return std::find(stack.begin(), stack.end(), p_object) != stack.end();

@@ -35,6 +35,8 @@ void SequenceEvalStackPop();
 [[nodiscard]] int32_t SequenceEvalStackDepth();
 // Copies the stack into r_path (reusing its storage).
 void SequenceEvalStackGetPath(SequenceEvalPath* r_path);
+// The stack itself as a path, for look-ups that copy nothing (valid until the next push or pop).
+[[nodiscard]] const SequenceEvalPath& SequenceEvalStackPath();
 // True when p_object is on the stack (a sequence that reaches itself stops there).
 [[nodiscard]] bool SequenceEvalStackHolds(const void* p_object);
 

@@ -33,9 +33,13 @@ template <class K, void (*kRead)(K*, RValue&)>
 void GetKey(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   if (K* key = KeyOf<K>(p_self); key != nullptr && !RefuseIndexedProperty(p_args[0])) kRead(key, r_result);
 }
+// A write marks the key changed, so that the track holding it bakes its values again.
 template <class K, void (*kWrite)(K*, const RValue&)>
 void SetKey(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (K* key = KeyOf<K>(p_self); key != nullptr && !RefuseIndexedProperty(p_args[1])) kWrite(key, p_args[0]);
+  K* key = KeyOf<K>(p_self);
+  if (key == nullptr || RefuseIndexedProperty(p_args[1])) return;
+  kWrite(key, p_args[0]);
+  key->MarkChanged();
 }
 
 template <class K, int32_t K::*kField>

@@ -38,15 +38,6 @@ T* SlotAt(const std::vector<T*>& p_slots, int32_t p_index) {
   return p_index >= 0 && size_t(p_index) < p_slots.size() ? p_slots[size_t(p_index)] : nullptr;
 }
 
-// The remainder of p_value by p_length made non-negative; p_value itself when the length is not
-// positive.
-float WrapFloat(float p_value, float p_length) {
-  if (!(p_length > 0)) return p_value;
-  float wrapped = std::fmod(p_value, p_length);
-  if (wrapped < 0) wrapped += p_length;
-  return wrapped < p_length ? wrapped : 0.0f;
-}
-
 // Whether the truncated quotient is odd; a quotient that is not finite or does not fit 32 bits
 // counts as even.
 bool IsOddQuotient(float p_head, float p_length) {
@@ -155,6 +146,13 @@ void SequenceManager::Clear() {
 }
 
 // --- Playback -------------------------------------------------------------------------------------
+
+float WrapFloat(float p_value, float p_length) {
+  if (!(p_length > 0) || (p_value >= 0 && p_value < p_length)) return p_value;
+  float wrapped = std::fmod(p_value, p_length);
+  if (wrapped < 0) wrapped += p_length;
+  return wrapped < p_length ? wrapped : 0.0f;
+}
 
 void ApplySequenceLoopMode(const CSequence* p_sequence, float* r_head, float* r_direction, bool* out_finished,
                            bool* r_wrapped) {

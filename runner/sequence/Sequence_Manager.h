@@ -47,6 +47,9 @@ class SequenceManager {
 
 [[nodiscard]] SequenceManager& Sequences();
 
+// The remainder of p_value by p_length made non-negative (below p_length); p_value itself when it
+// already lies in [0, p_length) or the length is not positive.
+[[nodiscard]] float WrapFloat(float p_value, float p_length);
 // Keeps a head within the sequence by its loop mode; writes finished always, wrapped only to set
 // it. Nothing for a null sequence.
 void ApplySequenceLoopMode(const CSequence* p_sequence, float* r_head, float* r_direction, bool* out_finished,

@@ -17,7 +17,6 @@ constexpr int32_t kMatrixElements = 16;
 constexpr int32_t kColourElements = 4;
 constexpr float kColourByteScale = 255.0f;
 constexpr uint32_t kInstanceRefTag = 0x4000001;
-constexpr int32_t kNoInstance = -4;
 
 TrackEvalNode* NodeOf(VVObjectBase* p_self) {
   return p_self != nullptr && p_self->m_kind == kEvalNodeKind ? static_cast<TrackEvalNode*>(p_self) : nullptr;
@@ -140,7 +139,7 @@ void GetInstanceId(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, R
   if (node == nullptr) return;
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, kInstanceRefTag,
-                        IsKind(node, TrackType::Instance) ? node->instanceID : kNoInstance);
+                        IsKind(node, TrackType::Instance) ? node->instanceID : kNoTrackInstance);
   (void)RefuseIndexedProperty(p_args[0]);
 }
 void GetNestedSequence(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the sequence engine needs of the subsystems above it: the current room's sequence
-// elements, the object instances that instance tracks make, the emitters and sounds of audio
-// keys, the particle systems of particle keys, the broadcast of messages to object instances
-// and the frame rate.
+// elements, the object instances that instance tracks make and drive, the emitters, sounds,
+// buses and audio effects of audio tracks, the particle systems of particle keys, the broadcast
+// of messages to object instances and the frame rate.
 //
 // The runner implements this interface and installs it once at start-up (SetSequenceWorld);
 // until then, and in tests that install nothing, the null world answers: no room, no element,
@@ -11,6 +11,8 @@
 // Threads: main thread only.
 
 #include <cstdint>
+
+#include "runner/sequence/Sequence_Matrix.h"
 
 namespace script {
 class VVObjectBase;
@@ -30,7 +32,35 @@ struct SequenceElementView {
   float xscale = 1, yscale = 1;
   float angle = 0;
   float layer_x = 0, layer_y = 0;  // the layer's offsets
-  uint64_t* changed = nullptr;     // the element's change flags; cleared by an update
+  uint32_t blend = 0xFFFFFFFFu;    // red in the low byte
+  float alpha = 1;
+  uint64_t* changed = nullptr;  // the element's change flags; cleared by an update
+};
+
+// What an instance track's evaluation reads of an instance it drives.
+struct TrackInstanceView {
+  uint32_t flags = 0;
+  int32_t sprite_index = -1;
+};
+
+// What an instance track's evaluation writes into the instance of its current keyframe: each
+// value only with its switch on.
+struct TrackInstanceDrive {
+  bool position = false, angle = false, scale = false, colour = false;
+  bool image_speed = false, image_index = false;
+  float x = 0, y = 0;
+  float degrees = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t blend = 0xFFFFFF;  // red in the low byte
+  float alpha = 1;
+  float speed = 1;
+  float index = 0;
+};
+
+// A parameter of an audio bus or effect: its range, default and whether it takes whole numbers.
+struct AudioParameterRange {
+  double minimum = 0, maximum = 0, default_value = 0;
+  bool integer = false;
 };
 
 class ISequenceWorld {
@@ -74,19 +104,63 @@ class ISequenceWorld {
   // Releases the instance from its sequence (flags and link cleared) and, when p_destroy, destroys
   // it with its Destroy and Clean Up events.
   virtual void ReleaseInstance(int32_t p_id, bool p_destroy) {}
+  // Joins the live instance to p_owner (in_sequence, held by it, the link set) and shows it while
+  // its keyframe is current (p_current), else hides it; false, nothing done, when p_id names no
+  // live instance.
+  virtual bool HoldTrackInstance(int32_t p_id, CSequenceInstance* p_owner, bool p_current,
+                                 TrackInstanceView* out_view) {
+    return false;
+  }
+  // Writes what p_drive switches on into the live instance.
+  virtual void DriveTrackInstance(int32_t p_id, const TrackInstanceDrive& p_drive) {}
 
   // --- Audio ------------------------------------------------------------------------------------
   virtual int32_t CreateEmitter() { return -1; }
   virtual bool EmitterExists(int32_t p_emitter) { return false; }
   virtual void FreeEmitter(int32_t p_emitter) {}
-  // Detaches the emitter from its bus unless that bus is the main one.
+  // Detaches every emitter from the emitter's bus unless that bus is the main one.
   virtual void DetachEmitterFromBus(int32_t p_emitter) {}
+  // Plays the sound on the emitter (the offset in seconds); the sound instance, or -1.
+  virtual int32_t PlaySoundOnEmitter(int32_t p_emitter, int32_t p_sound, bool p_loop, double p_offset) {
+    return -1;
+  }
+  virtual void SetEmitterPosition(int32_t p_emitter, float p_x, float p_y) {}
+  // Gain, pitch, falloff (reference, maximum, factor) and position of an emitter at once.
+  virtual void SteerEmitter(int32_t p_emitter, float p_gain, float p_pitch, const float (&p_falloff)[3],
+                            float p_x, float p_y) {}
   virtual void StopSound(int32_t p_sound) {}
   virtual void PauseSound(int32_t p_sound) {}
   virtual void ResumeSound(int32_t p_sound) {}
   virtual bool IsSoundPaused(int32_t p_sound) { return false; }
 
+  // Buses and effects are the audio engine's collected structs; null for none. A new bus routes
+  // nothing; a new effect has its parameters at their defaults.
+  virtual script::VVObjectBase* CreateBus() { return nullptr; }
+  // An effect of the audio engine's type number (0 to 11).
+  virtual script::VVObjectBase* CreateEffect(int32_t p_type) { return nullptr; }
+  virtual script::VVObjectBase* BusEffect(script::VVObjectBase* p_bus, int32_t p_slot) { return nullptr; }
+  // Puts the effect (null: none) in a slot 0 to 7 of the bus.
+  virtual void SetBusEffect(script::VVObjectBase* p_bus, int32_t p_slot, script::VVObjectBase* p_effect) {}
+  virtual void ClearBusEmitters(script::VVObjectBase* p_bus) {}
+  virtual script::VVObjectBase* EmitterBus(int32_t p_emitter) { return nullptr; }
+  virtual void SetEmitterBus(int32_t p_emitter, script::VVObjectBase* p_bus) {}
+  // The parameters of a bus or an effect: their count, each one's range (false past the count),
+  // current value and new value (clamped to the range, whole numbers rounded down).
+  virtual int32_t ParameterCount(script::VVObjectBase* p_owner) { return 0; }
+  virtual bool ParameterRange(script::VVObjectBase* p_owner, int32_t p_index,
+                              AudioParameterRange* out_range) {
+    return false;
+  }
+  virtual double Parameter(script::VVObjectBase* p_owner, int32_t p_index) { return 0; }
+  virtual void SetParameter(script::VVObjectBase* p_owner, int32_t p_index, double p_value) {}
+
   // --- Particles --------------------------------------------------------------------------------
+  // A system of the particle-system asset that nothing draws or steps but its track; -1 when none
+  // was made (no such asset).
+  virtual int32_t CreateParticleSystem(int32_t p_asset) { return -1; }
+  // Places the system by p_transform and steps it once; with p_restart its emitters start their
+  // delays again, and burst emitters whose delay is then over burst.
+  virtual void StepParticleSystem(int32_t p_system, const Matrix44& p_transform, bool p_restart) {}
   virtual void DestroyParticleSystem(int32_t p_system) {}
 
   // --- Events -----------------------------------------------------------------------------------

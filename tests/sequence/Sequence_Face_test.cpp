@@ -337,5 +337,22 @@ TEST_F(KeyFaceTest, KeyValuesCurvesAndRefusals) {
   script::RValueFree(&texts);
 }
 
+TEST_F(KeyFaceTest, AKeysNewValueIsSeenByItsTrack) {
+  CSequenceBaseTrack* track = CreateTrack(TrackType::Real);
+  Keep("track", track);
+  auto* key = static_cast<CRealTrackKey*>(CreateKey(TrackType::Real));
+  key->channel = 0;
+  key->value = 2;
+  ChannelMap* channels = NewChannelMap();
+  channels->Insert(0, key);
+  ASSERT_TRUE(track->GetKeyframeStore()->AddKeyframe(0, 10, false, false, channels));
+  float value = 0;
+  ASSERT_TRUE(EvaluateValue(track, 0, 5, 30, &value));
+  EXPECT_EQ(value, 2.0f);
+  Write(key, "value", Num(7));
+  ASSERT_TRUE(EvaluateValue(track, 0, 5, 30, &value));
+  EXPECT_EQ(value, 7.0f) << "baked again";
+}
+
 }  // namespace
 }  // namespace sequence

@@ -15,6 +15,10 @@ struct TestElement {
   int32_t instance_id;
   float x = 0, y = 0;
   uint64_t changed = 0;
+  float xscale = 1, yscale = 1, angle = 0;
+  uint32_t blend = 0xFFFFFFFFu;
+  float alpha = 1;
+  float layer_x = 0, layer_y = 0;
 };
 
 class TestWorld : public ISequenceWorld {
@@ -30,6 +34,13 @@ class TestWorld : public ISequenceWorld {
         out_view->instance_id = element.instance_id;
         out_view->x = element.x;
         out_view->y = element.y;
+        out_view->xscale = element.xscale;
+        out_view->yscale = element.yscale;
+        out_view->angle = element.angle;
+        out_view->blend = element.blend;
+        out_view->alpha = element.alpha;
+        out_view->layer_x = element.layer_x;
+        out_view->layer_y = element.layer_y;
         out_view->changed = &element.changed;
         return true;
       }
@@ -54,8 +65,9 @@ class TestWorld : public ISequenceWorld {
   int32_t event_data = -1;
 };
 
-// A sequence test with that world installed.
-class PlaybackTest : public SequenceTest {
+// A sequence test with a world of type World installed.
+template <class World>
+class PlaybackTestOn : public SequenceTest {
  protected:
   void SetUp() override {
     SequenceTest::SetUp();
@@ -84,7 +96,8 @@ class PlaybackTest : public SequenceTest {
     return sequence;
   }
 
-  TestWorld m_world;
+  World m_world;
 };
+using PlaybackTest = PlaybackTestOn<TestWorld>;
 
 }  // namespace sequence::testing_support
