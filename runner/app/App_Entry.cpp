@@ -65,7 +65,7 @@ constexpr int32_t kFinestSchedulerPeriodMs = 1;
     if (world::World::Exists()) ShutdownRunner();
     host::SetSchedulerResolution(0);
     host::RemoveFatalSignalHandler();
-    script::SetProcessExitHook(nullptr);
+    RemoveProcessServices();
     Runner::Destroy();
   }
   std::fflush(stdout);
@@ -194,6 +194,10 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
 
 }  // namespace
 
+void RunnerErrorOutlet::EndProcess(int32_t p_exit_code) {
+  EndAfterUncaughtError(p_exit_code);
+}
+
 int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   Runner::Create();
   detail::ProcessOwners& owners = Runner::State().owners;
@@ -203,7 +207,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   owners.audio.emplace();
   owners.input.emplace();
   owners.host.emplace();
-  script::SetProcessExitHook(EndAfterUncaughtError);
+  InstallProcessServices();
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
   SetCompiledGame(p_game);
@@ -214,7 +218,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   } while (host_state.restart);
   host::SetSchedulerResolution(0);
   host::RemoveFatalSignalHandler();
-  script::SetProcessExitHook(nullptr);
+  RemoveProcessServices();
   const int exit_code = host_state.exit_code;
   Runner::Destroy();
   return exit_code;

@@ -21,8 +21,6 @@
 
 #include <cstdint>
 
-#include "runner/layer/Layer.h"
-
 namespace app {
 
 // The frame's bookkeeping.
@@ -43,11 +41,7 @@ void StepAndDraw();
 void GameUpdate();
 void GameDraw();
 void ProcessDeferredInstanceChanges();
-// The same step as the room drawing calls it between its passes (the layer owner's frame slot).
-class FrameDeferredChanges final : public layer::RenderFrame {
- public:
-  void DeferredChanges() override { ProcessDeferredInstanceChanges(); }
-};
+
 // True when the change ends the game.
 bool ProcessPendingRoomChange();
 

@@ -31,22 +31,8 @@ namespace {
 
 // --- Script ------------------------------------------------------------------------------------
 
-// The "Code Error" dialog, where a box can be shown: true when the user chose Abort. Without one a
-// report that may be ignored goes on and a fatal one ends the game.
-bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
-  platform::PlatformWindow* window = host::MainWindow();
-  if (!window || !window->HasFeature(platform::WindowFeature::MessageBox)) return !p_allow_ignore;
-  std::string text = p_text != nullptr ? p_text : "";
-  return host::ShowErrorCodeDialog(text, p_allow_ignore, platform::ShowSystemChoiceBox) ==
-         host::kErrorDialogAbort;
-}
-
 void InstallScriptServices() {
-  script::ErrorServices& errors = script::GetErrorServices();
-  errors.show_dialog = ShowErrorDialog;
-  errors.clear_input = input::ClearIOState;
-  errors.post_quit = host::PostQuit;
-  // The names of rooms, timelines, events and objects, and the world's instances by id.
+  // The world's instances by id and the names of rooms, timelines, events and objects.
   world::InstallWorldServices();
 }
 
@@ -165,28 +151,6 @@ void SleepPrecisely(int64_t p_microseconds) {
   host::SleepMicroseconds(p_microseconds, true);
 }
 
-// --- Sprite ------------------------------------------------------------------------------------
-
-// The instances of the room whose mask, or sprite without a mask, is p_sprite need a new box.
-void InvalidateSpriteUsers(int32_t p_sprite) {
-  world::CRoom* room = world::CurrentRoom();
-  if (!room) return;
-  for (const world::RoomInstanceList* list : {&room->active, &room->deactivated}) {
-    for (world::CInstance* instance = list->first; instance; instance = instance->room_list_next) {
-      if ((instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index) != p_sprite) continue;
-      instance->flags |= world::kInstanceBBoxDirty;
-      instance->InvalidateBBox();
-    }
-  }
-}
-
-void InstallSpriteServices() {
-  sprite::SpriteServices& services = sprite::GetSpriteServices();
-  services.invalidate_users = InvalidateSpriteUsers;
-  services.image_index = world::CInstance::GetImageIndex;
-  services.take_self_sprite = world::CInstance::TakeSelfSprite;
-}
-
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
@@ -199,7 +163,7 @@ void InstallWorldServices() {
 // --- Layer -------------------------------------------------------------------------------------
 
 void InstallLayerServices() {
-  layer::RenderFrameService().Install(Runner::State().frame.deferred_changes);
+  layer::RenderFrameService().Install(Runner::State().services.deferred_changes);
 }
 
 // --- Host --------------------------------------------------------------------------------------
@@ -285,11 +249,40 @@ void detail::WorldInstanceEvents::PerformOtherForAll(int32_t p_subtype) {
   world::PerformEventAllInstances(world::EventKind::Other, p_subtype);
 }
 
+// The "Code Error" dialog, where a box can be shown: true when the user chose Abort. Without one a
+// report that may be ignored goes on and a fatal one ends the game.
+bool RunnerErrorOutlet::ShowDialog(const char* p_text, bool p_allow_ignore) {
+  platform::PlatformWindow* window = host::MainWindow();
+  if (!window || !window->HasFeature(platform::WindowFeature::MessageBox)) return !p_allow_ignore;
+  std::string text = p_text != nullptr ? p_text : "";
+  return host::ShowErrorCodeDialog(text, p_allow_ignore, platform::ShowSystemChoiceBox) ==
+         host::kErrorDialogAbort;
+}
+
+void RunnerErrorOutlet::ClearInput() {
+  input::ClearIOState();
+}
+
+void RunnerErrorOutlet::PostQuit() {
+  host::PostQuit();
+}
+
+void FrameDeferredChanges::DeferredChanges() {
+  ProcessDeferredInstanceChanges();
+}
+
+void InstallProcessServices() {
+  script::ErrorOutletService().Install(Runner::State().services.errors);
+}
+
+void RemoveProcessServices() {
+  script::ErrorOutletService().Remove();
+}
+
 void InstallServices() {
   InstallScriptServices();
   InstallDataServices();
   InstallInputServices();
-  InstallSpriteServices();
   InstallWorldServices();
   InstallLayerServices();
   InstallHostServices();
@@ -313,14 +306,6 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
 // interpreter's and the modal preparation are left out: nothing is there to fill them yet, and
 // each has a neutral answer.
 void CheckServices() {
-  const script::ErrorServices& errors = script::GetErrorServices();
-  Require("script::ErrorServices", {{"room_name", errors.room_name != nullptr},
-                                    {"timeline_name", errors.timeline_name != nullptr},
-                                    {"event_name", errors.event_name != nullptr},
-                                    {"object_name", errors.object_name != nullptr},
-                                    {"show_dialog", errors.show_dialog != nullptr},
-                                    {"clear_input", errors.clear_input != nullptr},
-                                    {"post_quit", errors.post_quit != nullptr}});
   const data::BufferSurfaceHooks& surfaces = data::SurfaceHooks();
   Require("data::BufferSurfaceHooks", {{"surface_exists", surfaces.surface_exists != nullptr},
                                        {"surface_shape", surfaces.surface_shape != nullptr},
@@ -339,11 +324,9 @@ void CheckServices() {
                                    {"now_us", input.now_us != nullptr},
                                    {"synthesize_key", input.synthesize_key != nullptr},
                                    {"events", input.events != nullptr}});
-  const sprite::SpriteServices& sprites = sprite::GetSpriteServices();
-  Require("sprite::SpriteServices", {{"invalidate_users", sprites.invalidate_users != nullptr},
-                                     {"image_index", sprites.image_index != nullptr},
-                                     {"take_self_sprite", sprites.take_self_sprite != nullptr}});
-  RequireServices({{"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
+  RequireServices({{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
+                   {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
+                   {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},

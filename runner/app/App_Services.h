@@ -1,15 +1,20 @@
 #pragma once
-// The services the runner installs into its subsystems: what a subsystem must ask of one above
-// it (the window, the clock, the views, the save area, ...) is a registration struct in that
-// subsystem, and the runner fills every one of them here, in one place and in the order of the
-// subsystems (script, data, input, graphics, sprite, world, layer, host), then checks that every
-// entry a run needs is there: a missing one stops start-up with its name.
+// The services the runner installs into its subsystems (the form: runner/platform/Service_Slot.h).
+// What a subsystem asks of one above it is an interface beside its caller; the runner provides
+// the ones that join several subsystems (the classes below, held by the runner's state) and has
+// each subsystem above install its own, in one place and in the order of the subsystems (script,
+// data, input, graphics, sprite, world, layer, host), then checks that every service a run needs
+// has its provider: a missing one stops start-up with its name.
 //
-// Entries left empty on purpose are the debugger link's and the bytecode interpreter's (neither
-// is built); an entry whose provider is not built yet is filled with its named stand-in from
-// App_Pending.h.
+// Left to the neutral answers on purpose: the bytecode interpreter (not built), and the extension
+// functions, which the host installs when it binds the game's libraries.
 //
 // Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/layer/Layer.h"
+#include "runner/script/Script.h"
 
 namespace graphics {
 class Graphics;
@@ -17,11 +22,36 @@ class Graphics;
 
 namespace app {
 
-// InitRunner: every subsystem's registration but the renderer's.
+// A shown error's dialog, held input, quit, and the process's end after an uncaught exception.
+class RunnerErrorOutlet final : public script::ErrorOutlet {
+ public:
+  bool ShowDialog(const char* p_text, bool p_allow_ignore) override;
+  void ClearInput() override;
+  void PostQuit() override;
+  void EndProcess(int32_t p_exit_code) override;
+};
+
+// The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).
+class FrameDeferredChanges final : public layer::RenderFrame {
+ public:
+  void DeferredChanges() override;
+};
+
+// The providers the runner's state holds for the whole run.
+struct ServiceProviders {
+  RunnerErrorOutlet errors;
+  FrameDeferredChanges deferred_changes;
+};
+
+// RunnerMain, once the run's owners exist: what must hold from the first error on (the error
+// outlet); ended by RemoveProcessServices before the owners go.
+void InstallProcessServices();
+void RemoveProcessServices();
+// InitRunner: every subsystem's services but the renderer's.
 void InstallServices();
-// "Init Graphics": the renderer's registrations, once the renderer is made.
+// "Init Graphics": the renderer's services, once the renderer is made.
 void InstallRendererServices(graphics::Graphics& r_graphics);
-// After each install: RUNNER_ASSERT naming the first entry a run needs that is not filled.
+// After each install: RUNNER_ASSERT naming the first service a run needs that has no provider.
 void CheckServices();
 void CheckRendererServices(const graphics::Graphics& p_graphics);
 

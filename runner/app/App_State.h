@@ -24,6 +24,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
 #include "runner/app/App_Sequence.h"
+#include "runner/app/App_Services.h"
 #include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
@@ -72,7 +73,6 @@ struct StartupState {
 
 struct FrameModule {
   FrameRunState run;
-  FrameDeferredChanges deferred_changes;  // lent to the room drawing
 };
 
 }  // namespace detail
@@ -92,6 +92,7 @@ struct AppState {
   detail::StartupState startup;
   detail::FrameModule frame;
   detail::WorldInstanceEvents net_events;
+  ServiceProviders services;        // lent to the subsystems for the whole run
   bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 

@@ -182,14 +182,18 @@ NativeArgument ToNative(const RValue* p_args, int32_t p_index) {
   return argument;
 }
 
-void CallThroughHook(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int32_t p_id, int p_argc,
-                     RValue* p_args) {
+}  // namespace
+
+int32_t BoundExtensionFunctions::FindByName(const char* p_name) {
+  return ExtensionFindFunction(p_name ? p_name : "");
+}
+
+void BoundExtensionFunctions::Call(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                   int32_t p_id, int p_argc, RValue* p_args) {
   static_cast<void>(CallExtensionFunctionById(p_self, p_other, p_id, p_argc, p_args, &r_result));
 }
 
-int32_t FindFunctionByName(const char* p_name) {
-  return ExtensionFindFunction(p_name ? p_name : "");
-}
+namespace {
 
 // The highest function id of the packages that are bound, at least 0.
 int32_t HighestFunctionId() {
@@ -432,8 +436,7 @@ void ExtensionLoad() {
     for (const CExtensionFile& file : package->files)
       if (IsLibraryFileName(file.file_name)) BindFile(file);
   }
-  script::GetFunctionNameResolvers().find_extension_function = FindFunctionByName;
-  script::SetExtensionCallHook(CallThroughHook);
+  script::ExtensionFunctionsService().Install(State().service);
 }
 
 bool ExtensionInitialize() {
@@ -488,9 +491,7 @@ void ReleaseExtensionBindings() {
   state.dll_index_by_id.clear();
   state.state_by_id.clear();
   state.function_by_id.clear();
-  if (script::GetFunctionNameResolvers().find_extension_function == FindFunctionByName)
-    script::GetFunctionNameResolvers().find_extension_function = nullptr;
-  if (script::GetExtensionCallHook() == CallThroughHook) script::SetExtensionCallHook(nullptr);
+  script::ExtensionFunctionsService().Remove();
 }
 
 }  // namespace host

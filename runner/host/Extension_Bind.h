@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/script/Script.h"
+
 namespace script {
 struct RValue;
 class VVObjectBase;
@@ -83,5 +85,14 @@ void FreeExternalLibrary(std::string_view p_library);
 [[nodiscard]] int32_t DllFunctionCount();
 // Forgets every binding and closes every library.
 void ReleaseExtensionBindings();
+
+// The bound functions as the script runtime calls them (script::ExtensionFunctions), installed by
+// the binding and removed when the bindings are released; the host owner holds one.
+class BoundExtensionFunctions final : public script::ExtensionFunctions {
+ public:
+  int32_t FindByName(const char* p_name) override;
+  void Call(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue& r_result,
+            int32_t p_id, int p_argc, script::RValue* p_args) override;
+};
 
 }  // namespace host

@@ -22,11 +22,6 @@ SlotCounts& Counts() {
   return HostSystem::State().slots;
 }
 
-int32_t ScriptNumberByName(const char* p_name) {
-  int32_t index = script::FindScriptIndexByName(p_name);
-  return index < 0 ? -1 : index - script::kFirstScriptFunction;
-}
-
 // Compiled variables named by the variable table: built-in or load-time slots for ids below
 // 100000; the instance-variable slot id - 100000 otherwise.
 void BindVariables(script::LinkName** p_table) {
@@ -88,11 +83,6 @@ void BindCallSites(const script::CompiledCodeLinkRecord& p_link) {
 
 SlotCounts& GetSlotCounts() {
   return Counts();
-}
-
-void InstallScriptNameResolver() {
-  script::FunctionNameResolvers& resolvers = script::GetFunctionNameResolvers();
-  if (!resolvers.find_script) resolvers.find_script = ScriptNumberByName;
 }
 
 void PrepareVariableSlots() {

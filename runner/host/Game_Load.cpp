@@ -524,7 +524,6 @@ bool ProcessGameChunks(std::span<uint8_t> p_data) {
   // Until the link at the end, errors are shown rather than thrown into code that is not there.
   script::GetErrorState().game_code_loaded = false;
   RunInitialisationSteps();
-  InstallScriptNameResolver();
   PrepareVariableSlots();
   bool result = false;
   {

@@ -50,8 +50,6 @@ struct SlotCounts {
   int32_t instance = 0;
 };
 SlotCounts& GetSlotCounts();
-// Lets FindFunctionIndexByName find scripts (installed when no resolver is).
-void InstallScriptNameResolver();
 // Main pass, before the walk: the slot counts and the global names of the link record.
 void PrepareVariableSlots();
 // Main pass, before the walk: the root prototype, the global struct with its object container,

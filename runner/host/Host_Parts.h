@@ -169,6 +169,7 @@ struct DllFunction {
 enum class BindState : int32_t { Unbound = -1, Bound = 0 };
 
 struct Bindings {
+  BoundExtensionFunctions service;  // installed into the script runtime while bound
   std::vector<ExtensionModule> modules;
   std::vector<DllFunction> functions;
   std::vector<int32_t> dll_index_by_id;

@@ -80,7 +80,7 @@ class RenderFrame {
   virtual void DeferredChanges() = 0;
 };
 
-class NoRenderFrame final : public RenderFrame {
+class NoRenderFrame : public RenderFrame {
  public:
   void DeferredChanges() override;
 };

@@ -6,8 +6,8 @@
 // Where a subsystem truly needs one above it, it declares a service: an abstract class of pure
 // virtual methods named for what it asks (world::RoomCameras), beside the module that calls it,
 // each method commented with the answer it gets while no provider is installed. Beside it stands
-// the neutral implementation that gives those answers (a final class, as SDL's dummy drivers do),
-// and the subsystem's owner keeps one ServiceSlot of the two. The provider (the subsystem above, or
+// the neutral implementation that gives those answers (as SDL's dummy drivers do), and the
+// subsystem's owner keeps one ServiceSlot of the two. The provider (the subsystem above, or
 // the runner itself where it joins several) implements the interface in a final class of its own;
 // the runner's start-up installs every provider once (app::InstallServices) and stops there when a
 // slot is left empty (app::CheckServices), so callers call through the slot (Cameras().StartRoom())
@@ -27,8 +27,7 @@ namespace platform {
 
 template <typename Interface, typename Neutral>
 class ServiceSlot {
-  static_assert(std::is_base_of_v<Interface, Neutral> && std::is_final_v<Neutral>,
-                "the neutral answers are a final implementation of the interface");
+  static_assert(std::is_base_of_v<Interface, Neutral>, "the neutral answers implement the interface");
 
  public:
   ServiceSlot() = default;

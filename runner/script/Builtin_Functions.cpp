@@ -57,16 +57,14 @@ void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
 bool FindFunctionIndexByName(const char* p_name, int32_t* out_index) {
   *out_index = -1;
   if (!p_name || !*p_name) return false;
-  if (Table().resolvers.find_script)
-    if (int32_t script = Table().resolvers.find_script(p_name); script >= 0) {
-      *out_index = kFirstScriptFunction + script;
-      return true;
-    }
-  if (Table().resolvers.find_extension_function)
-    if (int32_t id = Table().resolvers.find_extension_function(p_name); id >= 0) {
-      *out_index = kFirstExtensionFunction + id;
-      return true;
-    }
+  if (const int32_t script = FindScriptIndexByName(p_name); script >= 0) {
+    *out_index = script;
+    return true;
+  }
+  if (const int32_t id = ExtensionFunctionsService().Get().FindByName(p_name); id >= 0) {
+    *out_index = kFirstExtensionFunction + id;
+    return true;
+  }
   if (const int32_t* index = EntryNames(Table()).Find(p_name)) {
     *out_index = *index;
     return true;
@@ -129,10 +127,6 @@ CurrentBuiltinScope::CurrentBuiltinScope(const BuiltinFunction* p_entry) : m_sav
 }
 CurrentBuiltinScope::~CurrentBuiltinScope() {
   Table().current = m_saved;
-}
-
-FunctionNameResolvers& GetFunctionNameResolvers() {
-  return Table().resolvers;
 }
 
 }  // namespace script

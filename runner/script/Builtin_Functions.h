@@ -64,11 +64,4 @@ class CurrentBuiltinScope {
   const BuiltinFunction* m_saved;
 };
 
-// Name lookups of the other index spaces, installed by the script table and the extensions.
-struct FunctionNameResolvers {
-  int32_t (*find_script)(const char* p_name) = nullptr;              // script index or -1
-  int32_t (*find_extension_function)(const char* p_name) = nullptr;  // function id or -1
-};
-FunctionNameResolvers& GetFunctionNameResolvers();
-
 }  // namespace script

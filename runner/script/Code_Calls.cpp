@@ -92,11 +92,8 @@ int32_t& PendingConstructions() {
   return State().pending_constructions;
 }
 
-ExtensionCallHook GetExtensionCallHook() {
-  return State().extension_hook;
-}
-void SetExtensionCallHook(ExtensionCallHook p_hook) {
-  State().extension_hook = p_hook;
+ExtensionFunctionsSlot& ExtensionFunctionsService() {
+  return State().extensions;
 }
 
 void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
@@ -162,8 +159,8 @@ void CallExtensionFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& 
                            int32_t p_function, RValue** p_args) {
   CountedArgumentCopies arguments(p_argc, p_args);
   // Extension libraries are bound by the host; an unbound function calls nothing.
-  ExtensionCallHook hook = GetExtensionCallHook();
-  if (hook) hook(p_self, p_other, r_result, p_function - kFirstExtensionFunction, p_argc, arguments.Values());
+  ExtensionFunctionsService().Get().Call(p_self, p_other, r_result, p_function - kFirstExtensionFunction,
+                                         p_argc, arguments.Values());
 }
 
 void RValueInitMethod(RValue* p_value, CompiledFunction p_function, VVObjectBase* p_self) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runner/platform/Service_Slot.h"
 #include "runner/script/Code_Link.h"
 #include "runner/script/Value.h"
 
@@ -21,11 +22,26 @@ void CallMethodOrFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r
 // Calls an extension function (number >= 500000).
 void CallExtensionFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
                            int32_t p_function, RValue** p_args);
-// How the host calls a bound extension function (extension-wide id); null until extensions load.
-using ExtensionCallHook = void (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
-                                   int32_t p_id, int p_argc, RValue* p_args);
-ExtensionCallHook GetExtensionCallHook();
-void SetExtensionCallHook(ExtensionCallHook p_hook);
+// The functions of the game's extension libraries, which the host binds when it loads the game
+// (the form: runner/platform/Service_Slot.h); neutral while none is bound.
+class ExtensionFunctions {
+ public:
+  virtual ~ExtensionFunctions() = default;
+  // The extension-wide id of the function of that name, or -1. Neutral: -1.
+  virtual int32_t FindByName(const char* p_name) = 0;
+  // Calls the bound function p_id. Neutral: nothing is called.
+  virtual void Call(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int32_t p_id, int p_argc,
+                    RValue* p_args) = 0;
+};
+
+class NoExtensionFunctions : public ExtensionFunctions {
+ public:
+  int32_t FindByName(const char*) override { return -1; }
+  void Call(VVObjectBase*, VVObjectBase*, RValue&, int32_t, int, RValue*) override {}
+};
+
+using ExtensionFunctionsSlot = platform::ServiceSlot<ExtensionFunctions, NoExtensionFunctions>;
+[[nodiscard]] ExtensionFunctionsSlot& ExtensionFunctionsService();
 
 // Method objects run through the object runtime's CallMethodObject (Object_Runtime.h).
 

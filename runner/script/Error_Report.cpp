@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -28,22 +29,22 @@ ErrorRecords& Records() {
   return ScriptSystem::State().errors;
 }
 
-const char* OrDefault(const char* (*p_lookup)(int32_t), int32_t p_index, const char* p_default) {
-  const char* name = p_lookup ? p_lookup(p_index) : nullptr;
-  return name ? name : p_default;
+const char* OrDefault(const char* p_name, const char* p_default) {
+  return p_name ? p_name : p_default;
 }
 
 // The header naming where the game was, with the message.
 std::string ComposeHeader(const char* p_message) {
   const ErrorRecords& records = Records();
   const ErrorContext& where = records.context;
-  const ErrorServices& names = records.services;
+  // Without a world there are no names.
+  IInstanceDirectory* names = InstanceDirectory();
   char header[kHeaderSize];
   int action = where.action_index + 1;
   switch (where.event_type) {
     case kEventRoomCreationCode:
       std::snprintf(header, sizeof header, "FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n",
-                    OrDefault(names.room_name, where.room_index, "<undefined>"), p_message);
+                    OrDefault(names ? names->RoomName(where.room_index) : nullptr, "<undefined>"), p_message);
       break;
     case kEventShaderCompile:
       std::snprintf(header, sizeof header, "%s%s\n\n\n%s\n",
@@ -54,14 +55,15 @@ std::string ComposeHeader(const char* p_message) {
     case kEventTimelineMoment:
       std::snprintf(header, sizeof header, "ERROR in action number %d\nat time step%d of time line %s:\n%s",
                     action, where.event_subtype,
-                    OrDefault(names.timeline_name, where.object_index, "<undefined>"), p_message);
+                    OrDefault(names ? names->TimelineName(where.object_index) : nullptr, "<undefined>"),
+                    p_message);
       break;
     default: {
-      const char* event =
-          names.event_name ? names.event_name(where.event_type, where.event_subtype) : nullptr;
+      const char* event = names ? names->EventName(where.event_type, where.event_subtype) : nullptr;
       std::snprintf(header, sizeof header, "ERROR in action number %d\nof %s for object %s:\n%s", action,
                     event ? event : "<Unknown Event>",
-                    OrDefault(names.object_name, where.object_index, "<undefined>"), p_message);
+                    OrDefault(names ? names->ObjectName(where.object_index) : nullptr, "<undefined>"),
+                    p_message);
       break;
     }
   }
@@ -112,8 +114,13 @@ ErrorState& GetErrorState() {
 ErrorContext& GetErrorContext() {
   return Records().context;
 }
-ErrorServices& GetErrorServices() {
-  return Records().services;
+void NoErrorOutlet::EndProcess(int32_t p_exit_code) {
+  std::fflush(stdout);
+  std::exit(p_exit_code);
+}
+
+ErrorOutletSlot& ErrorOutletService() {
+  return Records().outlet;
 }
 const char* LastErrorText() {
   return StringText(Records().last_error);
@@ -169,26 +176,25 @@ void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
 void ShowErrorMessage(const char* p_text, bool p_fatal) {
   ErrorRecords& records = Records();
   ErrorState& state = records.state;
-  const ErrorServices& services = records.services;
+  ErrorOutlet& outlet = records.outlet.Get();
   if (state.fatal_shown) return;
   bool fatal = state.always_fatal || p_fatal;
   if (!state.headless) {
-    if (services.prepare_modal) services.prepare_modal();
-    if (!state.headless && state.show_errors) {
+    if (state.show_errors) {
       if (fatal)
         (void)ShowErrorForm(p_text, false);
       else
         fatal = ShowErrorForm(p_text, true);
     }
   }
-  if (services.clear_input) services.clear_input();
+  outlet.ClearInput();
   SetLastErrorText(p_text);
   if (!state.suppressed) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", p_text);
   state.shown = true;
   if (!fatal) return;
   state.fatal_shown = true;
   GetRunState().pending_room_change = kRoomChangeEndGameError;
-  if (services.post_quit) services.post_quit();
+  outlet.PostQuit();
 }
 
 char* LayoutErrorFormText(const char* p_text) {
@@ -219,13 +225,10 @@ char* LayoutErrorFormText(const char* p_text) {
 
 bool ShowErrorForm(const char* p_text, bool p_allow_ignore) {
   ErrorRecords& records = Records();
-  const ErrorServices& services = records.services;
-  if (services.prepare_modal) services.prepare_modal();
   RuntimeFree(records.form_text);
   records.form_text = LayoutErrorFormText(p_text);
   records.form_allows_ignore = p_allow_ignore;
-  if (services.debugger_break && services.debugger_break(records.form_text)) return false;
-  return services.show_dialog ? services.show_dialog(records.form_text, p_allow_ignore) : false;
+  return records.outlet.Get().ShowDialog(records.form_text, p_allow_ignore);
 }
 
 void HandleUncaughtException() {

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/platform/Service_Slot.h"
+
 namespace script {
 
 void ReportRuntimeError(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
@@ -87,22 +89,33 @@ struct ErrorContext {
 };
 ErrorContext& GetErrorContext();
 
-// Names and services that errors need from subsystems above the script runtime. Each is
-// installed by its owner; until then a neutral answer is used.
-struct ErrorServices {
-  const char* (*room_name)(int32_t p_room) = nullptr;                      // "<undefined>"
-  const char* (*timeline_name)(int32_t p_timeline) = nullptr;              // "<undefined>"
-  const char* (*event_name)(int32_t p_type, int32_t p_subtype) = nullptr;  // "<Unknown Event>"
-  const char* (*object_name)(int32_t p_object) = nullptr;                  // "<undefined>"
-  // The "Code Error" dialog: true when the user chose "Abort". Null: no dialog (headless).
-  bool (*show_dialog)(const char* p_text, bool p_allow_ignore) = nullptr;
-  // A connected debugger takes the error instead of the dialog: pauses until it lets go.
-  bool (*debugger_break)(const char* p_text) = nullptr;
-  void (*clear_input)() = nullptr;    // forget held keys and buttons
-  void (*post_quit)() = nullptr;      // ask the main window to close
-  void (*prepare_modal)() = nullptr;  // before any modal dialog
+// What a shown error asks of the runner above the script runtime (the form:
+// runner/platform/Service_Slot.h). The names of where it happened come from the instance
+// directory (Instance_Directory.h).
+class ErrorOutlet {
+ public:
+  virtual ~ErrorOutlet() = default;
+  // The "Code Error" dialog: true when the user chose "Abort". Neutral: no dialog, false.
+  virtual bool ShowDialog(const char* p_text, bool p_allow_ignore) = 0;
+  // Forgets held keys and buttons. Neutral: nothing.
+  virtual void ClearInput() = 0;
+  // Asks the main window to close after a fatal error. Neutral: nothing.
+  virtual void PostQuit() = 0;
+  // Ends the process with p_exit_code after an exception no script caught (the runner shuts down
+  // first). Neutral: standard output flushed and the process exited.
+  virtual void EndProcess(int32_t p_exit_code) = 0;
 };
-ErrorServices& GetErrorServices();
+
+class NoErrorOutlet : public ErrorOutlet {
+ public:
+  bool ShowDialog(const char*, bool) override { return false; }
+  void ClearInput() override {}
+  void PostQuit() override {}
+  void EndProcess(int32_t p_exit_code) override;
+};
+
+using ErrorOutletSlot = platform::ServiceSlot<ErrorOutlet, NoErrorOutlet>;
+[[nodiscard]] ErrorOutletSlot& ErrorOutletService();
 
 // Called inside a catch block for an exception that escaped script code the runner ran itself
 // (an event, a dispose call): a script exception takes the unhandled-exception path; any other

@@ -1,5 +1,6 @@
 #pragma once
-// What the script runtime needs to know about instances, objects and the current room.
+// What the script runtime needs to know about instances, objects, rooms and the names of where an
+// error happened.
 //
 // The world (objects, instances, rooms) implements this interface and installs it at start-up;
 // until then, and in tests that install nothing, there is no room and no instance. Lists are
@@ -41,6 +42,31 @@ class IInstanceDirectory {
   // The object's name, or null when no object has that index.
   virtual const char* ObjectName(int32_t p_object_index) = 0;
   virtual bool IsManaged(VVObjectBase* p_instance) = 0;
+  // The names runtime errors give where they happened; null when there is no such one.
+  virtual const char* RoomName(int32_t p_room) = 0;
+  virtual const char* TimelineName(int32_t p_timeline) = 0;
+  virtual const char* EventName(int32_t p_type, int32_t p_subtype) = 0;
+};
+
+// No room, no instance, no object and no names: what the runtime sees while no world is installed
+// (tests derive from it to give the few answers they check).
+class NoInstanceDirectory : public IInstanceDirectory {
+ public:
+  bool HasCurrentRoom() override { return false; }
+  VVObjectBase* First(InstanceList, int32_t) override { return nullptr; }
+  VVObjectBase* Next(InstanceList, int32_t, VVObjectBase*) override { return nullptr; }
+  VVObjectBase* FindInstanceById(int32_t) override { return nullptr; }
+  bool IsLive(VVObjectBase*) override { return false; }
+  bool IsPresent(VVObjectBase*) override { return false; }
+  bool BelongsTo(VVObjectBase*, int32_t) override { return false; }
+  int32_t InstanceId(VVObjectBase*) override { return -1; }
+  int32_t InstanceObjectIndex(VVObjectBase*) override { return -1; }
+  bool ObjectExists(int32_t) override { return false; }
+  const char* ObjectName(int32_t) override { return nullptr; }
+  bool IsManaged(VVObjectBase*) override { return false; }
+  const char* RoomName(int32_t) override { return nullptr; }
+  const char* TimelineName(int32_t) override { return nullptr; }
+  const char* EventName(int32_t, int32_t) override { return nullptr; }
 };
 
 IInstanceDirectory* InstanceDirectory();

@@ -63,8 +63,7 @@ void BuiltinPrint(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_a
 // The static struct of the running code block, made when missing (the script of that code
 // index takes it too). Null while no interpreter frame runs.
 VVObjectBase* RunningCodeStatics() {
-  const InterpreterLink& link = GetInterpreterLink();
-  CCode* code = InterpreterFrameRunning() && link.running_code ? link.running_code() : nullptr;
+  CCode* code = InterpreterFrameRunning() ? Interpreter().RunningCode() : nullptr;
   if (!code) return nullptr;
   if (!code->m_static_struct) {
     code->m_static_struct = CreateFunctionStaticStruct(code->m_name);

@@ -188,10 +188,8 @@ void SetPropertyByName(VVObjectBase* p_object, const RValue* p_value, const char
 
 ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
                                   CScriptRef* p_method, int32_t p_argc, RValue* p_args) {
-  const InterpreterLink& link = GetInterpreterLink();
-  if (p_method->m_script && link.call_script_method) {
-    return link.call_script_method(p_self, p_other, r_result, p_method, p_argc, p_args);
-  }
+  if (p_method->m_script)
+    return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
   if (p_method->m_native) {
     GcContextScope context(p_self);
     p_method->m_native(r_result, p_self, p_other, p_argc, p_args);

@@ -49,12 +49,7 @@ const char* MemberText(VVObjectBase* p_object, const char* p_name) {
 }
 
 void EndProcess(int32_t p_exit_code) {
-  if (ScriptExceptions().exit_hook) {
-    ScriptExceptions().exit_hook(p_exit_code);
-    return;
-  }
-  std::fflush(stdout);
-  std::exit(p_exit_code);
+  ErrorOutletService().Get().EndProcess(p_exit_code);
 }
 
 }  // namespace
@@ -105,10 +100,6 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
 
 RValue& UnhandledExceptionHandler() {
   return HandlerStorage();
-}
-
-void SetProcessExitHook(ProcessExitHook p_hook) {
-  ScriptExceptions().exit_hook = p_hook;
 }
 
 void ReportUnhandledException(const RValue& p_exception) {

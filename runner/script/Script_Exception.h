@@ -41,10 +41,6 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
 // The game's unhandled-exception handler (undefined at start).
 RValue& UnhandledExceptionHandler();
 
-// How the process ends: the exit hook lets tests observe the code instead of exiting.
-using ProcessExitHook = void (*)(int32_t p_exit_code);
-void SetProcessExitHook(ProcessExitHook p_hook);
-
 // The last resort for an exception no script caught: the game's handler decides the exit code,
 // or a framed report is shown and the exit code is 1. Ends the process (through the exit hook).
 void ReportUnhandledException(const RValue& p_exception);

@@ -117,16 +117,14 @@ void BuiltinThrow(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_a
 }
 
 void BuiltinTryHook(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  const InterpreterLink& link = GetInterpreterLink();
-  if (!InterpreterFrameRunning() || !link.push_try_handler) return;
+  if (!InterpreterFrameRunning()) return;
   int32_t catch_address = p_argc > 0 ? ArgumentToInt32(p_args, 0) : -1;
   int32_t finally_address = p_argc > 1 ? ArgumentToInt32(p_args, 1) : -1;
-  link.push_try_handler(catch_address, finally_address);
+  Interpreter().PushTryHandler(catch_address, finally_address);
 }
 
 void BuiltinTryUnhook(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
-  const InterpreterLink& link = GetInterpreterLink();
-  if (InterpreterFrameRunning() && link.pop_try_handler) link.pop_try_handler();
+  if (InterpreterFrameRunning()) Interpreter().PopTryHandler();
 }
 
 void BuiltinFinishCatch(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {

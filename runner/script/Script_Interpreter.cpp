@@ -15,7 +15,7 @@ namespace {
 InterpreterExceptionState& InterpreterExceptions() {
   return ScriptSystem::State().exceptions.interpreter;
 }
-InterpreterLink& Link() {
+InterpreterSlot& Link() {
   return ScriptSystem::State().exceptions.link;
 }
 
@@ -35,12 +35,13 @@ bool CallstackText(const RValue& p_value, RValue* r_text) {
 
 }  // namespace
 
-InterpreterLink& GetInterpreterLink() {
-  return Link();
+ObjectCallStatus NoBytecodeInterpreter::CallScriptMethod(VVObjectBase*, VVObjectBase*, RValue&, CScriptRef*,
+                                                         int32_t, RValue*) {
+  return InterpreterExceptions().unwinding ? ObjectCallStatus::Exception : ObjectCallStatus::Done;
 }
 
-bool InterpreterFrameRunning() {
-  return Link().frame_running && Link().frame_running();
+InterpreterSlot& InterpreterService() {
+  return Link();
 }
 
 InterpreterExceptionState& GetInterpreterExceptionState() {
@@ -67,7 +68,7 @@ void InterpreterThrow(const RValue& p_value) {
 }
 
 void UnwindToHandler() {
-  if (InterpreterFrameRunning() && Link().unwind_to_handler && Link().unwind_to_handler()) return;
+  if (InterpreterFrameRunning() && Interpreter().UnwindToHandler()) return;
   // No handler takes it: the value leaves the interpreter's state before it goes on.
   InterpreterExceptionState& state = InterpreterExceptions();
   ScopedRValue value;

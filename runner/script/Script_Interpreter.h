@@ -5,9 +5,9 @@
 // Compiled code throws script values as native `VVTSLException`s (Script_Exception.h). Code the
 // bytecode interpreter runs keeps explicit try-handler records instead and unwinds its own
 // frames: a throw stores the value as the pending exception and moves the interpreter to the
-// nearest handler (`UnwindToHandler`). The interpreter plugs into the runtime through
-// `InterpreterLink`; every member is null until an interpreter installs it, and a null member
-// means "no interpreter frame runs", so the interpreter-only built-ins then do nothing.
+// nearest handler (`UnwindToHandler`). The interpreter plugs into the runtime as the service
+// `BytecodeInterpreter` (the form: runner/platform/Service_Slot.h); until one is installed no
+// interpreter frame runs, so the interpreter-only built-ins then do nothing.
 //
 // Invariant: while no interpreter frame runs, no exception is left pending. A value that no
 // handler takes leaves the state cleared before it is raised natively or reported, so the
@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "runner/platform/Service_Slot.h"
 #include "runner/script/Value.h"
 #include "runner/script/Value_Hooks.h"
 
@@ -26,28 +27,54 @@ namespace script {
 class CCode;
 class CScriptRef;
 
-struct InterpreterLink {
-  // True while an interpreter frame runs.
-  bool (*frame_running)() = nullptr;
+// The bytecode interpreter, as the runtime calls it. The frame-bound calls (the handlers, the
+// running code, the arguments) come only while FrameRunning answers true.
+class BytecodeInterpreter {
+ public:
+  virtual ~BytecodeInterpreter() = default;
+  // True while an interpreter frame runs. Neutral: false.
+  virtual bool FrameRunning() = 0;
   // Pushes a try handler for the running frame (code offsets; -1 when there is no block).
-  void (*push_try_handler)(int32_t p_catch_address, int32_t p_finally_address) = nullptr;
+  virtual void PushTryHandler(int32_t p_catch_address, int32_t p_finally_address) = 0;
   // Pops the running frame's innermost handler, restoring the frame's self and other.
-  void (*pop_try_handler)() = nullptr;
+  virtual void PopTryHandler() = 0;
   // Moves the interpreter to the nearest handler of the running frames; false, with the
   // interpreter's state restored, when no frame has one.
-  bool (*unwind_to_handler)() = nullptr;
+  virtual bool UnwindToHandler() = 0;
   // The code block the running frame executes.
-  CCode* (*running_code)() = nullptr;
-  // Runs a method whose code is bytecode (a "Locals" object, padded arguments, the
-  // "Arguments" object when the code uses it).
-  ObjectCallStatus (*call_script_method)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
-                                         CScriptRef* p_method, int32_t p_argc, RValue* p_args) = nullptr;
+  virtual CCode* RunningCode() = 0;
+  // Runs a method whose code is bytecode (a "Locals" object, padded arguments, the "Arguments"
+  // object when the code uses it). Neutral: nothing runs (Exception while an unwind is on).
+  virtual ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                            CScriptRef* p_method, int32_t p_argc, RValue* p_args) = 0;
   // The arguments of the script the running frame executes (`argument`, `argument0`, ...): the
   // first and their count in out_count; null (and 0) when none.
-  RValue* (*script_arguments)(int32_t* out_count) = nullptr;
+  virtual RValue* ScriptArguments(int32_t* out_count) = 0;
 };
-InterpreterLink& GetInterpreterLink();
-[[nodiscard]] bool InterpreterFrameRunning();
+
+class NoBytecodeInterpreter : public BytecodeInterpreter {
+ public:
+  bool FrameRunning() override { return false; }
+  void PushTryHandler(int32_t, int32_t) override {}
+  void PopTryHandler() override {}
+  bool UnwindToHandler() override { return false; }
+  CCode* RunningCode() override { return nullptr; }
+  ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                    CScriptRef* p_method, int32_t p_argc, RValue* p_args) override;
+  RValue* ScriptArguments(int32_t* out_count) override {
+    *out_count = 0;
+    return nullptr;
+  }
+};
+
+using InterpreterSlot = platform::ServiceSlot<BytecodeInterpreter, NoBytecodeInterpreter>;
+[[nodiscard]] InterpreterSlot& InterpreterService();
+[[nodiscard]] inline BytecodeInterpreter& Interpreter() {
+  return InterpreterService().Get();
+}
+[[nodiscard]] inline bool InterpreterFrameRunning() {
+  return Interpreter().FrameRunning();
+}
 
 struct InterpreterExceptionState {
   RValue pending_value;                  // the value being thrown; undefined when none

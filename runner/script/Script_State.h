@@ -79,7 +79,6 @@ struct BuiltinFunctionTable {
   NameIndexMap* by_name = nullptr;  // the first entry of each name; current while the generation
   uint32_t by_name_generation = 0;  // is this one
   const BuiltinFunction* current = nullptr;
-  FunctionNameResolvers resolvers;
   bool checking = true;
 };
 
@@ -96,7 +95,7 @@ using StaticStructCache = RobinHoodMap<int32_t, VVObjectBase*, Int32KeyTraits>;
 struct CallState {
   int32_t pending_constructions = 0;
   StaticStructCache* static_structs = nullptr;
-  ExtensionCallHook extension_hook = nullptr;
+  ExtensionFunctionsSlot extensions;
 };
 
 // The compiled code table (Code_Main.cpp).
@@ -114,7 +113,7 @@ struct CodeTable {
 struct ErrorRecords {
   ErrorState state;
   ErrorContext context;
-  ErrorServices services;
+  ErrorOutletSlot outlet;
   RValue last_error;  // a string, or undefined
   // The error form: the text the dialog shows and whether it offers "Ignore".
   char* form_text = nullptr;
@@ -192,12 +191,11 @@ struct ObjectRecords {
 };
 
 // The interpreter's link and its pending exception (Script_Interpreter.cpp), the exception
-// handler and the exit hook (Script_Exception.cpp).
+// handler (Script_Exception.cpp).
 struct ExceptionRecords {
-  InterpreterLink link;
+  InterpreterSlot link;
   InterpreterExceptionState interpreter;
   RValue handler;
-  ProcessExitHook exit_hook = nullptr;
 
   ExceptionRecords() {
     RValueInitUndefined(&interpreter.pending_value);

@@ -24,7 +24,7 @@ struct Arguments {
 
 Arguments RunningArguments() {
   Arguments arguments;
-  if (const auto get = GetInterpreterLink().script_arguments) arguments.values = get(&arguments.count);
+  arguments.values = Interpreter().ScriptArguments(&arguments.count);
   if (!arguments.values) arguments.count = 0;
   return arguments;
 }

@@ -241,7 +241,7 @@ bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions&
     (void)SpriteReplaceSlot(p_index, std::move(made), nullptr);
   }
   InvalidateNineSliceCache(p_index);
-  InvalidateSpriteUsers(p_index);
+  Users().InvalidateUsers(p_index);
   return true;
 }
 

@@ -169,7 +169,7 @@ bool BuildSprite(CSprite& r_sprite, const SpriteLoadRequest& p_request, DecodedS
   r_sprite.bbox_top = r_strip.top;
   r_sprite.bbox_bottom = r_strip.bottom;
   InvalidateNineSliceCache(p_request.slot);
-  InvalidateSpriteUsers(p_request.slot);
+  Users().InvalidateUsers(p_request.slot);
   return true;
 }
 

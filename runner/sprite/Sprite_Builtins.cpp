@@ -121,7 +121,7 @@ SPRITE_BUILTIN(SpriteSetOffset) {
   sprite->x_origin = script::ArgumentToInt32(p_args, 1);
   sprite->y_origin = script::ArgumentToInt32(p_args, 2);
   sprite->ComputeCullRadius();
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 SPRITE_BUILTIN(SpriteSetBBoxMode) {
@@ -134,7 +134,7 @@ SPRITE_BUILTIN(SpriteSetBBoxMode) {
     return;
   }
   sprite->SetBBoxMode(mode);
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 SPRITE_BUILTIN(SpriteSetBBox) {
@@ -142,7 +142,7 @@ SPRITE_BUILTIN(SpriteSetBBox) {
   if (!sprite) return;
   sprite->SetManualBBox({script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
                          script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4)});
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 // (sprite, separate masks, bbox mode, left, top, right, bottom, kind, tolerance).
@@ -183,7 +183,7 @@ SPRITE_BUILTIN(SpriteCollisionMask) {
     }
     sprite->SetCollisionMask(separate, mode, box, shape, uint32_t(tolerance) << 24);
   }
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 SPRITE_BUILTIN(SpriteDelete) {
@@ -218,10 +218,7 @@ SPRITE_BUILTIN(SpriteGetSpeedType) {
 // The sub-image argument: truncated; a negative one is the calling instance's image index.
 int32_t SubimageArgument(const RValue* p_args, int32_t p_index, script::VVObjectBase* p_self) {
   int32_t subimage = script::ArgumentToInt32(p_args, p_index);
-  if (subimage < 0) {
-    const SpriteServices& services = GetSpriteServices();
-    subimage = services.image_index ? int32_t(std::floor(services.image_index(p_self))) : 0;
-  }
+  if (subimage < 0) subimage = int32_t(std::floor(Users().ImageIndex(p_self)));
   return subimage;
 }
 
@@ -440,10 +437,6 @@ constexpr Row kRows[] = {
 };
 
 }  // namespace
-
-void InvalidateSpriteUsers(int32_t p_sprite) {
-  if (GetSpriteServices().invalidate_users) GetSpriteServices().invalidate_users(p_sprite);
-}
 
 void RegisterSpriteBuiltins() {
   script::RegisterAssetKind(

@@ -95,10 +95,7 @@ bool IsInstance(const VVObjectBase* p_self) {
 
 // A negative sub-image in an instance's code is the instance's image index.
 float InstanceSubImage(const VVObjectBase* p_self, float p_sub_image) {
-  const SpriteServices& services = GetSpriteServices();
-  if (p_sub_image < 0 && IsInstance(p_self) && services.image_index != nullptr)
-    return services.image_index(p_self);
-  return p_sub_image;
+  return p_sub_image < 0 && IsInstance(p_self) ? Users().ImageIndex(p_self) : p_sub_image;
 }
 
 float SubImage(const VVObjectBase* p_self, const RValue* p_args, int p_index) {
@@ -228,9 +225,8 @@ void DrawSpriteExt(VVObjectBase* p_self, int32_t p_sprite, float p_sub_image, fl
 }
 
 void DrawSelf(VVObjectBase* p_self) {
-  const SpriteServices& services = GetSpriteServices();
   SelfSprite self;
-  if (services.take_self_sprite == nullptr || !services.take_self_sprite(p_self, &self)) return;
+  if (!Users().TakeSelfSprite(p_self, &self)) return;
   if (const CSprite* sprite = FindSpriteByIndex(self.sprite))
     sprite->DrawExt(self.sub_image, self.x, self.y, self.xscale, self.yscale, self.angle, self.blend,
                     self.alpha);

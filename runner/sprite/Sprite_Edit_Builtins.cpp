@@ -145,14 +145,14 @@ EDIT_BUILTIN(SpriteAssignBuiltin) {
     script::ReportRuntimeError("Error assigning a sprite.");
     return;
   }
-  InvalidateSpriteUsers(destination);
+  Users().InvalidateUsers(destination);
 }
 
 EDIT_BUILTIN(SpriteMergeBuiltin) {
   CSprite* destination = FindSpriteByIndex(StrictEditSprite(p_args, 0));
   const CSprite* source = FindSpriteByIndex(StrictEditSprite(p_args, 1));
   if (!CheckPair("sprite_merge", "Cannot merge to or from non-existing sprite", destination, source)) return;
-  if (destination->AddFromSprite(*source)) InvalidateSpriteUsers(destination->index);
+  if (destination->AddFromSprite(*source)) Users().InvalidateUsers(destination->index);
 }
 
 // The rectangle of a surface as a bitmap; invalid when it cannot be read.
@@ -212,7 +212,7 @@ EDIT_BUILTIN(SpriteAddFromSurface) {
     if (std::unique_ptr<graphics::TBitmap> plain = image.ToTBitmap())
       image = graphics::CBitmap32::FromTBitmap32(*plain, true, script::ArgumentToReal(p_args, 7) > 0);
   sprite->AddFrameFromBitmap(std::move(image));
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 #undef EDIT_BUILTIN

@@ -36,7 +36,7 @@ struct SpriteState {
   CollisionSettings collision;
   TextureDebugSettings texture_debug;
   DrawSettings draw;
-  SpriteServices services;
+  SpriteUsersSlot users;
   std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
 };
 
@@ -113,8 +113,8 @@ DrawSettings& GetDrawSettings() {
   return Globals().draw;
 }
 
-SpriteServices& GetSpriteServices() {
-  return Globals().services;
+SpriteUsersSlot& SpriteUsersService() {
+  return Globals().users;
 }
 
 std::vector<NineSliceCache>& NineSliceCaches() {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Service_Slot.h"
 
 namespace graphics {
 struct TPageEntry;
@@ -314,18 +315,34 @@ DrawSettings& GetDrawSettings();
 
 struct SelfSprite;  // Sprite_Draw_Builtins.h
 
-// What the sprite built-ins need from the world, installed by its owner into the sprites' owner.
-struct SpriteServices {
+// What the sprite built-ins ask of the instances that draw and collide with sprites, which the
+// world above keeps (the form: runner/platform/Service_Slot.h).
+class SpriteUsers {
+ public:
+  virtual ~SpriteUsers() = default;
   // Marks every instance of the room whose mask (or sprite) is p_sprite as needing a new box.
-  void (*invalidate_users)(int32_t p_sprite) = nullptr;
-  // The calling instance's image index (0 for other callers).
-  float (*image_index)(const script::VVObjectBase* p_self) = nullptr;
+  // Neutral: nothing.
+  virtual void InvalidateUsers(int32_t p_sprite) = 0;
+  // The image index of the calling instance p_self. Neutral: 0.
+  virtual float ImageIndex(const script::VVObjectBase* p_self) = 0;
   // What draw_self draws of the calling instance, whose pending image wrap offset it takes;
-  // false for other callers.
-  bool (*take_self_sprite)(script::VVObjectBase* p_self, SelfSprite* out_sprite) = nullptr;
+  // false for other callers. Neutral: false.
+  virtual bool TakeSelfSprite(script::VVObjectBase* p_self, SelfSprite* out_sprite) = 0;
 };
-SpriteServices& GetSpriteServices();
-void InvalidateSpriteUsers(int32_t p_sprite);
+
+class NoSpriteUsers : public SpriteUsers {
+ public:
+  void InvalidateUsers(int32_t) override {}
+  float ImageIndex(const script::VVObjectBase*) override { return 0; }
+  bool TakeSelfSprite(script::VVObjectBase*, SelfSprite*) override { return false; }
+};
+
+using SpriteUsersSlot = platform::ServiceSlot<SpriteUsers, NoSpriteUsers>;
+// The sprites' owner's slot, and the users through it.
+[[nodiscard]] SpriteUsersSlot& SpriteUsersService();
+[[nodiscard]] inline SpriteUsers& Users() {
+  return SpriteUsersService().Get();
+}
 // Registers the sprite kind's look-ups with the asset table and the sprite built-ins.
 void RegisterSpriteBuiltins();
 // The built-ins that add, replace, copy, merge and grow sprites (Sprite_Edit_Builtins.cpp).

@@ -200,7 +200,7 @@ void SpriteSetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
     return;
   }
   InvalidateNineSliceCache(sprite->index);
-  InvalidateSpriteUsers(sprite->index);
+  Users().InvalidateUsers(sprite->index);
 }
 
 void SpriteNineSliceCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {

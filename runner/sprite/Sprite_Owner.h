@@ -1,8 +1,8 @@
 #pragma once
 // The sprites' owner: the sprite table (sprites by slot and by name), the collision settings, the
-// texture debugging switches, the drawing settings, the services the world installs and the
-// nine-slice grids kept per sprite. A new owner starts with no sprite, no service, no grid and the
-// default settings.
+// texture debugging switches, the drawing settings, the slot of the sprites' users (the world's
+// instances) and the nine-slice grids kept per sprite. A new owner starts with no sprite, no users
+// installed, no grid and the default settings.
 //
 // Order: start-up makes it before the game data is loaded and shut-down frees it after the final
 // collection (instances and their masks point at sprites); tests make one per test that reaches

@@ -3,6 +3,7 @@
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
@@ -239,6 +240,11 @@ class WorldDirectory final : public script::IInstanceDirectory {
     CInstance* instance = AsInstance(p_instance);
     return instance && instance->object && (instance->object->flags & kObjectManaged);
   }
+  const char* RoomName(int32_t p_room) override { return RoomGetName(p_room); }
+  const char* TimelineName(int32_t p_timeline) override { return TimeLineGetName(p_timeline); }
+  const char* EventName(int32_t p_type, int32_t p_subtype) override {
+    return EventGetName(p_type, p_subtype);
+  }
 
  private:
   static script::VVObjectBase* At(const DeferredInstanceList& p_list, int32_t p_index) {
@@ -253,19 +259,37 @@ class WorldDirectory final : public script::IInstanceDirectory {
   InstanceList::Node* m_cursor = nullptr;
 };
 
+// The room's instances as the sprites' users: their boxes, image indices and draw_self.
+class InstanceSpriteUsers final : public sprite::SpriteUsers {
+ public:
+  // The instances of the room whose mask, or sprite without a mask, is p_sprite need a new box.
+  void InvalidateUsers(int32_t p_sprite) override {
+    CRoom* room = CurrentRoom();
+    if (!room) return;
+    for (const RoomInstanceList* list : {&room->active, &room->deactivated}) {
+      for (CInstance* instance = list->first; instance; instance = instance->room_list_next) {
+        if ((instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index) != p_sprite) continue;
+        instance->flags |= kInstanceBBoxDirty;
+        instance->InvalidateBBox();
+      }
+    }
+  }
+  float ImageIndex(const script::VVObjectBase* p_self) override { return CInstance::GetImageIndex(p_self); }
+  bool TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite* out_sprite) override {
+    return CInstance::TakeSelfSprite(p_self, out_sprite);
+  }
+};
+
 }  // namespace
 
 void InstallWorldServices() {
   std::unique_ptr<script::IInstanceDirectory>& directory = World::State().directory;
   directory = std::make_unique<WorldDirectory>();
   script::SetInstanceDirectory(directory.get());
+  std::unique_ptr<sprite::SpriteUsers>& sprite_users = World::State().sprite_users;
+  sprite_users = std::make_unique<InstanceSpriteUsers>();
+  if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Install(*sprite_users);
   input::GetInputServices().events = &InstanceInputEvents();
-  script::GetErrorServices().object_name = [](int32_t p_object) -> const char* {
-    return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
-  };
-  script::GetErrorServices().event_name = EventGetName;
-  script::GetErrorServices().room_name = RoomGetName;
-  script::GetErrorServices().timeline_name = TimeLineGetName;
   // Objects and rooms by index and by name; an instance handle is live when it is "no one" or an
   // id already given out.
   script::RegisterAssetKind(

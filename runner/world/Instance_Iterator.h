@@ -51,7 +51,8 @@ script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VV
                                         int32_t p_target);
 
 // Installs the world as the script runtime's instance directory, gives runtime errors the names
-// of objects, events, rooms and timelines, and hands input's event phases the world's instances.
+// of objects, events, rooms and timelines, hands input's event phases the world's instances, and
+// makes the room's instances the sprites' users.
 void InstallWorldServices();
 
 }  // namespace world

@@ -3,6 +3,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -49,11 +50,8 @@ World::World() = default;
 World::~World() {
   RUNNER_ASSERT(State().instances.ids.Used() == 0, "instances outlive the world");
   script::SetInstanceDirectory(nullptr);
+  if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Remove();
   input::GetInputServices().events = nullptr;
-  script::ErrorServices& errors = script::GetErrorServices();
-  errors.room_name = nullptr;
-  errors.object_name = nullptr;
-  errors.event_name = nullptr;
   ObjectListsFree();
   SpatialIndexFree();
   ObjectTableFree();

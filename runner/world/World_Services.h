@@ -51,7 +51,7 @@ class RoomCameras {
   virtual bool ReadState(data::IBuffer& r_buffer, bool p_apply) = 0;
 };
 
-class NoRoomCameras final : public RoomCameras {
+class NoRoomCameras : public RoomCameras {
  public:
   int32_t CreateForView(const RoomView& p_view) override;
   void RoomsRead() override {}
@@ -76,7 +76,7 @@ class RoomParticles {
   virtual void DeferredChanges() = 0;  // with the deferred instance changes after each phase
 };
 
-class NoRoomParticles final : public RoomParticles {
+class NoRoomParticles : public RoomParticles {
  public:
   void SetUpElement(CRoom*, CLayer*, CParticleSystemElement*) override {}
   void RoomStarting() override {}

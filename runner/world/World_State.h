@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Background_Table.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
@@ -292,6 +293,9 @@ struct WorldState {
   // The world as the script runtime's instance directory, made when the world's services are
   // installed; the world's destructor withdraws it from the runtime first.
   std::unique_ptr<script::IInstanceDirectory> directory;
+  // The room's instances as the users of sprites (sprite::SpriteUsers), made and withdrawn with
+  // the directory.
+  std::unique_ptr<sprite::SpriteUsers> sprite_users;
 };
 
 }  // namespace world

@@ -37,7 +37,7 @@ class ServicesTest : public ::testing::Test {
     m_ui_owner.reset();
     m_particle_owner.reset();
     m_world_owner.reset();
-    script::GetErrorServices() = m_errors;
+    RemoveProcessServices();
     data::SurfaceHooks() = m_surfaces;
     input::GetInputServices() = m_input;
     host::GetHostServices() = m_host;
@@ -48,7 +48,6 @@ class ServicesTest : public ::testing::Test {
   data::DataSystem m_data;              // the data services' installs go with it
   graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
-  script::ErrorServices m_errors = script::GetErrorServices();
   data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();
   host::HostServices m_host = host::GetHostServices();
@@ -65,13 +64,14 @@ struct MissingEntry {
 };
 
 TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpByName) {
+  InstallProcessServices();
   InstallServices();  // checks as it goes: nothing is missing
   const MissingEntry entries[] = {
-      {"script::ErrorServices.timeline_name", [] { script::GetErrorServices().timeline_name = nullptr; }},
+      {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
       {"data::BufferSurfaceHooks.read_back", [] { data::SurfaceHooks().read_back = nullptr; }},
       {"input::InputServices.window_to_room", [] { input::GetInputServices().window_to_room = nullptr; }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
-      {"sprite::SpriteServices.image_index", [] { sprite::GetSpriteServices().image_index = nullptr; }},
+      {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},
       {"world::RoomParticles", [] { world::RoomParticlesService().Remove(); }},
       {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},

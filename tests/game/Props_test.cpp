@@ -318,9 +318,6 @@ TEST_F(PropsTest, EachBiomeBackgroundLayerFollowsTheCameraAtItsShare) {
 // Stairs and platforms sound of material 3, a plain block of none; blocks and props go undrawn
 // while the skill-tree screen covers the world.
 TEST_F(PropsTest, BlocksCarryTheirMaterialAndHideBehindTheSkillTree) {
-  // draw_self reads the instance through the service the runner installs.
-  sprite::SpriteServices& services = sprite::GetSpriteServices();
-  services.take_self_sprite = world::CInstance::TakeSelfSprite;
   const Value sprite = WhiteSprite(4, 4);
   world::CInstance* block = Make(game::assets::par_block, 10, 10, sprite);
   world::CInstance* stair = Make(game::assets::o_stair, 20, 10, sprite);
@@ -336,7 +333,6 @@ TEST_F(PropsTest, BlocksCarryTheirMaterialAndHideBehindTheSkillTree) {
   for (world::CInstance* instance : {block, stair, prop}) Draw(instance);
   EXPECT_EQ(Pixel(11, 11), kPixelBlack);
   EXPECT_EQ(Pixel(31, 11), kPixelBlack);
-  services.take_self_sprite = nullptr;
 }
 
 }  // namespace

@@ -314,9 +314,6 @@ TEST_F(LayerRenderTest, DrawEventsDrawSpritesThroughTheBuiltins) {
   ASSERT_TRUE(f.r.Ready());
   script::ClearBuiltinFunctions();
   graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
-  sprite::SpriteServices& services = sprite::GetSpriteServices();
-  services.image_index = world::CInstance::GetImageIndex;
-  services.take_self_sprite = world::CInstance::TakeSelfSprite;
   world::CInstance* drawer = Painter(Layer(0), 4, 20, 4, 1, 1, sprite_test::kWhite);
   drawer->sprite_index = f.Sprite().index;
   drawer->image_index = 1;
@@ -331,8 +328,6 @@ TEST_F(LayerRenderTest, DrawEventsDrawSpritesThroughTheBuiltins) {
                                        {28, 6, sprite_test::kBlue}})
     EXPECT_EQ(Pixel(x, y), expected) << x << "," << y;
   EXPECT_EQ(drawer->image_wrap, 0) << "draw_self took the pending offset";
-  services.image_index = nullptr;
-  services.take_self_sprite = nullptr;
   script::ClearBuiltinFunctions();
 }
 

@@ -30,20 +30,44 @@ std::vector<std::string> StackOf(const RValue& p_exception) {
   return lines;
 }
 
+// A world that names every room, timeline, event and object alike.
+class NamingWorld final : public NoInstanceDirectory {
+ public:
+  const char* RoomName(int32_t) override { return "rm_hub"; }
+  const char* TimelineName(int32_t) override { return "tl_intro"; }
+  const char* EventName(int32_t, int32_t) override { return "Step Event"; }
+  const char* ObjectName(int32_t) override { return "o_player"; }
+};
+
+// The runner's side of a shown error: the dialog's answer and the quits it was asked for.
+class RecordingOutlet final : public NoErrorOutlet {
+ public:
+  bool ShowDialog(const char*, bool p_allow_ignore) override {
+    ++dialogs;
+    allowed_ignore = p_allow_ignore;
+    return abort;
+  }
+  void PostQuit() override { ++quits; }
+  void EndProcess(int32_t p_exit_code) override { exit_code = p_exit_code; }
+
+  int32_t exit_code = -12345;  // the process's, once ended
+  int dialogs = 0;
+  int quits = 0;
+  bool allowed_ignore = false;
+  bool abort = false;
+};
+
 class ErrorReportTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    ErrorServices& names = GetErrorServices();
-    m_saved = names;
-    names.room_name = [](int32_t) -> const char* { return "rm_hub"; };
-    names.timeline_name = [](int32_t) -> const char* { return "tl_intro"; };
-    names.event_name = [](int32_t, int32_t) -> const char* { return "Step Event"; };
-    names.object_name = [](int32_t) -> const char* { return "o_player"; };
+    SetInstanceDirectory(&m_world);
+    ErrorOutletService().Install(m_outlet);
     GetErrorState().game_code_loaded = true;
   }
   void TearDown() override {
-    GetErrorServices() = m_saved;
+    ErrorOutletService().Remove();
+    SetInstanceDirectory(nullptr);
     GetErrorState() = ErrorState{};
     GetRunState().pending_room_change = kNoRoomChange;
     RuntimeTest::TearDown();
@@ -64,7 +88,8 @@ class ErrorReportTest : public testing_support::RuntimeTest {
     RValueInitUndefined(&none);
     return none;
   }
-  ErrorServices m_saved;
+  NamingWorld m_world;
+  RecordingOutlet m_outlet;
 };
 
 TEST_F(ErrorReportTest, HeadersNameWhereTheGameWas) {
@@ -171,9 +196,6 @@ TEST_F(ErrorReportTest, SuppressedErrorsOnlyRaiseTheFlag) {
 
 TEST_F(ErrorReportTest, BeforeTheCodeIsLoadedAnErrorIsShownAndEndsTheGame) {
   GetErrorState().game_code_loaded = false;
-  static int quits;
-  quits = 0;
-  GetErrorServices().post_quit = [] { ++quits; };
   testing::internal::CaptureStdout();
   ReportRuntimeError("too early");
   ReportRuntimeError("after the first");
@@ -184,7 +206,7 @@ TEST_F(ErrorReportTest, BeforeTheCodeIsLoadedAnErrorIsShownAndEndsTheGame) {
   EXPECT_NE(std::string(LastErrorText()).find("too early"), std::string::npos);
   EXPECT_TRUE(GetErrorState().shown);
   EXPECT_EQ(GetRunState().pending_room_change, kRoomChangeEndGameError);
-  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(m_outlet.quits, 1);
 }
 
 TEST_F(ErrorReportTest, TheDialogTextFoldsLineBreaksAndExpandsTabs) {
@@ -196,41 +218,27 @@ TEST_F(ErrorReportTest, TheDialogTextFoldsLineBreaksAndExpandsTabs) {
 TEST_F(ErrorReportTest, TheDialogAnswersWhetherAnErrorIsFatal) {
   GetErrorState().game_code_loaded = false;
   GetErrorState().headless = false;
-  static bool allowed_ignore;
-  GetErrorServices().show_dialog = [](const char*, bool p_allow_ignore) {
-    allowed_ignore = p_allow_ignore;
-    return false;  // "Ignore"
-  };
+  m_outlet.abort = false;  // "Ignore"
   testing::internal::CaptureStdout();
   ShowErrorMessage("recoverable", false);
   (void)testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(allowed_ignore);
+  EXPECT_EQ(m_outlet.dialogs, 1);
+  EXPECT_TRUE(m_outlet.allowed_ignore);
   EXPECT_FALSE(GetErrorState().fatal_shown);
   GetErrorState().show_errors = false;  // -noerrors: no dialog, still printed and fatal
-  allowed_ignore = true;
-  GetErrorServices().show_dialog = [](const char*, bool) -> bool {
-    ADD_FAILURE() << "no dialog";
-    return true;
-  };
   testing::internal::CaptureStdout();
   ShowErrorMessage("fatal", true);
+  EXPECT_EQ(m_outlet.dialogs, 1) << "no dialog";
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR!!! :: fatal"), std::string::npos);
   EXPECT_TRUE(GetErrorState().fatal_shown);
 }
 
 class UnhandledTest : public ErrorReportTest {
  protected:
-  void SetUp() override {
-    ErrorReportTest::SetUp();
-    s_exit_code = -12345;
-    SetProcessExitHook([](int32_t p_code) { s_exit_code = p_code; });
-  }
   void TearDown() override {
-    SetProcessExitHook(nullptr);
     RValueSetUndefined(&UnhandledExceptionHandler());
     ErrorReportTest::TearDown();
   }
-  static inline int32_t s_exit_code = 0;
 };
 
 TEST_F(UnhandledTest, TheHandlersResultIsTheExitCode) {
@@ -244,7 +252,7 @@ TEST_F(UnhandledTest, TheHandlersResultIsTheExitCode) {
   AddToObjectContainer(method);
   RValue thrown = Thrown([] { ReportRuntimeError("uncaught"); });
   ReportUnhandledException(thrown);
-  EXPECT_EQ(s_exit_code, 3);
+  EXPECT_EQ(m_outlet.exit_code, 3);
   RemoveFromObjectContainer(method);
 }
 
@@ -262,7 +270,7 @@ TEST_F(UnhandledTest, WithoutAHandlerTheFramedReportIsShownAndTheExitCodeIs1) {
                         rule + "\ntsl_Script_boom (line 9)\n"),
             std::string::npos)
       << output;
-  EXPECT_EQ(s_exit_code, 1);
+  EXPECT_EQ(m_outlet.exit_code, 1);
 }
 
 TEST_F(UnhandledTest, APlainValueIsReportedAsItsText) {
@@ -273,7 +281,7 @@ TEST_F(UnhandledTest, APlainValueIsReportedAsItsText) {
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("just a string\n"), std::string::npos);
   EXPECT_EQ(output.find("####"), std::string::npos);
-  EXPECT_EQ(s_exit_code, 1);
+  EXPECT_EQ(m_outlet.exit_code, 1);
   RValueFree(&text);
 }
 

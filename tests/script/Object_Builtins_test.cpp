@@ -321,12 +321,19 @@ TEST_F(ObjectBuiltinsTest, DeletePrintAndStatics) {
   Call("@@CopyStatic@@", {Real(0)}, self);
   EXPECT_EQ(self->m_prototype, root) << "no interpreter frame runs";
 
-  static CCode* running = nullptr;
   CCode code(-1, 0);
   code.m_name = "Child";
-  running = &code;
-  GetInterpreterLink().frame_running = [] { return true; };
-  GetInterpreterLink().running_code = [] { return running; };
+  // An interpreter frame runs that code.
+  class RunningFrame final : public NoBytecodeInterpreter {
+   public:
+    explicit RunningFrame(CCode* p_code) : m_code(p_code) {}
+    bool FrameRunning() override { return true; }
+    CCode* RunningCode() override { return m_code; }
+
+   private:
+    CCode* m_code;
+  } frame(&code);
+  InterpreterService().Install(frame);
   Call("@@CopyStatic@@", {Real(0)}, self);
   ASSERT_NE(code.m_static_struct, nullptr);
   EXPECT_TRUE(HasClassName(code.m_static_struct, "Child"));
@@ -334,6 +341,7 @@ TEST_F(ObjectBuiltinsTest, DeletePrintAndStatics) {
       << "a number without the script offset names the same script";
   Call("@@SetStatic@@", {}, self);
   EXPECT_EQ(self->m_prototype, code.m_static_struct);
+  InterpreterService().Remove();
 }
 
 }  // namespace

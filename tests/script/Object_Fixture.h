@@ -26,7 +26,7 @@
 namespace script::testing_support {
 
 // A world of one instance, id 100123, of object 3, in the current room.
-class OneInstance final : public IInstanceDirectory {
+class OneInstance final : public NoInstanceDirectory {
  public:
   VVObjectBase* instance = nullptr;
   bool HasCurrentRoom() override { return true; }
@@ -55,7 +55,7 @@ class ObjectRuntimeTest : public RuntimeTest {
   void TearDown() override {
     RValueSetUndefined(&UnhandledExceptionHandler());
     ClearInterpreterException();
-    GetInterpreterLink() = InterpreterLink{};
+    InterpreterService().Remove();
     ClearBuiltinFunctions();
     RuntimeTest::TearDown();
     ResetScriptObjectRuntime();

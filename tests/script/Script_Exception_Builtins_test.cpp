@@ -31,18 +31,28 @@ struct InterpreterCalls {
 };
 InterpreterCalls g_interpreter;
 
-void InstallStandInInterpreter() {
-  g_interpreter = InterpreterCalls{};
-  InterpreterLink& link = GetInterpreterLink();
-  link.frame_running = [] { return true; };
-  link.push_try_handler = [](int32_t p_catch, int32_t p_finally) {
+// An interpreter whose frame always runs and that records the handler calls; `running` false
+// makes it one whose frame does not run.
+class StandInInterpreter final : public NoBytecodeInterpreter {
+ public:
+  bool FrameRunning() override { return running; }
+  void PushTryHandler(int32_t p_catch, int32_t p_finally) override {
     g_interpreter.calls.push_back("push " + std::to_string(p_catch) + " " + std::to_string(p_finally));
-  };
-  link.pop_try_handler = [] { g_interpreter.calls.push_back("pop"); };
-  link.unwind_to_handler = [] {
+  }
+  void PopTryHandler() override { g_interpreter.calls.push_back("pop"); }
+  bool UnwindToHandler() override {
     g_interpreter.calls.push_back("unwind");
     return g_interpreter.handler_found;
-  };
+  }
+
+  bool running = true;
+};
+StandInInterpreter g_stand_in;
+
+void InstallStandInInterpreter() {
+  g_interpreter = InterpreterCalls{};
+  g_stand_in.running = true;
+  InterpreterService().Install(g_stand_in);
 }
 
 // The text form of an error object: its three members, in the map's order.
@@ -124,7 +134,8 @@ TEST_F(ExceptionBuiltinsTest, ThrowRaisesTheValueNatively) {
 
 TEST_F(ExceptionBuiltinsTest, InterpreterBuiltinsServeOnlyARunningFrame) {
   g_interpreter = InterpreterCalls{};
-  GetInterpreterLink().push_try_handler = [](int32_t, int32_t) { g_interpreter.calls.push_back("push"); };
+  g_stand_in.running = false;  // an interpreter whose frame does not run: its handlers are not asked
+  InterpreterService().Install(g_stand_in);
   Call("@@try_hook@@", {Real(10), Real(20)});
   Call("@@try_unhook@@", {});
   OwnedValue finished = Call("@@finish_finally@@", {});

@@ -7,9 +7,8 @@ std::string CapturedOutput(const std::function<void()>& p_body) {
   // The header names the event the context holds when no handler runs, as the installed names
   // give it.
   const ErrorContext& where = GetErrorContext();
-  const char* event = GetErrorServices().event_name
-                          ? GetErrorServices().event_name(where.event_type, where.event_subtype)
-                          : nullptr;
+  IInstanceDirectory* names = InstanceDirectory();
+  const char* event = names ? names->EventName(where.event_type, where.event_subtype) : nullptr;
   const std::string header = std::string("ERROR!!! :: ERROR in action number 1\nof ") +
                              (event ? event : "<Unknown Event>") + " for object <undefined>:\n";
   std::string output;

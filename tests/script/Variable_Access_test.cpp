@@ -22,7 +22,7 @@ namespace {
 
 // Instances and objects as the world would present them: each stand-in instance is a collected
 // object of the instance kind, kept alive by the test.
-class StandInWorld final : public IInstanceDirectory {
+class StandInWorld final : public NoInstanceDirectory {
  public:
   struct Record {
     int32_t id;

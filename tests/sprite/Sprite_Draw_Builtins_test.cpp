@@ -140,10 +140,8 @@ TEST_F(SpriteDrawBuiltins, TiledBuiltinsCoverTheRoom) {
 
 // Outside an instance's code a negative sub-image is a frame like any other (-1: the last).
 TEST_F(SpriteDrawBuiltins, NegativeSubImageOutsideAnInstanceWraps) {
-  sprite::GetSpriteServices().image_index = [](const script::VVObjectBase*) { return 0.0f; };
   Call("draw_sprite", {Num(plain), Num(-1), Num(0), Num(0)});
   EXPECT_EQ(Pixel(0, 0), kRed) << "frame 1, not the image index's frame 0";
-  sprite::GetSpriteServices().image_index = nullptr;
 }
 
 // Missing sprites and refused kinds raise each built-in's own text and draw nothing.

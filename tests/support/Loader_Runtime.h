@@ -15,7 +15,6 @@ namespace testing_support {
 // The script runtime's switches the loader sets, as a fresh start leaves them.
 inline void ResetLoader() {
   script::ClearBuiltinFunctions();
-  script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
   script::GetArrayRuntime().copy_on_write = false;
   script::GetRunState().method_call_other_is_self = true;
   script::GetConversionSettings().strict_number_text = true;

@@ -226,17 +226,22 @@ TEST_F(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
   Spawn(1);
   g_exit_code = -1;
   g_context_at_exit.clear();
-  script::SetProcessExitHook([](int32_t p_code) {
-    g_exit_code = p_code;
-    g_context_at_exit = Context();
-  });
+  // The runner's end of the process, seen instead of exiting.
+  class ObservedEnd final : public script::NoErrorOutlet {
+   public:
+    void EndProcess(int32_t p_code) override {
+      g_exit_code = p_code;
+      g_context_at_exit = Context();
+    }
+  } end;
+  script::ErrorOutletService().Install(end);
   g_on_step = [](CInstance*) {
     script::RValue thrown;
     script::RValueInitReal(&thrown, 4321);
     script::ThrowValue(thrown);
   };
   std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
-  script::SetProcessExitHook(nullptr);
+  script::ErrorOutletService().Remove();
   EXPECT_EQ(g_exit_code, 1);
   EXPECT_EQ(g_context_at_exit, "0/0/-1/0") << "the handler's context is gone when the report is made";
   EXPECT_NE(output.find("4321"), std::string::npos) << output;
