@@ -13,54 +13,91 @@ namespace platform {
 
 namespace {
 
-class SdlAudioEndpoint final : public AudioEndpoint {
- public:
-  ~SdlAudioEndpoint() override { Close(); }
+// What a device is opened with: the format asked for and the callback SDL runs on its thread.
+SDL_AudioSpec WantedSpec(const AudioEndpointFormat& p_asked, SDL_AudioFormat p_format, Uint16 p_samples,
+                         SDL_AudioCallback p_callback, void* p_user) {
+  SDL_AudioSpec want{};
+  want.freq = p_asked.sample_rate;
+  want.format = p_format;
+  want.channels = static_cast<Uint8>(p_asked.channels);
+  want.samples = p_samples;
+  want.callback = p_callback;
+  want.userdata = p_user;
+  return want;
+}
 
-  bool Open(const AudioEndpointFormat& p_asked, AudioRenderCallback p_callback, void* p_user,
-            AudioEndpointFormat* out_obtained) override {
+// One SDL audio device, output or capture, and the audio subsystem it holds from Open to Close:
+// the device's part of both endpoints.
+class SdlDevice {
+ public:
+  SdlDevice() = default;
+  SdlDevice(const SdlDevice&) = delete;
+  SdlDevice& operator=(const SdlDevice&) = delete;
+  ~SdlDevice() { Close(); }
+
+  // Takes the audio subsystem and opens the device named (null: the default output) with
+  // p_want; false, with nothing held, when either fails.
+  bool Open(const char* p_name, bool p_capture, const SDL_AudioSpec& p_want) {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     m_has_subsystem = true;
-    m_callback = p_callback;
-    m_user = p_user;
-    SDL_AudioSpec want{};
-    want.freq = p_asked.sample_rate;
-    want.format = p_asked.bytes_per_sample == 4 ? AUDIO_F32SYS : AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(p_asked.channels);
-    want.samples = 1024;
-    want.callback = &SdlAudioEndpoint::Render;
-    want.userdata = this;
     SDL_AudioSpec have{};
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    m_device = SDL_OpenAudioDevice(p_name, p_capture ? 1 : 0, &p_want, &have, 0);
     if (m_device == 0) {
       Close();
       return false;
     }
-    if (out_obtained != nullptr) *out_obtained = p_asked;
     return true;
   }
-
-  void Start() override {
+  void Start() {
     if (m_device != 0) SDL_PauseAudioDevice(m_device, 0);
   }
-  void Stop() override {
+  void Stop() {
     if (m_device != 0) SDL_PauseAudioDevice(m_device, 1);
   }
-  void Close() override {
+  void Close() {
     if (m_device != 0) SDL_CloseAudioDevice(m_device);  // waits for a running callback
     m_device = 0;
     if (m_has_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_has_subsystem = false;
   }
-  void Lock() override {
+  void Lock() {
     if (m_device != 0) SDL_LockAudioDevice(m_device);
   }
-  void Unlock() override {
+  void Unlock() {
     if (m_device != 0) SDL_UnlockAudioDevice(m_device);
   }
   // SDL stops a device it lost (unplugged or dropped by the sound server).
-  bool IsLost() override { return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED; }
+  [[nodiscard]] bool IsLost() const {
+    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+  }
+
+ private:
+  SDL_AudioDeviceID m_device = 0;
+  bool m_has_subsystem = false;
+};
+
+class SdlAudioEndpoint final : public AudioEndpoint {
+ public:
+  ~SdlAudioEndpoint() override { m_device.Close(); }
+
+  bool Open(const AudioEndpointFormat& p_asked, AudioRenderCallback p_callback, void* p_user,
+            AudioEndpointFormat* out_obtained) override {
+    m_device.Close();
+    m_callback = p_callback;
+    m_user = p_user;
+    const SDL_AudioFormat format = p_asked.bytes_per_sample == 4 ? AUDIO_F32SYS : AUDIO_S16SYS;
+    if (!m_device.Open(nullptr, false, WantedSpec(p_asked, format, 1024, &SdlAudioEndpoint::Render, this)))
+      return false;
+    if (out_obtained != nullptr) *out_obtained = p_asked;
+    return true;
+  }
+  void Start() override { m_device.Start(); }
+  void Stop() override { m_device.Stop(); }
+  void Close() override { m_device.Close(); }
+  void Lock() override { m_device.Lock(); }
+  void Unlock() override { m_device.Unlock(); }
+  bool IsLost() override { return m_device.IsLost(); }
 
  private:
   static void SDLCALL Render(void* p_self, Uint8* p_stream, int p_length) {
@@ -68,52 +105,30 @@ class SdlAudioEndpoint final : public AudioEndpoint {
     self->m_callback(self->m_user, p_stream, p_length);
   }
 
-  SDL_AudioDeviceID m_device = 0;
-  bool m_has_subsystem = false;
   AudioRenderCallback m_callback = nullptr;
   void* m_user = nullptr;
+  SdlDevice m_device;
 };
 
 // One SDL capture device opened by name, delivering 32-bit float packets.
 class SdlCaptureEndpoint final : public AudioCaptureEndpoint {
  public:
-  ~SdlCaptureEndpoint() override { Close(); }
+  ~SdlCaptureEndpoint() override { m_device.Close(); }
 
   bool Open(const char* p_name, const AudioEndpointFormat& p_asked, AudioCaptureCallback p_callback,
             void* p_user, AudioEndpointFormat* out_obtained) override {
-    Close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    m_has_subsystem = true;
+    m_device.Close();
     m_callback = p_callback;
     m_user = p_user;
-    SDL_AudioSpec want{};
-    want.freq = p_asked.sample_rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = static_cast<Uint8>(p_asked.channels);
-    want.samples = 512;
-    want.callback = &SdlCaptureEndpoint::Deliver;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    m_device = SDL_OpenAudioDevice(p_name, 1, &want, &have, 0);
-    if (m_device == 0) {
-      Close();
+    if (!m_device.Open(p_name, true,
+                       WantedSpec(p_asked, AUDIO_F32SYS, 512, &SdlCaptureEndpoint::Deliver, this)))
       return false;
-    }
     if (out_obtained != nullptr) *out_obtained = {p_asked.sample_rate, p_asked.channels, 4};
     return true;
   }
-  void Start() override {
-    if (m_device != 0) SDL_PauseAudioDevice(m_device, 0);
-  }
-  void Stop() override {
-    if (m_device != 0) SDL_PauseAudioDevice(m_device, 1);
-  }
-  void Close() override {
-    if (m_device != 0) SDL_CloseAudioDevice(m_device);  // waits for a running callback
-    m_device = 0;
-    if (m_has_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    m_has_subsystem = false;
-  }
+  void Start() override { m_device.Start(); }
+  void Stop() override { m_device.Stop(); }
+  void Close() override { m_device.Close(); }
 
  private:
   static void SDLCALL Deliver(void* p_self, Uint8* p_stream, int p_length) {
@@ -121,10 +136,9 @@ class SdlCaptureEndpoint final : public AudioCaptureEndpoint {
     self->m_callback(self->m_user, p_stream, p_length);
   }
 
-  SDL_AudioDeviceID m_device = 0;
-  bool m_has_subsystem = false;
   AudioCaptureCallback m_callback = nullptr;
   void* m_user = nullptr;
+  SdlDevice m_device;
 };
 
 }  // namespace
