@@ -39,9 +39,8 @@ void InstallScriptServices() {
 // --- Data --------------------------------------------------------------------------------------
 
 void InstallDataServices() {
-  data::SetDsRandomSource(world::RandomInt);          // shuffles draw from the world's generator
-  data::SetDeviceIdentitySource(host::GetMachineId);  // secure map files are bound to the machine
-  graphics::InstallDataServices();                    // surfaces and vertex buffers seen from buffers
+  data::SetDeviceIdentity(host::GetMachineId());  // secure map files are bound to the machine
+  graphics::InstallDataServices();                // surfaces and vertex buffers seen from buffers
 }
 
 // --- Input -------------------------------------------------------------------------------------
@@ -306,11 +305,6 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
 // interpreter's and the modal preparation are left out: nothing is there to fill them yet, and
 // each has a neutral answer.
 void CheckServices() {
-  const data::BufferSurfaceHooks& surfaces = data::SurfaceHooks();
-  Require("data::BufferSurfaceHooks", {{"surface_exists", surfaces.surface_exists != nullptr},
-                                       {"surface_shape", surfaces.surface_shape != nullptr},
-                                       {"read_back", surfaces.read_back != nullptr},
-                                       {"upload", surfaces.upload != nullptr}});
   const input::InputServices& input = input::GetInputServices();
   Require("input::InputServices", {{"client_size", input.client_size != nullptr},
                                    {"window_has_focus", input.window_has_focus != nullptr},
@@ -325,6 +319,8 @@ void CheckServices() {
                                    {"synthesize_key", input.synthesize_key != nullptr},
                                    {"events", input.events != nullptr}});
   RequireServices({{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
+                   {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
+                   {"data::DsWorld", data::DsWorldService().IsInstalled()},
                    {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
                    {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},

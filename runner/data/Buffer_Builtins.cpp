@@ -269,8 +269,7 @@ DS_BUILTIN(BufferGetAddress) {
 // The surface argument, after the existence check of the surface built-ins.
 bool SurfaceArgumentExists(const RValue* p_args, int32_t* out_surface) {
   *out_surface = script::ArgumentToInt32(p_args, 1);
-  const BufferSurfaceHooks& hooks = SurfaceHooks();
-  if (hooks.surface_exists && hooks.surface_exists(*out_surface)) return true;
+  if (BufferGraphicsService().Get().SurfaceExists(*out_surface)) return true;
   script::ReportRuntimeError("surface does not exist %d", *out_surface);
   return false;
 }
@@ -329,8 +328,7 @@ DS_BUILTIN(BufferSetUsedSize) {
 bool FindVertexBuffer(const RValue* p_args, const char* p_prefix, const char* p_missing, const char* p_frozen,
                       const char* p_empty, VertexBufferView* out_view) {
   int32_t index = script::ArgumentToInt32(p_args, 0);
-  const VertexBufferLookup lookup = DataSystem::State().services.vertex_lookup;
-  if (!lookup || !lookup(index, out_view)) {
+  if (!BufferGraphicsService().Get().FindVertexBuffer(index, out_view)) {
     script::ReportRuntimeError("%s%s", p_prefix, p_missing);
     return false;
   }
@@ -508,10 +506,6 @@ IBuffer* ArgumentToBuffer(const RValue* p_args, int32_t p_index, int32_t* out_in
 void ReturnBufferRef(RValue& r_result, int32_t p_index) {
   script::RValueFree(&r_result);
   InitBufferRef(&r_result, p_index);
-}
-
-void SetVertexBufferLookup(VertexBufferLookup p_lookup) {
-  DataSystem::State().services.vertex_lookup = p_lookup;
 }
 
 void RegisterBufferBuiltins() {

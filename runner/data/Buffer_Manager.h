@@ -46,16 +46,40 @@ void FreeAllBuffers();
 // A buffer reference value.
 void InitBufferRef(RValue* p_value, int32_t p_index);
 
-// What the vertex-buffer built-ins read of a vertex buffer; the graphics subsystem installs the
-// lookup (none installed: no vertex buffer exists).
+// What the vertex-buffer built-ins read of a vertex buffer.
 struct VertexBufferView {
   const unsigned char* data = nullptr;
   int32_t vertex_count = 0;
   int32_t vertex_size = 0;  // the format's vertex size in bytes; 0 when the format is missing
   bool frozen = false;
 };
-using VertexBufferLookup = bool (*)(int32_t p_vertex_buffer, VertexBufferView* out_view);
-void SetVertexBufferLookup(VertexBufferLookup p_lookup);
+
+// What buffers read and write of the renderer above them: surfaces and vertex buffers (the form:
+// runner/platform/Service_Slot.h). Neutral: no surface and no vertex buffer exists.
+class BufferGraphics {
+ public:
+  virtual ~BufferGraphics() = default;
+  virtual bool SurfaceExists(int32_t p_surface) = 0;
+  // Width, height and bytes per pixel of the colour (p_depth false) or depth texture.
+  virtual bool SurfaceShape(int32_t p_surface, bool p_depth, int32_t* out_width, int32_t* out_height,
+                            int32_t* out_bytes_per_pixel) = 0;
+  // A tracked block of the texture's pixels (rows of width x bytes), or null.
+  virtual unsigned char* ReadBack(int32_t p_surface, bool p_depth) = 0;
+  virtual bool Upload(int32_t p_surface, bool p_depth, const unsigned char* p_bytes) = 0;
+  virtual bool FindVertexBuffer(int32_t p_vertex_buffer, VertexBufferView* out_view) = 0;
+};
+
+class NoBufferGraphics : public BufferGraphics {
+ public:
+  bool SurfaceExists(int32_t) override { return false; }
+  bool SurfaceShape(int32_t, bool, int32_t*, int32_t*, int32_t*) override { return false; }
+  unsigned char* ReadBack(int32_t, bool) override { return nullptr; }
+  bool Upload(int32_t, bool, const unsigned char*) override { return false; }
+  bool FindVertexBuffer(int32_t, VertexBufferView*) override { return false; }
+};
+
+using BufferGraphicsSlot = platform::ServiceSlot<BufferGraphics, NoBufferGraphics>;
+[[nodiscard]] BufferGraphicsSlot& BufferGraphicsService();
 
 // Whether an asynchronous group is being collected.
 [[nodiscard]] bool IsBufferGroupOpen();

@@ -102,7 +102,7 @@ class IBuffer : public script::IBuffer {
               bool p_only_if_used);
   void Fill(int32_t p_offset, int32_t p_size, int32_t p_type, const RValue& p_value, int32_t p_stride,
             bool p_zero_gaps);
-  // Surface transfer through the graphics hooks (BufferSurfaceHooks); nothing without them.
+  // Surface transfer through the renderer (data::BufferGraphics); nothing without one.
   void GetSurface(int32_t p_surface);
   [[nodiscard]] bool GetSurfaceDepth(int32_t p_surface);
   void SetSurface(int32_t p_surface, int32_t p_offset);
@@ -202,18 +202,5 @@ int32_t CopyMemoryRegion(unsigned char* p_destination, int32_t p_destination_len
                          const unsigned char* p_source, int32_t p_source_length, int32_t p_source_offset,
                          int32_t p_source_size, int32_t p_destination_offset, bool p_destination_wrap,
                          bool p_source_wrap);
-
-// The graphics services the surface methods reach, installed by the graphics subsystem; while
-// unset every surface counts as missing.
-struct BufferSurfaceHooks {
-  bool (*surface_exists)(int32_t p_surface) = nullptr;
-  // Width, height and bytes per pixel of the colour (p_depth false) or depth texture.
-  bool (*surface_shape)(int32_t p_surface, bool p_depth, int32_t* out_width, int32_t* out_height,
-                        int32_t* out_bytes_per_pixel) = nullptr;
-  // A tracked block of the texture's pixels (rows of width x bytes), or null.
-  unsigned char* (*read_back)(int32_t p_surface, bool p_depth) = nullptr;
-  bool (*upload)(int32_t p_surface, bool p_depth, const unsigned char* p_bytes) = nullptr;
-};
-BufferSurfaceHooks& SurfaceHooks();
 
 }  // namespace data

@@ -79,8 +79,8 @@ void SetOwnedString(RValue* r_out, const char* p_text) {
 
 }  // namespace
 
-BufferSurfaceHooks& SurfaceHooks() {
-  return DataSystem::State().services.surfaces;
+BufferGraphicsSlot& BufferGraphicsService() {
+  return DataSystem::State().services.graphics;
 }
 
 // --- Copies ----------------------------------------------------------------------------------------
@@ -385,12 +385,12 @@ unsigned char* IBuffer::Decompress(int32_t* out_length, int64_t p_limit) {
 // --- Surfaces ----------------------------------------------------------------------------------
 
 void IBuffer::GetSurface(int32_t p_surface) {
-  BufferSurfaceHooks& hooks = SurfaceHooks();
+  BufferGraphics& graphics = BufferGraphicsService().Get();
   int32_t width = 0, height = 0, bytes_per_pixel = 0;
-  if (!hooks.surface_exists || !hooks.surface_exists(p_surface) || !hooks.surface_shape ||
-      !hooks.surface_shape(p_surface, false, &width, &height, &bytes_per_pixel) || !hooks.read_back)
+  if (!graphics.SurfaceExists(p_surface) ||
+      !graphics.SurfaceShape(p_surface, false, &width, &height, &bytes_per_pixel))
     return;
-  unsigned char* pixels = hooks.read_back(p_surface, false);
+  unsigned char* pixels = graphics.ReadBack(p_surface, false);
   if (!pixels) return;
   int32_t row = width * bytes_per_pixel;
   for (int32_t y = 0; y < height; ++y) (void)WriteRaw(1, pixels + int64_t{y} * row, row);
@@ -398,12 +398,12 @@ void IBuffer::GetSurface(int32_t p_surface) {
 }
 
 bool IBuffer::GetSurfaceDepth(int32_t p_surface) {
-  BufferSurfaceHooks& hooks = SurfaceHooks();
+  BufferGraphics& graphics = BufferGraphicsService().Get();
   int32_t width = 0, height = 0, bytes_per_pixel = 0;
-  if (!hooks.surface_exists || !hooks.surface_exists(p_surface) || !hooks.surface_shape ||
-      !hooks.surface_shape(p_surface, true, &width, &height, &bytes_per_pixel) || !hooks.read_back)
+  if (!graphics.SurfaceExists(p_surface) ||
+      !graphics.SurfaceShape(p_surface, true, &width, &height, &bytes_per_pixel))
     return false;
-  unsigned char* values = hooks.read_back(p_surface, true);
+  unsigned char* values = graphics.ReadBack(p_surface, true);
   if (!values) return false;
   int32_t row = width * bytes_per_pixel;
   for (int32_t y = 0; y < height; ++y) (void)WriteRaw(1, values + int64_t{y} * row, row);
@@ -414,14 +414,13 @@ bool IBuffer::GetSurfaceDepth(int32_t p_surface) {
 namespace {
 
 bool UploadSurface(const IBuffer& p_buffer, int32_t p_surface, int32_t p_offset, bool p_depth) {
-  BufferSurfaceHooks& hooks = SurfaceHooks();
+  BufferGraphics& graphics = BufferGraphicsService().Get();
   int32_t width = 0, height = 0, bytes_per_pixel = 0;
-  if (!hooks.surface_exists || !hooks.surface_exists(p_surface) || !hooks.surface_shape ||
-      !hooks.surface_shape(p_surface, p_depth, &width, &height, &bytes_per_pixel) || !hooks.upload ||
-      p_offset < 0)
+  if (!graphics.SurfaceExists(p_surface) ||
+      !graphics.SurfaceShape(p_surface, p_depth, &width, &height, &bytes_per_pixel) || p_offset < 0)
     return false;
   if (int64_t{p_buffer.Size()} < int64_t{p_offset} + int64_t{width} * height * bytes_per_pixel) return false;
-  return hooks.upload(p_surface, p_depth, p_buffer.Data() + p_offset);
+  return graphics.Upload(p_surface, p_depth, p_buffer.Data() + p_offset);
 }
 
 }  // namespace

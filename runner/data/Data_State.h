@@ -86,12 +86,10 @@ struct BufferGroupState {
   int32_t account_index = -1;
 };
 
-// What other subsystems install for data code to call; null: not installed.
+// The services data code calls above it.
 struct DataServices {
-  VertexBufferLookup vertex_lookup = nullptr;    // graphics: the vertex buffers
-  DsMpGridConvert mp_grid_conversion = nullptr;  // world: ds_grid to motion-planning grid
-  DsRandomInt random_source = nullptr;           // world: the shuffles' generator
-  BufferSurfaceHooks surfaces;                   // graphics: the surfaces buffers read and write
+  BufferGraphicsSlot graphics;  // the surfaces and vertex buffers buffers read and write
+  DsWorldSlot world;            // the game's generator and motion-planning grids
 };
 
 // The sandbox's allowed-path lists (Path_Allow.cpp): pushed to without a lock, read without one,

@@ -263,17 +263,13 @@ DS_BUILTIN(ds_grid_read) {
   (void)ReadGrid(grid, script::ArgumentToString(p_args, 1), legacy);
 }
 
-// Motion-planning grids come with the world's path planning; until one exists no index names
-// one, so every conversion meets an invalid destination.
+// Motion-planning grids are the world's path planning's.
 DS_BUILTIN(ds_grid_to_mp_grid) {
   (void)R(p_args, 0);
   (void)R(p_args, 1);
   if (p_argc >= 3 && !script::ArgumentToMethod(p_args, 2, p_self, p_other)) return;
-  if (!DsMpGridConversion()) {
-    script::ReportRuntimeError("ds_grid_to_mp_grid :: Invalid source or destination grid");
-    return;
-  }
-  DsMpGridConversion()(p_args[0], p_args[1], p_argc >= 3 ? &p_args[2] : nullptr, p_self, p_other);
+  DsWorldService().Get().GridToMotionGrid(p_args[0], p_args[1], p_argc >= 3 ? &p_args[2] : nullptr, p_self,
+                                          p_other);
 }
 
 constexpr DsBuiltinRow kGrid[] = {

@@ -26,7 +26,6 @@ using script::RValue;
 
 namespace {
 
-constexpr const char* kNoIdentity = "NOT SUPPORTED";
 constexpr int32_t kNumberRange = 1000;  // the inserted number has three digits
 
 void Sha1Of(std::string_view p_text, Sha1Context& r_context) {
@@ -35,9 +34,7 @@ void Sha1Of(std::string_view p_text, Sha1Context& r_context) {
 }
 
 std::string IdentityText() {
-  SecureMapKey& key = SecureKey();
-  std::string device = key.identity ? key.identity() : std::string(kNoIdentity);
-  return device + "\n" + GetProjectName();
+  return SecureKey().device_id + "\n" + GetProjectName();
 }
 
 // A new map handle in r_result for p_index (-1: nothing loaded).
@@ -111,8 +108,8 @@ const DsBuiltinRow kSecureRows[] = {
 
 }  // namespace
 
-void SetDeviceIdentitySource(DeviceIdentitySource p_source) {
-  SecureKey().identity = p_source;
+void SetDeviceIdentity(std::string p_device_id) {
+  SecureKey().device_id = std::move(p_device_id);
 }
 
 void SetSecureMapKey(uint32_t p_even, uint32_t p_odd) {
@@ -129,7 +126,8 @@ void ResetSecureMapKey() {
 
 std::string BuildSecureMapHeader(std::string_view p_identity) {
   const SecureMapKey& key = SecureKey();
-  std::string identity = p_identity.empty() ? std::string(kNoIdentity) : std::string(p_identity);
+  std::string identity =
+      p_identity.empty() ? std::string(SecureMapKey::kNoDeviceId) : std::string(p_identity);
   // The position is picked by the identity's own bytes, the number from the byte there.
   uint32_t sum = 0;
   for (unsigned char byte : identity) sum = sum * 31u + byte;

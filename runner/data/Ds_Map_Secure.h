@@ -21,11 +21,10 @@ namespace data {
 
 inline constexpr size_t kSecureMapHeaderLength = 80;
 
-// The machine's device id, as a text.
-using DeviceIdentitySource = std::string (*)();
-void SetDeviceIdentitySource(DeviceIdentitySource p_source);
+// The machine's device id, as a text (the start-up sets the machine's; until then "NOT SUPPORTED").
+void SetDeviceIdentity(std::string p_device_id);
 void SetSecureMapKey(uint32_t p_even, uint32_t p_odd);
-// The defaults back (tests and the end of a run).
+// The two numbers' defaults back (tests and the end of a run); the device id stays.
 void ResetSecureMapKey();
 
 // The 80-character header for an identity text.

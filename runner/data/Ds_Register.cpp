@@ -9,13 +9,6 @@
 
 namespace data {
 
-DsMpGridConvert DsMpGridConversion() {
-  return DataSystem::State().services.mp_grid_conversion;
-}
-void SetDsMpGridConversion(DsMpGridConvert p_convert) {
-  DataSystem::State().services.mp_grid_conversion = p_convert;
-}
-
 namespace {
 
 // async_load: the map of the asynchronous event now running, -1 outside one. Read-only.

@@ -32,14 +32,18 @@ void DsMutexUnlock() {
   DsMutex().Unlock();
 }
 
-void SetDsRandomSource(DsRandomInt p_source) {
-  DataSystem::State().services.random_source = p_source;
+int32_t NoDsWorld::RandomBelow(int32_t) {
+  RUNNER_ASSERT(false, "no random source installed for the data structures");
+  return 0;
 }
 
-int32_t DsRandom(int32_t p_n) {
-  const DsRandomInt source = DataSystem::State().services.random_source;
-  RUNNER_ASSERT(source, "no random source installed for the data structures");
-  return source(p_n);
+void NoDsWorld::GridToMotionGrid(const RValue&, const RValue&, RValue*, script::VVObjectBase*,
+                                 script::VVObjectBase*) {
+  script::ReportRuntimeError("ds_grid_to_mp_grid :: Invalid source or destination grid");
+}
+
+DsWorldSlot& DsWorldService() {
+  return DataSystem::State().services.world;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -128,18 +128,32 @@ void CountLiveDsStacks(int32_t* out_live, int32_t* out_highest, int32_t* out_len
 void CountLiveDsQueues(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
 void CountLiveDsPriorities(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
 
-// The shuffles' random source: a number in [0, |n|). The world installs its generator at
-// start-up; tests install their own.
-using DsRandomInt = int32_t (*)(int32_t p_n);
-void SetDsRandomSource(DsRandomInt p_source);
-[[nodiscard]] int32_t DsRandom(int32_t p_n);
+// What the data structures ask of the game's world above them (the form:
+// runner/platform/Service_Slot.h): the game's generator, which the shuffles draw from, and its
+// motion-planning grids.
+class DsWorld {
+ public:
+  virtual ~DsWorld() = default;
+  // A number in [0, |p_n|). Neutral: none can be drawn, which stops the process.
+  virtual int32_t RandomBelow(int32_t p_n) = 0;
+  // ds_grid_to_mp_grid: the source grid into the motion-planning grid, through the method (or
+  // null) with self and other. Neutral: no motion-planning grid exists, and the error says so.
+  virtual void GridToMotionGrid(const RValue& p_source, const RValue& p_mp_grid, RValue* p_function,
+                                script::VVObjectBase* p_self, script::VVObjectBase* p_other) = 0;
+};
 
-// The conversion of a grid into a motion-planning grid, installed by the world's path planning
-// (source grid, motion-planning grid, method or null, self, other). Null until installed.
-using DsMpGridConvert = void (*)(const RValue& p_source, const RValue& p_mp_grid, RValue* p_function,
-                                 script::VVObjectBase* p_self, script::VVObjectBase* p_other);
-[[nodiscard]] DsMpGridConvert DsMpGridConversion();
-void SetDsMpGridConversion(DsMpGridConvert p_convert);
+class NoDsWorld : public DsWorld {
+ public:
+  int32_t RandomBelow(int32_t p_n) override;
+  void GridToMotionGrid(const RValue& p_source, const RValue& p_mp_grid, RValue* p_function,
+                        script::VVObjectBase* p_self, script::VVObjectBase* p_other) override;
+};
+
+using DsWorldSlot = platform::ServiceSlot<DsWorld, NoDsWorld>;
+[[nodiscard]] DsWorldSlot& DsWorldService();
+[[nodiscard]] inline int32_t DsRandom(int32_t p_n) {
+  return DsWorldService().Get().RandomBelow(p_n);
+}
 
 // Registers the data-structure built-ins in their fixed order; the grid guard swaps ds_grid_get
 // and ds_grid_set between the bounds-testing and the unguarded variants.

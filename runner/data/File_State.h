@@ -25,12 +25,13 @@ struct FindList {
   bool is_active = false;  // a search found something and no close came since
 };
 
-// What binds secure map files to this machine and game (Ds_Map_Secure.h): the device id's source
-// and the two numbers of the header's rule, a setting whose defaults stand here.
+// What binds secure map files to this machine and game (Ds_Map_Secure.h): the device id and the
+// two numbers of the header's rule, a setting whose defaults stand here.
 struct SecureMapKey {
   static constexpr uint32_t kDefaultEvenMix = 0x5A17C3E5u;
   static constexpr uint32_t kDefaultOddMix = 0x2B9D64F1u;
-  std::string (*identity)() = nullptr;
+  static constexpr const char* kNoDeviceId = "NOT SUPPORTED";
+  std::string device_id = kNoDeviceId;  // this machine's, as the runner's start-up finds it
   uint32_t even_mix = kDefaultEvenMix;
   uint32_t odd_mix = kDefaultOddMix;
 };

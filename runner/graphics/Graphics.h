@@ -305,7 +305,8 @@ class Graphics final : public RenderStateSink {
 // sprite drawing built-ins at their place in the drawing group.
 void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)() = nullptr);
 // What the buffers ask of graphics: the surfaces they read and write, and the vertex buffers they
-// fill (data's BufferSurfaceHooks and vertex-buffer lookup). The runner installs it at start-up.
+// fill (data::BufferGraphics, held by the graphics owner). The runner installs it at start-up; the
+// owner takes it back when it goes.
 void InstallDataServices();
 // A name a built-in group owes, with its argument count (-1: variable).
 struct GroupEntry {

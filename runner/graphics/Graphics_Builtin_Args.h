@@ -71,8 +71,6 @@ void RegisterGpuStateBuiltins();
 void RegisterLightBuiltins();
 void RegisterWindowBuiltins();
 void RegisterVertexBuiltins();
-// The buffers' view of vertex buffers (part of InstallDataServices).
-void InstallVertexBufferLookup();
 void RegisterVertexFillBuiltins();
 
 }  // namespace graphics

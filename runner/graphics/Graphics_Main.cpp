@@ -25,6 +25,9 @@ GraphicsSystem::GraphicsSystem() = default;
 
 GraphicsSystem::~GraphicsSystem() {
   State().renderer.reset();
+  // The buffers' view of the renderer goes with the owner that holds it.
+  if (data::DataSystem::Exists() && &data::BufferGraphicsService().Get() == &State().for_buffers)
+    data::BufferGraphicsService().Remove();
 }
 
 Graphics* Graphics::Get() {

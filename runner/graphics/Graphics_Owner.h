@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/platform/Platform.h"
@@ -38,9 +39,22 @@ struct MatrixStack {
   int32_t top = 0;
 };
 
+// The renderer's surfaces and vertex buffers as buffers read and write them; each answers as
+// missing while there is no renderer.
+class RendererForBuffers final : public data::BufferGraphics {
+ public:
+  bool SurfaceExists(int32_t p_surface) override;
+  bool SurfaceShape(int32_t p_surface, bool p_depth, int32_t* out_width, int32_t* out_height,
+                    int32_t* out_bytes_per_pixel) override;
+  unsigned char* ReadBack(int32_t p_surface, bool p_depth) override;
+  bool Upload(int32_t p_surface, bool p_depth, const unsigned char* p_bytes) override;
+  bool FindVertexBuffer(int32_t p_vertex_buffer, data::VertexBufferView* out_view) override;
+};
+
 struct GraphicsParts {
   std::unique_ptr<Graphics> renderer;  // from "Init Graphics" to the cycle's shut-down
   MatrixStack matrix_stack;
+  RendererForBuffers for_buffers;   // what data's buffers call
   SpriteFontServices sprite_fonts;  // installed by the sprite built-ins' registration
 };
 

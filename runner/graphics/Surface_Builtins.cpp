@@ -411,60 +411,59 @@ GPUTexture* SurfaceTexture(int32_t p_surface, bool p_depth) {
   return page != nullptr ? page->texture : nullptr;
 }
 
-void InstallSurfaceHooks() {
-  data::BufferSurfaceHooks& hooks = data::SurfaceHooks();
-  hooks.surface_exists = [](int32_t p_surface) {
-    return Graphics::Get() != nullptr && Graphics::Get()->surfaces.Exists(p_surface);
-  };
-  hooks.surface_shape = [](int32_t p_surface, bool p_depth, int32_t* out_width, int32_t* out_height,
-                           int32_t* out_bytes_per_pixel) {
-    const GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
-    if (texture == nullptr) return false;
-    *out_width = texture->width;
-    *out_height = texture->height;
-    *out_bytes_per_pixel = p_depth ? 4 : int32_t(SurfaceFormatBytesPerPixel(texture->format));
-    return true;
-  };
-  hooks.read_back = [](int32_t p_surface, bool p_depth) -> unsigned char* {
-    GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
-    if (texture == nullptr) return nullptr;
-    Graphics& graphics = *Graphics::Get();
-    std::vector<uint8_t> bytes;
-    if (p_depth) {
-      const std::vector<float> depths = graphics.ReadDepthAsFloats(texture);
-      bytes.resize(depths.size() * 4);
-      if (!depths.empty()) std::memcpy(bytes.data(), depths.data(), bytes.size());
-    } else {
-      bytes = graphics.ReadTextureRect(texture, 0, 0, texture->width, texture->height);
-    }
-    if (bytes.empty()) return nullptr;
-    auto* block = static_cast<unsigned char*>(script::MemAlloc(bytes.size(), false));
-    std::memcpy(block, bytes.data(), bytes.size());
-    return block;
-  };
-  hooks.upload = [](int32_t p_surface, bool p_depth, const unsigned char* p_bytes) {
-    GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
-    if (texture == nullptr) return false;
-    Graphics& graphics = *Graphics::Get();
-    if (p_depth) {
-      std::vector<float> depths(size_t(texture->width) * size_t(texture->height));
-      std::memcpy(depths.data(), p_bytes, depths.size() * 4);
-      return graphics.WriteDepthFromFloats(depths.data(), texture);
-    }
-    graphics.WriteTextureRect(p_bytes, texture, 0, 0, texture->width, texture->height);
-    return true;
-  };
+}  // namespace
+
+bool RendererForBuffers::SurfaceExists(int32_t p_surface) {
+  return Graphics::Get() != nullptr && Graphics::Get()->surfaces.Exists(p_surface);
 }
 
-}  // namespace
+bool RendererForBuffers::SurfaceShape(int32_t p_surface, bool p_depth, int32_t* out_width,
+                                      int32_t* out_height, int32_t* out_bytes_per_pixel) {
+  const GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
+  if (texture == nullptr) return false;
+  *out_width = texture->width;
+  *out_height = texture->height;
+  *out_bytes_per_pixel = p_depth ? 4 : int32_t(SurfaceFormatBytesPerPixel(texture->format));
+  return true;
+}
+
+unsigned char* RendererForBuffers::ReadBack(int32_t p_surface, bool p_depth) {
+  GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
+  if (texture == nullptr) return nullptr;
+  Graphics& graphics = *Graphics::Get();
+  std::vector<uint8_t> bytes;
+  if (p_depth) {
+    const std::vector<float> depths = graphics.ReadDepthAsFloats(texture);
+    bytes.resize(depths.size() * 4);
+    if (!depths.empty()) std::memcpy(bytes.data(), depths.data(), bytes.size());
+  } else {
+    bytes = graphics.ReadTextureRect(texture, 0, 0, texture->width, texture->height);
+  }
+  if (bytes.empty()) return nullptr;
+  auto* block = static_cast<unsigned char*>(script::MemAlloc(bytes.size(), false));
+  std::memcpy(block, bytes.data(), bytes.size());
+  return block;
+}
+
+bool RendererForBuffers::Upload(int32_t p_surface, bool p_depth, const unsigned char* p_bytes) {
+  GPUTexture* texture = SurfaceTexture(p_surface, p_depth);
+  if (texture == nullptr) return false;
+  Graphics& graphics = *Graphics::Get();
+  if (p_depth) {
+    std::vector<float> depths(size_t(texture->width) * size_t(texture->height));
+    std::memcpy(depths.data(), p_bytes, depths.size() * 4);
+    return graphics.WriteDepthFromFloats(depths.data(), texture);
+  }
+  graphics.WriteTextureRect(p_bytes, texture, 0, 0, texture->width, texture->height);
+  return true;
+}
 
 void RegisterSurfaceBuiltins() {
   RegisterRows(kSurfaceRows);
 }
 
 void InstallDataServices() {
-  InstallSurfaceHooks();
-  InstallVertexBufferLookup();
+  data::BufferGraphicsService().Install(GraphicsSystem::State().for_buffers);
 }
 
 }  // namespace graphics

@@ -370,10 +370,10 @@ script::BuiltinRoutine CheckingVertexBuiltin(const char* p_name) {
   return nullptr;
 }
 
-namespace {
+namespace {}  // namespace
 
 // The buffer built-ins' view of a vertex buffer's stored vertices.
-bool LookUpVertexBuffer(int32_t p_index, data::VertexBufferView* out_view) {
+bool RendererForBuffers::FindVertexBuffer(int32_t p_index, data::VertexBufferView* out_view) {
   Graphics* graphics = Graphics::Get();
   const VertexBuffer* buffer = graphics != nullptr ? graphics->vertex_buffers.Find(p_index) : nullptr;
   if (buffer == nullptr) return false;
@@ -383,12 +383,6 @@ bool LookUpVertexBuffer(int32_t p_index, data::VertexBufferView* out_view) {
   out_view->vertex_size = format != nullptr ? int32_t(format->ByteSize()) : 0;
   out_view->frozen = buffer->frozen;
   return true;
-}
-
-}  // namespace
-
-void InstallVertexBufferLookup() {
-  data::SetVertexBufferLookup(LookUpVertexBuffer);
 }
 
 void RegisterVertexBuiltins() {

@@ -471,7 +471,6 @@ std::span<const char* const> GameGroupNames() {
 }
 
 void RegisterGameFunctions() {
-  InstallGridConversion();
   for (const char* name : kGameGroupOrder)
     if (const WorldBuiltinRow* row = FindRow(name))
       script::RegisterBuiltinFunction(row->name, row->function, row->argument_count);

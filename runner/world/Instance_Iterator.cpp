@@ -12,6 +12,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Timeline.h"
+#include "runner/world/World_Builtins.h"
 #include "runner/world/World_Owner.h"
 #include "runner/world/World_State.h"
 
@@ -280,6 +281,17 @@ class InstanceSpriteUsers final : public sprite::SpriteUsers {
   }
 };
 
+// The game's generator and motion-planning grids, as the data structures see them.
+class WorldForData final : public data::DsWorld {
+ public:
+  int32_t RandomBelow(int32_t p_n) override { return RandomInt(p_n); }
+  void GridToMotionGrid(const script::RValue& p_source, const script::RValue& p_mp_grid,
+                        script::RValue* p_function, script::VVObjectBase* p_self,
+                        script::VVObjectBase* p_other) override {
+    DsGridToMpGrid(p_source, p_mp_grid, p_function, p_self, p_other);
+  }
+};
+
 }  // namespace
 
 void InstallWorldServices() {
@@ -289,6 +301,9 @@ void InstallWorldServices() {
   std::unique_ptr<sprite::SpriteUsers>& sprite_users = World::State().sprite_users;
   sprite_users = std::make_unique<InstanceSpriteUsers>();
   if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Install(*sprite_users);
+  std::unique_ptr<data::DsWorld>& for_data = World::State().for_data;
+  for_data = std::make_unique<WorldForData>();
+  data::DsWorldService().Install(*for_data);
   input::GetInputServices().events = &InstanceInputEvents();
   // Objects and rooms by index and by name; an instance handle is live when it is "no one" or an
   // id already given out.

@@ -129,37 +129,6 @@ void MpGridToDsGrid(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) 
     }
 }
 
-// ds_grid_to_mp_grid: a cell is blocked where the function (given the value, x and y) answers
-// true, or, without one, where the value is not 0 (NaN counts as not 0).
-void DsGridToMpGrid(const RValue& p_source, const RValue& p_grid, RValue* p_function, VVObjectBase* p_self,
-                    VVObjectBase* p_other) {
-  const int32_t source = IndexOf(p_source);
-  CGrid* grid = GridGet(IndexOf(p_grid));
-  if (!SizesMatch(grid, source, "ds_grid_to_mp_grid :: Invalid source or destination grid",
-                  "ds_grid_to_mp_grid :: Error, grid sizes do not match"))
-    return;
-  for (int32_t y = 0; y < grid->rows; ++y)
-    for (int32_t x = 0; x < grid->columns; ++x) {
-      const RValue* cell = data::DsGridCell(source, x, y);
-      bool blocked;
-      if (p_function) {
-        RValue arguments[3];
-        script::RValueInitUndefined(&arguments[0]);
-        script::RValueAssign(&arguments[0], cell);
-        script::RValueInitReal(&arguments[1], x);
-        script::RValueInitReal(&arguments[2], y);
-        script::ScopedRValue answer;
-        (void)script::InvokeMethod(p_self, p_other, answer.Get(), *p_function, 3, arguments);
-        script::RValueFree(&arguments[0]);
-        blocked = script::RValueToBool(*answer.Get());
-      } else {
-        const double number = script::RValueToReal(*cell);
-        blocked = number != 0 || std::isnan(number);
-      }
-      grid->Cell(x, y) = blocked ? kGridBlocked : kGridFree;
-    }
-}
-
 // --- Planners ------------------------------------------------------------------------------------
 
 // The planners need self to be an instance; otherwise they do nothing and answer false.
@@ -204,6 +173,35 @@ void MpPotentialSettings(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_a
 
 }  // namespace
 
+void DsGridToMpGrid(const RValue& p_source, const RValue& p_grid, RValue* p_function, VVObjectBase* p_self,
+                    VVObjectBase* p_other) {
+  const int32_t source = IndexOf(p_source);
+  CGrid* grid = GridGet(IndexOf(p_grid));
+  if (!SizesMatch(grid, source, "ds_grid_to_mp_grid :: Invalid source or destination grid",
+                  "ds_grid_to_mp_grid :: Error, grid sizes do not match"))
+    return;
+  for (int32_t y = 0; y < grid->rows; ++y)
+    for (int32_t x = 0; x < grid->columns; ++x) {
+      const RValue* cell = data::DsGridCell(source, x, y);
+      bool blocked;
+      if (p_function) {
+        RValue arguments[3];
+        script::RValueInitUndefined(&arguments[0]);
+        script::RValueAssign(&arguments[0], cell);
+        script::RValueInitReal(&arguments[1], x);
+        script::RValueInitReal(&arguments[2], y);
+        script::ScopedRValue answer;
+        (void)script::InvokeMethod(p_self, p_other, answer.Get(), *p_function, 3, arguments);
+        script::RValueFree(&arguments[0]);
+        blocked = script::RValueToBool(*answer.Get());
+      } else {
+        const double number = script::RValueToReal(*cell);
+        blocked = number != 0 || std::isnan(number);
+      }
+      grid->Cell(x, y) = blocked ? kGridBlocked : kGridFree;
+    }
+}
+
 std::span<const WorldBuiltinRow> MotionPlanningBuiltins() {
   static constexpr WorldBuiltinRow kRows[] = {
       {"mp_linear_step", 4, MpStep<false, false>},
@@ -229,10 +227,6 @@ std::span<const WorldBuiltinRow> MotionPlanningBuiltins() {
       {"mp_grid_to_ds_grid", 1, MpGridToDsGrid},
   };
   return kRows;
-}
-
-void InstallGridConversion() {
-  data::SetDsMpGridConversion(DsGridToMpGrid);
 }
 
 }  // namespace world

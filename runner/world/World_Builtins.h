@@ -36,8 +36,10 @@ void RegisterPathBuiltins();
 void RegisterObjectBuiltins();
 // The resource group's room built-ins (room_exists ... room_set_camera).
 void RegisterRoomAssetBuiltins();
-// Gives the data subsystem's ds_grid_to_mp_grid the motion grids.
-void InstallGridConversion();
+// ds_grid_to_mp_grid's work: a cell is blocked where the function (given the value, x and y)
+// answers true, or, without one, where the value is not 0 (NaN counts as not 0).
+void DsGridToMpGrid(const script::RValue& p_source, const script::RValue& p_grid, script::RValue* p_function,
+                    script::VVObjectBase* p_self, script::VVObjectBase* p_other);
 
 // Registers the group in its fixed order; names no module implements yet are left out.
 void RegisterGameFunctions();

@@ -51,6 +51,7 @@ World::~World() {
   RUNNER_ASSERT(State().instances.ids.Used() == 0, "instances outlive the world");
   script::SetInstanceDirectory(nullptr);
   if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Remove();
+  if (data::DataSystem::Exists()) data::DsWorldService().Remove();
   input::GetInputServices().events = nullptr;
   ObjectListsFree();
   SpatialIndexFree();

@@ -296,6 +296,8 @@ struct WorldState {
   // The room's instances as the users of sprites (sprite::SpriteUsers), made and withdrawn with
   // the directory.
   std::unique_ptr<sprite::SpriteUsers> sprite_users;
+  // The game's generator and motion-planning grids as the data structures see them.
+  std::unique_ptr<data::DsWorld> for_data;
 };
 
 }  // namespace world

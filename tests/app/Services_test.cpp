@@ -38,7 +38,6 @@ class ServicesTest : public ::testing::Test {
     m_particle_owner.reset();
     m_world_owner.reset();
     RemoveProcessServices();
-    data::SurfaceHooks() = m_surfaces;
     input::GetInputServices() = m_input;
     host::GetHostServices() = m_host;
     script::SetInstanceDirectory(nullptr);
@@ -48,7 +47,6 @@ class ServicesTest : public ::testing::Test {
   data::DataSystem m_data;              // the data services' installs go with it
   graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
-  data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();
   host::HostServices m_host = host::GetHostServices();
   layer::CameraSystem m_cameras;                     // the room drawing services' installs go with it
@@ -68,7 +66,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
   InstallServices();  // checks as it goes: nothing is missing
   const MissingEntry entries[] = {
       {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
-      {"data::BufferSurfaceHooks.read_back", [] { data::SurfaceHooks().read_back = nullptr; }},
+      {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputServices.window_to_room", [] { input::GetInputServices().window_to_room = nullptr; }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},

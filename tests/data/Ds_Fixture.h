@@ -21,7 +21,7 @@ class DsTest : public ::testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     m_world_owner.emplace();
     RegisterDsFunctions();
-    SetDsRandomSource(world::RandomInt);
+    world::InstallWorldServices();
     world::RandomSetSeed(1);
     SetDsPrecision(1e-08);
   }

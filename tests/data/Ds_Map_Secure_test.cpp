@@ -7,29 +7,24 @@
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/data/File_State.h"
 #include "runner/data/Host_Paths.h"
 #include "tests/data/File_Area_Fixture.h"
 
 namespace data {
 namespace {
 
-std::string g_identity = "machine-one";
-std::string TestIdentity() {
-  return g_identity;
-}
-
 class SecureMapTest : public testing_support::FileAreaTest {
  protected:
   void SetUp() override {
     FileAreaTest::SetUp();
     RegisterBufferBuiltins();
-    g_identity = "machine-one";
-    SetDeviceIdentitySource(TestIdentity);
+    SetDeviceIdentity("machine-one");
     SetProjectName("SecureGame");
     ResetSecureMapKey();
   }
   void TearDown() override {
-    SetDeviceIdentitySource(nullptr);
+    SetDeviceIdentity(SecureMapKey::kNoDeviceId);
     SetProjectName(nullptr);
     ResetSecureMapKey();
     FreeAllBuffers();
@@ -58,9 +53,9 @@ TEST_F(SecureMapTest, SavedMapsLoadBackOnTheSameMachineAndGameOnly) {
   Call("ds_map_secure_save", {map, Str("progress.dat")});
   EXPECT_EQ(Saved("progress.dat").substr(0, 80), saved.substr(0, 80)) << "one header a machine";
 
-  g_identity = "machine-two";
+  SetDeviceIdentity("machine-two");
   EXPECT_EQ(Load("progress.dat"), -1) << "copied to another machine";
-  g_identity = "machine-one";
+  SetDeviceIdentity("machine-one");
   SetProjectName("OtherGame");
   EXPECT_EQ(Load("progress.dat"), -1) << "read by another game";
   SetProjectName("SecureGame");
