@@ -282,7 +282,7 @@ int32_t Sprite_CreatePlaceholder(int32_t p_index) {
     image = graphics::CBitmap32::FromTBitmap32(*plain, true, true);
   FindSpriteByIndex(p_index)->SetFromBitmap(image, CollisionKind::Precise, true, true, false, 0, 0);
   InvalidateNineSliceCache(p_index);
-  InvalidateSpriteUsers(p_index);
+  Users().InvalidateUsers(p_index);
   return p_index;
 }
 

@@ -39,7 +39,7 @@ bool FillSlot(const SpriteDownload& p_download, std::span<const uint8_t> p_bytes
   made->playback_speed_type = sprite->playback_speed_type;
   (void)SpriteReplaceSlot(p_download.slot, std::move(made), nullptr);
   InvalidateNineSliceCache(p_download.slot);
-  InvalidateSpriteUsers(p_download.slot);
+  Users().InvalidateUsers(p_download.slot);
   return true;
 }
 
