@@ -167,55 +167,8 @@ void InstallLayerServices() {
 
 // --- Host --------------------------------------------------------------------------------------
 
-void ShowMessageBox(const char* p_text) {
-  if (host::GetHostOptions().headless) return;
-  if (platform::PlatformWindow* window = host::MainWindow()) window->ShowMessageBox(p_text);
-}
-
-// Alt+Enter: the game window switches between windowed and fullscreen.
-void ToggleFullscreen() {
-  graphics::Graphics* graphics = graphics::Graphics::Get();
-  if (graphics == nullptr || graphics->game_window == nullptr) return;
-  graphics->game_window->WindowSetFullscreen(!graphics->game_window->WindowIsFullscreen());
-}
-
-// The room draw's own copy of the application surface to the window, on or off.
-void ApplicationSurfaceDrawEnable(bool p_on) {
-  layer::GetRoomRenderState().application_surface_draw_enabled = p_on;
-}
-
-// No game file named and not headless: the user is asked for one.
-std::string OpenGameFileDialog() {
-  return input::OpenFileDialog("All Files (*.*)|*.*", "", "", "").value_or(std::string());
-}
-
 void InstallHostServices() {
-  host::HostServices& services = host::GetHostServices();
-  services.load.fill_link_record = GetCompiledGame().fill_link_record;
-  services.load.register_all_builtins = RegisterAllBuiltins;
-  services.load.show_message_box = ShowMessageBox;
-  services.load.open_game_file_dialog = OpenGameFileDialog;
-  services.timing.run_main_thread_jobs = RunJobsOnMainThread;
-  services.timing.delete_recycled_objects = script::DeleteRecycledObjects;
-  services.window.toggle_fullscreen = ToggleFullscreen;
-  services.window.application_surface_draw_enable = ApplicationSurfaceDrawEnable;
-  services.window.application_surface_enable = layer::ApplicationSurfaceEnable;
-  services.window.application_surface_is_enabled = [] {
-    return layer::GetRoomRenderState().application_surface_enabled;
-  };
-  services.platform.graphics_device = [] {
-    graphics::Graphics* graphics = graphics::Graphics::Get();
-    return graphics != nullptr ? graphics->Device() : nullptr;
-  };
-  services.platform.swap_chain = [] {
-    graphics::Graphics* graphics = graphics::Graphics::Get();
-    return graphics != nullptr ? graphics->display.SwapChain() : nullptr;
-  };
-  services.window.application_position = [](double out_rect[4]) {
-    const graphics::ViewBounds area = layer::ApplicationSurfaceArea();
-    const double rect[4] = {area.left, area.top, area.right, area.bottom};
-    std::copy_n(rect, 4, out_rect);
-  };
+  host::RunnerServicesService().Install(Runner::State().services.host);
 }
 
 // --- The check ---------------------------------------------------------------------------------
@@ -264,6 +217,57 @@ void RunnerErrorOutlet::ClearInput() {
 
 void RunnerErrorOutlet::PostQuit() {
   host::PostQuit();
+}
+
+bool HostRunnerServices::FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
+  const CompiledGame& game = GetCompiledGame();
+  if (game.fill_link_record == nullptr) return false;  // an executable without a compiled game
+  game.fill_link_record(r_record);
+  return true;
+}
+
+void HostRunnerServices::RegisterAllBuiltins() {
+  app::RegisterAllBuiltins();
+}
+
+int32_t HostRunnerServices::InstructionExtraSize(uint32_t) {
+  return -1;  // no bytecode instruction set is built yet
+}
+
+// Alt+Enter: the game window switches between windowed and fullscreen.
+void HostRunnerServices::ToggleFullscreen() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr || graphics->game_window == nullptr) return;
+  graphics->game_window->WindowSetFullscreen(!graphics->game_window->WindowIsFullscreen());
+}
+
+// The room draw's own copy of the application surface to the window, on or off.
+void HostRunnerServices::ApplicationSurfaceDrawEnable(bool p_on) {
+  layer::GetRoomRenderState().application_surface_draw_enabled = p_on;
+}
+
+void HostRunnerServices::ApplicationSurfaceEnable(bool p_on) {
+  layer::ApplicationSurfaceEnable(p_on);
+}
+
+bool HostRunnerServices::ApplicationSurfaceIsEnabled() {
+  return layer::GetRoomRenderState().application_surface_enabled;
+}
+
+void HostRunnerServices::ApplicationPosition(double out_rect[4]) {
+  const graphics::ViewBounds area = layer::ApplicationSurfaceArea();
+  const double rect[4] = {area.left, area.top, area.right, area.bottom};
+  std::copy_n(rect, 4, out_rect);
+}
+
+gal::Device* HostRunnerServices::GraphicsDevice() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics != nullptr ? graphics->Device() : nullptr;
+}
+
+gal::SwapChain* HostRunnerServices::SwapChain() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics != nullptr ? graphics->display.SwapChain() : nullptr;
 }
 
 void FrameDeferredChanges::DeferredChanges() {
@@ -327,19 +331,8 @@ void CheckServices() {
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},
                    {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
-                   {"layer::UiLayers", layer::UiLayersService().IsInstalled()}});
-  const host::HostServices& host = host::GetHostServices();
-  Require("host::HostServices",
-          {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},
-           {"load.show_message_box", host.load.show_message_box != nullptr},
-           {"load.open_game_file_dialog", host.load.open_game_file_dialog != nullptr},
-           {"timing.run_main_thread_jobs", host.timing.run_main_thread_jobs != nullptr},
-           {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
-           {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr},
-           {"window.application_surface_draw_enable", host.window.application_surface_draw_enable != nullptr},
-           {"window.application_surface_enable", host.window.application_surface_enable != nullptr},
-           {"window.application_surface_is_enabled", host.window.application_surface_is_enabled != nullptr},
-           {"window.application_position", host.window.application_position != nullptr}});
+                   {"layer::UiLayers", layer::UiLayersService().IsInstalled()},
+                   {"host::RunnerServices", host::RunnerServicesService().IsInstalled()}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 
@@ -31,6 +32,22 @@ class RunnerErrorOutlet final : public script::ErrorOutlet {
   void EndProcess(int32_t p_exit_code) override;
 };
 
+// What the host asks of the runner: the compiled game, the built-ins, the renderer's window
+// switches and device.
+class HostRunnerServices final : public host::RunnerServices {
+ public:
+  bool FillLinkRecord(script::CompiledCodeLinkRecord* r_record) override;
+  void RegisterAllBuiltins() override;
+  int32_t InstructionExtraSize(uint32_t p_argument_type) override;
+  void ToggleFullscreen() override;
+  void ApplicationSurfaceDrawEnable(bool p_on) override;
+  void ApplicationSurfaceEnable(bool p_on) override;
+  bool ApplicationSurfaceIsEnabled() override;
+  void ApplicationPosition(double out_rect[4]) override;
+  gal::Device* GraphicsDevice() override;
+  gal::SwapChain* SwapChain() override;
+};
+
 // The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).
 class FrameDeferredChanges final : public layer::RenderFrame {
  public:
@@ -40,6 +57,7 @@ class FrameDeferredChanges final : public layer::RenderFrame {
 // The providers the runner's state holds for the whole run.
 struct ServiceProviders {
   RunnerErrorOutlet errors;
+  HostRunnerServices host;
   FrameDeferredChanges deferred_changes;
 };
 

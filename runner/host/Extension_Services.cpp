@@ -16,6 +16,7 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
+#include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -97,8 +98,7 @@ void ReleasePrint(const char* p_format, ...) noexcept {
 }
 
 void ShowMessage(const char* p_text) noexcept {
-  if (void (*show)(const char*) = GetGameLoadServices().show_message_box)
-    GuardedVoid([&] { show(p_text ? p_text : ""); });
+  GuardedVoid([&] { ShowMessageBox(p_text ? p_text : ""); });
 }
 
 void ReportError(const char* p_format, ...) noexcept {

@@ -10,6 +10,7 @@
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Job_Manager.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -227,19 +228,18 @@ void TimingWait(int64_t p_budget_us, bool p_speed_set, double p_target_rate) {
   settings.swap_interval = decision.swap_interval;
   if (!decision.wait) return;
   TimingSpan span("TimingWait", kSpanTimingWait);
-  const TimingWaitServices& services = GetTimingWaitServices();
   // The work below measures its time on the real clock; the virtual clock stands still while
   // work runs, so there the whole budget is slept.
   const bool keep_budget = IsVirtualClock();
   int64_t budget = decision.budget_us;
-  if (services.run_main_thread_jobs) {
-    int64_t left = services.run_main_thread_jobs(budget);
+  if (JobManager* jobs = JobManager::Get()) {
+    int64_t left = jobs->RunMainThreadJobs(budget);
     if (!keep_budget) budget = left;
   }
-  if (budget > 0 && services.delete_recycled_objects) {
+  if (budget > 0) {
     // Under the virtual clock work takes no time, so every waiting object fits in the budget:
     // the real clock, which a loaded machine slows, must not decide what a run deletes.
-    int64_t left = services.delete_recycled_objects(keep_budget ? INT64_MAX / 1000 : budget);
+    int64_t left = script::DeleteRecycledObjects(keep_budget ? INT64_MAX / 1000 : budget);
     if (!keep_budget) budget = left;
   }
   SleepMicroseconds(budget, true);

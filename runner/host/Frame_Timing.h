@@ -152,9 +152,6 @@ void SetSchedulerResolution(int32_t p_period_ms);
 
 // --- TimingWait ------------------------------------------------------------------------------------
 
-// The wait's part of the host's registration (Host_Services.h).
-[[nodiscard]] TimingWaitServices& GetTimingWaitServices();
-
 // Step 4 of the frame: decides the pacing (writing the fallback and the swap interval back into
 // the settings), then, unless nothing is to wait, runs main-thread jobs and deletes recycled
 // objects within the budget and sleeps precisely for the rest.

@@ -13,6 +13,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -219,7 +220,7 @@ constexpr uint8_t kExtraDataBit = 0x40;
 // Renumbers the instructions of one code entry's body into r_patches. Null, or the reason when
 // an instruction or its extra data runs past the body or the size of its extra data is unknown.
 const char* RenumberBody(platform::ByteReader p_body, size_t p_body_at, FilePatches& r_patches) {
-  int32_t (*extra_size)(uint32_t) = GetGameLoadServices().instruction_extra_size;
+  RunnerServices& runner = Runner();
   size_t position = 0;
   while (position < p_body.Size()) {
     uint32_t word = p_body.U32At(position);
@@ -232,7 +233,7 @@ const char* RenumberBody(platform::ByteReader p_body, size_t p_body_at, FilePatc
     (void)r_patches.AddU32(p_body_at + position, renumbered);
     position += 4;
     if (!(top & kExtraDataBit)) continue;
-    int32_t extra = extra_size ? extra_size((word >> 16) & 0xFF) : -1;
+    int32_t extra = runner.InstructionExtraSize((word >> 16) & 0xFF);
     if (extra < 0) return "an instruction's extra data has no known size";
     if (size_t(extra) > p_body.Size() - position)
       return "an instruction's extra data runs past the end of its code";

@@ -10,6 +10,7 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -201,7 +202,7 @@ ChunkStatus ReadGeneralSettingsFirst(ChunkInput& p_chunk) {
   data::SetProjectName(general.project_name.c_str());
   data::SetSaveAreaRoaming((general.window_flags & kGameRoamingSaveArea) != 0);
   Log().Output("InitTSLFunctions\n");
-  if (void (*register_all)() = GetGameLoadServices().register_all_builtins) register_all();
+  Runner().RegisterAllBuiltins();
   return ChunkStatus::Read;
 }
 

@@ -14,6 +14,9 @@
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Options.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
+#include "runner/host/Window_Main.h"
+#include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -266,9 +269,9 @@ void ReleaseLinkRecord(LoadState& p_state) {
 
 void MakeLinkRecord(LoadState& p_state) {
   ReleaseLinkRecord(p_state);
-  if (!GetGameLoadServices().fill_link_record) return;
-  p_state.link = new script::CompiledCodeLinkRecord{};
-  GetGameLoadServices().fill_link_record(p_state.link);
+  auto link = std::make_unique<script::CompiledCodeLinkRecord>();
+  if (!Runner().FillLinkRecord(link.get())) return;
+  p_state.link = link.release();
   script::SetLinkRecord(p_state.link);
 }
 
@@ -432,8 +435,7 @@ GameFileResult RunnerLoadGame() {
   } else if (state.switches.headless) {
     return GameFileResult{false, 1, {}};
   } else {
-    name = GetGameLoadServices().open_game_file_dialog ? GetGameLoadServices().open_game_file_dialog()
-                                                       : std::string();
+    name = input::OpenFileDialog("All Files (*.*)|*.*", "", "", "").value_or(std::string());
     if (name.empty()) return GameMissing(GameFileResult{false, 1, {}});
   }
   LoadLog().Output("RunnerLoadGame() - %s\n", name.c_str());
@@ -467,8 +469,7 @@ int ReportGameFileFailure(const GameFileResult& p_result) {
     if (!p_result.note.empty()) LoadLog().OutputError("%s\n", p_result.note.c_str());
   } else if (!p_result.message.empty()) {
     LoadLog().OutputError("%s\n", p_result.message.c_str());
-    if (const GameLoadServices& services = GetGameLoadServices(); services.show_message_box)
-      services.show_message_box(p_result.message.c_str());
+    ShowMessageBox(p_result.message.c_str());
   }
   if (p_result.game_missing) {
     const std::string_view usage = UsageText();

@@ -54,9 +54,6 @@ struct GameLoadSwitches {
 };
 GameLoadSwitches& GetGameLoadSwitches();
 
-// The loader's part of the host's registration (Host_Services.h).
-GameLoadServices& GetGameLoadServices();
-
 // The game file to use: p_named made absolute when given, else "data.win" beside the
 // executable when that file opens for reading, else an empty text.
 [[nodiscard]] std::string FindGameFile(std::string_view p_named);

@@ -188,7 +188,7 @@ struct PauseState {
 struct HostParts {
   HostState run;
   detail::CommandLineState command_line;
-  HostServices services;
+  RunnerServicesSlot services;
   detail::ClockState clock;
   detail::SchedulerState scheduler;
   FrameClock frame_clock;

@@ -1,17 +1,15 @@
 #pragma once
-// The host's one registration: what the host must ask of the parts above it (the compiled game's
-// link record, the built-ins, message boxes and the file dialog, main-thread work for the frame
-// wait, the fullscreen switch, the desktop's web-address opener, the graphics device for os_get_info). The
-// runner fills it in one place at start-up (app's InstallServices) and checks the entries a run needs; each
-// part of the host reads its own group through its getter (GetGameLoadServices, GetTimingWaitServices,
-// GetWindowServices, GetPlatformServices).
+// What the host asks of the runner above it (the form: runner/platform/Service_Slot.h): the
+// compiled game's link record, the built-ins and the bytecode's instruction sizes while the game
+// data loads, the renderer's window switches (Alt+Enter, the application surface) and its device
+// and swap chain for os_get_info. The runner provides it at start-up (app::InstallServices); the
+// host owner holds the slot, kept for every cycle of the restart loop.
 //
-// Invariants: an entry left null takes the fallback named beside it.
-//
-// Threads: filled and read on the main thread.
+// Threads: main thread only.
 
 #include <cstdint>
-#include <string>
+
+#include "runner/platform/Service_Slot.h"
 
 namespace script {
 struct CompiledCodeLinkRecord;
@@ -23,56 +21,58 @@ class SwapChain;
 
 namespace host {
 
-// What loading calls.
-struct GameLoadServices {
-  // The compiled game's generator of its link record. Null: no compiled code is linked.
-  void (*fill_link_record)(script::CompiledCodeLinkRecord* r_record) = nullptr;
-  // Registers every group of built-in functions (called while the general settings are read).
-  void (*register_all_builtins)() = nullptr;
-  // Shows a message in a message box. Null: the text goes to the release console only.
-  void (*show_message_box)(const char* p_text) = nullptr;
-  // Asks the user for a game file; empty when cancelled. Null: as cancelled.
-  std::string (*open_game_file_dialog)() = nullptr;
-  // The size of the extra data of a bytecode instruction with this argument type (-1 when the
-  // type has none defined). Null: old-format bytecode with extra data cannot be renumbered and
-  // its code chunk is refused.
-  int32_t (*instruction_extra_size)(uint32_t p_argument_type) = nullptr;
-};
+class RunnerServices {
+ public:
+  virtual ~RunnerServices() = default;
 
-// Work the frame wait hands its budget to. Each returns the budget left; null: no such work.
-struct TimingWaitServices {
-  int64_t (*run_main_thread_jobs)(int64_t p_budget_us) = nullptr;
-  int64_t (*delete_recycled_objects)(int64_t p_budget_us) = nullptr;
-};
+  // --- Loading
+  // Fills the compiled game's link record; false, with r_record untouched, when the runner carries
+  // no compiled game. Neutral: false.
+  virtual bool FillLinkRecord(script::CompiledCodeLinkRecord* r_record) = 0;
+  // Registers every group of built-in functions (while the general settings are read). Neutral:
+  // none.
+  virtual void RegisterAllBuiltins() = 0;
+  // The size of the extra data of a bytecode instruction with this argument type, -1 when the type
+  // has none defined; old-format bytecode with extra data cannot be renumbered without it and its
+  // code chunk is refused. Neutral: -1.
+  virtual int32_t InstructionExtraSize(uint32_t p_argument_type) = 0;
 
-// What the window procedure asks of the renderer; null: nothing.
-struct WindowServices {
-  void (*toggle_fullscreen)() = nullptr;  // Alt+Enter, when the game options allow switching
-  // Whether the room draw copies the application surface to the window itself (the game may
-  // draw it its own way, through a shader, when not).
-  void (*application_surface_draw_enable)(bool p_on) = nullptr;
+  // --- The window (neutral: nothing, off, an empty rectangle)
+  // Alt+Enter, when the game options allow switching.
+  virtual void ToggleFullscreen() = 0;
+  // Whether the room draw copies the application surface to the window itself (the game may draw
+  // it its own way, through a shader, when not).
+  virtual void ApplicationSurfaceDrawEnable(bool p_on) = 0;
   // application_surface_enable: on or off from the next draw (the size kept while it was on).
-  void (*application_surface_enable)(bool p_on) = nullptr;
-  bool (*application_surface_is_enabled)() = nullptr;
+  virtual void ApplicationSurfaceEnable(bool p_on) = 0;
+  virtual bool ApplicationSurfaceIsEnabled() = 0;
   // Where the application surface is drawn in the window: left, top, right, bottom.
-  void (*application_position)(double out_rect[4]) = nullptr;
+  virtual void ApplicationPosition(double out_rect[4]) = 0;
+
+  // --- os_get_info: the renderer's device and swap chain. Neutral: none made.
+  virtual gal::Device* GraphicsDevice() = 0;
+  virtual gal::SwapChain* SwapChain() = 0;
 };
 
-// Opens a checked web address with the desktop's handler. Null: the desktop's opener
-// (platform::OpenWithDesktop); tests put a recorder here.
-struct PlatformServices {
-  bool (*open_with_desktop)(const std::string& p_address) = nullptr;
-  // The renderer's device and swap chain, described by os_get_info; null: none made.
-  gal::Device* (*graphics_device)() = nullptr;
-  gal::SwapChain* (*swap_chain)() = nullptr;
+class NoRunnerServices : public RunnerServices {
+ public:
+  bool FillLinkRecord(script::CompiledCodeLinkRecord*) override { return false; }
+  void RegisterAllBuiltins() override {}
+  int32_t InstructionExtraSize(uint32_t) override { return -1; }
+  void ToggleFullscreen() override {}
+  void ApplicationSurfaceDrawEnable(bool) override {}
+  void ApplicationSurfaceEnable(bool) override {}
+  bool ApplicationSurfaceIsEnabled() override { return false; }
+  void ApplicationPosition(double[4]) override {}
+  gal::Device* GraphicsDevice() override { return nullptr; }
+  gal::SwapChain* SwapChain() override { return nullptr; }
 };
 
-struct HostServices {
-  GameLoadServices load;
-  TimingWaitServices timing;
-  WindowServices window;
-  PlatformServices platform;
-};
-[[nodiscard]] HostServices& GetHostServices();
+using RunnerServicesSlot = platform::ServiceSlot<RunnerServices, NoRunnerServices>;
+// The host owner's slot (there must be an owner), and the runner through it.
+[[nodiscard]] RunnerServicesSlot& RunnerServicesService();
+[[nodiscard]] inline RunnerServices& Runner() {
+  return RunnerServicesService().Get();
+}
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Platform_Tables.h"
 #include "runner/host/Window_Main.h"
@@ -169,9 +170,8 @@ PLATFORM_BUILTIN(OsGetRegion) {
 // The graphics adapter's keys, then the device, its immediate context (the same device object
 // here, as the device layer is one interface for both) and the swap chain as pointer values.
 void AddAdapterKeys(int32_t p_map) {
-  const PlatformServices& services = GetPlatformServices();
-  gal::Device* device = services.graphics_device != nullptr ? services.graphics_device() : nullptr;
-  gal::SwapChain* swap_chain = services.swap_chain != nullptr ? services.swap_chain() : nullptr;
+  gal::Device* device = Runner().GraphicsDevice();
+  gal::SwapChain* swap_chain = Runner().SwapChain();
   const gal::AdapterInfo adapter = device != nullptr ? device->GetAdapterInfo() : gal::AdapterInfo{};
   static_cast<void>(data::DsMapAddString(p_map, "video_adapter_description", adapter.description.c_str()));
   const std::pair<const char*, double> numbers[] = {
@@ -259,25 +259,22 @@ PLATFORM_BUILTIN(TslReleaseMode) {
 // application_surface_draw_enable(on): whether the room draw copies the application surface to
 // the window itself.
 PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
-  if (void (*enable)(bool) = GetWindowServices().application_surface_draw_enable)
-    enable(script::ArgumentToReal(p_args, 0) > 0.5);
+  Runner().ApplicationSurfaceDrawEnable(script::ArgumentToReal(p_args, 0) > 0.5);
 }
 // application_get_position(): the application surface's area in the window, in window pixels.
 PLATFORM_BUILTIN(ApplicationGetPosition) {
   double rect[4] = {0, 0, 0, 0};
-  if (void (*position)(double*) = GetWindowServices().application_position) position(rect);
+  Runner().ApplicationPosition(rect);
   script::RValueInitNewArray(&r_result, 4);
   for (int32_t i = 0; i < 4; ++i)
     if (RValue* element = script::ArrayGetElementForWrite(&r_result, i))
       script::RValueSetReal(element, rect[i]);
 }
 PLATFORM_BUILTIN(ApplicationSurfaceEnable) {
-  if (void (*enable)(bool) = GetWindowServices().application_surface_enable)
-    enable(script::ArgumentToReal(p_args, 0) > 0.5);
+  Runner().ApplicationSurfaceEnable(script::ArgumentToReal(p_args, 0) > 0.5);
 }
 PLATFORM_BUILTIN(ApplicationSurfaceIsEnabled) {
-  bool (*enabled)() = GetWindowServices().application_surface_is_enabled;
-  script::RValueSetReal(&r_result, enabled != nullptr && enabled() ? 1 : 0);
+  script::RValueSetReal(&r_result, Runner().ApplicationSurfaceIsEnabled() ? 1 : 0);
 }
 PLATFORM_BUILTIN(StubfuncString) {
   script::RValueSetStringCopy(&r_result, "");

@@ -121,9 +121,7 @@ UrlCheck CheckUrl(std::string_view p_address) {
 }
 
 double OpenURL(const std::string& p_address) {
-  bool (*open)(const std::string&) = GetPlatformServices().open_with_desktop;
-  if (!open) open = platform::OpenWithDesktop;
-  if (open(NormaliseUrl(p_address))) return 0.0;
+  if (platform::OpenWithDesktop(NormaliseUrl(p_address))) return 0.0;
   platform::DebugConsole().Output("OpenURL: the desktop's handler could not be started.\n");
   return 1.0;
 }

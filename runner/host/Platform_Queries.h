@@ -54,10 +54,7 @@ enum class UrlCheck {
 };
 [[nodiscard]] UrlCheck CheckUrl(std::string_view p_address);
 
-// Opens a checked web address with the desktop's handler (through a replaceable service, so
-// tests see what would be opened). 0 when started, 1 when it failed.
+// Opens a checked web address with the desktop's handler. 0 when started, 1 when it failed.
 [[nodiscard]] double OpenURL(const std::string& p_address);
-// The web-address opener of the host's registration (Host_Services.h).
-[[nodiscard]] PlatformServices& GetPlatformServices();
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Platform_Builtins.h"
 #include "runner/input/Input.h"
@@ -75,7 +76,7 @@ void KeyDown(const WindowEvent& p_event) {
   if (int32_t sided = SidedKey(p_event)) PostKeyDown(sided, p_event.repeat, p_event.modifiers);
   constexpr int32_t kKeyReturn = 13;
   if (alt && p_event.key == kKeyReturn && !p_event.repeat && GetGameOptions().alt_enter_switch) {
-    if (void (*toggle)() = GetWindowServices().toggle_fullscreen) toggle();
+    Runner().ToggleFullscreen();
   }
 }
 
@@ -204,6 +205,11 @@ void DestroyMainWindow() {
 
 platform::PlatformWindow* MainWindow() {
   return HostWindow().platform_window.get();
+}
+
+void ShowMessageBox(const char* p_text) {
+  if (GetHostOptions().headless) return;
+  if (platform::PlatformWindow* window = MainWindow()) window->ShowMessageBox(p_text);
 }
 
 float GetRefreshRate() {

@@ -30,8 +30,8 @@ inline constexpr int32_t kCaptionAllowance = 31;
 // window.
 [[nodiscard]] platform::WindowState& GetWindowState();
 
-// The window procedure's part of the host's registration (Host_Services.h).
-[[nodiscard]] WindowServices& GetWindowServices();
+// A message in the main window's message box; nothing when headless or without a window.
+void ShowMessageBox(const char* p_text);
 
 // --- Creation ------------------------------------------------------------------------------------
 

@@ -39,7 +39,7 @@ class ServicesTest : public ::testing::Test {
     m_world_owner.reset();
     RemoveProcessServices();
     input::GetInputServices() = m_input;
-    host::GetHostServices() = m_host;
+    host::RunnerServicesService().Remove();
     script::SetInstanceDirectory(nullptr);
     Runner::Destroy();
   }
@@ -48,7 +48,6 @@ class ServicesTest : public ::testing::Test {
   graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
   input::InputServices m_input = input::GetInputServices();
-  host::HostServices m_host = host::GetHostServices();
   layer::CameraSystem m_cameras;                     // the room drawing services' installs go with it
   net::NetSystem m_net;                              // the network services' install goes with it
   std::optional<world::World> m_world_owner;         // made in set-up, freed in tear-down
@@ -75,12 +74,8 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},
       {"layer::RenderFrame", [] { layer::RenderFrameService().Remove(); }},
       {"layer::UiLayers", [] { layer::UiLayersService().Remove(); }},
-      {"host::HostServices.load.open_game_file_dialog",
-       [] { host::GetHostServices().load.open_game_file_dialog = nullptr; }},
-      {"host::HostServices.timing.run_main_thread_jobs",
-       [] { host::GetHostServices().timing.run_main_thread_jobs = nullptr; }},
-      {"host::HostServices.window.toggle_fullscreen",
-       [] { host::GetHostServices().window.toggle_fullscreen = nullptr; }},
+      {"data::DsWorld", [] { data::DsWorldService().Remove(); }},
+      {"host::RunnerServices", [] { host::RunnerServicesService().Remove(); }},
   };
   for (const MissingEntry& entry : entries) {
     SCOPED_TRACE(entry.name);

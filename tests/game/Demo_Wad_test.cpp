@@ -59,7 +59,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     m_path = test_paths::kDemoData;
     m_world_owner.emplace();
     app::RegisterWorldChunkReaders();
-    host::GetGameLoadServices().fill_link_record = FillLinkRecord;
+    m_runner.fill_link_record = FillLinkRecord;
   }
   void TearDown() override {
     world::SetCurrentRoom(nullptr);

@@ -28,7 +28,7 @@ class ExtensionBuiltinsTest : public ExtensionTest {
  protected:
   void SetUp() override {
     ExtensionTest::SetUp();
-    GetGameLoadServices().register_all_builtins = RegisterExtensionBuiltins;
+    m_runner.register_all_builtins = RegisterExtensionBuiltins;
   }
 
   void LoadTide() {

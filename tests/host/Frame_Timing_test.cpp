@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "runner/host/Game_Options.h"
+#include "runner/host/Job_Manager.h"
 
 namespace host {
 namespace {
@@ -20,7 +21,6 @@ class FrameTimingTest : public ::testing::Test {
     SetSchedulerResolution(0);
     GetRunnerOptions() = RunnerOptions{};
     GetPacingSettings() = PacingSettings{};
-    GetTimingWaitServices() = TimingWaitServices{};
   }
 };
 
@@ -159,22 +159,22 @@ TEST_F(FrameTimingTest, SchedulerPeriod_LowersTheSleepMarginUntilRemoved) {
 }
 
 TEST_F(FrameTimingTest, TimingWait_GivesTheBudgetToWorkThenSleepsTheRest) {
-  static int64_t s_jobs_budget = -1;
-  s_jobs_budget = -1;
-  GetTimingWaitServices().run_main_thread_jobs = [](int64_t p_budget) {
-    s_jobs_budget = p_budget;
-    return p_budget / 2;
-  };
+  JobManager& jobs = JobManager::Create();
+  static int s_runs = 0;
+  s_runs = 0;
+  const auto count_run = [](void*) { ++s_runs; };
+  ASSERT_GE(jobs.SubmitJob(count_run, nullptr, nullptr, JobManager::kNoToken, nullptr, 0, true), 0);
   GetPacingSettings().vsync_counting_failed = true;
   TimingWait(10000, true, 60);
-  EXPECT_EQ(s_jobs_budget, 10000);
+  EXPECT_EQ(s_runs, 1) << "the wait ran the main thread's job";
   EXPECT_EQ(GetTimeMicroseconds(), 10000) << "the virtual clock sleeps the whole budget";
 
-  s_jobs_budget = -1;
+  ASSERT_GE(jobs.SubmitJob(count_run, nullptr, nullptr, JobManager::kNoToken, nullptr, 0, true), 0);
   GetPacingSettings().method = TimingMethod::NoWait;
   TimingWait(10000, true, 60);
-  EXPECT_EQ(s_jobs_budget, -1) << "no work and no sleep without waiting";
+  EXPECT_EQ(s_runs, 1) << "no work and no sleep without waiting";
   EXPECT_EQ(GetTimeMicroseconds(), 10000);
+  JobManager::Destroy();
 }
 
 }  // namespace

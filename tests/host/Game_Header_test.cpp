@@ -43,7 +43,7 @@ class HeaderTest : public GameLoadTest {
  protected:
   void SetUp() override {
     GameLoadTest::SetUp();
-    GetGameLoadServices().register_all_builtins = RegisterTestBuiltins;
+    m_runner.register_all_builtins = RegisterTestBuiltins;
   }
 };
 
@@ -202,7 +202,7 @@ TEST_F(HeaderTest, OldFormatCodeIsRenumberedWhenItsInstructionSizesAreKnown) {
             (std::vector<uint32_t>{0x01000000, 0x52060000, 0xDEADBEEF, 0x9F000000}));
 
   ReleaseGameData();
-  GetGameLoadServices().instruction_extra_size = [](uint32_t p_type) { return p_type == 6 ? 4 : -1; };
+  m_runner.instruction_extra_size = [](uint32_t p_type) { return p_type == 6 ? 4 : -1; };
   ASSERT_TRUE(LoadGame(path)) << log.Captured();
   EXPECT_EQ(WordsAt(GameData(), built.LabelOffset(renumbered), 4),
             (std::vector<uint32_t>{0x05000000, 0x55064200, 0xDEADBEEF, 0x9F000000}));

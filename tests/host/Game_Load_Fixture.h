@@ -14,6 +14,7 @@
 #include "runner/host/Game_Chunks.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
+#include "runner/host/Host_Services.h"
 #include "runner/script/Script.h"
 #include "tests/support/Loader_Runtime.h"
 #include "tests/support/Temp_Folder.h"
@@ -22,11 +23,36 @@
 
 namespace host::testing_support {
 
+// The runner as the loader meets it in these tests: the compiled game, the built-ins and the
+// instruction sizes each test gives it, the neutral answers otherwise.
+class LoaderRunner final : public NoRunnerServices {
+ public:
+  bool FillLinkRecord(script::CompiledCodeLinkRecord* r_record) override {
+    if (fill_link_record == nullptr) return false;
+    fill_link_record(r_record);
+    return true;
+  }
+  void RegisterAllBuiltins() override {
+    if (register_all_builtins != nullptr) register_all_builtins();
+  }
+  int32_t InstructionExtraSize(uint32_t p_argument_type) override {
+    return instruction_extra_size != nullptr ? instruction_extra_size(p_argument_type) : -1;
+  }
+
+  void (*fill_link_record)(script::CompiledCodeLinkRecord* r_record) = nullptr;
+  void (*register_all_builtins)() = nullptr;
+  int32_t (*instruction_extra_size)(uint32_t p_argument_type) = nullptr;
+};
+
 class GameLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::testing_support::StartLoaderRuntime(); }
+  void SetUp() override {
+    ::testing_support::StartLoaderRuntime();
+    RunnerServicesService().Install(m_runner);
+  }
 
   void TearDown() override {
+    RunnerServicesService().Remove();
     ::testing_support::EndLoaderRuntime();
     EXPECT_EQ(script::GCObjectTableUsed(), 0) << "collected objects left after the final collection";
   }
@@ -54,6 +80,7 @@ class GameLoadTest : public ::testing::Test {
   }
 
   data::DataSystem m_data;  // made before SetUp, freed after TearDown
+  LoaderRunner m_runner;
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
 };

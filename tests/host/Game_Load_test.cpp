@@ -4,7 +4,9 @@
 #include "runner/host/Game_Load.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,10 +14,12 @@
 
 #include "runner/data/Data.h"
 #include "runner/host/Game_Header.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Placeholder.h"
@@ -136,7 +140,7 @@ class LoadTest : public GameLoadTest {
   void SetUp() override {
     GameLoadTest::SetUp();
     g_game = std::make_unique<TestGame>();
-    GetGameLoadServices().register_all_builtins = RegisterTestBuiltins;
+    m_runner.register_all_builtins = RegisterTestBuiltins;
   }
   void TearDown() override {
     GameLoadTest::TearDown();
@@ -147,7 +151,7 @@ class LoadTest : public GameLoadTest {
 // --- A whole game --------------------------------------------------------------------------------------
 
 TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
-  GetGameLoadServices().fill_link_record = FillLinkRecord;
+  m_runner.fill_link_record = FillLinkRecord;
   wad::WadWriter writer = GameFile();
   std::string path = Write(writer);
   LogCapture log;
@@ -256,7 +260,7 @@ TEST_F(LoadTest, AGameCompiledIntoTheExecutableLoadsFromACopyOfItsData) {
   wad::Label code;
   wad::WadFile built = GameFile(false, &code).Finish();
   g_embedded = built.bytes;
-  GetGameLoadServices().fill_link_record = FillEmbeddedLinkRecord;
+  m_runner.fill_link_record = FillEmbeddedLinkRecord;
   LogCapture log;
   ASSERT_TRUE(LoadGame("")) << log.Captured();
   EXPECT_EQ(GameFileName(), data::GetExecutablePath());
@@ -268,8 +272,35 @@ TEST_F(LoadTest, AGameCompiledIntoTheExecutableLoadsFromACopyOfItsData) {
 
 // --- Finding the file -------------------------------------------------------------------------------------
 
-std::string g_message_box;
-std::string g_dialog_answer;
+// A stand-in "zenity" on PATH: a file dialog that answers with p_answer (a path and a line break)
+// and p_exit, as the desktop's tool would; with p_shown false no dialog is shown at all.
+class StandInDialog {
+ public:
+  explicit StandInDialog(const std::string& p_folder) : m_folder(p_folder) {
+    const char* path = std::getenv("PATH");
+    m_saved_path = path ? path : "";
+  }
+  ~StandInDialog() {
+    input::SetDialogsShown(false);
+    setenv("PATH", m_saved_path.c_str(), 1);
+  }
+  StandInDialog(const StandInDialog&) = delete;
+  StandInDialog& operator=(const StandInDialog&) = delete;
+
+  void Answer(bool p_shown, const std::string& p_answer, int p_exit) {
+    std::ofstream(m_folder + "/answer", std::ios::binary) << p_answer;
+    std::ofstream script(m_folder + "/zenity");
+    script << "#!/bin/sh\ncat '" << m_folder << "/answer'\nexit " << p_exit << "\n";
+    script.close();
+    chmod((m_folder + "/zenity").c_str(), 0755);
+    setenv("PATH", (m_folder + ":" + m_saved_path).c_str(), 1);
+    input::SetDialogsShown(p_shown);
+  }
+
+ private:
+  std::string m_folder;
+  std::string m_saved_path;
+};
 
 TEST_F(LoadTest, NoGameEndsThroughTheEntryWithExitCodeOne) {
   std::string existing = Write(GameFile(), "chosen.win");
@@ -287,29 +318,27 @@ TEST_F(LoadTest, NoGameEndsThroughTheEntryWithExitCodeOne) {
       {"no dialog", "", false, false, "", ""},
       {"the dialog cancelled", "", false, true, "", ""},
   };
-  GetGameLoadServices().show_message_box = [](const char* p_text) { g_message_box = p_text; };
-  GetGameLoadServices().open_game_file_dialog = [] { return g_dialog_answer; };
+  const ::testing_support::TempFolder tool_folder;
+  StandInDialog dialog(tool_folder.Root());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_message_box.clear();
-    g_dialog_answer = c.dialog_answer;
+    dialog.Answer(c.with_dialog, c.dialog_answer.empty() ? "" : c.dialog_answer + "\n",
+                  c.dialog_answer.empty() ? 1 : 0);
     GetGameLoadSwitches().game_file = c.game_file;
     GetGameLoadSwitches().headless = c.headless;
-    if (!c.with_dialog) GetGameLoadServices().open_game_file_dialog = nullptr;
     LogCapture log;
     GameFileResult result = RunnerLoadGame();
     EXPECT_FALSE(result.loaded);
     EXPECT_EQ(result.message, c.message);
     EXPECT_EQ(ReportGameFileFailure(result), 1);
-    EXPECT_EQ(g_message_box, c.message);
     if (!c.message.empty()) {
+      EXPECT_NE(log.Captured().find(c.message + "\n"), std::string::npos) << "told to the player";
       EXPECT_NE(log.Captured().find("FAILED to load File " + c.game_file), std::string::npos);
     }
-    GetGameLoadServices().open_game_file_dialog = [] { return g_dialog_answer; };
   }
   // The dialog's answer names the game.
   GetGameLoadSwitches() = GameLoadSwitches{};
-  g_dialog_answer = existing;
+  dialog.Answer(true, existing + "\n", 0);
   EXPECT_TRUE(RunnerLoadGame().loaded);
   EXPECT_EQ(GameFileName(), existing);
 
@@ -334,9 +363,6 @@ TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsARuntimeErrorBefor
       {"one byte long", whole.size(), uint32_t(whole.size() - 7)},
       {"cut inside a chunk", whole.size() - 3, uint32_t(whole.size() - 8)},
   };
-  g_message_box.clear();
-  const auto kept_box = std::exchange(GetGameLoadServices().show_message_box,
-                                      [](const char* p_text) { g_message_box = p_text; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + ptrdiff_t(c.size));
@@ -356,7 +382,7 @@ TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsARuntimeErrorBefor
     ASSERT_NE(form, std::string::npos) << shown;
     EXPECT_NE(shown.find(" for object <undefined>:\n" + expected + "\n", form), std::string::npos) << shown;
     EXPECT_NE(std::string(script::LastErrorText()).find(expected), std::string::npos);
-    EXPECT_EQ(g_message_box, "") << "the error's own form, not the missing game's box";
+    EXPECT_TRUE(found.is_runtime_error) << "the error's own form, not the missing game's box";
     EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
     // Data that reaches the first pass (a game compiled into the executable) is checked there.
     EXPECT_FALSE(PreloadGameChunks(bytes));
@@ -365,7 +391,6 @@ TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsARuntimeErrorBefor
     EXPECT_FALSE(ProcessGameChunks(GameData()));
     EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
   }
-  GetGameLoadServices().show_message_box = kept_box;
 }
 
 // Files of 4 GiB and more, made sparse so that they take no room: the sizes are reported whole,

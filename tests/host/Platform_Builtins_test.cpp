@@ -3,16 +3,22 @@
 #include "runner/host/Platform_Builtins.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/data/Data.h"
 #include "runner/gal/Gal.h"
 #include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Host_Options.h"
+#include "runner/host/Host_Services.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"
 #include "runner/input/Input.h"
@@ -20,6 +26,7 @@
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace host {
 namespace {
@@ -89,27 +96,55 @@ TEST(PlatformQueries, AddressesAreNormalisedAndOnlyWebSchemesPass) {
   EXPECT_TRUE(id == "NOT SUPPORTED" || id.size() == 40) << id;
 }
 
+// The renderer's device and swap chain as os_get_info reads them through the runner.
+class DeviceRunner final : public NoRunnerServices {
+ public:
+  gal::Device* GraphicsDevice() override { return device; }
+  gal::SwapChain* SwapChain() override { return swap_chain; }
+
+  gal::Device* device = nullptr;
+  gal::SwapChain* swap_chain = nullptr;
+};
+
 class PlatformBuiltinsTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
     RegisterPlatformBuiltins();
     ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
-    GetPlatformServices().open_with_desktop = [](const std::string& p_address) {
-      Opened().push_back(p_address);
-      return true;
-    };
-    Opened().clear();
+    // A stand-in "xdg-open" on PATH writes down each address it is started with.
+    const char* path = std::getenv("PATH");
+    m_saved_path = path ? path : "";
+    std::ofstream script(m_tool.Path("xdg-open"));
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_tool.Path("opened") << "'\n";
+    script.close();
+    chmod(m_tool.Path("xdg-open").c_str(), 0755);
+    setenv("PATH", (m_tool.Root() + ":" + m_saved_path).c_str(), 1);
+    RunnerServicesService().Install(m_runner);
   }
   void TearDown() override {
+    RunnerServicesService().Remove();
+    setenv("PATH", m_saved_path.c_str(), 1);
     DestroyMainWindow();
-    GetPlatformServices() = PlatformServices{};
     BuiltinCallTest::TearDown();
   }
-  static std::vector<std::string>& Opened() {
-    static std::vector<std::string> opened;
-    return opened;
+  // The addresses the desktop's handler was started with, once p_count of them arrived (the
+  // handler is a real process, reaped on a thread of its own).
+  std::vector<std::string> Opened(size_t p_count) const {
+    std::vector<std::string> lines;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      lines.clear();
+      std::ifstream file(m_tool.Path("opened"));
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      if (lines.size() >= p_count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lines;
   }
+
+  ::testing_support::TempFolder m_tool;
+  std::string m_saved_path;
+  DeviceRunner m_runner;
 };
 
 TEST_F(PlatformBuiltinsTest, UrlOpenHandsOnlyWebAddressesToTheDesktop) {
@@ -117,25 +152,24 @@ TEST_F(PlatformBuiltinsTest, UrlOpenHandsOnlyWebAddressesToTheDesktop) {
     const char* address;
     const char* error;  // null: opened
   };
+  // The refused ones first: the desktop's handler is started for the last one alone.
   const Case cases[] = {
-      {"https:\\\\example.org\\\\page", nullptr},
       {"notes.txt", "Protocol missing from URL."},
       {"javascript:alert(1)", "Requested URI protocol is not supported."},
       {"FILE:/etc/passwd", "Requested URI protocol is not supported."},
+      {"https:\\\\example.org\\\\page", nullptr},
   };
   for (const Case& c : cases) {
-    Opened().clear();
     double result = -1;
     const std::string error = LastError([&] { result = Real(Call("url_open", {Str(c.address)})); });
     EXPECT_EQ(result, 0.0) << c.address;
-    if (c.error) {
-      EXPECT_TRUE(Opened().empty()) << c.address;
+    if (c.error)
       EXPECT_NE(error.find(c.error), std::string::npos) << c.address << ": " << error;
-    } else {
+    else
       EXPECT_EQ(error, "") << c.address;
-      EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/page"});
-    }
   }
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"https://example.org/page"})
+      << "the web address alone, mended";
 }
 
 TEST_F(PlatformBuiltinsTest, TheClipboardKeepsTextAndAnEmptyTextEmptiesIt) {
@@ -205,8 +239,8 @@ TEST_F(PlatformBuiltinsTest, OsGetInfoDescribesTheGraphicsDeviceAndTheMachine) {
     SCOPED_TRACE(with_device ? "a device" : "no device");
     s_device = device.get();
     s_swap_chain = swap_chain.object.get();
-    GetPlatformServices().graphics_device = with_device ? +[] { return s_device; } : nullptr;
-    GetPlatformServices().swap_chain = with_device ? +[] { return s_swap_chain; } : nullptr;
+    m_runner.device = with_device ? s_device : nullptr;
+    m_runner.swap_chain = with_device ? s_swap_chain : nullptr;
     const script::RValue& result = Call("os_get_info");
     const int32_t index = int32_t(result.v64);
     const data::CDS_Map* map = data::FindDsMapByIndex(index);
