@@ -45,85 +45,8 @@ void InstallDataServices() {
 
 // --- Input -------------------------------------------------------------------------------------
 
-void ClientSize(int32_t* out_width, int32_t* out_height) {
-  platform::PlatformWindow* window = host::MainWindow();
-  *out_width = window ? window->ClientWidth() : 0;
-  *out_height = window ? window->ClientHeight() : 0;
-}
-
-bool WindowHasFocus() {
-  const platform::PlatformWindow* window = host::MainWindow();
-  return window == nullptr || window->State().focus;
-}
-
-bool WindowVisible() {
-  platform::PlatformWindow* window = host::MainWindow();
-  return window == nullptr || window->IsVisible();
-}
-
-void SetCursorPosition(int32_t p_x, int32_t p_y) {
-  if (platform::PlatformWindow* window = host::MainWindow()) window->SetCursorPosition(p_x, p_y);
-}
-
-void ScreenDpi(float* out_x, float* out_y) {
-  *out_x = *out_y = float(host::GetDisplayDpi());
-}
-
-// Window points to the GUI layer through the room drawing's window-to-GUI transform.
-void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
-  const graphics::Matrix44& inverse = layer::GetRoomRenderState().gui_inverse;
-  *out_x = p_x * inverse.m[0] + p_y * inverse.m[4] + inverse.m[12];
-  *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
-}
-
-// A window point in room coordinates through view p_view, or through the view that holds it
-// (-1); a view that maps nothing leaves the point as it came.
-void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
-  if (p_view < 0) {
-    layer::WindowToRoomCoords(p_x, p_y, out_x, out_y);
-    return;
-  }
-  *out_x = p_x;
-  *out_y = p_y;
-  layer::WindowToViewCoords(p_view, p_x, p_y, out_x, out_y);
-}
-
-// Synthesized keys go through the platform's queue, down and up like a typed key.
-void SynthesizeKey(int32_t p_key, bool p_down) {
-  (void)platform::InjectKey(p_key, p_down);
-}
-
-// The random generator's state as a debug input recording carries it.
-void ReadRandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
-  world::RandomState state{};
-  world::RandomGetState(&state);
-  *out_seed = state.seed;
-  *out_index = uint32_t(state.index);
-  std::copy_n(state.words, input::kRandomStateWords, out_words);
-}
-void WriteRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) {
-  world::RandomState state{};
-  state.seed = p_seed;
-  state.index = int32_t(p_index % input::kRandomStateWords);
-  std::copy_n(p_words, input::kRandomStateWords, state.words);
-  world::RandomSetState(state);
-}
-
 void InstallInputServices() {
-  input::InputServices& services = input::GetInputServices();
-  services.client_size = ClientSize;
-  services.window_has_focus = WindowHasFocus;
-  services.window_visible = WindowVisible;
-  services.set_cursor_position = SetCursorPosition;
-  services.process_messages = host::ProcessMessages;
-  services.window_to_gui = WindowToGui;
-  services.window_to_room = WindowToRoom;
-  services.view_at_window_point = layer::FindViewAtWindowPoint;
-  services.screen_dpi = ScreenDpi;
-  services.now_us = host::GetTimeMicroseconds;
-  services.synthesize_key = SynthesizeKey;
-  services.random_state = ReadRandomState;
-  services.set_random_state = WriteRandomState;
+  input::InputRunnerService().Install(Runner::State().services.input);
 }
 
 // --- Graphics (the renderer's own, when it is made) ---------------------------------------------
@@ -270,6 +193,78 @@ gal::SwapChain* HostRunnerServices::SwapChain() {
   return graphics != nullptr ? graphics->display.SwapChain() : nullptr;
 }
 
+void InputWindowAndViews::ClientSize(int32_t* out_width, int32_t* out_height) {
+  platform::PlatformWindow* window = host::MainWindow();
+  *out_width = window ? window->ClientWidth() : 0;
+  *out_height = window ? window->ClientHeight() : 0;
+}
+
+bool InputWindowAndViews::WindowHasFocus() {
+  const platform::PlatformWindow* window = host::MainWindow();
+  return window == nullptr || window->State().focus;
+}
+
+bool InputWindowAndViews::WindowVisible() {
+  platform::PlatformWindow* window = host::MainWindow();
+  return window == nullptr || window->IsVisible();
+}
+
+void InputWindowAndViews::SetCursorPosition(int32_t p_x, int32_t p_y) {
+  if (platform::PlatformWindow* window = host::MainWindow()) window->SetCursorPosition(p_x, p_y);
+}
+
+void InputWindowAndViews::ProcessMessages() {
+  host::ProcessMessages();
+}
+
+// Window points to the GUI layer through the room drawing's window-to-GUI transform.
+void InputWindowAndViews::WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
+  const graphics::Matrix44& inverse = layer::GetRoomRenderState().gui_inverse;
+  *out_x = p_x * inverse.m[0] + p_y * inverse.m[4] + inverse.m[12];
+  *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
+}
+
+// A window point in room coordinates through view p_view, or through the view that holds it
+// (-1); a view that maps nothing leaves the point as it came.
+void InputWindowAndViews::WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
+  if (p_view < 0) {
+    layer::WindowToRoomCoords(p_x, p_y, out_x, out_y);
+    return;
+  }
+  *out_x = p_x;
+  *out_y = p_y;
+  layer::WindowToViewCoords(p_view, p_x, p_y, out_x, out_y);
+}
+
+int32_t InputWindowAndViews::ViewAtWindowPoint(float p_x, float p_y) {
+  return layer::FindViewAtWindowPoint(p_x, p_y);
+}
+
+void InputWindowAndViews::ScreenDpi(float* out_x, float* out_y) {
+  *out_x = *out_y = float(host::GetDisplayDpi());
+}
+
+int64_t InputWindowAndViews::NowMicroseconds() {
+  return host::GetTimeMicroseconds();
+}
+
+// The random generator's state as a debug input recording carries it.
+void InputWindowAndViews::RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
+  world::RandomState state{};
+  world::RandomGetState(&state);
+  *out_seed = state.seed;
+  *out_index = uint32_t(state.index);
+  std::copy_n(state.words, input::kRandomStateWords, out_words);
+}
+
+void InputWindowAndViews::SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) {
+  world::RandomState state{};
+  state.seed = p_seed;
+  state.index = int32_t(p_index % input::kRandomStateWords);
+  std::copy_n(p_words, input::kRandomStateWords, state.words);
+  world::RandomSetState(state);
+}
+
 void FrameDeferredChanges::DeferredChanges() {
   ProcessDeferredInstanceChanges();
 }
@@ -309,21 +304,10 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
 // interpreter's and the modal preparation are left out: nothing is there to fill them yet, and
 // each has a neutral answer.
 void CheckServices() {
-  const input::InputServices& input = input::GetInputServices();
-  Require("input::InputServices", {{"client_size", input.client_size != nullptr},
-                                   {"window_has_focus", input.window_has_focus != nullptr},
-                                   {"window_visible", input.window_visible != nullptr},
-                                   {"set_cursor_position", input.set_cursor_position != nullptr},
-                                   {"process_messages", input.process_messages != nullptr},
-                                   {"window_to_gui", input.window_to_gui != nullptr},
-                                   {"window_to_room", input.window_to_room != nullptr},
-                                   {"view_at_window_point", input.view_at_window_point != nullptr},
-                                   {"screen_dpi", input.screen_dpi != nullptr},
-                                   {"now_us", input.now_us != nullptr},
-                                   {"synthesize_key", input.synthesize_key != nullptr},
-                                   {"events", input.events != nullptr}});
+  Require("input::InputServices", {{"events", input::GetInputServices().events != nullptr}});
   RequireServices({{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
                    {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
+                   {"input::InputRunner", input::InputRunnerService().IsInstalled()},
                    {"data::DsWorld", data::DsWorldService().IsInstalled()},
                    {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
                    {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},

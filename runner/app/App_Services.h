@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 
@@ -48,6 +49,23 @@ class HostRunnerServices final : public host::RunnerServices {
   gal::SwapChain* SwapChain() override;
 };
 
+// What input asks of the runner: the main window and its views, the clock, the game's generator.
+class InputWindowAndViews final : public input::InputRunner {
+ public:
+  void ClientSize(int32_t* out_width, int32_t* out_height) override;
+  bool WindowHasFocus() override;
+  bool WindowVisible() override;
+  void SetCursorPosition(int32_t p_x, int32_t p_y) override;
+  void ProcessMessages() override;
+  void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) override;
+  void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) override;
+  int32_t ViewAtWindowPoint(float p_x, float p_y) override;
+  void ScreenDpi(float* out_x, float* out_y) override;
+  int64_t NowMicroseconds() override;
+  void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) override;
+  void SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) override;
+};
+
 // The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).
 class FrameDeferredChanges final : public layer::RenderFrame {
  public:
@@ -58,6 +76,7 @@ class FrameDeferredChanges final : public layer::RenderFrame {
 struct ServiceProviders {
   RunnerErrorOutlet errors;
   HostRunnerServices host;
+  InputWindowAndViews input;
   FrameDeferredChanges deferred_changes;
 };
 

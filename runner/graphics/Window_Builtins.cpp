@@ -221,7 +221,7 @@ void MoveCursor(int32_t p_x, int32_t p_y) {
 void MouseThroughView(int32_t p_view, float* out_x, float* out_y) {
   *out_x = float(Mouse().x);
   *out_y = float(Mouse().y);
-  if (auto map = input::GetInputServices().window_to_room) map(p_view, *out_x, *out_y, out_x, out_y);
+  input::InputRunnerService().Get().WindowToRoom(p_view, *out_x, *out_y, out_x, out_y);
 }
 
 GRAPHICS_BUILTIN(WindowMouseGetX) {

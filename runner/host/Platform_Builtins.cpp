@@ -301,7 +301,7 @@ PLATFORM_BUILTIN(DeviceMouseRoom) {
   }
   const input::MouseDeviceState& mouse = input::GetInputState().devices[device];
   float x = float(mouse.x), y = float(mouse.y);
-  if (auto map = input::GetInputServices().window_to_room) map(-1, x, y, &x, &y);
+  input::InputRunnerService().Get().WindowToRoom(-1, x, y, &x, &y);
   script::RValueSetReal(&r_result, std::trunc(kY ? y : x));
 }
 

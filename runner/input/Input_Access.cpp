@@ -69,7 +69,8 @@ void ClearButtonFlags(MouseDeviceState& r_device, int32_t p_index) {
 }
 
 void SendSystemKey(int32_t p_key, bool p_down) {
-  if (auto synthesize = Module().services.synthesize_key) synthesize(p_key, p_down);
+  // Synthesized keys go through the platform's queue, down and up like a typed key.
+  (void)platform::InjectKey(p_key, p_down);
 }
 
 }  // namespace

@@ -20,47 +20,35 @@ InputModule& Module() {
 }
 
 void ClientSize(int32_t* out_width, int32_t* out_height) {
-  *out_width = 0;
-  *out_height = 0;
-  if (auto size = Module().services.client_size) size(out_width, out_height);
+  Runner().ClientSize(out_width, out_height);
 }
 bool WindowHasFocus() {
-  auto focus = Module().services.window_has_focus;
-  return focus ? focus() : true;
+  return Runner().WindowHasFocus();
 }
 bool WindowVisible() {
-  auto visible = Module().services.window_visible;
-  return visible ? visible() : true;
+  return Runner().WindowVisible();
 }
 void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
-  *out_x = p_x;
-  *out_y = p_y;
-  if (auto transform = Module().services.window_to_gui) transform(p_x, p_y, out_x, out_y);
+  Runner().WindowToGui(p_x, p_y, out_x, out_y);
 }
 void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
-  *out_x = p_x;
-  *out_y = p_y;
-  if (auto convert = Module().services.window_to_room) convert(p_view, p_x, p_y, out_x, out_y);
+  Runner().WindowToRoom(p_view, p_x, p_y, out_x, out_y);
 }
 int32_t ViewAtWindowPoint(float p_x, float p_y) {
-  auto find = Module().services.view_at_window_point;
-  return find ? find(p_x, p_y) : -1;
+  return Runner().ViewAtWindowPoint(p_x, p_y);
 }
 void ScreenDpi(float* out_x, float* out_y) {
   constexpr float kDefaultDpi = float(platform::kDefaultDpi);
-  *out_x = kDefaultDpi;
-  *out_y = kDefaultDpi;
-  if (auto dpi = Module().services.screen_dpi) dpi(out_x, out_y);
+  Runner().ScreenDpi(out_x, out_y);
   // A screen that answers nonsense is measured at the usual dots per inch.
   if (!(*out_x > 0.0f)) *out_x = kDefaultDpi;
   if (!(*out_y > 0.0f)) *out_y = kDefaultDpi;
 }
 int64_t NowMicroseconds() {
-  auto now = Module().services.now_us;
-  return now ? now() : platform::NowMicroseconds();
+  return Runner().NowMicroseconds();
 }
 void ProcessMessages() {
-  if (auto process = Module().services.process_messages) process();
+  Runner().ProcessMessages();
 }
 
 }  // namespace detail
@@ -220,8 +208,7 @@ void UpdateMouseMovement() {
       lock.delta_x = state.mouse_x - half_x;
       lock.delta_y = state.mouse_y - half_y;
     }
-    if (detail::WindowHasFocus())
-      if (auto move = module.services.set_cursor_position) move(half_x, half_y);
+    if (detail::WindowHasFocus()) detail::Runner().SetCursorPosition(half_x, half_y);
   } else {
     lock.delta_x = state.mouse_x - lock.previous_x;
     lock.delta_y = state.mouse_y - lock.previous_y;
@@ -280,6 +267,33 @@ int32_t FindTouchSlot(int64_t p_pointer) {
 }
 
 }  // namespace
+
+void NoInputRunner::ClientSize(int32_t* out_width, int32_t* out_height) {
+  *out_width = 0;
+  *out_height = 0;
+}
+void NoInputRunner::WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
+  *out_x = p_x;
+  *out_y = p_y;
+}
+void NoInputRunner::WindowToRoom(int32_t, float p_x, float p_y, float* out_x, float* out_y) {
+  *out_x = p_x;
+  *out_y = p_y;
+}
+void NoInputRunner::ScreenDpi(float* out_x, float* out_y) {
+  *out_x = *out_y = float(platform::kDefaultDpi);
+}
+int64_t NoInputRunner::NowMicroseconds() {
+  return platform::NowMicroseconds();
+}
+void NoInputRunner::RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
+  *out_seed = *out_index = 0;
+  std::fill(out_words, out_words + kRandomStateWords, 0u);
+}
+
+InputRunnerSlot& InputRunnerService() {
+  return InputSystem::State().runner;
+}
 
 InputServices& GetInputServices() {
   return Module().services;

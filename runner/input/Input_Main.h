@@ -12,15 +12,17 @@
 // 3 middle, 4 and 5 extra. Pointer devices 0..9: device 0 is the mouse unless a touch pointer
 // holds touch slot 0. The touch table (128 slots) and the virtual keys (128 records) live here.
 //
-// What input needs of the window, the views and the world comes through `InputServices`, which
-// the runner's start-up and the world fill; each entry has a stand-in that keeps callers on their
-// normal path.
+// What input asks of the window, the views and the game's generator above it comes through the
+// service `InputRunner`, which the runner provides; the instances the event phases raise events
+// on come through `InputServices::events`, which the world fills.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "runner/platform/Service_Slot.h"
 
 namespace input {
 
@@ -141,29 +143,52 @@ struct PendingInputState {
 
 class IEventWorld;
 
-// What input asks of the window, the views, the platform and the world. Null entries use the
-// stand-in named beside them.
-struct InputServices {
-  void (*client_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // 0 x 0
-  bool (*window_has_focus)() = nullptr;                                    // true
-  bool (*window_visible)() = nullptr;                                      // true
-  void (*set_cursor_position)(int32_t p_x, int32_t p_y) = nullptr;         // nothing
-  void (*process_messages)() = nullptr;                                    // nothing
-  // Window point to the GUI layer's coordinates (the window-to-game transform).
-  void (*window_to_gui)(float p_x, float p_y, float* out_x, float* out_y) = nullptr;  // identity
+// What input asks of the runner above it: the main window, its views, the runner's clock and the
+// game's generator (the form: runner/platform/Service_Slot.h). Neutral answers beside each.
+class InputRunner {
+ public:
+  virtual ~InputRunner() = default;
+  virtual void ClientSize(int32_t* out_width, int32_t* out_height) = 0;  // 0 x 0
+  virtual bool WindowHasFocus() = 0;                                     // true
+  virtual bool WindowVisible() = 0;                                      // true
+  virtual void SetCursorPosition(int32_t p_x, int32_t p_y) = 0;          // nothing
+  virtual void ProcessMessages() = 0;                                    // nothing
+  // Window point to the GUI layer's coordinates (the window-to-game transform). Identity.
+  virtual void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) = 0;
   // Window point to room coordinates through the views, or through view p_view (-1: any).
-  void (*window_to_room)(int32_t p_view, float p_x, float p_y, float* out_x,
-                         float* out_y) = nullptr;                   // identity
-  int32_t (*view_at_window_point)(float p_x, float p_y) = nullptr;  // -1
-  void (*screen_dpi)(float* out_x, float* out_y) = nullptr;         // platform::kDefaultDpi
-  int64_t (*now_us)() = nullptr;                                    // the monotonic clock
-  // Sends a key through the system as if typed (synthesized keys, Num Lock).
-  void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing
+  // Identity.
+  virtual void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) = 0;
+  virtual int32_t ViewAtWindowPoint(float p_x, float p_y) = 0;  // -1
+  virtual void ScreenDpi(float* out_x, float* out_y) = 0;       // platform::kDefaultDpi
+  virtual int64_t NowMicroseconds() = 0;                        // the monotonic clock
   // The random generator's seed, state index and state words, which a debug input recording
-  // carries so that its replay draws the same numbers.
-  void (*random_state)(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = nullptr;    // zeros
-  void (*set_random_state)(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) = nullptr;  // nothing
-  // The instances the event phases raise events on (Input_Events.h).
+  // carries so that its replay draws the same numbers. Zeros, and nothing.
+  virtual void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = 0;
+  virtual void SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) = 0;
+};
+
+class NoInputRunner : public InputRunner {
+ public:
+  void ClientSize(int32_t* out_width, int32_t* out_height) override;
+  bool WindowHasFocus() override { return true; }
+  bool WindowVisible() override { return true; }
+  void SetCursorPosition(int32_t, int32_t) override {}
+  void ProcessMessages() override {}
+  void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) override;
+  void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) override;
+  int32_t ViewAtWindowPoint(float, float) override { return -1; }
+  void ScreenDpi(float* out_x, float* out_y) override;
+  int64_t NowMicroseconds() override;
+  void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) override;
+  void SetRandomState(uint32_t, uint32_t, const uint32_t*) override {}
+};
+
+using InputRunnerSlot = platform::ServiceSlot<InputRunner, NoInputRunner>;
+// The input owner's slot (there must be an owner).
+[[nodiscard]] InputRunnerSlot& InputRunnerService();
+
+// The instances the event phases raise events on (Input_Events.h), installed by the world.
+struct InputServices {
   const IEventWorld* events = nullptr;  // no events are raised
 };
 [[nodiscard]] InputServices& GetInputServices();

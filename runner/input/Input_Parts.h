@@ -104,6 +104,7 @@ namespace input {
 
 struct InputParts {
   detail::InputModule module;                             // keyboard, mouse, touch, virtual keys, services
+  InputRunnerSlot runner;                                 // the window, views, clock and generator
   gesture::GestureModule gestures;                        // trackers, recognisers, pending events
   detail::DialogModule dialogs;                           // the dialog requests and the open dialog
   detail::InputFiles files;                               // the recorded or played input file

@@ -228,7 +228,7 @@ void EndPlayback(InputRecorder& r_recorder) {
 
 void PutRandomState(std::vector<uint8_t>& r_bytes) {
   uint32_t seed = 0, index = 0, words[kRandomStateWords] = {};
-  if (const auto get = detail::Module().services.random_state) get(&seed, &index, words);
+  detail::Runner().RandomState(&seed, &index, words);
   Put(r_bytes, seed);
   Put(r_bytes, index);
   for (uint32_t word : words) Put(r_bytes, word);
@@ -240,7 +240,7 @@ void ReadRandomState(RecordingReader& r_reader) {
   uint32_t words[kRandomStateWords] = {};
   for (uint32_t& word : words) word = r_reader.U32();
   if (r_reader.Failed()) return;
-  if (const auto set = detail::Module().services.set_random_state) set(seed, index, words);
+  detail::Runner().SetRandomState(seed, index, words);
 }
 
 // ---- Files ----------------------------------------------------------------------------------

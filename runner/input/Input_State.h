@@ -77,7 +77,10 @@ struct InputModule {
 // Appends code point p_code to UTF-8 text.
 void AppendUtf8(std::string& r_text, uint32_t p_code);
 
-// The services with their stand-ins.
+// The runner through its slot, and its calls input makes most.
+[[nodiscard]] inline InputRunner& Runner() {
+  return InputRunnerService().Get();
+}
 void ClientSize(int32_t* out_width, int32_t* out_height);
 [[nodiscard]] bool WindowHasFocus();
 [[nodiscard]] bool WindowVisible();

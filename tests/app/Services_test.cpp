@@ -38,6 +38,7 @@ class ServicesTest : public ::testing::Test {
     m_particle_owner.reset();
     m_world_owner.reset();
     RemoveProcessServices();
+    input::InputRunnerService().Remove();
     input::GetInputServices() = m_input;
     host::RunnerServicesService().Remove();
     script::SetInstanceDirectory(nullptr);
@@ -66,7 +67,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
   const MissingEntry entries[] = {
       {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
-      {"input::InputServices.window_to_room", [] { input::GetInputServices().window_to_room = nullptr; }},
+      {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},

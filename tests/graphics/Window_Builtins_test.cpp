@@ -6,6 +6,7 @@
 
 #include "runner/input/Input.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
+#include "tests/support/Input_Runner.h"
 
 namespace graphics_test {
 namespace {
@@ -103,9 +104,8 @@ TEST_F(WindowTest, VisibleRectsGiveEightValuesPerMonitor) {
 // and adds the view).
 TEST_F(WindowTest, MouseQueriesReadTheInputState) {
   input::IOInit();
-  input::InputServices& services = input::GetInputServices();
-  const auto saved = services.window_to_room;
-  services.window_to_room = [](int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
+  ::testing_support::InputRunnerStandIn runner;
+  runner.to_room = [](int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
     *out_x = p_x * 2 + float(p_view);
     *out_y = p_y * 2;
   };
@@ -133,7 +133,6 @@ TEST_F(WindowTest, MouseQueriesReadTheInputState) {
   EXPECT_TRUE(input::MouseLocked()) << "the lock reaches the input layer";
   Call("window_mouse_set_locked", {Num(0)});
   EXPECT_FALSE(input::MouseLocked());
-  services.window_to_room = saved;
   input::IOShutdown();
 }
 

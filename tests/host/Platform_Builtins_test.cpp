@@ -26,6 +26,7 @@
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Input_Runner.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace host {
@@ -199,7 +200,8 @@ TEST_F(PlatformBuiltinsTest, TheMouseOnTheGuiLayerIsItsWindowPositionThroughTheG
   input::InputUpdate();
   EXPECT_EQ(Real(Call("device_mouse_x_to_gui", {Num(0)})), 37.0);
   EXPECT_EQ(Real(Call("device_mouse_y_to_gui", {Num(0)})), 21.0);
-  input::GetInputServices().window_to_gui = [](float p_x, float p_y, float* out_x, float* out_y) {
+  ::testing_support::InputRunnerStandIn runner;
+  runner.to_gui = [](float p_x, float p_y, float* out_x, float* out_y) {
     *out_x = p_x * 0.5f + 0.75f;
     *out_y = p_y * 2.0f - 0.5f;
   };
@@ -207,7 +209,6 @@ TEST_F(PlatformBuiltinsTest, TheMouseOnTheGuiLayerIsItsWindowPositionThroughTheG
   EXPECT_EQ(Real(Call("device_mouse_y_to_gui", {Num(0)})), 41.0);
   EXPECT_TRUE(script::IsUndefined(Call("device_mouse_x_to_gui", {Num(10)}))) << "no tenth device";
   EXPECT_TRUE(script::IsUndefined(Call("device_mouse_y_to_gui", {Num(-1)})));
-  input::GetInputServices().window_to_gui = nullptr;
 }
 
 // The map's keys in order: the adapter, the device handles, then the device id and word size;
@@ -334,7 +335,8 @@ TEST_F(PlatformBuiltinsTest, TheDeviceMouseInRoomCoordinates) {
   input::MouseMoveMessage(37, 21);
   input::InputUpdate();
   EXPECT_EQ(Real(Call("device_mouse_x", {Num(0)})), 37.0) << "without a mapping the window point";
-  input::GetInputServices().window_to_room = [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
+  ::testing_support::InputRunnerStandIn runner;
+  runner.to_room = [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
     *out_x = p_x * 2 + 0.5f;
     *out_y = p_y - 100;
   };
@@ -342,7 +344,6 @@ TEST_F(PlatformBuiltinsTest, TheDeviceMouseInRoomCoordinates) {
   EXPECT_EQ(Real(Call("device_mouse_y", {Num(0)})), -79.0);
   EXPECT_EQ(Real(Call("device_mouse_x", {Num(10)})), 0.0) << "no tenth device";
   EXPECT_EQ(Real(Call("device_mouse_y", {Num(-1)})), 0.0);
-  input::GetInputServices().window_to_room = nullptr;
   input::IOShutdown();
 }
 

@@ -11,6 +11,7 @@
 #include "runner/input/Input_Events.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Fixture.h"
+#include "tests/support/Input_Runner.h"
 
 namespace input {
 namespace {
@@ -53,7 +54,7 @@ class GamepadDriversTest : public testing_support::GamepadTest {
  protected:
   void SetUp() override {
     GamepadTest::SetUp();
-    GetInputServices().window_has_focus = [] { return g_focus; };
+    m_runner.focus = [] { return g_focus; };
     g_focus = true;
   }
   void Plug(int32_t p_id, platform::PadKind p_kind = platform::PadKind::Gamepad) {
@@ -63,6 +64,7 @@ class GamepadDriversTest : public testing_support::GamepadTest {
   }
 
   FakePlatform m_platform;
+  ::testing_support::InputRunnerStandIn m_runner;
 };
 
 TEST_F(GamepadDriversTest, ThumbValuesSpanMinusOneToOneWithACentreJustAboveZero) {

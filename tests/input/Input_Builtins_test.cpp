@@ -1,5 +1,5 @@
 // The interaction built-ins over the input state: the none / any / one-key checks, clears,
-// synthesized keys, the keyboard map, and the blocking dialogs when dialogs are not shown.
+// the keyboard map, and the blocking dialogs when dialogs are not shown.
 
 #include "runner/input/Input_Builtins.h"
 
@@ -14,24 +14,15 @@
 namespace input {
 namespace {
 
-std::vector<std::pair<int32_t, bool>> g_synthesized;
-
 class InputBuiltinsTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    GetInputServices() = InputServices{};
-    GetInputServices().synthesize_key = [](int32_t p_key, bool p_down) {
-      g_synthesized.emplace_back(p_key, p_down);
-    };
     IOInit();
-    g_synthesized.clear();
     SetDialogsShown(false);
     RegisterInteractionFunctions();
   }
   void TearDown() override {
-    ReleaseSynthesizedKeys();
-    GetInputServices() = InputServices{};
     IOInit();
     DialogsShutdown();
     BuiltinCallTest::TearDown();
@@ -89,18 +80,6 @@ TEST_F(InputBuiltinsTest, MouseChecksAndClears) {
   (void)Call("mouse_clear", {Num(-1)});
   EXPECT_TRUE(Check("mouse_check_button", 0));
   EXPECT_TRUE(MouseButtonIsDown(1, 1)) << "mouse_clear(-1) clears device 0 only";
-}
-
-TEST_F(InputBuiltinsTest, SynthesizedKeysAreSentAndReleasedAtTheEnd) {
-  (void)Call("keyboard_key_press", {Num(0)});
-  (void)Call("keyboard_key_press", {Num(255)});
-  EXPECT_TRUE(g_synthesized.empty()) << "codes outside 1..254 do nothing";
-  (void)Call("keyboard_key_press", {Num(65)});
-  (void)Call("keyboard_key_press", {Num(66)});
-  (void)Call("keyboard_key_release", {Num(66)});
-  ReleaseSynthesizedKeys();
-  const std::vector<std::pair<int32_t, bool>> expected{{65, true}, {66, true}, {66, false}, {65, false}};
-  EXPECT_EQ(g_synthesized, expected);
 }
 
 TEST_F(InputBuiltinsTest, MapAndVirtualKeyboardAnswers) {

@@ -12,6 +12,7 @@
 
 #include "runner/input/Input_Main.h"
 #include "runner/world/World.h"
+#include "tests/support/Input_Runner.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -160,11 +161,12 @@ TEST_F(InputEventsTest, MousePhaseOrdersPressedHeldReleasedAndGlobalEvents) {
 }
 
 TEST_F(InputEventsTest, GuiAndWindowSpaceInstancesAreTestedAtTheirOwnPoint) {
-  GetInputServices().window_to_room = [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
+  ::testing_support::InputRunnerStandIn runner;
+  runner.to_room = [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
     *out_x = p_x + 1000;  // the room is scrolled far from the window
     *out_y = p_y + 1000;
   };
-  GetInputServices().window_to_gui = [](float p_x, float p_y, float* out_x, float* out_y) {
+  runner.to_gui = [](float p_x, float p_y, float* out_x, float* out_y) {
     *out_x = p_x / 2;
     *out_y = p_y / 2;
   };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runner/input/Gesture_Types.h"
 #include "runner/input/Input_Main.h"
 #include "runner/world/World.h"
+#include "tests/support/Input_Runner.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -52,7 +54,8 @@ class GestureTest : public world::testing_support::CollisionTest {
     IOInit();
     GestureFreeAll();
     GetGestureSettings() = GestureSettings{};
-    GetInputServices().now_us = [] { return g_now; };
+    m_runner.emplace();
+    m_runner->now = [] { return g_now; };
     g_now = 1000000;
     g_gesture_log.clear();
     m_sites[0] = {"record", nullptr, RecordGesture, nullptr};
@@ -61,7 +64,7 @@ class GestureTest : public world::testing_support::CollisionTest {
   void TearDown() override {
     GestureFreeAll();
     world::ObjectListsFree();
-    GetInputServices() = InputServices{};
+    m_runner.reset();
     IOInit();
     CollisionTest::TearDown();
   }
@@ -89,6 +92,8 @@ class GestureTest : public world::testing_support::CollisionTest {
 
   script::CallSite m_sites[1];
   ::testing_support::TestLinkRecord m_link;
+
+  std::optional<::testing_support::InputRunnerStandIn> m_runner;
 };
 
 TEST_F(GestureTest, TapsCountAndASecondQuickTapIsADoubleTap) {

@@ -14,9 +14,12 @@ constexpr int32_t kPadSlotsSet = 3;
 constexpr const char* kCaption = "a caption of the test's own";
 constexpr const char* kMapping = "0300000000000000000000000000abcd,Test Pad,a:b0,platform:Windows,";
 
-bool FocusStandIn() {
-  return false;
-}
+// A runner whose window has no focus.
+class UnfocusedRunner final : public NoInputRunner {
+ public:
+  bool WindowHasFocus() override { return false; }
+};
+UnfocusedRunner g_unfocused;
 
 // Every part of the owner changed from its default. The next test checks them all back.
 void LeaveStateBehind() {
@@ -25,7 +28,7 @@ void LeaveStateBehind() {
   KeyboardMapSet(kMappedKey, kMappedTo);
   VirtualKey* key = VirtualKeyAlloc();
   ASSERT_NE(key, nullptr);
-  GetInputServices().window_has_focus = FocusStandIn;
+  InputRunnerService().Install(g_unfocused);
   SetDialogCaption(kCaption);
   ASSERT_EQ(ParseGamepadMappings(kMapping), 1);
   SetGamepadCount(kPadSlotsSet);
@@ -37,7 +40,7 @@ void ExpectDefaults() {
   const VirtualKey* first = GetVirtualKey(0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->flags & kVirtualKeyInUse, 0);
-  EXPECT_EQ(GetInputServices().window_has_focus, nullptr);
+  EXPECT_FALSE(InputRunnerService().IsInstalled());
   EXPECT_NE(DialogCaption(), kCaption);
   EXPECT_TRUE(GamepadMappings().empty());
   EXPECT_EQ(GamepadCount(), 0);

@@ -26,6 +26,7 @@
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Events.h"
 #include "tests/input/Sdl_Window_Fixture.h"
+#include "tests/support/Input_Runner.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace input {
@@ -213,7 +214,7 @@ std::vector<std::string> PadReadings() {
 TEST_F(InputRecordTest, APadSessionPlaysBackWithNoPadAttached) {
   platform::StandardPadState state;
   bool attached = true;
-  GetInputServices().window_has_focus = [] { return true; };
+  ::testing_support::InputRunnerStandIn runner;  // a window that keeps the focus
   InitGamepads(std::make_unique<ScriptedPad>(state, attached), false);
   Start(m_file, "");
   std::vector<std::vector<std::string>> recorded;
@@ -249,7 +250,6 @@ TEST_F(InputRecordTest, APadSessionPlaysBackWithNoPadAttached) {
       replayed_connections.push_back(event);
   }
   EXPECT_EQ(replayed_connections, expected);
-  GetInputServices().window_has_focus = nullptr;
 }
 
 // A recorded pad block's values out of their ranges are clamped; what is not a number reads 0.

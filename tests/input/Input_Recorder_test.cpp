@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runner/input/Input_State.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Sdl_Window_Fixture.h"
+#include "tests/support/Input_Runner.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace input {
@@ -91,21 +93,20 @@ class InputRecorderTest : public testing_support::SdlWindowTest {
     SdlWindowTest::SetUp();
     InputRecorderReset();
     data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
-    InputServices& services = GetInputServices();
-    services.random_state = [](uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
+    m_runner.emplace();
+    m_runner->random_state = [](uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
       *out_seed = Random().seed;
       *out_index = Random().index;
       std::memcpy(out_words, Random().words.data(), sizeof Random().words);
     };
-    services.set_random_state = [](uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) {
+    m_runner->set_random_state = [](uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) {
       Random().seed = p_seed;
       Random().index = p_index;
       std::memcpy(Random().words.data(), p_words, sizeof Random().words);
     };
   }
   void TearDown() override {
-    GetInputServices().random_state = nullptr;
-    GetInputServices().set_random_state = nullptr;
+    m_runner.reset();
     InputRecorderReset();
     (void)DrainStopEvents();
     SdlWindowTest::TearDown();
@@ -137,6 +138,8 @@ class InputRecorderTest : public testing_support::SdlWindowTest {
 
   data::DataSystem m_data;  // the sandbox the recordings are saved through, and their events' maps
   ::testing_support::TempFolder m_folder;
+
+  std::optional<::testing_support::InputRunnerStandIn> m_runner;
 };
 
 TEST_F(InputRecorderTest, PlaybackRepeatsTheRecordedStatesAndTheRandomState) {

@@ -39,6 +39,28 @@ TEST_F(InputSourceTest, KeysHeldReleasedAndRepeatedFrameByFrame) {
   EXPECT_FALSE(KeyIsDown('W')) << "press and release in one frame";
 }
 
+// Synthesized keys (keyboard_key_press and _release) go through the platform's queue and arrive as
+// typed ones; the keys still held are released at the end.
+TEST_F(InputSourceTest, SynthesizedKeysArriveAsTypedAndAreReleasedAtTheEnd) {
+  SynthesizeKeyDown(0);
+  SynthesizeKeyDown(255);
+  Frame();
+  EXPECT_FALSE(KeyIsDown(kKeyAny)) << "codes outside 1..254 do nothing";
+  SynthesizeKeyDown('A');
+  SynthesizeKeyDown('B');
+  Frame();
+  EXPECT_TRUE(KeyWasPressed('A'));
+  EXPECT_TRUE(KeyWasPressed('B'));
+  SynthesizeKeyUp('B');
+  Frame();
+  EXPECT_TRUE(KeyWasReleased('B'));
+  EXPECT_TRUE(KeyIsDown('A'));
+  ReleaseSynthesizedKeys();
+  Frame();
+  EXPECT_TRUE(KeyWasReleased('A'));
+  EXPECT_FALSE(KeyIsDown('B'));
+}
+
 TEST_F(InputSourceTest, TextMouseWheelAndTouchesArrive) {
   ASSERT_TRUE(platform::InjectText("hello, \xC3\xA9t\xC3\xA9 and a long tail of text past one event"));
   ASSERT_TRUE(platform::InjectMouseMove(12, 34));

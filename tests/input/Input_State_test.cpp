@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/input/Input_Main.h"
+#include "tests/support/Input_Runner.h"
 
 namespace input {
 namespace {
@@ -297,7 +298,8 @@ TEST_F(InputStateTest, VirtualKeysPressTheirKeyWhileTouched) {
 }
 
 TEST_F(InputStateTest, TheLockedMouseReportsItsMovementFromTheCentre) {
-  GetInputServices().client_size = [](int32_t* out_width, int32_t* out_height) {
+  ::testing_support::InputRunnerStandIn runner;
+  runner.client_size = [](int32_t* out_width, int32_t* out_height) {
     *out_width = 200;
     *out_height = 100;
   };
