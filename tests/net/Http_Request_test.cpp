@@ -4,6 +4,7 @@
 // port, and hostile answers (a length of 4 GiB, endless headers), each refused with its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -136,17 +137,27 @@ TEST_F(HttpRequestTest, AClosedPortEndsWithoutAStatusAndALargeBodyReportsItsProg
   EXPECT_FALSE(refused.complete);
   EXPECT_EQ(refused.status, 0);
 
-  const Reply& big = Get(Url("/big?n=4000000"));
-  const EventList events = Await(big);
+  // The server holds the body's second half until a progress event has been seen, so that the
+  // whole body cannot arrive between two dispatches.
+  const std::string url = Url("/big?n=4000000&hold=1");
+  const Reply& big = Get(url);
+  auto is_progress = [&](const testing_support::EventRecord& p_event) {
+    return p_event.subtype == kHttpEventSubtype && p_event.Number("status") == 1;
+  };
+  EventList events = PollUntil(
+      [&](const EventList& p_seen) { return std::any_of(p_seen.begin(), p_seen.end(), is_progress); },
+      "a progress event");
+  Await(Get(Url("/release")));
+  const EventList rest = Await(big);
+  events.insert(events.end(), rest.begin(), rest.end());
   EXPECT_EQ(big.body.size(), 4000000u);
   EXPECT_EQ(big.body.find_first_not_of('b'), std::string::npos);
   size_t progress = 0;
   for (const testing_support::EventRecord& event : events)
-    if (event.subtype == kHttpEventSubtype && event.Number("status") == 1) {
+    if (is_progress(event) && event.Text("url") == url) {
       ++progress;
       EXPECT_EQ(event.Number("contentLength"), 4000000);
       EXPECT_LE(event.Number("sizeDownloaded"), 4000000);
-      EXPECT_EQ(event.Text("url"), Url("/big?n=4000000"));
     }
   EXPECT_GT(progress, 0u);
 }

@@ -2,7 +2,9 @@
 # listens on 127.0.0.1, and answers, one thread a request:
 #   /hello              200 "hello world" with the header X-Test: yes
 #   /slow?ms=N          the same after N milliseconds
-#   /big?n=N            N bytes of 'b' with their Content-Length
+#   /big?n=N            N bytes of 'b' with their Content-Length; with &hold=1 the second half
+#                       waits until /release is asked for (at most 20 s)
+#   /release            lets a held /big go on
 #   /unsized            "no length" without a Content-Length (the connection's end ends it)
 #   /redirect?to=URL    302 to URL
 #   /missing            404 with an empty body
@@ -16,6 +18,7 @@ import os
 import socketserver
 import ssl
 import sys
+import threading
 import time
 import struct
 import urllib.parse
@@ -33,6 +36,7 @@ def png(width, height):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    released = threading.Event()
 
     def log_message(self, *arguments):
         pass
@@ -60,9 +64,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(count))
             self.end_headers()
             chunk = b"b" * 65536
+            held = count // 2 if query.get("hold") else -1
             while count > 0:
+                if count <= held:
+                    self.wfile.flush()
+                    Handler.released.wait(20)
+                    Handler.released.clear()
+                    held = -1
                 self.wfile.write(chunk[:count])
                 count -= len(chunk)
+        elif path == "/release":
+            Handler.released.set()
+            self.send_body(200, b"released")
         elif path == "/unsized":
             self.send_response(200)
             self.send_header("Connection", "close")
