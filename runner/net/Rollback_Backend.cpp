@@ -1,0 +1,249 @@
+// The frame store and the single-player and sync-test backends.
+#include "runner/net/Rollback_Backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace net {
+
+namespace {
+
+constexpr char kSyncSource[] = "runner/net/Rollback_Backend.cpp";
+
+// ORs p_bytes into the start of r_input, cut to the record's size.
+void OrInto(GameInput& r_input, std::span<const uint8_t> p_bytes) {
+  const size_t count = std::min(p_bytes.size(), kGameInputMaxBytes);
+  for (size_t i = 0; i < count; ++i) r_input.bits[i] |= p_bytes[i];
+}
+
+}  // namespace
+
+// --- The frame store -------------------------------------------------------------------------------
+
+void Sync::Configure(SessionListener& r_listener) {
+  m_listener = &r_listener;
+  m_frame_count = 0;
+}
+
+void Sync::StepFrame() {
+  ++m_frame_count;
+  SaveSnapshot();
+}
+
+void Sync::SaveSnapshot() {
+  FrameSnapshot& entry = m_snapshots[SlotOf(m_frame_count)];
+  entry.state.clear();
+  entry.aux.clear();
+  entry.frame = m_frame_count;
+  if (m_listener != nullptr && !m_listener->SaveState(entry.state, entry.aux)) {
+    entry.state.clear();  // a state that could not be made has no bytes; its load then asserts
+    entry.aux.clear();
+  }
+  entry.checksum = SnapshotChecksum(entry.state);
+  m_diagnostics.Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame,
+                    static_cast<int>(entry.state.size()), entry.checksum);
+  m_last_saved = m_frame_count;
+}
+
+void Sync::LoadSnapshot(int32_t p_frame) {
+  const FrameSnapshot& state = m_snapshots[SlotOf(p_frame)];
+  m_diagnostics.Assert(state.frame == p_frame, "state->frame == frame", kSyncSource, __LINE__);
+  m_diagnostics.Log("=== Loading frame info %d (size: %d  checksum: %08x).\n", state.frame,
+                    static_cast<int>(state.state.size()), state.checksum);
+  m_diagnostics.Assert(!state.state.empty(), "state->state && state->state_size", kSyncSource, __LINE__);
+  if (m_listener != nullptr) (void)m_listener->LoadState(state.state, state.aux);
+  m_frame_count = p_frame;
+  m_last_saved = p_frame;
+}
+
+// --- What both local backends share -------------------------------------------------------------
+
+RollbackResult LocalBackend::Poll() {
+  if (m_running || ((m_manual_start || m_use_player_prefs) && !m_started)) return RollbackResult::Ok;
+  SessionEvent event;
+  event.code = kEventRunning;
+  m_listener.OnEvent(event);
+  m_running = true;
+  return RollbackResult::Ok;
+}
+
+RollbackResult LocalBackend::StartRollbackGame() {
+  if (m_use_player_prefs && !m_prefs_set) return RollbackResult::BadRequest;
+  m_started = true;
+  return RollbackResult::Ok;
+}
+
+RollbackResult LocalBackend::SendChat(std::string_view p_text, int32_t p_receiver) {
+  SessionEvent event;
+  event.code = kEventChat;
+  event.player = 0;
+  event.value = p_receiver;
+  const size_t length = std::min(p_text.size(), kChatMaxChars);
+  std::memcpy(event.payload, p_text.data(), length);
+  event.payload[length] = 0;
+  m_listener.OnEvent(event);
+  return RollbackResult::Ok;
+}
+
+RollbackResult LocalBackend::SendPlayerPrefs(std::span<const uint8_t> p_bytes, int32_t p_player) {
+  if (!m_use_player_prefs || m_running) return RollbackResult::BadRequest;
+  if (p_bytes.size() > kSessionPayloadBytes) return RollbackResult::TooLarge;
+  SessionEvent event;
+  event.code = kEventPlayerPrefs;
+  event.player = p_player;
+  event.value = static_cast<int32_t>(p_bytes.size());
+  if (!p_bytes.empty()) std::memcpy(event.payload, p_bytes.data(), p_bytes.size());
+  m_listener.OnEvent(event);
+  m_prefs_set = true;
+  return RollbackResult::Ok;
+}
+
+RollbackResult LocalBackend::SetLocalPlayerPrefs(std::span<const uint8_t> p_bytes) {
+  return SendPlayerPrefs(p_bytes, 0);
+}
+
+// --- Single player -----------------------------------------------------------------------------------
+
+RollbackResult SinglePlayerBackend::RegisterPlayer(const RollbackPlayer& p_player, int32_t& r_handle) {
+  if (p_player.number != 1) return RollbackResult::BadPlayer;
+  r_handle = 0;
+  return RollbackResult::Ok;
+}
+
+RollbackResult SinglePlayerBackend::SubmitLocalInput(int32_t p_handle, std::span<const uint8_t> p_bytes) {
+  if (!m_running) return RollbackResult::NotRunning;
+  if (p_handle != 0) return RollbackResult::BadPlayer;
+  OrInto(m_input, p_bytes);
+  return RollbackResult::Ok;
+}
+
+RollbackResult SinglePlayerBackend::ReadFrameInputs(std::span<uint8_t> r_bytes, int32_t& r_disconnect_flags) {
+  const size_t count = std::min(r_bytes.size(), kGameInputMaxBytes);
+  std::memcpy(r_bytes.data(), m_input.bits, count);
+  r_disconnect_flags = 0;
+  return RollbackResult::Ok;
+}
+
+RollbackResult SinglePlayerBackend::EndFrame() {
+  ++m_frame;
+  m_input = GameInput{};
+  return RollbackResult::Ok;
+}
+
+// --- Sync test -----------------------------------------------------------------------------------------
+
+SyncTestBackend::SyncTestBackend(SessionListener& r_listener, RollbackDiagnostics& r_diagnostics,
+                                 std::string_view /*p_game_name*/, int32_t p_player_count,
+                                 int32_t p_input_size, bool p_manual_start, bool p_use_player_prefs)
+    : LocalBackend(r_listener, p_manual_start, p_use_player_prefs),
+      m_diagnostics(r_diagnostics),
+      m_sync(r_diagnostics),
+      m_player_count(std::clamp(p_player_count, 1, kRollbackMaxPlayers)),
+      m_input_size(std::clamp(p_input_size, 0, static_cast<int32_t>(kGameInputMaxBytes))),
+      m_current(static_cast<size_t>(m_player_count)),
+      m_last(static_cast<size_t>(m_player_count)),
+      m_saved_inputs(static_cast<size_t>(m_player_count)) {
+  m_sync.Configure(r_listener);
+}
+
+RollbackResult SyncTestBackend::RegisterPlayer(const RollbackPlayer& p_player, int32_t& r_handle) {
+  if (p_player.number < 1 || p_player.number > m_player_count) return RollbackResult::BadPlayer;
+  r_handle = p_player.number - 1;
+  return RollbackResult::Ok;
+}
+
+RollbackResult SyncTestBackend::SubmitLocalInput(int32_t p_handle, std::span<const uint8_t> p_bytes) {
+  if (!m_running) return RollbackResult::NotRunning;
+  if (p_handle < 0 || p_handle >= m_player_count) return RollbackResult::BadPlayer;
+  OrInto(m_current[static_cast<size_t>(p_handle)], p_bytes);
+  return RollbackResult::Ok;
+}
+
+RollbackResult SyncTestBackend::ReadFrameInputs(std::span<uint8_t> r_bytes, int32_t& r_disconnect_flags) {
+  if (m_rolling_back) {
+    m_last = m_saved_inputs;
+  } else {
+    if (m_sync.FrameCount() == 0) m_sync.SaveSnapshot();
+    if (m_random_input && m_player_count > 1) {
+      for (size_t player = 1; player < m_current.size(); ++player)
+        for (int32_t i = 0; i < m_input_size; ++i)
+          m_current[player].bits[i] = static_cast<uint8_t>(m_random());
+    }
+    m_last = m_current;
+  }
+  const size_t size = static_cast<size_t>(m_input_size);
+  for (size_t player = 0; player < m_last.size(); ++player) {
+    const size_t at = player * size;
+    if (at >= r_bytes.size()) break;
+    std::memcpy(r_bytes.data() + at, m_last[player].bits, std::min(size, r_bytes.size() - at));
+  }
+  r_disconnect_flags = 0;
+  return RollbackResult::Ok;
+}
+
+RollbackResult SyncTestBackend::EndFrame() {
+  const int32_t before = m_sync.FrameCount();
+  m_sync.StepFrame();
+  for (GameInput& input : m_current) input = GameInput{};
+  if (m_rolling_back) return RollbackResult::Ok;  // the re-run's own end
+
+  const int32_t frame = m_sync.FrameCount();
+  const FrameSnapshot& latest = m_sync.LatestSnapshot();
+  m_saved_frame = frame;
+  m_saved_inputs = m_last;
+  m_saved_state = latest.state;
+  m_saved_checksum = latest.checksum;
+  if (before == m_sync_on_frame_mark || before == m_sync_on_frame_mark + 1) {
+    m_last_verified = frame;  // the frame of the room change and the next are not checked
+    return RollbackResult::Ok;
+  }
+  if (m_last_verified >= frame) return RollbackResult::Ok;
+  Verify(frame);
+  return RollbackResult::Ok;
+}
+
+void SyncTestBackend::Verify(int32_t p_frame) {
+  m_sync.LoadSnapshot(m_last_verified);
+  m_rolling_back = true;
+  (void)m_listener.SimulateFrame();
+  if (m_sync.FrameCount() != m_saved_frame) {
+    std::fprintf(stderr, "Frame number %d does not match saved frame number %d\n", m_sync.FrameCount(),
+                 m_saved_frame);
+    m_diagnostics.StopForDeveloper();
+  }
+  const FrameSnapshot& rerun = m_sync.LatestSnapshot();
+  if (rerun.checksum != m_saved_checksum) {
+    m_mismatched.push_back(p_frame);
+    m_listener.LogState("state-original.log", m_saved_state);
+    m_listener.LogState("state-rollback.log", rerun.state);
+    m_listener.CompareStates(m_saved_state, rerun.state);
+    std::fprintf(stderr, "Checksum for frame %d does not match saved (%u != %u)\n", p_frame, rerun.checksum,
+                 m_saved_checksum);
+    m_diagnostics.StopForDeveloper();
+  }
+  m_last_verified = p_frame;
+  m_rolling_back = false;
+}
+
+RollbackResult SyncTestBackend::SetRandomInput(bool p_enable) {
+  m_random_input = p_enable;
+  return RollbackResult::Ok;
+}
+
+RollbackResult SyncTestBackend::SyncOnFrame(int32_t) {
+  m_sync_on_frame_mark = m_sync.FrameCount();
+  return RollbackResult::Ok;
+}
+
+RollbackResult SyncTestBackend::SetPlayerPrefs(std::span<const uint8_t> p_bytes, int32_t p_player) {
+  if (p_player < 0 || p_player >= m_player_count) return RollbackResult::BadPlayer;
+  return SendPlayerPrefs(p_bytes, p_player);
+}
+
+int32_t SyncTestBackend::ConfirmedFrame() {
+  const int32_t frame = m_rolling_back ? m_sync.FrameCount() : m_sync.FrameCount() - 1;
+  return std::max(frame, 0);
+}
+
+}  // namespace net

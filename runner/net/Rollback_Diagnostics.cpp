@@ -1,0 +1,151 @@
+// The rollback core's diagnostics: the environment switches, the log, the assertion, the pause for
+// an attached debugger, and the snapshot checksum.
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <fstream>
+
+#include "runner/net/Rollback_Core.h"
+#include "runner/platform/Platform.h"
+
+namespace net {
+
+namespace {
+
+constexpr size_t kEnvSwitchBytes = 1024;   // the longest switch text read
+constexpr size_t kLogFileNameChars = 127;  // the longest log file name
+constexpr size_t kAssertionTextChars = 1023;
+constexpr size_t kChecksumBlockWords = 360;  // words between two folds
+
+int32_t FoldSum(uint32_t p_sum) {
+  return static_cast<int32_t>((p_sum & 0xFFFFu) + static_cast<uint32_t>(static_cast<int32_t>(p_sum) >> 16));
+}
+
+}  // namespace
+
+bool EnvSwitchValue(std::string_view p_text) {
+  size_t digits = 0;
+  while (digits < p_text.size() && std::isdigit(static_cast<unsigned char>(p_text[digits]))) ++digits;
+  for (size_t i = 0; i < digits; ++i)
+    if (p_text[i] != '0') return true;
+  constexpr std::string_view kTrue = "true";
+  if (p_text.size() != kTrue.size()) return false;
+  for (size_t i = 0; i < kTrue.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(p_text[i])) != kTrue[i]) return false;
+  return true;
+}
+
+bool ReadEnvSwitch(const char* p_name) {
+  const char* value = std::getenv(p_name);
+  if (value == nullptr) return false;
+  const std::string_view text(value);
+  return EnvSwitchValue(text.substr(0, kEnvSwitchBytes - 1));
+}
+
+bool TracerAttached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  constexpr std::string_view kKey = "TracerPid:";
+  while (std::getline(status, line)) {
+    if (line.compare(0, kKey.size(), kKey) != 0) continue;
+    return std::atoi(line.c_str() + kKey.size()) != 0;
+  }
+  return false;
+}
+
+uint32_t SnapshotChecksum(std::span<const uint8_t> p_bytes) {
+  // The sums are 32-bit two's-complement values; unsigned arithmetic keeps their wrapping defined.
+  uint32_t sum1 = 0xFFFF, sum2 = 0xFFFF;
+  const uint8_t* at = p_bytes.data();
+  size_t words = p_bytes.size() / 2;
+  while (words > 0) {
+    const size_t block = words < kChecksumBlockWords ? words : kChecksumBlockWords;
+    words -= block;
+    for (size_t i = 0; i < block; ++i, at += 2) {
+      const int16_t word = static_cast<int16_t>(at[0] | (at[1] << 8));
+      sum1 += static_cast<uint32_t>(static_cast<int32_t>(word));
+      sum2 += sum1;
+    }
+    sum1 = static_cast<uint32_t>(FoldSum(sum1));
+    sum2 = static_cast<uint32_t>(FoldSum(sum2));
+  }
+  if (p_bytes.size() % 2 != 0) {
+    sum1 += *at;
+    sum2 += sum1;
+  }
+  sum1 = static_cast<uint32_t>(FoldSum(sum1));
+  sum2 = static_cast<uint32_t>(FoldSum(sum2));
+  return (sum2 << 16) | sum1;
+}
+
+// --- The assertion's neutral box ---------------------------------------------------------------
+
+void StderrAssertionBox::Show(std::string_view p_caption, std::string_view p_text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(p_caption.size()), p_caption.data(),
+               static_cast<int>(p_text.size()), p_text.data());
+  std::fflush(stderr);
+}
+
+// --- The log -------------------------------------------------------------------------------------
+
+RollbackDiagnostics::~RollbackDiagnostics() {
+  if (m_file != nullptr) std::fclose(m_file);
+}
+
+void RollbackDiagnostics::ReadSwitches() {
+  if (m_switches_read) return;
+  m_switches_read = true;
+  m_enabled = ReadEnvSwitch(kLogSwitch);
+  if (m_enabled) m_to_file = ReadEnvSwitch(kLogFileSwitch);  // read only when the log is on
+}
+
+bool RollbackDiagnostics::LogEnabled() {
+  ReadSwitches();
+  return m_enabled;
+}
+
+void RollbackDiagnostics::Log(const char* p_format, ...) {
+  if (!LogEnabled()) return;
+  if (m_to_file && m_file == nullptr) {
+    char name[kLogFileNameChars + 1];
+    std::snprintf(name, sizeof name, "log-%d.log", static_cast<int>(getpid()));
+    m_file = std::fopen(name, "w");
+  }
+  const int64_t now_ms = platform::NowMicroseconds() / 1000;
+  if (m_base_ms < 0) m_base_ms = now_ms;
+  const int64_t since = now_ms - m_base_ms;
+  std::FILE* out = m_file != nullptr ? m_file : stdout;
+  std::fprintf(out, "%d.%03d : ", static_cast<int>(since / 1000), static_cast<int>(since % 1000));
+  va_list arguments;
+  va_start(arguments, p_format);
+  std::vfprintf(out, p_format, arguments);
+  va_end(arguments);
+  std::fflush(out);
+}
+
+void RollbackDiagnostics::Assert(bool p_condition, const char* p_expression, const char* p_file, int p_line) {
+  if (p_condition) return;
+  char text[kAssertionTextChars + 1];
+  std::snprintf(text, sizeof text, "Assertion: %s @ %s:%d (pid:%d)", p_expression, p_file, p_line,
+                static_cast<int>(getpid()));
+  Log("%s\n\n\n\n", text);
+  m_box.Get().Show(kAssertionCaption, text);
+  std::fflush(nullptr);
+  // A failed assertion is a failure: the process ends with a non-zero code, at once, without
+  // running the game's shut-down over a state the core no longer trusts.
+  std::_Exit(kAssertionExitCode);
+}
+
+void RollbackDiagnostics::StopForDeveloper() {
+  if (TracerAttached()) {
+    std::raise(SIGTRAP);
+    return;
+  }
+  platform::DebugConsole().Output(
+      "Rollback: a determinism check failed; no debugger is attached, the game goes on.\n");
+}
+
+}  // namespace net

@@ -1,0 +1,363 @@
+// The rollback core: the snapshot checksum, the environment switch, the log file, the ring's
+// assertion, and both backends driven by a small game of their own that follows the rollback
+// frame's calling order (a deterministic one, and one with a planted nondeterminism).
+#include "runner/net/Rollback_Backend.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/Temp_Folder.h"
+
+namespace net {
+namespace {
+
+using RbBytes = std::vector<uint8_t>;
+
+TEST(RollbackChecksum, KnownVectors) {
+  struct Case {
+    RbBytes bytes;
+    uint32_t checksum;
+  };
+  const Case cases[] = {
+      {{}, 0xFFFFFFFFu},                  // empty
+      {{0x05}, 0x00050005u},              // one byte: sum1 = 0xFFFF + 5 before the fold
+      {{0xFF, 0xFF}, 0xFFFEFFFEu},        // the word 0xFFFF counts as -1, not 65535
+      {{0x01, 0x00, 0x02}, 0x00040003u},  // a word and an odd last byte
+      {{0x00, 0x80}, 0x7FFF7FFFu},        // the most negative word
+  };
+  for (const Case& c : cases) EXPECT_EQ(SnapshotChecksum(c.bytes), c.checksum) << c.bytes.size() << " bytes";
+}
+
+TEST(RollbackChecksum, EveryByteCountsAcrossBlockFolds) {
+  RbBytes data(2000, 0x7F);  // 1000 words of 0x7F7F: sums that must fold after each 360 words
+  const uint32_t base = SnapshotChecksum(data);
+  for (size_t at : {size_t{0}, size_t{719}, size_t{720}, size_t{1999}}) {
+    RbBytes changed = data;
+    changed[at] ^= 0x01;
+    EXPECT_NE(SnapshotChecksum(changed), base) << "byte " << at;
+  }
+  EXPECT_EQ(SnapshotChecksum(data), base);
+}
+
+TEST(RollbackEnvSwitch, Texts) {
+  struct Case {
+    const char* text;
+    bool on;
+  };
+  const Case cases[] = {{"1", true},    {"TRUE", true}, {"True", true}, {"12abc", true},  {"0", false},
+                        {"yes", false}, {"", false},    {"00", false},  {"truex", false}, {"0x1", false}};
+  for (const Case& c : cases) EXPECT_EQ(EnvSwitchValue(c.text), c.on) << '"' << c.text << '"';
+  ::unsetenv("rb_switch_absent");
+  EXPECT_FALSE(ReadEnvSwitch("rb_switch_absent"));
+  ::setenv("rb_switch_set", "tRuE", 1);
+  EXPECT_TRUE(ReadEnvSwitch("rb_switch_set"));
+  ::unsetenv("rb_switch_set");
+}
+
+// Runs p_body with the working directory in a fresh folder and both log switches as given.
+class RollbackLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.Root());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_previous);
+    ::unsetenv(kLogSwitch);
+    ::unsetenv(kLogFileSwitch);
+  }
+  std::string LogFileName() const { return "log-" + std::to_string(::getpid()) + ".log"; }
+
+  testing_support::TempFolder m_folder;
+  std::filesystem::path m_previous;
+};
+
+TEST_F(RollbackLogTest, BothSwitchesWriteTheProcessLogFile) {
+  ::setenv(kLogSwitch, "1", 1);
+  ::setenv(kLogFileSwitch, "TRUE", 1);
+  {
+    RollbackDiagnostics diagnostics;
+    diagnostics.Log("frame %d\n", 7);
+    diagnostics.Log("second\n");
+  }
+  const std::string text = m_folder.Read(LogFileName());
+  EXPECT_TRUE(std::regex_search(text, std::regex("^[0-9]+\\.[0-9]{3} : frame 7\n"))) << text;
+  EXPECT_NE(text.find(" : second\n"), std::string::npos) << text;
+}
+
+TEST_F(RollbackLogTest, LogOffWritesNothing) {
+  ::setenv(kLogFileSwitch, "1", 1);  // without "lynx_log" the file switch is not even read
+  RollbackDiagnostics diagnostics;
+  testing::internal::CaptureStdout();
+  diagnostics.Log("hidden\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(diagnostics.LogEnabled());
+  EXPECT_FALSE(std::filesystem::exists(LogFileName()));
+}
+
+// A game whose state is one running total per player; its frame reads the inputs, adds each
+// player's bytes to that player's total and ends the frame, in the order the rollback frame uses.
+class RbCounterGame final : public SessionListener {
+ public:
+  RbCounterGame(int32_t p_players, int32_t p_input_size)
+      : totals(size_t(p_players)), m_players(p_players), m_input_size(p_input_size) {}
+
+  std::unique_ptr<Backend> backend;
+  std::vector<int64_t> totals;
+  int64_t frames = 0;
+  bool nondeterministic = false;  // each run of a frame adds a count kept outside the state
+  int64_t outside = 0;
+  std::vector<int32_t> events;
+  std::vector<std::string> logged;
+  int32_t comparisons = 0;
+  int32_t reruns = 0;
+  bool in_rerun = false;
+  std::vector<RbBytes> first_run_inputs, rerun_inputs;
+
+  bool Frame() {
+    RbBytes inputs(size_t(m_players * m_input_size));
+    int32_t flags = -1;
+    if (backend->ReadFrameInputs(inputs, flags) != RollbackResult::Ok) return false;
+    (in_rerun ? rerun_inputs : first_run_inputs).push_back(inputs);
+    for (int32_t p = 0; p < m_players; ++p)
+      for (int32_t i = 0; i < m_input_size; ++i) totals[size_t(p)] += inputs[size_t(p * m_input_size + i)];
+    if (nondeterministic) totals[0] += ++outside;
+    ++frames;
+    (void)backend->ConfirmedFrame();
+    return backend->EndFrame() == RollbackResult::Ok;
+  }
+  // One runner frame: poll, the local input, one simulated frame.
+  void RunnerFrame(uint8_t p_local) {
+    (void)backend->Poll();
+    const uint8_t local[2] = {p_local, 0};
+    if (backend->SubmitLocalInput(0, {local, size_t(m_input_size)}) == RollbackResult::Ok) (void)Frame();
+  }
+
+  bool SaveState(RbBytes& r_state, RbBytes& r_aux) override {
+    r_state.resize(sizeof(int64_t) * (totals.size() + 1));
+    std::memcpy(r_state.data(), &frames, sizeof frames);
+    std::memcpy(r_state.data() + sizeof frames, totals.data(), totals.size() * sizeof(int64_t));
+    r_aux.assign(4, 0);
+    return true;
+  }
+  bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t>) override {
+    std::memcpy(&frames, p_state.data(), sizeof frames);
+    std::memcpy(totals.data(), p_state.data() + sizeof frames, totals.size() * sizeof(int64_t));
+    return true;
+  }
+  bool SimulateFrame() override {
+    ++reruns;
+    in_rerun = true;
+    const bool ran = Frame();
+    in_rerun = false;
+    return ran;
+  }
+  bool CompressState(std::span<const uint8_t>, RbBytes&) override { return false; }
+  bool DecompressState(std::span<const uint8_t>, RbBytes&) override { return false; }
+  bool LogState(std::string_view p_name, std::span<const uint8_t>) override {
+    logged.emplace_back(p_name);
+    return false;
+  }
+  bool CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) override {
+    EXPECT_NE(0, std::memcmp(p_first.data(), p_second.data(), std::min(p_first.size(), p_second.size())));
+    ++comparisons;
+    return true;
+  }
+  bool OnEvent(const SessionEvent& p_event) override {
+    events.push_back(p_event.code);
+    return true;
+  }
+  bool ReadyToStart() override { return true; }
+
+ private:
+  int32_t m_players;
+  int32_t m_input_size;
+};
+
+class RollbackBackendTest : public ::testing::Test {
+ protected:
+  RbCounterGame& SyncTest(int32_t p_players, bool p_manual = false, bool p_prefs = false) {
+    m_game = std::make_unique<RbCounterGame>(p_players, 2);
+    m_game->backend = std::make_unique<SyncTestBackend>(*m_game, m_diagnostics, "tessarine", p_players, 2,
+                                                        p_manual, p_prefs);
+    return *m_game;
+  }
+  RbCounterGame& SinglePlayer(bool p_manual = false, bool p_prefs = false) {
+    m_game = std::make_unique<RbCounterGame>(1, 2);
+    m_game->backend = std::make_unique<SinglePlayerBackend>(*m_game, p_manual, p_prefs);
+    return *m_game;
+  }
+  SyncTestBackend& SyncBackend() { return static_cast<SyncTestBackend&>(*m_game->backend); }
+
+  RollbackDiagnostics m_diagnostics;
+  std::unique_ptr<RbCounterGame> m_game;
+};
+
+TEST_F(RollbackBackendTest, PlayerNumbers) {
+  int32_t handle = -1;
+  Backend& single = *SinglePlayer().backend;
+  EXPECT_EQ(single.RegisterPlayer({0, 1}, handle), RollbackResult::Ok);
+  EXPECT_EQ(handle, 0);
+  EXPECT_EQ(single.RegisterPlayer({1, 2}, handle), RollbackResult::BadPlayer);
+  Backend& sync = *SyncTest(3).backend;
+  for (int32_t number = 1; number <= 3; ++number) {
+    EXPECT_EQ(sync.RegisterPlayer({number == 1 ? 0 : 1, number}, handle), RollbackResult::Ok);
+    EXPECT_EQ(handle, number - 1);
+  }
+  EXPECT_EQ(sync.RegisterPlayer({1, 4}, handle), RollbackResult::BadPlayer);
+  EXPECT_EQ(sync.RegisterPlayer({1, 0}, handle), RollbackResult::BadPlayer);
+}
+
+TEST_F(RollbackBackendTest, InputBeforeRunningAndCombinedSubmissions) {
+  for (bool sync : {false, true}) {
+    RbCounterGame& game = sync ? SyncTest(1) : SinglePlayer();
+    const uint8_t one = 0x01, four = 0x04;
+    EXPECT_EQ(game.backend->SubmitLocalInput(0, {&one, 1}), RollbackResult::NotRunning);
+    EXPECT_EQ(game.backend->Poll(), RollbackResult::Ok);
+    EXPECT_EQ(game.events, std::vector<int32_t>{kEventRunning});
+    EXPECT_EQ(game.backend->SubmitLocalInput(0, {&one, 1}), RollbackResult::Ok);
+    EXPECT_EQ(game.backend->SubmitLocalInput(0, {&four, 1}), RollbackResult::Ok);
+    ASSERT_TRUE(game.Frame());
+    EXPECT_EQ(game.first_run_inputs.at(0).at(0), 0x05) << (sync ? "sync test" : "single player");
+    EXPECT_EQ(game.totals[0], 5);
+  }
+}
+
+TEST_F(RollbackBackendTest, ManualStartAndPreferences) {
+  RbCounterGame& manual = SinglePlayer(true, false);
+  (void)manual.backend->Poll();
+  EXPECT_TRUE(manual.events.empty());
+  EXPECT_EQ(manual.backend->StartRollbackGame(), RollbackResult::Ok);
+  (void)manual.backend->Poll();
+  EXPECT_EQ(manual.events, std::vector<int32_t>{kEventRunning});
+
+  for (bool sync : {false, true}) {
+    RbCounterGame& game = sync ? SyncTest(2, false, true) : SinglePlayer(false, true);
+    EXPECT_EQ(game.backend->StartRollbackGame(), RollbackResult::BadRequest);
+    const RbBytes too_large(kSessionPayloadBytes + 1, 1), fits(kSessionPayloadBytes, 2);
+    EXPECT_EQ(game.backend->SetLocalPlayerPrefs(too_large), RollbackResult::TooLarge);
+    EXPECT_EQ(game.backend->SetLocalPlayerPrefs(fits), RollbackResult::Ok);
+    EXPECT_EQ(game.events, std::vector<int32_t>{kEventPlayerPrefs});
+    (void)game.backend->Poll();
+    EXPECT_EQ(game.events.size(), 1u) << "not running before the start";
+    EXPECT_EQ(game.backend->StartRollbackGame(), RollbackResult::Ok);
+    (void)game.backend->Poll();
+    EXPECT_EQ(game.events.back(), kEventRunning);
+    EXPECT_EQ(game.backend->SetLocalPlayerPrefs(fits), RollbackResult::BadRequest) << "after running";
+  }
+  EXPECT_EQ(SinglePlayer().backend->SetPlayerPrefs(RbBytes(4), 0), RollbackResult::Unsupported);
+}
+
+TEST_F(RollbackBackendTest, AnswersOfOperationsNoBackendOffers) {
+  for (bool sync : {false, true}) {
+    Backend& backend = *(sync ? SyncTest(2) : SinglePlayer()).backend;
+    EXPECT_EQ(backend.SetInputDelay(3), RollbackResult::Unsupported);
+    EXPECT_EQ(backend.SetExtraLatency(50), RollbackResult::Unsupported);
+    EXPECT_EQ(backend.SetRandomInput(false), sync ? RollbackResult::Ok : RollbackResult::Unsupported);
+    EXPECT_EQ(backend.SendChat("hello", -1), RollbackResult::Ok);
+    EXPECT_EQ(m_game->events, std::vector<int32_t>{kEventChat});
+  }
+}
+
+TEST_F(RollbackBackendTest, ConfirmedFrames) {
+  RbCounterGame& single = SinglePlayer();
+  EXPECT_EQ(single.backend->ConfirmedFrame(), -1);
+  single.RunnerFrame(0);
+  EXPECT_EQ(single.backend->ConfirmedFrame(), 0);
+  RbCounterGame& sync = SyncTest(1);
+  EXPECT_EQ(sync.backend->ConfirmedFrame(), 0);
+  sync.RunnerFrame(0);
+  EXPECT_EQ(sync.backend->ConfirmedFrame(), 0);
+  sync.RunnerFrame(0);
+  EXPECT_EQ(sync.backend->ConfirmedFrame(), 1);
+}
+
+TEST_F(RollbackBackendTest, DeterministicGamesPassSixHundredFrames) {
+  for (int32_t players : {1, 2, 4}) {
+    RbCounterGame& game = SyncTest(players);
+    for (int32_t frame = 0; frame < 600; ++frame) game.RunnerFrame(uint8_t(frame * 7));
+    EXPECT_TRUE(SyncBackend().MismatchedFrames().empty()) << players << " players";
+    EXPECT_TRUE(game.logged.empty());
+    // Every frame but the first (which a fresh session counts as the one after a room change) runs
+    // twice; the re-runs restore the frame count they started from.
+    EXPECT_EQ(game.reruns, 599);
+    EXPECT_EQ(game.frames, 600);
+    EXPECT_EQ(SyncBackend().FrameStore().FrameCount(), 600);
+  }
+}
+
+TEST_F(RollbackBackendTest, RandomInputOfOtherPlayersIsReplayedInTheRerun) {
+  RbCounterGame& game = SyncTest(2);
+  for (int32_t frame = 0; frame < 40; ++frame) game.RunnerFrame(0);
+  ASSERT_EQ(game.first_run_inputs.size(), 40u);
+  ASSERT_EQ(game.rerun_inputs.size(), 39u);
+  int32_t changes = 0;
+  for (size_t frame = 0; frame < 40; ++frame) {
+    if (frame > 0) {
+      EXPECT_EQ(game.rerun_inputs[frame - 1], game.first_run_inputs[frame]) << "frame " << frame;
+    }
+    EXPECT_EQ(game.first_run_inputs[frame][0], 0) << "the local player is never random";
+    if (frame > 0 && game.first_run_inputs[frame] != game.first_run_inputs[frame - 1]) ++changes;
+  }
+  EXPECT_GT(changes, 30) << "player 1 gets new random bytes each frame";
+}
+
+TEST_F(RollbackBackendTest, PlantedNondeterminismIsReportedOnTheFirstCheckedFrame) {
+  RbCounterGame& game = SyncTest(2);
+  game.nondeterministic = true;
+  testing::internal::CaptureStderr();
+  for (int32_t frame = 0; frame < 3; ++frame) game.RunnerFrame(1);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SyncBackend().MismatchedFrames(), (std::vector<int32_t>{2, 3}));
+  EXPECT_NE(errors.find("Checksum for frame 2 does not match saved ("), std::string::npos) << errors;
+  EXPECT_EQ(game.logged, (std::vector<std::string>{"state-original.log", "state-rollback.log",
+                                                   "state-original.log", "state-rollback.log"}));
+  EXPECT_EQ(game.comparisons, 2);
+  EXPECT_EQ(game.reruns, 2) << "the game goes on after each report";
+}
+
+TEST_F(RollbackBackendTest, FramesAroundSyncOnFrameAreNotChecked) {
+  RbCounterGame& game = SyncTest(1);
+  game.RunnerFrame(0);
+  game.RunnerFrame(0);
+  EXPECT_EQ(game.reruns, 1);
+  EXPECT_EQ(game.backend->SyncOnFrame(1), RollbackResult::Ok);
+  game.RunnerFrame(0);  // the frame in which the change was asked for
+  game.RunnerFrame(0);  // and the next
+  EXPECT_EQ(game.reruns, 1);
+  game.RunnerFrame(0);
+  EXPECT_EQ(game.reruns, 2);
+}
+
+using RollbackSyncDeathTest = RollbackBackendTest;
+
+TEST_F(RollbackSyncDeathTest, LoadingAReusedEntryEndsTheProcess) {
+  RbCounterGame game(1, 2);
+  Sync sync(m_diagnostics);
+  sync.Configure(game);
+  sync.SaveSnapshot();
+  for (int32_t frame = 1; frame <= 30; ++frame) sync.StepFrame();
+  game.frames = -5;
+  sync.LoadSnapshot(9);
+  EXPECT_EQ(sync.FrameCount(), 9);
+  EXPECT_EQ(game.frames, 0) << "the state of frame 9 was saved before any game frame ran";
+  EXPECT_EXIT(sync.LoadSnapshot(8), testing::ExitedWithCode(kAssertionExitCode),
+              "LYNX Assertion Failed: Assertion: state->frame == frame @ .*:[0-9]+ \\(pid:[0-9]+\\)");
+  EXPECT_EXIT(
+      {
+        Sync empty(m_diagnostics);
+        empty.LoadSnapshot(0);
+      },
+      testing::ExitedWithCode(kAssertionExitCode), "state->frame == frame");
+}
+
+}  // namespace
+}  // namespace net
