@@ -11,6 +11,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
+#include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -197,6 +198,21 @@ Outcome Effects(std::span<const uint8_t> p_input) {
       values += parameter.defaults.size() + parameter.default_texts.size();
   (void)values;
   graphics::Graphics::Destroy();
+  return taken ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome RollbackPrefs(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  rollback::PlayerPrefsBlob blob;
+  blob.data.assign(p_input.begin(), p_input.end());
+  blob.valid = true;
+  script::RValue value;
+  std::string error;
+  rollback::DeserializePlayerPrefs(blob, value, &error);
+  const bool taken = error.empty();
+  // What was read is written again, as a session would send it on.
+  if (taken) (void)rollback::SerializePlayerPrefs(value, nullptr);
+  Release(value);
   return taken ? Outcome::Accepted : Outcome::Refused;
 }
 

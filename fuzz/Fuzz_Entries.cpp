@@ -233,6 +233,7 @@ std::span<const Target> Targets() {
       {"net_packets", NetPackets},
       {"websocket_frames", WebSocketFrames},
       {"websocket_upgrade", WebSocketUpgrade},
+      {"rollback_prefs", RollbackPrefs},
   };
   return kTargets;
 }

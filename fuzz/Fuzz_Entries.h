@@ -55,6 +55,9 @@ Outcome Buffer(std::span<const uint8_t> p_input);
 Outcome Highscore(std::span<const uint8_t> p_input);
 // The filter and effect definitions of a game data file's "FEDS" chunk.
 Outcome Effects(std::span<const uint8_t> p_input);
+// A rollback preferences blob: one value with its arrays, structs and method values, read through
+// the bounds-checked view and, when taken, written again.
+Outcome RollbackPrefs(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Files.cpp ----
 // CSV text cut into lines and fields as load_csv reads it.

@@ -1,0 +1,184 @@
+// Reading instance records into staging, applying them to instances, resolving the instance
+// references they hold, and the preferences blobs.
+#include <cstdio>
+
+#include "runner/rollback/Rollback_State.h"
+#include "runner/script/Script_Host.h"
+
+namespace rollback {
+
+using script::RValue;
+
+namespace {
+
+constexpr const char kShortRecord[] = "Rollback state ends inside an instance record (malformed input?).";
+
+}  // namespace
+
+bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
+                        StagedInstance& r_record) {
+  platform::ByteReader& in = r_reader;
+  StagedInstance& s = r_record;
+  s.flags = in.U32();
+  s.object_index = in.I32();
+  s.sprite_index = in.I32();
+  s.sequence_position = in.F32();
+  s.sequence_word = in.U32();
+  s.sequence_speed = in.F32();
+  for (float* field :
+       {&s.image_index, &s.image_speed, &s.image_xscale, &s.image_yscale, &s.image_angle, &s.image_alpha})
+    *field = in.F32();
+  s.image_blend = in.U32();
+  s.mask_index = in.I32();
+  for (float* field : {&s.depth, &s.x, &s.y, &s.xstart, &s.ystart, &s.xprevious, &s.yprevious, &s.direction,
+                       &s.speed, &s.friction, &s.gravity_direction, &s.gravity, &s.hspeed, &s.vspeed,
+                       &s.bbox_left, &s.bbox_right, &s.bbox_top, &s.bbox_bottom})
+    *field = in.F32();
+  s.persistent = in.I32() != 0;
+  for (int32_t& alarm : s.alarm) alarm = in.I32();
+  s.has_path = in.I32() == 1;
+  if (s.has_path) {
+    world::PathState& path = s.path;
+    path.path_index = in.I32();
+    for (float* field : {&path.path_position, &path.path_positionprevious, &path.path_speed, &path.path_scale,
+                         &path.path_orientation})
+      *field = in.F32();
+    path.path_endaction = in.I32();
+    path.path_origin_x = in.F32();
+    path.path_origin_y = in.F32();
+    path.timeline_index = in.I32();
+    for (float* field : {&path.timeline_previous, &path.timeline_position, &path.timeline_speed})
+      *field = in.F32();
+  }
+  s.mouse_over = static_cast<uint16_t>(in.I16());
+  s.last_image_number = in.F32();
+  const int32_t count = in.I32();
+  if (in.Failed()) return r_deserializer.Fail(kShortRecord);
+  if (count < 0 || !in.Fits(uint64_t(count), 5))
+    return r_deserializer.Fail("Invalid variable count in rollback state.");
+  for (int32_t n = 0; n < count; ++n) {
+    const std::string_view name = in.TextAt(in.Position());
+    if (name.data() == nullptr) return r_deserializer.Fail(kShortRecord);
+    (void)in.Skip(name.size() + 1);
+    s.slots.push_back(script::VariableSlotFromName(std::string(name).c_str()));
+    s.values.emplace_back();
+    if (!ReadRollbackValue(r_deserializer, in, nullptr, s.values.back())) return false;
+  }
+  return true;
+}
+
+void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance) {
+  StagedInstance& s = r_record;
+  world::CInstance& i = r_instance;
+  i.flags = (s.flags & ~world::kInstanceOnLayer) | (i.flags & world::kInstanceOnLayer);
+  if (p_new_instance) i.SetObjectIndex(s.object_index, !(i.flags & world::kInstanceDeactivated));
+  i.sprite_index = s.sprite_index;
+  i.sprite_sequence_position = s.sequence_position;
+  i.sprite_sequence_word = s.sequence_word;
+  i.sprite_sequence_speed = s.sequence_speed;
+  i.image_index = s.image_index;
+  i.image_speed = s.image_speed;
+  i.image_xscale = s.image_xscale;
+  i.image_yscale = s.image_yscale;
+  i.image_angle = s.image_angle;
+  i.image_alpha = s.image_alpha;
+  i.image_blend = s.image_blend;
+  i.mask_index = s.mask_index;
+  i.depth = s.depth;
+  i.x = s.x;
+  i.y = s.y;
+  i.xstart = s.xstart;
+  i.ystart = s.ystart;
+  i.xprevious = s.xprevious;
+  i.yprevious = s.yprevious;
+  i.direction = s.direction;
+  i.speed = s.speed;
+  i.friction = s.friction;
+  i.gravity_direction = s.gravity_direction;
+  i.gravity = s.gravity;
+  i.hspeed = s.hspeed;
+  i.vspeed = s.vspeed;
+  i.bbox_left = s.bbox_left;
+  i.bbox_right = s.bbox_right;
+  i.bbox_top = s.bbox_top;
+  i.bbox_bottom = s.bbox_bottom;
+  i.flags = s.persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
+  for (size_t n = 0; n < 12; ++n) i.alarm[n] = s.alarm[n];
+  if (s.has_path) {
+    world::PathState& path = i.EnsurePathState();
+    const world::PathState& read = s.path;
+    path.path_index = read.path_index;
+    i.SetPathPosition(read.path_position);
+    i.SetPathPositionPrevious(read.path_positionprevious);
+    path.path_speed = read.path_speed;
+    path.path_scale = read.path_scale;
+    path.path_orientation = read.path_orientation;
+    path.path_endaction = read.path_endaction;
+    path.path_origin_x = read.path_origin_x;
+    path.path_origin_y = read.path_origin_y;
+    path.timeline_index = read.timeline_index;
+    path.timeline_previous = read.timeline_previous;
+    path.timeline_position = read.timeline_position;
+    path.timeline_speed = read.timeline_speed;
+  }
+  i.mouse_over = s.mouse_over;
+  i.last_frame_count = s.last_image_number;
+  for (size_t n = 0; n < s.slots.size(); ++n) {
+    RValue* cell = i.GetOrCreateVariable(s.slots[n]);
+    if (cell == nullptr) continue;
+    script::RValueFree(cell);
+    *cell = s.values[n];  // the variable takes the staged value's reference
+    RValueInitUndefined(&s.values[n]);
+    if (script::IsKind(*cell, script::ValueKind::Object) && cell->pObj)
+      script::GCWriteBarrier(&i, cell->pObj);
+  }
+}
+
+bool ResolvePendingInstanceRefs(RollbackDeserializer& r_deserializer,
+                                std::span<world::CInstance* const> p_records) {
+  for (const PendingInstanceRef& ref : r_deserializer.pending) {
+    world::CInstance* instance = nullptr;
+    if (ref.id == kSelfRecord) {
+      if (ref.record >= 0 && size_t(ref.record) < p_records.size()) instance = p_records[size_t(ref.record)];
+    } else {
+      instance = world::FindInstanceById(ref.id);
+    }
+    if (instance == nullptr) {
+      const char* name =
+          script::InstanceDirectory() ? script::InstanceDirectory()->ObjectName(ref.object_index) : nullptr;
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "Couldn't find instance %d of object %d (%s) referenced in rollback data.", ref.id,
+                    ref.object_index, name != nullptr ? name : "<undefined>");
+      return r_deserializer.Fail(text);
+    }
+    RValueInitObject(ref.destination, instance);
+    if (ref.container != nullptr) script::GCWriteBarrier(ref.container, instance);
+  }
+  r_deserializer.pending.clear();
+  return true;
+}
+
+PlayerPrefsBlob SerializePlayerPrefs(const RValue& p_value, std::string* out_error) {
+  RollbackSerializer serializer({});
+  StateWriter writer;
+  PlayerPrefsBlob blob;
+  blob.valid = WriteRollbackValue(serializer, writer, nullptr, p_value);
+  if (!blob.valid && out_error != nullptr) *out_error = serializer.Error();
+  blob.data = std::move(writer.Bytes());
+  return blob;
+}
+
+void DeserializePlayerPrefs(const PlayerPrefsBlob& p_blob, RValue& r_value, std::string* out_error) {
+  RollbackDeserializer deserializer;
+  platform::ByteReader reader(p_blob.data.data(), p_blob.data.size());
+  if (!p_blob.valid || !ReadRollbackValue(deserializer, reader, nullptr, r_value)) {
+    if (out_error != nullptr) *out_error = deserializer.Error();
+    script::RValueFree(&r_value);  // what the collector holds of it is the collector's
+    RValueInitUndefined(&r_value);
+  }
+  // Instance references are not resolved: preferences name no instance of this machine.
+  for (const PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
+}
+
+}  // namespace rollback

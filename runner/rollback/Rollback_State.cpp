@@ -1,0 +1,441 @@
+// Writing and reading rollback values, instance records and preferences blobs.
+#include "runner/rollback/Rollback_State.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "runner/script/Script_Host.h"
+
+namespace rollback {
+
+using script::RValue;
+using script::ValueKind;
+using script::VVObjectBase;
+
+namespace {
+
+constexpr int32_t kMaxDepth = 256;  // nesting of arrays and structs a blob may hold
+
+std::string Format(const char* p_format, int32_t p_a, int32_t p_b = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, p_format, p_a, p_b);
+  return text;
+}
+
+// The struct's (or instance's) variables that hold a value, by slot id ascending.
+std::vector<std::pair<int32_t, RValue*>> SetVariables(VVObjectBase* p_object) {
+  std::vector<std::pair<int32_t, RValue*>> entries;
+  if (p_object->m_variables == nullptr) return entries;
+  p_object->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+    if (r_cell != nullptr && !script::IsUnset(*r_cell)) entries.emplace_back(p_slot, r_cell);
+  });
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return entries;
+}
+
+bool WriteVariables(RollbackSerializer& r_serializer, StateWriter& r_writer, VVObjectBase* p_self,
+                    VVObjectBase* p_object) {
+  const size_t count_at = r_writer.Size();
+  r_writer.I32(0);
+  int32_t count = 0;
+  bool written = true;
+  for (const auto& [slot, cell] : SetVariables(p_object)) {
+    r_writer.Text(script::VariableNameFromSlot(slot));
+    ++count;
+    if (!WriteRollbackValue(r_serializer, r_writer, p_self, *cell)) {
+      written = false;
+      break;
+    }
+  }
+  r_writer.PatchI32(count_at, count);
+  return written;
+}
+
+}  // namespace
+
+// --- The writer ------------------------------------------------------------------------------------
+
+void StateWriter::Text(const char* p_text) {
+  const char* text = p_text != nullptr ? p_text : "";
+  Raw(text, std::strlen(text) + 1);
+}
+
+void StateWriter::Raw(const void* p_bytes, size_t p_size) {
+  const auto* bytes = static_cast<const uint8_t*>(p_bytes);
+  m_bytes.insert(m_bytes.end(), bytes, bytes + p_size);
+}
+
+void StateWriter::PatchI32(size_t p_at, int32_t p_value) {
+  std::memcpy(m_bytes.data() + p_at, &p_value, sizeof p_value);
+}
+
+RollbackSerializer::RollbackSerializer(std::span<world::CInstance* const> p_instances) {
+  for (size_t i = 0; i < p_instances.size(); ++i)
+    if (p_instances[i] != nullptr) m_positions[p_instances[i]->id] = static_cast<int32_t>(i);
+}
+
+// The reference before an array's or an object's contents: true when the contents follow.
+bool WriteObjectReference(RollbackSerializer& r_serializer, StateWriter& r_writer, VVObjectBase* p_self,
+                          const void* p_identity) {
+  if (p_self != nullptr && p_identity == p_self) {
+    r_writer.U8(uint8_t(ReferenceKind::Self));
+    return false;
+  }
+  const auto found = r_serializer.m_refs.find(p_identity);
+  if (found != r_serializer.m_refs.end()) {
+    r_writer.U8(uint8_t(ReferenceKind::Seen));
+    r_writer.I32(found->second);
+    return false;
+  }
+  const int32_t id = r_serializer.m_next_ref++;
+  r_serializer.m_refs.emplace(p_identity, id);
+  r_writer.U8(uint8_t(ReferenceKind::New));
+  r_writer.I32(id);
+  return true;
+}
+
+bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer, VVObjectBase* p_self,
+                        const RValue& p_value) {
+  const ValueKind kind = script::KindOf(p_value);
+  if (kind == ValueKind::Ref && r_serializer.Mapping()) {
+    const auto found = r_serializer.m_positions.find(p_value.v32);
+    if (found == r_serializer.m_positions.end()) {
+      r_writer.U32(uint32_t(ValueKind::Undefined));
+      return true;
+    }
+    r_writer.U32(p_value.kind);
+    r_writer.I32(found->second);
+    return true;
+  }
+  r_writer.U32(p_value.kind);
+  switch (kind) {
+    case ValueKind::Real:
+    case ValueKind::Bool:
+      r_writer.F64(p_value.val);
+      return true;
+    case ValueKind::String:
+      r_writer.Text(script::StringText(p_value));
+      return true;
+    case ValueKind::Array: {
+      if (p_value.pArray == nullptr) {
+        r_writer.U8(uint8_t(ReferenceKind::Anonymous));
+        r_writer.I32(0);
+        return true;
+      }
+      if (!WriteObjectReference(r_serializer, r_writer, p_self, p_value.pArray->m_holder)) return true;
+      const int32_t length = p_value.pArray->m_length;
+      r_writer.I32(length);
+      for (int32_t i = 0; i < length; ++i)
+        if (!WriteRollbackValue(r_serializer, r_writer, p_self, p_value.pArray->m_elements[i])) return false;
+      return true;
+    }
+    case ValueKind::Ptr:
+    case ValueKind::Int64:
+      r_writer.U64(uint64_t(p_value.v64));
+      return true;
+    case ValueKind::Undefined:
+    case ValueKind::Null:
+      return true;
+    case ValueKind::Int32:
+    case ValueKind::Ref:
+      r_writer.I32(p_value.v32);
+      return true;
+    case ValueKind::Object:
+      break;
+    default: {
+      char text[160];
+      std::snprintf(text, sizeof text, "Can't serialize RValue with kind=%u (%s).", p_value.kind,
+                    script::KindName(p_value.kind));
+      if (r_serializer.m_error.empty()) r_serializer.m_error = text;
+      return false;
+    }
+  }
+  VVObjectBase* object = p_value.pObj;
+  r_writer.I32(object == nullptr ? 1 : 0);
+  if (object == nullptr) return true;
+  if (world::CInstance* instance = world::AsInstance(object)) {
+    r_writer.I32(kRecordInstance);
+    r_writer.I32(instance == p_self ? -1 : instance->id);
+    r_writer.I32(instance->object_index);
+    return true;
+  }
+  const bool method = object->m_kind == script::ObjectKind::ScriptRef;
+  r_writer.I32(method ? kRecordMethod : kRecordStruct);
+  if (!WriteObjectReference(r_serializer, r_writer, p_self, object)) return true;
+  if (method) {
+    const auto* ref = static_cast<const script::CScriptRef*>(object);
+    r_writer.I32(script::MethodFunctionIndex(p_value));
+    const bool bound = !script::IsUnset(ref->m_bound_self);
+    r_writer.I32(bound ? 1 : 0);
+    if (bound && !WriteRollbackValue(r_serializer, r_writer, p_self, ref->m_bound_self)) return false;
+  }
+  return WriteVariables(r_serializer, r_writer, p_self, object);
+}
+
+bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
+                         world::CInstance& r_instance) {
+  if (r_instance.flags & world::kInstanceBBoxDirty) r_instance.ComputeBoundingBox(false);
+  world::CInstance& i = r_instance;
+  r_writer.U32(i.flags & ~kRecordClearedFlags);
+  r_writer.I32(i.object_index);
+  r_writer.I32(i.sprite_index);
+  r_writer.F32(i.sprite_sequence_position);
+  r_writer.U32(i.sprite_sequence_word);
+  r_writer.F32(i.sprite_sequence_speed);
+  for (float value :
+       {i.image_index, i.image_speed, i.image_xscale, i.image_yscale, i.image_angle, i.image_alpha})
+    r_writer.F32(value);
+  r_writer.U32(i.image_blend);
+  r_writer.I32(i.mask_index);
+  for (float value : {i.depth, i.x, i.y, i.xstart, i.ystart, i.xprevious, i.yprevious, i.direction, i.speed,
+                      i.friction, i.gravity_direction, i.gravity, i.hspeed, i.vspeed, i.bbox_left,
+                      i.bbox_right, i.bbox_top, i.bbox_bottom})
+    r_writer.F32(value);
+  r_writer.I32((i.flags & world::kInstancePersistent) ? 1 : 0);
+  for (int32_t alarm : i.alarm) r_writer.I32(alarm);
+  r_writer.I32(i.path_state != nullptr ? 1 : 0);
+  if (const world::PathState* path = i.path_state) {
+    r_writer.I32(path->path_index);
+    for (float value : {path->path_position, path->path_positionprevious, path->path_speed, path->path_scale,
+                        path->path_orientation})
+      r_writer.F32(value);
+    r_writer.I32(path->path_endaction);
+    r_writer.F32(path->path_origin_x);
+    r_writer.F32(path->path_origin_y);
+    r_writer.I32(path->timeline_index);
+    for (float value : {path->timeline_previous, path->timeline_position, path->timeline_speed})
+      r_writer.F32(value);
+  }
+  r_writer.I16(static_cast<int16_t>(i.mouse_over));
+  r_writer.F32(i.last_frame_count);
+  return WriteVariables(r_serializer, r_writer, &r_instance, &r_instance);
+}
+
+// --- The reader ------------------------------------------------------------------------------------
+
+bool RollbackDeserializer::Fail(std::string p_error) {
+  if (m_error.empty()) m_error = std::move(p_error);
+  return false;
+}
+
+namespace {
+
+struct ValueReader {
+  RollbackDeserializer& des;
+  platform::ByteReader& in;
+  int32_t depth = 0;
+
+  bool Short() {
+    return in.Failed() ? des.Fail("Rollback state ends inside a value (malformed input?).") : true;
+  }
+
+  // A pending reference to the current record's instance, or to instance p_id.
+  void Pending(RValue& r_value, VVObjectBase* p_container, int32_t p_id, int32_t p_object, bool p_reference) {
+    RValueInitUndefined(&r_value);
+    PendingInstanceRef ref;
+    ref.destination = &r_value;
+    ref.container = p_container;
+    ref.id = p_id;
+    ref.record = des.current_record;
+    ref.object_index = p_object;
+    ref.as_reference = p_reference;
+    des.pending.push_back(ref);
+  }
+
+  // The reference before contents: kind, and the id for New and Seen.
+  bool Reference(ReferenceKind& r_kind, int32_t& r_id) {
+    const uint8_t kind = in.U8();
+    if (!Short()) return false;
+    if (kind > uint8_t(ReferenceKind::Anonymous))
+      return des.Fail(Format("Invalid ReferenceKind %d (malformed input?).", kind));
+    r_kind = ReferenceKind(kind);
+    r_id = -1;
+    if (r_kind == ReferenceKind::New || r_kind == ReferenceKind::Seen) r_id = in.I32();
+    return Short();
+  }
+
+  bool Variables(VVObjectBase* p_object) {
+    const int32_t count = in.I32();
+    if (!Short()) return false;
+    if (count < 0 || !in.Fits(uint64_t(count), 2))
+      return des.Fail("Invalid variable count in rollback state.");
+    for (int32_t n = 0; n < count; ++n) {
+      const std::string_view name = in.TextAt(in.Position());
+      if (name.data() == nullptr)
+        return Short() && des.Fail("Rollback state ends inside a value (malformed input?).");
+      (void)in.Skip(name.size() + 1);
+      const int32_t slot = script::VariableSlotFromName(std::string(name).c_str());
+      RValue* cell = p_object->GetOrCreateVariable(slot);
+      if (cell == nullptr) return des.Fail("Invalid variable in rollback state.");
+      RValue value;
+      if (!Value(p_object, value)) return false;
+      script::RValueFree(cell);
+      *cell = value;  // the cell takes the value's reference
+      for (PendingInstanceRef& ref : des.pending)
+        if (ref.destination == &value) {
+          ref.destination = cell;
+          ref.container = p_object;
+        }
+      if (script::IsKind(value, ValueKind::Object) && value.pObj)
+        script::GCWriteBarrier(p_object, value.pObj);
+    }
+    return true;
+  }
+
+  bool Array(VVObjectBase* p_container, RValue& r_value) {
+    ReferenceKind kind;
+    int32_t id;
+    if (!Reference(kind, id)) return false;
+    if (kind == ReferenceKind::Seen) {
+      const auto found = des.m_arrays.find(id);
+      if (found == des.m_arrays.end())
+        return des.Fail(Format("RefID %d has no object (malformed input?).", id));
+      script::RValueInitArray(&r_value, found->second);
+      return true;
+    }
+    if (kind == ReferenceKind::Self)
+      return des.Fail(Format("Invalid ReferenceKind %d (malformed input?).", 2));
+    const int32_t length = in.I32();
+    if (!Short()) return false;
+    if (length < 0 || !in.Fits(uint64_t(length), 4))
+      return des.Fail("Invalid array length in rollback state.");
+    script::RValueInitNewArray(&r_value, length);
+    script::ArrayRecord* record = r_value.pArray;
+    if (kind == ReferenceKind::New) des.m_arrays[id] = record;
+    for (int32_t i = 0; i < length; ++i) {
+      RValue& element = record->m_elements[i];
+      script::RValueFree(&element);
+      if (!Value(record->m_holder, element)) return false;
+      if (script::IsKind(element, ValueKind::Object) && element.pObj)
+        script::GCWriteBarrier(record->m_holder, element.pObj);
+    }
+    return true;
+  }
+
+  bool Object(VVObjectBase* p_container, RValue& r_value) {
+    const int32_t empty = in.I32();
+    const int32_t object_kind = in.I32();
+    if (!Short()) return false;
+    if (empty == 1) {
+      RValueInitObject(&r_value, nullptr);
+      return true;
+    }
+    if (object_kind == kRecordInstance) {
+      const int32_t id = in.I32();
+      const int32_t object = in.I32();
+      if (!Short()) return false;
+      Pending(r_value, p_container, id == -1 ? kSelfRecord : id, object, false);
+      return true;
+    }
+    if (object_kind != kRecordStruct && object_kind != kRecordMethod)
+      return des.Fail(Format("No idea how to create OBJECT_KIND=%d.", object_kind));
+    ReferenceKind kind;
+    int32_t id;
+    if (!Reference(kind, id)) return false;
+    if (kind == ReferenceKind::Self) {
+      Pending(r_value, p_container, kSelfRecord, -1, false);
+      return true;
+    }
+    if (kind == ReferenceKind::Seen) {
+      const auto found = des.m_objects.find(id);
+      if (found == des.m_objects.end())
+        return des.Fail(Format("RefID %d has no object (malformed input?).", id));
+      RValueInitObject(&r_value, found->second);
+      return true;
+    }
+    if (object_kind == kRecordMethod) {
+      const int32_t function = in.I32();
+      const int32_t bound = in.I32();
+      if (!Short()) return false;
+      script::RValueInitFunctionMethod(&r_value, function, nullptr);
+      if (kind == ReferenceKind::New) des.m_objects[id] = r_value.pObj;
+      auto* method = static_cast<script::CScriptRef*>(r_value.pObj);
+      if (bound == 1) {
+        if (!Value(method, method->m_bound_self)) return false;
+      } else {
+        RValueInitUnset(&method->m_bound_self);
+      }
+      return Variables(method);
+    }
+    script::CreateStructValue(&r_value);
+    if (kind == ReferenceKind::New) des.m_objects[id] = r_value.pObj;
+    return Variables(r_value.pObj);
+  }
+
+  bool Value(VVObjectBase* p_container, RValue& r_value) {
+    RValueInitUndefined(&r_value);
+    if (des.Failed()) return false;
+    if (++depth > kMaxDepth) return des.Fail("Rollback state nests too deeply (malformed input?).");
+    const bool read = ValueBody(p_container, r_value);
+    --depth;
+    return read;
+  }
+
+  bool ValueBody(VVObjectBase* p_container, RValue& r_value) {
+    const uint32_t word = in.U32();
+    if (!Short()) return false;
+    switch (ValueKind(word & script::kKindMask)) {
+      case ValueKind::Real:
+      case ValueKind::Bool:
+        r_value.val = in.F64();
+        break;
+      case ValueKind::String: {
+        const std::string_view text = in.TextAt(in.Position());
+        if (text.data() == nullptr)
+          return Short() && des.Fail("Rollback state ends inside a value (malformed input?).");
+        (void)in.Skip(text.size() + 1);
+        script::RValueInitStringCopy(&r_value, text.data(), text.size());
+        r_value.kind = word;
+        return true;
+      }
+      case ValueKind::Array:
+        if (!Array(p_container, r_value)) return false;
+        r_value.kind = word;
+        return true;
+      case ValueKind::Ptr:
+      case ValueKind::Int64:
+        r_value.v64 = in.I64();
+        break;
+      case ValueKind::Undefined:
+      case ValueKind::Null:
+        break;
+      case ValueKind::Object:
+        if (!Object(p_container, r_value)) return false;
+        return true;
+      case ValueKind::Int32:
+        r_value.v64 = 0;
+        r_value.v32 = in.I32();
+        break;
+      case ValueKind::Ref: {
+        const int32_t at = in.I32();
+        if (!Short()) return false;
+        if (!des.m_ids.empty()) {
+          if (at < 0 || size_t(at) >= des.m_ids.size())
+            return des.Fail(
+                Format("Instance mapping is enabled but we tried to deserialise an out of range index. %d is "
+                       "not in [0, %d].",
+                       at, int32_t(des.m_ids.size())));
+          script::RValueInitRef(&r_value, kInstanceRefTag, des.m_ids[size_t(at)]);
+        } else {
+          script::RValueInitRef(&r_value, kInstanceRefTag, at);
+        }
+        return true;
+      }
+      default:
+        return des.Fail("Invalid RValue in deserialisation.");
+    }
+    r_value.kind = word;
+    return Short();
+  }
+};
+
+}  // namespace
+
+bool ReadRollbackValue(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
+                       VVObjectBase* p_container, RValue& r_value) {
+  ValueReader reader{r_deserializer, r_reader};
+  return reader.Value(p_container, r_value);
+}
+
+}  // namespace rollback

@@ -1,0 +1,176 @@
+#pragma once
+// The bytes of a rollback state: the encoding of script values (with nested arrays, structs and
+// method values, numbered so that shared objects stay shared and cycles end), the record of one
+// instance, and the player-preferences blob.
+//
+// Writing: little-endian, no padding. An object met again within one serializer is written as a
+// Seen reference to its number; the instance whose record is being written is Self. With instance
+// mapping on (a state's serializer, made from the saved instances) an instance reference is written
+// as the instance's position in the saved list, and one to an instance outside the list as
+// undefined.
+//
+// Reading goes through the bounds-checked view and changes no instance: a record is read into a
+// staged record, and instance references inside values wait in the deserializer until the caller
+// knows every instance of the state (ResolvePendingInstanceRefs). The first failure is kept as
+// the error text and every read after it gives false; what was built by then is garbage for the
+// collector. Objects made by reading are new script structs, arrays and method values.
+//
+// Threads: the game thread only.
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+
+namespace rollback {
+
+// The object reference kinds that precede an array's or an object's contents.
+enum class ReferenceKind : uint8_t { New = 0, Seen = 1, Self = 2, Anonymous = 3 };
+
+// Object kind numbers of the object record.
+inline constexpr int32_t kRecordStruct = 0;
+inline constexpr int32_t kRecordInstance = 1;
+inline constexpr int32_t kRecordMethod = 3;
+inline constexpr int32_t kRecordArray = 5;
+// The reference tag of instance references.
+inline constexpr uint32_t kInstanceRefTag = 0x4000001;
+// Function numbers of scripts begin here (built-ins below).
+inline constexpr int32_t kScriptFunctionBase = 100000;
+// Bytes of the record's fixed part before the path flag, and of the path block.
+inline constexpr size_t kRecordPathFlagOffset = 180;
+inline constexpr size_t kRecordPathBytes = 52;
+// Bits of the flags word that a record never carries.
+inline constexpr uint32_t kRecordClearedFlags = world::kInstanceInSpatialIndex | world::kInstanceOnLayer;
+
+// A growable little-endian byte writer.
+class StateWriter {
+ public:
+  void U8(uint8_t p_value) { m_bytes.push_back(p_value); }
+  void I16(int16_t p_value) { Raw(&p_value, sizeof p_value); }
+  void U32(uint32_t p_value) { Raw(&p_value, sizeof p_value); }
+  void I32(int32_t p_value) { Raw(&p_value, sizeof p_value); }
+  void U64(uint64_t p_value) { Raw(&p_value, sizeof p_value); }
+  void F32(float p_value) { Raw(&p_value, sizeof p_value); }
+  void F64(double p_value) { Raw(&p_value, sizeof p_value); }
+  void Text(const char* p_text);  // the bytes and one 0 byte; null writes the empty text
+  void Raw(const void* p_bytes, size_t p_size);
+  void PatchI32(size_t p_at, int32_t p_value);
+  [[nodiscard]] size_t Size() const { return m_bytes.size(); }
+  [[nodiscard]] std::vector<uint8_t>& Bytes() { return m_bytes; }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+};
+
+class RollbackSerializer {
+ public:
+  // Each instance's id maps to its position in the list (a repeated id keeps the last one).
+  explicit RollbackSerializer(std::span<world::CInstance* const> p_instances);
+  [[nodiscard]] bool Mapping() const { return !m_positions.empty(); }
+  // The first failure ("Can't serialize ..."); empty while every write succeeded.
+  [[nodiscard]] const std::string& Error() const { return m_error; }
+
+ private:
+  friend bool WriteRollbackValue(RollbackSerializer&, StateWriter&, script::VVObjectBase*,
+                                 const script::RValue&);
+  friend bool WriteObjectReference(RollbackSerializer&, StateWriter&, script::VVObjectBase*, const void*);
+  int32_t m_next_ref = 0;
+  std::unordered_map<const void*, int32_t> m_refs;
+  std::unordered_map<int32_t, int32_t> m_positions;
+  std::string m_error;
+};
+
+// An instance reference that waits for its instance: a value or a struct's member to fill.
+struct PendingInstanceRef {
+  script::RValue* destination = nullptr;
+  script::VVObjectBase* container = nullptr;  // the object holding the destination (for the barrier)
+  int32_t id = 0;                             // kSelfRecord: the instance of record `record`
+  int32_t record = -1;
+  int32_t object_index = -1;
+  bool as_reference = false;  // a reference value (kind 15) rather than an object value
+};
+inline constexpr int32_t kSelfRecord = -1;
+
+class RollbackDeserializer {
+ public:
+  // p_ids: list position -> instance id (mapping on when not empty).
+  explicit RollbackDeserializer(std::span<const int32_t> p_ids = {}) : m_ids(p_ids.begin(), p_ids.end()) {}
+  [[nodiscard]] const std::string& Error() const { return m_error; }
+  [[nodiscard]] bool Failed() const { return !m_error.empty(); }
+  bool Fail(std::string p_error);  // keeps the first error; false
+  // The record being read, whose Self and id -1 references name its instance.
+  int32_t current_record = -1;
+  std::vector<PendingInstanceRef> pending;
+  std::vector<int32_t> m_ids;
+  std::unordered_map<int32_t, script::VVObjectBase*> m_objects;
+  std::unordered_map<int32_t, script::ArrayRecord*> m_arrays;
+
+ private:
+  std::string m_error;
+};
+
+// One instance record as read, before it is applied to an instance.
+struct StagedInstance {
+  StagedInstance() = default;
+  StagedInstance(const StagedInstance&) = delete;
+  StagedInstance& operator=(const StagedInstance&) = delete;
+  ~StagedInstance() {
+    for (script::RValue& value : values) script::RValueFree(&value);
+  }
+
+  uint32_t flags = 0;
+  int32_t object_index = 0;
+  int32_t sprite_index = 0;
+  float sequence_position = 0;
+  uint32_t sequence_word = 0;
+  float sequence_speed = 0;
+  float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
+        image_alpha = 0;
+  uint32_t image_blend = 0;
+  int32_t mask_index = 0;
+  float depth = 0, x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
+  float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
+  float bbox_left = 0, bbox_right = 0, bbox_top = 0, bbox_bottom = 0;
+  bool persistent = false;
+  int32_t alarm[12] = {};
+  bool has_path = false;
+  world::PathState path;
+  uint16_t mouse_over = 0;
+  float last_image_number = 0;
+  std::vector<int32_t> slots;  // the variables, in the record's order, beside their values
+  std::deque<script::RValue> values;
+};
+
+[[nodiscard]] bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
+                                      script::VVObjectBase* p_self, const script::RValue& p_value);
+[[nodiscard]] bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
+                                       world::CInstance& r_instance);
+// Reads one value into r_value (which the caller owns; it is overwritten, not released). p_container
+// is the collected object that holds r_value, or null.
+[[nodiscard]] bool ReadRollbackValue(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
+                                     script::VVObjectBase* p_container, script::RValue& r_value);
+[[nodiscard]] bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
+                                      StagedInstance& r_record);
+// Applies a staged record to an instance: the object index only for a new instance.
+void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance);
+// Fills every pending reference in the staged records, before they are applied: every instance of
+// the state must exist by then. p_records: the instance of each record (for Self and id -1).
+[[nodiscard]] bool ResolvePendingInstanceRefs(RollbackDeserializer& r_deserializer,
+                                              std::span<world::CInstance* const> p_records);
+
+// One value as a preferences blob (at most 800 bytes are kept by the callers that store it).
+struct PlayerPrefsBlob {
+  std::vector<uint8_t> data;
+  bool valid = false;
+};
+[[nodiscard]] PlayerPrefsBlob SerializePlayerPrefs(const script::RValue& p_value, std::string* out_error);
+// The value of a blob; undefined (and the error) when the blob does not decode.
+void DeserializePlayerPrefs(const PlayerPrefsBlob& p_blob, script::RValue& r_value, std::string* out_error);
+
+}  // namespace rollback

@@ -1,0 +1,261 @@
+// The bytes of a rollback state: every value kind, shared and cyclic structs, instance references
+// kept, mapped and dropped, the kinds that cannot be written, instance records with and without a
+// path, preferences blobs, and every blob cut short or damaged refused without a change.
+#include "runner/rollback/Rollback_State.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/script/Script_Host.h"
+#include "tests/world/World_Fixture.h"
+
+namespace rollback {
+namespace {
+
+using script::RValue;
+using script::ValueKind;
+using world::CInstance;
+
+class RollbackStateTest : public world::testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ASSERT_TRUE(LoadObjects({Named("o_ship"), Named("o_rock")}));
+  }
+
+  // A value written alone (no instances, no self) and read back.
+  static bool RoundTrip(const RValue& p_value, RValue& r_back, std::string* out_error = nullptr) {
+    RollbackSerializer serializer({});
+    StateWriter writer;
+    if (!WriteRollbackValue(serializer, writer, nullptr, p_value)) {
+      if (out_error) *out_error = serializer.Error();
+      return false;
+    }
+    RollbackDeserializer deserializer;
+    platform::ByteReader reader(writer.Bytes().data(), writer.Size());
+    const bool read = ReadRollbackValue(deserializer, reader, nullptr, r_back);
+    if (!read && out_error) *out_error = deserializer.Error();
+    return read && reader.Remaining() == 0;
+  }
+
+  // The records of p_instances in one blob, as a state writes them.
+  static std::vector<uint8_t> Records(std::vector<CInstance*> p_instances) {
+    RollbackSerializer serializer(p_instances);
+    StateWriter writer;
+    for (CInstance* instance : p_instances) EXPECT_TRUE(WriteInstanceRecord(serializer, writer, *instance));
+    return writer.Bytes();
+  }
+
+  // Reads the records of p_bytes into staging and, when all read, resolves their references and
+  // applies them to p_targets. The deserializer's error, empty on success.
+  static std::string Restore(const std::vector<uint8_t>& p_bytes, std::vector<CInstance*> p_targets,
+                             std::vector<int32_t> p_ids) {
+    RollbackDeserializer deserializer(p_ids);
+    platform::ByteReader reader(p_bytes.data(), p_bytes.size());
+    std::vector<StagedInstance> staged(p_targets.size());
+    for (size_t i = 0; i < p_targets.size(); ++i) {
+      deserializer.current_record = int32_t(i);
+      if (!ReadInstanceRecord(deserializer, reader, staged[i])) return deserializer.Error();
+    }
+    if (!ResolvePendingInstanceRefs(deserializer, p_targets)) return deserializer.Error();
+    for (size_t i = 0; i < p_targets.size(); ++i) ApplyInstanceRecord(staged[i], *p_targets[i], false);
+    return {};
+  }
+
+  static RValue* Var(CInstance* p_instance, const char* p_name) {
+    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
+  }
+  static RValue NewStruct() {
+    RValue value;
+    script::CreateStructValue(&value);
+    return value;
+  }
+};
+
+TEST_F(RollbackStateTest, EveryWritableKindKeepsItsKindAndPayload) {
+  struct Case {
+    const char* label;
+    RValue value;
+  };
+  std::vector<Case> cases(9);
+  cases[0].label = "number", RValueInitReal(&cases[0].value, -2.75);
+  cases[1].label = "bool", RValueInitBool(&cases[1].value, true);
+  cases[2].label = "int32", RValueInitInt32(&cases[2].value, -123456);
+  cases[3].label = "int64", RValueInitInt64(&cases[3].value, int64_t(1) << 53 | 7);
+  cases[4].label = "undefined", RValueInitUndefined(&cases[4].value);
+  cases[5].label = "null", cases[5].value = {{0}, 0, uint32_t(ValueKind::Null)};
+  cases[6].label = "pointer", RValueInitPtr(&cases[6].value, reinterpret_cast<void*>(uintptr_t(0x1234)));
+  cases[7].label = "string", script::RValueInitStringCopy(&cases[7].value, "k\xC3\xA9lp");
+  cases[8].label = "empty string", script::RValueInitStringCopy(&cases[8].value, "");
+  for (Case& c : cases) {
+    RValue back;
+    ASSERT_TRUE(RoundTrip(c.value, back)) << c.label;
+    EXPECT_EQ(back.kind, c.value.kind) << c.label;
+    if (script::IsKind(c.value, ValueKind::String)) {
+      EXPECT_STREQ(script::StringText(back), script::StringText(c.value)) << c.label;
+    } else if (!script::IsUndefined(c.value) && !script::IsKind(c.value, ValueKind::Null)) {
+      EXPECT_EQ(back.v64, c.value.v64) << c.label;
+    }
+    script::RValueFree(&back);
+    script::RValueFree(&c.value);
+  }
+}
+
+TEST_F(RollbackStateTest, UnwritableKindsAreNamedInTheError) {
+  RValue vec3{{0}, 0, uint32_t(ValueKind::Vec3)};
+  RValue back;
+  std::string error;
+  EXPECT_FALSE(RoundTrip(vec3, back, &error));
+  EXPECT_EQ(error, "Can't serialize RValue with kind=4 (vec3).");
+}
+
+TEST_F(RollbackStateTest, SharedStructsAndCyclesStayShared) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  RValue shared = NewStruct();
+  shared.pObj->SetMemberReal("hp", 40);
+  shared.pObj->SetMemberRValue("again", &shared);  // a struct that holds itself
+  script::RValueCopyConstruct(Var(a, "link"), &shared);
+  script::RValueCopyConstruct(Var(b, "link"), &shared);
+  const std::vector<uint8_t> bytes = Records({a, b});
+
+  CInstance* ra = Spawn(0);
+  CInstance* rb = Spawn(1);
+  ASSERT_EQ(Restore(bytes, {ra, rb}, {ra->id, rb->id}), "");
+  RValue* la = Var(ra, "link");
+  RValue* lb = Var(rb, "link");
+  ASSERT_TRUE(script::IsKind(*la, ValueKind::Object));
+  EXPECT_NE(la->pObj, shared.pObj) << "read back as a new struct";
+  EXPECT_EQ(la->pObj, lb->pObj) << "one struct shared by both instances";
+  RValue* again = la->pObj->FindVariableByName("again");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->pObj, la->pObj) << "the cycle is the same struct";
+  EXPECT_EQ(la->pObj->FindVariableByName("hp")->val, 40);
+  script::RValueFree(&shared);
+}
+
+TEST_F(RollbackStateTest, InstanceReferencesSelfMappedAndOutsideTheList) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  CInstance* outside = Spawn(1);
+  RValue holder = NewStruct();
+  RValue self_object;
+  RValueInitObject(&self_object, a);
+  holder.pObj->SetMemberRValue("owner", &self_object);  // the instance whose record holds it
+  script::RValueCopyConstruct(Var(a, "holder"), &holder);
+  script::RValueInitRef(Var(a, "friend"), kInstanceRefTag, b->id);
+  script::RValueInitRef(Var(a, "stranger"), kInstanceRefTag, outside->id);
+  RValue other_object;
+  RValueInitObject(&other_object, b);
+  script::RValueCopyConstruct(Var(a, "partner"), &other_object);
+  const std::vector<uint8_t> bytes = Records({a, b});
+
+  script::RValueFree(Var(a, "holder"));
+  RValueInitUndefined(Var(a, "holder"));
+  ASSERT_EQ(Restore(bytes, {a, b}, {a->id, b->id}), "");
+  RValue* restored = Var(a, "holder");
+  ASSERT_TRUE(script::IsKind(*restored, ValueKind::Object));
+  EXPECT_EQ(restored->pObj->FindVariableByName("owner")->pObj, a);
+  EXPECT_TRUE(script::IsKind(*Var(a, "friend"), ValueKind::Ref));
+  EXPECT_EQ(Var(a, "friend")->v32, b->id) << "the position maps back to the id";
+  EXPECT_TRUE(script::IsUndefined(*Var(a, "stranger"))) << "an instance outside the saved list";
+  EXPECT_EQ(Var(a, "partner")->pObj, b);
+  script::RValueFree(&holder);
+}
+
+TEST_F(RollbackStateTest, RecordLayoutWithAndWithoutPath) {
+  CInstance* plain = Spawn(0, 3, 4);
+  plain->flags |= world::kInstanceInSpatialIndex;
+  const std::vector<uint8_t> without = Records({plain});
+  ASSERT_GT(without.size(), kRecordPathFlagOffset + 4);
+  platform::ByteReader reader(without.data(), without.size());
+  EXPECT_EQ(reader.U32At(0) & world::kInstanceInSpatialIndex, 0u);
+  EXPECT_EQ(reader.I32At(4), 0);
+  EXPECT_EQ(reader.F32At(60), 3.0f);
+  EXPECT_EQ(reader.I32At(kRecordPathFlagOffset), 0);
+  CInstance* on_path = Spawn(0, 3, 4);
+  on_path->EnsurePathState().path_speed = 2.5f;
+  const std::vector<uint8_t> with = Records({on_path});
+  EXPECT_EQ(with.size(), without.size() + kRecordPathBytes);
+  platform::ByteReader path_reader(with.data(), with.size());
+  EXPECT_EQ(path_reader.I32At(kRecordPathFlagOffset), 1);
+  EXPECT_EQ(path_reader.F32At(kRecordPathFlagOffset + 4 + 12), 2.5f);
+}
+
+TEST_F(RollbackStateTest, CutAndDamagedBlobsAreRefusedAndChangeNothing) {
+  CInstance* a = Spawn(0, 10, 20);
+  RValue list;
+  script::RValueInitNewArray(&list, 3);
+  RValue text;
+  script::RValueInitStringCopy(&text, "coral");
+  script::ArraySetElement(&list, &text, a, 1);
+  script::RValueFree(&text);
+  script::RValueCopyConstruct(Var(a, "items"), &list);
+  RValue nested = NewStruct();
+  nested.pObj->SetMemberRValue("items", &list);
+  script::RValueCopyConstruct(Var(a, "nested"), &nested);
+  script::RValueInitRef(Var(a, "me"), kInstanceRefTag, a->id);
+  const std::vector<uint8_t> bytes = Records({a});
+
+  CInstance* target = Spawn(1, 1, 2);
+  Var(target, "items")->val = 9;
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    const std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + long(cut));
+    EXPECT_NE(Restore(shorter, {target}, {target->id}), "") << "cut at " << cut;
+    EXPECT_EQ(target->x, 1.0f) << "cut at " << cut;
+    EXPECT_EQ(Var(target, "items")->val, 9) << "cut at " << cut;
+  }
+  std::vector<uint8_t> bad_kind = bytes;
+  const size_t vars_at = kRecordPathFlagOffset + 4 + 2 + 4 + 4;  // the first entry's name
+  const size_t value_at = vars_at + std::string("items").size() + 1;
+  bad_kind[value_at] = 0x63;
+  EXPECT_EQ(Restore(bad_kind, {target}, {target->id}), "Invalid RValue in deserialisation.");
+  std::vector<uint8_t> bad_reference = bytes;
+  bad_reference[value_at + 4] = 9;  // the array's reference kind
+  EXPECT_EQ(Restore(bad_reference, {target}, {target->id}), "Invalid ReferenceKind 9 (malformed input?).");
+  std::vector<uint8_t> bad_seen = bytes;
+  bad_seen[value_at + 4] = uint8_t(ReferenceKind::Seen);
+  bad_seen[value_at + 5] = 77;
+  EXPECT_EQ(Restore(bad_seen, {target}, {target->id}), "RefID 77 has no object (malformed input?).");
+  EXPECT_EQ(target->x, 1.0f);
+  ASSERT_EQ(Restore(bytes, {target}, {target->id}), "");
+  EXPECT_EQ(target->x, 10.0f);
+  script::RValueFree(&list);
+  script::RValueFree(&nested);
+}
+
+TEST_F(RollbackStateTest, PreferencesRoundTrip) {
+  RValue prefs = NewStruct();
+  prefs.pObj->SetMemberString("colour", "teal");
+  RValue sizes;
+  script::RValueInitNewArray(&sizes, 2);
+  RValue four;
+  RValueInitReal(&four, 4);
+  script::ArraySetElement(&sizes, &four, nullptr, 1);
+  prefs.pObj->SetMemberRValue("sizes", &sizes);
+  std::string error;
+  const PlayerPrefsBlob blob = SerializePlayerPrefs(prefs, &error);
+  ASSERT_TRUE(blob.valid) << error;
+  RValue back;
+  DeserializePlayerPrefs(blob, back, &error);
+  ASSERT_TRUE(script::IsKind(back, ValueKind::Object)) << error;
+  EXPECT_STREQ(script::StringText(*back.pObj->FindVariableByName("colour")), "teal");
+  const RValue* read_sizes = back.pObj->FindVariableByName("sizes");
+  ASSERT_TRUE(read_sizes && script::IsKind(*read_sizes, ValueKind::Array));
+  ASSERT_EQ(read_sizes->pArray->m_length, 2);
+  EXPECT_EQ(read_sizes->pArray->m_elements[1].val, 4);
+  PlayerPrefsBlob cut = blob;
+  cut.data.resize(cut.data.size() / 2);
+  RValue refused;
+  DeserializePlayerPrefs(cut, refused, &error);
+  EXPECT_TRUE(script::IsUndefined(refused));
+  EXPECT_FALSE(error.empty());
+  script::RValueFree(&back);
+  script::RValueFree(&sizes);
+  script::RValueFree(&prefs);
+}
+
+}  // namespace
+}  // namespace rollback
