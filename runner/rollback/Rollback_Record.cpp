@@ -70,8 +70,9 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
 void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance) {
   StagedInstance& s = r_record;
   world::CInstance& i = r_instance;
+  // The object first: entering its lists sets flags of its own, which the record's then replace.
+  if (p_new_instance) i.SetObjectIndex(s.object_index, !(s.flags & world::kInstanceDeactivated));
   i.flags = (s.flags & ~world::kInstanceOnLayer) | (i.flags & world::kInstanceOnLayer);
-  if (p_new_instance) i.SetObjectIndex(s.object_index, !(i.flags & world::kInstanceDeactivated));
   i.sprite_index = s.sprite_index;
   i.sprite_sequence_position = s.sequence_position;
   i.sprite_sequence_word = s.sequence_word;

@@ -1,0 +1,206 @@
+// Capturing and restoring the managed instances of a room, detached instances, and the reference
+// check of persistent instances.
+#include "runner/rollback/Rollback_Instances.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "runner/script/Script_Host.h"
+
+namespace rollback {
+
+using world::CInstance;
+
+namespace {
+
+// The ids of an instance list (count, then ids); empty when the list is empty or malformed.
+std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
+  platform::ByteReader reader(p_list.data(), p_list.size());
+  const int32_t count = reader.I32();
+  std::vector<int32_t> ids;
+  if (reader.Failed() || count < 0 || !reader.Fits(uint64_t(count), 4)) return ids;
+  ids.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) ids.push_back(reader.I32());
+  return ids;
+}
+
+// Reads the count and that many records into staging.
+bool ReadBlock(platform::ByteReader& r_reader, RollbackDeserializer& r_deserializer,
+               std::vector<std::unique_ptr<StagedInstance>>& r_staged) {
+  const int32_t count = r_reader.I32();
+  if (r_reader.Failed())
+    return r_deserializer.Fail("Rollback state ends before its instances (malformed input?).");
+  if (count < 0 || !r_reader.Fits(uint64_t(count), kRecordPathFlagOffset))
+    return r_deserializer.Fail("Invalid instance count in rollback state (malformed input?).");
+  for (int32_t i = 0; i < count; ++i) {
+    r_staged.push_back(std::make_unique<StagedInstance>());
+    r_deserializer.current_record = i;
+    if (!ReadInstanceRecord(r_deserializer, r_reader, *r_staged.back())) return false;
+  }
+  return true;
+}
+
+// Removes an instance the snapshot did not hold: its Clean Up event, not its Destroy event, then
+// marked deleted (the room drops it at its next purge).
+void RemoveImmediately(CInstance& r_instance) {
+  if (!(r_instance.flags & world::kInstanceDestroyed)) {
+    r_instance.flags |= world::kInstanceDestroyed;
+    (void)world::PerformEventSafe(&r_instance, &r_instance, world::EventKind::CleanUp, 0);
+  }
+  r_instance.flags |= world::kInstanceDeleted;
+}
+
+}  // namespace
+
+std::vector<CInstance*> ManagedInstances(world::CRoom& r_room) {
+  std::vector<CInstance*> managed;
+  for (CInstance* instance : r_room.active.Order())
+    if (IsManagedInstance(*instance)) managed.push_back(instance);
+  return managed;
+}
+
+bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::vector<uint8_t>& r_list,
+                             int32_t& r_count, std::string* out_error) {
+  const std::vector<CInstance*> managed = ManagedInstances(r_room);
+  r_count = int32_t(managed.size());
+  r_list.resize(4 * (managed.size() + 1));
+  std::memcpy(r_list.data(), &r_count, 4);
+  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
+  RollbackSerializer serializer(managed);
+  r_writer.I32(r_count);
+  for (CInstance* instance : managed) {
+    if (!WriteInstanceRecord(serializer, r_writer, *instance)) {
+      if (out_error) *out_error = serializer.Error();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
+                             std::span<const uint8_t> p_list, int64_t p_frame, std::string* out_error) {
+  const std::vector<int32_t> ids = ListIds(p_list);
+  RollbackDeserializer deserializer(ids);
+  std::vector<std::unique_ptr<StagedInstance>> staged;
+  const bool with_list = !p_list.empty();
+  if (!ReadBlock(r_reader, deserializer, staged) ||
+      (with_list && !staged.empty() && ids.size() != staged.size())) {
+    if (out_error)
+      *out_error =
+          deserializer.Failed() ? deserializer.Error() : "Rollback instance list does not match its state.";
+    return false;  // nothing of the room has changed
+  }
+
+  // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
+  std::unordered_map<int32_t, CInstance*> live;
+  const std::unordered_set<int32_t> listed(ids.begin(), ids.end());
+  for (CInstance* instance : r_room.active.Order()) {
+    if (!(instance->flags & world::kInstanceManaged) || (instance->flags & world::kInstanceDeleted)) continue;
+    if (listed.count(instance->id)) {
+      live[instance->id] = instance;
+    } else if (!(instance->flags & world::kInstanceManagedDestroyPending) ||
+               instance->managed_destroy_frame > p_frame) {
+      RemoveImmediately(*instance);
+    }
+  }
+
+  // The instance of each record: the live one of its id, or a new one with the saved id.
+  std::vector<CInstance*> targets(staged.size());
+  std::vector<bool> made(staged.size(), false);
+  for (size_t i = 0; i < staged.size(); ++i) {
+    const auto found = with_list ? live.find(ids[i]) : live.end();
+    if (found != live.end()) {
+      targets[i] = found->second;
+      continue;
+    }
+    const int32_t id = with_list ? ids[i] : world::NextInstanceId();
+    targets[i] = new CInstance(0, 0, id, world::InternalObjectIndex(), false);
+    world::RegisterInstanceId(targets[i]);
+    made[i] = true;
+  }
+  if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
+  for (size_t i = 0; i < staged.size(); ++i) {
+    ApplyInstanceRecord(*staged[i], *targets[i], made[i]);
+    if (made[i]) r_room.AddInstance(targets[i]);  // on the layer its depth names
+  }
+  return true;
+}
+
+// --- Detached instances ---------------------------------------------------------------------------
+
+DetachedInstances::~DetachedInstances() {
+  for (CInstance* instance : m_instances) script::VVObjectBase::FreeAndRecycle(instance, false);
+}
+
+bool DetachedInstances::Read(platform::ByteReader& r_reader, std::string* out_error) {
+  RollbackDeserializer deserializer;
+  std::vector<std::unique_ptr<StagedInstance>> staged;
+  const bool read = ReadBlock(r_reader, deserializer, staged);
+  if (!read && out_error) *out_error = deserializer.Error();
+  if (!read && !staged.empty()) staged.pop_back();  // the record that broke off
+  // References are left as read: a detached instance names instances by the ids of its state.
+  for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
+  deserializer.pending.clear();
+  for (auto& record : staged) {
+    auto* instance = new CInstance(0, 0, 0, world::InternalObjectIndex(), false);
+    ApplyInstanceRecord(*record, *instance, false);
+    instance->object_index = record->object_index;
+    m_instances.push_back(instance);
+  }
+  return read;
+}
+
+// --- The reference check ----------------------------------------------------------------------------
+
+ReferenceChecker::ReferenceChecker(std::span<CInstance* const> p_instances) {
+  for (CInstance* instance : p_instances) m_ids.insert(instance->id);
+}
+
+int32_t ReferenceChecker::CheckInstanceReferences(CInstance& r_instance) {
+  int32_t warnings = 0;
+  if (r_instance.m_variables == nullptr) return 0;
+  r_instance.m_variables->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
+    if (r_cell != nullptr && !script::IsUnset(*r_cell)) warnings += CheckValue(*r_cell, r_instance, p_slot);
+  });
+  return warnings;
+}
+
+int32_t ReferenceChecker::CheckValue(const script::RValue& p_value, CInstance& r_instance, int32_t p_slot) {
+  switch (script::KindOf(p_value)) {
+    case script::ValueKind::Array: {
+      const script::ArrayRecord* array = p_value.pArray;
+      if (array == nullptr || !m_visited.insert(array).second) return 0;
+      int32_t warnings = 0;
+      for (int32_t i = 0; i < array->m_length; ++i)
+        warnings += CheckValue(array->m_elements[i], r_instance, p_slot);
+      return warnings;
+    }
+    case script::ValueKind::Object: {
+      script::VVObjectBase* object = p_value.pObj;
+      if (object == nullptr || world::AsInstance(object) || object == &r_instance) return 0;
+      return m_visited.insert(object).second ? CheckObject(object, r_instance) : 0;
+    }
+    case script::ValueKind::Ref:
+      if (m_ids.count(p_value.v32)) return 0;
+      platform::DebugConsole().Output(
+          "Warning! Object referenced in variable '%s' does not exist in the current room. Likely caused by "
+          "creating the object in a different room. This reference will be replaced with 'undefined' in "
+          "Rollback "
+          "state.\n",
+          script::VariableNameFromSlot(p_slot));
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int32_t ReferenceChecker::CheckObject(script::VVObjectBase* p_object, CInstance& r_instance) {
+  int32_t warnings = 0;
+  if (p_object->m_variables == nullptr) return 0;
+  p_object->m_variables->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
+    if (r_cell != nullptr && !script::IsUnset(*r_cell)) warnings += CheckValue(*r_cell, r_instance, p_slot);
+  });
+  return warnings;
+}
+
+}  // namespace rollback

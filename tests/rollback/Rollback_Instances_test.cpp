@@ -1,0 +1,192 @@
+// The managed instances of a rollback state: capture in room order, the restore cases (made after
+// the snapshot, destroyed after it, a destroy queued before or after the frame restored, no list),
+// a state that does not read whole, the comparison report, and the reference check.
+#include "runner/rollback/Rollback_Instances.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/script/Script_Host.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace rollback {
+namespace {
+
+using world::CInstance;
+using world::testing_support::kPlain;
+
+class RollbackInstancesTest : public world::testing_support::RoomTest {
+ protected:
+  CInstance* Managed(float p_x = 0) {
+    CInstance* instance = Spawn(kPlain, p_x, 0);
+    instance->flags |= world::kInstanceManaged;
+    return instance;
+  }
+  struct Snapshot {
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> list;
+    int32_t count = 0;
+  };
+  Snapshot Capture() {
+    Snapshot snapshot;
+    StateWriter writer;
+    std::string error;
+    EXPECT_TRUE(CaptureManagedInstances(m_room, writer, snapshot.list, snapshot.count, &error)) << error;
+    snapshot.state = writer.Bytes();
+    return snapshot;
+  }
+  bool Restore(const Snapshot& p_snapshot, int64_t p_frame = 0, bool p_with_list = true) {
+    platform::ByteReader reader(p_snapshot.state.data(), p_snapshot.state.size());
+    std::string error;
+    const std::span<const uint8_t> list =
+        p_with_list ? std::span<const uint8_t>(p_snapshot.list) : std::span<const uint8_t>();
+    return RestoreManagedInstances(m_room, reader, list, p_frame, &error);
+  }
+  static script::RValue* Var(CInstance* p_instance, const char* p_name) {
+    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
+  }
+  static std::string Id(CInstance* p_instance) { return std::to_string(p_instance->id); }
+};
+
+TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
+  CInstance* first = Managed();
+  Spawn(kPlain);  // not managed
+  CInstance* second = Managed();
+  CInstance* queued = Managed();
+  queued->flags |= world::kInstanceManagedDestroyPending;
+  const Snapshot snapshot = Capture();
+  EXPECT_EQ(snapshot.count, 2);
+  const std::vector<int32_t> expected = {2, first->id, second->id};
+  ASSERT_EQ(snapshot.list.size(), expected.size() * 4);
+  EXPECT_EQ(0, std::memcmp(snapshot.list.data(), expected.data(), snapshot.list.size()));
+}
+
+TEST_F(RollbackInstancesTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDestroy) {
+  CInstance* kept = Managed(5);
+  const Snapshot snapshot = Capture();
+  kept->x = 99;
+  CInstance* later = Managed();
+  TakeLog();
+  ASSERT_TRUE(Restore(snapshot));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"E12.0#" + Id(later)}));
+  EXPECT_TRUE(later->flags & world::kInstanceDeleted);
+  EXPECT_FALSE(kept->flags & world::kInstanceDeleted);
+  EXPECT_EQ(kept->x, 5.0f);
+}
+
+TEST_F(RollbackInstancesTest, InstanceDestroyedAfterTheSnapshotComesBackWithItsId) {
+  CInstance* gone = Managed(7);
+  RValueInitReal(Var(gone, "hp"), 12);
+  const int32_t id = gone->id;
+  const Snapshot snapshot = Capture();
+  m_room.RemoveInstance(gone, true, true);  // destroyed and dropped by the room
+  ASSERT_EQ(world::FindInstanceById(id), nullptr);
+  ASSERT_TRUE(Restore(snapshot));
+  CInstance* back = world::FindInstanceById(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back, gone) << "a new instance";
+  EXPECT_EQ(back->object_index, kPlain);
+  EXPECT_EQ(back->x, 7.0f);
+  EXPECT_EQ(Var(back, "hp")->val, 12);
+  EXPECT_TRUE(m_room.active.Contains(back));
+}
+
+TEST_F(RollbackInstancesTest, QueuedDestroyAgainstTheFrameRestored) {
+  struct Case {
+    int64_t frame;
+    bool removed;
+  };
+  for (const Case c : {Case{12, false}, Case{8, true}}) {
+    const Snapshot snapshot = Capture();  // before the instance existed
+    CInstance* queued = Managed();
+    queued->flags |= world::kInstanceManagedDestroyPending;
+    queued->managed_destroy_frame = 10;
+    ASSERT_TRUE(Restore(snapshot, c.frame));
+    EXPECT_EQ(bool(queued->flags & world::kInstanceDeleted), c.removed) << "restored frame " << c.frame;
+    queued->flags |= world::kInstanceDeleted;
+  }
+}
+
+TEST_F(RollbackInstancesTest, WithoutAListEveryManagedInstanceIsMadeAgain) {
+  CInstance* a = Managed(1);
+  CInstance* b = Managed(2);
+  const Snapshot snapshot = Capture();
+  ASSERT_TRUE(Restore(snapshot, 0, false));
+  EXPECT_TRUE(a->flags & world::kInstanceDeleted);
+  EXPECT_TRUE(b->flags & world::kInstanceDeleted);
+  std::vector<float> xs;
+  for (CInstance* instance : ManagedInstances(m_room)) xs.push_back(instance->x);
+  EXPECT_EQ(xs, (std::vector<float>{1, 2}));
+  const Snapshot empty{{0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+  ASSERT_TRUE(Restore(empty));
+  EXPECT_TRUE(ManagedInstances(m_room).empty()) << "an empty snapshot removes every managed instance";
+}
+
+TEST_F(RollbackInstancesTest, AStateThatDoesNotReadWholeChangesNothing) {
+  CInstance* kept = Managed(3);
+  RValueInitReal(Var(kept, "hp"), 1);
+  Snapshot snapshot = Capture();
+  CInstance* later = Managed();
+  kept->x = 50;
+  for (size_t cut = 0; cut < snapshot.state.size(); cut += 7) {
+    Snapshot shorter = snapshot;
+    shorter.state.resize(cut);
+    EXPECT_FALSE(Restore(shorter)) << "cut at " << cut;
+    EXPECT_FALSE(later->flags & world::kInstanceDeleted) << "cut at " << cut;
+    EXPECT_EQ(kept->x, 50.0f) << "cut at " << cut;
+  }
+}
+
+TEST_F(RollbackInstancesTest, ComparisonNamesTheInstanceAndTheVariable) {
+  CInstance* ship = Managed(4);
+  RValueInitReal(Var(ship, "hp"), 40);
+  std::vector<uint8_t> first = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};  // frame 1, room 2
+  std::vector<uint8_t> second = first;
+  const Snapshot a = Capture();
+  Var(ship, "hp")->val = 41;
+  const Snapshot b = Capture();
+  first.insert(first.end(), a.state.begin(), a.state.end());
+  second.insert(second.end(), b.state.begin(), b.state.end());
+  const std::string report = CompareSnapshotsText(first, second);
+  const std::string name = world::ObjectGetName(kPlain);
+  EXPECT_EQ(report.rfind("============= Diff =============\nDiff at byte position ", 0), 0u) << report;
+  EXPECT_NE(report.find("Instance 0 (" + name + ") diff in varMap.hp: 40.000000 41.000000\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("m_Instflags"), std::string::npos) << report;
+  EXPECT_EQ(report.substr(report.size() - 33), "=========== End Diff ===========\n");
+
+  Managed();
+  const Snapshot c = Capture();
+  std::vector<uint8_t> third = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  third.insert(third.end(), c.state.begin(), c.state.end());
+  const std::string counts = CompareSnapshotsText(first, third);
+  EXPECT_NE(counts.find("Diff in number of instances: 1 != 2\n"), std::string::npos) << counts;
+  EXPECT_EQ(counts.find("Instance 0"), std::string::npos) << counts;
+}
+
+TEST_F(RollbackInstancesTest, ReferencesIntoAnotherRoomAreWarnedOnce) {
+  CInstance* keeper = Managed();
+  keeper->flags |= world::kInstancePersistent;
+  CInstance* friend_here = Managed();
+  CInstance* elsewhere = Spawn(kPlain);  // not managed: not in the set
+  script::RValueInitRef(Var(keeper, "near"), kInstanceRefTag, friend_here->id);
+  script::RValueInitRef(Var(keeper, "far"), kInstanceRefTag, elsewhere->id);
+  script::RValue list;
+  script::RValueInitNewArray(&list, 2);
+  script::RValue far_ref;
+  script::RValueInitRef(&far_ref, kInstanceRefTag, elsewhere->id);
+  script::ArraySetElement(&list, &far_ref, keeper, 0);
+  script::RValueCopyConstruct(Var(keeper, "list"), &list);
+  script::RValueCopyConstruct(Var(keeper, "same_list"), &list);  // one array, checked once
+  const std::vector<CInstance*> managed = ManagedInstances(m_room);
+  ReferenceChecker checker(managed);
+  EXPECT_EQ(checker.CheckInstanceReferences(*keeper), 2);
+  script::RValueFree(&list);
+}
+
+}  // namespace
+}  // namespace rollback
