@@ -463,4 +463,8 @@ void RegisterInputVariables() {
   script::RegisterBuiltinVariableRows(InputVariableRows());
 }
 
+void WindowPointToRoom(float p_x, float p_y, float* out_x, float* out_y) {
+  detail::WindowToRoom(-1, p_x, p_y, out_x, out_y);
+}
+
 }  // namespace input

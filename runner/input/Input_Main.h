@@ -254,6 +254,8 @@ void ClearKey(int32_t p_key);
 [[nodiscard]] int32_t GetDeviceMouseRawY(int32_t p_device);
 // A device's window position through the window-to-GUI transform; false outside 0..9.
 [[nodiscard]] bool DeviceMouseToGui(int32_t p_device, float* out_x, float* out_y);
+// A window point in room coordinates, through the view under it as the mouse events see it.
+void WindowPointToRoom(float p_x, float p_y, float* out_x, float* out_y);
 [[nodiscard]] int32_t KeyboardMapGet(int32_t p_key);
 void KeyboardMapSet(int32_t p_key, int32_t p_code);
 void KeyboardMapReset();
