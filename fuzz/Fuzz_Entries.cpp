@@ -14,6 +14,7 @@
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 
 namespace fuzz {
@@ -206,6 +207,27 @@ Outcome SequenceChunks(std::span<const uint8_t> p_input) {
   return any && all ? Outcome::Accepted : Outcome::Refused;
 }
 
+Outcome UiLayerChunks(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  ui::UiSystem ui_layers;
+  bool any = false, all = true;
+  ForEachChunk(p_input, [&](std::string_view p_tag, std::span<const uint8_t> p_payload) {
+    if (p_tag != "UILR") return;
+    std::string error;
+    all &= ui::LoadUILayerChunk(platform::ByteReader(p_payload), platform::ByteReader(p_input), &error);
+    any = true;
+  });
+  // What was read lays out, and is written back as scripts read it.
+  for (ui::UILayer* layer : ui::UiSystem::State().layers) {
+    layer->node->node.CalculateLayout(640, 480, ui::flex::Direction::LTR);
+    script::RValue tree;
+    script::RValueInitUndefined(&tree);
+    ui::FlexNodeToStruct(layer->node, &tree);
+    script::RValueFree(&tree);
+  }
+  return any && all ? Outcome::Accepted : Outcome::Refused;
+}
+
 std::span<const Target> Targets() {
   static constexpr Target kTargets[] = {
       {"game_file", GameFile},
@@ -227,6 +249,7 @@ std::span<const Target> Targets() {
       {"zip", Zip},
       {"particle_chunks", ParticleChunks},
       {"sequence_chunks", SequenceChunks},
+      {"ui_layer_chunks", UiLayerChunks},
       {"effects", Effects},
       {"audio_chunks", AudioChunks},
       {"audio_group_file", AudioGroupFile},

@@ -98,6 +98,8 @@ Outcome ParticleChunks(std::span<const uint8_t> p_input);
 // The curve and sequence chunks ("ACRV", "SEQN") of a game data file, read into a sequence owner
 // of their own, and every sequence read evaluated once at its middle.
 Outcome SequenceChunks(std::span<const uint8_t> p_input);
+// A game data file's UI layers ("UILR"): read, each layer laid out and written back as a struct.
+Outcome UiLayerChunks(std::span<const uint8_t> p_input);
 
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();

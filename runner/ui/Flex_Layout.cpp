@@ -226,6 +226,7 @@ void LayoutAccess::Invalidate(Node& p_node) {
   p_node.m_last_layout.valid = false;
   for (CachedLayout& entry : p_node.m_measures) entry.valid = false;
   p_node.m_intrinsic_width = {kUndefined, kUndefined};
+  p_node.m_sides.valid = false;
 }
 
 const Size* LayoutAccess::FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform) {
@@ -273,6 +274,22 @@ Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl) {
         ResolveEdge(p_style.padding, kSides[i], p_rtl, Length{}, IsLengthSet).Resolve(p_owner_width));
     frame.border[i] = Positive(ResolveEdge(p_style.border, kSides[i], p_rtl, kUndefined, IsNumberSet));
   }
+  return frame;
+}
+
+Frame NodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
+  LayoutAccess::Refresh(p_node);
+  ResolvedSides& sides = LayoutAccess::Sides(p_node);
+  if (!sides.valid || sides.rtl != p_rtl || !SameOwnerWidth(sides.owner_width, p_owner_width)) {
+    const Frame frame = ResolveFrame(p_node.GetStyle(), p_owner_width, p_rtl);
+    sides = {frame.margin, frame.auto_margin, frame.padding, frame.border, p_owner_width, p_rtl, true};
+  }
+  Frame frame;
+  frame.rtl = p_rtl;
+  frame.margin = sides.margin;
+  frame.auto_margin = sides.auto_margin;
+  frame.padding = sides.padding;
+  frame.border = sides.border;
   return frame;
 }
 
@@ -325,12 +342,20 @@ Align ItemAlign(const Style& p_container, const Style& p_item) {
 Size LayoutNode(Node& p_node, Constraint p_width, Constraint p_height, float p_owner_width,
                 float p_owner_height, Direction p_owner_direction, bool p_perform, bool p_height_definite) {
   LayoutAccess::Refresh(p_node);
-  LayoutKey key{p_width.size,  p_height.size,  p_width.mode,      p_height.mode,
-                p_owner_width, p_owner_height, p_owner_direction, p_height_definite ? 1u : 0u};
+  // The owner's size reaches the result only through the node's own percentages.
+  const bool owner_matters = p_node.HasPercentages();
+  LayoutKey key{p_width.size,
+                p_height.size,
+                p_width.mode,
+                p_height.mode,
+                owner_matters ? p_owner_width : kUndefined,
+                owner_matters ? p_owner_height : kUndefined,
+                p_owner_direction,
+                p_height_definite ? 1u : 0u};
   if (const Size* cached = LayoutAccess::FindCached(p_node, key, p_perform)) return *cached;
 
   const Style& style = p_node.GetStyle();
-  const Frame frame = ResolveFrame(style, p_owner_width, ResolveRtl(style, p_owner_direction));
+  const Frame frame = NodeFrame(p_node, p_owner_width, ResolveRtl(style, p_owner_direction));
   Size size;
   if (style.display == Display::None) {
     if (p_perform) HideSubtree(p_node);

@@ -23,6 +23,9 @@ struct Item {
   float hypothetical = 0;
   float target = 0;
   float cross = 0;
+  // The content's size when the base came from it: its main size, and its cross size then.
+  float content_main = kUndefined;
+  float content_cross = kUndefined;
   bool cross_definite = false;
   bool frozen = false;
   float violation = 0;
@@ -149,9 +152,12 @@ void ComputeBase(Container& p_c, Item& p_item) {
   const Constraint cross = MeasureCross(p_c, p_item, &cross_definite);
   if (!IsDefined(base) && HasRatio(style) && cross.mode == MeasureMode::Exactly)
     base = MainFromCross(p_c, style.aspect_ratio, cross.size);
-  if (!IsDefined(base))
-    base =
-        MainOf(p_c, LayoutItem(p_c, p_item, {kUndefined, kContentMode}, cross, false, false, cross_definite));
+  if (!IsDefined(base)) {
+    const Size content =
+        LayoutItem(p_c, p_item, {kUndefined, kContentMode}, cross, false, false, cross_definite);
+    base = p_item.content_main = MainOf(p_c, content);
+    p_item.content_cross = CrossOf(p_c, content);
+  }
   // A border box holds at least its padding and border, whatever the basis says.
   p_item.base = std::max(base, p_item.pb_main);
   p_item.hypothetical = BoundSize(style, main, base, p_c.PercentBase(main), p_item.pb_main);
@@ -159,6 +165,7 @@ void ComputeBase(Container& p_c, Item& p_item) {
 
 void CollectItems(Container& p_c, bool p_perform) {
   const float owner_width = p_c.inner[kAxisH];
+  p_c.items.reserve(p_c.node->ChildCount());
   for (Node* child : p_c.node->Children()) {
     const Style& style = child->GetStyle();
     if (style.display == Display::None) {
@@ -171,7 +178,7 @@ void CollectItems(Container& p_c, bool p_perform) {
     }
     Item item;
     item.node = child;
-    item.frame = ResolveFrame(style, owner_width, ResolveRtl(style, p_c.direction));
+    item.frame = NodeFrame(*child, owner_width, ResolveRtl(style, p_c.direction));
     item.pb_main = item.frame.PaddingBorder(p_c.axes.main);
     item.pb_cross = item.frame.PaddingBorder(p_c.axes.cross);
     ComputeBase(p_c, item);
@@ -310,8 +317,19 @@ void ComputeCrossSizes(Container& p_c) {
       item.cross_definite = true;
       continue;
     }
+    // A cross size given exactly is the size; an item that kept the main size of its content has
+    // the cross size that content had (unless a definite height now changes its percentages).
+    if (cross.mode == MeasureMode::Exactly) {
+      item.cross = cross.size;
+      continue;
+    }
+    const bool main_definite = MainDefinite(p_c, item);
+    if (item.target == item.content_main && (p_c.axes.main == kAxisH || !main_definite)) {
+      item.cross = item.content_cross;
+      continue;
+    }
     const Constraint main{item.target, MeasureMode::Exactly};
-    item.cross = CrossOf(p_c, LayoutItem(p_c, item, main, cross, false, MainDefinite(p_c, item), definite));
+    item.cross = CrossOf(p_c, LayoutItem(p_c, item, main, cross, false, main_definite, definite));
   }
 }
 

@@ -90,6 +90,7 @@ struct LayoutAccess {
   // The cached size of a layout (p_perform) or measurement with p_key, or null.
   [[nodiscard]] static const Size* FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform);
   static void StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size, bool p_perform);
+  [[nodiscard]] static ResolvedSides& Sides(Node& p_node) { return p_node.m_sides; }
   // The intrinsic width cache (min-content at 0, max-content at 1) for p_owner_width.
   [[nodiscard]] static float* IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width);
 };
@@ -98,6 +99,8 @@ struct LayoutAccess {
 [[nodiscard]] bool ResolveRtl(const Style& p_style, Direction p_inherited);
 // The node's sides, percentages of p_owner_width.
 [[nodiscard]] Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl);
+// The same for a node, kept between layouts until its style changes.
+[[nodiscard]] Frame NodeFrame(Node& p_node, float p_owner_width, bool p_rtl);
 // The style size of an axis, its minimum and its maximum.
 [[nodiscard]] const Length& StyleSize(const Style& p_style, int p_axis);
 // p_value within the axis's min and max size (the minimum wins), and at least p_padding_border.

@@ -34,6 +34,13 @@ Node::~Node() {
 void Node::SetStyle(const Style& p_style) {
   if (std::memcmp(&m_style, &p_style, sizeof(Style)) == 0) return;
   m_style = p_style;
+  auto percent = [](const Length& p_length) { return p_length.unit == Unit::Percent; };
+  const Length* sizes[] = {&m_style.width,     &m_style.height,     &m_style.min_width, &m_style.min_height,
+                           &m_style.max_width, &m_style.max_height, &m_style.flex_basis};
+  m_has_percentages =
+      std::any_of(std::begin(sizes), std::end(sizes), [&](const Length* p) { return percent(*p); });
+  for (const EdgeLengths* edges : {&m_style.margin, &m_style.padding, &m_style.position})
+    m_has_percentages = m_has_percentages || std::any_of(edges->begin(), edges->end(), percent);
   MarkDirty();
 }
 

@@ -72,6 +72,17 @@ struct CachedLayout {
 };
 inline constexpr int kMeasureCacheSize = 8;
 
+// A node's sides resolved for one owner width and direction (margins, paddings, borders).
+struct ResolvedSides {
+  SideValues margin{};
+  std::array<bool, 4> auto_margin{};
+  SideValues padding{};
+  SideValues border{};
+  float owner_width = kUndefined;
+  bool rtl = false;
+  bool valid = false;
+};
+
 class Node {
  public:
   Node() = default;
@@ -80,6 +91,8 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   [[nodiscard]] const Style& GetStyle() const { return m_style; }
+  // Whether any of the style's lengths is a percentage (of the owner's size, for the node's own).
+  [[nodiscard]] bool HasPercentages() const { return m_has_percentages; }
   // Changes the style through p_change(Style&); the node becomes dirty when the style differs.
   template <typename Change>
   void EditStyle(Change&& p_change) {
@@ -120,6 +133,7 @@ class Node {
   friend struct LayoutAccess;
 
   Style m_style;
+  bool m_has_percentages = false;
   std::vector<Node*> m_children;
   Node* m_owner = nullptr;
   void* m_context = nullptr;
@@ -131,6 +145,7 @@ class Node {
   int m_next_measure = 0;
   std::array<float, 2> m_intrinsic_width{kUndefined, kUndefined};  // min-content, max-content
   float m_intrinsic_owner_width = kUndefined;
+  ResolvedSides m_sides;
 };
 
 }  // namespace ui::flex

@@ -85,7 +85,7 @@ struct Checker {
     const uint32_t count = file.U32At(p_offset + 8);
     if (!Fits(p_offset + kNodeHeaderSize, size_t(count) * 4))
       return Refuse("a child count past the end of the file", p_offset);
-    if (!Fits(properties, p_layer ? kLayerPropertiesSize : kPanelPropertiesSize))
+    if (properties == 0 || !Fits(properties, p_layer ? kLayerPropertiesSize : kPanelPropertiesSize))
       return Refuse("properties that do not fit in the file", p_offset);
     const uint32_t name = file.U32At(properties);
     if ((p_layer && name == 0) || !TextFits(name))

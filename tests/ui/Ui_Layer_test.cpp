@@ -1,0 +1,237 @@
+// UI layers from wad-built "UILR" chunks: their room layers and element orders, the passes that lay
+// them out, offsets and clipping, leaves measured by their elements, and hostile chunks refused
+// whole.
+#include "runner/ui/Ui_Layer.h"
+
+#include <string>
+#include <vector>
+
+#include "runner/layer/Layer.h"
+#include "runner/ui/Ui_Element_Kinds.h"
+#include "runner/world/World.h"
+#include "tests/ui/Ui_Fixture.h"
+#include "tests/world/World_Fixture.h"
+#include "tools/wad/Wad_Ui_Layers.h"
+
+namespace ui {
+namespace {
+
+using wad::UiLayerDesc;
+using wad::UiNodeDesc;
+
+constexpr uint32_t kPoints = 1;
+
+class UiLayerTest : public testing_support::UiTestOn<world::testing_support::WorldTest> {
+ protected:
+  void SetUp() override {
+    UiTestOn::SetUp();
+    world::InitLayerPools();
+    InstallUiServices();
+    layer::RegisterLayerBuiltins();
+  }
+  void TearDown() override {
+    RemoveUiServices();
+    UiTestOn::TearDown();
+  }
+
+  static UiNodeDesc Sprite(int32_t p_x = 0, int32_t p_y = 0) {
+    UiNodeDesc sprite;
+    sprite.type = wad::kUiSprite;
+    sprite.x = p_x;
+    sprite.y = p_y;
+    return sprite;
+  }
+  static UiNodeDesc Panel(float p_width, float p_height, std::vector<UiNodeDesc> p_children = {}) {
+    UiNodeDesc panel;
+    panel.lengths[0] = {p_width, kPoints};
+    panel.lengths[1] = {p_height, kPoints};
+    panel.children = std::move(p_children);
+    return panel;
+  }
+  static UiLayerDesc Layer(const char* p_name, int32_t p_space, std::vector<UiNodeDesc> p_children) {
+    UiLayerDesc layer;
+    layer.name = p_name;
+    layer.space = p_space;
+    layer.children = std::move(p_children);
+    return layer;
+  }
+
+  // The file of the layers, and where its chunk's payload starts.
+  std::vector<uint8_t> FileOf(const std::vector<UiLayerDesc>& p_layers, size_t* out_payload = nullptr) {
+    wad::WadWriter writer;
+    wad::AddUiLayers(writer, p_layers);
+    const wad::WadFile file = writer.Finish();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    for (const wad::ChunkPlace& chunk : file.chunks)
+      if (chunk.tag == "UILR" && out_payload) *out_payload = chunk.offset + 8;
+    return file.bytes;
+  }
+  // Reads the chunk of p_bytes that starts at p_payload and runs to the end; "" or the refusal.
+  static std::string Read(const std::vector<uint8_t>& p_bytes, size_t p_payload) {
+    std::string error;
+    platform::ByteReader file(p_bytes.data(), p_bytes.size());
+    platform::ByteReader payload = file.SubView(p_payload, p_bytes.size() - p_payload);
+    return LoadUILayerChunk(payload, file, &error) ? "" : error;
+  }
+  std::string Load(const std::vector<UiLayerDesc>& p_layers) {
+    size_t payload = 0;
+    const std::vector<uint8_t> bytes = FileOf(p_layers, &payload);
+    return Read(bytes, payload);
+  }
+  static std::vector<UILayer*>& Layers() { return UiSystem::State().layers; }
+  static world::CSpriteElement* SpriteOf(const UILayerElement& p_element) {
+    return static_cast<world::CSpriteElement*>(AttachedLayerElement(p_element.element_id));
+  }
+
+  layer::CameraSystem m_cameras;  // the room drawing's service slot
+};
+
+TEST_F(UiLayerTest, LayersAttachAtDepthsInChunkOrderWithTheirElementOrders) {
+  ASSERT_EQ(Load({Layer("hud", 1, {Sprite(), Sprite(), Sprite(), Panel(10, 10, {Sprite(), Sprite()})}),
+                  Layer("map", 2, {Sprite()})}),
+            "");
+  AttachUILayers();
+  ASSERT_EQ(Layers().size(), 2u);
+  const world::CLayer* hud = Layers()[0]->RoomLayer();
+  const world::CLayer* map = Layers()[1]->RoomLayer();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(hud->depth, 1);
+  EXPECT_EQ(map->depth, 2);
+  EXPECT_EQ(hud->kind, world::LayerKind::kUiGui);
+  EXPECT_EQ(map->kind, world::LayerKind::kUiRoom);
+  std::vector<int32_t> orders;
+  for (const auto& element : Layers()[0]->elements) orders.push_back(element->element_order);
+  FlexNodeInfo* panel = InfoOf(Layers()[0]->node->node.ChildAt(0));
+  for (const auto& element : panel->container->elements) orders.push_back(element->element_order);
+  EXPECT_EQ(orders, (std::vector<int32_t>{10, 20, 30, 40, 50}));
+  EXPECT_EQ(Layers()[1]->elements[0]->element_order, 10);
+  // A second room start attaches nothing again.
+  AttachUILayers();
+  EXPECT_EQ(hud->elements.count, 5);
+}
+
+TEST_F(UiLayerTest, EachSpaceIsLaidOutInItsOwnPass) {
+  ASSERT_EQ(Load({Layer("gui", 1, {Panel(50, 50)}), Layer("view", 2, {Panel(50, 50)})}), "");
+  AttachUILayers();
+  FlexNodeInfo* gui = Layers()[0]->node;
+  FlexNodeInfo* view = Layers()[1]->node;
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  EXPECT_EQ(gui->node.Layout().width, 640);
+  LayoutUILayersForPass({0, 0, 300, 200}, kPassView);
+  LayoutUILayersForPass({0, 0, 320, 240}, kPassView);  // the next view, against its own size
+  EXPECT_EQ(gui->node.Layout().width, 640);
+  EXPECT_EQ(view->node.Layout().width, 320);
+  EXPECT_EQ(view->node.Layout().height, 240);
+}
+
+TEST_F(UiLayerTest, TheLayersOffsetMovesItsElementsButNotItsLayout) {
+  ASSERT_EQ(Load({Layer("gui", 1, {Panel(40, 30, {Sprite(3, 4)})})}), "");
+  AttachUILayers();
+  const script::RValue name = Str("gui");
+  Call("layer_x", {name, Num(100)});
+  EXPECT_EQ(Real(Call("layer_get_x", {name})), 100);
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  FlexNodeInfo* panel = InfoOf(Layers()[0]->node->node.ChildAt(0));
+  const world::CSpriteElement* sprite = SpriteOf(*panel->container->elements[0]);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->x, 103);
+  EXPECT_EQ(sprite->y, 4);
+  EXPECT_EQ(panel->node.Layout().left, 0);
+  EXPECT_EQ(Layers()[0]->node->node.Layout().width, 640);
+  // The layer's node reaches scripts by the layer's name.
+  EXPECT_EQ(script::RefIndex(Call("layer_get_flexpanel_node", {name})), Layers()[0]->node->id);
+  EXPECT_TRUE(script::IsUndefined(Call("layer_get_flexpanel_node", {Str("none")})));
+}
+
+TEST_F(UiLayerTest, AClippingPanelClipsWhatIsBelowItToItsBoxWithinTheLayers) {
+  UiNodeDesc outer = Panel(300, 200, {Panel(100, 60, {Sprite()})});
+  outer.children[0].clip = true;
+  outer.children[0].margins[0] = {-20, kPoints};  // hangs 20 past the layer's left side
+  ASSERT_EQ(Load({Layer("gui", 1, {outer})}), "");
+  AttachUILayers();
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  FlexNodeInfo* inner = InfoOf(InfoOf(Layers()[0]->node->node.ChildAt(0))->node.ChildAt(0));
+  const world::CSpriteElement* sprite = SpriteOf(*inner->container->elements[0]);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_TRUE(sprite->clip_rect);
+  // The panel's rectangle is (-20, 0) to (79, 59); the layer's (0, 0) to (640, 480).
+  EXPECT_EQ(*sprite->clip_rect, (world::ElementClipRect{0, 0, 79, 59}));
+}
+
+// An element of fixed natural size, for the leaves' measure function.
+class FixedElement final : public UILayerElement {
+ public:
+  void Attach(world::CLayer*, bool) override {}
+  flex::Size Measure(const FlexNodeInfo&, float, float) override { return {40, 20}; }
+  void ApplyLayout(const FlexNodeInfo&, const UiRect&, const UiRect&, bool) override {}
+  void ToStruct(script::RValue*) const override {}
+};
+
+TEST_F(UiLayerTest, LeavesTakeTheLargestOfTheirElementsWithinTheModes) {
+  FlexNodeInfo* leaf = FlexNodeCreate(std::make_unique<UILayerFlexPanel>());
+  leaf->container->elements.push_back(std::make_unique<FixedElement>());
+  leaf->container->UpdateMeasureFunctions();
+  const flex::MeasureFunction measure = leaf->node.GetMeasureFunction();
+  ASSERT_NE(measure, nullptr);
+  const flex::Size exact =
+      measure(&leaf->node, 100, flex::MeasureMode::Exactly, 0, flex::MeasureMode::Undefined);
+  EXPECT_EQ(exact.width, 100);
+  EXPECT_EQ(exact.height, 20);
+  const flex::Size bounded =
+      measure(&leaf->node, 30, flex::MeasureMode::AtMost, 50, flex::MeasureMode::AtMost);
+  EXPECT_EQ(bounded.width, 30);
+  EXPECT_EQ(bounded.height, 20);
+}
+
+// --- Hostile chunks --------------------------------------------------------------------------------
+
+class UiLayerChunkTest : public UiLayerTest {
+ protected:
+  void ExpectRefused(const std::vector<uint8_t>& p_bytes, size_t p_payload, const char* p_what) {
+    const std::string error = Read(p_bytes, p_payload);
+    EXPECT_NE(error.find("offset"), std::string::npos) << p_what << ": " << error;
+    EXPECT_TRUE(Layers().empty()) << p_what;
+    EXPECT_EQ(UiSystem::State().nodes.Count(), 0) << p_what;
+  }
+};
+
+TEST_F(UiLayerChunkTest, EveryCutOfTheFileIsRefusedWhole) {
+  size_t payload = 0;
+  const std::vector<uint8_t> bytes =
+      FileOf({Layer("hud", 1, {Panel(10, 10, {Sprite()}), Sprite()}), Layer("map", 2, {})}, &payload);
+  // The chunk's records and texts lie in the payload and the string table after it.
+  for (size_t end = payload + 4; end < bytes.size(); end += 13) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(end));
+    ExpectRefused(cut, payload, ("cut at " + std::to_string(end)).c_str());
+  }
+  EXPECT_EQ(Read(bytes, payload), "");
+}
+
+TEST_F(UiLayerChunkTest, OffsetsCountsAndLoopsThatDoNotFitAreRefused) {
+  size_t payload = 0;
+  const std::vector<uint8_t> good =
+      FileOf({Layer("hud", 1, {Panel(10, 10, {Panel(5, 5, {Sprite()})})})}, &payload);
+  auto patched = [&](size_t p_at, uint32_t p_value) {
+    std::vector<uint8_t> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[p_at + size_t(i)] = uint8_t(p_value >> (8 * i));
+    return bytes;
+  };
+  auto word = [&](size_t p_at) {
+    return uint32_t(good[p_at]) | uint32_t(good[p_at + 1]) << 8 | uint32_t(good[p_at + 2]) << 16 |
+           uint32_t(good[p_at + 3]) << 24;
+  };
+  const uint32_t layer = word(payload + 4);
+  const uint32_t outer = word(layer + 12);
+  const uint32_t inner = word(outer + 12);
+  ExpectRefused(patched(payload, 0x40000000), payload, "a huge layer count");
+  ExpectRefused(patched(payload + 4, uint32_t(good.size()) + 100), payload, "a layer past the end");
+  ExpectRefused(patched(layer + 8, 0xFFFFFFF0u), payload, "a huge child count");
+  ExpectRefused(patched(layer + 4, uint32_t(good.size()) - 8), payload, "properties past the end");
+  ExpectRefused(patched(outer + 12, outer), payload, "a panel that is its own child");
+  ExpectRefused(patched(inner + 12, outer), payload, "a panel whose child is its parent");
+  ExpectRefused(patched(inner + 4, 0), payload, "a panel without properties");
+}
+
+}  // namespace
+}  // namespace ui
