@@ -13,11 +13,10 @@ namespace {
 using world::CSequenceElement;
 using CSQ = CSequenceElement;
 
-// Change-mask bits of a sequence element.
-constexpr uint64_t kChangedRotation = uint64_t{1} << 8;
-constexpr uint64_t kChangedPosition = uint64_t{1} << 14;
-constexpr uint64_t kChangedScale = uint64_t{1} << 15;
-constexpr uint64_t kChangedHead = uint64_t{1} << 48;
+constexpr uint64_t kChangedRotation = world::kSequenceChangedRotation;
+constexpr uint64_t kChangedPosition = world::kSequenceChangedPosition;
+constexpr uint64_t kChangedScale = world::kSequenceChangedScale;
+constexpr uint64_t kChangedHead = world::kSequenceChangedHead;
 
 CSequenceElement* FindSequenceElement(const RValue* p_args) {
   return ResolveElementOfKind<CSequenceElement>(world::LayerTargetRoom(), p_args, 0);

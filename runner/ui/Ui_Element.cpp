@@ -129,6 +129,9 @@ std::unique_ptr<UILayerElement> ElementFromRecord(platform::ByteReader& p_file, 
     case kRecordInstance:
       element = UILayerInstance::FromRecord(p_file, p_offset);
       break;
+    case kRecordSequence:
+      element = UILayerSequenceGraphic::FromRecord(p_file, p_offset);
+      break;
     case kRecordSprite:
       element = UILayerSpriteGraphic::FromRecord(p_file, p_offset);
       break;
@@ -149,6 +152,8 @@ std::unique_ptr<UILayerElement> ElementFromStruct(ElementStructReader& r_reader)
   std::unique_ptr<UILayerElement> element;
   if (type == "Instance") {
     element = UILayerInstance::FromStruct(r_reader);
+  } else if (type == "Sequence") {
+    element = UILayerSequenceGraphic::FromStruct(r_reader);
   } else if (type == "Sprite") {
     element = UILayerSpriteGraphic::FromStruct(r_reader);
   } else if (type == "Text") {

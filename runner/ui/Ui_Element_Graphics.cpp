@@ -1,11 +1,12 @@
-// Sprite and text elements of UI layers, and what the kinds share to reach their room layer
-// element (Ui_Element_Kinds.h).
+// Sprite, sequence and text elements of UI layers, and what the kinds share to reach their room
+// layer element (Ui_Element_Kinds.h).
 #include <algorithm>
 #include <cmath>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui_Element_Kinds.h"
 #include "runner/world/World.h"
@@ -29,6 +30,16 @@ float Blend(uint32_t p_colour, uint32_t* out_blend) {
 
 bool Stretching(const FlexElementProperties& p_flex) {
   return p_flex.stretch_width || p_flex.stretch_height;
+}
+
+// The sequence asset of an index, or null (also without the sequence engine).
+const sequence::CSequence* FindSequence(int32_t p_index) {
+  if (!sequence::SequenceSystem::Exists()) return nullptr;
+  return sequence::Sequences().GetSequence(p_index);
+}
+
+int32_t SequenceSlotCount() {
+  return sequence::SequenceSystem::Exists() ? sequence::Sequences().SequenceCount() : 0;
 }
 
 void SetRef(script::VVObjectBase* p_struct, const char* p_name, uint32_t p_tag, int32_t p_index) {
@@ -83,45 +94,89 @@ std::optional<std::string> RecordText(platform::ByteReader& p_file, uint32_t p_o
   return std::string(text);
 }
 
-// --- Sprites ------------------------------------------------------------------------------------------
+// --- Graphics -----------------------------------------------------------------------------------------
 
-UILayerSpriteGraphic::~UILayerSpriteGraphic() {
+namespace {
+
+constexpr UILayerGraphic::Kind kSpriteKind{"Sprite", "sprite", "ImageIndex", kRefTagSprite};
+constexpr UILayerGraphic::Kind kSequenceKind{"Sequence", "sequence", "HeadPosition", kRefTagSequence};
+
+// A kind's key: its prefix, then p_suffix.
+struct GraphicKey {
+  GraphicKey(const UILayerGraphic::Kind& p_kind, const char* p_suffix)
+      : text(std::string(p_kind.prefix) + p_suffix) {}
+  [[nodiscard]] const char* operator()() const { return text.c_str(); }
+  std::string text;
+};
+
+}  // namespace
+
+UILayerGraphic::~UILayerGraphic() {
   if (element_id >= 0) world::CRoom::RemoveElementById(world::CurrentRoom(), element_id, false, false);
 }
 
+bool UILayerGraphic::ReadRecord(platform::ByteReader& p_file, uint32_t p_offset) {
+  if (p_file.BytesAt(p_offset, kGraphicRecordSize) == nullptr) return false;
+  name = RecordText(p_file, p_file.U32At(p_offset + 12));
+  asset = p_file.I32At(p_offset + 16);
+  x_offset = float(p_file.I32At(p_offset + 20));
+  y_offset = float(p_file.I32At(p_offset + 24));
+  xscale = p_file.F32At(p_offset + 28);
+  yscale = p_file.F32At(p_offset + 32);
+  colour = p_file.U32At(p_offset + 36);
+  image_speed = p_file.F32At(p_offset + 40);
+  speed_type = p_file.I32At(p_offset + 44);
+  frame = p_file.F32At(p_offset + 48);
+  angle = p_file.F32At(p_offset + 52);
+  ReadRecordFlex(p_file, p_offset + 56, flex);
+  return true;
+}
+
+void UILayerGraphic::ReadStruct(ElementStructReader& r_reader, int32_t p_asset_count) {
+  if (const script::RValue* index = r_reader.Find(GraphicKey(m_kind, "Index")(), true))
+    asset = script::ArgumentToRefIndexInRange(index, 0, m_kind.ref_tag, p_asset_count, nullptr, false, false);
+  x_offset = r_reader.Number(GraphicKey(m_kind, "OffsetX")(), 0);
+  y_offset = r_reader.Number(GraphicKey(m_kind, "OffsetY")(), 0);
+  xscale = r_reader.Number(GraphicKey(m_kind, "ScaleX")(), 1);
+  yscale = r_reader.Number(GraphicKey(m_kind, "ScaleY")(), 1);
+  colour = uint32_t(r_reader.Int(GraphicKey(m_kind, "Colour")(), 0));
+  image_speed = r_reader.Number(GraphicKey(m_kind, "ImageSpeed")(), 1);
+  speed_type = r_reader.Int(GraphicKey(m_kind, "SpeedType")(), 0);
+  frame = r_reader.Number(GraphicKey(m_kind, m_kind.frame_key)(), 0);
+  angle = r_reader.Number(GraphicKey(m_kind, "Angle")(), 0);
+}
+
+void UILayerGraphic::ToStruct(script::RValue* r_result) const {
+  script::RValueFree(r_result);
+  script::CreateStructValue(r_result);
+  script::VVObjectBase* result = r_result->pObj;
+  WriteElementCommon(result, m_kind.type, *this);
+  SetRef(result, GraphicKey(m_kind, "Index")(), m_kind.ref_tag, asset);
+  result->SetMemberReal(GraphicKey(m_kind, "OffsetX")(), x_offset);
+  result->SetMemberReal(GraphicKey(m_kind, "OffsetY")(), y_offset);
+  result->SetMemberReal(GraphicKey(m_kind, "ScaleX")(), xscale);
+  result->SetMemberReal(GraphicKey(m_kind, "ScaleY")(), yscale);
+  result->SetMemberReal(GraphicKey(m_kind, "Colour")(), double(colour));
+  result->SetMemberReal(GraphicKey(m_kind, "ImageSpeed")(), image_speed);
+  result->SetMemberInt(GraphicKey(m_kind, "SpeedType")(), speed_type);
+  result->SetMemberReal(GraphicKey(m_kind, m_kind.frame_key)(), frame);
+  result->SetMemberReal(GraphicKey(m_kind, "Angle")(), angle);
+  result->SetMemberInt("elementId", element_id);
+}
+
+// --- Sprites ------------------------------------------------------------------------------------------
+
+UILayerSpriteGraphic::UILayerSpriteGraphic() : UILayerGraphic(kSpriteKind) {}
+
 std::unique_ptr<UILayerSpriteGraphic> UILayerSpriteGraphic::FromRecord(platform::ByteReader& p_file,
                                                                        uint32_t p_offset) {
-  if (p_file.BytesAt(p_offset, kGraphicRecordSize) == nullptr) return nullptr;
   auto element = std::make_unique<UILayerSpriteGraphic>();
-  element->name = RecordText(p_file, p_file.U32At(p_offset + 12));
-  element->sprite_index = p_file.I32At(p_offset + 16);
-  element->x_offset = float(p_file.I32At(p_offset + 20));
-  element->y_offset = float(p_file.I32At(p_offset + 24));
-  element->xscale = p_file.F32At(p_offset + 28);
-  element->yscale = p_file.F32At(p_offset + 32);
-  element->colour = p_file.U32At(p_offset + 36);
-  element->image_speed = p_file.F32At(p_offset + 40);
-  element->speed_type = p_file.I32At(p_offset + 44);
-  element->image_index = p_file.F32At(p_offset + 48);
-  element->angle = p_file.F32At(p_offset + 52);
-  ReadRecordFlex(p_file, p_offset + 56, element->flex);
-  return element;
+  return element->ReadRecord(p_file, p_offset) ? std::move(element) : nullptr;
 }
 
 std::unique_ptr<UILayerSpriteGraphic> UILayerSpriteGraphic::FromStruct(ElementStructReader& r_reader) {
   auto element = std::make_unique<UILayerSpriteGraphic>();
-  if (const script::RValue* sprite = r_reader.Find("spriteIndex", true))
-    element->sprite_index = script::ArgumentToRefIndexInRange(sprite, 0, kRefTagSprite, sprite::SpriteCount(),
-                                                              nullptr, false, false);
-  element->x_offset = r_reader.Number("spriteOffsetX", 0);
-  element->y_offset = r_reader.Number("spriteOffsetY", 0);
-  element->xscale = r_reader.Number("spriteScaleX", 1);
-  element->yscale = r_reader.Number("spriteScaleY", 1);
-  element->colour = uint32_t(r_reader.Int("spriteColour", 0));
-  element->image_speed = r_reader.Number("spriteImageSpeed", 1);
-  element->speed_type = r_reader.Int("spriteSpeedType", 0);
-  element->image_index = r_reader.Number("spriteImageIndex", 0);
-  element->angle = r_reader.Number("spriteAngle", 0);
+  element->ReadStruct(r_reader, sprite::SpriteCount());
   return element;
 }
 
@@ -129,8 +184,8 @@ void UILayerSpriteGraphic::Attach(world::CLayer* p_layer, bool) {
   world::CRoom* room = world::CurrentRoom();
   if (element_id >= 0 || room == nullptr || p_layer == nullptr) return;
   auto* element = world::TakeElement<world::CSpriteElement>();
-  element->sprite_index = sprite_index;
-  element->image_index = image_index;
+  element->sprite_index = asset;
+  element->image_index = frame;
   element->image_speed = image_speed;
   element->speed_type = speed_type;
   element->xscale = xscale;
@@ -149,7 +204,7 @@ void UILayerSpriteGraphic::Attach(world::CLayer* p_layer, bool) {
 }
 
 flex::Size UILayerSpriteGraphic::Measure(const FlexNodeInfo&, float, float) {
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(sprite_index);
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(asset);
   if (sprite == nullptr) return {};
   const float width = float(sprite->width) * xscale;
   const float height = float(sprite->height) * yscale;
@@ -182,7 +237,7 @@ void UILayerSpriteGraphic::ApplyLayout(const FlexNodeInfo&, const UiRect& p_rect
   const AnchorPoint point = AnchorPosition(p_rect, x_offset, y_offset, flex.anchor);
   element->x = point.x;
   element->y = point.y;
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(sprite_index);
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(asset);
   if (Stretching(flex) && sprite && sprite->width > 0 && sprite->height > 0) {
     const StretchedSize size =
         StretchGraphic(flex, float(sprite->width) * xscale, float(sprite->height) * yscale, width, height);
@@ -211,22 +266,67 @@ void UILayerSpriteGraphic::ApplyLayout(const FlexNodeInfo&, const UiRect& p_rect
   }
 }
 
-void UILayerSpriteGraphic::ToStruct(script::RValue* r_result) const {
-  script::RValueFree(r_result);
-  script::CreateStructValue(r_result);
-  script::VVObjectBase* result = r_result->pObj;
-  WriteElementCommon(result, "Sprite", *this);
-  SetRef(result, "spriteIndex", kRefTagSprite, sprite_index);
-  result->SetMemberReal("spriteOffsetX", x_offset);
-  result->SetMemberReal("spriteOffsetY", y_offset);
-  result->SetMemberReal("spriteScaleX", xscale);
-  result->SetMemberReal("spriteScaleY", yscale);
-  result->SetMemberReal("spriteColour", double(colour));
-  result->SetMemberReal("spriteImageSpeed", image_speed);
-  result->SetMemberInt("spriteSpeedType", speed_type);
-  result->SetMemberReal("spriteImageIndex", image_index);
-  result->SetMemberReal("spriteAngle", angle);
-  result->SetMemberInt("elementId", element_id);
+// --- Sequences ----------------------------------------------------------------------------------------
+
+UILayerSequenceGraphic::UILayerSequenceGraphic() : UILayerGraphic(kSequenceKind) {}
+
+std::unique_ptr<UILayerSequenceGraphic> UILayerSequenceGraphic::FromRecord(platform::ByteReader& p_file,
+                                                                           uint32_t p_offset) {
+  auto element = std::make_unique<UILayerSequenceGraphic>();
+  return element->ReadRecord(p_file, p_offset) ? std::move(element) : nullptr;
+}
+
+std::unique_ptr<UILayerSequenceGraphic> UILayerSequenceGraphic::FromStruct(ElementStructReader& r_reader) {
+  auto element = std::make_unique<UILayerSequenceGraphic>();
+  element->ReadStruct(r_reader, SequenceSlotCount());
+  return element;
+}
+
+void UILayerSequenceGraphic::Attach(world::CLayer* p_layer, bool) {
+  world::CRoom* room = world::CurrentRoom();
+  if (element_id >= 0 || room == nullptr || p_layer == nullptr) return;
+  auto* element = world::TakeElement<world::CSequenceElement>();
+  element->sequence_index = asset;
+  element->head_position = frame;
+  element->xscale = xscale;
+  element->yscale = yscale;
+  element->angle = Stretching(flex) ? 0 : angle;
+  element->alpha = Blend(colour, &element->blend);
+  element->x = x_offset;
+  element->y = y_offset;
+  element->speed_scale = image_speed;
+  element->name = name.value_or("");
+  element->order = element_order;
+  element_id = world::CRoom::AddElementToLayer(room, p_layer, element, true);
+}
+
+flex::Size UILayerSequenceGraphic::Measure(const FlexNodeInfo&, float, float) {
+  const sequence::CSequence* played = FindSequence(asset);
+  if (played == nullptr) return {};
+  return {played->width, played->height};
+}
+
+void UILayerSequenceGraphic::ApplyLayout(const FlexNodeInfo&, const UiRect& p_rect, const UiRect& p_clip,
+                                         bool p_clip_on) {
+  auto* element = static_cast<world::CSequenceElement*>(AttachedLayerElement(element_id));
+  if (element == nullptr || element->kind != world::LayerElementKind::kSequence) return;
+  const AnchorPoint point = AnchorPosition(p_rect, x_offset, y_offset, flex.anchor);
+  if (element->x != point.x || element->y != point.y) element->changed |= world::kSequenceChangedPosition;
+  element->x = point.x;
+  element->y = point.y;
+  const sequence::CSequence* played = FindSequence(asset);
+  if (Stretching(flex) && played && played->width > 0 && played->height > 0) {
+    const float width = p_rect.right - p_rect.left + 1;
+    const float height = p_rect.bottom - p_rect.top + 1;
+    const StretchedSize size = StretchGraphic(flex, played->width, played->height, width, height);
+    const float stretched_x = size.width / played->width;
+    const float stretched_y = size.height / played->height;
+    if (element->xscale != stretched_x || element->yscale != stretched_y)
+      element->changed |= world::kSequenceChangedScale;
+    element->xscale = stretched_x;
+    element->yscale = stretched_y;
+  }
+  if (p_clip_on) SetElementClip(*element, p_clip);
 }
 
 // --- Texts --------------------------------------------------------------------------------------------

@@ -87,10 +87,47 @@ class UILayerInstance final : public UILayerElement {
   int32_t made_instance = -1;  // the id of the instance made at attach
 };
 
-class UILayerSpriteGraphic final : public UILayerElement {
+// What sprite and sequence elements share: their fields in their chunk record's order (84 bytes
+// each), and their struct form, whose keys differ only in their prefix and the frame's key.
+class UILayerGraphic : public UILayerElement {
  public:
-  UILayerSpriteGraphic() = default;
-  ~UILayerSpriteGraphic() override;
+  // A kind's names: "Sprite", "sprite", "ImageIndex", its asset's reference tag.
+  struct Kind {
+    const char* type;
+    const char* prefix;
+    const char* frame_key;
+    uint32_t ref_tag;
+  };
+  ~UILayerGraphic() override;
+  void ToStruct(script::RValue* r_result) const override;
+
+  std::optional<std::string> name;
+  int32_t asset = -1;  // the sprite or sequence index
+  float x_offset = 0;
+  float y_offset = 0;
+  float xscale = 1;
+  float yscale = 1;
+  uint32_t colour = 0;
+  float image_speed = 1;
+  int32_t speed_type = 0;
+  float frame = 0;  // a sprite's image index, a sequence's head position
+  float angle = 0;
+
+ protected:
+  explicit UILayerGraphic(const Kind& p_kind) : m_kind(p_kind) {}
+  // The record's fields; false when it does not fit.
+  [[nodiscard]] bool ReadRecord(platform::ByteReader& p_file, uint32_t p_offset);
+  // The struct's keys but the asset's, which the kind reads (a reference checked against
+  // p_asset_count slots).
+  void ReadStruct(ElementStructReader& r_reader, int32_t p_asset_count);
+
+ private:
+  const Kind& m_kind;
+};
+
+class UILayerSpriteGraphic final : public UILayerGraphic {
+ public:
+  UILayerSpriteGraphic();
   [[nodiscard]] static std::unique_ptr<UILayerSpriteGraphic> FromRecord(platform::ByteReader& p_file,
                                                                         uint32_t p_offset);
   [[nodiscard]] static std::unique_ptr<UILayerSpriteGraphic> FromStruct(ElementStructReader& r_reader);
@@ -99,19 +136,20 @@ class UILayerSpriteGraphic final : public UILayerElement {
   [[nodiscard]] flex::Size Measure(const FlexNodeInfo& p_node, float p_width, float p_height) override;
   void ApplyLayout(const FlexNodeInfo& p_node, const UiRect& p_rect, const UiRect& p_clip,
                    bool p_clip_on) override;
-  void ToStruct(script::RValue* r_result) const override;
+};
 
-  std::optional<std::string> name;
-  int32_t sprite_index = -1;
-  float x_offset = 0;
-  float y_offset = 0;
-  float xscale = 1;
-  float yscale = 1;
-  uint32_t colour = 0;
-  float image_speed = 1;
-  int32_t speed_type = 0;
-  float image_index = 0;
-  float angle = 0;
+// Its speed type is kept for the struct form only: a sequence plays by its own speed type.
+class UILayerSequenceGraphic final : public UILayerGraphic {
+ public:
+  UILayerSequenceGraphic();
+  [[nodiscard]] static std::unique_ptr<UILayerSequenceGraphic> FromRecord(platform::ByteReader& p_file,
+                                                                          uint32_t p_offset);
+  [[nodiscard]] static std::unique_ptr<UILayerSequenceGraphic> FromStruct(ElementStructReader& r_reader);
+
+  void Attach(world::CLayer* p_layer, bool p_perform_events) override;
+  [[nodiscard]] flex::Size Measure(const FlexNodeInfo& p_node, float p_width, float p_height) override;
+  void ApplyLayout(const FlexNodeInfo& p_node, const UiRect& p_rect, const UiRect& p_clip,
+                   bool p_clip_on) override;
 };
 
 class UILayerTextItem final : public UILayerElement {

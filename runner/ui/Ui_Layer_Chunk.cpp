@@ -219,11 +219,6 @@ class Builder {
       }
       std::unique_ptr<UILayerElement> element =
           ElementFromRecord(m_file, child, type, m_state.next_chunk_element_order);
-      if (type == kRecordSequence) {
-        platform::StartupConsole().Output("UILR: the sequence element at offset %u is not laid out yet\n",
-                                          child);
-        continue;
-      }
       if (!element) {
         platform::StartupConsole().Output("Unexpected node type %d in UILR chunk\n", type);
         continue;

@@ -143,6 +143,13 @@ struct CTileElement : CLayerElement, TileElementDef {
   bool visible = false;  // its creators set it
 };
 
+// Change-mask bits of a sequence element: what a placement changed, so that the next update
+// evaluates the element even while it is paused or finished.
+inline constexpr uint64_t kSequenceChangedRotation = uint64_t{1} << 8;
+inline constexpr uint64_t kSequenceChangedPosition = uint64_t{1} << 14;
+inline constexpr uint64_t kSequenceChangedScale = uint64_t{1} << 15;
+inline constexpr uint64_t kSequenceChangedHead = uint64_t{1} << 48;
+
 struct CSequenceElement : CLayerElement, SequenceElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kSequence;
   CSequenceElement() : CLayerElement(kKind) {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/layer/Layer.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/ui/Ui_Element_Kinds.h"
 #include "runner/world/World.h"
 #include "tests/ui/Ui_Fixture.h"
@@ -84,6 +85,7 @@ class UiLayerTest : public testing_support::UiTestOn<world::testing_support::Wor
   }
 
   layer::CameraSystem m_cameras;  // the room drawing's service slot
+  sequence::SequenceSystem m_sequences;
 };
 
 TEST_F(UiLayerTest, LayersAttachAtDepthsInChunkOrderWithTheirElementOrders) {
@@ -182,6 +184,140 @@ TEST_F(UiLayerTest, LeavesTakeTheLargestOfTheirElementsWithinTheModes) {
       measure(&leaf->node, 30, flex::MeasureMode::AtMost, 50, flex::MeasureMode::AtMost);
   EXPECT_EQ(bounded.width, 30);
   EXPECT_EQ(bounded.height, 20);
+}
+
+// --- Sequence elements ------------------------------------------------------------------------------
+
+class UiSequenceElementTest : public UiLayerTest {
+ protected:
+  void SetUp() override {
+    UiLayerTest::SetUp();
+    m_played = sequence::Sequences().CreateSequence();
+    m_played->width = 40;
+    m_played->height = 20;
+  }
+  UiNodeDesc SequenceElement() const {
+    UiNodeDesc element;
+    element.type = wad::kUiSequence;
+    element.asset = m_played->index;
+    return element;
+  }
+  // The panel of the first layer's first child, and the layer element of its first element.
+  static FlexNodeInfo* FirstPanel() { return InfoOf(Layers()[0]->node->node.ChildAt(0)); }
+  static world::CSequenceElement* PlayedOf(const UILayerElement& p_element) {
+    return static_cast<world::CSequenceElement*>(AttachedLayerElement(p_element.element_id));
+  }
+
+  sequence::CSequence* m_played = nullptr;
+};
+
+TEST_F(UiSequenceElementTest, AChunkSequencePlaysOnTheLayerAndIsPlacedAndStretchedInItsBox) {
+  struct Case {
+    const char* what;
+    bool stretch_width, stretch_height, keep_aspect;
+    int32_t anchor;
+    float x, y, xscale, yscale;  // y within the case's panel
+  };
+  // Each case's panel is 100 x 50, stacked down the layer; the sequence is 40 x 20, offset by (-4, -4).
+  const Case cases[] = {
+      {"bottom right, unstretched", false, false, false, 8, 95, 45, 1, 1},
+      {"centred, stretched whole", true, true, false, 4, 46, 21, 2.5f, 2.5f},
+      {"width only, keeping aspect", true, false, true, 0, -4, -4, 2.5f, 2.5f},
+      {"height only", false, true, false, 0, -4, -4, 1, 2.5f},
+  };
+  std::vector<UiNodeDesc> panels;
+  for (const Case& c : cases) {
+    UiNodeDesc element = SequenceElement();
+    element.x = element.y = -4;
+    element.stretch_width = c.stretch_width;
+    element.stretch_height = c.stretch_height;
+    element.keep_aspect = c.keep_aspect;
+    element.anchor = c.anchor;
+    element.image_index = 7;  // the head position
+    element.image_speed = 0.5f;
+    panels.push_back(Panel(100, 50, {element}));
+  }
+  ASSERT_EQ(Load({Layer("gui", 1, panels)}), "");
+  AttachUILayers();
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const FlexNodeInfo* panel = InfoOf(Layers()[0]->node->node.ChildAt(i));
+    world::CSequenceElement* played = PlayedOf(*panel->container->elements[0]);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->sequence_index, m_played->index);
+    EXPECT_EQ(played->head_position, 7);
+    EXPECT_EQ(played->speed_scale, 0.5f);
+    EXPECT_EQ(played->order, int32_t(10 * (i + 1)));
+    EXPECT_NE(sequence::Sequences().GetSequenceInstance(played->instance_index), nullptr);
+    EXPECT_EQ(played->x, c.x);
+    EXPECT_EQ(played->y, c.y + 50 * float(i));
+    EXPECT_FLOAT_EQ(played->xscale, c.xscale);
+    EXPECT_FLOAT_EQ(played->yscale, c.yscale);
+    // A moved element is evaluated at the next update even while it is paused.
+    EXPECT_NE(played->changed & world::kSequenceChangedPosition, 0u);
+  }
+}
+
+TEST_F(UiSequenceElementTest, AnUnsizedLeafTakesItsSequencesSize) {
+  UiNodeDesc leaf;
+  leaf.children = {SequenceElement()};
+  UiNodeDesc row = Panel(300, 100, {leaf});
+  row.container.align_items = 1;     // flex-start: the leaf keeps its own height
+  row.container.flex_direction = 2;  // row
+  ASSERT_EQ(Load({Layer("gui", 1, {row})}), "");
+  AttachUILayers();
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  const flex::LayoutResults& box = InfoOf(FirstPanel()->node.ChildAt(0))->node.Layout();
+  EXPECT_EQ(box.width, 40);
+  EXPECT_EQ(box.height, 20);
+}
+
+TEST_F(UiSequenceElementTest, TheStructFormReadsItsKeysRefusesOthersAndWritesThemBack) {
+  const std::string index = std::to_string(m_played->index);
+  const script::RValue& node =
+      Call("flexpanel_create_node",
+           {Str(("{\"layerElements\": [{\"type\": \"Sequence\", \"sequenceIndex\": " + index +
+                 ", \"sequenceHeadPosition\": 3, \"sequenceScaleX\": 2, \"flexAnchor\": \"MiddleCentre\"}]}")
+                    .c_str())});
+  const auto& elements = NodeOf(node)->container->elements;
+  ASSERT_EQ(elements.size(), 1u);
+  const auto* element = dynamic_cast<const UILayerSequenceGraphic*>(elements[0].get());
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->asset, m_played->index);
+  EXPECT_EQ(element->frame, 3);
+  EXPECT_EQ(element->xscale, 2);
+  EXPECT_EQ(element->yscale, 1);
+  EXPECT_EQ(element->colour, 0u);
+  EXPECT_EQ(element->flex.anchor, Origin::MiddleCentre);
+  script::RValue written;
+  script::RValueInitUndefined(&written);
+  element->ToStruct(&written);
+  script::VVObjectBase* out = written.pObj;
+  EXPECT_EQ(std::string(script::StringText(*out->FindVariableByName("type"))), "Sequence");
+  EXPECT_EQ(script::RefIndex(*out->FindVariableByName("sequenceIndex")), m_played->index);
+  EXPECT_EQ(script::RValueToReal(*out->FindVariableByName("sequenceHeadPosition")), 3);
+  EXPECT_EQ(std::string(script::StringText(*out->FindVariableByName("flexAnchor"))), "MiddleCentre");
+  script::RValueFree(&written);
+
+  struct Refusal {
+    const char* element;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {R"({"type": "Sequence"})", "Required key 'sequenceIndex' missing in flexpanel struct"},
+      {R"({"type": "Sequence", "sequenceIndex": 0, "spriteIndex": 0})",
+       "Unknown property 'spriteIndex' in flexpanel element data"},
+      {R"({"type": "Sequence", "sequenceIndex": 0, "flexAnchor": "Middle"})",
+       "Invalid enum constant 'Middle' in flexpanel struct"},
+      {R"({"type": "Seq", "sequenceIndex": 0})",
+       "Unknown layer element type 'Seq' in flexpanel element data"},
+  };
+  for (const Refusal& r : refusals) {
+    const std::string json = std::string(R"({"layerElements": [)") + r.element + "]}";
+    EXPECT_EQ(Raised([&] { Call("flexpanel_create_node", {Str(json.c_str())}); }), r.error) << r.element;
+  }
 }
 
 // --- Hostile chunks --------------------------------------------------------------------------------
