@@ -28,6 +28,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -88,6 +89,38 @@ void CollisionEvents() {
   if (!pending::RoomHasPhysicsWorld()) world::HandleCollisionEvents();
 }
 
+// The profiler's frame, from its start to every exit of the frame.
+struct ProfiledFrame {
+  ProfiledFrame() {
+    if (vm::ProfilerSystem::Exists()) vm::Profiling().StartFrame();
+  }
+  ~ProfiledFrame() {
+    if (vm::ProfilerSystem::Exists()) vm::Profiling().EndFrame();
+  }
+  ProfiledFrame(const ProfiledFrame&) = delete;
+  ProfiledFrame& operator=(const ProfiledFrame&) = delete;
+};
+
+// The profiler's step: the game step as one block.
+struct ProfiledStep {
+  ProfiledStep() : open(vm::ProfilingActive()) {
+    if (open) vm::Profiling().BeginStep();
+  }
+  ~ProfiledStep() {
+    if (open && vm::ProfilingActive()) vm::Profiling().EndStep();
+  }
+  ProfiledStep(const ProfiledStep&) = delete;
+  ProfiledStep& operator=(const ProfiledStep&) = delete;
+  bool open;
+};
+
+// A phase of the step measured as one of the profiler's internal blocks.
+template <vm::InternalBlock kBlock, auto kPhase>
+void Profiled() {
+  const vm::ProfileScope scope(kBlock);
+  kPhase();
+}
+
 // Counts the frame into the frame total and the frames of the current second.
 void CountFrame(FrameRunState& r_run) {
   const int64_t now = host::GetTimeMicroseconds();
@@ -107,9 +140,10 @@ void CountFrame(FrameRunState& r_run) {
 void RunCountedFrame() {
   FrameRunState& run = Module().run;
   CountFrame(run);
+  const ProfiledFrame profiled;
   {
     platform::MutexLock buffer_lock(host::BufferMutex());
-    audio::Audio_Tick();
+    Profiled<vm::InternalBlock::kSoundTick, audio::Audio_Tick>();
     if (!run.debugger_paused) {
       graphics::Graphics& renderer = Renderer();
       renderer.StepDisplayReset();
@@ -198,29 +232,30 @@ void StepAndDraw() {
 // are applied and the step ends when a room change is pending.
 void GameUpdate() {
   host::TimingSpan span("Update", host::kSpanUpdate);
+  const ProfiledStep profiled;
   const bool any_timeline = AdvanceInstances();
   layer::UpdateViewCameras();
   if (!Deferred(sequence::SequenceBeginStepOverrides)) return;
-  if (!Deferred([] { world::StepEvents(kStepBegin); })) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleStep, [] { world::StepEvents(kStepBegin); }>)) return;
   if (!Deferred(net::NetworkPoll)) return;
   if (any_timeline && !Deferred(world::TimelineStep)) return;
   if (!Deferred([] { world::TimeSourcesTick(host::GetFrameClock().Delta()); })) return;
-  if (!Deferred(world::AlarmEvents)) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleAlarm, world::AlarmEvents>)) return;
   if (!Deferred(input::KeyboardEventsPhase)) return;
   if (!Deferred(input::UpdateLegacyJoysticks)) return;
-  if (!Deferred(input::MouseEventsPhase)) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleMouse, input::MouseEventsPhase>)) return;
   layer::StepLayerEffects(nullptr);
   if (!Deferred(sequence::StepSequences)) return;
   if (!Deferred(sequence::SequenceStepOverrides)) return;
-  if (!Deferred([] { world::StepEvents(kStepNormal); })) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleStep, [] { world::StepEvents(kStepNormal); }>)) return;
   if (!Deferred(sequence::SequenceSpriteMessages)) return;
-  if (!Deferred(Motion)) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleInstanceMovement, Motion>)) return;
   if (!Deferred(world::OutsideAndBoundaryEvents)) return;
   if (!Deferred(AsyncEvents)) return;
-  if (!Deferred(CollisionEvents)) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleCollision, CollisionEvents>)) return;
   if (!Deferred(sequence::SequenceEndStepOverrides)) return;
-  if (!Deferred([] { world::StepEvents(kStepEnd); })) return;
-  layer::ParticleSystemsUpdateAll();
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleStep, [] { world::StepEvents(kStepEnd); }>)) return;
+  Profiled<vm::InternalBlock::kParticleSystemUpdateAll, layer::ParticleSystemsUpdateAll>();
   (void)world::FinishStep();
 }
 
@@ -233,7 +268,7 @@ void GameDraw() {
     sprite::Sprite_UpdateLoads();
     if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
     if (module.run.drawing_enabled) {
-      layer::RenderRoom();
+      Profiled<vm::InternalBlock::kDrawRoom, layer::RenderRoom>();
       ProcessDeferredInstanceChanges();
     }
   }

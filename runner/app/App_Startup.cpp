@@ -281,6 +281,9 @@ bool InitRunner() {
     State().cameras.emplace();
     State().builtins.emplace();
     State().vm.emplace();
+    State().profiler.emplace();
+    const host::HostOptions& options = host::GetHostOptions();
+    vm::Profiling().Init({options.profile_dump_file, options.profile_dump_seconds, options.game_file});
     StartSequences();
     State().net.emplace();
     CreateAudio();
@@ -389,6 +392,7 @@ void ShutdownRunner() {
   try {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
+    if (vm::ProfilerSystem::Exists()) vm::Profiling().DumpAtExit();  // while the names are there
     State().net.reset();  // every socket closed, no request thread left running
     script::ClearBuiltinFunctions();
     if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->FreeAllVertexFormats();
@@ -406,6 +410,7 @@ void ShutdownRunner() {
     script::ResetScriptObjectRuntime();
     DestroyAudio();
     State().sequences.reset();
+    State().profiler.reset();
     State().vm.reset();
     State().builtins.reset();
     State().cameras.reset();

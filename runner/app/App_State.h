@@ -63,6 +63,7 @@ struct StartupState {
   std::optional<layer::CameraSystem> cameras;
   std::optional<builtins::BuiltinsSystem> builtins;
   std::optional<vm::VmSystem> vm;
+  std::optional<vm::ProfilerSystem> profiler;
   std::optional<sequence::SequenceSystem> sequences;
   SequenceWorldLink sequence_world;  // what the sequence engine reaches of the runner
   std::optional<net::NetSystem> net;

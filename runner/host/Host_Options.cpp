@@ -224,7 +224,7 @@ constexpr OptionRow kOptions[] = {
     {"-profiledump",
      [](HostOptions& o, TokenCursor& c) {
        o.profile_dump_file = c.Value();
-       o.profile_dump_frames = DecimalValue(c.Value());
+       o.profile_dump_seconds = DecimalValue(c.Value());
      }},
     {"-sleepmargin", [](HostOptions& o, TokenCursor& c) { o.sleep_margin_ms = DecimalValue(c.Value()); }},
     {"-multivb", [](HostOptions& o, TokenCursor&) { o.vertex_buffer_method = 1; }},

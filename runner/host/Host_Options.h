@@ -90,7 +90,7 @@ struct HostOptions {
   bool network_debug = false;
   bool headless = false;
   std::string profile_dump_file;
-  int32_t profile_dump_frames = 0;
+  int32_t profile_dump_seconds = 0;  // between periodic dumps; 0: at exit only
   std::optional<int32_t> sleep_margin_ms;
   std::optional<int32_t> vertex_buffer_method;  // 1 -multivb, 2 -novb
   bool compress_textures = false;

@@ -83,6 +83,33 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
   EXPECT_NE(run.output.find("recycled before step 2=0", after), std::string::npos) << run.output;
 }
 
+// -profiledump FILE SECONDS: at exit the frames' call tree, merged by key, with its call counts.
+TEST_F(CompiledGameTest, AProfileDumpRunWritesTheTreeWithItsCallCounts) {
+  wad::WadFile file = FacadeGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::string path = m_folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  const std::string dump = m_folder + "/profile.txt";
+  RunnerRun run = testing_support::RunProgram(
+      test_paths::kFacadeGame,
+      {"-game", path, "-headless", "-frames", "4", "-virtualclock", "-profiledump", dump, "0"},
+      m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::ifstream written(dump);
+  std::stringstream text;
+  text << written.rdbuf();
+  const std::string report = text.str();
+  EXPECT_NE(report.find("Frame Count:                   4\n"), std::string::npos) << report;
+  // Once a frame: the step, its step events and the room's drawing.
+  for (const char* block : {"[DoAStep]", "[HandleStep]", "[DrawRoom]", "[SoundTick]"}) {
+    const size_t at = report.find(block);
+    ASSERT_NE(at, std::string::npos) << block << " in:\n" << report;
+    const std::string line = report.substr(at, report.find('\n', at) - at);
+    const double calls_per_frame = std::stod(line.substr(line.find_last_of(' ') + 1));
+    EXPECT_GE(calls_per_frame, 1.0) << line;
+  }
+}
+
 TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
   RunnerRun run = testing_support::RunRunner(
       {"-game", test_paths::kDemoData, "-headless", "-frames", "300", "-virtualclock"},
