@@ -162,6 +162,7 @@ void RegisterMathFunctions() {
 
 void RegisterMiscFunctions() {
   ui::RegisterFlexpanelBuiltins();
+  ui::RegisterDebugRefBuiltins();
   script::RegisterScriptObjectBuiltins();
   for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
                      LocaleBuiltins()})

@@ -2,7 +2,7 @@
 // The UI subsystem as the rest of the runner sees it: its owner (Ui_Owner.h), the flexpanel_*
 // built-ins, the reader of the game data's "UILR" chunk, the UI layers' attachment to the first
 // room and their layout in the draw, the services it provides the world and the room drawing, and
-// what the debugger reads of flex-panel nodes.
+// what the debugger reads of flex-panel nodes, and the debug variable references (Debug_Refs.h).
 //
 // Threads: main thread only.
 
@@ -17,6 +17,7 @@ namespace ui {
 
 // Adds the flexpanel_* built-ins to the built-in table, in their fixed order.
 void RegisterFlexpanelBuiltins();
+// ref_create (RegisterDebugRefBuiltins) is declared in Debug_Refs.h.
 
 // Reads the "UILR" chunk (p_payload inside p_file, whose offsets the records use). A chunk that is
 // malformed anywhere builds nothing: false, with what is wrong and where in out_error.

@@ -3,7 +3,8 @@
 // up on the first node's creation), the last unknown-key message, the UI layers of the game data
 // in chunk order with the element-order counter of the chunk reader, whether they have been
 // attached, and the instance records of the game data's "UILR" chunk in the order the debugger's
-// listing walks them, and the providers of the services the world and the room drawing call.
+// listing walks them, the debug variable references by handle, and the providers of the services
+// the world and the room drawing call.
 //
 // Order: the start-up makes it before the game data is read; the shut-down frees it while the
 // rooms and the script runtime still exist (its nodes' data structs leave the object container,
@@ -12,11 +13,13 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
+#include "runner/ui/Debug_Refs.h"
 #include "runner/ui/Flex_Panel.h"
 #include "runner/ui/Ui_Layer.h"
 #include "runner/world/World.h"
@@ -54,6 +57,7 @@ struct UiState {
   bool layers_attached = false;
   bool has_chunk = false;
   std::vector<ChunkInstanceRecord> chunk_instances;
+  std::vector<std::unique_ptr<DebugVariableRef>> debug_refs;  // by handle; null: a free entry
   UiRoomService room_service;
   UiDrawService draw_service;
 };
