@@ -119,7 +119,7 @@ TEST_F(HostOptionsTest, OptionsReadTheirValues) {
   const HostOptions& options = GetHostOptions();
   EXPECT_EQ(options.sleep_margin_ms, 4);
   EXPECT_EQ(options.profile_dump_file, "prof.txt");
-  EXPECT_EQ(options.profile_dump_frames, 30);
+  EXPECT_EQ(options.profile_dump_seconds, 30);
   EXPECT_EQ(options.monitor, "7");
   EXPECT_TRUE(options.recording);
   EXPECT_EQ(options.record_file, "in.rec");
@@ -139,7 +139,7 @@ TEST_F(HostOptionsTest, MissingOrNonNumericValues_ReadAsEmptyOrZero) {
   Parse({"-sleepmargin"});
   EXPECT_EQ(GetHostOptions().sleep_margin_ms, 0);
   Parse({"-profiledump", "dump.txt", "many", "-game"});
-  EXPECT_EQ(GetHostOptions().profile_dump_frames, 0);
+  EXPECT_EQ(GetHostOptions().profile_dump_seconds, 0);
   EXPECT_EQ(GetHostOptions().game_file, "");
 }
 
