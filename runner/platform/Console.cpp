@@ -111,7 +111,6 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
   FormatPiece(text, p_format, p_args);
 
   const ConsoleSettings& settings = g_settings;
-  if (settings.debugger_forward) settings.debugger_forward(text);
   if (settings.log_listener) settings.log_listener(text);
   char folded[kConsoleBufferSize];
   size_t length = FoldLineBreaks(text, folded, sizeof folded);

@@ -53,9 +53,8 @@ struct ConsoleSettings {
   // written into it, though the start-up console still prints.
   bool output_file_refused = false;
   bool debug_output_file_refused = false;
-  bool output_debug_string = false;  // -outputdebugstring: also to standard error
-  void (*log_listener)(const char* p_text) = nullptr;
-  void (*debugger_forward)(const char* p_text) = nullptr;  // while the debugger link forwards
+  bool output_debug_string = false;                    // -outputdebugstring: also to standard error
+  void (*log_listener)(const char* p_text) = nullptr;  // hears every printed line (tests capture them)
 };
 
 class TConsole final : public tagIConsole {
