@@ -49,30 +49,6 @@ void InstallInputServices() {
   input::InputRunnerService().Install(Runner::State().services.input);
 }
 
-// --- Graphics (the renderer's own, when it is made) ---------------------------------------------
-
-bool RoomSize(int32_t* out_width, int32_t* out_height) {
-  const world::CRoom* room = world::CurrentRoom();
-  if (room == nullptr) return false;
-  *out_width = room->width;
-  *out_height = room->height;
-  return true;
-}
-
-bool ActiveCameraHasPerspective() {
-  const layer::CCamera* camera = layer::CCameraManager::Get().GetActiveCamera();
-  return camera != nullptr && !camera->IsOrthographic();
-}
-
-int64_t RunJobsOnMainThread(int64_t p_budget_us) {
-  host::JobManager* jobs = host::JobManager::Get();
-  return jobs ? jobs->RunMainThreadJobs(p_budget_us) : p_budget_us;
-}
-
-void SleepPrecisely(int64_t p_microseconds) {
-  host::SleepMicroseconds(p_microseconds, true);
-}
-
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
@@ -265,6 +241,23 @@ void InputWindowAndViews::SetRandomState(uint32_t p_seed, uint32_t p_index, cons
   world::RandomSetState(state);
 }
 
+bool RendererRoom::RoomSize(int32_t* out_width, int32_t* out_height) {
+  const world::CRoom* room = world::CurrentRoom();
+  if (room == nullptr) return false;
+  *out_width = room->width;
+  *out_height = room->height;
+  return true;
+}
+
+bool RendererRoom::ActiveCameraPerspective() {
+  const layer::CCamera* camera = layer::CCameraManager::Get().GetActiveCamera();
+  return camera != nullptr && !camera->IsOrthographic();
+}
+
+bool RendererRoom::ReapplyGuiSpace() {
+  return layer::ReapplyGuiSpace();
+}
+
 void FrameDeferredChanges::DeferredChanges() {
   ProcessDeferredInstanceChanges();
 }
@@ -288,15 +281,7 @@ void InstallServices() {
 }
 
 void InstallRendererServices(graphics::Graphics& r_graphics) {
-  graphics::GraphicsServices& services = r_graphics.services;
-  services.room_size = RoomSize;
-  services.active_camera_perspective = ActiveCameraHasPerspective;
-  services.run_timed_callbacks = RunJobsOnMainThread;
-  services.sleep_microseconds = SleepPrecisely;
-  services.reapply_gui_space = layer::ReapplyGuiSpace;
-  r_graphics.texture_loads.services.read_file = ReadBundleFile;
-  r_graphics.texture_loads.services.submit_job = SubmitJob;
-  r_graphics.fonts.read_font_file = ReadFontFile;
+  r_graphics.room.Install(Runner::State().services.room);
   CheckRendererServices(r_graphics);
 }
 
@@ -320,18 +305,7 @@ void CheckServices() {
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {
-  const graphics::GraphicsServices& services = p_graphics.services;
-  Require("graphics::GraphicsServices",
-          {{"free_all_surfaces", services.free_all_surfaces != nullptr},
-           {"room_size", services.room_size != nullptr},
-           {"active_camera_perspective", services.active_camera_perspective != nullptr},
-           {"run_timed_callbacks", services.run_timed_callbacks != nullptr},
-           {"sleep_microseconds", services.sleep_microseconds != nullptr},
-           {"reapply_gui_space", services.reapply_gui_space != nullptr}});
-  const graphics::TextureLoadServices& loads = p_graphics.texture_loads.services;
-  Require("graphics::TextureLoadServices",
-          {{"read_file", loads.read_file != nullptr}, {"submit_job", loads.submit_job != nullptr}});
-  Require("graphics::FontTable", {{"read_font_file", p_graphics.fonts.read_font_file != nullptr}});
+  RequireServices({{"graphics::RoomDrawing", p_graphics.room.IsInstalled()}});
 }
 
 }  // namespace app

@@ -66,6 +66,14 @@ class InputWindowAndViews final : public input::InputRunner {
   void SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) override;
 };
 
+// What the renderer asks of the room: its size, the active camera's projection, the GUI space.
+class RendererRoom final : public graphics::RoomDrawing {
+ public:
+  bool RoomSize(int32_t* out_width, int32_t* out_height) override;
+  bool ActiveCameraPerspective() override;
+  bool ReapplyGuiSpace() override;
+};
+
 // The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).
 class FrameDeferredChanges final : public layer::RenderFrame {
  public:
@@ -77,6 +85,7 @@ struct ServiceProviders {
   RunnerErrorOutlet errors;
   HostRunnerServices host;
   InputWindowAndViews input;
+  RendererRoom room;
   FrameDeferredChanges deferred_changes;
 };
 

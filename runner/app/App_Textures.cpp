@@ -24,42 +24,6 @@ namespace app {
 
 namespace {
 
-// The group record of the game file (outside input) builds these names: only a relative path
-// that stays inside the game's folder is read.
-bool IsContainedName(const std::string& p_name) {
-  const std::filesystem::path path(p_name);
-  if (p_name.empty() || path.is_absolute() || p_name.find('\\') != std::string::npos) return false;
-  for (const std::filesystem::path& part : path)
-    if (part == "..") return false;
-  return true;
-}
-
-void RunJob(void* p_job) {
-  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p_job));
-  (*job)();
-}
-
-}  // namespace
-
-std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
-  if (!IsContainedName(p_name)) return std::nullopt;
-  const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
-  platform::FileBytes file = platform::ReadRegularFile(path.string(), platform::kAnyFileSize);
-  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
-  return std::move(file.bytes);
-}
-
-bool SubmitJob(std::function<void()> p_job) {
-  host::JobManager* jobs = host::JobManager::Get();
-  if (jobs == nullptr) return false;
-  auto job = std::make_unique<std::function<void()>>(std::move(p_job));
-  if (!jobs->QueueBackgroundJob(RunJob, job.get())) return false;
-  (void)job.release();  // RunJob owns it now
-  return true;
-}
-
-namespace {
-
 host::ChunkStatus ReadTextureGroups(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return host::ChunkStatus::Read;

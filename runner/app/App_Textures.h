@@ -17,10 +17,5 @@ namespace app {
 void InstallTextureLoads();
 // The texture-group chunk reader and the load step (tests that load texture pages call it alone).
 void RegisterTexturePageSteps();
-// A file of the game's folder, by a relative name that stays inside it; nullopt otherwise or when
-// it cannot be read.
-[[nodiscard]] std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name);
-// Runs p_job on a job thread; false when there is no job manager or the queue refused it.
-[[nodiscard]] bool SubmitJob(std::function<void()> p_job);
 
 }  // namespace app

@@ -307,7 +307,7 @@ void DrawSurfaceTiledOverRoom(int32_t p_id, float p_x, float p_y, float p_x_scal
                               uint32_t p_colour, float p_alpha) {
   Graphics& graphics = *Graphics::Get();
   int32_t width = 0, height = 0;
-  if (!graphics.services.RoomSize(&width, &height)) return;
+  if (!graphics.room.Get().RoomSize(&width, &height)) return;
   const float area[4] = {0, 0, float(width), float(height)};
   graphics.surfaces.DrawTiledExt(p_id, p_x, p_y, p_x_scale, p_y_scale, true, true, area, p_colour, p_alpha);
 }

@@ -476,9 +476,8 @@ std::vector<uint32_t> ConsecutiveMap(const SpriteFontSprite& p_sprite, int32_t p
 // The sprite of argument p_index, or false after the runtime error p_missing.
 bool SpriteArgument(RValue* p_args, int p_index, const char* p_missing, int32_t* out_sprite,
                     SpriteFontSprite* out_source) {
-  const SpriteFontServices& services = GetSpriteFontServices();
   *out_sprite = int32_t(script::ArgumentToRef(p_args, p_index, kSpriteTag, true));
-  if (services.find != nullptr && services.find(*out_sprite, out_source)) return true;
+  if (SpriteFonts().Find(*out_sprite, out_source)) return true;
   script::ReportRuntimeError("%s", p_missing);
   return false;
 }

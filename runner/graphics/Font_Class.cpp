@@ -171,15 +171,15 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
 
 // ---- Sprite fonts ------------------------------------------------------------------------
 
-SpriteFontServices& GetSpriteFontServices() {
+SpriteFontSlot& SpriteFontService() {
   return GraphicsSystem::State().sprite_fonts;
 }
 
 void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
                               int32_t p_separation) {
-  const SpriteFontServices& services = GetSpriteFontServices();
+  SpriteFontSource& sprites = SpriteFonts();
   SpriteFontSprite source;
-  if (services.find == nullptr || !services.find(p_sprite, &source)) {
+  if (!sprites.Find(p_sprite, &source)) {
     valid = false;
     return;
   }
@@ -195,8 +195,7 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
   int32_t widest = kNoWidestShift;
   for (size_t j = 0; j < frames; ++j) {
     int32_t left = 0, right = source.width;
-    if (p_proportional && services.frame_extent != nullptr)
-      services.frame_extent(p_sprite, int32_t(j), &left, &right);
+    if (p_proportional) sprites.FrameExtent(p_sprite, int32_t(j), &left, &right);
     FontGlyph glyph;
     glyph.ch = uint16_t(p_map[j]);
     glyph.width = int16_t(j);  // the frame

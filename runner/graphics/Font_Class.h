@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runner/platform/Platform.h"
+#include "runner/platform/Service_Slot.h"
 
 namespace graphics {
 
@@ -75,23 +76,40 @@ struct SpriteFontSprite {
   int32_t x_origin = 0, y_origin = 0;
 };
 
-// How sprite fonts reach the sprites, which sit above graphics; installed by the sprite module
-// into the graphics owner (which must exist). Without it there are no sprite fonts.
-struct SpriteFontServices {
+// How sprite fonts reach the sprites, which sit above graphics (the form:
+// runner/platform/Service_Slot.h): the sprite module installs its provider into the graphics owner
+// (which must exist) when it registers its built-ins. Without one there are no sprite fonts.
+class SpriteFontSource {
+ public:
+  virtual ~SpriteFontSource() = default;
   // False when no sprite sits at the index.
-  bool (*find)(int32_t p_sprite, SpriteFontSprite* out_sprite) = nullptr;
-  // The frame's drawn columns [left, right] in sprite pixels.
-  void (*frame_extent)(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) = nullptr;
-  // The whole frame drawn with the sprite's origin (the sprite's own drawing).
-  void (*draw_frame)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
-                     float p_angle, uint32_t p_colour, float p_alpha) = nullptr;
+  [[nodiscard]] virtual bool Find(int32_t p_sprite, SpriteFontSprite* out_sprite) = 0;  // false
+  // The frame's drawn columns [left, right] in sprite pixels. Left as they come.
+  virtual void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) = 0;
+  // The whole frame drawn with the sprite's origin (the sprite's own drawing). Nothing.
+  virtual void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                         float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) = 0;
   // The whole frame drawn as a part without origin, corners top-left, top-right, bottom-right,
-  // bottom-left.
-  void (*draw_frame_part)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                          float p_yscale, float p_angle, const uint32_t p_colours[4],
-                          float p_alpha) = nullptr;
+  // bottom-left. Nothing.
+  virtual void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                             float p_yscale, float p_angle, const uint32_t p_colours[4], float p_alpha) = 0;
 };
-SpriteFontServices& GetSpriteFontServices();
+
+class NoSpriteFontSource : public SpriteFontSource {
+ public:
+  bool Find(int32_t, SpriteFontSprite*) override { return false; }
+  void FrameExtent(int32_t, int32_t, int32_t*, int32_t*) override {}
+  void DrawFrame(int32_t, int32_t, float, float, float, float, float, uint32_t, float) override {}
+  void DrawFramePart(int32_t, int32_t, float, float, float, float, float, const uint32_t[4], float) override {
+  }
+};
+
+using SpriteFontSlot = platform::ServiceSlot<SpriteFontSource, NoSpriteFontSource>;
+// The graphics owner's slot, and the sprites through it.
+[[nodiscard]] SpriteFontSlot& SpriteFontService();
+[[nodiscard]] inline SpriteFontSource& SpriteFonts() {
+  return SpriteFontService().Get();
+}
 
 class CFontTS {
  public:

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 
@@ -33,7 +35,33 @@ void ColourUniform(uint32_t p_colour, float p_alpha, float out_values[4]) {
   out_values[3] = p_alpha;
 }
 
+// Stands in for the platform's system font folder: the font package's folder.
+constexpr const char kSystemFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
+
+bool ReadWhole(const std::string& p_path, std::vector<uint8_t>* out_bytes) {
+  if (p_path.empty()) return false;
+  platform::FileBytes file = platform::ReadRegularFile(p_path, platform::kAnyFileSize);
+  if (file.status != platform::FileReadStatus::Read) return false;
+  *out_bytes = std::move(file.bytes);
+  return true;
+}
+
 }  // namespace
+
+// font_add's name: the save area first, then the game's own files (both through the sandbox),
+// then the system font folder by a plain file name only, as given and with ".ttf" appended.
+bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
+  char mapped[data::kMappedPathSize];
+  if (data::MapPathForWrite(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes))
+    return true;
+  if (data::MapPathForRead(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes))
+    return true;
+  const bool plain =
+      !p_name.empty() && p_name.find_first_of("/\\") == std::string::npos && p_name != "." && p_name != "..";
+  if (!plain) return false;
+  return ReadWhole(kSystemFontFolder + p_name, out_bytes) ||
+         ReadWhole(kSystemFontFolder + p_name + ".ttf", out_bytes);
+}
 
 FontTable::~FontTable() {
   m_fonts.clear();  // the faces go before the library
@@ -113,7 +141,7 @@ int32_t FontTable::Add(const std::string& p_name, float p_size, bool p_bold, boo
   font->anti_alias = add_anti_alias ? 3 : 0;
   font->sdf_spread = m_freetype.current_spread;
   std::vector<uint8_t> bytes;
-  if (read_font_file != nullptr && read_font_file(p_name, &bytes)) {
+  if (read_font_file(p_name, &bytes)) {
     font->LoadFreeType(m_graphics, m_freetype, std::move(bytes));
   } else {
     platform::DebugConsole().OutputError("FreeType :: unable to find font file %s\n", p_name.c_str());

@@ -40,9 +40,12 @@ struct FreeTypeState {
   int32_t current_spread = 8;  // the "bsdf" module's spread as last read or set
 };
 
-// How a font name given to font_add becomes the face's bytes; installed by the host. False
-// when no file of that name can be read.
+// How a font name given to font_add becomes the face's bytes. False when no file of that name can
+// be read.
 using FontFileReader = bool (*)(const std::string& p_name, std::vector<uint8_t>* out_bytes);
+// font_add's file by name: the save area, the game's files, then the system font folder by a plain
+// file name.
+[[nodiscard]] bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes);
 
 class FontTable {
  public:
@@ -88,9 +91,9 @@ class FontTable {
   [[nodiscard]] int32_t ActiveKind() const { return m_active_kind; }
 
   [[nodiscard]] FreeTypeState& FreeType() { return m_freetype; }
-  FontFileReader read_font_file = nullptr;
-  bool add_anti_alias = false;       // font_add_enable_aa
-  int32_t texture_page_size = 1024;  // font_texture_page_size
+  FontFileReader read_font_file = ReadFontFile;  // never null; a test may give its own
+  bool add_anti_alias = false;                   // font_add_enable_aa
+  int32_t texture_page_size = 1024;              // font_texture_page_size
 
  private:
   // Appends p_font as a new slot named "__newfont<index>" when it is valid; -1 otherwise.

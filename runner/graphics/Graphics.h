@@ -51,28 +51,31 @@
 #include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/Vertex_Batch.h"
 #include "runner/graphics/Vertex_Format.h"
+#include "runner/platform/Service_Slot.h"
 
 namespace graphics {
 
-// What the renderer needs from other subsystems; each is installed by its owner.
-struct GraphicsServices {
-  void (*free_all_surfaces)() = nullptr;  // a display reset drops every surface
-  bool (*room_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // false without a room
-  bool (*active_camera_perspective)() = nullptr;  // an active camera whose projection has perspective
-  int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;  // returns the time left
-  void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;      // precise sleep
+// What the renderer asks of the room drawn above it (the form: runner/platform/Service_Slot.h),
+// which the runner installs when it makes the renderer. Neutral answers beside each.
+class RoomDrawing {
+ public:
+  virtual ~RoomDrawing() = default;
+  // The current room's size; false without a room.
+  [[nodiscard]] virtual bool RoomSize(int32_t* out_width, int32_t* out_height) = 0;  // false
+  // Whether an active camera's projection has perspective.
+  [[nodiscard]] virtual bool ActiveCameraPerspective() = 0;  // false
   // In the GUI pass: the GUI space is applied again and the answer is true; false outside it.
-  bool (*reapply_gui_space)() = nullptr;
-
-  // The answers of the services, with nothing installed taken as no room and no perspective.
-  [[nodiscard]] bool RoomSize(int32_t* out_width, int32_t* out_height) const {
-    return room_size != nullptr && room_size(out_width, out_height);
-  }
-  [[nodiscard]] bool ActiveCameraPerspective() const {
-    return active_camera_perspective != nullptr && active_camera_perspective();
-  }
-  [[nodiscard]] bool ReapplyGuiSpace() const { return reapply_gui_space != nullptr && reapply_gui_space(); }
+  [[nodiscard]] virtual bool ReapplyGuiSpace() = 0;  // false
 };
+
+class NoRoomDrawing : public RoomDrawing {
+ public:
+  bool RoomSize(int32_t*, int32_t*) override { return false; }
+  bool ActiveCameraPerspective() override { return false; }
+  bool ReapplyGuiSpace() override { return false; }
+};
+
+using RoomDrawingSlot = platform::ServiceSlot<RoomDrawing, NoRoomDrawing>;
 
 struct ViewportRecord {
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -139,7 +142,8 @@ class Graphics final : public RenderStateSink {
   bool BeginFrame();
   bool PresentFrame(bool p_present);
   void RestoreWindowSize() { display.ResizeWindowToPending(); }
-  bool ResetRenderTargets();
+  bool ResetRenderTargets();  // frees every surface and applies the window mode
+  [[nodiscard]] uint64_t ResetCount() const { return m_reset_count; }  // render-target resets so far
   // The frame loop's display-reset step, run before `BeginFrame`: counts the countdown down,
   // re-sizes the window while it is above 1 and resets the display when it reaches 1.
   void StepDisplayReset();
@@ -244,7 +248,7 @@ class Graphics final : public RenderStateSink {
   }
 
   // ---- Parts (main thread) --------------------------------------------------------------
-  GraphicsServices services;
+  RoomDrawingSlot room;  // the room drawn, installed with the renderer
   RenderStateManager render_states{*this};
   StateManager& states;
   VertexFormatTable vertex_formats;
@@ -292,6 +296,7 @@ class Graphics final : public RenderStateSink {
   std::unique_ptr<gal::Device> m_device;
   std::unique_ptr<gal::Texture2D> m_read_staging;  // of m_device, let go before it
   int32_t m_generation = 0;
+  uint64_t m_reset_count = 0;
   bool m_device_lost = false;
   float m_draw_depth = 0.0f;
   int32_t m_render_width = 0;

@@ -5,6 +5,7 @@
 
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
@@ -423,10 +424,12 @@ bool Display::WaitForVBlankTiming() {
     result = true;
   } else {
     int64_t wait = std::clamp<int64_t>(frame_period - 1500 - elapsed + p.timing_drift, 0, 1000000);
-    if (m_graphics.services.run_timed_callbacks != nullptr)
-      wait = m_graphics.services.run_timed_callbacks(wait);
-    if (wait > 0 && m_graphics.services.sleep_microseconds != nullptr)
-      m_graphics.services.sleep_microseconds(wait);
+    // The host's main-thread jobs use the wait, and the host's clock sleeps the rest; a renderer
+    // without a host (a test's) does not wait.
+    if (host::HostSystem::Exists()) {
+      if (host::JobManager* jobs = host::JobManager::Get()) wait = jobs->RunMainThreadJobs(wait);
+      if (wait > 0) host::SleepMicroseconds(wait, true);
+    }
     MeasureVBlank();
   }
   now = platform::NowMicroseconds();
@@ -444,7 +447,7 @@ bool Display::WaitForVBlankTiming() {
 void Display::ResetDevice() {
   ReleaseBackBufferViews();
   m_swap_chain.reset();
-  if (m_graphics.services.free_all_surfaces != nullptr) m_graphics.services.free_all_surfaces();
+  m_graphics.surfaces.FreeAll();
   ReleaseDeviceObjects();
   m_graphics.DropDevice();
   CreateDevice();
@@ -459,9 +462,7 @@ void Display::ResetDevice() {
 void Display::ReleaseDevice() {
   ReleaseBackBufferViews();
   m_swap_chain.reset();
-  if (m_graphics.Device() != nullptr && m_graphics.services.free_all_surfaces != nullptr) {
-    m_graphics.services.free_all_surfaces();
-  }
+  if (m_graphics.Device() != nullptr) m_graphics.surfaces.FreeAll();
   ReleaseDeviceObjects();
   m_graphics.targets.Reset();
   m_graphics.DropDevice();

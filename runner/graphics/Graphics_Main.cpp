@@ -61,9 +61,6 @@ Graphics::Graphics(const GraphicsOptions& p_options)
       vertex_buffers(m_private->vertex_buffers),
       format_builder(m_private->format_builder),
       m_options(p_options) {
-  services.free_all_surfaces = [] {
-    if (Graphics* graphics = Get()) graphics->surfaces.FreeAll();
-  };
   TexturePageServices& pages = texture_pages.services;
   pages.load_page = [](int32_t p_page, bool p_synchronous) {
     return Get()->texture_loads.LoadPage(p_page, p_synchronous);
@@ -187,7 +184,7 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
 void Graphics::Shutdown() {
   vertex_buffers.ReleaseAllDevice();
   game_window.reset();
-  if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
+  surfaces.FreeAll();
   fonts.Free();
   text.Free();
   texture_pages.FreeAll();
@@ -215,7 +212,8 @@ bool Graphics::PresentFrame(bool p_present) {
 }
 
 bool Graphics::ResetRenderTargets() {
-  if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
+  ++m_reset_count;
+  surfaces.FreeAll();
   display.ApplyWindowModeNow();
   targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
   render_states.ApplyAll();
@@ -303,7 +301,7 @@ void Graphics::SetViewFromMatrices(const Matrix44& p_view, const Matrix44& p_pro
   if (p_projection.m[11] != 0.0f) {  // a perspective projection: the whole room
     int32_t width = 1;
     int32_t height = 1;
-    if (!services.RoomSize(&width, &height)) width = height = 1;
+    if (!room.Get().RoomSize(&width, &height)) width = height = 1;
     view_area = ViewArea{0, 0, static_cast<float>(width), static_cast<float>(height), 0};
     ComputeViewBounds(0, 0, view_area.width, view_area.height, 0);
     return;

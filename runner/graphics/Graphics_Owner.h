@@ -54,8 +54,8 @@ class RendererForBuffers final : public data::BufferGraphics {
 struct GraphicsParts {
   std::unique_ptr<Graphics> renderer;  // from "Init Graphics" to the cycle's shut-down
   MatrixStack matrix_stack;
-  RendererForBuffers for_buffers;   // what data's buffers call
-  SpriteFontServices sprite_fonts;  // installed by the sprite built-ins' registration
+  RendererForBuffers for_buffers;  // what data's buffers call
+  SpriteFontSlot sprite_fonts;     // installed by the sprite built-ins' registration
 };
 
 class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsParts> {

@@ -298,7 +298,7 @@ bool SurfaceTable::ResetTarget() {
   std::copy_n(entry.targets, kSurfaceStages + 1, m_targets);
   sprite_cull_off = entry.sprite_cull_off;
   // Back on the window during the GUI steps: GUI space, not the view the entry kept.
-  if (m_depth == 0 && m_graphics.services.ReapplyGuiSpace()) return true;
+  if (m_depth == 0 && m_graphics.room.Get().ReapplyGuiSpace()) return true;
   if (changed) RestoreView(entry);
   return true;
 }

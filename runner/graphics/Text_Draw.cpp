@@ -55,9 +55,9 @@ void GradientCorners(const LineColours& p_colours, float p_distance, float p_adv
 // A sprite font's line: each glyph but a space draws its frame at the pen plus its offsets.
 void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at,
                       const LineColours& p_colours, float p_spacing, SpriteOrigin p_origin) {
-  const SpriteFontServices& services = GetSpriteFontServices();
+  SpriteFontSource& sprites = SpriteFonts();
   SpriteFontSprite source;
-  if (services.find == nullptr || !services.find(p_font.sprite, &source)) return;
+  if (!sprites.Find(p_font.sprite, &source)) return;
   const float r = p_at.angle * 0.017453292f;
   const float s = std::sin(r), c = std::cos(r);
   const float ox = float(source.x_origin), oy = float(source.y_origin);
@@ -80,14 +80,14 @@ void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_a
     if (glyph->ch != 32) {
       const float x = p_at.x + float(glyph->offset) * p_at.along_x + float(glyph->yoffset) * p_at.down_x;
       const float y = p_at.y + float(glyph->offset) * p_at.along_y + float(glyph->yoffset) * p_at.down_y;
-      if (p_colours.gradient && services.draw_frame_part != nullptr) {
+      if (p_colours.gradient) {
         uint32_t colours[4];
         GradientCorners(p_colours, distance, float(glyph->shift), 0, colours);
-        services.draw_frame_part(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, colours,
-                                 p_colours.alpha);
-      } else if (!p_colours.gradient && services.draw_frame != nullptr) {
-        services.draw_frame(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, p_colours.colour,
-                            p_colours.alpha);
+        sprites.DrawFramePart(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, colours,
+                              p_colours.alpha);
+      } else {
+        sprites.DrawFrame(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, p_colours.colour,
+                          p_colours.alpha);
       }
     }
     const float advance = float(glyph->shift) + p_spacing;

@@ -4,14 +4,53 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Image_Decode_Jobs.h"
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
+
+namespace {
+
+// The group record of the game file (outside input) builds these names: only a relative path
+// that stays inside the game's folder is read.
+bool IsContainedName(const std::string& p_name) {
+  const std::filesystem::path path(p_name);
+  if (p_name.empty() || path.is_absolute() || p_name.find('\\') != std::string::npos) return false;
+  for (const std::filesystem::path& part : path)
+    if (part == "..") return false;
+  return true;
+}
+
+void RunJob(void* p_job) {
+  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p_job));
+  (*job)();
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name) {
+  if (!IsContainedName(p_name)) return std::nullopt;
+  const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
+  platform::FileBytes file = platform::ReadRegularFile(path.string(), platform::kAnyFileSize);
+  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
+  return std::move(file.bytes);
+}
+
+bool SubmitBackgroundJob(std::function<void()> p_job) {
+  host::JobManager* jobs = host::HostSystem::Exists() ? host::JobManager::Get() : nullptr;
+  if (jobs == nullptr) return false;
+  auto job = std::make_unique<std::function<void()>>(std::move(p_job));
+  if (!jobs->QueueBackgroundJob(RunJob, job.get())) return false;
+  (void)job.release();  // RunJob owns it now
+  return true;
+}
 
 struct DecodeMailbox {
   std::mutex lock;  // "TextureLoadMutex"
@@ -314,7 +353,7 @@ bool TextureLoadManager::LoadPage(int32_t p_page, bool p_synchronous) {
 }
 
 void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
-  if (p_queued && services.submit_job != nullptr) {
+  if (p_queued) {
     std::shared_ptr<DecodeMailbox> mailbox = m_mailbox;
     const int32_t id = p_request.id;
     auto leave_result = [mailbox, id](ImageResult<DecodedImage> p_image) {
@@ -372,8 +411,7 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           break;
         }
         p_request.file_name = PageFileName(p_request.page);
-        std::optional<std::vector<uint8_t>> data =
-            services.read_file != nullptr ? services.read_file(p_request.file_name) : std::nullopt;
+        std::optional<std::vector<uint8_t>> data = services.read_file(p_request.file_name);
         if (!data || data->empty()) {
           page->load_failed = -1;
           p_request.state = TextureState::NoFile;

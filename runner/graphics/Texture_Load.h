@@ -57,12 +57,20 @@ struct TextureGroup {
   std::vector<int32_t> sprites, fonts, tilesets;
 };
 
-// What the manager asks of the rest of the runner, installed by the owners.
+// A file of the game's folder, by a relative name that stays inside it; nullopt otherwise or when
+// it cannot be read.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name);
+// Runs p_job on one of the host's job threads; false when there is no host or job manager, or the
+// queue refused it.
+[[nodiscard]] bool SubmitBackgroundJob(std::function<void()> p_job);
+
+// Where the manager reads page files and runs decodes: the two calls above, which a test may
+// replace with its own. Neither is ever null.
 struct TextureLoadServices {
-  // The bytes of a file of the game's bundle (or save area); nullopt when it cannot be read.
-  std::optional<std::vector<uint8_t>> (*read_file)(const std::string& p_name) = nullptr;
+  // The bytes of a file of the game's folder; nullopt when it cannot be read.
+  std::optional<std::vector<uint8_t>> (*read_file)(const std::string& p_name) = ReadGameFolderFile;
   // Runs p_job on a job thread; false when it cannot be queued (the decode then runs at once).
-  bool (*submit_job)(std::function<void()> p_job) = nullptr;
+  bool (*submit_job)(std::function<void()> p_job) = SubmitBackgroundJob;
 };
 
 class TextureLoadManager {

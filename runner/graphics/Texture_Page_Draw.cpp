@@ -381,7 +381,7 @@ bool TexturePageTable::EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, flo
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
   // Tiles cannot cover a view seen in perspective: the entry is drawn once instead.
-  if (m_graphics.services.ActiveCameraPerspective() || (!p_tile_x && !p_tile_y))
+  if (m_graphics.room.Get().ActiveCameraPerspective() || (!p_tile_x && !p_tile_y))
     return EntryDraw(p_entry, p_x_origin, p_y_origin, p_x, p_y, p_x_scale, p_y_scale, 0, p_colour, p_alpha);
   const float pitch_x = float(p_entry->full_width) * std::fabs(p_x_scale);
   const float pitch_y = float(p_entry->full_height) * std::fabs(p_y_scale);

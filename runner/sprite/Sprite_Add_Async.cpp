@@ -130,8 +130,9 @@ void StartDecode(const SpriteLoadRequest& p_request, std::vector<uint8_t> p_byte
     mailbox->results[key] = std::move(strip);
   };
   graphics::Graphics* graphics = graphics::Graphics::Get();
-  const auto submit = graphics != nullptr ? graphics->texture_loads.services.submit_job : nullptr;
-  if (submit == nullptr || !submit(job)) job();
+  const auto submit =
+      graphics != nullptr ? graphics->texture_loads.services.submit_job : graphics::SubmitBackgroundJob;
+  if (!submit(job)) job();
 }
 
 // The waiting sprite becomes the image: one page for the whole strip, the trimmed entries on it.

@@ -105,10 +105,10 @@ float SubImage(const VVObjectBase* p_self, const RValue* p_args, int p_index) {
 // The current room as the area the tiled built-ins cover (left, top, width, height); false
 // without a room.
 bool RoomArea(float out_area[4]) {
-  const graphics::Graphics* graphics = graphics::Graphics::Get();
+  graphics::Graphics* graphics = graphics::Graphics::Get();
   int32_t width = 0;
   int32_t height = 0;
-  if (graphics == nullptr || !graphics->services.RoomSize(&width, &height)) return false;
+  if (graphics == nullptr || !graphics->room.Get().RoomSize(&width, &height)) return false;
   out_area[0] = out_area[1] = 0;
   out_area[2] = float(width);
   out_area[3] = float(height);

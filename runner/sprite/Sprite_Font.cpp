@@ -1,12 +1,10 @@
 // What sprite fonts ask of the sprite table: a sprite's name, frame count, size and origin, a
-// frame's drawn columns, and the drawing of whole frames, installed into the font module.
+// frame's drawn columns, and the drawing of whole frames (SpriteFontFrames, Sprite_Main.h).
 #include "runner/sprite/Sprite.h"
 
 namespace sprite {
 
-namespace {
-
-bool FindForFont(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
+bool SpriteFontFrames::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return false;
   *out_sprite = {found->name,   found->frame_count, found->width,
@@ -16,7 +14,7 @@ bool FindForFont(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
 
 // A bitmap frame's columns are its trimmed image's place in the full frame; other kinds (and a
 // frame without a page) span the sprite's width.
-void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) {
+void SpriteFontFrames::FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return;
   *out_left = 0;
@@ -28,23 +26,18 @@ void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* 
   *out_right = entry->x_offset + entry->crop_width;
 }
 
-void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
-               float p_angle, uint32_t p_colour, float p_alpha) {
+void SpriteFontFrames::DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                                 float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
     found->DrawExt(float(p_frame), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha);
 }
 
-void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
-                   float p_angle, const uint32_t p_colours[4], float p_alpha) {
+void SpriteFontFrames::DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                                     float p_yscale, float p_angle, const uint32_t p_colours[4],
+                                     float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
     found->DrawGeneral(float(p_frame), 0, 0, float(found->width), float(found->height), p_x, p_y, p_xscale,
                        p_yscale, p_angle, p_colours, p_alpha);
-}
-
-}  // namespace
-
-void InstallSpriteFontServices() {
-  graphics::GetSpriteFontServices() = {FindForFont, FrameExtent, DrawFrame, DrawFramePart};
 }
 
 }  // namespace sprite

@@ -37,12 +37,14 @@ struct SpriteState {
   TextureDebugSettings texture_debug;
   DrawSettings draw;
   SpriteUsersSlot users;
+  SpriteFontFrames fonts;  // what sprite fonts read and draw, installed into the graphics owner
   std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
 };
 
 SpriteSystem::SpriteSystem() = default;
 
 SpriteSystem::~SpriteSystem() {
+  if (graphics::GraphicsSystem::Exists()) graphics::SpriteFontService().Remove();
   Sprites_Free();
 }
 
@@ -51,6 +53,14 @@ namespace {
 SpriteState& Globals() {
   return SpriteSystem::State();
 }
+
+}  // namespace
+
+void InstallSpriteFontServices() {
+  graphics::SpriteFontService().Install(Globals().fonts);
+}
+
+namespace {
 
 // p_frame mod p_count, made non-negative; p_count > 0.
 size_t WrapIndex(int32_t p_frame, int32_t p_count) {

@@ -349,8 +349,19 @@ void RegisterSpriteBuiltins();
 void RegisterSpriteEditBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
 void RegisterTextureGroupBuiltins();
-// Lets sprite fonts read sprites and draw their frames (Sprite_Font.cpp); done by
-// RegisterSpriteBuiltins.
+// What sprite fonts read of the sprites and how they draw their frames (Sprite_Font.cpp); the
+// sprites' owner holds one.
+class SpriteFontFrames final : public graphics::SpriteFontSource {
+ public:
+  bool Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) override;
+  void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) override;
+  void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+                 float p_angle, uint32_t p_colour, float p_alpha) override;
+  void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+                     float p_angle, const uint32_t p_colours[4], float p_alpha) override;
+};
+// Installs the sprites' owner's SpriteFontFrames into the graphics owner; done by
+// RegisterSpriteBuiltins. The sprites' owner takes it out when it goes.
 void InstallSpriteFontServices();
 
 // --- The sprite table --------------------------------------------------------------------------

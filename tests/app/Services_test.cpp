@@ -94,16 +94,10 @@ TEST_F(ServicesTest, TheRenderersEntriesAreInstalledWithItAndOneLeftEmptyIsNamed
   InstallRendererServices(graphics);  // checks: nothing is missing
   EXPECT_DEATH(
       {
-        graphics.services.room_size = nullptr;
+        graphics.room.Remove();
         CheckRendererServices(graphics);
       },
-      "graphics::GraphicsServices.room_size is not installed");
-  EXPECT_DEATH(
-      {
-        graphics.texture_loads.services.submit_job = nullptr;
-        CheckRendererServices(graphics);
-      },
-      "graphics::TextureLoadServices.submit_job is not installed");
+      "graphics::RoomDrawing is not installed");
   graphics::Graphics::Destroy();
 }
 

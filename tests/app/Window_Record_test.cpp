@@ -71,16 +71,14 @@ TEST_F(WindowRecordTest, FullscreenAskedByTheGameKeepsTheProcedureFromResettingT
 }
 
 // Runs frames as the frame loop does; returns how many display resets freed the surfaces.
-int RunFrames(graphics::Graphics& r_graphics, int p_frames) {
-  static int resets = 0;
-  resets = 0;
-  r_graphics.services.free_all_surfaces = [] { ++resets; };
+uint64_t RunFrames(graphics::Graphics& r_graphics, int p_frames) {
+  const uint64_t before = r_graphics.ResetCount();
   for (int frame = 0; frame < p_frames; ++frame) {
     r_graphics.StepDisplayReset();
     (void)r_graphics.BeginFrame();
     (void)r_graphics.PresentFrame(true);
   }
-  return resets;
+  return r_graphics.ResetCount() - before;
 }
 
 // After a resize, whoever made it, one display reset gives the frame, the window target, the
@@ -89,7 +87,7 @@ int RunFrames(graphics::Graphics& r_graphics, int p_frames) {
 void ExpectOneResetTo(graphics::Graphics& r_graphics, const platform::PlatformWindow& p_window,
                       const platform::WindowRect& p_before, int32_t p_width, int32_t p_height) {
   EXPECT_EQ(host::GetWindowState().reset_countdown, platform::kDeviceResetFrames);
-  EXPECT_EQ(RunFrames(r_graphics, 3 * platform::kDeviceResetFrames), 1);
+  EXPECT_EQ(RunFrames(r_graphics, 3 * platform::kDeviceResetFrames), 1u);
   EXPECT_EQ(host::GetWindowState().reset_countdown, 0);
   EXPECT_FALSE(host::GetWindowState().resize_pending);
   const graphics::Display& display = r_graphics.display;

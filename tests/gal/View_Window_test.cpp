@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/support/Room_Drawing.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST(View, CameraMatricesGiveTheViewAreaBack) {
   perspective.m[11] = 1;
   r.graphics->SetViewFromMatrices(view, perspective, nullptr, nullptr);
   EXPECT_EQ(r.graphics->view_area.width, 1.0f);
-  r.graphics->services.room_size = [](int32_t* out_width, int32_t* out_height) {
+  ::testing_support::RoomDrawingStandIn room(*r.graphics);
+  room.room_size = [](int32_t* out_width, int32_t* out_height) {
     *out_width = 800;
     *out_height = 600;
     return true;
@@ -98,10 +100,9 @@ class Window : public ::testing::Test {
 TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
   Renderer r("null");
   ASSERT_TRUE(r.Ready());
-  int surfaces_freed = 0;
-  static int* counter = nullptr;
-  counter = &surfaces_freed;
-  r.graphics->services.free_all_surfaces = [] { ++*counter; };
+  const uint64_t resets_before = r.graphics->ResetCount();
+  const int32_t surface = r.graphics->surfaces.Create(8, 8, -1, kSurfaceRgba8);
+  ASSERT_TRUE(r.graphics->surfaces.Exists(surface));
   GameWindow window(*r.graphics, *r.window);
   window.WindowSetSize(kWidth, kHeight);  // the current size: recorded, no reset
   EXPECT_EQ(r.graphics->display.pending_size, (Size{kWidth, kHeight}));
@@ -117,7 +118,8 @@ TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
     ASSERT_TRUE(r.graphics->PresentFrame(true));
   }
   EXPECT_EQ(r.graphics->display.ResetCountdown(), 0);
-  EXPECT_EQ(surfaces_freed, 1);
+  EXPECT_EQ(r.graphics->ResetCount() - resets_before, 1u) << "one display reset";
+  EXPECT_FALSE(r.graphics->surfaces.Exists(surface)) << "the reset freed the surfaces";
   EXPECT_EQ(r.graphics->display.FrameWidth(), 100);
   EXPECT_EQ(r.graphics->textures.WindowTarget()->width, 100);
   EXPECT_EQ(r.graphics->textures.WindowTarget()->height, 40);

@@ -7,6 +7,7 @@
 
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
+#include "tests/support/Room_Drawing.h"
 
 namespace {
 
@@ -156,7 +157,8 @@ TEST(TexturePage, TiledEntryUnderAPerspectiveCameraIsDrawnOnce) {
   TPageEntry entry = f.WhiteEntry(4);
   const float view[4] = {0, 0, 64, 32};
   g_perspective = true;
-  f.r.graphics->services.active_camera_perspective = [] { return g_perspective; };
+  ::testing_support::RoomDrawingStandIn room(*f.r.graphics);
+  room.perspective = [] { return g_perspective; };
   ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(21, 9), kWhite);
   EXPECT_EQ(f.Pixel(13, 9), kPageClear) << "no tile beside it";
@@ -165,7 +167,6 @@ TEST(TexturePage, TiledEntryUnderAPerspectiveCameraIsDrawnOnce) {
   ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(13, 9), kWhite) << "orthographic: tiled";
   EXPECT_EQ(f.Pixel(5, 25), kWhite);
-  f.r.graphics->services.active_camera_perspective = nullptr;
 }
 
 int32_t g_placeholder = -1;

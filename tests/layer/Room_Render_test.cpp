@@ -3,6 +3,7 @@
 
 #include "runner/input/Input.h"
 #include "tests/layer/Render_Fixture.h"
+#include "tests/support/Room_Drawing.h"
 #include "tests/support/Show_Every_Error.h"
 
 namespace layer {
@@ -252,7 +253,8 @@ TEST_F(RoomRenderTest, TheGuiSizeScalesTheGuiPasses) {
 TEST_F(RoomRenderTest, TheLastSurfaceResetInTheGuiPassReturnsToGuiSpace) {
   ASSERT_TRUE(f.r.Ready());
   graphics::Graphics& graphics = *f.r.graphics;
-  graphics.services.reapply_gui_space = ReapplyGuiSpace;  // as the runner installs it
+  ::testing_support::RoomDrawingStandIn room(graphics);
+  room.gui_space = ReapplyGuiSpace;  // as the runner's room answers
   RoomRenderState& state = GetRoomRenderState();
   state.gui_width = gal_test::kWidth / 2;
   state.gui_height = gal_test::kHeight / 2;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Room_Drawing.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ class SpriteDrawBuiltins : public testing_support::BuiltinCallTest {
     ASSERT_TRUE(f->r.Ready());
     graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
     g_room_width = 0;
-    f->r.graphics->services.room_size = [](int32_t* out_width, int32_t* out_height) {
+    room.emplace(*f->r.graphics);
+    room->room_size = [](int32_t* out_width, int32_t* out_height) {
       *out_width = g_room_width;
       *out_height = 32;
       return g_room_width > 0;
@@ -35,6 +38,7 @@ class SpriteDrawBuiltins : public testing_support::BuiltinCallTest {
     centred = f->Sprite(2, 2).index;
   }
   void TearDown() override {
+    room.reset();
     f.reset();
     BuiltinCallTest::TearDown();
   }
@@ -47,6 +51,7 @@ class SpriteDrawBuiltins : public testing_support::BuiltinCallTest {
   void Clear() { f->r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour); }
 
   std::unique_ptr<DrawFixture> f;
+  std::optional<::testing_support::RoomDrawingStandIn> room;  // the room size g_room_width gives
   int32_t plain = -1;
   int32_t centred = -1;
   sprite::SpriteSystem m_sprites;  // an empty table for each test
