@@ -266,10 +266,13 @@ bool FlexRound(Container& p_c, const Line& p_line, bool p_grow, float p_initial_
     item.target = clamped;
     total_violation += item.violation;
   }
+  // A violation that is no number (factors or sizes out of range) freezes every item, as none
+  // would freeze by its sign and the rounds would never end.
+  const bool freeze_all = total_violation == 0 || std::isnan(total_violation);
   for (size_t i = p_line.first; i < p_line.end; ++i) {
     Item& item = p_c.items[i];
     if (item.frozen) continue;
-    if (total_violation == 0 || (total_violation > 0 && item.violation > 0) ||
+    if (freeze_all || (total_violation > 0 && item.violation > 0) ||
         (total_violation < 0 && item.violation < 0))
       item.frozen = true;
   }
@@ -290,7 +293,9 @@ void ResolveFlexibleLengths(Container& p_c, const Line& p_line) {
         factor == 0 || (grow && item.base > item.hypothetical) || (!grow && item.base < item.hypothetical);
     initial_free -= (item.frozen ? item.target : item.base) + MainMargins(p_c, item);
   }
-  while (FlexRound(p_c, p_line, grow, initial_free)) {
+  // Each round freezes one item at least, so there are no more rounds than items.
+  for (size_t round = p_line.first; round <= p_line.end && FlexRound(p_c, p_line, grow, initial_free);
+       ++round) {
   }
   if (inner - LineMainUsed(p_c, p_line, true) < 0) p_c.overflow = true;
 }

@@ -139,3 +139,24 @@ TEST_F(FlexLayoutTest, NodesLeaveTheirOwnerWhenDestroyed) {
 
 }  // namespace
 }  // namespace ui::flex
+
+namespace ui::flex {
+namespace {
+
+// Grow factors whose sum overflows make the shares no number: the rounds of flexible lengths
+// still end, each item frozen, and the layout returns.
+TEST_F(FlexLayoutTest, FlexibleLengthsEndTheirRoundsWhenTheSharesAreNoNumber) {
+  Node root;
+  Style row = Sized(100, 50);
+  row.flex_direction = FlexDirection::Row;
+  root.SetStyle(row);
+  Style huge;
+  huge.flex_grow = 3e38f;
+  Add(root, huge);
+  Add(root, huge);
+  root.CalculateLayout(kUndefined, kUndefined, Direction::LTR);
+  EXPECT_EQ(root.Layout().width, 100);
+}
+
+}  // namespace
+}  // namespace ui::flex
