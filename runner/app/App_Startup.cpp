@@ -237,6 +237,8 @@ StartOutcome StartStages() {
     return StartOutcome::Exit;
   }
   data::SetSandboxWorkingDirectory(data::GetGameDirectory());
+  // Named after the project, which the game file's header has given by now.
+  (void)data::CreateTempDirectory();
   StartupStage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.
@@ -416,6 +418,7 @@ void ShutdownRunner() {
     State().cameras.reset();
     State().sprites.reset();
     State().graphics.reset();
+    data::DeleteTempDirectory();
   } catch (...) {
     script::HandleUncaughtException();
   }

@@ -37,7 +37,7 @@ struct HostPathState {
   char* save_area_prefix = nullptr;  // null: the empty cache
   char* project_name = nullptr;
   char* cache_directory = nullptr;  // made on first use
-  char* temp_directory = nullptr;   // made on first use, removed at release when empty
+  char* temp_directory = nullptr;   // made at start-up, deleted with its contents at shut-down
   bool roaming = false;
 };
 

@@ -1,6 +1,7 @@
 #include "runner/data/File_System.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,44 @@ bool IsDotName(const char* p_name) {
   return std::strcmp(p_name, ".") == 0 || std::strcmp(p_name, "..") == 0;
 }
 
+// Folders nested deeper than this are not deleted (each level holds one open folder).
+constexpr int kMaxDeleteDepth = 128;
+
+// Deletes everything in the open folder p_folder (closed here). Every entry is reached through
+// its parent's descriptor and a folder is opened only if it is not a link, so that nothing
+// swapped in while the walk runs leads it outside. A folder its owner may not write is made
+// writable first, so that its entries can go.
+bool EmptyFolder(int p_folder, int p_depth) {
+  DIR* folder = fdopendir(p_folder);
+  if (!folder) {
+    close(p_folder);
+    return false;
+  }
+  const int at = dirfd(folder);
+  bool emptied = true;
+  while (const dirent* entry = readdir(folder)) {
+    if (IsDotName(entry->d_name)) continue;
+    struct stat info;
+    if (fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      emptied = false;
+      break;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      emptied = unlinkat(at, entry->d_name, 0) == 0;
+    } else {
+      const int child = p_depth < kMaxDeleteDepth
+                            ? openat(at, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+      if (child >= 0 && (info.st_mode & S_IRWXU) != S_IRWXU) (void)fchmod(child, info.st_mode | S_IRWXU);
+      emptied =
+          child >= 0 && EmptyFolder(child, p_depth + 1) && unlinkat(at, entry->d_name, AT_REMOVEDIR) == 0;
+    }
+    if (!emptied) break;
+  }
+  closedir(folder);
+  return emptied;
+}
+
 }  // namespace
 
 int64_t FileAttributesOf(const char* p_path) {
@@ -85,19 +124,12 @@ std::vector<std::string> FindMatchingNames(const std::string& p_pattern, uint32_
 }
 
 bool DeleteDirectoryTree(const std::string& p_path) {
-  {
-    FolderReader reader(p_path);
-    if (!reader.IsOpen()) return false;
-    while (const dirent* entry = reader.Next()) {
-      if (IsDotName(entry->d_name)) continue;
-      const std::string path = p_path + "/" + entry->d_name;
-      struct stat info;
-      if (lstat(path.c_str(), &info) != 0) return false;
-      const bool removed = S_ISDIR(info.st_mode) ? DeleteDirectoryTree(path) : unlink(path.c_str()) == 0;
-      if (!removed) return false;
-    }
-  }
-  return rmdir(p_path.c_str()) == 0;
+  std::string path = p_path;
+  // A trailing '/' would make the last component's link be followed.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
+  return EmptyFolder(folder, 0) && rmdir(path.c_str()) == 0;
 }
 
 }  // namespace data

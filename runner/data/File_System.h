@@ -29,8 +29,10 @@ enum FileAttribute : uint32_t {
 // The names in the folder of p_pattern whose last component ('*' and '?' wildcards) they match
 // and whose attributes p_mask takes, in byte order; never "." or "..".
 [[nodiscard]] std::vector<std::string> FindMatchingNames(const std::string& p_pattern, uint32_t p_mask);
-// Deletes the folder p_path and everything in it (links are removed, never followed; read-only
-// files too). False at the first failure, which leaves the rest in place.
+// Deletes the folder p_path and everything in it (links are removed, never followed, p_path itself
+// included: a link there deletes nothing; read-only files and folders too). The walk never leaves
+// the folder, even when an entry is swapped for a link while it runs. False at the first failure,
+// which leaves the rest in place.
 [[nodiscard]] bool DeleteDirectoryTree(const std::string& p_path);
 
 }  // namespace data

@@ -8,11 +8,14 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Data_State.h"
+#include "runner/data/File_System.h"
+#include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -22,6 +25,10 @@ namespace {
 
 constexpr size_t kExecutablePathCapacity = 4096;
 constexpr unsigned kSaveAreaMode = 0700;
+// The temporary folder's name when the project name cannot give one.
+constexpr char kDefaultTempName[] = "Tessarine";
+// Counters tried past folders that exist before the temporary folder is given up.
+constexpr int kTempDirectoryAttempts = 1000;
 
 using detail::HostPathState;
 
@@ -83,6 +90,12 @@ std::string WithoutTrailingSlashes(std::string p_path) {
 bool IsDirectory(const char* p_path) {
   struct stat info;
   return stat(p_path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Scripts may read and write below the scratch folders although they lie outside the save area.
+void AllowBothWays(const char* p_folder) {
+  (void)PathListAdd(&ReadAllowList(), p_folder, true);
+  (void)PathListAdd(&WriteAllowList(), p_folder, true);
 }
 
 }  // namespace
@@ -199,19 +212,55 @@ const char* GetCacheDirectory() {
     return nullptr;
   }
   state.cache_directory = CopyText(path.c_str(), path.size());
+  if (state.cache_directory) AllowBothWays(state.cache_directory);
   return state.cache_directory;
+}
+
+bool CreateTempDirectory() {
+  HostPathState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.temp_directory) return true;
+  const char* base = std::getenv("TMPDIR");
+  const std::string folder = WithoutTrailingSlashes(IsAbsolute(base) ? base : "/tmp");
+  const bool named = state.project_name && IsPlainFolderName(state.project_name);
+  const std::string prefix = folder + "/" + (named ? state.project_name : kDefaultTempName) + ".";
+  auto counter = static_cast<long long>(std::time(nullptr));
+  for (int attempt = 0; attempt < kTempDirectoryAttempts; ++attempt, ++counter) {
+    const std::string path = prefix + std::to_string(counter) + "/";
+    // mkdir makes a new folder or fails: a link or a folder someone else made is never taken.
+    if (mkdir(path.c_str(), kSaveAreaMode) == 0) {
+      state.temp_directory = CopyText(path.c_str(), path.size());
+      if (!state.temp_directory) return false;
+      AllowBothWays(state.temp_directory);
+      return true;
+    }
+    if (errno != EEXIST) {
+      platform::DebugConsole().Output("Unable to create temporary directory %s (%u)\n", path.c_str(),
+                                      unsigned(errno));
+      return false;
+    }
+  }
+  platform::DebugConsole().Output("Unable to create temporary directory %s (%u)\n", prefix.c_str(),
+                                  unsigned(EEXIST));
+  return false;
 }
 
 const char* GetTempDirectory() {
   HostPathState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (state.temp_directory) return state.temp_directory;
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = WithoutTrailingSlashes(IsAbsolute(base) ? base : "/tmp") + "/runner-XXXXXX";
-  if (!mkdtemp(pattern.data())) return nullptr;
-  pattern += '/';
-  state.temp_directory = CopyText(pattern.c_str(), pattern.size());
   return state.temp_directory;
+}
+
+void DeleteTempDirectory() {
+  HostPathState& state = State();
+  std::string path;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.temp_directory) return;
+    path = state.temp_directory;
+    FreeText(state.temp_directory);
+  }
+  (void)DeleteDirectoryTree(WithoutTrailingSlashes(path));
 }
 
 char* GetEnvironmentVariableUTF8(const char* p_name) {
@@ -229,6 +278,7 @@ void ResetSaveAreaPrefix() {
 }
 
 void ReleaseHostPaths() {
+  DeleteTempDirectory();
   HostPathState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   FreeText(state.executable_path);
@@ -237,9 +287,6 @@ void ReleaseHostPaths() {
   FreeText(state.save_area_prefix);
   FreeText(state.project_name);
   FreeText(state.cache_directory);
-  // The temporary folder goes when the game left nothing in it.
-  if (state.temp_directory) rmdir(state.temp_directory);
-  FreeText(state.temp_directory);
   state.roaming = false;
 }
 

@@ -39,12 +39,20 @@ void SetSaveAreaRoaming(bool p_roaming);
 // The save-area directory with a trailing '/', or an empty text when it cannot be formed.
 // Logs "SavePrePend = %s\n" to the start-up console when it is formed.
 [[nodiscard]] const char* GetSaveAreaPrefix();
-// The cache folder ($XDG_CACHE_HOME/<project name>/), made on first use; null when it cannot be
-// made or the project name cannot name a folder.
+// The cache folder ($XDG_CACHE_HOME/<project name>/), made on first use and put on the sandbox's
+// read and write allow-lists; null when it cannot be made or the project name cannot name a folder.
+// It is kept between runs.
 [[nodiscard]] const char* GetCacheDirectory();
-// A private temporary folder of the run ($TMPDIR, else /tmp), made on first use with a trailing
-// '/'; null when it cannot be made. Removed at release when it is empty.
+// Start-up: the run's temporary folder, "<$TMPDIR or /tmp>/<project name>.<counter>/" (the name
+// "Tessarine" when the project name is empty or not a plain folder name), the counter starting at
+// the time in seconds and counting up past folders that exist; made with mode 0700 and put on
+// both allow-lists. False (logged) when it cannot be made: the run has none.
+bool CreateTempDirectory();
+// The temporary folder with a trailing '/', or null when none was made.
 [[nodiscard]] const char* GetTempDirectory();
+// Shut-down: deletes the temporary folder and everything in it (links removed, never followed);
+// nothing when none was made.
+void DeleteTempDirectory();
 // A new copy (tracked memory; the caller frees it with script::MemFree) of the variable's
 // value, or null when it is not set.
 [[nodiscard]] char* GetEnvironmentVariableUTF8(const char* p_name);
@@ -52,7 +60,7 @@ void SetSaveAreaRoaming(bool p_roaming);
 // Relaunch for another game: empties the save-area prefix and the project name, so that the
 // next game's values are computed anew.
 void ResetSaveAreaPrefix();
-// Shut-down: frees every cache and input.
+// Shut-down: deletes the temporary folder, frees every cache and input.
 void ReleaseHostPaths();
 
 // The base folders of the freedesktop layout, without a trailing '/'.

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "runner/data/Data_Owner.h"
+#include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
@@ -46,7 +48,7 @@ class HostPathsTest : public ::testing::Test {
     }
   }
 
-  static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};
+  static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
   DataSystem m_data;
   std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
   ::testing_support::TempFolder m_temp;
@@ -221,6 +223,71 @@ TEST_F(HostPathsTest, MakeDirectoriesCreatesMissingParents) {
   EXPECT_FALSE(MakeDirectories(m_root + "/plain", 0700));
   EXPECT_FALSE(MakeDirectories(m_root + "/plain/below", 0700));
   EXPECT_FALSE(MakeDirectories("", 0700));
+}
+
+TEST_F(HostPathsTest, TempDirectoryIsNamedAfterTheProjectAndCountsPastFoldersThatExist) {
+  setenv("TMPDIR", (m_root + "/tmp/").c_str(), 1);
+  ASSERT_TRUE(MakeDirectories(m_root + "/tmp", 0700));
+  EXPECT_EQ(GetTempDirectory(), nullptr) << "none before start-up makes it";
+  // Another run of the same second holds the first counters.
+  const long long now = static_cast<long long>(std::time(nullptr));
+  for (long long counter = now; counter < now + 3; ++counter)
+    ASSERT_TRUE(MakeDirectories(m_root + "/tmp/Deep." + std::to_string(counter), 0700));
+  SetProjectName("Deep");
+  ASSERT_TRUE(CreateTempDirectory());
+  const std::string path = GetTempDirectory();
+  EXPECT_EQ(path, m_root + "/tmp/Deep." + std::to_string(now + 3) + "/");
+  EXPECT_EQ(ModeOf(path), 0700u);
+  EXPECT_TRUE(PathListMatches(ReadAllowList(), (path + "notes.txt").c_str()));
+  EXPECT_TRUE(PathListMatches(WriteAllowList(), (path + "sub/notes.txt").c_str()));
+  EXPECT_TRUE(CreateTempDirectory());
+  EXPECT_EQ(GetTempDirectory(), path) << "made once a run";
+  DeleteTempDirectory();
+  EXPECT_EQ(GetTempDirectory(), nullptr);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(m_root + "/tmp/Deep." + std::to_string(now))) << "other runs' folders stay";
+
+  for (const char* project : {"", "../up"}) {
+    SetProjectName(project);
+    ASSERT_TRUE(CreateTempDirectory());
+    const std::string named = GetTempDirectory();
+    EXPECT_EQ(named.rfind(m_root + "/tmp/Tessarine.", 0), 0u) << project << ": " << named;
+    DeleteTempDirectory();
+  }
+}
+
+TEST_F(HostPathsTest, TempDirectoryGoesWithEverythingInItButNothingALinkPointsAt) {
+  setenv("TMPDIR", m_root.c_str(), 1);
+  SetProjectName("Deep");
+  ASSERT_TRUE(CreateTempDirectory());
+  const std::string path = GetTempDirectory();
+  std::ofstream(m_root + "/outside.txt") << "keep";
+  ASSERT_TRUE(MakeDirectories(m_root + "/outside_dir", 0700));
+  std::ofstream(m_root + "/outside_dir/inner.txt") << "keep";
+  ASSERT_TRUE(MakeDirectories(path + "nested/locked", 0700));
+  std::ofstream(path + "read_only.txt") << "x";
+  std::ofstream(path + "nested/locked/deep.txt") << "x";
+  fs::permissions(path + "read_only.txt", fs::perms::owner_read);
+  fs::permissions(path + "nested/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink(m_root + "/outside.txt", path + "file_link");
+  fs::create_symlink(m_root + "/outside_dir", path + "nested/folder_link");
+  DeleteTempDirectory();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(m_temp.Read("outside.txt"), "keep");
+  EXPECT_EQ(m_temp.Read("outside_dir/inner.txt"), "keep");
+}
+
+TEST_F(HostPathsTest, CacheDirectoryIsOnBothAllowListsAndKept) {
+  setenv("XDG_CACHE_HOME", (m_root + "/cache").c_str(), 1);
+  SetProjectName("Deep");
+  const char* cache = GetCacheDirectory();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(std::string(cache), m_root + "/cache/Deep/");
+  EXPECT_TRUE(PathListMatches(ReadAllowList(), (std::string(cache) + "a.bin").c_str()));
+  EXPECT_TRUE(PathListMatches(WriteAllowList(), (std::string(cache) + "a.bin").c_str()));
+  std::ofstream(std::string(cache) + "a.bin") << "x";
+  ReleaseHostPaths();
+  EXPECT_TRUE(fs::exists(m_root + "/cache/Deep/a.bin"));
 }
 
 }  // namespace
