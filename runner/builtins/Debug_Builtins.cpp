@@ -1,5 +1,6 @@
 // Debug messages, debug commands, the debug overlay's switches and the collector's controls.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -31,9 +33,13 @@ constexpr uint32_t kOverlayLogWindow = 1u << 2;
 
 // A message longer than this goes out in pieces of one less.
 constexpr size_t kMessagePiece = 1024;
+// The level of the messages and commands the debugger's log receives.
+constexpr int32_t kDebuggerLogLevel = 1;
 
-// Prints a message on the release console, in pieces when it is long.
+// Prints a message on the release console, in pieces when it is long, and adds it to the
+// debugger's log.
 void PrintMessage(const char* p_text) {
+  platform::DebugMessageLogAdd(kDebuggerLogLevel, "%s", p_text);
   size_t length = std::strlen(p_text);
   platform::TConsole& console = platform::ReleaseConsole();
   if (length <= kMessagePiece) {
@@ -135,6 +141,34 @@ void GetUsedMem(VVObjectBase* p_result, bool) {
 }
 
 void Nothing(VVObjectBase*, bool) {}
+
+// The switches other parts of the runner read: the interpreter's trace and bad-reference flags,
+// the consoles' copy to standard error, the error dialog's stop in a native debugger.
+void VmTraceOn(VVObjectBase*, bool) {
+  host::GetRunnerOptions().vm_trace = true;
+}
+void VmTraceOff(VVObjectBase*, bool) {
+  host::GetRunnerOptions().vm_trace = false;
+}
+void VmBadRefsIgnore(VVObjectBase*, bool) {
+  host::GetRunnerOptions().ignore_bad_references = true;
+}
+void VmBadRefsCrash(VVObjectBase*, bool) {
+  host::GetRunnerOptions().ignore_bad_references = false;
+}
+void OutputDebugOn(VVObjectBase*, bool) {
+  platform::GetConsoleSettings().output_debug_string = true;
+}
+void OutputDebugOff(VVObjectBase*, bool) {
+  platform::GetConsoleSettings().output_debug_string = false;
+}
+void BreakOnError(VVObjectBase*, bool) {
+  script::GetErrorState().break_on_error = true;
+}
+// The crash path's testing aid: a fault the fatal-signal handler reports as any other.
+void CrashNow(VVObjectBase*, bool) {
+  (void)std::raise(SIGSEGV);
+}
 
 // A table's counts: live entries, the highest index in use (-1 for none) and its allocated size.
 using CountFunction = void (*)(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
@@ -238,10 +272,18 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
 
 constexpr DebugCommand kCommands[] = {
     {"DumpMemory", 6, DumpMemory},
+    {"CrashNow", 8, CrashNow},
     {"kp_callback", 11, Nothing},
     {"glDebug", 7, Nothing},
+    {"VMTraceOn", 9, VmTraceOn},
+    {"VMTraceOff", 10, VmTraceOff},
+    {"VMBadRefsIgnore", 15, VmBadRefsIgnore},
+    {"VMBadRefsCrash", 14, VmBadRefsCrash},
     {"MultithreadGCOn", 15, MultithreadOn},
     {"MultithreadGCOff", 15, MultithreadOff},
+    {"OutputDebugOn", 13, OutputDebugOn},
+    {"OutputDebugOff", 14, OutputDebugOff},
+    {"BreakOnError", 12, BreakOnError},
     {"ResourceCounts", 14, ResourceCounts},
     {"DumpInstances", 10, DumpInstances},
     {"GetUsedMem", 10, GetUsedMem},
@@ -253,6 +295,9 @@ DEBUG_BUILTIN(DebugEvent) {
   script::RValueAssign(&r_result, &result);
   const char* command = script::ArgumentToString(p_args, 0);
   bool silent = p_argc > 1 && script::ArgumentToBool(p_args, 1);
+  // The debugger's log hears of every command, known or not (the log is off when the game's
+  // settings turn the debugger link off).
+  platform::DebugMessageLogAdd(kDebuggerLogLevel, "%s", command);
   for (const DebugCommand& known : kCommands) {
     if (std::strncmp(command, known.word, known.compared) != 0) continue;
     known.run(result.pObj, silent);

@@ -371,6 +371,7 @@ void ApplyCommandLineOptions() {
   runner.debug = options.debug;
   runner.debug_overlay_flags = options.debug_overlay[0];
   if (options.trace) runner.trace = true;
+  runner.vm_trace = options.vm_trace;
   if (options.sleep_margin_ms) runner.sleep_margin_ms = *options.sleep_margin_ms;
   if (options.vertex_buffer_method) runner.vertex_buffer_method = options.vertex_buffer_method;
   if (options.manual_vsync) runner.manual_sync = true;

@@ -32,6 +32,7 @@
 #include "runner/platform/Job_Queue.h"
 #include "runner/platform/Message_Log.h"
 #include "runner/platform/Mutex.h"
+#include "runner/platform/Native_Debugger.h"
 #include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"
 #include "runner/platform/Subsystem_Owner.h"

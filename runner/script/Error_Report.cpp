@@ -228,6 +228,7 @@ bool ShowErrorForm(const char* p_text, bool p_allow_ignore) {
   RuntimeFree(records.form_text);
   records.form_text = LayoutErrorFormText(p_text);
   records.form_allows_ignore = p_allow_ignore;
+  if (records.state.break_on_error) platform::BreakIntoNativeDebugger();
   return records.outlet.Get().ShowDialog(records.form_text, p_allow_ignore);
 }
 

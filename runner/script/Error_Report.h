@@ -45,6 +45,7 @@ struct ErrorState {
   bool headless = false;          // -headless
   bool always_fatal = false;      // game option: every error is fatal
   bool game_code_loaded = false;  // errors are thrown from now on instead of shown
+  bool break_on_error = false;    // debug_event "BreakOnError": a native debugger stops at the dialog
 };
 ErrorState& GetErrorState();
 // The text of the last shown error (`error_last`), "" when none.

@@ -1,8 +1,13 @@
 // Debug messages, debug commands, the overlay's switches and the collector's controls.
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
@@ -126,6 +131,56 @@ TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {
   EXPECT_GT(Member(used, "usedMem")->v64, 0);
 }
 
+TEST_F(DebugTest, DebugEvent_SwitchesTheFlagsOtherPartsRead) {
+  host::RunnerOptions& runner = host::GetRunnerOptions();
+  platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
+  const host::RunnerOptions saved_runner = runner;
+  const bool saved_copy = consoles.output_debug_string;
+  const struct {
+    const char* command;
+    const bool* flag;
+    bool after;
+  } rows[] = {
+      {"VMTraceOn", &runner.vm_trace, true},
+      {"VMTraceOff", &runner.vm_trace, false},
+      {"VMTraceOnPlease", &runner.vm_trace, true},  // compared as a prefix
+      {"VMTraceOffNow", &runner.vm_trace, false},
+      {"VMBadRefsIgnore", &runner.ignore_bad_references, true},
+      {"VMBadRefsCrash", &runner.ignore_bad_references, false},
+      {"OutputDebugOn", &consoles.output_debug_string, true},
+      {"OutputDebugOff", &consoles.output_debug_string, false},
+      {"BreakOnError", &script::GetErrorState().break_on_error, true},
+  };
+  for (const auto& row : rows) {
+    const RValue& result = Call("debug_event", {Str(row.command)});
+    EXPECT_EQ(*row.flag, row.after) << row.command;
+    EXPECT_TRUE(script::IsKind(result, script::ValueKind::Object)) << row.command;
+  }
+  // A word shorter than its compared length is no command.
+  runner.vm_trace = false;
+  Call("debug_event", {Str("VMTrace")});
+  EXPECT_FALSE(runner.vm_trace);
+  script::GetErrorState().break_on_error = false;
+  runner = saved_runner;
+  consoles.output_debug_string = saved_copy;
+}
+
+TEST_F(DebugTest, DebuggerLog_HearsEveryCommandAndMessageWhileItIsOn) {
+  platform::DebugMessageLogClear();
+  platform::DebugMessageLogSetEnabled(true);
+  Call("debug_event", {Str("NoSuchCommand")});
+  (void)Printed("show_debug_message", {Str("hello {0}"), Num(7)});
+  platform::DebugMessageLogSetEnabled(false);
+  Call("debug_event", {Str("GetUsedMem")});
+  const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].level, 1);
+  EXPECT_EQ(entries[0].text, "NoSuchCommand");
+  EXPECT_EQ(entries[1].level, 1);
+  EXPECT_EQ(entries[1].text, "hello 7");
+  platform::DebugMessageLogClear();
+}
+
 TEST_F(DebugTest, ResourceCounts_FamiliesAndInstances) {
   ASSERT_TRUE(LoadObjects({Named("o_crate")}));
   Spawn(0);
@@ -150,6 +205,17 @@ TEST_F(DebugTest, ResourceCounts_FamiliesAndInstances) {
   ::testing::internal::CaptureStdout();
   Call("debug_event", {Str("ResourceCounts"), Num(1)});
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "silent";
+}
+
+using DebugDeathTest = DebugTest;
+
+TEST_F(DebugDeathTest, CrashNow_TakesTheCrashPath) {
+  EXPECT_EXIT(
+      {
+        host::InstallFatalSignalHandler(STDERR_FILENO);
+        Call("debug_event", {Str("CrashNow")});
+      },
+      ::testing::ExitedWithCode(1), "Exception detected during headless!\n(.|\n)*code=0000000b");
 }
 
 }  // namespace
