@@ -124,6 +124,13 @@ void DrawState::LineWidthColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   out[5] = Vertex16{x1 - dy, y1 + dx, z, a};
 }
 
+void DrawState::LineStrip(const float* p_xy, uint32_t p_count) {
+  if (p_count < 2) return;
+  const float z = m_graphics.CurrentDrawDepth();
+  Vertex16* out = Plain(kPrimitiveLineStrip, p_count);
+  for (uint32_t i = 0; i < p_count; ++i) out[i] = Vertex16{p_xy[2 * i], p_xy[2 * i + 1], z, m_colour};
+}
+
 // ---- Rectangles -------------------------------------------------------------------------------
 
 void DrawState::Rectangle(float p_x1, float p_y1, float p_x2, float p_y2, bool p_outline) {

@@ -92,6 +92,9 @@ class DrawState {
                       const uint32_t p_colours[3], bool p_outline);
   void Arrow(float p_x1, float p_y1, float p_x2, float p_y2, float p_size);
   void Button(float p_x1, float p_y1, float p_x2, float p_y2, bool p_up);
+  // One line strip through p_count points (x, y pairs), in the draw colour at the draw depth, with
+  // no primitive offset; nothing for fewer than 2 points.
+  void LineStrip(const float* p_xy, uint32_t p_count);
   // p_colours: back, at 0, at 50, at 100.
   void Healthbar(float p_x1, float p_y1, float p_x2, float p_y2, float p_amount, const uint32_t p_colours[4],
                  int32_t p_direction, bool p_show_back, bool p_show_border);

@@ -88,6 +88,14 @@ class CPath {
   void Rotate(float p_degrees);
   void Scale(float p_sx, float p_sy);
 
+  // Draws the path in the draw colour as one line strip sampled about every kDrawSpacing pixels
+  // of its length, from its start to its end (back to its start when closed), at most
+  // graphics::kMaxBatchVertices points. Absolute: the path moved by (p_x, p_y); otherwise moved so
+  // that its start lies at (p_x, p_y). Nothing without a renderer or for a path shorter than
+  // half the spacing.
+  void Draw(float p_x, float p_y, bool p_absolute) const;
+  static constexpr float kDrawSpacing = 4.0f;
+
  private:
   void Rebuild();
   void BuildCurve();

@@ -1,5 +1,5 @@
-// The path_* and object_* built-ins of the resource group: thin layers over the path table and
-// the object table. The asset is argument 0, a reference of its kind or a number; the _exists
+// The path_* and object_* built-ins of the resource group, and draw_path: thin layers over the
+// path table and the object table. The asset is argument 0, a reference of its kind or a number; the _exists
 // built-ins read it quietly, the _get_name ones without the range check, all others with both
 // checks. A built-in whose asset does not exist answers its fixed value and changes nothing.
 // Changes to an object definition reach instances created later, not those that exist.
@@ -186,6 +186,19 @@ ASSET_BUILTIN(PathShift) {
     path->Shift(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
 }
 
+// draw_path (path, x, y, absolute): the path index read as a plain number.
+ASSET_BUILTIN(DrawPathBuiltin) {
+  const CPath* path = PathGet(script::ArgumentToInt32(p_args, 0));
+  if (!path) {
+    script::ReportRuntimeError("Trying to drawn non-existing path.");
+    return;
+  }
+  if (script::ArgumentToBool(p_args, 3))
+    path->Draw(0, 0, true);
+  else
+    path->Draw(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2), false);
+}
+
 // --- Objects ---------------------------------------------------------------------------------
 
 ASSET_BUILTIN(ObjectExistsBuiltin) {
@@ -299,6 +312,7 @@ constexpr WorldBuiltinRow kPathBuiltins[] = {
     {"path_rotate", 2, PathRotate},
     {"path_rescale", 3, PathRescale},
     {"path_shift", 3, PathShift},
+    {"draw_path", 4, DrawPathBuiltin},
 };
 
 constexpr WorldBuiltinRow kObjectBuiltins[] = {

@@ -255,7 +255,7 @@ TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
   const std::string text = ReadWhole(list);
   for (const char* line :
        {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n", "\ninstance_destroy -1\n",
-        "\ndraw_path 4 unbuilt\n", "\nlayer_sequence_create 4\n"})
+        "\ndraw_path 4\n", "\nrollback_create_game 1 unbuilt\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("\nroom_goto 1 unbuilt"), std::string::npos);
 }

@@ -1,8 +1,12 @@
 // The path_* and object_* built-ins: their argument rules, results for missing assets, edits
 // and transformations of paths, and object definitions read and changed.
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/world/World.h"
+#include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
@@ -143,6 +147,55 @@ TEST_F(PathObjectBuiltinsTest, ObjectDefinitionsAreReadAndChanged) {
     EXPECT_EQ(Real(Call(getter, {Num(1)})), 0) << setter;
   }
   EXPECT_EQ(Real(Call("object_get_physics", {Num(1)})), 0);
+}
+
+// Paths drawn on llvmpipe in red on black: the strip runs from the start to the end (round to the
+// start when closed), moved so that its start lies at (x, y) unless absolute.
+TEST_F(PathObjectBuiltinsTest, DrawPathDrawsTheWholePathWhereItIsAskedTo) {
+  constexpr uint32_t kBlack = 0xFF000000, kOpaqueRed = 0xFF0000FF;
+  gal_test::Renderer r{"sdl"};
+  if (!r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::Graphics& g = *r.graphics;
+  // An open corner, 36 across and 16 down, and a closed square with sides of 16.
+  const RValue corner = PathThrough({{4.5, 4.5}, {40.5, 4.5}, {40.5, 20.5}});
+  const RValue square = PathThrough({{4.5, 4.5}, {20.5, 4.5}, {20.5, 20.5}, {4.5, 20.5}});
+  Call("path_set_closed", {corner, Num(0)});
+  const struct {
+    const RValue* path;
+    double x, y;
+    bool absolute;
+    std::vector<std::pair<int, int>> lit, dark;
+  } rows[] = {
+      // Moved by (6, 4): the original place stays dark, the end of the down stroke is drawn.
+      {&corner,
+       10.5,
+       8.5,
+       false,
+       {{12, 8}, {30, 8}, {46, 12}, {46, 22}, {46, 23}},
+       {{4, 4}, {30, 4}, {46, 26}}},
+      {&corner, 50, 50, true, {{5, 4}, {30, 4}, {40, 19}}, {{30, 8}, {46, 12}}},
+      // The left side, the square's last, closes the loop up to its start.
+      {&square, 0, 0, true, {{10, 4}, {20, 12}, {12, 20}, {4, 12}, {4, 6}}, {{12, 12}}},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(g.BeginFrame());
+    g.targets.Clear(kBlack, 1.0f, 0, graphics::kClearColour);
+    g.draw.SetColour(0x0000FF);
+    Call("draw_path", {*row.path, Num(row.x), Num(row.y), Num(row.absolute ? 1 : 0)});
+    const std::vector<uint32_t> frame = r.Frame();
+    const auto at = [&](std::pair<int, int> p_pixel) {
+      return frame[size_t(p_pixel.second) * gal_test::kWidth + size_t(p_pixel.first)];
+    };
+    for (const auto& pixel : row.lit)
+      EXPECT_EQ(at(pixel), kOpaqueRed)
+          << row.x << "," << row.y << " at " << pixel.first << "," << pixel.second;
+    for (const auto& pixel : row.dark)
+      EXPECT_EQ(at(pixel), kBlack) << row.x << "," << row.y << " at " << pixel.first << "," << pixel.second;
+  }
+  EXPECT_NE(LastError([&] {
+              Call("draw_path", {Num(99), Num(0), Num(0), Num(0)});
+            }).find("Trying to drawn non-existing path."),
+            std::string::npos);
 }
 
 }  // namespace
