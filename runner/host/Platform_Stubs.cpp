@@ -305,6 +305,10 @@ constexpr StubName kAfterExtensionStubfuncString[] = {
     {"kpc_pause_movie_recording", 0},
     {"kpc_resume_movie_recording", 0},
 };
+// After the movie recording's stubs, which answer -1, the one that answers 0.
+constexpr StubName kAfterMovieRecording[] = {
+    {"kpc_file_sync", -1},
+};
 constexpr StubName kAfterDebugInputPlayback[] = {
     {"ps4_gamepad_reset_color", 1},
     {"ps4_gamepad_reset_colour", 1},
@@ -562,6 +566,7 @@ std::span<const StubGroup> OtherPlatformStubGroups() {
       {"analytics_event_ext", StubAnswerZero, kAfterAnalyticsEventExt},
       {"application_surface_is_enabled", StubAnswerZero, kAfterApplicationSurfaceIsEnabled},
       {"extension_stubfunc_string", AnswerMinusOne, kAfterExtensionStubfuncString},
+      {"extension_stubfunc_string", StubAnswerZero, kAfterMovieRecording},
       {"debug_input_playback", AnswerMinusOne, kAfterDebugInputPlayback},
       {"video_get_volume", AnswerMinusOne, kAfterVideoGetVolume},
   };

@@ -282,6 +282,8 @@ TEST_F(PlatformBuiltinsTest, StubsOfOtherPlatformsResolveAndAnswerTheirNumber) {
       {"xboxone_get_user_count", -1.0, nullptr},
       {"switch_mask_profanity", -1.0, nullptr},
       {"extension_stubfunc_real", 0.0, nullptr},
+      {"kpc_resume_movie_recording", -1.0, nullptr},
+      {"kpc_file_sync", 0.0, nullptr},
       {"win8_search_enable", 0.0, "Windows8 functionality not supported\n"},
       {"uwp_appbar_enable", 0.0, "Windows UWP functionality not supported\n"},
       {"code_is_compiled", 1.0, nullptr},
