@@ -62,6 +62,7 @@ void RegisterMiscGroup() {
 // The networking group: the sockets' built-ins, then the wallpaper's.
 void RegisterNetworkingGroup() {
   net::RegisterNetworkBuiltins();
+  net::RegisterHttpBuiltins();
   net::RegisterWallpaperBuiltins();
 }
 

@@ -1,5 +1,11 @@
 // CDS_Map: a fixed table of hash chains; walk order is bucket index, then insertion order.
+#include <strings.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
@@ -268,6 +274,56 @@ void CDS_Map::Free() {
   m_table.buckets = nullptr;
   m_table.mask = -1;
   m_proxy.Release();
+}
+
+namespace {
+
+bool HoldsLineBreak(std::string_view p_text) {
+  return p_text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The number a header map's value gives (a text read as a decimal number).
+double HeaderValueNumber(const RValue& p_value) {
+  if (script::IsKind(p_value, ValueKind::String))
+    return p_value.pString ? std::strtod(p_value.pString->Text(), nullptr) : 0;
+  return script::IsNumberKind(p_value) ? script::RValueToReal(p_value) : 0;
+}
+
+}  // namespace
+
+bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie, std::string* out_text) {
+  platform::MutexLock lock(DsMutex());
+  *out_cookie = false;
+  const CDS_Map* map = FindDsMapByIndex(p_map);
+  if (!map) return true;
+  struct Line {
+    std::string name, value;
+    bool exact_length;
+  };
+  std::vector<Line> lines;
+  bool clean = true;
+  int64_t length = *io_length;
+  bool cookie = false;
+  map->ForEach([&](const DsMapEntry& p_entry) {
+    if (!script::IsKind(p_entry.key, ValueKind::String) || !p_entry.key.pString) return;
+    Line line{p_entry.key.pString->Text(), script::ArgumentToString(&p_entry.value, 0), false};
+    if (HoldsLineBreak(line.name) || HoldsLineBreak(line.value)) clean = false;
+    if (strcasecmp(line.name.c_str(), "Content-Length") == 0) {
+      const auto proposed = static_cast<int64_t>(HeaderValueNumber(p_entry.value));
+      if (length < 0 || proposed < length) length = proposed;
+      line.exact_length = line.name == "Content-Length";
+    }
+    if (strcasecmp(line.name.c_str(), "Cookie") == 0) cookie = true;
+    lines.push_back(std::move(line));
+  });
+  if (!clean) return false;
+  *io_length = length;
+  *out_cookie = cookie;
+  for (const Line& line : lines) {
+    out_text->append(line.name).append(": ");
+    out_text->append(line.exact_length ? std::to_string(length) : line.value).append("\r\n");
+  }
+  return true;
 }
 
 }  // namespace data

@@ -13,9 +13,10 @@
 // Each parse first returns the switches listed in `ResetPerParse` to their defaults; every other
 // option keeps the value an earlier cycle of the restart loop gave it.
 //
-// Options with no effect on this platform (minidump files, DirectInput, wallpaper mode, the
-// vertex-buffer and sync methods, ...) are accepted and recorded; `ApplyCommandLineOptions`
-// hands the others to the modules that read them.
+// Options with no effect on this platform (minidump files, DirectInput, the vertex-buffer and
+// sync methods, ...) are accepted and recorded; `ApplyCommandLineOptions` hands the others to the
+// modules that read them. `-wallpaper` (live-wallpaper mode) only makes the built-ins that a live
+// wallpaper may not use (audio recording, network, HTTP) refuse with their error.
 //
 // Options of our own, testing aids: `-frames N` ends the game after N frames (and runs the main
 // loop for them even when headless); `-virtualclock` makes the runner's clock advance only when
@@ -30,7 +31,7 @@
 // name instead (so that a test starts play in any room after the game's own start-up); `-cafile
 // FILE` makes TLS trust only the certificates of FILE (tests trust their own authority so, and
 // verification stays on); `-locallink PORT` runs the local link to a live-wallpaper host on the
-// loopback port PORT, as live-wallpaper mode would (the mode itself stays off); `--help` asks for
+// loopback port PORT, as live-wallpaper mode would (without the mode's refusals); `--help` asks for
 // the usage text. The values of `-frames` and `-seed` must
 // be whole numbers in their range: anything else refuses the command line, naming the option.
 //

@@ -134,9 +134,10 @@ int OnProgress(void* p_transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return static_cast<Transfer*>(p_transfer)->request.abort.load() ? 1 : 0;
 }
 
-// The header lines of a general request, and the body length its Content-Length header asks for
-// (never more than the body holds).
-curl_slist* HeaderList(const HttpRequest& p_request, size_t* io_body_length) {
+// The header lines of a general request, the body length its Content-Length header asks for
+// (never more than the body holds), and whether it names a Content-Type.
+curl_slist* HeaderList(const HttpRequest& p_request, size_t* io_body_length, bool* out_typed) {
+  *out_typed = false;
   curl_slist* list = nullptr;
   std::string_view text = p_request.header_text;
   while (!text.empty()) {
@@ -149,6 +150,7 @@ curl_slist* HeaderList(const HttpRequest& p_request, size_t* io_body_length) {
       const long long asked = std::atoll(line.c_str() + 15);
       if (asked >= 0) *io_body_length = std::min(*io_body_length, size_t(asked));
     }
+    if (line.size() >= 13 && strncasecmp(line.c_str(), "Content-Type:", 13) == 0) *out_typed = true;
     list = curl_slist_append(list, line.c_str());
   }
   return list;
@@ -175,7 +177,8 @@ curl_slist* SetRequest(CURL* p_easy, const HttpRequest& p_request) {
       break;
     case HttpKind::General: {
       size_t length = p_request.body.size();
-      list = HeaderList(p_request, &length);
+      bool typed = false;
+      list = HeaderList(p_request, &length, &typed);
       if (p_request.method == "GET" && p_request.body.empty()) {
         (void)curl_easy_setopt(p_easy, CURLOPT_HTTPGET, 1L);
       } else if (p_request.method == "HEAD") {
@@ -185,6 +188,9 @@ curl_slist* SetRequest(CURL* p_easy, const HttpRequest& p_request) {
           (void)curl_easy_setopt(p_easy, CURLOPT_CUSTOMREQUEST, p_request.method.c_str());
         if (p_request.method == "POST" || !p_request.body.empty()) {
           list = curl_slist_append(list, "Expect:");
+          // A general request carries only the caller's headers: not the form type a body
+          // would otherwise get.
+          if (!typed) list = curl_slist_append(list, "Content-Type:");
           SetBody(p_easy, p_request, length);
         }
       }

@@ -94,6 +94,8 @@ int32_t HttpRequestAsync(const char* p_url, const char* p_method, const char* p_
 // Once a frame, before the asynchronous events are served: every request whose thread has ended
 // reaches its end state (and a waiting one starts in its place).
 void HttpPollThreads();
+// The http_* built-ins.
+void RegisterHttpBuiltins();
 // The script built-ins' switch of the "HttpError:%s" lines.
 void HttpLogErrors(bool p_on);
 // The connect time-out that requests without one of their own take, in milliseconds.

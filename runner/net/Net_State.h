@@ -51,6 +51,10 @@ inline NetState& Net() {
   return NetSystem::State();
 }
 
+// In live-wallpaper mode (-wallpaper) the network and HTTP built-ins are refused: true after the
+// script error naming p_builtin.
+bool RefusedInLiveWallpaper(const char* p_builtin);
+
 // The console every line of the subsystem goes to.
 inline platform::TConsole& NetLog() {
   return platform::DebugConsole();

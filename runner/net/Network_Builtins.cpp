@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/net/Net_State.h"
 #include "runner/net/Rely_Datagram.h"
 #include "runner/net/Socket_Registry.h"
@@ -78,10 +79,12 @@ int32_t CreateSocket(int32_t p_kind) {
 }
 
 NET_BUILTIN(NetworkCreateSocket) {
+  if (RefusedInLiveWallpaper("network_create_socket")) return;
   SetNumber(r_result, CreateSocket(script::ArgumentToInt32(p_args, 0)));
 }
 
 NET_BUILTIN(NetworkCreateSocketExt) {
+  if (RefusedInLiveWallpaper("network_create_socket_ext")) return;
   const int32_t kind = script::ArgumentToInt32(p_args, 0);
   const int32_t slot = CreateSocket(kind);
   vvSocket* socket = ScriptSocket(slot);
@@ -122,10 +125,12 @@ void CreateServer(RValue& r_result, const RValue* p_args, bool p_raw) {
 }
 
 NET_BUILTIN(NetworkCreateServer) {
+  if (RefusedInLiveWallpaper("network_create_server")) return;
   CreateServer(r_result, p_args, false);
 }
 
 NET_BUILTIN(NetworkCreateServerRaw) {
+  if (RefusedInLiveWallpaper("network_create_server_raw")) return;
   CreateServer(r_result, p_args, true);
 }
 
@@ -163,28 +168,33 @@ int32_t Connect(vvSocket& r_socket, const RValue* p_args, bool p_raw, bool p_asy
 }
 
 NET_BUILTIN(NetworkConnect) {
+  if (RefusedInLiveWallpaper("network_connect")) return;
   if (p_argc != 3) return script::ReportRuntimeError("Illegal argument count");
   vvSocket* socket = ConnectTarget(p_args);
   SetNumber(r_result, socket ? Connect(*socket, p_args, false, false) : -1);
 }
 
 NET_BUILTIN(NetworkConnectAsync) {
+  if (RefusedInLiveWallpaper("network_connect_async")) return;
   if (p_argc != 3) return script::ReportRuntimeError("Illegal argument count");
   vvSocket* socket = ConnectTarget(p_args);
   SetNumber(r_result, socket && Connect(*socket, p_args, false, true) >= 0 ? socket->id : -1);
 }
 
 NET_BUILTIN(NetworkConnectRaw) {
+  if (RefusedInLiveWallpaper("network_connect_raw")) return;
   vvSocket* socket = ConnectTarget(p_args);
   SetNumber(r_result, socket ? Connect(*socket, p_args, true, false) : -1);
 }
 
 NET_BUILTIN(NetworkConnectRawAsync) {
+  if (RefusedInLiveWallpaper("network_connect_raw_async")) return;
   vvSocket* socket = ConnectTarget(p_args);
   SetNumber(r_result, socket && Connect(*socket, p_args, true, true) >= 0 ? socket->id : -1);
 }
 
 NET_BUILTIN(NetworkSendPacket) {
+  if (RefusedInLiveWallpaper("network_send_packet")) return;
   platform::MutexLock lock(SocketMutex());
   SetNumber(r_result, -1);
   vvSocket* socket = ScriptSocket(script::ArgumentToInt32(p_args, 0));
@@ -200,6 +210,7 @@ NET_BUILTIN(NetworkSendPacket) {
 }
 
 NET_BUILTIN(NetworkSendRaw) {
+  if (RefusedInLiveWallpaper("network_send_raw")) return;
   const int32_t options = p_argc > 3 ? script::ArgumentToInt32(p_args, 3) : 0;
   if (options == (kSendBinary | kSendText))
     return script::ReportRuntimeError(
@@ -228,6 +239,7 @@ NET_BUILTIN(NetworkSendRaw) {
 }
 
 NET_BUILTIN(NetworkSendBroadcast) {
+  if (RefusedInLiveWallpaper("network_send_broadcast")) return;
   platform::MutexLock lock(SocketMutex());
   SetNumber(r_result, -1);
   uint32_t size = 0;
@@ -263,24 +275,29 @@ void SendUdpBuiltin(RValue& r_result, const RValue* p_args, bool p_framed) {
 }
 
 NET_BUILTIN(NetworkSendUdp) {
+  if (RefusedInLiveWallpaper("network_send_udp")) return;
   SendUdpBuiltin(r_result, p_args, true);
 }
 
 NET_BUILTIN(NetworkSendUdpRaw) {
+  if (RefusedInLiveWallpaper("network_send_udp_raw")) return;
   SendUdpBuiltin(r_result, p_args, false);
 }
 
 NET_BUILTIN(NetworkResolve) {
+  if (RefusedInLiveWallpaper("network_resolve")) return;
   StartSocketLayer();
   const std::optional<std::string> text = ResolveAddressText(script::ArgumentToString(p_args, 0));
   script::RValueSetStringCopy(&r_result, text ? text->c_str() : "");
 }
 
 NET_BUILTIN(NetworkDestroy) {
+  if (RefusedInLiveWallpaper("network_destroy")) return;
   FreeSocket(script::ArgumentToInt32(p_args, 0));
 }
 
 NET_BUILTIN(NetworkSetTimeout) {
+  if (RefusedInLiveWallpaper("network_set_timeout")) return;
   platform::MutexLock lock(SocketMutex());
   vvSocket* socket = SocketOrListener(script::ArgumentToInt32(p_args, 0));
   SetNumber(r_result, socket ? socket->SetTimeouts(script::ArgumentToInt32(p_args, 1),
@@ -300,6 +317,7 @@ vvSocket* ConfigSocket(int32_t p_id, const char* p_server_error) {
 }
 
 NET_BUILTIN(NetworkSetConfig) {
+  if (RefusedInLiveWallpaper("network_set_config")) return;
   platform::MutexLock lock(SocketMutex());
   SetNumber(r_result, 0);
   if (p_argc < 2) return script::ReportRuntimeError("Illegal argument count");
@@ -367,6 +385,12 @@ constexpr NetworkBuiltinRow kNetworkRows[] = {
 };
 
 }  // namespace
+
+bool RefusedInLiveWallpaper(const char* p_builtin) {
+  if (!host::GetHostOptions().wallpaper) return false;
+  script::ReportRuntimeError("Error :: %s invalid in a Live Wallpaper\n", p_builtin);
+  return true;
+}
 
 void RegisterNetworkBuiltins() {
   if (NetSystem::Exists()) FreeAllSocketSlots();

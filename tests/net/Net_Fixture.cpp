@@ -49,6 +49,7 @@ void Capture(int32_t p_subtype) {
         record.buffer = BufferText(int32_t(uint32_t(p_entry.value.v64)));
       else
         record.numbers[key] = script::RValueToReal(p_entry.value);
+      if (key == "response_headers") record.headers = MapTexts(int32_t(script::RValueToReal(p_entry.value)));
     });
   }
   if (g_capturing) g_capturing->push_back(std::move(record));

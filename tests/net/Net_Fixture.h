@@ -34,7 +34,8 @@ struct EventRecord {
   int32_t subtype = 0;
   std::map<std::string, double> numbers;
   std::map<std::string, std::string> texts;
-  std::optional<std::string> buffer;  // the bytes of the "buffer" entry's buffer
+  std::optional<std::string> buffer;           // the bytes of the "buffer" entry's buffer
+  std::map<std::string, std::string> headers;  // the texts of the "response_headers" entry's map
 
   [[nodiscard]] double Number(const std::string& p_key) const;
   [[nodiscard]] std::string Text(const std::string& p_key) const;

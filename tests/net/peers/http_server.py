@@ -12,6 +12,7 @@
 #   /endless-headers    header lines without end
 #   /image.png          a 64 x 32 PNG, its left half red and its right half blue
 #   /echo               any method: "<method> <Content-Type> <X-Echo>\n" and the body it was sent
+#   /inspect            any method: the request's header lines as they came, a blank line, the body
 # With --tls CERT KEY it speaks https. With --root FOLDER, any other path is a file of FOLDER.
 import http.server
 import os
@@ -108,6 +109,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             body = self.rfile.read(length)
             head = "%s %s %s\n" % (self.command, self.headers.get("Content-Type"), self.headers.get("X-Echo"))
             self.send_body(200, head.encode() + body)
+        elif path == "/inspect":
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            head = "".join("%s: %s\n" % (name, value) for name, value in self.headers.items())
+            self.send_body(200, head.encode() + b"\n" + body)
         elif self.root:
             super().do_GET()
         else:
