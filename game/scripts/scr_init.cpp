@@ -34,5 +34,5 @@ TSL_GLOBAL_SCRIPT(scr_init) {
   global[v_is_platform_console] = global[v_is_xbox] || global[v_is_playstation] || global[v_is_nintendo];
   global[v_is_platform_mobile] = 0;
   global[v_is_playstation_controller] = global[v_is_playstation];
-  global[v_kpgames_current_challenge] = global[v_is_kpgames] ? f_kpc_get_query_param("challenge"_s) : ""_s;
+  global[v_kpgames_current_challenge] = global[v_is_kpgames] ? kpc_get_query_param("challenge"_s) : ""_s;
 }

@@ -13,8 +13,12 @@
 #   /image.png          a 64 x 32 PNG, its left half red and its right half blue
 #   /echo               any method: "<method> <Content-Type> <X-Echo>\n" and the body it was sent
 #   /inspect            any method: the request's header lines as they came, a blank line, the body
+#   /kp/...             any method: a JSON object of the request's "method", "path" (with its query),
+#                       "type" (its Content-Type) and "body"; below /id7/kp/ the object also holds
+#                       "id": 7
 # With --tls CERT KEY it speaks https. With --root FOLDER, any other path is a file of FOLDER.
 import http.server
+import json
 import os
 import socketserver
 import ssl
@@ -114,6 +118,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             body = self.rfile.read(length)
             head = "".join("%s: %s\n" % (name, value) for name, value in self.headers.items())
             self.send_body(200, head.encode() + b"\n" + body)
+        elif path.startswith("/kp/") or path.startswith("/id7/kp/"):
+            length = int(self.headers.get("Content-Length", "0"))
+            reply = {"method": self.command, "path": self.path, "type": self.headers.get("Content-Type"),
+                     "body": self.rfile.read(length).decode()}
+            if path.startswith("/id7/"):
+                reply["id"] = 7
+            self.send_body(200, json.dumps(reply).encode(), [("Content-Type", "application/json")])
         elif self.root:
             super().do_GET()
         else:
