@@ -29,6 +29,9 @@ struct ImageLoadOptions {
   bool smooth = false;
   int32_t x_origin = 0;
   int32_t y_origin = 0;
+  // Downloads: a reply of any status but 200 puts the placeholder into the slot (the rollback
+  // games' avatars ask for it) and its "Image Loaded" event carries no map.
+  bool placeholder_on_failure = false;
 };
 
 // The bytes of a data: URL, or of a file of the save area, else of the game's own files.
@@ -73,7 +76,8 @@ std::array<int32_t, 5> Sprite_AddEmptyForExtension(int32_t* out_index, int32_t p
 int32_t Sprite_CreatePlaceholder(int32_t p_index);
 // Downloads (http and https names): a new empty sprite whose image the reply brings, its index;
 // or the slot p_index (made when empty) filled by the reply. Each reply posts the "Image Loaded"
-// event with the HTTP status ("status" -1 for an empty download).
+// event with the HTTP status ("status" -1 for an empty download), or, failed with the placeholder
+// option, the event without a map (async_load -1) and the placeholder in the slot.
 int32_t Sprite_AddDownload(const char* p_url, const ImageLoadOptions& p_options);
 void Sprite_ReplaceDownload(int32_t p_index, const char* p_url, const ImageLoadOptions& p_options);
 // The destination (made in an empty slot) becomes a copy of the source; false when the source

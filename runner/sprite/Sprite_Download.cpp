@@ -1,6 +1,7 @@
 // Sprites downloaded by sprite_add and sprite_replace from http and https addresses: the slot is
 // kept at once and filled when the reply arrives; the "Image Loaded" event then reports the reply's
-// HTTP status and whether anything arrived.
+// HTTP status and whether anything arrived. With the placeholder option a failed download shows
+// the placeholder instead.
 #include <memory>
 #include <span>
 #include <string>
@@ -59,6 +60,15 @@ int32_t SpriteAddReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int3
   return kImageLoadedSubtype;
 }
 
+// The reply of a download with the placeholder option: 200 as above; any other status puts the
+// placeholder into the slot and posts the event without a map.
+int32_t SpriteAddPlaceholderReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* out_map) {
+  if (p_record->status == kHttpOk) return SpriteAddReply(p_record, p_user_data, out_map);
+  (void)Sprite_CreatePlaceholder(static_cast<const SpriteDownload*>(p_user_data)->slot);
+  *out_map = -1;
+  return kImageLoadedSubtype;
+}
+
 void FreeDownload(data::HTTP_REQ_CONTEXT* p_record) {
   delete static_cast<SpriteDownload*>(p_record->user_data);
   p_record->user_data = nullptr;
@@ -66,7 +76,8 @@ void FreeDownload(data::HTTP_REQ_CONTEXT* p_record) {
 
 void StartDownload(int32_t p_slot, const char* p_url, const ImageLoadOptions& p_options) {
   auto* download = new SpriteDownload{p_slot, p_options, p_url};
-  if (net::HttpGetAsync(p_url, SpriteAddReply, FreeDownload, download, net::HttpConnectTimeoutMs()) < 0)
+  const auto reply = p_options.placeholder_on_failure ? SpriteAddPlaceholderReply : SpriteAddReply;
+  if (net::HttpGetAsync(p_url, reply, FreeDownload, download, net::HttpConnectTimeoutMs()) < 0)
     delete download;
 }
 
