@@ -51,4 +51,17 @@ struct RendererScene {
   graphics::Graphics* graphics = nullptr;
 };
 
+// Frames of p_scene: p_draw(p_scene) fills the batch, then the frame is presented and read back.
+// With p_fill_only the clock stops for the present, so the time is that of filling the batch alone.
+template <class Scene, class Draw>
+void RunDrawFrames(benchmark::State& p_state, Scene& p_scene, bool p_fill_only, Draw&& p_draw) {
+  for (auto _ : p_state) {
+    p_scene.graphics->BeginFrame();
+    p_draw(p_scene);
+    if (p_fill_only) p_state.PauseTiming();
+    p_scene.EndFrame();
+    if (p_fill_only) p_state.ResumeTiming();
+  }
+}
+
 }  // namespace bench

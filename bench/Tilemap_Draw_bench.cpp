@@ -79,20 +79,11 @@ struct TileScene : bench::RendererScene {
   sprite::CSprite sprite;
 };
 
-// Each frame: p_draw fills the batch for the whole screen, then the frame is presented and read
-// back. With p_fill_only the clock stops for the present, so the time is that of filling the
-// vertex batch alone.
 template <typename Draw>
 void RunFrames(benchmark::State& p_state, bool p_fill_only, Draw&& p_draw) {
   TileScene scene;
   if (!scene.Ready()) return p_state.SkipWithError("no device");
-  for (auto _ : p_state) {
-    scene.graphics->BeginFrame();
-    p_draw(scene);
-    if (p_fill_only) p_state.PauseTiming();
-    scene.EndFrame();
-    if (p_fill_only) p_state.ResumeTiming();
-  }
+  bench::RunDrawFrames(p_state, scene, p_fill_only, p_draw);
   p_state.counters["cells/frame"] = double(kCellsX * kCellsY);
 }
 

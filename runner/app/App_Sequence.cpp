@@ -68,20 +68,7 @@ bool SequenceWorldLink::FindSequenceElement(int32_t p_id, sequence::SequenceElem
   world::CLayer* layer = nullptr;
   world::CLayerElement* found = world::CRoom::FindElementById(world::CurrentRoom(), p_id, &layer);
   if (found == nullptr || found->kind != world::LayerElementKind::kSequence) return false;
-  auto* element = static_cast<world::CSequenceElement*>(found);
-  *out_view = {element->id,
-               element->instance_index,
-               layer != nullptr ? layer->id : -1,
-               element->x,
-               element->y,
-               element->xscale,
-               element->yscale,
-               element->angle,
-               layer != nullptr ? layer->x_offset : 0.0f,
-               layer != nullptr ? layer->y_offset : 0.0f,
-               element->blend,
-               element->alpha,
-               &element->changed};
+  *out_view = world::ViewOfSequenceElement(*static_cast<world::CSequenceElement*>(found), layer);
   return true;
 }
 

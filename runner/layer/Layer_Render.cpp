@@ -9,6 +9,7 @@
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Room_Render.h"
+#include "runner/layer/Sequence_Draw.h"
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/sprite/Sprite.h"
@@ -313,7 +314,7 @@ void DrawTileElement(const ViewBounds& p_cull, const CLayer& p_layer, const worl
 }
 
 // One element by kind (io_next: the element to go on with); false when the layer's walk ends.
-bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element,
+bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, CLayerElement& p_element,
                  ElementLookups& r_lookups, CLayerElement** io_next) {
   switch (p_element.kind) {
     case LayerElementKind::kBackground:
@@ -340,8 +341,9 @@ bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerEl
     case LayerElementKind::kParticleSystem:
       DrawParticleSystemElement(p_layer, static_cast<const world::CParticleSystemElement&>(p_element));
       return true;
-    // Sequences have no drawing yet.
     case LayerElementKind::kSequence:
+      DrawSequenceElement(p_cull, p_layer, static_cast<world::CSequenceElement&>(p_element));
+      return true;
     case LayerElementKind::kNone:
       return true;
   }

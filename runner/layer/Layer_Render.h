@@ -5,7 +5,7 @@
 // rectangle an element may carry applied as a scissor.
 //
 // Element kinds drawn: backgrounds, instances (their Draw event, else their sprite), old-style
-// tiles, sprites, tilemaps, tiles, particle systems and text items. Sequences draw nothing yet.
+// tiles, sprites, tilemaps, tiles, particle systems, text items and sequences (Sequence_Draw.h).
 // Instances that follow one another drawing their sprite plain (the same sprite, no Draw event,
 // the same clip) are drawn as one run (sprite::PlainInstanceRun): the same quads in the same
 // order as one by one.

@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces the layer drawing files share: the plain vertex of the batch, the guard that sets
-// a layer's shader for one layer's drawing, and the depth a layer draws at.
+// Small pieces the layer drawing files share: the plain vertex of the batch, the render states'
+// comparison and stencil codes, the guards that set a layer's shader for one layer's drawing and
+// the world matrix for a scope, and the depth a layer draws at.
 //
 // Threads: main thread only.
 
@@ -32,6 +33,32 @@ class LayerShaderScope {
 
  private:
   bool m_set;
+};
+
+// Comparison and stencil-action codes of the render states.
+inline constexpr uint32_t kCompareEqual = 3;
+inline constexpr uint32_t kCompareLessEqual = 4;
+inline constexpr uint32_t kCompareGreater = 5;
+inline constexpr uint32_t kStencilKeep = 1;
+inline constexpr uint32_t kStencilZero = 2;
+inline constexpr uint32_t kStencilReplace = 3;
+inline constexpr uint32_t kStencilIncrement = 7;
+inline constexpr uint32_t kStencilDecrement = 8;
+
+// Sets the world matrix for a scope and puts the one before back on every exit.
+class WorldMatrixScope {
+ public:
+  WorldMatrixScope(graphics::Graphics& p_graphics, const graphics::Matrix44& p_world)
+      : m_graphics(p_graphics), m_saved(p_graphics.targets.GetMatrix(graphics::kMatrixWorld)) {
+    m_graphics.targets.SetMatrix(graphics::kMatrixWorld, p_world);
+  }
+  ~WorldMatrixScope() { m_graphics.targets.SetMatrix(graphics::kMatrixWorld, m_saved); }
+  WorldMatrixScope(const WorldMatrixScope&) = delete;
+  WorldMatrixScope& operator=(const WorldMatrixScope&) = delete;
+
+ private:
+  graphics::Graphics& m_graphics;
+  graphics::Matrix44 m_saved;
 };
 
 // The depth a layer draws at: the forced draw depth while one is on, else the layer's own.

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sprite/Sprite.h"
@@ -44,22 +45,6 @@ Matrix44 Scaling(float p_x, float p_y) {
   matrix.m[5] = p_y;
   return matrix;
 }
-
-// Sets the world matrix for a scope and puts the one before back on every exit.
-class WorldMatrixScope {
- public:
-  WorldMatrixScope(Graphics& p_graphics, const Matrix44& p_world)
-      : m_graphics(p_graphics), m_saved(p_graphics.targets.GetMatrix(graphics::kMatrixWorld)) {
-    m_graphics.targets.SetMatrix(graphics::kMatrixWorld, p_world);
-  }
-  ~WorldMatrixScope() { m_graphics.targets.SetMatrix(graphics::kMatrixWorld, m_saved); }
-  WorldMatrixScope(const WorldMatrixScope&) = delete;
-  WorldMatrixScope& operator=(const WorldMatrixScope&) = delete;
-
- private:
-  Graphics& m_graphics;
-  Matrix44 m_saved;
-};
 
 // The particles of one emitter as the draw walks them, with the blend it switches and the run
 // of reserved quads it fills.

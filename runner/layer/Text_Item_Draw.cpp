@@ -34,14 +34,6 @@ enum ClipSlot : size_t {
 constexpr uint32_t kUnset = 0xCAFEBABEu;
 using ClipValues = TextClipValues;
 
-// Comparison and stencil-action codes of the render states.
-constexpr uint32_t kCompareEqual = 3;
-constexpr uint32_t kCompareLessEqual = 4;
-constexpr uint32_t kCompareGreater = 5;
-constexpr uint32_t kStencilZero = 2;
-constexpr uint32_t kStencilReplace = 3;
-constexpr uint32_t kStencilIncrement = 7;
-
 TextClipStack& ClipStack() {
   return CameraSystem::State().text_clip;
 }

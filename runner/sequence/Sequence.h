@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runner/sequence/Sequence_Class.h"
+#include "runner/sequence/Sequence_Eval_Kinds.h"  // the evaluation nodes and frames the drawing reads
 #include "runner/sequence/Sequence_Events.h"
 #include "runner/sequence/Sequence_Manager.h"
 #include "runner/sequence/Sequence_Owner.h"

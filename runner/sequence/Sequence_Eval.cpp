@@ -12,19 +12,6 @@ namespace sequence {
 
 namespace {
 
-bool IsParameterType(TrackType p_type) {
-  switch (p_type) {
-    case TrackType::Real:
-    case TrackType::Colour:
-    case TrackType::Bool:
-    case TrackType::String:
-    case TrackType::AudioEffect:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A colour word's components (red in the low byte) divided by 255, as red, green, blue, alpha.
 std::array<float, 4> ColourComponents(uint32_t p_colour) {
   constexpr float kByte = 255.0f;

@@ -59,6 +59,20 @@ enum class ParamKind : int32_t {
 // The kind a track name selects (case ignored), 0 for none.
 [[nodiscard]] ParamKind ParameterKindFromName(std::string_view p_name);
 
+// The kinds whose tracks only feed values to the track above them: they get no evaluation node.
+[[nodiscard]] constexpr bool IsParameterType(TrackType p_type) {
+  switch (p_type) {
+    case TrackType::Real:
+    case TrackType::Colour:
+    case TrackType::Bool:
+    case TrackType::String:
+    case TrackType::AudioEffect:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The instanceID of a node whose instance track's current keyframe drives no instance.
 inline constexpr int32_t kNoTrackInstance = -4;
 

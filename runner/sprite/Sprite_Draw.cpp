@@ -3,6 +3,7 @@
 // Nine-slice sprites go to the nine-slice drawing; vector and skeleton sprites draw nothing yet.
 // The run of plain instance draws (Sprite_Instance_Run.h) is here beside the entry it stands for.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -282,6 +283,36 @@ void CSprite::DrawPos(float p_subimage, const float p_points[8], uint32_t p_colo
   if (!entry || !pages) return;
   if (!pages->EntryDrawPos(entry, p_points, p_colour, p_alpha))
     ReportFailure(*this, "Error attempting to draw sprite (5) %s\n");
+}
+
+void CSprite::DrawExtInSpace(float p_subimage, float p_x, float p_y, const float p_space[6],
+                             uint32_t p_colour, float p_alpha) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  const auto [a, b, c, d, e, f] =
+      std::array<float, 6>{p_space[0], p_space[1], p_space[2], p_space[3], p_space[4], p_space[5]};
+  const float stretch = std::sqrt(std::max(a * a + b * b, c * c + d * d));
+  if (Culled(p_x * a + p_y * c + e, p_x * b + p_y * d + f, float(cull_radius) * stretch)) return;
+  if (NineSliceOn(*this)) {
+    script::ReportRuntimeError("%s", kNineSliceRefused);
+    return;
+  }
+  graphics::TPageEntry* entry = EntryOrReport(*this, FrameOf(*this, p_subimage));
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  // The cropped region as EntryDraw places it, then each corner through the map.
+  const float left = p_x + float(entry->x_offset - x_origin);
+  const float top = p_y + float(entry->y_offset - y_origin);
+  const float right = left + float(std::max<int16_t>(entry->crop_width, 1));
+  const float bottom = top + float(std::max<int16_t>(entry->crop_height, 1));
+  const float corners[8] = {left, top, right, top, right, bottom, left, bottom};
+  float points[8];
+  for (int i = 0; i < 4; ++i) {
+    const float x = corners[2 * i], y = corners[2 * i + 1];
+    points[2 * i] = x * a + y * c + e;
+    points[2 * i + 1] = x * b + y * d + f;
+  }
+  if (!pages->EntryDrawPos(entry, points, p_colour, p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite %s\n");
 }
 
 void CSprite::DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x,

@@ -254,6 +254,11 @@ class CSprite {
   void DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
                    float p_y, float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4],
                    float p_alpha) const;
+  // As DrawExt at scale 1 and angle 0, with the corners carried through p_space, an affine map
+  // within the current world: (x, y) goes to (a x + c y + e, b x + d y + f) for p_space = {a, b,
+  // c, d, e, f}. Culled where the map puts the sprite; nine-slice sprites are refused.
+  void DrawExtInSpace(float p_subimage, float p_x, float p_y, const float p_space[6], uint32_t p_colour,
+                      float p_alpha) const;
   // p_points: the corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
   void DrawPos(float p_subimage, const float p_points[8], uint32_t p_colour, float p_alpha) const;
   // p_region: left, top, width, height of the area the tiles cover.

@@ -383,6 +383,22 @@ void SetUpSequenceElement(CRoom* p_room, CSequenceElement* p_element) {
 
 }  // namespace
 
+sequence::SequenceElementView ViewOfSequenceElement(CSequenceElement& p_element, const CLayer* p_layer) {
+  return {p_element.id,
+          p_element.instance_index,
+          p_layer != nullptr ? p_layer->id : -1,
+          p_element.x,
+          p_element.y,
+          p_element.xscale,
+          p_element.yscale,
+          p_element.angle,
+          p_layer != nullptr ? p_layer->x_offset : 0.0f,
+          p_layer != nullptr ? p_layer->y_offset : 0.0f,
+          p_element.blend,
+          p_element.alpha,
+          &p_element.changed};
+}
+
 int32_t CreateSequenceTrackInstance(int32_t p_object, int32_t p_layer_id, script::VVObjectBase* p_creator) {
   CInstance* made = p_layer_id != -1 ? InstanceCreateLayer(p_object, 0, 0, p_layer_id, p_creator, nullptr)
                                      : InstanceCreateDepth(p_object, 0, 0, 0, p_creator, nullptr);

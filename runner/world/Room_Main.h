@@ -42,6 +42,10 @@ namespace script {
 class CCode;
 }
 
+namespace sequence {
+struct SequenceElementView;
+}
+
 namespace world {
 
 class CInstance;
@@ -307,6 +311,10 @@ CRoom* CurrentRoom();
 // for -1), made by p_creator (in_sequence and its link set before its Create event); -1 when
 // none was made.
 int32_t CreateSequenceTrackInstance(int32_t p_object, int32_t p_layer_id, script::VVObjectBase* p_creator);
+// What the sequence engine reads of a sequence element on p_layer (null: none), with a pointer to
+// its change flags.
+[[nodiscard]] sequence::SequenceElementView ViewOfSequenceElement(CSequenceElement& p_element,
+                                                                  const CLayer* p_layer);
 // Releases an instance from the sequence that drove it (in_sequence, 0x800000 and the link
 // cleared) and, when p_destroy, destroys it with its Destroy and Clean Up events.
 void ReleaseSequenceTrackInstance(CInstance* p_instance, bool p_destroy);
