@@ -12,6 +12,7 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
         p_sprite.bbox_mode, p_sprite.collision_kind, p_sprite.x_origin, p_sprite.y_origin})
     p_blob.I32(field);
   std::optional<Label> nine_slice;
+  std::optional<Label> frame_sequence;
   if (p_sprite.version == 0) {
     p_blob.I32(int32_t(p_sprite.frames.size()));
   } else {
@@ -20,7 +21,10 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
     p_blob.I32(p_sprite.kind);
     p_blob.F32(p_sprite.speed);
     p_blob.I32(p_sprite.speed_type);
-    if (p_sprite.version >= 2) p_blob.U32(0);
+    if (p_sprite.version >= 2) {
+      if (p_sprite.frame_sequence) frame_sequence = p_writer.NewLabel();
+      p_blob.Ref(frame_sequence ? Offset::At(*frame_sequence) : Offset::None());
+    }
     if (p_sprite.version >= 3) {
       if (p_sprite.nine_slice) nine_slice = p_writer.NewLabel();
       p_blob.Ref(nine_slice ? Offset::At(*nine_slice) : Offset::None());
@@ -38,6 +42,11 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
     for (int32_t field : {desc.left, desc.top, desc.right, desc.bottom, int32_t(desc.enabled)})
       p_blob.I32(field);
     for (int32_t mode : desc.tile_modes) p_blob.I32(mode);
+  }
+  if (frame_sequence) {
+    p_blob.Align(4);
+    p_blob.Bind(*frame_sequence);
+    WriteSequenceRecord(p_blob, *p_sprite.frame_sequence);
   }
 }
 

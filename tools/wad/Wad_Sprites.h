@@ -7,7 +7,9 @@
 // header (version, kind, float speed, speed type, sequence offset from version 2, nine-slice
 // offset from version 3), or the frame count itself for a record without a header. The bitmap
 // payload follows: the frame count (unless the head held it), one u32 texture-page entry offset
-// a frame (0 for none), the mask count and the masks back to back.
+// a frame (0 for none), the mask count and the masks back to back; then the nine-slice record and
+// the frame sequence (a sequence record as the sequence chunk writes it) when the header names
+// them.
 //
 // The background chunk ("BGND"): u32 N, N u32 offsets of background records (0 for an empty
 // slot). A record: u32 name, transparent, smooth, preload, the texture-page entry offset and the
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/wad/Wad_Sequences.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace wad {
@@ -54,8 +57,9 @@ struct SpriteDesc {
   int32_t kind = 0;
   float speed = 30.0f;
   int32_t speed_type = 0;
-  std::optional<NineSliceDesc> nine_slice;   // version 3 on
-  std::vector<std::optional<Label>> frames;  // texture-page entries (bound by their writer)
+  std::optional<SequenceDesc> frame_sequence;  // version 2 on: its own frame sequence
+  std::optional<NineSliceDesc> nine_slice;     // version 3 on
+  std::vector<std::optional<Label>> frames;    // texture-page entries (bound by their writer)
   // Each (rows x stride) bytes of the box; one a frame, or one for all.
   std::vector<std::vector<uint8_t>> masks;
 };

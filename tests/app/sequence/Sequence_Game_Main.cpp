@@ -5,7 +5,8 @@
 // reads the results from the runner's output.
 //
 // Code indices (the data file's CODE list): 0 Begin Step, 1 Step, 2 End Step, 3 broadcast
-// message of o_watch; 4 to 7 the scripts scr_step_begin, scr_step, scr_step_end, scr_moment.
+// message of o_watch; 4 to 7 the scripts scr_step_begin, scr_step, scr_step_end, scr_moment; 8 the
+// Step of o_mover, which goes to the next room.
 
 #include <cstdint>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
+#include "runner/world/World.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ void tsl_Object_o_watch_Other_76(script::VVObjectBase*, script::VVObjectBase*) {
   script::RValueFree(&key);
 }
 
+void tsl_Object_o_mover_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
+  Print("mover goes to the next room");
+  world::RoomGotoNext();
+}
+
 script::RValue& tsl_Script_scr_step_begin(script::VVObjectBase* p_self, script::VVObjectBase*,
                                           script::RValue& r_result, int, script::RValue**) {
   platform::ReleaseConsole().Output("sequence step_begin at %.2f\n", double(Head(p_self)));
@@ -87,6 +94,7 @@ script::CallSite g_sites[] = {
     {"tsl_Script_scr_step", tsl_Script_scr_step, nullptr, &g_targets[1]},
     {"tsl_Script_scr_step_end", tsl_Script_scr_step_end, nullptr, &g_targets[2]},
     {"tsl_Script_scr_moment", tsl_Script_scr_moment, nullptr, &g_targets[3]},
+    {"tsl_Object_o_mover_Step_0", nullptr, tsl_Object_o_mover_Step_0, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
