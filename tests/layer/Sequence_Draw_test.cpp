@@ -1,6 +1,6 @@
-// Sequence elements drawn by the room's draw, read back on llvmpipe: sprite, text, particle and
-// nested-sequence tracks, clip masks (one inside another's subject too), and tracks that are
-// hidden or switched off.
+// Sequence elements drawn by the room's draw, read back on llvmpipe: sprite, text, particle,
+// instance and nested-sequence tracks (a sequence entering itself included), clip masks (one
+// inside another's subject too), and tracks that are hidden or switched off.
 #include "runner/layer/Sequence_Draw.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +232,52 @@ TEST_F(SequenceDrawTest, AClipMaskInsideASubjectShowsOnlyInsideBothMasks) {
   EXPECT_TRUE(All(20, 20, 28, 28, kYellow)) << "the outer subject after the inner clip";
   EXPECT_EQ(CountDrawn(0, 0, 64, 32), 8 * 16 + 8 * 8);
   EXPECT_EQ(SequenceClipDepth(), 0);
+}
+
+// A key may name the sequence that holds it (nothing can see that from the key): evaluation and
+// drawing stop where the sequence comes round again, so its own tracks draw once.
+TEST_F(SequenceDrawTest, ASequenceThatEntersItselfDrawsOnce) {
+  ASSERT_TRUE(f.r.Ready());
+  CSequence* played = NewSequence();
+  CSequenceBaseTrack* again = Nested(played);
+  Place(again, 8, 0);
+  played->AddTrackAtHead(again);
+  played->AddTrackAtHead(SpriteTrack(2, 2));
+  (void)Play(played);
+  Frame();
+  EXPECT_TRUE(All(2, 2, 6, 6, kYellow));
+  EXPECT_EQ(CountDrawn(0, 0, 64, 32), 16);
+}
+
+// An instance track draws the instance its active key made by its Draw event, in the room's own
+// world, while the instance is drawn by sequences; with that flag cleared it is left to its layer
+// (hidden here, so nothing draws it).
+TEST_F(SequenceDrawTest, AnInstanceTrackDrawsItsInstanceWhileItIsDrawnBySequences) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* hidden = Layer(10);
+  hidden->visible = false;
+  world::CInstance* painter = Painter(hidden, 0, 40, 8, 4, 4, kRed);
+  painter->flags |= kInstanceHeldBySequence;
+  CSequenceBaseTrack* track = Keyed<sequence::CInstanceTrackKey>(
+      TrackType::Instance, [](sequence::CInstanceTrackKey* p_key) { p_key->objectIndex = 0; });
+  Place(track, 20, 20);  // the instance carries its own position
+  CSequence* played = NewSequence();
+  played->AddTrackAtHead(track);
+  world::CSequenceElement* element = Play(played);
+  sequence::CSequenceInstance* instance = sequence::Sequences().GetSequenceInstance(element->instance_index);
+  instance->initialised = true;  // its instances are the test's
+  const sequence::KeyframeBase* keyframe = track->GetKeyframeStore()->At(0);
+  instance->instance_map.Insert({played, track, keyframe, keyframe->FirstKey()},
+                                sequence::InstanceEntry{keyframe->FirstKey(), 0, painter->id, false});
+  for (const bool by_sequence : {true, false}) {
+    if (!by_sequence) painter->flags &= ~world::kInstanceDrawnBySequence;
+    render_test::DrawLog().clear();
+    element->changed = 1;
+    Frame();
+    EXPECT_EQ(render_test::DrawLog().size(), by_sequence ? 1u : 0u) << by_sequence;
+    EXPECT_EQ(Pixel(41, 9), by_sequence ? kRed : kNothing) << by_sequence;
+    EXPECT_EQ(CountDrawn(0, 0, 64, 32), by_sequence ? 16 : 0) << by_sequence;
+  }
 }
 
 // Tracks that are hidden or switched off draw nothing, nor do their sub-tracks; a sprite of one
