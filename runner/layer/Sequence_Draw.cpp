@@ -468,7 +468,8 @@ void DrawTracks(ElementDraw& r_draw, const TrackWalk& p_walk, TrackEvalNode* p_f
       const EvalStackScope track_scope(track);
       const Matrix44 space = node->matrix * p_space;
       DrawTrackKind(r_draw, p_walk, track, *node, space);
-      if (track->firstSubTrack != nullptr && !r_draw.stopped)
+      // Without child nodes the sub-tracks are parameter tracks only (or not evaluated yet).
+      if (node->firstChildNode != nullptr && !r_draw.stopped)
         DrawTracks(r_draw, p_walk, node->firstChildNode, track->firstSubTrack, space);
     }
     if (r_draw.stopped) return;

@@ -41,14 +41,18 @@ struct Matrix44 {
     r.m[5] = std::cos(radians);
     return r;
   }
+  // Row by row: each row of the product is the rows of p_b weighted by that row of p_a, summed in
+  // k order (the same sums as element by element, in a form the compiler can vectorise).
   friend Matrix44 operator*(const Matrix44& p_a, const Matrix44& p_b) {
     Matrix44 r;
-    for (int row = 0; row < 4; ++row)
-      for (int column = 0; column < 4; ++column) {
-        float sum = 0;
-        for (int k = 0; k < 4; ++k) sum += p_a.m[size_t(row * 4 + k)] * p_b.m[size_t(k * 4 + column)];
-        r.m[size_t(row * 4 + column)] = sum;
+    for (size_t row = 0; row < 4; ++row) {
+      float sum[4] = {0, 0, 0, 0};
+      for (size_t k = 0; k < 4; ++k) {
+        const float weight = p_a.m[row * 4 + k];
+        for (size_t column = 0; column < 4; ++column) sum[column] += weight * p_b.m[k * 4 + column];
       }
+      for (size_t column = 0; column < 4; ++column) r.m[row * 4 + column] = sum[column];
+    }
     return r;
   }
   bool operator==(const Matrix44&) const = default;
