@@ -51,11 +51,11 @@ int32_t WholeNumber(double p_value) {
                             double(std::numeric_limits<int32_t>::max())));
 }
 
-// What the drawing of one element shares. The element's fields are copied: a Draw event of an
-// instance track may take the element away.
+// What the drawing of one element shares. The element's and the layer's fields are copied: a Draw
+// event of an instance track may take the element or its layer away.
 struct ElementDraw {
   Graphics& graphics;
-  const world::CLayer& layer;
+  float layer_x, layer_y;  // the layer's offsets
   int32_t instance_id;
   sequence::CSequenceInstance* instance;
   uint32_t blend;  // red in the low byte
@@ -194,8 +194,8 @@ void DrawSpriteTrack(const ElementDraw& p_draw, const TrackWalk& p_walk, CSequen
   if (sprite == nullptr) return;
   const float frame = SpriteTrackFrame(p_walk, *sprite, *store, index, p_node);
   const NodeColour colour = ColourOf(p_draw, p_node);
-  const float x = float(sprite->x_origin) + p_draw.layer.x_offset;
-  const float y = float(sprite->y_origin) + p_draw.layer.y_offset;
+  const float x = float(sprite->x_origin) + p_draw.layer_x;
+  const float y = float(sprite->y_origin) + p_draw.layer_y;
   if (sprite->NineSlice().enabled) return DrawNineSliceTrack(p_draw, *sprite, frame, x, y, p_space, colour);
   const auto& m = p_space.m;
   const float space[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
@@ -501,13 +501,9 @@ void DrawSequenceElement(const graphics::ViewBounds& /*p_cull*/, const world::CL
   sequence::CSequenceInstance* instance = sequences.GetSequenceInstance(p_element.instance_index);
   const CSequence* played = instance != nullptr ? sequences.GetSequence(instance->sequence) : nullptr;
   if (played == nullptr || instance->activeTracks == nullptr) return;
-  ElementDraw draw{*graphics,
-                   p_layer,
-                   p_element.instance_index,
-                   instance,
-                   p_element.blend,
-                   p_element.alpha,
-                   graphics->targets.GetMatrix(graphics::kMatrixWorld)};
+  ElementDraw draw{
+      *graphics, p_layer.x_offset, p_layer.y_offset, p_element.instance_index,
+      instance,  p_element.blend,  p_element.alpha,  graphics->targets.GetMatrix(graphics::kMatrixWorld)};
   // The element's own placement, for an element that is not at identity.
   sequence::Matrix44 space = sequence::Matrix44::Identity();
   if (p_element.x != 0 || p_element.y != 0 || p_element.angle != 0 || p_element.xscale != 1 ||
