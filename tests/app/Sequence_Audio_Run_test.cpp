@@ -148,6 +148,8 @@ TEST(SequenceAudioRunTest, ANinthEffectTrackIsRefusedASlotOnTheBus) {
   EXPECT_EQ(eight.run.exit_code, 0) << eight.run.output;
   EXPECT_EQ(eight.run.output.find("cannot hold more than 8"), std::string::npos) << eight.run.output;
   const AudioRun nine = RunAudioGame(temp, 9, 10);
+  // The report goes through the runtime error path, which ends the game outside a script's catch.
+  EXPECT_EQ(nine.run.exit_code, 1) << nine.run.output;
   EXPECT_NE(nine.run.output.find("Audio tracks cannot hold more than 8 audio effect tracks"),
             std::string::npos)
       << nine.run.output;
