@@ -103,6 +103,9 @@ struct SequenceScene : bench::RendererScene {
   ~SequenceScene() {
     world::SetCurrentRoom(nullptr);
     world::CRoom::ClearLayers(&room);
+    // The sequences, their tracks and instances are freed while their owner lives.
+    sequence::Sequences().Clear();
+    script::GCCollectAll();
     sequences.reset();
     cameras.reset();
     world_owner.reset();
