@@ -5,6 +5,7 @@
 // the room's start sets them up. Loaded layers keep their stored ids; copies keep the ids of the
 // layers and elements they copy, so a playing room and its definition share them.
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/world/Layer_State.h"
 #include "runner/world/Room_Main.h"
 
@@ -215,6 +216,23 @@ void CRoom::LoadLayers(CRoom* p_room, std::span<const StoredLayer> p_layers) {
     LoadElements(p_room, layer, stored);
     detail::PlaceLayerByDepth(p_room, layer);
     RaiseHighestLoadedLayerId(stored.id);
+  }
+}
+
+void AddRoomSequenceElements(CRoom* p_room, std::span<const int32_t> p_sequences) {
+  if (!p_room || p_sequences.empty()) return;
+  CLayer* layer = CRoom::CreateLayer(p_room, 0, "Sequence", LayerKind::kRoom);
+  RaiseHighestLoadedLayerId(layer->id);
+  if (!sequence::SequenceSystem::Exists()) return;
+  const sequence::SequenceManager& sequences = sequence::Sequences();
+  for (const int32_t index : p_sequences) {
+    if (index < 0 || index >= sequences.SequenceCount() || index >= sequences.SequenceCapacity() ||
+        !sequences.GetSequence(index))
+      continue;
+    auto* element = TakeElement<CSequenceElement>();
+    element->sequence_index = index;
+    element->instance_index = -1;
+    AddLoaded(p_room, layer, element);
   }
 }
 

@@ -24,6 +24,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <span>
 
 #include "runner/script/Script.h"
 #include "runner/world/Layer_Types.h"
@@ -100,6 +101,11 @@ void DropLayerScriptInstance();
 [[nodiscard]] CRoom* LayerTargetRoom();
 [[nodiscard]] int32_t LayerTargetRoomIndex();
 void SetLayerTargetRoomIndex(int32_t p_room_index);
+
+// The room's sequence list: a room layer "Sequence" at depth 0 holding one sequence element
+// (at 0, 0, its instance not made yet) for each index that names a sequence; nothing for an
+// empty list.
+void AddRoomSequenceElements(CRoom* p_room, std::span<const int32_t> p_sequences);
 
 // Takes an element of p_kind from its pool (defaults, id -1, unlinked); null for a kind outside
 // 1..9. The Alloc* forms are typed.

@@ -18,6 +18,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/Room_Layers.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Record_Bytes.h"
 
@@ -149,10 +150,13 @@ bool ReadRoomText(platform::ByteReader& p_file, uint32_t p_offset, std::optional
 }
 
 // The lists other readers take up later must at least hold their entries.
-bool CheckLaterList(platform::ByteReader& p_file, uint32_t p_list) {
+bool ReadSequenceList(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room) {
   uint32_t count = 0;
-  platform::ByteReader entries;
-  return ListEntries(p_file, p_list, 4, &count, &entries);
+  platform::ByteReader indices;
+  if (!ListEntries(p_file, p_list, 4, &count, &indices)) return false;
+  r_room.sequences.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) r_room.sequences.push_back(indices.I32());
+  return true;
 }
 
 }  // namespace
@@ -201,7 +205,7 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
     read = LoadFail(out_error, "a legacy list of the record at %u lies outside the file", p_offset);
   if (read && version >= kCreationOrderVersion)
     read = ReadCreationOrder(p_file, record.U32At(56), room, out_error);
-  if (read && !CheckLaterList(p_file, room.data.sequences_offset))
+  if (read && !ReadSequenceList(p_file, room.data.sequences_offset, room))
     read = LoadFail(out_error, "the sequence list of the record at %u lies outside the file", p_offset);
   if (read) read = ReadStoredLayers(p_file, room.data.layers_offset, &room.layers, out_error);
   if (!read) return std::nullopt;
@@ -254,6 +258,7 @@ void CRoom::LoadFromData(const RoomRecord& p_record, bool p_game_has_code) {
     has_creation_order = true;
   }
   LoadLayers(this, p_record.layers);
+  AddRoomSequenceElements(this, p_record.sequences);
 }
 
 }  // namespace world

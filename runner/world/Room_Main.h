@@ -124,6 +124,7 @@ struct RoomRecord {
   float gravity_y = 0;
   float pixels_to_metres = 0;
   std::vector<StoredLayer> layers;  // the layer list, in list order
+  std::vector<int32_t> sequences;   // the sequence list: indices of sequences the room plays
   // The file offset of the record's instance-list field when it names an empty list (the reader
   // clears it), else 0.
   uint32_t empty_instance_list_field = 0;

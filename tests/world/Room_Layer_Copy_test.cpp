@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/sequence/Sequence.h"
+#include "runner/world/Room_Layers.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "tests/world/Room_Fixture.h"
@@ -139,6 +141,54 @@ TEST_F(RoomLayerLoadTest, StoredLayersBecomeTheDefinitionsLayersWithTheirIds) {
   for (int32_t id : ids) EXPECT_NE(CRoom::FindElementById(room, id), nullptr) << id;
   EXPECT_LT(sprite->id, sequence->id);
   EXPECT_LT(tile->id, sprite->id);
+}
+
+// The record's sequence list gives a "Sequence" layer at depth 0 with one element for each index
+// that names a live sequence, in list order; an empty list adds no layer.
+TEST_F(RoomLayerLoadTest, TheSequenceListBecomesASequenceLayerOfElements) {
+  sequence::SequenceSystem sequences;
+  for (int i = 0; i < 4; ++i) ASSERT_NE(sequence::Sequences().CreateSequence(), nullptr);
+  sequence::Sequences().DestroySequence(sequence::Sequences().GetSequence(3));  // count 3, capacity 4
+  struct Case {
+    std::vector<int32_t> list;
+    std::vector<int32_t> played;  // the elements' sequence indices, by element id
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{2, 0, 2}, {2, 0, 2}},
+      {{-1, 1, 3, 7}, {1}},  // 3 is a freed slot, 7 past the table
+      {{-1, 9}, {}},         // no index names a sequence: the layer is made empty
+  };
+  for (const Case& c : cases) {
+    wad::RoomDesc room = EveryKindRoom();
+    room.sequences = c.list;
+    ASSERT_TRUE(LoadRooms({room})) << m_error;
+    CRoom* loaded = RoomGet(0);
+    CLayer* layer = CRoom::FindLayerByName(loaded, "Sequence");
+    if (c.list.empty()) {
+      EXPECT_EQ(layer, nullptr) << "an empty list adds no layer";
+      continue;
+    }
+    ASSERT_NE(layer, nullptr) << c.list.size();
+    EXPECT_EQ(layer->depth, 0);
+    EXPECT_EQ(layer->kind, LayerKind::kRoom);
+    EXPECT_GT(layer->id, 12) << "after the stored layers' ids";
+    EXPECT_EQ(HighestLoadedLayerId(), layer->id) << "run-time layers count on from it";
+    std::vector<std::pair<int32_t, int32_t>> elements;
+    for (const CLayerElement* element = layer->elements.first; element; element = element->next) {
+      ASSERT_EQ(element->kind, LayerElementKind::kSequence);
+      const auto* played = static_cast<const CSequenceElement*>(element);
+      EXPECT_EQ(played->instance_index, -1);
+      EXPECT_EQ(played->x, 0.0f);
+      EXPECT_EQ(played->y, 0.0f);
+      EXPECT_EQ(CRoom::FindElementById(loaded, element->id), element);
+      elements.emplace_back(element->id, played->sequence_index);
+    }
+    std::sort(elements.begin(), elements.end());
+    std::vector<int32_t> played;
+    for (const auto& [id, index] : elements) played.push_back(index);
+    EXPECT_EQ(played, c.played) << c.list.size();
+  }
 }
 
 TEST_F(RoomLayerLoadTest, ACopyKeepsTheIdsAndOwnsItsData) {

@@ -173,7 +173,8 @@ void WriteRoom(WadWriter& p_writer, Blob& p_blob, const RoomDesc& p_room) {
   WriteLayerList(p_writer, p_blob, p_room.layers);
   p_blob.Align(4);
   p_blob.Bind(lists.sequences);
-  p_blob.U32(0);
+  p_blob.U32(static_cast<uint32_t>(p_room.sequences.size()));
+  for (int32_t index : p_room.sequences) p_blob.I32(index);
 }
 
 }  // namespace

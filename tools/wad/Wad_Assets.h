@@ -100,7 +100,7 @@ void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>
 // its lists. Every list is a u32 count followed by that many u32 values: offsets of records for
 // views and instances, instance ids for the creation order, zeros for the legacy background and
 // tile lists. The layer list (record version 2 on) is laid out as Wad_Layers.h says; the
-// sequence list (version 3 on) is written empty. The u32 at 36 holds the flags in its low half and
+// sequence list (version 3 on) holds sequence indices. The u32 at 36 holds the flags in its low half and
 // the record version in its high half.
 inline constexpr uint32_t kRoomRecordSize = 100;
 inline constexpr uint32_t kRoomViewRecordSize = 56;
@@ -161,6 +161,7 @@ struct RoomDesc {
   uint32_t legacy_tiles = 0;  // entries of the legacy tile list
   std::vector<int32_t> creation_order;
   std::vector<LayerDesc> layers;
+  std::vector<int32_t> sequences;  // indices of the sequences the room plays
   bool physics = false;
   float gravity_x = 0.0f;
   float gravity_y = 10.0f;
