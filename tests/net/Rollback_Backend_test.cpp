@@ -76,7 +76,7 @@ class RollbackLogTest : public ::testing::Test {
   }
   std::string LogFileName() const { return "log-" + std::to_string(::getpid()) + ".log"; }
 
-  testing_support::TempFolder m_folder;
+  ::testing_support::TempFolder m_folder;
   std::filesystem::path m_previous;
 };
 
