@@ -49,7 +49,7 @@ void WriteLoopMode(CSequence* p_sequence, const RValue& p_value) {
   const int32_t mode = script::RValueToInt32(p_value);
   if (mode < 0 || mode > int32_t(LoopMode::PingPong))
     return script::DebugConsolePrintf(
-        "Trying to set loopmode property of sequence to out-of-bounds value %f\n", double(mode));
+        "Trying to set loopmode property of sequence to out-of-bounds value %f\n", WrittenReal(p_value));
   p_sequence->loopmode = mode;
 }
 void ReadSpeed(CSequence* p_sequence, RValue& r_result) {
@@ -65,7 +65,8 @@ void WriteSpeedType(CSequence* p_sequence, const RValue& p_value) {
   const int32_t type = script::RValueToInt32(p_value);
   if (type != 0 && type != 1)
     return script::DebugConsolePrintf(
-        "Trying to set playbackSpeedType property of sequence to out-of-bounds value %f\n", double(type));
+        "Trying to set playbackSpeedType property of sequence to out-of-bounds value %f\n",
+        WrittenReal(p_value));
   p_sequence->playbackSpeedType = type;
 }
 template <float CSequence::*kField>

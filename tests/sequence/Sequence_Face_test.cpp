@@ -8,6 +8,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence_Eval.h"
 #include "runner/sequence/Sequence_Face_Lists.h"
+#include "tests/host/Log_Capture.h"
 #include "tests/sequence/Sequence_Test_World.h"
 
 namespace sequence {
@@ -64,6 +65,28 @@ TEST_F(FaceTest, SequencePropertiesClampAndRefuse) {
   EXPECT_TRUE(Raised("trying to index a property which is not an array")) << script::LastErrorText();
   EXPECT_STREQ(sequence->ClassName(), "Sequence");
   EXPECT_STREQ(sequence->m_prototype->ClassName(), "SequencePrototype");
+}
+
+TEST_F(FaceTest, OutOfBoundsModesAreRefusedWithTheValueAsWritten) {
+  CSequence* sequence = NewSequence(60, 1);
+  struct Case {
+    const char* property;
+    double written, kept;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"loopmode", 3.5, 1, "Trying to set loopmode property of sequence to out-of-bounds value 3.500000\n"},
+      {"loopmode", -1, 1, "Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n"},
+      {"playbackSpeedType", -1.25, 0,
+       "Trying to set playbackSpeedType property of sequence to out-of-bounds value -1.250000\n"},
+  };
+  for (const Case& c : cases) {
+    host::testing_support::LogCapture log;
+    Write(sequence, c.property, Num(c.written));
+    EXPECT_NE(log.Captured().find(c.line), std::string::npos) << c.property << " = " << c.written << ":\n"
+                                                              << log.Captured();
+    EXPECT_EQ(Read(sequence, c.property).val, c.kept) << c.property;
+  }
 }
 
 TEST_F(FaceTest, TrackListsAreTakenWholeAndChecked) {
