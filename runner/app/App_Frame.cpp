@@ -23,6 +23,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
+#include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -70,8 +71,8 @@ bool AdvanceInstances() {
 
 // The motion phase: the room's physics world, or each instance's own motion.
 void Motion() {
-  if (pending::RoomHasPhysicsWorld())
-    pending::PhysicsWorldStep(host::GetFrameClock().GetFPS());
+  if (physics::RoomHasPhysicsWorld())
+    physics::PhysicsWorldStep(host::GetFrameClock().GetFPS());
   else
     world::MoveInstances();
 }
@@ -86,7 +87,7 @@ void AsyncEvents() {
 
 // The collision phase runs without a physics world only (the world reports its own contacts).
 void CollisionEvents() {
-  if (!pending::RoomHasPhysicsWorld()) world::HandleCollisionEvents();
+  if (!physics::RoomHasPhysicsWorld()) world::HandleCollisionEvents();
 }
 
 // The profiler's frame, from its start to every exit of the frame.

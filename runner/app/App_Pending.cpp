@@ -4,11 +4,6 @@
 
 namespace app::pending {
 
-bool RoomHasPhysicsWorld() {
-  return false;
-}
-void PhysicsWorldStep(double) {}
-
 void LoadSavedGame() {}
 void VideoPlayerUpdate() {}
 void DebuggerLinkPoll() {}

@@ -1,6 +1,6 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet:
-// physics, saved games, the video player, the debugger link, and the splash image. The frame, the game's
+// saved games, the video player, the debugger link, and the splash image. The frame, the game's
 // start and end and the services call each of them by name in its place, so nothing is missing from the
 // order; each does nothing (or answers as if the part were absent) until its subsystem lands, and then its
 // call moves to that subsystem.
@@ -10,12 +10,6 @@
 #include <cstdint>
 
 namespace app::pending {
-
-// --- The step ----------------------------------------------------------------------------------
-// Physics: whether the current room has a physics world (false: none is ever made), and its step
-// at the frame rate in place of the instances' own motion.
-[[nodiscard]] bool RoomHasPhysicsWorld();
-void PhysicsWorldStep(double p_rate);
 
 // --- The frame ---------------------------------------------------------------------------------
 // Saved games: the load a pending room change of "load the saved game" asks for.

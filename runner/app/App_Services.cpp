@@ -20,6 +20,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
+#include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -55,7 +56,8 @@ void InstallWorldServices() {
   net::InstanceEventsService().Install(Runner::State().net_events);  // the wallpaper's events
   layer::InstallRoomCameras();                                       // the cameras behind the room views
   layer::InstallRoomParticles();                                     // the particle systems of rooms' layers
-  ui::InstallUiServices();  // the UI layers of the game data, attached and laid out
+  ui::InstallUiServices();        // the UI layers of the game data, attached and laid out
+  physics::InstallRoomPhysics();  // the rooms' physics worlds and the instances' bodies
 }
 
 // --- Layer -------------------------------------------------------------------------------------
@@ -299,6 +301,7 @@ void CheckServices() {
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},
+                   {"world::RoomPhysics", world::RoomPhysicsService().IsInstalled()},
                    {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
                    {"layer::UiLayers", layer::UiLayersService().IsInstalled()},
                    {"host::RunnerServices", host::RunnerServicesService().IsInstalled()}});

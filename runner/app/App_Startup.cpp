@@ -24,6 +24,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
+#include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -133,7 +134,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Time..", RegisterTimeGroup},
     {"DS..", data::RegisterDsFunctions},
     {"Sound..", audio::RegisterSoundBuiltins},
-    {"Physics..", nullptr},
+    {"Physics..", physics::RegisterPhysicsBuiltins},
     {"Gamepad..", nullptr},
     {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", RegisterNetworkingGroup},

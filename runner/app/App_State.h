@@ -33,6 +33,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
+#include "runner/physics/Physics.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
@@ -70,6 +71,7 @@ struct StartupState {
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
   std::optional<ui::UiSystem> ui;
+  std::optional<physics::PhysicsSystem> physics;
 };
 
 struct FrameModule {

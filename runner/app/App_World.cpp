@@ -7,6 +7,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/physics/Physics.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
@@ -25,6 +26,7 @@ void InstallWorld() {
   Runner::State().startup.world.emplace();
   Runner::State().startup.particles.emplace();
   Runner::State().startup.ui.emplace();
+  Runner::State().startup.physics.emplace();
   RegisterWorldChunkReaders();
   RegisterParticleChunkReaders();
   RegisterSequenceChunkReaders();
@@ -44,6 +46,9 @@ void BuildWorldEventLists() {
 void FreeWorldRooms() {
   ui::RemoveUiServices();
   Runner::State().startup.ui.reset();  // its elements leave the rooms, its data the object container
+  world::FreePhysicsWorlds();          // the bodies leave the instances while both are there
+  physics::RemoveRoomPhysics();
+  Runner::State().startup.physics.reset();
   layer::RemoveRoomParticles();
   Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
   layer::CCameraManager::Get().Clear();       // their proxies go to the collector

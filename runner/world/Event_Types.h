@@ -53,6 +53,7 @@ inline constexpr int32_t kOtherRoomStart = 4;          // a room starts
 inline constexpr int32_t kOtherRoomEnd = 5;            // a room ends
 inline constexpr int32_t kOtherNoMoreLives = 6;        // `lives` fell below 1
 inline constexpr int32_t kOtherAnimationEnd = 7;       // the sprite animation wrapped
+inline constexpr int32_t kOtherEndOfPath = 8;          // the instance reached an end of its path
 inline constexpr int32_t kOtherNoMoreHealth = 9;       // `health` fell to 0 or below
 inline constexpr int32_t kOtherUser0 = 10;             // plus 0..15: the user events scripts raise
 inline constexpr int32_t kOtherOutsideView = 40;       // plus the view: the instance left that view

@@ -5,6 +5,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/World_State.h"
 
@@ -78,6 +79,8 @@ CInstance::CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index,
 }
 
 CInstance::~CInstance() {
+  // Normally gone already (pre-free, the room's end or its world's end).
+  if (physics_body) Physics().DestroyBody(*this);
   LeaveEverything(*this);
   delete path_state;
   path_state = nullptr;
@@ -92,6 +95,7 @@ bool CInstance::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
 }
 
 void CInstance::PreFree() {
+  if (physics_body) Physics().DestroyBody(*this);
   LeaveEverything(*this);
   VVObjectBase::PreFree();
 }
@@ -236,6 +240,9 @@ void CInstance::ChangeObjectDeferred(int32_t p_object_index) {
   SetFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
   SetFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
   SetSpriteIndex(definition->sprite_index);
+  // The body follows the new object's physics settings.
+  if (physics_body) Physics().DestroyBody(*this);
+  if (CRoom* room = CurrentRoom(); room && room->physics) Physics().RebuildBody(*room, *this);
   InvalidateBBox();
 }
 

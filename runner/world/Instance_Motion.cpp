@@ -11,11 +11,6 @@
 
 namespace world {
 
-namespace {
-// The Other event run when an instance reaches the end of its path.
-constexpr int32_t kEndOfPathEvent = 8;
-}  // namespace
-
 void CInstance::ApplyFrictionAndGravity() {
   if (friction != 0) {
     const float s = speed;
@@ -175,7 +170,7 @@ void MoveInstances() {
     p_instance->ApplyFrictionAndGravity();
     // Instances made during this phase do not see the end of their path yet.
     if (p_instance->AdvancePath() && p_instance->creation_stamp <= stamp)
-      PerformEventSafe(p_instance, p_instance, EventKind::Other, kEndOfPathEvent);
+      PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherEndOfPath);
     p_instance->SetPosition(p_instance->x + p_instance->hspeed, p_instance->y + p_instance->vspeed);
   });
 }

@@ -2,9 +2,9 @@
 // gesture event (`event_data`; `async_load` is the data subsystem's own row), the display's anti-aliasing
 // levels, and the physics view of an instance.
 //
-// Physics: an instance reads its physics values from its body, and a room's physics world
-// holds the bodies. No instance has a body here, so every body value reads undefined, and
-// writing one reports the missing body (or, first, a room without a physics world).
+// Physics: an instance reads its physics values from its body in the room's physics world, through
+// the physics service (World_Services.h); without a body a value reads undefined and writing one
+// reports the missing body (or, first, a room without a physics world).
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
@@ -35,14 +35,19 @@ bool GetDisplayAa(VVObjectBase*, int32_t, RValue* r_out) {
 
 bool RoomHasPhysicsWorld() {
   const CRoom* room = CurrentRoom();
-  return room && room->physics_world;
+  return room && room->physics;
 }
 
 // Body values read undefined without a body; world values also without a physics world.
-bool GetBodyValue(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  if (!AsInstance(p_self)) return false;
-  script::RValueSetUndefined(r_out);
-  return true;
+template <PhysicsValue kValue, bool kNeedsWorld>
+bool GetBodyValue(VVObjectBase* p_self, int32_t p_index, RValue* r_out) {
+  CInstance* instance = AsInstance(p_self);
+  if (!instance) return false;
+  if (!instance->physics_body || (kNeedsWorld && !RoomHasPhysicsWorld())) {
+    script::RValueSetUndefined(r_out);
+    return true;
+  }
+  return Physics().ReadValue(*instance, kValue, p_index, r_out);
 }
 
 bool ReportNoBody(const CInstance& p_instance) {
@@ -53,36 +58,45 @@ bool ReportNoBody(const CInstance& p_instance) {
   return false;
 }
 
-bool SetBodyValue(VVObjectBase* p_self, int32_t, const RValue*) {
-  const CInstance* instance = AsInstance(p_self);
-  return instance ? ReportNoBody(*instance) : false;
+template <PhysicsValue kValue>
+bool SetBodyValue(VVObjectBase* p_self, int32_t, const RValue* p_value) {
+  CInstance* instance = AsInstance(p_self);
+  if (!instance) return false;
+  if (!instance->physics_body) return ReportNoBody(*instance);
+  Physics().WriteValue(*instance, kValue, *p_value);
+  return true;
 }
 
 // World values: nothing happens without a room; a room without a physics world is reported
 // before the missing body.
-bool SetWorldValue(VVObjectBase* p_self, int32_t, const RValue*) {
-  const CInstance* instance = AsInstance(p_self);
+template <PhysicsValue kValue>
+bool SetWorldValue(VVObjectBase* p_self, int32_t, const RValue* p_value) {
+  CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
   if (!CurrentRoom()) return true;
   if (!RoomHasPhysicsWorld()) {
     script::ReportRuntimeError("Can not set any physics properties as physics has not been in this room.");
     return false;
   }
-  return ReportNoBody(*instance);
-}
-
-// The contact being handled: with no simulation there is none, so it has no points.
-bool GetCollisionPoints(VVObjectBase*, int32_t, RValue* r_out) {
-  if (RoomHasPhysicsWorld())
-    script::RValueSetReal(r_out, 0);
-  else
-    script::RValueSetUndefined(r_out);
+  if (!instance->physics_body) return ReportNoBody(*instance);
+  Physics().WriteValue(*instance, kValue, *p_value);
   return true;
 }
 
+// The number of points of the contact being handled for this instance (0 outside a physics
+// Collision event); undefined without a world.
+bool GetCollisionPoints(VVObjectBase* p_self, int32_t p_index, RValue* r_out) {
+  CInstance* instance = AsInstance(p_self);
+  if (!RoomHasPhysicsWorld() || !instance) {
+    script::RValueSetUndefined(r_out);
+    return true;
+  }
+  return Physics().ReadValue(*instance, PhysicsValue::CollisionPoints, p_index, r_out);
+}
+
 // A point or normal of the contact; a contact with no such entry leaves the value unset.
-template <const char* kName>
-bool GetContactValue(VVObjectBase*, int32_t p_index, RValue* r_out) {
+template <const char* kName, PhysicsValue kValue>
+bool GetContactValue(VVObjectBase* p_self, int32_t p_index, RValue* r_out) {
   if (!CurrentRoom()) {
     script::RValueSetUndefined(r_out);
     return true;
@@ -92,8 +106,12 @@ bool GetContactValue(VVObjectBase*, int32_t p_index, RValue* r_out) {
     script::ReportRuntimeError("Invalid index passed to %s %d", kName, index);
     return false;
   }
-  if (!RoomHasPhysicsWorld()) script::RValueSetUndefined(r_out);
-  return true;
+  CInstance* instance = AsInstance(p_self);
+  if (!RoomHasPhysicsWorld() || !instance) {
+    script::RValueSetUndefined(r_out);
+    return true;
+  }
+  return Physics().ReadValue(*instance, kValue, index, r_out);
 }
 
 constexpr char kCollisionX[] = "phy_collision_x";
@@ -101,36 +119,38 @@ constexpr char kCollisionY[] = "phy_collision_y";
 constexpr char kNormalX[] = "phy_col_normal_x";
 constexpr char kNormalY[] = "phy_col_normal_y";
 
+using Phy = PhysicsValue;
+
 constexpr script::BuiltinVariableRow kRows[] = {
     {"event_data", GetEventData, nullptr},
-    {"phy_rotation", GetBodyValue, SetBodyValue},
-    {"phy_position_x", GetBodyValue, SetWorldValue},
-    {"phy_position_y", GetBodyValue, SetWorldValue},
-    {"phy_angular_velocity", GetBodyValue, SetBodyValue},
-    {"phy_linear_velocity_x", GetBodyValue, SetWorldValue},
-    {"phy_linear_velocity_y", GetBodyValue, SetWorldValue},
-    {"phy_speed_x", GetBodyValue, SetWorldValue},
-    {"phy_speed_y", GetBodyValue, SetWorldValue},
-    {"phy_angular_damping", GetBodyValue, SetBodyValue},
-    {"phy_linear_damping", GetBodyValue, SetBodyValue},
-    {"phy_bullet", GetBodyValue, SetBodyValue},
-    {"phy_fixed_rotation", GetBodyValue, SetBodyValue},
-    {"phy_active", GetBodyValue, SetBodyValue},
-    {"phy_mass", GetBodyValue, nullptr},
-    {"phy_inertia", GetBodyValue, nullptr},
-    {"phy_com_x", GetBodyValue, nullptr},
-    {"phy_com_y", GetBodyValue, nullptr},
-    {"phy_speed", GetBodyValue, nullptr},
-    {"phy_dynamic", GetBodyValue, nullptr},
-    {"phy_kinematic", GetBodyValue, nullptr},
-    {"phy_sleeping", GetBodyValue, nullptr},
-    {"phy_position_xprevious", GetBodyValue, nullptr},
-    {"phy_position_yprevious", GetBodyValue, nullptr},
+    {"phy_rotation", GetBodyValue<Phy::Rotation, false>, SetBodyValue<Phy::Rotation>},
+    {"phy_position_x", GetBodyValue<Phy::PositionX, true>, SetWorldValue<Phy::PositionX>},
+    {"phy_position_y", GetBodyValue<Phy::PositionY, true>, SetWorldValue<Phy::PositionY>},
+    {"phy_angular_velocity", GetBodyValue<Phy::AngularVelocity, false>, SetBodyValue<Phy::AngularVelocity>},
+    {"phy_linear_velocity_x", GetBodyValue<Phy::LinearVelocityX, true>, SetWorldValue<Phy::LinearVelocityX>},
+    {"phy_linear_velocity_y", GetBodyValue<Phy::LinearVelocityY, true>, SetWorldValue<Phy::LinearVelocityY>},
+    {"phy_speed_x", GetBodyValue<Phy::SpeedX, true>, SetWorldValue<Phy::SpeedX>},
+    {"phy_speed_y", GetBodyValue<Phy::SpeedY, true>, SetWorldValue<Phy::SpeedY>},
+    {"phy_angular_damping", GetBodyValue<Phy::AngularDamping, false>, SetBodyValue<Phy::AngularDamping>},
+    {"phy_linear_damping", GetBodyValue<Phy::LinearDamping, false>, SetBodyValue<Phy::LinearDamping>},
+    {"phy_bullet", GetBodyValue<Phy::Bullet, false>, SetBodyValue<Phy::Bullet>},
+    {"phy_fixed_rotation", GetBodyValue<Phy::FixedRotation, false>, SetBodyValue<Phy::FixedRotation>},
+    {"phy_active", GetBodyValue<Phy::Active, false>, SetBodyValue<Phy::Active>},
+    {"phy_mass", GetBodyValue<Phy::Mass, false>, nullptr},
+    {"phy_inertia", GetBodyValue<Phy::Inertia, false>, nullptr},
+    {"phy_com_x", GetBodyValue<Phy::CentreOfMassX, true>, nullptr},
+    {"phy_com_y", GetBodyValue<Phy::CentreOfMassY, true>, nullptr},
+    {"phy_speed", GetBodyValue<Phy::Speed, true>, nullptr},
+    {"phy_dynamic", GetBodyValue<Phy::Dynamic, false>, nullptr},
+    {"phy_kinematic", GetBodyValue<Phy::Kinematic, false>, nullptr},
+    {"phy_sleeping", GetBodyValue<Phy::Sleeping, false>, nullptr},
+    {"phy_position_xprevious", GetBodyValue<Phy::PositionXPrevious, true>, nullptr},
+    {"phy_position_yprevious", GetBodyValue<Phy::PositionYPrevious, true>, nullptr},
     {"phy_collision_points", GetCollisionPoints, nullptr},
-    {"phy_collision_x", GetContactValue<kCollisionX>, nullptr},
-    {"phy_collision_y", GetContactValue<kCollisionY>, nullptr},
-    {"phy_col_normal_x", GetContactValue<kNormalX>, nullptr},
-    {"phy_col_normal_y", GetContactValue<kNormalY>, nullptr},
+    {"phy_collision_x", GetContactValue<kCollisionX, Phy::CollisionX>, nullptr},
+    {"phy_collision_y", GetContactValue<kCollisionY, Phy::CollisionY>, nullptr},
+    {"phy_col_normal_x", GetContactValue<kNormalX, Phy::NormalX>, nullptr},
+    {"phy_col_normal_y", GetContactValue<kNormalY, Phy::NormalY>, nullptr},
     {"display_aa", GetDisplayAa, nullptr},
 };
 

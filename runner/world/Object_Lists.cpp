@@ -142,6 +142,17 @@ bool CollisionPairExists(int32_t p_a, int32_t p_b) {
 int32_t CollisionPairCount() {
   return int32_t(Lists().pairs.size());
 }
+void CollisionPartners(int32_t p_object, std::vector<int32_t>& out_partners) {
+  out_partners.clear();
+  for (const int64_t pair : Lists().pairs) {
+    const auto low = int32_t(uint32_t(pair));
+    const auto high = int32_t(uint32_t(uint64_t(pair) >> 32));
+    if (low == p_object)
+      out_partners.push_back(high);
+    else if (high == p_object)
+      out_partners.push_back(low);
+  }
+}
 void SetCollisionPairsWanted(bool p_wanted) {
   Lists().pairs_wanted = p_wanted;
 }

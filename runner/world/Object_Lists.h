@@ -8,6 +8,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "runner/world/Event_Types.h"
 
@@ -24,6 +25,9 @@ void CreateColPairs();
 // True when objects a and b have a collision event between them (pair mode).
 bool CollisionPairExists(int32_t p_a, int32_t p_b);
 int32_t CollisionPairCount();
+// The partners of object p_object: the other index of every pair that holds it (itself for a pair
+// with itself), in no fixed order.
+void CollisionPartners(int32_t p_object, std::vector<int32_t>& out_partners);
 // Bit 57 of the game's function-usage mask (set when the data has no mask).
 void SetCollisionPairsWanted(bool p_wanted);
 

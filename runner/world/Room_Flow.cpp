@@ -111,7 +111,16 @@ double FrameRate() {
 
 // --- Ending a room ---------------------------------------------------------------------------
 
+// The bodies of a room's instances leave its world as the room ends, and are made again when it is
+// entered again or an instance arrives in another room.
+void DestroyBodies(CRoom& p_room) {
+  for (const RoomInstanceList* list : {&p_room.active, &p_room.deactivated})
+    for (CInstance* instance = list->first; instance; instance = instance->room_list_next)
+      if (instance->physics_body) Physics().DestroyBody(*instance);
+}
+
 void CollectTravellers(CRoom& p_room) {
+  DestroyBodies(p_room);
   std::vector<CInstance*>& travellers = WorldFlow().travellers;
   travellers.clear();
   travellers.reserve(10);
@@ -151,6 +160,10 @@ void WakeUp(CRoom& p_room) {
   p_room.sleeping_instances.clear();
   for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next)
     RegisterInstanceId(instance);
+  if (p_room.physics)
+    for (const RoomInstanceList* list : {&p_room.active, &p_room.deactivated})
+      for (CInstance* instance = list->first; instance; instance = instance->room_list_next)
+        Physics().RebuildBody(p_room, *instance);
 }
 
 CInstance* FindActiveWithId(CRoom& p_room, int32_t p_id) {
@@ -169,6 +182,7 @@ void PlaceTravellers(CRoom& p_room) {
       // The room already holds this instance: it takes the traveller's state.
       existing->depth = traveller->depth;
       existing->CopyFrom(*traveller, true);
+      if (p_room.physics) Physics().RebuildBody(p_room, *existing);
       existing->flags &= ~(kInstanceOnInterfaceLayer | kInstanceOnLayer);
       existing->flags |= kInstanceTravelled;
       existing->layer = -1;
@@ -180,6 +194,7 @@ void PlaceTravellers(CRoom& p_room) {
     traveller->InvalidateBBox();
     p_room.active.InsertHead(traveller);
     RegisterInstanceId(traveller);
+    if (p_room.physics) Physics().RebuildBody(p_room, *traveller);
     if (!(traveller->flags & kInstanceOnInterfaceLayer)) {
       traveller->flags &= ~kInstanceOnLayer;
       traveller->layer = -1;
@@ -338,6 +353,12 @@ CRoom* LiveRoom(int32_t p_index) {
 
 std::span<CInstance* const> TravellingInstances() {
   return WorldFlow().travellers;
+}
+
+void FreePhysicsWorlds() {
+  for (std::unique_ptr<CRoom>& room : WorldFlow().live)
+    if (room) room->physics.reset();
+  if (CRoom* current = CurrentRoom()) current->physics.reset();
 }
 
 void FreeLiveRooms() {

@@ -59,6 +59,9 @@ bool& RoomStarted();
 [[nodiscard]] std::span<CInstance* const> TravellingInstances();
 // Deletes every live room with its instances and drops the travellers; no room is current.
 void FreeLiveRooms();
+// Frees the physics world of every live room (and of the current one), the bodies leaving their
+// instances: before the provider of the rooms' physics goes.
+void FreePhysicsWorlds();
 
 // --- The step ----------------------------------------------------------------------------------
 // Advances the instance's image by its speed and wraps it into its sprite's frames; a wrap

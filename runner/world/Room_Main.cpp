@@ -158,6 +158,7 @@ void CRoom::Reset() {
   physics_world = false;
   physics_gravity_x = physics_gravity_y = 0;
   physics_pixels_to_metres = 0;
+  physics.reset();  // its bodies leave the instances before they go
   instance_table.reset();
   room_record.reset();
   views.fill(RoomView{});
@@ -184,6 +185,8 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
   physics_gravity_x = p_source->physics_gravity_x;
   physics_gravity_y = p_source->physics_gravity_y;
   physics_pixels_to_metres = p_source->physics_pixels_to_metres;
+  // A live room gets a world of its own, before its instances take their bodies in it.
+  if (p_create_instances && p_source->physics_world) physics = Physics().MakeWorld(*p_source);
   views_enabled = p_source->views_enabled;
   clear_view_background = p_source->clear_view_background;
   clear_display_buffer = p_source->clear_display_buffer;
@@ -226,6 +229,7 @@ CInstance* CRoom::CreateFromRecord(const RoomInstanceRecord& p_record) {
   instance->image_blend = p_record.colour & 0xFFFFFFu;
   instance->image_alpha = float(p_record.colour >> 24) / 255.0f;
   instance->image_angle = p_record.image_angle;
+  if (physics) Physics().RebuildBody(*this, *instance);
   // A placed instance has the depth of the layer it is placed on from the start, so that its
   // Create events see it; the layer takes it when the room starts.
   if (CInstanceElement** element = layer_state.instance_map.Find(p_record.id); element && (*element)->layer)
@@ -300,6 +304,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, i
 
 CInstance* CRoom::CreateUnplacedInstance(float p_x, float p_y, int32_t p_object_index) {
   auto* instance = new CInstance(p_x, p_y, NextInstanceId(), p_object_index, true);
+  if (physics) Physics().RebuildBody(*this, *instance);
   script::AddToObjectContainer(instance);
   active.Append(instance);
   RegisterInstanceId(instance);

@@ -37,6 +37,7 @@
 #include "runner/world/Room_Instance_List.h"
 #include "runner/world/Room_Layer_Data.h"
 #include "runner/world/Room_Layers.h"
+#include "runner/world/World_Services.h"
 
 namespace script {
 class CCode;
@@ -282,6 +283,9 @@ class CRoom {
   int32_t physics_gravity_x = 0;
   int32_t physics_gravity_y = 0;
   float physics_pixels_to_metres = 0;
+  // A live room's physics world: made with the room when its definition asks for one, or by
+  // physics_world_create; it goes before the room's instances (Reset).
+  std::unique_ptr<RoomPhysicsWorld> physics;
   RoomInstanceList active;
   RoomInstanceList deactivated;
   std::vector<int32_t> creation_order;

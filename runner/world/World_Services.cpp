@@ -2,6 +2,7 @@
 #include "runner/world/World_Services.h"
 
 #include "runner/data/Data.h"
+#include "runner/script/Script.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/World_State.h"
 
@@ -30,6 +31,19 @@ RoomParticlesSlot& RoomParticlesService() {
 
 RoomUiLayersSlot& RoomUiLayersService() {
   return World::State().flow.ui_layers;
+}
+
+RoomPhysicsSlot& RoomPhysicsService() {
+  return World::State().flow.physics;
+}
+
+// No contact is being handled: it has no points, and every other value is unknown.
+bool NoRoomPhysics::ReadValue(CInstance&, PhysicsValue p_value, int32_t, script::RValue* out_value) {
+  if (p_value == PhysicsValue::CollisionPoints)
+    script::RValueSetReal(out_value, 0);
+  else
+    script::RValueSetUndefined(out_value);
+  return true;
 }
 
 }  // namespace world

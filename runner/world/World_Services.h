@@ -1,23 +1,30 @@
 #pragma once
 // The services the world calls above it (the form: runner/platform/Service_Slot.h): the cameras
 // behind the rooms' views and the particle systems of the rooms' layers, both provided by the
-// layer subsystem (layer::InstallRoomCameras, layer::InstallRoomParticles), and the UI layers,
-// provided by the UI subsystem (ui::InstallUiServices). The world's owner holds their slots.
-// Without a provider, views keep the camera ids they were read with and map nothing, saved games
-// carry an empty camera table, and rooms have no particle systems and no UI layers.
+// layer subsystem (layer::InstallRoomCameras, layer::InstallRoomParticles), the UI layers,
+// provided by the UI subsystem (ui::InstallUiServices), and the rooms' physics worlds with the
+// instances' bodies, provided by the physics subsystem (physics::InstallRoomPhysics). The world's
+// owner holds their slots. Without a provider, views keep the camera ids they were read with and
+// map nothing, saved games carry an empty camera table, rooms have no particle systems and no UI
+// layers, and no room has a physics world.
 //
 // Threads: main thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "runner/platform/Service_Slot.h"
 
 namespace data {
 class IBuffer;
 }
+namespace script {
+struct RValue;
+}
 
 namespace world {
 
+class CInstance;
 class CRoom;
 struct CLayer;
 struct CParticleSystemElement;
@@ -99,14 +106,86 @@ class NoRoomUiLayers final : public RoomUiLayers {
   void RoomStarted(bool) override {}
 };
 
+// A live room's physics world, owned by the room (CRoom::physics); what it is belongs to the
+// provider of RoomPhysics.
+class RoomPhysicsWorld {
+ public:
+  virtual ~RoomPhysicsWorld() = default;
+};
+
+// The instance values of the physics view (the phy_* variables), in their table's order.
+enum class PhysicsValue : int32_t {
+  Rotation,
+  PositionX,
+  PositionY,
+  AngularVelocity,
+  LinearVelocityX,
+  LinearVelocityY,
+  SpeedX,
+  SpeedY,
+  AngularDamping,
+  LinearDamping,
+  Bullet,
+  FixedRotation,
+  Active,
+  Mass,
+  Inertia,
+  CentreOfMassX,
+  CentreOfMassY,
+  Speed,
+  Dynamic,
+  Kinematic,
+  Sleeping,
+  PositionXPrevious,
+  PositionYPrevious,
+  CollisionPoints,
+  CollisionX,
+  CollisionY,
+  NormalX,
+  NormalY,
+};
+
+// The rooms' physics worlds and the instances' bodies in them, called by the room flow, the
+// instances and the physics view of an instance. Bodies are reached through the instance
+// (CInstance::physics_body, set and cleared by the provider only).
+class RoomPhysics {
+ public:
+  virtual ~RoomPhysics() = default;
+  // The world of a live room made from p_source (a definition whose physics flag is set). Neutral:
+  // none.
+  virtual std::unique_ptr<RoomPhysicsWorld> MakeWorld(const CRoom& p_source) = 0;
+  // The instance's body leaves its world, its joints first; the field is cleared. Neutral: nothing.
+  virtual void DestroyBody(CInstance& r_instance) = 0;
+  // The instance's body made anew from its object's physics settings in p_room's world (an old
+  // one destroyed first); nothing when the room has none. Neutral: nothing.
+  virtual void RebuildBody(CRoom& r_room, CInstance& r_instance) = 0;
+  // A value of an instance that has a body (the contact values: of any instance), in a room with a
+  // world; the getter's result. Neutral: 0 collision points, every other value undefined.
+  virtual bool ReadValue(CInstance& r_instance, PhysicsValue p_value, int32_t p_index,
+                         script::RValue* out_value) = 0;
+  // Writes a value of an instance that has a body, in a room with a world. Neutral: nothing.
+  virtual void WriteValue(CInstance& r_instance, PhysicsValue p_value, const script::RValue& p_new) = 0;
+};
+
+class NoRoomPhysics final : public RoomPhysics {
+ public:
+  std::unique_ptr<RoomPhysicsWorld> MakeWorld(const CRoom&) override { return nullptr; }
+  void DestroyBody(CInstance&) override {}
+  void RebuildBody(CRoom&, CInstance&) override {}
+  bool ReadValue(CInstance&, PhysicsValue, int32_t, script::RValue* out_value) override;
+  void WriteValue(CInstance&, PhysicsValue, const script::RValue&) override {}
+};
+
 using RoomCamerasSlot = platform::ServiceSlot<RoomCameras, NoRoomCameras>;
 using RoomParticlesSlot = platform::ServiceSlot<RoomParticles, NoRoomParticles>;
 using RoomUiLayersSlot = platform::ServiceSlot<RoomUiLayers, NoRoomUiLayers>;
+using RoomPhysicsSlot = platform::ServiceSlot<RoomPhysics, NoRoomPhysics>;
 
 // The slots of the live world (there must be one), and the services through them.
 [[nodiscard]] RoomCamerasSlot& RoomCamerasService();
 [[nodiscard]] RoomParticlesSlot& RoomParticlesService();
 [[nodiscard]] RoomUiLayersSlot& RoomUiLayersService();
+[[nodiscard]] RoomPhysicsSlot& RoomPhysicsService();
 [[nodiscard]] inline RoomCameras& ViewCameras() {
   return RoomCamerasService().Get();
 }
@@ -115,6 +194,9 @@ using RoomUiLayersSlot = platform::ServiceSlot<RoomUiLayers, NoRoomUiLayers>;
 }
 [[nodiscard]] inline RoomUiLayers& UiLayers() {
   return RoomUiLayersService().Get();
+}
+[[nodiscard]] inline RoomPhysics& Physics() {
+  return RoomPhysicsService().Get();
 }
 
 }  // namespace world

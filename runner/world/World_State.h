@@ -144,6 +144,7 @@ struct RoomFlowState {
   RoomCamerasSlot cameras;
   RoomParticlesSlot particles;
   RoomUiLayersSlot ui_layers;
+  RoomPhysicsSlot physics;
 };
 
 struct CurrentRoomState {

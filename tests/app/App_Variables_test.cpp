@@ -143,14 +143,14 @@ TEST_F(VariablesTest, PhysicsValuesWithoutABodyReadUndefinedAndRefuseWrites) {
   std::string output =
       CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
   EXPECT_EQ(output, ErrorLine("Can not set any physics properties as physics has not been in this room."));
-  m_room.physics_world = true;
+  m_room.physics = std::make_unique<world::RoomPhysicsWorld>();
   output =
       CapturedOutput([&] { EXPECT_FALSE(Write("phy_position_x", script::testing_support::Real(3), ball)); });
   EXPECT_EQ(output,
             ErrorLine("Can not set the physics property for object \"o_ball\", as physics have not been "
                       "enabled for this object."));
   EXPECT_EQ(script::RValueToReal(Read("phy_collision_points", script::kNoElementIndex, ball)), 0);
-  m_room.physics_world = false;
+  m_room.physics.reset();
 }
 
 }  // namespace

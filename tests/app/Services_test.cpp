@@ -14,6 +14,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
+#include "runner/physics/Physics.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
@@ -32,8 +33,10 @@ class ServicesTest : public ::testing::Test {
     m_world_owner.emplace();
     m_particle_owner.emplace();
     m_ui_owner.emplace();
+    m_physics_owner.emplace();
   }
   void TearDown() override {
+    m_physics_owner.reset();
     m_ui_owner.reset();
     m_particle_owner.reset();
     m_world_owner.reset();
@@ -49,11 +52,12 @@ class ServicesTest : public ::testing::Test {
   graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
   input::InputServices m_input = input::GetInputServices();
-  layer::CameraSystem m_cameras;                     // the room drawing services' installs go with it
-  net::NetSystem m_net;                              // the network services' install goes with it
-  std::optional<world::World> m_world_owner;         // made in set-up, freed in tear-down
-  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
-  std::optional<ui::UiSystem> m_ui_owner;            // made in set-up, freed in tear-down
+  layer::CameraSystem m_cameras;                          // the room drawing services' installs go with it
+  net::NetSystem m_net;                                   // the network services' install goes with it
+  std::optional<world::World> m_world_owner;              // made in set-up, freed in tear-down
+  std::optional<layer::Particles> m_particle_owner;       // made in set-up, freed in tear-down
+  std::optional<ui::UiSystem> m_ui_owner;                 // made in set-up, freed in tear-down
+  std::optional<physics::PhysicsSystem> m_physics_owner;  // made in set-up, freed in tear-down
 };
 
 struct MissingEntry {
@@ -73,6 +77,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},
       {"world::RoomParticles", [] { world::RoomParticlesService().Remove(); }},
       {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},
+      {"world::RoomPhysics", [] { world::RoomPhysicsService().Remove(); }},
       {"layer::RenderFrame", [] { layer::RenderFrameService().Remove(); }},
       {"layer::UiLayers", [] { layer::UiLayersService().Remove(); }},
       {"data::DsWorld", [] { data::DsWorldService().Remove(); }},

@@ -1,0 +1,156 @@
+// Contacts: the filter on 32-bit categories, the listener that records touching pairs during a
+// step, the stack they wait on, and what a Collision event reads of the one being dispatched.
+#include <algorithm>
+
+#include "runner/physics/Physics_World.h"
+#include "runner/platform/Platform.h"
+
+namespace physics {
+
+// --- Filter and listener ------------------------------------------------------------------------
+
+bool CategoryContactFilter::ShouldCollide(b2Fixture* p_a, b2Fixture* p_b) {
+  const b2Filter& a = p_a->GetFilterData();
+  const b2Filter& b = p_b->GetFilterData();
+  if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
+  const FixtureTag* tag_a = TagOf(p_a);
+  const FixtureTag* tag_b = TagOf(p_b);
+  if (!tag_a || !tag_b) return false;
+  return (tag_a->mask_bits & tag_b->category_bits) != 0 && (tag_b->mask_bits & tag_a->category_bits) != 0;
+}
+
+void CRunnerContactListener::BeginContact(b2Contact* p_contact) {
+  if (p_contact->GetFixtureA()->IsSensor() || p_contact->GetFixtureB()->IsSensor())
+    m_world.contacts.Push(p_contact);
+}
+
+void CRunnerContactListener::PostSolve(b2Contact* p_contact, const b2ContactImpulse*) {
+  m_world.contacts.Push(p_contact);
+}
+
+// --- The stack ----------------------------------------------------------------------------------
+
+// A pair already recorded gains a manifold (at most 8); a new pair goes on top.
+void PhysicsContactStack::Push(b2Contact* p_contact) {
+  const b2Fixture* fixture_a = p_contact->GetFixtureA();
+  const b2Fixture* fixture_b = p_contact->GetFixtureB();
+  FixtureTag* a = TagOf(fixture_a);
+  FixtureTag* b = TagOf(fixture_b);
+  if (!a || !b) return;
+  b2WorldManifold computed;
+  computed.Initialize(p_contact->GetManifold(), fixture_a->GetBody()->GetTransform(),
+                      fixture_a->GetShape()->m_radius, fixture_b->GetBody()->GetTransform(),
+                      fixture_b->GetShape()->m_radius);
+  const WorldManifold world{computed.normal, {computed.points[0], computed.points[1]}};
+  auto same_pair = [&](const ContactRecord& p_record) {
+    return (p_record.fixture_a == a && p_record.fixture_b == b) ||
+           (p_record.fixture_a == b && p_record.fixture_b == a);
+  };
+  auto found = std::find_if(m_records.begin(), m_records.end(), same_pair);
+  if (found == m_records.end()) {
+    ContactRecord& record = m_records.emplace_back();
+    record.fixture_a = a;
+    record.fixture_b = b;
+    record.manifold_count = 1;
+    record.manifolds[0] = *p_contact->GetManifold();
+    record.world_manifolds[0] = world;
+    return;
+  }
+  if (found->manifold_count >= kMaxManifolds) {
+    platform::DebugConsole().Output("WARNING: Too many manifolds in collision\n");
+    return;
+  }
+  // A piece of a many-sided fixture seen from the pair's other side keeps the record's order.
+  WorldManifold oriented = world;
+  if (found->fixture_a != a) oriented.normal = -oriented.normal;
+  found->manifolds[size_t(found->manifold_count)] = *p_contact->GetManifold();
+  found->world_manifolds[size_t(found->manifold_count)] = oriented;
+  ++found->manifold_count;
+}
+
+bool PhysicsContactStack::Pop(ContactRecord* out_record) {
+  if (m_records.empty()) return false;
+  *out_record = m_records.back();
+  m_records.pop_back();
+  return true;
+}
+
+void PhysicsContactStack::ForgetFixture(const FixtureTag* p_fixture) {
+  for (ContactRecord& record : m_records) {
+    if (record.fixture_a == p_fixture) record.fixture_a = nullptr;
+    if (record.fixture_b == p_fixture) record.fixture_b = nullptr;
+  }
+}
+
+void PhysicsWorld::ForgetFixture(const FixtureTag* p_fixture) {
+  contacts.ForgetFixture(p_fixture);
+  if (!current_contact) return;
+  if (current_contact->fixture_a == p_fixture) current_contact->fixture_a = nullptr;
+  if (current_contact->fixture_b == p_fixture) current_contact->fixture_b = nullptr;
+}
+
+// --- The contact being dispatched ----------------------------------------------------------------
+
+namespace {
+
+// Which side of the record the instance's body is: 1 for A, 2 for B, 0 for neither.
+int32_t SideOf(const ContactRecord* p_record, const world::CInstance& p_instance) {
+  if (!p_record) return 0;
+  if (p_record->fixture_a && p_record->fixture_a->body->instance == &p_instance) return 1;
+  if (p_record->fixture_b && p_record->fixture_b->body->instance == &p_instance) return 2;
+  return 0;
+}
+
+int32_t PointCount(const ContactRecord& p_record) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < p_record.manifold_count; ++i) count += p_record.manifolds[size_t(i)].pointCount;
+  return count;
+}
+
+// The manifold and its point that point p_index names, counting manifold by manifold.
+bool FindPoint(const ContactRecord& p_record, int32_t p_index, int32_t* out_manifold, int32_t* out_point) {
+  if (p_index < 0) return false;
+  for (int32_t i = 0; i < p_record.manifold_count; ++i) {
+    const int32_t points = p_record.manifolds[size_t(i)].pointCount;
+    if (p_index < points) {
+      *out_manifold = i;
+      *out_point = p_index;
+      return true;
+    }
+    p_index -= points;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t PhysicsWorld::GetCollisionPointCount(const world::CInstance& p_instance) const {
+  return SideOf(current_contact.get(), p_instance) ? PointCount(*current_contact) : 0;
+}
+
+bool PhysicsWorld::GetCollisionPoint(const world::CInstance& p_instance, int32_t p_index, float* out_x,
+                                     float* out_y) const {
+  int32_t manifold = 0;
+  int32_t point = 0;
+  if (!SideOf(current_contact.get(), p_instance) || !FindPoint(*current_contact, p_index, &manifold, &point))
+    return false;
+  const b2Vec2 at = current_contact->world_manifolds[size_t(manifold)].points[point];
+  *out_x = at.x / scale;
+  *out_y = at.y / scale;
+  return true;
+}
+
+bool PhysicsWorld::GetCollisionNormal(const world::CInstance& p_instance, int32_t p_index, float* out_x,
+                                      float* out_y) const {
+  int32_t manifold = 0;
+  int32_t point = 0;
+  const int32_t side = SideOf(current_contact.get(), p_instance);
+  if (!side || !FindPoint(*current_contact, p_index, &manifold, &point)) return false;
+  b2Vec2 normal = current_contact->world_manifolds[size_t(manifold)].normal;
+  if (side == 2) normal = -normal;
+  *out_x = normal.x;
+  *out_y = normal.y;
+  return true;
+}
+
+}  // namespace physics

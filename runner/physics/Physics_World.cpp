@@ -1,0 +1,150 @@
+// The world's life, gravity and the frame's update: paths, sub-steps, write-back, Collision events.
+#include "runner/physics/Physics_World.h"
+
+#include <cmath>
+#include <vector>
+
+#include "runner/physics/Physics_Checks.h"
+#include "runner/physics/Physics_Joint.h"
+#include "runner/physics/Physics_State.h"
+
+namespace physics {
+
+namespace {
+
+constexpr uint32_t kNotDispatched = world::kInstanceDeleted | world::kInstanceManagedDestroyPending;
+
+}  // namespace
+
+PhysicsWorld* CurrentWorld() {
+  world::CRoom* room = world::CurrentRoom();
+  return room ? static_cast<PhysicsWorld*>(room->physics.get()) : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(float p_scale, int32_t p_update_speed)
+    : update_speed(p_update_speed), scale(p_scale) {
+  m_world.SetContactListener(&m_listener);
+  m_world.SetContactFilter(&m_filter);
+  m_world.SetDebugDraw(&m_drawer);
+}
+
+PhysicsWorld::PhysicsWorld(const PhysicsWorld& p_source)
+    : PhysicsWorld(p_source.scale, p_source.update_speed) {
+  iterations = p_source.iterations;
+  m_world.SetGravity(p_source.m_world.GetGravity());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  particles.Clear();
+  // The joints first (gear joints before the joints they join), then every body with its record.
+  DeleteWorldJoints(*this);
+  while (!m_records.empty()) DestroyBody(*m_records.begin());
+  m_world.SetContactListener(nullptr);
+  m_world.SetDebugDraw(nullptr);
+}
+
+void PhysicsWorld::SetGravity(float p_x, float p_y) {
+  m_world.SetGravity(b2Vec2(p_x, p_y));
+  if (p_x == 0.0f && p_y == 0.0f) return;
+  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext())
+    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+}
+
+// --- The update ---------------------------------------------------------------------------------
+
+std::vector<float> PhysicsWorld::SubSteps(int32_t p_update_speed, int32_t p_fps) {
+  std::vector<float> steps;
+  if (p_update_speed <= 0 || p_fps <= 0) return steps;
+  const float step = 1.0f / float(p_update_speed);
+  for (float e = float(p_update_speed) / float(p_fps); e > 0.0f && steps.size() < kMaxSubSteps; e -= 1.0f)
+    steps.push_back(e > 1.0f ? step : e * step);
+  return steps;
+}
+
+// Instances on paths advance; a body that is not dynamic follows its instance.
+void PhysicsWorld::AdvancePaths() {
+  world::CRoom* room = world::CurrentRoom();
+  if (!room) return;
+  std::vector<world::CInstance*> walkers;
+  for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+    if (instance->path_state && instance->IsLive()) walkers.push_back(instance);
+  for (world::CInstance* instance : walkers) {
+    if (instance->AdvancePath())
+      world::PerformEventSafe(instance, instance, world::EventKind::Other, world::kOtherEndOfPath);
+    InstancePhysicsBody* record = RecordOf(*instance);
+    if (record && record->world == this && record->body->GetType() != b2_dynamicBody)
+      record->body->SetTransform(b2Vec2(scale * instance->x, scale * instance->y), record->body->GetAngle());
+  }
+}
+
+// Instances marked deleted lose their bodies; the others' positions are kept as the previous ones.
+void PhysicsWorld::PrePass() {
+  std::vector<InstancePhysicsBody*> gone;
+  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext()) {
+    InstancePhysicsBody* record = RecordOf(body);
+    if (!record) continue;
+    if (record->instance->flags & world::kInstanceDeleted) {
+      gone.push_back(record);
+      continue;
+    }
+    record->previous_x = body->GetPosition().x;
+    record->previous_y = body->GetPosition().y;
+  }
+  for (InstancePhysicsBody* record : gone) DestroyBody(record);
+}
+
+void PhysicsWorld::WriteBack() {
+  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext()) {
+    InstancePhysicsBody* record = RecordOf(body);
+    if (!record) continue;
+    world::CInstance& instance = *record->instance;
+    const float angle = body->GetAngle();
+    float ox = record->offset_x;
+    float oy = record->offset_y;
+    if (ox != 0.0f || oy != 0.0f) {
+      const float c = std::cos(angle);
+      const float s = std::sin(angle);
+      const float rx = ox * c - oy * s;
+      oy = ox * s + oy * c;
+      ox = rx;
+    }
+    instance.x = body->GetPosition().x / scale + ox;
+    instance.y = body->GetPosition().y / scale + oy;
+    instance.SetImageAngle(-angle * kRadiansToDegrees);
+    instance.InvalidateBBox();
+  }
+}
+
+// The recorded contacts, last first: A's Collision event with B, then B's with A.
+void PhysicsWorld::DispatchCollisions() {
+  ContactRecord record;
+  while (contacts.Pop(&record)) {
+    if (!record.fixture_a || !record.fixture_b) continue;
+    world::CInstance* a = record.fixture_a->body->instance;
+    world::CInstance* b = record.fixture_b->body->instance;
+    current_contact = std::make_unique<ContactRecord>(record);
+    if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched)) {
+      world::PerformEventSafe(a, b, world::EventKind::Collision, b->object_index);
+      // A's event may have destroyed B: a destroyed instance gets no event.
+      if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched))
+        world::PerformEventSafe(b, a, world::EventKind::Collision, a->object_index);
+    }
+    current_contact.reset();
+  }
+}
+
+void PhysicsWorld::Update(int32_t p_fps, bool p_any_path) {
+  if (p_fps <= 0) return;
+  if (p_any_path) AdvancePaths();
+  if (paused) return;
+  PrePass();
+  for (const float dt : SubSteps(update_speed, p_fps)) {
+    m_world.Step(dt, iterations, iterations);
+    particles.Step(*this, dt);
+  }
+  m_world.ClearForces();
+  WriteBack();
+  DispatchCollisions();
+}
+
+}  // namespace physics

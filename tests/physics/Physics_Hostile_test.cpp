@@ -1,0 +1,140 @@
+// Hostile arguments never reach Box2D's live asserts: numbers that are not finite or are huge,
+// degenerate shapes, an instance destroyed in its own Collision event, joints on bodies that went.
+#include <cmath>
+#include <limits>
+
+#include "runner/physics/Physics_Body.h"
+#include "tests/physics/Physics_Fixture.h"
+
+namespace physics {
+namespace {
+
+class PhysicsHostileTest : public testing_support::PhysicsTest {};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kHuge = 1e30;
+
+TEST_F(PhysicsHostileTest, NumbersThatAreNotFiniteOrAreHugeChangeNothingAndNeverAbort) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(0, 100, 100, 5, 1);
+  world::CInstance* other = Ball(1, 300, 100, 5, 1);
+  const b2Vec2 place = BodyOf(ball).body->GetPosition();
+  for (const double bad : {kNaN, kInf, -kInf, kHuge, -kHuge}) {
+    SCOPED_TRACE(bad);
+    const std::vector<std::pair<const char*, std::vector<double>>> calls = {
+        {"physics_apply_force", {bad, 0, bad, bad}},
+        {"physics_apply_impulse", {0, bad, 1, bad}},
+        {"physics_apply_local_force", {bad, bad, bad, bad}},
+        {"physics_apply_local_impulse", {bad, 0, 0, 0}},
+        {"physics_apply_torque", {bad}},
+        {"physics_apply_angular_impulse", {bad}},
+        {"physics_mass_properties", {bad, bad, 0, bad}},
+        {"physics_set_density", {0, bad}},
+        {"physics_set_friction", {0, bad}},
+        {"physics_test_overlap", {bad, bad, bad, double(other->id)}},
+        {"physics_world_gravity", {bad, bad}},
+    };
+    for (const auto& [name, args] : calls) {
+      std::vector<script::RValue> values;
+      for (const double arg : args) values.push_back(Num(arg));
+      (void)CallWith(ball, ball, name, values);
+    }
+    (void)Call("physics_joint_distance_create",
+               {Num(ball->id), Num(other->id), Num(bad), Num(0), Num(0), Num(bad), Num(0)});
+    (void)Call("physics_joint_prismatic_create",
+               {Num(ball->id), Num(other->id), Num(0), Num(0), Num(0), Num(0), Num(bad), Num(bad), Num(1),
+                Num(bad), Num(0), Num(1), Num(0)});
+    (void)Call("physics_joint_pulley_create", {Num(ball->id), Num(other->id), Num(0), Num(0), Num(0), Num(0),
+                                               Num(0), Num(0), Num(0), Num(0), Num(bad), Num(0)});
+    (void)Call("physics_raycast", {Num(bad), Num(0), Num(bad), Num(bad), Num(ball->id)});
+    PhysicsBodySetPosition(BodyOf(ball), float(bad), 0);
+    PhysicsBodySetLinearVelocity(BodyOf(ball), float(bad), float(bad));
+    PhysicsBodySetRotation(BodyOf(ball), float(bad));
+  }
+  EXPECT_EQ(World().World().GetJointCount(), 0);
+  EXPECT_EQ(BodyOf(ball).body->GetPosition(), place);
+  for (int32_t i = 0; i < 10; ++i) Frame();
+  EXPECT_TRUE(std::isfinite(ball->x) && std::isfinite(ball->y));
+  EXPECT_TRUE(std::isfinite(BodyOf(ball).body->GetMass()));
+}
+
+TEST_F(PhysicsHostileTest, ZeroAxesRatiosAndSizesAreRefused) {
+  LoadPhysicsObjects();
+  world::CInstance* a = Ball(0, 100, 100, 5, 1);
+  world::CInstance* b = Ball(1, 200, 100, 5, 1);
+  EXPECT_EQ(Real(Call("physics_joint_wheel_create", {Num(a->id), Num(b->id), Num(0), Num(0), Num(0), Num(0),
+                                                     Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)})),
+            -1);
+  EXPECT_EQ(Real(Call("physics_joint_pulley_create", {Num(a->id), Num(b->id), Num(0), Num(0), Num(0), Num(0),
+                                                      Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)})),
+            -1);
+  world::CInstance* flat = Spawn(2);
+  for (auto shape : {+[](PhysicsFixture& f) { SetBoxShape(f, 0, 1); },
+                     +[](PhysicsFixture& f) { SetEdgeShape(f, 1, 1, 1, 1); },
+                     +[](PhysicsFixture& f) { SetChainShape(f, true); },
+                     +[](PhysicsFixture& f) {
+                       SetPolygonShape(f);
+                       for (int i = 0; i < 5; ++i) (void)AddPoint(f, float(i), 0);  // a line
+                     }}) {
+    PhysicsFixture& fixture = CreateFixture();
+    shape(fixture);
+    fixture.density = 1;
+    EXPECT_EQ(BindFixture(World(), fixture, *flat, 0, 0, false), -1);
+  }
+  Call("physics_debug", {Num(1)});
+  PhysicsFixture& line = CreateFixture();
+  SetEdgeShape(line, 1, 1, 1, 1);
+  EXPECT_EQ(Raised([&] { (void)BindFixture(World(), line, *flat, 0, 0, false); }),
+            "The edge shape for fixture " + std::to_string(line.id) + " has no length")
+      << "physics_debug reports the refusal";
+}
+
+// A destroyed instance's body goes with it; the Collision event of the other side does not run.
+void DestroySelf(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  auto* self = static_cast<world::CInstance*>(p_self);
+  self->flags |= world::kInstanceDeleted;
+  world::Physics().DestroyBody(*self);
+}
+
+TEST_F(PhysicsHostileTest, AnInstanceDestroyedInItsOwnCollisionEventEndsTheDispatchOfItsPair) {
+  // Both objects' Collision events destroy their own instance.
+  script::CallSite sites[1] = {script::CallSite{"tsl_Object_any_Collision", nullptr, DestroySelf, nullptr}};
+  ::testing_support::TestLinkRecord link;
+  link.Install(sites);
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(0, 100, 100, 8, 1);
+  (void)Ball(1, 110, 100, 8, 1);
+  (void)Ball(1, 90, 100, 8, 1);
+  Frame();
+  // The ball's event ran first or a wall's did; either way the ball took part in one pair's
+  // dispatch at most, and every instance whose event ran lost its body.
+  EXPECT_EQ(ball->physics_body, nullptr) << "the ball touched both walls: one of its pairs ran";
+  EXPECT_GE(World().World().GetBodyCount(), 1) << "the other side of a pair whose first event ran gets none";
+  Frame();
+}
+
+TEST_F(PhysicsHostileTest, JointsOnBodiesThatWentAreGoneAndCallsOnThemReportIt) {
+  LoadPhysicsObjects();
+  world::CInstance* a = Ball(2, 100, 100, 5, 1);
+  world::CInstance* b = Ball(2, 150, 100, 5, 1);
+  const double joint =
+      Real(Call("physics_joint_revolute_create", {Num(a->id), Num(b->id), Num(120), Num(100), Num(0), Num(0),
+                                                  Num(0), Num(0), Num(0), Num(0), Num(0)}));
+  world::Physics().DestroyBody(*a);
+  EXPECT_EQ(World().World().GetJointCount(), 0);
+  for (const char* name : {"physics_joint_enable_motor", "physics_joint_get_value"})
+    EXPECT_EQ(Raised([&] { Call(name, {Num(joint), Num(1)}); }), "A joint does not exist");
+  EXPECT_EQ(Raised([&] {
+              Call("physics_joint_set_value", {Num(joint), Num(7), Num(1)});
+            }),
+            "A joint does not exist");
+  EXPECT_EQ(Raised([&] {
+              Call("physics_joint_distance_create",
+                   {Num(a->id), Num(b->id), Num(0), Num(0), Num(0), Num(0), Num(0)});
+            }),
+            "physics_joint_distance_create: An instance does not have an associated physics representation");
+}
+
+}  // namespace
+}  // namespace physics

@@ -1,0 +1,192 @@
+// The world's frame: sub-steps, write-back, paused worlds and paths, the pre-pass, gravity and
+// the world built-ins.
+#include <cmath>
+
+#include "runner/physics/Physics_Body.h"
+#include "runner/world/World.h"
+#include "tests/physics/Physics_Fixture.h"
+
+namespace physics {
+namespace {
+
+using testing_support::kScale;
+
+class PhysicsWorldTest : public testing_support::PhysicsTest {};
+
+TEST(PhysicsSubSteps, AFrameIsCutIntoStepsOfAtMostOneUpdate) {
+  struct Case {
+    int32_t update_speed, fps;
+    std::vector<float> steps;
+  };
+  const Case cases[] = {
+      {60, 60, {1.0f / 60}},
+      {90, 60, {1.0f / 90, 0.5f / 90}},
+      {60, 30, {1.0f / 60, 1.0f / 60}},
+      {30, 60, {1.0f / 60}},
+      {60, 0, {}},
+      {0, 60, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> steps = PhysicsWorld::SubSteps(c.update_speed, c.fps);
+    ASSERT_EQ(steps.size(), c.steps.size()) << c.update_speed << " at " << c.fps;
+    for (size_t i = 0; i < steps.size(); ++i)
+      EXPECT_FLOAT_EQ(steps[i], c.steps[i]) << c.update_speed << " at " << c.fps;
+  }
+  EXPECT_EQ(PhysicsWorld::SubSteps(10000, 1).size(), kMaxSubSteps);
+}
+
+TEST_F(PhysicsWorldTest, AMovingBodyAdvancesOneFrameAndWritesItsPlaceAndAngleBack) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 100, 100, 8, 1);
+  b2Body& body = *BodyOf(ball).body;
+  body.SetLinearVelocity(b2Vec2(6.0f, 0.0f));  // 60 pixels a second
+  body.SetAngularVelocity(3.1415927f);         // half a turn a second, anticlockwise in y-up
+  Frame(60);
+  EXPECT_NEAR(ball->x, 101, 1e-3);
+  EXPECT_NEAR(ball->y, 100, 1e-3);
+  EXPECT_NEAR(ball->image_angle, -3, 1e-3) << "the body's angle, negated, in degrees";
+  EXPECT_TRUE(ball->flags & world::kInstanceBBoxDirty);
+  EXPECT_NEAR(BodyOf(ball).previous_x / kScale, 100, 1e-3) << "the place before the update";
+}
+
+TEST_F(PhysicsWorldTest, FrameRateZeroNeitherStepsNorRunsEvents) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(0, 100, 100, 8, 1);
+  (void)Ball(1, 110, 100, 8, 1);  // overlapping
+  BodyOf(ball).body->SetLinearVelocity(b2Vec2(6, 0));
+  World().Update(0, false);
+  EXPECT_EQ(ball->x, 100);
+  EXPECT_TRUE(Collisions().empty());
+  Frame();
+  EXPECT_EQ(Collisions().size(), 2u) << "the same pair collides once stepped";
+}
+
+TEST_F(PhysicsWorldTest, APausedWorldStillMovesPathInstancesAndEndsTheirPaths) {
+  wad::ObjectDesc walker = Named("o_walker");
+  walker.events = {{world::EventKind::Other, world::kOtherEndOfPath, 1}};
+  LoadPhysicsObjects({walker});
+  const int32_t path = world::PathAdd();
+  world::PathGet(path)->AddPoint(0, 0, 100);
+  world::PathGet(path)->AddPoint(4, 0, 100);
+  world::PathGet(path)->SetClosed(false);
+  world::CInstance* kinematic = Spawn(0, 10, 10);
+  PhysicsFixture& fixture = CreateFixture();
+  SetCircleShape(fixture, 0.5f);
+  fixture.kinematic = true;
+  ASSERT_EQ(BindFixture(World(), fixture, *kinematic, 0, 0, false), 0);
+  world::CInstance* dynamic = Ball(0, 50, 50, 5, 1);
+  kinematic->StartPath(path, 2, 1, 0, true, 0);
+  dynamic->StartPath(path, 2, 1, 0, true, 0);
+  World().paused = true;
+  World().Update(60, true);
+  EXPECT_NEAR(kinematic->x, 12, 1e-4);
+  EXPECT_NEAR(BodyOf(kinematic).body->GetPosition().x, 1.2f, 1e-5) << "a body that is not dynamic follows";
+  EXPECT_NEAR(BodyOf(dynamic).body->GetPosition().x, 5.0f, 1e-5) << "a dynamic body does not";
+  EXPECT_TRUE(PathEnds().empty());
+  World().Update(60, true);
+  EXPECT_EQ(PathEnds(), (std::vector<int32_t>{kinematic->id, dynamic->id}));
+}
+
+TEST_F(PhysicsWorldTest, AnInstanceMarkedDeletedLosesItsBodyInTheNextUpdate) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 10, 10, 4, 1);
+  ball->flags |= world::kInstanceDeleted;
+  EXPECT_EQ(World().World().GetBodyCount(), 1);
+  Frame();
+  EXPECT_EQ(ball->physics_body, nullptr);
+  EXPECT_EQ(World().World().GetBodyCount(), 0);
+}
+
+TEST_F(PhysicsWorldTest, OnlyGravityThatIsNotZeroWakesSleepingBodies) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 10, 10, 4, 1);
+  b2Body& body = *BodyOf(ball).body;
+  body.SetAwake(false);
+  World().SetGravity(0, 0);
+  EXPECT_FALSE(body.IsAwake());
+  World().SetGravity(0, 1);
+  EXPECT_TRUE(body.IsAwake());
+}
+
+TEST_F(PhysicsWorldTest, AStaticBodyGivenAVelocityTurnsKinematic) {
+  LoadPhysicsObjects();
+  world::CInstance* wall = Box(2, 10, 10, 4, 4, 0);
+  ASSERT_EQ(BodyOf(wall).body->GetType(), b2_staticBody);
+  PhysicsBodySetLinearVelocity(BodyOf(wall), 0, 0);
+  EXPECT_EQ(BodyOf(wall).body->GetType(), b2_staticBody) << "no velocity: no change";
+  PhysicsBodySetLinearVelocity(BodyOf(wall), 1, 0);
+  EXPECT_EQ(BodyOf(wall).body->GetType(), b2_kinematicBody);
+  EXPECT_FLOAT_EQ(BodyOf(wall).body->GetLinearVelocity().x, 1);
+}
+
+TEST_F(PhysicsWorldTest, WorldCreateOnARoomWithAWorldKeepsItsBodiesAndChangesScaleAndSpeed) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 10, 10, 4, 1);
+  PhysicsWorld* before = &World();
+  Call("physics_world_create", {Num(0.5)});
+  EXPECT_EQ(&World(), before);
+  EXPECT_EQ(World().Scale(), 0.5f);
+  EXPECT_EQ(World().World().GetBodyCount(), 1);
+  EXPECT_NE(ball->physics_body, nullptr);
+  m_room.physics.reset();
+  EXPECT_EQ(ball->physics_body, nullptr) << "a world that goes takes its bodies from the instances";
+  Call("physics_world_create", {Num(0.25)});
+  ASSERT_NE(m_room.physics, nullptr);
+  EXPECT_EQ(World().Scale(), 0.25f);
+  EXPECT_EQ(Raised([&] { Call("physics_world_create", {Num(0)}); }), "")
+      << "refused quietly without physics_debug";
+  Call("physics_debug", {Num(1)});
+  EXPECT_NE(Raised([&] { Call("physics_world_create", {Num(-1)}); }), "");
+  EXPECT_EQ(World().Scale(), 0.25f);
+}
+
+TEST_F(PhysicsWorldTest, WorldBuiltinsReportAMissingRoomOrWorld) {
+  LoadPhysicsObjects();
+  m_room.physics.reset();
+  EXPECT_EQ(Raised([&] {
+              Call("physics_world_gravity", {Num(0), Num(1)});
+            }),
+            "The current room does not have a physics world representation");
+  EXPECT_EQ(Raised([&] { Call("physics_pause_enable", {Num(1)}); }),
+            "physics_pause_enable() The current room does not have a physics world representation");
+  world::SetCurrentRoom(nullptr);
+  EXPECT_EQ(Raised([&] { Call("physics_world_create", {Num(0.1)}); }),
+            "No room is available to create a physics world for");
+  world::SetCurrentRoom(&m_room);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsVariablesReadAndWriteTheBodyInPixelsAndDegrees) {
+  LoadPhysicsObjects();
+  script::ResetBuiltinVariableTable();
+  world::RegisterInstanceVariables();
+  world::CInstance* ball = Ball(2, 100, 50, 4, 1);
+  auto read = [&](const char* p_name) {
+    script::RValue value;
+    EXPECT_TRUE(script::GetBuiltinVariable(ball, script::FindBuiltinVariable(p_name), script::kNoElementIndex,
+                                           &value))
+        << p_name;
+    return script::RValueToReal(value);
+  };
+  auto write = [&](const char* p_name, double p_value) {
+    script::RValue value;
+    script::RValueInitReal(&value, p_value);
+    const script::BuiltinVariable* entry = script::BuiltinVariableAt(script::FindBuiltinVariable(p_name));
+    ASSERT_TRUE(entry && entry->setter) << p_name;
+    EXPECT_TRUE(entry->setter(ball, script::kNoElementIndex, &value)) << p_name;
+  };
+  EXPECT_NEAR(read("phy_position_x"), 100, 1e-4);
+  write("phy_position_y", 80);
+  EXPECT_NEAR(BodyOf(ball).body->GetPosition().y, 8.0f, 1e-5);
+  write("phy_rotation", 90);
+  EXPECT_NEAR(BodyOf(ball).body->GetAngle(), 3.1415927f / 2, 1e-5) << "degrees, not negated";
+  write("phy_linear_velocity_x", 30);
+  EXPECT_NEAR(BodyOf(ball).body->GetLinearVelocity().x, 3.0f, 1e-5);
+  EXPECT_NEAR(read("phy_linear_velocity_x"), 30, 1e-4);
+  EXPECT_EQ(read("phy_dynamic"), 1);
+  EXPECT_NEAR(read("phy_mass"), BodyOf(ball).body->GetMass(), 1e-6);
+  EXPECT_EQ(read("phy_collision_points"), 0) << "outside a Collision event";
+  script::ResetBuiltinVariableTable();
+}
+
+}  // namespace
+}  // namespace physics
