@@ -42,12 +42,8 @@ void PhysicsContactStack::Push(b2Contact* p_contact) {
                       fixture_a->GetShape()->m_radius, fixture_b->GetBody()->GetTransform(),
                       fixture_b->GetShape()->m_radius);
   const WorldManifold world{computed.normal, {computed.points[0], computed.points[1]}};
-  auto same_pair = [&](const ContactRecord& p_record) {
-    return (p_record.fixture_a == a && p_record.fixture_b == b) ||
-           (p_record.fixture_a == b && p_record.fixture_b == a);
-  };
-  auto found = std::find_if(m_records.begin(), m_records.end(), same_pair);
-  if (found == m_records.end()) {
+  const auto [at, is_new] = m_index.try_emplace(KeyOf(a, b), m_records.size());
+  if (is_new) {
     ContactRecord& record = m_records.emplace_back();
     record.fixture_a = a;
     record.fixture_b = b;
@@ -56,6 +52,7 @@ void PhysicsContactStack::Push(b2Contact* p_contact) {
     record.world_manifolds[0] = world;
     return;
   }
+  ContactRecord* found = &m_records[at->second];
   if (found->manifold_count >= kMaxManifolds) {
     platform::DebugConsole().Output("WARNING: Too many manifolds in collision\n");
     return;
@@ -72,11 +69,16 @@ bool PhysicsContactStack::Pop(ContactRecord* out_record) {
   if (m_records.empty()) return false;
   *out_record = m_records.back();
   m_records.pop_back();
+  // The dispatch empties the stack: once it has begun no pair is pushed again until the next step.
+  if (!m_index.empty()) m_index.clear();
   return true;
 }
 
+// A forgotten fixture's pairs are found no more (its memory may serve a new fixture).
 void PhysicsContactStack::ForgetFixture(const FixtureTag* p_fixture) {
   for (ContactRecord& record : m_records) {
+    if (record.fixture_a != p_fixture && record.fixture_b != p_fixture) continue;
+    m_index.erase(KeyOf(record.fixture_a, record.fixture_b));
     if (record.fixture_a == p_fixture) record.fixture_a = nullptr;
     if (record.fixture_b == p_fixture) record.fixture_b = nullptr;
   }

@@ -91,7 +91,8 @@ struct ContactRecord {
   std::array<WorldManifold, kMaxManifolds> world_manifolds{};
 };
 
-// The contacts of one update, dispatched last pushed first.
+// The contacts of one update, dispatched last pushed first. A pair's record is found by a hash
+// of its two fixtures (either order), so that a step of many resting contacts stays linear.
 class PhysicsContactStack {
  public:
   void Push(b2Contact* p_contact);
@@ -101,7 +102,18 @@ class PhysicsContactStack {
   [[nodiscard]] const ContactRecord& At(size_t p_index) const { return m_records[p_index]; }
 
  private:
+  struct PairHash {
+    size_t operator()(const std::pair<const FixtureTag*, const FixtureTag*>& p_pair) const {
+      return std::hash<const void*>()(p_pair.first) * 31 + std::hash<const void*>()(p_pair.second);
+    }
+  };
+  using PairKey = std::pair<const FixtureTag*, const FixtureTag*>;
+  [[nodiscard]] static PairKey KeyOf(const FixtureTag* p_a, const FixtureTag* p_b) {
+    return p_a < p_b ? PairKey{p_a, p_b} : PairKey{p_b, p_a};
+  }
+
   std::vector<ContactRecord> m_records;
+  std::unordered_map<PairKey, size_t, PairHash> m_index;  // a live pair's record
 };
 
 // Records the contacts of a step: sensors when they begin, solid ones each time they are solved.
