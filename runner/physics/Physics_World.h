@@ -206,6 +206,7 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   PhysicsContactStack contacts;
   std::unique_ptr<ContactRecord> current_contact;  // the record being dispatched, null otherwise
   ParticleSystem particles;
+  ParticleGroupDefinition group_definition;  // the particle group under construction
   int32_t update_speed = 0;
   int32_t iterations = kDefaultIterations;
   float scale = 0;

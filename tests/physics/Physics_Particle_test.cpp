@@ -1,0 +1,265 @@
+// Particles: groups and their slots, the definition kept between groups, data export, and the
+// simulation (gravity, fixtures, walls, rigid groups, removal).
+#include <cmath>
+
+#include "runner/data/Data.h"
+#include "runner/physics/Physics_Particles.h"
+#include "tests/physics/Physics_Fixture.h"
+
+namespace physics {
+namespace {
+
+using testing_support::kScale;
+
+class PhysicsParticleTest : public testing_support::PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    LoadPhysicsObjects();
+    Call("physics_particle_set_radius", {Num(5)});  // half a metre
+  }
+  double Particles(const char* p_name, std::initializer_list<script::RValue> p_args = {}) {
+    return Real(Call(p_name, p_args));
+  }
+  // A group of the definition begun with these flags at (x, y) pixels, a box of the half extents.
+  double BoxGroup(uint32_t p_flags, uint32_t p_group_flags, double p_x, double p_y, double p_w, double p_h) {
+    Call("physics_particle_group_begin", {Num(p_flags), Num(p_group_flags), Num(p_x), Num(p_y), Num(0),
+                                          Num(0), Num(0), Num(0), Num(0xFF0000), Num(1), Num(1), Num(0)});
+    Call("physics_particle_group_box", {Num(p_w), Num(p_h)});
+    return Particles("physics_particle_group_end");
+  }
+  const ParticleSystem& System() { return World().particles; }
+};
+
+TEST_F(PhysicsParticleTest, GroupSlotsAreTheFirstFreeOnesAndGrowAsTheTableSays) {
+  EXPECT_EQ(BoxGroup(0, 0, 100, 100, 10, 10), 0);
+  EXPECT_EQ(System().GroupCapacity(), 1);
+  EXPECT_EQ(Particles("physics_particle_group_end"), 1)
+      << "the definition and its shape stay for the next group";
+  EXPECT_EQ(System().GroupCapacity(), 3);
+  EXPECT_EQ(Particles("physics_particle_group_end"), 2);
+  EXPECT_EQ(Particles("physics_particle_group_end"), 3);
+  EXPECT_EQ(System().GroupCapacity(), 6);
+  const double before = Particles("physics_particle_group_count", {Num(1)});
+  ASSERT_GT(before, 0);
+  Call("physics_particle_group_join", {Num(1), Num(2)});
+  EXPECT_EQ(Particles("physics_particle_group_count", {Num(1)}), 2 * before);
+  EXPECT_EQ(Particles("physics_particle_group_count", {Num(2)}), 0) << "joined away: no group";
+  EXPECT_EQ(Particles("physics_particle_group_end"), 2) << "the freed slot is taken again";
+  Call("physics_particle_group_delete", {Num(0)});
+  EXPECT_EQ(Particles("physics_particle_group_end"), 0);
+}
+
+TEST_F(PhysicsParticleTest, TheGroupBoxTakesOneForAZeroHalfExtentAndPolygonsKeep32Points) {
+  Call("physics_particle_group_box", {Num(0), Num(10)});
+  EXPECT_NEAR(World().group_definition.half_extents.x, 1 * kScale, 1e-6);
+  EXPECT_NEAR(World().group_definition.half_extents.y, 10 * kScale, 1e-6);
+  Call("physics_particle_group_polygon");
+  for (int32_t i = 0; i < 40; ++i) Call("physics_particle_group_add_point", {Num(i), Num(i % 2)});
+  EXPECT_EQ(World().group_definition.points.size(), 32u);
+}
+
+TEST_F(PhysicsParticleTest, GroupsFillTheirShapeAndAnswerTheirFigures) {
+  const double group = BoxGroup(0, 0, 200, 100, 20, 10);
+  const double count = Particles("physics_particle_group_count", {Num(group)});
+  // A 4 x 2 metre box on a grid of 0.75 metres from its centre: 5 columns by 3 rows.
+  EXPECT_EQ(count, 15);
+  EXPECT_NEAR(Particles("physics_particle_group_get_centre_x", {Num(group)}), 200, 4);
+  EXPECT_NEAR(Particles("physics_particle_group_get_mass", {Num(group)}), count * 0.75 * 0.75, 1e-3);
+  EXPECT_EQ(Particles("physics_particle_group_get_x", {Num(group)}), 200);
+  EXPECT_EQ(Particles("physics_particle_group_get_mass", {Num(9)}), 0) << "no such group";
+  EXPECT_EQ(Particles("physics_particle_count"), count);
+}
+
+TEST_F(PhysicsParticleTest, APolygonGroupFillsTheHullOfItsPointsInAnyOrder) {
+  const double box = BoxGroup(0, 0, 200, 100, 20, 20);
+  // The same square's corners crossing over (a bow tie as given): the hull is the square.
+  Call("physics_particle_group_polygon");
+  for (const auto& [x, y] : {std::pair{180, 80}, {220, 120}, {220, 80}, {180, 120}})
+    Call("physics_particle_group_add_point", {Num(x - 200), Num(y - 100)});
+  const double polygon = Particles("physics_particle_group_end");
+  ASSERT_GE(polygon, 0);
+  EXPECT_EQ(Particles("physics_particle_group_count", {Num(polygon)}),
+            Particles("physics_particle_group_count", {Num(box)}));
+  Call("physics_particle_group_polygon");
+  for (int32_t i = 0; i < 3; ++i) Call("physics_particle_group_add_point", {Num(i), Num(i)});
+  EXPECT_EQ(Particles("physics_particle_group_end"), -1) << "three points on a line fill nothing";
+}
+
+// Two particles of the row's flags half a diameter apart (not crowded: water has no pressure
+// there), the second moving along the first's side; the gap and their sliding speed after a few
+// frames.
+struct PairCase {
+  const char* name;
+  uint32_t flags;
+  float gap_low, gap_high;      // metres, from 0.5
+  float slide_low, slide_high;  // metres a second, from 1
+};
+
+TEST_F(PhysicsParticleTest, PairsOfEachFlagPushPullOrDragAsTheFlagSays) {
+  const PairCase cases[] = {
+      {"water keeps its gap and slides freely", 0, 0.49f, 0.51f, 0.99f, 1.01f},
+      {"powder is pushed apart", kParticlePowder, 0.55f, 10.0f, 0.0f, 10.0f},
+      {"tensile is pulled together", kParticleTensile, 0.0f, 0.45f, 0.0f, 1.01f},
+      {"viscous shares its velocity", kParticleViscous, 0.0f, 10.0f, 0.0f, 0.9f},
+  };
+  for (const PairCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    World().particles.Clear();
+    Call("physics_particle_create",
+         {Num(row.flags), Num(100), Num(100), Num(0), Num(0), Num(0), Num(1), Num(0)});
+    Call("physics_particle_create",
+         {Num(row.flags), Num(105), Num(100), Num(0), Num(10), Num(0), Num(1), Num(0)});
+    for (int32_t i = 0; i < 3; ++i) Frame();
+    const Particle& a = System().At(0);
+    const Particle& b = System().At(1);
+    const float gap = b2Distance(a.position, b.position);
+    EXPECT_GE(gap, row.gap_low);
+    EXPECT_LE(gap, row.gap_high);
+    const float slide = std::fabs(b.velocity.y - a.velocity.y);
+    EXPECT_GE(slide, row.slide_low);
+    EXPECT_LE(slide, row.slide_high);
+  }
+}
+
+// A spinning square group: water flies apart, springs and elasticity hold the shape.
+TEST_F(PhysicsParticleTest, SpringAndElasticGroupsKeepTheirShapeWhileSpinningAndWaterDoesNot) {
+  const std::pair<uint32_t, bool> cases[] = {{0, false}, {kParticleSpring, true}, {kParticleElastic, true}};
+  for (const auto& [flags, holds] : cases) {
+    SCOPED_TRACE(flags);
+    World().particles.Clear();
+    Call("physics_particle_group_begin", {Num(flags), Num(0), Num(200), Num(200), Num(0), Num(0), Num(0),
+                                          Num(180), Num(0), Num(1), Num(1), Num(0)});
+    Call("physics_particle_group_box", {Num(20), Num(20)});
+    const int32_t group = int32_t(Particles("physics_particle_group_end"));
+    auto reach = [&] {
+      const ParticleGroup& g = *System().FindGroup(group);
+      const b2Vec2 centre = World().particles.Statistics(g).centre;
+      float far = 0;
+      for (int32_t i = 0; i < g.count; ++i)
+        far = std::max(far, b2Distance(centre, System().At(g.first + i).position));
+      return far;
+    };
+    const float before = reach();
+    for (int32_t i = 0; i < 30; ++i) Frame();
+    const float grown = reach() / before;
+    if (holds)
+      EXPECT_LT(grown, 1.15f);
+    else
+      EXPECT_GT(grown, 1.5f);
+  }
+}
+
+TEST_F(PhysicsParticleTest, AZombieGoesAtTheNextStepAndTheIndicesAfterItMoveDown) {
+  for (int32_t i = 0; i < 3; ++i)
+    Call("physics_particle_create",
+         {Num(0), Num(100 + 50 * i), Num(100), Num(0), Num(0), Num(0), Num(1), Num(i + 1)});
+  Call("physics_particle_set_flags", {Num(1), Num(kParticleZombie)});
+  EXPECT_EQ(Particles("physics_particle_count"), 3) << "not before the step";
+  Frame();
+  EXPECT_EQ(Particles("physics_particle_count"), 2);
+  EXPECT_EQ(System().At(1).category, 3);
+}
+
+TEST_F(PhysicsParticleTest, DataIsWrittenInFieldOrderAndTheBufferPositionComesBack) {
+  const int32_t buffer = data::CreateBuffer(64, 1, 1);
+  data::IBuffer& bytes = *data::FindBufferByIndex(buffer);
+  EXPECT_EQ(Particles("physics_particle_create",
+                      {Num(4), Num(10), Num(20), Num(0), Num(0), Num(0x332211), Num(1), Num(7)}),
+            0);
+  // Out of range: nothing written, the position kept.
+  (void)bytes.Seek(0, 3);
+  EXPECT_EQ(Particles("physics_particle_get_data_particle", {Num(1), Num(buffer), Num(31)}), -1);
+  EXPECT_EQ(bytes.Position(), 3);
+  script::RValue peeked;
+  bytes.Peek(3, 1, &peeked);  // a u8
+  EXPECT_EQ(script::RValueToReal(peeked), 0);
+  (void)bytes.Seek(0, 0);
+  EXPECT_EQ(Particles("physics_particle_get_data", {Num(buffer), Num(31)}), -1) << "even when it wrote";
+  EXPECT_EQ(bytes.Position(), 0);
+  EXPECT_EQ(bytes.ReadU32(), 4u);           // flags
+  EXPECT_NEAR(bytes.ReadF32(), 10, 1e-4);   // x
+  EXPECT_NEAR(bytes.ReadF32(), 20, 1e-4);   // y
+  EXPECT_EQ(bytes.ReadF32(), 0);            // velocity x
+  EXPECT_EQ(bytes.ReadF32(), 0);            // velocity y
+  EXPECT_EQ(bytes.ReadU32(), 0xFF112233u);  // alpha, red, green, blue
+  EXPECT_EQ(bytes.ReadS32(), 7);            // category
+  EXPECT_EQ(Raised([&] { Call("physics_particle_get_data", {Num(999), Num(1)}); }), "Illegal Buffer Index");
+  data::FreeBufferByIndex(buffer);
+}
+
+TEST_F(PhysicsParticleTest, ParticlesFallOntoAFixtureAndWallParticlesStay) {
+  World().SetGravity(0, 10);
+  (void)Box(1, 100, 200, 100, 10, 0);  // a floor with its top at y 190 pixels
+  Call("physics_particle_create",
+       {Num(0), Num(100), Num(100), Num(0), Num(0), Num(0xFFFFFF), Num(1), Num(0)});
+  Call("physics_particle_create",
+       {Num(4), Num(300), Num(100), Num(0), Num(0), Num(0xFFFFFF), Num(1), Num(0)});
+  for (int32_t i = 0; i < 180; ++i) Frame();
+  const Particle& water = System().At(0);
+  EXPECT_NEAR(water.position.y / kScale, 185, 2) << "resting a radius above the floor";
+  EXPECT_NEAR(water.velocity.y, 0, 0.1);
+  EXPECT_EQ(System().At(1).position.y / kScale, 100) << "a wall particle never moves";
+}
+
+TEST_F(PhysicsParticleTest, CrowdedParticlesPushApartAndARigidGroupKeepsItsShape) {
+  // Nine particles within two pixels of each other: far more crowded than their rest.
+  for (int32_t i = 0; i < 9; ++i)
+    Call("physics_particle_create",
+         {Num(0), Num(100 + i % 3), Num(100 + i / 3), Num(0), Num(0), Num(0), Num(1), Num(0)});
+  for (int32_t i = 0; i < 30; ++i) Frame();
+  float spread = 0;
+  for (int32_t i = 1; i < 9; ++i)
+    spread = std::max(spread, b2Distance(System().At(0).position, System().At(i).position));
+  EXPECT_GT(spread, 0.5f) << "metres, from 0.3";
+  const double rigid = BoxGroup(0, kGroupRigid, 400, 100, 20, 10);
+  const ParticleGroup& group = *System().FindGroup(int32_t(rigid));
+  const float across =
+      b2Distance(System().At(group.first).position, System().At(group.first + group.count - 1).position);
+  for (int32_t i = 0; i < 9; ++i) World().particles.DeleteParticle(i);  // the indices after them move down
+  for (int32_t i = 0; i < 30; ++i) Frame();
+  const ParticleGroup& moved = *System().FindGroup(int32_t(rigid));
+  EXPECT_EQ(moved.first, 0);
+  EXPECT_NEAR(
+      b2Distance(System().At(moved.first).position, System().At(moved.first + moved.count - 1).position),
+      across, 1e-3);
+}
+
+TEST_F(PhysicsParticleTest, RegionsCategoriesAndFlagsSelectTheirParticles) {
+  for (int32_t i = 0; i < 5; ++i)
+    Call("physics_particle_create",
+         {Num(0), Num(100 + 30 * i), Num(100), Num(0), Num(0), Num(0), Num(1), Num(i % 2 + 1)});
+  Call("physics_particle_set_category_flags", {Num(2), Num(kParticleWall)});
+  EXPECT_EQ(System().At(1).flags, kParticleWall);
+  EXPECT_EQ(System().At(0).flags, 0u);
+  Call("physics_particle_set_category_flags", {Num(0), Num(kParticleViscous)});
+  EXPECT_EQ(System().At(0).flags, kParticleViscous) << "category 0 is every particle";
+  Call("physics_particle_delete_region_circle", {Num(130), Num(100), Num(35)});
+  Frame();
+  EXPECT_EQ(System().Count(), 2) << "the three within 35 pixels of the second went";
+  EXPECT_EQ(Raised([&] { Call("physics_particle_delete_region_poly", {Num(42)}); }),
+            "Data structure with index does not exist.");
+}
+
+TEST_F(PhysicsParticleTest, ParticleRowsNameThemselvesWithoutAWorldAndRefuseBadNumbers) {
+  const double nan = std::nan("");
+  EXPECT_EQ(Particles("physics_particle_create",
+                      {Num(0), Num(nan), Num(1e30), Num(0), Num(0), Num(0), Num(1), Num(0)}),
+            -1);
+  Call("physics_particle_group_begin",
+       {Num(0), Num(0), Num(nan), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0)});
+  Call("physics_particle_group_circle", {Num(1e30)});
+  EXPECT_EQ(Particles("physics_particle_group_end"), -1) << "no shape was taken";
+  Call("physics_particle_group_circle", {Num(1e7)});  // a million metres: 10^12 grid points
+  const double huge = Particles("physics_particle_group_end");
+  ASSERT_GE(huge, 0);
+  EXPECT_EQ(Particles("physics_particle_group_count", {Num(huge)}), 0) << "left empty, not filled";
+  Call("physics_particle_set_radius", {Num(0)});
+  EXPECT_NEAR(Particles("physics_particle_get_radius"), 5, 1e-4);
+  m_room.physics.reset();
+  EXPECT_EQ(Raised([&] { Call("physics_particle_count"); }),
+            "physics_particle_count() The current room does not have a physics world representation");
+}
+
+}  // namespace
+}  // namespace physics
