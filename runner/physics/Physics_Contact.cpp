@@ -19,13 +19,39 @@ bool CategoryContactFilter::ShouldCollide(b2Fixture* p_a, b2Fixture* p_b) {
   return (tag_a->mask_bits & tag_b->category_bits) != 0 && (tag_b->mask_bits & tag_a->category_bits) != 0;
 }
 
+namespace {
+
+// Whether the object or one of its ancestors has a Collision event or is the other object of one.
+bool InCollisionEvents(int32_t p_object) {
+  for (int32_t guard = 0; p_object >= 0 && guard < world::ObjectCount(); ++guard) {
+    const world::CObjectDef* object = world::FindObjectByIndex(p_object);
+    if (!object) return false;
+    if (object->flags & world::kObjectCollides) return true;
+    p_object = object->parent_index;
+  }
+  return false;
+}
+
+// A Collision event between two instances needs both of them in Collision events; the contacts
+// of any other pair (bodies that touch through a collision group) are read by nothing and go
+// unrecorded, which keeps piles of such bodies as cheap as in Box2D alone.
+bool MayRaiseEvents(const b2Contact* p_contact) {
+  const FixtureTag* a = TagOf(p_contact->GetFixtureA());
+  const FixtureTag* b = TagOf(p_contact->GetFixtureB());
+  return a && b && InCollisionEvents(a->body->instance->object_index) &&
+         InCollisionEvents(b->body->instance->object_index);
+}
+
+}  // namespace
+
 void CRunnerContactListener::BeginContact(b2Contact* p_contact) {
-  if (p_contact->GetFixtureA()->IsSensor() || p_contact->GetFixtureB()->IsSensor())
+  if ((p_contact->GetFixtureA()->IsSensor() || p_contact->GetFixtureB()->IsSensor()) &&
+      MayRaiseEvents(p_contact))
     m_world.contacts.Push(p_contact);
 }
 
 void CRunnerContactListener::PostSolve(b2Contact* p_contact, const b2ContactImpulse*) {
-  m_world.contacts.Push(p_contact);
+  if (MayRaiseEvents(p_contact)) m_world.contacts.Push(p_contact);
 }
 
 // --- The stack ----------------------------------------------------------------------------------
@@ -65,13 +91,11 @@ void PhysicsContactStack::Push(b2Contact* p_contact) {
   ++found->manifold_count;
 }
 
-bool PhysicsContactStack::Pop(ContactRecord* out_record) {
-  if (m_records.empty()) return false;
-  *out_record = m_records.back();
+void PhysicsContactStack::Drop() {
+  if (m_records.empty()) return;
   m_records.pop_back();
   // The dispatch empties the stack: once it has begun no pair is pushed again until the next step.
   if (!m_index.empty()) m_index.clear();
-  return true;
 }
 
 // A forgotten fixture's pairs are found no more (its memory may serve a new fixture).
@@ -84,11 +108,9 @@ void PhysicsContactStack::ForgetFixture(const FixtureTag* p_fixture) {
   }
 }
 
+// The record being dispatched is on the stack, so it forgets the fixture with the others.
 void PhysicsWorld::ForgetFixture(const FixtureTag* p_fixture) {
   contacts.ForgetFixture(p_fixture);
-  if (!current_contact) return;
-  if (current_contact->fixture_a == p_fixture) current_contact->fixture_a = nullptr;
-  if (current_contact->fixture_b == p_fixture) current_contact->fixture_b = nullptr;
 }
 
 // --- The contact being dispatched ----------------------------------------------------------------
@@ -127,14 +149,14 @@ bool FindPoint(const ContactRecord& p_record, int32_t p_index, int32_t* out_mani
 }  // namespace
 
 int32_t PhysicsWorld::GetCollisionPointCount(const world::CInstance& p_instance) const {
-  return SideOf(current_contact.get(), p_instance) ? PointCount(*current_contact) : 0;
+  return SideOf(current_contact, p_instance) ? PointCount(*current_contact) : 0;
 }
 
 bool PhysicsWorld::GetCollisionPoint(const world::CInstance& p_instance, int32_t p_index, float* out_x,
                                      float* out_y) const {
   int32_t manifold = 0;
   int32_t point = 0;
-  if (!SideOf(current_contact.get(), p_instance) || !FindPoint(*current_contact, p_index, &manifold, &point))
+  if (!SideOf(current_contact, p_instance) || !FindPoint(*current_contact, p_index, &manifold, &point))
     return false;
   const b2Vec2 at = current_contact->world_manifolds[size_t(manifold)].points[point];
   *out_x = at.x / scale;
@@ -146,7 +168,7 @@ bool PhysicsWorld::GetCollisionNormal(const world::CInstance& p_instance, int32_
                                       float* out_y) const {
   int32_t manifold = 0;
   int32_t point = 0;
-  const int32_t side = SideOf(current_contact.get(), p_instance);
+  const int32_t side = SideOf(current_contact, p_instance);
   if (!side || !FindPoint(*current_contact, p_index, &manifold, &point)) return false;
   b2Vec2 normal = current_contact->world_manifolds[size_t(manifold)].normal;
   if (side == 2) normal = -normal;

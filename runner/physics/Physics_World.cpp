@@ -117,19 +117,20 @@ void PhysicsWorld::WriteBack() {
 
 // The recorded contacts, last first: A's Collision event with B, then B's with A.
 void PhysicsWorld::DispatchCollisions() {
-  ContactRecord record;
-  while (contacts.Pop(&record)) {
-    if (!record.fixture_a || !record.fixture_b) continue;
-    world::CInstance* a = record.fixture_a->body->instance;
-    world::CInstance* b = record.fixture_b->body->instance;
-    current_contact = std::make_unique<ContactRecord>(record);
-    if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched)) {
-      world::PerformEventSafe(a, b, world::EventKind::Collision, b->object_index);
-      // A's event may have destroyed B: a destroyed instance gets no event.
-      if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched))
-        world::PerformEventSafe(b, a, world::EventKind::Collision, a->object_index);
+  while (ContactRecord* record = contacts.Top()) {
+    if (record->fixture_a && record->fixture_b) {
+      world::CInstance* a = record->fixture_a->body->instance;
+      world::CInstance* b = record->fixture_b->body->instance;
+      current_contact = record;
+      if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched)) {
+        world::PerformEventSafe(a, b, world::EventKind::Collision, b->object_index);
+        // A's event may have destroyed B: a destroyed instance gets no event.
+        if (!(a->flags & kNotDispatched) && !(b->flags & kNotDispatched))
+          world::PerformEventSafe(b, a, world::EventKind::Collision, a->object_index);
+      }
+      current_contact = nullptr;
     }
-    current_contact.reset();
+    contacts.Drop();
   }
 }
 

@@ -91,12 +91,16 @@ struct ContactRecord {
   std::array<WorldManifold, kMaxManifolds> world_manifolds{};
 };
 
-// The contacts of one update, dispatched last pushed first. A pair's record is found by a hash
-// of its two fixtures (either order), so that a step of many resting contacts stays linear.
+// The contacts of one update, dispatched last pushed first, each in its place on the stack (no
+// push can happen during the dispatch: pushes come from inside the library's step). A pair's
+// record is found by a hash of its two fixtures (either order), so that a step of many resting
+// contacts stays linear.
 class PhysicsContactStack {
  public:
   void Push(b2Contact* p_contact);
-  [[nodiscard]] bool Pop(ContactRecord* out_record);
+  // The record on top, null when the stack is empty; Drop removes it.
+  [[nodiscard]] ContactRecord* Top() { return m_records.empty() ? nullptr : &m_records.back(); }
+  void Drop();
   void ForgetFixture(const FixtureTag* p_fixture);
   [[nodiscard]] size_t Count() const { return m_records.size(); }
   [[nodiscard]] const ContactRecord& At(size_t p_index) const { return m_records[p_index]; }
@@ -204,7 +208,7 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   [[nodiscard]] float Scale() const { return scale; }
 
   PhysicsContactStack contacts;
-  std::unique_ptr<ContactRecord> current_contact;  // the record being dispatched, null otherwise
+  ContactRecord* current_contact = nullptr;  // the record being dispatched (on the stack), null otherwise
   ParticleSystem particles;
   ParticleGroupDefinition group_definition;  // the particle group under construction
   int32_t update_speed = 0;

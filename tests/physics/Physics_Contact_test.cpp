@@ -31,6 +31,48 @@ TEST_F(PhysicsContactTest, ARestingPairIsOneRecordWithAManifoldPerSubStepAndOneE
             (std::vector<std::pair<int32_t, int32_t>>{{ball->id, wall->id}, {wall->id, ball->id}}));
 }
 
+// Pairs that touch through a shared positive collision group: a record only where both sides'
+// objects (or their ancestors) are in Collision events.
+TEST_F(PhysicsContactTest, OnlyPairsThatMayHaveCollisionEventsAreRecorded) {
+  wad::ObjectDesc ball = Named("o_ball");
+  ball.events = {{world::EventKind::Collision, 1, 0}};
+  wad::ObjectDesc wall = Named("o_wall");
+  wall.events = {{world::EventKind::Collision, 0, 0}};
+  wad::ObjectDesc child = Named("o_ball_child");
+  child.parent = 0;
+  LoadPhysicsObjects({ball, wall, Named("o_loner"), child});
+  auto grouped = [&](int32_t p_object, float p_x) {
+    world::CInstance* instance = Spawn(p_object, p_x, 100);
+    PhysicsFixture& fixture = CreateFixture();
+    SetBoxShape(fixture, 10 * testing_support::kScale, 10 * testing_support::kScale);
+    fixture.density = 1;
+    fixture.group = 1;
+    EXPECT_GE(BindFixture(World(), fixture, *instance, 0, 0, false), 0);
+    (void)DeleteFixture(fixture.id);
+    return instance;
+  };
+  struct Case {
+    const char* name;
+    int32_t a, b;
+    size_t records;
+  };
+  const Case cases[] = {
+      {"two objects without events", 2, 2, 0},
+      {"one side in events, the other not", 1, 2, 0},
+      {"a child of an object in events", 3, 1, 1},
+      {"the objects of the events", 0, 1, 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    world::CInstance* a = grouped(row.a, 100);
+    world::CInstance* b = grouped(row.b, 115);  // overlapping by 5 pixels
+    EXPECT_EQ(StepWithoutDispatch(World(), 1).records, row.records);
+    while (World().contacts.Top()) World().contacts.Drop();
+    World().DestroyBody(RecordOf(*a));
+    World().DestroyBody(RecordOf(*b));
+  }
+}
+
 TEST_F(PhysicsContactTest, ASensorIsRecordedWhenItsOverlapBeginsOnly) {
   LoadPhysicsObjects();
   world::CInstance* ball = Spawn(0, 100, 100);
@@ -52,9 +94,9 @@ TEST_F(PhysicsContactTest, BothSidesSeeTheSamePointsAndOppositeNormals) {
   world::CInstance* ball = Box(0, 100, 90, 10, 10, 1);
   world::CInstance* wall = Box(1, 100, 110, 50, 10, 0);
   World().World().Step(1.0f / 60, 10, 10);
-  ContactRecord record;
-  ASSERT_TRUE(World().contacts.Pop(&record));
-  World().current_contact = std::make_unique<ContactRecord>(record);
+  ContactRecord* record = World().contacts.Top();
+  ASSERT_NE(record, nullptr);
+  World().current_contact = record;
   const int32_t points = World().GetCollisionPointCount(*ball);
   EXPECT_EQ(points, 2);
   EXPECT_EQ(World().GetCollisionPointCount(*wall), points);
@@ -69,7 +111,7 @@ TEST_F(PhysicsContactTest, BothSidesSeeTheSamePointsAndOppositeNormals) {
   EXPECT_FALSE(World().GetCollisionPoint(*ball, points, &ax, &ay)) << "the point count is past the last";
   world::CInstance* loner = Box(2, 0, 0, 1, 1, 0);
   EXPECT_EQ(World().GetCollisionPointCount(*loner), 0);
-  World().current_contact.reset();
+  World().current_contact = nullptr;
   EXPECT_EQ(World().GetCollisionPointCount(*ball), 0) << "no contact outside the dispatch";
 }
 
