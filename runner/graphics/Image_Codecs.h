@@ -9,9 +9,12 @@
 //
 // Invariants: every reader treats its input as outside bytes. The size a header claims is
 // checked against kImageMaxSide and kImageMaxBytes (width x height x 4 in 64 bits) before
-// anything is allocated for it, no reader reads past the end of its input, and an image that is
-// truncated, lies about its size or is corrupt is refused with a message saying why, never
-// decoded in part.
+// anything is allocated for it, and against what its data can yield (deflate's largest ratio, a
+// QOI's ops or packed size, the pixels LZW data can hold for a GIF's canvas and image, a JPEG's
+// scan when it is decoded): the header readers refuse what they can tell, so that nothing made
+// from a header alone (a texture) takes a size its data cannot fill. No reader reads past the
+// end of its input, and an image that is truncated, lies about its size or is corrupt is refused
+// with a message saying why, never decoded in part.
 //
 // Threads: every routine here is pure (no shared state) and may run on any thread, as the job
 // threads' decodes do.

@@ -60,6 +60,16 @@ struct FirstImage {
   std::vector<uint8_t> raster;
 };
 
+// The canvas (the decoded size) is checked as the first image is: against what LZW data of the
+// file's length can yield, so that a few bytes claiming a canvas of gigabytes are refused before
+// it is made, whatever the size of the image drawn on it.
+std::string CheckCanvas(int32_t p_width, int32_t p_height, uint64_t p_file_bytes) {
+  std::string error = CheckImageSize(p_width, p_height);
+  if (error.empty() && uint64_t(p_width) * uint64_t(p_height) > p_file_bytes * kLzwMaxPixelsPerByte)
+    error = "GIF image data is too short for the image size";
+  return error;
+}
+
 // Reads records up to and including the first image's raster.
 std::string ReadFirstImage(GifFileType* p_gif, FirstImage* out_image) {
   for (;;) {
@@ -136,7 +146,7 @@ ImageResult<ImageHeader> ReadGifHeader(std::span<const uint8_t> p_data) {
   GifSource source{.data = p_data};
   GifFile file(&source);
   if (file.Get() == nullptr) return {.value = std::nullopt, .error = file.Error()};
-  std::string error = CheckImageSize(file.Get()->SWidth, file.Get()->SHeight);
+  std::string error = CheckCanvas(file.Get()->SWidth, file.Get()->SHeight, p_data.size());
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   return {.value = ImageHeader{.container = ImageContainer::Gif,
                                .width = file.Get()->SWidth,
@@ -151,7 +161,7 @@ ImageResult<DecodedImage> ReadGif(std::span<const uint8_t> p_data, bool p_bleed)
   if (gif == nullptr) return {.value = std::nullopt, .error = file.Error()};
   const int32_t width = gif->SWidth;
   const int32_t height = gif->SHeight;
-  std::string error = CheckImageSize(width, height);
+  std::string error = CheckCanvas(width, height, p_data.size());
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   FirstImage image;
   error = ReadFirstImage(gif, &image);

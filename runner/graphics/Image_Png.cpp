@@ -137,6 +137,9 @@ ImageResult<ImageHeader> ReadPngHeader(std::span<const uint8_t> p_data) {
           &session, &image, [](const PngImage&, size_t) { return true; }, nullptr, nullptr))
     return {.value = std::nullopt, .error = session.error};
   std::string error = CheckImageSize(image.width, image.height);
+  // A size its image data cannot inflate to is refused here already, so that nothing (a texture
+  // made from the header) is ever made at that size.
+  if (error.empty()) error = CheckChunks(p_data, RawBytes(image));
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   return {
       .value = ImageHeader{.container = ImageContainer::Png, .width = image.width, .height = image.height},

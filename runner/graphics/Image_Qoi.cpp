@@ -172,6 +172,24 @@ std::string Unpack(std::span<const uint8_t> p_packed, size_t p_expected, std::ve
   return {};
 }
 
+// The sizes the data can hold, checked without unpacking or decoding: a plain image's op stream
+// must write its pixels, a packed image's content size must lie between the shortest and the
+// longest op stream of its pixels.
+std::string CheckCapacity(std::span<const uint8_t> p_data, uint32_t p_magic, int32_t p_width,
+                          int32_t p_height) {
+  const uint64_t count = uint64_t(p_width) * uint64_t(p_height);
+  const uint64_t shortest = (count + kLongestRun - 1) / kLongestRun;
+  if (p_magic == kMagicBzip2) {
+    const uint64_t expected = QoiLe32(p_data.data() + 8);
+    if (expected < kHeaderSize + shortest || expected > kHeaderSize + kLongestOpPerPixel * count)
+      return "bzip2 content size does not fit the image size";
+    return {};
+  }
+  const std::span<const uint8_t> ops = p_data.subspan(kHeaderSize);
+  if (ops.size() < shortest) return "QOI op stream is too short for the image size";
+  return CheckOpPixels(ops, count);
+}
+
 }  // namespace
 
 ImageResult<ImageHeader> ReadQoiHeader(std::span<const uint8_t> p_data) {
@@ -179,6 +197,7 @@ ImageResult<ImageHeader> ReadQoiHeader(std::span<const uint8_t> p_data) {
   int32_t width = 0;
   int32_t height = 0;
   std::string error = CheckHeader(p_data, &magic, &width, &height);
+  if (error.empty()) error = CheckCapacity(p_data, magic, width, height);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   return {
       .value = ImageHeader{.container = magic == kMagicPlain ? ImageContainer::Qoi : ImageContainer::QoiBzip2,
@@ -192,17 +211,13 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
   int32_t width = 0;
   int32_t height = 0;
   std::string error = CheckHeader(p_data, &magic, &width, &height);
+  if (error.empty()) error = CheckCapacity(p_data, magic, width, height);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   const uint64_t count = uint64_t(width) * uint64_t(height);
-  // The shortest op stream that can fill the image: one two-byte run op per kLongestRun pixels.
-  const uint64_t shortest = (count + kLongestRun - 1) / kLongestRun;
   std::vector<uint8_t> unpacked;
   std::span<const uint8_t> image = p_data;
   if (magic == kMagicBzip2) {
-    const uint64_t expected = QoiLe32(p_data.data() + 8);
-    if (expected < kHeaderSize + shortest || expected > kHeaderSize + kLongestOpPerPixel * count)
-      return {.value = std::nullopt, .error = "bzip2 content size does not fit the image size"};
-    error = Unpack(p_data.subspan(kHeaderSize), static_cast<size_t>(expected), &unpacked);
+    error = Unpack(p_data.subspan(kHeaderSize), static_cast<size_t>(QoiLe32(p_data.data() + 8)), &unpacked);
     if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
     image = unpacked;
     uint32_t inner_magic = 0;
@@ -214,15 +229,12 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
       return {.value = std::nullopt, .error = "inner image is not a plain QOI image"};
     if (inner_width != width || inner_height != height)
       return {.value = std::nullopt, .error = "inner image size differs from the outer header"};
+    error = CheckCapacity(image, kMagicPlain, width, height);
+    if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   }
-  const std::span<const uint8_t> ops = image.subspan(kHeaderSize);
-  if (ops.size() < shortest)
-    return {.value = std::nullopt, .error = "QOI op stream is too short for the image size"};
-  error = CheckOpPixels(ops, count);
-  if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   DecodedImage decoded{.pixels = {}, .width = width, .height = height, .format = kImageFormatRgba8};
   decoded.pixels.resize(count * 4);
-  error = DecodeOps(ops, reinterpret_cast<uint32_t*>(decoded.pixels.data()), count);
+  error = DecodeOps(image.subspan(kHeaderSize), reinterpret_cast<uint32_t*>(decoded.pixels.data()), count);
   if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   return {.value = std::move(decoded), .error = {}};
 }

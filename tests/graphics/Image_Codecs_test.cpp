@@ -260,6 +260,13 @@ std::vector<uint8_t> GifClaiming(uint16_t p_side) {
   return WithU16(WithU16(gif, descriptor + 5, p_side), descriptor + 7, p_side);
 }
 
+// A GIF of a 2 x 2 image whose logical screen (the canvas it is decoded onto) is rewritten to
+// p_side x p_side: the image itself is whole.
+std::vector<uint8_t> CanvasClaiming(uint16_t p_side) {
+  const std::vector<uint8_t> gif = image_test::Gif({1, 0, 0, 1}, 2, 2, {{0, 0, 0}, {255, 0, 0}}, -1);
+  return WithU16(WithU16(gif, 6, p_side), 8, p_side);
+}
+
 // A JPEG made by libjpeg whose frame header is rewritten to p_width x p_height: its scan still
 // holds the 16 x 16 image.
 std::vector<uint8_t> JpegClaiming(uint16_t p_width, uint16_t p_height) {
@@ -285,8 +292,10 @@ TEST(ImageDecode, JpegWhoseScanHoldsLessThanItsHeaderClaimsIsRefused) {
   EXPECT_TRUE(DecodeImage(JpegClaiming(16, 16)).Ok());
 }
 
-// Small files whose header claims 16384 x 16384: each is refused for its size before a pixel is
-// allocated (the reason says so; a refusal after decoding would give another reason).
+// Small files whose header claims 16384 x 16384 (a GIF's canvas with a 2 x 2 image on it among
+// them): each is refused for its size before a pixel is allocated (the reason says so; a refusal
+// after decoding would give another reason), and its header is refused already, so that nothing
+// made from the header alone (a texture) takes that size.
 TEST(ImageDecode, SizesTheDataCannotHoldAreRefusedBeforeDecoding) {
   // 33 KB of IDAT: enough for a 1-bit image of that size, not for 8-bit RGBA.
   const std::vector<uint8_t> png = PngOfChunks(16384, 16384, 8, 6, std::vector<uint8_t>(33 << 10, 0x55));
@@ -302,13 +311,22 @@ TEST(ImageDecode, SizesTheDataCannotHoldAreRefusedBeforeDecoding) {
       {"qoi in bzip2", Bzip2Wrap(Qoi(16384, 16384, qoi_ops), 16384, 16384, uint32_t(12 + qoi_ops.size())),
        "QOI op stream holds fewer pixels than the image size"},
       {"gif", GifClaiming(16384), "GIF image data is too short for the image size"},
+      {"gif canvas", CanvasClaiming(16384), "GIF image data is too short for the image size"},
       {"jpeg", JpegClaiming(16384, 16384), "JPEG data is too short for the image size"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(graphics::ReadImageHeader(c.data).Ok()) << c.name << ": the header alone is sound";
     auto decoded = DecodeImage(c.data);
     EXPECT_FALSE(decoded.Ok()) << c.name;
     EXPECT_EQ(decoded.error, c.reason) << c.name;
+    // What the data holds is known from the header alone except for a JPEG's scan and a packed
+    // QOI's op stream, which only decoding (and unpacking) finds.
+    const bool header_tells =
+        std::string_view(c.name) != "jpeg" && std::string_view(c.name) != "qoi in bzip2";
+    const auto header = graphics::ReadImageHeader(c.data);
+    EXPECT_EQ(header.Ok(), !header_tells) << c.name;
+    if (header_tells) {
+      EXPECT_EQ(header.error, c.reason) << c.name;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 // page when its texels are first read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/host/Log_Capture.h"
@@ -118,11 +120,13 @@ TEST(TextureImage, UnreadableHeadersMakeNoDrawableTexture) {
   EXPECT_EQ(r.graphics->textures.CreateTextureFromImageData(text, sizeof(text), &info, true), nullptr);
 }
 
-// A page of kTexels whose header reads but whose pixels do not: the image data and the end are
-// cut. Its info goes to *out_info.
+// A page of kTexels whose header reads but whose pixels do not: the image data's stream is
+// damaged where it starts (its chunks are whole, so the header and its size stand). Its info goes
+// to *out_info.
 GPUTexture* CutPage(Renderer& p_renderer, TextureInfo* out_info) {
   std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
-  png.resize(png.size() - 16);
+  const auto data = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1) + 4;
+  std::fill_n(data, 4, uint8_t{0xFF});
   return p_renderer.graphics->textures.CreateTextureFromImageData(png.data(), png.size(), out_info, true);
 }
 
