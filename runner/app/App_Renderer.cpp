@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/app/App_Services.h"
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 
@@ -85,8 +86,18 @@ void SaveScreenshot(const std::string& p_path) {
     const int32_t height = graphics.display.FrameHeight();
     uint32_t format = 0;
     const std::vector<uint8_t> bytes = graphics.GrabScreenRect(0, 0, width, height, &format);
-    // The window shows no transparency: the picture is written without its alpha.
-    if (!bytes.empty() && graphics::WriteOpaquePngFile(p_path.c_str(), bytes, width, height, &error)) return;
+    // The window shows no transparency: the picture is written without its alpha, as a whole
+    // file (a device or pipe in its place is written, not replaced).
+    const graphics::ImageResult<std::vector<uint8_t>> png =
+        bytes.empty() ? graphics::ImageResult<std::vector<uint8_t>>{.value = std::nullopt, .error = error}
+                      : graphics::EncodeOpaquePng(bytes, width, height);
+    if (!png.Ok()) {
+      error = png.error;
+    } else if (data::WriteWholeFileUtf8(p_path.c_str(), png.value->data(), int32_t(png.value->size()))) {
+      return;
+    } else {
+      error = "the file cannot be written";
+    }
   }
   std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());
 }

@@ -1,11 +1,15 @@
 #include "runner/data/File_Write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace data {
 
@@ -124,10 +128,68 @@ int WriteThroughNamedFile(const std::string& p_path, std::span<const uint8_t> p_
   return error;
 }
 
+// Whether p_path names (through any links) a device, a named pipe or a socket: a file that
+// a rename would replace with a regular one rather than write.
+bool IsSpecialFile(const std::string& p_path) {
+  struct stat info;
+  return stat(p_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The bytes written into the special file itself. The open does not wait: a named pipe with
+// no reader fails at once (ENXIO), as does a socket; once open, the writes wait for the reader.
+int WriteInPlace(const std::string& p_path, std::span<const uint8_t> p_bytes) {
+  errno = 0;
+  Descriptor file(open(p_path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return LastError();
+  const int flags = fcntl(file.Get(), F_GETFL);
+  errno = 0;
+  if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return LastError();
+  if (int error = WriteAll(file.Get(), p_bytes); error != 0) return error;
+  return file.Close();
+}
+
+// The process id a temporary name carries: "<name>.tmp-<digits>-<letters or digits>" with a
+// name before the mark; 0 when p_file is no such name.
+pid_t TemporaryNameProcess(const std::string& p_file) {
+  const size_t mark = p_file.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  const size_t digits = mark + sizeof kTemporaryMark - 1;
+  const size_t dash = p_file.find('-', digits);
+  if (dash == std::string::npos || dash == digits || dash + 1 == p_file.size() || dash - digits > 9) return 0;
+  for (size_t at = digits; at < dash; ++at)
+    if (!std::isdigit(static_cast<unsigned char>(p_file[at]))) return 0;
+  for (size_t at = dash + 1; at < p_file.size(); ++at)
+    if (!std::isalnum(static_cast<unsigned char>(p_file[at]))) return 0;
+  return pid_t(std::stol(p_file.substr(digits, dash - digits)));
+}
+
+// Whether the process of a temporary name has ended (or is this one, which has not written yet).
+bool IsStale(pid_t p_process) {
+  if (p_process == getpid()) return true;
+  return kill(p_process, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
+
+int32_t RemoveStaleTemporaryFiles(const std::string& p_folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  int32_t removed = 0;
+  for (fs::recursive_directory_iterator it(p_folder, fs::directory_options::skip_permission_denied, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    const pid_t process = TemporaryNameProcess(it->path().filename().string());
+    std::error_code kind_error;
+    if (process <= 0 || !it->is_regular_file(kind_error) || it->is_symlink(kind_error) || !IsStale(process))
+      continue;
+    if (unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 WriteStatus WriteFileReplacing(const std::string& p_path, std::span<const uint8_t> p_bytes) {
   if (p_path.empty()) return WriteStatus{ENOENT};
+  if (IsSpecialFile(p_path)) return WriteStatus{WriteInPlace(p_path, p_bytes)};
   const std::string folder = FolderOf(p_path);
   bool unsupported = false;
   int error = WriteThroughUnnamedFile(p_path, folder, p_bytes, &unsupported);

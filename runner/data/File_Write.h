@@ -8,7 +8,10 @@
 // target's name in one rename; the folder is flushed after the rename. A temporary name exists
 // only from the moment the written file is named until the rename (the fallback: while it is
 // written), so a stop in that moment can leave one file "<name>.tmp-<process>-..." beside the
-// target.
+// target; RemoveStaleTemporaryFiles takes such files away once their process has ended.
+//
+// A device, named pipe or socket under the name is written in place, never renamed over (which
+// would put a regular file where /dev/null was); a named pipe with no reader is not waited on.
 //
 // Threads: any thread; writers of the same name each rename a whole file of their own, so the
 // last rename wins and no file is ever mixed.
@@ -29,5 +32,12 @@ struct WriteStatus {
 // Replaces (or creates) the file at p_path with p_bytes; its folder must exist. On failure the
 // old file is untouched and no temporary file is left.
 [[nodiscard]] WriteStatus WriteFileReplacing(const std::string& p_path, std::span<const uint8_t> p_bytes);
+
+// Removes, in p_folder and the folders under it (links not followed), the regular files that
+// WriteFileReplacing's temporary names name ("<name>.tmp-<process>-<suffix>") for a process that
+// is no longer running, or for this one: called before this process writes there, each is what a
+// stop between naming a written file and renaming it left. Other files are never touched. The
+// count removed.
+int32_t RemoveStaleTemporaryFiles(const std::string& p_folder);
 
 }  // namespace data

@@ -15,6 +15,7 @@
 #include "runner/data/Data_Owner.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/File_System.h"
+#include "runner/data/File_Write.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -192,6 +193,10 @@ const char* GetSaveAreaPrefix() {
   prefix += '/';
   if (!MakeDirectories(prefix, kSaveAreaMode)) return "";
   StartupConsoleOutput("SavePrePend = %s\n", prefix.c_str());
+  // A run stopped between naming a written file and renaming it left its temporary file; each
+  // such stop would add one.
+  if (const int32_t removed = RemoveStaleTemporaryFiles(prefix); removed > 0)
+    StartupConsoleOutput("Removed %d temporary files of ended runs from the save area\n", removed);
   state.save_area_prefix = CopyText(prefix.c_str(), prefix.size());
   return state.save_area_prefix ? state.save_area_prefix : "";
 }

@@ -6,8 +6,10 @@
 // - the save-area prefix: "<data home>/<project name>/", under which the game's files are
 //   sandboxed. The data home is $XDG_DATA_HOME when it holds an absolute path, else
 //   $HOME/.local/share (HOME from the password database when unset). The folder is created
-//   (mode 0700) when the prefix is first formed. It stays empty while the project name is
-//   empty, is not a single plain folder name, or the folder cannot be made.
+//   (mode 0700) when the prefix is first formed, and the temporary files that runs stopped in
+//   the middle of a save left in it are removed then (RemoveStaleTemporaryFiles). It stays
+//   empty while the project name is empty, is not a single plain folder name, or the folder
+//   cannot be made.
 // - a reader of environment variables that hands back a copy the caller frees.
 //
 // Every cached text is UTF-8 in tracked memory, held by the data subsystem's owner: a returned pointer

@@ -120,9 +120,12 @@ enum class PngPacking : uint8_t { kSmall, kFast };
 [[nodiscard]] bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width,
                                 int32_t p_height, std::string* out_error,
                                 PngPacking p_packing = PngPacking::kSmall);
-// Writes an opaque picture's RGBA bytes (4 a pixel, rows top to bottom, p_width x p_height of
-// them) as an RGB PNG file, packed fast: each pixel's fourth byte is left out and reads back as
-// 255. False with the message in out_error on any failure.
+// An opaque picture's RGBA bytes (4 a pixel, rows top to bottom, p_width x p_height of them) as
+// an RGB PNG file's bytes, packed fast: each pixel's fourth byte is left out and reads back as
+// 255.
+[[nodiscard]] ImageResult<std::vector<uint8_t>> EncodeOpaquePng(std::span<const uint8_t> p_rgba,
+                                                                int32_t p_width, int32_t p_height);
+// EncodeOpaquePng's file written to p_path. False with the message in out_error on any failure.
 [[nodiscard]] bool WriteOpaquePngFile(const char* p_path, std::span<const uint8_t> p_rgba, int32_t p_width,
                                       int32_t p_height, std::string* out_error);
 

@@ -286,14 +286,16 @@ bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width,
   return WriteEncoded(p_path, EncodePng(p_pixels, p_width, p_height, p_packing), out_error);
 }
 
+ImageResult<std::vector<uint8_t>> EncodeOpaquePng(std::span<const uint8_t> p_rgba, int32_t p_width,
+                                                  int32_t p_height) {
+  if (p_rgba.size() != size_t(std::max(p_width, 0)) * size_t(std::max(p_height, 0)) * 4)
+    return {.value = std::nullopt, .error = "the pixels do not fill the picture"};
+  return EncodeRows(p_rgba.data(), p_width, p_height, PngPacking::kFast, true);
+}
+
 bool WriteOpaquePngFile(const char* p_path, std::span<const uint8_t> p_rgba, int32_t p_width,
                         int32_t p_height, std::string* out_error) {
-  if (p_rgba.size() != size_t(std::max(p_width, 0)) * size_t(std::max(p_height, 0)) * 4) {
-    *out_error = "the pixels do not fill the picture";
-    return false;
-  }
-  return WriteEncoded(p_path, EncodeRows(p_rgba.data(), p_width, p_height, PngPacking::kFast, true),
-                      out_error);
+  return WriteEncoded(p_path, EncodeOpaquePng(p_rgba, p_width, p_height), out_error);
 }
 
 }  // namespace graphics

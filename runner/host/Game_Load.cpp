@@ -293,15 +293,22 @@ GameFileResult GameMissing(GameFileResult p_result) {
 }
 
 // The size error, with a second line when the file does not even open with the container tag:
-// then it is no game data file at all (a text file, an image, ...), not a damaged one.
+// then it is no game data file at all (a text file, an image, ...), not a damaged one. The sizes
+// it names are the file's own; a file too short to hold a container size has none to name.
 GameFileResult WrongContainerSize(const std::string& p_name, const platform::FileBytes& p_start) {
-  uint32_t container_size = platform::ByteReader(p_start.bytes).U32At(4);
+  const bool too_short = p_start.bytes.size() < kChunkHeaderSize;
   GameFileResult refused =
-      Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(p_start.size), container_size);
-  refused.is_runtime_error = true;
+      too_short ? Failure("The game file %s holds %llu bytes, too few for a game data file's %zu-byte header",
+                          p_name.c_str(), static_cast<unsigned long long>(p_start.size), kChunkHeaderSize)
+                : Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(p_start.size),
+                          platform::ByteReader(p_start.bytes).U32At(4));
+  // The size error is reported as the runtime error it is; a file too short to hold a container
+  // size is refused as a file, its note in its message.
+  refused.is_runtime_error = !too_short;
   const bool has_tag = p_start.bytes.size() >= sizeof kContainerTag - 1 &&
                        std::memcmp(p_start.bytes.data(), kContainerTag, sizeof kContainerTag - 1) == 0;
   if (!has_tag) refused.note = p_name + " is not a game data file: no FORM header";
+  if (too_short && !refused.note.empty()) refused.message += "\n" + refused.note;
   return refused;
 }
 

@@ -151,17 +151,32 @@ bool NameSameFile(const std::string& p_first, const std::string& p_second) {
   return !error && first == second;
 }
 
-// True, after a warning on standard error, when the log file of p_option would write into the
-// game file, its `options.ini` or its debug-information file.
-bool IsGameOwnFile(const char* p_option, const std::string& p_log, const std::string& p_game) {
-  if (p_log.empty() || p_game.empty()) return false;
+// True, after a warning on standard error, when the output file of p_option would write into
+// the game file, its `options.ini` or its debug-information file.
+bool IsGameOwnFile(const char* p_option, const std::string& p_output, const std::string& p_game) {
+  if (p_output.empty() || p_game.empty()) return false;
   for (const std::string& own : {p_game, OptionsIniPathFor(p_game), DebugFilePathFor(p_game)}) {
-    if (own.empty() || !NameSameFile(p_log, own)) continue;
-    std::fprintf(stderr, "%s %s names the game's own file %s: the log is not written into it\n", p_option,
-                 p_log.c_str(), own.c_str());
+    if (own.empty() || !NameSameFile(p_output, own)) continue;
+    std::fprintf(stderr, "%s %s names the game's own file %s: nothing is written into it\n", p_option,
+                 p_output.c_str(), own.c_str());
     return true;
   }
   return false;
+}
+
+// The output options that write whole files (and -record, which writes as the game runs) lose
+// a file that names one of the game's own: none of them is written at all.
+void RefuseOutputsIntoGameFiles(HostOptions& r_options) {
+  const struct {
+    const char* option;
+    std::string* file;
+  } outputs[] = {{"-record", &r_options.record_file},
+                 {"-statedump", &r_options.state_dump_file},
+                 {"-builtins", &r_options.builtins_file},
+                 {"-screenshot", &r_options.screenshot_file}};
+  for (const auto& output : outputs)
+    if (IsGameOwnFile(output.option, *output.file, r_options.game_file)) output.file->clear();
+  if (r_options.record_file.empty()) r_options.recording = false;
 }
 
 using OptionHandler = void (*)(HostOptions& r_options, TokenCursor& r_cursor);
@@ -342,6 +357,7 @@ const std::string& CommandLineRefusal() {
 }
 
 void ApplyCommandLineOptions() {
+  RefuseOutputsIntoGameFiles(HostCommandLine().options);
   const HostOptions& options = HostCommandLine().options;
   platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
   consoles.output_file = options.output_file;

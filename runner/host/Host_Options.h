@@ -141,9 +141,11 @@ void ResetPerParse(HostOptions& r_options);
 // Why the last parse stopped (empty when it read every token).
 [[nodiscard]] const std::string& CommandLineRefusal();
 
-// Hands the options to the modules that read them: the consoles' files (a log file that names
-// the game file, its options or its debug file is refused with a warning), the error switches,
-// the collector's headless mode, the loader's switches and the runner options.
+// Hands the options to the modules that read them: the consoles' files, the error switches, the
+// collector's headless mode, the loader's switches and the runner options. An output file
+// (-output, -debugoutput, -record, -statedump, -builtins, -screenshot) that names the game file,
+// its options or its debug file, through any path or link, is refused with a warning: nothing is
+// written into it.
 void ApplyCommandLineOptions();
 
 // Minidumps are asked for: -minidump, -fullminidump or -headless.

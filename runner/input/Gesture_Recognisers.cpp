@@ -1,5 +1,7 @@
 // The recognisers: unrecognised, tap, double tap and drag for one finger; pinch and rotate for
 // two. Each Update moves its state on from the pointer state of this step and raises events.
+// Positions may come from a played-back file and be any 32-bit number: differences and sums of
+// them are taken in double precision (Delta), never in 32 bits where they could overflow.
 #include <cmath>
 
 #include "runner/data/Data.h"
@@ -25,6 +27,11 @@ Point Convert(int32_t p_view, float p_x, float p_y) {
   return point;
 }
 
+// p_to - p_from for positions of any 32-bit value.
+double Delta(int32_t p_to, int32_t p_from) {
+  return double(p_to) - double(p_from);
+}
+
 int32_t MapOf(int32_t p_count, const char* const* p_keys, const double* p_values) {
   return data::CreateDsMapFromPairs(p_count, p_keys, p_values, nullptr);
 }
@@ -43,8 +50,8 @@ class SingleFinger : public CGesture {
     prev_y = pos_y;
     pos_x = GetDeviceMouseRawX(device);
     pos_y = GetDeviceMouseRawY(device);
-    move_x = pos_x - prev_x;
-    move_y = pos_y - prev_y;
+    move_x = Delta(pos_x, prev_x);
+    move_y = Delta(pos_y, prev_y);
     if (view == -1) view = detail::ViewAtWindowPoint(float(pos_x), float(pos_y));
   }
   bool Held() const { return MouseButtonIsDown(1, device); }
@@ -73,8 +80,8 @@ class SingleFinger : public CGesture {
                                                     at.gui_y,
                                                     at.room_x - from.room_x,
                                                     at.room_y - from.room_y,
-                                                    double(p_x - p_from_x),
-                                                    double(p_y - p_from_y),
+                                                    Delta(p_x, p_from_x),
+                                                    Delta(p_y, p_from_y),
                                                     at.gui_x - from.gui_x,
                                                     at.gui_y - from.gui_y,
                                                     double(start_x),
@@ -97,7 +104,8 @@ class SingleFinger : public CGesture {
 
   int32_t device;
   int32_t view = -1;
-  int32_t pos_x = 0, pos_y = 0, prev_x = 0, prev_y = 0, start_x = 0, start_y = 0, move_x = 0, move_y = 0;
+  int32_t pos_x = 0, pos_y = 0, prev_x = 0, prev_y = 0, start_x = 0, start_y = 0;
+  double move_x = 0, move_y = 0;
   int32_t tap_count = 0;
 };
 
@@ -129,7 +137,8 @@ class TapGesture final : public SingleFinger {
 
  private:
   bool NearStart() const {
-    return Inches(float(pos_x - start_x), float(pos_y - start_y)) < Gestures().settings.double_tap_distance;
+    return Inches(float(Delta(pos_x, start_x)), float(Delta(pos_y, start_y))) <
+           Gestures().settings.double_tap_distance;
   }
   bool Expired(int64_t p_now) const { return p_now - state_time > Gestures().settings.double_tap_time_us; }
 
@@ -212,7 +221,8 @@ class DragGesture final : public SingleFinger {
     }
     const double seconds = double(p_now - last_update) / 1e6;
     const float speed =
-        seconds > 0 ? Inches(float((pos_x - prev_x) / seconds), float((pos_y - prev_y) / seconds)) : 0.0f;
+        seconds > 0 ? Inches(float(Delta(pos_x, prev_x) / seconds), float(Delta(pos_y, prev_y) / seconds))
+                    : 0.0f;
     const bool flick = speed > Gestures().settings.flick_speed;
     const int32_t map = MakeEventMap(pos_x, pos_y, prev_x, prev_y);
     (void)data::DsMapAddRealSafe(map, "isflick", flick ? 1 : 0);
@@ -314,8 +324,8 @@ class TwoTouch : public CGesture {
   }
   void Start(const TouchTracker& p_a, const TouchTracker& p_b, const GestureKind (&p_subtypes)[4],
              int32_t p_count) {
-    mid_x = (p_a.Latest().raw_x + p_b.Latest().raw_x) / 2.0f;
-    mid_y = (p_a.Latest().raw_y + p_b.Latest().raw_y) / 2.0f;
+    mid_x = float((double(p_a.Latest().raw_x) + p_b.Latest().raw_x) / 2);
+    mid_y = float((double(p_a.Latest().raw_y) + p_b.Latest().raw_y) / 2);
     for (int32_t i = 0; i < p_count; ++i)
       CollectInstances(int32_t(p_subtypes[i]), mid_x, mid_y, instances, i > 0);
     view = detail::ViewAtWindowPoint(mid_x, mid_y);
@@ -366,8 +376,8 @@ class PinchGesture final : public TwoTouch {
            p_tracker.Latest().raw_y != p_tracker.Previous().raw_y;
   }
   static float Distance(const TouchTracker& p_a, const TouchTracker& p_b) {
-    return Inches(float(p_b.Latest().raw_x - p_a.Latest().raw_x),
-                  float(p_b.Latest().raw_y - p_a.Latest().raw_y));
+    return Inches(float(Delta(p_b.Latest().raw_x, p_a.Latest().raw_x)),
+                  float(Delta(p_b.Latest().raw_y, p_a.Latest().raw_y)));
   }
   int32_t Scales(double p_relative, double p_absolute) const {
     return Map("midpoint", p_relative, p_absolute, "relativescale", "absolutescale");

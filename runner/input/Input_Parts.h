@@ -60,6 +60,9 @@ struct InputFiles {
   std::string record_name;
   std::string playback_name;
   std::unique_ptr<FILE, FileCloser> file;
+  // A played-back stream's first bytes, read to look for the pads' header and found to be the
+  // start of the first frame instead.
+  std::vector<uint8_t> frame_start;
   bool playing = false;
   bool recording = false;
   bool with_pads = false;  // the file carries the standard pads' block after each frame

@@ -1,8 +1,13 @@
 // The -record / -playback input file and the saved-game block of the virtual keys.
 #include "runner/input/Input_Record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,37 +83,122 @@ void Decode(std::span<const uint8_t, kInputFrameSize> p_frame) {
 }
 
 // How a playback file is laid out: with the pads' header or as plain frames; nothing when it
-// cannot be one (a header of another pad block, or not a whole number of frames: cut short).
+// cannot be one (a header of another pad block, or a regular file that is not a whole number of
+// frames: cut short). A stream (a pipe, a device) cannot be measured first: its frames are taken
+// while whole, and a frame it cuts short ends the playback as the end of a file does.
 struct PlaybackLayout {
   bool readable = false;
   bool with_pads = false;
+  std::vector<uint8_t> frame_start;  // a stream's bytes read past, when they begin a frame
 };
 
-PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
-  long size = -1;
-  if (std::fseek(p_file, 0, SEEK_END) == 0) size = std::ftell(p_file);
-  std::rewind(p_file);
+// Reads up to p_count bytes (fewer only at the end of the stream or on an error).
+size_t ReadUpTo(int p_descriptor, uint8_t* out_bytes, size_t p_count) {
+  size_t done = 0;
+  while (done < p_count) {
+    const ssize_t got = read(p_descriptor, out_bytes + done, p_count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += size_t(got);
+  }
+  return done;
+}
+
+// Whether the header's pad block is this runner's; said when it is not.
+bool PadBlockIsOurs(platform::ByteReader& r_reader, const char* p_name) {
+  if (r_reader.U32() == uint32_t(kPadBlockSize)) return true;
+  platform::DebugConsole().Output("Input playback file %s carries another gamepad layout: not played back\n",
+                                  p_name);
+  return false;
+}
+
+// Reads the layout from the file's start; p_probed holds the bytes of it already read (a
+// pipe's first byte).
+PlaybackLayout ReadPlaybackLayout(int p_descriptor, bool p_regular, uint64_t p_size,
+                                  std::span<const uint8_t> p_probed, const char* p_name) {
   PlaybackLayout layout;
   std::array<uint8_t, kPadRecordingHeaderSize> header{};
-  if (size >= kPadRecordingHeaderSize &&
-      std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
-    platform::ByteReader reader(header);
-    layout.with_pads = reader.U32() == kPadRecordingTag;
-    if (layout.with_pads && reader.U32() != uint32_t(kPadBlockSize)) {
-      platform::DebugConsole().Output(
-          "Input playback file %s carries another gamepad layout: not played back\n", p_name);
-      return layout;
-    }
+  std::copy(p_probed.begin(), p_probed.end(), header.begin());
+  const size_t got = p_probed.size() +
+                     ReadUpTo(p_descriptor, header.data() + p_probed.size(), header.size() - p_probed.size());
+  platform::ByteReader reader(header);
+  layout.with_pads = got == header.size() && reader.U32() == kPadRecordingTag;
+  if (layout.with_pads && !PadBlockIsOurs(reader, p_name)) return layout;
+  if (!p_regular) {
+    if (!layout.with_pads) layout.frame_start.assign(header.begin(), header.begin() + std::ptrdiff_t(got));
+    layout.readable = true;
+    return layout;
   }
-  if (!layout.with_pads) std::rewind(p_file);
-  const long frames = layout.with_pads ? size - kPadRecordingHeaderSize : size;
-  const long frame_size = kInputFrameSize + (layout.with_pads ? kPadBlockSize : 0);
-  layout.readable = frames >= 0 && frames % frame_size == 0;
+  if (layout.with_pads ? p_size < kPadRecordingHeaderSize : lseek(p_descriptor, 0, SEEK_SET) != 0)
+    return layout;
+  const uint64_t frames = layout.with_pads ? p_size - kPadRecordingHeaderSize : p_size;
+  const uint64_t frame_size = kInputFrameSize + (layout.with_pads ? kPadBlockSize : 0);
+  layout.readable = frames % frame_size == 0;
   if (!layout.readable)
     platform::DebugConsole().Output(
-        "Input playback file %s is not a whole number of %ld-byte frames: not played back\n", p_name,
-        frame_size);
+        "Input playback file %s is not a whole number of %llu-byte frames: not played back\n", p_name,
+        static_cast<unsigned long long>(frame_size));
   return layout;
+}
+
+// Takes the waiting off a descriptor opened without it; false when it cannot.
+bool MakeBlocking(int p_descriptor) {
+  const int flags = fcntl(p_descriptor, F_GETFL);
+  return flags >= 0 && fcntl(p_descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The descriptor as a stream, or null (the descriptor closed).
+FILE* StreamOf(int p_descriptor, const char* p_mode) {
+  FILE* file = p_descriptor >= 0 ? fdopen(p_descriptor, p_mode) : nullptr;
+  if (!file && p_descriptor >= 0) close(p_descriptor);
+  return file;
+}
+
+// The playback file, opened without waiting: a named pipe that nobody writes is refused at once
+// rather than waited on for ever. Null (said why) when it is not played back.
+FILE* OpenPlayback(const std::string& p_name, PlaybackLayout* out_layout) {
+  const int descriptor = open(p_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    platform::DebugConsole().OutputError("Input playback file %s cannot be opened (%s): not played back\n",
+                                         p_name.c_str(), std::strerror(errno));
+    return nullptr;
+  }
+  std::unique_ptr<FILE, detail::FileCloser> file(StreamOf(descriptor, "rb"));
+  struct stat info;
+  if (!file || fstat(descriptor, &info) != 0) return nullptr;
+  std::vector<uint8_t> probed;
+  if (S_ISFIFO(info.st_mode)) {
+    // Without waiting, a pipe with no writer reads as ended; one whose writer has written
+    // nothing yet, as empty for now.
+    uint8_t first = 0;
+    const ssize_t got = read(descriptor, &first, 1);
+    if (got == 0 || (got < 0 && errno != EAGAIN)) {
+      platform::DebugConsole().OutputError(
+          "Input playback file %s is a pipe with no writer: not played back\n", p_name.c_str());
+      return nullptr;
+    }
+    if (got == 1) probed.push_back(first);
+  }
+  if (!MakeBlocking(descriptor)) return nullptr;
+  *out_layout = ReadPlaybackLayout(descriptor, S_ISREG(info.st_mode),
+                                   uint64_t(std::max<off_t>(info.st_size, 0)), probed, p_name.c_str());
+  return out_layout->readable ? file.release() : nullptr;
+}
+
+// The recording file, opened without waiting: a named pipe that nobody reads is refused at once
+// rather than filled until the runner stops for ever. Null (said why) when nothing is recorded.
+FILE* OpenRecording(const std::string& p_name) {
+  constexpr mode_t kNewFileMode = 0666;  // less the process's umask, as any new file
+  const int descriptor =
+      open(p_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+  if (descriptor < 0 || !MakeBlocking(descriptor)) {
+    platform::DebugConsole().OutputError(
+        "Input recording file %s cannot be written (%s): nothing is recorded\n", p_name.c_str(),
+        std::strerror(errno));
+    if (descriptor >= 0) close(descriptor);
+    return nullptr;
+  }
+  return StreamOf(descriptor, "wb");
 }
 
 }  // namespace
@@ -122,15 +212,13 @@ void OpenInputFiles() {
   InputFiles& files = Files();
   CloseInputFiles();
   if (!files.playback_name.empty()) {
-    files.file.reset(data::FileOpenUtf8(files.playback_name.c_str(), "rb"));
-    if (files.file) {
-      const PlaybackLayout layout = ReadPlaybackLayout(files.file.get(), files.playback_name.c_str());
-      if (!layout.readable) files.file.reset();
-      files.with_pads = layout.with_pads;
-    }
+    PlaybackLayout layout;
+    files.file.reset(OpenPlayback(files.playback_name, &layout));
+    files.with_pads = layout.with_pads;
+    files.frame_start = std::move(layout.frame_start);
     files.playing = files.file != nullptr;
   } else if (!files.record_name.empty()) {
-    files.file.reset(data::FileOpenUtf8(files.record_name.c_str(), "w+b"));
+    files.file.reset(OpenRecording(files.record_name));
     files.recording = files.file != nullptr;
     files.with_pads = true;
     if (files.file) {
@@ -144,6 +232,7 @@ void OpenInputFiles() {
 void CloseInputFiles() {
   InputFiles& files = Files();
   files.file.reset();
+  files.frame_start.clear();
   files.playing = files.recording = files.with_pads = false;
 }
 
@@ -180,13 +269,18 @@ std::array<uint8_t, kPadRecordingFrameSize> EncodePadRecordingFrame() {
 }
 
 void InputFileReadFrame() {
-  FILE* file = Files().file.get();
-  if (!Files().playing || !file) return;
+  InputFiles& files = Files();
+  FILE* file = files.file.get();
+  if (!files.playing || !file) return;
   std::array<uint8_t, kPadRecordingFrameSize> bytes{};
-  const size_t size = kInputFrameSize + (Files().with_pads ? kPadBlockSize : 0);
-  if (std::fread(bytes.data(), 1, size, file) != size) return;
+  const size_t size = kInputFrameSize + (files.with_pads ? kPadBlockSize : 0);
+  // A stream's first frame begins with the bytes read past while its header was looked for.
+  const size_t started = files.frame_start.size();
+  std::copy(files.frame_start.begin(), files.frame_start.end(), bytes.begin());
+  files.frame_start.clear();
+  if (started + std::fread(bytes.data() + started, 1, size - started, file) != size) return;
   Decode(std::span<const uint8_t, kInputFrameSize>(bytes.data(), kInputFrameSize));
-  if (Files().with_pads)
+  if (files.with_pads)
     DecodeStandardPads(
         std::span<const uint8_t, kPadBlockSize>(bytes.data() + kInputFrameSize, kPadBlockSize));
   // The frame keeps no device positions: the mouse's device 0 takes the played-back client

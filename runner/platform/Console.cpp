@@ -1,5 +1,6 @@
 #include "runner/platform/Console.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +25,30 @@ constinit std::mutex g_output_lock;
 // Whether each console has said that its file cannot be written (once a run).
 bool g_file_warned[2] = {};
 
+// The console's file opened for appending, or null (errno says why). The open does not wait: a
+// named pipe with no reader fails at once (ENXIO) rather than holding the runner up.
+FILE* OpenForAppending(const std::string& p_path) {
+  constexpr mode_t kNewFileMode = 0666;  // less the process's umask, as any new file
+  const int descriptor =
+      open(p_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+  if (descriptor < 0) return nullptr;
+  const int flags = fcntl(descriptor, F_GETFL);
+  FILE* file =
+      flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(descriptor, "a") : nullptr;
+  if (!file) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+  }
+  return file;
+}
+
 // Appends p_text to the console's file. A file that cannot be opened or written (a folder, a
-// missing folder, a full device) is reported once on standard error; the log goes on without it.
+// missing folder, a full device, a pipe nobody reads) is reported once on standard error; the
+// log goes on without it.
 void AppendToFile(ConsoleFile p_which, const std::string& p_path, bool p_refused, const char* p_text) {
   if (p_path.empty() || p_refused) return;
-  FILE* file = std::fopen(p_path.c_str(), "a");
+  FILE* file = OpenForAppending(p_path);
   bool written = file && std::fputs(p_text, file) >= 0;
   int error = errno;
   if (file && std::fclose(file) != 0) {

@@ -51,6 +51,43 @@ bool ReadFully(int p_descriptor, std::vector<uint8_t>& r_bytes) {
   return true;
 }
 
+// Whether the file holds the bytes its size claims, told by reading its last byte: a file of
+// the kernel's own (/proc, /sys) is regular but gives a size of 0 or of a page whatever it
+// holds.
+bool HoldsItsSize(int p_descriptor, uint64_t p_size) {
+  uint8_t byte = 0;
+  if (p_size == 0) return pread(p_descriptor, &byte, 1, 0) == 0;
+  return p_size <= uint64_t(INT64_MAX) && pread(p_descriptor, &byte, 1, off_t(p_size - 1)) == 1;
+}
+
+// A file whose size says nothing of its bytes, read to its end: its size is what it held, and
+// its first min(size, p_count) bytes are kept. No more than min(p_limit, kLargestKernelFile)
+// bytes are read: past that the file is too large.
+FileBytes ReadToTheEnd(int p_descriptor, uint64_t p_limit, uint64_t p_count) {
+  constexpr uint64_t kLargestKernelFile = uint64_t{64} << 20;
+  constexpr size_t kPiece = 65536;
+  const uint64_t limit = std::min(p_limit, kLargestKernelFile);
+  FileBytes result;
+  result.status = FileReadStatus::Failed;
+  std::vector<uint8_t> piece(kPiece);
+  for (;;) {
+    const ssize_t got = pread(p_descriptor, piece.data(), piece.size(), off_t(result.size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return result;
+    if (got == 0) break;
+    const uint64_t kept = std::min<uint64_t>(uint64_t(got), p_count - std::min(p_count, result.size));
+    result.bytes.insert(result.bytes.end(), piece.begin(), piece.begin() + std::ptrdiff_t(kept));
+    result.size += uint64_t(got);
+    if (result.size > limit) {
+      result.status = FileReadStatus::TooLarge;
+      result.bytes.clear();
+      return result;
+    }
+  }
+  result.status = FileReadStatus::Read;
+  return result;
+}
+
 // Opens and examines p_path; reads min(size, p_count) bytes when the size is within p_limit.
 FileBytes ReadRegular(const std::string& p_path, uint64_t p_limit, uint64_t p_count, bool p_whole) {
   FileBytes result;
@@ -60,6 +97,7 @@ FileBytes ReadRegular(const std::string& p_path, uint64_t p_limit, uint64_t p_co
     result.status = FileReadStatus::NotRegular;
     return result;
   }
+  if (!HoldsItsSize(file.Get(), result.size)) return ReadToTheEnd(file.Get(), p_limit, p_count);
   if (result.size > p_limit) {
     result.status = FileReadStatus::TooLarge;
     return result;

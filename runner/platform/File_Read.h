@@ -4,7 +4,10 @@
 //
 // Only a regular file is read: a folder, a named pipe, a device or a socket is refused without
 // waiting on it (the file is opened without blocking and checked before any read). A file above
-// the caller's size limit is refused before anything is allocated for it.
+// the caller's size limit is refused before anything is allocated for it. A regular file that
+// does not hold the size it gives (the kernel's own files under /proc and /sys give 0 or a page)
+// is read to its end instead, up to 64 MiB, and its size is what it held: every size and byte
+// reported is the file's own.
 //
 // Threads: any thread; nothing is shared.
 

@@ -1,7 +1,8 @@
 // Saves survive a runner killed at any moment: the saving test game (tests/app/saving/) saves a
 // record in every step, directly and through the asynchronous group; the runner is killed
 // (SIGKILL) at random moments of its saving, again and again, and after each kill every save
-// file holds one whole record, the old one or a new one.
+// file holds one whole record, the old one or a new one, and at most the kill's own temporary
+// file lies beside them.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,6 +98,12 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
           << path << " is not one whole record (" << text->size() << " bytes): " << text->substr(0, 40);
       newer_after_kill += record->process == child;
     }
+    // A kill between a written file's naming and its rename leaves its temporary file; the next
+    // start takes the earlier ones away, so that they never pile up.
+    int temporary = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(area))
+      temporary += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_LE(temporary, 1) << "temporary files pile up in the save area";
   }
   // The kills fell among the saves: the files kept changing under them, both ways of saving.
   EXPECT_GE(newer_after_kill, kKills);

@@ -201,6 +201,33 @@ TEST_F(RunnerRunTest, LogFiles_NeverWriteIntoTheGamesOwnFilesAndAFailingOneIsRep
       << folder.output;
 }
 
+// No output option writes into the game's own files, however the path names them (itself, a
+// link to it, a path through "." or an options.ini not made yet): each is refused with its
+// warning, and the game runs.
+TEST_F(RunnerRunTest, OutputOptions_NeverWriteIntoTheGamesOwnFiles) {
+  const std::string path = SampleGame();
+  const std::string before = m_temp.Read("data.win");
+  std::filesystem::create_symlink(path, m_folder + "/link.win");
+  const struct {
+    const char* option;
+    std::string file;
+  } cases[] = {{"-record", m_folder + "/link.win"},
+               {"-statedump", path},
+               {"-builtins", m_folder + "/options.ini"},
+               {"-screenshot", m_folder + "/./data.win"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    testing_support::RunnerRun run =
+        Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", c.option, c.file});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string(c.option) + " " + c.file + " names the game's own file"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(m_temp.Read("data.win"), before) << "the game file is unchanged";
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/options.ini"));
+  }
+}
+
 // A word of the command line is never cut: cut to 4,095 bytes this one would name the game.
 TEST_F(RunnerRunTest, AnOverlongArgument_IsRefusedRatherThanCut) {
   std::string path = SampleGame();

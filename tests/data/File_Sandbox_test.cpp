@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +218,33 @@ TEST_F(SandboxTest, AFailedWriteIsLoggedWithTheFileAndTheReasonAndKeepsTheOldFil
     }
     for (const auto& entry : fs::directory_iterator(m_root + "/save"))
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+// A device, named pipe or socket in a file's place is written in place, never renamed over: a
+// device node takes the bytes and stays a device, a pipe with no reader fails at once and stays
+// a pipe.
+TEST_F(SandboxTest, ASpecialFileIsWrittenInPlaceNeverReplaced) {
+  const std::string pipe = m_root + "/outside/dump.pipe";
+  const std::string device = m_root + "/outside/null";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const bool has_device = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // as /dev/null
+  const struct {
+    const std::string* path;
+    bool written;
+    fs::file_type kind;
+  } cases[] = {{&pipe, false, fs::file_type::fifo}, {&device, true, fs::file_type::character}};
+  for (const auto& c : cases) {
+    if (c.path == &device && !has_device) continue;
+    SCOPED_TRACE(*c.path);
+    host::testing_support::LogCapture log;
+    EXPECT_EQ(WriteWholeFileUtf8(c.path->c_str(), "dump", 4), c.written);
+    EXPECT_EQ(fs::symlink_status(*c.path).type(), c.kind);
+    if (!c.written) {
+      EXPECT_NE(log.Captured().find("Unable to write file " + *c.path + ": No such device or address"),
+                std::string::npos)
+          << log.Captured();
+    }
   }
 }
 

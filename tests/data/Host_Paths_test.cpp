@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,6 +70,40 @@ TEST_F(HostPathsTest, SaveAreaLivesUnderXdgDataHomeAndIsCreated) {
   EXPECT_TRUE(fs::is_directory(expected));
   EXPECT_EQ(ModeOf(expected), 0700u);
   EXPECT_EQ(ModeOf(m_root + "/data"), 0700u);
+}
+
+// The temporary files a save stopped between naming its written file and renaming it leaves are
+// removed when the save area is first formed, at any depth, once the process that named them has
+// ended; a running process's, and every other file (links included), stay.
+TEST_F(HostPathsTest, SaveAreaLosesTheTemporaryFilesOfEndedRuns) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string area = m_root + "/data/Abyss/";
+  fs::create_directories(area + "save");
+  const std::string gone = std::to_string(ended);
+  const std::string running = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool stays;
+  } files[] = {
+      {"save/Game.json.tmp-" + gone + "-7", false},  // the unnamed file's name, from a descriptor
+      {"slot.dat.tmp-" + gone + "-aZ09qx", false},   // the named fallback's
+      {"save/Game.json.tmp-" + running + "-7", true},
+      {"save/Game.json", true},
+      {"notes.tmp-" + gone, true},
+      {".tmp-" + gone + "-3", true},
+      {"save/Game.json.tmp-" + gone + "-7.bak", true},
+      {"save/Game.json.tmp-x" + gone + "-7", true},
+  };
+  for (const auto& file : files) std::ofstream(area + file.name) << "bytes";
+  fs::create_symlink(area + "save/Game.json", area + "link.tmp-" + gone + "-4");
+  setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+  SetProjectName("Abyss");
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), area);
+  for (const auto& file : files) EXPECT_EQ(fs::exists(area + file.name), file.stays) << file.name;
+  EXPECT_TRUE(fs::is_symlink(area + "link.tmp-" + gone + "-4")) << "a link is not its target";
 }
 
 TEST_F(HostPathsTest, SaveAreaFallsBackToTheHomeFolder) {

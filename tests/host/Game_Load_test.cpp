@@ -393,6 +393,35 @@ TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsARuntimeErrorBefor
   }
 }
 
+// The size message names the file's own bytes: a file of the kernel's (whose size reads 0 or a
+// page whatever it holds) is measured by what it holds, and a file too short for a container size
+// says so rather than print one that is not in it.
+TEST_F(LoadTest, TheSizeMessageNamesTheFilesOwnBytes) {
+  std::ifstream kernel_file("/proc/version", std::ios::binary);
+  const std::string version((std::istreambuf_iterator<char>(kernel_file)), std::istreambuf_iterator<char>());
+  ASSERT_GE(version.size(), 8u) << "no /proc/version to read";
+  const uint32_t container = uint32_t(uint8_t(version[4])) | uint32_t(uint8_t(version[5])) << 8 |
+                             uint32_t(uint8_t(version[6])) << 16 | uint32_t(uint8_t(version[7])) << 24;
+  const std::vector<uint8_t> three_bytes = {'F', 'O', 'R'};
+  ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/short.win", three_bytes));
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"/proc/version", "Error attempting to load wad file with unexpected size " +
+                            std::to_string(version.size()) + " szFORM " + std::to_string(container)},
+      {m_folder + "/short.win", "The game file " + m_folder +
+                                    "/short.win holds 3 bytes, too few for a game data file's 8-byte header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    GetGameLoadSwitches().game_file = c.file;
+    GameFileResult found = RunnerLoadGame();
+    EXPECT_FALSE(found.loaded);
+    EXPECT_EQ(found.message.substr(0, found.message.find('\n')), c.message);
+  }
+}
+
 // Files of 4 GiB and more, made sparse so that they take no room: the sizes are reported whole,
 // a file above the container's reach is called too large, and neither is read whole.
 TEST_F(LoadTest, FilesOfFourGigabytesAreRefusedWithTheirWholeSize) {

@@ -3,16 +3,23 @@
 
 #include "runner/input/Input_Record.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -308,6 +315,122 @@ TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
   EXPECT_TRUE(InputFilePlaying()) << "an empty file holds zero whole frames";
   EXPECT_FALSE(InputFileRecording()) << "playback turns recording off";
   EXPECT_FALSE(std::filesystem::exists(m_folder.Path("other.rec")));
+}
+
+// A file's bytes written into a named pipe by a writer of its own while the pipe is played back:
+// the test holds a second end open for writing from the start, so that the pipe has a writer when
+// the playback opens it, and closes it once every byte is written, which ends the stream.
+// Should the playback not take the bytes, the writer's end drains them itself as it goes, so
+// that a failing test ends rather than waits on a full pipe.
+class PipeWriter {
+ public:
+  PipeWriter(const std::string& p_pipe, std::string p_bytes) {
+    m_end = open(p_pipe.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(m_end, 0);
+    m_writer = std::thread([this, bytes = std::move(p_bytes)] {
+      for (size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = write(m_end, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) break;
+        done += size_t(wrote);
+      }
+      // The bytes are written once the pipe holds none of them (the playback took them all).
+      for (int queued = 1; ioctl(m_end, FIONREAD, &queued) == 0 && queued > 0;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      close(m_end);
+      m_done = true;
+    });
+    m_pipe = p_pipe;
+  }
+  ~PipeWriter() {
+    const int drain = open(m_pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char discarded[4096];
+    while (!m_done)
+      if (read(drain, discarded, sizeof discarded) <= 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    close(drain);
+    m_writer.join();
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+
+ private:
+  std::string m_pipe;
+  int m_end = -1;
+  std::atomic<bool> m_done = false;
+  std::thread m_writer;
+};
+
+// A pipe (or any file that is not a regular one) is played back as a stream, frame by frame: a
+// recording with the pads' header and plain frames (whose first bytes are read while the header
+// is looked for) play the frames their file plays, and a frame the stream cuts short ends it.
+TEST_F(InputRecordTest, APlaybackFromAPipe_PlaysTheFramesItsFilePlays) {
+  constexpr int32_t kRecorded = 40;
+  Start(m_file, "");
+  for (int32_t frame = 0; frame < kRecorded; ++frame) {
+    InjectFrameInput(frame);
+    Frame();
+  }
+  IOShutdown();
+  Start("", m_file);
+  std::vector<uint64_t> from_file;
+  for (int32_t frame = 0; frame < kRecorded; ++frame) {
+    Frame();
+    from_file.push_back(FrameHash());
+  }
+  IOShutdown();
+  const std::string recorded = m_folder.Read("input.rec");
+  std::string plain;
+  for (size_t at = kPadRecordingHeaderSize; at < recorded.size();
+       at += size_t(kInputFrameSize + kPadBlockSize))
+    plain += recorded.substr(at, size_t(kInputFrameSize));
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t frames;
+  } cases[] = {{"with pads", recorded, kRecorded},
+               {"plain frames", plain, kRecorded},
+               {"cut short", plain.substr(0, 3 * size_t(kInputFrameSize) + 9), 3}};
+  const std::string pipe = m_folder.Path("input.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeWriter writer(pipe, c.bytes);
+    Start("", pipe);
+    ASSERT_TRUE(InputFilePlaying());
+    for (int32_t frame = 0; frame < c.frames; ++frame) {
+      Frame();
+      ASSERT_EQ(FrameHash(), from_file[size_t(frame)]) << "frame " << frame;
+    }
+    ASSERT_TRUE(platform::InjectKey('Z', true));
+    Frame();
+    EXPECT_FALSE(KeyIsDown('Z')) << "past the stream's end the live input still does not show";
+    IOShutdown();
+  }
+}
+
+// A named pipe with no other end is never waited on: played back with no writer, or recorded
+// into with no reader, it is refused at once and said so, and it stays a pipe.
+TEST_F(InputRecordTest, APipeWithNoOtherEnd_IsRefusedAtOnce) {
+  const std::string pipe = m_folder.Path("lonely.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    bool record;
+    const char* said;
+  } cases[] = {{false, "is a pipe with no writer: not played back"},
+               {true, "cannot be written (No such device or address): nothing is recorded"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    host::testing_support::LogCapture log;
+    Start(c.record ? pipe : "", c.record ? "" : pipe);
+    EXPECT_FALSE(InputFilePlaying() || InputFileRecording());
+    EXPECT_NE(
+        log.Captured().find("Input " + std::string(c.record ? "recording" : "playback") + " file " + pipe),
+        std::string::npos)
+        << log.Captured();
+    EXPECT_NE(log.Captured().find(c.said), std::string::npos) << log.Captured();
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    IOShutdown();
+  }
 }
 
 class IOBlockTest : public ::testing::Test {

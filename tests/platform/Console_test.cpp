@@ -1,6 +1,7 @@
 #include "runner/platform/Console.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,21 @@ TEST_F(ConsoleTest, ALogFileThatCannotBeWrittenIsReportedOnce) {
   const std::string warnings = testing::internal::GetCapturedStderr();
   EXPECT_EQ(warnings.find("The log file " + m_folder + " cannot be written"), 0u) << warnings;
   EXPECT_EQ(warnings.find("cannot be written", warnings.find('\n')), std::string::npos) << "only once";
+}
+
+// A log file that is a named pipe nobody reads is not waited on: it is reported as a file that
+// cannot be written, and the log goes on.
+TEST_F(ConsoleTest, ALogPipeWithNoReaderIsNotWaitedOn) {
+  const std::string pipe = m_folder + "/log.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  GetConsoleSettings().debug_output_file = pipe;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  DebugConsole().Output("first\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "first\n");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warnings.find("The log file " + pipe + " cannot be written (No such device or address)"), 0u)
+      << warnings;
 }
 
 TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
