@@ -257,6 +257,9 @@ std::span<const Target> Targets() {
       {"websocket_frames", WebSocketFrames},
       {"websocket_upgrade", WebSocketUpgrade},
       {"rollback_prefs", RollbackPrefs},
+      {"saved_game", SavedGame},
+      {"debug_input_playback", DebugInputPlayback},
+      {"gamepad_mappings", GamepadMappings},
   };
   return kTargets;
 }

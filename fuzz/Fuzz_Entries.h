@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -80,8 +81,20 @@ Outcome AudioGroupFile(std::span<const uint8_t> p_input);
 Outcome Ogg(std::span<const uint8_t> p_input);
 // A font face read through FreeType as font_add reads one, some of its glyphs drawn.
 Outcome Font(std::span<const uint8_t> p_input);
-// The input file -playback replays, and the same bytes as the saved-game block of the virtual keys.
+
+// ---- Fuzz_Input.cpp ----
+// The input file -playback replays, its frames through the input step, the event phases and the
+// gesture recognisers; and the same bytes as the saved-game block of the virtual keys.
 Outcome InputFile(std::span<const uint8_t> p_input);
+// A debug input recording (debug_input_playback's file) loaded and played back frame by frame.
+Outcome DebugInputPlayback(std::span<const uint8_t> p_input);
+// Gamepad mapping text as "gamecontrollerdb.txt" and as SDL_GAMECONTROLLERCONFIG; each mapping
+// then written back and read against raw device state.
+Outcome GamepadMappings(std::span<const uint8_t> p_input);
+// A saved game of a one-room game, loaded as game_load_buffer and game_load read it.
+Outcome SavedGame(std::span<const uint8_t> p_input);
+// A whole saved game of the world SavedGame loads into, for its seeds.
+[[nodiscard]] std::vector<uint8_t> SavedGameSeed();
 
 // ---- Fuzz_Net.cpp ----
 // A peer's bytes through the packet reader of a framed or raw TCP socket or a UDP socket.

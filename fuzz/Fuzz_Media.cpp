@@ -1,5 +1,4 @@
-// The fuzz entries of the media readers: Ogg Vorbis data, font faces through FreeType, and the
-// input file that -playback replays with the saved-game block of the virtual keys.
+// The fuzz entries of the media readers: Ogg Vorbis data and font faces through FreeType.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -18,7 +17,6 @@ namespace fuzz {
 
 namespace {
 
-constexpr int32_t kMostFramesReplayed = 64;
 // Characters whose glyphs are drawn into the cache: the fallback, letters, digits and a few
 // beyond Latin-1.
 constexpr uint32_t kGlyphsDrawn[] = {'?', 'A', 'g', 'W', '0', ' ', 0xE9, 0x3A9, 0x416, 0x4E2D};
@@ -93,24 +91,6 @@ Outcome Font(std::span<const uint8_t> p_input) {
     (void)fonts.Delete(index);
   }
   return font != nullptr ? Outcome::Accepted : Outcome::Refused;
-}
-
-Outcome InputFile(std::span<const uint8_t> p_input) {
-  const input::InputSystem input_tables;
-  const std::string path = Scratch() + "/input.rec";
-  if (!WriteFile(path, p_input)) std::abort();
-  input::SetInputFileOptions("", path);
-  input::OpenInputFiles();
-  const bool playing = input::InputFilePlaying();
-  for (int32_t frame = 0; playing && frame < kMostFramesReplayed; ++frame) input::InputFileReadFrame();
-  input::CloseInputFiles();
-  input::SetInputFileOptions("", "");
-  // The same bytes as the saved-game block of the virtual keys.
-  data::Buffer_Standard block(int32_t(p_input.size()), data::BufferKind::Grow, 1);
-  if (!p_input.empty()) std::copy(p_input.begin(), p_input.end(), block.Data());
-  block.SetUsedSize(int32_t(p_input.size()));
-  const bool block_taken = input::ReadIOStateFromBuffer(block);
-  return playing || block_taken ? Outcome::Accepted : Outcome::Refused;
 }
 
 }  // namespace fuzz

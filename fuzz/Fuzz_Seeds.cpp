@@ -1,6 +1,7 @@
 // fuzz_seeds TARGET FOLDER: writes seed inputs for a fuzz target into FOLDER, made by the
 // runner's own encoders (the high-score file, the input file and the saved-game block of the
-// virtual keys, QOI images) or by the format's library (zlib, json-c, giflib, libjpeg).
+// virtual keys, QOI images, a saved game, a debug input recording, the built-in gamepad mappings)
+// or by the format's library (zlib, json-c, giflib, libjpeg).
 // scripts/fuzz calls it for the targets whose seeds no other tool makes.
 
 #include <gif_lib.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,9 +19,12 @@
 // libjpeg's header needs FILE and size_t first.
 #include <jpeglib.h>
 
+#include "fuzz/Fuzz_Entries.h"
+#include "fuzz/Fuzz_Runtime.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
+#include "runner/script/Script.h"
 #include "runner/world/World.h"
 
 namespace {
@@ -106,6 +111,31 @@ bool WriteHighscore(const Writer& p_write) {
   return empty && filled;
 }
 
+// Plain frames of the mouse's device 0 pressing its left button, dragging it across the window
+// and letting go: the gesture recognisers' tap, drag and flick paths.
+Bytes Drag() {
+  constexpr size_t kHeldButtons = 4960;  // device 0's held flag of button 1
+  constexpr size_t kPressedButtons = 5060;
+  constexpr size_t kReleasedButtons = 5010;
+  constexpr size_t kMouseX = 5138;
+  constexpr size_t kMouseY = 5142;
+  constexpr int32_t kFrames = 12;
+  Bytes frames;
+  for (int32_t i = 0; i < kFrames; ++i) {
+    Bytes frame(size_t(input::kInputFrameSize), 0);
+    const auto put = [&](size_t p_at, uint32_t p_value) {
+      for (int b = 0; b < 4; ++b) frame[p_at + size_t(b)] = uint8_t(p_value >> (8 * b));
+    };
+    frame[kHeldButtons] = i < kFrames - 1 ? 1 : 0;
+    frame[kPressedButtons] = i == 0 ? 1 : 0;
+    frame[kReleasedButtons] = i == kFrames - 1 ? 1 : 0;
+    put(kMouseX, uint32_t(20 + 30 * i));
+    put(kMouseY, uint32_t(40 + 9 * i));
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  return frames;
+}
+
 bool WriteInputFile(const Writer& p_write) {
   const input::InputSystem input_tables;
   Bytes frames;
@@ -123,7 +153,7 @@ bool WriteInputFile(const Writer& p_write) {
   input::WriteIOStateToBuffer(block);
   const Bytes io(block.Data(), block.Data() + block.UsedSize());
   return p_write("three_frames", frames) && p_write("two_frames_with_pads", with_pads) &&
-         p_write("virtual_key_block", io);
+         p_write("virtual_key_block", io) && p_write("a_drag", Drag());
 }
 
 // 16 x 8 pixels of a gradient with a transparent corner.
@@ -198,15 +228,52 @@ bool WriteImage(const Writer& p_write) {
          p_write("jpeg_progressive", Prefixed(0, Jpeg(pixels, true)));
 }
 
+bool WriteSavedGame(const Writer& p_write) {
+  return p_write("one_room", fuzz::SavedGameSeed());
+}
+
+// A recording of a few frames of typing and mouse movement, made by the recorder itself into the
+// seed folder (the save area for the scope).
+bool WriteDebugRecording(const Writer& p_write, const std::string& p_folder) {
+  fuzz::LoaderRuntime runtime;
+  data::SetSandboxRoots((p_folder + "/").c_str(), (p_folder + "/").c_str());
+  input::IOInit();
+  input::InputRecorderStart(0);
+  for (int32_t frame = 0; frame < 8; ++frame) {
+    input::MouseMoveMessage(10 * frame, 5 * frame);
+    if (frame % 3 == 0) input::KeyDownMessage('A' + frame, 0, false);
+    if (frame % 3 == 1) input::KeyUpMessage('A' + frame - 1, 0);
+    input::InputUpdate();
+  }
+  input::InputRecorderSave("recording.bin");
+  input::IOShutdown();
+  (void)p_write;
+  return std::filesystem::exists(p_folder + "/recording.bin");
+}
+
+bool WriteGamepadMappings(const Writer& p_write) {
+  const input::InputSystem input_tables;
+  return p_write("built_in_database", FromText(input::BuiltinGamepadMappingText())) &&
+         p_write(
+             "one_line",
+             FromText("03000000de280000ff11000001000000,Steam Virtual Gamepad,a:b0,b:b1,back:b6,dpdown:h0.4,"
+                      "dpleft:h0.8,leftx:a0,lefty:a1,lefttrigger:+a2,righttrigger:-a2,rightx:~a3,"
+                      "platform:Windows,\n"));
+}
+
 struct SeedRow {
   std::string_view target;
   bool (*write)(const Writer& p_write);
 };
 
 constexpr SeedRow kSeeds[] = {
-    {"json", WriteJson},           {"buffer", WriteBuffer},
-    {"highscore", WriteHighscore}, {"input_file", WriteInputFile},
+    {"json", WriteJson},
+    {"buffer", WriteBuffer},
+    {"highscore", WriteHighscore},
+    {"input_file", WriteInputFile},
     {"image", WriteImage},
+    {"saved_game", WriteSavedGame},
+    {"gamepad_mappings", WriteGamepadMappings},
 };
 
 }  // namespace
@@ -216,6 +283,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_seeds TARGET FOLDER\n");
     return 2;
   }
+  const script::ScriptSystem script_owner;  // the saved game's and the recording's runtimes
   const std::string folder = argv[2];
   Writer write = [&](const std::string& p_name, const Bytes& p_bytes) {
     const std::string path = folder + "/" + p_name;
@@ -224,6 +292,11 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(p_bytes.data(), 1, p_bytes.size(), file) == p_bytes.size();
     return std::fclose(file) == 0 && written;
   };
+  if (std::string_view(argv[1]) == "debug_input_playback") {
+    if (WriteDebugRecording(write, folder)) return 0;
+    std::fprintf(stderr, "fuzz_seeds: cannot write the seeds of %s into %s\n", argv[1], argv[2]);
+    return 1;
+  }
   for (const SeedRow& row : kSeeds) {
     if (row.target != argv[1]) continue;
     if (row.write(write)) return 0;
