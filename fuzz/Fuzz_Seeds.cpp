@@ -236,7 +236,9 @@ bool WriteSavedGame(const Writer& p_write) {
 // seed folder (the save area for the scope).
 bool WriteDebugRecording(const Writer& p_write, const std::string& p_folder) {
   fuzz::LoaderRuntime runtime;
-  data::SetSandboxRoots((p_folder + "/").c_str(), (p_folder + "/").c_str());
+  // The sandbox's roots are absolute: a relative folder would be taken from the working folder.
+  const std::string root = std::filesystem::absolute(p_folder).string() + "/";
+  data::SetSandboxRoots(root.c_str(), root.c_str());
   input::IOInit();
   input::InputRecorderStart(0);
   for (int32_t frame = 0; frame < 8; ++frame) {
