@@ -40,6 +40,16 @@ bool UnderMouse(IEventInstance& p_instance) {
   return p_instance.ContainsPoint(x, y);
 }
 
+// p_value as the nearest 32-bit position: a pointer read from a played-back file may lie at either
+// end of the 32-bit range, where the room transform (or a float's rounding) carries it past it.
+int32_t NearestPosition(float p_value) {
+  if (!(p_value == p_value)) return 0;  // not a number
+  const double value = double(p_value);
+  if (value >= double(INT32_MAX)) return INT32_MAX;
+  if (value <= double(INT32_MIN)) return INT32_MIN;
+  return int32_t(value);
+}
+
 void RecordPhasePoint() {
   detail::PhasePoint& point = detail::Module().phase_point;
   const MouseDeviceState& mouse = GetInputState().devices[0];
@@ -47,8 +57,8 @@ void RecordPhasePoint() {
   point.window_y = mouse.y;
   float room_x = 0, room_y = 0;
   detail::WindowToRoom(-1, float(mouse.x), float(mouse.y), &room_x, &room_y);
-  point.room_x = int32_t(room_x);
-  point.room_y = int32_t(room_y);
+  point.room_x = NearestPosition(room_x);
+  point.room_y = NearestPosition(room_y);
 }
 
 // Each dispatch advances the stamp; the phases pass the stamp they began with, so an instance

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "runner/input/Input_Main.h"
+#include "runner/input/Input_State.h"
 #include "runner/world/World.h"
 #include "tests/support/Input_Runner.h"
 #include "tests/support/Link_Record.h"
@@ -189,6 +192,46 @@ TEST_F(InputEventsTest, GuiAndWindowSpaceInstancesAreTestedAtTheirOwnPoint) {
     EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
   }
   GetInputServices() = InputServices{};
+}
+
+// A pointer at either end of the 32-bit range (a played-back file may put it there), through a
+// room transform that carries it further or answers no number, gives the nearest room point.
+TEST_F(InputEventsTest, APointerAtTheEndsOfTheRangeGivesTheNearestRoomPoint) {
+  ::testing_support::InputRunnerStandIn runner;
+  SpawnSquare(1, 0, 0);
+  struct Row {
+    const char* name;
+    void (*transform)(int32_t, float, float, float*, float*);
+    int32_t x, y;
+    int32_t room_x, room_y;
+  };
+  const Row rows[] = {
+      {"as the window", nullptr, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+      {"doubled",
+       [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
+         *out_x = p_x * 2;
+         *out_y = p_y * 2;
+       },
+       INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+      {"no number",
+       [](int32_t, float, float, float* out_x, float* out_y) {
+         *out_x = std::numeric_limits<float>::quiet_NaN();
+         *out_y = -std::numeric_limits<float>::infinity();
+       },
+       5, 5, 0, INT32_MIN},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    runner.to_room = row.transform;
+    InputUpdate();
+    // As a played-back frame sets it: the file's position, not a 16-bit message's.
+    detail::Module().state.devices[0].x = row.x;
+    detail::Module().state.devices[0].y = row.y;
+    MouseEventsPhase();
+    EXPECT_EQ(detail::Module().phase_point.room_x, row.room_x);
+    EXPECT_EQ(detail::Module().phase_point.room_y, row.room_y);
+    TakeLog();
+  }
 }
 
 }  // namespace
