@@ -39,8 +39,8 @@ bool Audio_Guard(const char* p_operation) {
   const AudioSystem* system = AudioSystem::Get();
   if (system == nullptr || system->NoAudio()) return false;
   if (system->IsRunning()) return true;
-  platform::DebugConsole().Output("Warning: Prevented call into an uninitialised vval from %s\n",
-                                  p_operation);
+  platform::DebugConsole().OutputError("Warning: Prevented call into an uninitialised vval from %s\n",
+                                       p_operation);
   return false;
 }
 
@@ -53,7 +53,7 @@ AudioResult Audio_CheckResult(AudioResult p_code) {
     case AudioResult::NotInitialised:
     case AudioResult::MissingArgument:
     case AudioResult::NoSuchInstance:
-      platform::DebugConsole().Output("Error: %s", VVAL_GetErrorString());
+      platform::DebugConsole().OutputError("Error: %s", VVAL_GetErrorString());
       return p_code;
     case AudioResult::NotAllowed:
     case AudioResult::NoSuchHandle:
@@ -65,7 +65,7 @@ AudioResult Audio_CheckResult(AudioResult p_code) {
   if (FacadeThrowsOnError())
     script::ReportRuntimeError("%s", text);
   else
-    platform::DebugConsole().Output("Error: %s", text);
+    platform::DebugConsole().OutputError("Error: %s", text);
   return p_code;
 }
 

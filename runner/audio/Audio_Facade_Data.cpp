@@ -124,7 +124,7 @@ void TickInputs() {
     data::IBuffer* buffer = data::FindBufferByIndex(buffer_index);
     if (buffer == nullptr) return;
     if (VVAL_InputGetData(handle, reinterpret_cast<int16_t*>(buffer->Data()), bytes) != AudioResult::Ok) {
-      platform::DebugConsole().Output("Error: Failed to fetch data for audio input handle %d\n", handle);
+      platform::DebugConsole().OutputError("Error: Failed to fetch data for audio input handle %d\n", handle);
       data::FreeBufferByIndex(buffer_index);
       return;
     }

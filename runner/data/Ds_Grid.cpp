@@ -249,7 +249,7 @@ void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, b
   else
     ForRegion(p_rect, visit);
   if (!best) return;
-  if (mixed) platform::ReleaseConsole().Output("%s", p_warning);
+  if (mixed) platform::ReleaseConsole().OutputError("%s", p_warning);
   script::RValueAssign(r_result, best);
 }
 

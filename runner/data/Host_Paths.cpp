@@ -212,8 +212,8 @@ const char* GetCacheDirectory() {
   path += state.project_name;
   path += '/';
   if (!MakeDirectories(path, kSaveAreaMode)) {
-    platform::DebugConsole().Output("Unable to create cache directory %s (%u)\n", path.c_str(),
-                                    unsigned(errno));
+    platform::DebugConsole().OutputError("Unable to create cache directory %s (%u)\n", path.c_str(),
+                                         unsigned(errno));
     return nullptr;
   }
   state.cache_directory = CopyText(path.c_str(), path.size());

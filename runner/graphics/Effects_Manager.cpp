@@ -222,8 +222,8 @@ bool EffectsManager::LoadChunk(platform::ByteReader p_payload, platform::ByteRea
     if (data::JsonParseToRValue(parsed.Get(), info.c_str()))
       FillDefinition(*definition, parsed.Value());
     else
-      platform::DebugConsole().Output("JSON parse error in the definition of filter/effect %s\n",
-                                      name.c_str());
+      platform::DebugConsole().OutputError("JSON parse error in the definition of filter/effect %s\n",
+                                           name.c_str());
     AddDefinition(name, std::move(definition));
   }
   return true;

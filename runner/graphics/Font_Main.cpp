@@ -81,7 +81,7 @@ void FontTable::Init() {
   if (m_freetype.library != nullptr) {
     FT_Int spread = 0;
     if (const FT_Error error = FT_Property_Get(m_freetype.library, "bsdf", "spread", &spread); error != 0)
-      platform::DebugConsole().Output("Couldn't get SDF spread value from FreeType %d\n", error);
+      platform::DebugConsole().OutputError("Couldn't get SDF spread value from FreeType %d\n", error);
     else
       m_freetype.current_spread = spread;
   }
@@ -228,8 +228,9 @@ void FontTable::SetSpread(const CFontTS& p_font) {
   if (FT_Property_Set(m_freetype.library, "bsdf", "spread", &spread) == 0) {
     m_freetype.current_spread = spread;
   } else {
-    platform::DebugConsole().Output("Could not set spread value of %d for SDF rendering of font %s\n",
-                                    p_font.sdf_spread, p_font.name.empty() ? "unknown" : p_font.name.c_str());
+    platform::DebugConsole().OutputError("Could not set spread value of %d for SDF rendering of font %s\n",
+                                         p_font.sdf_spread,
+                                         p_font.name.empty() ? "unknown" : p_font.name.c_str());
   }
 }
 

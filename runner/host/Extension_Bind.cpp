@@ -305,8 +305,9 @@ int32_t LoadExtensionLibrary(std::string_view p_name, std::string* out_path) {
   }
   platform::TConsole& log = platform::ReleaseConsole();
   if (!IsPlainLibraryName(p_name)) {
-    log.Output("Extension library \"%.*s\" refused: only a plain file name of the game folder is loaded\n",
-               int(p_name.size()), p_name.data());
+    log.OutputError(
+        "Extension library \"%.*s\" refused: only a plain file name of the game folder is loaded\n",
+        int(p_name.size()), p_name.data());
     return -1;
   }
   std::string reason;

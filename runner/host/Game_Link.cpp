@@ -63,8 +63,8 @@ void BindFunctions(script::LinkName** p_table) {
     missing += name.name;
   }
   if (!missing.empty())
-    platform::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n",
-                                      missing.c_str());
+    platform::ReleaseConsole().OutputError("Compiled code names functions that do not exist: %s\n",
+                                           missing.c_str());
 }
 
 // Each call site's target learns the number through which compiled code calls its function.

@@ -122,7 +122,7 @@ UrlCheck CheckUrl(std::string_view p_address) {
 
 double OpenURL(const std::string& p_address) {
   if (platform::OpenWithDesktop(NormaliseUrl(p_address))) return 0.0;
-  platform::DebugConsole().Output("OpenURL: the desktop's handler could not be started.\n");
+  platform::DebugConsole().OutputError("OpenURL: the desktop's handler could not be started.\n");
   return 1.0;
 }
 

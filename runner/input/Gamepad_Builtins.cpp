@@ -186,7 +186,7 @@ GAMEPAD_BUILTIN(GetOption) {
   if (!PadArgument(p_args, &slot)) return;
   const char* name =
       script::IsKind(p_args[1], script::ValueKind::String) ? script::ArgumentToString(p_args, 1) : "";
-  platform::DebugConsole().Output("Could not get option '%s' for gamepad %d.\n", name, slot);
+  platform::DebugConsole().OutputError("Could not get option '%s' for gamepad %d.\n", name, slot);
 }
 GAMEPAD_BUILTIN(Enumerate) {}
 

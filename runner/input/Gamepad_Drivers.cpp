@@ -540,8 +540,8 @@ void GamepadSupportWarning() {
   GamepadDrivers& drivers = Drivers();
   if (drivers.warned) return;
   drivers.warned = true;
-  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled\n",
-                                  "SDL game controller support");
+  platform::DebugConsole().OutputError("!!!!! %s not found. Gamepad support disabled\n",
+                                       "SDL game controller support");
 }
 
 }  // namespace input

@@ -345,7 +345,7 @@ void InputRecorderLoad(const char* p_name) {
   InputRecorder& recorder = Recorder();
   const std::vector<uint8_t> packed = ReadRecordingFile(p_name);
   if (packed.empty()) {
-    platform::DebugConsole().Output("Unable to load file unable to playback input %s\n", p_name);
+    platform::DebugConsole().OutputError("Unable to load file unable to playback input %s\n", p_name);
     return;
   }
   recorder.play = Inflate(packed);

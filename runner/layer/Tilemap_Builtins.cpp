@@ -52,7 +52,7 @@ std::optional<Found> FindTilemap(const char* p_name, const RValue* p_args, Missi
       room ? world::CRoom::FindElementById(room, script::ArgumentToInt32(p_args, 0), &layer) : nullptr;
   if (!element || element->kind != world::LayerElementKind::kTilemap) {
     if (p_missing == Missing::Reported)
-      platform::DebugConsole().Output("%s() - couldn't find specified tilemap\n", p_name);
+      platform::DebugConsole().OutputError("%s() - couldn't find specified tilemap\n", p_name);
     return std::nullopt;
   }
   return Found{static_cast<world::CTilemapElement*>(element), layer ? layer : element->layer};
@@ -365,7 +365,8 @@ void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBa
   if (!CountIs("draw_tile", p_argc, 5)) return;
   const int32_t index = script::ArgumentToInt32(p_args, 0);
   const world::CBackground* tileset = world::FindBackgroundByIndex(index);
-  if (!tileset) return platform::DebugConsole().Output("draw_tile() - couldn't find specified tilemap\n");
+  if (!tileset)
+    return platform::DebugConsole().OutputError("draw_tile() - couldn't find specified tilemap\n");
   const auto word = uint32_t(script::ArgumentToInt32(p_args, 1));
   if (TileIndex(word) >= uint32_t(std::max(tileset->tile_count, 0)))
     return platform::DebugConsole().Output("draw_tile() - tile index outside tile set count\n");

@@ -120,7 +120,7 @@ void HttpPollThreads() {
     worker.thread.join();
     HttpRequest& request = *worker.request;
     if (!request.error.empty() && requests.log_errors)
-      NetLog().Output("HttpError:%s\n", request.error.c_str());
+      NetLog().OutputError("HttpError:%s\n", request.error.c_str());
     SetState(request, int32_t(data::RequestState::Complete));
     const bool was_full = requests.running.size() == kMaxHttpThreads;
     requests.running[i] = std::move(requests.running.back());

@@ -29,8 +29,8 @@ void NetworkManager::Connect() {
   const int32_t result = socket->Connect(m_host.c_str(), m_port);
   async = saved;
   if (result != 0) {
-    NetLog().Output("Error connecting socket to %s:%i. Error code: %i, errno: %i!\n", m_host.c_str(), m_port,
-                    result, errno);
+    NetLog().OutputError("Error connecting socket to %s:%i. Error code: %i, errno: %i!\n", m_host.c_str(),
+                         m_port, result, errno);
     return;
   }
   m_pending.clear();
@@ -43,7 +43,7 @@ int64_t NetworkManager::Send(const std::string& p_text) {
   WriteWordLE(reinterpret_cast<uint8_t*>(message.data()), uint32_t(p_text.size()));
   message += p_text;
   const int64_t sent = m_socket->SendBytes(message.data(), message.size());
-  if (sent < 0) NetLog().Output("Error sending packet. Error code: %i!\n", int(sent));
+  if (sent < 0) NetLog().OutputError("Error sending packet. Error code: %i!\n", int(sent));
   return sent;
 }
 

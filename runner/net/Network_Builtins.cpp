@@ -248,7 +248,7 @@ NET_BUILTIN(NetworkSendBroadcast) {
   const int32_t id = script::ArgumentToInt32(p_args, 0);
   vvSocket* socket = SocketOrListener(id);
   if (!socket) {
-    platform::DebugConsole().Output("network_send_broadcast - invalid socket ID specified (%d)\n", id);
+    platform::DebugConsole().OutputError("network_send_broadcast - invalid socket ID specified (%d)\n", id);
     return;
   }
   if (IsStreamKind(socket->kind)) {

@@ -194,16 +194,16 @@ void LogSocketError(int p_error) {
 InterfaceWatch::InterfaceWatch() {
   m_watch = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
   if (m_watch < 0) {
-    platform::DebugConsole().Output("Unable to register for network interface change events (%u)\n",
-                                    unsigned(errno));
+    platform::DebugConsole().OutputError("Unable to register for network interface change events (%u)\n",
+                                         unsigned(errno));
     return;
   }
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;
   local.nl_groups = RTMGRP_IPV6_IFADDR | RTMGRP_LINK;
   if (bind(m_watch, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
-    platform::DebugConsole().Output("Unable to register for network interface change events (%u)\n",
-                                    unsigned(errno));
+    platform::DebugConsole().OutputError("Unable to register for network interface change events (%u)\n",
+                                         unsigned(errno));
     close(m_watch);
     m_watch = -1;
   }

@@ -43,7 +43,7 @@ int32_t vvSocket::ConnectWrap(const char* p_host, int32_t p_port, bool p_handsha
   if (IsWebSocketKind(kind)) {
     std::optional<WebSocketUrl> parsed = ParseWebSocketUrl(p_host, kind == eSocketType_wss ? 1 : 0);
     if (!parsed) {
-      NetLog().Output("Unable to parse WebSocket URL '%s'\n", p_host);
+      NetLog().OutputError("Unable to parse WebSocket URL '%s'\n", p_host);
       return -1;
     }
     if (kind == eSocketType_wss && parsed->scheme == 0) {
@@ -62,7 +62,7 @@ int32_t vvSocket::ConnectWrap(const char* p_host, int32_t p_port, bool p_handsha
   if (IsWebSocketKind(kind)) {
     StartWebSocketClient();
   } else if (const int32_t result = Connect(p_host, p_port); result != 0) {
-    NetLog().Output("Socket ConnectWrap failed error:%d\n", result);
+    NetLog().OutputError("Socket ConnectWrap failed error:%d\n", result);
     return result > 0 ? -1 : result;
   }
   if (NetSystem::State().async_connect) {
@@ -142,7 +142,7 @@ int32_t vvSocket::ProcessTSKHandshake(int64_t p_now_us) {
         return 0;
       }
       if (read == 0 || std::memcmp(greeting, kHandshakeGreeting, sizeof(greeting)) != 0) {
-        NetLog().Output("Socket(%d): Handshake step 1 failed (format mismatch).\n", id);
+        NetLog().OutputError("Socket(%d): Handshake step 1 failed (format mismatch).\n", id);
         return 0;
       }
       uint8_t answer[kHandshakeAnswerSize];
@@ -172,10 +172,10 @@ int32_t vvSocket::ProcessTSKHandshake(int64_t p_now_us) {
         return 2;
       }
       if (read == 2)
-        NetLog().Output("ProcessTSKHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n",
-                        int32_t(ReadWordLE(reply)), int32_t(ReadWordLE(reply + 4)),
-                        int32_t(ReadWordLE(reply + 8)));
-      NetLog().Output("Socket(%d): Handshake step 2 failed (format mismatch).\n", id);
+        NetLog().OutputError("ProcessTSKHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n",
+                             int32_t(ReadWordLE(reply)), int32_t(ReadWordLE(reply + 4)),
+                             int32_t(ReadWordLE(reply + 8)));
+      NetLog().OutputError("Socket(%d): Handshake step 2 failed (format mismatch).\n", id);
       return 0;
     }
   }

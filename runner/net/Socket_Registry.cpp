@@ -92,7 +92,7 @@ int32_t FreeSocket(vvSocket* p_socket) {
 
 void FreeSocket(int32_t p_id) {
   if (!ValidId(p_id)) {
-    platform::DebugConsole().Output("FreeSocket: Specified socket %d invalid\n", p_id);
+    platform::DebugConsole().OutputError("FreeSocket: Specified socket %d invalid\n", p_id);
     return;
   }
   platform::MutexLock lock(SocketMutex());

@@ -49,18 +49,18 @@ int32_t vvServer::Start(int32_t p_kind, int32_t p_port, int32_t p_maximum_client
   m_listener = std::make_unique<vvSocket>(p_kind);
   m_listener->debugger_link = p_debugger != nullptr;
   if (m_listener->CreateSocket() != 0) {
-    NetLog().Output("Error: Can't open main server socket\n");
+    NetLog().OutputError("Error: Can't open main server socket\n");
     m_listener.reset();
     return -1;
   }
   if (const int32_t bound = m_listener->Bind(AnyAddress(uint16_t(p_port))); bound != 0) {
-    NetLog().Output("cannot bind port ");
+    NetLog().OutputError("cannot bind port ");
     m_listener.reset();
     return bound;
   }
   if (IsStreamKind(p_kind)) {
     if (const int32_t listening = m_listener->Listen(kListenBacklog); listening != 0) {
-      NetLog().Output("cannot listen on selected port");
+      NetLog().OutputError("cannot listen on selected port");
       m_listener.reset();
       return listening;
     }
@@ -149,7 +149,7 @@ void vvServer::AcceptClient() {
     accepted->server_state = ServerSideState::AwaitingAnswer;
     if (accepted->SendBytes(kHandshakeGreeting, kHandshakeGreetingSize) < int64_t(kHandshakeGreetingSize)) {
       (void)RemoveClient(accepted);  // no longer served; its slot waits for the script
-      NetLog().Output("send error");
+      NetLog().OutputError("send error");
     }
     return;
   }
@@ -164,9 +164,9 @@ void vvServer::AcceptClient() {
 
 void vvServer::Refuse(std::unique_ptr<vvSocket> p_client) {
   p_client->UpdatePeerName();
-  NetLog().Output("Client Refused: %s\n", p_client->address_text.c_str());
+  NetLog().OutputError("Client Refused: %s\n", p_client->address_text.c_str());
   if (p_client->SendBytes(kHandshakeRefusal, kHandshakeRefusalSize) < int64_t(kHandshakeRefusalSize))
-    NetLog().Output("send error");
+    NetLog().OutputError("send error");
   p_client->Close();
 }
 
@@ -248,7 +248,7 @@ void vvServer::ProcessData(vvSocket& p_client, const uint8_t* p_data, uint32_t p
                                   p_client.address_text.c_str(), true);
       }
     } else {
-      NetLog().Output("ERROR: login failed\n");
+      NetLog().OutputError("ERROR: login failed\n");
       p_client.Refuse(nullptr);
     }
     return;

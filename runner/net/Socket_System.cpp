@@ -99,25 +99,25 @@ int32_t vvSocket::CreateSocket() {
     return -1;
   handle = socket(AF_INET6, type | SOCK_CLOEXEC, 0);
   if (handle < 0) {
-    NetLog().Output("Error: Can't create socket\n");
+    NetLog().OutputError("Error: Can't create socket\n");
     return -1;
   }
   if (type == SOCK_STREAM) {
     if (!SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1)) {
-      NetLog().Output("Error (0x%8x): Could not set socket option\n", unsigned(LastError()));
+      NetLog().OutputError("Error (0x%8x): Could not set socket option\n", unsigned(LastError()));
       return LastError();
     }
     const linger linger_option{debugger_link ? 1 : 0, 0};
     if (!SetOption(handle, SOL_SOCKET, SO_LINGER, &linger_option, sizeof(linger_option))) {
-      NetLog().Output("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
+      NetLog().OutputError("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
       return LastError();
     }
   }
   if (!SetIntOption(handle, IPPROTO_IPV6, IPV6_V6ONLY, 0)) {
-    NetLog().Output("Error attempting to set IPV6_V6ONLY\n");
+    NetLog().OutputError("Error attempting to set IPV6_V6ONLY\n");
     return LastError();
   }
-  if (!SetNonBlocking(true)) NetLog().Output("Error: Can't put socket into ASYNC mode\n");
+  if (!SetNonBlocking(true)) NetLog().OutputError("Error: Can't put socket into ASYNC mode\n");
   return SetTimeouts(receive_timeout_ms, send_timeout_ms);
 }
 
@@ -130,13 +130,13 @@ int32_t vvSocket::Connect(const char* p_host, int32_t p_port) {
   (void)SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1);
   const linger abortive{1, 0};
   if (!SetOption(handle, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive)))
-    NetLog().Output("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
+    NetLog().OutputError("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
   (void)SetIntOption(handle, IPPROTO_IPV6, IPV6_V6ONLY, 0);
-  if (!SetNonBlocking(true)) NetLog().Output("ioctlsocket failed with error: %ld\n", long(LastError()));
+  if (!SetNonBlocking(true)) NetLog().OutputError("ioctlsocket failed with error: %ld\n", long(LastError()));
   if (connect(handle, reinterpret_cast<const sockaddr*>(address->storage), address->length) != 0 &&
       errno != EINPROGRESS) {
     const int error = LastError();
-    NetLog().Output("Socket(%d): Connection to %s failed (%u)\n", id, p_host, unsigned(error));
+    NetLog().OutputError("Socket(%d): Connection to %s failed (%u)\n", id, p_host, unsigned(error));
     Close();
     return error;
   }
@@ -152,15 +152,15 @@ int32_t vvSocket::Connect(const char* p_host, int32_t p_port) {
     int error = 0;
     socklen_t size = sizeof(error);
     if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-      NetLog().Output("Socket(%d): Connection to %s failed (unknown error)\n", id, p_host);
+      NetLog().OutputError("Socket(%d): Connection to %s failed (unknown error)\n", id, p_host);
     } else if (error != 0) {
-      NetLog().Output("Socket(%d): Connection to %s failed (%u)\n", id, p_host, unsigned(error));
+      NetLog().OutputError("Socket(%d): Connection to %s failed (%u)\n", id, p_host, unsigned(error));
     } else {
       (void)SetNonBlocking(false);
       return 0;
     }
   } else {
-    NetLog().Output("Socket(%d): Connection to %s failed (timeout)\n", id, p_host);
+    NetLog().OutputError("Socket(%d): Connection to %s failed (timeout)\n", id, p_host);
   }
   Close();
   return -1;
@@ -172,28 +172,28 @@ int32_t vvSocket::PollConnect() {
   int error = 0;
   socklen_t size = sizeof(error);
   if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-    NetLog().Output("Socket(%d): Connection failed (unknown error)\n", id);
+    NetLog().OutputError("Socket(%d): Connection failed (unknown error)\n", id);
     return -1;
   }
   if (error == 0) return 1;
-  NetLog().Output("Socket(%d): Connection failed (%u)\n", id, unsigned(error));
+  NetLog().OutputError("Socket(%d): Connection failed (%u)\n", id, unsigned(error));
   return -1;
 }
 
 int32_t vvSocket::Bind(const SocketAddress& p_address) {
   const auto* address = reinterpret_cast<const sockaddr*>(p_address.storage);
   if (bind(handle, address, p_address.length) == 0) return 0;
-  NetLog().Output("Error (0x%8x): Can't bind port\n", unsigned(LastError()));
+  NetLog().OutputError("Error (0x%8x): Can't bind port\n", unsigned(LastError()));
   NetLog().Output("Setting SO_REUSEADDR and retrying...");
   (void)SetIntOption(handle, SOL_SOCKET, SO_REUSEADDR, 1);
   if (bind(handle, address, p_address.length) == 0) return 0;
-  NetLog().Output("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n", unsigned(LastError()));
+  NetLog().OutputError("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n", unsigned(LastError()));
   return -1;
 }
 
 int32_t vvSocket::Listen(int p_backlog) {
   if (listen(handle, p_backlog) == 0) return 0;
-  NetLog().Output("Error: Can't listen to socket\n");
+  NetLog().OutputError("Error: Can't listen to socket\n");
   return -1;
 }
 
@@ -258,7 +258,7 @@ int32_t vvSocket::SendBroadcast(int32_t p_port, const void* p_data, size_t p_siz
     if (SetIntOption(handle, SOL_SOCKET, SO_BROADCAST, 1)) {
       broadcast_set = true;
     } else {
-      NetLog().Output("Error setting SO_BROADCAST option (%u)\n", unsigned(LastError()));
+      NetLog().OutputError("Error setting SO_BROADCAST option (%u)\n", unsigned(LastError()));
       result = -1;
     }
   }
@@ -267,8 +267,8 @@ int32_t vvSocket::SendBroadcast(int32_t p_port, const void* p_data, size_t p_siz
     const ssize_t sent = sendto(handle, p_data, p_size, MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(everyone->storage), everyone->length);
     if (sent < 0) {
-      NetLog().Output("Error sending broadcast message to 255.255.255.255:%d (%u)\n", p_port,
-                      unsigned(LastError()));
+      NetLog().OutputError("Error sending broadcast message to 255.255.255.255:%d (%u)\n", p_port,
+                           unsigned(LastError()));
       result = -2;
     } else if (size_t(sent) < p_size) {
       result = -3;
@@ -279,8 +279,8 @@ int32_t vvSocket::SendBroadcast(int32_t p_port, const void* p_data, size_t p_siz
     const sockaddr_in6 group = AllNodes(index, uint16_t(p_port));
     if (sendto(handle, p_data, p_size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&group),
                sizeof(group)) < 0) {
-      NetLog().Output("Failed to send multicast message to [FF02::1%%%u]:%d: (%u)\n", index, p_port,
-                      unsigned(LastError()));
+      NetLog().OutputError("Failed to send multicast message to [FF02::1%%%u]:%d: (%u)\n", index, p_port,
+                           unsigned(LastError()));
       result = -2;
     }
   }
@@ -301,7 +301,7 @@ int32_t vvSocket::SetTimeouts(int32_t p_receive_ms, int32_t p_send_ms) {
 int32_t vvSocket::SetAbortiveClose() {
   const linger abortive{1, 0};
   if (handle >= 0 && SetOption(handle, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive))) return 0;
-  NetLog().Output("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
+  NetLog().OutputError("Error (0x%08x): Could not set socket option\n", unsigned(LastError()));
   return handle < 0 ? -1 : LastError();
 }
 
@@ -320,8 +320,8 @@ void vvSocket::UpdateMulticastGroups(const std::set<uint32_t>& p_wanted) {
     }
     ipv6_mreq request{AllNodes(*joined, 0).sin6_addr, *joined};
     if (!SetOption(handle, IPPROTO_IPV6, IPV6_LEAVE_GROUP, &request, sizeof(request)))
-      NetLog().Output("[Socket %d] Failed to leave multicast group FF02::1%%%u (error code %u)\n", id,
-                      *joined, unsigned(LastError()));
+      NetLog().OutputError("[Socket %d] Failed to leave multicast group FF02::1%%%u (error code %u)\n", id,
+                           *joined, unsigned(LastError()));
     joined = joined_groups.erase(joined);
   }
   for (uint32_t index : p_wanted) {
@@ -330,8 +330,8 @@ void vvSocket::UpdateMulticastGroups(const std::set<uint32_t>& p_wanted) {
     if (SetOption(handle, IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof(request)))
       joined_groups.insert(index);
     else
-      NetLog().Output("[Socket %d] Failed to join multicast group FF02::1%%%u (error code %u)\n", id, index,
-                      unsigned(LastError()));
+      NetLog().OutputError("[Socket %d] Failed to join multicast group FF02::1%%%u (error code %u)\n", id,
+                           index, unsigned(LastError()));
   }
 }
 

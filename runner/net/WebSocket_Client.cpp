@@ -93,7 +93,8 @@ WebSocketClient::~WebSocketClient() {
 void WebSocketClient::Start(const std::string& p_subprotocol) {
   if (!IsHeaderSafe(m_url.host, false) || !IsHeaderSafe(m_url.path, false) ||
       !IsHeaderSafe(p_subprotocol, true) || p_subprotocol.size() > kMaxSubprotocol) {
-    NetLog().Output("Socket(%d): Error add request headers (error code %u)\n", m_socket_id, unsigned(EINVAL));
+    NetLog().OutputError("Socket(%d): Error add request headers (error code %u)\n", m_socket_id,
+                         unsigned(EINVAL));
     return Fail();
   }
   std::string request = "GET " + m_url.path + " HTTP/1.1\r\nHost: " + m_url.host;
@@ -108,16 +109,16 @@ void WebSocketClient::Start(const std::string& p_subprotocol) {
   std::optional<SocketAddress> address = ResolveAddress(m_url.host.c_str(), uint16_t(m_url.port));
   if (address) m_handle = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_handle < 0) {
-    NetLog().Output("Socket(%d): Error opening WebSocket connection (error code %u)\n", m_socket_id,
-                    unsigned(address ? errno : EHOSTUNREACH));
+    NetLog().OutputError("Socket(%d): Error opening WebSocket connection (error code %u)\n", m_socket_id,
+                         unsigned(address ? errno : EHOSTUNREACH));
     return Fail();
   }
   const int off = 0;
   (void)setsockopt(m_handle, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
   if (connect(m_handle, reinterpret_cast<const sockaddr*>(address->storage), address->length) != 0 &&
       errno != EINPROGRESS) {
-    NetLog().Output("Socket(%d): WebSocket connection failed (error code %u)\n", m_socket_id,
-                    unsigned(errno));
+    NetLog().OutputError("Socket(%d): WebSocket connection failed (error code %u)\n", m_socket_id,
+                         unsigned(errno));
     return Fail();
   }
 }
@@ -178,8 +179,8 @@ void WebSocketClient::Advance() {
             m_phase = Phase::SendingRequest;
             break;
           case TlsStream::Progress::Failed:
-            NetLog().Output("Socket(%d): TLS with %s failed (%s)\n", m_socket_id, m_url.host.c_str(),
-                            m_tls->Error().c_str());
+            NetLog().OutputError("Socket(%d): TLS with %s failed (%s)\n", m_socket_id, m_url.host.c_str(),
+                                 m_tls->Error().c_str());
             Fail();
             break;
           default:
@@ -215,8 +216,8 @@ void WebSocketClient::FinishTcpConnect() {
   int error = 0;
   socklen_t size = sizeof(error);
   if (getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-    NetLog().Output("Socket(%d): WebSocket connection failed (error code %u)\n", m_socket_id,
-                    unsigned(error));
+    NetLog().OutputError("Socket(%d): WebSocket connection failed (error code %u)\n", m_socket_id,
+                         unsigned(error));
     return Fail();
   }
   if (m_url.scheme != 1) {
@@ -226,7 +227,8 @@ void WebSocketClient::FinishTcpConnect() {
   std::string reason;
   m_tls = TlsStream::Client(m_handle, m_url.host, &reason);
   if (!m_tls) {
-    NetLog().Output("Socket(%d): TLS with %s failed (%s)\n", m_socket_id, m_url.host.c_str(), reason.c_str());
+    NetLog().OutputError("Socket(%d): TLS with %s failed (%s)\n", m_socket_id, m_url.host.c_str(),
+                         reason.c_str());
     return Fail();
   }
   m_phase = Phase::Tls;
@@ -266,8 +268,8 @@ void WebSocketClient::Flush() {
       if (m_phase == Phase::Open) {
         LostConnection();
       } else {
-        NetLog().Output("Socket(%d): Error opening WebSocket connection (error code %u)\n", m_socket_id,
-                        unsigned(errno));
+        NetLog().OutputError("Socket(%d): Error opening WebSocket connection (error code %u)\n", m_socket_id,
+                             unsigned(errno));
         Fail();
       }
       m_outgoing.clear();
@@ -288,8 +290,8 @@ void WebSocketClient::ReadAnswer() {
   const size_t header_end = AnswerHeaderEnd(text);
   if (header_end == std::string_view::npos) {
     if (!open || m_answer.size() > size_t(kMaxHeaderBytes)) {
-      NetLog().Output("Socket(%d): Bad response (error code %u)\n", m_socket_id,
-                      unsigned(open ? EMSGSIZE : ECONNRESET));
+      NetLog().OutputError("Socket(%d): Bad response (error code %u)\n", m_socket_id,
+                           unsigned(open ? EMSGSIZE : ECONNRESET));
       Fail();
     }
     return;
@@ -297,8 +299,8 @@ void WebSocketClient::ReadAnswer() {
   int status = 0;
   const std::string status_line(text.substr(0, text.find('\r')));
   if (text.rfind("HTTP/", 0) != 0 || std::sscanf(status_line.c_str(), "HTTP/%*s %d", &status) != 1) {
-    NetLog().Output("Socket(%d): Error getting response status code (error code %u)\n", m_socket_id,
-                    unsigned(EPROTO));
+    NetLog().OutputError("Socket(%d): Error getting response status code (error code %u)\n", m_socket_id,
+                         unsigned(EPROTO));
     return Fail();
   }
   if (status == kSwitchingProtocols) return AcceptAnswer(header_end);
@@ -332,7 +334,8 @@ void WebSocketClient::AcceptAnswer(size_t p_header_end) {
   if (!upgrade || Lower(*upgrade) != "websocket" || !connection ||
       Lower(*connection).find("upgrade") == std::string::npos || !accept ||
       *accept != WebSocketAcceptValue(m_key)) {
-    NetLog().Output("Socket(%d): WebSocket upgrade failed (error code %u)\n", m_socket_id, unsigned(EPROTO));
+    NetLog().OutputError("Socket(%d): WebSocket upgrade failed (error code %u)\n", m_socket_id,
+                         unsigned(EPROTO));
     return Fail();
   }
   NetLog().Output("Socket(%d): WebSocket connection established\n", m_socket_id);

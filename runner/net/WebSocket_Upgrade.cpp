@@ -85,7 +85,7 @@ void vvServer::UpgradeWebSocket(vvSocket& p_client, const uint8_t* p_data, uint3
   std::vector<uint8_t>& request = p_client.upgrade_request;
   request.insert(request.end(), p_data, p_data + p_size);
   auto fail = [&](const char* p_why) {
-    NetLog().Output("Socket(%d): WS handshake failed (%s).\n", p_client.id, p_why);
+    NetLog().OutputError("Socket(%d): WS handshake failed (%s).\n", p_client.id, p_why);
     p_client.Refuse(nullptr);
   };
   const size_t checked = std::min<size_t>(request.size(), 3);

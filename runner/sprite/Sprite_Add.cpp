@@ -167,7 +167,7 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
 std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
                                              const ImageLoadOptions& p_options) {
   if (!p_image.IsValid()) {
-    platform::DebugConsole().Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+    platform::DebugConsole().OutputError("CSprite::LoadStrip :: Unable to load sprite data\n");
     return nullptr;
   }
   const int32_t count = p_options.frames > 0 ? p_options.frames : 1;

@@ -184,10 +184,11 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
     status = ImageLoadStatus::LoadFailed;
   } else if (!r_strip.ok) {
     if (r_strip.failed_decoder)
-      platform::DebugConsole().Output("sprite_add_ext() - couldn't decompress %s\n", r_strip.failed_decoder);
+      platform::DebugConsole().OutputError("sprite_add_ext() - couldn't decompress %s\n",
+                                           r_strip.failed_decoder);
     else if (!r_strip.unknown_format)
-      platform::DebugConsole().Output("sprite_add_ext: cannot decode %s: %s\n", p_request.name.c_str(),
-                                      r_strip.error.c_str());
+      platform::DebugConsole().OutputError("sprite_add_ext: cannot decode %s: %s\n", p_request.name.c_str(),
+                                           r_strip.error.c_str());
     status = ImageLoadStatus::DecodeFailed;
   } else if (!BuildSprite(*sprite, p_request, r_strip)) {
     status = ImageLoadStatus::BuildFailed;

@@ -194,7 +194,7 @@ SPRITE_BUILTIN(SpriteDelete) {
 SPRITE_BUILTIN(SpriteSetSpeed) {
   CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
   if (!sprite) {
-    platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
+    platform::DebugConsole().OutputError("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
     return;
   }
   sprite->playback_speed = script::ArgumentToFloat(p_args, 1);
@@ -205,7 +205,7 @@ template <typename Read>
 void SpeedQuery(RValue& r_result, const RValue* p_args, Read&& p_read) {
   const CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
   if (!sprite)
-    platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
+    platform::DebugConsole().OutputError("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
   script::RValueSetReal(&r_result, sprite ? double(p_read(*sprite)) : -1.0);
 }
 SPRITE_BUILTIN(SpriteGetSpeed) {

@@ -52,7 +52,7 @@ int32_t SpriteAddReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int3
   const bool empty = p_record->data_used <= 0;
   if (p_record->status == kHttpOk && !empty && FindSpriteByIndex(download.slot) &&
       !FillSlot(download, std::span(p_record->data, size_t(p_record->data_used))))
-    platform::DebugConsole().Output("Failed to decode data in Sprite_Add %s\n", download.url.c_str());
+    platform::DebugConsole().OutputError("Failed to decode data in Sprite_Add %s\n", download.url.c_str());
   const char* keys[] = {"filename", "id", "http_status", "status"};
   const double reals[] = {0, double(download.slot), double(p_record->status), empty ? kDownloadEmpty : 0};
   const char* texts[] = {download.url.c_str(), nullptr, nullptr, nullptr};

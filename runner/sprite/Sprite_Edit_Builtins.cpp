@@ -41,7 +41,8 @@ void SetSpriteRef(RValue& r_result, int32_t p_index) {
 }
 
 void ReportLoadFailure(const char* p_builtin, const char* p_name, const std::string& p_reason) {
-  platform::DebugConsole().Output("%s: cannot load sprite %s: %s\n", p_builtin, p_name, p_reason.c_str());
+  platform::DebugConsole().OutputError("%s: cannot load sprite %s: %s\n", p_builtin, p_name,
+                                       p_reason.c_str());
 }
 
 ImageLoadOptions StripOptions(const RValue* p_args, int32_t p_first, bool p_precise) {

@@ -164,7 +164,7 @@ void SpriteGetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
       script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
-    platform::DebugConsole().Output("Sprite id %d not found\n", index);
+    platform::DebugConsole().OutputError("Sprite id %d not found\n", index);
     script::RValueSetReal(&r_result, -1);
     return;
   }
@@ -184,7 +184,7 @@ void SpriteSetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
       script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
-    platform::DebugConsole().Output("Sprite id %d not found\n", index);
+    platform::DebugConsole().OutputError("Sprite id %d not found\n", index);
     return;
   }
   if (CNineSliceData* data = NineSliceOfValue(p_args[1])) {

@@ -187,7 +187,7 @@ bool ReadSavedGame(IBuffer& r_buffer) {
   const size_t start = r_buffer.Tell();
   GameStateRecord record;
   if (!CheckSavedGame(r_buffer, &record)) {
-    platform::DebugConsole().Output("%s", kRefusedLoad);
+    platform::DebugConsole().OutputError("%s", kRefusedLoad);
     return false;
   }
   r_buffer.Seek(start);
@@ -215,22 +215,23 @@ bool GameSaveToBuffer(int32_t p_buffer) {
 
 bool GameLoadFromFile(const char* p_name) {
   if (!p_name) {
-    platform::DebugConsole().Output("WARNING: Game load failed, null filename passed\n");
+    platform::DebugConsole().OutputError("WARNING: Game load failed, null filename passed\n");
     return false;
   }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(p_name, &bytes)) {
-    platform::DebugConsole().Output("WARNING: Game load failed, %s not found\n", p_name);
+    platform::DebugConsole().OutputError("WARNING: Game load failed, %s not found\n", p_name);
     return false;
   }
   if (Queue().file_buffer >= 0) {
-    platform::DebugConsole().Output("WARNING: Load game being ignored due to load game already queued\n");
+    platform::DebugConsole().OutputError(
+        "WARNING: Load game being ignored due to load game already queued\n");
     return false;
   }
   const int32_t index = data::CreateBuffer(int32_t(bytes.size()), int32_t(data::BufferKind::Grow), 1);
   IBuffer* buffer = data::FindBufferByIndex(index);
   if (!buffer) {
-    platform::DebugConsole().Output("WARNING: No buffer available for %d\n", index);
+    platform::DebugConsole().OutputError("WARNING: No buffer available for %d\n", index);
     return false;
   }
   (void)buffer->WriteBlock(bytes.data(), 1, int32_t(bytes.size()));
@@ -239,7 +240,7 @@ bool GameLoadFromFile(const char* p_name) {
   GameStateRecord record;
   if (!CheckSavedGame(*buffer, &record)) {
     data::FreeBufferByIndex(index);
-    platform::DebugConsole().Output("%s", kRefusedLoad);
+    platform::DebugConsole().OutputError("%s", kRefusedLoad);
     return false;
   }
   Queue().buffer = index;
@@ -250,11 +251,12 @@ bool GameLoadFromFile(const char* p_name) {
 
 bool GameLoadFromBuffer(int32_t p_buffer) {
   if (Queue().file_buffer >= 0) {
-    platform::DebugConsole().Output("WARNING: Load game being ignored due to load game already queued\n");
+    platform::DebugConsole().OutputError(
+        "WARNING: Load game being ignored due to load game already queued\n");
     return false;
   }
   if (!data::FindBufferByIndex(p_buffer)) {
-    platform::DebugConsole().Output("WARNING: No buffer available for %d\n", p_buffer);
+    platform::DebugConsole().OutputError("WARNING: No buffer available for %d\n", p_buffer);
     return false;
   }
   Queue().buffer = p_buffer;

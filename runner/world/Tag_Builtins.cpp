@@ -40,7 +40,7 @@ std::optional<std::vector<const char*>> StringListArgument(const RValue* p_args,
     return std::nullopt;
   }
   if (!value.pArray || !value.pArray->m_elements) {
-    platform::DebugConsole().Output("%s: array parameter %d invalid\n", p_name, p_index + 1);
+    platform::DebugConsole().OutputError("%s: array parameter %d invalid\n", p_name, p_index + 1);
     return std::nullopt;
   }
   for (int32_t i = 0; i < value.pArray->m_length; ++i) {

@@ -126,5 +126,24 @@ TEST_F(RunnerUsageTest, AFileWithoutTheContainerTag_IsRefusedAsNoGameDataFile) {
   EXPECT_NE(tiny_run.errors.find(tiny + " is not a game data file"), std::string::npos) << tiny_run.errors;
 }
 
+// A warning the runner gives while the game runs (here that a headless run has no gamepad support,
+// said once the game first asks for its pads) reaches standard error as well as the log.
+TEST_F(RunnerUsageTest, AWarningWhileTheGameRuns_GoesToStandardErrorAsWellAsTheLog) {
+  constexpr int kPastThePadsFirstPoll = 400;
+  testing_support::RunnerRun run = testing_support::RunProgram(
+      test_paths::kRunner,
+      {"-game", test_paths::kDemoData, "-headless", "-virtualclock", "-frames",
+       std::to_string(kPastThePadsFirstPoll)},
+      m_temp.Path("output.txt"),
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + m_temp.Path("home")},
+      m_temp.Path("errors.txt"));
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string warning = "!!!!! SDL game controller support not found. Gamepad support disabled\n";
+  EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find(warning), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("Process Chunk"), std::string::npos)
+      << "the rest of the log stays on standard output";
+}
+
 }  // namespace
 }  // namespace app

@@ -107,7 +107,7 @@ class SdlWindow final : public PlatformWindow {
                                 height, flags | SDL_WINDOW_OPENGL);
     m_gl_surface = m_window != nullptr;
     if (!m_window) {
-      platform::DebugConsole().Output("No GL window (%s); the window will not draw\n", SDL_GetError());
+      platform::DebugConsole().OutputError("No GL window (%s); the window will not draw\n", SDL_GetError());
       m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, flags);
     }
@@ -284,8 +284,8 @@ class SdlWindow final : public PlatformWindow {
     const Uint32 flags = SDL_GetWindowFlags(m_window);
     SDL_Window* made = SDL_CreateWindow(m_caption.c_str(), x, y, width, height, flags & kRemadeWindowFlags);
     if (made == nullptr) {
-      platform::DebugConsole().Output("The window cannot be made again at %d x %d: %s\n", width, height,
-                                      SDL_GetError());
+      platform::DebugConsole().OutputError("The window cannot be made again at %d x %d: %s\n", width, height,
+                                           SDL_GetError());
       return;
     }
     if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -301,7 +301,7 @@ class SdlWindow final : public PlatformWindow {
   bool AcquireVideo() {
     if (!m_has_video) {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        platform::DebugConsole().Output("SDL video could not start: %s\n", SDL_GetError());
+        platform::DebugConsole().OutputError("SDL video could not start: %s\n", SDL_GetError());
         return false;
       }
       m_has_video = true;
