@@ -50,8 +50,10 @@ void ReadArray(RValue* p_value, IBuffer* p_buffer, int p_depth) {
   ArrayRecord* record = p_value->pArray;
   GcContextScope context(record->m_holder);
   for (int32_t i = 0; i < length; ++i) {
-    // Every element takes bytes: a count larger than what the buffer holds stops at its end.
-    if (p_buffer->AtEnd()) break;
+    // Every element takes bytes: a count larger than what the buffer holds stops at its end, or
+    // at a read that ran past it (a read of fewer bytes than it needs leaves the position short
+    // of the end).
+    if (p_buffer->AtEnd() || p_buffer->Overran()) break;
     RValue element;
     ReadValue(&element, p_buffer, p_depth + 1);
     RValue* slot = ArrayGetElementForWrite(p_value, i);

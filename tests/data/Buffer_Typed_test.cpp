@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/data/Buffer_Object.h"
+#include "runner/script/Script.h"
 #include "tests/support/Runtime_Fixture.h"
 
 namespace data {
@@ -340,6 +341,35 @@ TEST_F(BufferTest, SerialisedValuesRoundTripThroughAScriptBuffer) {
   EXPECT_FALSE(stream.Overran());
   EXPECT_EQ(stream.ReadU32(), 0u);
   EXPECT_TRUE(stream.Overran());
+}
+
+// A saved array whose count claims far more elements than follow reads what is there: none, or
+// nothing of a piece too short for an element's kind, where a read that runs out leaves the
+// position short of the end (each further element's read ran out again, for every element
+// counted).
+TEST_F(BufferTest, ASerialisedArrayClaimingMoreElementsThanItHoldsReadsWhatIsThere) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    std::vector<uint8_t> after;
+  };
+  const Case cases[] = {
+      {"holds none", 1000000000, {}},
+      {"holds two bytes", 10000000, {0x01, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Sized to hold exactly the bytes written, as a saved game's buffer is.
+    Buffer_Standard buffer(int32_t(2 * sizeof(int32_t) + c.after.size()), BufferKind::Grow, 1);
+    script::IBuffer& stream = buffer;
+    stream.WriteU32(uint32_t(script::ValueKind::Array));
+    stream.WriteS32(c.count);
+    for (uint8_t byte : c.after) (void)buffer.Write(kU8, Num(byte));
+    stream.Seek(size_t{0});
+    RValue& read = Value();
+    script::RValueReadFromBuffer(&read, &stream);
+    EXPECT_LE(script::ArrayLength(read), 1) << "the count is bounded by the bytes present";
+  }
 }
 
 }  // namespace
