@@ -260,7 +260,8 @@ TEST_F(DemoTitleTest, TheTitlesBackgroundFillsEveryQuarterOfTheWindow) {
 
 // The guide row of the title room: the glyphs and texts of back, enter and select stacked in the
 // window's bottom-right corner; the debug switch that hides the guides leaves that corner, and
-// everything else, as it is without them.
+// everything else, as it is without them. With the keyboard in use the glyphs are its key caps
+// (Escape, Enter, an arrow): light faces over a darker lip, never a pad's coloured buttons.
 TEST_F(DemoTitleTest, TheGuideRowStandsInTheBottomRightCornerUnlessTheDebugSwitchHidesIt) {
   constexpr int kFrames = 200;
   const graphics::DecodedImage shown = Screenshot(kFrames, {}, {"-room", "rm_title"});
@@ -268,16 +269,26 @@ TEST_F(DemoTitleTest, TheGuideRowStandsInTheBottomRightCornerUnlessTheDebugSwitc
       Screenshot(kFrames, {}, {"-room", "rm_title", "-global", "dbg_hide_glyph_ui=1"});
   ASSERT_EQ(shown.pixels.size(), hidden.pixels.size());
   ASSERT_GT(shown.width, 0);
-  int in_corner = 0, elsewhere = 0;
+  // The key caps' faces and lips: light and mid greys a little bluer than they are red (the
+  // guide tints its glyphs), where text is a plain grey and a pad's buttons are full colours.
+  const auto bluish_grey = [](uint32_t p_rgb, uint32_t p_lightest_red, uint32_t p_darkest_red) {
+    const uint32_t r = p_rgb & 0xFF, g = p_rgb >> 8 & 0xFF, b = p_rgb >> 16;
+    return r >= p_darkest_red && r <= p_lightest_red && g >= r && b >= g && b - r >= 8 && b - r <= 32;
+  };
+  int in_corner = 0, elsewhere = 0, faces = 0, lips = 0;
   for (int y = 0; y < shown.height; ++y) {
     for (int x = 0; x < shown.width; ++x) {
       const size_t at = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
       if (Rgb(shown, at) == Rgb(hidden, at)) continue;
       (x >= shown.width * 3 / 4 && y >= shown.height * 2 / 3 ? in_corner : elsewhere) += 1;
+      faces += bluish_grey(Rgb(shown, at), 240, 165);
+      lips += bluish_grey(Rgb(shown, at), 160, 100);
     }
   }
   EXPECT_GE(in_corner, 2000) << "three glyphs and their texts";
   EXPECT_EQ(elsewhere, 0);
+  EXPECT_GE(faces, 1000) << "three key caps' faces";
+  EXPECT_GE(lips, 150) << "and their lips";
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ uint32_t KeyPixel(std::string_view p_key, int32_t p_x, int32_t p_y) {
   if (p_x == kLeft || p_x == kRight || p_y == kTop || p_y == kBottom) return Rgba(40, 40, 50);
   static constexpr std::string_view kArrows[] = {"ARROW_UP", "ARROW_DOWN", "ARROW_LEFT", "ARROW_RIGHT"};
   static constexpr std::pair<std::string_view, std::string_view> kShortNames[] = {
-      {"SHIFT", "SHF"}, {"CTRL", "CTL"}, {"SPACE", "SPC"}, {"ENTER", "ENT"}, {"BACKSPACE", "BSP"}};
+      {"SHIFT", "SHF"}, {"CTRL", "CTL"},      {"SPACE", "SPC"},
+      {"ENTER", "ENT"}, {"BACKSPACE", "BSP"}, {"ESCAPE", "ESC"}};
   bool mark = false;
   const auto arrow = std::find(std::begin(kArrows), std::end(kArrows), p_key);
   if (arrow != std::end(kArrows)) {
@@ -163,9 +164,37 @@ uint32_t ShoulderPixel(std::string_view p_button, int32_t p_x, int32_t p_y) {
   return Rgba(70, 70, 85);
 }
 
+// The on-screen guides' glyphs (s_glyph_<family>_<role>) as the input glyphs of the inputs that
+// play those roles: the keyboard's Enter, Escape, arrows and Shift with the mouse's wheel and
+// right button, and each pad's face buttons, D-pad, stick, shoulder and trigger.
+struct GuideGlyph {
+  std::string_view guide, input;
+};
+constexpr GuideGlyph kGuideGlyphs[] = {
+    {"s_glyph_pc_confirm", "s_input_keyboard_enter"},
+    {"s_glyph_pc_back", "s_input_keyboard_esc"},
+    {"s_glyph_pc_select", "s_input_keyboard_arrow_down"},
+    {"s_glyph_pc_zoom", "s_input_mouse_middle"},
+    {"s_glyph_pc_move", "s_input_mouse_rmb"},
+    {"s_glyph_pc_hide_ui", "s_input_keyboard_shift"},
+    {"s_glyph_xbox_confirm", "s_input_gamepad_a"},
+    {"s_glyph_xbox_back", "s_input_gamepad_b"},
+    {"s_glyph_xbox_zoom", "s_input_gamepad_rt"},
+    {"s_glyph_xbox_hide_ui", "s_input_gamepad_rb"},
+    {"s_glyph_playstation_confirm", "s_input_gamepad_cross"},
+    {"s_glyph_playstation_back", "s_input_gamepad_circle"},
+    {"s_glyph_playstation_upgrade", "s_input_gamepad_cross"},
+    {"s_glyph_playstation_zoom", "s_input_gamepad_r2"},
+    {"s_glyph_playstation_hide_ui", "s_input_gamepad_r1"},
+    {"s_glyph_pad_select", "s_input_gamepad_pad_down"},
+    {"s_glyph_pad_move", "s_input_gamepad_ls"},
+};
+
 }  // namespace
 
 std::optional<uint32_t> InputGlyphPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  for (const GuideGlyph& glyph : kGuideGlyphs)
+    if (glyph.guide == p_name) return InputGlyphPixel(glyph.input, p_x, p_y);
   if (!p_name.starts_with("s_input_")) return std::nullopt;
   const std::string_view rest = p_name.substr(8);
   const size_t split = rest.find('_');

@@ -3,7 +3,8 @@
 // cap with the key's letter, digit, short name or arrow; a mouse with its pressed button in red;
 // a pad's face button in its colour with its letter or symbol, its D-pad with the pressed arm
 // lit, and its shoulder buttons and triggers as dark plates with their names. Each stays within
-// the middle sixteen rows or so of its cell, so that a glyph sits in a row of text.
+// the middle sixteen rows or so of its cell, so that a glyph sits in a row of text. The on-screen
+// guides' glyphs (s_glyph_<family>_<role>) are the glyphs of the inputs that play their roles.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,8 @@
 
 namespace demo {
 
-// The pixel (red in the low byte) of the glyph p_name, or none when p_name is no input's glyph.
+// The pixel (red in the low byte) of the glyph p_name, or none when p_name is no input's or
+// guide's glyph.
 [[nodiscard]] std::optional<uint32_t> InputGlyphPixel(std::string_view p_name, int32_t p_x, int32_t p_y);
 
 }  // namespace demo
