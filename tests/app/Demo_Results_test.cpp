@@ -78,6 +78,19 @@ TEST_F(DemoResultsTest, TheResultsAreDrawnAndAPadMovesTheFocusToRestartWhichDive
     }
     EXPECT_GE(colours.size(), 16u);
     EXPECT_GE(white, 300u) << "no text on the results";
+    // The buttons say what they do: strokes of their edge's blue inside their pale face, a face
+    // pixel three to either side (the edges themselves have the face on one side only).
+    constexpr uint32_t kEdge = 0x5A3C28, kFace = 0xF0E6DC;  // 0xBBGGRR
+    constexpr int kBeside = 3;
+    int strokes = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = kBeside; x + kBeside < shot.width; ++x) {
+        const auto at = [&](int p_x) {
+          return Rgb(shot, (size_t(y) * size_t(shot.width) + size_t(p_x)) * 4);
+        };
+        strokes += at(x) == kEdge && at(x - kBeside) == kFace && at(x + kBeside) == kFace;
+      }
+    EXPECT_GE(strokes, 20) << "the buttons' labels";
   }
   {
     SCOPED_TRACE("the pad in use: the first button drawn gives the focus back to the leave button");

@@ -276,6 +276,17 @@ uint32_t ButtonPixel(int32_t p_x, int32_t p_y) {
   const bool edge = p_y == 8 || p_y == kArtCell - 9 || p_x == 2 || p_x == kArtCell - 3;
   return edge ? Word(40, 60, 90, 255) : Word(220, 230, 240, 255);
 }
+// The results' buttons: the framed panel with what it does written across it in the edge's blue.
+uint32_t LabelledButtonPixel(std::string_view p_label, int32_t p_x, int32_t p_y) {
+  if (GlyphLabelCovers(p_label, 1, kArtCell / 2, p_x, p_y)) return Word(40, 60, 90, 255);
+  return ButtonPixel(p_x, p_y);
+}
+uint32_t LeaveButtonPixel(int32_t p_x, int32_t p_y) {
+  return LabelledButtonPixel("LEAVE", p_x, p_y);
+}
+uint32_t RestartButtonPixel(int32_t p_x, int32_t p_y) {
+  return LabelledButtonPixel("RETRY", p_x, p_y);
+}
 // A results button's selection frame: a white outline around the button's face, and at its very
 // centre a dot of the face's own colour (every named sprite is opaque at its centre).
 uint32_t SelectionFramePixel(int32_t p_x, int32_t p_y) {
@@ -460,8 +471,8 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_capture_bar_frame", BarFramePixel},
     {"s_block_bar_fill", BarFillPixel},
     {"s_capture_bar_fill", BarFillPixel},
-    {"s_results_leave_button", ButtonPixel},
-    {"s_results_restart_button", ButtonPixel},
+    {"s_results_leave_button", LeaveButtonPixel},
+    {"s_results_restart_button", RestartButtonPixel},
     {"s_results_guide_arrow", GuideArrowPixel},
     {"s_results_button_frame", SelectionFramePixel},
     {"s_results_row_plate", RowPlatePixel},

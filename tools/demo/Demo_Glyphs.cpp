@@ -192,6 +192,11 @@ constexpr GuideGlyph kGuideGlyphs[] = {
 
 }  // namespace
 
+bool GlyphLabelCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int32_t p_x,
+                      int32_t p_y) {
+  return LabelAt(p_label, p_scale, p_centre_y, p_x, p_y);
+}
+
 std::optional<uint32_t> InputGlyphPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
   for (const GuideGlyph& glyph : kGuideGlyphs)
     if (glyph.guide == p_name) return InputGlyphPixel(glyph.input, p_x, p_y);

@@ -16,4 +16,9 @@ namespace demo {
 // guide's glyph.
 [[nodiscard]] std::optional<uint32_t> InputGlyphPixel(std::string_view p_name, int32_t p_x, int32_t p_y);
 
+// Whether p_label (capitals and digits), drawn centred across the cell in the glyphs' 3 x 5 pixel
+// letters at p_scale pixels a letter pixel, about row p_centre_y, covers (p_x, p_y).
+[[nodiscard]] bool GlyphLabelCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_y,
+                                    int32_t p_x, int32_t p_y);
+
 }  // namespace demo
