@@ -159,7 +159,7 @@ bool vvSocket::UnpackTSK(const uint8_t*& r_cursor, const uint8_t*& r_end, const 
 
 int64_t vvSocket::SendPacket(const void* p_data, uint32_t p_size) {
   if (NetworkDebug())
-    NetLog().Output("WRI : \n%s", DumpHex(static_cast<const uint8_t*>(p_data), p_size).c_str());
+    NetLog().Output("WRI : %s", DumpHex(static_cast<const uint8_t*>(p_data), p_size).c_str());
   const size_t total = size_t(p_size) + kPacketHeaderSize;
   if (send_buffer.size() < total) send_buffer.resize(total);
   WritePacketHeader(send_buffer.data(), p_size);
@@ -212,7 +212,7 @@ void vvSocket::DispatchPacket(vvServer* p_server, const uint8_t* p_packet, uint3
 
 void vvSocket::PostDataEvent(uint32_t p_size, const uint8_t* p_data, int32_t p_message_type) {
   const uint8_t* bytes = p_data ? p_data : receive_buffer.data();
-  if (NetworkDebug()) NetLog().Output("RCV : \n%s", DumpHex(bytes, p_size).c_str());
+  if (NetworkDebug()) NetLog().Output("RCV : %s", DumpHex(bytes, p_size).c_str());
   const int32_t buffer = data::CreateBuffer(int32_t(p_size), int32_t(data::BufferKind::Fixed), 1);
   if (data::IBuffer* target = data::FindBufferByIndex(buffer)) {
     if (p_size) std::memcpy(target->Data(), bytes, p_size);

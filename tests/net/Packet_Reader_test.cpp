@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/net/Packet_Frame.h"
 #include "runner/net/Socket_Class.h"
 #include "tests/net/Net_Fixture.h"
@@ -109,6 +110,19 @@ TEST(PacketFrameTest, TheHexDumpShowsOffsetsBytesAndPrintableCharacters) {
   EXPECT_EQ(DumpHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
             "00000000 ::  41 42 2d 39 01 78 79 7a 78 79 7a 78 79 7a 78 79\t A B . 9 . x y z x y z x y z x y\n"
             "00000010 ::  7a 51\t z Q\n");
+}
+
+TEST_F(PacketReaderTest, NetworkDebugPutsEachDumpStraightAfterItsPrefix) {
+  host::HostOptions& options = host::GetHostOptions();
+  const bool saved = options.network_debug;
+  options.network_debug = true;
+  vvSocket socket(eSocketType_tcp);
+  const std::string payload = "hi";
+  (void)socket.SendPacket(payload.data(), uint32_t(payload.size()));
+  socket.PostDataEvent(uint32_t(payload.size()), reinterpret_cast<const uint8_t*>(payload.data()), -1);
+  options.network_debug = saved;
+  for (const char* line : {"WRI : 00000000 ::  68 69\t h i\n", "RCV : 00000000 ::  68 69\t h i\n"})
+    EXPECT_NE(m_log.Captured().find(line), std::string::npos) << line << " in\n" << m_log.Captured();
 }
 
 }  // namespace
