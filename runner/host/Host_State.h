@@ -22,7 +22,18 @@
 
 namespace host {
 
+// The rollback game's counters the runner keeps: the frame being simulated (instances whose
+// managed destroy is queued remember it), the confirmed frame (queued destroys older than it are
+// carried out), and whether a session is active and a sync test runs.
+struct RollbackFrames {
+  int64_t frame = 0;
+  int64_t confirmed = -1;
+  bool session_active = false;
+  bool sync_test = false;
+};
+
 struct HostState {
+  RollbackFrames rollback;
   int exit_code = 0;
   bool running = false;
   bool quit_received = false;

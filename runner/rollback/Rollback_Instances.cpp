@@ -40,16 +40,6 @@ bool ReadBlock(platform::ByteReader& r_reader, RollbackDeserializer& r_deseriali
   return true;
 }
 
-// Removes an instance the snapshot did not hold: its Clean Up event, not its Destroy event, then
-// marked deleted (the room drops it at its next purge).
-void RemoveImmediately(CInstance& r_instance) {
-  if (!(r_instance.flags & world::kInstanceDestroyed)) {
-    r_instance.flags |= world::kInstanceDestroyed;
-    (void)world::PerformEventSafe(&r_instance, &r_instance, world::EventKind::CleanUp, 0);
-  }
-  r_instance.flags |= world::kInstanceDeleted;
-}
-
 }  // namespace
 
 std::vector<CInstance*> ManagedInstances(world::CRoom& r_room) {
@@ -100,7 +90,7 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
       live[instance->id] = instance;
     } else if (!(instance->flags & world::kInstanceManagedDestroyPending) ||
                instance->managed_destroy_frame > p_frame) {
-      RemoveImmediately(*instance);
+      world::DestroyCleanUpOnly(instance);  // its Clean Up, not its Destroy
     }
   }
 

@@ -72,10 +72,13 @@ class NoInstanceDirectory : public IInstanceDirectory {
 IInstanceDirectory* InstanceDirectory();
 void SetInstanceDirectory(IInstanceDirectory* p_directory);
 
-// Rollback checks on stores into managed instances.
+// Rollback checks on stores into managed instances, and the managed-object lock: while
+// read_only_depth is above 0 managed instances may not be made or written, and the refusal names
+// the reason.
 struct RollbackChecks {
   bool enabled = false;
   int32_t read_only_depth = 0;
+  const char* reason = "No error";
 };
 RollbackChecks& GetRollbackChecks();
 

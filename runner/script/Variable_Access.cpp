@@ -108,7 +108,7 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
   const char* variable = VariableNameFromSlot(p_slot);
   if (records.rollback.read_only_depth > 0) {
     ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s", variable,
-                       InstanceObjectName(p_object), "No error");
+                       InstanceObjectName(p_object), records.rollback.reason);
     return true;
   }
   if (IsKind(*p_value, ValueKind::Ref)) {

@@ -195,7 +195,9 @@ void InstanceDestroyBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase* p_other
     it.Advance();
     CInstance* instance = AsInstance(current);
     if (!instance || (instance->flags & (kInstanceDeleted | kInstanceDeactivated))) continue;
-    if (with_events)
+    if (ManagedDestroyQueues(*instance))
+      QueueManagedDestroy(instance, with_events);
+    else if (with_events)
       DestroyWithEvents(instance);
     else
       DestroyQuietly(instance);

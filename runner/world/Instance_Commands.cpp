@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Collision_Query.h"
@@ -50,9 +51,11 @@ void RunCreation(CInstance* p_instance, script::VVObjectBase* p_sequence_owner,
 }
 
 bool CheckObjectForCreation(int32_t p_object) {
-  if (ObjectExists(p_object)) return true;
-  script::ReportRuntimeError("Creating instance for non-existing object: %d", p_object);
-  return false;
+  if (!ObjectExists(p_object)) {
+    script::ReportRuntimeError("Creating instance for non-existing object: %d", p_object);
+    return false;
+  }
+  return !RefuseManagedCreation(p_object);
 }
 
 // The method object of p_value when it is a method bound to p_self, else null.
@@ -244,6 +247,55 @@ void DestroyWithEvents(script::VVObjectBase* p_instance) {
     caches.deactivated_stale = true;
   else
     caches.active_stale = true;
+}
+
+void DestroyCleanUpOnly(CInstance* p_instance) {
+  if (!(p_instance->flags & kInstanceDestroyed)) {
+    p_instance->flags |= kInstanceDestroyed;
+    PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
+  }
+  p_instance->flags |= kInstanceDeleted;
+  CountDeletedInstance();
+  InstanceListCaches& caches = GetInstanceListCaches();
+  if (p_instance->flags & kInstanceDeactivated)
+    caches.deactivated_stale = true;
+  else
+    caches.active_stale = true;
+}
+
+bool ManagedDestroyQueues(const CInstance& p_instance) {
+  return (p_instance.flags & kInstanceManaged) && host::GetHostState().rollback.session_active;
+}
+
+void QueueManagedDestroy(CInstance* p_instance, bool p_with_events) {
+  if (p_instance->flags & kInstanceManagedDestroyPending) return;
+  p_instance->flags |= kInstanceManagedDestroyPending;
+  if (p_with_events) p_instance->flags |= kInstanceManagedDestroyRunsEvent;
+  p_instance->managed_destroy_frame = int32_t(host::GetHostState().rollback.frame);
+}
+
+void FinishQueuedManagedDestroys(CRoom& r_room) {
+  const int64_t confirmed = host::GetHostState().rollback.confirmed;
+  for (CInstance* instance : r_room.active.Order()) {
+    const uint32_t flags = instance->flags;
+    if (!(flags & kInstanceManagedDestroyPending) || (flags & kInstanceDeleted)) continue;
+    if (instance->managed_destroy_frame >= confirmed) continue;
+    instance->flags &= ~(kInstanceManagedDestroyPending | kInstanceManagedDestroyRunsEvent);
+    if (flags & kInstanceManagedDestroyRunsEvent)
+      DestroyWithEvents(instance);
+    else
+      DestroyCleanUpOnly(instance);
+  }
+}
+
+bool RefuseManagedCreation(int32_t p_object) {
+  const script::RollbackChecks& lock = script::GetRollbackChecks();
+  const CObjectDef* object = FindObjectByIndex(p_object);
+  if (lock.read_only_depth <= 0 || object == nullptr || !(object->flags & kObjectManaged)) return false;
+  script::ReportRuntimeError(
+      "Unable to create managed object during draw or destroy event and before the rollback start event. %s",
+      lock.reason);
+  return true;
 }
 
 void PositionDestroy(float p_x, float p_y) {

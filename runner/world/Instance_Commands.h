@@ -29,6 +29,7 @@ class VVObjectBase;
 namespace world {
 
 class CInstance;
+class CRoom;
 
 inline constexpr int32_t kTargetAllInstances = -3;
 inline constexpr int32_t kFirstInstanceId = 100000;
@@ -59,6 +60,20 @@ void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_p
 void PositionChange(float p_x, float p_y, int32_t p_object, bool p_perform_events);
 // Destroy and Clean Up (once), then marked deleted until the purge.
 void DestroyWithEvents(script::VVObjectBase* p_instance);
+// Clean Up (once) and no Destroy, then marked deleted until the purge.
+void DestroyCleanUpOnly(CInstance* p_instance);
+
+// --- Managed instances of a rollback game -------------------------------------------------------
+// While a rollback session is active a managed instance's destroy is queued at the current rollback
+// frame (flag 0x100000, 0x400000 when its events are to run) and carried out once the confirmed
+// frame has passed it; until then the instance takes no part in the game, and a rollback to a frame
+// before the queue brings it back.
+[[nodiscard]] bool ManagedDestroyQueues(const CInstance& p_instance);
+void QueueManagedDestroy(CInstance* p_instance, bool p_with_events);
+// The queued destroys of the room's instances whose frame is older than the confirmed frame.
+void FinishQueuedManagedDestroys(CRoom& r_room);
+// The managed-object lock's refusal of a new managed instance of p_object; true when refused.
+[[nodiscard]] bool RefuseManagedCreation(int32_t p_object);
 // DestroyWithEvents for every instance of the room whose mask covers the point.
 void PositionDestroy(float p_x, float p_y);
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
@@ -389,6 +391,7 @@ void CRoom::SyncActiveLists() {
 
 // One walk of each list purges every instance marked deleted, however the count was kept.
 void CRoom::RemoveDeletedInstances(bool /*p_at_room_end*/) {
+  if (host::GetHostState().rollback.session_active) FinishQueuedManagedDestroys(*this);
   const int32_t count = DeletedInstanceCount();
   if (count <= 0) return;
   const bool rebuild = count > kPurgeRebuildThreshold && CurrentRoom() == this;

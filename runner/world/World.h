@@ -23,6 +23,7 @@
 #include "runner/world/Game_State.h"
 #include "runner/world/Highscore_Table.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Language_Table.h"
 #include "runner/world/Layer_Types.h"

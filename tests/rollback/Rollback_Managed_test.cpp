@@ -1,0 +1,99 @@
+// Managed instances while a rollback session is active: instance_destroy queues their destroy at
+// the rollback frame and the room carries it out once the confirmed frame has passed it; the
+// managed-object lock refuses new managed instances and writes to their variables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/host/Host.h"
+#include "runner/world/World.h"
+#include "tests/script/Value_Test_Support.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace world {
+namespace {
+
+using testing_support::kPlain;
+
+class RollbackManagedTest : public ::testing_support::BuiltinCallTestOn<testing_support::RoomTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    RegisterGameFunctions();
+    host::GetHostState().rollback = host::RollbackFrames{};
+  }
+  void TearDown() override {
+    host::GetHostState().rollback = host::RollbackFrames{};
+    script::GetRollbackChecks() = script::RollbackChecks{};
+    BuiltinCallTestOn::TearDown();
+  }
+  CInstance* Managed() {
+    CInstance* instance = Spawn(kPlain);
+    instance->flags |= kInstanceManaged;
+    return instance;
+  }
+};
+
+TEST_F(RollbackManagedTest, DestroyWaitsForTheConfirmedFrame) {
+  host::RollbackFrames& frames = host::GetHostState().rollback;
+  frames.session_active = true;
+  frames.frame = 10;
+  frames.confirmed = 9;
+  CInstance* ship = Managed();
+  CInstance* plain = Spawn(kPlain);
+  TakeLog();
+  Call("instance_destroy", {Num(ship->id)});
+  Call("instance_destroy", {Num(plain->id)});
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"E1.0#" + std::to_string(plain->id),
+                                                 "E12.0#" + std::to_string(plain->id)}))
+      << "the managed one's events wait";
+  EXPECT_TRUE(ship->flags & kInstanceManagedDestroyPending);
+  EXPECT_FALSE(ship->IsLive());
+  EXPECT_EQ(ship->managed_destroy_frame, 10);
+  m_room.RemoveDeletedInstances(false);
+  EXPECT_FALSE(ship->flags & kInstanceDeleted) << "frame 10 is not older than the confirmed frame 9";
+  frames.confirmed = 11;
+  m_room.RemoveDeletedInstances(false);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"E1.0#" + std::to_string(ship->id),
+                                                 "E12.0#" + std::to_string(ship->id)}));
+  EXPECT_FALSE(m_room.active.Contains(ship)) << "carried out and purged";
+}
+
+TEST_F(RollbackManagedTest, WithoutASessionDestroyIsAtOnce) {
+  CInstance* ship = Managed();
+  TakeLog();
+  Call("instance_destroy", {Num(ship->id), script::testing_support::Bool(false)});
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"E12.0#" + std::to_string(ship->id)}));
+  EXPECT_TRUE(ship->flags & kInstanceDeleted);
+}
+
+TEST_F(RollbackManagedTest, TheLockRefusesNewInstancesAndWritesWithItsReason) {
+  FindObjectByIndex(kPlain)->flags |= kObjectManaged;
+  CInstance* ship = Managed();
+  script::RollbackChecks& lock = script::GetRollbackChecks();
+  lock.enabled = true;
+  lock.read_only_depth = 1;
+  lock.reason = "Managed object can't be changed during the draw event";
+  const int32_t slot = script::VariableSlotFromName("hp");
+  script::RValue value;
+  RValueInitReal(&value, 3);
+  const std::string raised =
+      Raised([&] { (void)script::SetObjectVariable(ship, slot, script::kNoElementIndex, &value); });
+  EXPECT_NE(raised.find("Writing to variable 'hp' in managed object"), std::string::npos) << raised;
+  EXPECT_NE(raised.find("which is read-only. Managed object can't be changed during the draw event"),
+            std::string::npos)
+      << raised;
+  EXPECT_EQ(
+      Raised([&] {
+        Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kPlain)});
+      }),
+      "Unable to create managed object during draw or destroy event and before the rollback start event. "
+      "Managed object can't be changed during the draw event");
+  lock.read_only_depth = 0;
+  EXPECT_EQ(Raised([&] { Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kPlain)}); }), "");
+}
+
+}  // namespace
+}  // namespace world
