@@ -25,6 +25,7 @@
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
@@ -218,6 +219,10 @@ void FrameCollectPhase() {
 }  // namespace
 
 void StepAndDraw() {
+  if (rollback::FrameReplaced()) {
+    rollback::RollbackFrame();  // the rollback frame runs the pieces below in its own order
+    return;
+  }
   FrameBeginPhase();
   (void)world::ServeQueuedGameLoad();
   FrameInputPhase();
@@ -381,5 +386,33 @@ bool ProcessPendingRoomChange() {
       return false;
   }
 }
+
+// --- A rollback game's frame pieces ----------------------------------------------------------------
+
+namespace detail {
+
+void RollbackRunnerFrame::BeginFrameTiming() {
+  FrameBeginPhase();
+}
+void RollbackRunnerFrame::UpdateIO() {
+  FrameInputPhase();
+}
+void RollbackRunnerFrame::GameUpdate() {
+  app::GameUpdate();
+}
+void RollbackRunnerFrame::GameDraw() {
+  app::GameDraw();
+}
+void RollbackRunnerFrame::CollectGarbageStep() {
+  if (!RoomChangePending()) FrameCollectPhase();
+}
+bool RollbackRunnerFrame::ProcessPendingRoomChange() {
+  return app::ProcessPendingRoomChange();
+}
+double RollbackRunnerFrame::TargetFrameRate() {
+  return host::GetFrameClock().GetFPS();
+}
+
+}  // namespace detail
 
 }  // namespace app

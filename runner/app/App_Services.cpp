@@ -22,6 +22,7 @@
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -53,9 +54,10 @@ void InstallInputServices() {
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
-  net::InstanceEventsService().Install(Runner::State().net_events);  // the wallpaper's events
-  layer::InstallRoomCameras();                                       // the cameras behind the room views
-  layer::InstallRoomParticles();                                     // the particle systems of rooms' layers
+  net::InstanceEventsService().Install(Runner::State().net_events);        // the wallpaper's events
+  rollback::RunnerFrameService().Install(Runner::State().rollback_frame);  // a rollback game's frame
+  layer::InstallRoomCameras();    // the cameras behind the room views
+  layer::InstallRoomParticles();  // the particle systems of rooms' layers
   ui::InstallUiServices();        // the UI layers of the game data, attached and laid out
   physics::InstallRoomPhysics();  // the rooms' physics worlds and the instances' bodies
 }
@@ -298,6 +300,7 @@ void CheckServices() {
                    {"data::DsWorld", data::DsWorldService().IsInstalled()},
                    {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
                    {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
+                   {"rollback::RunnerFrame", rollback::RunnerFrameService().IsInstalled()},
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},

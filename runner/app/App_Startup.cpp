@@ -26,6 +26,7 @@
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
@@ -64,6 +65,7 @@ void RegisterMiscGroup() {
 void RegisterNetworkingGroup() {
   net::RegisterNetworkBuiltins();
   net::RegisterHttpBuiltins();
+  rollback::RegisterRollbackBuiltins();
   net::RegisterWallpaperBuiltins();
 }
 
@@ -290,6 +292,7 @@ bool InitRunner() {
     vm::Profiling().Init({options.profile_dump_file, options.profile_dump_seconds, options.game_file});
     StartSequences();
     State().net.emplace();
+    State().rollback.emplace();
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
@@ -397,7 +400,8 @@ void ShutdownRunner() {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
     if (vm::ProfilerSystem::Exists()) vm::Profiling().DumpAtExit();  // while the names are there
-    State().net.reset();  // every socket closed, no request thread left running
+    State().net.reset();       // every socket closed, no request thread left running
+    State().rollback.reset();  // a rollback game still running ends
     script::ClearBuiltinFunctions();
     if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->FreeAllVertexFormats();
     ShutdownInput();

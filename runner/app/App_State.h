@@ -34,6 +34,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
@@ -68,6 +69,7 @@ struct StartupState {
   std::optional<sequence::SequenceSystem> sequences;
   SequenceWorldLink sequence_world;  // what the sequence engine reaches of the runner
   std::optional<net::NetSystem> net;
+  std::optional<rollback::RollbackSystem> rollback;
   std::optional<world::World> world;
   std::optional<layer::Particles> particles;
   std::optional<ui::UiSystem> ui;
@@ -88,6 +90,18 @@ class WorldInstanceEvents final : public net::InstanceEvents {
   void PerformOtherForAll(int32_t p_subtype) override;
 };
 
+// The runner's frame pieces that a rollback game's frame runs in its own order (App_Frame.cpp).
+class RollbackRunnerFrame final : public rollback::RunnerFrame {
+ public:
+  void BeginFrameTiming() override;
+  void UpdateIO() override;
+  void GameUpdate() override;
+  void GameDraw() override;
+  void CollectGarbageStep() override;
+  bool ProcessPendingRoomChange() override;
+  double TargetFrameRate() override;
+};
+
 }  // namespace detail
 
 struct AppState {
@@ -96,6 +110,7 @@ struct AppState {
   detail::FrameModule frame;
   detail::WorldInstanceEvents net_events;
   ServiceProviders services;        // lent to the subsystems for the whole run
+  detail::RollbackRunnerFrame rollback_frame;
   bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 

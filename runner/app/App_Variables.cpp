@@ -15,6 +15,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/net/Net.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -262,6 +263,7 @@ void RegisterBuiltinVariables() {
                        world::GameStateVariableRows(), input::InputVariableRows(),
                        builtins::DateVariableRows(), kRunnerVariables});
   host::RegisterPlatformVariables();
+  rollback::RegisterRollbackVariables();
   net::RegisterWallpaperVariables();
 }
 

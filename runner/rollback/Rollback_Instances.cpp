@@ -68,7 +68,8 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
 }
 
 bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
-                             std::span<const uint8_t> p_list, int64_t p_frame, std::string* out_error) {
+                             std::span<const uint8_t> p_list, int64_t p_frame, size_t p_tail_bytes,
+                             bool p_discard, std::string* out_error) {
   const std::vector<int32_t> ids = ListIds(p_list);
   RollbackDeserializer deserializer(ids);
   std::vector<std::unique_ptr<StagedInstance>> staged;
@@ -80,6 +81,11 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
           deserializer.Failed() ? deserializer.Error() : "Rollback instance list does not match its state.";
     return false;  // nothing of the room has changed
   }
+  if (r_reader.Remaining() < p_tail_bytes) {
+    if (out_error) *out_error = "Rollback state ends before its inputs (malformed input?).";
+    return false;
+  }
+  if (p_discard) r_room.DeleteManagedInstances();
 
   // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
   std::unordered_map<int32_t, CInstance*> live;

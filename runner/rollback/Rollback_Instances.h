@@ -44,9 +44,11 @@ namespace rollback {
 // Restores the managed instances from the block at the reader's position. p_list may be empty (no
 // instance list: every managed instance goes, one instance is made per record). p_frame is the
 // current rollback frame: an instance whose destroy was queued at a frame not after it stays.
+// p_tail_bytes must remain behind the block, or nothing changes. With p_discard, the room's
+// managed instances are first dropped without events (a state loaded whole).
 [[nodiscard]] bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                                            std::span<const uint8_t> p_list, int64_t p_frame,
-                                           std::string* out_error);
+                                           size_t p_tail_bytes, bool p_discard, std::string* out_error);
 
 // Instances that belong to no room, read from a block for a comparison or a dump; the owner
 // destroys them.

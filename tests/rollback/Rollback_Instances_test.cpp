@@ -43,7 +43,7 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
     std::string error;
     const std::span<const uint8_t> list =
         p_with_list ? std::span<const uint8_t>(p_snapshot.list) : std::span<const uint8_t>();
-    return RestoreManagedInstances(m_room, reader, list, p_frame, &error);
+    return RestoreManagedInstances(m_room, reader, list, p_frame, 0, false, &error);
   }
   static script::RValue* Var(CInstance* p_instance, const char* p_name) {
     return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));

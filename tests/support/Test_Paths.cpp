@@ -69,6 +69,7 @@ TEST_PATH(kNetGame)
 TEST_PATH(kNetPeers)
 TEST_PATH(kPeerPython)
 TEST_PATH(kOpenssl)
+TEST_PATH(kRollbackGame)
 TEST_PATH(kFlexCases)
 #undef TEST_PATH
 

@@ -35,5 +35,6 @@ extern const char* const kNetPeers;         // the folder of the network tests' 
 extern const char* const kPeerPython;       // Debian's Python, whose websockets module the peers use
 extern const char* const kOpenssl;          // openssl, which makes the tests' certificates
 extern const char* const kFlexCases;        // the flexbox conformance cases
+extern const char* const kRollbackGame;     // a runner carrying the rollback tests' game
 
 }  // namespace test_paths

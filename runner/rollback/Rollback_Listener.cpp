@@ -1,0 +1,250 @@
+// The session listener: the game's state saved and loaded, compressed, logged and compared, one
+// frame run again, and the session's events turned into log lines, state and rollback events.
+#include <cstring>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/data/Data.h"
+#include "runner/host/Host.h"
+#include "runner/rollback/Rollback_Instances.h"
+#include "runner/rollback/Rollback_Owner.h"
+#include "runner/script/Script_Host.h"
+
+namespace rollback {
+
+using script::RValue;
+
+namespace {
+
+constexpr size_t kStateHeaderBytes = 12;  // the frame (u64) and the room (s32)
+constexpr size_t kLogBytesPerLine = 32;
+
+platform::TConsole& Console() {
+  return platform::DebugConsole();
+}
+
+bool CopyThroughBuffer(std::span<const uint8_t> p_bytes, bool p_compress, std::vector<uint8_t>& r_out) {
+  if (p_bytes.empty()) return false;
+  data::IBuffer buffer(int32_t(p_bytes.size()), data::BufferKind::Fixed, 1);
+  (void)buffer.WriteBlock(p_bytes.data(), 1, int32_t(p_bytes.size()));
+  buffer.SetUsedSize(int32_t(p_bytes.size()));
+  int32_t length = 0;
+  unsigned char* block =
+      p_compress ? buffer.CompressRegion(0, int32_t(p_bytes.size()), &length) : buffer.Decompress(&length);
+  const bool made = block != nullptr && length > 0;
+  if (made) r_out.assign(block, block + length);
+  if (block != nullptr) script::MemFree(block);
+  return made;
+}
+
+void PrintStateSummary(std::span<const uint8_t> p_state) {
+  platform::ByteReader reader(p_state.data(), p_state.size());
+  const uint64_t frame = reader.U64();
+  const int32_t room = reader.I32();
+  Console().Output("** state summary **\n");
+  Console().Output("current frame: %d, current room: %d\n", int32_t(frame), room);
+  Console().Output("size: %d bytes\n\n", int32_t(p_state.size()));
+  DetachedInstances instances;
+  if (!instances.Read(reader, nullptr)) return;
+  Console().Output("number of instances: %d\n", int32_t(instances.Instances().size()));
+  for (const world::CInstance* instance : instances.Instances()) {
+    const char* name = world::ObjectGetName(instance->object_index);
+    Console().Output("- %s, x: %4f, y: %4f\n", name ? name : "<undefined>", double(instance->x),
+                     double(instance->y));
+  }
+  Console().Output("\n");
+  const size_t input_size = Parts().inputs.LastFrame().size();
+  const uint8_t* input = reader.BytesAt(reader.Position(), input_size);
+  Console().Output("\ninput data:\n");
+  for (size_t i = 0; input && i < input_size; ++i) Console().Output("%02x ", input[i]);
+  Console().Output("\n");
+  (void)reader.Skip(input_size);
+  world::RandomState random{};
+  const uint8_t* bytes = reader.BytesAt(reader.Position(), sizeof random);
+  if (bytes == nullptr) return;
+  std::memcpy(&random, bytes, sizeof random);
+  Console().Output("random state:\n");
+  Console().Output("seed: %d\n", int32_t(random.seed));
+  Console().Output("index: %d\n", random.index);
+  Console().Output("state: ");
+  for (uint32_t word : random.words) Console().Output("%04x ", word);
+  Console().Output("\n");
+}
+
+// The event's parameter members by type, and what the event changes.
+void EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
+  RollbackState& state = State();
+  script::VVObjectBase* members = r_param.pObj;
+  switch (p_event.code) {
+    case 1000:
+      Console().Output("Connected to player %d.\n", p_event.player);
+      members->SetMemberReal("player_id", p_event.player);
+      state.player_instances[p_event.player] = -1;
+      break;
+    case net::kEventChat: {
+      char text[net::kChatMaxChars + 1] = {};
+      std::memcpy(text, p_event.payload, net::kChatMaxChars);
+      if (p_event.value == -1)
+        Console().Output("Received chat message from player %d to everyone: \"%s\".\n", p_event.player, text);
+      else
+        Console().Output("Received chat message from player %d to %d: \"%s\".\n", p_event.player,
+                         p_event.value, text);
+      members->SetMemberString("message", text);
+      members->SetMemberReal("from", p_event.player);
+      members->SetMemberReal("to", p_event.value);
+      if (state.display_events) DisplayEvent(text);
+      break;
+    }
+    case net::kEventPlayerPrefs: {
+      Console().Output("Preferences set for player %d.\n", p_event.player);
+      PlayerPrefsBlob blob;
+      const size_t size = std::min(size_t(std::max(p_event.value, 0)), kMaxPrefsBytes);
+      blob.data.assign(p_event.payload, p_event.payload + size);
+      blob.valid = true;
+      RValue prefs;
+      DeserializePlayerPrefs(blob, prefs, nullptr);
+      members->SetMemberRValue("preferences", &prefs);
+      script::RValueFree(&prefs);
+      members->SetMemberReal("player_id", p_event.player);
+      state.player_prefs[p_event.player] = std::move(blob);
+      break;
+    }
+    default:
+      break;  // the events only an online backend raises
+  }
+}
+
+}  // namespace
+
+bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) {
+  RollbackParts& parts = Parts();
+  StateWriter writer;
+  writer.U64(uint64_t(parts.state.current_frame));
+  writer.I32(world::CurrentRoomIndex());
+  world::CRoom* room = world::CurrentRoom();
+  int32_t count = 0;
+  std::string error;
+  if (room == nullptr || !CaptureManagedInstances(*room, writer, r_aux, count, &error)) {
+    if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
+    r_state.clear();
+    r_aux.clear();
+    return false;
+  }
+  const std::span<const uint8_t> inputs = parts.inputs.LastFrame();
+  writer.Raw(inputs.data(), inputs.size());
+  world::RandomState random{};
+  world::RandomGetState(&random);
+  writer.Raw(&random, sizeof random);
+  r_state = std::move(writer.Bytes());
+  return true;
+}
+
+bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux) {
+  RollbackParts& parts = Parts();
+  platform::ByteReader reader(p_state.data(), p_state.size());
+  const uint64_t frame = reader.U64();
+  const int32_t room_index = reader.I32();
+  world::CRoom* room = world::CurrentRoom();
+  if (reader.Failed() || room == nullptr) {
+    Console().Output("Rollback: the state ends before its instances (malformed input?).\n");
+    return false;
+  }
+  if (p_aux.empty() && room_index != world::CurrentRoomIndex()) {
+    (void)world::SwitchRoom(room_index);
+    room = world::CurrentRoom();
+    if (room == nullptr) return false;
+  }
+  const size_t tail = parts.inputs.LastFrame().size() + sizeof(world::RandomState);
+  std::string error;
+  if (!RestoreManagedInstances(*room, reader, p_aux, int64_t(frame), tail, p_aux.empty(), &error)) {
+    Console().Output("Rollback: %s\n", error.c_str());
+    return false;  // the room is as it was
+  }
+  parts.state.current_frame = int64_t(frame);
+  host::GetHostState().rollback.frame = int64_t(frame);
+  std::span<uint8_t> inputs = parts.inputs.LastFrame();
+  std::memcpy(inputs.data(), reader.BytesAt(reader.Position(), inputs.size()), inputs.size());
+  (void)reader.Skip(inputs.size());
+  world::RandomState random{};
+  std::memcpy(&random, reader.BytesAt(reader.Position(), sizeof random), sizeof random);
+  world::RandomSetState(random);
+  return true;
+}
+
+bool TSSessionListener::CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) {
+  return CopyThroughBuffer(p_state, true, r_out);
+}
+
+bool TSSessionListener::DecompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) {
+  return CopyThroughBuffer(p_state, false, r_out);
+}
+
+bool TSSessionListener::LogState(std::string_view /*p_name*/, std::span<const uint8_t> p_state) {
+  Console().Output("--------------------------\n");
+  PrintStateSummary(p_state);
+  Console().Output("\n");
+  std::string hex;
+  char byte[4];
+  for (size_t i = 0; i < p_state.size(); ++i) {
+    std::snprintf(byte, sizeof byte, "%02x ", p_state[i]);
+    hex += byte;
+    if ((i + 1) % kLogBytesPerLine == 0) hex += "\n";
+  }
+  Console().Output("%s\n--------------------------\n", hex.c_str());
+  return false;
+}
+
+bool TSSessionListener::CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
+  CompareSnapshots(p_first, p_second);
+  return true;
+}
+
+bool TSSessionListener::SimulateFrame() {
+  return StepRollbackFrame();
+}
+
+bool TSSessionListener::ReadyToStart() {
+  RollbackState& state = State();
+  if (state.game_running) return true;
+  for (const auto& [player, instance] : state.player_instances) {
+    const auto info = state.player_info.find(player);
+    if (info == state.player_info.end() || info->second.avatar_sprite < 0) return false;
+    RValue result;
+    RValue sprite[1];
+    RValueInitReal(&sprite[0], info->second.avatar_sprite);
+    if (!CallBuiltin("sprite_exists", sprite, result) || result.val == 0) return false;
+    RValue width, height;
+    (void)CallBuiltin("sprite_get_width", sprite, width);
+    (void)CallBuiltin("sprite_get_height", sprite, height);
+    if (width.val == 1 && height.val == 1) return false;
+  }
+  return true;
+}
+
+bool TSSessionListener::OnEvent(const net::SessionEvent& p_event) {
+  RollbackState& state = State();
+  if (p_event.code == net::kEventRunning) {
+    Console().Output("Game is running! You are player %u.\n", unsigned(state.local_player_id));
+    if (!state.late_join) {
+      state.player_instances[state.local_player_id] = -1;
+      if (state.mode == SessionMode::SyncTest)
+        for (int32_t p = 0; p < state.num_players; ++p) state.player_instances[p] = -1;
+    }
+    if (state.mode == SessionMode::SinglePlayer || state.mode == SessionMode::SyncTest)
+      Parts().inputs.SizeBuffers(state.num_players);
+    state.game_running = true;
+    host::GetHostState().rollback.frame = state.current_frame;
+    if (state.late_join) return true;
+    (void)world::RandomSetSeed(uint32_t(state.random_seed));
+    if (world::CRoom* room = world::CurrentRoom())
+      for (world::CInstance* instance : room->active.Order())
+        if (IsManagedInstance(*instance)) instance->image_index = 0;
+    return true;
+  }
+  RValue param;
+  NewEventStruct(param);
+  EventMembers(p_event, param);
+  RaiseEvent(p_event.code, param, kSessionEventSubtype);
+  return true;
+}
+
+}  // namespace rollback
