@@ -1,0 +1,193 @@
+// The rollback built-ins and variables: what rollback_create_game makes of its arguments, the
+// player range, the lock of the configuration, the refused online session and join, the players'
+// names and types, preferences, the frame counters before, during and after a game, and the
+// frame's locks (seed and managed objects) as the draw and the step see them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/host/Host.h"
+#include "runner/rollback/Rollback_Owner.h"
+#include "runner/script/Script_Host.h"
+#include "tests/script/Value_Test_Support.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace rollback {
+namespace {
+
+using script::RValue;
+using script::testing_support::Bool;
+
+// The runner's frame pieces as a test sees them: the update and the draw record the locks.
+class RbRecordingFrame final : public RunnerFrame {
+ public:
+  void BeginFrameTiming() override {}
+  void UpdateIO() override {}
+  void GameUpdate() override {
+    updates.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
+                       script::GetRollbackChecks().reason});
+  }
+  void GameDraw() override {
+    draws.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
+                     script::GetRollbackChecks().reason});
+  }
+  void CollectGarbageStep() override {}
+  bool ProcessPendingRoomChange() override { return false; }
+  double TargetFrameRate() override { return 60; }
+
+  struct Seen {
+    bool seed_locked;
+    int32_t lock_depth;
+    std::string reason;
+  };
+  std::vector<Seen> updates, draws;
+};
+
+class RollbackBuiltinsTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    m_owner.emplace();
+    RegisterRollbackBuiltins();
+    RegisterRollbackVariables();
+    RunnerFrameService().Install(m_frame);
+  }
+  void TearDown() override {
+    RunnerFrameService().Remove();
+    m_owner.reset();  // a game still running ends while the world is there
+    BuiltinCallTestOn::TearDown();
+  }
+  static RValue Variable(const char* p_name) {
+    RValue value;
+    script::RValueInitUndefined(&value);
+    EXPECT_TRUE(script::GetBuiltinVariable(nullptr, script::FindBuiltinVariable(p_name), 0, &value))
+        << p_name;
+    return value;
+  }
+  static std::string Member(const RValue& p_struct, const char* p_name) {
+    const RValue* member = p_struct.pObj->FindVariableByName(p_name);
+    return member ? script::StringText(*member) : "<none>";
+  }
+
+  RbRecordingFrame m_frame;
+  std::optional<RollbackSystem> m_owner;
+};
+
+TEST_F(RollbackBuiltinsTest, CreateGameKindsAndPlayerRange) {
+  EXPECT_EQ(Raised([&] { Call("rollback_create_game", {Num(0)}); }),
+            "rollback_create_game, number of players set to 0 but must be in the range 1 to 4.");
+  EXPECT_EQ(Raised([&] { Call("rollback_create_game", {Num(5)}); }),
+            "rollback_create_game, number of players set to 5 but must be in the range 1 to 4.");
+  EXPECT_FALSE(State().config_locked) << "a refused creation locks nothing";
+  Call("rollback_create_game", {Num(1)});
+  EXPECT_EQ(State().mode, SessionMode::SyncTest) << "one argument: a sync test";
+  EXPECT_TRUE(FrameReplaced());
+  EXPECT_TRUE(host::GetHostState().rollback.sync_test);
+  EXPECT_EQ(Parts().inputs.InputSize(), 2) << "the default input definition";
+}
+
+TEST_F(RollbackBuiltinsTest, SinglePlayerWithFalse) {
+  Call("rollback_create_game", {Num(1), Bool(false)});
+  EXPECT_EQ(State().mode, SessionMode::SinglePlayer);
+  EXPECT_FALSE(host::GetHostState().rollback.sync_test);
+}
+
+TEST_F(RollbackBuiltinsTest, OnlineSessionsAndJoiningChangeNothing) {
+  const std::string refused = Raised([&] { Call("rollback_create_game", {Num(2), Bool(false)}); });
+  EXPECT_NE(refused.find("online multiplayer is not available"), std::string::npos) << refused;
+  const std::string join = Raised([&] { Call("rollback_join_game"); });
+  EXPECT_NE(join.find("online multiplayer is not available"), std::string::npos) << join;
+  EXPECT_FALSE(State().config_locked);
+  EXPECT_FALSE(State().session_active);
+  EXPECT_FALSE(State().session.Exists());
+  EXPECT_FALSE(FrameReplaced());
+  EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }), "") << "configuration still open";
+}
+
+TEST_F(RollbackBuiltinsTest, TheConfigurationLocksAtCreation) {
+  Call("rollback_define_player", {Num(world::testing_support::kPlain)});
+  Call("rollback_create_game", {Num(2)});
+  EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }),
+            "rollback_use_manual_start must be called before rollback_create_game and rollback_join_game.");
+  EXPECT_EQ(Raised([&] { Call("rollback_define_player", {Num(world::testing_support::kMover)}); }),
+            "rollback_define_player must be called before rollback_create_game and rollback_join_game.");
+  EXPECT_EQ(Raised([&] {
+              Call("rollback_define_player", {Num(world::testing_support::kPlain), Str("Top")});
+            }),
+            "")
+      << "the same object may be defined again, with a layer";
+  EXPECT_EQ(State().player_layer_name, "Top");
+}
+
+TEST_F(RollbackBuiltinsTest, PlayersOfASyncTestAndTheirInfo) {
+  Call("rollback_create_game", {Num(3)});
+  EXPECT_EQ(Raised([&] { Call("rollback_get_info", {Num(0)}); }),
+            "Do not read player info before the game has started. Call to rollback_get_info().");
+  RollbackFrame();  // the backend's poll starts the game
+  ASSERT_TRUE(State().game_running);
+  for (int player = 0; player < 3; ++player) {
+    const RValue info = Call("rollback_get_info", {Num(player)});
+    EXPECT_EQ(Member(info, "player_name"), "player " + std::to_string(player));
+    EXPECT_EQ(Member(info, "player_type"), player == 0 ? "User" : "Guest");
+  }
+  EXPECT_EQ(Raised([&] { Call("rollback_get_info", {Num(3)}); }), "Info player_id 3 is out of range.");
+  EXPECT_EQ(Raised([&] { Call("rollback_get_input", {Num(3)}); }), "Input player_id 3 is out of range.");
+}
+
+TEST_F(RollbackBuiltinsTest, FrameCountersBeforeDuringAndAfterAGame) {
+  EXPECT_EQ(Variable("rollback_confirmed_frame").v64, -1);
+  Call("rollback_create_game", {Num(1), Bool(false)});
+  for (int frame = 0; frame < 3; ++frame) RollbackFrame();
+  EXPECT_EQ(Variable("rollback_current_frame").v64, 3);
+  EXPECT_EQ(Variable("rollback_confirmed_frame").v64, 2);
+  EXPECT_TRUE(Variable("rollback_game_running").val);
+  Call("rollback_leave_game");
+  RollbackFrame();  // the reset
+  EXPECT_FALSE(FrameReplaced());
+  EXPECT_EQ(Variable("rollback_confirmed_frame").v64, -1);
+  EXPECT_EQ(Variable("rollback_current_frame").v64, 0);
+  EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }), "") << "unlocked again";
+}
+
+TEST_F(RollbackBuiltinsTest, TheStepIsSeedLockedAndTheDrawManagedLocked) {
+  Call("rollback_use_manual_start");
+  Call("rollback_create_game", {Num(1), Bool(false)});
+  RollbackFrame();  // not started: the update runs under the lock
+  ASSERT_EQ(m_frame.updates.size(), 1u);
+  EXPECT_EQ(m_frame.updates[0].lock_depth, 1);
+  EXPECT_EQ(m_frame.updates[0].reason, "Managed object can't be changed before the game has started");
+  Call("rollback_start_game");
+  RollbackFrame();
+  ASSERT_EQ(m_frame.updates.size(), 2u);
+  EXPECT_TRUE(m_frame.updates[1].seed_locked);
+  EXPECT_EQ(m_frame.updates[1].lock_depth, 0);
+  ASSERT_EQ(m_frame.draws.size(), 2u);
+  EXPECT_FALSE(m_frame.draws[1].seed_locked) << "the draw may reseed its own generator";
+  EXPECT_EQ(m_frame.draws[1].reason, "Managed object can't be changed during the draw event");
+  EXPECT_EQ(script::GetRollbackChecks().read_only_depth, 0) << "released after the frame";
+}
+
+TEST_F(RollbackBuiltinsTest, PreferencesArriveForEveryPlayerOfASyncTest) {
+  EXPECT_EQ(Raised([&] { Call("rollback_get_player_prefs"); }),
+            "rollback_use_player_prefs must be called before rollback_get_player_prefs.");
+  RValue prefs;
+  script::CreateStructValue(&prefs);
+  prefs.pObj->SetMemberString("hat", "red");
+  Call("rollback_use_player_prefs", {prefs});
+  Call("rollback_create_game", {Num(2)});
+  for (int player = 0; player < 2; ++player) {
+    const RValue back = Call("rollback_get_player_prefs", {Num(player)});
+    ASSERT_TRUE(script::IsKind(back, script::ValueKind::Object)) << player;
+    EXPECT_EQ(Member(back, "hat"), "red");
+  }
+  EXPECT_TRUE(script::IsUndefined(Call("rollback_get_player_prefs", {Num(3)})));
+  EXPECT_EQ(State().event_id, 1014);
+  script::RValueFree(&prefs);
+}
+
+}  // namespace
+}  // namespace rollback
