@@ -56,11 +56,14 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   if (in.Failed()) return r_deserializer.Fail(kShortRecord);
   if (count < 0 || !in.Fits(uint64_t(count), 5))
     return r_deserializer.Fail("Invalid variable count in rollback state.");
+  // Reserved whole: pending references point into the values, which must not move.
+  s.values.reserve(size_t(count));
+  s.slots.reserve(size_t(count));
   for (int32_t n = 0; n < count; ++n) {
     const std::string_view name = in.TextAt(in.Position());
     if (name.data() == nullptr) return r_deserializer.Fail(kShortRecord);
     (void)in.Skip(name.size() + 1);
-    s.slots.push_back(script::VariableSlotFromName(std::string(name).c_str()));
+    s.slots.push_back(script::VariableSlotFromName(name.data()));  // NUL-terminated inside the view
     s.values.emplace_back();
     if (!ReadRollbackValue(r_deserializer, in, nullptr, s.values.back())) return false;
   }

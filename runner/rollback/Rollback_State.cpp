@@ -265,7 +265,7 @@ struct ValueReader {
       if (name.data() == nullptr)
         return Short() && des.Fail("Rollback state ends inside a value (malformed input?).");
       (void)in.Skip(name.size() + 1);
-      const int32_t slot = script::VariableSlotFromName(std::string(name).c_str());
+      const int32_t slot = script::VariableSlotFromName(name.data());  // NUL-terminated inside the view
       RValue* cell = p_object->GetOrCreateVariable(slot);
       if (cell == nullptr) return des.Fail("Invalid variable in rollback state.");
       RValue value;

@@ -18,7 +18,6 @@
 // Threads: the game thread only.
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -143,8 +142,8 @@ struct StagedInstance {
   world::PathState path;
   uint16_t mouse_over = 0;
   float last_image_number = 0;
-  std::vector<int32_t> slots;  // the variables, in the record's order, beside their values
-  std::deque<script::RValue> values;
+  std::vector<int32_t> slots;          // the variables, in the record's order, beside their values
+  std::vector<script::RValue> values;  // reserved whole before the first is read: they never move
 };
 
 [[nodiscard]] bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
