@@ -70,32 +70,143 @@ void PrintStateSummary(std::span<const uint8_t> p_state) {
   Console().Output("\n");
 }
 
-// The event's parameter members by type, and what the event changes.
-void EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
+// A 32-bit value at the start of an event's payload.
+int32_t PayloadInt(const net::SessionEvent& p_event) {
+  int32_t value = 0;
+  std::memcpy(&value, p_event.payload, sizeof value);
+  return value;
+}
+
+// A reason text of an event that starts p_skip bytes after the code and runs on through the
+// following fields, NUL-terminated within the record.
+std::string ReasonText(const net::SessionEvent& p_event, size_t p_skip) {
+  const auto* bytes = reinterpret_cast<const char*>(&p_event.code) + sizeof p_event.code + p_skip;
+  const size_t room = sizeof(net::SessionEvent) - sizeof p_event.code - p_skip;
+  size_t length = 0;
+  while (length < room && bytes[length] != 0) ++length;
+  return std::string(bytes, length);
+}
+
+void EndGame(RollbackState& r_state) {
+  r_state.game_ended = true;
+  r_state.game_running = false;
+}
+
+// The event's parameter members by type, and what the event changes; false for an event that
+// raises no script event (a time sync).
+bool EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
   RollbackState& state = State();
   script::VVObjectBase* members = r_param.pObj;
+  const int32_t player = p_event.player;
   switch (p_event.code) {
     case 1000:
-      Console().Output("Connected to player %d.\n", p_event.player);
-      members->SetMemberReal("player_id", p_event.player);
-      state.player_instances[p_event.player] = -1;
-      break;
+      Console().Output("Connected to player %d.\n", player);
+      members->SetMemberReal("player_id", player);
+      state.player_instances[player] = -1;
+      return true;
+    case 1001: {
+      const int32_t total = PayloadInt(p_event);
+      if (p_event.value == 1 && total != 0)
+        Console().Output("Synchronizing with player %d, progress: %d%%\n", player, 100 / total);
+      members->SetMemberReal("player_id", player);
+      members->SetMemberReal("count", p_event.value);
+      members->SetMemberReal("total", total);
+      return true;
+    }
+    case 1002:
+      Console().Output("Synchronized with player %d.\n", player);
+      members->SetMemberReal("player_id", player);
+      return true;
+    case 1004: {
+      Console().Output("Disconnected from player %u.\n", unsigned(player));
+      members->SetMemberReal("player_id", player);
+      const auto found = state.player_instances.find(player);
+      if (found != state.player_instances.end()) {
+        world::CInstance* instance = found->second == -1 ? nullptr : world::FindInstanceById(found->second);
+        if (instance != nullptr && world::ManagedDestroyQueues(*instance))
+          world::QueueManagedDestroy(instance, true);  // as instance_destroy does
+        else if (instance != nullptr)
+          world::DestroyWithEvents(instance);
+        state.player_instances.erase(found);
+      }
+      SetPlayerStatus(player, "DISCONNECTED");
+      return true;
+    }
+    case 1005:
+      state.wait_until = host::GetTimeMicroseconds() +
+                         int64_t(double(player) * 1000000.0 / Parts().runner_frame.Get().TargetFrameRate());
+      return false;
+    case 1006:
+      Console().Output("Connection to player %u interrupted, timeout: %d\n", unsigned(player), p_event.value);
+      members->SetMemberReal("player_id", player);
+      members->SetMemberReal("timeout", p_event.value);
+      SetPlayerStatus(player, "INTERRUPTED");
+      return true;
+    case 1007:
+      Console().Output("Connection to player %u resumed.\n", unsigned(player));
+      members->SetMemberReal("player_id", player);
+      SetPlayerStatus(player, "RESUMED");
+      return true;
+    case 1008:
+      Console().Output("Game is full!\n");
+      EndGame(state);
+      return true;
+    case 1009: {
+      Console().Output("Server says you are player %d of total %d players.\n", player, p_event.value);
+      members->SetMemberReal("player_id", player);
+      members->SetMemberReal("num_players", p_event.value);
+      (void)world::RandomSetSeed(uint32_t(state.random_seed));
+      state.current_frame = 0;
+      const int32_t start = PayloadInt(p_event);
+      if (start >= 0) {
+        state.late_join = true;
+        state.current_frame = start;
+      }
+      state.local_player_id = player;
+      state.num_players = p_event.value;
+      state.game_info_received = true;
+      if (net::Backend* backend = state.session.Backend()) {
+        (void)backend->SetInputDelay(state.input_frame_delay);
+        (void)backend->SetExtraLatency(state.extra_network_latency);
+        if (state.use_player_prefs && state.local_prefs.valid)
+          (void)backend->SetLocalPlayerPrefs(state.local_prefs.data);
+      }
+      Parts().inputs.SizeBuffers(state.num_players);
+      return true;
+    }
+    case 1010:
+      Console().Output("Client version unsupported\n");
+      EndGame(state);
+      return true;
+    case 1011:
+    case 1012: {
+      const std::string reason = ReasonText(p_event, p_event.code == 1011 ? 1 : 0);
+      if (p_event.code == 1011) {
+        Console().Output("Unsupported protocol version. Error: %s\n", reason.c_str());
+      } else {
+        Console().Output("The game has ended. Error: %s\n", reason.c_str());
+        SetSessionActive(false);
+      }
+      DisplayEvent(reason.c_str());
+      EndGame(state);
+      return true;
+    }
     case net::kEventChat: {
       char text[net::kChatMaxChars + 1] = {};
       std::memcpy(text, p_event.payload, net::kChatMaxChars);
       if (p_event.value == -1)
-        Console().Output("Received chat message from player %d to everyone: \"%s\".\n", p_event.player, text);
+        Console().Output("Received chat message from player %d to everyone: \"%s\".\n", player, text);
       else
-        Console().Output("Received chat message from player %d to %d: \"%s\".\n", p_event.player,
-                         p_event.value, text);
+        Console().Output("Received chat message from player %d to %d: \"%s\".\n", player, p_event.value,
+                         text);
       members->SetMemberString("message", text);
-      members->SetMemberReal("from", p_event.player);
+      members->SetMemberReal("from", player);
       members->SetMemberReal("to", p_event.value);
       if (state.display_events) DisplayEvent(text);
-      break;
+      return true;
     }
     case net::kEventPlayerPrefs: {
-      Console().Output("Preferences set for player %d.\n", p_event.player);
+      Console().Output("Preferences set for player %d.\n", player);
       PlayerPrefsBlob blob;
       const size_t size = std::min(size_t(std::max(p_event.value, 0)), kMaxPrefsBytes);
       blob.data.assign(p_event.payload, p_event.payload + size);
@@ -104,12 +215,31 @@ void EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
       DeserializePlayerPrefs(blob, prefs, nullptr);
       members->SetMemberRValue("preferences", &prefs);
       script::RValueFree(&prefs);
-      members->SetMemberReal("player_id", p_event.player);
-      state.player_prefs[p_event.player] = std::move(blob);
-      break;
+      members->SetMemberReal("player_id", player);
+      state.player_prefs[player] = std::move(blob);
+      return true;
+    }
+    case 1015:
+      Console().Output("Latency too high, not allowed to join game.\n");
+      EndGame(state);
+      return true;
+    case 1016: {
+      Console().Output("Player %d joined the game.\n", player);
+      world::CRoom* room = world::CurrentRoom();
+      const char* name = state.player_layer_name.empty() ? "Instances" : state.player_layer_name.c_str();
+      world::CLayer* layer = room ? world::CRoom::FindLayerByName(room, name) : nullptr;
+      if (layer == nullptr) {
+        script::ReportRuntimeError(
+            "Could not get the layer to create players. You should pass layer name to the "
+            "rollback_define_player "
+            "function or create Instances layer.");
+        return true;
+      }
+      CreatePlayerObject(layer, player);
+      return true;
     }
     default:
-      break;  // the events only an online backend raises
+      return true;
   }
 }
 
@@ -242,8 +372,11 @@ bool TSSessionListener::OnEvent(const net::SessionEvent& p_event) {
   }
   RValue param;
   NewEventStruct(param);
-  EventMembers(p_event, param);
-  RaiseEvent(p_event.code, param, kSessionEventSubtype);
+  if (EventMembers(p_event, param)) {
+    RaiseEvent(p_event.code, param, kSessionEventSubtype);
+  } else {
+    script::RValueFree(&param);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 // frame's locks (seed and managed objects) as the draw and the step see them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,6 +188,53 @@ TEST_F(RollbackBuiltinsTest, PreferencesArriveForEveryPlayerOfASyncTest) {
   EXPECT_TRUE(script::IsUndefined(Call("rollback_get_player_prefs", {Num(3)})));
   EXPECT_EQ(State().event_id, 1014);
   script::RValueFree(&prefs);
+}
+
+TEST_F(RollbackBuiltinsTest, SessionEventsOfTheListener) {
+  Call("rollback_create_game", {Num(2)});
+  RollbackFrame();
+  TSSessionListener& listener = Parts().listener;
+  net::SessionEvent sync;
+  sync.code = 1001;
+  sync.player = 1;
+  sync.value = 2;  // count 2: no line, still the event
+  const int32_t total = 4;
+  std::memcpy(sync.payload, &total, sizeof total);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(listener.OnEvent(sync));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.find("Synchronizing"), std::string::npos) << printed;
+  EXPECT_EQ(State().event_id, 1001);
+  EXPECT_EQ(State().event_param.pObj->FindVariableByName("count")->val, 2);
+  EXPECT_EQ(State().event_param.pObj->FindVariableByName("total")->val, 4);
+
+  net::SessionEvent time_sync;
+  time_sync.code = 1005;
+  time_sync.player = 30;  // frames to wait at 60 a second: half a second
+  const int64_t before = host::GetTimeMicroseconds();
+  EXPECT_TRUE(listener.OnEvent(time_sync));
+  EXPECT_EQ(State().event_id, 1001) << "no script event";
+  EXPECT_GE(State().wait_until, before + 500000);
+  EXPECT_LE(State().wait_until, host::GetTimeMicroseconds() + 500000);
+  State().wait_until = 0;
+
+  world::CInstance* ship = Spawn(world::testing_support::kPlain);
+  State().player_instances[1] = ship->id;
+  net::SessionEvent gone;
+  gone.code = 1004;
+  gone.player = 1;
+  EXPECT_TRUE(listener.OnEvent(gone));
+  EXPECT_TRUE(ship->flags & world::kInstanceDeleted) << "an unmanaged player object goes at once";
+  EXPECT_EQ(State().player_instances.count(1), 0u);
+  EXPECT_EQ(State().player_info[1].status, "DISCONNECTED");
+
+  net::SessionEvent full;
+  full.code = 1008;
+  EXPECT_TRUE(listener.OnEvent(full));
+  EXPECT_TRUE(State().game_ended);
+  EXPECT_FALSE(State().game_running);
+  RollbackFrame();
+  EXPECT_FALSE(FrameReplaced()) << "the next frame resets";
 }
 
 }  // namespace
