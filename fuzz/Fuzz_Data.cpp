@@ -13,6 +13,7 @@
 #include "runner/input/Input.h"
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/world/World.h"
 
 namespace fuzz {
@@ -203,6 +204,7 @@ Outcome Effects(std::span<const uint8_t> p_input) {
 
 Outcome RollbackPrefs(std::span<const uint8_t> p_input) {
   BuiltinRuntime runtime;
+  sequence::SequenceSystem sequences;  // a blob may hold animation curves
   rollback::PlayerPrefsBlob blob;
   blob.data.assign(p_input.begin(), p_input.end());
   blob.valid = true;

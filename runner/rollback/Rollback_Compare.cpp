@@ -8,6 +8,8 @@
 
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Object.h"
 
 namespace rollback {
 
@@ -240,12 +242,52 @@ class Comparison {
     if (a->m_kind == script::ObjectKind::ScriptRef)
       Values(static_cast<const script::CScriptRef*>(a)->m_bound_self,
              static_cast<const script::CScriptRef*>(b)->m_bound_self, p_label);
+    if (a->m_kind == sequence::kCurveKind)
+      Curves(static_cast<const sequence::CAnimCurve&>(*a), static_cast<const sequence::CAnimCurve&>(*b),
+             p_label);
+    if (a->m_kind == sequence::kChannelKind)
+      Channels(static_cast<const sequence::CAnimCurveChannel&>(*a),
+               static_cast<const sequence::CAnimCurveChannel&>(*b), p_label);
+    if (a->m_kind == sequence::kPointKind)
+      Points(static_cast<const sequence::CCurvePoint&>(*a), static_cast<const sequence::CCurvePoint&>(*b),
+             p_label);
     if (a->m_variables && b->m_variables) {
       Maps(*a, *b, p_label + ".varMap");
     } else if (a->m_variables || b->m_variables) {
       Line("Instance %d (%s) diff in %s obj varmaps: 0x%x 0x%x\n", m_index, m_name, p_label.c_str(),
            a->m_variables ? 1u : 0u, b->m_variables ? 1u : 0u);
     }
+  }
+
+  void Texts(const std::string& p_label, const std::string& a, const std::string& b) {
+    if (a != b)
+      Line("Instance %d (%s) diff in %s: %s %s\n", m_index, m_name, p_label.c_str(), a.c_str(), b.c_str());
+  }
+  void Curves(const sequence::CAnimCurve& a, const sequence::CAnimCurve& b, const std::string& p_label) {
+    Texts(p_label + ".name", a.name, b.name);
+    Int(p_label + ".channels", int32_t(a.channels.size()), int32_t(b.channels.size()));
+    Int(p_label + ".type", a.has_name ? 1 : 0, b.has_name ? 1 : 0);
+    if (a.channels.size() != b.channels.size()) return;
+    for (size_t i = 0; i < a.channels.size(); ++i)
+      Channels(*a.channels[i], *b.channels[i], p_label + ".channels[" + std::to_string(i) + "]");
+  }
+  void Channels(const sequence::CAnimCurveChannel& a, const sequence::CAnimCurveChannel& b,
+                const std::string& p_label) {
+    Texts(p_label + ".name", a.name, b.name);
+    Int(p_label + ".type", a.type, b.type);
+    Int(p_label + ".iterations", a.iterations, b.iterations);
+    Int(p_label + ".points", int32_t(a.points.size()), int32_t(b.points.size()));
+    if (a.points.size() != b.points.size()) return;
+    for (size_t j = 0; j < a.points.size(); ++j)
+      Points(*a.points[j], *b.points[j], p_label + ".points[" + std::to_string(j) + "]");
+  }
+  void Points(const sequence::CCurvePoint& a, const sequence::CCurvePoint& b, const std::string& p_label) {
+    Real(p_label + ".posx", a.posx, b.posx);
+    Real(p_label + ".value", a.value, b.value);
+    Real(p_label + ".in_dx", a.in_dx, b.in_dx);
+    Real(p_label + ".in_dy", a.in_dy, b.in_dy);
+    Real(p_label + ".out_dx", a.out_dx, b.out_dx);
+    Real(p_label + ".out_dy", a.out_dy, b.out_dy);
   }
 
   int32_t m_index = 0;

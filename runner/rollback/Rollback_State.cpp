@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Object.h"
 
 namespace rollback {
 
@@ -50,6 +52,34 @@ bool WriteVariables(RollbackSerializer& r_serializer, StateWriter& r_writer, VVO
   }
   r_writer.PatchI32(count_at, count);
   return written;
+}
+
+}  // namespace
+
+namespace {
+
+// The object record's kind of an object that is not an instance: methods, curves, channels and
+// points by their own kinds, every other object as a struct of its variables.
+int32_t RecordKindOf(const VVObjectBase* p_object) {
+  if (p_object->m_kind == script::ObjectKind::ScriptRef) return kRecordMethod;
+  if (p_object->m_kind == sequence::kCurveKind) return kRecordCurve;
+  if (p_object->m_kind == sequence::kChannelKind) return kRecordChannel;
+  if (p_object->m_kind == sequence::kPointKind) return kRecordPoint;
+  return kRecordStruct;
+}
+
+void WritePoint(StateWriter& r_writer, const sequence::CCurvePoint& p_point) {
+  for (float value :
+       {p_point.posx, p_point.value, p_point.in_dx, p_point.in_dy, p_point.out_dx, p_point.out_dy})
+    r_writer.F32(value);
+}
+
+void WriteChannel(StateWriter& r_writer, const sequence::CAnimCurveChannel& p_channel) {
+  r_writer.Text(p_channel.name.c_str());
+  r_writer.I32(p_channel.type);
+  r_writer.I32(p_channel.iterations);
+  r_writer.I32(int32_t(p_channel.points.size()));
+  for (const sequence::CCurvePoint* point : p_channel.points) WritePoint(r_writer, *point);
 }
 
 }  // namespace
@@ -160,9 +190,21 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
     r_writer.I32(instance->object_index);
     return true;
   }
-  const bool method = object->m_kind == script::ObjectKind::ScriptRef;
-  r_writer.I32(method ? kRecordMethod : kRecordStruct);
+  const int32_t record_kind = RecordKindOf(object);
+  const bool method = record_kind == kRecordMethod;
+  r_writer.I32(record_kind);
   if (!WriteObjectReference(r_serializer, r_writer, p_self, object)) return true;
+  if (record_kind == kRecordCurve) {
+    const auto& curve = static_cast<const sequence::CAnimCurve&>(*object);
+    r_writer.Text(curve.name.c_str());
+    r_writer.I32(int32_t(curve.channels.size()));
+    r_writer.I32(curve.has_name ? 1 : 0);
+    for (const sequence::CAnimCurveChannel* channel : curve.channels) WriteChannel(r_writer, *channel);
+  } else if (record_kind == kRecordChannel) {
+    WriteChannel(r_writer, static_cast<const sequence::CAnimCurveChannel&>(*object));
+  } else if (record_kind == kRecordPoint) {
+    WritePoint(r_writer, static_cast<const sequence::CCurvePoint&>(*object));
+  }
   if (method) {
     const auto* ref = static_cast<const script::CScriptRef*>(object);
     r_writer.I32(script::MethodFunctionIndex(p_value));
@@ -328,7 +370,8 @@ struct ValueReader {
       Pending(r_value, p_container, id == -1 ? kSelfRecord : id, object, false);
       return true;
     }
-    if (object_kind != kRecordStruct && object_kind != kRecordMethod)
+    if (object_kind != kRecordStruct && object_kind != kRecordMethod && object_kind != kRecordCurve &&
+        object_kind != kRecordChannel && object_kind != kRecordPoint)
       return des.Fail(Format("No idea how to create OBJECT_KIND=%d.", object_kind));
     ReferenceKind kind;
     int32_t id;
@@ -358,9 +401,92 @@ struct ValueReader {
       }
       return Variables(method);
     }
+    if (object_kind == kRecordCurve || object_kind == kRecordChannel || object_kind == kRecordPoint) {
+      VVObjectBase* made = CurveObject(object_kind);
+      if (made == nullptr) return false;
+      RValueInitObject(&r_value, made);
+      if (p_container != nullptr) script::GCWriteBarrier(p_container, made);
+      if (kind == ReferenceKind::New) des.m_objects[id] = made;
+      return Variables(made);
+    }
     script::CreateStructValue(&r_value);
     if (kind == ReferenceKind::New) des.m_objects[id] = r_value.pObj;
     return Variables(r_value.pObj);
+  }
+
+  sequence::CCurvePoint* Point() {
+    auto* point = new sequence::CCurvePoint();
+    for (float* field :
+         {&point->posx, &point->value, &point->in_dx, &point->in_dy, &point->out_dx, &point->out_dy})
+      *field = in.F32();
+    return point;
+  }
+
+  // A name inside the view, or null (and the failure) when it breaks off.
+  const char* Name() {
+    const std::string_view name = in.TextAt(in.Position());
+    if (name.data() == nullptr) {
+      (void)des.Fail("Rollback state ends inside a value (malformed input?).");
+      return nullptr;
+    }
+    (void)in.Skip(name.size() + 1);
+    return name.data();
+  }
+
+  sequence::CAnimCurveChannel* Channel() {
+    const char* name = Name();
+    if (name == nullptr) return nullptr;
+    auto* channel = new sequence::CAnimCurveChannel();
+    channel->name = name;
+    channel->has_name = *name != 0;
+    channel->type = in.I32();
+    channel->iterations = in.I32();
+    const int32_t count = in.I32();
+    if (!Short()) return nullptr;
+    constexpr size_t kPointBytes = 24;
+    if (count < 0 || !in.Fits(uint64_t(count), kPointBytes)) {
+      (void)des.Fail("Invalid point count in rollback state (malformed input?).");
+      return nullptr;
+    }
+    std::vector<sequence::CCurvePoint*> points;
+    for (int32_t i = 0; i < count; ++i) points.push_back(Point());
+    channel->SetPoints(std::move(points));
+    return Short() ? channel : nullptr;
+  }
+
+  // A new curve (registered, as the curve built-ins make them), channel or point read whole.
+  VVObjectBase* CurveObject(int32_t p_kind) {
+    if (p_kind == kRecordPoint) {
+      sequence::CCurvePoint* point = Point();
+      return Short() ? point : nullptr;
+    }
+    if (p_kind == kRecordChannel) return Channel();
+    const char* name = Name();
+    if (name == nullptr) return nullptr;
+    const std::string curve_name = name;
+    const int32_t count = in.I32();
+    const int32_t flag = in.I32();
+    if (!Short()) return nullptr;
+    constexpr size_t kChannelBytes = 13;  // an empty name and three numbers
+    if (count < 0 || !in.Fits(uint64_t(count), kChannelBytes)) {
+      (void)des.Fail("Invalid channel count in rollback state (malformed input?).");
+      return nullptr;
+    }
+    std::vector<sequence::CAnimCurveChannel*> channels;
+    for (int32_t i = 0; i < count; ++i) {
+      sequence::CAnimCurveChannel* channel = Channel();
+      if (channel == nullptr) return nullptr;
+      channels.push_back(channel);
+    }
+    sequence::CAnimCurve* curve = sequence::Curves().CreateCurve();
+    if (curve == nullptr) {
+      (void)des.Fail("Rollback state's curve could not be made.");
+      return nullptr;
+    }
+    curve->name = curve_name;
+    curve->has_name = flag != 0;
+    curve->SetChannels(std::move(channels));
+    return curve;
   }
 
   bool Value(VVObjectBase* p_container, RValue& r_value) {

@@ -37,6 +37,9 @@ inline constexpr int32_t kRecordStruct = 0;
 inline constexpr int32_t kRecordInstance = 1;
 inline constexpr int32_t kRecordMethod = 3;
 inline constexpr int32_t kRecordArray = 5;
+inline constexpr int32_t kRecordCurve = 11;
+inline constexpr int32_t kRecordChannel = 12;
+inline constexpr int32_t kRecordPoint = 13;
 // The reference tag of instance references.
 inline constexpr uint32_t kInstanceRefTag = 0x4000001;
 // Function numbers of scripts begin here (built-ins below).

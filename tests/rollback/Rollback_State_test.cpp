@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runner/script/Script_Host.h"
+#include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence.h"
 #include "tests/world/World_Fixture.h"
 
 namespace rollback {
@@ -224,6 +227,56 @@ TEST_F(RollbackStateTest, CutAndDamagedBlobsAreRefusedAndChangeNothing) {
   EXPECT_EQ(target->x, 10.0f);
   script::RValueFree(&list);
   script::RValueFree(&nested);
+}
+
+TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
+  std::optional<sequence::SequenceSystem> sequences;
+  if (!sequence::SequenceSystem::Exists()) sequences.emplace();
+  sequence::CAnimCurve* curve = sequence::Curves().CreateCurve();
+  curve->name = "wave";
+  curve->has_name = true;
+  std::vector<sequence::CAnimCurveChannel*> channels;
+  for (int c = 0; c < 2; ++c) {
+    auto* channel = new sequence::CAnimCurveChannel();
+    channel->name = c == 0 ? "x" : "y";
+    channel->type = c;
+    channel->iterations = 8 + c;
+    std::vector<sequence::CCurvePoint*> points;
+    for (int p = 0; p < 3; ++p) {
+      auto* point = new sequence::CCurvePoint();
+      point->posx = float(p) / 2;
+      point->value = float(c * 10 + p);
+      point->out_dy = 0.25f;
+      points.push_back(point);
+    }
+    channel->SetPoints(std::move(points));
+    channels.push_back(channel);
+  }
+  curve->SetChannels(std::move(channels));
+  CInstance* a = Spawn(0);
+  RValueInitObject(Var(a, "curve"), curve);
+  RValueInitObject(Var(a, "channel"), curve->channels[1]);  // a channel of it, held on its own
+  const std::vector<uint8_t> bytes = Records({a});
+  CInstance* target = Spawn(0);
+  ASSERT_EQ(Restore(bytes, {target}, {target->id}), "");
+  const RValue* read = Var(target, "curve");
+  ASSERT_TRUE(script::IsKind(*read, ValueKind::Object) && read->pObj->m_kind == sequence::kCurveKind);
+  const auto& copy = static_cast<const sequence::CAnimCurve&>(*read->pObj);
+  EXPECT_NE(&copy, curve);
+  EXPECT_EQ(copy.name, "wave");
+  EXPECT_TRUE(sequence::Curves().Contains(&copy)) << "registered as script-made curves are";
+  ASSERT_EQ(copy.channels.size(), 2u);
+  EXPECT_EQ(copy.channels[1]->name, "y");
+  EXPECT_EQ(copy.channels[1]->iterations, 9);
+  ASSERT_EQ(copy.channels[1]->points.size(), 3u);
+  EXPECT_EQ(copy.channels[1]->points[2]->value, 12.0f);
+  EXPECT_EQ(copy.channels[1]->points[2]->out_dy, 0.25f);
+  // A curve's channels travel inside its record: a channel held on its own comes back as a copy.
+  const RValue* channel = Var(target, "channel");
+  ASSERT_TRUE(script::IsKind(*channel, ValueKind::Object) && channel->pObj->m_kind == sequence::kChannelKind);
+  EXPECT_EQ(static_cast<const sequence::CAnimCurveChannel*>(channel->pObj)->points.size(), 3u);
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 30);
+  EXPECT_NE(Restore(cut, {target}, {target->id}), "");
 }
 
 TEST_F(RollbackStateTest, PreferencesRoundTrip) {
