@@ -56,6 +56,7 @@ void InstallInputServices() {
 void InstallWorldServices() {
   net::InstanceEventsService().Install(Runner::State().net_events);        // the wallpaper's events
   rollback::RunnerFrameService().Install(Runner::State().rollback_frame);  // a rollback game's frame
+  rollback::AssertionBoxService().Install(Runner::State().rollback_box);   // its assertion's box
   layer::InstallRoomCameras();    // the cameras behind the room views
   layer::InstallRoomParticles();  // the particle systems of rooms' layers
   ui::InstallUiServices();        // the UI layers of the game data, attached and laid out
@@ -274,6 +275,11 @@ void RemoveProcessServices() {
   script::ErrorOutletService().Remove();
 }
 
+void detail::RollbackAssertionBox::Show(std::string_view p_caption, std::string_view p_text) {
+  if (!host::GetHostOptions().headless && platform::ShowSystemMessageBox(p_caption, p_text)) return;
+  net::StderrAssertionBox().Show(p_caption, p_text);
+}
+
 void InstallServices() {
   InstallScriptServices();
   InstallDataServices();
@@ -301,6 +307,7 @@ void CheckServices() {
                    {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
                    {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
                    {"rollback::RunnerFrame", rollback::RunnerFrameService().IsInstalled()},
+                   {"net::AssertionBox", rollback::AssertionBoxService().IsInstalled()},
                    {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
                    {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
                    {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "runner/net/Rollback_Core.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Service_Slot.h"
 
@@ -63,8 +64,10 @@ class RollbackSystem : public platform::SubsystemOwner<RollbackSystem, RollbackP
   ~RollbackSystem();
 };
 
-// The live owner's slot of the runner's frame pieces.
+// The live owner's slot of the runner's frame pieces, and of the box a failed assertion of the
+// session core shows before the process ends (standard error until the runner installs one).
 [[nodiscard]] RunnerFrameSlot& RunnerFrameService();
+[[nodiscard]] net::AssertionBoxSlot& AssertionBoxService();
 
 // The 20 rollback_* built-ins, and the six read-only variables.
 void RegisterRollbackBuiltins();

@@ -49,6 +49,10 @@ RunnerFrameSlot& RunnerFrameService() {
   return Parts().runner_frame;
 }
 
+net::AssertionBoxSlot& AssertionBoxService() {
+  return Parts().diagnostics.Box();
+}
+
 bool FrameReplaced() {
   return RollbackSystem::Exists() && State().frame_replaced;
 }
