@@ -389,8 +389,6 @@ bool ProcessPendingRoomChange() {
 
 // --- A rollback game's frame pieces ----------------------------------------------------------------
 
-namespace detail {
-
 void RollbackRunnerFrame::BeginFrameTiming() {
   FrameBeginPhase();
 }
@@ -412,7 +410,5 @@ bool RollbackRunnerFrame::ProcessPendingRoomChange() {
 double RollbackRunnerFrame::TargetFrameRate() {
   return host::GetFrameClock().GetFPS();
 }
-
-}  // namespace detail
 
 }  // namespace app

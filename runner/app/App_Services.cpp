@@ -54,9 +54,9 @@ void InstallInputServices() {
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
-  net::InstanceEventsService().Install(Runner::State().net_events);        // the wallpaper's events
-  rollback::RunnerFrameService().Install(Runner::State().rollback_frame);  // a rollback game's frame
-  rollback::AssertionBoxService().Install(Runner::State().rollback_box);   // its assertion's box
+  net::InstanceEventsService().Install(Runner::State().net_events);                 // the wallpaper's events
+  rollback::RunnerFrameService().Install(Runner::State().services.rollback_frame);  // a rollback game's frame
+  rollback::AssertionBoxService().Install(Runner::State().services.rollback_box);   // its assertion's box
   layer::InstallRoomCameras();    // the cameras behind the room views
   layer::InstallRoomParticles();  // the particle systems of rooms' layers
   ui::InstallUiServices();        // the UI layers of the game data, attached and laid out
@@ -275,7 +275,7 @@ void RemoveProcessServices() {
   script::ErrorOutletService().Remove();
 }
 
-void detail::RollbackAssertionBox::Show(std::string_view p_caption, std::string_view p_text) {
+void RollbackAssertionBox::Show(std::string_view p_caption, std::string_view p_text) {
   if (!host::GetHostOptions().headless && platform::ShowSystemMessageBox(p_caption, p_text)) return;
   net::StderrAssertionBox().Show(p_caption, p_text);
 }

@@ -16,6 +16,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 
 namespace graphics {
@@ -80,6 +81,25 @@ class FrameDeferredChanges final : public layer::RenderFrame {
   void DeferredChanges() override;
 };
 
+// The runner's frame pieces that a rollback game's frame runs in its own order (App_Frame.cpp).
+class RollbackRunnerFrame final : public rollback::RunnerFrame {
+ public:
+  void BeginFrameTiming() override;
+  void UpdateIO() override;
+  void GameUpdate() override;
+  void GameDraw() override;
+  void CollectGarbageStep() override;
+  bool ProcessPendingRoomChange() override;
+  double TargetFrameRate() override;
+};
+
+// The box of a failed rollback assertion: the system's message box, standard error when headless
+// or when no box can be shown.
+class RollbackAssertionBox final : public net::AssertionBox {
+ public:
+  void Show(std::string_view p_caption, std::string_view p_text) override;
+};
+
 // The providers the runner's state holds for the whole run.
 struct ServiceProviders {
   RunnerErrorOutlet errors;
@@ -87,6 +107,8 @@ struct ServiceProviders {
   InputWindowAndViews input;
   RendererRoom room;
   FrameDeferredChanges deferred_changes;
+  RollbackRunnerFrame rollback_frame;
+  RollbackAssertionBox rollback_box;
 };
 
 // RunnerMain, once the run's owners exist: what must hold from the first error on (the error

@@ -90,25 +90,6 @@ class WorldInstanceEvents final : public net::InstanceEvents {
   void PerformOtherForAll(int32_t p_subtype) override;
 };
 
-// The box of a failed rollback assertion: the system's message box, standard error when headless
-// or when no box can be shown (App_Services.cpp).
-class RollbackAssertionBox final : public net::AssertionBox {
- public:
-  void Show(std::string_view p_caption, std::string_view p_text) override;
-};
-
-// The runner's frame pieces that a rollback game's frame runs in its own order (App_Frame.cpp).
-class RollbackRunnerFrame final : public rollback::RunnerFrame {
- public:
-  void BeginFrameTiming() override;
-  void UpdateIO() override;
-  void GameUpdate() override;
-  void GameDraw() override;
-  void CollectGarbageStep() override;
-  bool ProcessPendingRoomChange() override;
-  double TargetFrameRate() override;
-};
-
 }  // namespace detail
 
 struct AppState {
@@ -117,8 +98,6 @@ struct AppState {
   detail::FrameModule frame;
   detail::WorldInstanceEvents net_events;
   ServiceProviders services;        // lent to the subsystems for the whole run
-  detail::RollbackRunnerFrame rollback_frame;
-  detail::RollbackAssertionBox rollback_box;
   bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 
