@@ -136,7 +136,10 @@ TEST_F(RollbackGameTest, SinglePlayerAndSyncTestGiveTheSameStateFromOneRecording
     json_object_object_del(objects, "o_control");
     json_object_object_foreach(objects, name, entry) {
       (void)name;
-      json_object_object_del(entry, "id");
+      // An object's live instances, each an object of its fields.
+      ASSERT_TRUE(json_object_is_type(entry, json_type_array)) << name;
+      for (size_t i = 0; i < json_object_array_length(entry); ++i)
+        json_object_object_del(json_object_array_get_idx(entry, i), "id");
     }
     dumps.push_back(json_object_to_json_string_ext(parsed, JSON_C_TO_STRING_PLAIN));
     json_object_put(parsed);
