@@ -15,6 +15,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
+#include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
@@ -54,6 +55,7 @@ class ServicesTest : public ::testing::Test {
   input::InputServices m_input = input::GetInputServices();
   layer::CameraSystem m_cameras;                          // the room drawing services' installs go with it
   net::NetSystem m_net;                                   // the network services' install goes with it
+  rollback::RollbackSystem m_rollback;                    // the rollback services' installs go with it
   std::optional<world::World> m_world_owner;              // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;       // made in set-up, freed in tear-down
   std::optional<ui::UiSystem> m_ui_owner;                 // made in set-up, freed in tear-down
@@ -82,6 +84,8 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"layer::UiLayers", [] { layer::UiLayersService().Remove(); }},
       {"data::DsWorld", [] { data::DsWorldService().Remove(); }},
       {"host::RunnerServices", [] { host::RunnerServicesService().Remove(); }},
+      {"rollback::RunnerFrame", [] { rollback::RunnerFrameService().Remove(); }},
+      {"net::AssertionBox", [] { rollback::AssertionBoxService().Remove(); }},
   };
   for (const MissingEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
