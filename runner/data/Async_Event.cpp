@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Data_Owner.h"
@@ -144,6 +145,11 @@ void HTTP_REQ_CONTEXT::ParseResponseHeaders(const char* p_text) {
   }
 }
 
+void HTTP_REQ_CONTEXT::KeepResponseHeaders(std::string p_text) {
+  platform::MutexLock lock(HttpMutex());
+  pending_headers = std::move(p_text);
+}
+
 HTTP_REQ_CONTEXT* PostAsyncEvent(int32_t p_map, int32_t p_subtype) {
   platform::MutexLock lock(HttpMutex());
   auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, PostedProcess, PostedCleanup,
@@ -165,6 +171,10 @@ void DispatchAsyncEvents(AsyncEventRunner p_run_event) {
   while (record) {
     HTTP_REQ_CONTEXT* following = record->next;
     if (record->active) {
+      if (!record->pending_headers.empty()) {
+        record->ParseResponseHeaders(record->pending_headers.c_str());
+        record->pending_headers.clear();
+      }
       if (record->per_frame) record->per_frame(record);
       if (record->state == int32_t(RequestState::Receiving) && record->process) {
         int32_t map = InterimMap(*record);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "runner/platform/Platform.h"
 
@@ -49,7 +50,11 @@ class HTTP_REQ_CONTEXT {
   HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
 
   // Adds "Key: value" lines of p_text to the header map; the first occurrence of a key wins.
+  // Main thread only: the map's stores reach the collector.
   void ParseResponseHeaders(const char* p_text);
+  // Keeps a transfer thread's header lines for the main thread's next dispatch, which parses them
+  // into the header map before the record's event runs. Takes "HttpMutex".
+  void KeepResponseHeaders(std::string p_text);
 
   HTTP_REQ_CONTEXT* next = nullptr;
   unsigned char* data = nullptr;  // owned (memory manager)
@@ -67,6 +72,7 @@ class HTTP_REQ_CONTEXT {
   int32_t data_size = 0;
   int32_t data_used = 0;
   int32_t content_length = -1;
+  std::string pending_headers;  // under "HttpMutex"; parsed on the main thread
 };
 
 platform::Mutex& HttpMutex();

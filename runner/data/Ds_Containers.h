@@ -78,6 +78,9 @@ class StoreScope {
  public:
   explicit StoreScope(const ProxyHolder& p_proxy);
   StoreScope(const ProxyHolder& p_proxy, const RValue& p_value);
+  // A key and a value stored together: pushes when either runs the barrier. Maps of numbers and
+  // strings, which other threads build for their events, thus never touch the main thread's stack.
+  StoreScope(const ProxyHolder& p_proxy, const RValue& p_key, const RValue& p_value);
   ~StoreScope();
   StoreScope(const StoreScope&) = delete;
   StoreScope& operator=(const StoreScope&) = delete;

@@ -83,7 +83,7 @@ void CDS_Map::Append(uint32_t p_hash, const RValue& p_key, const RValue& p_value
   NoteValue(p_value);
   auto* entry = static_cast<DsMapEntry*>(script::MemAlloc(sizeof(DsMapEntry), true));
   {
-    StoreScope scope(m_proxy);
+    StoreScope scope(m_proxy, p_key, p_value);
     RValueCopyConstruct(&entry->key, &p_key);
     RValueCopyConstruct(&entry->value, &p_value);
   }

@@ -41,9 +41,19 @@ StoreScope::StoreScope(const ProxyHolder& p_proxy) {
   script::GCContextStackPush(p_proxy.Get());
 }
 
-StoreScope::StoreScope(const ProxyHolder& p_proxy, const RValue& p_value)
-    : m_pushed(script::IsKind(p_value, script::ValueKind::Array) ||
-               script::IsKind(p_value, script::ValueKind::Object)) {
+namespace {
+bool RunsBarrier(const RValue& p_value) {
+  return script::IsKind(p_value, script::ValueKind::Array) ||
+         script::IsKind(p_value, script::ValueKind::Object);
+}
+}  // namespace
+
+StoreScope::StoreScope(const ProxyHolder& p_proxy, const RValue& p_value) : m_pushed(RunsBarrier(p_value)) {
+  if (m_pushed) script::GCContextStackPush(p_proxy.Get());
+}
+
+StoreScope::StoreScope(const ProxyHolder& p_proxy, const RValue& p_key, const RValue& p_value)
+    : m_pushed(RunsBarrier(p_key) || RunsBarrier(p_value)) {
   if (m_pushed) script::GCContextStackPush(p_proxy.Get());
 }
 

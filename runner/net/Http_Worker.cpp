@@ -78,7 +78,7 @@ bool TakeHeaders(Transfer& r_transfer, long p_status) {
                          std::to_string(kMaxMessageBytes) + " (" + request.url + ")";
     return false;
   }
-  request.ParseResponseHeaders(r_transfer.headers.c_str());
+  request.KeepResponseHeaders(r_transfer.headers);
   if (length >= 0 && !Reserve(request, length)) return false;
   platform::MutexLock lock(data::HttpMutex());
   request.status = int32_t(p_status);

@@ -71,6 +71,8 @@ void Remember(int32_t p_generation, VVObjectBase* p_object) {
 // ---------------------------------------------------------------------------------------------
 
 void GCContextStackPush(VVObjectBase* p_object) {
+  // The stack is the main thread's: a push from another thread races its growth and its pops.
+  RUNNER_ASSERT(IsMainThread(), "the collector's context stack was pushed on another thread");
   Collector& gc = GC();
   bool grown = GrowDoubling(gc.context, gc.context_capacity, gc.context_depth + 1);
   RUNNER_ASSERT(grown, "context stack could not grow");

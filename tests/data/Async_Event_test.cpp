@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/data/Buffer_Manager.h"
@@ -160,6 +161,34 @@ TEST_F(AsyncTest, ResponseHeadersKeepTheFirstOccurrence) {
   int32_t header_map = record->header_map;
   DispatchAsyncEvents(RecordEvent);
   EXPECT_EQ(FindDsMapByIndex(header_map), nullptr);
+}
+
+// Threads other than the main one build their events' maps of numbers and texts (sockets, audio
+// capture) and hand over the header lines they receive (HTTP transfers): neither touches the
+// collector's context stack, which is the main thread's, and the headers reach the map before the
+// event runs.
+int32_t g_headers_seen = -1;
+HTTP_REQ_CONTEXT* g_headed = nullptr;
+
+void RecordHeaders(int32_t p_subtype) {
+  RecordEvent(p_subtype);
+  if (Seen().size() > 1) return;  // the headed record's event runs first; it is gone after
+  if (CDS_Map* headers = FindDsMapByIndex(g_headed->header_map)) g_headers_seen = headers->GetSize();
+}
+
+TEST_F(AsyncTest, AnotherThreadsMapsAndHeaderLinesReachTheMainThreadsEvent) {
+  g_headed = PostAsyncEvent(-1, kFirstAsyncSubtype);
+  std::thread worker([] {
+    for (int i = 0; i < 64; ++i) PostAsyncEvent(PostMap("from a thread"), kAsyncSubtypeSaveLoad);
+    g_headed->KeepResponseHeaders("HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: 2\r\n\r\n");
+  });
+  worker.join();
+  g_headers_seen = -1;
+  DispatchAsyncEvents(RecordHeaders);
+  ASSERT_EQ(Seen().size(), 65u);
+  EXPECT_EQ(Seen()[0].subtype, kFirstAsyncSubtype);
+  EXPECT_EQ(Seen()[64].values["tag"], "from a thread");
+  EXPECT_EQ(g_headers_seen, 2);
 }
 
 TEST_F(AsyncTest, UngroupedSaveGoesToTheDefaultFolderAndLoadsFindIt) {
