@@ -260,6 +260,7 @@ std::span<const Target> Targets() {
       {"saved_game", SavedGame},
       {"debug_input_playback", DebugInputPlayback},
       {"gamepad_mappings", GamepadMappings},
+      {"skeleton_files", SkeletonFiles},
   };
   return kTargets;
 }

@@ -81,6 +81,9 @@ Outcome AudioGroupFile(std::span<const uint8_t> p_input);
 Outcome Ogg(std::span<const uint8_t> p_input);
 // A font face read through FreeType as font_add reads one, some of its glyphs drawn.
 Outcome Font(std::span<const uint8_t> p_input);
+// A skeleton's two texts, atlas then JSON, split at the first NUL byte: both readers, the JSON one
+// over the atlas read.
+Outcome SkeletonFiles(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Input.cpp ----
 // The input file -playback replays, its frames through the input step, the event phases and the

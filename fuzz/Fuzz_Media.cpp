@@ -12,6 +12,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
+#include "runner/sprite/Sprite.h"
 
 namespace fuzz {
 
@@ -91,6 +92,17 @@ Outcome Font(std::span<const uint8_t> p_input) {
     (void)fonts.Delete(index);
   }
   return font != nullptr ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome SkeletonFiles(std::span<const uint8_t> p_input) {
+  const std::string_view input(reinterpret_cast<const char*>(p_input.data()), p_input.size());
+  const size_t split = input.find('\0');
+  sprite::skel::Atlas atlas;
+  sprite::skel::SkeletonData data;
+  const bool atlas_read = sprite::skel::ReadAtlas(input.substr(0, split), atlas, nullptr);
+  if (split == std::string_view::npos) return atlas_read ? Outcome::Accepted : Outcome::Refused;
+  const bool skeleton_read = sprite::skel::ReadSkeletonJson(input.substr(split + 1), atlas, data, nullptr);
+  return skeleton_read ? Outcome::Accepted : Outcome::Refused;
 }
 
 }  // namespace fuzz

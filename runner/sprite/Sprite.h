@@ -1,10 +1,12 @@
 #pragma once
 // Sprites: the sprite table (held by the sprites' owner, `SpriteSystem`) and the `CSprite` record with its
 // collision masks, as instances and collision read them, the precise tests of a mask against a shape, and the
-// sprite drawing built-ins of the drawing group, and the run of plain instance draws of one sprite.
+// sprite drawing built-ins of the drawing group, the run of plain instance draws of one sprite, and the
+// skeleton layer's data and its readers.
 //
 // Threads: main thread only.
 
+#include "runner/sprite/Skeleton_Data.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Draw_Builtins.h"
 #include "runner/sprite/Sprite_Instance_Run.h"
