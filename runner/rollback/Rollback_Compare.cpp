@@ -266,7 +266,7 @@ class Comparison {
   void Curves(const sequence::CAnimCurve& a, const sequence::CAnimCurve& b, const std::string& p_label) {
     Texts(p_label + ".name", a.name, b.name);
     Int(p_label + ".channels", int32_t(a.channels.size()), int32_t(b.channels.size()));
-    Int(p_label + ".type", a.has_name ? 1 : 0, b.has_name ? 1 : 0);
+    Int(p_label + ".type", a.fromDataFile ? 1 : 0, b.fromDataFile ? 1 : 0);
     if (a.channels.size() != b.channels.size()) return;
     for (size_t i = 0; i < a.channels.size(); ++i)
       Channels(*a.channels[i], *b.channels[i], p_label + ".channels[" + std::to_string(i) + "]");

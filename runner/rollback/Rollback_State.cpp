@@ -198,7 +198,7 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
     const auto& curve = static_cast<const sequence::CAnimCurve&>(*object);
     r_writer.Text(curve.name.c_str());
     r_writer.I32(int32_t(curve.channels.size()));
-    r_writer.I32(curve.has_name ? 1 : 0);
+    r_writer.I32(curve.fromDataFile ? 1 : 0);
     for (const sequence::CAnimCurveChannel* channel : curve.channels) WriteChannel(r_writer, *channel);
   } else if (record_kind == kRecordChannel) {
     WriteChannel(r_writer, static_cast<const sequence::CAnimCurveChannel&>(*object));
@@ -357,12 +357,13 @@ struct ValueReader {
 
   bool Object(VVObjectBase* p_container, RValue& r_value) {
     const int32_t empty = in.I32();
-    const int32_t object_kind = in.I32();
     if (!Short()) return false;
-    if (empty == 1) {
+    if (empty == 1) {  // a value without an object: no kind follows
       RValueInitObject(&r_value, nullptr);
       return true;
     }
+    const int32_t object_kind = in.I32();
+    if (!Short()) return false;
     if (object_kind == kRecordInstance) {
       const int32_t id = in.I32();
       const int32_t object = in.I32();
@@ -484,7 +485,8 @@ struct ValueReader {
       return nullptr;
     }
     curve->name = curve_name;
-    curve->has_name = flag != 0;
+    curve->has_name = !curve_name.empty();
+    curve->fromDataFile = flag != 0;
     curve->SetChannels(std::move(channels));
     return curve;
   }

@@ -82,7 +82,7 @@ TEST_F(RollbackStateTest, EveryWritableKindKeepsItsKindAndPayload) {
     const char* label;
     RValue value;
   };
-  std::vector<Case> cases(9);
+  std::vector<Case> cases(10);
   cases[0].label = "number", RValueInitReal(&cases[0].value, -2.75);
   cases[1].label = "bool", RValueInitBool(&cases[1].value, true);
   cases[2].label = "int32", RValueInitInt32(&cases[2].value, -123456);
@@ -92,6 +92,7 @@ TEST_F(RollbackStateTest, EveryWritableKindKeepsItsKindAndPayload) {
   cases[6].label = "pointer", RValueInitPtr(&cases[6].value, reinterpret_cast<void*>(uintptr_t(0x1234)));
   cases[7].label = "string", script::RValueInitStringCopy(&cases[7].value, "k\xC3\xA9lp");
   cases[8].label = "empty string", script::RValueInitStringCopy(&cases[8].value, "");
+  cases[9].label = "object value without an object", RValueInitObject(&cases[9].value, nullptr);
   for (Case& c : cases) {
     RValue back;
     ASSERT_TRUE(RoundTrip(c.value, back)) << c.label;
@@ -235,6 +236,7 @@ TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
   sequence::CAnimCurve* curve = sequence::Curves().CreateCurve();
   curve->name = "wave";
   curve->has_name = true;
+  curve->fromDataFile = true;  // the curve's one flag: made by the game data file
   std::vector<sequence::CAnimCurveChannel*> channels;
   for (int c = 0; c < 2; ++c) {
     auto* channel = new sequence::CAnimCurveChannel();
@@ -264,6 +266,8 @@ TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
   const auto& copy = static_cast<const sequence::CAnimCurve&>(*read->pObj);
   EXPECT_NE(&copy, curve);
   EXPECT_EQ(copy.name, "wave");
+  EXPECT_TRUE(copy.fromDataFile) << "the flag travels";
+  EXPECT_TRUE(copy.has_name);
   EXPECT_TRUE(sequence::Curves().Contains(&copy)) << "registered as script-made curves are";
   ASSERT_EQ(copy.channels.size(), 2u);
   EXPECT_EQ(copy.channels[1]->name, "y");
