@@ -45,7 +45,8 @@ namespace rollback {
 // instance list: every managed instance goes, one instance is made per record). p_frame is the
 // current rollback frame: an instance whose destroy was queued at a frame not after it stays.
 // p_tail_bytes must remain behind the block, or nothing changes. With p_discard, the room's
-// managed instances are first dropped without events (a state loaded whole).
+// managed instances are first dropped without events (a state loaded whole). A reference to an
+// instance that no longer exists is left empty: the restore succeeds with the error in out_error.
 [[nodiscard]] bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                                            std::span<const uint8_t> p_list, int64_t p_frame,
                                            size_t p_tail_bytes, bool p_discard, std::string* out_error);

@@ -289,6 +289,8 @@ bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<co
     Console().Output("Rollback: %s\n", error.c_str());
     return false;  // the room is as it was
   }
+  // Restored, but a reference of the state named an instance that is gone: it was left empty.
+  if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
   parts.state.current_frame = int64_t(frame);
   host::GetHostState().rollback.frame = int64_t(frame);
   std::span<uint8_t> inputs = parts.inputs.LastFrame();

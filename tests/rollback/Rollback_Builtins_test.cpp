@@ -237,5 +237,36 @@ TEST_F(RollbackBuiltinsTest, SessionEventsOfTheListener) {
   EXPECT_FALSE(FrameReplaced()) << "the next frame resets";
 }
 
+TEST_F(RollbackBuiltinsTest, AStateNamingAnInstanceThatIsGoneSaysSoAndStillLoads) {
+  Call("rollback_create_game", {Num(1)});
+  RollbackFrame();
+  world::CInstance* ship = Spawn(world::testing_support::kPlain);
+  ship->flags |= world::kInstanceManaged;
+  world::CInstance* rock = Spawn(world::testing_support::kPlain);  // not managed: not in the state
+  RValue holder;
+  script::CreateStructValue(&holder);
+  RValue target;
+  script::RValueInitObject(&target, rock);
+  holder.pObj->SetMemberRValue("target", &target);
+  ship->SetMemberRValue("holder", &holder);
+  script::RValueFree(&holder);
+  TSSessionListener& listener = Parts().listener;
+  std::vector<uint8_t> state, aux;
+  ASSERT_TRUE(listener.SaveState(state, aux));
+  const std::string rock_id = std::to_string(rock->id);
+  world::UnregisterInstanceId(rock);  // gone by the time the state is loaded
+  testing::internal::CaptureStdout();
+  const bool loaded = listener.LoadState(state, aux);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  world::RegisterInstanceId(rock);
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(printed.find("Couldn't find instance " + rock_id + " of object 0 ("), std::string::npos)
+      << printed;
+  const RValue* read = ship->FindVariableByName("holder");
+  ASSERT_TRUE(read && script::IsKind(*read, script::ValueKind::Object));
+  EXPECT_FALSE(script::IsKind(*read->pObj->FindVariableByName("target"), script::ValueKind::Object))
+      << "the reference is left empty";
+}
+
 }  // namespace
 }  // namespace rollback
