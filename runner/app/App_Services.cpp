@@ -276,7 +276,9 @@ void RemoveProcessServices() {
 }
 
 void RollbackAssertionBox::Show(std::string_view p_caption, std::string_view p_text) {
-  if (!host::GetHostOptions().headless && platform::ShowSystemMessageBox(p_caption, p_text)) return;
+  if (!host::GetHostOptions().headless &&
+      platform::ShowSystemMessageBox(p_caption, p_text, platform::MessageBoxIcon::Warning))
+    return;
   net::StderrAssertionBox().Show(p_caption, p_text);
 }
 

@@ -93,8 +93,8 @@ class RollbackRunnerFrame final : public rollback::RunnerFrame {
   double TargetFrameRate() override;
 };
 
-// The box of a failed rollback assertion: the system's message box, standard error when headless
-// or when no box can be shown.
+// The box of a failed rollback assertion: the system's message box with the warning icon, standard
+// error when headless or when no box can be shown.
 class RollbackAssertionBox final : public net::AssertionBox {
  public:
   void Show(std::string_view p_caption, std::string_view p_text) override;

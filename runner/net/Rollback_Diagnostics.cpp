@@ -27,10 +27,12 @@ int32_t FoldSum(uint32_t p_sum) {
 }  // namespace
 
 bool EnvSwitchValue(std::string_view p_text) {
-  size_t digits = 0;
-  while (digits < p_text.size() && std::isdigit(static_cast<unsigned char>(p_text[digits]))) ++digits;
-  for (size_t i = 0; i < digits; ++i)
-    if (p_text[i] != '0') return true;
+  // The leading decimal number, as the C library reads one: spaces, then a sign, then digits.
+  size_t at = 0;
+  while (at < p_text.size() && std::isspace(static_cast<unsigned char>(p_text[at]))) ++at;
+  if (at < p_text.size() && (p_text[at] == '+' || p_text[at] == '-')) ++at;
+  for (; at < p_text.size() && std::isdigit(static_cast<unsigned char>(p_text[at])); ++at)
+    if (p_text[at] != '0') return true;
   constexpr std::string_view kTrue = "true";
   if (p_text.size() != kTrue.size()) return false;
   for (size_t i = 0; i < kTrue.size(); ++i)

@@ -68,9 +68,12 @@ class DialogProcess {
 // process could not start.
 [[nodiscard]] std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_request);
 
+// The icon of a system message box.
+enum class MessageBoxIcon { Information, Warning };
 // The system boxes (SDL): a message box and a Yes/No question. False, or none, when no box could
 // be shown.
-bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text);
+bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text,
+                          MessageBoxIcon p_icon = MessageBoxIcon::Information);
 [[nodiscard]] std::optional<bool> AskSystemQuestion(std::string_view p_title, std::string_view p_text);
 // A box with p_buttons left to right: the index of the one pressed; none when no box could be
 // shown or it was closed without one.

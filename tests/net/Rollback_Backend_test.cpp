@@ -53,7 +53,8 @@ TEST(RollbackEnvSwitch, Texts) {
     bool on;
   };
   const Case cases[] = {{"1", true},    {"TRUE", true}, {"True", true}, {"12abc", true},  {"0", false},
-                        {"yes", false}, {"", false},    {"00", false},  {"truex", false}, {"0x1", false}};
+                        {"yes", false}, {"", false},    {"00", false},  {"truex", false}, {"0x1", false},
+                        {"-1", true},   {" 2", true},   {"+3", true},   {"-0", false}};
   for (const Case& c : cases) EXPECT_EQ(EnvSwitchValue(c.text), c.on) << '"' << c.text << '"';
   ::unsetenv("rb_switch_absent");
   EXPECT_FALSE(ReadEnvSwitch("rb_switch_absent"));

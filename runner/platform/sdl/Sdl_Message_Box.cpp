@@ -9,9 +9,10 @@
 
 namespace platform {
 
-bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text) {
+bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text, MessageBoxIcon p_icon) {
   const std::string title(p_title), text(p_text);
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+  const Uint32 icon = p_icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+  return SDL_ShowSimpleMessageBox(icon, title.c_str(), text.c_str(), nullptr) == 0;
 }
 
 std::optional<bool> AskSystemQuestion(std::string_view p_title, std::string_view p_text) {
