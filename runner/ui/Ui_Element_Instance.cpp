@@ -96,6 +96,8 @@ void UILayerInstance::Attach(world::CLayer* p_layer, bool p_perform_events) {
   instance->image_blend = colour & 0xFFFFFFu;
   instance->image_alpha = float(colour >> 24) / kInstanceFullAlpha;
   instance->image_angle = flex.stretch_width || flex.stretch_height ? 0 : angle;
+  // Its body in a physics room, from its object's settings and the scales just set.
+  if (room->physics) world::Physics().RebuildBody(*room, *instance);
   world::CRoom::AddInstanceToLayer(room, p_layer, instance, element_order);
   room->AddInstance(instance);
   if (world::CInstanceElement** found = room->layer_state.instance_map.Find(id)) element_id = (*found)->id;

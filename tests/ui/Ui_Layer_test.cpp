@@ -188,6 +188,37 @@ TEST_F(UiLayerTest, LeavesTakeTheLargestOfTheirElementsWithinTheModes) {
 
 // --- Sequence elements ------------------------------------------------------------------------------
 
+// The room's physics as instance elements reach it: the image scales each instance had when its
+// body was made.
+class RecordingPhysics final : public world::RoomPhysics {
+ public:
+  std::unique_ptr<world::RoomPhysicsWorld> MakeWorld(const world::CRoom&) override { return nullptr; }
+  void DestroyBody(world::CInstance&) override {}
+  void RebuildBody(world::CRoom&, world::CInstance& r_instance) override {
+    scales.push_back({r_instance.image_xscale, r_instance.image_yscale});
+  }
+  bool ReadValue(world::CInstance&, world::PhysicsValue, int32_t, script::RValue*) override { return false; }
+  void WriteValue(world::CInstance&, world::PhysicsValue, const script::RValue&) override {}
+  std::vector<std::pair<float, float>> scales;
+};
+
+TEST_F(UiLayerTest, InstanceElementsOfAPhysicsRoomGetTheirBodiesWithTheirScales) {
+  ASSERT_TRUE(LoadObjects({Named("o_button")}));
+  UiNodeDesc button;
+  button.type = wad::kUiInstance;
+  button.asset = 0;
+  button.xscale = 2;
+  button.yscale = 3;
+  ASSERT_EQ(Load({Layer("hud", 1, {Panel(20, 20, {button})})}), "");
+  RecordingPhysics physics;
+  world::RoomPhysicsService().Install(physics);
+  m_room.physics = std::make_unique<world::RoomPhysicsWorld>();
+  AttachUILayers();
+  m_room.physics.reset();
+  world::RoomPhysicsService().Remove();
+  EXPECT_EQ(physics.scales, (std::vector<std::pair<float, float>>{{2.0f, 3.0f}}));
+}
+
 class UiSequenceElementTest : public UiLayerTest {
  protected:
   void SetUp() override {
