@@ -174,6 +174,43 @@ gal::SwapChain* HostRunnerServices::SwapChain() {
   return graphics != nullptr ? graphics->display.SwapChain() : nullptr;
 }
 
+int32_t HostRunnerServices::ExtensionHttpGet(const char* p_url, host::ExtensionHttpProcess p_process,
+                                             host::ExtensionHttpCleanup p_cleanup, void* p_user_data) {
+  return net::HttpGetAsync(p_url, p_process, p_cleanup, p_user_data, net::HttpConnectTimeoutMs());
+}
+
+int32_t HostRunnerServices::ExtensionHttpPost(const char* p_url, const char* p_text,
+                                              host::ExtensionHttpProcess p_process,
+                                              host::ExtensionHttpCleanup p_cleanup, void* p_user_data) {
+  return net::HttpPostAsync(p_url, p_text, p_process, p_cleanup, p_user_data, net::HttpConnectTimeoutMs());
+}
+
+int32_t HostRunnerServices::ExtensionHttpRequest(const char* p_url, const char* p_method,
+                                                 const char* p_headers, const char* p_body,
+                                                 host::ExtensionHttpProcess p_process,
+                                                 host::ExtensionHttpCleanup p_cleanup, void* p_user_data,
+                                                 int32_t p_timeout_ms) {
+  constexpr int64_t kTextBody = -1;
+  const int32_t timeout = p_timeout_ms > 0 ? p_timeout_ms : net::HttpConnectTimeoutMs();
+  return net::HttpRequestAsync(p_url, p_method, p_headers, p_body, p_body ? kTextBody : 0, p_process,
+                               p_cleanup, p_user_data, timeout, false);
+}
+
+void* HostRunnerServices::ExtensionPrepareSpriteDownload(int32_t* out_sprite, int32_t p_x_origin,
+                                                         int32_t p_y_origin, int32_t p_frames,
+                                                         int32_t p_flags) {
+  return sprite::Sprite_PrepareExtensionDownload(out_sprite, p_x_origin, p_y_origin, p_frames, p_flags);
+}
+
+int32_t HostRunnerServices::ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
+                                                         int32_t* out_map) {
+  return sprite::Sprite_ExtensionDownloadReply(p_record, p_user_data, out_map);
+}
+
+void HostRunnerServices::ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) {
+  sprite::Sprite_ExtensionDownloadFree(p_record);
+}
+
 void InputWindowAndViews::ClientSize(int32_t* out_width, int32_t* out_height) {
   platform::PlatformWindow* window = host::MainWindow();
   *out_width = window ? window->ClientWidth() : 0;

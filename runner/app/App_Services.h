@@ -48,6 +48,19 @@ class HostRunnerServices final : public host::RunnerServices {
   void ApplicationPosition(double out_rect[4]) override;
   gal::Device* GraphicsDevice() override;
   gal::SwapChain* SwapChain() override;
+  int32_t ExtensionHttpGet(const char* p_url, host::ExtensionHttpProcess p_process,
+                           host::ExtensionHttpCleanup p_cleanup, void* p_user_data) override;
+  int32_t ExtensionHttpPost(const char* p_url, const char* p_text, host::ExtensionHttpProcess p_process,
+                            host::ExtensionHttpCleanup p_cleanup, void* p_user_data) override;
+  int32_t ExtensionHttpRequest(const char* p_url, const char* p_method, const char* p_headers,
+                               const char* p_body, host::ExtensionHttpProcess p_process,
+                               host::ExtensionHttpCleanup p_cleanup, void* p_user_data,
+                               int32_t p_timeout_ms) override;
+  void* ExtensionPrepareSpriteDownload(int32_t* out_sprite, int32_t p_x_origin, int32_t p_y_origin,
+                                       int32_t p_frames, int32_t p_flags) override;
+  int32_t ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
+                                       int32_t* out_map) override;
+  void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) override;
 };
 
 // What input asks of the runner: the main window and its views, the clock, the game's generator.

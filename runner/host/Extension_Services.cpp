@@ -15,6 +15,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
@@ -225,31 +226,43 @@ bool FindFunction(const char* p_name, int* out_index) noexcept {
   return Guarded(false, [&] { return p_name && script::FindFunctionIndexByName(p_name, out_index); });
 }
 
-// --- 33-38: HTTP requests and sprite downloads (not on this platform) ------------------------------
+// --- 33-38: HTTP requests and sprite downloads, through the runner --------------------------------
 
-void NoHttp() noexcept {
-  bool& logged = HostSystem::State().extension_services.http_logged;
-  if (!logged)
-    platform::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
-  logged = true;
+void HttpGet(const char* p_url, ExtensionHttpProcess p_process, ExtensionHttpCleanup p_cleanup,
+             void* p_user_data) noexcept {
+  if (!p_url) return;
+  GuardedVoid([&] { (void)Runner().ExtensionHttpGet(p_url, p_process, p_cleanup, p_user_data); });
 }
-void HttpGet(const char*, void*, void*, void*) noexcept {
-  NoHttp();
+void HttpPost(const char* p_url, const char* p_text, ExtensionHttpProcess p_process,
+              ExtensionHttpCleanup p_cleanup, void* p_user_data) noexcept {
+  if (!p_url) return;
+  GuardedVoid([&] {
+    (void)Runner().ExtensionHttpPost(p_url, p_text ? p_text : "", p_process, p_cleanup, p_user_data);
+  });
 }
-void HttpPost(const char*, const char*, void*, void*, void*) noexcept {
-  NoHttp();
+// The library's last value is the request's time-out; the body is a text measured to its end (a
+// length the library never gave is not read past it).
+void HttpRequest(const char* p_url, const char* p_method, const char* p_headers, const char* p_body,
+                 ExtensionHttpProcess p_process, ExtensionHttpCleanup p_cleanup, void* p_user_data,
+                 int p_timeout_ms) noexcept {
+  if (!p_url || !p_method) return;
+  GuardedVoid([&] {
+    (void)Runner().ExtensionHttpRequest(p_url, p_method, p_headers ? p_headers : "", p_body, p_process,
+                                        p_cleanup, p_user_data, p_timeout_ms);
+  });
 }
-void HttpRequest(const char*, const char*, const char*, const char*, void*, void*, void*, int) noexcept {
-  NoHttp();
+int SpriteDownloadProcess(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int* out_map) noexcept {
+  return Guarded(0,
+                 [&] { return int(Runner().ExtensionSpriteDownloadReply(p_record, p_user_data, out_map)); });
 }
-int SpriteDownloadProcess(void*, void*, int*) noexcept {
-  return 0;
+void SpriteDownloadCleanup(data::HTTP_REQ_CONTEXT* p_record) noexcept {
+  GuardedVoid([&] { Runner().ExtensionSpriteDownloadFree(p_record); });
 }
-void SpriteDownloadCleanup(void*) noexcept {}
-void* PrepareSpriteDownload(int* out_sprite, int, int, int, int) noexcept {
-  NoHttp();
-  if (out_sprite) *out_sprite = -1;
-  return nullptr;
+void* PrepareSpriteDownload(int* out_sprite, int p_x_origin, int p_y_origin, int p_frames,
+                            int p_flags) noexcept {
+  return Guarded(static_cast<void*>(nullptr), [&] {
+    return Runner().ExtensionPrepareSpriteDownload(out_sprite, p_x_origin, p_y_origin, p_frames, p_flags);
+  });
 }
 
 // --- 39-44: clock and locks -----------------------------------------------------------------------

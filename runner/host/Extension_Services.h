@@ -9,8 +9,8 @@
 // library reports) is kept and raised again once the native call that led to it has returned,
 // so no exception unwinds through a library's frames.
 //
-// This platform has no HTTP client for extensions: the three request entries log once and
-// start nothing, and the sprite download entries prepare no sprite.
+// The three request entries and the sprite download entries go up to the runner
+// (host::RunnerServices), which starts the request on the HTTP transport and fills the sprite.
 //
 // Threads: the buffer entries take "g_pBufferMutex", the data-structure entries "DsMutex", the
 // event entries the asynchronous list's lock; those may be called from a library's threads.

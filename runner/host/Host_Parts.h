@@ -135,10 +135,9 @@ struct MainWindowState {
 
 // --- The runner interface handed to extensions (Extension_Services.cpp) -----------------------------
 struct ExtensionServiceState {
-  int32_t unused_flag = 0;   // entry 54: a flag the runner keeps at 0; libraries keep its address
-  std::exception_ptr kept;   // a script error kept by an entry until the native call returns
-  bool http_logged = false;  // the "not available" line is written once
-  std::string option_text;   // the last text answered, held until the next call
+  int32_t unused_flag = 0;  // entry 54: a flag the runner keeps at 0; libraries keep its address
+  std::exception_ptr kept;  // a script error kept by an entry until the native call returns
+  std::string option_text;  // the last text answered, held until the next call
   std::string version_text;
 };
 

@@ -2,7 +2,8 @@
 // What the host asks of the runner above it (the form: runner/platform/Service_Slot.h): the
 // compiled game's link record, the built-ins and the bytecode's instruction sizes while the game
 // data loads, the renderer's window switches (Alt+Enter, the application surface) and its device
-// and swap chain for os_get_info. The runner provides it at start-up (app::InstallServices); the
+// and swap chain for os_get_info, and the HTTP requests and sprite downloads that extension
+// libraries start through their service table. The runner provides it at start-up (app::InstallServices); the
 // host owner holds the slot, kept for every cycle of the restart loop.
 //
 // Threads: main thread only.
@@ -18,8 +19,18 @@ namespace gal {
 class Device;
 class SwapChain;
 }  // namespace gal
+namespace data {
+class HTTP_REQ_CONTEXT;
+}
 
 namespace host {
+
+// An extension's HTTP callbacks (the transport's own forms): the process callback stores the
+// event's map through its third argument and returns the subtype to run (below 60: none); the
+// clean-up callback frees the caller's data.
+using ExtensionHttpProcess = int32_t (*)(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
+                                         int32_t* out_map);
+using ExtensionHttpCleanup = void (*)(data::HTTP_REQ_CONTEXT* p_record);
 
 class RunnerServices {
  public:
@@ -52,6 +63,28 @@ class RunnerServices {
   // --- os_get_info: the renderer's device and swap chain. Neutral: none made.
   virtual gal::Device* GraphicsDevice() = 0;
   virtual gal::SwapChain* SwapChain() = 0;
+
+  // --- Extension libraries' HTTP requests (neutral: none started, -1). Each starts the request on
+  // its own thread with the runner's connect time-out unless one is given (above 0): the request's
+  // id, or -1 when none was started (the callbacks are then never called).
+  virtual int32_t ExtensionHttpGet(const char* p_url, ExtensionHttpProcess p_process,
+                                   ExtensionHttpCleanup p_cleanup, void* p_user_data) = 0;
+  virtual int32_t ExtensionHttpPost(const char* p_url, const char* p_text, ExtensionHttpProcess p_process,
+                                    ExtensionHttpCleanup p_cleanup, void* p_user_data) = 0;
+  // A text body (measured to its end) with the method and header lines.
+  virtual int32_t ExtensionHttpRequest(const char* p_url, const char* p_method, const char* p_headers,
+                                       const char* p_body, ExtensionHttpProcess p_process,
+                                       ExtensionHttpCleanup p_cleanup, void* p_user_data,
+                                       int32_t p_timeout_ms) = 0;
+
+  // --- Sprites an extension downloads: a new empty sprite and the record its request carries as
+  // user data (neutral: no sprite, -1 and none), the reply that fills the sprite and posts the
+  // "Image Loaded" event (neutral: no event), and the record's release.
+  virtual void* ExtensionPrepareSpriteDownload(int32_t* out_sprite, int32_t p_x_origin, int32_t p_y_origin,
+                                               int32_t p_frames, int32_t p_flags) = 0;
+  virtual int32_t ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
+                                               int32_t* out_map) = 0;
+  virtual void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) = 0;
 };
 
 class NoRunnerServices : public RunnerServices {
@@ -66,6 +99,26 @@ class NoRunnerServices : public RunnerServices {
   void ApplicationPosition(double[4]) override {}
   gal::Device* GraphicsDevice() override { return nullptr; }
   gal::SwapChain* SwapChain() override { return nullptr; }
+  int32_t ExtensionHttpGet(const char*, ExtensionHttpProcess, ExtensionHttpCleanup, void*) override {
+    return -1;
+  }
+  int32_t ExtensionHttpPost(const char*, const char*, ExtensionHttpProcess, ExtensionHttpCleanup,
+                            void*) override {
+    return -1;
+  }
+  int32_t ExtensionHttpRequest(const char*, const char*, const char*, const char*, ExtensionHttpProcess,
+                               ExtensionHttpCleanup, void*, int32_t) override {
+    return -1;
+  }
+  void* ExtensionPrepareSpriteDownload(int32_t* out_sprite, int32_t, int32_t, int32_t, int32_t) override {
+    if (out_sprite) *out_sprite = -1;
+    return nullptr;
+  }
+  int32_t ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT*, void*, int32_t* out_map) override {
+    if (out_map) *out_map = -1;
+    return 0;
+  }
+  void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT*) override {}
 };
 
 using RunnerServicesSlot = platform::ServiceSlot<RunnerServices, NoRunnerServices>;

@@ -1,16 +1,23 @@
-// Sprites downloaded from Python's http.server on the loopback with the placeholder option: a
+// Sprites downloaded from Python's http.server on the loopback. With the placeholder option a
 // failed download shows the placeholder disc and its "Image Loaded" event carries no map, a
-// downloaded image fills its slot as without the option.
+// downloaded image fills its slot as without the option. An extension library's HTTP requests and
+// sprite downloads go through the runner's service table: the callbacks a library hands over see
+// each reply once and release their data once, and a sprite prepared by the table is filled by its
+// download and reported in its "Image Loaded" event.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runner/app/App_Services.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/host/Extension_Services.h"
 #include "runner/host/Host.h"
 #include "runner/net/Net.h"
 #include "runner/sprite/Sprite.h"
@@ -25,14 +32,30 @@ using namespace sprite_test;
 
 constexpr int32_t kImageLoaded = 60;
 
-// Each Image Loaded event's async_load, one a line: its map index, or -1 without one.
-std::vector<int32_t>& LoadedMaps() {
-  static std::vector<int32_t> maps;  // the events the test's dispatch saw
-  return maps;
+// Each Image Loaded event's async_load (-1 without a map), with the map's numbers and texts.
+struct LoadedEvent {
+  int32_t map = -1;
+  std::map<std::string, double> numbers;
+  std::map<std::string, std::string> texts;
+};
+std::vector<LoadedEvent>& LoadedEvents() {
+  static std::vector<LoadedEvent> events;  // the events the test's dispatch saw
+  return events;
 }
 
 void RecordImageLoaded(int32_t p_subtype) {
-  if (p_subtype == kImageLoaded) LoadedMaps().push_back(data::Ds().async_load_map);
+  if (p_subtype != kImageLoaded) return;
+  LoadedEvent event;
+  event.map = data::Ds().async_load_map;
+  if (const data::CDS_Map* map = data::FindDsMapByIndex(event.map))
+    map->ForEach([&](const data::DsMapEntry& p_entry) {
+      const std::string key = p_entry.key.pString->Text();
+      if (script::IsKind(p_entry.value, script::ValueKind::String))
+        event.texts[key] = p_entry.value.pString->Text();
+      else
+        event.numbers[key] = script::RValueToReal(p_entry.value);
+    });
+  LoadedEvents().push_back(event);
 }
 
 class SpriteDownloadTest : public testing_support::BuiltinCallTest {
@@ -43,7 +66,7 @@ class SpriteDownloadTest : public testing_support::BuiltinCallTest {
     m_net.emplace();
     f = std::make_unique<DrawFixture>();
     ASSERT_TRUE(f->r.Ready());
-    LoadedMaps().clear();
+    LoadedEvents().clear();
     m_server.emplace(net::testing_support::PeerPython(),
                      std::vector<std::string>{net::testing_support::PeerScript("http_server.py")});
     m_port = m_server->Port();
@@ -59,15 +82,18 @@ class SpriteDownloadTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::TearDown();
   }
   std::string Url(const char* p_path) const { return "http://127.0.0.1:" + std::to_string(m_port) + p_path; }
-  // Frames until p_count Image Loaded events have run.
-  void AwaitLoaded(size_t p_count) {
+  // Frames until p_done holds, at most 20 seconds.
+  void Await(const std::function<bool()>& p_done, const char* p_what) {
     const auto start = std::chrono::steady_clock::now();
-    while (LoadedMaps().size() < p_count) {
-      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
-          << "no Image Loaded event";
+    while (!p_done()) {
+      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << p_what;
       net::HttpPollThreads();
       data::DispatchAsyncEvents(RecordImageLoaded);
     }
+  }
+  // Frames until p_count Image Loaded events have run.
+  void AwaitLoaded(size_t p_count) {
+    Await([&] { return LoadedEvents().size() >= p_count; }, "no Image Loaded event");
   }
 
   sprite::SpriteSystem m_sprites;  // an empty table for each test
@@ -84,7 +110,8 @@ TEST_F(SpriteDownloadTest, AFailedDownloadWithThePlaceholderOptionShowsTheDiscAn
   options.placeholder_on_failure = true;
   const int32_t missing = sprite::Sprite_AddDownload(Url("/missing").c_str(), options);
   AwaitLoaded(1);
-  EXPECT_EQ(LoadedMaps(), std::vector<int32_t>{-1});
+  ASSERT_EQ(LoadedEvents().size(), 1u);
+  EXPECT_EQ(LoadedEvents()[0].map, -1);
   const sprite::CSprite* placeholder = sprite::FindSpriteByIndex(missing);
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ((std::vector<int>{placeholder->frame_count, placeholder->width, placeholder->height}),
@@ -95,15 +122,164 @@ TEST_F(SpriteDownloadTest, AFailedDownloadWithThePlaceholderOptionShowsTheDiscAn
   // A download that succeeds fills its slot with the image and reports it in a map.
   const int32_t image = sprite::Sprite_AddDownload(Url("/image.png").c_str(), options);
   AwaitLoaded(2);
-  EXPECT_GE(LoadedMaps()[1], 0);
+  EXPECT_GE(LoadedEvents()[1].map, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(image)->width, 64);
   EXPECT_EQ(sprite::FindSpriteByIndex(image)->height, 32);
 
   // Without the option a failure leaves the slot empty.
   const int32_t plain = sprite::Sprite_AddDownload(Url("/missing").c_str(), sprite::ImageLoadOptions{});
   AwaitLoaded(3);
-  EXPECT_GE(LoadedMaps()[2], 0);
+  EXPECT_GE(LoadedEvents()[2].map, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(plain)->frame_count, 0);
+}
+
+// The table's entries, in the forms a library calls them.
+using Process = int (*)(data::HTTP_REQ_CONTEXT*, void*, int*);
+using Cleanup = void (*)(data::HTTP_REQ_CONTEXT*);
+using HttpGet = void (*)(const char*, Process, Cleanup, void*);
+using HttpPost = void (*)(const char*, const char*, Process, Cleanup, void*);
+using HttpRequest = void (*)(const char*, const char*, const char*, const char*, Process, Cleanup, void*,
+                             int);
+using PrepareDownload = void* (*)(int*, int, int, int, int);
+constexpr int kEntryGet = 33, kEntryPost = 34, kEntryRequest = 35;
+constexpr int kEntryDownloadProcess = 36, kEntryDownloadCleanup = 37, kEntryPrepareDownload = 38;
+
+// What a library's own callbacks saw of one request.
+struct Reply {
+  int status = 0;
+  std::string body;
+  int processed = 0;
+  int released = 0;
+};
+
+// A library's process callback: keeps the reply and asks for no event.
+int KeepReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user, int* out_map) {
+  auto* reply = static_cast<Reply*>(p_user);
+  reply->status = p_record->status;
+  reply->body.assign(reinterpret_cast<const char*>(p_record->data), size_t(std::max(p_record->data_used, 0)));
+  ++reply->processed;
+  *out_map = -1;
+  return 0;
+}
+void ReleaseReply(data::HTTP_REQ_CONTEXT* p_record) {
+  ++static_cast<Reply*>(p_record->user_data)->released;
+}
+
+// The runner's own host services installed, and the table a library is handed.
+class ExtensionDownloadTest : public SpriteDownloadTest {
+ protected:
+  void SetUp() override {
+    SpriteDownloadTest::SetUp();
+    host::RunnerServicesService().Install(m_services);
+    host::BuildRunnerInterface(&m_table);
+  }
+  void TearDown() override {
+    host::RunnerServicesService().Remove();
+    SpriteDownloadTest::TearDown();
+  }
+  template <typename F>
+  F Entry(int p_index) const {
+    return reinterpret_cast<F>(m_table.entries[p_index]);
+  }
+
+  app::HostRunnerServices m_services;
+  host::VVRunnerInterface m_table{};
+};
+
+TEST_F(ExtensionDownloadTest, EachRequestEntryReachesTheServerAndItsCallbacksRunOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(Reply*)> start;
+    int status;
+    std::string body;
+  };
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(net::testing_support::FreeLoopbackPort()) + "/";
+  const Case cases[] = {
+      {"get", [&](Reply* r) { Entry<HttpGet>(kEntryGet)(Url("/hello").c_str(), KeepReply, ReleaseReply, r); },
+       200, "hello world"},
+      {"post",
+       [&](Reply* r) {
+         Entry<HttpPost>(kEntryPost)(Url("/echo").c_str(), "a=1&b=2", KeepReply, ReleaseReply, r);
+       },
+       200, "POST application/x-www-form-urlencoded None\na=1&b=2"},
+      // The last value is the time-out; the body is read as a text to its end.
+      {"request",
+       [&](Reply* r) {
+         Entry<HttpRequest>(kEntryRequest)(Url("/echo").c_str(), "PUT",
+                                           "X-Echo: tide\r\nContent-Type: text/plain", "payload", KeepReply,
+                                           ReleaseReply, r, 5000);
+       },
+       200, "PUT text/plain tide\npayload"},
+      {"request with the runner's time-out",
+       [&](Reply* r) {
+         Entry<HttpRequest>(kEntryRequest)(Url("/missing").c_str(), "GET", "", nullptr, KeepReply,
+                                           ReleaseReply, r, 0);
+       },
+       404, ""},
+      // No reply: the record carries no HTTP status.
+      {"closed port",
+       [&](Reply* r) { Entry<HttpGet>(kEntryGet)(closed.c_str(), KeepReply, ReleaseReply, r); }, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply reply;
+    c.start(&reply);
+    Await([&] { return reply.released > 0; }, "no release");
+    EXPECT_EQ(reply.processed, 1);
+    EXPECT_EQ(reply.released, 1);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body, c.body);
+  }
+}
+
+TEST_F(ExtensionDownloadTest, APreparedSpriteIsFilledByItsDownloadAndReportedInItsEvent) {
+  int sprite = -2;
+  void* record = Entry<PrepareDownload>(kEntryPrepareDownload)(&sprite, 3, 4, 2, 0);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(sprite::FindSpriteByIndex(sprite), nullptr);
+  EXPECT_EQ(sprite::FindSpriteByIndex(sprite)->name, "__newsprite" + std::to_string(sprite));
+  EXPECT_EQ(sprite::FindSpriteByIndex(sprite)->frame_count, 0);
+  const std::string image = Url("/image.png");
+  Entry<HttpGet>(kEntryGet)(image.c_str(), Entry<Process>(kEntryDownloadProcess),
+                            Entry<Cleanup>(kEntryDownloadCleanup), record);
+  AwaitLoaded(1);
+  const LoadedEvent& loaded = LoadedEvents()[0];
+  EXPECT_EQ(loaded.texts, (std::map<std::string, std::string>{{"filename", image}}));
+  EXPECT_EQ(loaded.numbers,
+            (std::map<std::string, double>{{"id", sprite}, {"http_status", 200}, {"status", 0}}));
+  // The 64 x 32 image cut into two frames about the record's origin.
+  const sprite::CSprite* filled = sprite::FindSpriteByIndex(sprite);
+  ASSERT_NE(filled, nullptr);
+  EXPECT_EQ((std::vector<int>{filled->frame_count, filled->width, filled->height, filled->x_origin,
+                              filled->y_origin}),
+            (std::vector<int>{2, 32, 32, 3, 4}));
+  EXPECT_EQ(filled->FrameBitmap(0).GetPixels()[0], kRed);
+  EXPECT_EQ(filled->FrameBitmap(1).GetPixels()[0], kBlue);
+
+  // A reply without an image leaves its sprite empty and says so.
+  int missing = -2;
+  void* second = Entry<PrepareDownload>(kEntryPrepareDownload)(&missing, 0, 0, 1, 0);
+  Entry<HttpGet>(kEntryGet)(Url("/missing").c_str(), Entry<Process>(kEntryDownloadProcess),
+                            Entry<Cleanup>(kEntryDownloadCleanup), second);
+  AwaitLoaded(2);
+  EXPECT_NE(missing, sprite);
+  EXPECT_EQ(LoadedEvents()[1].numbers,
+            (std::map<std::string, double>{{"id", missing}, {"http_status", 404}, {"status", -1}}));
+  EXPECT_EQ(sprite::FindSpriteByIndex(missing)->frame_count, 0);
+}
+
+TEST_F(ExtensionDownloadTest, WithoutTheRunnerNoRequestStartsAndNoSpriteIsMade) {
+  host::RunnerServicesService().Remove();
+  int sprite = -2;
+  EXPECT_EQ(Entry<PrepareDownload>(kEntryPrepareDownload)(&sprite, 0, 0, 1, 0), nullptr);
+  EXPECT_EQ(sprite, -1);
+  Reply reply;
+  Entry<HttpGet>(kEntryGet)(Url("/hello").c_str(), KeepReply, ReleaseReply, &reply);
+  net::HttpPollThreads();
+  data::DispatchAsyncEvents(RecordImageLoaded);
+  EXPECT_EQ(reply.processed + reply.released, 0);
+  EXPECT_EQ(sprite::SpriteCount(), 0);
 }
 
 }  // namespace
