@@ -1,0 +1,14 @@
+-- The HTTP benchmark's peer for LÖVE: no window and no sound, only threads, the timer and Lua.
+function love.conf(t)
+  t.identity = "httpbench"
+  t.window = nil
+  t.modules.window = false
+  t.modules.graphics = false
+  t.modules.audio = false
+  t.modules.sound = false
+  t.modules.joystick = false
+  t.modules.physics = false
+  t.modules.keyboard = false
+  t.modules.mouse = false
+  t.modules.touch = false
+end
