@@ -152,8 +152,7 @@ VVObjectBase::~VVObjectBase() {
   }
   for (uint32_t i = 0; i < m_slot_count && m_slots; ++i) RValueFree(&m_slots[i]);
   FreeSlotBlock();
-  MemFree(m_weak_refs);
-  m_weak_refs = nullptr;
+  DetachWeakRefs();
   m_slot_count = 0;
   m_prototype = nullptr;
 }
@@ -215,6 +214,7 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
   if (p_object->m_flags & kObjectQueued) GCForgetQueued(p_object);
   if (p_object->m_table_slot >= 0) FreeObjectSlot(p_object->m_table_slot);
   p_object->m_table_slot = -1;
+  p_object->DetachWeakRefs();  // a collection's pre-free may not have run
 
   if (p_object->m_kind == ObjectKind::ScriptRef) {
     p_object->PreFree();
@@ -547,6 +547,10 @@ void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
 }
 
 void VVObjectBase::PreFree() {
+  DetachWeakRefs();
+}
+
+void VVObjectBase::DetachWeakRefs() {
   if (!m_weak_refs) return;
   for (uint32_t i = 0; i < m_weak_refs->count; ++i) m_weak_refs->refs[i]->ClearTarget();
   MemFree(m_weak_refs);

@@ -183,6 +183,8 @@ class VVObjectBase : public CInstanceBase {
   // Registers p_weak as pointing here (the array grows by one entry each time).
   void AddKeepAlive(CWeakRef* p_weak);
   void RemoveWeakRef(CWeakRef* p_weak);
+  // The object is going: each weak reference to it reads undefined from now on.
+  void DetachWeakRefs();
 
   // --- Collector ---------------------------------------------------------------------------
   // Queues the object for marking (see GC_Collector.h for the rules).

@@ -186,5 +186,22 @@ TEST_F(ObjectTest, AWeakReferenceLivesAsLongAsItsTarget) {
   EXPECT_EQ(weak->Target(), target);
 }
 
+// An object freed outside a collection (recycled at once, or deleted as the world deletes its
+// instances) lets go of its weak references, which would otherwise read freed memory.
+TEST_F(ObjectTest, AWeakReferenceLetsGoOfATargetFreedOutsideACollection) {
+  for (const bool recycled : {true, false}) {
+    VVObjectBase* target =
+        VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+    auto* weak = new CWeakRef();
+    weak->SetTarget(target);
+    target->AddKeepAlive(weak);
+    if (recycled)
+      VVObjectBase::FreeAndRecycle(target, false);
+    else
+      delete target;
+    EXPECT_EQ(weak->Target(), nullptr) << (recycled ? "recycled" : "deleted");
+  }
+}
+
 }  // namespace
 }  // namespace script
