@@ -278,7 +278,7 @@ void GameDraw() {
       ProcessDeferredInstanceChanges();
     }
   }
-  pending::VideoPlayerUpdate();
+  graphics::VideoPlayerUpdate(host::GetFrameClock().Delta());
   host::FrameStatisticsStore(module.run.frame_start_us, host::GetTimeMicroseconds());
   ProcessDeferredInstanceChanges();
   ++host::GetFrameCounts().frames_drawn;

@@ -5,7 +5,6 @@
 namespace app::pending {
 
 void LoadSavedGame() {}
-void VideoPlayerUpdate() {}
 void DebuggerLinkPoll() {}
 
 void PreparePersistentInstances(bool) {}

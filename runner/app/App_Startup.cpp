@@ -78,6 +78,7 @@ void RegisterLayerGroup() {
 // The platform group, the change to another game and the command line.
 void RegisterPlatformGroup() {
   host::RegisterPlatformBuiltins();
+  graphics::RegisterVideoBuiltins();
   builtins::RegisterHashBuiltins();
   host::RegisterGameChangeBuiltin();
   host::RegisterCommandLineBuiltins();

@@ -328,6 +328,10 @@ void RegisterTextBuiltins();
 void RegisterFontBuiltins();
 // Registers the matrix, matrix-stack and GPU-state built-ins (the "3D.." group).
 void Register3DBuiltins();
+// The video built-ins (video_*), registered in the platform group; the player's per-frame update,
+// after the room is drawn (nothing without the graphics owner).
+void RegisterVideoBuiltins();
+void VideoPlayerUpdate(int64_t p_delta_microseconds);
 // Puts the checking (true, as registered) or the release forms of the vertex writers, submits
 // and freeze into the built-in table.
 void SetVertexBuiltinCheckingMode(bool p_checking);

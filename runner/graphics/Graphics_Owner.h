@@ -23,6 +23,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Matrix44.h"
+#include "runner/graphics/Video_Player.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
@@ -56,6 +57,7 @@ struct GraphicsParts {
   MatrixStack matrix_stack;
   RendererForBuffers for_buffers;  // what data's buffers call
   SpriteFontSlot sprite_fonts;     // installed by the sprite built-ins' registration
+  VideoPlayback video;             // the video player and video_draw's surface
 };
 
 class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsParts> {
