@@ -19,7 +19,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Writer.h"
 

@@ -15,7 +15,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/ui/Ui.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace fuzz {
 

@@ -10,6 +10,7 @@
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/world/World_Host.h"
 
 namespace fuzz {
 

@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace fuzz {
 

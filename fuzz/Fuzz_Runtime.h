@@ -25,7 +25,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/support/Loader_Runtime.h"
 
 namespace fuzz {

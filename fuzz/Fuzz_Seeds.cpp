@@ -25,7 +25,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "runner/app/App.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"

@@ -31,7 +31,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 

@@ -13,6 +13,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 

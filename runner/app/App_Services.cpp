@@ -25,7 +25,7 @@
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 

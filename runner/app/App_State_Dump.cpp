@@ -28,7 +28,7 @@
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace builtins {
 

@@ -6,7 +6,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace builtins {
 

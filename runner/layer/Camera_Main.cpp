@@ -7,6 +7,7 @@
 
 #include "runner/layer/Camera_Proxy.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

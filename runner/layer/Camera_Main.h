@@ -27,7 +27,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace data {
 class IBuffer;

@@ -5,6 +5,7 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Layer_Owner.h"
 #include "runner/platform/Platform.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

@@ -10,6 +10,7 @@
 #include "runner/data/Data.h"
 #include "runner/layer/Camera_Main.h"
 #include "runner/script/Script.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

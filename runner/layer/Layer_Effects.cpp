@@ -9,6 +9,7 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

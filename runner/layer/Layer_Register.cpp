@@ -5,6 +5,7 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

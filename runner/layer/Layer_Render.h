@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

@@ -14,6 +14,7 @@
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

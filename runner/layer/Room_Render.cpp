@@ -9,6 +9,7 @@
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Render.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 

@@ -11,7 +11,7 @@
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_World.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace physics::builtins {
 

@@ -2,6 +2,7 @@
 // deletion.
 #include "runner/physics/Physics_Builtin_Args.h"
 #include "runner/physics/Physics_Joint.h"
+#include "runner/world/World_Host.h"
 
 namespace physics::builtins {
 

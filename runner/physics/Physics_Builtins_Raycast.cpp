@@ -4,6 +4,7 @@
 
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Builtin_Args.h"
+#include "runner/world/World_Host.h"
 
 namespace physics::builtins {
 

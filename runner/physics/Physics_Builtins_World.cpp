@@ -9,6 +9,7 @@
 #include "runner/physics/Physics_Debug_Draw.h"
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_State.h"
+#include "runner/world/World_Host.h"
 
 namespace physics::builtins {
 

@@ -4,6 +4,7 @@
 
 #include "runner/physics/Physics_World.h"
 #include "runner/platform/Platform.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 

@@ -7,6 +7,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_World.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 

@@ -10,6 +10,7 @@
 #include "runner/physics/Physics_State.h"
 #include "runner/physics/Physics_World.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 

@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 

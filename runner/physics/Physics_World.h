@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "runner/physics/Particle_System.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 

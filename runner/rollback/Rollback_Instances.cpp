@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "runner/script/Script_Host.h"
+#include "runner/world/World_Host.h"
 
 namespace rollback {
 

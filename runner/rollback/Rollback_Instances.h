@@ -23,7 +23,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/rollback/Rollback_State.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace rollback {
 

@@ -25,7 +25,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace rollback {
 

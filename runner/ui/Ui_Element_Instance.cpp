@@ -5,7 +5,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui_Element_Kinds.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace ui {
 

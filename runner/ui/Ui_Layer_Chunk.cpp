@@ -12,6 +12,7 @@
 #include "runner/ui/Ui_Element.h"
 #include "runner/ui/Ui_Element_Kinds.h"
 #include "runner/ui/Ui_Owner.h"
+#include "runner/world/World_Host.h"
 
 namespace ui {
 

@@ -1,6 +1,7 @@
 // The UI layers' providers of the world's and the room drawing's services (Ui_Owner.h).
 #include "runner/ui/Ui.h"
 #include "runner/ui/Ui_Layer.h"
+#include "runner/world/World_Host.h"
 
 namespace ui {
 

@@ -6,6 +6,7 @@
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Path_Class.h"
+#include "runner/world/Room_Instance_Walk.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Step_Phases.h"
 

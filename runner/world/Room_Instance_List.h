@@ -17,9 +17,9 @@
 #include <span>
 #include <vector>
 
-#include "runner/world/Instance_Class.h"
-
 namespace world {
+
+class CInstance;
 
 struct RoomInstanceList {
   CInstance* first = nullptr;
@@ -40,7 +40,8 @@ struct RoomInstanceList {
   // the next instance is read before the visit, and the walk ends after p_stop (null: at the end
   // of the list, instances appended during the walk included). While no visit changes the list
   // the instances come from the array; after a change the walk goes on along the links from the
-  // next instance read before that visit.
+  // next instance read before that visit. Defined in Room_Instance_Walk.h, which its callers
+  // include (this header does not need the instance's fields).
   template <typename Visit>
   void Walk(CInstance* p_stop, Visit&& p_visit);
 
@@ -50,43 +51,10 @@ struct RoomInstanceList {
   template <typename Visit>
   static void WalkLinks(CInstance* p_from, CInstance* p_stop, Visit& p_visit);
   // Starts loading the fields the passes read, from the flags to the speeds.
-  static void LoadAhead(const CInstance* p_instance) {
-    __builtin_prefetch(&p_instance->flags);
-    __builtin_prefetch(&p_instance->x);
-    __builtin_prefetch(&p_instance->vspeed);
-  }
+  static void LoadAhead(const CInstance* p_instance);
 
   std::vector<CInstance*> m_order;
   uint64_t m_order_version = 0;
 };
-
-template <typename Visit>
-void RoomInstanceList::Walk(CInstance* p_stop, Visit&& p_visit) {
-  const uint64_t walk_version = version;
-  const std::span<CInstance* const> order = Order();
-  for (size_t i = 0; i < order.size(); ++i) {
-    CInstance* instance = order[i];
-    if (i + kLoadAhead < order.size()) LoadAhead(order[i + kLoadAhead]);
-    // Until a visit changes the list, the array's next entry is the instance's link.
-    CInstance* next = i + 1 < order.size() ? order[i + 1] : nullptr;
-    p_visit(instance);
-    if (instance == p_stop) return;
-    // The array may have been made again during the visit: it is not read after a change.
-    if (version != walk_version) {
-      WalkLinks(next, p_stop, p_visit);
-      return;
-    }
-  }
-}
-
-template <typename Visit>
-void RoomInstanceList::WalkLinks(CInstance* p_from, CInstance* p_stop, Visit& p_visit) {
-  for (CInstance* instance = p_from; instance;) {
-    CInstance* next = instance->room_list_next;
-    p_visit(instance);
-    if (instance == p_stop) return;
-    instance = next;
-  }
-}
 
 }  // namespace world

@@ -1,11 +1,15 @@
 #pragma once
-// The world: object definitions, instances and their life cycle, the event types, events and
-// their dispatch, the per-event object lists and the phases of the step, random numbers, rooms
-// with their table, order and flow, the game's classic state, iteration over instances and
-// `with`, bounding boxes, the spatial index and the collision pass. It offers readers of the
-// object and room records (the runner's start-up registers them with the loader) and hooks the
-// frame calls. The collision queries, motion planning and its grids, the spatial tree and tile
-// collision stay behind it: only the world's own sources include them.
+// The world as other subsystems and the game's code call it: object definitions and their
+// per-event lists, the event types, events and their dispatch, instances by reference (`CInstance`
+// is declared here; its fields are in World_Host.h), the instance commands and iteration over
+// instances and `with`, random numbers, rooms with their table, order, layers and flow, the game's
+// classic state and saves, bounding boxes, the spatial index, timelines and paths, the world's
+// built-ins and services. The collision queries, motion planning and its grids, the spatial tree
+// and tile collision stay behind it: only the world's own sources include them.
+//
+// What the instance's fields, the step's phases and the world's owner hold is in World_Host.h,
+// for the frame, the start-up and the sources that read or write an instance's fields: an edit of
+// them recompiles those and the world, not every user of rooms and objects.
 //
 // Invariants: the game is always in one live room; instances are reached by id through the id
 // map and the room owns them; an event runs only on an instance that is live and existed before
@@ -22,7 +26,6 @@
 #include "runner/world/Game_Save.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Highscore_Table.h"
-#include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Language_Table.h"
@@ -36,10 +39,12 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
-#include "runner/world/Step_Phases.h"
 #include "runner/world/Time_Source.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/With_Iterator.h"
 #include "runner/world/World_Builtins.h"
-#include "runner/world/World_Owner.h"
 #include "runner/world/World_Services.h"
+
+namespace world {
+class CInstance;
+}  // namespace world

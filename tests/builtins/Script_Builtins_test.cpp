@@ -6,7 +6,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

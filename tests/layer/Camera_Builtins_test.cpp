@@ -1,5 +1,6 @@
 #include <string>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Camera_Fixture.h"
 
 namespace layer_test {

@@ -11,7 +11,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tools/wad/Wad_Effects.h"

@@ -8,6 +8,7 @@
 
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Layer_Fixture.h"
 #include "tests/sequence/Frame_Sequence_Builder.h"
 

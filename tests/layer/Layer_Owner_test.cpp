@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runner/layer/Layer.h"
+#include "runner/world/World_Host.h"
 
 namespace layer {
 namespace {

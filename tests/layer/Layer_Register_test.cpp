@@ -7,6 +7,7 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/world/World_Host.h"
 #include "tests/support/Runtime_Fixture.h"
 
 namespace layer {

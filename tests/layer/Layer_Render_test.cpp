@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "runner/layer/Layer_Scopes.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 
 namespace layer {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/sequence/Sequence.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Layer_Fixture.h"
 
 namespace layer {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {

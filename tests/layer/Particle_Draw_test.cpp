@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/layer/Particle_State.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 
 namespace layer {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runner/host/Host.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/host/Host.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {

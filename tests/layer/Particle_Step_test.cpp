@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {

@@ -2,6 +2,7 @@
 // by id, and systems carried from room to room or ended with their room.
 #include <gtest/gtest.h>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
 

@@ -1,6 +1,7 @@
 // Particle types: defaults, the setters' rules, clearing and the slots of the table.
 #include <gtest/gtest.h>
 
+#include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
 namespace layer {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/input/Input.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Room_Drawing.h"
 #include "tests/support/Show_Every_Error.h"

@@ -12,6 +12,7 @@
 
 #include "runner/layer/Particle_State.h"
 #include "runner/sequence/Sequence.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 
 namespace layer {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/layer/Tilemap_Fixture.h"
 

@@ -9,7 +9,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/world/World_Fixture.h"

@@ -1,5 +1,6 @@
 // Contacts: one record a pair with a manifold per sub-step, sensors recorded as they begin, the
 // collision values seen from each side, and debug drawing's flags.
+#include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 

@@ -1,7 +1,7 @@
 // The physics test fixture (Physics_Fixture.h).
 #include "tests/physics/Physics_Fixture.h"
 
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace physics::testing_support {
 

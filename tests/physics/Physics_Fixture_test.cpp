@@ -6,6 +6,7 @@
 
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Shapes.h"
+#include "runner/world/World_Host.h"
 
 namespace physics {
 namespace {

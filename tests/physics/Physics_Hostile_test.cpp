@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runner/physics/Physics_Body.h"
+#include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
 namespace physics {

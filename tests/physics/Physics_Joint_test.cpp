@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
 namespace physics {

@@ -4,6 +4,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/physics/Physics_Particles.h"
+#include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
 namespace physics {

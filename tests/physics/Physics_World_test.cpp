@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runner/physics/Physics_Body.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
 namespace physics {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/script/Script_Host.h"
+#include "runner/world/World_Host.h"
 #include "tests/ui/Ui_Fixture.h"
 #include "tests/world/World_Fixture.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/script/Script_Host.h"
+#include "runner/world/World_Host.h"
 #include "tests/ui/Ui_Fixture.h"
 
 namespace ui {

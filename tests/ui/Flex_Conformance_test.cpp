@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/world/World_Host.h"
 #include "tests/support/Test_Paths.h"
 #include "tests/ui/Ui_Fixture.h"
 

@@ -4,6 +4,7 @@
 
 #include "runner/ui/Ui.h"
 #include "runner/ui/Ui_Layer.h"
+#include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tools/wad/Wad_Ui_Layers.h"
 

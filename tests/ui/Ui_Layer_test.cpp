@@ -9,7 +9,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/ui/Ui_Element_Kinds.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/ui/Ui_Fixture.h"
 #include "tests/world/World_Fixture.h"
 #include "tools/wad/Wad_Ui_Layers.h"

@@ -1,11 +1,10 @@
-#include "runner/world/Room_Instance_List.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "runner/world/Object_Class.h"
+#include "runner/world/Room_Instance_Walk.h"
 #include "runner/world/Room_Main.h"
 #include "tests/world/Room_Fixture.h"
 

@@ -19,7 +19,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "runner/app/App_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace {
 
