@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/Fuzz_Entries.h"
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 
 namespace fuzz {
 

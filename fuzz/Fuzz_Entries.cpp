@@ -8,7 +8,7 @@
 
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/app/App.h"
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 
 namespace audio {
 namespace {

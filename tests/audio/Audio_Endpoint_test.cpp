@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/audio/Audio_Fixture.h"
 
 namespace audio {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/audio/Audio_Fixture.h"
 
 namespace audio {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 
 namespace audio {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/audio/Audio_Fixture.h"
 
 namespace audio {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/audio/Audio_Fixture.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 

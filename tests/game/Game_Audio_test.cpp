@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/assets/Asset_Manifest.h"
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 
 namespace game::testing_support {
