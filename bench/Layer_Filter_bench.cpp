@@ -12,7 +12,7 @@
 #include "bench/Bench_Runtime.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Effects.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "bench/Bench_Renderer.h"
 #include "bench/Bench_Runtime.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace {
 

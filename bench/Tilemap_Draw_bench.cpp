@@ -12,7 +12,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World_Host.h"
 

@@ -41,7 +41,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 

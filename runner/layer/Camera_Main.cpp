@@ -15,6 +15,9 @@ using script::RValue;
 
 namespace {
 
+// Instances that camera following skips: deleted, deactivated or pending a managed destroy.
+constexpr uint32_t kCameraSkipFlags = world::kInstanceNotLive;
+
 // Saves the current event object and restores it on every exit.
 class EventObjectScope {
  public:

@@ -27,7 +27,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace data {
 class IBuffer;
@@ -60,8 +60,6 @@ inline constexpr int32_t kCameraScriptCount = 3;
 
 // A target above this value is an instance id; 0 up to it an object index.
 inline constexpr int32_t kLastObjectIndex = 99999;
-// Instances that camera following skips: deleted, deactivated or pending a managed destroy.
-inline constexpr uint32_t kCameraSkipFlags = world::kInstanceNotLive;
 
 // The builders put the eye at platform::kOrthoEyeDistance and the far plane at
 // platform::kViewFarPlane.

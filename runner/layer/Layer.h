@@ -1,5 +1,8 @@
 #pragma once
-// The layer subsystem's public header (other subsystems include this one alone).
+// The layer subsystem's interface, as the runner's start-up, frame and the subsystems above call
+// it. The per-element draw of the layers (`DrawLayers`), the instances' drawable test (which
+// reads the instance's fields) and the text items' drawing are in Layer_Host.h, for the layer's
+// own tests, benchmarks and the few sources that draw elements themselves.
 //
 // What the room draws through and with, beside the layer model the room owns (runner/world):
 // cameras and the room's views, and their built-ins; tilemaps (their tile words, cells,
@@ -25,7 +28,7 @@
 //
 // What a room shows through its layers: the whole draw of a frame (`RenderRoom`: Pre-Draw, the
 // views with their layers and the instances' draw events, Post-Draw, the application surface,
-// the GUI passes), the drawing of the layers' elements (`DrawLayers`), and text items.
+// the GUI passes).
 //
 // Threads: main thread only.
 
@@ -34,14 +37,12 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Effects.h"
-#include "runner/layer/Layer_Render.h"
 #include "runner/layer/Particle_Assets.h"
 #include "runner/layer/Particle_Run.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_System.h"
 #include "runner/layer/Particle_Types.h"
 #include "runner/layer/Room_Render.h"
-#include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/layer/View_Mapping.h"
 

@@ -12,6 +12,7 @@
 // Threads: main thread only.
 
 #include "runner/layer/Layer.h"
+#include "runner/layer/Text_Item_Draw.h"
 
 namespace layer {
 

@@ -28,7 +28,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"

@@ -26,7 +26,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/world/Collision_Fixture.h"

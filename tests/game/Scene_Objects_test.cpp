@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/world/World_Host.h"
 
 namespace layer {

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "runner/layer/Layer_Host.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "runner/layer/Layer_Host.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/world/World_Host.h"
