@@ -1,11 +1,15 @@
 #pragma once
-// The settings the general built-ins keep, held by their owner (Builtins_Owner.h).
+// The settings and tables the general built-ins keep (the open GIFs among them), held by their
+// owner (Builtins_Owner.h).
 //
 // Threads: main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/builtins/Gif_Encoder.h"
 
 namespace builtins {
 
@@ -18,7 +22,8 @@ enum class DateZone : int32_t {
 struct BuiltinsState {
   DateZone date_zone = DateZone::Local;
   DebugOverlayWords overlay;
-  bool seed_read_only = false;  // set by the rollback code: scripts may not reseed
+  bool seed_read_only = false;                   // set by the rollback code: scripts may not reseed
+  std::vector<std::unique_ptr<GifWriter>> gifs;  // the open GIFs by index; null slots are free
 };
 
 }  // namespace builtins

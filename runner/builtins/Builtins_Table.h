@@ -36,6 +36,7 @@ std::span<const BuiltinRow> CloneBuiltins();
 std::span<const BuiltinRow> EventBuiltins();
 std::span<const BuiltinRow> DebugBuiltins();
 std::span<const BuiltinRow> DateBuiltins();
+std::span<const BuiltinRow> GifBuiltins();
 std::span<const BuiltinRow> LocaleBuiltins();
 std::span<const BuiltinRow> ScriptBuiltins();
 std::span<const BuiltinRow> AssetIdBuiltins();

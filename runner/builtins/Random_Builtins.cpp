@@ -165,7 +165,7 @@ void RegisterMiscFunctions() {
   ui::RegisterDebugRefBuiltins();
   script::RegisterScriptObjectBuiltins();
   for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
-                     LocaleBuiltins()})
+                     GifBuiltins(), LocaleBuiltins()})
     for (const BuiltinRow& row : group)
       script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
