@@ -242,6 +242,7 @@ std::span<const Target> Targets() {
       {"highscore", Highscore},
       {"ogg", Ogg},
       {"font", Font},
+      {"vector_block", VectorBlock},
       {"input_file", InputFile},
       {"csv", Csv},
       {"ini_text", IniText},

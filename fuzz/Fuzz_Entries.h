@@ -84,6 +84,8 @@ Outcome Font(std::span<const uint8_t> p_input);
 // A skeleton's two texts, atlas then JSON, split at the first NUL byte: both readers, the JSON one
 // over the atlas read.
 Outcome SkeletonFiles(std::span<const uint8_t> p_input);
+// A vector sprite's block: the first byte's low bit picks the shape list (1) or the timeline form.
+Outcome VectorBlock(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Input.cpp ----
 // The input file -playback replays, its frames through the input step, the event phases and the

@@ -1,4 +1,5 @@
-// The fuzz entries of the media readers: Ogg Vorbis data and font faces through FreeType.
+// The fuzz entries of the media readers: Ogg Vorbis data, font faces through FreeType and vector
+// sprites' blocks.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,19 @@ Outcome SkeletonFiles(std::span<const uint8_t> p_input) {
   if (split == std::string_view::npos) return atlas_read ? Outcome::Accepted : Outcome::Refused;
   const bool skeleton_read = sprite::skel::ReadSkeletonJson(input.substr(split + 1), atlas, data, nullptr);
   return skeleton_read ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome VectorBlock(std::span<const uint8_t> p_input) {
+  if (p_input.empty()) return Outcome::Refused;
+  platform::ByteReader view(p_input.data() + 1, p_input.size() - 1);
+  sprite::VectorData data;
+  std::string error;
+  if (!sprite::ReadVectorBlock(view, (p_input[0] & 1) != 0, data, error)) return Outcome::Refused;
+  std::vector<uint8_t> mask(64);
+  for (const std::vector<uint8_t>& runs : data.masks) (void)sprite::ExpandVectorMask(runs, mask);
+  for (const sprite::VectorStyleGroup& group : data.groups)
+    for (const sprite::VectorFill& fill : group.fills) (void)sprite::VectorGradientColour(fill, 128);
+  return Outcome::Accepted;
 }
 
 }  // namespace fuzz

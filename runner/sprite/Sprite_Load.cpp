@@ -93,7 +93,31 @@ class RecordReader {
         return Fail("the frame sequence of sprite \"%s\" is malformed: %s", m_name, error.c_str());
     }
     if (p_sprite.kind == SpriteKind::Bitmap) return ReadBitmap(p_sprite, payload, -1);
-    // Vector and skeleton sprites keep their kind and draw nothing until their data is read.
+    if (p_sprite.kind == SpriteKind::Swf || p_sprite.kind == SpriteKind::Svg)
+      return ReadVector(p_sprite, payload);
+    // Skeleton sprites keep their kind and draw nothing until their data is read.
+    return true;
+  }
+
+  // A vector block at p_at: the shapes, the frame count, and the masks expanded when precise.
+  bool ReadVector(CSprite& p_sprite, size_t p_at) {
+    platform::ByteReader& file = m_view;
+    if (p_at > file.Size()) return Fail("the shapes of sprite \"%s\" lie outside the file", m_name);
+    platform::ByteReader block(file.Data() + p_at, file.Size() - p_at);
+    auto data = std::make_unique<VectorData>();
+    std::string error;
+    if (!ReadVectorBlock(block, p_sprite.kind == SpriteKind::Svg, *data, error))
+      return Fail("the shapes of sprite \"%s\" are malformed: %s", m_name, error.c_str());
+    p_sprite.frame_count = p_sprite.kind == SpriteKind::Svg ? 1 : int32_t(data->frames.size());
+    p_sprite.transparent = true;
+    if (p_sprite.collision_kind == CollisionKind::Precise && p_sprite.frame_count != 0 &&
+        !data->masks.empty()) {
+      p_sprite.AllocateRuntimeMasks();
+      for (size_t frame = 0; frame < p_sprite.runtime_masks.size() && frame < data->masks.size(); ++frame)
+        if (!ExpandVectorMask(data->masks[frame], p_sprite.runtime_masks[frame]))
+          return Fail("mask %zu of sprite \"%s\" ends early", frame, m_name);
+    }
+    p_sprite.vector = std::move(data);
     return true;
   }
 

@@ -39,6 +39,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Service_Slot.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace graphics {
 struct TPageEntry;
@@ -283,6 +284,7 @@ class CSprite {
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
   size_t mask_data_size = 0;           // bytes readable at `mask_data`
   std::vector<std::vector<uint8_t>> runtime_masks;
+  std::unique_ptr<VectorData> vector;  // kind 1 and kind 3 sprites: the shapes, read, not drawn yet
   float bbox_left = 0;
   float bbox_top = 0;
   float bbox_right = 0;

@@ -1,0 +1,133 @@
+#pragma once
+// Vector sprites' data (kind 1, the timeline form, and kind 3, one shape list): shapes that were
+// triangulated when the game was built, as style groups of fill and line styles and subshapes of
+// vertices, per-vertex colours, triangles and anti-aliasing fringes; the timeline's frames of
+// display objects; the run-length masks. Also the services the drawing needs: a gradient's colour
+// at a position and the expansion of the masks.
+//
+// Invariants (checked by the readers, which refuse the whole block otherwise): every triangle
+// index names a vertex of its own list, every fringe edge an inner vertex and an outer point of
+// its lists, a colour list is empty or one colour per fill vertex, a display object names an item
+// of the table. A subshape part of more than kMaxVectorPoints points is kept but marked skipped
+// (its message printed once at the read), as the drawing's scratch tables hold no more.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/platform/Platform.h"
+
+namespace sprite {
+
+inline constexpr size_t kMaxVectorPoints = 65536;
+inline constexpr int32_t kVectorFillSolid = 1;
+inline constexpr int32_t kVectorFillGradient = 2;
+inline constexpr int32_t kVectorFillBitmap = 3;
+inline constexpr int32_t kVectorItemShape = 1;
+inline constexpr int32_t kVectorItemBitmap = 2;
+
+struct VectorGradientStop {
+  int32_t position = 0;  // 0..255
+  uint32_t colour = 0;
+};
+
+struct VectorFill {
+  int32_t type = kVectorFillSolid;
+  uint32_t colour = 0;                    // solid
+  int32_t gradient_kind = 0;              // 0 linear, 1 radial
+  float focal = -1.0f;                    // -1 before data version 8
+  float matrix[6] = {1, 0, 0, 0, 1, 0};   // m00, m10, m30, m01, m11, m31
+  std::vector<VectorGradientStop> stops;  // ascending positions
+  int32_t bitmap_kind = 0;
+  int32_t bitmap_id = -1;
+  int32_t bitmap_item = -1;  // the item table's index of the bitmap, -1 when not among earlier items
+};
+
+// One part (the fill or the line) of a subshape: points as x, y pairs, triangles as index
+// triples, fringes as (inner vertex, outer point) pairs with their outer points.
+struct VectorMesh {
+  std::vector<float> points;
+  std::vector<uint16_t> triangles;
+  std::vector<uint16_t> fringe_edges;
+  std::vector<float> fringe_points;
+  bool skipped = false;  // more points than the drawing's tables hold
+
+  [[nodiscard]] size_t PointCount() const { return points.size() / 2; }
+};
+
+struct VectorSubshape {
+  int32_t fill_style = -1;
+  int32_t line_style = -1;
+  int32_t third_index = -1;
+  VectorMesh fill;
+  std::vector<uint32_t> colours;  // per fill vertex, or empty
+  std::vector<uint16_t> edges;    // kept, not drawn
+  VectorMesh line;
+};
+
+struct VectorStyleGroup {
+  std::vector<VectorFill> fills;
+  std::vector<uint32_t> lines;  // line colours
+  std::vector<VectorSubshape> subshapes;
+};
+
+struct VectorItem {
+  int32_t type = 0;  // kVectorItemShape, kVectorItemBitmap, else a placeholder
+  int32_t id = 0;
+  float bounds[4] = {};
+  std::vector<VectorStyleGroup> groups;
+  int32_t bitmap_kind = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t texture_reference = -1;                   // version 8 and later
+  std::vector<uint8_t> image, alpha, colour_table;  // the embedded bitmap before version 8
+};
+
+struct VectorObject {
+  bool visible = false;
+  int32_t item = 0;
+  int32_t depth = 0;
+  int32_t clip_depth = 0;      // > 0: a clip layer up to that depth
+  int32_t multiplier[4] = {};  // red, green, blue, alpha
+  int32_t adder[4] = {};
+  int32_t second_adder[4] = {};  // red 0, the first adder's green, blue and alpha
+  float kept[4] = {};
+  float matrix[6] = {1, 0, 0, 0, 1, 0};
+  int32_t kept_words[3] = {};
+};
+
+struct VectorFrame {
+  float bounds[4] = {};
+  std::vector<VectorObject> objects;
+};
+
+struct VectorData {
+  int32_t version = 4;
+  std::vector<uint8_t> shared;  // the block of the bitmap decoder (JPEG tables)
+  std::vector<VectorItem> items;
+  int32_t timeline_value = 0;
+  float bounds[4] = {};  // left, right, top, bottom (the timeline's, or the shape list's)
+  std::vector<VectorFrame> frames;
+  std::vector<VectorStyleGroup> groups;  // the SVG shape list
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one per frame
+};
+
+// Reads a kind-1 block (p_svg false) or a kind-3 block from the view's position into r_data;
+// false with the reason (r_data unchanged) for a block that does not hold together.
+[[nodiscard]] bool ReadVectorBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_data,
+                                   std::string& r_error);
+
+// The gradient's colour at p_position (clamped to 0..255); 0 without stops.
+[[nodiscard]] uint32_t VectorGradientColour(const VectorFill& p_gradient, int32_t p_position);
+
+// Expands a run-length mask into p_mask (every bit, most significant first); false when the runs
+// end before the mask is full (the rest is left clear).
+[[nodiscard]] bool ExpandVectorMask(std::span<const uint8_t> p_runs, std::span<uint8_t> p_mask);
+
+}  // namespace sprite
