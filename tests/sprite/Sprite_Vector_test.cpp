@@ -1,5 +1,6 @@
 // Vector sprites' blocks: the shape list and the timeline read into records, the refusals of
-// indices and counts that do not hold together, the point cap, gradient colours and masks.
+// indices and counts that do not hold together, the point cap, gradient colours and masks; both
+// kinds written by the wad library and loaded through the sprite chunk.
 #include "runner/sprite/Sprite_Vector.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/sprite/Sprite.h"
 #include "tests/host/Log_Capture.h"
+#include "tools/wad/Wad_Sprites.h"
 
 namespace sprite {
 namespace {
@@ -223,6 +226,74 @@ TEST(VectorBlockTest, ATimelineNamesItsItemsAndLinksBitmapFills) {
   bad.words[bad.words.size() - 25 + 1] = 5;  // the object names item 5 of 2
   EXPECT_FALSE(Read(bad, false, data, error));
   EXPECT_EQ(error, "a display object names item 5 of 2");
+}
+
+// Vector sprites written by the wad library into a sprite chunk and loaded into the table.
+class VectorSpriteLoad : public ::testing::Test {
+ protected:
+  void TearDown() override { sprite::Sprites_Free(); }
+
+  static wad::SpriteDesc Vector(const char* p_name, int32_t p_kind, int32_t p_frames) {
+    wad::SpriteDesc desc;
+    desc.name = p_name;
+    desc.kind = p_kind;
+    desc.width = 16, desc.height = 2;
+    desc.bbox_left = 0, desc.bbox_top = 0, desc.bbox_right = 15, desc.bbox_bottom = 1;  // 2 rows of 2 bytes
+    wad::VectorDesc vector;
+    vector.shapes.push_back({0xFF00FF00, {0, 0, 16, 0, 0, 2}, {0, 1, 2}, {}, {0, 0}, {-1, -1}});
+    vector.bounds = {0, 16, 0, 2};
+    vector.width = 16, vector.height = 2, vector.frames = p_frames;
+    for (int32_t frame = 0; frame < p_frames; ++frame) vector.masks.push_back({uint8_t(0x80 | frame), 0x7F});
+    desc.vector = vector;
+    return desc;
+  }
+  bool Load(const std::vector<std::optional<wad::SpriteDesc>>& p_slots, std::string& r_error) {
+    wad::WadWriter writer;
+    wad::AddSprites(writer, p_slots);
+    m_file = writer.Finish();
+    EXPECT_TRUE(m_file.Ok()) << m_file.error;
+    for (const wad::ChunkPlace& chunk : m_file.chunks)
+      if (chunk.tag == "SPRT")
+        return sprite::Sprite_LoadChunk({m_file.bytes.data() + chunk.offset + 8, chunk.size}, m_file.bytes,
+                                        &r_error);
+    return false;
+  }
+
+  sprite::SpriteSystem m_sprites;
+  wad::WadFile m_file;
+};
+
+TEST_F(VectorSpriteLoad, BothKindsReadTheirShapesFramesAndMasks) {
+  std::string error;
+  ASSERT_TRUE(Load({Vector("swf", 1, 3), Vector("svg", 3, 1)}, error)) << error;
+  const struct {
+    int32_t index;
+    int32_t frames;
+  } cases[] = {{0, 3}, {1, 1}};
+  for (const auto& c : cases) {
+    const sprite::CSprite* loaded = sprite::FindSpriteByIndex(c.index);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->vector, nullptr) << loaded->name;
+    EXPECT_EQ(loaded->frame_count, c.frames) << loaded->name;
+    const std::vector<sprite::VectorStyleGroup>& groups =
+        c.index == 0 ? loaded->vector->items.at(0).groups : loaded->vector->groups;
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].fills[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(groups[0].subshapes[0].fill.fringe_points, (std::vector<float>{-1, -1}));
+    ASSERT_EQ(loaded->runtime_masks.size(), size_t(c.frames)) << loaded->name;
+    for (int32_t frame = 0; frame < c.frames; ++frame)  // frame + 1 set bits, then clear ones
+      EXPECT_EQ(loaded->runtime_masks[size_t(frame)][0], uint8_t(0xFF00 >> (frame + 1))) << loaded->name;
+  }
+  EXPECT_EQ(sprite::FindSpriteByIndex(0)->vector->bounds[1], 16.0f);
+}
+
+TEST_F(VectorSpriteLoad, ATriangleNamingAVertexPastItsCountRefusesTheChunk) {
+  wad::SpriteDesc bad = Vector("bad", 3, 1);
+  bad.vector->shapes[0].triangles = {0, 1, 3};
+  std::string error;
+  EXPECT_FALSE(Load({Vector("good", 3, 1), bad}, error));
+  EXPECT_NE(error.find("a fill triangle names point 3 of 3"), std::string::npos) << error;
+  EXPECT_EQ(sprite::SpriteCount(), 0) << "nothing of the chunk is kept";
 }
 
 TEST(VectorGradientTest, ColoursBlendBetweenStopsByteByByte) {

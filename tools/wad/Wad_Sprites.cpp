@@ -4,6 +4,68 @@ namespace wad {
 
 namespace {
 
+constexpr int32_t kVectorVersion = 8;
+constexpr float kTwipsPerPixel = 20.0f;
+
+// One style group: a solid fill and a subshape of it for each shape.
+void WriteVectorGroup(Blob& p_blob, const VectorDesc& p_vector) {
+  const int32_t count = int32_t(p_vector.shapes.size());
+  p_blob.I32(count);
+  p_blob.I32(0);
+  p_blob.I32(count);
+  for (const VectorShapeDesc& shape : p_vector.shapes) {
+    p_blob.I32(1);
+    p_blob.U32(shape.colour);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const VectorShapeDesc& shape = p_vector.shapes[size_t(i)];
+    for (int32_t field : {i, -1, -1, int32_t(shape.points.size() / 2), int32_t(shape.colours.size()), 0,
+                          int32_t(shape.triangles.size() / 3), 0, 0, int32_t(shape.fringe_edges.size() / 2),
+                          int32_t(shape.fringe_points.size() / 2), 0, 0})
+      p_blob.I32(field);
+    for (float value : shape.points) p_blob.F32(value);
+    for (uint32_t colour : shape.colours) p_blob.U32(colour);
+    for (uint16_t index : shape.triangles) p_blob.U32(index);
+    for (uint16_t index : shape.fringe_edges) p_blob.U32(index);
+    for (float value : shape.fringe_points) p_blob.F32(value);
+  }
+}
+
+void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
+  if (p_svg) {
+    p_blob.I32(0);
+    for (float bound : p_vector.bounds) p_blob.F32(bound);
+    p_blob.I32(1);
+    WriteVectorGroup(p_blob, p_vector);
+  } else {
+    p_blob.U32(0x80000000u);  // no shared block; the version follows
+    p_blob.I32(kVectorVersion);
+    for (int32_t field : {1, 1, 1}) p_blob.I32(field);  // one item: a shape, id 1
+    for (float bound : p_vector.bounds) p_blob.F32(bound);
+    p_blob.I32(1);
+    WriteVectorGroup(p_blob, p_vector);
+    p_blob.I32(0);  // the timeline
+    p_blob.I32(p_vector.frames);
+    for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
+  }
+  p_blob.I32(int32_t(p_vector.masks.size()));
+  p_blob.I32(p_vector.width);
+  p_blob.I32(p_vector.height);
+  for (int32_t frame = 0; !p_svg && frame < p_vector.frames; ++frame) {
+    p_blob.I32(1);
+    for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
+    // Visible, item 0, depth 1, no clip; multiplier 255 and adder 0 (blue first); the identity.
+    for (int32_t field : {1, 0, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}) p_blob.I32(field);
+    for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) p_blob.F32(value);
+    for (int32_t i = 0; i < 3; ++i) p_blob.I32(0);
+  }
+  for (const std::vector<uint8_t>& mask : p_vector.masks) {
+    p_blob.I32(int32_t(mask.size()));
+    p_blob.Append(mask);
+    p_blob.Align(4);
+  }
+}
+
 void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
   p_blob.Text(p_sprite.name);
   for (int32_t field :
@@ -29,13 +91,21 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
       if (p_sprite.nine_slice) nine_slice = p_writer.NewLabel();
       p_blob.Ref(nine_slice ? Offset::At(*nine_slice) : Offset::None());
     }
-    p_blob.I32(int32_t(p_sprite.frames.size()));
+    if (p_sprite.vector) {
+      WriteVectorBlock(p_blob, *p_sprite.vector, p_sprite.kind == 3);
+    } else {
+      p_blob.I32(int32_t(p_sprite.frames.size()));
+    }
   }
-  for (const std::optional<Label>& frame : p_sprite.frames)
-    p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
-  p_blob.I32(int32_t(p_sprite.masks.size()));
-  for (const std::vector<uint8_t>& mask : p_sprite.masks) p_blob.Append(mask);
-  p_blob.Align(4);
+  if (p_sprite.vector) {
+    p_blob.Align(4);
+  } else {
+    for (const std::optional<Label>& frame : p_sprite.frames)
+      p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
+    p_blob.I32(int32_t(p_sprite.masks.size()));
+    for (const std::vector<uint8_t>& mask : p_sprite.masks) p_blob.Append(mask);
+    p_blob.Align(4);
+  }
   if (nine_slice) {
     const NineSliceDesc& desc = *p_sprite.nine_slice;
     p_blob.Bind(*nine_slice);

@@ -9,7 +9,7 @@
 // payload follows: the frame count (unless the head held it), one u32 texture-page entry offset
 // a frame (0 for none), the mask count and the masks back to back; then the nine-slice record and
 // the frame sequence (a sequence record as the sequence chunk writes it) when the header names
-// them.
+// them. A vector sprite's block (VectorDesc) stands in place of the bitmap payload.
 //
 // The background chunk ("BGND"): u32 N, N u32 offsets of background records (0 for an empty
 // slot). A record: u32 name, transparent, smooth, preload, the texture-page entry offset and the
@@ -37,6 +37,26 @@ struct NineSliceDesc {
   std::array<int32_t, 5> tile_modes{};
 };
 
+// A vector sprite's shapes (kind 1 or 3) from triangle lists: each shape one solid fill of one
+// style group, with per-vertex colours and fringes when given. Kind 1 writes a data version 8
+// block of one shape item shown by every frame of its timeline; kind 3 the shape list.
+struct VectorShapeDesc {
+  uint32_t colour = 0xFFFFFFFF;
+  std::vector<float> points;           // x, y pairs
+  std::vector<uint16_t> triangles;     // index triples
+  std::vector<uint32_t> colours;       // one a point, or none
+  std::vector<uint16_t> fringe_edges;  // (inner point, outer point) pairs
+  std::vector<float> fringe_points;    // x, y pairs
+};
+struct VectorDesc {
+  std::vector<VectorShapeDesc> shapes;
+  std::array<float, 4> bounds{};  // left, right, top, bottom in pixels
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t frames = 1;                       // kind 1
+  std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one a frame
+};
+
 struct SpriteDesc {
   std::string name;
   int32_t width = 1;
@@ -62,6 +82,7 @@ struct SpriteDesc {
   std::vector<std::optional<Label>> frames;    // texture-page entries (bound by their writer)
   // Each (rows x stride) bytes of the box; one a frame, or one for all.
   std::vector<std::vector<uint8_t>> masks;
+  std::optional<VectorDesc> vector;  // kinds 1 and 3: written after the header, in place of the frames
 };
 void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
 
