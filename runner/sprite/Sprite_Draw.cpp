@@ -125,7 +125,11 @@ void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, fl
   if (frame_count < 1 || (sequence && p_subimage < 0)) return;
   const float radius =
       std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
-  if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
+  if (Culled(p_x, p_y, radius)) return;
+  if (IsVector())
+    return DrawVectorFrame(*this, FrameOf(*this, p_subimage), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour,
+                           p_alpha);
+  if (kind != SpriteKind::Bitmap) return;
   DrawFrameScaled(*this, FrameOf(*this, p_subimage), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha,
                   "Error attempting to draw sprite %s\n");
 }
@@ -135,15 +139,22 @@ void CSprite::DrawForInstance(float p_image_index, float p_x, float p_y, float p
   if (frame_count < 1) return;
   const float radius =
       std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
-  if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
+  if (Culled(p_x, p_y, radius)) return;
+  if (IsVector())
+    return DrawVectorFrame(*this, FrameOf(*this, p_image_index), p_x, p_y, p_xscale, p_yscale, p_angle,
+                           p_blend, p_alpha);
+  if (kind != SpriteKind::Bitmap) return;
   DrawFrameScaled(*this, FrameOf(*this, p_image_index), p_x, p_y, p_xscale, p_yscale, p_angle, p_blend,
                   p_alpha, "Error attempting to draw sprite (3) %s\n");
 }
 
 void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const {
-  if (frame_count < 1 || kind != SpriteKind::Bitmap) return;
+  if (frame_count < 1 || (kind != SpriteKind::Bitmap && !IsVector())) return;
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics != nullptr && Culled(*graphics, p_x, p_y, float(cull_radius))) return;
+  if (IsVector())
+    return DrawVectorFrame(*this, FrameOf(*this, p_image_index), p_x, p_y, 1, 1, 0, 0xFFFFFF,
+                           graphics != nullptr ? graphics->draw.Alpha() : 1.0f);
   // Truncated, not floored: -0.5 is frame 0.
   const int32_t frame = WrapFrame(int32_t(std::clamp(p_image_index, -2147483648.0f, 2147483520.0f)));
   DrawFramePlain(*this, graphics, frame, p_x, p_y, SliceAlpha::Opaque, kPlainDrawFailed);
@@ -151,8 +162,9 @@ void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) c
 
 PlainInstanceRun::PlainInstanceRun(const CSprite& p_sprite)
     : m_sprite(p_sprite), m_graphics(graphics::Graphics::Get()) {
-  if (p_sprite.frame_count < 1 || p_sprite.kind != SpriteKind::Bitmap) return;
+  if (p_sprite.frame_count < 1 || (p_sprite.kind != SpriteKind::Bitmap && !p_sprite.IsVector())) return;
   m_way = Way::kAlone;
+  if (p_sprite.IsVector()) return;
   if (m_graphics == nullptr || NineSliceOn(p_sprite) || m_graphics->draw.corner_id) return;
   m_way = Way::kRun;
   if (GetDrawSettings().cull && !m_graphics->surfaces.sprite_cull_off) {
@@ -217,9 +229,13 @@ void PlainInstanceRun::GiveBack() {
 }
 
 void CSprite::Draw(float p_subimage, float p_x, float p_y) const {
-  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics != nullptr && Culled(*graphics, p_x, p_y, float(cull_radius))) return;
+  if (IsVector())
+    return DrawVectorFrame(*this, FrameOf(*this, p_subimage), p_x, p_y, 1, 1, 0, 0xFFFFFF,
+                           graphics != nullptr ? graphics->draw.Alpha() : 1.0f);
+  if (kind != SpriteKind::Bitmap) return;
   DrawFramePlain(*this, graphics, FrameOf(*this, p_subimage), p_x, p_y, SliceAlpha::Draw,
                  "Error attempting to draw sprite (7) %s\n");
 }
@@ -317,7 +333,11 @@ void CSprite::DrawExtInSpace(float p_subimage, float p_x, float p_y, const float
 
 void CSprite::DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x,
                         bool p_tile_y, const float p_region[4], uint32_t p_colour, float p_alpha) const {
-  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
+  if (IsVector())
+    return DrawVectorTiled(*this, FrameOf(*this, p_subimage), p_x, p_y, p_xscale, p_yscale, p_tile_x,
+                           p_tile_y, p_region, p_colour, p_alpha);
+  if (kind != SpriteKind::Bitmap) return;
   graphics::TPageEntry* entry = UnslicedEntry(*this, p_subimage);
   graphics::TexturePageTable* pages = Pages();
   if (!entry || !pages) return;

@@ -48,7 +48,7 @@ class PlainInstanceRun {
 
  private:
   enum class Way {
-    kNothing,  // no frames, or not a bitmap sprite: nothing is drawn
+    kNothing,  // no frames, or neither a bitmap nor a vector sprite: nothing is drawn
     kAlone,    // each instance through DrawForInstanceSimple
     kRun,
   };

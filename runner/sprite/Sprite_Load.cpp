@@ -2,6 +2,8 @@
 // flags, origin, frame count), an optional versioned header (version, kind, playback speed,
 // sequence and nine-slice offsets), then the frames' texture-page entry offsets and the masks.
 // Every record is staged whole; the table changes only when all of them were read.
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
@@ -117,6 +119,12 @@ class RecordReader {
         if (!ExpandVectorMask(data->masks[frame], p_sprite.runtime_masks[frame]))
           return Fail("mask %zu of sprite \"%s\" ends early", frame, m_name);
     }
+    // The largest distance from the origin to a corner of the box (rounded up for kind 3).
+    float reach = 0.0f;
+    for (float x : {p_sprite.bbox_left, p_sprite.bbox_right})
+      for (float y : {p_sprite.bbox_top, p_sprite.bbox_bottom})
+        reach = std::max(reach, std::hypot(x - float(p_sprite.x_origin), y - float(p_sprite.y_origin)));
+    p_sprite.cull_radius = int32_t(p_sprite.kind == SpriteKind::Svg ? std::ceil(reach) : reach);
     p_sprite.vector = std::move(data);
     return true;
   }

@@ -239,6 +239,10 @@ class CSprite {
   // Sub-images pick floor(s) wrapped into the frames; a sprite with its own sequence draws
   // nothing for a negative sub-image (the instance entries excepted). Angles are degrees,
   // colours BGR words (-1 white), alpha 0..1. A missing page is reported on the debug console.
+  // A vector sprite (kind 1 or 3) whose shapes were read.
+  [[nodiscard]] bool IsVector() const {
+    return vector != nullptr && (kind == SpriteKind::Swf || kind == SpriteKind::Svg);
+  }
   void DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
                uint32_t p_colour, float p_alpha) const;
   void Draw(float p_subimage, float p_x, float p_y) const;
@@ -284,7 +288,7 @@ class CSprite {
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
   size_t mask_data_size = 0;           // bytes readable at `mask_data`
   std::vector<std::vector<uint8_t>> runtime_masks;
-  std::unique_ptr<VectorData> vector;  // kind 1 and kind 3 sprites: the shapes, read, not drawn yet
+  std::unique_ptr<VectorData> vector;  // kind 1 and kind 3 sprites: the shapes
   float bbox_left = 0;
   float bbox_top = 0;
   float bbox_right = 0;

@@ -23,6 +23,8 @@
 
 namespace sprite {
 
+class CSprite;
+
 inline constexpr size_t kMaxVectorPoints = 65536;
 inline constexpr int32_t kVectorFillSolid = 1;
 inline constexpr int32_t kVectorFillGradient = 2;
@@ -125,6 +127,16 @@ struct VectorData {
 
 // The gradient's colour at p_position (clamped to 0..255); 0 without stops.
 [[nodiscard]] uint32_t VectorGradientColour(const VectorFill& p_gradient, int32_t p_position);
+
+// Draws frame p_frame of a vector sprite (the timeline's frame for kind 1, the shape list for
+// kind 3) at (p_x, p_y) with its origin, scale, angle in degrees, colour (0xBBGGRR) and alpha.
+void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha);
+// Copies of the frame over p_region (x, y, width, height) along the tiled axes, one at p_x or p_y
+// on an axis that is not tiled.
+void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                     float p_yscale, bool p_tile_x, bool p_tile_y, const float p_region[4], uint32_t p_colour,
+                     float p_alpha);
 
 // Expands a run-length mask into p_mask (every bit, most significant first); false when the runs
 // end before the mask is full (the rest is left clear).

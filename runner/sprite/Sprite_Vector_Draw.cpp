@@ -1,0 +1,214 @@
+// Vector sprites drawn into the vertex batch: a frame's display objects (kind 1) or the shape list
+// (kind 3), each subshape's fill and line triangles with the draw colour and the object's colour
+// transform, the fringes when anti-aliasing is on, and the tiled form.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Vector.h"
+
+namespace sprite {
+
+namespace {
+
+constexpr float kTwipScale = 0.05f;
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+constexpr int32_t kIdentityMultiplier[4] = {255, 255, 255, 255};
+constexpr int32_t kZeroAdder[4] = {0, 0, 0, 0};
+
+// x' = m00 x + m10 y + m30, y' = m01 x + m11 y + m31.
+struct Affine {
+  float m00 = 1, m10 = 0, m30 = 0, m01 = 0, m11 = 1, m31 = 0;
+
+  static Affine From(const float p_m[6]) { return {p_m[0], p_m[1], p_m[2], p_m[3], p_m[4], p_m[5]}; }
+  void Apply(float p_x, float p_y, float* out_x, float* out_y) const {
+    *out_x = m00 * p_x + m10 * p_y + m30;
+    *out_y = m01 * p_x + m11 * p_y + m31;
+  }
+  // This map, then p_next.
+  [[nodiscard]] Affine Then(const Affine& p_next) const {
+    Affine r;
+    r.m00 = p_next.m00 * m00 + p_next.m10 * m01;
+    r.m10 = p_next.m00 * m10 + p_next.m10 * m11;
+    r.m30 = p_next.m00 * m30 + p_next.m10 * m31 + p_next.m30;
+    r.m01 = p_next.m01 * m00 + p_next.m11 * m01;
+    r.m11 = p_next.m01 * m10 + p_next.m11 * m11;
+    r.m31 = p_next.m01 * m30 + p_next.m11 * m31 + p_next.m31;
+    return r;
+  }
+};
+
+// The placement of a drawn frame: origin, scale, rotation (counter-clockwise on screen), position.
+Affine FramePlacement(float p_x_origin, float p_y_origin, float p_unit, float p_x, float p_y, float p_xscale,
+                      float p_yscale, float p_angle) {
+  const float c = std::cos(p_angle * kRadiansPerDegree), s = std::sin(p_angle * kRadiansPerDegree);
+  const Affine origin{1, 0, -p_x_origin / p_unit, 0, 1, -p_y_origin / p_unit};
+  const Affine scale{p_xscale * p_unit, 0, 0, 0, p_yscale * p_unit, 0};
+  const Affine turn{c, s, 0, -s, c, 0};
+  const Affine move{1, 0, p_x, 0, 1, p_y};
+  return origin.Then(scale).Then(turn).Then(move);
+}
+
+// The draw colour's vector (red, green, blue, alpha byte) and an object's colour transform.
+struct Tint {
+  int32_t draw[4];
+  const int32_t* multiplier;
+  const int32_t* adder;
+  const int32_t* fringe_adder;
+};
+
+uint32_t Transform(uint32_t p_colour, const int32_t* p_draw, const int32_t* p_multiplier,
+                   const int32_t* p_adder) {
+  uint32_t out = 0;
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t c1 = (int32_t(p_colour >> (8 * k) & 0xFF) * p_draw[k]) >> 8;
+    out |= uint32_t(std::clamp(((p_multiplier[k] * c1) >> 8) + p_adder[k], 0, 255)) << (8 * k);
+  }
+  return out;
+}
+
+// One part of a subshape: its triangles, then (anti-aliasing on) each pair of fringe edges as a
+// quad from the inner vertices to their outer points, widened by p_fringe.
+void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t p_colour,
+              const std::vector<uint32_t>* p_colours, const Affine& p_at, const Tint& p_tint,
+              float p_fringe) {
+  if (p_mesh.skipped || p_mesh.triangles.empty()) return;
+  graphics::GPUTexture* white = r_graphics.textures.WhiteTexture();
+  const float z = r_graphics.CurrentDrawDepth();
+  auto inner_colour = [&](uint16_t p_index) {
+    const uint32_t colour = p_colours != nullptr && !p_colours->empty() ? (*p_colours)[p_index] : p_colour;
+    return Transform(colour, p_tint.draw, p_tint.multiplier, p_tint.adder);
+  };
+  auto vertex = [&](uint16_t p_index) {
+    graphics::Vertex24 out{0, 0, inner_colour(p_index), 0, 0, z};
+    p_at.Apply(p_mesh.points[2 * size_t(p_index)], p_mesh.points[2 * size_t(p_index) + 1], &out.x, &out.y);
+    return out;
+  };
+  const size_t run = graphics::kMaxBatchVertices / 3 * 3;
+  for (size_t first = 0; first < p_mesh.triangles.size(); first += run) {
+    const size_t count = std::min(run, p_mesh.triangles.size() - first);
+    auto* out = static_cast<graphics::Vertex24*>(
+        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, white, 24, uint32_t(count)));
+    for (size_t i = first; i < first + count; ++i) *out++ = vertex(p_mesh.triangles[i]);
+  }
+  if (p_fringe <= 0.0f || p_mesh.fringe_edges.size() < 4) return;
+  const int32_t fringe_draw[4] = {p_tint.draw[0], p_tint.draw[1], p_tint.draw[2], 0};
+  auto outer = [&](uint16_t p_inner, uint16_t p_outer) {
+    const float ix = p_mesh.points[2 * size_t(p_inner)], iy = p_mesh.points[2 * size_t(p_inner) + 1];
+    const float ox = p_mesh.fringe_points[2 * size_t(p_outer)],
+                oy = p_mesh.fringe_points[2 * size_t(p_outer) + 1];
+    const uint32_t colour = p_colours != nullptr && !p_colours->empty() ? (*p_colours)[p_inner] : p_colour;
+    graphics::Vertex24 out{0, 0, Transform(colour, fringe_draw, p_tint.multiplier, p_tint.fringe_adder),
+                           0, 0, z};
+    p_at.Apply(ix + (ox - ix) * p_fringe, iy + (oy - iy) * p_fringe, &out.x, &out.y);
+    return out;
+  };
+  const size_t quads = p_mesh.fringe_edges.size() / 4;
+  const size_t quads_per_run = graphics::kMaxBatchVertices / 6;
+  for (size_t first = 0; first < quads; first += quads_per_run) {
+    const size_t count = std::min(quads_per_run, quads - first);
+    auto* out = static_cast<graphics::Vertex24*>(
+        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, white, 24, uint32_t(count * 6)));
+    for (size_t q = first; q < first + count; ++q) {
+      const uint16_t* e = &p_mesh.fringe_edges[q * 4];  // inner 0, outer 0, inner 1, outer 1
+      const graphics::Vertex24 a = vertex(e[0]), b = vertex(e[2]), c = outer(e[2], e[3]),
+                               d = outer(e[0], e[1]);
+      for (const graphics::Vertex24& v : {a, b, c, a, c, d}) *out++ = v;
+    }
+  }
+}
+
+void DrawGroups(graphics::Graphics& r_graphics, const std::vector<VectorStyleGroup>& p_groups,
+                const Affine& p_at, const Tint& p_tint, float p_fringe) {
+  for (const VectorStyleGroup& group : p_groups)
+    for (const VectorSubshape& shape : group.subshapes) {
+      if (shape.fill_style >= 0) {
+        const VectorFill& fill = group.fills[size_t(shape.fill_style)];
+        // Gradients draw with their per-vertex colours; bitmap fills are not drawn yet.
+        if (fill.type == kVectorFillSolid || (fill.type == kVectorFillGradient && !shape.colours.empty()))
+          DrawMesh(r_graphics, shape.fill, fill.colour, &shape.colours, p_at, p_tint, p_fringe);
+      }
+      if (shape.line_style >= 0)
+        DrawMesh(r_graphics, shape.line, group.lines[size_t(shape.line_style)], nullptr, p_at, p_tint,
+                 p_fringe);
+    }
+}
+
+// The fringe's widening: the anti-alias level over half the longer screen length of the map's
+// unit vectors; 0 with anti-aliasing off.
+float FringeWidth(const Affine& p_at, bool p_on, float p_level) {
+  if (!p_on) return 0.0f;
+  const float half = 0.5f * std::max(std::hypot(p_at.m00, p_at.m01), std::hypot(p_at.m10, p_at.m11));
+  return half > 0.0f ? p_level / half : 1.0f;
+}
+
+}  // namespace
+
+void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  const VectorData* data = p_sprite.vector.get();
+  if (graphics == nullptr || data == nullptr) return;
+  const int32_t alpha = std::clamp(int32_t(p_alpha * 255.0f), 0, 255);
+  Tint tint{{int32_t(p_colour & 0xFF), int32_t(p_colour >> 8 & 0xFF), int32_t(p_colour >> 16 & 0xFF), alpha},
+            kIdentityMultiplier,
+            kZeroAdder,
+            kZeroAdder};
+  const float x_origin = float(p_sprite.x_origin), y_origin = float(p_sprite.y_origin);
+  if (p_sprite.kind == SpriteKind::Svg) {
+    const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);
+    DrawGroups(*graphics, data->groups, at, tint,
+               FringeWidth(at, graphics->draw.svg_aa, graphics->draw.svg_aa_level));
+    return;
+  }
+  if (data->frames.empty()) return;
+  const int32_t count = int32_t(data->frames.size());
+  const VectorFrame& frame = data->frames[size_t(((p_frame % count) + count) % count)];
+  const Affine placed = FramePlacement(x_origin, y_origin, kTwipScale, p_x, p_y, p_xscale, p_yscale, p_angle);
+  for (const VectorObject& object : frame.objects) {
+    // Clip layers are masks, never shown; what they clip draws unclipped for now.
+    if (!object.visible || object.clip_depth > 0) continue;
+    const VectorItem& item = data->items[size_t(object.item)];
+    if (item.type != kVectorItemShape) continue;
+    const Affine at = Affine::From(object.matrix).Then(placed);
+    tint.multiplier = object.multiplier;
+    tint.adder = object.adder;
+    tint.fringe_adder = object.second_adder;
+    DrawGroups(*graphics, item.groups, at, tint,
+               FringeWidth(at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
+  }
+}
+
+void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                     float p_yscale, bool p_tile_x, bool p_tile_y, const float p_region[4], uint32_t p_colour,
+                     float p_alpha) {
+  if (p_xscale == 0.0f || p_yscale == 0.0f) return;
+  struct Axis {
+    float start;
+    int32_t count;
+  };
+  auto axis = [](bool p_tiled, float p_at, float p_origin, float p_scale, float p_size, float p_low,
+                 float p_extent) {
+    if (!p_tiled) return Axis{p_at, 1};
+    const float tile = std::fabs(p_scale) * p_size;
+    if (!(tile > 0.0f)) return Axis{p_at, 1};
+    float origin = p_origin * p_scale;
+    if (p_scale < 0.0f) origin += tile;
+    float r = std::fmod(p_at - p_low - origin, tile);
+    if (r < 0.0f) r += tile;
+    if (r > 0.0f) r -= tile;
+    return Axis{origin + p_low + r, int32_t(std::ceil(p_extent / tile)) + 1};
+  };
+  const Axis across = axis(p_tile_x, p_x, float(p_sprite.x_origin), p_xscale, float(p_sprite.width),
+                           p_region[0], p_region[2]);
+  const Axis down = axis(p_tile_y, p_y, float(p_sprite.y_origin), p_yscale, float(p_sprite.height),
+                         p_region[1], p_region[3]);
+  const float tile_width = std::fabs(p_xscale) * float(p_sprite.width);
+  const float tile_height = std::fabs(p_yscale) * float(p_sprite.height);
+  for (int32_t j = 0; j < down.count; ++j)
+    for (int32_t i = 0; i < across.count; ++i)
+      DrawVectorFrame(p_sprite, p_frame, across.start + float(i) * tile_width,
+                      down.start + float(j) * tile_height, p_xscale, p_yscale, 0.0f, p_colour, p_alpha);
+}
+
+}  // namespace sprite

@@ -1,0 +1,148 @@
+// Vector sprites drawn on llvmpipe: solid and per-vertex coloured fills, the draw colour and the
+// objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames and the
+// tiled form.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runner/sprite/Sprite.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
+
+namespace sprite_test {
+namespace {
+
+constexpr uint32_t kVectorRed = 0xFF0000FF, kVectorWhite = 0xFFFFFFFF, kVectorBlack = 0xFF000000;
+// The colour arithmetic scales by 255 / 256 twice (an opaque 255 arrives as 253) and the alpha of
+// 253 lets the clear colour through a little.
+constexpr int kVectorTolerance = 6;
+
+// A square of p_size from (0, 0) as two triangles; with p_fringe its right edge has a fringe that
+// reaches p_fringe further out.
+sprite::VectorSubshape Square(float p_size, float p_fringe = 0) {
+  sprite::VectorSubshape shape;
+  shape.fill_style = 0;
+  shape.fill.points = {0, 0, p_size, 0, p_size, p_size, 0, p_size};
+  shape.fill.triangles = {0, 1, 2, 0, 2, 3};
+  if (p_fringe > 0) {
+    shape.fill.fringe_edges = {1, 0, 2, 1};
+    shape.fill.fringe_points = {p_size + p_fringe, 0, p_size + p_fringe, p_size};
+  }
+  return shape;
+}
+
+sprite::VectorStyleGroup Solid(uint32_t p_colour, sprite::VectorSubshape p_shape) {
+  sprite::VectorStyleGroup group;
+  group.fills.push_back({});
+  group.fills[0].colour = p_colour;
+  group.subshapes.push_back(std::move(p_shape));
+  return group;
+}
+
+class VectorDraw : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(f.r.Ready()); }
+
+  // A kind-3 sprite of the groups, p_width x p_height, origin (0, 0).
+  sprite::CSprite& Svg(std::vector<sprite::VectorStyleGroup> p_groups, int32_t p_width = 8,
+                       int32_t p_height = 8) {
+    auto made = std::make_unique<sprite::CSprite>();
+    made->kind = sprite::SpriteKind::Svg;
+    made->width = p_width, made->height = p_height;
+    made->bbox_right = float(p_width - 1), made->bbox_bottom = float(p_height - 1);
+    made->frame_count = 1;
+    made->cull_radius = p_width + p_height;
+    made->vector = std::make_unique<sprite::VectorData>();
+    made->vector->groups = std::move(p_groups);
+    sprite::CSprite& result = *made;
+    (void)sprite::SpriteAdd(std::move(made), "vector");
+    return result;
+  }
+  uint32_t Pixel(int32_t p_x, int32_t p_y) { return f.r.Pixel(p_x, p_y); }
+
+  sprite::SpriteSystem m_sprites;  // made before the fixture, freed after it
+  DrawFixture f;
+};
+
+TEST_F(VectorDraw, ASolidFillCoversItsTrianglesInTheDrawColour) {
+  sprite::CSprite& square = Svg({Solid(kVectorWhite, Square(8))});
+  square.DrawExt(0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+  square.DrawExt(0, 30, 10, 2, 1, 0, 0xFF0000, 1);  // blue only, twice as wide
+  EXPECT_TRUE(gal_test::Near(Pixel(14, 14), kVectorWhite, kVectorTolerance));
+  EXPECT_TRUE(gal_test::Near(Pixel(45, 14), 0xFFFF0000, kVectorTolerance)) << std::hex << Pixel(45, 14);
+  for (auto [x, y] : {std::pair{9, 14}, {19, 14}, {14, 19}, {47, 14}})
+    EXPECT_EQ(Pixel(x, y), kClear) << x << ", " << y;
+}
+
+TEST_F(VectorDraw, PerVertexColoursShadeAGradientFill) {
+  sprite::VectorStyleGroup group = Solid(0, Square(32));
+  group.fills[0].type = sprite::kVectorFillGradient;
+  group.subshapes[0].colours = {kVectorBlack, kVectorWhite, kVectorWhite, kVectorBlack};
+  Svg({group}, 32, 32).DrawExt(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  const uint32_t left = Pixel(2, 10) & 0xFF, middle = Pixel(16, 10) & 0xFF, right = Pixel(29, 10) & 0xFF;
+  EXPECT_LT(left, 30u);
+  EXPECT_NEAR(double(middle), 127.0, 12.0);
+  EXPECT_GT(right, 220u);
+}
+
+TEST_F(VectorDraw, FringesAreDrawnOnlyWithAntiAliasingOn) {
+  sprite::CSprite& square = Svg({Solid(kVectorRed, Square(8, 2))});
+  graphics::DrawState& draw = f.r.graphics->draw;
+  for (bool on : {false, true}) {
+    draw.svg_aa = on;
+    const float x = on ? 30.0f : 10.0f;
+    square.DrawExt(0, x, 10, 1, 1, 0, 0xFFFFFF, 1);
+    const uint32_t beside = Pixel(int32_t(x) + 9, 14);  // one pixel right of the edge, in the fringe
+    if (on) {
+      EXPECT_NE(beside, kClear) << "a fringe fading out beside the edge";
+      EXPECT_LT(beside & 0xFF, 0xF0u) << "partly covered";
+    } else {
+      EXPECT_EQ(beside, kClear);
+    }
+    EXPECT_TRUE(gal_test::Near(Pixel(int32_t(x) + 4, 14), kVectorRed, kVectorTolerance));
+  }
+  draw.svg_aa = false;
+}
+
+TEST_F(VectorDraw, ATimelineFrameShowsItsObjectsThroughTheirMatricesAndTransforms) {
+  auto made = std::make_unique<sprite::CSprite>();
+  made->kind = sprite::SpriteKind::Swf;
+  made->width = made->height = 8;
+  made->frame_count = 2;
+  made->cull_radius = 64;
+  made->vector = std::make_unique<sprite::VectorData>();
+  sprite::VectorItem item;
+  item.type = sprite::kVectorItemShape;
+  item.groups.push_back(Solid(kVectorWhite, Square(8 * 20)));  // in twips
+  made->vector->items.push_back(std::move(item));
+  made->vector->frames.resize(2);
+  sprite::VectorObject object;
+  object.visible = true;
+  object.multiplier[0] = object.multiplier[1] = object.multiplier[2] = object.multiplier[3] = 255;
+  made->vector->frames[0].objects.push_back(object);
+  object.matrix[2] = 20 * 20;                       // 20 pixels right
+  object.multiplier[1] = object.multiplier[2] = 0;  // red only
+  made->vector->frames[1].objects.push_back(object);
+  sprite::CSprite& swf = *made;
+  (void)sprite::SpriteAdd(std::move(made), "timeline");
+  swf.DrawExt(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1);
+  swf.DrawExt(1, 4, 4, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(gal_test::Near(Pixel(8, 8), kVectorWhite, kVectorTolerance)) << "frame 0 at the position";
+  EXPECT_TRUE(gal_test::Near(Pixel(28, 8), kVectorRed, kVectorTolerance))
+      << "frame 1 moved by its matrix, red only";
+  EXPECT_EQ(Pixel(18, 8), kClear);
+}
+
+TEST_F(VectorDraw, TilingAlongOneAxisRepeatsAcrossTheRegionAndDrawsOnceDown) {
+  sprite::CSprite& square = Svg({Solid(kVectorRed, Square(4))}, 8, 8);
+  const float region[4] = {0, 0, 64, 32};
+  square.DrawTiled(0, 3, 10, 1, 1, true, false, region, 0xFFFFFF, 1);
+  for (int32_t x : {5, 13, 21, 61})
+    EXPECT_TRUE(gal_test::Near(Pixel(x, 12), kVectorRed, kVectorTolerance)) << x;
+  for (int32_t x : {1, 9, 17}) EXPECT_EQ(Pixel(x, 12), kClear) << "the tiles' empty halves at " << x;
+  EXPECT_EQ(Pixel(5, 4), kClear) << "not tiled down";
+  EXPECT_EQ(Pixel(5, 20), kClear);
+}
+
+}  // namespace
+}  // namespace sprite_test
