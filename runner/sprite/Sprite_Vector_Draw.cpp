@@ -1,8 +1,12 @@
 // Vector sprites drawn into the vertex batch: a frame's display objects (kind 1) or the shape list
 // (kind 3), each subshape's fill and line triangles with the draw colour and the object's colour
-// transform, the fringes when anti-aliasing is on, and the tiled form.
+// transform, the fringes when anti-aliasing is on, clip layers on the stencil, and the tiled form.
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Vector.h"
@@ -142,6 +146,56 @@ float FringeWidth(const Affine& p_at, bool p_on, float p_level) {
   return half > 0.0f ? p_level / half : 1.0f;
 }
 
+// The render-state codes of the clip layers' stencil.
+constexpr uint32_t kCompareLessEqual = 4;
+constexpr uint32_t kCompareAlways = 8;
+constexpr uint32_t kStencilKeep = 1;
+constexpr uint32_t kStencilIncrement = 7;
+constexpr uint32_t kStencilDecrement = 8;
+constexpr int kClipStates[] = {graphics::kRsStencilRef,  graphics::kRsStencilEnable, graphics::kRsStencilFunc,
+                               graphics::kRsStencilPass, graphics::kRsColourWrite,   graphics::kRsDepthWrite};
+enum ClipSlot : size_t { kSlotRef, kSlotEnable, kSlotFunc, kSlotPass, kSlotColour, kSlotDepth };
+
+// A frame's clip layers on the stencil: a layer's shape raises the stencil where it covers (colour
+// and depth writes off), later objects draw where any open layer covers, and a closed layer's
+// shape lowers it again. The states it changes come back when it goes.
+class ClipLayers {
+ public:
+  explicit ClipLayers(graphics::Graphics& r_graphics) : m_graphics(r_graphics) {
+    for (size_t i = 0; i < std::size(kClipStates); ++i)
+      m_saved[i] = r_graphics.render_states.GetRenderState(kClipStates[i]);
+  }
+  ~ClipLayers() {
+    if (m_touched) Set(m_saved);
+  }
+  ClipLayers(const ClipLayers&) = delete;
+  ClipLayers& operator=(const ClipLayers&) = delete;
+
+  // Before drawing a layer's shape into the stencil (p_raise) or out of it.
+  void Mask(bool p_raise) {
+    Set({1, 1, kCompareAlways, p_raise ? kStencilIncrement : kStencilDecrement, 0, 0});
+  }
+  // Before drawing an object: clipped while any layer is open.
+  void Show(bool p_clipped) {
+    if (p_clipped)
+      Set({1, 1, kCompareLessEqual, kStencilKeep, m_saved[kSlotColour], m_saved[kSlotDepth]});
+    else if (m_touched)
+      Set(m_saved);
+  }
+
+ private:
+  void Set(const std::array<uint32_t, std::size(kClipStates)>& p_values) {
+    m_graphics.FlushBatch();
+    m_touched = true;
+    for (size_t i = 0; i < std::size(kClipStates); ++i)
+      m_graphics.render_states.SetRenderState(kClipStates[i], p_values[i]);
+  }
+
+  graphics::Graphics& m_graphics;
+  std::array<uint32_t, std::size(kClipStates)> m_saved{};
+  bool m_touched = false;
+};
+
 }  // namespace
 
 void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
@@ -165,18 +219,39 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
   const int32_t count = int32_t(data->frames.size());
   const VectorFrame& frame = data->frames[size_t(((p_frame % count) + count) % count)];
   const Affine placed = FramePlacement(x_origin, y_origin, kTwipScale, p_x, p_y, p_xscale, p_yscale, p_angle);
-  for (const VectorObject& object : frame.objects) {
-    // Clip layers are masks, never shown; what they clip draws unclipped for now.
-    if (!object.visible || object.clip_depth > 0) continue;
-    const VectorItem& item = data->items[size_t(object.item)];
-    if (item.type != kVectorItemShape) continue;
-    const Affine at = Affine::From(object.matrix).Then(placed);
-    tint.multiplier = object.multiplier;
-    tint.adder = object.adder;
-    tint.fringe_adder = object.second_adder;
+  auto draw = [&](const VectorObject& p_object) {
+    const VectorItem& item = data->items[size_t(p_object.item)];
+    if (item.type != kVectorItemShape) return;
+    const Affine at = Affine::From(p_object.matrix).Then(placed);
+    tint.multiplier = p_object.multiplier;
+    tint.adder = p_object.adder;
+    tint.fringe_adder = p_object.second_adder;
     DrawGroups(*graphics, item.groups, at, tint,
                FringeWidth(at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
+  };
+  ClipLayers clips(*graphics);
+  std::vector<const VectorObject*> open;
+  auto close_below = [&](int32_t p_depth) {
+    for (size_t i = open.size(); i-- > 0;)
+      if (open[i]->clip_depth < p_depth) {
+        clips.Mask(false);
+        draw(*open[i]);
+        open.erase(open.begin() + ptrdiff_t(i));
+      }
+  };
+  for (const VectorObject& object : frame.objects) {
+    if (!object.visible) continue;
+    close_below(object.depth);
+    if (object.clip_depth > 0) {
+      clips.Mask(true);
+      draw(object);
+      open.push_back(&object);
+      continue;
+    }
+    clips.Show(!open.empty());
+    draw(object);
   }
+  close_below(INT32_MAX);
 }
 
 void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,

@@ -1,6 +1,6 @@
 // Vector sprites drawn on llvmpipe: solid and per-vertex coloured fills, the draw colour and the
-// objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames and the
-// tiled form.
+// objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames, a clip
+// layer, and the tiled form.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -131,6 +131,52 @@ TEST_F(VectorDraw, ATimelineFrameShowsItsObjectsThroughTheirMatricesAndTransform
   EXPECT_TRUE(gal_test::Near(Pixel(28, 8), kVectorRed, kVectorTolerance))
       << "frame 1 moved by its matrix, red only";
   EXPECT_EQ(Pixel(18, 8), kClear);
+}
+
+// A display object of an item at (p_x, p_y) pixels, white (or red only), clipping up to p_clip_depth.
+
+sprite::VectorObject Placed(int32_t p_item, int32_t p_depth, float p_x, float p_y, int32_t p_clip_depth = 0,
+                            bool p_red = false) {
+  sprite::VectorObject object;
+  object.visible = true;
+  object.item = p_item;
+  object.depth = p_depth;
+  object.clip_depth = p_clip_depth;
+  for (int32_t& m : object.multiplier) m = 255;
+  if (p_red) object.multiplier[1] = object.multiplier[2] = 0;
+  object.matrix[2] = p_x * 20, object.matrix[5] = p_y * 20;
+  return object;
+}
+
+TEST_F(VectorDraw, AClipLayerShowsTheObjectsUpToItsDepthOnlyInsideItsShape) {
+  auto made = std::make_unique<sprite::CSprite>();
+  made->kind = sprite::SpriteKind::Swf;
+  made->width = made->height = 24;
+  made->frame_count = 1;
+  made->cull_radius = 64;
+  made->vector = std::make_unique<sprite::VectorData>();
+  for (float width : {8.0f, 16.0f}) {
+    sprite::VectorItem item;
+    item.type = sprite::kVectorItemShape;
+    sprite::VectorSubshape rect = Square(8 * 20);
+    rect.fill.points = {0, 0, width * 20, 0, width * 20, 160, 0, 160};
+    item.groups.push_back(Solid(kVectorWhite, rect));
+    made->vector->items.push_back(std::move(item));
+  }
+  made->vector->frames.resize(1);
+  made->vector->frames[0].objects = {Placed(0, 1, 0, 0, 3), Placed(1, 2, 0, 0, 0, true), Placed(1, 4, 0, 10)};
+  sprite::CSprite& swf = *made;
+  (void)sprite::SpriteAdd(std::move(made), "clipped");
+  swf.DrawExt(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(gal_test::Near(Pixel(8, 8), kVectorRed, kVectorTolerance)) << "inside the clip shape";
+  EXPECT_EQ(Pixel(16, 8), kClear) << "outside it the clipped object does not show";
+  EXPECT_TRUE(gal_test::Near(Pixel(16, 18), kVectorWhite, kVectorTolerance))
+      << "below the clip depth: unclipped";
+  EXPECT_EQ(f.r.graphics->render_states.GetRenderState(graphics::kRsStencilEnable), 0u)
+      << "the states come back";
+  swf.DrawExt(0, 30, 4, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_EQ(Pixel(42, 8), kClear) << "the closed layer left no stencil behind";
+  EXPECT_TRUE(gal_test::Near(Pixel(34, 8), kVectorRed, kVectorTolerance));
 }
 
 TEST_F(VectorDraw, TilingAlongOneAxisRepeatsAcrossTheRegionAndDrawsOnceDown) {
