@@ -147,6 +147,7 @@ void CSprite::Clear() {
   sequence = nullptr;
   nine_slice = {};
   runtime_masks.clear();
+  if (vector) FreeVectorTextures(*vector);
   vector.reset();
   bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
   width = height = 1;

@@ -46,7 +46,8 @@ struct VectorFill {
   std::vector<VectorGradientStop> stops;  // ascending positions
   int32_t bitmap_kind = 0;
   int32_t bitmap_id = -1;
-  int32_t bitmap_item = -1;  // the item table's index of the bitmap, -1 when not among earlier items
+  int32_t bitmap_item = -1;        // the item table's index of the bitmap, -1 when not among earlier items
+  mutable int32_t ramp_page = -1;  // a gradient's ramp texture page, made at its first draw
 };
 
 // One part (the fill or the line) of a subshape: points as x, y pairs, triangles as index
@@ -118,7 +119,11 @@ struct VectorData {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one per frame
+  mutable std::vector<int32_t> ramp_pages;  // every ramp page made, unloaded with the data
 };
+
+// Unloads the ramp pages the drawing made (while there is a renderer).
+void FreeVectorTextures(const VectorData& p_data);
 
 // Reads a kind-1 block (p_svg false) or a kind-3 block from the view's position into r_data;
 // false with the reason (r_data unchanged) for a block that does not hold together.

@@ -71,28 +71,40 @@ uint32_t Transform(uint32_t p_colour, const int32_t* p_draw, const int32_t* p_mu
   return out;
 }
 
+// A texture for a part: white for colours alone, or a gradient's ramp with the map from shape
+// points to its coordinates.
+struct Paint {
+  graphics::GPUTexture* texture = nullptr;
+  Affine uv{0, 0, 0, 0, 0, 0};
+};
+
 // One part of a subshape: its triangles, then (anti-aliasing on) each pair of fringe edges as a
 // quad from the inner vertices to their outer points, widened by p_fringe.
 void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t p_colour,
-              const std::vector<uint32_t>* p_colours, const Affine& p_at, const Tint& p_tint,
-              float p_fringe) {
+              const std::vector<uint32_t>* p_colours, const Affine& p_at, const Tint& p_tint, float p_fringe,
+              const Paint& p_paint = {}) {
   if (p_mesh.skipped || p_mesh.triangles.empty()) return;
-  graphics::GPUTexture* white = r_graphics.textures.WhiteTexture();
+  graphics::GPUTexture* texture =
+      p_paint.texture != nullptr ? p_paint.texture : r_graphics.textures.WhiteTexture();
   const float z = r_graphics.CurrentDrawDepth();
-  auto inner_colour = [&](uint16_t p_index) {
-    const uint32_t colour = p_colours != nullptr && !p_colours->empty() ? (*p_colours)[p_index] : p_colour;
-    return Transform(colour, p_tint.draw, p_tint.multiplier, p_tint.adder);
+  auto colour_of = [&](uint16_t p_index) {
+    return p_colours != nullptr && !p_colours->empty() ? (*p_colours)[p_index] : p_colour;
+  };
+  auto at = [&](float p_x, float p_y, uint32_t p_word) {
+    graphics::Vertex24 out{0, 0, p_word, 0, 0, z};
+    p_at.Apply(p_x, p_y, &out.x, &out.y);
+    p_paint.uv.Apply(p_x, p_y, &out.u, &out.v);
+    return out;
   };
   auto vertex = [&](uint16_t p_index) {
-    graphics::Vertex24 out{0, 0, inner_colour(p_index), 0, 0, z};
-    p_at.Apply(p_mesh.points[2 * size_t(p_index)], p_mesh.points[2 * size_t(p_index) + 1], &out.x, &out.y);
-    return out;
+    return at(p_mesh.points[2 * size_t(p_index)], p_mesh.points[2 * size_t(p_index) + 1],
+              Transform(colour_of(p_index), p_tint.draw, p_tint.multiplier, p_tint.adder));
   };
   const size_t run = graphics::kMaxBatchVertices / 3 * 3;
   for (size_t first = 0; first < p_mesh.triangles.size(); first += run) {
     const size_t count = std::min(run, p_mesh.triangles.size() - first);
     auto* out = static_cast<graphics::Vertex24*>(
-        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, white, 24, uint32_t(count)));
+        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, texture, 24, uint32_t(count)));
     for (size_t i = first; i < first + count; ++i) *out++ = vertex(p_mesh.triangles[i]);
   }
   if (p_fringe <= 0.0f || p_mesh.fringe_edges.size() < 4) return;
@@ -101,18 +113,15 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
     const float ix = p_mesh.points[2 * size_t(p_inner)], iy = p_mesh.points[2 * size_t(p_inner) + 1];
     const float ox = p_mesh.fringe_points[2 * size_t(p_outer)],
                 oy = p_mesh.fringe_points[2 * size_t(p_outer) + 1];
-    const uint32_t colour = p_colours != nullptr && !p_colours->empty() ? (*p_colours)[p_inner] : p_colour;
-    graphics::Vertex24 out{0, 0, Transform(colour, fringe_draw, p_tint.multiplier, p_tint.fringe_adder),
-                           0, 0, z};
-    p_at.Apply(ix + (ox - ix) * p_fringe, iy + (oy - iy) * p_fringe, &out.x, &out.y);
-    return out;
+    return at(ix + (ox - ix) * p_fringe, iy + (oy - iy) * p_fringe,
+              Transform(colour_of(p_inner), fringe_draw, p_tint.multiplier, p_tint.fringe_adder));
   };
   const size_t quads = p_mesh.fringe_edges.size() / 4;
   const size_t quads_per_run = graphics::kMaxBatchVertices / 6;
   for (size_t first = 0; first < quads; first += quads_per_run) {
     const size_t count = std::min(quads_per_run, quads - first);
     auto* out = static_cast<graphics::Vertex24*>(
-        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, white, 24, uint32_t(count * 6)));
+        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, texture, 24, uint32_t(count * 6)));
     for (size_t q = first; q < first + count; ++q) {
       const uint16_t* e = &p_mesh.fringe_edges[q * 4];  // inner 0, outer 0, inner 1, outer 1
       const graphics::Vertex24 a = vertex(e[0]), b = vertex(e[2]), c = outer(e[2], e[3]),
@@ -122,15 +131,94 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
   }
 }
 
-void DrawGroups(graphics::Graphics& r_graphics, const std::vector<VectorStyleGroup>& p_groups,
-                const Affine& p_at, const Tint& p_tint, float p_fringe) {
+// Stage 0's addressing clamped for the scope, both axes; what it was comes back after.
+class ClampScope {
+ public:
+  static constexpr uint32_t kAddressClamp = 3;
+
+  explicit ClampScope(graphics::Graphics& r_graphics) : m_graphics(r_graphics) {
+    r_graphics.FlushBatch();
+    for (int i = 0; i < 2; ++i) {
+      m_saved[i] = r_graphics.render_states.GetSamplerState(0, kAxes[i]);
+      r_graphics.render_states.SetSamplerState(0, kAxes[i], kAddressClamp);
+    }
+  }
+  ~ClampScope() {
+    m_graphics.FlushBatch();
+    for (int i = 0; i < 2; ++i) m_graphics.render_states.SetSamplerState(0, kAxes[i], m_saved[i]);
+  }
+  ClampScope(const ClampScope&) = delete;
+  ClampScope& operator=(const ClampScope&) = delete;
+
+ private:
+  static constexpr int kAxes[2] = {graphics::kSsAddressU, graphics::kSsAddressV};
+  graphics::Graphics& m_graphics;
+  uint32_t m_saved[2] = {};
+};
+
+// The side of the square a gradient's fill matrix maps onto its ramp, in twentieths of a pixel.
+constexpr float kGradientHalfSide = 16384.0f;
+constexpr int32_t kLinearRampWidth = 256;
+constexpr int32_t kRadialRampSide = 64;
+constexpr int32_t kRadialRampCentre = 31;
+
+// The gradient's ramp page, made at its first draw: 256 x 1 along a linear gradient, 64 x 64
+// around a radial one's centre.
+graphics::GPUTexture* RampTexture(graphics::Graphics& r_graphics, const VectorData& p_data,
+                                  const VectorFill& p_fill) {
+  if (p_fill.ramp_page < 0) {
+    std::vector<uint32_t> pixels;
+    int32_t width = kLinearRampWidth, height = 1;
+    if (p_fill.gradient_kind == 1) {
+      width = height = kRadialRampSide;
+      for (int32_t y = -kRadialRampCentre; y < kRadialRampSide - kRadialRampCentre; ++y)
+        for (int32_t x = -kRadialRampCentre; x < kRadialRampSide - kRadialRampCentre; ++x)
+          pixels.push_back(VectorGradientColour(
+              p_fill, int32_t(std::sqrt(float(x * x + y * y)) / float(kRadialRampCentre) * 255.0f)));
+    } else {
+      for (int32_t i = 0; i < kLinearRampWidth; ++i) pixels.push_back(VectorGradientColour(p_fill, i));
+    }
+    p_fill.ramp_page = r_graphics.texture_pages.CreateFromPixels(width, height, pixels.data(),
+                                                                 pixels.size() * 4, graphics::kFormatRgba8);
+    if (p_fill.ramp_page >= 0) p_data.ramp_pages.push_back(p_fill.ramp_page);
+  }
+  const graphics::TexturePage* page = r_graphics.texture_pages.Get(p_fill.ramp_page);
+  return page != nullptr ? page->texture : nullptr;
+}
+
+// Shape points to ramp coordinates: through the inverse of the fill matrix into the gradient's
+// square, then across the ramp (linear) or out from its centre (radial).
+Affine RampMap(const VectorFill& p_fill) {
+  const Affine fill = Affine::From(p_fill.matrix);
+  const float det = fill.m00 * fill.m11 - fill.m10 * fill.m01;
+  if (det == 0.0f) return {0, 0, 0, 0, 0, 0};
+  const Affine inverse{fill.m11 / det,  -fill.m10 / det, (fill.m10 * fill.m31 - fill.m11 * fill.m30) / det,
+                       -fill.m01 / det, fill.m00 / det,  (fill.m01 * fill.m30 - fill.m00 * fill.m31) / det};
+  if (p_fill.gradient_kind == 1) {
+    const float scale = float(kRadialRampCentre) / (kGradientHalfSide * float(kRadialRampSide));
+    const float centre = (float(kRadialRampCentre) + 0.5f) / float(kRadialRampSide);
+    return inverse.Then({scale, 0, centre, 0, scale, centre});
+  }
+  return inverse.Then({0.5f / kGradientHalfSide, 0, 0.5f, 0, 0, 0.5f});
+}
+
+void DrawGroups(graphics::Graphics& r_graphics, const VectorData& p_data,
+                const std::vector<VectorStyleGroup>& p_groups, const Affine& p_at, const Tint& p_tint,
+                float p_fringe) {
   for (const VectorStyleGroup& group : p_groups)
     for (const VectorSubshape& shape : group.subshapes) {
       if (shape.fill_style >= 0) {
         const VectorFill& fill = group.fills[size_t(shape.fill_style)];
-        // Gradients draw with their per-vertex colours; bitmap fills are not drawn yet.
-        if (fill.type == kVectorFillSolid || (fill.type == kVectorFillGradient && !shape.colours.empty()))
+        // Bitmap fills are not drawn yet.
+        if (fill.type == kVectorFillSolid || (fill.type == kVectorFillGradient && !shape.colours.empty())) {
           DrawMesh(r_graphics, shape.fill, fill.colour, &shape.colours, p_at, p_tint, p_fringe);
+        } else if (fill.type == kVectorFillGradient) {
+          const Paint ramp{RampTexture(r_graphics, p_data, fill), RampMap(fill)};
+          if (ramp.texture != nullptr) {
+            const ClampScope clamp(r_graphics);  // past the gradient's square: its end colours
+            DrawMesh(r_graphics, shape.fill, 0xFFFFFFFF, nullptr, p_at, p_tint, p_fringe, ramp);
+          }
+        }
       }
       if (shape.line_style >= 0)
         DrawMesh(r_graphics, shape.line, group.lines[size_t(shape.line_style)], nullptr, p_at, p_tint,
@@ -211,7 +299,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
   const float x_origin = float(p_sprite.x_origin), y_origin = float(p_sprite.y_origin);
   if (p_sprite.kind == SpriteKind::Svg) {
     const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);
-    DrawGroups(*graphics, data->groups, at, tint,
+    DrawGroups(*graphics, *data, data->groups, at, tint,
                FringeWidth(at, graphics->draw.svg_aa, graphics->draw.svg_aa_level));
     return;
   }
@@ -226,7 +314,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
     tint.multiplier = p_object.multiplier;
     tint.adder = p_object.adder;
     tint.fringe_adder = p_object.second_adder;
-    DrawGroups(*graphics, item.groups, at, tint,
+    DrawGroups(*graphics, *data, item.groups, at, tint,
                FringeWidth(at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
   };
   ClipLayers clips(*graphics);
@@ -284,6 +372,13 @@ void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
     for (int32_t i = 0; i < across.count; ++i)
       DrawVectorFrame(p_sprite, p_frame, across.start + float(i) * tile_width,
                       down.start + float(j) * tile_height, p_xscale, p_yscale, 0.0f, p_colour, p_alpha);
+}
+
+void FreeVectorTextures(const VectorData& p_data) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics != nullptr)
+    for (int32_t page : p_data.ramp_pages) graphics->texture_pages.Unload(page);
+  p_data.ramp_pages.clear();
 }
 
 }  // namespace sprite

@@ -1,8 +1,9 @@
-// Vector sprites drawn on llvmpipe: solid and per-vertex coloured fills, the draw colour and the
-// objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames, a clip
-// layer, and the tiled form.
+// Vector sprites drawn on llvmpipe: solid, per-vertex coloured and ramp gradient fills, the draw colour and
+// the objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames, a clip layer,
+// and the tiled form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "runner/sprite/Sprite.h"
@@ -83,6 +84,30 @@ TEST_F(VectorDraw, PerVertexColoursShadeAGradientFill) {
   EXPECT_LT(left, 30u);
   EXPECT_NEAR(double(middle), 127.0, 12.0);
   EXPECT_GT(right, 220u);
+}
+
+TEST_F(VectorDraw, AGradientWithoutVertexColoursDrawsItsRampThroughTheFillMatrix) {
+  sprite::VectorStyleGroup group = Solid(0, Square(32));
+  sprite::VectorFill& fill = group.fills[0];
+  fill.type = sprite::kVectorFillGradient;
+  fill.stops = {{0, kVectorBlack}, {255, kVectorWhite}};
+  // The gradient's square (-16384 .. 16384) onto the shape's x from 0 to 32.
+  const float matrix[6] = {32.0f / 32768.0f, 0, 16, 0, 32.0f / 32768.0f, 16};
+  std::copy(matrix, matrix + 6, fill.matrix);
+  sprite::CSprite& ramp = Svg({group}, 32, 32);
+  ramp.DrawExt(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  const uint32_t left = Pixel(2, 10) & 0xFF, middle = Pixel(16, 10) & 0xFF, right = Pixel(29, 10) & 0xFF;
+  EXPECT_LT(left, 40u);
+  EXPECT_NEAR(double(middle), 127.0, 16.0);
+  EXPECT_GT(right, 210u);
+  EXPECT_EQ(Pixel(16, 10), Pixel(16, 25)) << "a linear gradient does not change down the shape";
+  ASSERT_GE(ramp.vector->groups[0].fills[0].ramp_page, 0) << "the ramp is made at the first draw";
+  EXPECT_EQ(ramp.vector->ramp_pages.size(), 1u);
+  EXPECT_EQ(f.r.graphics->render_states.GetSamplerState(0, graphics::kSsAddressU),
+            f.r.graphics->render_states.GetSamplerState(0, graphics::kSsAddressV))
+      << "addressing put back";
+  sprite::FreeVectorTextures(*ramp.vector);
+  EXPECT_TRUE(ramp.vector->ramp_pages.empty());
 }
 
 TEST_F(VectorDraw, FringesAreDrawnOnlyWithAntiAliasingOn) {
