@@ -147,11 +147,16 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
 };
 
 // The window backend: the headless one when headless, else the one RUNNER_WINDOW names (a name
-// of the table; anything else finds none), else the first of the table.
+// of the table; anything else finds none), else the first of the table; on a display of the
+// size -displaysize gives, when it gives one.
 std::unique_ptr<platform::PlatformWindow> MakeWindow() {
-  if (host::GetHostOptions().headless) return platform::CreatePlatformWindow("null");
+  const host::HostOptions& options = host::GetHostOptions();
   const char* named = std::getenv("RUNNER_WINDOW");
-  return platform::CreatePlatformWindow(named ? named : "");
+  std::unique_ptr<platform::PlatformWindow> window = platform::CreatePlatformWindow(options.headless ? "null"
+                                                                                    : named          ? named
+                                                                                                     : "");
+  if (window) window->SetDisplaySize(options.display_width, options.display_height);
+  return window;
 }
 
 bool InitGraphics() {

@@ -34,6 +34,11 @@ void AppendCarriedOptions(std::vector<std::string>& r_arguments) {
     r_arguments.push_back(std::to_string(options.frame_limit));
   }
   if (options.virtual_clock) r_arguments.push_back("-virtualclock");
+  if (options.display_width > 0) {
+    r_arguments.push_back("-displaysize");
+    r_arguments.push_back(std::to_string(options.display_width) + "x" +
+                          std::to_string(options.display_height));
+  }
   if (!options.output_file.empty()) {
     r_arguments.push_back("-output");
     r_arguments.push_back(options.output_file);

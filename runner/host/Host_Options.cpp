@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,28 @@ std::optional<std::pair<std::string, std::string>> GlobalAssignment(TokenCursor&
     return std::pair(text.substr(0, equals), text.substr(equals + 1));
   HostCommandLine().refusal = "-global takes NAME=VALUE, not \"" + text + "\"";
   return std::nullopt;
+}
+
+// The value of -displaysize: WIDTHxHEIGHT, each a whole number from 1 to kLargestDisplaySide;
+// anything else refuses the command line.
+constexpr int32_t kLargestDisplaySide = 16384;
+void DisplaySizeValue(HostOptions& r_options, TokenCursor& r_cursor) {
+  const std::string text = r_cursor.Value();
+  if (!HostCommandLine().refusal.empty()) return;
+  const char* const end = text.data() + text.size();
+  int32_t width = 0;
+  int32_t height = 0;
+  const auto [after_width, width_error] = std::from_chars(text.data(), end, width);
+  if (width_error == std::errc() && after_width != end && *after_width == 'x') {
+    const auto [after_height, height_error] = std::from_chars(after_width + 1, end, height);
+    if (height_error == std::errc() && after_height == end && width >= 1 && width <= kLargestDisplaySide &&
+        height >= 1 && height <= kLargestDisplaySide) {
+      r_options.display_width = width;
+      r_options.display_height = height;
+      return;
+    }
+  }
+  HostCommandLine().refusal = "-displaysize takes WIDTHxHEIGHT (such as 1024x768), not \"" + text + "\"";
 }
 
 // C's decimal conversion, clamped to the int32 range.
@@ -265,6 +288,7 @@ constexpr OptionRow kOptions[] = {
     {"-drawwatched", [](HostOptions& o, TokenCursor&) { o.draw_watched = true; }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
+    {"-displaysize", DisplaySizeValue},
     {"-cafile", [](HostOptions& o, TokenCursor& c) { o.ca_file = c.Value(); }},
     {"-locallink",
      [](HostOptions& o, TokenCursor& c) {

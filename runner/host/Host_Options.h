@@ -116,6 +116,9 @@ struct HostOptions {
   bool help = false;                       // --help
   std::string ca_file;                     // -cafile: the only certificates TLS trusts
   std::optional<int32_t> local_link_port;  // -locallink
+  // -displaysize WxH: the display taken as that size whatever the desktop's (0 x 0: the desktop's)
+  int32_t display_width = 0;
+  int32_t display_height = 0;
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 

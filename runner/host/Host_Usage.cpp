@@ -45,6 +45,9 @@ Input:
   -record FILE          record the input of every frame into FILE
   -playback FILE        play the input back from FILE (with the -virtualclock and -seed of the
                         recording, the run repeats)
+  -displaysize WxH      take the display as W x H pixels whatever the desktop's size (full
+                        screen is a window that size): a recording made on a display of
+                        that size (headless: 1024x768) plays back the same on any desktop
 
 Logs (printed on standard output; errors and warnings also on standard error):
   -output FILE          also append the log to FILE

@@ -119,8 +119,26 @@ class PlatformWindow {
   // Destroys the window; safe after a failed Init and when called twice.
   virtual void Shutdown() = 0;
 
-  // The display the window is (or will be) on. Callable before Init.
-  [[nodiscard]] virtual DisplayInfo Display() const = 0;
+  // The display the window is (or will be) on: the desktop's, or, once SetDisplaySize has fixed
+  // a size, that size at the desktop's corner. Callable before Init.
+  [[nodiscard]] DisplayInfo Display() const {
+    DisplayInfo display = DesktopDisplay();
+    if (m_display_width > 0) {
+      display.width = m_display_width;
+      display.height = m_display_height;
+    }
+    return display;
+  }
+  // Takes the display as p_width x p_height whatever the desktop's size (the -displaysize
+  // option), so that what is laid out at the display's size, and input recorded on it, come out
+  // the same on any desktop; full screen is then a borderless window of that size at the
+  // display's corner. Called before Init; a size below 1 x 1 is ignored.
+  void SetDisplaySize(int32_t p_width, int32_t p_height) {
+    if (p_width < 1 || p_height < 1) return;
+    m_display_width = p_width;
+    m_display_height = p_height;
+  }
+  [[nodiscard]] bool DisplaySizeFixed() const { return m_display_width > 0; }
   [[nodiscard]] virtual int32_t ClientWidth() const = 0;
   [[nodiscard]] virtual int32_t ClientHeight() const = 0;
   // Resizes the client area; a size below 1 x 1 becomes 1.
@@ -177,12 +195,19 @@ class PlatformWindow {
 
   [[nodiscard]] virtual bool HasFeature(WindowFeature p_feature) const { return false; }
 
+ protected:
+  // The backend's own display: the desktop the window is (or will be) on.
+  [[nodiscard]] virtual DisplayInfo DesktopDisplay() const = 0;
+
+ public:
   // The runner's record of this window (Window_State.h), made with the window and gone with it.
   [[nodiscard]] WindowState& State() { return m_state; }
   [[nodiscard]] const WindowState& State() const { return m_state; }
 
  private:
   WindowState m_state;
+  int32_t m_display_width = 0;  // fixed by SetDisplaySize; 0: the desktop's
+  int32_t m_display_height = 0;
 };
 
 struct WindowBackend {

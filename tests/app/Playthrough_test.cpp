@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -32,6 +34,9 @@ namespace {
 // past the common guard of 240 s. This test gets its own guard, well above that and still far below
 // what a hung run would use.
 constexpr int kPlaythroughHungAfterSeconds = 800;
+
+// Debian's script that runs a program on a display of its own (package xvfb, scripts/deps).
+constexpr char kXvfbRun[] = "/usr/bin/xvfb-run";
 
 enum class Test { Is, AtLeast, Above, Absent };
 
@@ -189,20 +194,26 @@ class PlaythroughTest : public ::testing::Test {
   // The runner on the demo for p_frames frames with p_arguments, on this test's save area. A run
   // that fails is reported here; its stages are still checked in the dumps it left, so that the
   // report names the last stage reached.
-  void Run(int p_frames, std::vector<std::string> p_arguments) {
-    std::vector<std::string> arguments{"-game",
-                                       test_paths::kDemoData,
-                                       "-headless",
-                                       "-frames",
-                                       std::to_string(p_frames),
-                                       "-virtualclock",
-                                       "-seed",
-                                       "7"};
+  //
+  // With p_desktop ("1280x720"), the run is drawn in a window on an X display of that size of its
+  // own (Xvfb) instead of headless.
+  void Run(int p_frames, std::vector<std::string> p_arguments, const std::string& p_desktop = {}) {
+    std::vector<std::string> arguments{
+        "-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock", "-seed", "7"};
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
+    std::string program = test_paths::kRunner;
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Path("home")};
+    if (p_desktop.empty()) {
+      arguments.push_back("-headless");
+    } else {
+      arguments.insert(arguments.begin(),
+                       {"-a", "-s", "-screen 0 " + p_desktop + "x24 -nolisten tcp", test_paths::kRunner});
+      program = kXvfbRun;
+      environment.insert(environment.end(), {"SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=1"});
+    }
     testing_support::RunnerRun run;
     const pid_t child =
-        testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
-                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
+        testing_support::StartProgram(program, arguments, m_folder.Path("output.txt"), environment);
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
     run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
@@ -271,6 +282,57 @@ TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextSta
     EXPECT_NE(std::find(staged.begin(), staged.end(), expect.stage), staged.end())
         << "the steps file has no stage " << expect.stage;
 }
+
+// The road recorded headless, on its 1024 x 768 display, watched as README says: in a window on a
+// desktop of another size, with -displaysize 1024x768, the game lays its interface out as it
+// was recorded, so the recorded pointer lands on the skill tree's first node and buys it. (On the
+// desktop's own size the pointer misses the node, and nothing is bought.)
+class PlaythroughWatchTest : public PlaythroughTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlaythroughWatchTest, TheRecordedRoadWatchedInAWindowBuysTheFirstSkillOnAnyDesktop) {
+  if (access(kXvfbRun, X_OK) != 0) GTEST_SKIP() << kXvfbRun << " is not installed (scripts/deps installs it)";
+  const testing_support::Playthrough script = testing_support::ReadPlaythrough(test_paths::kPlaythroughSteps);
+  const auto run_named = [&](const std::string& p_name) {
+    const auto found =
+        std::find_if(script.runs.begin(), script.runs.end(),
+                     [&](const testing_support::PlaythroughRun& p_run) { return p_run.name == p_name; });
+    EXPECT_NE(found, script.runs.end()) << "the steps file has no run " << p_name;
+    return found;
+  };
+  const auto start = run_named("start");
+  const auto road = run_named("road");
+  if (HasFailure()) return;
+  const auto bought =
+      std::find_if(road->stages.begin(), road->stages.end(),
+                   [](const testing_support::PlaythroughStage& p_stage) { return p_stage.name == "bought"; });
+  ASSERT_NE(bought, road->stages.end()) << "the steps file's road has no stage bought";
+  for (const testing_support::PlaythroughRun* run : {&*start, &*road}) {
+    const std::string recording = m_folder.Path(run->name + ".rec");
+    testing_support::WritePlayerActions(recording, run->frames, run->actions);
+    std::vector<std::string> arguments = run->options;
+    arguments.insert(arguments.end(),
+                     {"-playback", recording, "-statedump", m_folder.Path(run->name + ".json")});
+    if (run == &*start) {
+      Run(run->frames, arguments);
+    } else {
+      arguments.insert(arguments.end(), {"-displaysize", "1024x768"});
+      Run(bought->frame, arguments, GetParam());
+    }
+    if (HasFailure()) return;
+  }
+  json_object* root = Dump("road.json");
+  ASSERT_NE(root, nullptr) << "the watched road left no state dump";
+  std::string differences;
+  for (const Expect& expect : kRoad)
+    if (std::string_view(expect.stage) == "bought")
+      if (std::string difference = Differs(root, expect); !difference.empty())
+        differences += "\n  " + difference;
+  json_object_put(root);
+  EXPECT_TRUE(differences.empty()) << "on a " << GetParam()
+                                   << " desktop the watched road did not buy the skill:" << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PlaythroughWatchTest, ::testing::Values("1280x720", "1920x1080"));
 
 }  // namespace
 }  // namespace app

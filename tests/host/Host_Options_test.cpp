@@ -209,6 +209,44 @@ TEST_F(HostOptionsTest, Global_KeepsNameValuePairsInOrderOrRefusesTheLine) {
   }
 }
 
+// -displaysize takes WIDTHxHEIGHT, each side from 1 to 16384; anything else refuses the command
+// line and leaves the desktop's size.
+TEST_F(HostOptionsTest, DisplaySize_TakesWidthByHeightOrRefusesTheLine) {
+  struct Row {
+    const char* value;
+    int32_t width;  // 0: refused
+    int32_t height;
+  };
+  const Row rows[] = {
+      {"1024x768", 1024, 768},
+      {"1x16384", 1, 16384},
+      {"1920x1080", 1920, 1080},
+      {"0x768", 0, 0},
+      {"1024x0", 0, 0},
+      {"16385x10", 0, 0},
+      {"1024*768", 0, 0},
+      {"1024x", 0, 0},
+      {"x768", 0, 0},
+      {"1024x768x2", 0, 0},
+      {"-1024x768", 0, 0},
+      {"1024x 768", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    GetHostOptions() = HostOptions{};
+    const std::vector<std::string> tokens{"-displaysize", row.value, "-trace"};
+    EXPECT_EQ(ParseCommandTokens(tokens), row.width > 0);
+    EXPECT_EQ(GetHostOptions().display_width, row.width);
+    EXPECT_EQ(GetHostOptions().display_height, row.height);
+    if (row.width == 0) {
+      EXPECT_NE(CommandLineRefusal().find("-displaysize takes WIDTHxHEIGHT"), std::string::npos)
+          << CommandLineRefusal();
+      EXPECT_FALSE(GetHostOptions().trace) << "nothing after the refused value acts";
+    }
+  }
+}
+
 // --help is asked for wherever it stands and still joins the parameter list; the usage text
 // names every option the command line knows.
 TEST_F(HostOptionsTest, Help_IsAskedForAndTheUsageNamesEveryOption) {

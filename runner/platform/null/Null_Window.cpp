@@ -1,7 +1,7 @@
 // The headless window: a client area of the requested size, centred on a fixed 1024 x 768, 60 Hz
-// display, with an event queue that only PostEvent fills. Everything answers as a real window
-// would, so that start-up, the frame, the window procedure and the graphics layer take their
-// ordinary paths.
+// display (or one of the size SetDisplaySize fixed), with an event queue that only PostEvent
+// fills. Everything answers as a real window would, so that start-up, the frame, the window
+// procedure and the graphics layer take their ordinary paths.
 
 #include <algorithm>
 #include <deque>
@@ -20,8 +20,9 @@ class NullWindow final : public PlatformWindow {
   bool Init(const WindowDesc& p_desc) override {
     m_caption = p_desc.caption;
     SetClientSize(p_desc.width, p_desc.height);
-    m_frame.x = (kDisplay.width - m_frame.width) / 2;
-    m_frame.y = (kDisplay.height - m_frame.height) / 2;
+    const DisplayInfo display = Display();
+    m_frame.x = display.x + (display.width - m_frame.width) / 2;
+    m_frame.y = display.y + (display.height - m_frame.height) / 2;
     if (p_desc.fullscreen) SetFullscreen(true, false);
     m_open = true;
     return true;
@@ -31,7 +32,6 @@ class NullWindow final : public PlatformWindow {
     m_events.clear();
   }
 
-  DisplayInfo Display() const override { return kDisplay; }
   int32_t ClientWidth() const override { return m_frame.width; }
   int32_t ClientHeight() const override { return m_frame.height; }
   void SetClientSize(int32_t p_width, int32_t p_height) override {
@@ -48,7 +48,9 @@ class NullWindow final : public PlatformWindow {
   // Fullscreen, exclusive or not, covers the display; leaving it keeps the size until the
   // caller sets one, as a real window's restore does.
   void SetFullscreen(bool p_fullscreen, bool p_exclusive) override {
-    if (p_fullscreen) m_frame = WindowRect{kDisplay.x, kDisplay.y, kDisplay.width, kDisplay.height};
+    if (!p_fullscreen) return;
+    const DisplayInfo display = Display();
+    m_frame = WindowRect{display.x, display.y, display.width, display.height};
   }
   void SetCursorVisible(bool p_visible) override {}
   void Show() override {}
@@ -80,6 +82,9 @@ class NullWindow final : public PlatformWindow {
   void PostEvent(const WindowEvent& p_event) override {
     if (m_open) m_events.push_back(p_event);
   }
+
+ protected:
+  DisplayInfo DesktopDisplay() const override { return kDisplay; }
 
  private:
   std::string m_caption;

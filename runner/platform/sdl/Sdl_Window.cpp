@@ -96,7 +96,7 @@ class SdlWindow final : public PlatformWindow {
     if (p_desc.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (p_desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (p_desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
-    if (p_desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (p_desc.fullscreen && !DisplaySizeFixed()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_caption = p_desc.caption;
     const int width = p_desc.width > 0 ? p_desc.width : 1;
     const int height = p_desc.height > 0 ? p_desc.height : 1;
@@ -118,6 +118,7 @@ class SdlWindow final : public PlatformWindow {
     m_window_id = SDL_GetWindowID(m_window);
     m_fixed_surface = m_gl_surface && SurfaceKeepsFirstSize();
     SDL_GetWindowSize(m_window, &m_surface_width, &m_surface_height);
+    if (p_desc.fullscreen && DisplaySizeFixed()) CoverFixedDisplay(true);
     return true;
   }
 
@@ -130,16 +131,6 @@ class SdlWindow final : public PlatformWindow {
     m_pending.clear();
     if (m_has_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_has_video = false;
-  }
-
-  DisplayInfo Display() const override {
-    if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return kFallbackDisplay;
-    int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
-    SDL_Rect bounds{};
-    if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return kFallbackDisplay;
-    SDL_DisplayMode mode{};
-    const float refresh_rate = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? float(mode.refresh_rate) : 0.0f;
-    return DisplayInfo{bounds.x, bounds.y, bounds.w, bounds.h, refresh_rate};
   }
 
   int32_t ClientWidth() const override {
@@ -180,6 +171,10 @@ class SdlWindow final : public PlatformWindow {
     const Uint32 flags =
         !p_fullscreen ? 0 : (p_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!m_window) return;
+    if (DisplaySizeFixed()) {
+      CoverFixedDisplay(p_fullscreen);
+      return;
+    }
     SDL_SetWindowFullscreen(m_window, flags);
     FollowSizeOnSurface();
   }
@@ -268,7 +263,30 @@ class SdlWindow final : public PlatformWindow {
     return false;
   }
 
+ protected:
+  DisplayInfo DesktopDisplay() const override {
+    if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return kFallbackDisplay;
+    int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    SDL_Rect bounds{};
+    if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return kFallbackDisplay;
+    SDL_DisplayMode mode{};
+    const float refresh_rate = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? float(mode.refresh_rate) : 0.0f;
+    return DisplayInfo{bounds.x, bounds.y, bounds.w, bounds.h, refresh_rate};
+  }
+
  private:
+  // Full screen on a display of a fixed size: a borderless window of that size at the display's
+  // corner (the desktop around it stays as it is); leaving it gives the border back.
+  void CoverFixedDisplay(bool p_fullscreen) {
+    SDL_SetWindowFullscreen(m_window, 0);
+    SDL_SetWindowBordered(m_window, p_fullscreen ? SDL_FALSE : SDL_TRUE);
+    if (!p_fullscreen) return;
+    const DisplayInfo display = Display();
+    SDL_SetWindowSize(m_window, display.width, display.height);
+    SDL_SetWindowPosition(m_window, display.x, display.y);
+    FollowSizeOnSurface();
+  }
+
   // Where the GL surface keeps its first size, makes the window again at its new size, at the
   // same place and with the same caption and flags, and moves the current GL context onto it.
   // When the new window cannot be made the old one stays, drawn at its surface's size.
