@@ -8,6 +8,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -62,13 +63,14 @@ class DemoOptionsTest : public demo_run::DemoRunTest {
     }
     return false;
   }
-  // The bands of rows of one half of the window that hold text in either picture, rows less than
-  // kLineGap apart joined into one band.
+  // The bands of rows of one half of the window from row p_from down that hold text in either
+  // picture, rows less than kLineGap apart joined into one band.
   static std::vector<std::pair<int, int>> TextBands(const graphics::DecodedImage& p_a,
-                                                    const graphics::DecodedImage& p_b, bool p_right) {
+                                                    const graphics::DecodedImage& p_b, bool p_right,
+                                                    int p_from) {
     constexpr int kLineGap = 4;
     std::vector<std::pair<int, int>> bands;
-    for (int y = 0; y < p_a.height; ++y) {
+    for (int y = p_from; y < p_a.height; ++y) {
       if (!HoldsText(p_a, p_right, y) && !HoldsText(p_b, p_right, y)) continue;
       if (!bands.empty() && y - bands.back().second < kLineGap)
         bands.back().second = y + 1;
@@ -135,9 +137,15 @@ TEST_F(DemoOptionsTest, TheLanguageSwitchedToFrenchChangesEveryTextOnTheOptionsP
   ASSERT_EQ(before.pixels.size(), after.pixels.size());
   // Accents stand above a line's letters, drawn in darker shades than the letters' bodies.
   constexpr int kMarksAbove = 8;
+  // The logo carries the game's name, which no language changes: it stands above the page's rows,
+  // from 40 GUI pixels down (times the interface scale), 60 high, bobbing 4 lower at most.
+  constexpr double kLogoBottom = 40 + 60 + 4;
+  const double window_scale = double(before.width) / json_object_get_double(Global("ui_width"));
+  const int below_logo =
+      int(std::ceil(kLogoBottom * json_object_get_double(Global("ui_scale")) * window_scale));
   int bands = 0;
   for (const bool right : {false, true}) {
-    for (const auto& [top, bottom] : TextBands(before, after, right)) {
+    for (const auto& [top, bottom] : TextBands(before, after, right, below_logo)) {
       SCOPED_TRACE(std::string(right ? "right" : "left") + " half, rows " + std::to_string(top) + "-" +
                    std::to_string(bottom));
       int changed = 0;

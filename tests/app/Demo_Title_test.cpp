@@ -234,6 +234,31 @@ TEST_F(DemoTitleTest, TheTitlesMainPageIsDrawnWithItsLogoAndLabels) {
   EXPECT_GE(white, 20) << "the selected label's white text";
 }
 
+// The title's logo carries the game's name: in the window's top quarter, nine white letters (as
+// many runs of columns holding white as the name has letters) edged in dark purple, beside the
+// jellyfish.
+TEST_F(DemoTitleTest, TheTitlesLogoShowsTheGamesName) {
+  const graphics::DecodedImage image = Screenshot(kTitleReady, {});
+  ASSERT_GT(image.width, 0);
+  constexpr uint32_t kWhite = 0xFFFFFF, kEdge = 70 | 30 << 8 | 120 << 16;
+  int white = 0, edge = 0, letters = 0;
+  bool in_letter = false;
+  for (int x = 0; x < image.width; ++x) {
+    bool column_white = false;
+    for (int y = 0; y < image.height / 4; ++y) {
+      const uint32_t rgb = Rgb(image, (size_t(y) * size_t(image.width) + size_t(x)) * 4);
+      column_white = column_white || rgb == kWhite;
+      white += rgb == kWhite;
+      edge += rgb == kEdge;
+    }
+    letters += column_white && !in_letter;
+    in_letter = column_white;
+  }
+  EXPECT_EQ(letters, 9) << "TESSARINE";
+  EXPECT_GE(white, 3000) << "the letters' faces";
+  EXPECT_GE(edge, 1500) << "their edge";
+}
+
 // The background's layers cover the whole window (a 1024 x 768 window showing a 512 x 384 view
 // twice over): no quarter of the press-start page shows the room's own background colour
 // (0x103060 under the page's 0.2 black overlay) through them.

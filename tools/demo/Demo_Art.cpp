@@ -338,6 +338,27 @@ uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
   return 0;
 }
 
+// The title's logo, wider than a cell: the jellyfish at its left and the game's name beside it in
+// large white letters with a dark purple edge.
+constexpr ArtSize kTitleLogoSize{240, 60};
+constexpr int32_t kTitleLogoJellyWidth = 44;
+constexpr int32_t kTitleLogoLetterScale = 5;
+constexpr char kGameName[] = "TESSARINE";
+bool TitleNameCovers(int32_t p_x, int32_t p_y) {
+  return GlyphTextCovers(kGameName, kTitleLogoLetterScale,
+                         kTitleLogoJellyWidth + (kTitleLogoSize.width - kTitleLogoJellyWidth) / 2,
+                         kTitleLogoSize.height / 2, p_x, p_y);
+}
+uint32_t TitleLogoPixel(int32_t p_x, int32_t p_y) {
+  if (p_x < kTitleLogoJellyWidth)
+    return LogoPixel(p_x * kArtCell / kTitleLogoJellyWidth, p_y * kArtCell / kTitleLogoSize.height);
+  if (TitleNameCovers(p_x, p_y)) return Word(255, 255, 255, 255);
+  for (int32_t dy = -2; dy <= 2; ++dy)
+    for (int32_t dx = -2; dx <= 2; ++dx)
+      if (TitleNameCovers(p_x + dx, p_y + dy)) return Word(70, 30, 120, 255);
+  return 0;
+}
+
 // The menus' arrows: a white triangle pointing right (the option arrow) or left (the selection
 // arrow) with a dark edge.
 uint32_t ArrowRightPixel(int32_t p_x, int32_t p_y) {
@@ -450,7 +471,6 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_platform", PlatformPixel},
     {"s_camera_zone", ZonePixel},
     {"s_logo", LogoPixel},
-    {"s_menu_logo", LogoPixel},
     {"s_pause_logo", LogoPixel},
     {"s_option_arrow", ArrowRightPixel},
     {"s_selected_arrow", ArrowLeftPixel},
@@ -578,7 +598,19 @@ TilesetArt DrawTileset(std::string_view p_name, bool p_placeholder, std::string*
   return art;
 }
 
+// The pixel of a large image (LargeArtSize).
+uint32_t LargeArtPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  if (p_name == "s_menu_logo") return TitleLogoPixel(p_x, p_y);
+  return LightArtPixel(p_name, p_x, p_y);
+}
+
 }  // namespace
+
+std::optional<ArtSize> LargeArtSize(std::string_view p_name) {
+  if (p_name == "s_menu_logo") return kTitleLogoSize;
+  if (const std::optional<int32_t> side = LightArtSide(p_name)) return ArtSize{*side, *side};
+  return std::nullopt;
+}
 
 std::vector<TilesetArt> DrawTilesetArt(std::string* out_error) {
   std::vector<TilesetArt> sets;
@@ -598,27 +630,28 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   // high as its tallest image.
   int32_t cells = 0;
   for (const game::assets::Asset& sprite : sprites)
-    if (!LightArtSide(sprite.name)) cells += sprite.frames;
+    if (!LargeArtSize(sprite.name)) cells += sprite.frames;
   int32_t columns = 1;
   while (columns * columns < cells) columns *= 2;
   int32_t side_x = columns * kArtCell;
   for (const game::assets::Asset& sprite : sprites)
-    side_x = std::max(side_x, LightArtSide(sprite.name).value_or(0));
+    if (const std::optional<ArtSize> large = LargeArtSize(sprite.name))
+      side_x = std::max(side_x, large->width);
   const int32_t grid_bottom = (cells + columns - 1) / columns * kArtCell;
   int32_t band_x = 0, band_top = grid_bottom, band_bottom = grid_bottom;
   std::vector<wad::TexturePageEntryDesc> entries;
   for (const game::assets::Asset& sprite : sprites) {
-    const std::optional<int32_t> large = LightArtSide(sprite.name);
+    const std::optional<ArtSize> large = LargeArtSize(sprite.name);
     if (!large) continue;
-    if (band_x + *large > side_x) band_x = 0, band_top = band_bottom;
+    if (band_x + large->width > side_x) band_x = 0, band_top = band_bottom;
     wad::TexturePageEntryDesc entry;
     entry.x = int16_t(band_x);
     entry.y = int16_t(band_top);
-    entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width = entry.full_height =
-        int16_t(*large);
+    entry.width = entry.crop_width = entry.full_width = int16_t(large->width);
+    entry.height = entry.crop_height = entry.full_height = int16_t(large->height);
     entries.push_back(entry);
-    band_x += *large;
-    band_bottom = std::max(band_bottom, band_top + *large);
+    band_x += large->width;
+    band_bottom = std::max(band_bottom, band_top + large->height);
   }
   const int32_t side_y = std::max(band_bottom, columns * kArtCell);
   std::vector<uint32_t> pixels(size_t(side_x) * size_t(side_y), 0);
@@ -627,12 +660,12 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   for (int32_t index = 0; index < int32_t(sprites.size()); ++index) {
     const game::assets::Asset& sprite = sprites[size_t(index)];
     art.first_entry.push_back(int32_t(art.entries.size()));
-    if (LightArtSide(sprite.name)) {
+    if (LargeArtSize(sprite.name)) {
       const wad::TexturePageEntryDesc& entry = entries[large_at++];
       for (int32_t y = 0; y < entry.height; ++y)
         for (int32_t x = 0; x < entry.width; ++x)
           pixels[size_t(entry.y + y) * size_t(side_x) + size_t(entry.x + x)] =
-              LightArtPixel(sprite.name, x, y);
+              LargeArtPixel(sprite.name, x, y);
       art.entries.insert(art.entries.end(), size_t(sprite.frames), entry);
       continue;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The demo game's placeholder art: one texture page holding a small procedurally drawn image for
 // every frame of every sprite of the asset manifest, in sprite-index and frame order, and below
-// them the large soft images of the light and the rays (Demo_Lights.h) at their own size; and the
-// texture-page entry of each frame.
+// them the large images (the soft light and rays of Demo_Lights.h, the title's logo) at their own
+// size; and the texture-page entry of each frame.
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
@@ -12,6 +12,7 @@
 // colour, a resource block a faceted rock in its kind's colour and size; placeholder sprites get a
 // grey checker.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ struct PlaceholderArt {
   std::vector<wad::TexturePageEntryDesc> entries;  // one per frame of each sprite, on page 0
   std::vector<int32_t> first_entry;                // by sprite: the entry of its first frame
 };
+
+// The size of a sprite drawn as one large image below the cells' grid, at its own size rather
+// than a cell's: the light and the rays (Demo_Lights.h) and the title's logo, which carries the
+// game's name. Its origin is its centre.
+[[nodiscard]] std::optional<ArtSize> LargeArtSize(std::string_view p_name);
 
 // Empty page (and the reason) when the page cannot be encoded.
 [[nodiscard]] PlaceholderArt DrawPlaceholderArt(std::string* out_error);

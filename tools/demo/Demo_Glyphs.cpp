@@ -34,12 +34,13 @@ constexpr Letter kLetters[] = {
 };
 constexpr int32_t kLetterWidth = 3, kLetterHeight = 5;
 
-// Whether p_label, drawn centred on the cell at p_scale pixels a font pixel with one font pixel
-// between letters, covers (x, y).
-bool LabelAt(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int32_t p_x, int32_t p_y) {
+// Whether p_label, drawn centred on (p_centre_x, p_centre_y) at p_scale pixels a font pixel with
+// one font pixel between letters, covers (x, y).
+bool TextAt(std::string_view p_label, int32_t p_scale, int32_t p_centre_x, int32_t p_centre_y, int32_t p_x,
+            int32_t p_y) {
   const int32_t count = int32_t(p_label.size());
   const int32_t width = (count * (kLetterWidth + 1) - 1) * p_scale;
-  const int32_t left = (kArtCell - width) / 2;
+  const int32_t left = p_centre_x - width / 2;
   const int32_t top = p_centre_y - kLetterHeight * p_scale / 2;
   if (p_x < left || p_y < top || p_x >= left + width || p_y >= top + kLetterHeight * p_scale) return false;
   const int32_t column = (p_x - left) / p_scale;
@@ -50,6 +51,11 @@ bool LabelAt(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int3
   for (const Letter& letter : kLetters)
     if (letter.character == p_label[size_t(index)]) return (letter.rows[row] >> (kLetterWidth - 1 - bit)) & 1;
   return false;
+}
+
+// Whether p_label, drawn centred across the cell so, covers (x, y).
+bool LabelAt(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int32_t p_x, int32_t p_y) {
+  return TextAt(p_label, p_scale, kArtCell / 2, p_centre_y, p_x, p_y);
 }
 
 // A label's scale: two for one letter, one for longer names.
@@ -195,6 +201,11 @@ constexpr GuideGlyph kGuideGlyphs[] = {
 bool GlyphLabelCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_y, int32_t p_x,
                       int32_t p_y) {
   return LabelAt(p_label, p_scale, p_centre_y, p_x, p_y);
+}
+
+bool GlyphTextCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_x, int32_t p_centre_y,
+                     int32_t p_x, int32_t p_y) {
+  return TextAt(p_label, p_scale, p_centre_x, p_centre_y, p_x, p_y);
 }
 
 std::optional<uint32_t> InputGlyphPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {

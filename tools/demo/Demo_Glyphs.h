@@ -20,5 +20,8 @@ namespace demo {
 // letters at p_scale pixels a letter pixel, about row p_centre_y, covers (p_x, p_y).
 [[nodiscard]] bool GlyphLabelCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_y,
                                     int32_t p_x, int32_t p_y);
+// The same, centred on (p_centre_x, p_centre_y) of an image of any size.
+[[nodiscard]] bool GlyphTextCovers(std::string_view p_label, int32_t p_scale, int32_t p_centre_x,
+                                   int32_t p_centre_y, int32_t p_x, int32_t p_y);
 
 }  // namespace demo

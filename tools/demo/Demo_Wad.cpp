@@ -17,7 +17,6 @@
 #include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Hud.h"
 #include "tools/demo/Demo_Island.h"
-#include "tools/demo/Demo_Lights.h"
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Props.h"
@@ -279,7 +278,7 @@ void AddRooms(wad::WadWriter& p_writer) {
 
 // The size a sprite shows its cell at, when not the cell's own.
 std::optional<ArtSize> ShownSize(std::string_view p_name) {
-  if (const std::optional<int32_t> side = LightArtSide(p_name)) return ArtSize{*side, *side};
+  if (const std::optional<ArtSize> large = LargeArtSize(p_name)) return large;
   if (const std::optional<int32_t> side = HudArtSide(p_name)) return ArtSize{*side, *side};
   if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
   if (const int32_t width = ToolSpriteShapeOf(p_name).width; width > 0) return ArtSize{width, kArtCell};
@@ -306,8 +305,10 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
         PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
-    if (const std::optional<int32_t> side = LightArtSide(sprite.name))
-      sprite.x_origin = sprite.y_origin = *side / 2;
+    if (const std::optional<ArtSize> large = LargeArtSize(sprite.name)) {
+      sprite.x_origin = large->width / 2;
+      sprite.y_origin = large->height / 2;
+    }
     if (const std::optional<int32_t> side = HudArtSide(sprite.name))
       sprite.x_origin = sprite.y_origin = *side / 2;
     sprite.bbox_top = shape.box_top;
