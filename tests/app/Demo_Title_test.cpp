@@ -259,6 +259,23 @@ TEST_F(DemoTitleTest, TheTitlesLogoShowsTheGamesName) {
   EXPECT_GE(edge, 1500) << "their edge";
 }
 
+// The logo's burst throws sparkles, four-pointed stars in a warm white, which dwindle and end
+// (the station, the store and the skill cards throw the same): a few frames into the burst
+// their colour covers the top half of the window in many places, and once they have ended it is
+// gone.
+TEST_F(DemoTitleTest, TheLogosBurstThrowsSparklesThatEnd) {
+  constexpr int kBurst = 272, kEnded = kTitleReady;
+  constexpr uint32_t kSparkle = 255 | 250 << 8 | 200 << 16;
+  const auto sparkle_pixels = [&](const graphics::DecodedImage& p_image) {
+    int count = 0;
+    for (size_t i = 0; i + 3 < p_image.pixels.size() / 2; i += 4) count += Rgb(p_image, i) == kSparkle;
+    return count;
+  };
+  EXPECT_GE(sparkle_pixels(Screenshot(kBurst, {})), 1500) << "the burst's sparkles";
+  EXPECT_GT(json_object_get_int(Member(Member(m_root, "instances"), "o_vfx")), 0) << "the burst's particles";
+  EXPECT_EQ(sparkle_pixels(Screenshot(kEnded, {})), 0) << "ended with their animation";
+}
+
 // The background's layers cover the whole window (a 1024 x 768 window showing a 512 x 384 view
 // twice over): no quarter of the press-start page shows the room's own background colour
 // (0x103060 under the page's 0.2 black overlay) through them.

@@ -88,6 +88,15 @@ uint32_t SparklePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   return (dx <= 1 && dy <= reach) || (dy <= 1 && dx <= reach) ? HudRgba(255, 250, 200) : 0;
 }
 
+// The title logo's large burst particle: a sparkle of broader arms reaching 12 pixels at its first
+// frame and two fewer at each later one.
+uint32_t BigSparklePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const int32_t dx = std::abs(p_x - kArtCell / 2), dy = std::abs(p_y - kArtCell / 2);
+  const int32_t reach = 12 - 2 * p_frame;
+  const bool arm = (dx <= 2 && dy <= reach - dx) || (dy <= 2 && dx <= reach - dy);
+  return arm || dx * dx + dy * dy <= 8 ? HudRgba(255, 250, 200) : 0;
+}
+
 // The mobile interaction glyph: a round white button with a dark dot; the counter bar: a pale
 // strip fading at its right end.
 uint32_t InteractGlyphPixel(int32_t p_x, int32_t p_y) {
@@ -153,7 +162,9 @@ uint32_t PlayerBubbleTexturePixel(int32_t p_x, int32_t p_y) {
 
 std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name == "s_hud_dial_big" || p_name == "s_hud_dial_small") return DialPixel(p_frame, p_x, p_y);
-  if (p_name == "s_hud_title_sparkle") return SparklePixel(p_frame, p_x, p_y);
+  if (p_name == "s_hud_title_sparkle" || p_name == "s_menu_logo_particle_small")
+    return SparklePixel(p_frame, p_x, p_y);
+  if (p_name == "s_menu_logo_particle_big") return BigSparklePixel(p_frame, p_x, p_y);
   struct Drawn {
     std::string_view name;
     uint32_t (*pixel)(int32_t, int32_t);

@@ -2,9 +2,10 @@
 // The demo's look of the player's heads-up display: the oxygen and tool dials (a black
 // silhouette, a dark blue backing, a light rim around a bubble), the dials' icons (a bubble, a
 // bolt), the new-catch speech bubble, the tool slot and its selection ring, the reload bar and its
-// marker, the aim guide's arrow, the title banner's sparkle, the mobile interaction glyph, the
-// skill tree's counter bar, the inventory panels' plates (the player's blue, the storage's
-// green), slots and guide key, and the player's air bubble (its outline, mask and texture). Every
+// marker, the aim guide's arrow, the sparkles (the title banner's, and the title logo's burst
+// particles, which the stations, the store and the skill cards also throw), the mobile
+// interaction glyph, the skill tree's counter bar, the inventory panels' plates (the player's blue, the
+// storage's green), slots and guide key, and the player's air bubble (its outline, mask and texture). Every
 // one is opaque at its centre, as every named sprite is, but the bubble's outline: a ring, clear
 // inside so that the player shows through it.
 
