@@ -124,15 +124,15 @@ TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard)
   EXPECT_GT(Number(station, "skill_desc_lerp"), 0.99) << "the card open";
   EXPECT_EQ(json_object_get_int(Member(station, "surf_xside")), 1) << "the card right of the node";
 
-  // The water between the screen's top-left border and the root. The border's copy fixed to the
-  // screen (stretched like the area's own) darkens a band along the GUI's top and left edges, its
-  // rim reaching about 8 pixels in for this 1104 x 1920 area.
+  // The water between the screen's top-left corner and the root, up to the screen's edges: the
+  // border's copy fixed to the screen (stretched like the area's own, so larger than the screen)
+  // keeps its rim just past the top and left edges, and leaves no band along two of them.
   const double xx = Number(selected, "xx"), yy = Number(selected, "yy");
   EXPECT_EQ(Number(station, "bg_area_w"), 1104);
   EXPECT_EQ(Number(station, "bg_area_h"), 1920);
   EXPECT_GT(Share(shot, {10, 10, xx - 50, yy - 30}, IsWater), 0.95) << "the backdrop's water";
-  EXPECT_LT(Share(shot, {0, 20, 7, 200}, IsWater), 0.01) << "the fixed border's band on the left";
-  EXPECT_LT(Share(shot, {20, 0, 200, 7}, IsWater), 0.01) << "the fixed border's band at the top";
+  EXPECT_GT(Share(shot, {0, 20, 7, 200}, IsWater), 0.95) << "no band along the left edge";
+  EXPECT_GT(Share(shot, {20, 0, 200, 7}, IsWater), 0.95) << "no band along the top edge";
   // The card: one description line high, and within the screen.
   const GuiBox card = CardPanel(station);
   EXPECT_EQ(Number(station, "skill_desc_surfh"), 76 + 8)

@@ -47,9 +47,11 @@ uint32_t BorderPixel(int32_t p_x, int32_t p_y) {
 // tree's area (three quarters of the layout room). A border b pixels across shows its one-pixel
 // rim b / kArtCell wide, so the fixed copy's rim reaches (b - margin + area) / kArtCell -
 // (b - margin) / 2 into the screen: kBorderBand pixels for b = margin + (area - kArtCell *
-// band) / (kArtCell / 2 - 1).
+// band) / (kArtCell / 2 - 1). That copy is as large as the area, so only its top and left rims
+// could ever show, as a black band along two edges of the screen that reads as a fault: its rim
+// lies just past the screen's edges, and the frame a player sees is the area's own.
 constexpr int32_t kBorderMargin = 16;
-constexpr double kBorderBand = 8;
+constexpr double kBorderBand = -2;
 constexpr double kTreeAreaShare = 0.75;
 
 int32_t BorderSide(int32_t p_room_side) {
