@@ -6,6 +6,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/physics/Physics_Body.h"
+#include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_World.h"
 #include "runner/world/World_Host.h"
 
@@ -143,39 +144,50 @@ void DrawBodyFixture(graphics::DrawState& r_draw, const b2Fixture& p_fixture, fl
   }
 }
 
-void DrawBodyJoint(graphics::DrawState& r_draw, const b2Body& p_body, b2Joint& p_joint, float p_factor) {
-  const b2Vec2 a = p_factor * p_joint.GetAnchorA();
-  const b2Vec2 b = p_factor * p_joint.GetAnchorB();
-  switch (p_joint.GetType()) {
-    case e_revoluteJoint:
-      r_draw.Line(a.x - kJointMark, a.y - kJointMark, a.x + kJointMark, a.y + kJointMark);
-      r_draw.Line(a.x - kJointMark, a.y + kJointMark, a.x + kJointMark, a.y - kJointMark);
-      break;
-    case e_prismaticJoint: {
-      const b2Vec2 origin = p_factor * p_body.GetPosition();
-      r_draw.Line(a.x, a.y, origin.x, origin.y);
-      break;
-    }
-    case e_distanceJoint:
-      r_draw.Line(a.x, a.y, b.x, b.y);
-      break;
-    case e_pulleyJoint: {
-      auto& pulley = static_cast<b2PulleyJoint&>(p_joint);
-      const b2Vec2 ground_a = p_factor * pulley.GetGroundAnchorA();
-      const b2Vec2 ground_b = p_factor * pulley.GetGroundAnchorB();
-      if (p_joint.GetBodyA() == &p_body)
-        r_draw.Line(a.x, a.y, ground_a.x, ground_a.y);
-      else
-        r_draw.Line(b.x, b.y, ground_b.x, ground_b.y);
-      r_draw.Line(ground_a.x, ground_a.y, ground_b.x, ground_b.y);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 }  // namespace
+
+std::vector<DebugLine> BodyJointLines(const InstancePhysicsBody& p_record) {
+  const float factor = 1.0f / p_record.world->Scale();
+  const b2Body& body = *p_record.body;
+  std::vector<DebugLine> lines;
+  const auto line = [&](b2Vec2 p_from, b2Vec2 p_to) {
+    lines.push_back({p_from.x, p_from.y, p_to.x, p_to.y});
+  };
+  for (const b2JointEdge* edge = body.GetJointList(); edge; edge = edge->next) {
+    b2Joint& joint = *edge->joint;
+    const b2Vec2 a = factor * joint.GetAnchorA();
+    const b2Vec2 b = factor * joint.GetAnchorB();
+    switch (joint.GetType()) {
+      case e_revoluteJoint:
+        line({a.x - kJointMark, a.y - kJointMark}, {a.x + kJointMark, a.y + kJointMark});
+        line({a.x - kJointMark, a.y + kJointMark}, {a.x + kJointMark, a.y - kJointMark});
+        break;
+      case e_prismaticJoint:
+        line(a, factor * body.GetPosition());
+        break;
+      case e_distanceJoint: {
+        // A rope is a distance joint underneath; ropes are not marked.
+        const PhysicsJoint* record = FindJointByLibraryJoint(&joint);
+        if (!record || record->kind != kJointRope) line(a, b);
+        break;
+      }
+      case e_pulleyJoint: {
+        const auto& pulley = static_cast<const b2PulleyJoint&>(joint);
+        const b2Vec2 ground_a = factor * pulley.GetGroundAnchorA();
+        const b2Vec2 ground_b = factor * pulley.GetGroundAnchorB();
+        if (joint.GetBodyA() == &body)
+          line(a, ground_a);
+        else
+          line(b, ground_b);
+        line(ground_a, ground_b);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return lines;
+}
 
 void PhysicsBodyDrawDebug(const InstancePhysicsBody& p_record) {
   graphics::Graphics* renderer = graphics::Graphics::Get();
@@ -183,8 +195,8 @@ void PhysicsBodyDrawDebug(const InstancePhysicsBody& p_record) {
   const float factor = 1.0f / p_record.world->Scale();
   for (const b2Fixture* fixture = p_record.body->GetFixtureList(); fixture; fixture = fixture->GetNext())
     DrawBodyFixture(renderer->draw, *fixture, factor);
-  for (b2JointEdge* edge = p_record.body->GetJointList(); edge; edge = edge->next)
-    DrawBodyJoint(renderer->draw, *p_record.body, *edge->joint, factor);
+  for (const DebugLine& line : BodyJointLines(p_record))
+    renderer->draw.Line(line.x1, line.y1, line.x2, line.y2);
 }
 
 }  // namespace physics

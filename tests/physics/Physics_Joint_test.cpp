@@ -1,9 +1,11 @@
 // Joints through their built-ins: the value table in its units, the gear joint's rules, and joints
-// that go with their bodies.
+// that go with their bodies, and the marks a body's debug drawing gives them.
 #include "runner/physics/Physics_Joint.h"
 
 #include <cmath>
+#include <vector>
 
+#include "runner/physics/Physics_Debug_Draw.h"
 #include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
@@ -136,6 +138,42 @@ TEST_F(PhysicsJointTest, CreatorsReportMissingInstancesAndBodies) {
                       {Num(m_a->id), Num(m_a->id), Num(0), Num(0), Num(0), Num(0), Num(0)})),
             -1)
       << "a body joined to itself is refused";
+}
+
+TEST_F(PhysicsJointTest, ABodysDebugDrawingMarksItsJointsButNotItsRopes) {
+  struct Case {
+    const char* what;
+    const char* creator;
+    std::vector<double> arguments;  // after the two instances
+    std::vector<DebugLine> lines;
+  };
+  const Case cases[] = {
+      {"distance: anchor to anchor",
+       "physics_joint_distance_create",
+       {100, 100, 130, 140, 0},
+       {{100, 100, 130, 140}}},
+      {"revolute: an X at the anchor",
+       "physics_joint_revolute_create",
+       {100, 100, -30, 45, 1, 10, 2, 0, 0},
+       {{98, 98, 102, 102}, {98, 102, 102, 98}}},
+      {"rope: nothing", "physics_joint_rope_create", {100, 100, 130, 140, 80, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<script::RValue> arguments{Num(m_a->id), Num(m_b->id)};
+    for (double argument : c.arguments) arguments.push_back(Num(argument));
+    const double joint = Real(CallWith(nullptr, nullptr, c.creator, arguments));
+    ASSERT_GE(joint, 1);
+    const std::vector<DebugLine> lines = BodyJointLines(BodyOf(m_a));
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_NEAR(lines[i].x1, c.lines[i].x1, 1e-3);
+      EXPECT_NEAR(lines[i].y1, c.lines[i].y1, 1e-3);
+      EXPECT_NEAR(lines[i].x2, c.lines[i].x2, 1e-3);
+      EXPECT_NEAR(lines[i].y2, c.lines[i].y2, 1e-3);
+    }
+    Call("physics_joint_delete", {Num(joint)});
+  }
 }
 
 }  // namespace
