@@ -243,6 +243,7 @@ std::span<const Target> Targets() {
       {"ogg", Ogg},
       {"font", Font},
       {"vector_block", VectorBlock},
+      {"video_file", VideoFile},
       {"input_file", InputFile},
       {"csv", Csv},
       {"ini_text", IniText},

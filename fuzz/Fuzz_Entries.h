@@ -86,6 +86,8 @@ Outcome Font(std::span<const uint8_t> p_input);
 Outcome SkeletonFiles(std::span<const uint8_t> p_input);
 // A vector sprite's block: the first byte's low bit picks the shape list (1) or the timeline form.
 Outcome VectorBlock(std::span<const uint8_t> p_input);
+// A video file opened by the player's FFmpeg backend: samples read, a seek to the start, a few more.
+Outcome VideoFile(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Input.cpp ----
 // The input file -playback replays, its frames through the input step, the event phases and the

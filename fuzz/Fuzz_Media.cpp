@@ -1,5 +1,5 @@
-// The fuzz entries of the media readers: Ogg Vorbis data, font faces through FreeType and vector
-// sprites' blocks.
+// The fuzz entries of the media readers: Ogg Vorbis data, font faces through FreeType, vector
+// sprites' blocks and video files through the player's FFmpeg backend.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -105,6 +105,22 @@ Outcome SkeletonFiles(std::span<const uint8_t> p_input) {
   if (split == std::string_view::npos) return atlas_read ? Outcome::Accepted : Outcome::Refused;
   const bool skeleton_read = sprite::skel::ReadSkeletonJson(input.substr(split + 1), atlas, data, nullptr);
   return skeleton_read ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome VideoFile(std::span<const uint8_t> p_input) {
+  constexpr int kSamplesRead = 48;  // a few frames of video and pieces of sound
+  const std::string path = Scratch() + "/clip.ogv";
+  if (!WriteFile(path, p_input)) std::abort();
+  std::unique_ptr<graphics::VideoBackend> backend = graphics::MakeFfmpegVideoBackend();
+  std::string error;
+  if (!backend->Open(path, error)) return Outcome::Refused;
+  graphics::VideoSample sample;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kSamplesRead && backend->ReadSample(sample) == graphics::VideoRead::kSample; ++i) {
+    }
+    if (!backend->Seek(0)) break;
+  }
+  return Outcome::Accepted;
 }
 
 Outcome VectorBlock(std::span<const uint8_t> p_input) {
