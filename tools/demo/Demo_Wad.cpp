@@ -23,6 +23,7 @@
 #include "tools/demo/Demo_Ramps.h"
 #include "tools/demo/Demo_Scene.h"
 #include "tools/demo/Demo_Shaders.h"
+#include "tools/demo/Demo_Showcase.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Skills.h"
 #include "tools/demo/Demo_Sounds.h"
@@ -75,9 +76,10 @@ void AddHeader(wad::WadWriter& p_writer) {
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
   // The start room's two instances, the camera, the menus' rooms' own, the island's, the dive
-  // rooms', the skill tree's and the props'.
+  // rooms', the skill tree's, the props' and the showcase's.
   general.last_instance_id = kCameraInstanceId + MenuInstanceCount() + IslandInstanceCount() +
-                             DiveInstanceCount() + SkillTreeInstanceCount() + PropInstanceCount();
+                             DiveInstanceCount() + SkillTreeInstanceCount() + PropInstanceCount() +
+                             ShowcaseInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -141,6 +143,7 @@ void AddObjects(wad::WadWriter& p_writer) {
         asset.sprite >= 0 ? asset.sprite : IslandObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = ToolObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = DiveObjectSprite(static_cast<int32_t>(objects.size()));
+    ShapeShowcaseObject(static_cast<int32_t>(objects.size()), object);
     objects.emplace_back(std::move(object));
   }
   wad::AddObjects(p_writer, objects);
@@ -270,7 +273,10 @@ void AddRooms(wad::WadWriter& p_writer) {
     ShapeDiveRoom(static_cast<int32_t>(index), room, next_id);
     std::vector<LayerPlacement> placements;
     PlaceProps(static_cast<int32_t>(index), room, next_id, placements);
+    PlaceShowcase(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room, placements);
+    for (wad::LayerDesc& layer : ShowcaseLayers(static_cast<int32_t>(index)))
+      room.layers.push_back(std::move(layer));
     rooms.emplace_back(std::move(room));
   }
   wad::AddRooms(p_writer, rooms);
@@ -388,6 +394,7 @@ wad::WadFile BuildDemoFile(std::vector<AudioGroupFile>* out_groups) {
   AddTags(writer);
   AddRooms(writer);
   AddParticleSystems(writer);
+  AddShowcaseAssets(writer);
   std::string error;
   PlaceholderArt art = DrawPlaceholderArt(&error);
   if (!error.empty()) {

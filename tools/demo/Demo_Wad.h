@@ -21,6 +21,7 @@
 //   SHDR  the manifest's shaders, one slot each (Demo_Shaders.h), then the placeholder filters'
 //   SOND, AGRP, AUDO  the manifest's sounds, the audio groups and group 0's sound data
 //         (Demo_Sounds.h); the other groups' data goes into the audio group files given back
+//   ACRV, SEQN, UILR  the showcase room's curve, sequence and UI layer (Demo_Showcase.h)
 //   STRG  the texts
 //
 // Building fails (an error text, no bytes) when the name table names an object or room that the

@@ -1,0 +1,129 @@
+// The demo's showcase room (-room rm_showcase) in the real runner on the demo data file: its
+// physics world drops crates and coins onto a static floor at the sea floor's ground line, where
+// they come to rest (checked through state dumps, headless); its sequence swims a jellyfish across
+// the room's middle and the UI layer "ShowcaseUI" lays its flex panel across the top (checked
+// through screenshots), while the same UI layer stays hidden in the game's own rooms.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Run_Fixture.h"
+
+namespace app::demo_run {
+namespace {
+
+using testing_support::CountInRegion;
+using testing_support::PixelTest;
+
+// The room's size and the sea floor's ground line (three rows of 16-pixel tiles above its
+// bottom), where a 24-pixel crate rests with its centre 12 pixels up.
+constexpr double kRoomWidth = 640, kRoomHeight = 480;
+constexpr double kGroundLine = kRoomHeight - 3 * 16;
+constexpr double kCrateRest = kGroundLine - 12;
+constexpr int kBodies = 4;
+// Frames: falling, then long at rest.
+constexpr int kFalling = 60, kSettled = 500, kEnd = 560;
+// The sequence's jellyfish swims at the room's middle height between these x.
+constexpr double kSwimLeft = 120, kSwimRight = 520, kSwimY = 240, kSwimBand = 40;
+
+// The panel's gold title word and the jellyfish's pink.
+const PixelTest kGold = [](int r, int g, int b) { return r > 200 && g > 150 && b < 120; };
+const PixelTest kPink = [](int r, int g, int b) { return r > 180 && b > 120 && g < 140; };
+// Where the panel's title word lies, in fractions of the window.
+constexpr double kTitleX0 = 0.1, kTitleX1 = 0.35, kPanelBottom = 0.16;
+
+std::vector<double> Ys(json_object* p_dump, const char* p_object) {
+  std::vector<double> ys;
+  json_object* instances = state_dump::InstancesOf(p_dump, p_object);
+  if (!instances) return ys;
+  for (size_t i = 0; i < json_object_array_length(instances); ++i)
+    ys.push_back(json_object_get_double(state_dump::Member(json_object_array_get_idx(instances, i), "y")));
+  return ys;
+}
+
+// The mean x, in room pixels, of the pink pixels in the sequence's band; none without any.
+std::optional<double> SwimmerX(const graphics::DecodedImage& p_shot) {
+  const double scale = p_shot.width / kRoomWidth;
+  double sum = 0;
+  int count = 0;
+  for (int y = int((kSwimY - kSwimBand) * scale); y < int((kSwimY + kSwimBand) * scale); ++y)
+    for (int x = 0; x < p_shot.width; ++x) {
+      const size_t at = (size_t(y) * size_t(p_shot.width) + size_t(x)) * 4;
+      if (at + 2 < p_shot.pixels.size() &&
+          kPink(p_shot.pixels[at], p_shot.pixels[at + 1], p_shot.pixels[at + 2])) {
+        sum += x;
+        ++count;
+      }
+    }
+  if (count == 0) return std::nullopt;
+  return sum / count / scale;
+}
+
+class DemoShowcaseTest : public DemoRunTest {};
+
+TEST_F(DemoShowcaseTest, TheRoomsBodiesFallOntoTheFloorAndComeToRest) {
+  ASSERT_NE(Play(kEnd, {}, DumpsAt({"-room", "rm_showcase"}, {kFalling, kSettled})), nullptr);
+  EXPECT_EQ(state_dump::Text(m_root, "room"), "rm_showcase");
+  for (const char* object : {"o_showcase_crate", "o_showcase_coin"})
+    EXPECT_EQ(Count(object), kBodies) << object;
+  EXPECT_EQ(Count("o_showcase_floor"), 1);
+  json_object* falling = KeptDumpAt(kFalling);
+  json_object* settled = KeptDumpAt(kSettled);
+  ASSERT_NE(falling, nullptr);
+  ASSERT_NE(settled, nullptr);
+  for (const char* object : {"o_showcase_crate", "o_showcase_coin"}) {
+    SCOPED_TRACE(object);
+    const std::vector<double> before = Ys(falling, object), after = Ys(m_root, object);
+    ASSERT_EQ(before.size(), size_t(kBodies));
+    ASSERT_EQ(after.size(), size_t(kBodies));
+    for (int i = 0; i < kBodies; ++i) {
+      EXPECT_LT(before[size_t(i)], kCrateRest - 100) << "still high while falling";
+      EXPECT_GT(after[size_t(i)], kCrateRest - 12) << "down on the floor";
+      EXPECT_LE(after[size_t(i)], kCrateRest + 0.5) << "never through it";
+    }
+  }
+  // The crates lie on the floor and stay there.
+  const std::vector<double> crates = Ys(m_root, "o_showcase_crate"),
+                            earlier = Ys(settled, "o_showcase_crate");
+  for (int i = 0; i < kBodies; ++i) {
+    EXPECT_NEAR(crates[size_t(i)], kCrateRest, 0.5);
+    EXPECT_NEAR(crates[size_t(i)], earlier[size_t(i)], 0.05) << "at rest";
+  }
+}
+
+TEST_F(DemoShowcaseTest, TheSequenceSwimsAcrossTheRoomAndTheUiPanelShowsOnlyThere) {
+  constexpr int kFirst = 200, kSecond = 230;
+  ASSERT_NE(Play(kSecond, {},
+                 DumpsAt({"-room", "rm_showcase", "-screenshot", m_folder.Path("shot.png")}, {kFirst})),
+            nullptr);
+  const graphics::DecodedImage first = Shot("shot-" + std::to_string(kFirst) + ".png");
+  const graphics::DecodedImage second = Shot("shot.png");
+  const std::optional<double> from = SwimmerX(first), to = SwimmerX(second);
+  ASSERT_TRUE(from && to) << "no jellyfish at the room's middle";
+  for (double x : {*from, *to}) {
+    EXPECT_GT(x, kSwimLeft - 16);
+    EXPECT_LT(x, kSwimRight + 16);
+  }
+  EXPECT_GT(std::abs(*to - *from), 40) << "it swims";
+  // The panel: the gold title word, the jellyfish icon at its left, white text after it.
+  for (const graphics::DecodedImage* shot : {&first, &second}) {
+    EXPECT_GT(CountInRegion(*shot, kTitleX0, 0, kTitleX1, kPanelBottom, kGold), 100u);
+    EXPECT_GT(CountInRegion(*shot, 0, 0, kTitleX0, kPanelBottom, kPink), 100u);
+    EXPECT_GT(CountInRegion(*shot, kTitleX1, 0, 1, kPanelBottom,
+                            [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }),
+              100u);
+  }
+  // The game's own start-up screens never show it.
+  const graphics::DecodedImage logo = Screenshot(kFirst, {});
+  EXPECT_EQ(CountInRegion(logo, kTitleX0, 0, kTitleX1, kPanelBottom, kGold), 0u);
+  EXPECT_EQ(CountInRegion(logo, 0, 0, kTitleX0, kPanelBottom, kPink), 0u);
+  EXPECT_NE(state_dump::Text(m_root, "room"), "rm_showcase");
+}
+
+}  // namespace
+}  // namespace app::demo_run

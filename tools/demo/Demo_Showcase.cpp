@@ -1,0 +1,234 @@
+#include "tools/demo/Demo_Showcase.h"
+
+#include <string>
+#include <utility>
+
+#include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Art.h"
+#include "tools/wad/Wad_Sequences.h"
+#include "tools/wad/Wad_Ui_Layers.h"
+
+namespace demo {
+
+namespace {
+
+using namespace game::assets;
+
+// The room: a world of 10 pixels a metre under Earth's gravity.
+constexpr float kGravity = 10.0f;
+constexpr float kPixelsToMetres = 0.1f;
+// The bodies: the crates' boxes and the coins' circles about their sprites' centres.
+constexpr float kCrateHalf = 12.0f;
+constexpr float kCoinRadius = 12.0f;
+constexpr float kFloorHalf = 16.0f;
+constexpr float kBodyDensity = 0.5f;
+constexpr float kCoinRestitution = 0.6f;
+constexpr float kFriction = 0.4f;
+constexpr int32_t kShowcaseGroup = 1;
+constexpr int32_t kPhysicsCircle = 0;
+constexpr int32_t kPhysicsBox = 1;
+// The floor: one static body across the room whose top is the sea floor's ground line (three
+// tile rows above the room's bottom), twenty cells wide.
+constexpr int32_t kRoomWidth = 640, kRoomHeight = 480, kFloorRows = 3;
+constexpr int32_t kFloorX = kRoomWidth / 2, kFloorY = kRoomHeight - kFloorRows * kTileSize + 16;
+constexpr float kFloorScale = 20.0f;
+// Bodies dropped from the top, a crate and a coin in turn, each a little to the right.
+constexpr int32_t kDropped = 8;
+constexpr int32_t kDropLeft = 140, kDropStep = 48, kDropTop = 60, kDropRise = 24;
+// The layer ids of the showcase's own layers, above every manifest layer's.
+constexpr int32_t kSequenceLayerId = 9001;
+constexpr int32_t kSequenceLayerDepth = -10;
+// The sequence: two seconds at 30 frames a second, looping; the jellyfish swims from the left to
+// the right and back at the height of the room's middle.
+constexpr float kSequenceFrames = 60;
+constexpr float kSequenceSpeed = 30;
+constexpr int32_t kLoopPingPong = 2;
+constexpr float kSwimLeft = 120, kSwimRight = 520, kSwimY = 240;
+constexpr float kSwayDegrees = 20;
+// Parameter track sub types.
+constexpr int32_t kTrackPosition = 14;
+constexpr int32_t kTrackRotation = 8;
+constexpr int32_t kSwayCurve = 0;  // its index in the curve chunk
+constexpr int32_t kLinear = 1;
+// The UI panel: a strip across the top, its items in a row with gaps.
+constexpr float kPanelHeight = 72;
+constexpr float kPanelPadding = 12;
+constexpr float kPanelGap = 16;
+constexpr float kTitleWidth = 120;
+constexpr int32_t kRow = 2;  // flex direction row
+constexpr int32_t kAlignCentre = 2;
+constexpr uint32_t kPoints = 1, kPercent = 2;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kGold = 0xFF40D0FFu;
+
+std::vector<std::pair<float, float>> Box(float p_half_width, float p_half_height) {
+  return {{-p_half_width, -p_half_height},
+          {p_half_width, -p_half_height},
+          {p_half_width, p_half_height},
+          {-p_half_width, p_half_height}};
+}
+
+wad::SequenceKeyDesc RealKey(int32_t p_channel, float p_value, int32_t p_curve = -1) {
+  wad::SequenceKeyDesc key;
+  key.channel = p_channel;
+  key.value = p_value;
+  key.words = {p_curve};
+  return key;
+}
+
+wad::SequenceTrackDesc Track(const char* p_type, const char* p_name, int32_t p_sub_type = 0) {
+  wad::SequenceTrackDesc track;
+  track.type = p_type;
+  track.name = p_name;
+  track.sub_type = p_sub_type;
+  return track;
+}
+
+// The sway in degrees, one way and back over the keyframe it shapes.
+wad::AnimCurveDesc SwayCurve() {
+  wad::CurveChannelDesc channel;
+  channel.name = "sway";
+  channel.type = 1;  // smooth
+  channel.points = {{0, -kSwayDegrees}, {0.5f, kSwayDegrees}, {1, -kSwayDegrees}};
+  return {"ac_showcase_sway", {channel}};
+}
+
+wad::SequenceDesc SwimSequence() {
+  wad::SequenceDesc sequence;
+  sequence.name = "seq_showcase_swim";
+  sequence.loop_mode = kLoopPingPong;
+  sequence.playback_speed = kSequenceSpeed;
+  sequence.length = kSequenceFrames;
+  wad::SequenceTrackDesc position = Track("RealTrack", "position", kTrackPosition);
+  position.interpolation = kLinear;
+  position.keyframes.push_back({0, 1, false, false, {RealKey(0, kSwimLeft), RealKey(1, kSwimY)}});
+  position.keyframes.push_back(
+      {kSequenceFrames - 1, 1, false, false, {RealKey(0, kSwimRight), RealKey(1, kSwimY)}});
+  wad::SequenceTrackDesc rotation = Track("RealTrack", "rotation", kTrackRotation);
+  rotation.keyframes.push_back({0, kSequenceFrames, false, false, {RealKey(0, 0, kSwayCurve)}});
+  wad::SequenceTrackDesc jellyfish = Track("GraphicTrack", "jellyfish");
+  jellyfish.sub_tracks = {position, rotation};
+  wad::SequenceKeyDesc sprite;
+  sprite.words = {s_jellyfish_shallows_pink_move};
+  jellyfish.keyframes.push_back({0, kSequenceFrames, false, false, {sprite}});
+  sequence.tracks = {jellyfish};
+  return sequence;
+}
+
+wad::UiLengthDesc Points(float p_value) {
+  return {p_value, kPoints};
+}
+
+wad::UiNodeDesc Leaf(float p_width) {
+  wad::UiNodeDesc leaf;
+  leaf.lengths[0] = Points(p_width);
+  leaf.lengths[1] = {100, kPercent};
+  return leaf;
+}
+
+wad::UiNodeDesc TextElement(std::string p_text, uint32_t p_colour) {
+  wad::UiNodeDesc text;
+  text.type = wad::kUiText;
+  text.asset = fnt_base;
+  text.text = std::move(p_text);
+  text.colour = p_colour;
+  text.anchor = 3;  // middle left
+  return text;
+}
+
+// The layer: one panel across the top holding a swimming jellyfish and two lines of text.
+wad::UiLayerDesc ShowcaseUi() {
+  wad::UiNodeDesc panel;
+  panel.name = "showcase_panel";
+  panel.lengths[0] = {100, kPercent};
+  panel.lengths[1] = Points(kPanelHeight);
+  panel.container.flex_direction = kRow;
+  panel.container.align_items = kAlignCentre;
+  panel.container.gap_column = kPanelGap;
+  for (wad::UiLengthDesc& padding : panel.container.padding) padding = Points(kPanelPadding);
+  wad::UiNodeDesc icon = Leaf(kPanelHeight - 2 * kPanelPadding);
+  wad::UiNodeDesc sprite;
+  sprite.type = wad::kUiSprite;
+  sprite.asset = s_jellyfish_shallows_pink_move;
+  sprite.anchor = 4;  // middle centre
+  sprite.stretch_width = sprite.stretch_height = true;
+  sprite.keep_aspect = true;
+  icon.children = {sprite};
+  wad::UiNodeDesc title = Leaf(kTitleWidth);
+  title.children = {TextElement("Showcase", kGold)};
+  wad::UiNodeDesc caption = Leaf(0);
+  caption.flex_grow = 1;
+  caption.children = {TextElement("a sequence, a UI layer, physics", kWhite)};
+  panel.children = {icon, title, caption};
+  wad::UiLayerDesc layer;
+  layer.name = kShowcaseUiLayer;
+  layer.visible = false;
+  layer.children = {panel};
+  return layer;
+}
+
+}  // namespace
+
+void ShapeShowcaseObject(int32_t p_object, wad::ObjectDesc& r_object) {
+  if (p_object != o_showcase_crate && p_object != o_showcase_coin && p_object != o_showcase_floor) return;
+  r_object.uses_physics = true;
+  r_object.friction = kFriction;
+  // Bodies touch where their objects share a positive collision group (no Collision events here).
+  r_object.collision_group = kShowcaseGroup;
+  if (p_object == o_showcase_coin) {
+    r_object.collision_shape = kPhysicsCircle;
+    r_object.points = {{0, 0}, {kCoinRadius, kCoinRadius}};  // the centre, then the radius
+    r_object.density = kBodyDensity;
+    r_object.restitution = kCoinRestitution;
+  } else {
+    r_object.collision_shape = kPhysicsBox;
+    const float half = p_object == o_showcase_crate ? kCrateHalf : kFloorHalf;
+    r_object.points = Box(half, half);
+    r_object.density = p_object == o_showcase_crate ? kBodyDensity : 0.0f;  // the floor stays put
+  }
+}
+
+void PlaceShowcase(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
+  if (p_room != rm_showcase) return;
+  r_room.physics = true;
+  r_room.gravity_y = kGravity;
+  r_room.pixels_to_metres = kPixelsToMetres;
+  auto place = [&](int32_t p_object, int32_t p_x, int32_t p_y, float p_xscale) {
+    wad::RoomInstanceDesc instance;
+    instance.object = p_object;
+    instance.x = p_x;
+    instance.y = p_y;
+    instance.xscale = p_xscale;
+    instance.id = r_next_id++;
+    r_room.instances.push_back(instance);
+    r_room.creation_order.push_back(instance.id);
+  };
+  place(o_showcase_floor, kFloorX, kFloorY, kFloorScale);
+  for (int32_t i = 0; i < kDropped; ++i)
+    place(i % 2 == 0 ? o_showcase_crate : o_showcase_coin, kDropLeft + i * kDropStep,
+          kDropTop + (i % 3) * kDropRise, 1.0f);
+}
+
+int32_t ShowcaseInstanceCount() {
+  return 1 + kDropped;
+}
+
+std::vector<wad::LayerDesc> ShowcaseLayers(int32_t p_room) {
+  if (p_room != rm_showcase) return {};
+  wad::LayerDesc layer;
+  layer.name = "Sequence";
+  layer.id = kSequenceLayerId;
+  layer.depth = kSequenceLayerDepth;
+  layer.type = static_cast<int32_t>(wad::LayerDescType::kAssets);
+  wad::LayerSequenceDesc element;
+  element.sequence_index = 0;
+  layer.sequences = std::vector<wad::LayerSequenceDesc>{element};
+  return {layer};
+}
+
+void AddShowcaseAssets(wad::WadWriter& p_writer) {
+  wad::AddAnimCurves(p_writer, {SwayCurve()});
+  wad::AddSequences(p_writer, {SwimSequence()});
+  wad::AddUiLayers(p_writer, {ShowcaseUi()});
+}
+
+}  // namespace demo
