@@ -30,7 +30,8 @@ constexpr int kRequests = 1000;
 constexpr int kInFlight = 8;
 constexpr int32_t kTimeoutMs = 5000;
 constexpr auto kFramePause = std::chrono::milliseconds(1);  // between polls: a fast frame loop
-constexpr auto kSettle = std::chrono::seconds(5);           // for ended threads to leave the process
+constexpr auto kSettle = std::chrono::seconds(5);           // for idle workers to leave the process
+constexpr auto kSettlePoll = std::chrono::milliseconds(10);
 
 // The entries of a /proc/self folder (its threads or its open files), "." and ".." left out.
 int CountEntries(const char* p_folder) {
@@ -115,7 +116,7 @@ bool BackToStart(int p_threads, int p_files, int* out_threads, int* out_files) {
     *out_threads = CountEntries("/proc/self/task");
     *out_files = CountEntries("/proc/self/fd");
     if (*out_threads == p_threads && *out_files == p_files) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(kSettlePoll);
   } while (std::chrono::steady_clock::now() - start < kSettle);
   return false;
 }
@@ -134,7 +135,10 @@ void BM_HttpGets_Runner(benchmark::State& r_state) {
     files = CountEntries("/proc/self/fd");
     Progress progress;
     if (!RunRequests(url, &progress)) return r_state.SkipWithError("a request failed");
-    if (!BackToStart(threads, files, &threads_after, &files_after)) {
+    r_state.PauseTiming();  // the wait for the workers to leave is not the requests' work
+    const bool back = BackToStart(threads, files, &threads_after, &files_after);
+    r_state.ResumeTiming();
+    if (!back) {
       const std::string left = "threads " + std::to_string(threads) + " -> " + std::to_string(threads_after) +
                                ", open files " + std::to_string(files) + " -> " + std::to_string(files_after);
       return r_state.SkipWithError(left.c_str());

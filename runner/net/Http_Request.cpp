@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "runner/net/Net_State.h"
 #include "runner/platform/Platform.h"
@@ -33,19 +35,53 @@ void SetState(HttpRequest& r_request, int32_t p_state) {
   r_request.state = p_state;
 }
 
-// Starts the request's thread: false when all are busy. A thread that cannot be made leaves the
-// request to be removed without an event.
+// A worker's thread: its first request, then each one handed to it while it lingers.
+void WorkerLoop(HttpWorker& r_worker, HttpRequest* p_first) {
+  HttpTransfer transfer;
+  for (HttpRequest* request = p_first; request != nullptr;) {
+    RunHttpRequest(*request, transfer);
+    std::unique_lock<std::mutex> lock(r_worker.lock);
+    r_worker.done.store(true);
+    r_worker.wake.wait_for(lock, kHttpWorkerLinger, [&] { return r_worker.next || r_worker.stop; });
+    request = std::exchange(r_worker.next, nullptr);
+    if (!request) r_worker.leaving = true;
+  }
+}
+
+// Hands the request to an idle worker that has not left: false when none takes it.
+bool HandToIdleWorker(HttpRequest& r_request) {
+  HttpRequests& requests = Requests();
+  while (!requests.idle.empty()) {
+    std::unique_ptr<HttpWorker> worker = std::move(requests.idle.back());
+    requests.idle.pop_back();
+    {
+      std::lock_guard<std::mutex> lock(worker->lock);
+      if (!worker->leaving && !worker->stop) {
+        worker->request = worker->next = &r_request;
+        worker->done.store(false);
+        worker->wake.notify_one();
+      }
+    }
+    if (worker->request == &r_request) {
+      requests.running.push_back(std::move(worker));
+      return true;
+    }
+    worker->thread.join();  // it has left its loop
+  }
+  return false;
+}
+
+// Starts the request on a worker: false when all are busy. A thread that cannot be made leaves
+// the request to be removed without an event.
 bool StartThread(HttpRequest& r_request) {
   HttpRequests& requests = Requests();
   if (requests.running.size() >= kMaxHttpThreads) return false;
+  if (HandToIdleWorker(r_request)) return true;
   auto worker = std::make_unique<HttpWorker>();
   worker->request = &r_request;
   HttpWorker* started = worker.get();
   try {
-    worker->thread = std::thread([started] {
-      RunHttpRequest(*started->request);
-      started->done.store(true);
-    });
+    worker->thread = std::thread([started, first = &r_request] { WorkerLoop(*started, first); });
   } catch (const std::system_error& p_error) {
     NetLog().Output("Create Http Thread: %s\n", p_error.what());
     platform::MutexLock lock(data::HttpMutex());
@@ -117,12 +153,13 @@ void HttpPollThreads() {
       ++i;
       continue;
     }
-    worker.thread.join();
     HttpRequest& request = *worker.request;
+    worker.request = nullptr;
     if (!request.error.empty() && requests.log_errors)
       NetLog().OutputError("HttpError:%s\n", request.error.c_str());
     SetState(request, int32_t(data::RequestState::Complete));
     const bool was_full = requests.running.size() == kMaxHttpThreads;
+    requests.idle.push_back(std::move(requests.running[i]));
     requests.running[i] = std::move(requests.running.back());
     requests.running.pop_back();
     if (was_full && !requests.waiting.empty()) {
@@ -132,13 +169,33 @@ void HttpPollThreads() {
       (void)StartThread(*next);
     }
   }
+  // Workers that lingered without a request have left: their threads are joined.
+  std::erase_if(requests.idle, [](std::unique_ptr<HttpWorker>& r_worker) {
+    bool leaving = false;
+    {
+      std::lock_guard<std::mutex> lock(r_worker->lock);
+      leaving = r_worker->leaving;
+    }
+    if (leaving) r_worker->thread.join();
+    return leaving;
+  });
 }
 
 void StopHttpRequests() {
   HttpRequests& requests = Requests();
   for (std::unique_ptr<HttpWorker>& worker : requests.running) worker->request->abort.store(true);
-  for (std::unique_ptr<HttpWorker>& worker : requests.running) worker->thread.join();
+  for (auto* workers : {&requests.running, &requests.idle})
+    for (std::unique_ptr<HttpWorker>& worker : *workers) {
+      {
+        std::lock_guard<std::mutex> lock(worker->lock);
+        worker->stop = true;
+      }
+      worker->wake.notify_one();
+    }
+  for (auto* workers : {&requests.running, &requests.idle})
+    for (std::unique_ptr<HttpWorker>& worker : *workers) worker->thread.join();
   requests.running.clear();
+  requests.idle.clear();
   requests.waiting.clear();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // HTTP requests: GETs, form POSTs and general requests (a method, headers and a body), each run on
-// a thread of its own over libcurl, at most 8 at once; further ones wait without a thread, and
-// each time one ends the most recently made waiting one starts. The caller makes the request
-// and gets its id at once; the worker connects, sends and reads the whole response into the
-// request's record; the frame's asynchronous phase turns the record's progress and end into HTTP
-// events through the caller's callbacks (the record is the asynchronous-event record of
-// Async_Event.h).
+// a worker thread of its own over libcurl, at most 8 at once; further ones wait without a thread,
+// and each time one ends the most recently made waiting one starts. A worker whose request has
+// ended stays for kHttpWorkerLinger to take the next request handed to it, then ends: starting a
+// thread for every request cost more than the request itself when several run at once. The caller makes the
+// request and gets its id at once; the worker connects, sends and reads the whole response into the request's
+// record; the frame's asynchronous phase turns the record's progress and end into HTTP events through the
+// caller's callbacks (the record is the asynchronous-event record of Async_Event.h).
 //
 // Safe forms: only http and https are fetched, redirects included; TLS certificates are always
 // verified (against the -cafile testing aid's file when it is given); a response whose length
@@ -16,11 +17,14 @@
 // Threads: a worker writes only its own record: its body and header map while it runs, and the
 // fields the asynchronous phase reads (state, counts, status) under "HttpMutex". The main thread
 // makes records, polls the thread table (HttpPollThreads) and reads a record's body only once its
-// worker has ended (state 7).
+// worker has finished it (state 7). A worker's hand-over fields are under its own lock.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +39,7 @@ inline constexpr int32_t kHttpBufferBytes = 128 * 1024;
 inline constexpr int32_t kDefaultHttpConnectTimeoutMs = 60000;
 inline constexpr long kHttpStallSeconds = 30;
 inline constexpr long kHttpMaxRedirects = 10;
+inline constexpr std::chrono::milliseconds kHttpWorkerLinger{1000};
 
 // The states of a request beyond the asynchronous record's own (Created 1, Receiving 3, Complete 7).
 enum class HttpRequestState : int32_t {
@@ -64,23 +69,37 @@ class HttpRequest final : public data::HTTP_REQ_CONTEXT {
   std::atomic<bool> abort{false};  // set when the runner stops: the worker gives up
 };
 
-// One running worker.
+// One worker thread: running a request, or idle for a while after one.
 struct HttpWorker {
-  HttpRequest* request = nullptr;
+  HttpRequest* request = nullptr;  // the main thread's: the request it runs
   std::thread thread;
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false};  // the request has been run
+  std::mutex lock;
+  std::condition_variable wake;
+  HttpRequest* next = nullptr;  // handed over while idle (under lock)
+  bool stop = false;            // the runner stops (under lock)
+  bool leaving = false;         // it takes no more requests (under lock)
 };
 
 // The program's requests (the owner's part).
 struct HttpRequests {
   std::vector<std::unique_ptr<HttpWorker>> running;  // at most kMaxHttpThreads
+  std::vector<std::unique_ptr<HttpWorker>> idle;     // done with their requests, lingering
   std::vector<HttpRequest*> waiting;                 // in creation order
   bool log_errors = false;  // "HttpError:%s" lines, once a script's HTTP built-in has run
   int32_t connect_timeout_ms = kDefaultHttpConnectTimeoutMs;
 };
 
-// The worker's whole request (Http_Worker.cpp): runs on the request's own thread.
-void RunHttpRequest(HttpRequest& r_request);
+// A worker's libcurl transfer, made for its first request and reset for each next one (its
+// connections are closed after every transfer, so an idle worker holds no socket of a request).
+struct HttpTransferHandle;
+struct HttpTransferRelease {
+  void operator()(HttpTransferHandle* p_handle) const;
+};
+using HttpTransfer = std::unique_ptr<HttpTransferHandle, HttpTransferRelease>;
+
+// The worker's whole request (Http_Worker.cpp): runs on the worker's thread, with its transfer.
+void RunHttpRequest(HttpRequest& r_request, HttpTransfer& r_transfer);
 // libcurl's process-wide start and end (the owner's construction and destruction, no request
 // running).
 void StartHttpLibrary();

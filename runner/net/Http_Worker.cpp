@@ -1,4 +1,4 @@
-// The worker of one HTTP request, on the request's own thread: libcurl's transfer with the safe
+// The work of one HTTP request, on its worker's thread: libcurl's transfer with the safe
 // forms of Http_Request.h, the response's headers into the record's map, its body into the
 // record's data block, and the outcome into the record's fields.
 #include <curl/curl.h>
@@ -229,15 +229,32 @@ void EndHttpLibrary() {
   curl_global_cleanup();
 }
 
-void RunHttpRequest(HttpRequest& r_request) {
-  Transfer transfer(r_request);
-  transfer.easy = curl_easy_init();
-  if (!transfer.easy) {
+struct HttpTransferHandle {
+  CURL* easy = nullptr;
+};
+
+void HttpTransferRelease::operator()(HttpTransferHandle* p_handle) const {
+  if (p_handle) curl_easy_cleanup(p_handle->easy);
+  delete p_handle;
+}
+
+void RunHttpRequest(HttpRequest& r_request, HttpTransfer& r_handle) {
+  if (r_handle) {
+    curl_easy_reset(r_handle->easy);
+  } else if (CURL* made = curl_easy_init()) {
+    r_handle.reset(new HttpTransferHandle{made});
+  } else {
     r_request.error = "curl_easy_init: no transfer could be made";
     return;
   }
+  Transfer transfer(r_request);
+  transfer.easy = r_handle->easy;
   CURL* easy = transfer.easy;
   (void)curl_easy_setopt(easy, CURLOPT_URL, r_request.url.c_str());
+  // Every request has a connection of its own, closed when its transfer ends, and takes nothing of
+  // the one before on this handle: no TLS session (no cookie engine is ever on).
+  (void)curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  (void)curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   (void)curl_easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
   SetSafeForms(easy, r_request);
   (void)curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
@@ -259,7 +276,6 @@ void RunHttpRequest(HttpRequest& r_request) {
                           : std::string("curl_easy_perform: ") +
                                 (transfer.error[0] ? transfer.error : curl_easy_strerror(result));
   curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
   // A request that got no answer says so: its status is 0, not a success.
   platform::MutexLock lock(data::HttpMutex());
   r_request.status = int32_t(status);

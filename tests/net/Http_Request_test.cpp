@@ -1,7 +1,9 @@
 // HTTP requests against Python's http.server on the loopback, plain and over TLS with certificates
 // made here: GET, form POST and general requests, redirects (and one to another scheme refused),
-// progress events, at most eight threads with the newest waiting request started first, a closed
-// port, and hostile answers (a length of 4 GiB, endless headers), each refused with its line.
+// progress events, at most eight threads with the newest waiting request started first, a worker
+// taking the next request with a fresh transfer and leaving once idle, a closed port, and hostile
+// answers (a length of 4 GiB, endless headers), each refused with its line.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,17 @@ int32_t KeepReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* 
   reply.headers = testing_support::MapTexts(p_record->header_map);
   *out_map = -1;
   return kHttpEventSubtype;
+}
+
+// The entries of a /proc/self folder: the process's threads or its open files.
+int CountEntries(const char* p_folder) {
+  DIR* folder = opendir(p_folder);
+  if (!folder) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(folder);
+  return count;
 }
 
 class HttpRequestTest : public NetTest {
@@ -179,6 +192,31 @@ TEST_F(HttpRequestTest, EightRunAtOnceAndTheNewestWaitingOneStartsFirst) {
   for (Reply* reply : replies) Await(*reply);
   for (Reply* reply : replies) EXPECT_EQ(reply->status, 200);
   EXPECT_TRUE(requests.running.empty());
+}
+
+TEST_F(HttpRequestTest, AFinishedWorkerTakesTheNextRequestFreshAndLeavesOnceIdle) {
+  const int threads = CountEntries("/proc/self/task"), files = CountEntries("/proc/self/fd");
+  HttpRequests& requests = NetSystem::State().http;
+  Reply& first = m_replies.emplace_back();
+  ASSERT_GE(HttpRequestAsync(Url("/inspect").c_str(), "GET", "X-Echo: first", nullptr, 0, KeepReply, nullptr,
+                             &first, 5000, false),
+            0);
+  Await(first);
+  EXPECT_NE(first.body.find("X-Echo: first"), std::string::npos) << first.body;
+  ASSERT_TRUE(requests.running.empty());
+  ASSERT_EQ(requests.idle.size(), 1u);
+  const HttpWorker* worker = requests.idle[0].get();
+  // The same worker takes the next request, which carries nothing of the one before.
+  const Reply& second = Get(Url("/inspect"));
+  ASSERT_EQ(requests.running.size(), 1u);
+  EXPECT_EQ(requests.running[0].get(), worker);
+  Await(second);
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body.find("X-Echo"), std::string::npos) << second.body;
+  // Idle, it leaves: the process's threads and open files are back where they were.
+  PollUntil([&](const EventList&) { return requests.idle.empty(); }, "the idle worker to leave");
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), files);
 }
 
 TEST_F(HttpRequestTest, HostileAnswersEndTheirRequestWithTheirLine) {
