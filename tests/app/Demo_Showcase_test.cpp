@@ -14,8 +14,7 @@
 
 #include "tests/app/Demo_Run_Fixture.h"
 
-namespace app::demo_run {
-namespace {
+namespace app::demo_run::showcase {
 
 using testing_support::CountInRegion;
 using testing_support::PixelTest;
@@ -125,5 +124,4 @@ TEST_F(DemoShowcaseTest, TheSequenceSwimsAcrossTheRoomAndTheUiPanelShowsOnlyTher
   EXPECT_NE(state_dump::Text(m_root, "room"), "rm_showcase");
 }
 
-}  // namespace
-}  // namespace app::demo_run
+}  // namespace app::demo_run::showcase

@@ -28,6 +28,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Tools.h"
@@ -58,7 +59,9 @@ class DemoData : public host::testing_support::GameLoadTest {
     GameLoadTest::SetUp();
     m_path = test_paths::kDemoData;
     m_world_owner.emplace();
+    m_ui_owner.emplace();
     app::RegisterWorldChunkReaders();
+    app::RegisterUiChunkReaders();
     m_runner.fill_link_record = FillLinkRecord;
   }
   void TearDown() override {
@@ -68,6 +71,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     world::ForgetInstancePrototype();
     world::RoomModuleFree();
     world::BackgroundModuleFree();
+    m_ui_owner.reset();
     m_world_owner.reset();
     GameLoadTest::TearDown();
   }
@@ -91,6 +95,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   int32_t m_next_id = 200001;
   sprite::SpriteSystem m_sprites;             // the demo file's sprites load into it
   std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
+  std::optional<ui::UiSystem> m_ui_owner;     // the showcase's UI layer is read into it
 };
 
 TEST_F(DemoData, WadtoolListsItsChunks) {
@@ -99,9 +104,10 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "TAGS",
-                                            "ROOM", "PSEM", "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT",
-                                            "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
+  EXPECT_EQ(tags,
+            (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "TAGS", "ROOM",
+                                      "PSEM", "PSYS", "ACRV", "SEQN", "UILR", "SPRT", "BGND", "TXTR", "TPAG",
+                                      "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
 // The ocean scene's overlays, drawn over the room or the screen, and the magma jellyfish's shock,

@@ -60,7 +60,7 @@ constexpr int32_t kAlignCentre = 2;
 constexpr uint32_t kPoints = 1, kPercent = 2;
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kGold = 0xFF40D0FFu;
 
-std::vector<std::pair<float, float>> Box(float p_half_width, float p_half_height) {
+std::vector<std::pair<float, float>> ShowcaseBox(float p_half_width, float p_half_height) {
   return {{-p_half_width, -p_half_height},
           {p_half_width, -p_half_height},
           {p_half_width, p_half_height},
@@ -182,7 +182,7 @@ void ShapeShowcaseObject(int32_t p_object, wad::ObjectDesc& r_object) {
   } else {
     r_object.collision_shape = kPhysicsBox;
     const float half = p_object == o_showcase_crate ? kCrateHalf : kFloorHalf;
-    r_object.points = Box(half, half);
+    r_object.points = ShowcaseBox(half, half);
     r_object.density = p_object == o_showcase_crate ? kBodyDensity : 0.0f;  // the floor stays put
   }
 }
