@@ -298,7 +298,9 @@ bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie, std::
   if (!map) return true;
   struct Line {
     std::string name, value;
+    bool length_line;  // a Content-Length line, in any case
     bool exact_length;
+    int64_t own_length;
   };
   std::vector<Line> lines;
   bool clean = true;
@@ -306,12 +308,14 @@ bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie, std::
   bool cookie = false;
   map->ForEach([&](const DsMapEntry& p_entry) {
     if (!script::IsKind(p_entry.key, ValueKind::String) || !p_entry.key.pString) return;
-    Line line{p_entry.key.pString->Text(), script::ArgumentToString(&p_entry.value, 0), false};
+    Line line{p_entry.key.pString->Text(), script::ArgumentToString(&p_entry.value, 0), false, false, 0};
     if (HoldsLineBreak(line.name) || HoldsLineBreak(line.value)) clean = false;
     if (strcasecmp(line.name.c_str(), "Content-Length") == 0) {
       const auto proposed = static_cast<int64_t>(HeaderValueNumber(p_entry.value));
       if (length < 0 || proposed < length) length = proposed;
+      line.length_line = true;
       line.exact_length = line.name == "Content-Length";
+      line.own_length = proposed;
     }
     if (strcasecmp(line.name.c_str(), "Cookie") == 0) cookie = true;
     lines.push_back(std::move(line));
@@ -320,8 +324,11 @@ bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie, std::
   *io_length = length;
   *out_cookie = cookie;
   for (const Line& line : lines) {
+    // Another spelling keeps its own text while it says the chosen length; one saying more than
+    // is sent would leave the peer waiting for bytes that never come.
+    const bool chosen = line.length_line && (line.exact_length || line.own_length != length);
     out_text->append(line.name).append(": ");
-    out_text->append(line.exact_length ? std::to_string(length) : line.value).append("\r\n");
+    out_text->append(chosen ? std::to_string(length) : line.value).append("\r\n");
   }
   return true;
 }

@@ -184,11 +184,11 @@ HTTP_BUILTIN(HttpRequestBuiltin) {
     buffer = data::FindBufferByIndex(buffer_index);
   }
   const bool buffer_body = buffer && buffer->UsedSize() > 0;
-  // The body's own size is the first proposal, so that the header map can only shorten it and the
-  // Content-Length written is what is sent.
+  // The body's own size (none: 0) is the first proposal, so that the header map can only shorten
+  // it and the Content-Length written is what is sent.
   int64_t length = buffer_body ? buffer->UsedSize()
                    : text_body ? int64_t(std::strlen(body_value.pString->Text()))
-                               : -1;
+                               : 0;
   bool cookie = false;
   std::string headers;
   if (!data::HeadersFromDsMap(script::ArgumentToInt32(p_args, 2), &length, &cookie, &headers)) return;

@@ -123,6 +123,8 @@ TEST_F(HttpBuiltinsTest, TheHeaderMapsContentLengthRules) {
       {"content-length", 10, "content-length: 10\n", 10},
       {"Content-Length", 50, "Content-Length: 20\n", 20},
       {"Content-Length", 7, "Content-Length: 7\n", 7},
+      // Another spelling saying more than is sent would leave the peer waiting for the rest.
+      {"content-length", 50, "content-length: 20\n", 20},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.value));
@@ -137,6 +139,10 @@ TEST_F(HttpBuiltinsTest, TheHeaderMapsContentLengthRules) {
   const std::string result = Reply(id).Text("result");
   EXPECT_NE(result.find("Content-Length: 5\n"), std::string::npos) << result;
   EXPECT_EQ(result.substr(result.find("\n\n") + 2), "short");
+  // Without a body the length written is 0 whatever the map says.
+  const std::string empty =
+      Reply(Request(Url("/inspect"), "POST", Headers({{"Content-Length", Num(10)}}), Num(-1))).Text("result");
+  EXPECT_NE(empty.find("Content-Length: 0\n"), std::string::npos) << empty;
 }
 
 TEST_F(HttpBuiltinsTest, ALineBreakInAHeaderRefusesTheRequest) {
