@@ -262,6 +262,10 @@ TEST_F(PortalClientTest, OneManagerServesEachRegisteredReplyOnceWhateverTheirOrd
   manager[v_register](second, tsl::Method(RecordListener<2>, nullptr), 40);
   // A reply that arrives in parts: its progress events pass by, its end is served.
   manager[v_register](large, tsl::Method(RecordListener<3>, nullptr), 50);
+  // An unregistered id is not served; unregistering an id never registered does nothing.
+  manager[v_register](unheard, tsl::Method(RecordListener<0>, nullptr), 77);
+  manager[v_unregister](unheard);
+  manager[v_unregister](Value(-5));
   // The large reply's first half has come by the time the fast one is served; then its second.
   AwaitCalls(1);
   (void)t_http_get(Value(release));
