@@ -30,6 +30,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World_Host.h"
 
@@ -152,10 +153,13 @@ void RunCountedFrame() {
       (void)renderer.BeginFrame();
       StepAndDraw();
       layer::DrawVirtualKeys();
+      ui::DebugOverlayEndFrame();
       const bool wait_for_sync = !RoomChangePending() && run.drawing_enabled;
       renderer.display.pacing.sync_interval = host::GetPacingSettings().swap_interval;
       (void)renderer.PresentFrame(wait_for_sync);
       if (ProcessPendingRoomChange()) return;
+    } else {
+      ui::DebugOverlayEndFrame();
     }
   }
   pending::DebuggerLinkPoll();
@@ -166,7 +170,7 @@ void RunCountedFrame() {
 void RunFrameBody() {
   FrameRunState& run = Module().run;
   script::NurseryReset();
-  host::DebugTimingNewFrame();
+  ui::DebugOverlayBeginFrame();  // resets the timing spans and opens "Total"
 
   const int64_t now = host::GetTimeMicroseconds();
   world::TimeSourcesAdvanceRealTime(now - run.last_turn_us);
@@ -279,7 +283,6 @@ void GameDraw() {
     }
   }
   graphics::VideoPlayerUpdate(host::GetFrameClock().Delta());
-  host::FrameStatisticsStore(module.run.frame_start_us, host::GetTimeMicroseconds());
   ProcessDeferredInstanceChanges();
   ++host::GetFrameCounts().frames_drawn;
 }

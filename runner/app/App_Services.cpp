@@ -25,6 +25,7 @@
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World_Host.h"
 
 namespace app {
@@ -281,6 +282,18 @@ void InputWindowAndViews::SetRandomState(uint32_t p_seed, uint32_t p_index, cons
   state.index = int32_t(p_index % input::kRandomStateWords);
   std::copy_n(p_words, input::kRandomStateWords, state.words);
   world::RandomSetState(state);
+}
+
+bool InputWindowAndViews::OverlayTakesKeyboard() {
+  return ui::DebugOverlayUsesKeyboard();
+}
+
+bool InputWindowAndViews::OverlayHoldsMouse() {
+  return ui::DebugOverlayIsMouseOver();
+}
+
+void InputWindowAndViews::OverlayCharacter(uint32_t p_character) {
+  ui::DebugOverlayAddInputCharacter(p_character);
 }
 
 bool RendererRoom::RoomSize(int32_t* out_width, int32_t* out_height) {

@@ -78,6 +78,9 @@ class InputWindowAndViews final : public input::InputRunner {
   int64_t NowMicroseconds() override;
   void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) override;
   void SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) override;
+  bool OverlayTakesKeyboard() override;
+  bool OverlayHoldsMouse() override;
+  void OverlayCharacter(uint32_t p_character) override;
 };
 
 // What the renderer asks of the room: its size, the active camera's projection, the GUI space.

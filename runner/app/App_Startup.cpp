@@ -30,6 +30,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World_Host.h"
 
@@ -219,6 +220,10 @@ void LoadAndStartGame() {
     host_state.exit_code = 1;
     return;
   }
+  // -debug, -audiodebug and options.ini's "Debug" open the overlay.
+  ui::DebugOverlaySetMasks(host::GetRunnerOptions().debug_overlay_flags | options.debug_overlay[0],
+                           options.debug_overlay[1]);
+  ui::DebugOverlayInitGraphics();
   // The options chunk's integer-collision flag makes every box an inclusive pixel range.
   sprite::GetCollisionSettings().inclusive_bounds = host::GetGameOptions().integer_collisions;
   // The general settings' debug-off byte at 0 turns the debug message log on.

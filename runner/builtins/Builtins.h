@@ -72,18 +72,6 @@ void VariableStructSet(script::VVObjectBase* p_self, script::VVObjectBase* p_oth
 void VariableStructRemove(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
                           const script::RValue& p_target, const script::RValue& p_name);
 
-// --- Debug overlay -------------------------------------------------------------------------
-// The debug overlay's switches as the debug built-ins set them; the overlay reads them when it
-// draws. Window word: bit 30 shown, bit 1 main window, bit 2 log window, bit 4 audio window; the
-// collapsed word has the same layout (a set bit shows that window collapsed).
-struct DebugOverlayWords {
-  uint32_t window = 0;
-  uint32_t collapsed = 0;
-  float scale = 1.0f;
-  float alpha = 1.0f;
-};
-DebugOverlayWords& DebugOverlay();
-
 // While set (by the rollback code), scripts may not reseed the generator.
 void SetSeedReadOnly(bool p_read_only);
 [[nodiscard]] bool SeedReadOnly();

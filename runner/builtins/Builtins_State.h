@@ -21,7 +21,6 @@ enum class DateZone : int32_t {
 
 struct BuiltinsState {
   DateZone date_zone = DateZone::Local;
-  DebugOverlayWords overlay;
   bool seed_read_only = false;                   // set by the rollback code: scripts may not reseed
   std::vector<std::unique_ptr<GifWriter>> gifs;  // the open GIFs by index; null slots are free
 };

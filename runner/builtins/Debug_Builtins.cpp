@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World_Host.h"
 
 namespace builtins {
@@ -25,11 +27,6 @@ using script::ValueKind;
 using script::VVObjectBase;
 
 namespace {
-
-// Bits of the overlay's window and collapsed words.
-constexpr uint32_t kOverlayShown = 1u << 30;
-constexpr uint32_t kOverlayMainWindow = 1u << 1;
-constexpr uint32_t kOverlayLogWindow = 1u << 2;
 
 // A message longer than this goes out in pieces of one less.
 constexpr size_t kMessagePiece = 1024;
@@ -312,39 +309,27 @@ bool Given(int p_argc, const RValue* p_args, int p_index) {
 }
 
 DEBUG_BUILTIN(ShowDebugOverlay) {
-  if (script::ArgumentToBool(p_args, 0)) {
-    DebugOverlay().window |= kOverlayShown | kOverlayMainWindow;
-    DebugOverlay().collapsed |= kOverlayShown | kOverlayMainWindow;
-  } else {
-    DebugOverlay().window &= ~kOverlayShown;
-  }
-  if (Given(p_argc, p_args, 1)) {
-    if (script::ArgumentToBool(p_args, 1))
-      DebugOverlay().collapsed |= kOverlayMainWindow;
-    else
-      DebugOverlay().collapsed &= ~kOverlayMainWindow;
-  }
-  if (Given(p_argc, p_args, 2))
-    DebugOverlay().scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
-  if (Given(p_argc, p_args, 3))
-    DebugOverlay().alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  const int32_t minimised = Given(p_argc, p_args, 1) ? (script::ArgumentToBool(p_args, 1) ? 1 : 0) : -1;
+  ui::ShowDebugOverlay(script::ArgumentToBool(p_args, 0), minimised,
+                       Given(p_argc, p_args, 2) ? script::ArgumentToFloat(p_args, 2) : none,
+                       Given(p_argc, p_args, 3) ? script::ArgumentToFloat(p_args, 3) : none);
 }
 
 DEBUG_BUILTIN(IsDebugOverlayOpen) {
-  script::RValueSetBool(&r_result, (DebugOverlay().window & kOverlayShown) != 0);
+  script::RValueSetBool(&r_result, ui::IsDebugOverlayOpen());
 }
 
-// Over the overlay only when it is shown and one of its windows holds the mouse; the overlay's
-// windows are not drawn by this runner (no GUI context is made for them), so none ever does.
 DEBUG_BUILTIN(IsMouseOverDebugOverlay) {
-  script::RValueSetBool(&r_result, false);
+  script::RValueSetBool(&r_result, ui::DebugOverlayIsMouseOver());
+}
+
+DEBUG_BUILTIN(IsKeyboardUsedDebugOverlay) {
+  script::RValueSetBool(&r_result, ui::DebugOverlayUsesKeyboard());
 }
 
 DEBUG_BUILTIN(ShowDebugLog) {
-  if (script::ArgumentToBool(p_args, 0))
-    DebugOverlay().window |= kOverlayShown | kOverlayLogWindow;
-  else
-    DebugOverlay().window &= ~(kOverlayShown | kOverlayLogWindow);
+  ui::ShowDebugLog(script::ArgumentToBool(p_args, 0));
 }
 
 DEBUG_BUILTIN(WindowPostMessage) {
@@ -408,6 +393,7 @@ constexpr BuiltinRow kDebug[] = {
     {"show_debug_overlay", -1, ShowDebugOverlay},
     {"is_debug_overlay_open", 0, IsDebugOverlayOpen},
     {"is_mouse_over_debug_overlay", -1, IsMouseOverDebugOverlay},
+    {"is_keyboard_used_debug_overlay", -1, IsKeyboardUsedDebugOverlay},
     {"show_debug_log", 1, ShowDebugLog},
     {"gc_collect", 0, GcCollect},
     {"gc_enable", 1, GcEnable},
@@ -422,10 +408,6 @@ constexpr BuiltinRow kDebug[] = {
 
 std::span<const BuiltinRow> DebugBuiltins() {
   return kDebug;
-}
-
-DebugOverlayWords& DebugOverlay() {
-  return BuiltinsSystem::State().overlay;
 }
 
 }  // namespace builtins

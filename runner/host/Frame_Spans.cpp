@@ -9,7 +9,6 @@ namespace host {
 
 namespace {
 
-using detail::OpenSpan;
 using detail::SpanState;
 
 SpanState& HostSpans() {
@@ -19,29 +18,35 @@ SpanState& HostSpans() {
 }  // namespace
 
 void DebugTimingBegin(uint32_t p_colour, const char* p_name) {
-  HostSpans().open.push_back(OpenSpan{p_name, p_colour, GetTimeMicroseconds()});
+  SpanState& state = HostSpans();
+  if (state.used >= kMaxTimingSpans) return;
+  const int64_t now = GetTimeMicroseconds();
+  state.records[state.used] = TimingSpanRecord{now, now, p_colour, p_name};
+  state.open[state.depth++] = state.used++;
 }
 
 void DebugTimingEnd() {
   SpanState& state = HostSpans();
-  if (state.open.empty()) return;
-  OpenSpan span = state.open.back();
-  state.open.pop_back();
-  state.closed.push_back(TimingSpanRecord{span.name, span.colour, span.start_us,
-                                          GetTimeMicroseconds() - span.start_us,
-                                          static_cast<int32_t>(state.open.size())});
+  if (state.depth == 0) return;
+  state.records[state.open[--state.depth]].end_us = GetTimeMicroseconds();
 }
 
 void DebugTimingNewFrame() {
-  HostSpans().closed.clear();
+  HostSpans().used = 0;
+  HostSpans().depth = 0;
 }
 
 std::span<const TimingSpanRecord> DebugTimingSpans() {
-  return HostSpans().closed;
+  const SpanState& state = HostSpans();
+  return std::span<const TimingSpanRecord>(state.records.data(), size_t(state.used));
 }
 
-void FrameStatisticsStore(int64_t p_frame_start, int64_t p_now) {
-  if (p_now - p_frame_start > 0) HostSpans().real_fps = 1000000.0 / double(p_now - p_frame_start);
+int32_t DebugTimingOpenDepth() {
+  return HostSpans().depth;
+}
+
+void FrameStatisticsStore(int64_t p_start, int64_t p_end) {
+  if (p_end - p_start > 0) HostSpans().real_fps = 1000000.0 / double(p_end - p_start);
 }
 
 double FrameStatisticsRealFps() {

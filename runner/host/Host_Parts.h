@@ -9,6 +9,7 @@
 //
 // Threads: main thread, except the clock's atomics and what the job manager guards itself.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -40,15 +41,11 @@ namespace host {
 namespace detail {
 
 // --- Timing spans (Frame_Spans.cpp) -----------------------------------------------------------------
-struct OpenSpan {
-  const char* name;
-  uint32_t colour;
-  int64_t start_us;
-};
-
 struct SpanState {
-  std::vector<OpenSpan> open;
-  std::vector<TimingSpanRecord> closed;
+  std::array<TimingSpanRecord, kMaxTimingSpans> records{};
+  std::array<int32_t, kMaxTimingSpans> open{};  // indices into records, innermost last
+  int32_t used = 0;
+  int32_t depth = 0;
   double real_fps = 0.0;
 };
 

@@ -121,6 +121,7 @@ void DispatchMouseEnterLeave() {
 }
 
 void KeyboardEventsPhase() {
+  if (InputRunnerService().Get().OverlayTakesKeyboard()) return;
   const IEventWorld* world = EventWorld();
   if (!world) return;
   const int64_t phase = world->TakePhaseStamp();
@@ -150,6 +151,7 @@ void KeyboardEventsPhase() {
 
 void MouseEventsPhase() {
   if (!detail::WindowVisible()) return;
+  if (InputRunnerService().Get().OverlayHoldsMouse()) return;
   GestureUpdate();
   RecordPhasePoint();
   const IEventWorld* world = EventWorld();

@@ -328,6 +328,7 @@ void KeyUpMessage(int32_t p_key, uint32_t) {
 }
 
 void CharMessage(uint32_t p_character) {
+  InputRunnerService().Get().OverlayCharacter(p_character);
   detail::InputModule& module = Module();
   PendingInputState& pending = module.pending;
   pending.keyboard_lastchar = p_character;

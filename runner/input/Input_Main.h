@@ -165,6 +165,12 @@ class InputRunner {
   // carries so that its replay draws the same numbers. Zeros, and nothing.
   virtual void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = 0;
   virtual void SetRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) = 0;
+  // Whether the debug overlay takes the keyboard or holds the mouse: the step's keyboard or
+  // mouse events are skipped then. False.
+  virtual bool OverlayTakesKeyboard() = 0;
+  virtual bool OverlayHoldsMouse() = 0;
+  // A character typed into the window, for the overlay's text fields. Nothing.
+  virtual void OverlayCharacter(uint32_t p_character) = 0;
 };
 
 class NoInputRunner : public InputRunner {
@@ -181,6 +187,9 @@ class NoInputRunner : public InputRunner {
   int64_t NowMicroseconds() override;
   void RandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) override;
   void SetRandomState(uint32_t, uint32_t, const uint32_t*) override {}
+  bool OverlayTakesKeyboard() override { return false; }
+  bool OverlayHoldsMouse() override { return false; }
+  void OverlayCharacter(uint32_t) override {}
 };
 
 using InputRunnerSlot = platform::ServiceSlot<InputRunner, NoInputRunner>;

@@ -4,7 +4,7 @@
 // `TConsole` is the printing console. Two exist for the whole run: the release console
 // (appends to the file of `-output` when given) and the debug console (file of `-debugoutput`).
 // Each piece of text is cut to 4095 characters (a piece cut short keeps its final line end),
-// handed to the log listener and the debugger link when they are installed, appended to the
+// handed to the log listener and the hearer (the overlay's log) when they are installed, appended to the
 // console's file (opened and closed per call so that a crash loses nothing; a file that cannot
 // be written is reported once on standard error), and written to standard output with "\r\n"
 // and "\n\r" folded to "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is
@@ -23,6 +23,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+
+#include "runner/platform/Service_Slot.h"
 
 namespace platform {
 
@@ -45,6 +47,28 @@ enum class ConsoleFile : unsigned char {
   Debug = 1,    // `-debugoutput`
 };
 
+// Who hears every printed text beside the files and standard output (the form:
+// runner/platform/Service_Slot.h): the debug overlay's log. It is called from whichever thread
+// prints, so a provider guards what it keeps.
+class ConsoleHearer {
+ public:
+  virtual ~ConsoleHearer() = default;
+  virtual void Hear(const char* p_text) = 0;  // nothing
+};
+
+class NoConsoleHearer : public ConsoleHearer {
+ public:
+  void Hear(const char*) override {}
+};
+
+// The hearer's slot; copying the settings (tests save and restore them) leaves it as it is.
+class ConsoleHearerSlot : public ServiceSlot<ConsoleHearer, NoConsoleHearer> {
+ public:
+  ConsoleHearerSlot() = default;
+  ConsoleHearerSlot(const ConsoleHearerSlot&) : ServiceSlot() {}
+  ConsoleHearerSlot& operator=(const ConsoleHearerSlot&) { return *this; }
+};
+
 // Shared state the printing consoles read; set from the command line at start-up.
 struct ConsoleSettings {
   std::string output_file;        // empty: `-output` not given
@@ -55,6 +79,7 @@ struct ConsoleSettings {
   bool debug_output_file_refused = false;
   bool output_debug_string = false;                    // -outputdebugstring: also to standard error
   void (*log_listener)(const char* p_text) = nullptr;  // hears every printed line (tests capture them)
+  ConsoleHearerSlot hearer;                            // installed once at start-up
 };
 
 class TConsole final : public tagIConsole {

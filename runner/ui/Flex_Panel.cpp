@@ -137,6 +137,7 @@ UiSystem::UiSystem() = default;
 
 // Nodes go while the owner still answers: their containers' elements and data reach the state.
 UiSystem::~UiSystem() {
+  m_state->overlay.reset();  // its flex-panel tester holds a node
   m_state->layers.clear();
   m_state->nodes.Clear();
 }

@@ -2,7 +2,8 @@
 // The UI subsystem as the rest of the runner sees it: its owner (Ui_Owner.h), the flexpanel_*
 // built-ins, the reader of the game data's "UILR" chunk, the UI layers' attachment to the first
 // room and their layout in the draw, the services it provides the world and the room drawing, and
-// what the debugger reads of flex-panel nodes, and the debug variable references (Debug_Refs.h).
+// what the debugger reads of flex-panel nodes, the debug variable references (Debug_Refs.h) and
+// the debug overlay (Debug_Overlay.h).
 //
 // Threads: main thread only.
 
@@ -11,6 +12,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/ui/Debug_Overlay.h"
 #include "runner/ui/Ui_Owner.h"
 
 namespace ui {

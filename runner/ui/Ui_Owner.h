@@ -3,8 +3,8 @@
 // up on the first node's creation), the last unknown-key message, the UI layers of the game data
 // in chunk order with the element-order counter of the chunk reader, whether they have been
 // attached, and the instance records of the game data's "UILR" chunk in the order the debugger's
-// listing walks them, the debug variable references by handle, and the providers of the services
-// the world and the room drawing call.
+// listing walks them, the debug variable references by handle, the debug overlay, and the
+// providers of the services the world and the room drawing call.
 //
 // Order: the start-up makes it before the game data is read; the shut-down frees it while the
 // rooms and the script runtime still exist (its nodes' data structs leave the object container,
@@ -21,6 +21,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/ui/Debug_Refs.h"
 #include "runner/ui/Flex_Panel.h"
+#include "runner/ui/Overlay_Log.h"
 #include "runner/ui/Ui_Layer.h"
 #include "runner/world/World.h"
 
@@ -48,6 +49,11 @@ struct ChunkInstanceRecord {
   int32_t creation_code = -1;  // code table index, -1 for none
 };
 
+struct OverlayHost;
+struct OverlayHostDelete {
+  void operator()(OverlayHost* p_host) const;
+};
+
 struct UiState {
   FlexNodeRegistry nodes;
   std::vector<int32_t> key_slots;  // by struct key (Flex_Struct.cpp); empty until the first node
@@ -58,6 +64,8 @@ struct UiState {
   bool has_chunk = false;
   std::vector<ChunkInstanceRecord> chunk_instances;
   std::vector<std::unique_ptr<DebugVariableRef>> debug_refs;  // by handle; null: a free entry
+  std::unique_ptr<OverlayHost, OverlayHostDelete> overlay;    // the debug overlay, made at first use
+  OverlayLog log;  // the console hearer, installed with the services
   UiRoomService room_service;
   UiDrawService draw_service;
 };

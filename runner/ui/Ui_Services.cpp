@@ -40,9 +40,11 @@ void UiDrawService::LayerShown(const world::CLayer& p_layer) {
 void InstallUiServices() {
   world::RoomUiLayersService().Install(UiSystem::State().room_service);
   layer::UiLayersService().Install(UiSystem::State().draw_service);
+  platform::GetConsoleSettings().hearer.Install(UiSystem::State().log);
 }
 
 void RemoveUiServices() {
+  platform::GetConsoleSettings().hearer.Remove();
   if (world::World::Exists()) world::RoomUiLayersService().Remove();
   if (layer::CameraSystem::Exists()) layer::UiLayersService().Remove();
 }

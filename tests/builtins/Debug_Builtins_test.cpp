@@ -9,6 +9,7 @@
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/ui/Ui.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
@@ -29,7 +30,8 @@ class DebugTest : public testing_support::BuiltinCallTestOn<world::testing_suppo
     data::DestroyAllDataStructures();
     BuiltinCallTestOn::TearDown();
   }
-  BuiltinsSystem m_builtins;  // the overlay's switches start at their defaults in each test
+  BuiltinsSystem m_builtins;
+  ui::UiSystem m_ui;  // the overlay's switches start at their defaults in each test
 
   std::string Printed(const char* p_name, std::initializer_list<RValue> p_args) {
     ::testing::internal::CaptureStdout();
@@ -97,18 +99,18 @@ TEST_F(DebugTest, CollectorStats_CountTheLiveObjectsOfEachGeneration) {
 TEST_F(DebugTest, Overlay_WindowAndCollapsedWords) {
   Call("show_debug_overlay", {Num(1)});
   EXPECT_TRUE(Call("is_debug_overlay_open").val);
-  EXPECT_EQ(DebugOverlay().collapsed, (1u << 30) | 2u);
+  EXPECT_EQ(ui::DebugOverlaySwitches().collapsed_mask, (1u << 30) | 2u);
   Call("show_debug_log", {Num(0)});
   EXPECT_FALSE(Call("is_debug_overlay_open").val) << "hiding the log hides the overlay";
   Call("show_debug_overlay", {Num(1), Undefined(), Num(10)});
-  EXPECT_EQ(DebugOverlay().collapsed, (1u << 30) | 2u);
-  EXPECT_EQ(DebugOverlay().scale, 4.0f);
+  EXPECT_EQ(ui::DebugOverlaySwitches().collapsed_mask, (1u << 30) | 2u);
+  EXPECT_EQ(ui::DebugOverlaySwitches().scale, 4.0f);
   Call("show_debug_overlay", {Num(1), Num(0), Num(0.1), Num(-3)});
-  EXPECT_EQ(DebugOverlay().collapsed, 1u << 30);
-  EXPECT_EQ(DebugOverlay().scale, 0.5f);
-  EXPECT_EQ(DebugOverlay().alpha, 0.0f);
+  EXPECT_EQ(ui::DebugOverlaySwitches().collapsed_mask, 1u << 30);
+  EXPECT_EQ(ui::DebugOverlaySwitches().scale, 0.5f);
+  EXPECT_EQ(ui::DebugOverlaySwitches().alpha, 0.0f);
   Call("show_debug_log", {Num(1)});
-  EXPECT_EQ(DebugOverlay().window, (1u << 30) | 2u | 4u);
+  EXPECT_EQ(ui::DebugOverlaySwitches().window_mask, (1u << 30) | 2u | 4u);
 }
 
 TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {

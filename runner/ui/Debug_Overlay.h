@@ -1,0 +1,71 @@
+#pragma once
+// The debug overlay as the rest of the runner calls it: its switches (the window mask, the
+// collapsed mask, scale and alpha), the frame hooks the main loop calls, the input-capture
+// queries, the typed characters the window reports, and the console text it shows in its Log
+// window. The overlay draws with Dear ImGui over the runner's own vertex batch; its tool windows
+// and the script debug views live behind this header (Overlay_*.h, Debug_View*.h).
+//
+// Window mask: bit 30 (kOverlayShown) shows the overlay; each tool window has one bit (below),
+// and 0x80 draws the texture groups' information. The collapsed mask holds the bits of the
+// windows shown collapsed. Both start at 0; the command line and the debug built-ins write them.
+//
+// Frame: DebugOverlayBeginFrame at the turn's start (it resets the timing spans of
+// host/Frame_Spans.h and opens "Total"), DebugOverlayEndFrame before the frame is presented
+// (closes "Total", updates the frame rate, and while shown draws the windows). The GUI context
+// and the seven tool windows are made at the first begin and live for the run.
+//
+// Threads: main thread only, but DebugOverlayLogText, which any printing thread may call.
+
+#include <cstdint>
+
+namespace ui {
+
+inline constexpr uint32_t kOverlayShown = 0x40000000;
+inline constexpr uint32_t kOverlayFpsWindow = 0x2;
+inline constexpr uint32_t kOverlayLogWindow = 0x4;
+inline constexpr uint32_t kOverlayAudioWindow = 0x10;
+inline constexpr uint32_t kOverlayTextureGroupInfo = 0x80;
+inline constexpr uint32_t kOverlayDebugViewWindow = 0x100;
+inline constexpr uint32_t kOverlayMemoryWindow = 0x200;
+inline constexpr uint32_t kOverlayTextureWindow = 0x400;
+inline constexpr uint32_t kOverlayFlexPanelWindow = 0x1000;
+
+inline constexpr float kOverlayMinScale = 0.5f;
+inline constexpr float kOverlayMaxScale = 4.0f;
+
+struct OverlaySwitches {
+  uint32_t window_mask = 0;
+  uint32_t collapsed_mask = 0;
+  float scale = 1.0f;
+  float alpha = 0.8f;
+};
+[[nodiscard]] OverlaySwitches& DebugOverlaySwitches();
+
+// The start-up's masks from -debug, -audiodebug and options.ini's "Debug".
+void DebugOverlaySetMasks(uint32_t p_window_mask, uint32_t p_collapsed_mask);
+
+// show_debug_overlay: p_minimised < 0 when not given; scale and alpha NaN when not given.
+void ShowDebugOverlay(bool p_enable, int32_t p_minimised, float p_scale, float p_alpha);
+void ShowDebugLog(bool p_show);
+[[nodiscard]] bool IsDebugOverlayOpen();
+// Adds p_bits to the window mask (the debug views show their window this way).
+void DebugOverlayOpenWindows(uint32_t p_bits);
+
+// The frame hooks.
+void DebugOverlayInitGraphics();
+void DebugOverlayBeginFrame();
+void DebugOverlayEndFrame();
+
+// Whether the shown overlay takes the keyboard or holds the mouse (false before its first frame
+// and while hidden).
+[[nodiscard]] bool DebugOverlayUsesKeyboard();
+[[nodiscard]] bool DebugOverlayIsMouseOver();
+// A character typed into the game window.
+void DebugOverlayAddInputCharacter(uint32_t p_character);
+// 1,000,000 / the last frame's "Total" span, in frames per second (0 before the first frame).
+[[nodiscard]] float DebugOverlayFrameRate();
+
+// Every text the printing consoles print; kept for the Log window once the overlay has started.
+void DebugOverlayLogText(const char* p_text);
+
+}  // namespace ui

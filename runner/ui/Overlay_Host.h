@@ -1,0 +1,97 @@
+#pragma once
+// The debug overlay's inner parts: the tool-window base, the overlay state its owner holds, and
+// what the host, the backends (Overlay_Backend.cpp) and the windows call of each other.
+//
+// Invariants: the GUI context exists from the first overlay frame on and the tool windows with
+// it, in their menu order; a GUI frame is open from a begin until an end that drew it (while
+// the overlay is hidden the open frame stays open); the font texture, when made, belongs to the
+// renderer recorded beside it.
+//
+// Threads: main thread only, except the log text (Overlay_Log.h), which has its own lock.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/ui/Debug_Overlay.h"
+
+namespace ui {
+
+// One tool window of the overlay: its Debug-menu entry, whether it is drawn, and its bit in the
+// window and collapsed masks.
+struct TSDebugWindowBase {
+  TSDebugWindowBase(const char* p_name, uint32_t p_bit) : name(p_name), window_bit(p_bit) {}
+  virtual ~TSDebugWindowBase() = default;
+  TSDebugWindowBase(const TSDebugWindowBase&) = delete;
+  TSDebugWindowBase& operator=(const TSDebugWindowBase&) = delete;
+
+  void SyncOpenFromMask();
+  // Collapsed state and background alpha for the window begun next.
+  void PreBegin();
+  virtual void Draw() = 0;
+  virtual void PostDraw() {}
+  // Called by Draw while its window is current, just before ending it.
+  void SyncCollapsedToMask();
+  void WriteOpenToMask();
+
+  std::string name;
+  bool open = false;
+  uint32_t window_bit = 0;
+};
+
+// A dbg_add_font_glyphs request, served at the next overlay frame's begin.
+struct FontGlyphRequest {
+  std::vector<uint8_t> data;
+  int32_t pixel_size = 8;
+  int32_t range_kind = -1;
+};
+
+struct OverlayHost {
+  OverlayHost();
+  ~OverlayHost();
+  OverlayHost(const OverlayHost&) = delete;
+  OverlayHost& operator=(const OverlayHost&) = delete;
+
+  OverlaySwitches switches;
+  ImGuiContext* context = nullptr;
+  bool frame_begun = false;
+  bool gui_frame_open = false;
+  float graph_full_scale_us = 66666.664f;
+  float frame_rate = 0.0f;
+  std::vector<std::unique_ptr<TSDebugWindowBase>> windows;  // menu order
+  // Newest first: each request goes to the front.
+  std::vector<FontGlyphRequest> glyph_requests;
+  // Fonts merged so far; the atlas reads them again whenever it is built.
+  std::vector<std::vector<uint8_t>> merged_font_data;
+  graphics::GPUTexture* font_texture = nullptr;
+  graphics::Graphics* font_texture_owner = nullptr;
+  std::string clipboard_text;  // what the GUI library last read of the clipboard
+  uint32_t texture_swaps = 0;  // of the last frame, for the frame-time window's title
+  uint32_t vertex_batches = 0;
+  uint64_t vertex_batches_at_frame_start = 0;
+  uint64_t texture_swaps_at_frame_start = 0;
+};
+
+[[nodiscard]] OverlayHost& Overlay();
+// The window of a kind, or null before the first frame.
+[[nodiscard]] TSDebugWindowBase* OverlayWindow(uint32_t p_bit);
+
+// --- Backends (Overlay_Backend.cpp) ---------------------------------------------------------------
+void DebugOverlayInstallBackends(ImGuiIO& r_io);
+void DebugOverlayPlatformNewFrame();
+void ServeFontGlyphRequests();
+void DebugOverlayCreateFontsTexture();
+void DebugOverlayDropFontsTexture();
+void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data);
+
+// --- Tool windows (Overlay_Windows.cpp, Overlay_Log_Window.cpp) -------------------------------------
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeFpsWindow();
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeLogWindow();
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeAudioWindow();
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeMemoryView();
+
+}  // namespace ui
