@@ -84,6 +84,7 @@ void Motion() {
 void AsyncEvents() {
   input::DialogAsyncEvents();
   net::HttpPollThreads();
+  ui::DebugOverlayRunCallbacks();
   data::DispatchAsyncEvents(world::AsyncEvents);
 }
 

@@ -163,6 +163,7 @@ void RegisterMathFunctions() {
 void RegisterMiscFunctions() {
   ui::RegisterFlexpanelBuiltins();
   ui::RegisterDebugRefBuiltins();
+  ui::RegisterDebugViewBuiltins();
   script::RegisterScriptObjectBuiltins();
   for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
                      GifBuiltins(), LocaleBuiltins()})

@@ -65,6 +65,9 @@ void DebugOverlayAddInputCharacter(uint32_t p_character);
 // 1,000,000 / the last frame's "Total" span, in frames per second (0 before the first frame).
 [[nodiscard]] float DebugOverlayFrameRate();
 
+// Runs the callbacks the debug views' buttons queued (the step's asynchronous phase).
+void DebugOverlayRunCallbacks();
+
 // Every text the printing consoles print; kept for the Log window once the overlay has started.
 void DebugOverlayLogText(const char* p_text);
 

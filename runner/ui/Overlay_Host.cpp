@@ -44,6 +44,10 @@ void MainMenuBar(OverlayHost& r_host) {
       ImGui::MenuItem(window->name.c_str(), nullptr, &window->open);
     ImGui::EndMenu();
   }
+  if (ImGui::BeginMenu("Views")) {
+    DebugViewsMenuItems();
+    ImGui::EndMenu();
+  }
   if (ImGui::BeginMenu("System")) {
     ChoiceMenu("Scale", kScales, &r_host.switches.scale);
     ChoiceMenu("Alpha", kAlphas, &r_host.switches.alpha);
@@ -74,6 +78,7 @@ void CreateContext(OverlayHost& r_host) {
   r_host.windows.push_back(MakeLogWindow());
   r_host.windows.push_back(MakeAudioWindow());
   r_host.windows.push_back(MakeMemoryView());
+  r_host.windows.push_back(MakeDebugViewControl());
 }
 
 // Bits of the masks that only the overlay's own switches change, never a window's state.

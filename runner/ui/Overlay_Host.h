@@ -18,6 +18,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/ui/Debug_Overlay.h"
+#include "runner/ui/Debug_Views.h"
 
 namespace ui {
 
@@ -63,6 +64,7 @@ struct OverlayHost {
   float graph_full_scale_us = 66666.664f;
   float frame_rate = 0.0f;
   std::vector<std::unique_ptr<TSDebugWindowBase>> windows;  // menu order
+  DebugViewList views;
   // Newest first: each request goes to the front.
   std::vector<FontGlyphRequest> glyph_requests;
   // Fonts merged so far; the atlas reads them again whenever it is built.
@@ -93,5 +95,12 @@ void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data);
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeLogWindow();
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeAudioWindow();
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeMemoryView();
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeDebugViewControl();  // Debug_Views.cpp
+// The "Views" menu's items (Debug_Views.cpp).
+void DebugViewsMenuItems();
+
+// A header line of text with a rule after it, aligned by p_align (0 left, 0.5 centre, 1 right):
+// 1.86 has no separator text of its own.
+void SeparatorText(const char* p_text, float p_align);
 
 }  // namespace ui

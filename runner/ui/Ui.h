@@ -20,6 +20,8 @@ namespace ui {
 // Adds the flexpanel_* built-ins to the built-in table, in their fixed order.
 void RegisterFlexpanelBuiltins();
 // ref_create (RegisterDebugRefBuiltins) is declared in Debug_Refs.h.
+// Adds the debug views' dbg_* built-ins and dbg_add_font_glyphs.
+void RegisterDebugViewBuiltins();
 
 // Reads the "UILR" chunk (p_payload inside p_file, whose offsets the records use). A chunk that is
 // malformed anywhere builds nothing: false, with what is wrong and where in out_error.

@@ -1,0 +1,196 @@
+// The dbg_* built-ins: views and sections as pointer values, the controls they add over each kind
+// of debug reference, copy and paste of a section's values, drop-down specifiers, the refusals,
+// the callback queue, and a view drawn in an overlay frame.
+#include "runner/ui/Debug_Views.h"
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "runner/script/Script_Host.h"
+#include "runner/ui/Debug_Refs.h"
+#include "runner/ui/Overlay_Host.h"
+#include "runner/ui/Ui.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/ui/Ui_Fixture.h"
+#include "tests/world/World_Fixture.h"
+
+namespace ui {
+namespace {
+
+using script::RValue;
+
+class DebugViewTest : public testing_support::UiTestOn<world::testing_support::WorldTest> {
+ protected:
+  void SetUp() override {
+    UiTestOn::SetUp();
+    RegisterDebugRefBuiltins();
+    RegisterDebugViewBuiltins();
+    m_holder = Json(R"({"hp": 5, "arr": [1, 2, 3], "i": 1, "cfg": {"x": 7}, "name": "kelp"})");
+    script::GCGlobalStruct()->SetMemberRValue("holder", &m_holder);  // a collection keeps it
+  }
+  RValue Ref(std::initializer_list<RValue> p_args) { return Call("ref_create", p_args); }
+  // The current section: the last view's last section.
+  static DBGSection& Section() { return *DebugViews().views.back()->sections.back(); }
+  double Member(const char* p_name) const {
+    return script::RValueToReal(*m_holder.pObj->FindVariableByName(p_name));
+  }
+
+  RValue m_holder;
+};
+
+TEST_F(DebugViewTest, ASectionBeforeAnyViewJoinsTheDefaultViewAndShowsTheOverlay) {
+  const RValue section = Call("dbg_section", {Str("tuning")});
+  ASSERT_TRUE(script::IsKind(section, script::ValueKind::Ptr));
+  ASSERT_EQ(DebugViews().views.size(), 1u);
+  EXPECT_EQ(DebugViews().views[0]->label, "Default");
+  EXPECT_EQ(DebugOverlaySwitches().window_mask & (kOverlayShown | kOverlayDebugViewWindow),
+            kOverlayShown | kOverlayDebugViewWindow);
+  EXPECT_TRUE(Call("dbg_section_exists", {section}).val);
+  const RValue view = Call("dbg_view", {Str("second"), Num(1)});
+  EXPECT_TRUE(Call("dbg_view_exists", {view}).val);
+  EXPECT_FALSE(Call("dbg_view_exists", {section}).val) << "a section is no view";
+  EXPECT_FALSE(Call("dbg_view_exists", {Num(3)}).val) << "only pointer values name views";
+  Call("dbg_section_delete", {section});
+  EXPECT_FALSE(Call("dbg_section_exists", {section}).val);
+  Call("dbg_view_delete", {view});
+  EXPECT_FALSE(Call("dbg_view_exists", {view}).val);
+  EXPECT_EQ(DebugViews().views.size(), 1u) << "the previous view is current again";
+}
+
+TEST_F(DebugViewTest, ControlsOverEachReferenceKindCopyAndPasteTheirValues) {
+  const RValue arr = Ref({m_holder, Str("arr")});
+  const RValue i = Ref({m_holder, Str("i")});
+  const RValue cfg = Ref({m_holder, Str("cfg")});
+  RValue gone;
+  script::CreateStructValue(&gone);
+  gone.pObj->SetMemberReal("lost", 1);
+  const RValue lost = Ref({gone, Str("lost")});
+  script::RValueFree(&gone);
+  script::GCCollectAll();
+  Call("dbg_section", {Str("values")});
+  struct Case {
+    const char* built_in;
+    RValue ref;
+    const char* key;  // null: the target is gone and nothing is copied
+  };
+  const Case cases[] = {
+      {"dbg_slider", Ref({m_holder, Str("hp")}), "hp"},
+      {"dbg_checkbox", Ref({arr, Num(0)}), "arr@0"},
+      {"dbg_text_input", Ref({cfg, Str("x")}), "cfg"},
+      {"dbg_slider_int", Ref({arr, i}), "arr@i"},
+      {"dbg_watch", lost, nullptr},
+  };
+  for (const Case& c : cases) Call(c.built_in, {c.ref});
+  ASSERT_EQ(Section().controls.size(), std::size(cases));
+  EXPECT_EQ(Section().controls[0]->label, "hp") << "no label: the reference's name";
+  const std::string copied = DebugSectionCopy(Section());
+  for (const Case& c : cases) {
+    if (c.key == nullptr) continue;
+    EXPECT_NE(copied.find(std::string("\"") + c.key + "\""), std::string::npos) << c.key;
+  }
+  EXPECT_EQ(copied.find("lost"), std::string::npos) << "a destroyed target copies nothing";
+  m_holder.pObj->SetMemberReal("hp", 40);
+  script::RValue* elements = m_holder.pObj->FindVariableByName("arr")->pArray->m_elements;
+  script::RValueSetReal(&elements[0], 9);
+  script::RValueSetReal(&elements[1], 8);
+  ASSERT_TRUE(DebugSectionPaste(Section(), copied.c_str()));
+  EXPECT_EQ(Member("hp"), 5);
+  EXPECT_EQ(elements[0].val, 1);
+  EXPECT_EQ(elements[1].val, 2) << "the index reference's element";
+  EXPECT_FALSE(DebugSectionPaste(Section(), "[1, 2]")) << "no object: nothing changes";
+  EXPECT_TRUE(DebugSectionPaste(Section(), R"({"nobody": 3})")) << "an unknown key is ignored";
+  EXPECT_EQ(Member("hp"), 5);
+}
+
+TEST_F(DebugViewTest, DropDownSpecifiersNumberTheirEntries) {
+  const std::vector<DropDownEntry> entries = ParseDropDownSpecifier("Low,Mid:5,High, spaced :x");
+  ASSERT_EQ(entries.size(), 4u);
+  const std::pair<const char*, double> expected[] = {{"Low", 0}, {"Mid", 5}, {"High", 6}, {" spaced ", 0}};
+  for (size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_EQ(entries[k].name, expected[k].first);
+    EXPECT_EQ(entries[k].value.val, expected[k].second) << entries[k].name;
+  }
+  for (const DropDownEntry& entry : entries) {
+    RValue value = entry.value;
+    script::RValueFree(&value);
+  }
+}
+
+TEST_F(DebugViewTest, RefusalsAddNothing) {
+  const RValue hp = Ref({m_holder, Str("hp")});
+  Call("dbg_section", {Str("s")});
+  EXPECT_EQ(Raised([&] { Call("dbg_button", {Str("go"), Num(-7)}); }), "argument 1 needs to be function");
+  EXPECT_EQ(Raised([&] {
+              Call("dbg_sprite_button", {m_holder, hp, hp});
+            }),
+            "argument 0 needs to be function");
+  EXPECT_EQ(Raised([&] {
+              Call("dbg_drop_down", {hp, Str("a,b"), Array({Str("x")})});
+            }),
+            "dbg_drop_down :: when value array is not provided, label array is not supported.");
+  EXPECT_TRUE(Section().controls.empty());
+}
+
+int g_callback_calls = 0;
+double g_callback_argument = -1;
+script::VVObjectBase* g_callback_self = nullptr;
+
+void RecordCallback(RValue&, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc,
+                    RValue* p_args) {
+  ++g_callback_calls;
+  g_callback_self = p_self;
+  g_callback_argument = p_argc > 0 ? script::RValueToReal(p_args[0]) : -1;
+}
+
+TEST_F(DebugViewTest, AButtonsCallbackRunsInTheStepWithTheGlobalStructAndZero) {
+  script::RegisterBuiltinFunction("record_callback", RecordCallback, 1);
+  int32_t function = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("record_callback", &function));
+  Call("dbg_button", {Str("go"), Num(function)});
+  ASSERT_EQ(Section().controls.size(), 1u);
+  const DebugVariableRef* hidden = DebugRefAt(Section().controls[0]->ref);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->name.rfind("@@DbgRef", 0), 0u) << hidden->name;
+  RValue callable;
+  script::RValueInitUndefined(&callable);
+  ASSERT_TRUE(VariableRefGet(*hidden, &callable));
+  g_callback_calls = 0;
+  QueueDebugCallback(callable);  // what a press does
+  script::RValueFree(&callable);
+  EXPECT_EQ(g_callback_calls, 0) << "nothing runs while the overlay draws";
+  DebugOverlayRunCallbacks();
+  EXPECT_EQ(g_callback_calls, 1);
+  EXPECT_EQ(g_callback_argument, 0);
+  EXPECT_EQ(g_callback_self, script::GCGlobalStruct());
+  DebugOverlayRunCallbacks();
+  EXPECT_EQ(g_callback_calls, 1) << "the queue is drained";
+}
+
+TEST_F(DebugViewTest, AViewOfEveryControlDrawsInAnOverlayFrame) {
+  std::optional<sprite_test::DrawFixture> draw;
+  draw.emplace();
+  ASSERT_TRUE(draw->r.Ready());
+  const RValue hp = Ref({m_holder, Str("hp")});
+  const RValue name = Ref({m_holder, Str("name")});
+  Call("dbg_view", {Str("all"), Num(1), Num(0), Num(0), Num(64), Num(32)});
+  Call("dbg_section", {Str("s")});
+  for (const char* built_in :
+       {"dbg_checkbox", "dbg_colour", "dbg_slider", "dbg_slider_int", "dbg_watch", "dbg_text"})
+    Call(built_in, {hp});
+  Call("dbg_text_input", {name});
+  Call("dbg_text_separator", {Str("--"), Num(1)});
+  Call("dbg_drop_down", {hp, Str("Low,Mid:5,High")});
+  Call("dbg_same_line", {});
+  const uint32_t before = draw->Pixel(32, 20);
+  DebugOverlayBeginFrame();
+  DebugOverlayEndFrame();
+  draw->r.graphics->FlushBatch();
+  EXPECT_NE(draw->Pixel(32, 20), before) << "the view covers the window";
+  m_ui.reset();  // the font texture goes while the renderer is there
+  draw.reset();
+}
+
+}  // namespace
+}  // namespace ui
