@@ -78,6 +78,8 @@ void CreateContext(OverlayHost& r_host) {
   r_host.windows.push_back(MakeLogWindow());
   r_host.windows.push_back(MakeAudioWindow());
   r_host.windows.push_back(MakeMemoryView());
+  r_host.windows.push_back(MakeTextureView());
+  r_host.windows.push_back(MakeFlexPanelView());
   r_host.windows.push_back(MakeDebugViewControl());
 }
 

@@ -2,8 +2,8 @@
 // The debug overlay's inner parts: the tool-window base, the overlay state its owner holds, and
 // what the host, the backends (Overlay_Backend.cpp) and the windows call of each other.
 //
-// Invariants: the GUI context exists from the first overlay frame on and the tool windows with
-// it, in their menu order; a GUI frame is open from a begin until an end that drew it (while
+// Invariants: the GUI context exists from the first overlay frame on and the seven tool windows
+// with it, in their menu order; a GUI frame is open from a begin until an end that drew it (while
 // the overlay is hidden the open frame stays open); the font texture, when made, belongs to the
 // renderer recorded beside it.
 //
@@ -95,6 +95,8 @@ void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data);
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeLogWindow();
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeAudioWindow();
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeMemoryView();
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeTextureView();       // Overlay_Tool_Windows.cpp
+[[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeFlexPanelView();     // Overlay_Tool_Windows.cpp
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeDebugViewControl();  // Debug_Views.cpp
 // The "Views" menu's items (Debug_Views.cpp).
 void DebugViewsMenuItems();

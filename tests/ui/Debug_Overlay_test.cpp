@@ -227,7 +227,8 @@ TEST_F(OverlayFrameTest, TheFirstFrameMakesTheWindowsAndHiddenOverlaysCaptureNot
   OverlayFrame();
   std::vector<std::string> names;
   for (const auto& window : Overlay().windows) names.push_back(window->name);
-  const std::vector<std::string> expected = {"FPS", "Log", "Audio", "Memory"};
+  const std::vector<std::string> expected = {"FPS",     "Log",       "Audio",    "Memory",
+                                             "Texture", "FlexPanel", "DebugView"};
   EXPECT_EQ(names, expected);
   EXPECT_FALSE(DebugOverlayUsesKeyboard());
   EXPECT_FALSE(DebugOverlayIsMouseOver());
@@ -243,6 +244,23 @@ TEST_F(OverlayFrameTest, AShownOverlayDrawsItsMenuBarOverTheFrame) {
   m_draw->r.graphics->FlushBatch();
   EXPECT_NE(m_draw->Pixel(20, 4), before) << "the menu bar covers the top rows";
   EXPECT_EQ(m_draw->Pixel(20, 30), before) << "below it the frame is as it was";
+}
+
+TEST_F(OverlayFrameTest, EveryToolWindowDrawsOpenAndCollapsed) {
+  ASSERT_TRUE(m_draw->r.Ready());
+  constexpr uint32_t kAllWindows = kOverlayFpsWindow | kOverlayLogWindow | kOverlayAudioWindow |
+                                   kOverlayMemoryWindow | kOverlayTextureWindow | kOverlayFlexPanelWindow |
+                                   kOverlayDebugViewWindow;
+  DebugOverlaySetMasks(kOverlayShown | kAllWindows, 0);
+  for (int frame = 0; frame < 8; ++frame) OverlayFrame();  // the frame-time window skips its first five
+  EXPECT_EQ(DebugOverlaySwitches().window_mask, kOverlayShown | kAllWindows) << "each stays open";
+  EXPECT_EQ(DebugOverlaySwitches().collapsed_mask, 0u);
+  DebugOverlaySetMasks(kOverlayShown | kAllWindows, kAllWindows);
+  OverlayFrame();
+  OverlayFrame();
+  EXPECT_EQ(DebugOverlaySwitches().collapsed_mask & kAllWindows & ~kOverlayDebugViewWindow,
+            kAllWindows & ~kOverlayDebugViewWindow)
+      << "collapsed windows keep their bits";
 }
 
 TEST_F(OverlayFrameTest, AClosedWindowClearsItsBitAtTheFrameEnd) {
