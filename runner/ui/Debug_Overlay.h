@@ -14,6 +14,9 @@
 // (closes "Total", updates the frame rate, and while shown draws the windows). The GUI context
 // and the seven tool windows are made at the first begin and live for the run.
 //
+// Without the UI owner (start-up before it, tests without it) the hooks, switches and queries do
+// nothing and answer false.
+//
 // Threads: main thread only, but DebugOverlayLogText, which any printing thread may call.
 
 #include <cstdint>

@@ -137,6 +137,9 @@ UiSystem::UiSystem() = default;
 
 // Nodes go while the owner still answers: their containers' elements and data reach the state.
 UiSystem::~UiSystem() {
+  // The consoles print to its log only while it lives.
+  platform::ConsoleHearerSlot& hearer = platform::GetConsoleSettings().hearer;
+  if (&hearer.Get() == &m_state->log) hearer.Remove();
   m_state->overlay.reset();  // its flex-panel tester holds a node
   m_state->layers.clear();
   m_state->nodes.Clear();

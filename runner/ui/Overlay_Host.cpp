@@ -152,11 +152,13 @@ OverlaySwitches& DebugOverlaySwitches() {
 }
 
 void DebugOverlaySetMasks(uint32_t p_window_mask, uint32_t p_collapsed_mask) {
+  if (!UiSystem::Exists()) return;
   Overlay().switches.window_mask = p_window_mask;
   Overlay().switches.collapsed_mask = p_collapsed_mask;
 }
 
 void ShowDebugOverlay(bool p_enable, int32_t p_minimised, float p_scale, float p_alpha) {
+  if (!UiSystem::Exists()) return;
   OverlaySwitches& switches = Overlay().switches;
   if (p_enable) {
     switches.window_mask |= kOverlayShown | kOverlayFpsWindow;
@@ -171,6 +173,7 @@ void ShowDebugOverlay(bool p_enable, int32_t p_minimised, float p_scale, float p
 }
 
 void ShowDebugLog(bool p_show) {
+  if (!UiSystem::Exists()) return;
   uint32_t& mask = Overlay().switches.window_mask;
   if (p_show)
     mask |= kOverlayShown | kOverlayLogWindow;
@@ -179,16 +182,19 @@ void ShowDebugLog(bool p_show) {
 }
 
 bool IsDebugOverlayOpen() {
+  if (!UiSystem::Exists()) return false;
   return (Overlay().switches.window_mask & kOverlayShown) != 0;
 }
 
 void DebugOverlayOpenWindows(uint32_t p_bits) {
+  if (!UiSystem::Exists()) return;
   Overlay().switches.window_mask |= p_bits;
 }
 
 // --- Frame hooks ------------------------------------------------------------------------------------
 
 void DebugOverlayInitGraphics() {
+  if (!UiSystem::Exists()) return;
   OverlayHost& host = Overlay();
   host.graph_full_scale_us = 66666.664f;
   host::DebugTimingNewFrame();
@@ -196,6 +202,7 @@ void DebugOverlayInitGraphics() {
 }
 
 void DebugOverlayBeginFrame() {
+  if (!UiSystem::Exists()) return host::DebugTimingNewFrame();
   OverlayHost& host = Overlay();
   if (host.frame_begun) return;
   host::DebugTimingNewFrame();
@@ -221,6 +228,7 @@ void DebugOverlayBeginFrame() {
 }
 
 void DebugOverlayEndFrame() {
+  if (!UiSystem::Exists()) return;
   OverlayHost& host = Overlay();
   if (!host.frame_begun) DebugOverlayBeginFrame();
   if (host::DebugTimingOpenDepth() > 0) host::DebugTimingEnd();
@@ -275,6 +283,7 @@ void DebugOverlayAddInputCharacter(uint32_t p_character) {
 }
 
 float DebugOverlayFrameRate() {
+  if (!UiSystem::Exists()) return 0.0f;
   return Overlay().frame_rate;
 }
 

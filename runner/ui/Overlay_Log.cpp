@@ -134,6 +134,7 @@ void StartLogCapture() {
 }
 
 void DebugOverlayLogText(const char* p_text) {
+  if (!UiSystem::Exists()) return;
   DebugOverlayLog().Hear(p_text);
 }
 

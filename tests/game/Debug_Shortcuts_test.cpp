@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
@@ -42,6 +44,7 @@ class DebugShortcutsTest : public GameTest {
                                        &t_draw_get_font})
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
+    m_ui.emplace();  // the overlay's switches
     LoadGame();
     StartGame();
     m_debug = Spawn(game::assets::o_debug);
@@ -57,12 +60,14 @@ class DebugShortcutsTest : public GameTest {
   void TearDown() override {
     // As at the game's end: the overlay's call_later goes while the method it holds still lives.
     world::TimeSourcesEndGame();
+    m_ui.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
   static bool OverlayOpen() { return bool(f_is_debug_overlay_open()); }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
+  std::optional<ui::UiSystem> m_ui;
   world::CInstance* m_debug = nullptr;
 };
 
