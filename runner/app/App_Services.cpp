@@ -347,12 +347,13 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
   CheckRendererServices(r_graphics);
 }
 
-// The debugger link's entries (debugger_break, debugger_stop_requested, debugger_message), the
-// interpreter's and the modal preparation are left out: nothing is there to fill them yet, and
-// each has a neutral answer.
+// The debugger link's entries (debugger_break, debugger_stop_requested, debugger_message) and the
+// modal preparation are left out: nothing is there to fill them yet, and each has a neutral
+// answer. The interpreter is the bytecode side's owner's, made before the services.
 void CheckServices() {
   Require("input::InputServices", {{"events", input::GetInputServices().events != nullptr}});
   RequireServices({{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
+                   {"script::BytecodeInterpreter", script::InterpreterService().IsInstalled()},
                    {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
                    {"input::InputRunner", input::InputRunnerService().IsInstalled()},
                    {"data::DsWorld", data::DsWorldService().IsInstalled()},

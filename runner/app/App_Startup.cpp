@@ -59,6 +59,7 @@ void RegisterInteractionGroup() {
 // The misc group: the general ones, then the extension built-ins.
 void RegisterMiscGroup() {
   builtins::RegisterMiscFunctions();
+  vm::RegisterVmBuiltins();
   host::RegisterExtensionBuiltins();
 }
 

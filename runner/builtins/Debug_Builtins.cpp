@@ -16,6 +16,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/world/World_Host.h"
@@ -143,15 +144,19 @@ void Nothing(VVObjectBase*, bool) {}
 // the consoles' copy to standard error, the error dialog's stop in a native debugger.
 void VmTraceOn(VVObjectBase*, bool) {
   host::GetRunnerOptions().vm_trace = true;
+  script::GetInterpreterSwitches().trace = true;
 }
 void VmTraceOff(VVObjectBase*, bool) {
   host::GetRunnerOptions().vm_trace = false;
+  script::GetInterpreterSwitches().trace = false;
 }
 void VmBadRefsIgnore(VVObjectBase*, bool) {
   host::GetRunnerOptions().ignore_bad_references = true;
+  script::GetInterpreterSwitches().ignore_bad_references = true;
 }
 void VmBadRefsCrash(VVObjectBase*, bool) {
   host::GetRunnerOptions().ignore_bad_references = false;
+  script::GetInterpreterSwitches().ignore_bad_references = false;
 }
 void OutputDebugOn(VVObjectBase*, bool) {
   platform::GetConsoleSettings().output_debug_string = true;

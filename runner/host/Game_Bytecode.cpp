@@ -1,5 +1,12 @@
 // The chunks that bind bytecode to the runner's tables: the variable references ("VARI", first
-// pass), the function references ("FUNC") and the renumbering of old-format code ("CODE").
+// pass), the function references ("FUNC"), the code entries that carry bytecode and the
+// renumbering of old-format code ("CODE").
+//
+// A code entry of the new layouts (32 bytes): {u32 name, u32 bytecode length, u16 locals, u16
+// arguments (the count in the low 13 bits, code flags in the top 3), u32 bytecode offset, u32
+// start offset, u32 flags (bit 0: a script), u32 line table offset (0: none; a u32 pair count,
+// then pairs of u32 code offset and u32 source position), u32 source text offset (0: none)}. An
+// entry without bytecode is compiled code's.
 //
 // Each reference entry names a variable or function and heads a chain of its uses in the
 // bytecode: each use holds, in the argument the entry points at, the distance to the next use.
@@ -242,7 +249,76 @@ const char* RenumberBody(platform::ByteReader p_body, size_t p_body_at, FilePatc
   return nullptr;
 }
 
+// --- Code entries ------------------------------------------------------------------------------------------
+
+constexpr size_t kCodeEntrySize = 32;
+constexpr uint32_t kArgumentCountMask = 0x1FFF;
+constexpr uint32_t kEntryIsScript = 0x1;
+
+// Reads the entry at p_at into r_entry; null, or the reason it is refused.
+const char* ReadCodeEntry(platform::ByteReader p_file, std::span<uint8_t> p_bytes, size_t p_at,
+                          script::BytecodeEntry& r_entry) {
+  platform::ByteReader entry = p_file.SubView(p_at, kCodeEntrySize);
+  if (p_file.Failed()) return "the entry lies outside the file";
+  const uint32_t name_at = entry.U32();
+  const uint32_t length = entry.U32();
+  const uint16_t locals = entry.U16();
+  const uint16_t arguments = entry.U16();
+  const uint32_t code_at = entry.U32();
+  const uint32_t start = entry.U32();
+  const uint32_t flags = entry.U32();
+  const uint32_t lines_at = entry.U32();
+  const uint32_t source_at = entry.U32();
+  r_entry.name = p_file.TextAt(name_at).data();
+  if (!r_entry.name) return "its name lies outside the file";
+  if (length == 0) return nullptr;
+  if (length % 4 != 0) return "its bytecode length is not a multiple of 4";
+  if (!p_file.BytesAt(code_at, length)) return "its bytecode lies outside the file";
+  if (start % 4 != 0 || start >= length) return "its start offset lies outside its bytecode";
+  r_entry.code = p_bytes.data() + code_at;
+  r_entry.size = int32_t(length);
+  r_entry.start = int32_t(start);
+  r_entry.locals = locals;
+  r_entry.arguments = uint16_t(arguments & kArgumentCountMask);
+  r_entry.flags = uint8_t(arguments >> 13);
+  r_entry.is_script = (flags & kEntryIsScript) != 0;
+  if (lines_at != 0) {
+    const uint32_t pairs = p_file.U32At(lines_at);
+    if (p_file.Failed() || pairs > length || !p_file.BytesAt(size_t{lines_at} + 4, size_t{pairs} * 8))
+      return "its line table lies outside the file";
+    r_entry.line_table = p_bytes.data() + lines_at + 4;
+    r_entry.line_table_size = int32_t(pairs * 8);
+  }
+  if (source_at != 0) {
+    r_entry.source = p_file.TextAt(source_at).data();
+    if (!r_entry.source) return "its source text lies outside the file";
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+ChunkStatus ReadBytecodeEntries(ChunkInput& p_chunk) {
+  script::ClearBytecodeEntries();
+  if (!GetGeneralSettings().new_layouts) return ChunkStatus::Read;
+  platform::ByteReader payload = p_chunk.Payload();
+  platform::ByteReader file = p_chunk.File();
+  uint32_t count = payload.U32();
+  if (payload.Failed() || !payload.Fits(count, 4))
+    return p_chunk.Refuse("its count %u points past the end of the chunk", count);
+  std::vector<script::BytecodeEntry> entries;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t entry_at = payload.U32();
+    if (entry_at == 0) continue;
+    script::BytecodeEntry entry;
+    entry.code_index = int32_t(i);
+    if (const char* reason = ReadCodeEntry(file, p_chunk.FileBytes(), entry_at, entry))
+      return p_chunk.Refuse("code entry %u: %s", i, reason);
+    if (entry.code) entries.push_back(entry);
+  }
+  script::SetBytecodeEntries(entries);
+  return ChunkStatus::Read;
+}
 
 ChunkStatus ReadVariableRefs(ChunkInput& p_chunk) {
   platform::ReleaseConsole().Output("VARI_Load()\n");

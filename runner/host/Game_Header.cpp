@@ -219,19 +219,27 @@ ChunkStatus ReadStringTable(ChunkInput& p_chunk) {
   uint32_t count = payload.U32();
   if (payload.Failed() || !payload.Fits(count, 4))
     return p_chunk.Refuse("its count %u points past the end of the chunk", count);
+  std::vector<const char*> texts;
+  texts.reserve(count);
+  platform::ByteReader file = p_chunk.File();
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t offset = payload.U32();
     if (offset >= p_chunk.File().Size())
       return p_chunk.Refuse("string %u has the offset %u outside the file", i, offset);
+    // The text lies behind its length; one that does not end inside the file stays absent.
+    platform::ByteReader reader = file;
+    std::string_view text = reader.TextAt(size_t{offset} + 4);
+    texts.push_back(text.data());
   }
   Records().strings = StringTableInfo{true, p_chunk.PayloadOffset() + 4, count};
+  script::SetStringConstants(texts);
   return ChunkStatus::Read;
 }
 
 ChunkStatus NoteCodeChunk(ChunkInput& p_chunk) {
   Log().Output("Code_Load()\n");
   Records().has_code = true;
-  return ChunkStatus::Read;
+  return ReadBytecodeEntries(p_chunk);
 }
 
 ChunkStatus ReadGlobalScripts(ChunkInput& p_chunk) {

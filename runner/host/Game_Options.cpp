@@ -166,7 +166,10 @@ void ReadDefaultOptions(const data::IniFile& p_ini) {
     runner.debug = DecimalNumber(debug) != 0;
     if (runner.debug) runner.debug_overlay_flags = kDebugOverlayShown;
   }
-  if (const char* trace = p_ini.ReadValue("DEFAULT", "Trace")) runner.trace = DecimalNumber(trace) != 0;
+  if (const char* trace = p_ini.ReadValue("DEFAULT", "Trace")) {
+    runner.trace = DecimalNumber(trace) != 0;
+    if (*runner.trace && script::ScriptSystem::Exists()) script::GetInterpreterSwitches().option_trace = true;
+  }
   ReadSecureMapKey(p_ini);
 }
 

@@ -39,6 +39,8 @@ void ForgetHeaderRecords();
 ChunkStatus ReadVariableRefs(ChunkInput& p_chunk);
 ChunkStatus ReadFunctionRefs(ChunkInput& p_chunk);
 ChunkStatus RenumberOldBytecode(ChunkInput& p_chunk);
+// The code entries that carry bytecode (the new layouts), for the code table.
+ChunkStatus ReadBytecodeEntries(ChunkInput& p_chunk);
 
 // --- Options (Game_Options.cpp) ---------------------------------------------------------------------
 ChunkStatus ReadOptionsChunk(ChunkInput& p_chunk);

@@ -13,6 +13,7 @@
 #include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 
@@ -219,6 +220,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"-trace", [](HostOptions& o, TokenCursor&) { o.trace = true; }},
     {"-vmtrace", [](HostOptions& o, TokenCursor&) { o.vm_trace = true; }},
+    {"-vmlisting", [](HostOptions& o, TokenCursor&) { o.vm_listing = true; }},
     {"-ext", [](HostOptions& o, TokenCursor&) { o.extension_calls_off = true; }},
     {"-noerrors", [](HostOptions& o, TokenCursor&) { o.no_errors = true; }},
     {"-oldexec", [](HostOptions& o, TokenCursor&) { o.old_exec = true; }},
@@ -412,6 +414,12 @@ void ApplyCommandLineOptions() {
   runner.debug_overlay_flags = options.debug_overlay[0];
   if (options.trace) runner.trace = true;
   runner.vm_trace = options.vm_trace;
+  if (script::ScriptSystem::Exists()) {
+    script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
+    if (options.vm_trace) interpreter.trace = true;
+    if (options.trace) interpreter.option_trace = true;
+    if (options.vm_listing) interpreter.listing = true;
+  }
   if (options.sleep_margin_ms) runner.sleep_margin_ms = *options.sleep_margin_ms;
   if (options.vertex_buffer_method) runner.vertex_buffer_method = options.vertex_buffer_method;
   if (options.manual_vsync) runner.manual_sync = true;

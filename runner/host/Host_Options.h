@@ -73,6 +73,7 @@ struct HostOptions {
   std::string exit_game;  // -exit: the game of the next cycle
   bool trace = false;
   bool vm_trace = false;
+  bool vm_listing = false;  // -vmlisting: every bytecode block is listed as it starts
   bool no_errors = false;
   bool minidump = false;
   bool full_minidump = false;

@@ -192,6 +192,15 @@ void RValueInitFunctionMethod(RValue* p_value, int32_t p_function, VVObjectBase*
       RValueInitMethod(p_value, script->m_compiled->function, p_self);
       return;
     }
+    if (script && script->m_code && script->m_code->m_bytecode) {
+      // A script of bytecode: the interpreter runs the method's code block.
+      RValueInitEmptyMethod(p_value);
+      auto* method = static_cast<CScriptRef*>(p_value->pObj);
+      BindSelf(method, p_self);
+      method->m_script = script->m_code;
+      method->m_name = script->m_name;
+      return;
+    }
   }
   RValueInitEmptyMethod(p_value);
   auto* method = static_cast<CScriptRef*>(p_value->pObj);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/script/Code_Bytecode.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
@@ -41,7 +43,11 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
   RValueInitUnset(&m_value);
   m_kind = static_cast<uint8_t>(p_code_kind + 1);
   m_code_index = p_code_index & 0x7FFFFFFF;
-  if (const CallSite* site = CallSiteAt(m_code_index)) {
+  const CallSite* site = CallSiteAt(m_code_index);
+  const bool compiled = site && (site->function || site->event_function);
+  if (const BytecodeEntry* entry = compiled ? nullptr : BytecodeEntryAt(m_code_index)) {
+    TakeBytecode(*entry, p_code_index < 0);
+  } else if (site) {
     m_compiled = site;
     m_name = site->name ? site->name : "";
     m_is_script = StartsWith(m_name, "tsl_Script") || StartsWith(m_name, "tsl_GlobalScript");
@@ -61,6 +67,20 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
   }
 }
 
+void CCode::TakeBytecode(const BytecodeEntry& p_entry, bool p_constructor) {
+  m_bytecode = new VMBuffer(p_entry.code, p_entry.size, false);
+  m_name = p_entry.name ? p_entry.name : "";
+  m_display_text = m_name;
+  m_locals = p_entry.locals;
+  m_arguments = p_entry.arguments;
+  m_code_flags = uint8_t(p_entry.flags | (p_constructor ? kCodeConstructor : 0));
+  m_is_script = p_entry.is_script;
+  m_start_offset = p_entry.start;
+  m_line_table = p_entry.line_table;
+  m_line_table_size = p_entry.line_table_size;
+  m_source = p_entry.source;
+}
+
 CCode::~CCode() {
   if (!m_unlisted) {
     detail::CodeTable& table = ScriptCode();
@@ -71,6 +91,8 @@ CCode::~CCode() {
         break;
       }
   }
+  delete m_bytecode;
+  m_bytecode = nullptr;
   RValueFree(&m_value);
 }
 
@@ -104,6 +126,9 @@ void CodeTableFree() {
   MemFree(table.entries);
   table.entries = nullptr;
   table.count = table.capacity = 0;
+  // The entries and strings point into the game data image, which goes after the code.
+  table.bytecode.clear();
+  table.strings.clear();
 }
 
 CCode* CodeListHead() {
@@ -132,7 +157,14 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
     return false;
   }
   const CallSite* site = p_code->m_compiled;
-  if (!site) return true;  // bytecode runs through the interpreter, which this runner does not carry yet
+  if (!site) {
+    if (p_code->m_bytecode && p_code->m_bytecode->m_size > 0) {
+      const CurrentArguments& arguments = GetCurrentArguments();
+      Interpreter().ExecuteCode(p_code, p_self, p_other, r_result, nullptr, arguments.count,
+                                arguments.values);
+    }
+    return true;
+  }
   if (p_code->m_is_script) {
     if (site->function) site->function(p_self, p_other, *r_result, 0, nullptr);
   } else if (site->event_function) {

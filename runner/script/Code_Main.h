@@ -3,8 +3,8 @@
 //
 // Every event handler, script, global script and room creation code runs through a `CCode`:
 // one block per entry of the game's code table, pointing at the compiled function of that code
-// index (or holding bytecode for the interpreter). Blocks live in the code table (by table
-// index) and in the code list (by code index). Main thread only.
+// index, or holding the bytecode of the data file's code entry for the interpreter). Blocks live
+// in the code table (by table index) and in the code list (by code index). Main thread only.
 
 #include <cstdint>
 
@@ -14,6 +14,7 @@
 namespace script {
 
 class VMBuffer;
+struct BytecodeEntry;
 
 class CCode {
  public:
@@ -24,9 +25,12 @@ class CCode {
 
   uint8_t m_kind = 0;  // 1 or 2 run code; 3 holds a constant value
   const char* m_display_text = "";
-  RValue m_value;  // the result of a kind-3 block
-  VMBuffer* m_bytecode = nullptr;
-  VMBuffer* m_line_table = nullptr;
+  RValue m_value;                         // the result of a kind-3 block
+  VMBuffer* m_bytecode = nullptr;         // owned; null for compiled code
+  const uint8_t* m_line_table = nullptr;  // pairs {u32 code offset, u32 source position}
+  int32_t m_line_table_size = 0;          // in bytes
+  const char* m_source = nullptr;         // the bytecode's source text, or none
+  int32_t m_start_offset = 0;             // where the bytecode begins to run
   const char* m_name = "";
   int32_t m_code_index = -1;
   const CallSite* m_compiled = nullptr;
@@ -38,6 +42,9 @@ class CCode {
   uint8_t m_code_flags = 0;
   VVObjectBase* m_static_struct = nullptr;
   CCode* m_next = nullptr;
+
+ private:
+  void TakeBytecode(const BytecodeEntry& p_entry, bool p_constructor);
 };
 
 // Appends a block for p_code_index (none for -1) and returns its table index.

@@ -11,6 +11,7 @@
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Exception.h"
+#include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
@@ -33,14 +34,28 @@ const char* OrDefault(const char* p_name, const char* p_default) {
   return p_name ? p_name : p_default;
 }
 
-// The header naming where the game was, with the message.
-std::string ComposeHeader(const char* p_message) {
+// The number a compiled event function's name ends with ("tsl_Object_o_x_Step_2" gives 2), or -1.
+int32_t TrailingNumber(const char* p_name) {
+  const char* end = p_name + std::strlen(p_name);
+  const char* digits = end;
+  while (digits > p_name && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+  if (digits == end || end - digits > 9) return -1;
+  return int32_t(std::strtol(digits, nullptr, 10));
+}
+
+// The header naming where the game was, with the message. Running bytecode of an object event
+// names the event's action by its code's trailing number.
+std::string ComposeHeader(const char* p_message, const BytecodeLocation* p_bytecode) {
   const ErrorRecords& records = Records();
   const ErrorContext& where = records.context;
   // Without a world there are no names.
   IInstanceDirectory* names = InstanceDirectory();
   char header[kHeaderSize];
   int action = where.action_index + 1;
+  if (p_bytecode && std::strncmp(p_bytecode->code_name, "tsl_Object", 10) == 0) {
+    int32_t number = TrailingNumber(p_bytecode->code_name);
+    if (number >= 0) action = number;
+  }
   switch (where.event_type) {
     case kEventRoomCreationCode:
       std::snprintf(header, sizeof header, "FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n",
@@ -155,7 +170,18 @@ void ReportRuntimeError(const char* p_format, ...) {
 
 void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
   const char* message = p_message ? p_message : "";
-  std::string long_message = ComposeHeader(message) + "\n";
+  BytecodeLocation location;
+  const bool in_bytecode = Interpreter().RunningLocation(&location);
+  std::string long_message = ComposeHeader(message, in_bytecode ? &location : nullptr) + "\n";
+  if (in_bytecode) {
+    char line[kMessageSize];
+    if (location.line >= 0)
+      std::snprintf(line, sizeof line, " at %s (line %d) - %s\n", location.code_name, location.line,
+                    location.source_line.c_str());
+    else
+      std::snprintf(line, sizeof line, "at %s\n", location.code_name);
+    long_message += line;
+  }
   if (!p_show_only && GetErrorState().game_code_loaded) {
     int32_t depth = StackDepth();
     char** lines = static_cast<char**>(RuntimeAlloc(sizeof(char*) * size_t(depth > 0 ? depth : 1)));
@@ -163,8 +189,9 @@ void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
     StackTraceFrame* innermost = StackTraceInnermost();
     RValue exception;
     RValueInitUndefined(&exception);
-    MakeScriptExceptionStruct(&exception, message, long_message.c_str(),
-                              innermost ? innermost->name : "unknown", 0, lines, count);
+    const char* script = in_bytecode ? location.code_name : innermost ? innermost->name : "unknown";
+    const int32_t line = in_bytecode && location.line >= 0 ? location.line : 0;
+    MakeScriptExceptionStruct(&exception, message, long_message.c_str(), script, line, lines, count);
     RuntimeFree(lines);
     VVTSLException thrown(exception);
     RValueFree(&exception);
@@ -189,7 +216,7 @@ void ShowErrorMessage(const char* p_text, bool p_fatal) {
   }
   outlet.ClearInput();
   SetLastErrorText(p_text);
-  if (!state.suppressed) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", p_text);
+  if (!state.suppressed && !state.quiet) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", p_text);
   state.shown = true;
   if (!fatal) return;
   state.fatal_shown = true;

@@ -46,6 +46,10 @@ struct ErrorState {
   bool always_fatal = false;      // game option: every error is fatal
   bool game_code_loaded = false;  // errors are thrown from now on instead of shown
   bool break_on_error = false;    // debug_event "BreakOnError": a native debugger stops at the dialog
+  // While set a shown error prints nothing and a fatal bytecode error stops the running code
+  // instead of raising (the debugger's evaluations; the unhandled-exception handler's result).
+  bool quiet = false;
+  bool runtime_error = false;  // raised by every fatal bytecode error; the debugger reads it
 };
 ErrorState& GetErrorState();
 // The text of the last shown error (`error_last`), "" when none.

@@ -114,6 +114,7 @@ void ReportUnhandledException(const RValue& p_exception) {
     RValue* arguments[] = {&argument};
     CallMethodOrFunction(global, global, result, 1, handler, arguments);
     GetErrorState().suppressed = true;
+    GetErrorState().quiet = true;
     exit_code = RValueToInt32(result);
     RValueFree(&argument);
     RValueFree(&result);

@@ -12,14 +12,18 @@
 // Invariants and threads: as each header below says; all of it is main-thread only except the
 // scratch arena.
 
+#include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Handle_Checks.h"
 #include "runner/script/Memory_Nursery.h"
+#include "runner/script/Memory_Pool.h"
 #include "runner/script/Object_Builtins.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception_Builtins.h"
+#include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Variable_Global.h"

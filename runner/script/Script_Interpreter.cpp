@@ -1,5 +1,6 @@
 #include "runner/script/Script_Interpreter.h"
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Script_Exception.h"
@@ -12,11 +13,14 @@ namespace script {
 
 namespace {
 
+detail::ExceptionRecords& InterpreterRecords() {
+  return ScriptSystem::State().exceptions;
+}
 InterpreterExceptionState& InterpreterExceptions() {
-  return ScriptSystem::State().exceptions.interpreter;
+  return InterpreterRecords().interpreter;
 }
 InterpreterSlot& Link() {
-  return ScriptSystem::State().exceptions.link;
+  return InterpreterRecords().link;
 }
 
 bool IsThrownExceptionStruct(const RValue& p_value) {
@@ -42,6 +46,10 @@ ObjectCallStatus NoBytecodeInterpreter::CallScriptMethod(VVObjectBase*, VVObject
 
 InterpreterSlot& InterpreterService() {
   return Link();
+}
+
+InterpreterSwitches& GetInterpreterSwitches() {
+  return InterpreterRecords().switches;
 }
 
 InterpreterExceptionState& GetInterpreterExceptionState() {

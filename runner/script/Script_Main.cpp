@@ -5,6 +5,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
+#include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Code_StackTrace.h"
@@ -122,8 +123,15 @@ CScript::~CScript() {
 }
 
 bool CScript::Prepare() {
+  const int32_t code_index = m_code_index & 0x7FFFFFFF;
+  const CallSite* site = CallSiteAt(code_index);
+  if (!(site && (site->function || site->event_function)) && BytecodeEntryAt(code_index)) {
+    // A script of bytecode runs its own code block through the interpreter.
+    if (!m_code) m_code = new CCode(m_code_index, 0);
+    return true;
+  }
   if (!LinkRecord()) return false;
-  m_compiled = CallSiteAt(m_code_index & 0x7FFFFFFF);
+  m_compiled = site;
   return true;
 }
 

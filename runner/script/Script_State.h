@@ -28,6 +28,7 @@
 #include "runner/script/Asset_Kinds.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Builtin_Variables.h"
+#include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Link.h"
 #include "runner/script/Code_Main.h"
@@ -98,8 +99,11 @@ struct CallState {
   ExtensionFunctionsSlot extensions;
 };
 
-// The compiled code table (Code_Main.cpp).
+// The compiled code table and the data file's bytecode entries (Code_Main.cpp,
+// Code_Bytecode.cpp).
 struct CodeTable {
+  std::vector<BytecodeEntry> bytecode;  // by code index; code_index -1 where there is none
+  std::vector<const char*> strings;     // the bytecode's constant strings
   CCode** entries = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
@@ -190,10 +194,11 @@ struct ObjectRecords {
   RecycledLists recycled;
 };
 
-// The interpreter's link and its pending exception (Script_Interpreter.cpp), the exception
-// handler (Script_Exception.cpp).
+// The interpreter's link, its switches and its pending exception (Script_Interpreter.cpp), the
+// exception handler (Script_Exception.cpp).
 struct ExceptionRecords {
   InterpreterSlot link;
+  InterpreterSwitches switches;
   InterpreterExceptionState interpreter;
   RValue handler;
 

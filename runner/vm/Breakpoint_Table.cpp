@@ -3,27 +3,16 @@
 #include <cstdlib>
 #include <span>
 
-#include "runner/platform/Platform.h"
-#include "runner/vm/Vm_Owner.h"
+#include "runner/vm/Vm_State.h"
 
 namespace vm {
-
-// The owner's table and stepping switch; every entry starts free.
-struct VmState {
-  VMBreakpoint table[kBreakpointEntries];
-  bool stepping = false;
-
-  VmState() {
-    for (VMBreakpoint& entry : table) entry = VMBreakpoint{0, kFreeBreakpoint, 0, nullptr};
-  }
-};
 
 namespace {
 
 constexpr int32_t kSearchedEntries = kBreakpointEntries - 1;
 
 std::span<VMBreakpoint, kBreakpointEntries> Entries() {
-  return VmSystem::State().table;
+  return VmSystem::State().breakpoints;
 }
 
 uint64_t AddressOf(const uint32_t* p_word) {
@@ -40,12 +29,6 @@ void ReleaseCondition(VMBreakpoint& p_entry) {
 }
 
 }  // namespace
-
-VmSystem::VmSystem() = default;
-
-VmSystem::~VmSystem() {
-  VMBreakpointsClear();
-}
 
 void VMBreakpointsClear() {
   for (VMBreakpoint& entry : Entries()) {

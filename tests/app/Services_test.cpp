@@ -19,6 +19,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -56,6 +57,7 @@ class ServicesTest : public ::testing::Test {
   layer::CameraSystem m_cameras;                          // the room drawing services' installs go with it
   net::NetSystem m_net;                                   // the network services' install goes with it
   rollback::RollbackSystem m_rollback;                    // the rollback services' installs go with it
+  vm::VmSystem m_vm;                                      // installs the interpreter, which goes with it
   std::optional<world::World> m_world_owner;              // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;       // made in set-up, freed in tear-down
   std::optional<ui::UiSystem> m_ui_owner;                 // made in set-up, freed in tear-down
@@ -72,6 +74,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
   InstallServices();  // checks as it goes: nothing is missing
   const MissingEntry entries[] = {
       {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
+      {"script::BytecodeInterpreter", [] { script::InterpreterService().Remove(); }},
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},

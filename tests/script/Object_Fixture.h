@@ -123,7 +123,8 @@ class ScriptedObjectTest : public ObjectRuntimeTest {
     CompiledFunction function;
   };
 
-  void LoadScripts(std::initializer_list<Script> p_scripts) {
+  void LoadScripts(std::initializer_list<Script> p_scripts) { LoadScripts(std::vector<Script>(p_scripts)); }
+  void LoadScripts(const std::vector<Script>& p_scripts) {
     m_sites.clear();
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const Script& script : p_scripts) {

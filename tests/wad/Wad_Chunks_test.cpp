@@ -221,16 +221,24 @@ TEST(WadChunks, CodeAndReferenceTablesFollowTheFormatVersion) {
     platform::ByteReader& r = built.Reader();
     const uint32_t bytecode = built.File().LabelOffset(second_code);
 
-    // CODE: count, entry offsets; entry {name, length, bytecode}.
+    // CODE: count, entry offsets; before version 15 an entry is {name, length, bytecode}, from
+    // then on 32 bytes whose bytecode offset points past the entries.
     const size_t code = built.Payload("CODE");
     ASSERT_EQ(r.U32At(code), 2u);
     const size_t second = r.U32At(code + 8);
     EXPECT_EQ(built.Text(r.U32At(code + 4)), "gml_first");
     EXPECT_EQ(built.Text(second), "gml_second");
     EXPECT_EQ(r.U32At(second + 4), 8u);
-    EXPECT_EQ(bytecode, second + 8);
-    EXPECT_EQ(r.U8At(second + 8), 9);
-    EXPECT_EQ(r.U8At(second + 15), 2);
+    if (c.counted) {
+      EXPECT_EQ(r.U32At(second + 12), bytecode);
+      EXPECT_EQ(r.U32At(second + 16), 0u) << "start offset";
+      EXPECT_EQ(r.U32At(second + 24), 0u) << "no line table";
+      EXPECT_GT(bytecode, second + 28);
+    } else {
+      EXPECT_EQ(bytecode, second + 8);
+    }
+    EXPECT_EQ(r.U8At(bytecode), 9);
+    EXPECT_EQ(r.U8At(bytecode + 7), 2);
 
     uint32_t func_size = 0;
     size_t func = built.Payload("FUNC", &func_size);

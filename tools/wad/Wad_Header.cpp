@@ -1,5 +1,7 @@
 #include "tools/wad/Wad_Header.h"
 
+#include <map>
+
 #include "runner/platform/Platform.h"
 
 namespace wad {
@@ -122,20 +124,146 @@ void AddVariableRefs(WadWriter& p_writer, const VariableRefsDesc& p_desc) {
   p_writer.AddChunk("VARI", std::move(blob));
 }
 
-void AddCode(WadWriter& p_writer, const std::vector<CodeDesc>& p_entries) {
+namespace {
+
+constexpr size_t kCodeEntrySize = 32;
+constexpr uint32_t kSlotBits = 0x07FFFFFF;
+constexpr uint32_t kDistanceBits = 0x0FFFFFFF;
+
+void PutCodeWord(std::vector<uint8_t>& r_bytes, size_t p_at, uint32_t p_value) {
+  for (int i = 0; i < 4; ++i) r_bytes[p_at + size_t(i)] = uint8_t(p_value >> (8 * i));
+}
+uint32_t GetCodeWord(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= uint32_t(p_bytes[p_at + size_t(i)]) << (8 * i);
+  return value;
+}
+
+// One use placed in the chunk: its entry, its instruction's offset in the payload.
+struct PlacedUse {
+  size_t entry;
+  const CodeUse* use;
+  int64_t position;
+};
+
+// Rewrites the operands of every chain (variables: the reference word keeps its top bits and
+// holds the distance to the next use; functions: the operand holds the distance between the
+// arguments) and returns the chains' tables.
+CodeReferences ChainUses(WadWriter& p_writer, const std::vector<PlacedUse>& p_uses,
+                         std::vector<std::vector<uint8_t>>& r_bytecode, const std::vector<Label>& p_labels) {
+  CodeReferences references;
+  std::map<std::string, std::vector<const PlacedUse*>> variables;
+  std::map<std::string, std::vector<const PlacedUse*>> functions;
+  std::vector<std::string> variable_order;
+  std::vector<std::string> function_order;
+  for (const PlacedUse& placed : p_uses) {
+    std::vector<uint8_t>& bytes = r_bytecode[placed.entry];
+    const size_t operand = placed.use->offset + 4;
+    if (operand + 4 > bytes.size()) continue;
+    if (placed.use->kind == CodeUseKind::String) {
+      PutCodeWord(bytes, operand, p_writer.PoolText(placed.use->name));
+    } else if (placed.use->kind == CodeUseKind::Variable) {
+      auto& chain = variables[placed.use->name];
+      if (chain.empty()) variable_order.push_back(placed.use->name);
+      chain.push_back(&placed);
+    } else {
+      auto& chain = functions[placed.use->name];
+      if (chain.empty()) function_order.push_back(placed.use->name);
+      chain.push_back(&placed);
+    }
+  }
+  for (const std::string& name : variable_order) {
+    const auto& chain = variables[name];
+    for (size_t k = 0; k < chain.size(); ++k) {
+      std::vector<uint8_t>& bytes = r_bytecode[chain[k]->entry];
+      const size_t operand = chain[k]->use->offset + 4;
+      const int64_t distance = k + 1 < chain.size() ? chain[k + 1]->position - chain[k]->position : 0;
+      const uint32_t word = GetCodeWord(bytes, operand);
+      PutCodeWord(bytes, operand,
+                  (word & ~kDistanceBits & ~kSlotBits) | (uint32_t(distance) & kDistanceBits));
+    }
+    const PlacedUse& first = *chain.front();
+    references.variables.push_back(VariableRefDesc{name, first.use->instance_kind, 0, int32_t(chain.size()),
+                                                   Offset::At(p_labels[first.entry], first.use->offset)});
+  }
+  for (const std::string& name : function_order) {
+    const auto& chain = functions[name];
+    for (size_t k = 0; k < chain.size(); ++k) {
+      const int64_t distance = k + 1 < chain.size() ? chain[k + 1]->position - chain[k]->position : 0;
+      PutCodeWord(r_bytecode[chain[k]->entry], chain[k]->use->offset + 4, uint32_t(distance));
+    }
+    const PlacedUse& first = *chain.front();
+    references.functions.push_back(FunctionRefDesc{name, int32_t(chain.size()),
+                                                   Offset::At(p_labels[first.entry], first.use->offset + 4)});
+  }
+  return references;
+}
+
+}  // namespace
+
+CodeReferences AddCode(WadWriter& p_writer, const std::vector<CodeDesc>& p_entries) {
   Blob blob;
   std::vector<Label> entries = OffsetTable(p_writer, blob, p_entries.size());
+  if (p_writer.FormatVersion() < kCountedTablesVersion) {
+    for (size_t i = 0; i < p_entries.size(); ++i) {
+      const CodeDesc& code = p_entries[i];
+      blob.Align(4);
+      blob.Bind(entries[i]);
+      blob.Text(code.name);
+      blob.U32(static_cast<uint32_t>(code.bytecode.size()));
+      if (code.bytecode_start) blob.Bind(*code.bytecode_start);
+      blob.Append(code.bytecode);
+    }
+    blob.Align(4);
+    p_writer.AddChunk("CODE", std::move(blob));
+    return {};
+  }
+  // Entries first, then each bytecode and line table; the payload positions of the bytecode are
+  // known before anything is written, so the chains can be made first.
+  std::vector<Label> code_labels;
+  std::vector<Label> line_labels;
+  std::vector<std::vector<uint8_t>> bytecode;
+  std::vector<PlacedUse> uses;
+  int64_t position = int64_t(blob.Size() + kCodeEntrySize * p_entries.size());
   for (size_t i = 0; i < p_entries.size(); ++i) {
     const CodeDesc& code = p_entries[i];
-    blob.Align(4);
+    code_labels.push_back(code.bytecode_start ? *code.bytecode_start : p_writer.NewLabel());
+    line_labels.push_back(p_writer.NewLabel());
+    bytecode.push_back(code.bytecode);
+    bytecode.back().resize((code.bytecode.size() + 3) / 4 * 4, 0);
+    for (const CodeUse& use : code.uses) uses.push_back(PlacedUse{i, &use, position + int64_t(use.offset)});
+    position += int64_t(bytecode.back().size());
+  }
+  CodeReferences references = ChainUses(p_writer, uses, bytecode, code_labels);
+  for (size_t i = 0; i < p_entries.size(); ++i) {
+    const CodeDesc& code = p_entries[i];
+    const bool has_code = !bytecode[i].empty();
     blob.Bind(entries[i]);
     blob.Text(code.name);
-    blob.U32(static_cast<uint32_t>(code.bytecode.size()));
-    if (code.bytecode_start) blob.Bind(*code.bytecode_start);
-    blob.Append(code.bytecode);
+    blob.U32(static_cast<uint32_t>(bytecode[i].size()));
+    blob.U16(code.locals);
+    blob.U16(uint16_t((code.arguments & 0x1FFF) | (uint32_t(code.code_flags & 0x7) << 13)));
+    blob.Ref(has_code ? Offset::At(code_labels[i]) : Offset::None());
+    blob.U32(code.start);
+    blob.U32(code.is_script ? 1 : 0);
+    blob.Ref(code.lines.empty() ? Offset::None() : Offset::At(line_labels[i]));
+    blob.OptionalText(code.source);
   }
-  blob.Align(4);
+  for (size_t i = 0; i < p_entries.size(); ++i) {
+    blob.Bind(code_labels[i]);
+    blob.Append(bytecode[i]);
+  }
+  for (size_t i = 0; i < p_entries.size(); ++i) {
+    if (p_entries[i].lines.empty()) continue;
+    blob.Bind(line_labels[i]);
+    blob.U32(static_cast<uint32_t>(p_entries[i].lines.size()));
+    for (const auto& [offset, source] : p_entries[i].lines) {
+      blob.U32(offset);
+      blob.U32(source);
+    }
+  }
   p_writer.AddChunk("CODE", std::move(blob));
+  return references;
 }
 
 void AddTexturePages(WadWriter& p_writer, const std::vector<TexturePageDesc>& p_pages) {

@@ -108,14 +108,46 @@ struct VariableRefsDesc {
 };
 void AddVariableRefs(WadWriter& p_writer, const VariableRefsDesc& p_desc);
 
-// One code entry ("CODE"): {u32 name, u32 bytecode length, bytecode}. When bytecode_start is
-// set, it is bound to the first bytecode byte, so references can point into the bytecode.
+// A use, inside a code entry's bytecode, of a name the loader binds: a variable (its reference
+// word becomes the slot), a function (its operand becomes the function's number), or a constant
+// string (its operand becomes the string's index in the string table).
+enum class CodeUseKind : uint8_t { Variable, Function, String };
+struct CodeUse {
+  CodeUseKind kind = CodeUseKind::Variable;
+  uint32_t offset = 0;  // of the instruction, in the entry's bytecode
+  std::string name;     // or the string's text
+  int32_t instance_kind = -1;
+};
+
+// One code entry ("CODE"). Before version 15: {u32 name, u32 bytecode length, bytecode}. From
+// version 15 on, 32 bytes: {u32 name, u32 bytecode length, u16 locals, u16 arguments (the count,
+// code flags in the top 3 bits), u32 bytecode, u32 start offset, u32 flags (bit 0: a script),
+// u32 line table ({u32 count, pairs of u32 code offset and u32 source position}), u32 source},
+// the bytecode and line tables following the entries. An entry without bytecode is compiled
+// code's. When bytecode_start is set, it is bound to the first bytecode byte, so references can
+// point into the bytecode.
 struct CodeDesc {
   std::string name;
   std::vector<uint8_t> bytecode;
   std::optional<Label> bytecode_start;
+  uint16_t locals = 0;
+  uint16_t arguments = 0;
+  uint8_t code_flags = 0;  // 1 arguments object, 2 keeps its locals, 4 without locals
+  bool is_script = false;
+  uint32_t start = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> lines{};  // {code offset, source position}
+  std::optional<std::string> source{};
+  std::vector<CodeUse> uses{};
 };
-void AddCode(WadWriter& p_writer, const std::vector<CodeDesc>& p_entries);
+// The reference tables the entries' uses need, for AddFunctionRefs and AddVariableRefs (merged
+// with the caller's own entries): one per name, chaining its uses in file order.
+struct CodeReferences {
+  std::vector<FunctionRefDesc> functions;
+  std::vector<VariableRefDesc> variables;
+};
+// Writes the chunk; each use's operand is rewritten to continue its chain (strings get their
+// table index at once).
+CodeReferences AddCode(WadWriter& p_writer, const std::vector<CodeDesc>& p_entries);
 
 // One texture page ("TXTR" entry, 28 bytes). The image bytes follow the entries in the chunk;
 // without image bytes the data offset and size are 0 (the image lives outside the file).

@@ -1,0 +1,432 @@
+// Calls, returns and branches: call levels of scripts of bytecode, calls of built-ins, compiled
+// scripts, extension functions and callable values, `ret`, `exit` and the branches.
+
+#include "runner/vm/Vm_Calls.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runner/host/Host.h"
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_State.h"
+
+namespace vm {
+
+namespace {
+
+constexpr uint32_t kMessagePumpInterval = 4096;
+
+uint8_t* AlignDown(uint8_t* p_at, uintptr_t p_alignment) {
+  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p_at) & ~(p_alignment - 1));
+}
+
+StackTraceFrame* PushLevelTrace(const char* p_name) {
+  StackTraceFrame* trace = &VmSystem::State().level_traces.emplace_back();
+  script::StackTracePush(trace, p_name, -1);
+  return trace;
+}
+
+void PopLevelTrace(StackTraceFrame* p_trace) {
+  script::StackTracePop(p_trace);
+  VmSystem::State().level_traces.pop_back();
+}
+
+}  // namespace
+
+// --- Arguments on the stack ------------------------------------------------------------------------
+
+StackArguments::StackArguments(uint8_t* p_sp, int32_t p_count) : m_count(std::max(p_count, 0)) {
+  if ((reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) == 0) {
+    m_values = reinterpret_cast<RValue*>(p_sp);
+  } else {
+    m_copy.resize(size_t(m_count));
+    if (m_count > 0) std::memcpy(static_cast<void*>(m_copy.data()), p_sp, size_t(m_count) * kValueSize);
+    m_values = m_copy.data();
+  }
+}
+
+StackArguments::~StackArguments() {
+  Release();
+}
+
+void StackArguments::Release() {
+  for (int32_t i = 0; i < m_count; ++i) script::RValueFree(&m_values[i]);
+  m_count = 0;
+}
+
+RValue** StackArguments::Pointers() {
+  m_pointers.resize(size_t(std::max(m_count, 1)));
+  for (int32_t i = 0; i < m_count; ++i) m_pointers[size_t(i)] = &m_values[i];
+  return m_pointers.data();
+}
+
+// --- Levels ------------------------------------------------------------------------------------------
+
+VVObjectBase* CreateLocalsObject(int32_t p_count) {
+  if (p_count <= 0) return nullptr;
+  VVObjectBase* locals = VVObjectBase::AllocFromPool(uint32_t(p_count), uint32_t(script::ValueKind::Unset),
+                                                     script::ObjectKind::Struct, false);
+  locals->SetClassName("Locals");
+  locals->m_prototype = nullptr;
+  return locals;
+}
+
+void FreeLocalsObject(VVObjectBase* p_locals) {
+  VVObjectBase::FreeAndRecycle(p_locals, true);
+}
+
+void FreeWithRecordsAbove(VMFrame* p_frame, int32_t p_position) {
+  while (p_frame->with_top != kNoPosition && p_frame->with_top > p_position) {
+    const VMWithRecord record = Peek<VMWithRecord>(p_frame->AtPosition(p_frame->with_top));
+    script::MemFree(record.list);
+    p_frame->with_top = record.previous;
+  }
+}
+
+void DeleteTryRecords(VMTryRecord* p_record) {
+  while (p_record) {
+    VMTryRecord* previous = p_record->previous;
+    delete p_record;
+    p_record = previous;
+  }
+}
+
+uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
+                      bool p_locals_owned) {
+  if (script::GetInterpreterSwitches().trace || script::GetInterpreterSwitches().option_trace)
+    platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
+  SaveStack(p_frame, p_sp);
+  if ((p_code->m_code_flags & script::kCodeConstructor) && script::PendingConstructions() <= 0)
+    script::ReportRuntimeError(
+        "calling a constructor directly - constructors should only be called using new");
+  PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
+  const int32_t argc = std::max(p_argc, 0);
+  const int32_t count = std::max(argc, int32_t(p_code->m_arguments));
+  p_sp = VMStackEnsure(p_sp, p_frame,
+                       int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize + kStackHeadroom);
+  uint8_t* caller_top = p_sp + argc * kValueSize;
+  uint8_t* arguments = AlignDown(caller_top - count * kValueSize, alignof(RValue));
+  std::memmove(arguments, p_sp, size_t(argc) * kValueSize);
+  for (int32_t i = argc; i < count; ++i) {
+    RValue undefined;
+    script::RValueInitUndefined(&undefined);
+    Poke(arguments + size_t(i) * kValueSize, undefined);
+  }
+  uint8_t* record_at = arguments - sizeof(VMCallRecord);
+  VMCallRecord record{};
+  record.marker = kCallRecordMarker;
+  record.return_offset = p_frame->pc;
+  record.caller_argument_count = p_frame->argument_count;
+  record.caller_record_position = p_frame->PositionOf(p_frame->call_record);
+  record.caller_locals_borrowed = p_frame->locals_borrowed;
+  record.caller_arguments_position = p_frame->PositionOf(reinterpret_cast<uint8_t*>(p_frame->arguments));
+  record.caller_stack_position = p_frame->PositionOf(caller_top);
+  record.caller_with_top = p_frame->with_top;
+  record.argument_count = count;
+  record.caller_self = p_frame->self;
+  record.caller_other = p_frame->other;
+  record.caller_code = p_frame->code;
+  record.caller_buffer = p_frame->buffer;
+  record.caller_locals = p_frame->locals;
+  record.trace = PushLevelTrace(p_code->m_name);
+  Poke(record_at, record);
+
+  p_frame->call_record = record_at;
+  p_frame->arguments = reinterpret_cast<RValue*>(arguments);
+  p_frame->argument_count = count;
+  p_frame->code = p_code;
+  p_frame->name = p_code->m_name;
+  UseBuffer(p_frame, p_code, prepared);
+  p_frame->pc = p_code->m_start_offset;
+  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  script::GetArrayRuntime().current_owner = int64_t(uintptr_t(p_frame->self));
+  if (p_code->m_code_flags & script::kCodeWithoutLocals) {
+    p_frame->locals = nullptr;
+    p_frame->locals_borrowed = 1;
+  } else if (p_locals) {
+    p_frame->locals = p_locals;
+    p_frame->locals_borrowed = p_locals_owned ? 0 : 1;
+  } else {
+    p_frame->locals = CreateLocalsObject(p_code->m_locals);
+    p_frame->locals_borrowed = p_frame->locals ? 0 : 1;
+  }
+  ++p_frame->call_depth;
+  p_frame->sp = record_at;
+  return record_at;
+}
+
+uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
+  const VMCallRecord record = Peek<VMCallRecord>(p_frame->call_record);
+  RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
+  if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
+  --p_frame->call_depth;
+  FreeWithRecordsAbove(p_frame, p_frame->PositionOf(p_frame->call_record));
+  p_frame->with_top = record.caller_with_top;
+  if (!p_frame->locals_borrowed && p_frame->locals &&
+      !(p_frame->code->m_code_flags & script::kCodeKeepsLocals))
+    FreeLocalsObject(p_frame->locals);
+  DeleteTryRecords(record.try_record);
+  for (int32_t i = 0; i < p_frame->argument_count; ++i) script::RValueFree(&p_frame->arguments[i]);
+  PopLevelTrace(record.trace);
+
+  p_frame->self = record.caller_self;
+  p_frame->other = record.caller_other;
+  p_frame->code = record.caller_code;
+  p_frame->name = record.caller_code->m_name;
+  p_frame->locals = record.caller_locals;
+  p_frame->locals_borrowed = record.caller_locals_borrowed;
+  p_frame->argument_count = record.caller_argument_count;
+  p_frame->arguments = reinterpret_cast<RValue*>(p_frame->AtPosition(record.caller_arguments_position));
+  p_frame->call_record = p_frame->AtPosition(record.caller_record_position);
+  UseBuffer(p_frame, record.caller_code, static_cast<PreparedCode*>(record.caller_buffer->m_prepared));
+  p_frame->pc = record.return_offset;
+  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  script::GetArrayRuntime().current_owner = int64_t(uintptr_t(p_frame->self));
+  uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
+  p_frame->sp = caller_top;
+  return caller_top;
+}
+
+// --- Calls of functions ---------------------------------------------------------------------------------
+
+uint8_t* PushResult(uint8_t* p_sp, StackArguments& r_arguments, int32_t p_popped, RValue& r_result) {
+  r_arguments.Release();
+  const RValue result = r_result;
+  script::RValueInitUndefined(&r_result);
+  return PushValue(p_sp + size_t(p_popped) * kValueSize, result);
+}
+
+uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_argc,
+                            uint8_t* p_sp) {
+  SaveStack(p_frame, p_sp);
+  p_frame->call_argc = p_argc;
+  StackArguments arguments(p_sp, p_argc);
+  script::ScopedRValue result;
+  {
+    script::CurrentBuiltinScope running(p_entry);
+    script::FrameScope trace(p_entry->name, -1);
+    BuiltinTraceScope calling(p_frame, &trace.Frame());
+    script::GcContextScope context(nullptr);
+    p_entry->function(*result.Get(), p_frame->self, p_frame->other, arguments.Count(), arguments.Values());
+  }
+  SetCurrentFrame(p_frame);
+  return PushResult(p_sp, arguments, p_argc, *result.Get());
+}
+
+uint8_t* CallCompiledOnStack(VMFrame* p_frame, script::CompiledFunction p_function, VVObjectBase* p_self,
+                             VVObjectBase* p_other, int32_t p_argc, uint8_t* p_sp, int32_t p_popped) {
+  SaveStack(p_frame, p_sp);
+  StackArguments arguments(p_sp, p_argc);
+  script::ScopedRValue result;
+  {
+    BuiltinTraceScope calling(p_frame, nullptr);
+    p_function(p_self, p_other, *result.Get(), arguments.Count(), arguments.Pointers());
+  }
+  SetCurrentFrame(p_frame);
+  return PushResult(p_sp, arguments, p_popped, *result.Get());
+}
+
+namespace {
+
+uint8_t* CallExtensionOnStack(VMFrame* p_frame, int32_t p_function, int32_t p_argc, uint8_t* p_sp) {
+  SaveStack(p_frame, p_sp);
+  StackArguments arguments(p_sp, p_argc);
+  script::ScopedRValue result;
+  {
+    BuiltinTraceScope calling(p_frame, nullptr);
+    script::CallExtensionFunction(p_frame->self, p_frame->other, *result.Get(), arguments.Count(), p_function,
+                                  arguments.Pointers());
+  }
+  SetCurrentFrame(p_frame);
+  return PushResult(p_sp, arguments, p_argc, *result.Get());
+}
+
+// Drops p_count values (releasing them) and pushes undefined.
+uint8_t* DropAndPushUndefined(uint8_t* p_sp, int32_t p_count) {
+  StackArguments dropped(p_sp, p_count);
+  dropped.Release();
+  RValue undefined;
+  script::RValueInitUndefined(&undefined);
+  return PushValue(p_sp + size_t(std::max(p_count, 0)) * kValueSize, undefined);
+}
+
+}  // namespace
+
+uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t p_argc, uint8_t* p_sp) {
+  if (!p_script) {
+    VMError(p_frame, "call to non-existent script\n");
+    return DropAndPushUndefined(p_sp, p_argc);
+  }
+  CCode* code = p_script->m_code;
+  if (code && code->m_bytecode) return VMCallScript(code, p_argc, p_sp, p_frame, nullptr, false);
+  if (p_script->m_compiled && p_script->m_compiled->function)
+    return CallCompiledOnStack(p_frame, p_script->m_compiled->function, p_frame->self, p_frame->other, p_argc,
+                               p_sp, p_argc);
+  return DropAndPushUndefined(p_sp, p_argc);
+}
+
+// A call of function number p_function with p_argc arguments at p_sp.
+uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc, uint8_t* p_sp) {
+  if (p_function >= 0 && p_function < script::kFirstScriptFunction) {
+    if (const script::BuiltinFunction* entry = script::BuiltinFunctionAt(p_function))
+      return CallBuiltinOnStack(p_frame, entry, p_argc, p_sp);
+    SaveStack(p_frame, p_sp);
+    script::ReportRuntimeError("attempting to call invalid function with script index %d", p_function);
+    return DropAndPushUndefined(p_sp, p_argc);
+  }
+  if (p_function > script::kFirstExtensionFunction)
+    return CallExtensionOnStack(p_frame, p_function, p_argc, p_sp);
+  script::CScript* script =
+      p_function >= script::kFirstScriptFunction && p_function < script::kFirstExtensionFunction
+          ? script::GetScriptByIndex(p_function - script::kFirstScriptFunction)
+          : nullptr;
+  return CallScriptOnStack(p_frame, script, p_argc, p_sp);
+}
+
+uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  int32_t argc = Immediate16(p_word);
+  if (FirstType(p_word) == DataType::Variable) return CallValueOnStack(p_frame, argc, p_sp);
+  if (FirstType(p_word) != DataType::Int32) {
+    VMError(p_frame, "DoCall :: Execution Engine type error");
+    return p_sp;
+  }
+  int32_t function = Peek<int32_t>(p_operand);
+  if (function == kFunctionFromStack) {
+    SaveStack(p_frame, p_sp);
+    script::ScopedRValue index;
+    *index.Get() = PeekValue(p_sp);
+    p_sp += kValueSize;
+    SaveStack(p_frame, p_sp);
+    function = script::RValueToInt32(index.Value());
+    --argc;
+    if (function == kFunctionFromStack) {
+      VMError(p_frame, "call to non-existent script\n");
+      return DropAndPushUndefined(p_sp, argc);
+    }
+  }
+  return CallFunctionNumber(p_frame, function, argc, p_sp);
+}
+
+uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t function = Peek<int32_t>(p_operand);
+  return CallScriptOnStack(p_frame, script::GetScriptByIndex(function - script::kFirstScriptFunction),
+                           Immediate16(p_word), p_sp);
+}
+
+uint8_t* VMCallBuiltinDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  return CallFunctionNumber(p_frame, Peek<int32_t>(p_operand), Immediate16(p_word), p_sp);
+}
+
+// --- Returns and branches -------------------------------------------------------------------------------
+
+// The value `ret` returns, as a full value: typed values become values of their kind.
+RValue ReturnedValue(uint32_t p_word, uint8_t** r_sp) {
+  RValue value;
+  uint8_t* sp = *r_sp;
+  switch (FirstType(p_word)) {
+    case DataType::Double:
+      script::RValueInitReal(&value, Peek<double>(sp));
+      sp += 8;
+      break;
+    case DataType::Float:
+      script::RValueInitReal(&value, double(Peek<float>(sp)));
+      sp += 4;
+      break;
+    case DataType::Int32:
+      script::RValueInitInt32(&value, Peek<int32_t>(sp));
+      sp += 4;
+      break;
+    case DataType::Int64:
+      script::RValueInitInt64(&value, Peek<int64_t>(sp));
+      sp += 8;
+      break;
+    case DataType::Bool:
+      script::RValueInitBool(&value, Peek<int32_t>(sp) != 0);
+      sp += 4;
+      break;
+    case DataType::Variable:
+      value = PeekValue(sp);
+      sp += kValueSize;
+      break;
+    case DataType::String:
+      value.kind = uint32_t(script::ValueKind::String);
+      value.flags = 0;
+      value.v64 = 0;
+      value.pString = Peek<script::StringRecord*>(sp);
+      if (!value.pString) script::RValueInitStringCopy(&value, "");
+      sp += 8;
+      break;
+    default:
+      script::RValueInitUndefined(&value);
+      break;
+  }
+  *r_sp = sp;
+  return value;
+}
+
+uint8_t* DoRet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  RValue value = ReturnedValue(p_word, &p_sp);
+  if (p_frame->call_depth == 0) {
+    if (p_frame->has_result) script::RValueFree(&p_frame->result);
+    p_frame->result = value;
+    p_frame->has_result = true;
+    p_frame->pc = p_frame->code_size;
+    return p_sp;
+  }
+  script::ScopedRValue held;
+  *held.Get() = value;
+  uint8_t* caller_top = VMPopCallRecord(p_sp, p_frame);
+  return PushValue(caller_top, held.Release());
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  if (p_frame->call_depth == 0) {
+    p_frame->pc = p_frame->code_size;
+    return p_sp;
+  }
+  uint8_t* caller_top = VMPopCallRecord(p_sp, p_frame);
+  RValue undefined;
+  script::RValueInitUndefined(&undefined);
+  return PushValue(caller_top, undefined);
+}
+
+namespace {
+
+// Every branch counts; every 4096th processes the window's messages, so that a long loop in
+// bytecode keeps the window responsive.
+void CountBranch(VMFrame* p_frame, uint8_t* p_sp) {
+  VmState& state = VmSystem::State();
+  if (++state.branch_count % kMessagePumpInterval != 0) return;
+  SaveStack(p_frame, p_sp);
+  if (host::HostSystem::Exists()) host::ProcessMessages();
+}
+
+void Jump(VMFrame* p_frame, uint32_t p_word) {
+  p_frame->pc = p_frame->current_offset + BranchDistance(p_word);
+  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+}
+
+}  // namespace
+
+uint8_t* DoBranch(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  CountBranch(p_frame, p_sp);
+  Jump(p_frame, p_word);
+  return p_sp;
+}
+
+uint8_t* DoBranchTrue(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  CountBranch(p_frame, p_sp);
+  const int32_t condition = Peek<int32_t>(p_sp);
+  if (condition != 0) Jump(p_frame, p_word);
+  return p_sp + 4;
+}
+
+uint8_t* DoBranchFalse(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  CountBranch(p_frame, p_sp);
+  const int32_t condition = Peek<int32_t>(p_sp);
+  if (condition == 0) Jump(p_frame, p_word);
+  return p_sp + 4;
+}
+
+}  // namespace vm

@@ -1,0 +1,74 @@
+#pragma once
+// The pieces the call handlers share with the rest of the interpreter (private to runner/vm):
+// the arguments of a call as the runtime takes them, the calls of each kind of function, and
+// the switching of a frame to a code block's prepared form.
+//
+// Threads: main thread only.
+
+#include <vector>
+
+#include "runner/vm/Vm_Frame.h"
+
+namespace vm {
+
+class PreparedCode;
+
+// The p_count values at the top of the stack as a contiguous, aligned array of arguments (the
+// stack's bytes, or a copy when they do not lie aligned), released on every way out unless
+// released before.
+class StackArguments {
+ public:
+  StackArguments(uint8_t* p_sp, int32_t p_count);
+  ~StackArguments();
+  StackArguments(const StackArguments&) = delete;
+  StackArguments& operator=(const StackArguments&) = delete;
+
+  int32_t Count() const { return m_count; }
+  RValue* Values() { return m_values; }
+  RValue** Pointers();
+  void Release();
+
+ private:
+  int32_t m_count;
+  RValue* m_values;
+  std::vector<RValue> m_copy;
+  std::vector<RValue*> m_pointers;
+};
+
+// Names the frame as calling out (through a built-in's trace frame, or null for other code) for
+// the scope, so that errors raised there report the bytecode's position.
+class BuiltinTraceScope {
+ public:
+  BuiltinTraceScope(VMFrame* p_frame, const StackTraceFrame* p_trace)
+      : m_frame(p_frame), m_saved(p_frame->builtin_trace) {
+    p_frame->builtin_trace = p_trace;
+  }
+  ~BuiltinTraceScope() { m_frame->builtin_trace = m_saved; }
+  BuiltinTraceScope(const BuiltinTraceScope&) = delete;
+  BuiltinTraceScope& operator=(const BuiltinTraceScope&) = delete;
+
+ private:
+  VMFrame* m_frame;
+  const StackTraceFrame* m_saved;
+};
+
+// The prepared form of a code block from p_start, verified; a refused block is reported as a
+// runtime error (which throws; null when errors are suppressed).
+PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start);
+// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer).
+void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared);
+
+// Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
+uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_argc,
+                            uint8_t* p_sp);
+uint8_t* CallCompiledOnStack(VMFrame* p_frame, script::CompiledFunction p_function, VVObjectBase* p_self,
+                             VVObjectBase* p_other, int32_t p_argc, uint8_t* p_sp, int32_t p_popped);
+uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t p_argc, uint8_t* p_sp);
+uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc, uint8_t* p_sp);
+// `callv`: the callee on top, the value that chooses self below it, then the arguments.
+uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp);
+// Pops the arguments (released) and p_popped - argument count more values' worth of bytes, then
+// pushes r_result (which is left undefined).
+uint8_t* PushResult(uint8_t* p_sp, StackArguments& r_arguments, int32_t p_popped, RValue& r_result);
+
+}  // namespace vm

@@ -1,0 +1,112 @@
+#include "runner/vm/Vm_Debug.h"
+
+#include "runner/platform/Platform.h"
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_Lines.h"
+#include "runner/vm/Vm_State.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int32_t kInstructionsBetweenPolls = 20000;
+constexpr int64_t kPollIntervalUs = 500000;
+
+DebugState& Debug() {
+  return VmSystem::State().debug;
+}
+
+int32_t LineAt(const VMFrame* p_frame, int32_t p_offset) {
+  const CCode* code = p_frame->code;
+  LinePair pair;
+  if (!FindLineEntry(code->m_line_table, code->m_line_table_size, p_offset, &pair)) return -1;
+  return LineOfPosition(&pair, code->m_source);
+}
+
+// The step rule: whether the running instruction is where a step in progress stops.
+bool StepStops(const VMFrame* p_frame, const DebugState& p_debug) {
+  const char* source = p_frame->code->m_source;
+  if (!source) return false;
+  const int32_t line = LineAt(p_frame, p_frame->pc);
+  const bool same_place = source == p_debug.last_source && p_frame->self == p_debug.last_self;
+  if (same_place && line == p_debug.last_line) return false;
+  if (p_debug.step_mode == kStepOver || p_debug.step_mode == kStepOut) {
+    if (DebugStackDepth(p_frame) > p_debug.last_depth) return false;
+  }
+  if (p_debug.step_mode == kStepOut && same_place) return false;
+  return true;
+}
+
+// The link's poll while bytecode runs long; the link serves its packets there once it runs.
+void PollDebugServer() {}
+
+// The link's paused loop; it returns at once while no link runs.
+void DebuggerPausedLoop() {}
+
+// Whether a breakpoint's condition holds; the link evaluates it once it runs, and until then
+// every breakpoint pauses.
+bool ConditionHolds(const VMBreakpoint& p_entry) {
+  (void)p_entry;
+  return true;
+}
+
+}  // namespace
+
+bool DebugServerExists() {
+  return VmSystem::Exists() && Debug().server;
+}
+
+int32_t DebugStackDepth(const VMFrame* p_frame) {
+  int32_t depth = 0;
+  for (const VMFrame* frame = p_frame; frame; frame = frame->parent) depth += 1 + frame->call_depth;
+  return depth;
+}
+
+uint32_t DebuggerCheck(VMFrame* p_frame, uint32_t p_word) {
+  DebugState& debug = Debug();
+  if (!debug.server) return p_word;
+  if (debug.game_running && ++debug.instructions > kInstructionsBetweenPolls) {
+    debug.instructions = 0;
+    const int64_t now = platform::NowMicroseconds();
+    if (now - debug.last_poll_us > kPollIntervalUs) {
+      debug.last_poll_us = now;
+      PollDebugServer();
+    }
+  }
+  bool stop = debug.pause_requested;
+  if (!stop && debug.step_mode != kStepNone) stop = StepStops(p_frame, debug);
+  if (!stop) return p_word;
+  debug.pause_requested = false;
+  debug.step_mode = kStepNone;
+  debug.last_source = p_frame->code->m_source;
+  debug.last_line = LineAt(p_frame, p_frame->pc);
+  debug.last_self = p_frame->self;
+  debug.last_depth = DebugStackDepth(p_frame);
+  return kStepBreakWord;
+}
+
+uint8_t* ExecuteBreakpoint(uint8_t* p_sp, VMFrame* p_frame) {
+  const int32_t offset = p_frame->current_offset;
+  const auto* address = reinterpret_cast<const uint32_t*>(p_frame->code_bytes + offset);
+  const VMBreakpoint* entry = VMBreakpointFind(address);
+  const bool pause = !entry || !entry->condition || ConditionHolds(*entry);
+  // Step back over the word; the code holds its own instructions while paused.
+  p_frame->pc = offset;
+  VMBreakpointsDisarm();
+  SaveStack(p_frame, p_sp);
+  if (pause && DebugServerExists()) DebuggerPausedLoop();
+  const uint32_t word = ReadWord(p_frame->code_bytes + offset);
+  const int32_t number = p_frame->index_map[offset / 4];
+  p_frame->pc = offset + InstructionLength(word);
+  p_frame->next_instruction = number + 1;
+  uint8_t* sp = p_frame->handlers[number](word, p_sp, p_frame->code_bytes + offset + 4, p_frame);
+  VMBreakpointsArm();
+  return sp;
+}
+
+const char* WatchString(int32_t p_index) {
+  const std::vector<std::string>& strings = Debug().watch_strings;
+  return p_index >= 0 && size_t(p_index) < strings.size() ? strings[size_t(p_index)].c_str() : nullptr;
+}
+
+}  // namespace vm

@@ -1,0 +1,334 @@
+// The interpreter's entry, its two dispatch loops, stack growth and the catching of script
+// exceptions by the try handlers of a frame.
+
+#include <algorithm>
+
+#include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_Calls.h"
+#include "runner/vm/Vm_Debug.h"
+#include "runner/vm/Vm_Listing.h"
+#include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_State.h"
+
+namespace vm {
+
+const VMInstructionHandler kHandlerTable[32] = {
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,     DoDup,
+    DoConv, DoMul,       DoDiv,        DoRem,         DoMod,           DoAdd,     DoSub,
+    DoAnd,  DoOr,        DoXor,        DoNeg,         DoNot,           DoShl,     DoShr,
+    DoSet,  DoBranch,    DoBranchTrue, DoBranchFalse, DoCall,          DoPushEnv, DoPopEnv,
+    DoRet,  DoExit,      DoPopNull,    DoBreakFamily,
+};
+
+VMFrame* CurrentFrame() {
+  return VmSystem::State().current_frame;
+}
+void SetCurrentFrame(VMFrame* p_frame) {
+  VmSystem::State().current_frame = p_frame;
+}
+
+uint8_t* DoEnd(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  p_frame->pc = p_frame->code_size;
+  return p_sp;
+}
+
+namespace {
+
+// Gives a stack block back to the pool it came from, or to the memory manager.
+void ReleaseBlock(uint8_t* p_block) {
+  if (!script::ReleaseStackBlock(p_block)) script::MemFree(p_block);
+}
+
+}  // namespace
+
+uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
+  if (p_sp - p_frame->stack_block >= p_needed) return p_sp;
+  const int32_t growth = std::max(kStackGrowth, (p_needed + kStackGrowth - 1) / kStackGrowth * kStackGrowth);
+  const int32_t size = p_frame->stack_size + growth;
+  auto* block = static_cast<uint8_t*>(script::MemAlloc(uint64_t(size), false));
+  RUNNER_ASSERT(block, "the interpreter's stack cannot grow");
+  std::memcpy(block + growth, p_frame->stack_block, size_t(p_frame->stack_size));
+  const ptrdiff_t moved = (block + growth) - p_frame->stack_block;
+  auto move = [moved](auto* p_pointer) {
+    return p_pointer ? reinterpret_cast<decltype(p_pointer)>(reinterpret_cast<uint8_t*>(p_pointer) + moved)
+                     : p_pointer;
+  };
+  p_frame->call_record = move(p_frame->call_record);
+  p_frame->arguments = move(p_frame->arguments);
+  p_frame->sp = move(p_frame->sp);
+  ReleaseBlock(p_frame->stack_block);
+  p_frame->stack_block = block;
+  p_frame->stack_size = size;
+  return p_sp + moved;
+}
+
+PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
+  std::string error;
+  int32_t offset = 0;
+  PreparedCode* prepared = PrepareBuffer(p_code->m_bytecode, p_start, &error, &offset);
+  if (!prepared)
+    script::ReportRuntimeError("Bytecode of code entry %s refused at offset %d: %s", p_code->m_name, offset,
+                               error.c_str());
+  return prepared;
+}
+
+void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
+  VMBuffer* buffer = p_code->m_bytecode;
+  p_frame->buffer = buffer;
+  p_frame->prepared = p_prepared;
+  p_frame->code_bytes = buffer->m_code;
+  p_frame->code_size = buffer->m_size;
+  p_frame->handlers = p_prepared->handlers.data();
+  p_frame->index_map = p_prepared->index_map.data();
+  p_frame->fast_ops = reinterpret_cast<const uint8_t*>(p_prepared->fast_ops.data());
+}
+
+namespace {
+
+// --- Catching ------------------------------------------------------------------------------------
+
+// The innermost try record of a level that still has a handler.
+VMTryRecord* LiveTryRecord(VMTryRecord* p_record) {
+  for (; p_record; p_record = p_record->previous)
+    if (p_record->catch_offset != -1 || p_record->finally_offset != -1) return p_record;
+  return nullptr;
+}
+
+// How many levels up from the running one the nearest live try record lies; -1 when none.
+int32_t LevelsToHandler(const VMFrame* p_frame) {
+  const uint8_t* at = p_frame->call_record;
+  for (int32_t levels = 0; at; ++levels) {
+    const VMCallRecord record = Peek<VMCallRecord>(at);
+    if (LiveTryRecord(record.try_record)) return levels;
+    if (record.caller_record_position == kNoPosition) return -1;
+    at = p_frame->AtPosition(record.caller_record_position);
+  }
+  return -1;
+}
+
+// Moves the frame to its nearest handler for the thrown p_value: the levels above it are left,
+// the stack is cut back to the try block's position with the value on top, and the catch (else
+// the finally) block runs next. False, with nothing changed, when the frame has no handler.
+bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
+  int32_t levels = LevelsToHandler(p_frame);
+  if (levels < 0) return false;
+  uint8_t* sp = p_frame->sp;
+  for (; levels > 0; --levels) sp = VMPopCallRecord(sp, p_frame);
+  VMCallRecord record = Peek<VMCallRecord>(p_frame->call_record);
+  VMTryRecord* handler = LiveTryRecord(record.try_record);
+  while (record.try_record != handler) {  // inner records that only wait for their unhook
+    VMTryRecord* dead = record.try_record;
+    record.try_record = dead->previous;
+    delete dead;
+  }
+  const int32_t position = handler->stack_position;
+  FreeWithRecordsAbove(p_frame, position);
+  p_frame->with_top = handler->with_top;
+  p_frame->self = handler->self;
+  p_frame->other = handler->other;
+  if (handler->catch_offset != -1) {
+    p_frame->pc = handler->catch_offset;
+    handler->catch_offset = -1;  // the unhook at the end of the catch block removes it
+  } else {
+    p_frame->pc = handler->finally_offset;
+    record.try_record = handler->previous;
+    delete handler;
+  }
+  Poke(p_frame->call_record, record);
+  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  RValue copy;
+  script::RValueCopyConstruct(&copy, &p_value);
+  p_frame->sp = PushValue(p_frame->AtPosition(position), copy);
+  script::InterpreterExceptionState& pending = script::GetInterpreterExceptionState();
+  script::RValueAssign(&pending.pending_value, &p_value);
+  pending.pending = true;
+  pending.handling_frame = p_frame;
+  return true;
+}
+
+// --- The loops -----------------------------------------------------------------------------------
+
+// The end of the running level's code: a called level returns the number 0 to its caller; true
+// when the frame's own code has ended.
+bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
+  if (p_frame->call_depth == 0) return true;
+  if (p_frame->stopping) {
+    while (p_frame->call_depth > 0) *r_sp = VMPopCallRecord(*r_sp, p_frame);
+    return true;
+  }
+  uint8_t* sp = VMPopCallRecord(*r_sp, p_frame);
+  RValue zero;
+  script::RValueInitReal(&zero, 0.0);
+  *r_sp = PushValue(sp, zero);
+  return false;
+}
+
+// The dispatch loop, the one long function of the interpreter. The fast form calls the
+// pre-decoded entries in sequence and does nothing for the debugger; the debug-aware form reads
+// every word afresh (so that a breakpoint word the debugger patched in reaches the break family)
+// and lets the debugger check each instruction first.
+template <bool kDebug>
+void Dispatch(VMFrame* p_frame) {
+  uint8_t* sp = p_frame->sp;
+  for (;;) {
+    if (p_frame->pc >= p_frame->code_size) {
+      if (EndOfCode(p_frame, &sp)) break;
+      continue;
+    }
+    if (sp - p_frame->stack_block < kStackHeadroom) sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
+    const int32_t offset = p_frame->pc;
+    const int32_t number = p_frame->next_instruction;
+    uint32_t word = ReadWord(p_frame->code_bytes + offset);
+    if constexpr (kDebug) word = DebuggerCheck(p_frame, word);
+    p_frame->current_offset = offset;
+    p_frame->pc = offset + InstructionLength(word);
+    p_frame->next_instruction = number + 1;
+    SaveStack(p_frame, sp);
+    VMInstructionHandler handler = p_frame->handlers[number];
+    if constexpr (kDebug) {
+      if (IsBreakFamily(word)) handler = DoBreakFamily;
+    }
+    sp = handler(word, sp, p_frame->code_bytes + offset + 4, p_frame);
+  }
+  p_frame->sp = sp;
+}
+
+// Runs the frame's loop until its code ends; a script exception that one of the frame's try
+// blocks takes resumes the loop there, any other leaves the frame.
+void RunLoop(VMFrame* p_frame) {
+  for (;;) {
+    try {
+      if (p_frame->debug)
+        Dispatch<true>(p_frame);
+      else
+        Dispatch<false>(p_frame);
+      return;
+    } catch (const script::VVTSLException& p_exception) {
+      SetCurrentFrame(p_frame);
+      if (!EnterHandler(p_frame, p_exception.Value())) {
+        script::ClearInterpreterException();
+        throw;
+      }
+    }
+  }
+}
+
+// --- Entry ---------------------------------------------------------------------------------------
+
+// One run of VMExecuteCode: the stack block, the bottom level and the frame's place in the chain,
+// from the start of the run to its end on every way out.
+class FrameRun {
+ public:
+  FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_argc,
+           RValue* p_args);
+  ~FrameRun();
+  FrameRun(const FrameRun&) = delete;
+  FrameRun& operator=(const FrameRun&) = delete;
+
+ private:
+  VMFrame& m_frame;
+  VMFrame* m_parent;
+  int64_t m_saved_owner;
+  int32_t m_argument_count;
+  StackTraceFrame* m_trace = nullptr;
+};
+
+FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other,
+                   int32_t p_argc, RValue* p_args)
+    : m_frame(p_frame), m_parent(CurrentFrame()), m_saved_owner(script::GetArrayRuntime().current_owner) {
+  const int32_t argc = std::max(p_argc, 0);
+  m_argument_count = std::max(argc, int32_t(p_code->m_arguments));
+  VMFrame& frame = m_frame;
+  frame.stack_block = static_cast<uint8_t*>(script::AcquireStackBlock(false));
+  RUNNER_ASSERT(frame.stack_block, "no stack block for the interpreter");
+  frame.stack_size = kStackBlockSize;
+  frame.self = p_self;
+  frame.other = p_other;
+  frame.code = p_code;
+  frame.name = p_code->m_name;
+  // Arguments: counted copies at the top, the declared ones not passed undefined.
+  frame.arguments = reinterpret_cast<RValue*>(frame.StackEnd() - size_t(m_argument_count) * kValueSize);
+  for (int32_t i = 0; i < m_argument_count; ++i) {
+    if (i < argc)
+      script::RValueCopyConstruct(&frame.arguments[i], &p_args[i]);
+    else
+      script::RValueInitUndefined(&frame.arguments[i]);
+  }
+  frame.argument_count = m_argument_count;
+  VMCallRecord bottom{};
+  bottom.marker = kCallRecordMarker;
+  bottom.caller_argument_count = argc;
+  bottom.caller_record_position = kNoPosition;
+  bottom.argument_count = m_argument_count;
+  uint8_t* record_at = reinterpret_cast<uint8_t*>(frame.arguments) - sizeof(VMCallRecord);
+  frame.call_record = record_at;
+  frame.sp = record_at;
+  frame.pc = p_code->m_start_offset;
+  frame.call_depth = 0;
+  script::GetArrayRuntime().current_owner = int64_t(uintptr_t(p_self));
+  frame.parent = m_parent;
+  if (m_parent) m_parent->child = &frame;
+  SetCurrentFrame(&frame);
+  std::deque<StackTraceFrame>& traces = VmSystem::State().level_traces;
+  m_trace = &traces.emplace_back();
+  script::StackTracePush(m_trace, frame.name, -1);
+  bottom.trace = m_trace;
+  Poke(record_at, bottom);
+}
+
+FrameRun::~FrameRun() {
+  VMFrame& frame = m_frame;
+  // Levels still running (an exception leaves them) go as their returns would take them.
+  uint8_t* sp = frame.sp;
+  while (frame.call_depth > 0) sp = VMPopCallRecord(sp, &frame);
+  const VMCallRecord bottom = Peek<VMCallRecord>(frame.call_record);
+  DeleteTryRecords(bottom.try_record);
+  FreeWithRecordsAbove(&frame, 0);
+  for (int32_t i = 0; i < m_argument_count; ++i) script::RValueFree(&frame.arguments[i]);
+  if (!frame.locals_borrowed && frame.locals && !(frame.code->m_code_flags & script::kCodeKeepsLocals))
+    FreeLocalsObject(frame.locals);
+  frame.locals = nullptr;
+  ReleaseBlock(frame.stack_block);
+  frame.stack_block = nullptr;
+  script::StackTracePop(m_trace);
+  VmSystem::State().level_traces.pop_back();
+  if (m_parent) m_parent->child = nullptr;
+  SetCurrentFrame(m_parent);
+  script::GetArrayRuntime().current_owner = m_saved_owner;
+}
+
+}  // namespace
+
+void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
+                   VVObjectBase* p_locals, int32_t p_argc, RValue* p_args) {
+  const script::InterpreterSwitches& switches = script::GetInterpreterSwitches();
+  if (switches.trace || switches.option_trace)
+    platform::DebugConsole().Output("script = %s\n", p_code->m_name);
+  if (switches.listing) ListBytecodeBuffer(p_code->m_bytecode, platform::DebugConsole());
+  if (!p_code->m_bytecode) return;
+  // Verified before anything of the run exists: a refused block runs nothing.
+  PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
+  if (!prepared) return;
+  VMFrame frame;
+  UseBuffer(&frame, p_code, prepared);
+  FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
+  frame.next_instruction = frame.index_map[frame.pc / 4];
+  if (p_locals) {
+    frame.locals = p_locals;
+    frame.locals_borrowed = 1;
+  } else if (!(p_code->m_code_flags & script::kCodeWithoutLocals) && p_code->m_locals > 0) {
+    frame.locals = CreateLocalsObject(p_code->m_locals);
+    frame.locals_borrowed = 0;
+  }
+  frame.debug = DebugServerExists();
+  RunLoop(&frame);
+  if (r_result && frame.has_result) {
+    script::RValueFree(r_result);
+    *r_result = frame.result;
+    frame.has_result = false;
+  }
+}
+
+}  // namespace vm

@@ -1,0 +1,249 @@
+#pragma once
+// The interpreter's frames, stack records and instruction handlers (private to runner/vm).
+//
+// A `VMFrame` is one run of `VMExecuteCode` (it lives on the machine stack of its caller): a
+// stack block of its own, growing downwards, on which the run's values lie packed by type (4, 8
+// or 16 bytes, Bytecode_Instructions.h). A call from bytecode into a script of bytecode does not
+// start a new frame: it pushes a `VMCallRecord` below the callee's arguments and switches the
+// frame to the callee (a call level); returning pops the record. Each level has its own
+// arguments, locals object, try records and stack-trace frame.
+//
+// Invariants:
+//   - Positions saved across a stack growth are distances from the block's end, so that moving
+//     the block keeps them; the frame's pointers into the block are moved with it.
+//   - Values on the stack are read and written with byte copies: the packing leaves them at any
+//     4-byte boundary. What the interpreter hands to the runtime as an `RValue*` is aligned.
+//   - A level's arguments lie 16-byte aligned directly above its record.
+//   - The records of `with` loops form a chain through the stack (`with_top`), so that leaving a
+//     level or unwinding to a handler frees the lists of the loops it leaves.
+//   - Before a handler calls anything that can throw or run script code, the frame holds the
+//     stack pointer and the instruction position (`SaveStack`), which error reports, try hooks
+//     and the debugger read.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <cstring>
+
+#include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
+
+namespace vm {
+
+using script::CCode;
+using script::RValue;
+using script::StackTraceFrame;
+using script::VMBuffer;
+using script::VVObjectBase;
+
+struct VMFrame;
+class PreparedCode;
+
+// A handler: the instruction word, the stack pointer, the first byte behind the word (the
+// operand) and the frame; returns the new stack pointer.
+using VMInstructionHandler = uint8_t* (*)(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand,
+                                          VMFrame* p_frame);
+
+inline constexpr uint32_t kCallRecordMarker = 0xAABBCCDDu;
+inline constexpr int32_t kStackBlockSize = 32768;
+inline constexpr int32_t kStackGrowth = 16384;
+inline constexpr int32_t kValueSize = 16;
+inline constexpr int32_t kNoPosition = -1;
+
+// A try block of a level: where its handlers are and the state to restore for them.
+struct VMTryRecord {
+  VMTryRecord* previous;   // the enclosing try block of the same level
+  int32_t stack_position;  // distance from the block's end of the stack below the handler's value
+  int32_t catch_offset;    // -1: none (or already entered)
+  int32_t finally_offset;  // -1: none
+  int32_t with_top;        // the innermost with record at the hook
+  VVObjectBase* self;
+  VVObjectBase* other;
+};
+
+// The record a call level pushes below its arguments. The bottom record of a frame has no code.
+struct VMCallRecord {
+  uint32_t marker;
+  int32_t return_offset;
+  int32_t reset;
+  int32_t caller_argument_count;
+  int32_t caller_record_position;  // distance from the end; kNoPosition for the bottom
+  int32_t caller_locals_borrowed;
+  int32_t caller_arguments_position;  // distance from the end
+  int32_t caller_stack_position;      // where the caller's stack stood before its arguments
+  int32_t caller_with_top;
+  int32_t argument_count;  // the level's own
+  VVObjectBase* caller_self;
+  VVObjectBase* caller_other;
+  CCode* caller_code;
+  VMBuffer* caller_buffer;
+  VMTryRecord* try_record;
+  VVObjectBase* caller_locals;
+  StackTraceFrame* trace;  // the level's stack-trace frame (none for the bottom)
+};
+
+// The record of a `with` loop on the stack: the members still to visit in a block of the memory
+// manager (slot 0 null, visited downwards from cursor), and what to restore.
+struct VMWithRecord {
+  VVObjectBase* saved_self;
+  VVObjectBase* saved_other;
+  VVObjectBase** list;    // null: no more passes
+  VVObjectBase** cursor;  // one past the next member
+  int32_t previous;       // distance from the end of the enclosing record, or kNoPosition
+  int32_t padding[3];
+};
+
+struct VMFrame {
+  VMFrame* child = nullptr;
+  VMFrame* parent = nullptr;
+  uint8_t* stack_block = nullptr;
+  int32_t locals_borrowed = 1;
+  VVObjectBase* locals = nullptr;
+  VVObjectBase* self = nullptr;
+  VVObjectBase* other = nullptr;
+  CCode* code = nullptr;
+  RValue* arguments = nullptr;
+  int32_t argument_count = 0;
+  uint8_t* code_bytes = nullptr;
+  uint8_t* call_record = nullptr;  // the running level's record
+  VMBuffer* buffer = nullptr;
+  const char* name = "";
+  int32_t stack_size = 0;
+  int32_t pc = 0;
+  int32_t next_instruction = 0;
+  int32_t call_depth = 0;
+  int32_t code_size = 0;
+  int32_t current_offset = 0;
+  VMInstructionHandler* handlers = nullptr;
+  const int32_t* index_map = nullptr;
+  const uint8_t* fast_ops = nullptr;
+  PreparedCode* prepared = nullptr;
+
+  uint8_t* sp = nullptr;  // saved by SaveStack
+  int32_t with_top = kNoPosition;
+  const StackTraceFrame* builtin_trace = nullptr;  // the frame of a built-in this frame is calling
+  RValue result{};                                 // what `ret` returned at the outermost level
+  bool has_result = false;
+  bool debug = false;     // the debug-aware loop runs it
+  bool stopping = false;  // a fatal error ends the run: every level returns
+  int32_t call_argc = 0;  // the arguments of the built-in being called
+  bool watch = false;     // a debugger evaluation: fatal errors stop it
+
+  uint8_t* StackEnd() const { return stack_block + stack_size; }
+  int32_t PositionOf(const uint8_t* p_at) const { return int32_t(StackEnd() - p_at); }
+  uint8_t* AtPosition(int32_t p_position) const { return StackEnd() - p_position; }
+};
+
+// --- Byte copies on the stack ------------------------------------------------------------------
+
+template <typename T>
+[[nodiscard]] inline T Peek(const uint8_t* p_at) {
+  T value;
+  std::memcpy(&value, p_at, sizeof value);
+  return value;
+}
+template <typename T>
+inline void Poke(uint8_t* p_at, const T& p_value) {
+  std::memcpy(p_at, &p_value, sizeof p_value);
+}
+template <typename T>
+[[nodiscard]] inline uint8_t* PushValue(uint8_t* p_sp, const T& p_value) {
+  p_sp -= sizeof(T);
+  Poke(p_sp, p_value);
+  return p_sp;
+}
+[[nodiscard]] inline RValue PeekValue(const uint8_t* p_at) {
+  return Peek<RValue>(p_at);
+}
+
+// Saves what a call out of a handler may need to find: the stack pointer (the instruction's
+// position is already in the frame). Every handler calls it before anything that can throw,
+// run script code or read the interpreter's state.
+inline void SaveStack(VMFrame* p_frame, uint8_t* p_sp) {
+  p_frame->sp = p_sp;
+}
+
+// --- The interpreter-wide state (Vm_Execute.cpp) ------------------------------------------------
+
+// The innermost running frame, or null.
+VMFrame* CurrentFrame();
+void SetCurrentFrame(VMFrame* p_frame);
+
+// --- Entry and loops (Vm_Execute.cpp) ------------------------------------------------------------
+
+void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
+                   VVObjectBase* p_locals, int32_t p_argc, RValue* p_args);
+// Grows the stack when fewer than p_needed bytes lie below p_sp; returns the (moved) stack pointer.
+[[nodiscard]] uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed);
+
+// --- Levels (Vm_Calls.cpp) ---------------------------------------------------------------------
+
+// Pushes a call level of p_code with the p_argc arguments at p_sp; returns the new stack
+// pointer. p_locals: a locals object made for the call, or null.
+[[nodiscard]] uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame,
+                                    VVObjectBase* p_locals, bool p_locals_owned);
+// Leaves the running level without a value; returns where the caller's stack stood before its
+// arguments (the caller pushes the result).
+[[nodiscard]] uint8_t* VMPopCallRecord(uint8_t* p_sp, VMFrame* p_frame);
+// The locals object of a new level, or null for a count of 0 or less.
+VVObjectBase* CreateLocalsObject(int32_t p_count);
+void FreeLocalsObject(VVObjectBase* p_locals);
+// Frees the lists of the `with` records deeper than p_position.
+void FreeWithRecordsAbove(VMFrame* p_frame, int32_t p_position);
+// Deletes a level's try records.
+void DeleteTryRecords(VMTryRecord* p_record);
+
+// --- Errors (Vm_Error.cpp) ----------------------------------------------------------------------
+
+// A fatal instruction error: raised as a runtime error (a script exception), or during a
+// debugger evaluation, the evaluation stops. Returns only in the second case.
+void VMError(VMFrame* p_frame, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+
+// --- The handlers, by family ---------------------------------------------------------------------
+
+uint8_t* DoPush(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushLocal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushGlobal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushImmediate(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMStoreLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoMod(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoAdd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoSub(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoAnd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoOr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoXor(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoShl(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoNeg(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoNot(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+uint8_t* DoBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoBranchTrue(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoBranchFalse(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoRet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoExit(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoEnd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushEnvValue(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoBreakFamily(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// The 32 handler slots, by the opcode byte's low 5 bits.
+extern const VMInstructionHandler kHandlerTable[32];
+
+}  // namespace vm

@@ -1,0 +1,160 @@
+// The interpreter as the script runtime calls it: runs of code blocks, try handlers, method calls
+// of bytecode, the running arguments and the position errors report.
+
+#include "runner/vm/Vm_Lines.h"
+#include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_State.h"
+
+namespace vm {
+
+namespace {
+
+// The line of an offset of a code block, with the text of that line; -1 without debug information.
+int32_t LineOf(const CCode* p_code, int32_t p_offset, std::string* out_text) {
+  LinePair pair;
+  if (!FindLineEntry(p_code->m_line_table, p_code->m_line_table_size, p_offset, &pair) || !p_code->m_source)
+    return -1;
+  if (out_text) *out_text = SourceLineText(&pair, p_code->m_source);
+  return LineOfPosition(&pair, p_code->m_source);
+}
+
+// Brings every bytecode level's stack-trace line up to date: the running level at its current
+// instruction, each caller at the call it waits in.
+void RefreshTraceLines(VMFrame* p_innermost) {
+  for (VMFrame* frame = p_innermost; frame; frame = frame->parent) {
+    const uint8_t* at = frame->call_record;
+    CCode* code = frame->code;
+    int32_t offset = frame->current_offset;
+    while (at) {
+      const VMCallRecord record = Peek<VMCallRecord>(at);
+      if (record.trace) record.trace->line = LineOf(code, offset, nullptr);
+      if (record.caller_record_position == kNoPosition || !record.caller_code) break;
+      code = record.caller_code;
+      offset = record.return_offset - 4;
+      at = frame->AtPosition(record.caller_record_position);
+    }
+  }
+}
+
+bool HasLiveTryRecord(const VMFrame* p_frame) {
+  for (const uint8_t* at = p_frame->call_record; at;) {
+    const VMCallRecord record = Peek<VMCallRecord>(at);
+    for (const VMTryRecord* handler = record.try_record; handler; handler = handler->previous)
+      if (handler->catch_offset != -1 || handler->finally_offset != -1) return true;
+    if (record.caller_record_position == kNoPosition) break;
+    at = p_frame->AtPosition(record.caller_record_position);
+  }
+  return false;
+}
+
+class VmInterpreter final : public script::BytecodeInterpreter {
+ public:
+  bool FrameRunning() override { return CurrentFrame() != nullptr; }
+
+  void ExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
+                   VVObjectBase* p_locals, int32_t p_argc, RValue* p_args) override {
+    VMExecuteCode(p_code, p_self, p_other, r_result, p_locals, p_argc, p_args);
+  }
+
+  void PushTryHandler(int32_t p_catch_address, int32_t p_finally_address) override {
+    VMFrame* frame = CurrentFrame();
+    if (!frame) return;
+    for (int32_t offset : {p_catch_address, p_finally_address}) {
+      if (offset != -1 && !frame->prepared->IsHandler(offset)) {
+        VMError(frame, "a try block's handler at %d is not one the code declares", offset);
+        return;
+      }
+    }
+    VMCallRecord record = Peek<VMCallRecord>(frame->call_record);
+    auto* handler = new VMTryRecord{};
+    handler->previous = record.try_record;
+    handler->stack_position = frame->PositionOf(frame->sp + size_t(frame->call_argc) * kValueSize);
+    handler->catch_offset = p_catch_address;
+    handler->finally_offset = p_finally_address;
+    handler->with_top = frame->with_top;
+    handler->self = frame->self;
+    handler->other = frame->other;
+    record.try_record = handler;
+    Poke(frame->call_record, record);
+  }
+
+  void PopTryHandler() override {
+    VMFrame* frame = CurrentFrame();
+    if (!frame) return;
+    VMCallRecord record = Peek<VMCallRecord>(frame->call_record);
+    if (VMTryRecord* handler = record.try_record) {
+      record.try_record = handler->previous;
+      delete handler;
+      Poke(frame->call_record, record);
+    }
+  }
+
+  bool UnwindToHandler() override {
+    for (VMFrame* frame = CurrentFrame(); frame; frame = frame->parent) {
+      if (!HasLiveTryRecord(frame)) continue;
+      // Thrown natively: the frames' loops catch it, the nearest with a handler takes it.
+      script::InterpreterExceptionState& state = script::GetInterpreterExceptionState();
+      script::VVTSLException thrown(state.pending_value);
+      throw thrown;
+    }
+    return false;
+  }
+
+  CCode* RunningCode() override {
+    VMFrame* frame = CurrentFrame();
+    return frame ? frame->code : nullptr;
+  }
+
+  script::ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                            script::CScriptRef* p_method, int32_t p_argc,
+                                            RValue* p_args) override {
+    CCode* code = p_method->m_script;
+    if (!code || !code->m_bytecode) return script::ObjectCallStatus::Done;
+    VVObjectBase* locals = nullptr;
+    const bool scoped =
+        script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
+    if (!(code->m_code_flags & script::kCodeWithoutLocals))
+      locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : (scoped ? 1 : 0));
+    if (locals && scoped) {
+      locals->m_prototype = p_method->m_value.pObj;
+      script::GCWriteBarrier(locals, locals->m_prototype);
+    }
+    // The locals object goes with the call unless the code keeps it (the collector frees it then).
+    struct LocalsRelease {
+      VVObjectBase* locals;
+      bool keep;
+      ~LocalsRelease() {
+        if (locals && !keep) FreeLocalsObject(locals);
+      }
+    } release{locals, (code->m_code_flags & script::kCodeKeepsLocals) != 0};
+    VMExecuteCode(code, p_self, p_other, &r_result, locals, p_argc, p_args);
+    return script::ObjectCallStatus::Done;
+  }
+
+  RValue* ScriptArguments(int32_t* out_count) override {
+    VMFrame* frame = CurrentFrame();
+    *out_count = frame ? frame->argument_count : 0;
+    return frame ? frame->arguments : nullptr;
+  }
+
+  bool RunningLocation(script::BytecodeLocation* out_location) override {
+    VMFrame* frame = CurrentFrame();
+    if (!frame) return false;
+    const StackTraceFrame* innermost = script::StackTraceInnermost();
+    const VMCallRecord record = Peek<VMCallRecord>(frame->call_record);
+    const bool calling_builtin = frame->builtin_trace && innermost == frame->builtin_trace;
+    if (innermost != record.trace && !calling_builtin) return false;
+    RefreshTraceLines(frame);
+    out_location->code_name = frame->name;
+    out_location->line = LineOf(frame->code, frame->current_offset, &out_location->source_line);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<script::BytecodeInterpreter> MakeInterpreter() {
+  return std::make_unique<VmInterpreter>();
+}
+
+}  // namespace vm

@@ -1,0 +1,73 @@
+#pragma once
+// What the value instructions share (private to runner/vm): operands read from the stack with
+// their effective types, defined conversions from doubles to integers, the text conversions and
+// the writing of a result in the width its static types fix.
+//
+// Every integer operation here is defined for every input: sums, differences and products wrap,
+// the most negative integer divided by -1 is itself (its remainder 0), shifts never go past the
+// width, and a double that is not a number or lies outside the range becomes the most negative
+// integer of the width, as the processor's conversion gives it.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <limits>
+
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Bytecode_Verify.h"
+#include "runner/vm/Vm_Frame.h"
+
+namespace vm {
+
+// The effective type of an operand.
+enum class Eff : uint8_t {
+  Double,
+  Int32,
+  Int64,
+  String,
+  Bool,
+  Array,
+  Pointer,
+  Undefined,
+  Malformed,
+  Reference
+};
+
+struct Operand {
+  Eff type = Eff::Double;
+  double d = 0.0;
+  int64_t l = 0;                      // Int32 (in range), Int64, Bool (0 or 1), Reference payload
+  script::StringRecord* s = nullptr;  // String: the reference the operand owns
+  bool from_variable = false;         // read from a 16-byte value
+  RValue value{};                     // the value itself when from_variable
+};
+
+// Reads the operand of static type p_type at p_sp; returns the bytes it takes. A string operand
+// takes over the slot's reference; Release gives it back.
+int32_t ReadOperand(const uint8_t* p_sp, DataType p_type, Operand* out_operand);
+void Release(Operand& r_operand);
+
+[[nodiscard]] int64_t TruncateToInt64(double p_value);
+[[nodiscard]] int32_t TruncateToInt32(double p_value);
+[[nodiscard]] inline int32_t WrapInt32(int64_t p_value) {
+  return int32_t(uint32_t(uint64_t(p_value)));
+}
+
+// The text conversions; a failure sets out_failed and, with p_report, reports "unable to convert
+// string \"%s\" to float" (int64, bool) as a runtime error. The value is what the parser left.
+double StringToReal(const char* p_text, bool p_report, bool* out_failed);
+int64_t StringToInt64(const char* p_text, bool p_report, bool* out_failed);
+bool StringToBool(const char* p_text, bool p_report, bool* out_failed);
+
+// A result to push: its kind and payload.
+struct Result {
+  Eff type = Eff::Double;
+  double d = 0.0;
+  int64_t l = 0;
+  script::StringRecord* s = nullptr;  // owned
+};
+// Pushes p_result in the width of p_as: a full value of its kind for DataType::Variable, else
+// the typed value (the result's string reference moves onto the stack).
+[[nodiscard]] uint8_t* PushComputed(uint8_t* p_sp, const Result& p_result, DataType p_as);
+
+}  // namespace vm

@@ -1,0 +1,176 @@
+#include "runner/vm/Vm_Prepare.h"
+
+#include <algorithm>
+
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_State.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int32_t kDirectScriptLow = 100000;
+constexpr int32_t kDirectScriptHigh = 500000;
+constexpr uint8_t kIntToVariableTypes = 0x52;
+
+PreparedCodeTable& Table() {
+  return VmSystem::State().prepared;
+}
+
+// The handler entry of one instruction (the direct entries for the three most frequent forms).
+VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Variant p_variant) {
+  const Op op = OpOf(p_word);
+  if (!IsBreakFamily(p_word)) {
+    if (op == Op::Call && OpcodeByte(p_word) == opcode::kCall && FirstType(p_word) == DataType::Int32) {
+      const int32_t function = Peek<int32_t>(p_operand);
+      if (function >= kDirectScriptLow && function <= kDirectScriptHigh && function != kFunctionFromStack)
+        return VMCallScriptDirect;
+      if (function < kDirectScriptLow) return VMCallBuiltinDirect;
+      return DoCall;
+    }
+    if (op == Op::Conv && TypeByte(p_word) == kIntToVariableTypes && (p_word & 0xF00) == 0)
+      return VMConvIntToVar;
+    if (op == Op::Pop && HasOperand(p_word) && FirstType(p_word) == DataType::Variable &&
+        SecondType(p_word) == DataType::Variable) {
+      const uint32_t reference = Peek<uint32_t>(p_operand);
+      if ((reference & reference::kInstanceInWord) && !(reference & reference::kAddInstanceIds) &&
+          Immediate16(p_word) == instance::kLocal)
+        return VMStoreLocalFast;
+    }
+    if (op == Op::PushEnv && p_variant == Variant::EnvValueTarget) return DoPushEnvValue;
+  }
+  return kHandlerTable[uint8_t(op)];
+}
+
+// The inline operation of the fast loop for an instruction and its chosen handler.
+FastOp ChooseFastOp(uint32_t p_word, VMInstructionHandler p_handler) {
+  if (IsBreakFamily(p_word)) return FastOp::Handler;
+  if (p_handler == VMStoreLocalFast) return FastOp::StoreLocal;
+  if (p_handler == VMConvIntToVar) return FastOp::ConvIntToVar;
+  const uint8_t byte = OpcodeByte(p_word);
+  const DataType first = FirstType(p_word);
+  const DataType second = SecondType(p_word);
+  switch (byte) {
+    case opcode::kPushLocal:
+      return FastOp::PushLocal;
+    case opcode::kPushImmediate:
+      return FastOp::PushImmediate;
+    case opcode::kBranch:
+      return FastOp::Branch;
+    case opcode::kBranchTrue:
+      return FastOp::BranchTrue;
+    case opcode::kBranchFalse:
+      return FastOp::BranchFalse;
+    case opcode::kPopNull:
+      return first == DataType::Variable ? FastOp::PopVariable : FastOp::Handler;
+    default:
+      break;
+  }
+  if (byte == opcode::kPush && first == DataType::Immediate) return FastOp::PushImmediate;
+  const bool variables = first == DataType::Variable && second == DataType::Variable;
+  if (byte == opcode::kAdd && variables) return FastOp::AddVariables;
+  if (byte == opcode::kAdd && first == DataType::Int32 && second == DataType::Variable)
+    return FastOp::AddIntToVariable;
+  if (byte == opcode::kSub && variables) return FastOp::SubVariables;
+  if (byte == opcode::kMul && variables) return FastOp::MulVariables;
+  if (byte == opcode::kSet && variables) return FastOp::CompareVariables;
+  return FastOp::Handler;
+}
+
+// Fills the arrays of p_prepared from the code bytes and the verifier's variants.
+void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
+  const int32_t count = int32_t(p_prepared.variants.size());
+  p_prepared.handlers.assign(size_t(count) + 1, DoEnd);
+  p_prepared.fast_ops.assign(size_t(count) + 1, FastOp::End);
+  p_prepared.index_map.assign(size_t(p_prepared.size / 4) + 1, -1);
+  int32_t offset = 0;
+  for (int32_t n = 0; n < count; ++n) {
+    const uint32_t word = ReadWord(p_code + offset);
+    p_prepared.index_map[size_t(offset / 4)] = n;
+    const VMInstructionHandler handler =
+        ChooseHandler(word, p_code + offset + 4, p_prepared.variants[size_t(n)]);
+    p_prepared.handlers[size_t(n)] = handler;
+    p_prepared.fast_ops[size_t(n)] = ChooseFastOp(word, handler);
+    offset += InstructionLength(word);
+  }
+  p_prepared.index_map[size_t(p_prepared.size / 4)] = count;
+}
+
+// Verifies p_entry of the bytes of p_prepared; the first verification decides the variants, and a
+// later entry must agree with them.
+bool VerifyEntry(PreparedCode& p_prepared, const uint8_t* p_code, int32_t p_entry, std::string* out_error,
+                 int32_t* out_offset) {
+  if (std::find(p_prepared.verified_entries.begin(), p_prepared.verified_entries.end(), p_entry) !=
+      p_prepared.verified_entries.end())
+    return true;
+  VerifyResult result = VerifyCode(p_code, p_prepared.size, p_entry, CurrentVerifyLimits());
+  if (!result.ok) {
+    *out_error = result.error;
+    *out_offset = result.error_offset;
+    return false;
+  }
+  if (p_prepared.variants.empty()) {
+    p_prepared.variants = result.variants;
+    Predecode(p_prepared, p_code);
+  } else {
+    for (size_t n = 0; n < result.variants.size(); ++n) {
+      if (result.variants[n] != Variant::Plain && result.variants[n] != p_prepared.variants[n]) {
+        *out_error = "the entry reads a with target another entry does not";
+        *out_offset = p_entry;
+        return false;
+      }
+    }
+  }
+  for (const HandlerEntry& handler : result.handlers) p_prepared.try_handlers.push_back(handler);
+  p_prepared.verified_entries.push_back(p_entry);
+  return true;
+}
+
+}  // namespace
+
+void PreparedCode::DropUser() {
+  if (--users > 0) return;
+  if (VmSystem::Exists()) {
+    PreparedCodeTable& table = Table();
+    if (PreparedCode** found = table.Find(key); found && *found == this) table.Remove(key);
+  }
+  delete this;
+}
+
+bool PreparedCode::IsHandler(int32_t p_offset) const {
+  for (const HandlerEntry& handler : try_handlers)
+    if (handler.offset == p_offset) return true;
+  return false;
+}
+
+VerifyLimits CurrentVerifyLimits() {
+  VerifyLimits limits;
+  limits.string_count = script::StringConstantCount();
+  limits.builtin_count = script::BuiltinFunctionCount();
+  limits.script_count = script::GetScriptCount();
+  limits.variable_slot_end = script::kFirstScriptFunction + script::VariableNamesScriptCount();
+  int32_t try_hook = -1;
+  if (script::FindFunctionIndexByName("@@try_hook@@", &try_hook) && try_hook < script::kFirstScriptFunction)
+    limits.try_hook_index = try_hook;
+  return limits;
+}
+
+PreparedCode* PrepareBuffer(VMBuffer* p_buffer, int32_t p_entry, std::string* out_error,
+                            int32_t* out_offset) {
+  PreparedCode* prepared = static_cast<PreparedCode*>(p_buffer->m_prepared);
+  if (!prepared) {
+    PreparedCodeTable& table = Table();
+    if (PreparedCode** found = table.Find(p_buffer->m_code); found && (*found)->size == p_buffer->m_size) {
+      prepared = *found;
+    } else {
+      prepared = new PreparedCode(p_buffer->m_code, p_buffer->m_size);
+      table.Insert(p_buffer->m_code, prepared);
+    }
+    prepared->AddUser();
+    p_buffer->m_prepared = prepared;
+  }
+  if (!VerifyEntry(*prepared, p_buffer->m_code, p_entry, out_error, out_offset)) return nullptr;
+  return prepared;
+}
+
+}  // namespace vm

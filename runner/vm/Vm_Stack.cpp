@@ -1,0 +1,218 @@
+// The stack instructions: pushes of immediates, constants, locals, globals and built-in
+// variables, stores, the stack rotation, `dup` and `popz`.
+
+#include <algorithm>
+
+#include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_Debug.h"
+#include "runner/vm/Vm_State.h"
+#include "runner/vm/Vm_Variables.h"
+
+namespace vm {
+
+namespace {
+
+using script::ScopedRValue;
+
+// A new string record holding a copy of p_text (none: a null pointer on the stack).
+script::StringRecord* NewStringRecord(const char* p_text) {
+  if (!p_text) return nullptr;
+  RValue value;
+  script::RValueInitStringCopy(&value, p_text);
+  return value.pString;
+}
+
+// The value of a variable of p_object found through its outer scopes (a locals object's
+// prototypes), or null.
+const RValue* FindThroughScopes(VVObjectBase* p_object, int32_t p_slot) {
+  int32_t depth = 0;
+  for (VVObjectBase* at = p_object; at && depth < script::kMaxPrototypeChain; at = at->m_prototype, ++depth)
+    if (const RValue* found = at->FindVariable(p_slot)) return found;
+  return nullptr;
+}
+
+uint8_t* Rotate(uint32_t p_word, uint8_t* p_sp) {
+  const int32_t width = StackWidth(SecondType(p_word));
+  const int32_t a = int32_t(int8_t(p_word & 0xFF)) * 4;
+  const int32_t b = int32_t(int8_t((p_word >> 8) & 0xFF)) * 4;
+  if (width > 0 && a > 0) {
+    uint8_t kept[kValueSize];
+    std::memcpy(kept, p_sp, size_t(width));
+    std::memmove(p_sp, p_sp + width, size_t(a));
+    std::memcpy(p_sp + a, kept, size_t(width));
+  }
+  return p_sp + b;
+}
+
+}  // namespace
+
+ArgumentSlots KnownArgumentSlots() {
+  return ArgumentSlots{script::FindBuiltinVariable("argument"), script::FindBuiltinVariable("argument0")};
+}
+
+uint8_t* DoPush(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  switch (FirstType(p_word)) {
+    case DataType::Double:
+    case DataType::Int64:
+      p_sp -= 8;
+      std::memcpy(p_sp, p_operand, 8);
+      return p_sp;
+    case DataType::Float:
+    case DataType::Int32:
+    case DataType::Bool:
+      p_sp -= 4;
+      std::memcpy(p_sp, p_operand, 4);
+      return p_sp;
+    case DataType::String:
+      return PushValue(p_sp, NewStringRecord(script::StringConstantAt(Peek<int32_t>(p_operand))));
+    case DataType::WatchString:
+      return PushValue(p_sp, NewStringRecord(WatchString(Peek<int32_t>(p_operand))));
+    case DataType::Variable: {
+      script::GcContextScope context(nullptr);
+      return LoadVariable(p_word, Peek<uint32_t>(p_operand), p_sp, p_frame);
+    }
+    default:
+      return PushValue(p_sp, int32_t(Immediate16(p_word)));
+  }
+}
+
+uint8_t* DoPushImmediate(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame*) {
+  return PushValue(p_sp, int32_t(Immediate16(p_word)));
+}
+
+uint8_t* DoPushLocal(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
+  const RValue* local = p_frame->locals ? FindThroughScopes(p_frame->locals, slot) : nullptr;
+  RValue value;
+  if (!local || script::IsUnset(*local)) {
+    SaveStack(p_frame, p_sp);
+    VMError(p_frame, "local variable %s(%d) not set before reading it.", VariableDisplayName(slot), slot);
+    script::RValueInitUndefined(&value);
+  } else {
+    script::RValueCopyConstruct(&value, local);
+  }
+  return PushValue(p_sp, value);
+}
+
+uint8_t* DoPushGlobal(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
+  SaveStack(p_frame, p_sp);
+  ScopedRValue value;
+  script::RValueInitUnset(value.Get());
+  if (!script::GetGlobalVariable(slot, script::kArrayWholeValue, value.Get(), false, false) ||
+      script::IsUnset(value.Value())) {
+    VMError(p_frame, "global variable name '%s' index (%d) not set before reading it.",
+            VariableDisplayName(slot), slot);
+    script::RValueInitUndefined(value.Get());
+  }
+  return PushValue(p_sp, value.Release());
+}
+
+uint8_t* DoPushBuiltin(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
+  SaveStack(p_frame, p_sp);
+  ScopedRValue value;
+  script::RValueInitReal(value.Get(), 0.0);
+  if (slot < 0 || slot >= script::BuiltinVariableCount()) {
+    VMError(p_frame, "DoPushBuiltin :: variable index is out of range %d max is %d", slot,
+            script::BuiltinVariableCount());
+  } else if (!script::GetBuiltinVariable(nullptr, slot, script::kArrayWholeValue, value.Get()) ||
+             script::IsUnset(value.Value())) {
+    script::RValueFree(value.Get());
+    script::RValueInitReal(value.Get(), 0.0);
+  }
+  return PushValue(p_sp, value.Release());
+}
+
+uint8_t* DoPop(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const DataType first = FirstType(p_word);
+  if (first == DataType::Immediate) return Rotate(p_word, p_sp);
+  if (first != DataType::Variable && first != DataType::Int32) {
+    VMError(p_frame, "Pop :: Execution Error - Instruction malformed");
+    return p_sp;
+  }
+  return StoreVariable(p_word, Peek<uint32_t>(p_operand), p_sp, p_frame, uint8_t(SecondType(p_word)),
+                       first == DataType::Int32);
+}
+
+uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const uint32_t reference = Peek<uint32_t>(p_operand);
+  int32_t index = script::kArrayWholeValue;
+  if (!(reference & reference::kNoIndex)) {
+    index = Peek<int32_t>(p_sp);
+    p_sp += 4;
+  }
+  ScopedRValue value;
+  *value.Get() = PeekValue(p_sp);
+  p_sp += kValueSize;
+  SaveStack(p_frame, p_sp);
+  StoreLocal(p_frame, int32_t(reference & reference::kSlotMask), index, value.Value());
+  return p_sp;
+}
+
+uint8_t* DoPopNull(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  switch (FirstType(p_word)) {
+    case DataType::Variable: {
+      ScopedRValue value;
+      *value.Get() = PeekValue(p_sp);
+      p_sp += kValueSize;
+      if (script::IsUnset(value.Value())) {
+        SaveStack(p_frame, p_sp);
+        script::ThrowReferenceError("DoPopNull : Could not find variable");
+      }
+      return p_sp;
+    }
+    case DataType::String:
+      if (auto* record = Peek<script::StringRecord*>(p_sp)) script::StringRecord::Release(record);
+      return p_sp + 8;
+    case DataType::Double:
+    case DataType::Int64:
+      return p_sp + 8;
+    case DataType::Float:
+    case DataType::Int32:
+    case DataType::Bool:
+      return p_sp + 4;
+    default:
+      return p_sp;
+  }
+}
+
+uint8_t* DoDup(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  const uint8_t type = TypeByte(p_word);
+  if (p_word & kDupSwapBit) {
+    const int32_t unit = type == uint8_t(DataType::Int32) ? 4 : type == uint8_t(DataType::Variable) ? 16 : 0;
+    if (unit == 0) {
+      if (type <= uint8_t(DataType::String)) {
+        SaveStack(p_frame, p_sp);
+        script::ReportRuntimeError("Argument type %d currently unhandled by DoDup swap mode", int(type));
+      }
+      return p_sp;
+    }
+    const size_t top = size_t(p_word & 0x7FF) * size_t(unit);
+    const size_t below = size_t((p_word >> 11) & 0xF) * size_t(unit);
+    std::rotate(p_sp, p_sp + top, p_sp + top + below);
+    return p_sp;
+  }
+  if (type > uint8_t(DataType::String)) return p_sp;
+  const int32_t width = StackWidth(DataType(type));
+  const int32_t count = int32_t(p_word & 0x7FFF) + 1;
+  const int32_t bytes = width * count;
+  uint8_t* copy = p_sp - bytes;
+  std::memcpy(copy, p_sp, size_t(bytes));
+  if (type == uint8_t(DataType::Variable)) {
+    for (int32_t i = 0; i < count; ++i) {
+      const RValue original = PeekValue(p_sp + size_t(i) * kValueSize);
+      RValue duplicate;
+      script::RValueCopyConstruct(&duplicate, &original);
+      Poke(copy + size_t(i) * kValueSize, duplicate);
+    }
+  } else if (type == uint8_t(DataType::String)) {
+    for (int32_t i = 0; i < count; ++i) {
+      auto* record = Peek<script::StringRecord*>(p_sp + size_t(i) * 8);
+      Poke(copy + size_t(i) * 8, NewStringRecord(record ? record->Text() : nullptr));
+    }
+  }
+  return copy;
+}
+
+}  // namespace vm

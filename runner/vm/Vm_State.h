@@ -1,0 +1,79 @@
+#pragma once
+// The bytecode side's state, held by its owner (Vm_Owner.h): the debugger's breakpoint table,
+// the prepared forms of code bytes, the running frames, the stack-trace frames of their call
+// levels, the line tables of source texts, and the interpreter the script runtime calls.
+//
+// Invariants: every prepared form in the table has at least one buffer using it; a level's
+// stack-trace frame stays at one address while the level runs (a deque only grows and shrinks at
+// its end); no frame runs when the owner goes.
+//
+// Threads: main thread only (the breakpoint table's own rule holds for it).
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
+#include "runner/vm/Breakpoint_Table.h"
+#include "runner/vm/Vm_Frame.h"
+#include "runner/vm/Vm_Owner.h"
+
+namespace vm {
+
+class PreparedCode;
+struct LineTable;
+
+struct AddressKeyTraits {
+  // The low 32 bits plus one.
+  static uint32_t Hash(const void* p_key) { return uint32_t(uintptr_t(p_key)) + 1u; }
+  static bool Equal(const void* p_a, const void* p_b) { return p_a == p_b; }
+};
+struct SourceKeyTraits {
+  // The address shifted right by 8, plus one.
+  static uint32_t Hash(const void* p_key) { return uint32_t(uintptr_t(p_key) >> 8) + 1u; }
+  static bool Equal(const void* p_a, const void* p_b) { return p_a == p_b; }
+};
+using PreparedCodeTable = script::RobinHoodMap<const void*, PreparedCode*, AddressKeyTraits>;
+using LineTableCache = script::RobinHoodMap<const void*, LineTable*, SourceKeyTraits>;
+
+// What the debugger sets and the debug-aware loop reads.
+struct DebugState {
+  bool server = false;  // a debug server exists
+  bool game_running = true;
+  int32_t step_mode = -1;  // kStepNone, kStepInto, kStepOver, kStepOut
+  bool pause_requested = false;
+  const char* last_source = nullptr;  // where the last stop was
+  int32_t last_line = -1;
+  VVObjectBase* last_self = nullptr;
+  int32_t last_depth = 0;
+  int32_t instructions = 0;  // since the last poll check
+  int64_t last_poll_us = 0;
+  std::vector<std::string> watch_strings;
+};
+
+struct VmState {
+  VmState();
+  ~VmState();
+
+  VMBreakpoint breakpoints[kBreakpointEntries];
+  bool stepping = false;
+
+  PreparedCodeTable prepared;
+  LineTableCache line_tables;
+  std::string line_text;  // the buffer SourceLineText answers in
+
+  VMFrame* current_frame = nullptr;
+  VVObjectBase* current_array_ref = nullptr;  // the array a nested store goes through
+  VVObjectBase* saved_array_ref = nullptr;
+  DebugState debug;
+  std::deque<StackTraceFrame> level_traces;  // one for each running call level, innermost last
+  uint32_t branch_count = 0;
+  std::unique_ptr<script::BytecodeInterpreter> interpreter;
+};
+
+// The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).
+std::unique_ptr<script::BytecodeInterpreter> MakeInterpreter();
+
+}  // namespace vm

@@ -1,0 +1,58 @@
+#pragma once
+// The variable access the stack handlers share (private to runner/vm).
+//
+// Threads: main thread only.
+
+#include "runner/vm/Vm_Frame.h"
+
+namespace vm {
+
+inline constexpr int32_t kNumberedArguments = 16;
+
+// The name a slot id has in error texts.
+[[nodiscard]] inline const char* VariableDisplayName(int32_t p_slot) {
+  const char* name = script::VariableNameFromSlot(p_slot);
+  return name ? name : "<unknown variable>";
+}
+
+// The built-in variable slots of `argument` and `argument0` (-1 where none is registered).
+struct ArgumentSlots {
+  int32_t argument = -1;
+  int32_t first_numbered = -1;
+};
+ArgumentSlots KnownArgumentSlots();
+
+// A variable access decoded from its instruction word, its reference word and the numbers it
+// takes from the stack.
+struct VariableAccess {
+  int32_t slot = 0;
+  int32_t instance = -1;
+  int32_t index = INT32_MIN;  // the whole value
+  bool grow = false;          // bit 28: the array-creating load
+};
+// Pops the instance type (when the reference word leaves it to the stack) and the index. An
+// instance type from the stack never names values of the stack itself (-9, -10): it stands for
+// no instance then. p_load: the load form, where bit 28 with no index also takes one.
+[[nodiscard]] uint8_t* PopAccess(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, bool p_load,
+                                 VariableAccess* out_access);
+
+// A `push` of a variable: pops what the reference word takes from the stack and pushes the value.
+// The instance type of an access that names it lies in the instruction word's low 16 bits.
+[[nodiscard]] uint8_t* LoadVariable(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame);
+// A `pop` into a variable of the reference word, with the value of type p_value_type; p_value_on_top
+// for the form whose value lies above the reference data.
+[[nodiscard]] uint8_t* StoreVariable(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame,
+                                     uint8_t p_value_type, bool p_value_on_top);
+// A local's value (r_result unset first); false when there is no locals object or no such local.
+// With p_grow the local is made an array first.
+bool LoadLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result);
+// Stores a copy of p_value into the local (element p_index); nothing without a locals object.
+void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value);
+// The running code block's static struct, made on first use (it takes the code's name and goes
+// to the code's script too).
+VVObjectBase* CodeStatics(VMFrame* p_frame);
+// Takes the value of type p_type at p_sp off the stack as a full value; returns the stack
+// pointer past it. Types without a value (the store forms) leave undefined.
+uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p_int64_as_real);
+
+}  // namespace vm

@@ -1,0 +1,147 @@
+// The code listing, the assembler whose text it is, and the source lines of code positions.
+
+#include "runner/vm/Bytecode_Listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner/vm/Vm_Lines.h"
+#include "tests/vm/Vm_Fixture.h"
+#include "tools/wad/Wad_Bytecode.h"
+
+namespace vm {
+namespace {
+
+std::string Spaces(size_t p_count) {
+  return std::string(p_count, ' ');
+}
+
+wad::AssembledProgram Program(const std::string& p_lines) {
+  wad::AssembledProgram program = wad::Assemble(".code t\n" + p_lines + "\n.end\n");
+  EXPECT_TRUE(program.Ok()) << program.error_line << ": " << program.error;
+  return program;
+}
+
+std::string Listing(const std::string& p_lines, uint64_t p_address = 0) {
+  wad::AssembledProgram program = Program(p_lines);
+  return program.Ok() ? wad::ListAssembled(program, program.blocks[0], p_address) : "";
+}
+
+TEST(BytecodeListing, LinesFollowTheColumnsAndNameTheOperands) {
+  EXPECT_EQ(Listing("push.b true"),
+            "[00000000] 00000000 : 000004c001000000" + Spaces(9) + "push.b" + Spaces(40) + "true\n")
+      << "a boolean operand of 1 prints true and nothing after it";
+  EXPECT_EQ(Listing("add.v.d", 0x12345678),
+            "[12345678] 00000000 : 0000050c" + Spaces(17) + "add.v.d" + Spaces(39) + "\n")
+      << "two suffixes, the first type then the second";
+  EXPECT_EQ(Listing("push.e -3"),
+            "[00000000] 00000000 : fdff0fc0" + Spaces(17) + "push.e" + Spaces(40) + "-3\n");
+  EXPECT_EQ(Listing("b 0x10"),
+            "[00000000] 00000000 : 040000b6" + Spaces(17) + "b" + Spaces(45) + "0x00000010\n");
+  // A built-in's name for a call below 100000, the number for a script.
+  const std::string calls = Listing("call.i show 2\ncall.i 100003 0");
+  EXPECT_NE(calls.find("call.i" + Spaces(40) + "show\n"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("call.i" + Spaces(40) + "100003\n"), std::string::npos) << calls;
+  const std::string variables = Listing("push.v $score$ global\npush.v $score$ stack");
+  EXPECT_NE(variables.find("$score$\n"), std::string::npos) << variables;
+  EXPECT_NE(variables.find("$unknown$\n"), std::string::npos) << "an instance from the stack: " << variables;
+  EXPECT_NE(Listing("push.s \"hi there\"").find("\"hi there\"\n"), std::string::npos);
+  EXPECT_NE(Listing("chkindex\npushref 3 7").find("pushref" + Spaces(39) + "50331655\n"), std::string::npos);
+}
+
+TEST(BytecodeListing, AListingAssemblesBackToItself) {
+  const std::string text =
+      "push.v $hp$ self index\n"
+      "push.s \"ouch\"\n"
+      "call.i show_debug_message 1\n"
+      "popz.v\n"
+      "push.i 7\n"
+      "conv.i.v\n"
+      "pop.v.v $hp$ other\n"
+      "top:\n"
+      "push.l 9000000000\n"
+      "popz.l\n"
+      "push.e 1\n"
+      "bt top\n"
+      "set.v.v ge\n"
+      "ret.v";
+  wad::AssembledProgram first = Program(text);
+  ASSERT_TRUE(first.Ok());
+  const std::string listing = wad::ListAssembled(first, first.blocks[0], 0x40000);
+  wad::AssembledProgram second = Program(listing);
+  ASSERT_TRUE(second.Ok());
+  EXPECT_EQ(second.blocks[0].bytecode, first.blocks[0].bytecode);
+  EXPECT_EQ(wad::ListAssembled(second, second.blocks[0], 0x40000), listing);
+  ASSERT_EQ(second.blocks[0].uses.size(), first.blocks[0].uses.size()) << "the names it binds";
+  for (size_t i = 0; i < first.blocks[0].uses.size(); ++i)
+    EXPECT_EQ(second.blocks[0].uses[i].name, first.blocks[0].uses[i].name);
+}
+
+TEST(BytecodeListing, TheAssemblerNamesTheLineOfItsErrors) {
+  struct Case {
+    const char* text;
+    int32_t line;
+    const char* error;
+  } cases[] = {
+      {".code a\npush.q 1\n.end", 2, "unknown instruction push.q"},
+      {".code a\nb nowhere\n.end", 2, "no label nowhere"},
+      {".code a\npush.v x\n.end", 2, "a variable operand is $name$"},
+      {"push.i 1", 1, "an instruction outside a block"},
+      {".code a\n", 2, "a block without .end"},
+      {".code a\n[00000000] 00000004 : 00000d0c    add.d.v\n.end", 2,
+       "a listing line's offset is not the instruction's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    wad::AssembledProgram program = wad::Assemble(c.text);
+    EXPECT_EQ(program.error, c.error);
+    EXPECT_EQ(program.error_line, c.line);
+  }
+}
+
+class SourceLinesTest : public testing_support::VmTest {};
+
+TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
+  const char* one_line = "solo";
+  LineTable* table = BuildLineTable(one_line);
+  ASSERT_EQ(table->entries.size(), 2u);
+  EXPECT_EQ(table->entries[0].start, 0);
+  EXPECT_EQ(table->entries[1].start, 4);
+  EXPECT_EQ(table->entries[1].line, 1);
+  DeleteLineTable(table);
+  const LinePair anywhere{0, 3};
+  EXPECT_EQ(LineOfPosition(&anywhere, one_line), 1);
+
+  // The directive counts from the line's second character, as the code's compiler writes it.
+  const char* directed = "top\nX#line a 10\nnext\n#line b 50\nlast";
+  std::string file;
+  const LinePair second{0, 6};
+  EXPECT_EQ(LineOfPosition(&second, directed, &file), 10);
+  EXPECT_EQ(file, "a");
+  file.clear();
+  const LinePair third{0, 17};
+  EXPECT_EQ(LineOfPosition(&third, directed, &file), 11);
+  EXPECT_EQ(file, "a");
+  const LinePair fourth{0, 23};
+  EXPECT_EQ(LineOfPosition(&fourth, directed), 12) << "a directive at the very start of a line is not one";
+  EXPECT_EQ(SourceLineText(&fourth, directed), "#line b 50");
+  const LinePair past{0, 1000};
+  EXPECT_EQ(LineOfPosition(&past, directed), -1);
+  EXPECT_EQ(LineOfPosition(nullptr, directed), -1);
+  EXPECT_EQ(SourceLineText(nullptr, directed), "<unknown source line>");
+  EXPECT_EQ(SourceLineText(&past, directed), "last") << "a position past the end holds to the last line";
+
+  const uint32_t pairs[] = {0, 0, 8, 4, 20, 9};
+  LinePair found{};
+  EXPECT_TRUE(FindLineEntry(reinterpret_cast<const uint8_t*>(pairs), sizeof pairs, 12, &found));
+  EXPECT_EQ(found.source_position, 4u);
+  EXPECT_TRUE(FindLineEntry(reinterpret_cast<const uint8_t*>(pairs), sizeof pairs, 99, &found));
+  EXPECT_EQ(found.source_position, 9u);
+  const uint32_t late[] = {8, 1};
+  EXPECT_FALSE(FindLineEntry(reinterpret_cast<const uint8_t*>(late), sizeof late, 4, &found));
+  EXPECT_FALSE(FindLineEntry(nullptr, 0, 4, &found));
+}
+
+}  // namespace
+}  // namespace vm

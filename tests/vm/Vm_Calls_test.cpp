@@ -1,0 +1,209 @@
+// Calls, returns and branches: call levels of bytecode scripts, built-ins, compiled scripts and
+// callable values, the arguments a level sees, the stack's growth and the script call stack.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vm/Vm_Fixture.h"
+
+namespace vm {
+namespace {
+
+using script::RValue;
+using script::VVObjectBase;
+using script::testing_support::Real;
+using testing_support::Describe;
+using testing_support::OwnedValue;
+using testing_support::VmTest;
+
+// A compiled script that calls the bytecode script "bc_inc" with its first argument doubled.
+RValue& NativeTwice(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                    RValue** p_args) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName("bc_inc", &index) || p_argc < 1) return r_result;
+  RValue argument;
+  script::RValueInitReal(&argument, p_args[0]->val * 2);
+  script::CallFunctionByIndex(index, p_self, p_other, 1, &r_result, &argument);
+  return r_result;
+}
+
+class CallsTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    RegisterVmBuiltins();
+  }
+};
+
+constexpr const char kScripts[] = R"(
+.code second script args=2
+  push.v $argument1$ arg
+  ret.v
+.end
+.code count script args=2
+  push.b.v $argument_count$
+  ret.v
+.end
+.code quits script
+  push.d 1
+  conv.d.v
+  exit.i
+.end
+.code runs_off script
+  push.d 1
+  popz.d
+.end
+.code bc_inc script args=1
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  add.v.v
+  ret.v
+.end
+.code rec script args=1
+  push.v $argument0$ arg
+  push.e 0
+  conv.i.v
+  set.v.v le
+  bf more
+  push.e 0
+  conv.i.v
+  ret.v
+more:
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  sub.v.v
+  call.i rec 1
+  push.e 1
+  conv.i.v
+  add.v.v
+  ret.v
+.end
+.code self_hp script
+  push.v $hp$ self
+  ret.v
+.end
+)";
+
+TEST_F(CallsTest, ALevelSeesItsDeclaredArgumentsAndReturnsItsValue) {
+  ASSERT_TRUE(Load(std::string(kScripts) + R"(
+.code one_argument
+  push.d 4
+  conv.d.v
+  call.i second 1
+  ret.v
+.end
+.code three_arguments
+  push.d 3
+  conv.d.v
+  push.d 2
+  conv.d.v
+  push.d 1
+  conv.d.v
+  call.i count 3
+  ret.v
+.end
+.code exits
+  call.i quits 0
+  ret.v
+.end
+.code falls_off
+  call.i runs_off 0
+  ret.v
+.end
+)"));
+  EXPECT_EQ(Describe(*Run("one_argument")), "undefined") << "a declared argument not passed";
+  EXPECT_EQ(Describe(*Run("three_arguments")), "real 3") << "more arguments than declared are all kept";
+  EXPECT_EQ(Describe(*Run("exits")), "undefined") << "exit in a called script returns undefined";
+  EXPECT_EQ(Describe(*Run("falls_off")), "real 0") << "running off a called script's end returns 0";
+  EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 600") << "600 levels grow the stack past one block";
+}
+
+TEST_F(CallsTest, BytecodeAndCompiledCodeCallEachOther) {
+  ASSERT_TRUE(Load(std::string(kScripts) + R"(
+.code mixed
+  push.d 20
+  conv.d.v
+  call.i native_twice 1
+  ret.v
+.end
+.code builtin
+  call.i @@Global@@ 0
+  ret.v
+.end
+)",
+                   {{"native_twice", NativeTwice}}));
+  EXPECT_EQ(Describe(*Run("mixed")), "real 41") << "bytecode, then compiled code, then bytecode again";
+  OwnedValue global = Run("builtin");
+  EXPECT_EQ((*global).pObj, m_global);
+}
+
+TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
+  ASSERT_TRUE(Load(std::string(kScripts) + R"(
+.code call_value args=2
+  push.v $argument1$ arg
+  push.v $argument0$ arg
+  call.v 0
+  ret.v
+.end
+)"));
+  VVObjectBase* holder = KeptStruct("holder");
+  holder->SetMemberReal("hp", 33);
+  int32_t self_hp = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("self_hp", &self_hp));
+  RValue holder_value;
+  script::RValueInitObject(&holder_value, holder);
+  // A number names the function; a struct below it is self.
+  EXPECT_EQ(Describe(*Run("call_value", {Real(self_hp), OwnedValue(holder_value)})), "real 33");
+  // A method bound to the struct takes it as self whatever the chooser.
+  RValue bound;
+  script::RValueInitFunctionMethod(&bound, self_hp, holder);
+  OwnedValue method(bound);
+  script::RValueFree(&bound);
+  EXPECT_EQ(Describe(*Run("call_value", {method, Real(0)})), "real 33");
+  EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
+            "attempting to call invalid function with script index 99999");
+  EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
+}
+
+TEST_F(CallsTest, TheCallStackListsTheLevelsInnermostFirst) {
+  ASSERT_TRUE(Load(R"asm(
+.code inner script
+.source "inner()"
+.source "  return debug_get_callstack(2)"
+.line 2
+  push.d 2
+  conv.d.v
+  call.i debug_get_callstack 1
+  ret.v
+.end
+.code middle script
+  call.i inner 0
+  ret.v
+.end
+.code outer
+  call.i middle 0
+  ret.v
+.end
+.code nothing
+  push.d 0
+  conv.d.v
+  call.i debug_get_callstack 1
+  ret.v
+.end
+)asm"));
+  OwnedValue stack = Run("outer");
+  ASSERT_TRUE(script::IsKind(*stack, script::ValueKind::Array));
+  const script::ArrayRecord* array = (*stack).pArray;
+  ASSERT_EQ(array->m_length, 3) << "two texts and 0";
+  EXPECT_EQ(Describe(array->m_elements[0]), "string \"debug_get_callstack\"");
+  EXPECT_EQ(Describe(array->m_elements[1]), "string \"inner:3\"") << "the line as the list counts it";
+  EXPECT_EQ(Describe(array->m_elements[2]), "real 0");
+  OwnedValue none = Run("nothing");
+  EXPECT_EQ((*none).pArray->m_length, 1) << "a depth of 0 gives the closing 0 alone";
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,167 @@
+// The stack and variable instructions: loads and stores on every target, the unset store and
+// the test-or-remove form, dup, popz and the stack rotation.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vm/Vm_Fixture.h"
+
+namespace vm {
+namespace {
+
+using script::RValue;
+using script::VVObjectBase;
+using script::testing_support::Real;
+using script::testing_support::Undefined;
+using testing_support::Describe;
+using testing_support::OwnedValue;
+using testing_support::VmTest;
+
+class VariablesTest : public VmTest {
+ protected:
+  static int32_t Slot(const char* p_name) { return script::VariableSlotFromName(p_name); }
+  double RealOf(const char* p_body, std::initializer_list<OwnedValue> p_args = {}) {
+    OwnedValue result = Eval(p_body, p_args);
+    EXPECT_TRUE(script::IsKind(*result, script::ValueKind::Real))
+        << p_body << " gave kind " << (*result).kind;
+    return (*result).val;
+  }
+};
+
+TEST_F(VariablesTest, StoresAndLoadsReachEveryScope) {
+  VVObjectBase* other = KeptStruct("other");
+  struct Case {
+    const char* store;
+    const char* load;
+  } cases[] = {
+      {"pop.v.v $v$ local", "push.l.v $v$"},
+      {"pop.v.v $v$ local", "push.v $v$ local"},
+      {"pop.v.v $v$ global", "push.g.v $v$"},
+      {"pop.v.v $v$ self", "push.v $v$ self"},
+      {"pop.v.v $v$ other", "push.v $v$ other"},
+      {"pop.v.v $v$ static", "push.v $v$ static"},
+      {"pop.v.v $v$ localself", "push.v $v$ localself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.store);
+    ASSERT_TRUE(Load(std::string(".code t locals=1\npush.d 7.5\nconv.d.v\n") + c.store + "\n" + c.load +
+                     "\nret.v\n.end\n"));
+    VVObjectBase* self = KeptStruct("self");
+    OwnedValue result;
+    const std::string error =
+        script::testing_support::ThrownMessage([&] { result = Run("t", {}, self, other); });
+    EXPECT_EQ(error, "<nothing thrown>");
+    EXPECT_EQ((*result).val, 7.5);
+  }
+  EXPECT_EQ(RealOf("push.i 4\nconv.i.v\npop.v.v $a$ global\npush.v $a$ global\nret.v"), 4.0);
+  // Elements: an index from the stack on a store creates the array, on a load reads it.
+  EXPECT_EQ(RealOf("push.i 9\nconv.i.v\npush.i 2\npop.v.v $arr$ local index\npush.i 2\npush.v $arr$ local "
+                   "index\nret.v"),
+            9.0);
+  EXPECT_EQ(RealOf("push.i 9\nconv.i.v\npush.i 3\npop.v.v $arr$ local index\npush.i 0\npush.v $arr$ local "
+                   "index\nret.v"),
+            0.0)
+      << "the elements a store grows the array by read as 0";
+}
+
+TEST_F(VariablesTest, ReadingWhatWasNeverSetNamesTheVariable) {
+  const int32_t slot = Slot("missing");
+  EXPECT_EQ(EvalError("push.l.v $missing$\nret.v"),
+            "local variable missing(" + std::to_string(slot) + ") not set before reading it.");
+  EXPECT_EQ(EvalError("push.g.v $missing$\nret.v"),
+            "global variable name 'missing' index (" + std::to_string(slot) + ") not set before reading it.");
+  const std::string not_set = EvalError("push.v $missing$ none\nret.v");
+  EXPECT_NE(not_set.find(".missing(" + std::to_string(slot) + ", -2147483648) not set before reading it."),
+            std::string::npos)
+      << "no instance is the not-set error, not a failed lookup: " << not_set;
+  EXPECT_EQ(EvalError("push.d 1\nconv.d.v\npop.v.v $missing$ all"),
+            "Pop :: Execution Error - Variable references invalid object (-3).missing");
+}
+
+TEST_F(VariablesTest, ArgumentsReadUndefinedPastTheCountAndRefuseStores) {
+  OwnedValue passed = Real(3);
+  EXPECT_EQ(RealOf("push.v $argument0$ arg\nret.v", {passed}), 3.0);
+  EXPECT_TRUE(script::IsUndefined(*Eval("push.v $argument5$ arg\nret.v", {passed})));
+  EXPECT_EQ(RealOf("push.d 8\nconv.d.v\npop.v.v $argument1$ arg\npush.v $argument1$ arg\nret.v", {passed}),
+            8.0)
+      << "a declared argument not passed can be written";
+  EXPECT_EQ(EvalError("push.d 8\nconv.d.v\npop.v.v $argument5$ arg", {passed}),
+            "Pop :: Execution Error - Variable set failed argument5 - read only variable?");
+  EXPECT_EQ(RealOf("push.i 0\npush.v $argument$ arg index\nret.v", {passed}), 3.0) << "argument[0]";
+  EXPECT_EQ(RealOf("push.b.v $argument_count$\nret.v", {passed, passed}), 2.0);
+}
+
+TEST_F(VariablesTest, TargetsOnTheStackAndContainers) {
+  VVObjectBase* target = KeptStruct("target");
+  target->SetMemberReal("hp", 12);
+  RValue target_value;
+  script::RValueInitObject(&target_value, target);
+  OwnedValue struct_value(target_value);
+  // -9: the struct itself.
+  EXPECT_EQ(RealOf("push.v $argument0$ arg\npush.v $hp$ target\nret.v", {struct_value}), 12.0);
+  EXPECT_EQ(RealOf("push.d 5\nconv.d.v\npush.v $argument0$ arg\npop.v.v $hp$ target\n"
+                   "push.v $argument0$ arg\npush.v $hp$ target\nret.v",
+                   {struct_value}),
+            5.0);
+  EXPECT_NE(EvalError("push.v $argument0$ arg\npush.v $hp$ target\nret.v", {Undefined()})
+                .find("cannot be resolved."),
+            std::string::npos);
+  // -10: a struct by the key's text; a missing member reads undefined.
+  EXPECT_EQ(RealOf("push.v $argument0$ arg\npush.s \"hp\"\nconv.s.v\npush.v $unused$ container\nret.v",
+                   {struct_value}),
+            5.0);
+  EXPECT_TRUE(script::IsUndefined(*Eval(
+      "push.v $argument0$ arg\npush.s \"mp\"\nconv.s.v\npush.v $unused$ container\nret.v", {struct_value})));
+  // -10 on an array: the element, or the out-of-range error with the index and the length.
+  RValue array;
+  script::RValueInitNewArray(&array, 1);
+  OwnedValue array_value(array);
+  script::RValueFree(&array);
+  EXPECT_EQ(
+      RealOf("push.v $argument0$ arg\npush.i 0\nconv.i.v\npush.v $unused$ container\nret.v", {array_value}),
+      0.0);
+  const std::string range = EvalError(
+      "push.v $argument0$ arg\npush.i 5\nconv.i.v\npush.v $unused$ container\nret.v", {array_value});
+  EXPECT_EQ(range.rfind("Push :: Execution Error - Variable Index [5] out of range [1]", 0), 0u) << range;
+}
+
+TEST_F(VariablesTest, TheUnsetStoreAndTheTestOrRemoveForm) {
+  // The test form pushes whether the local holds undefined.
+  EXPECT_EQ(Describe(Eval("push.v $argument1$ arg\npop.v.v $l$ local\npop.v.~ $l$ local\nret.v")), "bool 1");
+  EXPECT_EQ(Describe(Eval("push.d 1\nconv.d.v\npop.v.v $l$ local\npop.v.~ $l$ local\nret.v")), "bool 0");
+  // On a struct container it removes the member.
+  VVObjectBase* holder = KeptPlain("holder");
+  holder->SetMemberReal("gone", 1);
+  RValue holder_value;
+  script::RValueInitObject(&holder_value, holder);
+  EXPECT_EQ(
+      Describe(*Eval("push.v $argument0$ arg\npush.s \"gone\"\nconv.s.v\npop.v.~ $unused$ container\nret.v",
+                     {OwnedValue(holder_value)})),
+      "bool 1");
+  const RValue* gone = holder->FindVariableByName("gone");
+  EXPECT_TRUE(!gone || script::IsUnset(*gone)) << "the member is removed";
+  EXPECT_EQ(EvalError("push.d 1\nconv.d.v\npop.v.v $u$ global\npop.v.u $u$ global\npush.g.v $u$\nret.v"),
+            "global variable name 'u' index (" + std::to_string(Slot("u")) + ") not set before reading it.")
+      << "the unset store leaves the variable unset";
+}
+
+TEST_F(VariablesTest, DupPopzAndTheRotationMoveValuesByWidth) {
+  // dup of two variables copies both, in order: a b -> a b a b.
+  EXPECT_EQ(RealOf("push.d 1\nconv.d.v\npush.d 2\nconv.d.v\ndup.v 2\nsub.v.v\npopz.v\npopz.v\n"
+                   "push.d 10\nconv.d.v\nsub.v.v\nret.v"),
+            -9.0);
+  // The swap moves the top integer below the 16 bytes beneath it.
+  EXPECT_EQ(RealOf("push.d 100\nconv.d.v\npush.i 3\ndup.i swap 1 4\npopz.v\nconv.i.v\nret.v"), 3.0);
+  // The rotation keeps the top value aside and moves it below the 16 bytes beneath it.
+  EXPECT_EQ(RealOf("push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npopv.e.v a=4\nsub.v.v\nret.v"), 1.0);
+  EXPECT_EQ(RealOf("push.f 1.5\nconv.f.v\nret.v"), 1.5) << "a float takes 4 bytes on the stack";
+  // popz of a string drops exactly the reference it owns.
+  OwnedValue text = OwnedValue::Text("held");
+  const int32_t before = (*text).pString->m_count.load();
+  (void)Eval("push.v $argument0$ arg\nconv.v.s\npopz.s\nexit.i", {text});
+  EXPECT_EQ((*text).pString->m_count.load(), before);
+}
+
+}  // namespace
+}  // namespace vm
