@@ -15,6 +15,8 @@
 
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Bytecode.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
@@ -275,6 +277,44 @@ TEST_F(Wadtool, PagesWriteATexturePageAndAWholeEntryOfEachPng) {
   RunResult refused = RunWadtool({"pages", path, first, text});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_NE(refused.err.find("c.png"), std::string::npos) << refused.err;
+}
+
+TEST_F(Wadtool, CodeWritesTheChunksOfTheAssembledFilesJoinedInOrder) {
+  const std::string first = ".code s_first script\n  push.s \"one\"\n  conv.s.v\n  pop.v.v $x$ self\n.end\n";
+  const std::string second = ".code s_second\n  call.i s_first 0\n  popz.v\n.end";  // no last newline
+  const std::string a = Write("a.asm", std::vector<uint8_t>(first.begin(), first.end()));
+  const std::string b = Write("b.asm", std::vector<uint8_t>(second.begin(), second.end()));
+  const std::string path = (m_dir / "code.win").string();
+  RunResult written = RunWadtool({"code", path, a, b});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+  ASSERT_TRUE(bytes);
+  // The same program written here: the same bytes, s_second calling the script of s_first.
+  AssembledProgram program = Assemble(first + second);
+  ASSERT_TRUE(program.Ok()) << program.error;
+  ASSERT_EQ(program.blocks.size(), 2u);
+  WadWriter writer;
+  AddScripts(writer, {ScriptDesc{"s_first", 0}});
+  AddProgram(writer, program.blocks);
+  writer.AddStringTable();
+  WadFile expected = writer.Finish();
+  ASSERT_TRUE(expected.Ok()) << expected.error;
+  EXPECT_EQ(*bytes, expected.bytes);
+  ChunkListing listing = ListChunks(*bytes);
+  ASSERT_TRUE(listing.Ok()) << listing.error;
+  std::vector<std::string> tags;
+  for (const ChunkPlace& chunk : listing.chunks) tags.push_back(chunk.tag);
+  EXPECT_EQ(tags, (std::vector<std::string>{"SCPT", "CODE", "VARI", "FUNC", "STRG"}));
+
+  // An error is told by its own file's line; nothing is written.
+  const std::string bad = "; a comment\n.code s_bad\n  push.q 1\n.end\n";
+  const std::string c = Write("c.asm", std::vector<uint8_t>(bad.begin(), bad.end()));
+  const std::string refused_path = (m_dir / "refused.win").string();
+  RunResult refused = RunWadtool({"code", refused_path, a, c});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err.rfind(c + ":3: ", 0), 0u) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(refused_path));
+  EXPECT_EQ(RunWadtool({"code", refused_path}).exit_code, 2);
 }
 
 }  // namespace

@@ -699,6 +699,16 @@ AssembledProgram Assemble(std::string_view p_text) {
   return assembler.Run(p_text);
 }
 
+void AddProgram(WadWriter& p_writer, const std::vector<CodeDesc>& p_code, VariableRefsDesc p_variables,
+                std::vector<FunctionRefDesc> p_functions) {
+  CodeReferences references = AddCode(p_writer, p_code);
+  p_functions.insert(p_functions.end(), references.functions.begin(), references.functions.end());
+  p_variables.entries.insert(p_variables.entries.end(), references.variables.begin(),
+                             references.variables.end());
+  AddVariableRefs(p_writer, p_variables);
+  AddFunctionRefs(p_writer, p_functions);
+}
+
 std::string ListAssembled(const AssembledProgram& p_program, const CodeDesc& p_block, uint64_t p_address) {
   const ProgramNames names(p_program);
   return vm::ListCode(p_block.bytecode.data(), int32_t(p_block.bytecode.size()), p_address, names);

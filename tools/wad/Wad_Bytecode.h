@@ -55,6 +55,11 @@ struct AssembledProgram {
 };
 
 [[nodiscard]] AssembledProgram Assemble(std::string_view p_text);
+// Writes the code chunk of p_code (code index = position; compiled entries are entries without
+// bytecode), then the variable and function reference chunks with the uses the bytecode needs
+// added to the ones given.
+void AddProgram(WadWriter& p_writer, const std::vector<CodeDesc>& p_code, VariableRefsDesc p_variables = {},
+                std::vector<FunctionRefDesc> p_functions = {});
 // The listing of one block with the program's names, its first byte at p_address.
 [[nodiscard]] std::string ListAssembled(const AssembledProgram& p_program, const CodeDesc& p_block,
                                         uint64_t p_address = 0);

@@ -12,11 +12,18 @@
 //                       writes FILE holding a sound ("SOND") of each WAV file, its data
 //                       embedded ("AUDO") in group 0, and a second sound of each in group 1
 //                       ("AGRP"), whose data goes into the audio group file GROUPFILE.
+//   wadtool code FILE ASM...
+//                       assembles the ASM files, one text in the order given (the form is in
+//                       Wad_Bytecode.h), and writes FILE holding the scripts ("SCPT") of the
+//                       blocks marked script, the code ("CODE") of every block in order, the
+//                       variable and function references ("VARI", "FUNC") the code makes, and the
+//                       strings ("STRG").
 //
 // Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
-// be written (the reason on stderr, nothing on stdout); 2 wrong usage, or a TAG that is not a
-// listed kind.
+// be written, or an ASM file does not assemble (the reason on stderr, "ASM:LINE: reason" for
+// assembly, nothing on stdout); 2 wrong usage, or a TAG that is not a listed kind.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -24,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Bytecode.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
@@ -40,7 +49,7 @@ int Usage() {
   std::fputs(
       "usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE "
       "PNG...\n"
-      "       wadtool sounds FILE GROUPFILE WAV...\n",
+      "       wadtool sounds FILE GROUPFILE WAV...\n       wadtool code FILE ASM...\n",
       stderr);
   return kExitUsage;
 }
@@ -137,6 +146,51 @@ int SoundsCommand(const char* p_path, const char* p_group_path, std::span<char*>
   return 0;
 }
 
+int CodeCommand(const char* p_path, std::span<char*> p_sources) {
+  std::string text;
+  struct Source {
+    const char* path;
+    int32_t first_line;  // of the joined text, 1-based
+  };
+  std::vector<Source> sources;
+  int32_t lines = 0;
+  for (const char* source : p_sources) {
+    auto bytes = wad::ReadFileBytes(source);
+    if (!bytes) {
+      std::fprintf(stderr, "wadtool: %s: cannot be read\n", source);
+      return kExitInvalid;
+    }
+    sources.push_back(Source{source, lines + 1});
+    std::string part(bytes->begin(), bytes->end());
+    if (!part.empty() && part.back() != '\n') part += '\n';
+    lines += int32_t(std::count(part.begin(), part.end(), '\n'));
+    text += part;
+  }
+  wad::AssembledProgram program = wad::Assemble(text);
+  if (!program.Ok()) {
+    const Source* at = &sources.front();
+    for (const Source& source : sources)
+      if (source.first_line <= program.error_line) at = &source;
+    std::fprintf(stderr, "%s:%d: %s\n", at->path, program.error_line - at->first_line + 1,
+                 program.error.c_str());
+    return kExitInvalid;
+  }
+  std::vector<std::optional<wad::ScriptDesc>> scripts;
+  for (size_t i = 0; i < program.blocks.size(); ++i)
+    if (program.blocks[i].is_script)
+      scripts.emplace_back(wad::ScriptDesc{program.blocks[i].name, uint32_t(i)});
+  wad::WadWriter writer;
+  wad::AddScripts(writer, scripts);
+  wad::AddProgram(writer, program.blocks);
+  writer.AddStringTable();
+  wad::WadFile file = writer.Finish();
+  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
+    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
+    return kExitInvalid;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int p_argc, char** p_argv) {
@@ -145,6 +199,8 @@ int main(int p_argc, char** p_argv) {
     return PlaceholdersCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   if (p_argc >= 5 && std::strcmp(p_argv[1], "sounds") == 0)
     return SoundsCommand(p_argv[2], p_argv[3], std::span<char*>(p_argv + 4, size_t(p_argc - 4)));
+  if (p_argc >= 4 && std::strcmp(p_argv[1], "code") == 0)
+    return CodeCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   if (p_argc >= 4 && std::strcmp(p_argv[1], "pages") == 0)
     return PagesCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   return Usage();
