@@ -20,6 +20,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -173,6 +174,7 @@ bool CommitVariables(ChunkInput& p_chunk, const VariableChunk& p_chunk_data, boo
   }
   script::VariableNamesUseLoadTimeLayout(!p_counted);
   FilePatches patches(p_chunk);
+  std::vector<detail::BytecodeVariableUse>& kept = HostSystem::State().load.bytecode_variables;
   for (const Reference& reference : p_chunk_data.references) {
     int32_t slot = p_counted ? script::VariableNamesBuildIndex(reference.name)
                              : script::VariableIndexAtLoad(reference.name);
@@ -184,6 +186,8 @@ bool CommitVariables(ChunkInput& p_chunk, const VariableChunk& p_chunk_data, boo
       bool inside =
           patches.AddU32(use.argument_at, (use.old_value & ~kSlotMask) | (uint32_t(slot) & kSlotMask));
       (void)inside;  // every use was read from inside the file
+      if (p_counted)
+        kept.push_back({reference.name, p_chunk.FileBytes().data() + use.argument_at, use.old_value});
     }
   }
   patches.Commit();
@@ -322,6 +326,7 @@ ChunkStatus ReadBytecodeEntries(ChunkInput& p_chunk) {
 
 ChunkStatus ReadVariableRefs(ChunkInput& p_chunk) {
   platform::ReleaseConsole().Output("VARI_Load()\n");
+  HostSystem::State().load.bytecode_variables.clear();
   VariableChunk parsed;
   parsed.info = VariableTableInfo{true, p_chunk.PayloadOffset(), p_chunk.PayloadSize() / 4, 0, 0, 0};
   if (p_chunk.PayloadSize() < kSmallestVariableTable) {
@@ -333,6 +338,14 @@ ChunkStatus ReadVariableRefs(ChunkInput& p_chunk) {
   ChunkStatus status = counted ? ParseCountedVariables(p_chunk, parsed) : ParseOldVariables(p_chunk, parsed);
   if (status != ChunkStatus::Read) return status;
   return CommitVariables(p_chunk, parsed, counted) ? ChunkStatus::Read : ChunkStatus::Refused;
+}
+
+void RebindBytecodeVariables() {
+  for (const detail::BytecodeVariableUse& use : HostSystem::State().load.bytecode_variables) {
+    const int32_t slot = script::VariableNamesBuildIndex(use.name);
+    const uint32_t value = (use.old_value & ~kSlotMask) | (uint32_t(slot) & kSlotMask);
+    for (int i = 0; i < 4; ++i) use.argument[i] = uint8_t(value >> (8 * i));
+  }
 }
 
 ChunkStatus ReadFunctionRefs(ChunkInput& p_chunk) {

@@ -100,6 +100,8 @@ void PrepareVariableSlots() {
     name.id = script::VariableNamesBuildIndex(name.name);
     script::VariableNamesAddGlobal(name.name);
   }
+  // The first pass gave the bytecode's names slots in the tables just emptied.
+  if (script::HasBytecodeEntries()) RebindBytecodeVariables();
 }
 
 void CreateGlobalStruct() {

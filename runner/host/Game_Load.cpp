@@ -549,6 +549,7 @@ bool ProcessGameChunks(std::span<uint8_t> p_data) {
 void ReleaseGameData() {
   LoadState& state = HostLoad();
   state.data = std::vector<uint8_t>();
+  state.bytecode_variables.clear();  // they pointed into the data
   state.preloaded = nullptr;
   state.preloaded_size = 0;
   state.exit_code = 0;

@@ -52,8 +52,11 @@ struct SlotCounts {
   int32_t instance = 0;
 };
 SlotCounts& GetSlotCounts();
-// Main pass, before the walk: the slot counts and the global names of the link record.
+// Main pass, before the walk: the slot counts and the global names of the link record. The
+// link's names take their slots first; the file's bytecode is then bound again among them.
 void PrepareVariableSlots();
+// Binds the variable uses of the file's bytecode again, by name, to the slots the names have now.
+void RebindBytecodeVariables();
 // Main pass, before the walk: the root prototype, the global struct with its object container,
 // made a collector root; starts the collector thread.
 void CreateGlobalStruct();

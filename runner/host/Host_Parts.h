@@ -99,9 +99,18 @@ struct DebugTables {
   uint32_t instance_count = 0;
 };
 
+// A use of a variable in the file's bytecode, kept by the variable chunk's reader: a compiled
+// game's link renumbers the slots after the first pass, and the uses are bound again then.
+struct BytecodeVariableUse {
+  const char* name;   // inside the file
+  uint8_t* argument;  // inside the file
+  uint32_t old_value;
+};
+
 struct LoadState {
   GameLoadSwitches switches;
   std::vector<uint8_t> data;
+  std::vector<BytecodeVariableUse> bytecode_variables;  // the counted layout only
   std::string game_file;
   std::string options_path;
   std::optional<data::IniFile> options_file;

@@ -50,6 +50,10 @@ void ClearBytecodeEntries() {
   Entries().clear();
 }
 
+bool HasBytecodeEntries() {
+  return !Entries().empty();
+}
+
 void SetStringConstants(std::span<const char* const> p_texts) {
   ScriptSystem::State().code.strings.assign(p_texts.begin(), p_texts.end());
 }

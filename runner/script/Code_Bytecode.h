@@ -72,6 +72,8 @@ void SetBytecodeEntries(std::span<const BytecodeEntry> p_entries);
 // The entry of a code index that carries bytecode, or null.
 [[nodiscard]] const BytecodeEntry* BytecodeEntryAt(int32_t p_code_index);
 void ClearBytecodeEntries();
+// Whether the loaded game carries any bytecode.
+[[nodiscard]] bool HasBytecodeEntries();
 
 // The bytecode's constant strings (the data file's string table): texts inside the game data
 // image, or null for an entry whose text is not there.

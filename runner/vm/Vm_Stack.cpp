@@ -99,8 +99,7 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame
   SaveStack(p_frame, p_sp);
   ScopedRValue value;
   script::RValueInitUnset(value.Get());
-  if (!script::GetGlobalVariable(slot, script::kArrayWholeValue, value.Get(), false, false) ||
-      script::IsUnset(value.Value())) {
+  if (!LoadGlobal(slot, script::kArrayWholeValue, false, value.Get()) || script::IsUnset(value.Value())) {
     VMError(p_frame, "global variable name '%s' index (%d) not set before reading it.",
             VariableDisplayName(slot), slot);
     script::RValueInitUndefined(value.Get());

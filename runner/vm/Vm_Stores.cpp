@@ -122,12 +122,12 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
     case instance::kOther:
       return p_frame->other && script::SetObjectVariable(p_frame->other, slot, index, &p_value);
     case instance::kGlobal:
-      script::SetGlobalVariable(slot, index, &p_value);
+      StoreGlobal(slot, index, p_value);
       return true;
     case instance::kBuiltin:
     case instance::kLocalOrSelf:
       if (script::IsGlobalVariableSlot(slot)) {
-        script::SetGlobalVariable(slot, index, &p_value);
+        StoreGlobal(slot, index, p_value);
         return true;
       }
       if (p_store.instance == instance::kBuiltin && slot >= script::BuiltinInstanceVariableCount() &&

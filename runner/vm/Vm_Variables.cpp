@@ -125,6 +125,26 @@ bool LoadArgument(VMFrame* p_frame, int32_t p_number, RValue* r_result) {
   return true;
 }
 
+}  // namespace
+
+bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result) {
+  VVObjectBase* global = script::GCGlobalStruct();
+  if (!global) return false;
+  if (global->m_slot_count != 0) return script::GetGlobalVariable(p_slot, p_index, r_result, false, p_grow);
+  return script::GetObjectVariable(global, p_slot, p_index, r_result, false, p_grow);
+}
+
+void StoreGlobal(int32_t p_slot, int32_t p_index, const RValue& p_value) {
+  VVObjectBase* global = script::GCGlobalStruct();
+  if (!global) return;
+  if (global->m_slot_count != 0)
+    script::SetGlobalVariable(p_slot, p_index, &p_value);
+  else
+    (void)script::SetObjectVariable(global, p_slot, p_index, &p_value);
+}
+
+namespace {
+
 // Loads the variable of p_access into r_result (unset); the return says whether it was found.
 bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
   const int32_t slot = p_access.slot;
@@ -137,10 +157,9 @@ bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
       return p_frame->other &&
              script::GetObjectVariable(p_frame->other, slot, index, r_result, false, p_access.grow);
     case instance::kGlobal:
-      return script::GetGlobalVariable(slot, index, r_result, false, p_access.grow);
+      return LoadGlobal(slot, index, p_access.grow, r_result);
     case instance::kBuiltin:
-      if (script::IsGlobalVariableSlot(slot))
-        return script::GetGlobalVariable(slot, index, r_result, false, p_access.grow);
+      if (script::IsGlobalVariableSlot(slot)) return LoadGlobal(slot, index, p_access.grow, r_result);
       if (slot >= script::BuiltinInstanceVariableCount() && slot < script::kBuiltinSlotBound)
         return script::GetBuiltinVariable(p_frame->self, slot, index, r_result);
       return p_frame->self &&

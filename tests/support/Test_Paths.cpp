@@ -49,6 +49,7 @@ const char* Lookup(const char* p_name) {
 #define TEST_PATH(name) const char* const name = Lookup(#name);
 TEST_PATH(kRunner)
 TEST_PATH(kFrameGame)
+TEST_PATH(kVmGame)
 TEST_PATH(kSequenceGame)
 TEST_PATH(kPhysicsGame)
 TEST_PATH(kFacadeGame)

@@ -1,0 +1,251 @@
+// Bytecode in the real runner (a runner carrying the compiled half of the test game,
+// vm/Vm_Game_Main.cpp): object events and scripts written as assembly into the data file, `with`
+// over an object and its child object, calls between bytecode and compiled scripts, a method value
+// of a bytecode script, a try block taking an error that crossed a compiled frame, and the
+// unhandled-exception report of an error no script catches.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Bytecode.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace app {
+namespace {
+
+using testing_support::RunnerRun;
+
+constexpr const char kProgram[] = R"asm(
+.code tsl_Object_o_parent_Create_0
+  push.s "parent"
+  conv.s.v
+  pop.v.v $tag$ self
+.end
+.code tsl_Object_o_child_Create_0
+  push.s "child"
+  conv.s.v
+  pop.v.v $tag$ self
+.end
+.code bc_inc script args=1
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  add.v.v
+  ret.v
+.end
+.code bc_fail script
+.source "function bc_fail() {"
+.source "  return missing_thing;"
+.line 2
+  push.v $missing_thing$ self
+  ret.v
+.end
+.code bc_handler script args=1
+  push.s "handler got "
+  conv.s.v
+  push.v $argument0$ arg
+  push.s "message"
+  conv.s.v
+  push.v $unused$ container
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.e 3
+  conv.i.v
+  ret.v
+.end
+.code tsl_Object_o_runner_Create_0 locals=1
+  push.i 0
+  pushenv wend
+wbody:
+  push.s "with "
+  conv.s.v
+  push.v $tag$ self
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+wend:
+  popenv wbody
+  push.e 7
+  conv.i.v
+  pop.v.v $points$ global
+  push.v $points$ global
+  call.i show_debug_message 1
+  popz.v
+  push.d 20
+  conv.d.v
+  call.i native_double 1
+  call.i show_debug_message 1
+  popz.v
+  push.d 1
+  conv.d.v
+  push.e 0
+  conv.i.v
+  pushref bc_inc
+  call.v 1
+  call.i show_debug_message 1
+  popz.v
+  push.i -1
+  conv.i.v
+  push.i catch
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  call.i native_pass 0
+  popz.v
+  call.i @@try_unhook@@ 0
+  popz.v
+  b done
+catch:
+  pop.v.v $e$ local
+  call.i @@finish_catch@@ 0
+  popz.v
+  call.i @@try_unhook@@ 0
+  popz.v
+  push.s "caught "
+  conv.s.v
+  push.l.v $e$
+  push.s "message"
+  conv.s.v
+  push.v $unused$ container
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+done:
+  exit.i
+.end
+.code tsl_Object_o_runner_Step_0
+.source "step"
+.source "  x = 1 div 0;"
+.line 2
+  push.i 1
+  push.i 0
+  div.i.i
+  popz.i
+.end
+.code set_handler
+  pushref bc_handler
+  call.i exception_unhandled_handler 1
+  popz.v
+.end
+)asm";
+
+constexpr int32_t kCompiledScripts = 2;  // native_double, native_pass: code indices 0 and 1
+
+// The test game: o_parent (0) and its child o_child (1), one instance each, then o_runner (2),
+// whose Create runs last. With p_handler, o_runner's Create first installs bc_handler as the
+// unhandled-exception handler.
+wad::WadFile VmGame(bool p_handler) {
+  wad::AssembledProgram program = wad::Assemble(kProgram);
+  EXPECT_TRUE(program.Ok()) << program.error_line << ": " << program.error;
+  wad::WadWriter writer;
+  wad::Gen8Desc general;
+  general.project_name = "Bytecode";
+  general.display_name = "Bytecode";
+  general.room_order = {0};
+  general.game_speed = testing_support::kFramesPerSecond;
+  wad::AddGeneralSettings(writer, general);
+  wad::AddOptions(writer, wad::OptionsDesc{});
+  std::vector<wad::CodeDesc> code = {{"tsl_Script_native_double", {}, std::nullopt},
+                                     {"tsl_Script_native_pass", {}, std::nullopt}};
+  std::vector<std::optional<wad::ScriptDesc>> scripts = {wad::ScriptDesc{"native_double", 0},
+                                                         wad::ScriptDesc{"native_pass", 1}};
+  auto index_of = [&](const std::string& p_name) {
+    for (size_t i = 0; i < program.blocks.size(); ++i)
+      if (program.blocks[i].name == p_name) return int32_t(kCompiledScripts + i);
+    ADD_FAILURE() << "no block " << p_name;
+    return -1;
+  };
+  for (const wad::CodeDesc& block : program.blocks) {
+    code.push_back(block);
+    if (block.is_script) scripts.emplace_back(wad::ScriptDesc{block.name, uint32_t(index_of(block.name))});
+  }
+  wad::AddScripts(writer, scripts);
+  wad::ObjectDesc parent;
+  parent.name = "o_parent";
+  parent.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_parent_Create_0")}};
+  wad::ObjectDesc child;
+  child.name = "o_child";
+  child.parent = 0;
+  child.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_child_Create_0")}};
+  wad::ObjectDesc runner;
+  runner.name = "o_runner";
+  runner.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_runner_Create_0")},
+                   {world::EventKind::Step, 0, index_of("tsl_Object_o_runner_Step_0")}};
+  wad::AddObjects(writer, {parent, child, runner});
+  wad::RoomDesc room;
+  room.name = "rm_bytecode";
+  for (int32_t object = 0; object < 3; ++object) {
+    wad::RoomInstanceDesc instance;
+    instance.object = object;
+    instance.id = 100001 + object;
+    if (object == 2 && p_handler) instance.creation_code = index_of("set_handler");
+    room.instances.push_back(instance);
+    room.creation_order.push_back(instance.id);
+  }
+  wad::AddRooms(writer, {room});
+  wad::AddProgram(writer, code);  // after the scripts, which its function references name
+  writer.AddStringTable();
+  return writer.Finish();
+}
+
+class VmRunTest : public ::testing::Test {
+ protected:
+  RunnerRun Run(bool p_handler) {
+    wad::WadFile file = VmGame(p_handler);
+    EXPECT_TRUE(file.Ok()) << file.error;
+    const std::string path = m_folder + "/data.win";
+    EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
+    return testing_support::RunProgram(test_paths::kVmGame,
+                                       {"-game", path, "-virtualclock", "-headless", "-frames", "3"},
+                                       m_folder + "/output.txt");
+  }
+
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
+};
+
+TEST_F(VmRunTest, EventsScriptsWithAndTryBlocksRunAsBytecode) {
+  RunnerRun run = Run(false);
+  EXPECT_NE(run.output.find("with parent\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("with child\n"), std::string::npos)
+      << "with over an object takes its children's\n"
+      << run.output;
+  EXPECT_NE(run.output.find("\n7\n"), std::string::npos) << "a global variable\n" << run.output;
+  EXPECT_NE(run.output.find("\n41\n"), std::string::npos) << "bytecode, compiled, bytecode\n" << run.output;
+  EXPECT_NE(run.output.find("\n2\n"), std::string::npos) << "a method value of a bytecode script\n"
+                                                         << run.output;
+  EXPECT_NE(run.output.find("caught Variable o_runner.missing_thing("), std::string::npos)
+      << "the error crossed the compiled frame to the try block\n"
+      << run.output;
+  // The step's error reaches no handler: the framed report, and exit code 1.
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  const std::string rule(92, '#');
+  const size_t report = run.output.find(rule + "\n");
+  ASSERT_NE(report, std::string::npos) << run.output;
+  EXPECT_NE(
+      run.output.find("DoDiv :: Divide by zero\n at tsl_Object_o_runner_Step_0 (line 2) -   x = 1 div 0;\n",
+                      report),
+      std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(rule + "\ntsl_Object_o_runner_Step_0 (line 2)\n", report), std::string::npos)
+      << "the stack follows the second rule\n"
+      << run.output;
+}
+
+TEST_F(VmRunTest, TheGamesHandlerDecidesTheExitCode) {
+  RunnerRun run = Run(true);
+  EXPECT_NE(run.output.find("handler got DoDiv :: Divide by zero\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(std::string(92, '#')), std::string::npos) << "no report beside the handler";
+  EXPECT_EQ(run.exit_code, 3) << run.output;
+}
+
+}  // namespace
+}  // namespace app
