@@ -18,4 +18,10 @@ namespace vm {
 // Registers the interpreter's built-ins (debug_get_callstack), in the misc group.
 void RegisterVmBuiltins();
 
+// Lets the runs of bytecode that start from now take p_count more instructions between them:
+// past that, each run stops where it stands, silently, as a run stops after a fatal error
+// (every level returns, and the code that started it goes on). -1 lifts the limit. For runs of
+// code nobody vouches for (the fuzz target); an owner must exist.
+void LimitInstructions(int64_t p_count);
+
 }  // namespace vm

@@ -101,6 +101,11 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
     script::ReportRuntimeError(
         "calling a constructor directly - constructors should only be called using new");
   PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
+  if (!prepared) {
+    // Refused, and the report shown rather than thrown: the run stops as after a fatal error.
+    VMStopRun(p_frame);
+    return p_sp;
+  }
   const int32_t argc = std::max(p_argc, 0);
   const int32_t count = std::max(argc, int32_t(p_code->m_arguments));
   p_sp = VMStackEnsure(p_sp, p_frame,

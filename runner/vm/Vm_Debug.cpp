@@ -2,6 +2,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_State.h"
 
@@ -54,6 +55,22 @@ bool ConditionHolds(const VMBreakpoint& p_entry) {
 
 bool DebugServerExists() {
   return VmSystem::Exists() && Debug().server;
+}
+
+bool InstructionBudgetSet() {
+  return VmSystem::Exists() && Debug().budget >= 0;
+}
+
+bool InstructionBudgetSpent() {
+  DebugState& debug = Debug();
+  if (debug.budget < 0) return false;
+  if (debug.budget == 0) return true;
+  --debug.budget;
+  return false;
+}
+
+void LimitInstructions(int64_t p_count) {
+  Debug().budget = p_count < 0 ? -1 : p_count;
 }
 
 int32_t DebugStackDepth(const VMFrame* p_frame) {

@@ -22,6 +22,11 @@ inline constexpr int32_t kStepOver = 1;
 inline constexpr int32_t kStepOut = 2;
 
 [[nodiscard]] bool DebugServerExists();
+// Whether a limit on the instructions runs may take is set; the debug-aware loop counts them.
+[[nodiscard]] bool InstructionBudgetSet();
+// Before each instruction of the debug-aware loop: takes one from the budget, true when none is
+// left (the run then stops).
+[[nodiscard]] bool InstructionBudgetSpent();
 // Before each instruction of the debug-aware loop: polls the server now and then, and returns
 // the step-break word in place of p_word where a step or a pause request stops.
 [[nodiscard]] uint32_t DebuggerCheck(VMFrame* p_frame, uint32_t p_word);

@@ -9,19 +9,18 @@ namespace {
 
 constexpr size_t kErrorMessageSize = 1024;
 
-// Ends the frame's run where it stands: every level returns and the frame finishes.
-void StopRun(VMFrame* p_frame) {
+}  // namespace
+
+void VMStopRun(VMFrame* p_frame) {
   p_frame->stopping = true;
   p_frame->pc = p_frame->code_size;
 }
-
-}  // namespace
 
 void VMError(VMFrame* p_frame, const char* p_format, ...) {
   script::ErrorState& errors = script::GetErrorState();
   errors.runtime_error = true;
   if (errors.quiet) {
-    StopRun(p_frame);
+    VMStopRun(p_frame);
     return;
   }
   char message[kErrorMessageSize];
@@ -32,7 +31,7 @@ void VMError(VMFrame* p_frame, const char* p_format, ...) {
   script::ThrowRuntimeError(message, true, false);
   // Shown rather than thrown (the game's code is not loaded yet, or errors are suppressed): the
   // fatal report ends the game; the run stops here rather than going on past the error.
-  StopRun(p_frame);
+  VMStopRun(p_frame);
 }
 
 }  // namespace vm

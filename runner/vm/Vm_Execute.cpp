@@ -45,7 +45,12 @@ void ReleaseBlock(uint8_t* p_block) {
 
 uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
   if (p_sp - p_frame->stack_block >= p_needed) return p_sp;
-  const int32_t growth = std::max(kStackGrowth, (p_needed + kStackGrowth - 1) / kStackGrowth * kStackGrowth);
+  // Doubling, so that a deep recursion copies the stack a logarithmic number of times; at the
+  // limit only by what is needed.
+  const int32_t needed = (p_needed + kStackGrowth - 1) / kStackGrowth * kStackGrowth;
+  int32_t growth = std::max({kStackGrowth, p_frame->stack_size, needed});
+  if (p_frame->stack_size + growth > kStackLimit)
+    growth = std::max(needed, std::min(growth, kStackLimit - p_frame->stack_size));
   const int32_t size = p_frame->stack_size + growth;
   auto* block = static_cast<uint8_t*>(script::MemAlloc(uint64_t(size), false));
   RUNNER_ASSERT(block, "the interpreter's stack cannot grow");
@@ -61,6 +66,10 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
   ReleaseBlock(p_frame->stack_block);
   p_frame->stack_block = block;
   p_frame->stack_size = size;
+  // Recursion without end: an error once the stack has grown past its limit (after growing, so
+  // that what the caller pushes next still has its room when the error is shown, not thrown).
+  if (size > kStackLimit && !p_frame->stopping)
+    VMError(p_frame, "Stack overflow: the interpreter's stack has grown past %d bytes", kStackLimit);
   return p_sp + moved;
 }
 
@@ -173,11 +182,21 @@ template <bool kDebug>
 void Dispatch(VMFrame* p_frame) {
   uint8_t* sp = p_frame->sp;
   for (;;) {
-    if (p_frame->pc >= p_frame->code_size) {
+    // A stopped run ends here even when the instruction that stopped it went on to jump.
+    if (p_frame->pc >= p_frame->code_size || p_frame->stopping) {
       if (EndOfCode(p_frame, &sp)) break;
       continue;
     }
-    if (sp - p_frame->stack_block < kStackHeadroom) sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
+    if (sp - p_frame->stack_block < kStackHeadroom) {
+      sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
+      if (p_frame->stopping) continue;
+    }
+    if constexpr (kDebug) {
+      if (InstructionBudgetSpent()) {
+        VMStopRun(p_frame);
+        continue;
+      }
+    }
     const int32_t offset = p_frame->pc;
     const int32_t number = p_frame->next_instruction;
     uint32_t word = ReadWord(p_frame->code_bytes + offset);
@@ -322,7 +341,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
     frame.locals = CreateLocalsObject(p_code->m_locals);
     frame.locals_borrowed = 0;
   }
-  frame.debug = DebugServerExists();
+  frame.debug = DebugServerExists() || InstructionBudgetSet();
   RunLoop(&frame);
   if (r_result && frame.has_result) {
     script::RValueFree(r_result);

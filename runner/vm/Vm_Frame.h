@@ -47,6 +47,8 @@ using VMInstructionHandler = uint8_t* (*)(uint32_t p_word, uint8_t* p_sp, const 
 inline constexpr uint32_t kCallRecordMarker = 0xAABBCCDDu;
 inline constexpr int32_t kStackBlockSize = 32768;
 inline constexpr int32_t kStackGrowth = 16384;
+// The size past which the stack does not grow without a runtime error.
+inline constexpr int32_t kStackLimit = 64 << 20;
 inline constexpr int32_t kValueSize = 16;
 inline constexpr int32_t kNoPosition = -1;
 
@@ -198,6 +200,8 @@ void DeleteTryRecords(VMTryRecord* p_record);
 // A fatal instruction error: raised as a runtime error (a script exception), or during a
 // debugger evaluation, the evaluation stops. Returns only in the second case.
 void VMError(VMFrame* p_frame, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+// Ends the frame's run where it stands: every level returns and the frame finishes.
+void VMStopRun(VMFrame* p_frame);
 
 // --- The handlers, by family ---------------------------------------------------------------------
 

@@ -49,6 +49,7 @@ struct DebugState {
   VVObjectBase* last_self = nullptr;
   int32_t last_depth = 0;
   int32_t instructions = 0;  // since the last poll check
+  int64_t budget = -1;       // instructions left before every run stops (LimitInstructions); -1 none
   int64_t last_poll_us = 0;
   std::vector<std::string> watch_strings;
 };

@@ -121,6 +121,60 @@ TEST_F(CallsTest, ALevelSeesItsDeclaredArgumentsAndReturnsItsValue) {
   EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 600") << "600 levels grow the stack past one block";
 }
 
+TEST_F(CallsTest, RecursionWithoutEndIsARuntimeErrorAndALimitStopsARunThatNeverEnds) {
+  ASSERT_TRUE(Load(R"asm(
+.code forever script
+  call.i forever 0
+  ret.v
+.end
+.code caught
+  push.i -1
+  conv.i.v
+  push.i handler
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  call.i forever 0
+  popz.v
+  push.d 1
+  conv.d.v
+  ret.v
+handler:
+  call.i @@finish_catch@@ 0
+  popz.v
+  call.i @@try_unhook@@ 0
+  popz.v
+  push.d 2
+  conv.d.v
+  ret.v
+.end
+.code spin
+  push.e 0
+  conv.i.v
+  pop.v.v $laps$ self
+top:
+  push.v $laps$ self
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $laps$ self
+  b top
+.end
+)asm"));
+  EXPECT_EQ(RunError("forever").rfind("Stack overflow", 0), 0u) << RunError("forever");
+  EXPECT_EQ(Describe(*Run("caught")), "real 2") << "the error is caught where a try block waits";
+  // The limit stops the endless loop where it stands; the caller goes on, and lifting the limit
+  // lets runs go to their end again.
+  VVObjectBase* holder = KeptStruct("holder");
+  LimitInstructions(1000);
+  EXPECT_EQ(Describe(*Run("spin", {}, holder)), "undefined");
+  OwnedValue laps(*holder->FindVariable(script::VariableSlotLookup("laps")));
+  EXPECT_GT((*laps).val, 100);
+  EXPECT_LT((*laps).val, 1000);
+  LimitInstructions(-1);
+  EXPECT_EQ(Describe(*Run("caught")), "real 2");
+}
+
 TEST_F(CallsTest, BytecodeAndCompiledCodeCallEachOther) {
   ASSERT_TRUE(Load(std::string(kScripts) + R"(
 .code mixed
