@@ -263,6 +263,7 @@ std::span<const Target> Targets() {
       {"debug_input_playback", DebugInputPlayback},
       {"gamepad_mappings", GamepadMappings},
       {"skeleton_files", SkeletonFiles},
+      {"bytecode", Bytecode},
   };
   return kTargets;
 }

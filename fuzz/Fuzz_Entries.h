@@ -121,6 +121,11 @@ Outcome SequenceChunks(std::span<const uint8_t> p_input);
 // A game data file's UI layers ("UILR"): read, each layer laid out and written back as a struct.
 Outcome UiLayerChunks(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Bytecode.cpp ----
+// A code block of bytecode (its first byte the argument and local counts) in a game of its own:
+// verified, and run under an instruction limit when the verifier takes it.
+Outcome Bytecode(std::span<const uint8_t> p_input);
+
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();
 // The target named p_name, or null.

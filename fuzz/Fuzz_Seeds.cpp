@@ -26,6 +26,7 @@
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
+#include "tools/wad/Wad_Bytecode.h"
 
 namespace {
 
@@ -263,6 +264,35 @@ bool WriteGamepadMappings(const Writer& p_write) {
                       "platform:Windows,\n"));
 }
 
+// Blocks of bytecode after their count byte (arguments low, locals high), as the assembler writes
+// them: variables are numbered from the first script slot in the order they appear, so that the
+// fuzz game's three names take them.
+constexpr struct {
+  const char* name;
+  uint8_t counts;
+  const char* text;
+} kBytecodeSeeds[] = {
+    {"accepted-endless_loop", 0x10,
+     "push.e 0\nconv.i.v\npop.v.v $a$ self\ntop:\npush.v $a$ self\npush.e 1\nconv.i.v\nadd.v.v\n"
+     "pop.v.v $a$ self\nb top"},
+    {"accepted-recursion", 0x01, "push.v $argument0$ arg\ncall.i 100000 1\nret.v"},
+    {"accepted-strings_and_arrays", 0x21,
+     "push.s \"ab\"\nconv.s.v\npush.s \"ab\"\nconv.s.v\nadd.v.v\npop.v.v $b$ local\n"
+     "push.e 3\nconv.i.v\npush.i 4\npop.v.v $c$ self index\npush.e 0\nconv.i.v\n"
+     "push.v $c$ self\npush.i 1\npushac\npush.i 2\npopaf\npush.i -1\npushenv end\nbody:\n"
+     "push.i 2147483647\npush.i 1\nadd.i.i\npush.i -1\ndiv.i.i\npopz.i\nend:\npopenv body\nexit.i"},
+    {"refused-branch_into_operand", 0x00, "b 0x8\npush.d 1\nexit.i"},
+};
+
+bool WriteBytecode(const Writer& p_write) {
+  for (const auto& seed : kBytecodeSeeds) {
+    wad::AssembledProgram program = wad::Assemble(std::string(".code f\n") + seed.text + "\n.end\n");
+    if (!program.Ok() || !p_write(seed.name, Prefixed(seed.counts, program.blocks.front().bytecode)))
+      return false;
+  }
+  return true;
+}
+
 struct SeedRow {
   std::string_view target;
   bool (*write)(const Writer& p_write);
@@ -276,6 +306,7 @@ constexpr SeedRow kSeeds[] = {
     {"image", WriteImage},
     {"saved_game", WriteSavedGame},
     {"gamepad_mappings", WriteGamepadMappings},
+    {"bytecode", WriteBytecode},
 };
 
 }  // namespace
