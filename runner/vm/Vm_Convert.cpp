@@ -293,6 +293,21 @@ bool Comparison(Compare p_kind, CompareOperand& r_left, CompareOperand& r_right,
   return false;
 }
 
+// A real or int32 value as a number side, as MapCompareOperand maps one; false for any other kind.
+bool NumberSide(const RValue& p_value, CompareOperand* out_side) {
+  switch (script::KindOf(p_value)) {
+    case script::ValueKind::Real:
+      out_side->is_double = true;
+      out_side->d = p_value.val;
+      return true;
+    case script::ValueKind::Int32:
+      out_side->l = p_value.v32;
+      return true;
+    default:
+      return false;
+  }
+}
+
 class OperandScope {
  public:
   OperandScope() = default;
@@ -446,6 +461,14 @@ uint8_t* VMConvIntToVar(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame*) {
 }
 
 uint8_t* DoSet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  // Two numbers in variables, the commonest comparison of all, straight to the number rule.
+  if (FirstType(p_word) == DataType::Variable && SecondType(p_word) == DataType::Variable) {
+    CompareOperand right;
+    CompareOperand left;
+    if (NumberSide(PeekValue(p_sp), &right) && NumberSide(PeekValue(p_sp + kValueSize), &left))
+      return PushValue(p_sp + 2 * kValueSize,
+                       int32_t(CompareNumbers(CompareKind(p_word), left, right) ? 1 : 0));
+  }
   OperandScope scope;
   const int32_t right_width = ReadOperand(p_sp, FirstType(p_word), &scope.first);
   const int32_t left_width = ReadOperand(p_sp + right_width, SecondType(p_word), &scope.second);

@@ -11,6 +11,7 @@
 #include "runner/vm/Vm_Listing.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
+#include "runner/vm/Vm_Variables.h"
 
 namespace vm {
 
@@ -330,6 +331,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   // Verified before anything of the run exists: a refused block runs nothing.
   PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
   if (!prepared) return;
+  RefreshArgumentSlots();
   VMFrame frame;
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);

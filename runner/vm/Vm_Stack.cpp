@@ -46,8 +46,15 @@ uint8_t* Rotate(uint32_t p_word, uint8_t* p_sp) {
 
 }  // namespace
 
+void RefreshArgumentSlots() {
+  VmState& state = VmSystem::State();
+  state.argument_slot = script::FindBuiltinVariable("argument");
+  state.first_numbered_argument_slot = script::FindBuiltinVariable("argument0");
+}
+
 ArgumentSlots KnownArgumentSlots() {
-  return ArgumentSlots{script::FindBuiltinVariable("argument"), script::FindBuiltinVariable("argument0")};
+  const VmState& state = VmSystem::State();
+  return ArgumentSlots{state.argument_slot, state.first_numbered_argument_slot};
 }
 
 uint8_t* DoPush(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {

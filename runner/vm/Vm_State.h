@@ -71,6 +71,10 @@ struct VmState {
   DebugState debug;
   std::deque<StackTraceFrame> level_traces;  // one for each running call level, innermost last
   uint32_t branch_count = 0;
+  // The built-in variable slots of `argument` and `argument0` (-1 where none is registered),
+  // looked up as each run starts (RefreshArgumentSlots) rather than by name at every access.
+  int32_t argument_slot = -1;
+  int32_t first_numbered_argument_slot = -1;
   std::unique_ptr<script::BytecodeInterpreter> interpreter;
 };
 

@@ -20,7 +20,10 @@ struct ArgumentSlots {
   int32_t argument = -1;
   int32_t first_numbered = -1;
 };
+// The slots as the current run found them (RefreshArgumentSlots, as every run starts: the
+// built-in variable table may change between runs, never during one).
 ArgumentSlots KnownArgumentSlots();
+void RefreshArgumentSlots();
 
 // A variable access decoded from its instruction word, its reference word and the numbers it
 // takes from the stack.
