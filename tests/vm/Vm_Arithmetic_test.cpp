@@ -87,6 +87,10 @@ TEST_F(ArithmeticTest, TwoOperandInstructionsOnVariablesOfEveryKind) {
       {"shr.v.v", I64(-8), I64(1), "int64 -4"},
       // Overflow wraps, and the most negative integer divided by -1 is itself.
       {"add.v.v", I32(INT_MAX), I32(1), "int32 -2147483648"},
+      {"sub.v.v", I32(INT_MIN), I32(1), "int32 2147483647"},
+      {"mul.v.v", I32(65536), I32(65536), "int32 0"},
+      {"add.v.v", Real(0.5), I32(INT_MAX), "real 2147483647.5"},
+      {"mul.v.v", I32(3), Real(0.5), "real 1.5"},
       {"mul.v.v", I64(LLONG_MAX), I64(2), "int64 -2"},
       {"div.v.v", I32(INT_MIN), I32(-1), "int32 -2147483648"},
       {"div.v.v", I64(LLONG_MIN), I64(-1), "int64 -9223372036854775808"},
