@@ -163,7 +163,8 @@ void RunCountedFrame() {
       ui::DebugOverlayEndFrame();
     }
   }
-  pending::DebuggerLinkPoll();
+  vm::DebugServerPoll();
+  run.debugger_paused = vm::DebuggerPausedGame();
 }
 
 // The turn before the frame: the scratch memory, the profiler's frame, the time sources and the
@@ -384,9 +385,11 @@ bool ProcessPendingRoomChange() {
     case script::kRoomChangeRestart:
       EndGame();
       StartGame(true);
+      vm::BreakpointsResume();
       return false;
     default:
       (void)world::SwitchRoom(change);
+      vm::BreakpointsResume();
       return false;
   }
 }

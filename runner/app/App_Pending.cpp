@@ -5,7 +5,6 @@
 namespace app::pending {
 
 void LoadSavedGame() {}
-void DebuggerLinkPoll() {}
 
 void PreparePersistentInstances(bool) {}
 void ResetRunGlobals() {}

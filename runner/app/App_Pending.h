@@ -1,6 +1,6 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet:
-// saved games, the debugger link, and the splash image. The frame, the game's
+// saved games and the splash image. The frame, the game's
 // start and end and the services call each of them by name in its place, so nothing is missing from the
 // order; each does nothing (or answers as if the part were absent) until its subsystem lands, and then its
 // call moves to that subsystem.
@@ -14,8 +14,6 @@ namespace app::pending {
 // --- The frame ---------------------------------------------------------------------------------
 // Saved games: the load a pending room change of "load the saved game" asks for.
 void LoadSavedGame();
-// The debugger link: its poll at the end of the frame (it pauses and resumes the game).
-void DebuggerLinkPoll();
 
 // --- The game's start and end ---------------------------------------------------------------------
 // The persistent instances carried into a (re)started game ("Doing Persistent Instances").

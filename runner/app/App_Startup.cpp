@@ -209,6 +209,28 @@ bool StartWindowAndDevice() {
   return false;
 }
 
+// -debugger PORT TOKENFILE: the debugger link, off unless asked for. A link that cannot start
+// (the token file exists, the port is taken) ends the start with exit code 1.
+void StartDebuggerLinkWhenAsked() {
+  const host::HostOptions& options = host::GetHostOptions();
+  if (!options.debugger_port) return;
+  if (!vm::StartDebuggerLink(*options.debugger_port, options.debugger_token_file))
+    host::GetHostState().exit_code = 1;
+}
+
+// Holds the start, polling the link, until a debugger has connected and sent its breakpoints
+// (or the window closes).
+void WaitForDebugger() {
+  if (!vm::DebuggerHoldsStart()) return;
+  platform::ReleaseConsole().Output("Waiting for debugger to connect...\n");
+  constexpr int64_t kWaitPollMs = 2;
+  while (vm::DebuggerHoldsStart() && !host::GetHostState().quit_received) {
+    host::ProcessMessages();
+    vm::DebugServerPoll();
+    host::SleepMilliseconds(kWaitPollMs);
+  }
+}
+
 void LoadAndStartGame() {
   host::HostState& host_state = host::GetHostState();
   StartupStage().Output("Create Load Form\n");
@@ -237,6 +259,7 @@ void LoadAndStartGame() {
     host_state.exit_code = 1;
     return;
   }
+  WaitForDebugger();
   StartupStage().Output("Run_Start\n");
   Run_Start();
 }
@@ -275,6 +298,8 @@ StartOutcome StartStages() {
   (void)Renderer().BeginFrame();
   StartupStage().Output("Part Create Textures\n");
   StartupStage().Output("Debug Init Remote Interface\n");
+  StartDebuggerLinkWhenAsked();
+  if (host_state.exit_code != 0) return StartOutcome::Exit;
   StartupStage().Output("VM Init\n");
   vm::VMBreakpointsClear();
   // Live-wallpaper mode stays off here; the local link runs for the -locallink testing aid.
@@ -412,6 +437,7 @@ void ShutdownRunner() {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
     if (vm::ProfilerSystem::Exists()) vm::Profiling().DumpAtExit();  // while the names are there
+    vm::StopDebuggerLink();    // its sockets go before the network subsystem
     State().net.reset();       // every socket closed, no request thread left running
     State().rollback.reset();  // a rollback game still running ends
     script::ClearBuiltinFunctions();

@@ -292,6 +292,13 @@ constexpr OptionRow kOptions[] = {
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
     {"-displaysize", DisplaySizeValue},
     {"-cafile", [](HostOptions& o, TokenCursor& c) { o.ca_file = c.Value(); }},
+    {"-debugger",
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto port = WholeNumberValue(c, "-debugger", 0, 65535)) {
+         o.debugger_port = int32_t(*port);
+         o.debugger_token_file = c.Value();
+       }
+     }},
     {"-locallink",
      [](HostOptions& o, TokenCursor& c) {
        if (auto port = WholeNumberValue(c, "-locallink", 1, 65535)) o.local_link_port = int32_t(*port);

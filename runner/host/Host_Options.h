@@ -32,8 +32,10 @@
 // FILE` makes TLS trust only the certificates of FILE (tests trust their own authority so, and
 // verification stays on); `-locallink PORT` runs the local link to a live-wallpaper host on the
 // loopback port PORT, as live-wallpaper mode would (without the mode's refusals); `--help` asks for
-// the usage text. The values of `-frames` and `-seed` must
-// be whole numbers in their range: anything else refuses the command line, naming the option.
+// the usage text; `-debugger PORT TOKENFILE` starts the debugger link on 127.0.0.1 at PORT (0:
+// a free one), writes the session's token and the port to the new file TOKENFILE and holds the
+// start until a debugger has connected with that token and sent its breakpoints. The values of `-frames` and
+// `-seed` must be whole numbers in their range: anything else refuses the command line, naming the option.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
 // says why; a token is never cut, as a cut file name could name another file); the parameter
@@ -120,6 +122,8 @@ struct HostOptions {
   // -displaysize WxH: the display taken as that size whatever the desktop's (0 x 0: the desktop's)
   int32_t display_width = 0;
   int32_t display_height = 0;
+  std::optional<int32_t> debugger_port;    // -debugger PORT TOKENFILE (0: any free port)
+  std::string debugger_token_file;
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 

@@ -40,6 +40,9 @@ Without a window (tests and scripts):
                         as -room sends the game to its room; may be repeated
   -cafile FILE          TLS (https, wss) trusts only the certificates in FILE
   -locallink PORT       talk to a live-wallpaper host on the loopback port PORT
+  -debugger PORT FILE   serve a debugger on 127.0.0.1:PORT (0: a free port); the session's
+                        token and the port go to the new file FILE (readable by its owner
+                        only), and the game waits until a debugger has connected with them
 
 Input:
   -record FILE          record the input of every frame into FILE

@@ -53,7 +53,10 @@ int32_t vvServer::Start(int32_t p_kind, int32_t p_port, int32_t p_maximum_client
     m_listener.reset();
     return -1;
   }
-  if (const int32_t bound = m_listener->Bind(AnyAddress(uint16_t(p_port))); bound != 0) {
+  // The debugger link takes connections from this machine only.
+  const SocketAddress address =
+      p_debugger ? NumericAddress("127.0.0.1", uint16_t(p_port)).value() : AnyAddress(uint16_t(p_port));
+  if (const int32_t bound = m_listener->Bind(address); bound != 0) {
     NetLog().OutputError("cannot bind port ");
     m_listener.reset();
     return bound;
@@ -266,6 +269,10 @@ void vvServer::ProcessData(vvSocket& p_client, const uint8_t* p_data, uint32_t p
     p_size -= kPacketHeaderSize;
   }
   p_client.PostDataEvent(p_size, p_data, p_message_type);
+}
+
+void vvServer::Disconnect(vvSocket* p_client) {
+  if (p_client->debugger_link && m_set.Contains(p_client)) DropClient(p_client, false);
 }
 
 bool vvServer::RemoveClient(vvSocket* p_client) {

@@ -42,7 +42,8 @@ class vvServer {
   vvServer(const vvServer&) = delete;
   vvServer& operator=(const vvServer&) = delete;
 
-  // Opens the listening socket: 0, or negative. p_debugger gives a debugger-link server.
+  // Opens the listening socket: 0, or negative. p_debugger gives a debugger-link server, which
+  // listens on the loopback only.
   [[nodiscard]] int32_t Start(int32_t p_kind, int32_t p_port, int32_t p_maximum_clients,
                               DebuggerLinkHandler* p_debugger = nullptr);
   void SetId(int32_t p_id);
@@ -52,6 +53,8 @@ class vvServer {
   void ProcessData(vvSocket& p_client, const uint8_t* p_data, uint32_t p_size, int32_t p_message_type);
   // Reads an accepted WebSocket client's whole upgrade request and answers it.
   void UpgradeWebSocket(vvSocket& p_client, const uint8_t* p_data, uint32_t p_size);
+  // Closes a debugger-link client now (told to the handler), as a client that left.
+  void Disconnect(vvSocket* p_client);
   // Whether p_client was in the set; the client count goes down when it was.
   bool RemoveClient(vvSocket* p_client);
   void Shutdown();

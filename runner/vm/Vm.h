@@ -8,6 +8,8 @@
 //
 // Threads: main thread only.
 
+#include <string>
+
 #include "runner/vm/Breakpoint_Table.h"
 #include "runner/vm/Profiler.h"
 #include "runner/vm/Vm_Listing.h"
@@ -23,5 +25,21 @@ void RegisterVmBuiltins();
 // (every level returns, and the code that started it goes on). -1 lifts the limit. For runs of
 // code nobody vouches for (the fuzz target); an owner must exist.
 void LimitInstructions(int64_t p_count);
+
+// --- The debugger link (off unless started) ------------------------------------------------------
+// Starts it on 127.0.0.1 at p_port (0: a free port) and writes the session's token and the port
+// into the new file p_token_file (mode 0600); false, with a console line, when it cannot.
+[[nodiscard]] bool StartDebuggerLink(int32_t p_port, const std::string& p_token_file);
+// Closes the server and every connection (before the network subsystem goes).
+void StopDebuggerLink();
+// Once a frame after the frame: the debugger's packets, pings and frame-rate samples.
+void DebugServerPoll();
+// While true, start-up waits (polling): no debugger has yet connected and sent its breakpoints.
+[[nodiscard]] bool DebuggerHoldsStart();
+// The debugger paused the game: frames run without stepping it.
+[[nodiscard]] bool DebuggerPausedGame();
+[[nodiscard]] bool DebuggerIsConnected();
+// A room change was carried out: breakpoints suspended by a restart come back.
+void BreakpointsResume();
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_State.h"
@@ -38,14 +39,19 @@ bool StepStops(const VMFrame* p_frame, const DebugState& p_debug) {
   return true;
 }
 
-// The link's poll while bytecode runs long; the link serves its packets there once it runs.
-void PollDebugServer() {}
+// The link's poll while bytecode runs long.
+void PollDebugServer() {
+  if (DebugLink* link = Link()) link->Poll();
+}
 
-// The link's paused loop; it returns at once while no link runs.
-void DebuggerPausedLoop() {}
+// The link's paused loop; the code holds its own instructions again when it returns (the loop's
+// polls put the breakpoint words back).
+void DebuggerPausedLoop() {
+  if (DebugLink* link = Link()) (void)link->PausedLoop();
+  VMBreakpointsDisarm();
+}
 
-// Whether a breakpoint's condition holds; the link evaluates it once it runs, and until then
-// every breakpoint pauses.
+// Conditions are not evaluated: a breakpoint with a condition pauses as one without.
 bool ConditionHolds(const VMBreakpoint& p_entry) {
   (void)p_entry;
   return true;

@@ -77,7 +77,11 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
 PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
   std::string error;
   int32_t offset = 0;
+  // The verifier reads the block's own instructions: breakpoint words go out of the code for it.
+  const bool first_use = !p_code->m_bytecode->m_prepared;
+  if (first_use) VMBreakpointsDisarm();
   PreparedCode* prepared = PrepareBuffer(p_code->m_bytecode, p_start, &error, &offset);
+  if (first_use) VMBreakpointsArm();
   if (!prepared)
     script::ReportRuntimeError("Bytecode of code entry %s refused at offset %d: %s", p_code->m_name, offset,
                                error.c_str());

@@ -1,5 +1,7 @@
 #include "runner/vm/Vm_Owner.h"
 
+#include "runner/vm/Debug_Link.h"
+#include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
@@ -20,6 +22,7 @@ VmSystem::VmSystem() {
 }
 
 VmSystem::~VmSystem() {
+  StopDebuggerLink();
   script::InterpreterService().Remove();
   VMBreakpointsClear();
 }

@@ -23,6 +23,7 @@
 namespace vm {
 
 class PreparedCode;
+class DebugLink;
 struct LineTable;
 
 struct AddressKeyTraits {
@@ -76,6 +77,7 @@ struct VmState {
   int32_t argument_slot = -1;
   int32_t first_numbered_argument_slot = -1;
   std::unique_ptr<script::BytecodeInterpreter> interpreter;
+  std::unique_ptr<DebugLink> link;  // the debugger link, when started
 };
 
 // The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).

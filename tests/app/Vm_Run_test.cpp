@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/Bytecode_Game.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
@@ -137,37 +138,12 @@ done:
 .end
 )asm";
 
-constexpr int32_t kCompiledScripts = 2;  // native_double, native_pass: code indices 0 and 1
-
 // The test game: o_parent (0) and its child o_child (1), one instance each, then o_runner (2),
 // whose Create runs last. With p_handler, o_runner's Create first installs bc_handler as the
 // unhandled-exception handler.
 wad::WadFile VmGame(bool p_handler) {
-  wad::AssembledProgram program = wad::Assemble(kProgram);
-  EXPECT_TRUE(program.Ok()) << program.error_line << ": " << program.error;
-  wad::WadWriter writer;
-  wad::Gen8Desc general;
-  general.project_name = "Bytecode";
-  general.display_name = "Bytecode";
-  general.room_order = {0};
-  general.game_speed = testing_support::kFramesPerSecond;
-  wad::AddGeneralSettings(writer, general);
-  wad::AddOptions(writer, wad::OptionsDesc{});
-  std::vector<wad::CodeDesc> code = {{"tsl_Script_native_double", {}, std::nullopt},
-                                     {"tsl_Script_native_pass", {}, std::nullopt}};
-  std::vector<std::optional<wad::ScriptDesc>> scripts = {wad::ScriptDesc{"native_double", 0},
-                                                         wad::ScriptDesc{"native_pass", 1}};
-  auto index_of = [&](const std::string& p_name) {
-    for (size_t i = 0; i < program.blocks.size(); ++i)
-      if (program.blocks[i].name == p_name) return int32_t(kCompiledScripts + i);
-    ADD_FAILURE() << "no block " << p_name;
-    return -1;
-  };
-  for (const wad::CodeDesc& block : program.blocks) {
-    code.push_back(block);
-    if (block.is_script) scripts.emplace_back(wad::ScriptDesc{block.name, uint32_t(index_of(block.name))});
-  }
-  wad::AddScripts(writer, scripts);
+  testing_support::BytecodeGame game(kProgram, "Bytecode");
+  auto index_of = [&](const std::string& p_name) { return game.IndexOf(p_name); };
   wad::ObjectDesc parent;
   parent.name = "o_parent";
   parent.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_parent_Create_0")}};
@@ -179,7 +155,7 @@ wad::WadFile VmGame(bool p_handler) {
   runner.name = "o_runner";
   runner.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_runner_Create_0")},
                    {world::EventKind::Step, 0, index_of("tsl_Object_o_runner_Step_0")}};
-  wad::AddObjects(writer, {parent, child, runner});
+  wad::AddObjects(game.writer, {parent, child, runner});
   wad::RoomDesc room;
   room.name = "rm_bytecode";
   for (int32_t object = 0; object < 3; ++object) {
@@ -190,10 +166,8 @@ wad::WadFile VmGame(bool p_handler) {
     room.instances.push_back(instance);
     room.creation_order.push_back(instance.id);
   }
-  wad::AddRooms(writer, {room});
-  wad::AddProgram(writer, code);  // after the scripts, which its function references name
-  writer.AddStringTable();
-  return writer.Finish();
+  wad::AddRooms(game.writer, {room});
+  return game.Finish();
 }
 
 class VmRunTest : public ::testing::Test {

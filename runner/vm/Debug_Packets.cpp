@@ -1,0 +1,284 @@
+// The debugger's packets: the dispatch of one packet, the batch of read commands, and the replies
+// that describe the game as a whole (game data, status, picked instance, debug information).
+#include <cstring>
+
+#include "runner/host/Host.h"
+#include "runner/net/Packet_Frame.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script_Host.h"
+#include "runner/vm/Debug_Link.h"
+#include "runner/vm/Vm.h"
+#include "runner/vm/Vm_Debug.h"
+#include "runner/world/World.h"
+
+namespace vm {
+
+namespace {
+
+constexpr size_t kRequestHeaderBytes = 16;
+constexpr size_t kReplySizeAt = 4;
+constexpr uint32_t kProtocolVersion = 21;
+constexpr uint32_t kDebuggerPlatformCode = 0;
+constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+constexpr int32_t kEventTypes = 15;
+constexpr int32_t kFirstScriptNameSlot = 100000;
+
+enum Command : uint32_t {
+  kStatus = 1,
+  kGameData = 2,
+  kPause = 3,
+  kResume = 4,
+  kStep = 6,
+  kStructs = 8,
+  kSetBreakpoints = 9,
+  kPausedState = 11,
+  kArrays = 12,
+  kDsContents = 13,
+  kRestart = 14,
+  kPicked = 15,
+  kSetDsValue = 17,
+  kBatch = 19,
+  kQuit = 20,
+  kDebugInfo = 21,
+  kLastCommand = 21,
+};
+
+void BeginReply(ReplyWriter& r_reply, uint32_t p_command) {
+  r_reply.Clear();
+  r_reply.U32(net::kDebugPacketMagic);
+  r_reply.U32(0);
+  r_reply.U32(p_command);
+}
+
+void FinishReply(ReplyWriter& r_reply) {
+  r_reply.Patch(kReplySizeAt, uint32_t(r_reply.Size()));
+}
+
+uint64_t CodeAddress(const script::CCode* p_code) {
+  return p_code && p_code->m_bytecode ? uint64_t(uintptr_t(p_code->m_bytecode->m_code)) : 0;
+}
+
+void WriteCodeSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x434F4445u);  // "CODE"
+  r_reply.U32(uint32_t(script::CodeTableCount()));
+  for (const script::CCode* code = script::CodeListHead(); code; code = code->m_next) {
+    r_reply.U32(uint32_t(code->m_code_index));
+    r_reply.String(code->m_name);
+  }
+}
+
+void WriteObjectSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x4F424A5Fu);  // "OBJ_"
+  const size_t count_at = r_reply.Placeholder();
+  uint32_t count = 0;
+  world::ForEachObject([&](world::CObjectDef* p_object) {
+    ++count;
+    r_reply.U32(uint32_t(p_object->index));
+    r_reply.U32(p_object->flags);
+    r_reply.U32(uint32_t(p_object->sprite_index));
+    r_reply.U32(uint32_t(p_object->mask_index));
+    r_reply.U32(uint32_t(p_object->depth));
+    r_reply.U32(uint32_t(p_object->parent_index));
+    r_reply.String(p_object->name);
+    for (int32_t type = 0; type < kEventTypes; ++type) {
+      const size_t events_at = r_reply.Placeholder();
+      uint32_t events = 0;
+      if (p_object->events) {
+        p_object->events->ForEach([&](int64_t p_key, world::CEvent* p_event) {
+          if (int32_t(uint64_t(p_key) >> 32) != type) return;
+          ++events;
+          const script::CCode* code = p_event->Code();
+          r_reply.U32(uint32_t(p_key));
+          r_reply.U32(code ? uint32_t(code->m_code_index) : kNoEntry);
+          r_reply.U64(CodeAddress(code));
+          r_reply.String(code ? code->m_name : nullptr);
+        });
+      }
+      r_reply.Patch(events_at, events);
+    }
+  });
+  r_reply.Patch(count_at, count);
+}
+
+void WriteScriptSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x53435254u);  // "SCRT"
+  const size_t count_at = r_reply.Placeholder();
+  const int32_t scripts = script::GetScriptCount();
+  for (int32_t i = 0; i < scripts; ++i) {
+    const script::CScript* entry = script::GetScriptByIndex(i);
+    const script::CCode* code = entry ? entry->GetCode() : nullptr;
+    if (!entry || !code || !code->m_bytecode) {
+      r_reply.U32(kNoEntry);
+      r_reply.String(entry ? entry->m_name : "<unused>");
+      continue;
+    }
+    r_reply.U32(uint32_t(code->m_code_index) & 0x7FFFFFFFu);
+    r_reply.U64(CodeAddress(code));
+    r_reply.U64(CodeAddress(code) + uint64_t(code->m_bytecode->m_size));
+    r_reply.String(entry->m_name);
+  }
+  r_reply.Patch(count_at, uint32_t(scripts));
+}
+
+void WriteNameSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x46554E43u);  // "FUNC"
+  const int32_t builtins = script::BuiltinFunctionCount();
+  r_reply.U32(uint32_t(builtins));
+  for (int32_t i = 0; i < builtins; ++i) {
+    const char* name = nullptr;
+    script::BuiltinRoutine routine = nullptr;
+    int32_t argument_count = 0;
+    script::GetBuiltinFunctionInfo(i, &name, &routine, &argument_count);
+    r_reply.String(name);
+  }
+  const size_t count_at = r_reply.Placeholder();
+  const int32_t names = script::VariableNamesScriptCount();
+  for (int32_t i = 0; i < names; ++i) {
+    r_reply.S32(i + kFirstScriptNameSlot);
+    r_reply.String(script::VariableNameFromSlot(i + kFirstScriptNameSlot));
+  }
+  r_reply.Patch(count_at, uint32_t(names));
+  if (DebugLink* link = Link()) link->names_sent_mark = uint32_t(names + kFirstScriptNameSlot);
+}
+
+}  // namespace
+
+void WriteGameData(ReplyWriter& r_reply) {
+  r_reply.U32(0x5645525Fu);  // "VER_"
+  r_reply.U32(kProtocolVersion);
+  r_reply.U32(kDebuggerPlatformCode);
+  WriteCodeSection(r_reply);
+  WriteObjectSection(r_reply);
+  WriteScriptSection(r_reply);
+  WriteNameSection(r_reply);
+  // Rooms' creation codes, interface layers' and timelines' moments follow in their sections.
+  r_reply.U32(0x43434F44u);  // "CCOD"
+  r_reply.U32(0);
+  r_reply.U32(0x55494343u);  // "UICC"
+  r_reply.U32(0);
+  r_reply.U32(0x544D4C4Eu);  // "TMLN"
+  r_reply.U32(0);
+}
+
+void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply) {
+  DebugLink& link = *Link();
+  const uint32_t echo = r_request.U32();
+  const int32_t flags = r_request.I32();
+  r_reply.U32(link.paused ? 1 : 0);
+  r_reply.U32(echo);
+  r_reply.U32(uint32_t(link.samples.size()));
+  for (float sample : link.samples) r_reply.F32(sample);
+  link.samples.clear();
+  r_reply.S32(host::GetFrameCounts().counted_fps);
+  r_reply.U32(0);  // memory in use
+  r_reply.U64(0);  // free memory in the pools
+  const std::vector<platform::MessageLogEntry> messages = platform::DebugMessageLogEntries();
+  platform::DebugMessageLogClear();
+  r_reply.U16(uint16_t(messages.size()));
+  for (const platform::MessageLogEntry& message : messages) {
+    r_reply.U16(uint16_t(message.level));
+    r_reply.String(message.text.c_str());
+  }
+  r_reply.String(link.console_text.c_str());
+  link.console_text.clear();
+  if (ProfilerSystem::Exists()) {
+    Profiling().WriteDebugData(r_reply.Buffer());
+    if (!r_request.Failed()) Profiling().SetEnabled((flags & 1) != 0);
+  }
+}
+
+bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWriter& r_reply, bool p_in_batch) {
+  switch (p_command) {
+    case kStatus:
+      WriteStatus(r_request, r_reply);
+      return !r_request.Failed();
+    case kStructs:
+      return WriteStructs(r_request, r_reply);
+    case kPausedState:
+      WritePausedState(r_request, r_reply);
+      return !r_request.Failed();
+    case kArrays:
+      return WriteArrays(r_request, r_reply);
+    case kDsContents:
+      return WriteDsContents(r_request, r_reply);
+    case kPicked:
+      r_reply.U32(uint32_t(Link()->picked_instance));
+      return true;
+    case kSetDsValue:
+      return SetDsValue(r_request, r_reply);
+    default:
+      (void)p_in_batch;
+      platform::DebugConsole().Output("Debug_ReadCommand: unknown command %d\n", int32_t(p_command));
+      return true;
+  }
+}
+
+bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket& p_client, platform::ByteReader& r_packet) {
+  if (r_packet.Size() < kRequestHeaderBytes || !r_packet.Skip(12)) return false;
+  const uint32_t command = r_packet.U32();
+  ReplyWriter& reply = r_link.reply;
+  switch (command) {
+    case kGameData:
+      BeginReply(reply, command);
+      WriteGameData(reply);
+      break;
+    case kPause:
+    case kResume:
+      r_link.Pause(command == kPause);
+      return true;
+    case kStep: {
+      const uint32_t mode = r_packet.U32();
+      if (r_packet.Failed() || mode > uint32_t(kStepOut)) return false;
+      r_link.Step(int32_t(mode));
+      return true;
+    }
+    case kSetBreakpoints:
+      return SetBreakpoints(r_packet);
+    case kRestart:
+      r_link.Restart();
+      return true;
+    case kQuit:
+      platform::ReleaseConsole().Output("Got Debugger quit command\n");
+      r_link.quit_requested = true;
+      return true;
+    case kDebugInfo:
+      reply.Clear();
+      reply.U32(net::kDebugPacketMagic);
+      reply.U32(0);
+      reply.U32(0);  // no debug-information file is sent
+      FinishReply(reply);
+      platform::DebugConsole().Output("Debug_SendVVDebug: packet size %d\n", int32_t(reply.Size()));
+      r_link.Send(p_client);
+      return true;
+    default:
+      if (command == 0 || command == 5 || command > kLastCommand) {
+        platform::ReleaseConsole().Output("ProcessDebugPacket called with unknown command %d\n",
+                                          int32_t(command));
+        return true;
+      }
+      BeginReply(reply, command);
+      if (command == kBatch) {
+        const uint32_t count = ReadCount(r_packet, sizeof(uint32_t));
+        reply.U32(count);
+        for (uint32_t i = 0; i < count && !r_packet.Failed(); ++i) {
+          const uint32_t entry = r_packet.U32();
+          if (r_packet.Failed()) break;
+          reply.U32(entry);
+          if (entry == kBatch) {
+            platform::DebugConsole().Output("Debug_ReadCommand: unknown command %d\n", int32_t(entry));
+            continue;
+          }
+          if (!ReadCommand(entry, r_packet, reply, true)) return false;
+        }
+      } else if (!ReadCommand(command, r_packet, reply, false)) {
+        return false;
+      }
+      if (r_packet.Failed()) return false;
+      break;
+  }
+  FinishReply(reply);
+  r_link.Send(p_client);
+  return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,397 @@
+// The debugger link against a real runner (the bytecode test game's runner, vm/Vm_Game_Main.cpp)
+// on the loopback, driven by the debugger client of tools/debug_client: the token file, the
+// token check, a breakpoint, the paused state and its call stack, step over, in and out, a data
+// structure read, edited and read back, forged addresses refused while the game goes on, and
+// hostile packets that close only their own connection.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/Bytecode_Game.h"
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
+#include "tools/debug_client/Debug_Client.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Bytecode.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace app {
+namespace {
+
+using debug_client::Client;
+using debug_client::Payload;
+
+constexpr const char kDebuggedProgram[] = R"asm(
+.code tsl_Object_o_runner_Create_0
+  push.e 0
+  conv.i.v
+  pop.v.v $count$ global
+  call.i ds_list_create 0
+  pop.v.v $lst$ global
+  push.e 7
+  conv.i.v
+  push.v $lst$ global
+  call.i ds_list_add 2
+  popz.v
+  push.e 8
+  conv.i.v
+  push.v $lst$ global
+  call.i ds_list_add 2
+  popz.v
+  push.e 9
+  conv.i.v
+  push.v $lst$ global
+  call.i ds_list_add 2
+  popz.v
+.end
+.code tsl_Object_o_runner_Step_0
+  push.v $count$ global
+  call.i bc_tick 1
+  popz.v
+.end
+.code bc_tick script args=1
+.source "function bc_tick(n) {"
+.source "  global.count = n + 1;"
+.source "  return bc_twice(n);"
+.line 2
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $count$ global
+.line 3
+  push.v $argument0$ arg
+  call.i bc_twice 1
+  ret.v
+.end
+.code bc_twice script args=1
+.source "function bc_twice(n) {"
+.source "  return n * 2;"
+.line 2
+  push.v $argument0$ arg
+  push.e 2
+  conv.i.v
+  mul.v.v
+  ret.v
+.end
+)asm";
+
+// The game: o_runner's Step calls bc_tick (global.count), which calls bc_twice. Offsets in bc_tick:
+// line 3 starts after the five instructions of line 2.
+constexpr uint32_t kLineThreeOffset = 28;
+constexpr int32_t kReplyMs = 20000;
+
+using namespace debug_client::commands;
+constexpr int32_t kWithCallStack = 1 << 6;
+
+wad::WadFile DebugGame() {
+  testing_support::BytecodeGame game(kDebuggedProgram, "Debugged");
+  auto index_of = [&](const std::string& p_name) { return game.IndexOf(p_name); };
+  wad::ObjectDesc runner;
+  runner.name = "o_runner";
+  runner.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_runner_Create_0")},
+                   {world::EventKind::Step, 0, index_of("tsl_Object_o_runner_Step_0")}};
+  wad::AddObjects(game.writer, {runner});
+  wad::RoomDesc room;
+  room.name = "rm_debugged";
+  wad::RoomInstanceDesc instance;
+  instance.object = 0;
+  instance.id = 100001;
+  room.instances.push_back(instance);
+  room.creation_order.push_back(instance.id);
+  wad::AddRooms(game.writer, {room});
+  return game.Finish();
+}
+
+uint32_t U32At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint32_t value = 0;
+  if (p_at + 4 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 4);
+  return value;
+}
+uint64_t U64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint64_t value = 0;
+  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
+  return value;
+}
+double F64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  double value = 0;
+  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
+  return value;
+}
+
+// The code start of a bytecode script in the game-data reply's "SCRT" section: its entry is the
+// code index, the start, the end and the name.
+uint64_t ScriptAddress(const std::vector<uint8_t>& p_reply, const std::string& p_name) {
+  const uint8_t tag[] = {0x54, 0x52, 0x43, 0x53};
+  auto section = std::search(p_reply.begin(), p_reply.end(), std::begin(tag), std::end(tag));
+  Payload name;
+  name.String(p_name);
+  auto found = std::search(section, p_reply.end(), name.Data().begin(), name.Data().end());
+  if (section == p_reply.end() || found == p_reply.end()) return 0;
+  return U64At(p_reply, size_t(found - p_reply.begin()) - 16);
+}
+
+struct PausedAt {
+  uint32_t paused = 0;
+  uint64_t code = 0;
+  uint32_t pc = 0;
+  uint32_t argument_count = 0;
+  uint32_t first_argument_kind = 0;
+  double first_argument = 0;
+};
+
+// The paused state with the call stack: paused, memory, the frame's code and offset, self and
+// other (instances: their ids), no locals, no self record, then the current arguments.
+PausedAt ReadPaused(const std::vector<uint8_t>& p_reply) {
+  PausedAt at;
+  size_t cursor = 12;
+  at.paused = U32At(p_reply, cursor);
+  if (!at.paused) return at;
+  cursor += 4 + 4 + 8;
+  at.code = U64At(p_reply, cursor);
+  at.pc = U32At(p_reply, cursor + 8);
+  cursor += 12 + 4 + 4 + 4 + 4;
+  at.argument_count = U32At(p_reply, cursor);
+  at.first_argument_kind = U32At(p_reply, cursor + 4);
+  at.first_argument = F64At(p_reply, cursor + 8);
+  return at;
+}
+
+class DebugLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wad::WadFile file = DebugGame();
+    ASSERT_TRUE(file.Ok()) << file.error;
+    m_game = m_folder + "/data.win";
+    ASSERT_TRUE(wad::WriteFileBytes(m_game, file.bytes));
+    m_token_file = m_folder + "/token";
+  }
+  void TearDown() override {
+    if (m_child > 0) {
+      kill(m_child, SIGKILL);
+      testing_support::RunnerRun run;
+      testing_support::WaitForChild(m_child, run);
+    }
+  }
+
+  // Starts the runner with the link and waits for its token file.
+  std::optional<debug_client::Session> StartRunner() {
+    m_child = testing_support::StartProgram(
+        test_paths::kVmGame,
+        {"-game", m_game, "-virtualclock", "-headless", "-frames", "1000000", "-debugger", "0", m_token_file},
+        m_folder + "/output.txt");
+    for (int i = 0; i < 2000; ++i) {
+      if (auto session = debug_client::ReadTokenFile(m_token_file)) return session;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  std::vector<uint8_t> Ask(Client& r_client, uint32_t p_command, const Payload& p_payload) {
+    EXPECT_TRUE(r_client.Send(p_command, p_payload));
+    std::optional<std::vector<uint8_t>> reply = r_client.Reply(kReplyMs);
+    EXPECT_TRUE(reply.has_value()) << "no reply to command " << p_command;
+    if (reply) {
+      EXPECT_EQ(U32At(*reply, 8), p_command);
+    }
+    return reply.value_or(std::vector<uint8_t>(12));
+  }
+
+  // Asks for the paused state until the game stands paused.
+  PausedAt WaitPaused(Client& r_client) {
+    for (int i = 0; i < 4000; ++i) {
+      PausedAt at = ReadPaused(Ask(r_client, kPausedState, Payload().S32(kWithCallStack)));
+      if (at.paused || HasFatalFailure()) return at;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the game never paused";
+    return {};
+  }
+
+  std::string Output() { return testing_support::ReadWholeFile(m_folder + "/output.txt"); }
+
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
+  std::string m_game;
+  std::string m_token_file;
+  pid_t m_child = -1;
+};
+
+TEST_F(DebugLinkTest, ATokenedDebuggerBreaksStepsInspectsAndEditsTheGame) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  struct stat file_status {};
+  ASSERT_EQ(stat(m_token_file.c_str(), &file_status), 0);
+  EXPECT_EQ(file_status.st_mode & 0777, 0600u) << "the token file is its owner's alone";
+
+  // A wrong token, and a first packet that is no token, close their connections.
+  Client wrong;
+  ASSERT_TRUE(wrong.Connect(session->port));
+  ASSERT_TRUE(wrong.SendToken(session->token + "x"));
+  EXPECT_TRUE(wrong.ClosedByPeer(kReplyMs));
+  Client tokenless;
+  ASSERT_TRUE(tokenless.Connect(session->port));
+  ASSERT_TRUE(tokenless.Send(kStatus, Payload().U32(1).S32(0)));
+  EXPECT_TRUE(tokenless.ClosedByPeer(kReplyMs));
+
+  Client debugger;
+  ASSERT_TRUE(debugger.Connect(session->port));
+  ASSERT_TRUE(debugger.SendToken(session->token));
+  // A second debugger with the right token is refused while one is served.
+  Client second;
+  ASSERT_TRUE(second.Connect(session->port));
+  ASSERT_TRUE(second.SendToken(session->token));
+  EXPECT_TRUE(second.ClosedByPeer(kReplyMs));
+
+  const std::vector<uint8_t> game = Ask(debugger, kGameData, Payload());
+  const uint64_t tick = ScriptAddress(game, "bc_tick");
+  const uint64_t twice = ScriptAddress(game, "bc_twice");
+  ASSERT_NE(tick, 0u);
+  ASSERT_NE(twice, 0u);
+
+  // Forged addresses (no code there; inside an instruction) are refused; the real one is set.
+  ASSERT_TRUE(debugger.Send(
+      kSetBreakpoints,
+      Payload().U32(3).U64(0x1000).U32(1).U32(0).U64(tick + 2).U32(1).U32(0).U64(tick).U32(1).U32(0)));
+  PausedAt at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, tick);
+  EXPECT_EQ(at.pc, 0u);
+  ASSERT_EQ(at.argument_count, 1u);
+  EXPECT_EQ(at.first_argument, 0.0) << "the first step passes global.count, 0";
+
+  ASSERT_TRUE(debugger.Send(kStep, Payload().U32(kStepOver)));
+  at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, tick);
+  EXPECT_EQ(at.pc, kLineThreeOffset) << "step over stops at the next line";
+
+  ASSERT_TRUE(debugger.Send(kStep, Payload().U32(kStepInto)));
+  at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, twice) << "step in enters the called script";
+
+  ASSERT_TRUE(debugger.Send(kStep, Payload().U32(kStepOut)));
+  at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, tick) << "step out returns to the caller";
+  EXPECT_GT(at.pc, kLineThreeOffset);
+
+  // The list the game made: read, one element set, set out of range refused, read back.
+  const Payload list_request = Payload().U32(1).U32(0).S32(0).S32(-1);
+  std::vector<uint8_t> contents = Ask(debugger, kDsContents, list_request);
+  ASSERT_EQ(U32At(contents, 12), 1u);
+  EXPECT_EQ(U32At(contents, 28), 3u) << "three entries";
+  EXPECT_EQ(U32At(contents, 32), 3u) << "all sent";
+  EXPECT_EQ(F64At(contents, 36 + 12 + 4), 8.0);
+  auto set = [&](int32_t p_position) {
+    return U32At(Ask(debugger, kSetDsValue, Payload().U32(0).S32(0).S32(p_position).S32(0).U32(0).F64(42)),
+                 12);
+  };
+  EXPECT_EQ(set(1), 1u);
+  EXPECT_EQ(set(3), 0u) << "past the end";
+  contents = Ask(debugger, kDsContents, list_request);
+  EXPECT_EQ(F64At(contents, 36 + 12 + 4), 42.0);
+
+  // A struct at a forged address is not read.
+  const std::vector<uint8_t> forged = Ask(debugger, kStructs, Payload().U32(1).U64(tick));
+  EXPECT_EQ(U32At(forged, 12 + 4 + 8), 0u);
+
+  // The breakpoint goes, the game runs on and answers.
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(1).U64(tick).U32(0).U32(0)));
+  ASSERT_TRUE(debugger.Send(kResume, Payload()));
+  const std::vector<uint8_t> running = Ask(debugger, kStatus, Payload().U32(77).S32(0));
+  EXPECT_EQ(U32At(running, 12), 0u) << "running";
+  EXPECT_EQ(U32At(running, 16), 77u) << "the echo";
+
+  // A count past what arrived closes the connection; a debugger can connect again.
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(0x7FFFFFFF)));
+  EXPECT_TRUE(debugger.ClosedByPeer(kReplyMs));
+  Client again;
+  ASSERT_TRUE(again.Connect(session->port));
+  ASSERT_TRUE(again.SendToken(session->token));
+  EXPECT_EQ(U32At(Ask(again, kStatus, Payload().U32(5).S32(0)), 16), 5u);
+
+  const std::string output = Output();
+  EXPECT_NE(output.find("breakpoint at 0x1000 refused"), std::string::npos) << output;
+  EXPECT_NE(output.find("refused: no instruction starts there"), std::string::npos) << output;
+  EXPECT_NE(output.find("debugger token refused"), std::string::npos) << output;
+}
+
+TEST_F(DebugLinkTest, HostilePacketsCloseOnlyTheirConnection) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  {
+    Client starter;
+    ASSERT_TRUE(starter.Connect(session->port));
+    ASSERT_TRUE(starter.SendToken(session->token));
+    ASSERT_TRUE(starter.Send(kSetBreakpoints, Payload().U32(0)));
+    EXPECT_EQ(U32At(Ask(starter, kStatus, Payload().U32(3).S32(0)), 16), 3u);
+  }
+  // A status request cut at every byte of its payload, then packets whose lengths or counts pass
+  // what arrived or the limit.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> packets;
+  const std::vector<uint8_t> status =
+      Payload().U32(0xBE11C0DE).U32(44).U32(24).U32(kStatus).U32(1).S32(0).Data();
+  for (size_t cut = 16; cut < status.size(); ++cut) {
+    std::vector<uint8_t> bytes(status.begin(), status.begin() + std::ptrdiff_t(cut));
+    bytes[8] = uint8_t(cut);
+    packets.emplace_back("status cut at " + std::to_string(cut), bytes);
+  }
+  packets.emplace_back("no command", Payload().U32(0xBE11C0DE).U32(44).U32(12).Data());
+  packets.emplace_back("a size past the limit",
+                       Payload().U32(0xBE11C0DE).U32(44).U32(0x7FFFFFF0).U32(11).Data());
+  packets.emplace_back(
+      "a cut edit", Payload().U32(0xBE11C0DE).U32(44).U32(28).U32(kSetDsValue).U32(0).U32(0).U32(0).Data());
+  packets.emplace_back("a huge count",
+                       Payload().U32(0xBE11C0DE).U32(44).U32(20).U32(kStructs).U32(0xFFFFFFFF).Data());
+  packets.emplace_back("a string past the end", Payload()
+                                                    .U32(0xBE11C0DE)
+                                                    .U32(44)
+                                                    .U32(40)
+                                                    .U32(kSetDsValue)
+                                                    .U32(0)
+                                                    .U32(0)
+                                                    .U32(0)
+                                                    .U32(0)
+                                                    .U32(1)
+                                                    .U32(1000)
+                                                    .Data());
+  for (const auto& [what, bytes] : packets) {
+    Client client;
+    // The previous connection's close may not be seen yet: try until the token is taken.
+    bool attached = false;
+    for (int attempt = 0; attempt < 100 && !attached; ++attempt) {
+      attached = client.Connect(session->port) && client.SendToken(session->token) &&
+                 client.Send(kStatus, Payload().U32(1).S32(0)) && client.Reply(kReplyMs).has_value();
+      if (!attached) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(attached) << what;
+    ASSERT_TRUE(client.SendRaw(bytes)) << what;
+    EXPECT_TRUE(client.ClosedByPeer(kReplyMs)) << what;
+  }
+  Client last;
+  ASSERT_TRUE(last.Connect(session->port));
+  ASSERT_TRUE(last.SendToken(session->token));
+  EXPECT_EQ(U32At(Ask(last, kStatus, Payload().U32(9).S32(0)), 16), 9u) << "the game goes on";
+  EXPECT_NE(Output().find("malformed debugger packet"), std::string::npos) << Output();
+}
+
+TEST_F(DebugLinkTest, AnExistingTokenFileIsNotOverwritten) {
+  m_temp.Write("token", "keep\n");
+  testing_support::RunnerRun run = testing_support::RunProgram(
+      test_paths::kVmGame, {"-game", m_game, "-virtualclock", "-headless", "-debugger", "0", m_token_file},
+      m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(m_temp.Read("token"), "keep\n");
+  EXPECT_NE(run.output.find("cannot create the token file"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace app

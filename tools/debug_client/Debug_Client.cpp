@@ -1,0 +1,157 @@
+#include "tools/debug_client/Debug_Client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "runner/net/Packet_Frame.h"
+
+namespace debug_client {
+
+namespace {
+
+constexpr uint32_t kMagic = net::kDebugPacketMagic;
+constexpr uint32_t kHeaderWord = net::kDebugPacketHeaderWord;
+constexpr uint32_t kTokenCommand = 0;
+constexpr int32_t kHandshakeTimeoutMs = 10000;
+constexpr size_t kMaxReplyBytes = 64u << 20;
+
+uint32_t WordAt(const uint8_t* p_bytes) {
+  return net::ReadWordLE(p_bytes);
+}
+
+}  // namespace
+
+std::optional<Session> ReadTokenFile(const std::string& p_path) {
+  std::ifstream file(p_path);
+  Session session;
+  std::string port;
+  if (!std::getline(file, session.token) || !std::getline(file, port) || session.token.empty())
+    return std::nullopt;
+  try {
+    session.port = std::stoi(port);
+  } catch (...) {
+    return std::nullopt;
+  }
+  return session;
+}
+
+Payload& Payload::U32(uint32_t p_value) {
+  for (int i = 0; i < 4; ++i) m_bytes.push_back(uint8_t(p_value >> (8 * i)));
+  return *this;
+}
+Payload& Payload::U64(uint64_t p_value) {
+  for (int i = 0; i < 8; ++i) m_bytes.push_back(uint8_t(p_value >> (8 * i)));
+  return *this;
+}
+Payload& Payload::F64(double p_value) {
+  uint64_t bits;
+  std::memcpy(&bits, &p_value, sizeof bits);
+  return U64(bits);
+}
+Payload& Payload::String(const std::string& p_text) {
+  U32(uint32_t(p_text.size() + 1));
+  m_bytes.insert(m_bytes.end(), p_text.begin(), p_text.end());
+  m_bytes.push_back(0);
+  return *this;
+}
+Payload& Payload::Bytes(const std::vector<uint8_t>& p_bytes) {
+  m_bytes.insert(m_bytes.end(), p_bytes.begin(), p_bytes.end());
+  return *this;
+}
+
+Client::~Client() {
+  Close();
+}
+
+void Client::Close() {
+  if (m_handle >= 0) close(m_handle);
+  m_handle = -1;
+}
+
+bool Client::ReadExactly(uint8_t* r_bytes, size_t p_count, int32_t p_timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_timeout_ms);
+  size_t got = 0;
+  while (got < p_count) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd polled{m_handle, POLLIN, 0};
+    if (poll(&polled, 1, int(left.count())) <= 0) continue;
+    const ssize_t read_now = recv(m_handle, r_bytes + got, p_count - got, 0);
+    if (read_now <= 0) return false;
+    got += size_t(read_now);
+  }
+  return true;
+}
+
+bool Client::Connect(int32_t p_port) {
+  Close();
+  m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_handle < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(p_port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  uint8_t greeting[net::kHandshakeGreetingSize];
+  if (!ReadExactly(greeting, sizeof greeting, kHandshakeTimeoutMs) ||
+      std::memcmp(greeting, net::kHandshakeGreeting, sizeof greeting) != 0)
+    return false;
+  uint8_t answer[net::kHandshakeAnswerSize];
+  net::WriteHandshakeAnswer(answer);
+  if (!SendRaw(std::vector<uint8_t>(answer, answer + sizeof answer))) return false;
+  uint8_t reply[net::kHandshakeReplySize];
+  return ReadExactly(reply, sizeof reply, kHandshakeTimeoutMs) && WordAt(reply) == net::kHandshakeReplyWord1;
+}
+
+bool Client::SendRaw(const std::vector<uint8_t>& p_bytes) {
+  size_t sent = 0;
+  while (sent < p_bytes.size()) {
+    const ssize_t now = send(m_handle, p_bytes.data() + sent, p_bytes.size() - sent, MSG_NOSIGNAL);
+    if (now <= 0) return false;
+    sent += size_t(now);
+  }
+  return true;
+}
+
+bool Client::Send(uint32_t p_command, const Payload& p_payload) {
+  Payload packet;
+  packet.U32(kMagic).U32(kHeaderWord).U32(uint32_t(16 + p_payload.Data().size())).U32(p_command);
+  packet.Bytes(p_payload.Data());
+  return SendRaw(packet.Data());
+}
+
+bool Client::SendToken(const std::string& p_token) {
+  return Send(kTokenCommand, Payload().String(p_token));
+}
+
+std::optional<std::vector<uint8_t>> Client::Reply(int32_t p_timeout_ms) {
+  std::vector<uint8_t> packet(8);
+  if (!ReadExactly(packet.data(), 8, p_timeout_ms) || WordAt(packet.data()) != kMagic) return std::nullopt;
+  const uint32_t size = WordAt(packet.data() + 4);
+  if (size < 8 || size > kMaxReplyBytes) return std::nullopt;
+  packet.resize(size);
+  if (!ReadExactly(packet.data() + 8, size - 8, p_timeout_ms)) return std::nullopt;
+  return packet;
+}
+
+bool Client::ClosedByPeer(int32_t p_timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_timeout_ms);
+  uint8_t byte;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd polled{m_handle, POLLIN, 0};
+    if (poll(&polled, 1, 50) <= 0) continue;
+    const ssize_t got = recv(m_handle, &byte, 1, 0);
+    if (got <= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace debug_client
