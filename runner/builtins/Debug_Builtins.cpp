@@ -143,19 +143,15 @@ void Nothing(VVObjectBase*, bool) {}
 // The switches other parts of the runner read: the interpreter's trace and bad-reference flags,
 // the consoles' copy to standard error, the error dialog's stop in a native debugger.
 void VmTraceOn(VVObjectBase*, bool) {
-  host::GetRunnerOptions().vm_trace = true;
   script::GetInterpreterSwitches().trace = true;
 }
 void VmTraceOff(VVObjectBase*, bool) {
-  host::GetRunnerOptions().vm_trace = false;
   script::GetInterpreterSwitches().trace = false;
 }
 void VmBadRefsIgnore(VVObjectBase*, bool) {
-  host::GetRunnerOptions().ignore_bad_references = true;
   script::GetInterpreterSwitches().ignore_bad_references = true;
 }
 void VmBadRefsCrash(VVObjectBase*, bool) {
-  host::GetRunnerOptions().ignore_bad_references = false;
   script::GetInterpreterSwitches().ignore_bad_references = false;
 }
 void OutputDebugOn(VVObjectBase*, bool) {

@@ -88,11 +88,9 @@ struct RunnerOptions {
   int32_t sleep_margin_ms = platform::kDefaultSleepMarginMs;
   bool debug = false;
   uint32_t debug_overlay_flags = 0;
-  std::optional<bool> trace;  // bytecode tracing, when options.ini says
-  // The bytecode interpreter's switches that -vmtrace and debug_event set: list each instruction
-  // it runs; let the interpreter and the debugger link pass over bad references.
-  bool vm_trace = false;
-  bool ignore_bad_references = false;
+  // Bytecode tracing, when options.ini says (the interpreter's own switches, which -vmtrace and
+  // debug_event set too, are script::GetInterpreterSwitches()).
+  std::optional<bool> trace;
   std::optional<int32_t> vertex_buffer_method;  // 0 single, 1 multiple, 2 none; nothing reads it
   bool manual_sync = false;                     // nothing reads it
   // Handed to the orientation setting, which does nothing on this platform.

@@ -420,7 +420,6 @@ void ApplyCommandLineOptions() {
   runner.debug = options.debug;
   runner.debug_overlay_flags = options.debug_overlay[0];
   if (options.trace) runner.trace = true;
-  runner.vm_trace = options.vm_trace;
   if (script::ScriptSystem::Exists()) {
     script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
     if (options.vm_trace) interpreter.trace = true;

@@ -134,21 +134,21 @@ TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {
 }
 
 TEST_F(DebugTest, DebugEvent_SwitchesTheFlagsOtherPartsRead) {
-  host::RunnerOptions& runner = host::GetRunnerOptions();
+  script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
   platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
-  const host::RunnerOptions saved_runner = runner;
+  const script::InterpreterSwitches saved_interpreter = interpreter;
   const bool saved_copy = consoles.output_debug_string;
   const struct {
     const char* command;
     const bool* flag;
     bool after;
   } rows[] = {
-      {"VMTraceOn", &runner.vm_trace, true},
-      {"VMTraceOff", &runner.vm_trace, false},
-      {"VMTraceOnPlease", &runner.vm_trace, true},  // compared as a prefix
-      {"VMTraceOffNow", &runner.vm_trace, false},
-      {"VMBadRefsIgnore", &runner.ignore_bad_references, true},
-      {"VMBadRefsCrash", &runner.ignore_bad_references, false},
+      {"VMTraceOn", &interpreter.trace, true},
+      {"VMTraceOff", &interpreter.trace, false},
+      {"VMTraceOnPlease", &interpreter.trace, true},  // compared as a prefix
+      {"VMTraceOffNow", &interpreter.trace, false},
+      {"VMBadRefsIgnore", &interpreter.ignore_bad_references, true},
+      {"VMBadRefsCrash", &interpreter.ignore_bad_references, false},
       {"OutputDebugOn", &consoles.output_debug_string, true},
       {"OutputDebugOff", &consoles.output_debug_string, false},
       {"BreakOnError", &script::GetErrorState().break_on_error, true},
@@ -159,11 +159,11 @@ TEST_F(DebugTest, DebugEvent_SwitchesTheFlagsOtherPartsRead) {
     EXPECT_TRUE(script::IsKind(result, script::ValueKind::Object)) << row.command;
   }
   // A word shorter than its compared length is no command.
-  runner.vm_trace = false;
+  interpreter.trace = false;
   Call("debug_event", {Str("VMTrace")});
-  EXPECT_FALSE(runner.vm_trace);
+  EXPECT_FALSE(interpreter.trace);
   script::GetErrorState().break_on_error = false;
-  runner = saved_runner;
+  interpreter = saved_interpreter;
   consoles.output_debug_string = saved_copy;
 }
 
