@@ -99,7 +99,7 @@ class DebugLink final : public net::DebuggerLinkHandler {
 // The link of the live owner, or null.
 [[nodiscard]] DebugLink* Link();
 
-// --- The commands (Debug_Packets.cpp, Debug_Inspect.cpp, Debug_Breakpoints.cpp) ------------------
+// --- The commands (Debug_Packets.cpp, Debug_Inspect.cpp, Debug_Breakpoints.cpp, Debug_Eval.cpp)
 
 // One whole packet of the debugger (header included): its command, and the reply when it has
 // one; false when the packet is malformed (nothing is sent then).
@@ -117,5 +117,10 @@ bool WriteStructs(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteArrays(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteDsContents(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// The watch command (Debug_Eval.cpp): each watch's value, "Unable to evaluate" for one that names
+// an unknown variable or fails.
+bool WriteWatches(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// A breakpoint condition's blob: true when it evaluates above 0.5, fails or is malformed.
+[[nodiscard]] bool ConditionBreaks(const uint8_t* p_blob, int32_t p_size);
 
 }  // namespace vm

@@ -31,6 +31,7 @@ enum Command : uint32_t {
   kStep = 6,
   kStructs = 8,
   kSetBreakpoints = 9,
+  kWatches = 10,
   kPausedState = 11,
   kArrays = 12,
   kDsContents = 13,
@@ -194,6 +195,8 @@ bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWrite
       return !r_request.Failed();
     case kStructs:
       return WriteStructs(r_request, r_reply);
+    case kWatches:
+      return WriteWatches(r_request, r_reply);
     case kPausedState:
       WritePausedState(r_request, r_reply);
       return !r_request.Failed();

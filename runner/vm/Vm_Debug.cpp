@@ -51,10 +51,9 @@ void DebuggerPausedLoop() {
   VMBreakpointsDisarm();
 }
 
-// Conditions are not evaluated: a breakpoint with a condition pauses as one without.
+// A condition breaks when it evaluates above 0.5 or cannot be evaluated.
 bool ConditionHolds(const VMBreakpoint& p_entry) {
-  (void)p_entry;
-  return true;
+  return ConditionBreaks(p_entry.condition, p_entry.condition_length);
 }
 
 }  // namespace
@@ -111,12 +110,14 @@ uint32_t DebuggerCheck(VMFrame* p_frame, uint32_t p_word) {
 uint8_t* ExecuteBreakpoint(uint8_t* p_sp, VMFrame* p_frame) {
   const int32_t offset = p_frame->current_offset;
   const auto* address = reinterpret_cast<const uint32_t*>(p_frame->code_bytes + offset);
+  // Step back over the word; a condition runs code of its own, which the collector and the
+  // debugger see this frame's stack beside.
+  p_frame->pc = offset;
+  SaveStack(p_frame, p_sp);
   const VMBreakpoint* entry = VMBreakpointFind(address);
   const bool pause = !entry || !entry->condition || ConditionHolds(*entry);
-  // Step back over the word; the code holds its own instructions while paused.
-  p_frame->pc = offset;
+  // The code holds its own instructions while paused.
   VMBreakpointsDisarm();
-  SaveStack(p_frame, p_sp);
   if (pause && DebugServerExists()) DebuggerPausedLoop();
   const uint32_t word = ReadWord(p_frame->code_bytes + offset);
   const int32_t number = p_frame->index_map[offset / 4];

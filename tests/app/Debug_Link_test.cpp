@@ -1,8 +1,8 @@
 // The debugger link against a real runner (the bytecode test game's runner, vm/Vm_Game_Main.cpp)
 // on the loopback, driven by the debugger client of tools/debug_client: the token file, the
 // token check, a breakpoint, the paused state and its call stack, step over, in and out, a data
-// structure read, edited and read back, forged addresses refused while the game goes on, and
-// hostile packets that close only their own connection.
+// structure read, edited and read back, watches, a false and a true breakpoint condition, forged addresses
+// refused while the game goes on, and hostile packets that close only their own connection.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -167,6 +167,52 @@ PausedAt ReadPaused(const std::vector<uint8_t>& p_reply) {
   return at;
 }
 
+// A watch request of assembled expressions, numbered from 1.
+Payload WatchRequest(const std::vector<std::string>& p_texts) {
+  Payload request;
+  request.U32(uint32_t(p_texts.size()));
+  for (size_t i = 0; i < p_texts.size(); ++i) {
+    const std::optional<debug_client::Expression> expression =
+        debug_client::AssembleExpression(p_texts[i], false);
+    EXPECT_TRUE(expression.has_value()) << p_texts[i];
+    request.U32(uint32_t(i + 1)).Blob(expression.value_or(debug_client::Expression{}));
+  }
+  return request;
+}
+
+struct WatchResult {
+  uint32_t id = 0;
+  uint32_t kind = 0;
+  double real = 0;
+  std::string text;
+};
+
+// The watch reply's results: numbers (reals and int32s) and strings, the kinds these tests ask for.
+std::vector<WatchResult> ReadWatches(const std::vector<uint8_t>& p_reply) {
+  std::vector<WatchResult> results;
+  size_t cursor = 16;
+  for (uint32_t i = 0; i < U32At(p_reply, 12) && cursor + 8 <= p_reply.size(); ++i) {
+    WatchResult result;
+    result.id = U32At(p_reply, cursor);
+    result.kind = U32At(p_reply, cursor + 4);
+    cursor += 8;
+    if (result.kind == 1) {
+      const uint32_t length = U32At(p_reply, cursor);
+      if (length == 0 || cursor + 4 + length > p_reply.size()) break;
+      result.text.assign(reinterpret_cast<const char*>(p_reply.data() + cursor + 4), length - 1);
+      cursor += 4 + length;
+    } else if (result.kind == 7) {
+      result.real = double(int32_t(U32At(p_reply, cursor)));
+      cursor += 4;
+    } else {
+      result.real = F64At(p_reply, cursor);
+      cursor += 8;
+    }
+    results.push_back(result);
+  }
+  return results;
+}
+
 class DebugLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -216,6 +262,13 @@ class DebugLinkTest : public ::testing::Test {
     }
     ADD_FAILURE() << "the game never paused";
     return {};
+  }
+
+  // global.count, read by a watch.
+  double CountNow(Client& r_client) {
+    const std::vector<WatchResult> results =
+        ReadWatches(Ask(r_client, kWatches, WatchRequest({"push.v $count$ global\nret.v"})));
+    return results.empty() ? -1 : results.front().real;
   }
 
   std::string Output() { return testing_support::ReadWholeFile(m_folder + "/output.txt"); }
@@ -303,12 +356,52 @@ TEST_F(DebugLinkTest, ATokenedDebuggerBreaksStepsInspectsAndEditsTheGame) {
   const std::vector<uint8_t> forged = Ask(debugger, kStructs, Payload().U32(1).U64(tick));
   EXPECT_EQ(U32At(forged, 12 + 4 + 8), 0u);
 
+  // Watches: a global, an unknown name, a failing division, a string of the expression's own.
+  const std::vector<uint8_t> watches =
+      Ask(debugger, kWatches,
+          WatchRequest({"push.v $count$ global\nret.v", "push.v $no_such_thing$ global\nret.v",
+                        "push.i 1\npush.i 0\ndiv.i.i\nret.i", "push.s \"abc\"\nconv.s.v\nret.v"}));
+  const std::vector<WatchResult> results = ReadWatches(watches);
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].real, 1.0) << "global.count after the first tick's line 2";
+  EXPECT_EQ(results[1].text, "Unable to evaluate");
+  EXPECT_EQ(results[2].text, "Unable to evaluate");
+  EXPECT_EQ(results[3].text, "abc");
+  EXPECT_EQ(Output().find("Divide by zero"), std::string::npos) << "an evaluation's error prints nothing";
+
   // The breakpoint goes, the game runs on and answers.
   ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(1).U64(tick).U32(0).U32(0)));
   ASSERT_TRUE(debugger.Send(kResume, Payload()));
   const std::vector<uint8_t> running = Ask(debugger, kStatus, Payload().U32(77).S32(0));
   EXPECT_EQ(U32At(running, 12), 0u) << "running";
   EXPECT_EQ(U32At(running, 16), 77u) << "the echo";
+
+  // A condition of 0.5 does not break: the game passes the breakpoint frame after frame.
+  const auto condition = [](const char* p_text) {
+    const std::optional<debug_client::Expression> expression = debug_client::AssembleExpression(p_text, true);
+    EXPECT_TRUE(expression.has_value()) << p_text;
+    return Payload().Blob(expression.value_or(debug_client::Expression{})).Data();
+  };
+  const std::vector<uint8_t> half = condition("push.d 0.5\nconv.d.v\nret.v");
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints,
+                            Payload().U32(1).U64(twice).U32(1).U32(uint32_t(half.size())).Bytes(half)));
+  const double before = CountNow(debugger);
+  double after = before;
+  for (int i = 0; i < 400 && after < before + 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    after = CountNow(debugger);
+  }
+  EXPECT_GE(after, before + 3) << "the false condition let the game run";
+  EXPECT_EQ(ReadPaused(Ask(debugger, kPausedState, Payload().S32(0))).paused, 0u);
+  // 0.51 breaks (the breakpoint is set again: an address already set keeps its first condition).
+  const std::vector<uint8_t> over = condition("push.d 0.51\nconv.d.v\nret.v");
+  ASSERT_TRUE(debugger.Send(
+      kSetBreakpoints,
+      Payload().U32(2).U64(twice).U32(0).U32(0).U64(twice).U32(1).U32(uint32_t(over.size())).Bytes(over)));
+  at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, twice) << "the true condition broke";
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(1).U64(twice).U32(0).U32(0)));
+  ASSERT_TRUE(debugger.Send(kResume, Payload()));
 
   // A count past what arrived closes the connection; a debugger can connect again.
   ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(0x7FFFFFFF)));

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "runner/net/Packet_Frame.h"
+#include "tools/wad/Wad_Bytecode.h"
 
 namespace debug_client {
 
@@ -63,6 +64,53 @@ Payload& Payload::String(const std::string& p_text) {
 }
 Payload& Payload::Bytes(const std::vector<uint8_t>& p_bytes) {
   m_bytes.insert(m_bytes.end(), p_bytes.begin(), p_bytes.end());
+  return *this;
+}
+
+std::optional<Expression> AssembleExpression(const std::string& p_text, bool p_condition) {
+  const wad::AssembledProgram program = wad::Assemble(".code expression\n" + p_text + "\n.end\n");
+  if (!program.Ok() || program.blocks.empty()) return std::nullopt;
+  const wad::CodeDesc& block = program.blocks.front();
+  Expression expression;
+  expression.name = p_text;
+  expression.code = block.bytecode;
+  for (const wad::CodeUse& use : block.uses) {
+    switch (use.kind) {
+      case wad::CodeUseKind::Variable:
+        expression.variables.push_back({use.name, {{0, use.offset}}});
+        break;
+      case wad::CodeUseKind::Function:
+        expression.functions.push_back({use.name, {p_condition ? use.offset : use.offset + 4}});
+        break;
+      case wad::CodeUseKind::String:
+        expression.string_operands.push_back(use.offset + 4);
+        expression.strings.push_back(use.name);
+        break;
+    }
+  }
+  return expression;
+}
+
+Payload& Payload::Blob(const Expression& p_expression) {
+  String(p_expression.name);
+  U32(uint32_t(p_expression.code.size()));
+  Bytes(p_expression.code);
+  U32(uint32_t(p_expression.variables.size()));
+  for (const auto& [name, uses] : p_expression.variables) {
+    String(name);
+    U32(uint32_t(uses.size()));
+    for (const auto& [kind, place] : uses) S32(kind).U32(place);
+  }
+  U32(uint32_t(p_expression.functions.size()));
+  for (const auto& [name, places] : p_expression.functions) {
+    String(name);
+    U32(uint32_t(places.size()));
+    for (uint32_t place : places) U32(place);
+  }
+  U32(uint32_t(p_expression.strings.size()));
+  for (const std::string& text : p_expression.strings) String(text);
+  U32(uint32_t(p_expression.string_operands.size()));
+  for (uint32_t place : p_expression.string_operands) U32(place);
   return *this;
 }
 

@@ -25,6 +25,7 @@ inline constexpr uint32_t kResume = 4;
 inline constexpr uint32_t kStep = 6;
 inline constexpr uint32_t kStructs = 8;
 inline constexpr uint32_t kSetBreakpoints = 9;
+inline constexpr uint32_t kWatches = 10;
 inline constexpr uint32_t kPausedState = 11;
 inline constexpr uint32_t kArrays = 12;
 inline constexpr uint32_t kDsContents = 13;
@@ -45,6 +46,21 @@ struct Session {
 // The file's two lines, or none when it is missing or malformed.
 [[nodiscard]] std::optional<Session> ReadTokenFile(const std::string& p_path);
 
+// A compiled expression as the link takes it: its bytecode with the places of the variable and
+// function references, its strings and the places of its string operands.
+struct Expression {
+  std::string name;
+  std::vector<uint8_t> code;
+  std::vector<std::pair<std::string, std::vector<std::pair<int32_t, uint32_t>>>> variables;  // {kind, place}
+  std::vector<std::pair<std::string, std::vector<uint32_t>>> functions;
+  std::vector<std::string> strings;
+  std::vector<uint32_t> string_operands;
+};
+// Assembles the text (the runner's listing form, e.g. "push.v $count$ global\nret.v") into an
+// expression: a watch (p_condition false) or a breakpoint condition, whose function references
+// are placed one word apart. None when the text does not assemble.
+[[nodiscard]] std::optional<Expression> AssembleExpression(const std::string& p_text, bool p_condition);
+
 // The little-endian payload of a packet.
 class Payload {
  public:
@@ -55,6 +71,7 @@ class Payload {
   // A string: its length plus one, the text and its NUL.
   Payload& String(const std::string& p_text);
   Payload& Bytes(const std::vector<uint8_t>& p_bytes);
+  Payload& Blob(const Expression& p_expression);
   [[nodiscard]] const std::vector<uint8_t>& Data() const { return m_bytes; }
 
  private:
