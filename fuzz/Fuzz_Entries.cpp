@@ -264,6 +264,7 @@ std::span<const Target> Targets() {
       {"gamepad_mappings", GamepadMappings},
       {"skeleton_files", SkeletonFiles},
       {"bytecode", Bytecode},
+      {"debugger_packets", DebuggerPackets},
   };
   return kTargets;
 }

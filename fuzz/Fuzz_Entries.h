@@ -126,6 +126,10 @@ Outcome UiLayerChunks(std::span<const uint8_t> p_input);
 // verified, and run under an instruction limit when the verifier takes it.
 Outcome Bytecode(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Debugger.cpp ----
+// One whole debugger packet, served by a link without a connection over a small game.
+Outcome DebuggerPackets(std::span<const uint8_t> p_input);
+
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();
 // The target named p_name, or null.

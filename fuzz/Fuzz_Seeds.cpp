@@ -26,6 +26,7 @@
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
+#include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Bytecode.h"
 
 namespace {
@@ -293,6 +294,54 @@ bool WriteBytecode(const Writer& p_write) {
   return true;
 }
 
+// Debugger packets as the client sends them, whole: each read command, a batch, a watch, edits,
+// breakpoints at forged addresses, and requests cut short or counting past their bytes.
+Bytes DebuggerPacket(uint32_t p_command, const debug_client::Payload& p_payload) {
+  debug_client::Payload packet;
+  packet.U32(0xBE11C0DEu)
+      .U32(44)
+      .U32(uint32_t(16 + p_payload.Data().size()))
+      .U32(p_command)
+      .Bytes(p_payload.Data());
+  return packet.Data();
+}
+
+bool WriteDebuggerPackets(const Writer& p_write) {
+  using debug_client::Payload;
+  namespace commands = debug_client::commands;
+  const std::optional<debug_client::Expression> watch = debug_client::AssembleExpression(
+      "push.v $count$ global\npush.s \"w\"\nconv.s.v\nadd.v.v\nret.v", false);
+  const std::optional<debug_client::Expression> condition =
+      debug_client::AssembleExpression("push.d 0.75\nconv.d.v\nret.v", true);
+  if (!watch || !condition) return false;
+  const Bytes condition_blob = Payload().Blob(*condition).Data();
+  Bytes cut = DebuggerPacket(commands::kStatus, Payload().U32(1));
+  return p_write("accepted-status", DebuggerPacket(commands::kStatus, Payload().U32(1).S32(1))) &&
+         p_write("accepted-paused_state", DebuggerPacket(commands::kPausedState, Payload().S32(0x7F))) &&
+         p_write("accepted-ds_contents",
+                 DebuggerPacket(
+                     commands::kDsContents,
+                     Payload().U32(3).U32(0).U32(0).S32(-1).U32(1).U32(0).S32(0).U32(5).U32(0).S32(-1))) &&
+         p_write("accepted-set_ds_value",
+                 DebuggerPacket(commands::kSetDsValue,
+                                Payload().U32(1).U32(0).U32(0).U32(0).U32(1).String("x"))) &&
+         p_write("accepted-batch",
+                 DebuggerPacket(commands::kBatch, Payload().U32(3).U32(1).U32(2).S32(0).U32(15).U32(19))) &&
+         p_write("accepted-watch",
+                 DebuggerPacket(commands::kWatches, Payload().U32(1).U32(7).Blob(*watch))) &&
+         p_write("accepted-forged_breakpoint",
+                 DebuggerPacket(commands::kSetBreakpoints, Payload()
+                                                               .U32(1)
+                                                               .U64(0x1234)
+                                                               .U32(1)
+                                                               .U32(uint32_t(condition_blob.size()))
+                                                               .Bytes(condition_blob))) &&
+         p_write("accepted-forged_struct",
+                 DebuggerPacket(commands::kStructs, Payload().U32(1).U64(0x1000))) &&
+         p_write("refused-huge_count", DebuggerPacket(commands::kStructs, Payload().U32(0xFFFFFFFFu))) &&
+         p_write("refused-cut_status", cut);
+}
+
 struct SeedRow {
   std::string_view target;
   bool (*write)(const Writer& p_write);
@@ -307,6 +356,7 @@ constexpr SeedRow kSeeds[] = {
     {"saved_game", WriteSavedGame},
     {"gamepad_mappings", WriteGamepadMappings},
     {"bytecode", WriteBytecode},
+    {"debugger_packets", WriteDebuggerPackets},
 };
 
 }  // namespace

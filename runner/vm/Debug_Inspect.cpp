@@ -163,6 +163,7 @@ void WriteInstanceList(ReplyWriter& r_reply, bool p_asked) {
   const size_t count_at = r_reply.Placeholder();
   if (!p_asked) return;
   script::IInstanceDirectory* directory = script::InstanceDirectory();
+  if (!directory) return;
   uint32_t count = 0;
   for (VVObjectBase* instance = directory->First(script::InstanceList::Room, -1); instance;
        instance = directory->Next(script::InstanceList::Room, -1, instance)) {

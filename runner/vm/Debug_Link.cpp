@@ -99,6 +99,12 @@ std::unique_ptr<DebugLink> DebugLink::Start(int32_t p_port, const std::string& p
   return link;
 }
 
+std::unique_ptr<DebugLink> DebugLink::Detached() {
+  std::unique_ptr<DebugLink> link(new DebugLink());
+  link->waiting = false;
+  return link;
+}
+
 DebugLink::~DebugLink() {
   m_debugger = nullptr;
   m_unauthenticated.clear();
@@ -141,10 +147,10 @@ void DebugLink::Disconnected(net::vvSocket& p_client) {
   if (ProfilerSystem::Exists()) Profiling().SetEnabled(false);
 }
 
-void DebugLink::Send(net::vvSocket& p_client) {
+void DebugLink::Send(net::vvSocket* p_client) {
   const std::vector<uint8_t>& bytes = reply.Bytes();
-  if (p_client.SendBytes(bytes.data(), bytes.size()) < int64_t(bytes.size()))
-    p_client.Refuse("the debugger's reply could not be sent");
+  if (p_client && p_client->SendBytes(bytes.data(), bytes.size()) < int64_t(bytes.size()))
+    p_client->Refuse("the debugger's reply could not be sent");
 }
 
 void DebugLink::CloseLateClients() {
@@ -244,7 +250,7 @@ void DebugLink::Restart() {
 }
 
 bool DebugLink::Dispatch(net::vvSocket& p_client, platform::ByteReader& r_packet) {
-  return ProcessDebugPacket(*this, p_client, r_packet);
+  return ProcessDebugPacket(*this, &p_client, r_packet);
 }
 
 // --- The interface of Vm.h -----------------------------------------------------------------------
@@ -264,6 +270,16 @@ void StopDebuggerLink() {
   VMBreakpointsClear();
   state.link.reset();
   state.debug.server = false;
+}
+
+bool ServeDetachedDebuggerPacket(std::span<const uint8_t> p_packet) {
+  VmState& state = VmSystem::State();
+  if (!state.link) state.link = DebugLink::Detached();
+  platform::ByteReader packet(p_packet);
+  VMBreakpointsDisarm();
+  const bool taken = ProcessDebugPacket(*state.link, nullptr, packet);
+  VMBreakpointsArm();
+  return taken;
 }
 
 void DebugServerPoll() {

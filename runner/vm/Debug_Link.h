@@ -42,6 +42,8 @@ class DebugLink final : public net::DebuggerLinkHandler {
   // Listens on 127.0.0.1 at p_port and writes the token file; null, with a console line, when
   // the file cannot be made new or the port cannot be had.
   static std::unique_ptr<DebugLink> Start(int32_t p_port, const std::string& p_token_file);
+  // A link without a server, whose packets are handed over directly (the fuzz target).
+  static std::unique_ptr<DebugLink> Detached();
   ~DebugLink() override;
 
   void Connected(net::vvSocket& p_client) override;
@@ -56,8 +58,9 @@ class DebugLink final : public net::DebuggerLinkHandler {
   // The step command: where the step starts, then the game runs.
   void Step(int32_t p_mode);
   void Restart();
-  // Sends the reply as one write; a failed send closes the connection.
-  void Send(net::vvSocket& p_client);
+  // Sends the reply as one write; a failed send closes the connection. Without a client (the
+  // fuzz target's packets) the reply is dropped.
+  void Send(net::vvSocket* p_client);
 
   [[nodiscard]] int32_t Port() const { return m_port; }
   [[nodiscard]] bool Connected() const { return m_debugger != nullptr; }
@@ -103,7 +106,7 @@ class DebugLink final : public net::DebuggerLinkHandler {
 
 // One whole packet of the debugger (header included): its command, and the reply when it has
 // one; false when the packet is malformed (nothing is sent then).
-bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket& p_client, platform::ByteReader& r_packet);
+bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket* p_client, platform::ByteReader& r_packet);
 
 // Writes the payload of one read command; false when the request is malformed.
 bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWriter& r_reply, bool p_in_batch);

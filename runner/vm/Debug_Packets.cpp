@@ -216,7 +216,7 @@ bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWrite
   }
 }
 
-bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket& p_client, platform::ByteReader& r_packet) {
+bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket* p_client, platform::ByteReader& r_packet) {
   if (r_packet.Size() < kRequestHeaderBytes || !r_packet.Skip(12)) return false;
   const uint32_t command = r_packet.U32();
   ReplyWriter& reply = r_link.reply;

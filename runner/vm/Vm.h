@@ -8,6 +8,7 @@
 //
 // Threads: main thread only.
 
+#include <span>
 #include <string>
 
 #include "runner/vm/Breakpoint_Table.h"
@@ -41,5 +42,9 @@ void DebugServerPoll();
 [[nodiscard]] bool DebuggerIsConnected();
 // A room change was carried out: breakpoints suspended by a restart come back.
 void BreakpointsResume();
+// For the fuzz target: serves one whole debugger packet (header included) without a connection,
+// starting a link without a server first when none runs; its reply is built and dropped. False
+// when the packet is malformed (a connection would be closed).
+[[nodiscard]] bool ServeDetachedDebuggerPacket(std::span<const uint8_t> p_packet);
 
 }  // namespace vm
