@@ -336,6 +336,8 @@ bool WriteDebuggerPackets(const Writer& p_write) {
                                                                .U32(1)
                                                                .U32(uint32_t(condition_blob.size()))
                                                                .Bytes(condition_blob))) &&
+         p_write("accepted-instances",
+                 DebuggerPacket(commands::kInstances, Payload().U32(2).U32(100001).S32(-1))) &&
          p_write("accepted-forged_struct",
                  DebuggerPacket(commands::kStructs, Payload().U32(1).U64(0x1000))) &&
          p_write("refused-huge_count", DebuggerPacket(commands::kStructs, Payload().U32(0xFFFFFFFFu))) &&

@@ -29,6 +29,7 @@ enum PausedFlags : int32_t {
   kWithInstances = 1 << 0,
   kWithGlobals = 1 << 3,
   kWithLocals = 1 << 4,
+  kWithSelfRecord = 1 << 5,
   kWithCallStack = 1 << 6,
 };
 
@@ -175,6 +176,165 @@ void WriteInstanceList(ReplyWriter& r_reply, bool p_asked) {
   r_reply.Patch(count_at, count);
 }
 
+// --- The instance record ---------------------------------------------------------------------------
+
+enum class Field : uint8_t { U32, S32, F32, Value };
+struct RecordField {
+  const char* name;
+  Field type;
+  int32_t count = 1;  // alarm: one word for each of its entries
+};
+
+// The built-in variables of the record, in its order; the id and the object index come first.
+constexpr RecordField kRecordFields[] = {
+    {"x", Field::F32},
+    {"y", Field::F32},
+    {"direction", Field::F32},
+    {"friction", Field::F32},
+    {"gravity", Field::F32},
+    {"gravity_direction", Field::F32},
+    {"hspeed", Field::F32},
+    {"vspeed", Field::F32},
+    {"speed", Field::F32},
+    {"xprevious", Field::F32},
+    {"yprevious", Field::F32},
+    {"sprite_index", Field::U32},
+    {"image_alpha", Field::F32},
+    {"image_angle", Field::F32},
+    {"image_blend", Field::U32},
+    {"image_index", Field::F32},
+    {"image_number", Field::U32},
+    {"image_speed", Field::F32},
+    {"image_xscale", Field::F32},
+    {"image_yscale", Field::F32},
+    {"alarm", Field::U32, 12},
+    {"path_index", Field::U32},
+    {"path_position", Field::F32},
+    {"path_positionprevious", Field::F32},
+    {"path_endaction", Field::U32},
+    {"path_scale", Field::F32},
+    {"path_speed", Field::F32},
+    {"path_orientation", Field::F32},
+    {"xstart", Field::F32},
+    {"ystart", Field::F32},
+    {"persistent", Field::U32},
+    {"depth", Field::F32},
+    {"visible", Field::U32},
+    {"mask_index", Field::S32},
+    {"solid", Field::U32},
+    {"bbox_top", Field::F32},
+    {"bbox_bottom", Field::F32},
+    {"bbox_left", Field::F32},
+    {"bbox_right", Field::F32},
+    {"sprite_width", Field::F32},
+    {"sprite_height", Field::F32},
+    {"sprite_xoffset", Field::F32},
+    {"sprite_yoffset", Field::F32},
+    {"phy_active", Field::U32},
+    {"phy_fixed_rotation", Field::U32},
+    {"phy_angular_velocity", Field::F32},
+    {"phy_linear_velocity_x", Field::F32},
+    {"phy_linear_velocity_y", Field::F32},
+    {"phy_speed_x", Field::F32},
+    {"phy_speed_y", Field::F32},
+    {"phy_position_x", Field::F32},
+    {"phy_position_y", Field::F32},
+    {"phy_rotation", Field::F32},
+    {"phy_bullet", Field::U32},
+    {"phy_com_x", Field::F32},
+    {"phy_com_y", Field::F32},
+    {"phy_dynamic", Field::U32},
+    {"phy_kinematic", Field::U32},
+    {"phy_inertia", Field::F32},
+    {"phy_mass", Field::F32},
+    {"phy_sleeping", Field::U32},
+    {"timeline_index", Field::U32},
+    {"timeline_running", Field::U32},
+    {"timeline_speed", Field::F32},
+    {"timeline_position", Field::F32},
+    {"timeline_loop", Field::U32},
+    {"layer", Field::Value},
+    {"sequence_instance", Field::Value},
+};
+
+// A number a getter gave; 0 for a getter that gave none (an instance without a physics body).
+double NumberOf(const RValue& p_value) {
+  switch (script::KindOf(p_value)) {
+    case script::ValueKind::Real:
+    case script::ValueKind::Bool:
+      return p_value.val;
+    case script::ValueKind::Int32:
+      return p_value.v32;
+    case script::ValueKind::Int64:
+      return double(p_value.v64);
+    default:
+      return 0;
+  }
+}
+
+void WriteField(ReplyWriter& r_reply, VVObjectBase* p_instance, const RecordField& p_field) {
+  const int32_t slot = script::FindBuiltinVariable(p_field.name);
+  for (int32_t i = 0; i < p_field.count; ++i) {
+    RValue value{};
+    script::RValueInitUnset(&value);
+    if (slot >= 0 && !script::GetBuiltinVariable(p_instance, slot, p_field.count > 1 ? i : 0, &value))
+      script::RValueInitUnset(&value);
+    const double number = NumberOf(value);
+    switch (p_field.type) {
+      case Field::U32:
+        r_reply.U32(uint32_t(int64_t(number)));
+        break;
+      case Field::S32:
+        r_reply.S32(int32_t(int64_t(number)));
+        break;
+      case Field::F32:
+        r_reply.F32(float(number));
+        break;
+      case Field::Value:
+        WriteValue(r_reply, value);
+        break;
+    }
+    script::RValueFree(&value);
+  }
+}
+
+void WriteInstanceVariables(ReplyWriter& r_reply, VVObjectBase* p_instance) {
+  const size_t count_at = r_reply.Placeholder();
+  uint32_t count = 0;
+  const uint32_t mark = NamesSentMark();
+  auto write = [&](int32_t p_slot, const RValue& p_value) {
+    if (script::IsUnset(p_value)) return;
+    ++count;
+    if (uint32_t(p_slot) < mark) {
+      r_reply.S32(p_slot);
+    } else {
+      r_reply.S32(-1);
+      r_reply.String(script::VariableNameFromSlot(p_slot));
+    }
+    WriteValue(r_reply, p_value);
+  };
+  const uint32_t slots = p_instance->SlotCapacity();
+  for (uint32_t slot = 0; slot < slots; ++slot) write(int32_t(slot), p_instance->m_slots[slot]);
+  if (p_instance->m_variables)
+    p_instance->m_variables->ForEach([&](int32_t p_slot, RValue* p_cell) { write(p_slot, *p_cell); });
+  r_reply.Patch(count_at, count);
+}
+
+// The instance's built-in fields through their getters (errors they raise are only noted), then
+// its own variables.
+void WriteInstanceRecord(ReplyWriter& r_reply, VVObjectBase* p_instance) {
+  script::IInstanceDirectory* directory = script::InstanceDirectory();
+  const script::SuppressErrorsScope quiet;
+  r_reply.U32(uint32_t(directory->InstanceId(p_instance)));
+  r_reply.U32(uint32_t(directory->InstanceObjectIndex(p_instance)));
+  for (const RecordField& field : kRecordFields) WriteField(r_reply, p_instance, field);
+  WriteInstanceVariables(r_reply, p_instance);
+}
+
+bool IsInstance(const VVObjectBase* p_object) {
+  return p_object && script::InstanceDirectory() && p_object->m_kind == script::ObjectKind::Instance;
+}
+
 // The page rule: the entries to send of p_total from p_start (moved to 0 when negative).
 int32_t PageCount(int32_t p_total, int32_t* io_start) {
   if (*io_start < 0) {
@@ -290,7 +450,12 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
       WriteInstanceOrValue(r_reply, frame->self);
       WriteInstanceOrValue(r_reply, frame->other);
       WriteLocals(r_reply, frame->locals, (flags & kWithLocals) != 0);
-      r_reply.U32(0);  // the instance record of self is not sent
+      if ((flags & kWithSelfRecord) && IsInstance(frame->self)) {
+        r_reply.U32(1);
+        WriteInstanceRecord(r_reply, frame->self);
+      } else {
+        r_reply.U32(0);
+      }
       WriteCallStack(r_reply, frame, (flags & kWithCallStack) != 0);
     } else {
       r_reply.U64(kNoFrame);
@@ -311,6 +476,25 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
     WriteInstanceList(r_reply, (flags & kWithInstances) != 0);
   }
   errors.quiet = quiet;
+}
+
+bool WriteInstances(platform::ByteReader& r_request, ReplyWriter& r_reply) {
+  const uint32_t count = ReadCount(r_request, sizeof(uint32_t));
+  if (r_request.Failed()) return false;
+  r_reply.U32(count);
+  script::IInstanceDirectory* directory = script::InstanceDirectory();
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t id = r_request.I32();
+    r_reply.U32(uint32_t(id));
+    VVObjectBase* instance = id >= 0 && directory ? directory->FindInstanceById(id) : nullptr;
+    if (!instance) {
+      r_reply.U32(0);
+      continue;
+    }
+    r_reply.U32(1);
+    WriteInstanceRecord(r_reply, instance);
+  }
+  return !r_request.Failed();
 }
 
 bool WriteStructs(platform::ByteReader& r_request, ReplyWriter& r_reply) {

@@ -116,6 +116,7 @@ void WriteGameData(ReplyWriter& r_reply);
 bool SetBreakpoints(platform::ByteReader& r_request);
 void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply);
 void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply);
+bool WriteInstances(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteStructs(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteArrays(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteDsContents(platform::ByteReader& r_request, ReplyWriter& r_reply);

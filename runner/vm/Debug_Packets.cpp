@@ -29,6 +29,7 @@ enum Command : uint32_t {
   kPause = 3,
   kResume = 4,
   kStep = 6,
+  kInstances = 7,
   kStructs = 8,
   kSetBreakpoints = 9,
   kWatches = 10,
@@ -193,6 +194,8 @@ bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWrite
     case kStatus:
       WriteStatus(r_request, r_reply);
       return !r_request.Failed();
+    case kInstances:
+      return WriteInstances(r_request, r_reply);
     case kStructs:
       return WriteStructs(r_request, r_reply);
     case kWatches:

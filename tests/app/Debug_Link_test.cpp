@@ -352,6 +352,18 @@ TEST_F(DebugLinkTest, ATokenedDebuggerBreaksStepsInspectsAndEditsTheGame) {
   contents = Ask(debugger, kDsContents, list_request);
   EXPECT_EQ(F64At(contents, 36 + 12 + 4), 42.0);
 
+  // The instance by its id (its record starts with the id and the object index), and an id
+  // nobody has.
+  const std::vector<uint8_t> instances = Ask(debugger, kInstances, Payload().U32(2).U32(100001).U32(5));
+  ASSERT_EQ(U32At(instances, 12), 2u);
+  EXPECT_EQ(U32At(instances, 16), 100001u);
+  ASSERT_EQ(U32At(instances, 20), 1u);
+  EXPECT_EQ(U32At(instances, 24), 100001u);
+  EXPECT_EQ(U32At(instances, 28), 0u) << "o_runner";
+  const size_t missing = instances.size() - 8;
+  EXPECT_EQ(U32At(instances, missing), 5u);
+  EXPECT_EQ(U32At(instances, missing + 4), 0u);
+
   // A struct at a forged address is not read.
   const std::vector<uint8_t> forged = Ask(debugger, kStructs, Payload().U32(1).U64(tick));
   EXPECT_EQ(U32At(forged, 12 + 4 + 8), 0u);

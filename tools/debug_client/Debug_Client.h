@@ -23,6 +23,7 @@ inline constexpr uint32_t kGameData = 2;
 inline constexpr uint32_t kPause = 3;
 inline constexpr uint32_t kResume = 4;
 inline constexpr uint32_t kStep = 6;
+inline constexpr uint32_t kInstances = 7;
 inline constexpr uint32_t kStructs = 8;
 inline constexpr uint32_t kSetBreakpoints = 9;
 inline constexpr uint32_t kWatches = 10;
