@@ -82,6 +82,24 @@ CDS_Stack::~CDS_Stack() {
   Clear();
 }
 
+void CDS_Stack::ReplaceAt(int32_t p_depth, const RValue& p_value) {
+  if (p_depth < 0 || p_depth >= m_count) return;
+  NoteValue(p_value);
+  StoreSlot(&m_slots.slots[m_count - 1 - p_depth], p_value, m_proxy);
+}
+
+void CDS_Queue::ReplaceAt(int32_t p_place, const RValue& p_value) {
+  if (p_place < 0 || p_place >= GetSize()) return;
+  NoteValue(p_value);
+  StoreSlot(&m_slots.slots[m_head + p_place], p_value, m_proxy);
+}
+
+void CDS_Priority::ReplaceValueAt(int32_t p_index, const RValue& p_value) {
+  if (p_index < 0 || p_index >= m_count) return;
+  NoteValue(p_value);
+  StoreSlot(&m_values.slots[p_index], p_value, m_proxy);
+}
+
 void CDS_Stack::Push(const RValue& p_value) {
   if (m_count >= m_slots.capacity) m_slots.Resize(m_count + kGrowth);
   NoteValue(p_value);

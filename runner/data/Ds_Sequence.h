@@ -49,6 +49,8 @@ class CDS_Stack {
   RValue* ResetForRead(int32_t p_count);
 
   [[nodiscard]] const RValue* Slots() const { return m_slots.slots; }
+  // Stores a copy of p_value at the entry p_depth below the top (0 to size - 1; the debugger's edit).
+  void ReplaceAt(int32_t p_depth, const RValue& p_value);
   [[nodiscard]] const ProxyHolder& Proxy() const { return m_proxy; }
   void NoteValue(const RValue& p_value) { m_proxy.NoteValue(p_value, DsKind::Stack, this); }
 
@@ -82,6 +84,8 @@ class CDS_Queue {
   [[nodiscard]] int32_t TailIndex() const { return m_tail; }
   [[nodiscard]] int32_t Capacity() const { return m_slots.capacity; }
   [[nodiscard]] const RValue* Slots() const { return m_slots.slots; }
+  // Stores a copy of p_value at the entry p_place after the head (0 to size - 1; the debugger's edit).
+  void ReplaceAt(int32_t p_place, const RValue& p_value);
   [[nodiscard]] const ProxyHolder& Proxy() const { return m_proxy; }
   void NoteValue(const RValue& p_value) { m_proxy.NoteValue(p_value, DsKind::Queue, this); }
 
@@ -122,6 +126,9 @@ class CDS_Priority {
 
   [[nodiscard]] const RValue* Values() const { return m_values.slots; }
   [[nodiscard]] const RValue* Priorities() const { return m_priorities.slots; }
+  // Stores a copy of p_value as the value (not the priority) of pair p_index in storage order
+  // (0 to size - 1; the debugger's edit).
+  void ReplaceValueAt(int32_t p_index, const RValue& p_value);
   [[nodiscard]] const ProxyHolder& Proxy() const { return m_proxy; }
   void NoteValue(const RValue& p_value) { m_proxy.NoteValue(p_value, DsKind::Priority, this); }
 

@@ -413,6 +413,17 @@ void WriteQueue(ReplyWriter& r_reply, data::CDS_Queue* p_queue, int32_t p_start)
     WriteValue(r_reply, p_queue->Slots()[p_queue->HeadIndex() + p_start + i]);
 }
 
+void WritePriority(ReplyWriter& r_reply, data::CDS_Priority* p_priority, int32_t p_start) {
+  const int32_t total = p_priority->GetSize();
+  const int32_t count = PageCount(total, &p_start);
+  r_reply.U32(uint32_t(total));
+  r_reply.U32(uint32_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    WriteValue(r_reply, p_priority->Values()[p_start + i]);
+    r_reply.F64(NumberOf(p_priority->Priorities()[p_start + i]));
+  }
+}
+
 void WriteGrid(ReplyWriter& r_reply, data::CDS_Grid* p_grid, int32_t p_start) {
   const int32_t width = p_grid->Width();
   const int32_t height = p_grid->Height();
@@ -561,6 +572,10 @@ bool WriteDsContents(platform::ByteReader& r_request, ReplyWriter& r_reply) {
         if (data::CDS_Queue* queue = tables.queues.At(index))
           WriteQueue(r_reply, queue, start), written = true;
         break;
+      case kPriority:
+        if (data::CDS_Priority* priority = tables.priorities.At(index))
+          WritePriority(r_reply, priority, start), written = true;
+        break;
       case kGrid:
         if (data::CDS_Grid* grid = tables.grids.At(index)) WriteGrid(r_reply, grid, start), written = true;
         break;
@@ -610,6 +625,27 @@ bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply) {
       if (key && map->Replace(*key, value)) set = true;
       break;
     }
+    case kStack:
+      if (data::CDS_Stack* stack = tables.stacks.At(index);
+          stack && position >= 0 && position < stack->GetSize()) {
+        stack->ReplaceAt(position, value);
+        set = true;
+      }
+      break;
+    case kQueue:
+      if (data::CDS_Queue* queue = tables.queues.At(index);
+          queue && position >= 0 && position < queue->GetSize()) {
+        queue->ReplaceAt(position, value);
+        set = true;
+      }
+      break;
+    case kPriority:
+      if (data::CDS_Priority* priority = tables.priorities.At(index);
+          priority && position >= 0 && position < priority->GetSize()) {
+        priority->ReplaceValueAt(position, value);
+        set = true;
+      }
+      break;
     case kGrid:
       if (data::CDS_Grid* grid = tables.grids.At(index); grid && grid->Contains(position, row)) {
         grid->StoreCell(position, row, value);

@@ -53,6 +53,27 @@ constexpr const char kDebuggedProgram[] = R"asm(
   push.v $lst$ global
   call.i ds_list_add 2
   popz.v
+  call.i ds_stack_create 0
+  pop.v.v $stk$ global
+  push.e 1
+  conv.i.v
+  push.v $stk$ global
+  call.i ds_stack_push 2
+  popz.v
+  push.e 2
+  conv.i.v
+  push.v $stk$ global
+  call.i ds_stack_push 2
+  popz.v
+  call.i ds_priority_create 0
+  pop.v.v $pq$ global
+  push.d 0.25
+  conv.d.v
+  push.e 5
+  conv.i.v
+  push.v $pq$ global
+  call.i ds_priority_add 3
+  popz.v
 .end
 .code tsl_Object_o_runner_Step_0
   push.v $count$ global
@@ -351,6 +372,19 @@ TEST_F(DebugLinkTest, ATokenedDebuggerBreaksStepsInspectsAndEditsTheGame) {
   EXPECT_EQ(set(3), 0u) << "past the end";
   contents = Ask(debugger, kDsContents, list_request);
   EXPECT_EQ(F64At(contents, 36 + 12 + 4), 42.0);
+
+  // A stack from its top, edited at depth 0; a priority queue's value and priority.
+  const Payload stack_request = Payload().U32(1).U32(2).S32(0).S32(-1);
+  contents = Ask(debugger, kDsContents, stack_request);
+  EXPECT_EQ(U32At(contents, 28), 2u) << "two entries";
+  EXPECT_EQ(F64At(contents, 40), 2.0) << "the top is the last pushed";
+  EXPECT_EQ(U32At(Ask(debugger, kSetDsValue, Payload().U32(2).S32(0).S32(0).S32(0).U32(0).F64(42)), 12), 1u);
+  contents = Ask(debugger, kDsContents, stack_request);
+  EXPECT_EQ(F64At(contents, 40), 42.0);
+  contents = Ask(debugger, kDsContents, Payload().U32(1).U32(4).S32(0).S32(-1));
+  EXPECT_EQ(U32At(contents, 28), 1u);
+  EXPECT_EQ(F64At(contents, 40), 5.0) << "the value";
+  EXPECT_EQ(F64At(contents, 48), 0.25) << "its priority";
 
   // The instance by its id (its record starts with the id and the object index), and an id
   // nobody has.
