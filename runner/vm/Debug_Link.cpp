@@ -169,8 +169,10 @@ void DebugLink::Ping() {
   const int64_t now = platform::NowMicroseconds();
   if (now - m_last_ping_us <= kPingIntervalUs) return;
   m_last_ping_us = now;
+  Log().Output("PingIP %s Port:%d\n", kLoopback, m_port);
   // Only ever to the loopback: the debugger runs on this machine.
-  (void)m_ping->SendTo(kLoopback, m_port, kPingText, sizeof(kPingText) - 1);
+  const int32_t sent = m_ping->SendTo(kLoopback, m_port, kPingText, sizeof(kPingText) - 1);
+  platform::DebugConsole().Output("---sent= %d\n", sent);
 }
 
 void DebugLink::Poll() {

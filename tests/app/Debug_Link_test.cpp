@@ -522,6 +522,34 @@ TEST_F(DebugLinkTest, HostilePacketsCloseOnlyTheirConnection) {
   EXPECT_NE(Output().find("malformed debugger packet"), std::string::npos) << Output();
 }
 
+TEST_F(DebugLinkTest, RestartRunsTheGameAgainAndItsBreakpointsComeBack) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  ASSERT_TRUE(debugger.Connect(session->port));
+  ASSERT_TRUE(debugger.SendToken(session->token));
+  const uint64_t twice = ScriptAddress(Ask(debugger, kGameData, Payload()), "bc_twice");
+  ASSERT_NE(twice, 0u);
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(0)));
+  // Let the game count up, then break in bc_twice, whose argument is the count before the tick.
+  double count = 0;
+  for (int i = 0; i < 400 && count < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = CountNow(debugger);
+  }
+  ASSERT_GE(count, 5);
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(1).U64(twice).U32(1).U32(0)));
+  PausedAt at = WaitPaused(debugger);
+  ASSERT_EQ(at.code, twice);
+  EXPECT_GE(at.first_argument, 5.0);
+  // The restart resumes the game, which starts again (its Create sets the count to 0), and the
+  // breakpoint comes back with the new room.
+  ASSERT_TRUE(debugger.Send(kRestart, Payload()));
+  at = WaitPaused(debugger);
+  EXPECT_EQ(at.code, twice);
+  EXPECT_EQ(at.first_argument, 0.0) << "the first tick of the restarted game";
+}
+
 TEST_F(DebugLinkTest, AnExistingTokenFileIsNotOverwritten) {
   m_temp.Write("token", "keep\n");
   testing_support::RunnerRun run = testing_support::RunProgram(
