@@ -2,7 +2,9 @@
 // (C++ over the runtime's values, as the game's compiled code computes) beside both, on six
 // workloads: fib(27), a loop sum, string building, struct field reads and writes, array fill and
 // method calls. Each workload is written once in the interpreter's assembly and once in Lua, in
-// the same shape (while loops, the same operations in the same order).
+// the same shape (while loops, the same operations in the same order). The loop sum also runs
+// under the debugger link, with no breakpoint and with ten armed in another block, beside Lua
+// with a line hook set.
 //
 // The interpreter's programs are assembled into a game data file that the loader reads, as a game
 // carrying bytecode is; each benchmark makes that runtime for its run and ends it when it returns.
@@ -11,6 +13,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -19,8 +22,10 @@
 
 #include "runner/audio/Audio.h"
 #include "runner/host/Host.h"
+#include "runner/net/Net.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Vm.h"
 #include "tests/support/Loader_Runtime.h"
 #include "tools/wad/Wad_Assets.h"
@@ -150,6 +155,17 @@ class VmScene {
   }
   VmScene(const VmScene&) = delete;
   VmScene& operator=(const VmScene&) = delete;
+
+  // The addresses of the first p_count instruction words of block p_name (the debugger's
+  // breakpoint addresses).
+  std::vector<uint64_t> InstructionAddresses(const char* p_name, size_t p_count) {
+    const script::VMBuffer* buffer = Code(p_name)->m_bytecode;
+    std::vector<uint64_t> addresses;
+    for (int32_t offset = 0; offset + 4 <= buffer->m_size && addresses.size() < p_count;
+         offset += vm::InstructionLength(vm::ReadWord(buffer->m_code + offset)))
+      addresses.push_back(uint64_t(uintptr_t(buffer->m_code + offset)));
+    return addresses;
+  }
 
   // Runs the block p_name with self and other p_self (the global struct when null); the result is
   // left in r_result (initialised).
@@ -293,6 +309,53 @@ void RunLua(benchmark::State& state, const char* p_name, int p_count, Check p_ch
     lua_pop(lua.state, 1);
   }
   if (!right) state.SkipWithError("Lua computed another result");
+}
+
+// The loop sum with a Lua line hook set, as a debugger's would be.
+void EmptyLineHook(lua_State*, lua_Debug*) {}
+
+// The loop sum under the debugger link: started on the loopback (its token file in the scratch
+// folder), with p_breakpoints breakpoints armed in another block (fib's first instructions), so
+// that every run goes through the debug-aware loop.
+void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints) {
+  VmScene scene;
+  std::optional<net::NetSystem> net;
+  net.emplace();
+  char folder[] = "/tmp/runner_vm_bench_XXXXXX";
+  if (!mkdtemp(folder)) std::abort();
+  const std::string token_file = std::string(folder) + "/token";
+  if (!vm::StartDebuggerLink(0, token_file)) std::abort();
+  // The set-breakpoints packet, as a debugger sends it.
+  std::vector<uint8_t> packet;
+  auto word = [&](uint64_t p_value, int p_bytes) {
+    for (int i = 0; i < p_bytes; ++i) packet.push_back(uint8_t(p_value >> (8 * i)));
+  };
+  const std::vector<uint64_t> addresses = scene.InstructionAddresses("fib", p_breakpoints);
+  if (addresses.size() != p_breakpoints) std::abort();
+  word(0xBE11C0DEu, 4);
+  word(44, 4);
+  word(16 + 4 + addresses.size() * 16, 4);
+  word(9, 4);
+  word(addresses.size(), 4);
+  for (uint64_t address : addresses) {
+    word(address, 8);
+    word(1, 4);
+    word(0, 4);
+  }
+  if (!vm::ServeDetachedDebuggerPacket(packet)) std::abort();
+  RValue result;
+  script::RValueInitUndefined(&result);
+  for (auto _ : state) {
+    scene.Run("loop_sum", &result, {Number(kLoop)});
+    benchmark::DoNotOptimize(result);
+  }
+  if (!script::IsNumberKind(result) || script::RValueToReal(result) != double(kLoop) * (kLoop - 1) / 2)
+    state.SkipWithError("the bytecode computed another result");
+  script::RValueFree(&result);
+  vm::StopDebuggerLink();
+  net.reset();
+  unlink(token_file.c_str());
+  rmdir(folder);
 }
 
 // --- The compiled path: C++ over the runtime's values ----------------------------------------------
@@ -441,6 +504,25 @@ void BM_LoopSum_Bytecode(benchmark::State& state) {
 void BM_LoopSum_Lua(benchmark::State& state) {
   RunLua(state, "loop_sum", kLoop, [](lua_State* p_l) { return LuaNumber(p_l, kLoopResult); });
 }
+void BM_LoopSum_Bytecode_LinkNoBreakpoints(benchmark::State& state) {
+  RunLoopSumUnderLink(state, 0);
+}
+void BM_LoopSum_Bytecode_LinkTenBreakpoints(benchmark::State& state) {
+  RunLoopSumUnderLink(state, 10);
+}
+void BM_LoopSum_LuaLineHook(benchmark::State& state) {
+  LuaState lua;
+  lua_sethook(lua.state, EmptyLineHook, LUA_MASKLINE, 0);
+  bool right = true;
+  for (auto _ : state) {
+    lua_getglobal(lua.state, "loop_sum");
+    lua_pushinteger(lua.state, kLoop);
+    if (lua_pcall(lua.state, 1, 1, 0) != LUA_OK) std::abort();
+    right = LuaNumber(lua.state, kLoopResult);
+    lua_pop(lua.state, 1);
+  }
+  if (!right) state.SkipWithError("Lua computed another result");
+}
 void BM_LoopSum_Compiled(benchmark::State& state) {
   RunCompiled(
       state, [](RValue* r) { CompiledLoopSum(r, Number(kLoop)); },
@@ -529,6 +611,9 @@ BENCHMARK(BM_Fib_Compiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Bytecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Lua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Compiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopSum_Bytecode_LinkNoBreakpoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopSum_Bytecode_LinkTenBreakpoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopSum_LuaLineHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild_Bytecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild_Lua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild_Compiled)->Unit(benchmark::kMillisecond);
