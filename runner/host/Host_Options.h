@@ -122,7 +122,7 @@ struct HostOptions {
   // -displaysize WxH: the display taken as that size whatever the desktop's (0 x 0: the desktop's)
   int32_t display_width = 0;
   int32_t display_height = 0;
-  std::optional<int32_t> debugger_port;    // -debugger PORT TOKENFILE (0: any free port)
+  std::optional<int32_t> debugger_port;  // -debugger PORT TOKENFILE (0: any free port)
   std::string debugger_token_file;
 };
 [[nodiscard]] HostOptions& GetHostOptions();
