@@ -51,7 +51,7 @@ inline constexpr const char* kSkeleton = R"({
 ],
 "skins": [
   { "name": "default", "attachments": {
-    "upper": { "upper": { "x": 25, "width": 50, "height": 8 } },
+    "upper": { "upper": { "x": 25, "width": 50, "height": 8 }, "red": { "x": 25, "width": 50, "height": 8 } },
     "lower": { "lower": { "x": 20, "width": 40, "height": 8 } },
     "hand": { "hand": { "width": 20, "height": 20 } },
     "clip": { "clip": { "type": "clipping", "end": "body", "vertexCount": 4,
