@@ -8,6 +8,8 @@
 // is not decoded: its blocks become the sprite's one page as they are.
 #include "runner/sprite/Sprite_Add.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_NineSlice.h"
 #include "runner/sprite/Sprite_Shapes.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
@@ -192,8 +195,55 @@ std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
   return made;
 }
 
+namespace {
+
+// A name of more than four characters ending in ".json", in any case.
+bool IsSkeletonName(std::string_view p_name) {
+  constexpr std::string_view kExtension = ".json";
+  if (p_name.size() <= kExtension.size()) return false;
+  const std::string_view end = p_name.substr(p_name.size() - kExtension.size());
+  for (size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(end[i])) != kExtension[i]) return false;
+  return true;
+}
+
+// A skeleton sprite over loaded data: its size and box from the set-up pose.
+std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> p_data) {
+  auto sprite = std::make_unique<CSprite>();
+  sprite->kind = SpriteKind::Skeleton;
+  sprite->frame_count = kSkeletonFrameCount;
+  sprite->skeleton = std::move(p_data);
+  RectF box;
+  if (sprite->ComputeSkeletonBounds(&box)) {
+    sprite->width = int32_t(std::trunc(box.right - box.left + 0.5f));
+    sprite->height = int32_t(std::trunc(box.bottom - box.top + 0.5f));
+  }
+  sprite->bbox_mode = BBoxMode::FullImage;
+  sprite->collision_kind = CollisionKind::BoundingBox;
+  sprite->ComputeBoundingBox();
+  return sprite;
+}
+
+std::unique_ptr<CSprite> LoadImageSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
+                                             std::string* out_error);
+
+}  // namespace
+
 std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
                                         std::string* out_error) {
+  if (!IsSkeletonName(p_name)) return LoadImageSpriteFile(p_name, p_options, out_error);
+  auto data = std::make_unique<SkeletonSpriteData>();
+  if (data->LoadFromPath(p_name)) return MakeSkeletonSprite(std::move(data));
+  // Not a skeleton: perhaps an image under that name.
+  std::unique_ptr<CSprite> image = LoadImageSpriteFile(p_name, p_options, out_error);
+  if (!image) *out_error = data->LastError();
+  return image;
+}
+
+namespace {
+
+std::unique_ptr<CSprite> LoadImageSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
+                                             std::string* out_error) {
   std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
   if (!bytes) return nullptr;
   const graphics::ImageContainer container = graphics::IdentifyImage(*bytes);
@@ -211,6 +261,8 @@ std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptio
   if (!made) *out_error = "the image is narrower than its frame count";
   return made;
 }
+
+}  // namespace
 
 std::string NewSpriteName(int32_t p_index) {
   return "__newsprite" + std::to_string(p_index);

@@ -11,12 +11,14 @@
 #include "runner/platform/Platform.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
 namespace {
 
 constexpr size_t kEntrySize = 22;         // one texture-page entry, read in place
+constexpr size_t kPageRecordSize = 12;    // a skeleton page record: width, height, one word unread
 constexpr int32_t kVersionedHeader = -1;  // the frame-count field when a header follows
 constexpr size_t kHeadSize = 60;          // the fields before the header or the payload
 constexpr uint32_t kNineSliceRecordSize = 40;
@@ -97,7 +99,7 @@ class RecordReader {
     if (p_sprite.kind == SpriteKind::Bitmap) return ReadBitmap(p_sprite, payload, -1);
     if (p_sprite.kind == SpriteKind::Swf || p_sprite.kind == SpriteKind::Svg)
       return ReadVector(p_sprite, payload);
-    // Skeleton sprites keep their kind and draw nothing until their data is read.
+    if (p_sprite.kind == SpriteKind::Skeleton) return ReadSkeleton(p_sprite, payload);
     return true;
   }
 
@@ -126,6 +128,60 @@ class RecordReader {
         reach = std::max(reach, std::hypot(x - float(p_sprite.x_origin), y - float(p_sprite.y_origin)));
     p_sprite.cull_radius = int32_t(p_sprite.kind == SpriteKind::Svg ? std::ceil(reach) : reach);
     p_sprite.vector = std::move(data);
+    return true;
+  }
+
+  // The skeleton payload at p_at: the page entries, the format, the two text lengths, the page
+  // size or page records, the scrambled texts. Skeleton data that does not read keeps the sprite
+  // (without data) and says why on the release console.
+  bool ReadSkeleton(CSprite& p_sprite, size_t p_at) {
+    platform::ByteReader& file = m_view;
+    const int32_t entries = file.I32At(p_at);
+    if (file.Failed() || entries < 0 || !Fits(p_at + 4, uint64_t(entries) * 4))
+      return Fail("the pages of skeleton sprite \"%s\" lie outside the file", m_name);
+    p_sprite.frames.assign(size_t(entries), nullptr);
+    for (int32_t i = 0; i < entries; ++i) {
+      const uint32_t entry = file.U32At(p_at + 4 + size_t(i) * 4);
+      if (entry == 0) continue;
+      if ((entry & 1) != 0 || !Fits(entry, kEntrySize))
+        return Fail("page %d of skeleton sprite \"%s\" lies outside the file", i, m_name);
+      p_sprite.frames[size_t(i)] = reinterpret_cast<graphics::TPageEntry*>(m_file.data() + entry);
+    }
+    const size_t at = p_at + 4 + size_t(entries) * 4;
+    const uint32_t format = file.U32At(at);
+    const uint32_t json_length = file.U32At(at + 8);
+    const uint32_t atlas_length = file.U32At(at + 12);
+    std::vector<SkeletonPageRecord> pages;
+    size_t texts = 0;
+    if (format <= 1) {
+      pages.push_back({file.I32At(at + 20), file.I32At(at + 24)});
+      texts = at + 28;
+    } else {
+      const uint32_t count = file.U32At(at + 16);
+      texts = at + 20;
+      const uint64_t records_at = uint64_t(texts) + json_length + atlas_length;
+      if (!Fits(records_at, uint64_t(count) * kPageRecordSize))
+        return Fail("the page records of skeleton sprite \"%s\" lie outside the file", m_name);
+      for (uint32_t i = 0; i < count; ++i)
+        pages.push_back({file.I32At(size_t(records_at) + i * kPageRecordSize),
+                         file.I32At(size_t(records_at) + i * kPageRecordSize + 4)});
+    }
+    if (file.Failed() || !Fits(texts, uint64_t(json_length) + atlas_length))
+      return Fail("the texts of skeleton sprite \"%s\" lie outside the file", m_name);
+    p_sprite.frame_count = kSkeletonFrameCount;
+    auto data = std::make_unique<SkeletonSpriteData>();
+    const bool read =
+        format <= 3 &&
+        data->LoadFromGameData({m_file.data() + texts, json_length},
+                               {m_file.data() + texts + json_length, atlas_length}, pages, &p_sprite);
+    if (read) {
+      p_sprite.skeleton = std::move(data);
+      return true;
+    }
+    const std::string why = format > 3 ? "unknown skeleton format" : data->LastError();
+    const std::string rule(77, '!');
+    platform::ReleaseConsole().Output("%s\n%s\n\nSpine Error Detected: %s - %s\n%s\n%s\n", rule.c_str(),
+                                      rule.c_str(), m_name, why.c_str(), rule.c_str(), rule.c_str());
     return true;
   }
 

@@ -16,6 +16,7 @@
 #include "runner/sprite/Sprite_NineSlice.h"
 #include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Shapes.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
@@ -145,6 +146,7 @@ void CSprite::Clear() {
   frames_owned = false;
   frames.clear();
   sequence = nullptr;
+  skeleton.reset();
   nine_slice = {};
   runtime_masks.clear();
   if (vector) FreeVectorTextures(*vector);
@@ -188,7 +190,15 @@ void CSprite::ComputeCullRadius() {
 void CSprite::ComputeBoundingBox() {
   ComputeCullRadius();
   if (bbox_mode == BBoxMode::Manual) return;
-  if (!transparent || bbox_mode == BBoxMode::FullImage) {
+  RectF setup;
+  if ((!transparent || bbox_mode == BBoxMode::FullImage) && kind == SpriteKind::Skeleton) {
+    if (ComputeSkeletonBounds(&setup)) {
+      bbox_left = setup.left;
+      bbox_top = setup.top;
+      bbox_right = setup.right;
+      bbox_bottom = setup.bottom;
+    }
+  } else if (!transparent || bbox_mode == BBoxMode::FullImage) {
     bbox_left = bbox_top = 0;
     bbox_right = float(width - 1);
     bbox_bottom = float(height - 1);

@@ -57,6 +57,10 @@ class GCObjectContainer;
 namespace sprite {
 
 class CNineSliceData;
+class SkeletonSpriteData;
+
+// The frame count a skeleton sprite reports: a marker, not a count.
+constexpr int32_t kSkeletonFrameCount = 2147483647;
 
 enum class SpriteKind : int32_t {
   Bitmap = 0,    // frames from texture pages or own bitmaps
@@ -135,7 +139,7 @@ TextureDebugSettings& GetTextureDebugSettings();
 
 class CSprite {
  public:
-  CSprite() = default;
+  CSprite();
   // Frees the texture pages the sprite made.
   virtual ~CSprite();
   CSprite(const CSprite&) = delete;
@@ -199,6 +203,9 @@ class CSprite {
   void SetBBoxMode(int32_t p_mode);
   // In manual mode only: the box as given (left, top, right, bottom).
   void SetManualBBox(const RectF& p_box);
+  // A skeleton sprite's set-up pose box: the region and mesh attachments' world vertices with the
+  // default skin, else with the first skin that shows any; false when none does.
+  [[nodiscard]] bool ComputeSkeletonBounds(RectF* out_box) const;
   // p_frame wrapped into 0..frame_count-1; frame_count must be above 0.
   [[nodiscard]] int32_t WrapFrame(int32_t p_frame) const;
 
@@ -284,6 +291,7 @@ class CSprite {
   std::vector<uint8_t> compressed_image;
   bool frames_owned = false;
   const sequence::CSequence* sequence = nullptr;  // the sprite's own frame sequence; not owned
+  std::unique_ptr<SkeletonSpriteData> skeleton;   // a skeleton sprite's data
   NineSliceSettings nine_slice;
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
   size_t mask_data_size = 0;           // bytes readable at `mask_data`

@@ -14,6 +14,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Shapes.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
@@ -127,6 +128,8 @@ void AddFramesWithoutPixels(CSprite& r_sprite, const CSprite& p_source, bool p_h
 }
 
 }  // namespace
+
+CSprite::CSprite() = default;
 
 CSprite::~CSprite() {
   SetNineSliceData(nullptr);

@@ -7,6 +7,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Sprites.h"
 
@@ -191,6 +192,49 @@ TEST_F(SpriteLoad, OffsetsOutsideTheFileRefuseTheChunk) {
   std::vector<uint8_t> short_payload = {0xFF, 0xFF, 0, 0};
   std::string error;
   EXPECT_FALSE(sprite::Sprite_LoadChunk(short_payload, f.file.bytes, &error));
+}
+
+TEST_F(SpriteLoad, SkeletonRecordsReadTheirScrambledTexts) {
+  const std::string json =
+      R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"r"}],
+    "skins":[{"name":"default","attachments":{"s":{"r":{"width":8,"height":8}}}}]})";
+  const std::string atlas = "a.png\nr\n  bounds: 0, 0, 8, 8\n\nb.png\nq\n  bounds: 0, 0, 4, 4\n";
+  const struct {
+    uint32_t format;
+    std::string json;
+    bool valid;
+  } cases[] = {
+      {0, json, true}, {2, json, true}, {3, json, true}, {4, json, false}, {2, "{\"bones\": [", false}};
+  for (const auto& c : cases) {
+    wad::SpriteDesc desc = Named("hero");
+    desc.kind = 2;
+    desc.skeleton = wad::SkeletonDesc{c.format, c.json, atlas, {{16, 16}, {8, 4}}};
+    SpriteFile f({desc}, {{1, 2}});
+    std::string error;
+    ASSERT_TRUE(f.Load(&error)) << c.format << ": " << error;  // a bad skeleton keeps the sprite
+    const CSprite* hero = sprite::FindSpriteByIndex(0);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->kind, sprite::SpriteKind::Skeleton);
+    EXPECT_EQ(hero->frame_count, sprite::kSkeletonFrameCount);
+    EXPECT_EQ(hero->skeleton != nullptr, c.valid) << c.format;
+    if (!hero->skeleton) continue;
+    EXPECT_EQ(hero->skeleton->GetPageCount(), 2);
+    // Page i is frame i's entry; formats 0 and 1 give every page the one size.
+    EXPECT_EQ(hero->skeleton->PageTexture(1)->entry, hero->frames[1]);
+    EXPECT_EQ(hero->skeleton->GetAtlas().pages[1].width, c.format <= 1 ? 16 : 8);
+  }
+  // Texts longer than the file refuse the chunk.
+  wad::SpriteDesc desc = Named("hero");
+  desc.kind = 2;
+  desc.skeleton = wad::SkeletonDesc{2, json, atlas, {{16, 16}}};
+  SpriteFile f({desc});
+  const uint32_t record =
+      uint32_t(f.payload[4] | f.payload[5] << 8 | f.payload[6] << 16 | f.payload[7] << 24);
+  uint8_t* json_length = f.file.bytes.data() + record + 88 + 8;  // after the entry count, format, unread word
+  json_length[3] = 0x7F;
+  std::string error;
+  EXPECT_FALSE(f.Load(&error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

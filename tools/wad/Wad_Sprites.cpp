@@ -64,6 +64,39 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     p_blob.Append(mask);
     p_blob.Align(4);
   }
+// The skeleton texts' scrambling, as the runner's reader undoes it: each text from the same key.
+constexpr uint8_t kSkeletonKey = 0x5D;
+void AppendScrambled(Blob& p_blob, const std::string& p_text) {
+  std::vector<uint8_t> bytes(p_text.begin(), p_text.end());
+  uint8_t key = kSkeletonKey;
+  for (uint8_t& byte : bytes) {
+    byte = uint8_t(byte + key);
+    key = uint8_t(key * (key + 1));
+  }
+  p_blob.Append(bytes);
+}
+
+void AddSkeletonPayload(Blob& p_blob, const SpriteDesc& p_sprite) {
+  const SkeletonDesc& skeleton = *p_sprite.skeleton;
+  p_blob.I32(int32_t(p_sprite.frames.size()));
+  for (const std::optional<Label>& frame : p_sprite.frames)
+    p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
+  p_blob.U32(skeleton.format);
+  p_blob.U32(0);
+  p_blob.U32(uint32_t(skeleton.json.size()));
+  p_blob.U32(uint32_t(skeleton.atlas.size()));
+  const std::array<int32_t, 2> first =
+      skeleton.pages.empty() ? std::array<int32_t, 2>{0, 0} : skeleton.pages[0];
+  if (skeleton.format <= 1) {
+    for (int32_t field : {0, first[0], first[1]}) p_blob.I32(field);
+  } else {
+    p_blob.U32(uint32_t(skeleton.pages.size()));
+  }
+  AppendScrambled(p_blob, skeleton.json);
+  AppendScrambled(p_blob, skeleton.atlas);
+  if (skeleton.format >= 2)
+    for (const std::array<int32_t, 2>& page : skeleton.pages)
+      for (int32_t field : {page[0], page[1], 0}) p_blob.I32(field);
 }
 
 void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
@@ -90,6 +123,11 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
     if (p_sprite.version >= 3) {
       if (p_sprite.nine_slice) nine_slice = p_writer.NewLabel();
       p_blob.Ref(nine_slice ? Offset::At(*nine_slice) : Offset::None());
+    }
+    if (p_sprite.skeleton) {
+      AddSkeletonPayload(p_blob, p_sprite);
+      p_blob.Align(4);
+      return;
     }
     if (p_sprite.vector) {
       WriteVectorBlock(p_blob, *p_sprite.vector, p_sprite.kind == 3);

@@ -10,6 +10,10 @@
 // a frame (0 for none), the mask count and the masks back to back; then the nine-slice record and
 // the frame sequence (a sequence record as the sequence chunk writes it) when the header names
 // them. A vector sprite's block (VectorDesc) stands in place of the bitmap payload.
+// A skeleton record (kind 2) has instead: the page entry count and offsets, the format, an
+// unread word, the JSON and atlas text lengths, then for formats 0 and 1 an unread word and the
+// page's width and height, else the page record count; the two texts scrambled; for formats 2
+// and 3 the page records (width, height, an unread word).
 //
 // The background chunk ("BGND"): u32 N, N u32 offsets of background records (0 for an empty
 // slot). A record: u32 name, transparent, smooth, preload, the texture-page entry offset and the
@@ -57,6 +61,13 @@ struct VectorDesc {
   std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one a frame
 };
 
+struct SkeletonDesc {
+  uint32_t format = 2;
+  std::string json;
+  std::string atlas;
+  std::vector<std::array<int32_t, 2>> pages;  // width, height; formats 0 and 1 write the first
+};
+
 struct SpriteDesc {
   std::string name;
   int32_t width = 1;
@@ -83,6 +94,7 @@ struct SpriteDesc {
   // Each (rows x stride) bytes of the box; one a frame, or one for all.
   std::vector<std::vector<uint8_t>> masks;
   std::optional<VectorDesc> vector;  // kinds 1 and 3: written after the header, in place of the frames
+  std::optional<SkeletonDesc> skeleton;  // kind 2's payload in place of the bitmap one
 };
 void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
 
