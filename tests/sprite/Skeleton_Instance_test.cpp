@@ -1,0 +1,208 @@
+// Skeleton instances: image index to animation time (wrap, backward steps, half jumps), frame
+// counts at the game's speed, animation events, slot colours, and the bounding polygons turned by
+// the angle with the collision tests over them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "runner/host/Host.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
+#include "tests/sprite/Skeleton_Fixture.h"
+
+namespace {
+
+using namespace sprite;
+
+// The fixture as game data (no page textures needed): the texts scrambled as the chunk holds them.
+class SkeletonInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)host::GetFrameClock().SetFPS(60);
+    std::vector<uint8_t> json(skeleton_fixture::kSkeleton,
+                              skeleton_fixture::kSkeleton + std::strlen(skeleton_fixture::kSkeleton));
+    std::vector<uint8_t> atlas(skeleton_fixture::kAtlas,
+                               skeleton_fixture::kAtlas + std::strlen(skeleton_fixture::kAtlas));
+    ScrambleSkeletonText(json);
+    ScrambleSkeletonText(atlas);
+    const SkeletonPageRecord page{64, 64};
+    ASSERT_TRUE(m_data.LoadFromGameData(json, atlas, {&page, 1}, nullptr)) << m_data.LastError();
+  }
+  void TearDown() override { (void)host::GetFrameClock().SetFPS(0); }
+  float UpperRotation(const CSkeletonInstance& p_instance) {
+    return p_instance.Skeleton()->bones[1].rotation;
+  }
+  host::HostSystem m_host;  // the frame clock the game's speed is read from
+  SkeletonSpriteData m_data;
+};
+
+TEST_F(SkeletonInstance, ImageIndexMapsOntoAnimationTime) {
+  CSkeletonInstance instance(m_data);
+  ASSERT_TRUE(instance.Skeleton());
+  EXPECT_EQ(instance.GetAnimationName(0), "wave");  // the first animation, looping
+  EXPECT_FLOAT_EQ(instance.GetTrackLength(nullptr, 0), 60);
+  // "wave" turns the upper arm 90 degrees a second; 60 frames a second.
+  const struct {
+    float frame;
+    float rotation;     // degrees after the update
+    int32_t direction;  // the step's direction as kept
+    const char* what;
+  } steps[] = {
+      {0, 0, 0, "first pose"},
+      {30, 45, 0, "a jump of half the animation has no direction"},
+      {45, 67.5f, 1, "forward"},
+      {65, 7.5f, 1, "past the frame count with the wrap offset: the real step"},
+      {10, 15, 1, "a forward step landing below the last frame counts as a wrap"},
+      {2, 3, -1, "a backward step after a forward one is read as a wrap forward"},
+      {0, 0, -1, "backward: the track turns back"},
+      {58, 87, 0, "a backward wrap: the last frame counts one animation on"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(instance.Update(step.frame, 10, 20, 1, 1, 0, nullptr, nullptr)) << step.what;
+    EXPECT_NEAR(UpperRotation(instance), step.rotation, 1e-3) << step.what;
+    EXPECT_EQ(instance.last_direction, step.direction) << step.what;
+    EXPECT_GE(instance.last_frame, 0) << step.what;
+    EXPECT_LT(instance.last_frame, 60) << step.what;
+  }
+  // Nothing changed: no new pose.
+  EXPECT_FALSE(instance.Update(58, 10, 20, 1, 1, 0, nullptr, nullptr));
+  EXPECT_TRUE(instance.Update(58, 11, 20, 1, 1, 0, nullptr, nullptr));
+  EXPECT_FLOAT_EQ(instance.Skeleton()->x, 11);
+
+  // A step back below 0 wraps a looping track to its end and holds a non-looping one at 0.
+  for (bool loop : {true, false}) {
+    CSkeletonInstance back(m_data);
+    (void)back.SetAnimation("wave", loop, nullptr);
+    (void)back.Update(0, 0, 0, 1, 1, 0, nullptr, nullptr);
+    (void)back.Update(-3, 0, 0, 1, 1, 0, nullptr, nullptr);
+    EXPECT_NEAR(UpperRotation(back), loop ? 85.5f : 0.0f, 1e-3) << loop;
+    EXPECT_NEAR(back.State()->Current(0)->track_time, loop ? 0.95f : 0.0f, 1e-5) << loop;
+  }
+}
+
+TEST_F(SkeletonInstance, FramesAtTheGameSpeed) {
+  CSkeletonInstance instance(m_data);
+  const struct {
+    double speed;
+    int32_t frames;
+    float frame_at_half;  // GetAnimationFrame with track 0 half way
+  } cases[] = {{60, 60, 30}, {30.5, 30, 15}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    (void)host::GetFrameClock().SetFPS(c.speed);
+    if (c.speed == 0) continue;  // an unset speed reads the measured one
+    EXPECT_EQ(instance.GetAnimationFrameCount("wave"), c.frames) << c.speed;
+    instance.SetAnimationFrame(0, c.frame_at_half);
+    EXPECT_NEAR(instance.State()->Current(0)->track_time, 0.5f, 1e-5) << c.speed;
+    EXPECT_NEAR(instance.GetAnimationFrame(0), c.frame_at_half, 1e-3) << c.speed;
+  }
+  (void)host::GetFrameClock().SetFPS(60);
+  // Frames past either end wrap: 1.25 and -0.25 of the animation.
+  instance.SetAnimationFrame(0, 75);
+  EXPECT_NEAR(instance.State()->Current(0)->track_time, 0.25f, 1e-5);
+  instance.SetAnimationFrame(0, -15);
+  EXPECT_NEAR(instance.State()->Current(0)->track_time, 0.75f, 1e-5);
+  EXPECT_TRUE(instance.dirty);
+  // A sprite playing at 15 frames a second sees 15 frames; one counted per game frame, 60.
+  CSprite slow;
+  slow.playback_speed = 15;
+  EXPECT_FLOAT_EQ(instance.GetTrackLength(&slow, 0), 15);
+  slow.playback_speed_type = 1;
+  EXPECT_FLOAT_EQ(instance.GetTrackLength(&slow, 0), 60);
+  EXPECT_FLOAT_EQ(instance.GetTrackLength(nullptr, 3), 0);  // no such track
+  EXPECT_EQ(instance.GetAnimationFrameCount("missing"), 0);
+  EXPECT_EQ(instance.GetAnimationDuration("bend"), 1.0);
+  EXPECT_FALSE(instance.SetAnimation("missing", true, nullptr));
+  EXPECT_EQ(instance.GetAnimationName(0), "wave");
+
+  const std::optional<std::vector<float>> frames = instance.GetEventFrames("wave", "step");
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, std::vector<float>{30});
+  EXPECT_FALSE(instance.GetEventFrames("wave", "missing").has_value());
+  EXPECT_FALSE(instance.GetEventFrames("bend", "step").has_value());  // no event keys
+}
+
+// Records the events that reach the owner.
+class Sink : public SkeletonEventSink {
+ public:
+  void AnimationEvent(int32_t p_track, const skel::EventData& p_data, const skel::Event& p_event) override {
+    seen.push_back(std::to_string(p_track) + " " + p_data.name + " " + std::to_string(p_event.int_value) +
+                   " " + p_event.string_value);
+  }
+  std::vector<std::string> seen;
+};
+
+// An instance that counts its Animation Update events.
+class Host : public SkeletonInstanceHost {
+ public:
+  float ImageSpeed() const override { return 1; }
+  const CSprite* Sprite() const override { return nullptr; }
+  void AnimationUpdate() override { ++updates; }
+  int updates = 0;
+};
+
+TEST_F(SkeletonInstance, EventsAndAnimationUpdates) {
+  CSkeletonInstance instance(m_data);
+  Sink sink;
+  instance.SetEventSink(&sink);
+  Host host;
+  (void)instance.Update(0, 0, 0, 1, 1, 0, &host, nullptr);
+  (void)instance.Update(20, 0, 0, 1, 1, 0, &host, nullptr);
+  EXPECT_TRUE(sink.seen.empty());
+  (void)instance.Update(40, 0, 0, 1, 1, 0, &host, nullptr);  // passes 0.5 s
+  EXPECT_EQ(sink.seen, std::vector<std::string>{"0 step 3 left"});
+  (void)instance.Update(40, 0, 0, 1, 1, 0, &host, nullptr);  // unchanged: still told
+  EXPECT_EQ(host.updates, 4);
+  sink.seen.clear();
+  // After a forward step, a lower frame is a wrap forward: past "quiet" at 0.9 s.
+  (void)instance.Update(5, 0, 0, 1, 1, 0, &host, nullptr);
+  EXPECT_EQ(sink.seen, std::vector<std::string>{"0 quiet 0 "});
+  sink.seen.clear();
+  // Then truly backward: the track turns back over keys without firing them.
+  (void)instance.Update(3, 0, 0, 1, 1, 0, &host, nullptr);
+  EXPECT_EQ(instance.last_direction, -1);
+  (void)instance.Update(1, 0, 0, 1, 1, 0, &host, nullptr);
+  EXPECT_TRUE(sink.seen.empty());
+  EXPECT_NEAR(instance.State()->Current(0)->AnimationTime(), 1.0f / 60, 1e-4);
+}
+
+TEST_F(SkeletonInstance, SlotColoursAreClamped) {
+  CSkeletonInstance instance(m_data);
+  EXPECT_EQ(instance.GetSlotColour("lower"), int64_t(0xFF4080FF));  // ff8040 as b, g, r bytes
+  EXPECT_NEAR(instance.GetSlotAlpha("lower"), 192 / 255.0f, 1e-6);
+  instance.Skeleton()->FindSlot("upper")->colour.r = 1.2f;
+  EXPECT_EQ(instance.GetSlotColour("upper") & 0xFF, 255);
+  instance.SetSlotColour("upper", 0x00336699);
+  instance.SetSlotAlpha("upper", 2);
+  EXPECT_EQ(instance.GetSlotColour("upper"), int64_t(0xFF336699));
+  EXPECT_FLOAT_EQ(instance.GetSlotAlpha("upper"), 1);
+  EXPECT_EQ(instance.GetSlotColour("missing"), -1);
+  EXPECT_FLOAT_EQ(instance.GetSlotAlpha("missing"), 1);
+}
+
+TEST_F(SkeletonInstance, BoundsTurnWithTheAngleAndCollide) {
+  CSkeletonInstance instance(m_data);
+  RectF box;
+  ASSERT_TRUE(instance.GetBoundsRect(&box, 0, 100, 100, 1, 1, 0, nullptr));
+  EXPECT_NEAR(box.left, 100, 1e-3);
+  EXPECT_NEAR(box.right, 190, 1e-3);
+  Placement level;
+  level.x = level.y = 100;
+  // The 90 x 10 box lies inside this rectangle, crossing only its diagonal.
+  EXPECT_TRUE(instance.CollisionRectangle(0, level, 90, 90, 200, 110));
+  EXPECT_FALSE(instance.CollisionRectangle(0, level, 90, 120, 200, 140));
+  EXPECT_TRUE(instance.CollisionPoint(0, level, 150, 102));
+  EXPECT_FALSE(instance.CollisionLine(0, level, 150, 120, 150, 140));
+  // A quarter turn stands the box up above the skeleton's position.
+  Placement turned = level;
+  turned.angle = 90;
+  EXPECT_TRUE(instance.CollisionPoint(0, turned, 100, 50));
+  EXPECT_FALSE(instance.CollisionPoint(0, turned, 150, 100));
+  ASSERT_TRUE(instance.GetMinMax(&box));
+  EXPECT_NEAR(box.top, 10, 1e-3);
+  EXPECT_NEAR(box.bottom, 100, 1e-3);
+  EXPECT_EQ(instance.GetBoundsCount(), 1);
+}
+
+}  // namespace
