@@ -11,8 +11,6 @@ namespace sprite::skel {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kRadians = kPi / 180.0f;
-constexpr float kDegrees = 180.0f / kPi;
 constexpr float kEpsilon = 0.00001f;
 
 // An angle wrapped into (-pi, pi].
@@ -56,7 +54,7 @@ void ApplyOne(Bone& r_bone, float p_target_x, float p_target_y, bool p_compress,
       const float sa = p.a / skeleton.scale_x, sc = p.c / skeleton.WorldScaleY();
       p.b = -sc * s * skeleton.scale_x;
       p.d = sa * s * skeleton.WorldScaleY();
-      rotation_ik += std::atan2(sc, sa) * kDegrees;
+      rotation_ik += std::atan2(sc, sa) * kDegreesPerRadian;
     }
     const float x = p_target_x - p.x, y = p_target_y - p.y;
     const float determinant = p.a * p.d - p.b * p.c;
@@ -64,7 +62,7 @@ void ApplyOne(Bone& r_bone, float p_target_x, float p_target_y, bool p_compress,
     tx = (x * p.d - y * p.b) / determinant - r_bone.ax;
     ty = (y * p.a - x * p.c) / determinant - r_bone.ay;
   }
-  rotation_ik += std::atan2(ty, tx) * kDegrees;
+  rotation_ik += std::atan2(ty, tx) * kDegreesPerRadian;
   if (r_bone.ascale_x < 0) rotation_ik += 180;
   rotation_ik = WrapDegrees(rotation_ik);
   float sx = r_bone.ascale_x, sy = r_bone.ascale_y;
@@ -202,10 +200,10 @@ void ApplyTwo(Bone& r_parent, Bone& r_child, float p_target_x, float p_target_y,
   }
   const float os = std::atan2(cy, cx) * s2;
   float rotation = r_parent.arotation;
-  a1 = WrapDegrees((a1 - os) * kDegrees + os1 - rotation);
+  a1 = WrapDegrees((a1 - os) * kDegreesPerRadian + os1 - rotation);
   r_parent.UpdateWorldTransformWith(px, py, rotation + a1 * p_alpha, sx, sy, 0, 0);
   rotation = r_child.arotation;
-  a2 = WrapDegrees(((a2 + os) * kDegrees - r_child.ashear_x) * s2 + os2 - rotation);
+  a2 = WrapDegrees(((a2 + os) * kDegreesPerRadian - r_child.ashear_x) * s2 + os2 - rotation);
   r_child.UpdateWorldTransformWith(cx, cy, rotation + a2 * p_alpha, r_child.ascale_x, r_child.ascale_y,
                                    r_child.ashear_x, r_child.ashear_y);
 }
@@ -260,7 +258,7 @@ void TransformConstraint::Update() {
     }
     return;
   }
-  const float reflect = t.a * t.d - t.b * t.c > 0 ? kRadians : -kRadians;
+  const float reflect = t.a * t.d - t.b * t.c > 0 ? kRadiansPerDegree : -kRadiansPerDegree;
   const float offset_rotation = d.offset_rotation * reflect, offset_shear_y = d.offset_shear_y * reflect;
   for (Bone* bone : bones) {
     if (mix_rotate != 0) {
@@ -444,7 +442,7 @@ void PathConstraint::Update() {
     if (mix_rotate > 0) {
       float r = tangents || (dx == 0 && dy == 0) ? tangent : std::atan2(dy, dx);
       r -= std::atan2(bone.c, bone.a);
-      r += d.offset_rotation * kRadians;
+      r += d.offset_rotation * kRadiansPerDegree;
       Turn(bone, WrapRadians(r) * mix_rotate);
     }
     bone_x = next_x;

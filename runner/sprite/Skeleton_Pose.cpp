@@ -9,17 +9,15 @@ namespace sprite::skel {
 
 namespace {
 
-constexpr float kRadians = 3.14159265358979f / 180.0f;
-constexpr float kDegrees = 180.0f / 3.14159265358979f;
 constexpr float kHalfTurn = 3.14159265358979f / 2.0f;
 // Below this a parent's scale counts as zero.
 constexpr float kTinyScale = 0.0001f;
 
 float CosDeg(float p_degrees) {
-  return std::cos(p_degrees * kRadians);
+  return std::cos(p_degrees * kRadiansPerDegree);
 }
 float SinDeg(float p_degrees) {
-  return std::sin(p_degrees * kRadians);
+  return std::sin(p_degrees * kRadiansPerDegree);
 }
 
 }  // namespace
@@ -85,11 +83,11 @@ void Bone::UpdateWorldTransformWith(float p_x, float p_y, float p_rotation, floa
         pc /= sy;
         pb = pc * s;
         pd = pa * s;
-        parent_rotation = std::atan2(pc, pa) * kDegrees;
+        parent_rotation = std::atan2(pc, pa) * kDegreesPerRadian;
       } else {
         pa = 0;
         pc = 0;
-        parent_rotation = 90 - std::atan2(pd, pb) * kDegrees;
+        parent_rotation = 90 - std::atan2(pd, pb) * kDegreesPerRadian;
       }
       const float rx = p_rotation + p_shear_x - parent_rotation;
       const float ry = p_rotation + p_shear_y - parent_rotation + 90;
@@ -151,21 +149,21 @@ void Bone::UpdateAppliedTransform() {
   if (ascale_x > kTinyScale) {
     const float det = ra * rd - rb * rc;
     ascale_y = det / ascale_x;
-    ashear_y = std::atan2(ra * rb + rc * rd, det) * kDegrees;
-    arotation = std::atan2(rc, ra) * kDegrees;
+    ashear_y = std::atan2(ra * rb + rc * rd, det) * kDegreesPerRadian;
+    arotation = std::atan2(rc, ra) * kDegreesPerRadian;
   } else {
     ascale_x = 0;
     ascale_y = std::sqrt(rb * rb + rd * rd);
     ashear_y = 0;
-    arotation = 90 - std::atan2(rd, rb) * kDegrees;
+    arotation = 90 - std::atan2(rd, rb) * kDegreesPerRadian;
   }
 }
 
 float Bone::WorldRotationX() const {
-  return std::atan2(c, a) * kDegrees;
+  return std::atan2(c, a) * kDegreesPerRadian;
 }
 float Bone::WorldRotationY() const {
-  return std::atan2(d, b) * kDegrees;
+  return std::atan2(d, b) * kDegreesPerRadian;
 }
 float Bone::WorldScaleX() const {
   return std::sqrt(a * a + c * c);

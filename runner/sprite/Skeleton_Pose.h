@@ -22,6 +22,9 @@
 
 namespace sprite::skel {
 
+inline constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+inline constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979f;
+
 class Skeleton;
 
 struct Bone {

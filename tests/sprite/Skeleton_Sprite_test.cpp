@@ -9,7 +9,6 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/graphics/Texture_Page.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "tests/sprite/Skeleton_Fixture.h"
