@@ -447,6 +447,7 @@ void RegisterSpriteBuiltins() {
       [](const char* p_name) { return Sprite_Find(p_name); });
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSpriteEditBuiltins();
+  RegisterSpritePageBuiltins();
   RegisterNineSliceBuiltins();
   RegisterTextureGroupBuiltins();
   InstallSpriteFontServices();

@@ -162,6 +162,10 @@ class CSprite {
   // A one-frame bitmap sprite made from p_image (the name and index kept).
   void SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent,
                      bool p_smooth, bool p_preload, int32_t p_x_origin, int32_t p_y_origin);
+  // Each frame's alpha from the source's frames (frame i from i modulo its count): the smaller of
+  // its own and the mean of the source pixel's colour bytes; both must keep their own pixels (a
+  // script error otherwise).
+  void SetAlphaFromSprite(const CSprite& p_source);
   // One frame more, from p_image cut or padded to the sprite's size (its size when it had none).
   void AddFrameFromBitmap(graphics::CBitmap32 p_image);
   // This sprite becomes a copy of a bitmap sprite (its own name, index and speed kept); false
@@ -366,6 +370,8 @@ using SpriteUsersSlot = platform::ServiceSlot<SpriteUsers, NoSpriteUsers>;
 void RegisterSpriteBuiltins();
 // The built-ins that add, replace, copy, merge and grow sprites (Sprite_Edit_Builtins.cpp).
 void RegisterSpriteEditBuiltins();
+// The built-ins that prefetch, flush and save sprites' pages (Sprite_Page_Builtins.cpp).
+void RegisterSpritePageBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
 void RegisterTextureGroupBuiltins();
 // What sprite fonts read of the sprites and how they draw their frames (Sprite_Font.cpp); the
