@@ -448,6 +448,7 @@ void RegisterSpriteBuiltins() {
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSpriteEditBuiltins();
   RegisterSpritePageBuiltins();
+  RegisterSkeletonBuiltins();
   RegisterNineSliceBuiltins();
   RegisterTextureGroupBuiltins();
   InstallSpriteFontServices();

@@ -1,6 +1,7 @@
 // The sprite drawing entries: each checks the sprite, picks the frame, culls whole sprites
 // against the view where it may, and hands bitmap frames to the texture-page entry routines.
-// Nine-slice sprites go to the nine-slice drawing; vector and skeleton sprites draw nothing yet.
+// Nine-slice sprites go to the nine-slice drawing, skeleton sprites to the skeleton drawing; vector
+// sprites draw nothing yet.
 // The run of plain instance draws (Sprite_Instance_Run.h) is here beside the entry it stands for.
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@
 #include "runner/sprite/Sprite_Instance_Run.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Skeleton_Draw.h"
 
 namespace sprite {
 
@@ -122,6 +125,13 @@ inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphi
 
 void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
                       uint32_t p_colour, float p_alpha) const {
+  if (kind == SpriteKind::Skeleton) {
+    // Posed at the sub-image as a frame; its extent is the pose's, not the frame box's.
+    if (skeleton)
+      DrawSkeletonSprite(*skeleton, nullptr, nullptr, p_subimage, p_x, p_y, p_xscale, p_yscale, p_angle,
+                         p_colour, p_alpha, this);
+    return;
+  }
   if (frame_count < 1 || (sequence && p_subimage < 0)) return;
   const float radius =
       std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
@@ -136,6 +146,10 @@ void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, fl
 
 void CSprite::DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale,
                               float p_angle, uint32_t p_blend, float p_alpha) const {
+  if (kind == SpriteKind::Skeleton) {
+    DrawExt(p_image_index, p_x, p_y, p_xscale, p_yscale, p_angle, p_blend, p_alpha);
+    return;
+  }
   if (frame_count < 1) return;
   const float radius =
       std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));

@@ -333,6 +333,13 @@ class CSprite {
 // What the drawing entries read besides the sprite (held by the sprites' owner).
 struct DrawSettings {
   bool cull = true;  // whole sprites outside the view are skipped
+  // Scratch of skeleton drawing (world vertices, clipped vertices with their texture coordinates),
+  // kept between draws so that a steady draw allocates nothing.
+  std::vector<float> skeleton_world;
+  std::vector<float> skeleton_clip;
+  std::vector<float> skeleton_clipped;
+  std::vector<float> skeleton_clip_work;
+  std::vector<float> skeleton_clip_out;
 };
 DrawSettings& GetDrawSettings();
 
@@ -370,6 +377,8 @@ using SpriteUsersSlot = platform::ServiceSlot<SpriteUsers, NoSpriteUsers>;
 void RegisterSpriteBuiltins();
 // The built-ins that add, replace, copy, merge and grow sprites (Sprite_Edit_Builtins.cpp).
 void RegisterSpriteEditBuiltins();
+// The skeleton sprites' drawing and listing built-ins (Sprite_Skeleton_Builtins.cpp).
+void RegisterSkeletonBuiltins();
 // The built-ins that prefetch, flush and save sprites' pages (Sprite_Page_Builtins.cpp).
 void RegisterSpritePageBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
