@@ -112,6 +112,25 @@ SKELETON_BUILTIN(SkeletonSkinList) {
   });
 }
 
+// Per slot of the sprite's data a new map {"name", "bone", "attachment" (its set-up attachment or
+// "(none)")}, its index appended to the list as a number.
+SKELETON_BUILTIN(SkeletonSlotData) {
+  script::RValueSetReal(&r_result, -1);
+  const SkeletonSpriteData* data = SkeletonOf(p_args, 0);
+  data::CDS_List* list = data::FindDsListByIndex(script::ArgumentToInt32(p_args, 1));
+  if (!data || !list) return;
+  const skel::SkeletonData& skeleton = *data->Data();
+  for (const skel::SlotData& slot : skeleton.slots) {
+    const char* keys[] = {"name", "bone", "attachment"};
+    const char* texts[] = {slot.name.c_str(), skeleton.bones[size_t(slot.bone)].name.c_str(),
+                           slot.attachment.empty() ? "(none)" : slot.attachment.c_str()};
+    const double reals[] = {0, 0, 0};
+    RValue index;
+    script::RValueInitReal(&index, double(data::CreateDsMapFromPairs(3, keys, reals, texts)));
+    list->Add(index);
+  }
+}
+
 struct SkeletonRow {
   const char* name;
   int32_t argument_count;
@@ -126,6 +145,7 @@ constexpr SkeletonRow kSkeletonRows[] = {
     {"skeleton_bone_list", 2, SkeletonBoneList},
     {"skeleton_slot_list", 2, SkeletonSlotList},
     {"skeleton_skin_list", 2, SkeletonSkinList},
+    {"skeleton_slot_data", 2, SkeletonSlotData},
 };
 
 }  // namespace

@@ -155,6 +155,22 @@ TEST_F(SkeletonDraw, ListsOfTheSpritesData) {
   const data::CDS_List* names = data::FindDsListByIndex(list);
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(names->GetSize(), 5);  // two bones, three slots
+  const int32_t slots = data::DsListCreate();
+  Call("skeleton_slot_data", {Num(arm), Num(slots)});
+  data::CDS_List* maps = data::FindDsListByIndex(slots);
+  ASSERT_EQ(maps->GetSize(), 3);
+  const auto text = [](int32_t p_map, const char* p_key) {
+    RValue key;
+    script::RValueInitStringCopy(&key, p_key);
+    const data::DsMapEntry* entry = data::FindDsMapByIndex(p_map)->Find(key);
+    script::RValueFree(&key);
+    return entry && script::IsKind(entry->value, script::ValueKind::String) ? entry->value.pString->Text()
+                                                                            : std::string("?");
+  };
+  const int32_t first = int32_t(maps->GetItem(0)->val);
+  EXPECT_EQ(text(first, "name"), "arm");
+  EXPECT_EQ(text(first, "bone"), "arm");
+  EXPECT_EQ(text(first, "attachment"), "bar");
   data::DestroyAllDataStructures();
 }
 
