@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
-#include "runner/sprite/Skeleton_Animation.h"
+#include "runner/sprite/Sprite.h"
 
 namespace {
 
@@ -25,16 +25,20 @@ constexpr float kFrame = 1.0f / 60.0f;
 std::string ChainJson() {
   std::string bones = R"({"name":"b0"})";
   for (int i = 1; i < kBones; ++i)
-    bones += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(i - 1) + R"(","x":10,"length":10})";
+    bones += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(i - 1) +
+             R"(","x":10,"length":10})";
   std::string wave, sway;
   for (int i = 0; i < kBones; ++i) {
     const std::string name = "\"b" + std::to_string(i) + "\"";
     if (i) wave += ",", sway += ",";
     wave += name + R"(:{"rotate":[{"time":0},{"time":0.5,"value":10},{"time":1,"value":-10},{"time":1.5}]})";
-    sway += name + R"(:{"rotate":[{"time":0,"curve":[0.2,0,0.8,5]},{"time":0.7,"value":5},{"time":1.4,"value":-5},{"time":2}],)"
-                   R"("translate":[{"time":0},{"time":1,"x":1,"y":1},{"time":2}]})";
+    sway +=
+        name +
+        R"(:{"rotate":[{"time":0,"curve":[0.2,0,0.8,5]},{"time":0.7,"value":5},{"time":1.4,"value":-5},{"time":2}],)"
+        R"("translate":[{"time":0},{"time":1,"x":1,"y":1},{"time":2}]})";
   }
-  return R"({"bones":[)" + bones + R"(],"animations":{"wave":{"bones":{)" + wave + R"(}},"sway":{"bones":{)" + sway + "}}}}";
+  return R"({"bones":[)" + bones + R"(],"animations":{"wave":{"bones":{)" + wave + R"(}},"sway":{"bones":{)" +
+         sway + "}}}}";
 }
 
 struct Scene {
