@@ -1,5 +1,6 @@
 // The skeleton JSON reader's setup half: bones, slots, constraints, skins and their attachments,
 // and events, each checked before it is kept; animations are read by Skeleton_Json_Animation.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -343,7 +344,8 @@ class SetupReader {
         return m_errors.Fail("mesh triangle index past its vertices", r_mesh.name);
       r_mesh.triangles.push_back(uint16_t(index));
     }
-    r_mesh.hull_length = Int(p_entry, "hull", 0) * 2;
+    // The hull is a count of vertices: kept within the mesh's so that doubling it cannot overflow.
+    r_mesh.hull_length = std::clamp(Int(p_entry, "hull", 0), 0, vertices) * 2;
     r_mesh.UpdateUvs(*region);
     return true;
   }
