@@ -367,6 +367,36 @@ bool CSkeletonInstance::CollisionRectangle(float p_frame, const Placement& p_at,
   return false;
 }
 
+bool CSkeletonInstance::CollisionEllipse(float p_frame, const Placement& p_at, const RectF& p_rect) {
+  Pose(p_frame, p_at);
+  if (!m_skeleton || m_bounds.Count() == 0) return false;
+  const float ex = (p_rect.left + p_rect.right) / 2, ey = (p_rect.top + p_rect.bottom) / 2;
+  const float rx = (p_rect.right - p_rect.left) / 2, ry = (p_rect.bottom - p_rect.top) / 2;
+  // Whole pixels of the overlap of the ellipse's box and the polygons' (already turned) box that
+  // lie in the ellipse and in a polygon. The range is bounded as the mask tests bound theirs.
+  constexpr float kReach = 16777216.0f;
+  const int32_t left = int32_t(std::clamp(std::max(m_bounds.min_x, p_rect.left), -kReach, kReach));
+  const int32_t right = int32_t(std::clamp(std::min(m_bounds.max_x, p_rect.right), -kReach, kReach));
+  const int32_t top = int32_t(std::clamp(std::max(m_bounds.min_y, p_rect.top), -kReach, kReach));
+  const int32_t bottom = int32_t(std::clamp(std::min(m_bounds.max_y, p_rect.bottom), -kReach, kReach));
+  for (int32_t i = left; i <= right; ++i) {
+    for (int32_t j = top; j <= bottom; ++j) {
+      const float ux = rx != 0 ? (float(i) - ex) / rx : 0, uy = ry != 0 ? (float(j) - ey) / ry : 0;
+      if (ux * ux + uy * uy <= 1 && m_bounds.ContainsPoint(float(i), float(j))) return true;
+    }
+  }
+  return false;
+}
+
+bool CSkeletonInstance::GetBoundsPolygon(int32_t p_index, std::string* out_name,
+                                         std::vector<float>* out_points) {
+  UpdateWorldAndBounds();
+  if (!m_skeleton || p_index < 0 || p_index >= m_bounds.Count()) return false;
+  *out_name = m_bounds.Box(p_index)->name;
+  *out_points = m_bounds.Polygon(p_index);
+  return true;
+}
+
 bool CSkeletonInstance::GetMinMax(RectF* out_rect) {
   UpdateWorldAndBounds();
   if (!m_skeleton || m_bounds.Count() == 0) return false;

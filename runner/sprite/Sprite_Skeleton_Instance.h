@@ -94,8 +94,13 @@ class CSkeletonInstance final : private skel::StateListener {
                                    float p_y2);
   [[nodiscard]] bool CollisionRectangle(float p_frame, const Placement& p_at, float p_x1, float p_y1,
                                         float p_x2, float p_y2);
+  // The ellipse inscribed in p_rect (left, top, right, bottom) against the polygons, pixel by pixel
+  // over the overlap of the two boxes.
+  [[nodiscard]] bool CollisionEllipse(float p_frame, const Placement& p_at, const RectF& p_rect);
   [[nodiscard]] bool GetMinMax(RectF* out_rect);
   [[nodiscard]] int32_t GetBoundsCount();
+  // Polygon p_index's attachment name and points (x, y pairs); false past the polygons.
+  [[nodiscard]] bool GetBoundsPolygon(int32_t p_index, std::string* out_name, std::vector<float>* out_points);
 
   void SetEventSink(SkeletonEventSink* p_sink) { m_events = p_sink; }
   [[nodiscard]] skel::Skeleton* Skeleton() const { return m_skeleton.get(); }

@@ -199,6 +199,16 @@ TEST_F(SkeletonInstance, BoundsTurnWithTheAngleAndCollide) {
   turned.angle = 90;
   EXPECT_TRUE(instance.CollisionPoint(0, turned, 100, 50));
   EXPECT_FALSE(instance.CollisionPoint(0, turned, 150, 100));
+  // An ellipse over the box's middle meets it; one beside it does not.
+  EXPECT_TRUE(instance.CollisionEllipse(0, level, {140, 90, 160, 110}));
+  EXPECT_FALSE(instance.CollisionEllipse(0, level, {140, 112, 160, 130}));
+  EXPECT_TRUE(instance.CollisionEllipse(0, turned, {90, 40, 110, 60}));
+  std::string name;
+  std::vector<float> points;
+  ASSERT_TRUE(instance.GetBoundsPolygon(0, &name, &points));
+  EXPECT_EQ(name, "box");
+  EXPECT_EQ(points.size(), 8u);
+  EXPECT_FALSE(instance.GetBoundsPolygon(1, &name, &points));
   ASSERT_TRUE(instance.GetMinMax(&box));
   EXPECT_NEAR(box.top, 10, 1e-3);
   EXPECT_NEAR(box.bottom, 100, 1e-3);
