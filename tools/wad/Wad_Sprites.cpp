@@ -64,6 +64,8 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     p_blob.Append(mask);
     p_blob.Align(4);
   }
+}
+
 // The skeleton texts' scrambling, as the runner's reader undoes it: each text from the same key.
 constexpr uint8_t kSkeletonKey = 0x5D;
 void AppendScrambled(Blob& p_blob, const std::string& p_text) {

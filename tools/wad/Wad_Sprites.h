@@ -93,7 +93,7 @@ struct SpriteDesc {
   std::vector<std::optional<Label>> frames;    // texture-page entries (bound by their writer)
   // Each (rows x stride) bytes of the box; one a frame, or one for all.
   std::vector<std::vector<uint8_t>> masks;
-  std::optional<VectorDesc> vector;  // kinds 1 and 3: written after the header, in place of the frames
+  std::optional<VectorDesc> vector;      // kinds 1 and 3: written after the header, in place of the frames
   std::optional<SkeletonDesc> skeleton;  // kind 2's payload in place of the bitmap one
 };
 void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
