@@ -253,8 +253,9 @@ TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
       test_paths::kFacadeGame, {"-game", path, "-headless", "-builtins", list}, m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const std::string text = ReadWhole(list);
-  for (const char* line : {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n",
-                           "\ninstance_destroy -1\n", "\ndraw_path 4\n", "\ndraw_skeleton 11 unbuilt\n"})
+  for (const char* line :
+       {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n", "\ninstance_destroy -1\n",
+        "\ndraw_path 4\n", "\ndraw_skeleton 11\n", "\nskeleton_animation_set 1 unbuilt\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("\nroom_goto 1 unbuilt"), std::string::npos);
 }
