@@ -46,6 +46,28 @@ void SetRef(script::VVObjectBase* p_struct, const char* p_name, uint32_t p_tag, 
   p_struct->SetMemberRef(p_name, int64_t(uint64_t(p_tag) << 32 | uint32_t(p_index)));
 }
 
+// A new room layer element of the kind with the fields every UI element kind shares set from
+// p_item, or null when p_item is attached already or there is no room or layer.
+template <class TElement, class TItem>
+TElement* TakeSharedElement(const TItem& p_item, world::CLayer* p_layer, float p_angle) {
+  if (p_item.element_id >= 0 || world::CurrentRoom() == nullptr || p_layer == nullptr) return nullptr;
+  auto* element = world::TakeElement<TElement>();
+  element->xscale = p_item.xscale;
+  element->yscale = p_item.yscale;
+  element->angle = p_angle;
+  element->alpha = Blend(p_item.colour, &element->blend);
+  element->x = p_item.x_offset;
+  element->y = p_item.y_offset;
+  element->name = p_item.name.value_or("");
+  element->order = p_item.element_order;
+  return element;
+}
+
+// Files p_element on p_layer of the current room; the item keeps its id.
+void AddSharedElement(UILayerElement& r_item, world::CLayer* p_layer, world::CLayerElement* p_element) {
+  r_item.element_id = world::CRoom::AddElementToLayer(world::CurrentRoom(), p_layer, p_element, true);
+}
+
 }  // namespace
 
 // --- Shared -----------------------------------------------------------------------------------------
@@ -181,24 +203,15 @@ std::unique_ptr<UILayerSpriteGraphic> UILayerSpriteGraphic::FromStruct(ElementSt
 }
 
 void UILayerSpriteGraphic::Attach(world::CLayer* p_layer, bool) {
-  world::CRoom* room = world::CurrentRoom();
-  if (element_id >= 0 || room == nullptr || p_layer == nullptr) return;
-  auto* element = world::TakeElement<world::CSpriteElement>();
+  auto* element = TakeSharedElement<world::CSpriteElement>(*this, p_layer, Stretching(flex) ? 0 : angle);
+  if (element == nullptr) return;
   element->sprite_index = asset;
   element->image_index = frame;
   element->image_speed = image_speed;
   element->speed_type = speed_type;
-  element->xscale = xscale;
-  element->yscale = yscale;
-  element->angle = Stretching(flex) ? 0 : angle;
-  element->alpha = Blend(colour, &element->blend);
-  element->x = x_offset;
-  element->y = y_offset;
-  element->name = name.value_or("");
   element->htiled = flex.tile_horizontal;
   element->vtiled = flex.tile_vertical;
-  element->order = element_order;
-  element_id = world::CRoom::AddElementToLayer(room, p_layer, element, true);
+  AddSharedElement(*this, p_layer, element);
   if (element_id == -1)
     platform::StartupConsole().Output("Attempting to add a sprite element with an index of -1\n");
 }
@@ -283,21 +296,12 @@ std::unique_ptr<UILayerSequenceGraphic> UILayerSequenceGraphic::FromStruct(Eleme
 }
 
 void UILayerSequenceGraphic::Attach(world::CLayer* p_layer, bool) {
-  world::CRoom* room = world::CurrentRoom();
-  if (element_id >= 0 || room == nullptr || p_layer == nullptr) return;
-  auto* element = world::TakeElement<world::CSequenceElement>();
+  auto* element = TakeSharedElement<world::CSequenceElement>(*this, p_layer, Stretching(flex) ? 0 : angle);
+  if (element == nullptr) return;
   element->sequence_index = asset;
   element->head_position = frame;
-  element->xscale = xscale;
-  element->yscale = yscale;
-  element->angle = Stretching(flex) ? 0 : angle;
-  element->alpha = Blend(colour, &element->blend);
-  element->x = x_offset;
-  element->y = y_offset;
   element->speed_scale = image_speed;
-  element->name = name.value_or("");
-  element->order = element_order;
-  element_id = world::CRoom::AddElementToLayer(room, p_layer, element, true);
+  AddSharedElement(*this, p_layer, element);
 }
 
 flex::Size UILayerSequenceGraphic::Measure(const FlexNodeInfo&, float, float) {
@@ -383,16 +387,9 @@ std::unique_ptr<UILayerTextItem> UILayerTextItem::FromStruct(ElementStructReader
 }
 
 void UILayerTextItem::Attach(world::CLayer* p_layer, bool) {
-  world::CRoom* room = world::CurrentRoom();
-  if (element_id >= 0 || room == nullptr || p_layer == nullptr) return;
-  auto* element = world::TakeElement<world::CTextItemElement>();
-  element->x = x_offset;
-  element->y = y_offset;
+  auto* element = TakeSharedElement<world::CTextItemElement>(*this, p_layer, angle);
+  if (element == nullptr) return;
   element->font_index = font_index;
-  element->xscale = xscale;
-  element->yscale = yscale;
-  element->angle = angle;
-  element->alpha = Blend(colour, &element->blend);
   element->origin_x = origin_x;
   element->origin_y = origin_y;
   element->text = text;
@@ -402,9 +399,7 @@ void UILayerTextItem::Attach(world::CLayer* p_layer, bool) {
   element->frame_width = frame_width;
   element->frame_height = frame_height;
   element->wrap = wrap;
-  element->name = name.value_or("");
-  element->order = element_order;
-  element_id = world::CRoom::AddElementToLayer(room, p_layer, element, true);
+  AddSharedElement(*this, p_layer, element);
 }
 
 flex::Size UILayerTextItem::MeasureText(const FlexNodeInfo& p_node, float p_width, float p_height) const {
