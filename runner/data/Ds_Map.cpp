@@ -312,7 +312,8 @@ bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie, std::
     if (HoldsLineBreak(line.name) || HoldsLineBreak(line.value)) clean = false;
     if (strcasecmp(line.name.c_str(), "Content-Length") == 0) {
       const auto proposed = static_cast<int64_t>(HeaderValueNumber(p_entry.value));
-      if (length < 0 || proposed < length) length = proposed;
+      // A negative proposal is not a length: written as is it would make the request malformed.
+      if (proposed >= 0 && (length < 0 || proposed < length)) length = proposed;
       line.length_line = true;
       line.exact_length = line.name == "Content-Length";
       line.own_length = proposed;

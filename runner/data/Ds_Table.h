@@ -110,11 +110,11 @@ bool DsMapAddReal(int32_t p_map, const char* p_key, double p_real);
 bool DsMapAddInt64(int32_t p_map, const char* p_key, int64_t p_value);
 void DsMapAddValue(int32_t p_map, const char* p_key, const RValue& p_value);
 // A request's header text from the map's string-keyed entries in its order, as "Name: value\r\n"
-// lines, under "DsMutex". Content-Length (in any case) proposes a length, the smallest winning
-// over *io_length (or replacing a negative one); a key spelled exactly so, or another spelling
-// whose own number is not the chosen length, is written with the chosen length. Cookie (in any case) sets
-// *out_cookie. Nothing for a map that is not live. False, with nothing written, when a name or value holds a
-// carriage return or a line feed, which would start a header or a request of its own.
+// lines, under "DsMutex". Content-Length (in any case) proposes a length unless negative, the
+// smallest winning over *io_length (or replacing a negative one); a key spelled exactly so, or another
+// spelling whose own number is not the chosen length, is written with the chosen length. Cookie (in any case)
+// sets *out_cookie. Nothing for a map that is not live. False, with nothing written, when a name or value
+// holds a carriage return or a line feed, which would start a header or a request of its own.
 [[nodiscard]] bool HeadersFromDsMap(int32_t p_map, int64_t* io_length, bool* out_cookie,
                                     std::string* out_text);
 // The typed form of ds_map_add that compiled code calls directly.

@@ -125,6 +125,9 @@ TEST_F(HttpBuiltinsTest, TheHeaderMapsContentLengthRules) {
       {"Content-Length", 7, "Content-Length: 7\n", 7},
       // Another spelling saying more than is sent would leave the peer waiting for the rest.
       {"content-length", 50, "content-length: 20\n", 20},
+      // A negative length is no length: the body is sent whole and its real length written.
+      {"Content-Length", -5, "Content-Length: 20\n", 20},
+      {"content-length", -5, "content-length: 20\n", 20},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.value));
