@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <deque>
+#include <utility>
 
 #include "runner/platform/Console.h"
 #include "runner/platform/Mutex.h"
@@ -14,8 +14,9 @@ namespace {
 
 struct MessageLog {
   Mutex lock{"MessageLogMutex"};
-  std::deque<MessageLogEntry> entries;
+  std::vector<MessageLogEntry> entries;
   bool enabled = false;
+  bool overflowed = false;
 };
 
 MessageLog& Log() {
@@ -29,12 +30,15 @@ void DebugMessageLogAdd(int32_t p_level, const char* p_format, ...) {
   MessageLog& log = Log();
   MutexLock guard(log.lock);
   if (!log.enabled) return;
+  if (log.entries.size() >= kMessageLogCapacity) {
+    log.overflowed = true;
+    return;
+  }
   char text[kMessageLogTextMax + 1];
   va_list args;
   va_start(args, p_format);
   std::vsnprintf(text, sizeof text, p_format, args);
   va_end(args);
-  if (log.entries.size() == kMessageLogCapacity) log.entries.pop_front();
   log.entries.push_back({p_level, text});
   StartupConsole().Output("%s\n", text);
 }
@@ -54,13 +58,24 @@ bool DebugMessageLogEnabled() {
 std::vector<MessageLogEntry> DebugMessageLogEntries() {
   MessageLog& log = Log();
   MutexLock guard(log.lock);
-  return {log.entries.begin(), log.entries.end()};
+  return log.entries;
+}
+
+bool DebugMessageLogOverflowed() {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  return log.overflowed;
+}
+
+std::vector<MessageLogEntry> DebugMessageLogDrain() {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  log.overflowed = false;
+  return std::exchange(log.entries, {});
 }
 
 void DebugMessageLogClear() {
-  MessageLog& log = Log();
-  MutexLock guard(log.lock);
-  log.entries.clear();
+  static_cast<void>(DebugMessageLogDrain());
 }
 
 }  // namespace platform

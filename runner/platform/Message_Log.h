@@ -3,9 +3,10 @@
 // saves, 4 surfaces and textures) that the runner keeps for the debugger link, each also shown on
 // the start-up console (silent unless `-debugoutput`).
 //
-// Invariants: at most `kMessageLogCapacity` entries are kept (the oldest go first), each cut to
-// `kMessageLogTextMax` characters. While the log is off (the game data's debug-off setting, the
-// default) nothing is added.
+// Invariants: at most `kMessageLogCapacity` entries are kept, each cut to `kMessageLogTextMax`
+// characters; a message that finds the log full is dropped and marks the log overflowed, and
+// what was kept stays until the log is drained. While the log is off (the game data's debug-off
+// setting, the default) nothing is added.
 //
 // Threads: any thread may add; the entries are guarded by one lock.
 
@@ -30,6 +31,11 @@ void DebugMessageLogSetEnabled(bool p_enabled);
 [[nodiscard]] bool DebugMessageLogEnabled();
 // The entries kept, oldest first.
 [[nodiscard]] std::vector<MessageLogEntry> DebugMessageLogEntries();
+// Whether a message was dropped since the last drain or clear.
+[[nodiscard]] bool DebugMessageLogOverflowed();
+// Takes every entry, oldest first, and empties the log and its overflow mark in one step, so no
+// message posted meanwhile is lost.
+[[nodiscard]] std::vector<MessageLogEntry> DebugMessageLogDrain();
 void DebugMessageLogClear();
 
 }  // namespace platform

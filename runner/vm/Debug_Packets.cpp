@@ -174,8 +174,7 @@ void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   r_reply.S32(host::GetFrameCounts().counted_fps);
   r_reply.U32(0);  // memory in use
   r_reply.U64(0);  // free memory in the pools
-  const std::vector<platform::MessageLogEntry> messages = platform::DebugMessageLogEntries();
-  platform::DebugMessageLogClear();
+  const std::vector<platform::MessageLogEntry> messages = platform::DebugMessageLogDrain();
   r_reply.U16(uint16_t(messages.size()));
   for (const platform::MessageLogEntry& message : messages) {
     r_reply.U16(uint16_t(message.level));

@@ -69,6 +69,14 @@ TEST_F(DebugViewTest, ControlsOverEachReferenceKindCopyAndPasteTheirValues) {
   const RValue lost = Ref({gone, Str("lost")});
   script::RValueFree(&gone);
   script::GCCollectAll();
+  ASSERT_TRUE(LoadObjects({Named("o_diver")}));
+  world::CInstance* diver = Spawn(0);
+  const int32_t depth_slot = script::VariableSlotFromName("depth");
+  const RValue depth = Num(12);
+  ASSERT_TRUE(script::SetObjectVariable(diver, depth_slot, kNoRefIndex, &depth));
+  world::CInstance* drowned = Spawn(0);
+  const RValue air = Ref({Num(drowned->id), Str("air")});
+  DestroyAndFree(drowned);
   Call("dbg_section", {Str("values")});
   struct Case {
     const char* built_in;
@@ -81,6 +89,8 @@ TEST_F(DebugViewTest, ControlsOverEachReferenceKindCopyAndPasteTheirValues) {
       {"dbg_text_input", Ref({cfg, Str("x")}), "cfg"},
       {"dbg_slider_int", Ref({arr, i}), "arr@i"},
       {"dbg_watch", lost, nullptr},
+      {"dbg_slider", Ref({Num(diver->id), Str("depth")}), "depth"},
+      {"dbg_watch", air, nullptr},
   };
   for (const Case& c : cases) Call(c.built_in, {c.ref});
   ASSERT_EQ(Section().controls.size(), std::size(cases));
@@ -91,12 +101,23 @@ TEST_F(DebugViewTest, ControlsOverEachReferenceKindCopyAndPasteTheirValues) {
     EXPECT_NE(copied.find(std::string("\"") + c.key + "\""), std::string::npos) << c.key;
   }
   EXPECT_EQ(copied.find("lost"), std::string::npos) << "a destroyed target copies nothing";
+  EXPECT_EQ(copied.find("air"), std::string::npos) << "a destroyed instance copies nothing";
+  script::RValue unread;
+  script::RValueInitUndefined(&unread);
+  EXPECT_FALSE(VariableRefGet(*DebugRefAt(script::RefIndex(air)), &unread));
+  EXPECT_FALSE(VariableRefSet(*DebugRefAt(script::RefIndex(air)), depth));
   m_holder.pObj->SetMemberReal("hp", 40);
+  const RValue deeper = Num(30);
+  ASSERT_TRUE(script::SetObjectVariable(diver, depth_slot, kNoRefIndex, &deeper));
   script::RValue* elements = m_holder.pObj->FindVariableByName("arr")->pArray->m_elements;
   script::RValueSetReal(&elements[0], 9);
   script::RValueSetReal(&elements[1], 8);
   ASSERT_TRUE(DebugSectionPaste(Section(), copied.c_str()));
   EXPECT_EQ(Member("hp"), 5);
+  RValue pasted_depth;
+  script::RValueInitUndefined(&pasted_depth);
+  ASSERT_TRUE(script::GetObjectVariable(diver, depth_slot, kNoRefIndex, &pasted_depth, false, false));
+  EXPECT_EQ(pasted_depth.val, 12) << "the instance's variable";
   EXPECT_EQ(elements[0].val, 1);
   EXPECT_EQ(elements[1].val, 2) << "the index reference's element";
   EXPECT_FALSE(DebugSectionPaste(Section(), "[1, 2]")) << "no object: nothing changes";

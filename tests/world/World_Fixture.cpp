@@ -2,6 +2,8 @@
 // chunk, and instances spawned into its room.
 #include "tests/world/World_Fixture.h"
 
+#include "runner/world/Instance_Commands.h"
+
 namespace world::testing_support {
 
 WorldTest::WorldTest() = default;
@@ -51,6 +53,12 @@ CInstance* WorldTest::Spawn(int32_t p_object, float p_x, float p_y) {
   m_room.AddInstance(instance);
   script::AddGCRoot(instance->m_generation, instance);
   return instance;
+}
+
+void WorldTest::DestroyAndFree(CInstance* p_instance) {
+  DestroyWithEvents(p_instance);
+  m_room.RemoveDeletedInstances(false);
+  script::GCCollectAll();
 }
 
 void WorldTest::MakeWorld() {

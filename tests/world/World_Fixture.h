@@ -41,6 +41,9 @@ class WorldTest : public script::testing_support::RuntimeTest {
   // A new instance in the room, its Create event started. Its id is past every id the world has
   // given, so that instances the code under test makes never take the same id.
   CInstance* Spawn(int32_t p_object, float p_x = 0, float p_y = 0);
+  // Destroys the instance with its events, drops it from the room at the step's purge and lets a
+  // collection free it: p_instance is gone afterwards.
+  void DestroyAndFree(CInstance* p_instance);
 
   CRoom m_room;
   wad::WadFile m_file;
