@@ -477,7 +477,7 @@ std::vector<uint32_t> ConsecutiveMap(const SpriteFontSprite& p_sprite, int32_t p
 bool SpriteArgument(RValue* p_args, int p_index, const char* p_missing, int32_t* out_sprite,
                     SpriteFontSprite* out_source) {
   *out_sprite = int32_t(script::ArgumentToRef(p_args, p_index, kSpriteTag, true));
-  if (SpriteFonts().Find(*out_sprite, out_source)) return true;
+  if (Sprites().Find(*out_sprite, out_source)) return true;
   script::ReportRuntimeError("%s", p_missing);
   return false;
 }

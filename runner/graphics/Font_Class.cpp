@@ -171,13 +171,13 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
 
 // ---- Sprite fonts ------------------------------------------------------------------------
 
-SpriteFontSlot& SpriteFontService() {
-  return GraphicsSystem::State().sprite_fonts;
+SpriteSlot& SpriteService() {
+  return GraphicsSystem::State().sprites;
 }
 
 void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
                               int32_t p_separation) {
-  SpriteFontSource& sprites = SpriteFonts();
+  SpriteSource& sprites = Sprites();
   SpriteFontSprite source;
   if (!sprites.Find(p_sprite, &source)) {
     valid = false;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Sprite_Source.h"
 #include "runner/platform/Platform.h"
-#include "runner/platform/Service_Slot.h"
 
 namespace graphics {
 
@@ -67,49 +67,6 @@ struct FontEffectParams {
 
 // The font module's FreeType library and the distance-field spread new fonts take.
 struct FreeTypeState;
-
-// What a sprite font reads of its sprite.
-struct SpriteFontSprite {
-  const char* name = nullptr;
-  int32_t frame_count = 0;
-  int32_t width = 0, height = 0;
-  int32_t x_origin = 0, y_origin = 0;
-};
-
-// How sprite fonts reach the sprites, which sit above graphics (the form:
-// runner/platform/Service_Slot.h): the sprite module installs its provider into the graphics owner
-// (which must exist) when it registers its built-ins. Without one there are no sprite fonts.
-class SpriteFontSource {
- public:
-  virtual ~SpriteFontSource() = default;
-  // False when no sprite sits at the index.
-  [[nodiscard]] virtual bool Find(int32_t p_sprite, SpriteFontSprite* out_sprite) = 0;  // false
-  // The frame's drawn columns [left, right] in sprite pixels. Left as they come.
-  virtual void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) = 0;
-  // The whole frame drawn with the sprite's origin (the sprite's own drawing). Nothing.
-  virtual void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                         float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) = 0;
-  // The whole frame drawn as a part without origin, corners top-left, top-right, bottom-right,
-  // bottom-left. Nothing.
-  virtual void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                             float p_yscale, float p_angle, const uint32_t p_colours[4], float p_alpha) = 0;
-};
-
-class NoSpriteFontSource : public SpriteFontSource {
- public:
-  bool Find(int32_t, SpriteFontSprite*) override { return false; }
-  void FrameExtent(int32_t, int32_t, int32_t*, int32_t*) override {}
-  void DrawFrame(int32_t, int32_t, float, float, float, float, float, uint32_t, float) override {}
-  void DrawFramePart(int32_t, int32_t, float, float, float, float, float, const uint32_t[4], float) override {
-  }
-};
-
-using SpriteFontSlot = platform::ServiceSlot<SpriteFontSource, NoSpriteFontSource>;
-// The graphics owner's slot, and the sprites through it.
-[[nodiscard]] SpriteFontSlot& SpriteFontService();
-[[nodiscard]] inline SpriteFontSource& SpriteFonts() {
-  return SpriteFontService().Get();
-}
 
 class CFontTS {
  public:

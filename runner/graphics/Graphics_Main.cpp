@@ -53,32 +53,13 @@ struct Graphics::PrivateParts {
   VertexFormatBuilder format_builder;
 };
 
-// The page table loads through the load manager (both are parts of the one renderer).
 Graphics::Graphics(const GraphicsOptions& p_options)
     : m_private(std::make_unique<PrivateParts>(*this)),
       states(m_private->states),
       script_lights(m_private->script_lights),
       vertex_buffers(m_private->vertex_buffers),
       format_builder(m_private->format_builder),
-      m_options(p_options) {
-  TexturePageServices& pages = texture_pages.services;
-  pages.load_page = [](int32_t p_page, bool p_synchronous) {
-    return Get()->texture_loads.LoadPage(p_page, p_synchronous);
-  };
-  pages.load_group = [](int32_t p_group, bool p_synchronous) {
-    TextureLoadManager& loads = Get()->texture_loads;
-    return loads.LoadGroup(p_group, false, !p_synchronous && loads.AsynchronousLoading());
-  };
-  pages.group_state = [](int32_t p_group, bool* out_dynamic, bool* out_loaded) {
-    const TextureGroup* group = Get()->texture_loads.Group(p_group);
-    if (group == nullptr) return false;
-    *out_dynamic = group->type == GroupType::Dynamic;
-    *out_loaded = group->loaded;
-    return true;
-  };
-  pages.explicit_mode = [] { return Get()->texture_loads.IsExplicit(); };
-  pages.refresh_group = [](int32_t p_group) { Get()->texture_loads.PrefetchGroup(p_group); };
-}
+      m_options(p_options) {}
 
 // Every device object goes before the device: the parts are emptied here, while all of them
 // still exist.

@@ -1,10 +1,10 @@
 #pragma once
 // The graphics subsystem's owner: the renderer while it exists, the script-side matrix stack and
-// the services through which sprite fonts reach the sprites. A new owner has no renderer, a stack
-// holding the identity alone and no sprite-font services.
+// the slot through which graphics reaches the sprites (sprite fonts, the placeholder page). A new
+// owner has no renderer, a stack holding the identity alone and no sprite source.
 //
 // Order: the runner's start-up makes the owner at the start of each cycle, before the sprites'
-// owner (whose built-ins' registration installs the sprite-font services here); the renderer is
+// owner (whose built-ins' registration installs the sprite source here); the renderer is
 // made in it at "Init Graphics" (`Graphics::Create`) and freed by `Graphics::Destroy` in the
 // cycle's shut-down, which frees the owner last, after the sprites' owner. An owner that goes
 // with its renderer still made frees the renderer first. Tests make one per test that draws,
@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Matrix44.h"
+#include "runner/graphics/Sprite_Source.h"
 #include "runner/graphics/Video_Player.h"
 #include "runner/platform/Platform.h"
 
@@ -56,7 +56,7 @@ struct GraphicsParts {
   std::unique_ptr<Graphics> renderer;  // from "Init Graphics" to the cycle's shut-down
   MatrixStack matrix_stack;
   RendererForBuffers for_buffers;  // what data's buffers call
-  SpriteFontSlot sprite_fonts;     // installed by the sprite built-ins' registration
+  SpriteSlot sprites;              // installed by the sprite built-ins' registration
   VideoPlayback video;             // the video player and video_draw's surface
 };
 

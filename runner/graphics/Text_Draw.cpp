@@ -55,7 +55,7 @@ void GradientCorners(const LineColours& p_colours, float p_distance, float p_adv
 // A sprite font's line: each glyph but a space draws its frame at the pen plus its offsets.
 void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at,
                       const LineColours& p_colours, float p_spacing, SpriteOrigin p_origin) {
-  SpriteFontSource& sprites = SpriteFonts();
+  SpriteSource& sprites = Sprites();
   SpriteFontSprite source;
   if (!sprites.Find(p_font.sprite, &source)) return;
   const float r = p_at.angle * 0.017453292f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Sprite_Source.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
@@ -155,20 +156,18 @@ bool TexturePageTable::EnsureLoaded(int32_t p_index, PageLoad p_load) {
   TexturePage* page = Find(p_index);
   if (page == nullptr) return false;
   auto answer = [&] { return p_load.accept_pending || page->Ready(); };
-  const bool is_explicit = services.explicit_mode != nullptr && services.explicit_mode();
-  if (!p_load.force && !page->internal_group && is_explicit) return answer();
-  bool dynamic = false;
-  bool loaded = false;
-  if (p_load.through_group && page->group >= 0 && services.group_state != nullptr &&
-      services.group_state(page->group, &dynamic, &loaded) && dynamic) {
-    if (loaded) return true;
+  TextureLoadManager& loads = m_graphics.texture_loads;
+  if (!p_load.force && !page->internal_group && loads.IsExplicit()) return answer();
+  const TextureGroup* group = p_load.through_group ? loads.Group(page->group) : nullptr;
+  if (group != nullptr && group->type == GroupType::Dynamic) {
+    if (group->loaded) return true;
     m_load_asked = true;
-    if (services.load_group != nullptr) services.load_group(page->group, p_load.synchronous);
+    loads.LoadGroup(page->group, false, !p_load.synchronous && loads.AsynchronousLoading());
     return answer();
   }
   if (page->Ready()) return true;
   m_load_asked = true;
-  if (services.load_page != nullptr) services.load_page(p_index, p_load.synchronous);
+  loads.LoadPage(p_index, p_load.synchronous);
   return answer();
 }
 
@@ -202,7 +201,7 @@ TexturePage* TexturePageTable::LookUp(int32_t p_index, PageLoad p_load) {
     platform::DebugConsole().OutputError("State error for texture %d\n", p_index);
     return page;
   }
-  const int32_t placeholder = services.placeholder_page != nullptr ? services.placeholder_page() : -1;
+  const int32_t placeholder = PlaceholderPage();
   if (placeholder >= 0 && placeholder != p_index) {
     if (TexturePage* borrowed = Borrow(*page, placeholder, {.accept_pending = true, .force = p_load.force}))
       return borrowed;
@@ -213,6 +212,15 @@ TexturePage* TexturePageTable::LookUp(int32_t p_index, PageLoad p_load) {
       return borrowed;
   }
   return nullptr;
+}
+
+int32_t TexturePageTable::PlaceholderPage() {
+  const int32_t sprite = m_graphics.texture_loads.PlaceholderSprite();
+  return sprite >= 0 ? Sprites().FirstFramePage(sprite) : -1;
+}
+
+void TexturePageTable::RefreshGroup(const TexturePage& p_page) {
+  if (p_page.group >= 0) m_graphics.texture_loads.PrefetchGroup(p_page.group);
 }
 
 GPUTexture* TexturePageTable::GetNative(int32_t p_index) {
@@ -228,7 +236,7 @@ void TexturePageTable::Unload(int32_t p_index) {
     m_graphics.textures.FreeTexture(page.texture);
     page.texture = nullptr;
   }
-  if (page.group >= 0 && services.refresh_group != nullptr) services.refresh_group(page.group);
+  RefreshGroup(page);
   if (page.page_number == -1) page.valid = false;
 }
 
@@ -250,7 +258,7 @@ void TexturePageTable::SetLoadedTexture(int32_t p_index, GPUTexture* p_texture) 
     page->width = int16_t(p_texture->width);
     page->height = int16_t(p_texture->height);
   }
-  if (page->group >= 0 && services.refresh_group != nullptr) services.refresh_group(page->group);
+  RefreshGroup(*page);
 }
 
 void TexturePageTable::Preload(int32_t p_index) {

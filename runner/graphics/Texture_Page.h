@@ -71,23 +71,6 @@ struct EntryQuad {
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
 
-// What the table asks of the texture load manager and of the sprites, installed by their owners.
-struct TexturePageServices {
-  // Loads (or queues) page p_index; true when a load was run or is on its way. Null: pages
-  // without image data are never loaded.
-  bool (*load_page)(int32_t p_index, bool p_synchronous) = nullptr;
-  // Loads (or queues) a dynamic group; null as above.
-  bool (*load_group)(int32_t p_group, bool p_synchronous) = nullptr;
-  // The group's type (1 dynamic) and loaded flag; false for an unknown group.
-  bool (*group_state)(int32_t p_group, bool* out_dynamic, bool* out_loaded) = nullptr;
-  // The page of the placeholder sprite's first frame, -1 for none.
-  int32_t (*placeholder_page)() = nullptr;
-  // True when the load manager is in explicit mode (pages load only when asked for).
-  bool (*explicit_mode)() = nullptr;
-  // The group's state is recomputed (a GPU texture came or went).
-  void (*refresh_group)(int32_t p_group) = nullptr;
-};
-
 // Flags of TextureEnsureLoaded and TextureGet.
 struct PageLoad {
   bool accept_pending = false;
@@ -196,12 +179,14 @@ class TexturePageTable {
                       float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y, const float p_view[4],
                       uint32_t p_colour, float p_alpha);
 
-  TexturePageServices services;
-
  private:
   void TakeTexture(TexturePage& p_page, GPUTexture* p_texture);
   void ForgetReady() { ++m_ready_mark; }
   TexturePage* LookUp(int32_t p_index, PageLoad p_load);
+  // The page of the load manager's placeholder sprite's first frame, -1 for none.
+  [[nodiscard]] int32_t PlaceholderPage();
+  // The page's group (if any) learns that a GPU texture came or went.
+  void RefreshGroup(const TexturePage& p_page);
   // A new valid page owning p_texture, drawn at the given size.
   int32_t AdoptTexture(GPUTexture* p_texture, int32_t p_width, int32_t p_height);
   TexturePage* Borrow(TexturePage& p_page, int32_t p_source, PageLoad p_load);

@@ -451,7 +451,7 @@ void RegisterSpriteBuiltins() {
   RegisterSkeletonBuiltins();
   RegisterNineSliceBuiltins();
   RegisterTextureGroupBuiltins();
-  InstallSpriteFontServices();
+  InstallSpriteSource();
 }
 
 }  // namespace sprite

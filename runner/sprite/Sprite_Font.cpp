@@ -1,10 +1,11 @@
-// What sprite fonts ask of the sprite table: a sprite's name, frame count, size and origin, a
-// frame's drawn columns, and the drawing of whole frames (SpriteFontFrames, Sprite_Main.h).
+// What graphics asks of the sprite table (SpriteFrameSource, Sprite_Main.h): for sprite fonts a
+// sprite's name, frame count, size and origin, a frame's drawn columns and the drawing of whole
+// frames; for pages still loading, the page of the placeholder sprite's first frame.
 #include "runner/sprite/Sprite.h"
 
 namespace sprite {
 
-bool SpriteFontFrames::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
+bool SpriteFrameSource::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return false;
   *out_sprite = {found->name,   found->frame_count, found->width,
@@ -14,7 +15,8 @@ bool SpriteFontFrames::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sp
 
 // A bitmap frame's columns are its trimmed image's place in the full frame; other kinds (and a
 // frame without a page) span the sprite's width.
-void SpriteFontFrames::FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) {
+void SpriteFrameSource::FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left,
+                                    int32_t* out_right) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return;
   *out_left = 0;
@@ -26,18 +28,24 @@ void SpriteFontFrames::FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* o
   *out_right = entry->x_offset + entry->crop_width;
 }
 
-void SpriteFontFrames::DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                                 float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
+void SpriteFrameSource::DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                                  float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
     found->DrawExt(float(p_frame), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha);
 }
 
-void SpriteFontFrames::DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                                     float p_yscale, float p_angle, const uint32_t p_colours[4],
-                                     float p_alpha) {
+void SpriteFrameSource::DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
+                                      float p_yscale, float p_angle, const uint32_t p_colours[4],
+                                      float p_alpha) {
   if (const CSprite* found = FindSpriteByIndex(p_sprite))
     found->DrawGeneral(float(p_frame), 0, 0, float(found->width), float(found->height), p_x, p_y, p_xscale,
                        p_yscale, p_angle, p_colours, p_alpha);
+}
+
+int32_t SpriteFrameSource::FirstFramePage(int32_t p_sprite) {
+  const CSprite* found = FindSpriteByIndex(p_sprite);
+  const graphics::TPageEntry* entry = found != nullptr ? found->GetTexture(0) : nullptr;
+  return entry != nullptr ? entry->texture_page : -1;
 }
 
 }  // namespace sprite

@@ -38,14 +38,14 @@ struct SpriteState {
   TextureDebugSettings texture_debug;
   DrawSettings draw;
   SpriteUsersSlot users;
-  SpriteFontFrames fonts;  // what sprite fonts read and draw, installed into the graphics owner
+  SpriteFrameSource frames;  // what graphics reads of the sprites, installed into its owner
   std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
 };
 
 SpriteSystem::SpriteSystem() = default;
 
 SpriteSystem::~SpriteSystem() {
-  if (graphics::GraphicsSystem::Exists()) graphics::SpriteFontService().Remove();
+  if (graphics::GraphicsSystem::Exists()) graphics::SpriteService().Remove();
   Sprites_Free();
 }
 
@@ -57,8 +57,8 @@ SpriteState& Globals() {
 
 }  // namespace
 
-void InstallSpriteFontServices() {
-  graphics::SpriteFontService().Install(Globals().fonts);
+void InstallSpriteSource() {
+  graphics::SpriteService().Install(Globals().frames);
 }
 
 namespace {

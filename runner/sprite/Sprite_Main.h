@@ -383,9 +383,9 @@ void RegisterSkeletonBuiltins();
 void RegisterSpritePageBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
 void RegisterTextureGroupBuiltins();
-// What sprite fonts read of the sprites and how they draw their frames (Sprite_Font.cpp); the
-// sprites' owner holds one.
-class SpriteFontFrames final : public graphics::SpriteFontSource {
+// What graphics reads of the sprites (Sprite_Font.cpp): what sprite fonts read and how they draw
+// their frames, and the placeholder's page; the sprites' owner holds one.
+class SpriteFrameSource final : public graphics::SpriteSource {
  public:
   bool Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) override;
   void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) override;
@@ -393,10 +393,11 @@ class SpriteFontFrames final : public graphics::SpriteFontSource {
                  float p_angle, uint32_t p_colour, float p_alpha) override;
   void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
                      float p_angle, const uint32_t p_colours[4], float p_alpha) override;
+  int32_t FirstFramePage(int32_t p_sprite) override;
 };
-// Installs the sprites' owner's SpriteFontFrames into the graphics owner; done by
+// Installs the sprites' owner's SpriteFrameSource into the graphics owner; done by
 // RegisterSpriteBuiltins. The sprites' owner takes it out when it goes.
-void InstallSpriteFontServices();
+void InstallSpriteSource();
 
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).

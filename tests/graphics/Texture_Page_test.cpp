@@ -7,6 +7,7 @@
 
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
+#include "tests/graphics/Texture_Load_Fixture.h"
 #include "tests/support/Room_Drawing.h"
 
 namespace {
@@ -169,97 +170,99 @@ TEST(TexturePage, TiledEntryUnderAPerspectiveCameraIsDrawnOnce) {
   EXPECT_EQ(f.Pixel(5, 25), kWhite);
 }
 
-int32_t g_placeholder = -1;
-int32_t g_load_calls = 0;
-bool g_explicit = false;
+// The sprites' answer for the placeholder: sprite p_sprite's first frame sits on p_page.
+class PlaceholderSprite final : public graphics::NoSpriteSource {
+ public:
+  PlaceholderSprite(int32_t p_sprite, int32_t p_page) : m_sprite(p_sprite), m_page(p_page) {
+    graphics::SpriteService().Install(*this);
+  }
+  ~PlaceholderSprite() override { graphics::SpriteService().Remove(); }
+  int32_t FirstFramePage(int32_t p_sprite) override { return p_sprite == m_sprite ? m_page : -1; }
+
+ private:
+  int32_t m_sprite, m_page;
+};
 
 TEST(TexturePage, LoadingPageBorrowsThePlaceholderOrDrawsNothing) {
   PageFixture f;
   ASSERT_TRUE(f.r.Ready());
-  g_placeholder = f.ChunkPage();
+  const int32_t placeholder = f.ChunkPage();
+  PlaceholderSprite sprites(5, placeholder);
+  f.r.graphics->texture_loads.SetMode(false, false, 5);
   const int32_t loading = f.pages().CreateFromChunk(nullptr, 0, 0);
   f.pages().SetExpectedSize(loading, 4, 2);
-  f.pages().services.placeholder_page = [] { return g_placeholder; };
   graphics::TexturePage* page = f.pages().Get(loading);
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->borrowed);
-  EXPECT_EQ(page->texture, f.pages().Find(g_placeholder)->texture);
+  EXPECT_EQ(page->texture, f.pages().Find(placeholder)->texture);
   EXPECT_EQ(f.pages().GetNative(loading), nullptr);
   TPageEntry entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(loading)};
   ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(1, 0), kTexels[1]);
 
-  f.pages().services.placeholder_page = [] { return -1; };
-  const int32_t other = f.pages().CreateFromChunk(nullptr, 0, 0);
-  EXPECT_EQ(f.pages().Get(other), nullptr);
-  TPageEntry other_entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(other)};
-  EXPECT_FALSE(f.pages().EntryDraw(&other_entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  // No placeholder sprite, or one without a page: nothing to draw.
+  for (int32_t sprite : {-1, 6}) {
+    f.r.graphics->texture_loads.SetMode(false, false, sprite);
+    const int32_t other = f.pages().CreateFromChunk(nullptr, 0, 0);
+    EXPECT_EQ(f.pages().Get(other), nullptr) << sprite;
+    TPageEntry other_entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(other)};
+    EXPECT_FALSE(f.pages().EntryDraw(&other_entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1)) << sprite;
+  }
 }
 
+// In explicit mode a lookup loads only pages of internal groups; others wait to be asked for.
 TEST(TexturePage, ExplicitModeLoadsOnlyInternalGroupsOnDemand) {
-  PageFixture f;
-  ASSERT_TRUE(f.r.Ready());
-  f.pages().services.explicit_mode = [] { return g_explicit; };
-  f.pages().services.load_page = [](int32_t, bool) {
-    ++g_load_calls;
-    return true;
-  };
-  g_explicit = true;
-  g_load_calls = 0;
-  const int32_t page = f.pages().CreateFromChunk(nullptr, 0, 0);
-  f.pages().Find(page)->group = 3;
-  EXPECT_FALSE(f.pages().Draw(page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_load_calls, 0);
-  f.pages().Find(page)->internal_group = true;
-  EXPECT_FALSE(f.pages().Draw(page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_load_calls, 1);
-  g_explicit = false;
+  texture_load_test::LoadFixture f;
+  f.loads.SetMode(true, false, -1);
+  TexturePageTable& pages = f.r.graphics->texture_pages;
+  const int32_t loose = pages.CreateFromChunk(nullptr, 0, 0);
+  EXPECT_EQ(pages.Get(loose), nullptr);
+  EXPECT_EQ(pages.Get(f.indices[0]), nullptr) << "a dynamic group's page";
+  EXPECT_EQ(f.loads.PendingRequests(), 0u);
+  pages.Find(loose)->internal_group = true;
+  EXPECT_EQ(pages.Get(loose), nullptr);
+  EXPECT_EQ(f.loads.PendingRequests(), 1u);
+  // Forced, the dynamic group's page loads its group.
+  ASSERT_NE(pages.Get(f.indices[0], PageLoad{.accept_pending = true, .force = true}), nullptr);
+  EXPECT_EQ(f.loads.GetGroupStatus(0), graphics::GroupStatus::Loading);
 }
-
-int32_t g_mode_asks = 0;
 
 // A ready page's answer is kept for the rest of the frame, but not past a change of any page.
+// Whether a lookup asked the load manager shows in its requests: the group's record is marked
+// unloaded behind the table's back, so a lookup that asks queues the group's load.
 TEST(TexturePage, ReadyAnswerStandsUntilAPageChangesOrTheFrameEnds) {
-  PageFixture f;
-  ASSERT_TRUE(f.r.Ready());
-  const int32_t page = f.ChunkPage();
-  f.pages().Find(page)->page_number = 0;  // a file page: unloading keeps its record
-  f.pages().services.explicit_mode = [] {
-    ++g_mode_asks;
-    return false;
+  using texture_load_test::g_files;
+  texture_load_test::LoadFixture f;
+  g_files["tex/level1_0.png"] = image_test::Png(texture_load_test::kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = image_test::Png(texture_load_test::kRedImage, 2, 2);
+  ASSERT_TRUE(f.loads.LoadGroup(0, false, false));
+  TexturePageTable& pages = f.r.graphics->texture_pages;
+  const int32_t page = f.indices[0];
+  auto asks = [&](PageLoad p_load) {
+    f.loads.Group(0)->loaded = false;
+    const bool drawn = pages.Get(page, p_load) != nullptr;
+    const bool asked = f.loads.PendingRequests() > 0;
+    for (int i = 0; i < 16 && f.loads.PendingRequests() > 0; ++i) {
+      f.loads.Update();
+      texture_load_test::RunJobs();
+    }
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    return std::pair{drawn, asked};
   };
-  f.pages().services.load_page = [](int32_t, bool) {
-    ++g_load_calls;
-    return true;
-  };
-  g_mode_asks = 0;
-  g_load_calls = 0;
-  TPageEntry entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(page)};
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_mode_asks, 1);
-  // A forced or pending lookup is never answered from what a plain one found.
-  ASSERT_NE(f.pages().Get(page, PageLoad{.accept_pending = true}), nullptr);
-  EXPECT_EQ(g_mode_asks, 2);
-  // Unloaded within the frame: the next draw asks for a load and has nothing to draw.
-  f.pages().Unload(page);
-  EXPECT_FALSE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_load_calls, 1);
-  EXPECT_FALSE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_load_calls, 2);
-  // Loaded again: asked once, then kept; a new frame asks again.
-  const int32_t source = f.ChunkPage();
-  f.pages().SetLoadedTexture(page, f.pages().Find(source)->texture);
-  f.pages().Find(source)->texture = nullptr;  // the page owns it now
-  g_mode_asks = 0;
-  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_mode_asks, 1);
-  f.pages().NewFrame();
-  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(g_mode_asks, 2);
-  EXPECT_EQ(g_load_calls, 2);
-  f.pages().services.explicit_mode = nullptr;
-  f.pages().services.load_page = nullptr;
+  using Answer = std::pair<bool, bool>;  // drawn, asked
+  ASSERT_NE(pages.Get(page), nullptr);   // found ready: kept
+  EXPECT_EQ(asks({}), (Answer{true, false}));
+  EXPECT_EQ(asks({.accept_pending = true}), (Answer{true, true})) << "never answered from a plain one";
+  pages.NewFrame();
+  EXPECT_EQ(asks({}), (Answer{true, true})) << "a new frame asks again";
+  EXPECT_EQ(asks({}), (Answer{true, true})) << "an answer that asked for a load is not kept";
+  // Unloaded within the frame: the next lookup asks for a load and has nothing to draw; once
+  // loaded again, the page's answer is kept anew.
+  pages.Unload(page);
+  EXPECT_EQ(asks({}), (Answer{false, true}));
+  ASSERT_TRUE(pages.Find(page)->Ready());
+  ASSERT_NE(pages.Get(page), nullptr);
+  EXPECT_EQ(asks({}), (Answer{true, false}));
 }
 
 TEST(TexturePage, UnloadedRunTimeSlotsAreReusedAndFilePagesKept) {

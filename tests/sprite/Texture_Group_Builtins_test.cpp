@@ -97,5 +97,35 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
   EXPECT_FALSE(f->loads.IsExplicit());
 }
 
+// A page still loading borrows the texture of the first frame of the sprite that
+// texturegroup_set_mode names, until its own texture arrives.
+TEST_F(TextureGroupBuiltins, LoadingPageShowsThePlaceholderSpritesFirstFrame) {
+  sprite::RegisterSpriteBuiltins();  // the sprites become what graphics reads of them
+  graphics::TexturePageTable& pages = f->r.graphics->texture_pages;
+  const std::vector<uint32_t> blue(4, 0xFFFF0000);
+  const int32_t blue_page =
+      pages.CreateFromPixels(2, 2, blue.data(), blue.size() * 4, graphics::kFormatRgba8);
+  graphics::TPageEntry frame{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, int16_t(blue_page)};
+  auto made = std::make_unique<sprite::CSprite>();
+  made->width = made->height = 2;
+  made->frames = {&frame};
+  made->frame_count = 1;
+  const int32_t placeholder = sprite::SpriteAdd(std::move(made), "placeholder");
+  Call("texturegroup_set_mode", {Num(0), Num(0), Num(placeholder)});
+  ASSERT_EQ(f->loads.PlaceholderSprite(), placeholder);
+  const graphics::TexturePage* page = pages.Get(f->indices[0]);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->borrowed);
+  EXPECT_EQ(page->texture, pages.Find(blue_page)->texture);
+  for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
+    f->loads.Update();
+    RunJobs();
+  }
+  page = pages.Get(f->indices[0]);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->Ready());
+  EXPECT_NE(page->texture, pages.Find(blue_page)->texture);
+}
+
 }  // namespace
 }  // namespace texture_load_test
