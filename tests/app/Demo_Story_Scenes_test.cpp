@@ -2,13 +2,14 @@
 // game's opening (the camera's pan under the letterbox with its two intro texts, the player
 // getting up beside the broken hammock), a station's repair on camera, the hammock's reveal and
 // repair on camera, and the travel submarine's
-// first arrival after the tree's root is bought. Each is watched at its key frames through
-// screenshots and state dumps, and run to its end: the director gone, the player and the camera
-// handed back.
+// first arrival after the tree's root is bought, the boat drawn at twice a diver's size. Each is watched at
+// its key frames through screenshots and state dumps, and run to its end: the director gone, the player and
+// the camera handed back.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,17 @@ TEST_F(DemoScenesTest, TheFirstPrestige_BringsTheSubmarineInAndHandsBack) {
       << "the camera following the submarine";
   const graphics::DecodedImage shot = ShotAt(kDriving);
   EXPECT_GE(DistinctColours(shot), 8u) << "the island and the submarine drawn";
+  // The boat stands well over a diver's size: its yellow hull spans more than 60 window pixels
+  // (about 84 for its 64-pixel sprite), where a boat in a diver's own 32-pixel cell spans about 42.
+  int widest_hull = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0, run = 0; x < shot.width; ++x) {
+      const uint8_t* pixel = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+      run = pixel[0] > 200 && pixel[1] > 150 && pixel[1] < 230 && pixel[2] < 100 ? run + 1 : 0;
+      widest_hull = std::max(widest_hull, run);
+    }
+  }
+  EXPECT_GT(widest_hull, 60) << "the submarine's hull";
 
   LastDump();
   ExpectTheSceneOver();

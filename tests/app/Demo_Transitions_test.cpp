@@ -328,7 +328,8 @@ constexpr Probe kBottomRightCovered{0.98, 0.98, true};
 // the island to the first dive as the hub submarine sets off, closes round the submarine at the
 // island's left and opens round the dive's; the leave effect, from that dive back to the island
 // by its leave button, closes with a disc from the middle, holds the island's figures on black and
-// opens a hole from the middle.
+// opens a hole from the middle. That hole opens once the hub submarine has come 30% of its way
+// home, a way that is the interface's width less the boat's: a wider boat opens it sooner.
 INSTANTIATE_TEST_SUITE_P(
     FromTheIsland, DemoTransitionSceneTest,
     ::testing::Values(
@@ -394,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0.3,
                 {kMiddleCovered, kTopLeft, kTopRight}},
                {{320, "rm_main_island", true, false, 1, 1}, 0.85, 1, {kTopLeftCovered, kBottomRightCovered}},
-               {{348, "rm_main_island", true, false, 0.45, 0.7},
+               {{346, "rm_main_island", true, false, 0.45, 0.7},
                 0.03,
                 0.5,
                 {kMiddle, kTopLeftCovered, kBottomRightCovered}}}}),

@@ -50,7 +50,7 @@ constexpr double kRobotRingFrom = 11, kRobotRingTo = 14;
 constexpr double kGlowRingFrom = 14, kGlowRingTo = 20;
 // Open water beside each, in room pixels: right of the robot, below and right of the jellyfish
 // (clear of the bubbles rising above it).
-constexpr double kAside = 100, kBelow = 60;
+constexpr double kAside = 100, kBelow = 60, kPastTheSubmarine = 180;
 constexpr double kLitShare = 0.3, kDarkShare = 0.05;
 // The rays: eight spokes turned by the game clock a 25th of a degree per unit; along a spoke the
 // pixels are lighter than halfway between two spokes by this much on average.
@@ -268,7 +268,9 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
   const Ring light = RingAround(image, robot_x, robot_y, kRobotRingFrom, kRobotRingTo);
   EXPECT_GE(light.lit_share, kLitShare) << "the robot's light";
   EXPECT_GT(light.red_lift, light.blue_lift) << "in its orange";
-  for (const double side : {-kAside, kAside})
+  // Open water on either side: to the right, and to the left past the submarine the robot waits
+  // beside.
+  for (const double side : {-kPastTheSubmarine, kAside})
     EXPECT_LE(RingAround(image, robot_x + side, robot_y, kRobotRingFrom, kRobotRingTo).lit_share, kDarkShare)
         << "open water " << side << " beside the robot";
 

@@ -184,6 +184,12 @@ std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_
   return std::nullopt;
 }
 
+std::optional<int32_t> SubmarineArtSide(std::string_view p_name) {
+  constexpr int32_t kSubmarineSide = 2 * kArtCell;
+  if (p_name == "s_submarine") return kSubmarineSide;
+  return std::nullopt;
+}
+
 bool SubmarineOriginAtTopLeft(std::string_view p_name) {
   return p_name == "s_ui_panel";
 }

@@ -17,6 +17,11 @@ namespace demo {
 [[nodiscard]] std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame,
                                                            int32_t p_x, int32_t p_y);
 
+// The side of the square a sprite's cell is shown at when larger than the cell, its origin at the
+// square's centre: the submarines (s_submarine), which the diver boards and is seen inside, at
+// twice the cell, so that the boat stands well over a diver's size.
+[[nodiscard]] std::optional<int32_t> SubmarineArtSide(std::string_view p_name);
+
 // Whether the sprite's origin is its top-left corner rather than its centre.
 [[nodiscard]] bool SubmarineOriginAtTopLeft(std::string_view p_name);
 

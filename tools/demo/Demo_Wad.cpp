@@ -286,6 +286,7 @@ void AddRooms(wad::WadWriter& p_writer) {
 std::optional<ArtSize> ShownSize(std::string_view p_name) {
   if (const std::optional<ArtSize> large = LargeArtSize(p_name)) return large;
   if (const std::optional<int32_t> side = HudArtSide(p_name)) return ArtSize{*side, *side};
+  if (const std::optional<int32_t> side = SubmarineArtSide(p_name)) return ArtSize{*side, *side};
   if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
   if (const int32_t width = ToolSpriteShapeOf(p_name).width; width > 0) return ArtSize{width, kArtCell};
   return SceneArtSize(p_name);
@@ -316,6 +317,8 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       sprite.y_origin = large->height / 2;
     }
     if (const std::optional<int32_t> side = HudArtSide(sprite.name))
+      sprite.x_origin = sprite.y_origin = *side / 2;
+    if (const std::optional<int32_t> side = SubmarineArtSide(sprite.name))
       sprite.x_origin = sprite.y_origin = *side / 2;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
