@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -26,8 +28,19 @@ using testing_support::kKeyE;
 // A pink shallows jellyfish: 10 shell coins, six seconds of the store's work.
 constexpr int kPinkValue = 10;
 
+// To the store (as far as its panel test walks), and interact held there for three hand-overs.
+constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 150;
+
 class DemoEconomyTest : public demo_run::DemoRunTest {
  protected:
+  // A finished tutorial with one skill level bought and three pink jellyfish in the player's
+  // inventory.
+  void WriteThreePinkJellyfish() {
+    WriteProgress(
+        R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
+        R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+        R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})");
+  }
   double Number(const char* p_global) { return json_object_get_double(Global(p_global)); }
   // The jellyfish in the first slot of an owner's inventory.
   int Front(const char* p_object) {
@@ -43,13 +56,8 @@ class DemoEconomyTest : public demo_run::DemoRunTest {
 // chest's coins. The player then walks on to the chest beside the store and holds interact: the
 // chest spills the coins, which the player picks up as shell coins.
 TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThePlayer) {
-  WriteProgress(
-      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
-      R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
-      R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})");
-  // To the store (as far as its panel test walks), three hand-overs, three sales of 360 steps
-  // each; then on to the chest and a long hold there.
-  constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 150;
+  WriteThreePinkJellyfish();
+  // Three sales of 360 steps each after the hand-overs; then on to the chest and a long hold there.
   constexpr int kSold = kHandOver + kHandOverFrames + 3 * 360 + 60;
   constexpr int kToChestFrames = 30, kHold = kSold + kToChestFrames + 10, kEnd = kHold + 400;
   const std::vector<testing_support::PlayerAction> actions{
@@ -76,6 +84,48 @@ TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThe
   EXPECT_EQ(Front("o_jellyfish_store"), 0) << "all three sold";
   EXPECT_EQ(Number("store_shell_coins"), 3 * kPinkValue) << "their price in the chest";
   EXPECT_EQ(Number("shell_coins"), 0) << "none taken out yet";
+}
+
+// The same catch handed over, drawn: each jellyfish that lands in the store pops a small burst
+// about it. Over the hold no tall blot of near-white covers the store and the player (a column of
+// such pixels more than a few window pixels high; the store's awning stripes and the shore line
+// are short), and the hand-over still ends with all three in the store.
+TEST_F(DemoEconomyTest, TheCatchHandedToTheStore_LandsWithSmallBurstsNotABlotOverTheStore) {
+  WriteThreePinkJellyfish();
+  const std::initializer_list<int> kShots = {kHandOver + 40, kHandOver + 80, kHandOver + 120};
+  constexpr int kEnd = kHandOver + kHandOverFrames;
+  // The box about the store that is watched, in room pixels, and the tallest column allowed.
+  constexpr double kAside = 48, kAbove = 72;
+  constexpr int kNearWhite = 215, kTallest = 24;
+  const std::vector<testing_support::PlayerAction> actions{
+      testing_support::Hold(kWalk, kKeyD, kWalkFrames),
+      testing_support::Hold(kHandOver, kKeyE, kHandOverFrames)};
+  ASSERT_NE(Play(kEnd, actions,
+                 DumpsAt({"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1",
+                          "-screenshot", m_folder.Path("shot.png")},
+                         kShots)),
+            nullptr);
+  EXPECT_EQ(Front("o_jellyfish_store"), 3) << "all three handed over";
+  for (const int frame : kShots) {
+    SCOPED_TRACE("after frame " + std::to_string(frame));
+    json_object* dump = KeptDumpAt(frame);
+    ASSERT_NE(dump, nullptr);
+    const graphics::DecodedImage image = Shot("shot-" + std::to_string(frame) + ".png");
+    ASSERT_GT(image.width, 0);
+    json_object* store = state_dump::ObjectOf(dump, "o_jellyfish_store");
+    const WindowPoint left = WindowPointOf(dump, DemoRunTest::Number(store, "x") - kAside,
+                                           DemoRunTest::Number(store, "y") - kAbove);
+    const WindowPoint right =
+        WindowPointOf(dump, DemoRunTest::Number(store, "x") + kAside, DemoRunTest::Number(store, "y"));
+    int tallest = 0;
+    for (int x = std::max(0, left.x); x < std::min(image.width, right.x); ++x)
+      for (int y = std::max(0, left.y), run = 0; y < std::min(image.height, right.y); ++y) {
+        const uint8_t* pixel = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        run = pixel[0] >= kNearWhite && pixel[1] >= kNearWhite && pixel[2] >= kNearWhite ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+      }
+    EXPECT_LE(tallest, kTallest) << "a near-white blot over the store";
+  }
 }
 
 // A game saved an hour ago with five pink jellyfish waiting in the store and three flask prices

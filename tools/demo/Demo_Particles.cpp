@@ -82,6 +82,47 @@ ParticleEmitterDesc Trail() {
   return trail;
 }
 
+// Eight particles whose every value is fixed, each in an emitter of its own: they draw from the
+// game's random numbers just what any eight particles draw (their sizes' share and their seeds),
+// so that the systems that used to be eight plain discs leave a recorded road as it was.
+constexpr int32_t kFixedParticles = 8;
+
+// Bubbles of fixed sizes, one an emitter, sent out from p_first degrees p_step degrees apart at
+// speeds about p_speed (easing by p_ease a step), living p_life steps.
+std::vector<ParticleEmitterDesc> FixedBubbles(int32_t p_count, float p_first, float p_step, float p_speed,
+                                              float p_ease, float p_life) {
+  std::vector<ParticleEmitterDesc> bubbles;
+  for (int32_t i = 0; i < p_count; ++i) {
+    ParticleEmitterDesc bubble = Burst(kCircle, 1, 0xFFE0C0);
+    bubble.size_x_min = bubble.size_x_max = bubble.size_y_min = bubble.size_y_max =
+        0.06f + 0.03f * float(i % 3);
+    bubble.speed_min = bubble.speed_max = p_speed * (i % 2 == 0 ? 1.0f : 0.7f);
+    bubble.speed_increment = p_ease;
+    bubble.direction_min = bubble.direction_max = p_first + p_step * float(i);
+    bubble.life_min = bubble.life_max = p_life;
+    bubbles.push_back(bubble);
+  }
+  return bubbles;
+}
+
+// A small burst where something lands or empties: a short ring and seven bubbles thrown out round
+// it, slowing down.
+std::vector<ParticleEmitterDesc> Pop(uint32_t p_bgr) {
+  ParticleEmitterDesc ring = Ring(p_bgr);
+  ring.size_x_increment = ring.size_y_increment = 0.03f;
+  ring.life_min = ring.life_max = 12;
+  std::vector<ParticleEmitterDesc> pop{ring};
+  for (ParticleEmitterDesc& bubble :
+       FixedBubbles(kFixedParticles - 1, 0, 360.0f / float(kFixedParticles - 1), 1.5f, -0.06f, 24))
+    pop.push_back(bubble);
+  return pop;
+}
+
+// Bubbles let go upwards, slowly, as a coral breathes out.
+std::vector<ParticleEmitterDesc> CoralBubbles() {
+  return FixedBubbles(kFixedParticles, 80, 20.0f / float(kFixedParticles - 1), 0.8f, 0, 60);
+}
+
 // Bubbles rising over the whole bottom of a room from the element's place, all the time.
 ParticleEmitterDesc RisingBubbles() {
   ParticleEmitterDesc bubbles = Bubbles(0.4f, 1.4f);
@@ -132,7 +173,16 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_depth_unlock") return {Sparks(0x60E0FF)};
   if (p_name == "ps_submarine_refill") return {Bubbles(10, 2)};
   if (p_name == "ps_chest_coin") return {Sparks(0x40D0FF)};
-  return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
+  // The stations' slots and hand-overs, and the skill tree's nodes.
+  if (p_name == "ps_inventory_arrive") return Pop(0xFFFFFF);
+  if (p_name == "ps_store_front_slot") return Pop(0x80E0FF);
+  if (p_name == "ps_slot_burst") return Pop(0xFFE0C0);
+  if (p_name == "ps_transmutator_done") return Pop(0xFF80FF);
+  if (p_name == "ps_coral_bubbles") return CoralBubbles();
+  // The skill nodes tint these with their state's colour and draw them about their centre: a
+  // plain disc of it keeps what shows of the badge's rim in that one colour.
+  if (p_name == "ps_skill_stream" || p_name == "ps_skill_pop") return {Burst(kDisk, 8, 0xFFFFFF)};
+  return Pop(0xFFFFFF);  // a system no case names: a small pop, never a screen-sized blot
 }
 
 }  // namespace
