@@ -36,8 +36,12 @@ class DemoScenesTest : public DemoStoryTest {
 // The opening: from frame 5 the camera pans in from 6400 pixels left; the first text has faded in
 // at the top left by frame 340, the second at the bottom right by frame 700, each alone; the camera
 // settles on the sleeper, who gets up, and the scene ends by frame 1200, the hammock left broken.
+// Under the second text the stone wall at the island's left end shows its masonry.
 TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack) {
   constexpr int kFirstText = 340, kSecondText = 700, kEnd = 1200;
+  // The part of a 32-pixel block looked at (room pixels each side of its centre), and how much
+  // darker than the block's middling row a row of mortar is.
+  constexpr double kBlockInside = 12, kMortarShare = 0.8;
   constexpr Box kTopLeft{0.05, kBelowTheShafts, 0.6, 0.3}, kBottomRight{0.4, 0.7, 0.95, 0.88};
   constexpr Box kTopBar{0, 0, 1, 0.06}, kBottomBar{0, 0.94, 1, 1};
   Watch(kEnd, {}, Island(), {kFirstText, kSecondText});
@@ -63,6 +67,36 @@ TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack
   shot = ShotAt(kSecondText);
   EXPECT_LT(Share(shot, kTopLeft, IsWhite), 0.001) << "the first text gone";
   EXPECT_GT(Share(shot, kBottomRight, IsWhite), 0.01) << "the second text";
+  // The wall of stone blocks at the island's left end has come into view: each block is masonry,
+  // rows of mortar darker than its stones crossing it (a plain or chequered face has none).
+  json_object* blocks = Member(Member(m_root, "objects"), "par_block");
+  json_object* block = nullptr;
+  for (size_t i = 0; i < json_object_array_length(blocks); ++i) {
+    json_object* next = json_object_array_get_idx(blocks, i);
+    if (block == nullptr || Number(next, "x") < Number(block, "x")) block = next;
+  }
+  ASSERT_NE(block, nullptr);
+  const WindowPoint top_left =
+      WindowPointOf(m_root, Number(block, "x") - kBlockInside, Number(block, "y") - kBlockInside);
+  const WindowPoint bottom_right =
+      WindowPointOf(m_root, Number(block, "x") + kBlockInside, Number(block, "y") + kBlockInside);
+  ASSERT_GE(top_left.x, 0);
+  ASSERT_LT(bottom_right.x, shot.width) << "the block in view";
+  std::vector<double> rows;
+  for (int y = top_left.y; y < bottom_right.y; ++y) {
+    double sum = 0;
+    for (int x = top_left.x; x < bottom_right.x; ++x) {
+      const uint8_t* pixel = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+      sum += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+    }
+    rows.push_back(sum / (bottom_right.x - top_left.x));
+  }
+  std::vector<double> sorted = rows;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  EXPECT_GE(
+      std::count_if(rows.begin(), rows.end(), [&](double p_row) { return p_row < kMortarShare * median; }), 2)
+      << "the mortar's rows";
 
   LastDump();
   ExpectTheSceneOver();

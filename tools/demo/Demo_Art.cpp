@@ -221,11 +221,19 @@ uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
 }
 
 // The island's things, each filling its cell as its collision box does.
-// A grey stone block, bevelled: light top and left edges, dark bottom and right ones.
+// A block of masonry, bevelled (light top and left edges, dark bottom and right ones): three
+// courses of grey stones in dark mortar, each course's joints half a stone along from the one
+// above, each stone lit along its top and a shade of its own.
 uint32_t BlockPixel(int32_t p_x, int32_t p_y) {
-  if (p_x < 2 || p_y < 2) return Word(170, 170, 160, 255);
-  if (p_x >= kArtCell - 2 || p_y >= kArtCell - 2) return Word(70, 70, 65, 255);
-  return ((p_x / 8 + p_y / 8) % 2) != 0 ? Word(120, 120, 112, 255) : Word(110, 110, 104, 255);
+  constexpr int32_t kBevel = 2, kCourse = 10, kStone = 14;
+  if (p_x < kBevel || p_y < kBevel) return Word(170, 170, 160, 255);
+  if (p_x >= kArtCell - kBevel || p_y >= kArtCell - kBevel) return Word(70, 70, 65, 255);
+  const int32_t y = p_y - kBevel, course = y / kCourse;
+  const int32_t x = p_x - kBevel + (course % 2) * kStone / 2, stone = x / kStone;
+  if (y % kCourse == kCourse - 1 || x % kStone == kStone - 1) return Word(62, 60, 55, 255);
+  if (y % kCourse == 0) return Word(150, 150, 140, 255);
+  const uint32_t shade = uint32_t((course * 3 + stone * 5) % 4) * 8;
+  return Word(108 + shade, 108 + shade, 100 + shade, 255);
 }
 // A wooden crate of planks: brown boards with dark seams every eight rows.
 uint32_t PlatformPixel(int32_t p_x, int32_t p_y) {
