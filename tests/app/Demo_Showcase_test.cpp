@@ -1,6 +1,7 @@
 // The demo's showcase room (-room rm_showcase) in the real runner on the demo data file: its
 // physics world drops crates and coins onto a static floor at the sea floor's ground line, where
-// they come to rest (checked through state dumps, headless); its sequence swims a jellyfish across
+// they come to rest (checked through state dumps, headless), wooden crates on sand (checked through
+// a screenshot); its sequence swims a jellyfish across
 // the room's middle and the UI layer "ShowcaseUI" lays its flex panel across the top (checked
 // through screenshots), while the same UI layer stays hidden in the game's own rooms.
 
@@ -20,11 +21,21 @@ using testing_support::CountInRegion;
 using testing_support::PixelTest;
 
 // The room's size and the sea floor's ground line (three rows of 16-pixel tiles above its
-// bottom), where a 24-pixel crate rests with its centre 12 pixels up.
+// bottom), where a 32-pixel crate rests with its centre 16 pixels up and a coin, 9 pixels in
+// radius, 9 pixels up.
 constexpr double kRoomWidth = 640, kRoomHeight = 480;
 constexpr double kGroundLine = kRoomHeight - 3 * 16;
-constexpr double kCrateRest = kGroundLine - 12;
+constexpr double kCrateHalf = 16, kCoinRadius = 9;
+constexpr double kCrateRest = kGroundLine - kCrateHalf;
 constexpr int kBodies = 4;
+struct Body {
+  const char* object;
+  double rest;  // the centre's height at rest
+};
+constexpr Body kBodyKinds[] = {{"o_showcase_crate", kCrateRest},
+                               {"o_showcase_coin", kGroundLine - kCoinRadius}};
+// A crate's planks' brown.
+const PixelTest kPlank = [](int r, int g, int b) { return r > 130 && g > 70 && g < 130 && b < 80; };
 // Frames: falling, then long at rest.
 constexpr int kFalling = 60, kSettled = 500, kEnd = 560;
 // The sequence's jellyfish swims at the room's middle height between these x.
@@ -75,15 +86,15 @@ TEST_F(DemoShowcaseTest, TheRoomsBodiesFallOntoTheFloorAndComeToRest) {
   json_object* settled = KeptDumpAt(kSettled);
   ASSERT_NE(falling, nullptr);
   ASSERT_NE(settled, nullptr);
-  for (const char* object : {"o_showcase_crate", "o_showcase_coin"}) {
-    SCOPED_TRACE(object);
-    const std::vector<double> before = Ys(falling, object), after = Ys(m_root, object);
+  for (const Body& body : kBodyKinds) {
+    SCOPED_TRACE(body.object);
+    const std::vector<double> before = Ys(falling, body.object), after = Ys(m_root, body.object);
     ASSERT_EQ(before.size(), size_t(kBodies));
     ASSERT_EQ(after.size(), size_t(kBodies));
     for (int i = 0; i < kBodies; ++i) {
-      EXPECT_LT(before[size_t(i)], kCrateRest - 100) << "still high while falling";
-      EXPECT_GT(after[size_t(i)], kCrateRest - 12) << "down on the floor";
-      EXPECT_LE(after[size_t(i)], kCrateRest + 0.5) << "never through it";
+      EXPECT_LT(before[size_t(i)], body.rest - 100) << "still high while falling";
+      EXPECT_GT(after[size_t(i)], body.rest - 12) << "down on the floor";
+      EXPECT_LE(after[size_t(i)], body.rest + 0.5) << "never through it";
     }
   }
   // The crates lie on the floor and stay there.
@@ -93,6 +104,33 @@ TEST_F(DemoShowcaseTest, TheRoomsBodiesFallOntoTheFloorAndComeToRest) {
     EXPECT_NEAR(crates[size_t(i)], kCrateRest, 0.5);
     EXPECT_NEAR(crates[size_t(i)], earlier[size_t(i)], 0.05) << "at rest";
   }
+}
+
+// At rest, drawn: each crate shows its wooden planks over its whole box, and the floor under the
+// bodies is the sea floor's sand.
+TEST_F(DemoShowcaseTest, TheCratesLieDrawnAsWoodenCratesOnTheSandyFloor) {
+  const PixelTest sand = [](int r, int g, int b) { return r > 170 && g > 130 && b < 150 && r > b + 50; };
+  // The part of a crate's box looked at, and the shares asked of planks there and of sand under
+  // the ground line.
+  constexpr double kInside = 12, kPlankShare = 0.6, kSandShare = 0.6;
+  ASSERT_NE(Play(kSettled, {}, {"-room", "rm_showcase", "-screenshot", m_folder.Path("shot.png")}), nullptr);
+  const graphics::DecodedImage shot = Shot("shot.png");
+  ASSERT_GT(shot.width, 0);
+  json_object* crates = state_dump::InstancesOf(m_root, "o_showcase_crate");
+  ASSERT_NE(crates, nullptr);
+  ASSERT_EQ(json_object_array_length(crates), size_t(kBodies));
+  for (size_t i = 0; i < json_object_array_length(crates); ++i) {
+    json_object* crate = json_object_array_get_idx(crates, i);
+    const double x = Number(crate, "x"), y = Number(crate, "y");
+    const double area = (2 * kInside / kRoomWidth * shot.width) * (2 * kInside / kRoomHeight * shot.height);
+    EXPECT_GT(double(CountInRegion(shot, (x - kInside) / kRoomWidth, (y - kInside) / kRoomHeight,
+                                   (x + kInside) / kRoomWidth, (y + kInside) / kRoomHeight, kPlank)),
+              kPlankShare * area)
+        << "the crate at " << x << " in its planks";
+  }
+  const double floor = (1 - kGroundLine / kRoomHeight) * shot.height * shot.width;
+  EXPECT_GT(double(CountInRegion(shot, 0, kGroundLine / kRoomHeight, 1, 1, sand)), kSandShare * floor)
+      << "a sandy floor";
 }
 
 TEST_F(DemoShowcaseTest, TheSequenceSwimsAcrossTheRoomAndTheUiPanelShowsOnlyThere) {

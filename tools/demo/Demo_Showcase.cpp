@@ -17,9 +17,10 @@ using namespace game::assets;
 // The room: a world of 10 pixels a metre under Earth's gravity.
 constexpr float kGravity = 10.0f;
 constexpr float kPixelsToMetres = 0.1f;
-// The bodies: the crates' boxes and the coins' circles about their sprites' centres.
-constexpr float kCrateHalf = 12.0f;
-constexpr float kCoinRadius = 12.0f;
+// The bodies: the crates' boxes and the coins' circles about their sprites' centres, each as large
+// as its picture: a wooden crate filling its 32-pixel cell, a coin's disc of 9 pixels' radius.
+constexpr float kCrateHalf = 16.0f;
+constexpr float kCoinRadius = 9.0f;
 constexpr float kFloorHalf = 16.0f;
 constexpr float kBodyDensity = 0.5f;
 constexpr float kCoinRestitution = 0.6f;
