@@ -32,8 +32,9 @@ constexpr int kCold = kBeamFires + 5, kHot = kBeamFires + 200, kRelease = kHot +
 // The beam starts 3 pixels behind the gun's place and its muzzle is 5 ahead of that; the doubled
 // beam's two lines run 6 pixels either side of it. The charge sparks gather within 24 of the muzzle.
 constexpr double kStartBack = 3, kMuzzleAhead = 5, kDoubleOffset = 6, kSparkReach = 26;
-// The gun's sprite reaches about 13 pixels from its place.
-constexpr double kGunReach = 14;
+// The gun's sprite reaches about 13 pixels from its place; its stock lies about 12 behind it,
+// toward the hand.
+constexpr double kGunReach = 14, kStockBack = 12, kStockReach = 3;
 // Beam samples: past the sparks' reach from the gun, and short of the beam's end.
 constexpr double kFirstSample = 34, kEndMargin = 10, kSampleStep = 4;
 // A chain link's samples keep this far from the middles of the blocks it joins.
@@ -163,7 +164,8 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
 // at its muzzle; once it fires, two beams run 6 pixels either side of the aim line with the glow
 // between them, yellow while cold and red at full heat, where the glow between them has lost its
 // green; after the button is let go the beam fades and the amber gun is seen alone below the
-// player, where nothing amber was while the bubble gun was held.
+// player, where nothing amber was while the bubble gun was held, its stock reaching back to the
+// diver's hand.
 TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGun) {
   Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_overheat_damage_01": 1, "o_skill_double_plasma": 1)");
   Screenshot(kBeamGone + 1,
@@ -229,6 +231,12 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40)
         << "the plasma gun's sprite";
     EXPECT_LT(settled.CountNear(gun_x, gun_y, kGunReach, Amber), 5) << "not held before the press";
+    // Behind its place, between its barrel and the diver's hand 18 pixels back, the gun's stock.
+    const double angle = Number(idle, "imageangle");
+    EXPECT_GT(gone.CountNear(Number(idle, "x") - kStockBack * Dcos(angle),
+                             Number(idle, "y") + kStockBack * Dsin(angle), kStockReach, Amber),
+              10)
+        << "the gun reaching back to the hand";
   }
 }
 

@@ -68,12 +68,17 @@ uint32_t ToolBubblePixel(int32_t p_x, int32_t p_y) {
   if (std::hypot(float(p_x) - 11, float(p_y) - 10) < 3) return ToolRgba(255, 255, 255, 255);
   return d > 13 ? ToolRgba(200, 240, 255, 255) : ToolRgba(150, 210, 250, 255);
 }
-// A gun seen from the side, pointing right: a barrel over a grip; bubble blue or plasma amber.
+// A gun seen from the side, pointing right, in bubble blue or plasma amber: a barrel from the
+// cell's middle to its right edge, and behind it a stock and a grip back to the cell's left edge,
+// where the diver's hand holds it (the guns put the hand 15 and 18 pixels behind their centre).
 uint32_t GunPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
-  const bool barrel = p_x >= 8 && p_x <= 29 && p_y >= 12 && p_y <= 18;
-  const bool grip = p_x >= 9 && p_x <= 14 && p_y > 18 && p_y <= 25;
-  if (!barrel && !grip) return 0;
-  const bool edge = p_y == 12 || p_y == 18 || p_x == 29;
+  constexpr int32_t kMuzzle = 29, kStockEnd = 8;
+  const bool barrel = p_x >= kStockEnd && p_x <= kMuzzle && p_y >= 12 && p_y <= 18;
+  const bool stock = p_x < kStockEnd && p_y >= 13 && p_y <= 18;
+  const bool grip = p_x >= 1 && p_x <= 6 && p_y > 18 && p_y <= 25;
+  if (!barrel && !stock && !grip) return 0;
+  const bool edge = p_y == 12 || p_y == 18 || p_x == kMuzzle || p_x == 0 || (stock && p_y == 13) ||
+                    (grip && (p_x == 1 || p_x == 6 || p_y == 25));
   return edge ? ToolRgba(p_r / 2, p_g / 2, p_b / 2, 255) : ToolRgba(p_r, p_g, p_b, 255);
 }
 uint32_t BubbleGunPixel(int32_t p_x, int32_t p_y) {
