@@ -36,7 +36,8 @@ class DemoScenesTest : public DemoStoryTest {
 // The opening: from frame 5 the camera pans in from 6400 pixels left; the first text has faded in
 // at the top left by frame 340, the second at the bottom right by frame 700, each alone; the camera
 // settles on the sleeper, who gets up, and the scene ends by frame 1200, the hammock left broken.
-// Under the second text the stone wall at the island's left end shows its masonry.
+// At sea the sky is above the far hills on the horizon; under the second text the stone wall at
+// the island's left end shows its masonry.
 TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack) {
   constexpr int kFirstText = 340, kSecondText = 700, kEnd = 1200;
   // The part of a 32-pixel block looked at (room pixels each side of its centre), and how much
@@ -44,6 +45,16 @@ TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack
   constexpr double kBlockInside = 12, kMortarShare = 0.8;
   constexpr Box kTopLeft{0.05, kBelowTheShafts, 0.6, 0.3}, kBottomRight{0.4, 0.7, 0.95, 0.88};
   constexpr Box kTopBar{0, 0, 1, 0.06}, kBottomBar{0, 0.94, 1, 1};
+  // Under the top bar, left of the light shafts; and just above the surf line at the middle.
+  constexpr Box kSky{0.05, 0.1, 0.85, 0.17}, kAboveTheHorizon{0.05, 0.38, 0.95, 0.48};
+  const auto IsSky = [](uint32_t p_rgb) {
+    const int r = int(p_rgb & 0xFF), g = int((p_rgb >> 8) & 0xFF), b = int((p_rgb >> 16) & 0xFF);
+    return b > r + 60 && b > g;
+  };
+  const auto IsHill = [](uint32_t p_rgb) {
+    const int r = int(p_rgb & 0xFF), g = int((p_rgb >> 8) & 0xFF), b = int((p_rgb >> 16) & 0xFF);
+    return g > r + 30 && g > b;
+  };
   Watch(kEnd, {}, Island(), {kFirstText, kSecondText});
 
   DumpAt(kFirstText);
@@ -59,6 +70,10 @@ TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack
   EXPECT_GT(Share(shot, kTopBar, IsBlack), 0.95) << "the letterbox's top bar";
   EXPECT_GT(Share(shot, kBottomBar, IsBlack), 0.95) << "and its bottom bar";
   EXPECT_GE(DistinctColours(shot), 8u) << "the island under the bars";
+  // Out at sea: the sky under the top bar, the far hills standing on the horizon above the surf
+  // line across the window's middle (not hanging from the top over the sky).
+  EXPECT_GT(Share(shot, kSky, IsSky), 0.9) << "the sky at the top";
+  EXPECT_GT(Share(shot, kAboveTheHorizon, IsHill), 0.9) << "the hills on the horizon";
 
   DumpAt(kSecondText);
   director = Object("o_cutscene_setup");

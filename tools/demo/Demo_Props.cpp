@@ -36,15 +36,24 @@ constexpr int32_t kDiveStanding = 656;
 // these tops, lighter behind.
 constexpr float kLayerStretch = 4.0f;
 constexpr uint32_t kLayerTints[] = {0xFFFFE0D0u, 0xFFE8D0C0u, 0xFFD0C0B0u, 0xFFB8B0A0u, 0xFFA0A090u};
+// The island's hills, centred on their origins: each layer's middle, the farthest highest, so
+// that their skylines step down towards the horizon under the sky and their feet lie behind the
+// back water (their 128-pixel height ending above its bottom), never hanging from the top of the
+// view over the sky.
+constexpr int32_t kIslandHillsFarthest = 336, kIslandHillsStep = 12;
 
 // The island: its background layers, its back water, its grass, and the trash that the lower
 // prestige levels leave lying about (the dressing takes away the first ones in this order).
 const Prop kPropsIsland[] = {
-    {o_island_bg_01, 0, 110, kBackground, 1, kLayerStretch, kLayerTints[0]},
-    {o_island_bg_02, 0, 140, kBackground, 1, kLayerStretch, kLayerTints[1]},
-    {o_island_bg_03, 0, 170, kBackground, 1, kLayerStretch, kLayerTints[2]},
-    {o_island_bg_04, 0, 200, kBackground, 1, kLayerStretch, kLayerTints[3]},
-    {o_island_bg_05, 0, 230, kBackground, 1, kLayerStretch, kLayerTints[4]},
+    {o_island_bg_01, 0, kIslandHillsFarthest, kBackground, 1, kLayerStretch, kLayerTints[0]},
+    {o_island_bg_02, 0, kIslandHillsFarthest + kIslandHillsStep, kBackground, 1, kLayerStretch,
+     kLayerTints[1]},
+    {o_island_bg_03, 0, kIslandHillsFarthest + 2 * kIslandHillsStep, kBackground, 1, kLayerStretch,
+     kLayerTints[2]},
+    {o_island_bg_04, 0, kIslandHillsFarthest + 3 * kIslandHillsStep, kBackground, 1, kLayerStretch,
+     kLayerTints[3]},
+    {o_island_bg_05, 0, kIslandHillsFarthest + 4 * kIslandHillsStep, kBackground, 1, kLayerStretch,
+     kLayerTints[4]},
     {o_island_water, 0, 424, kBack, 1, 2},
     {o_grass_03, 150, kIslandStanding},
     {o_grass_06, 420, kIslandStanding},
