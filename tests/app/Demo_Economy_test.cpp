@@ -28,11 +28,11 @@ using testing_support::kKeyE;
 // A pink shallows jellyfish: 10 shell coins, six seconds of the store's work.
 constexpr int kPinkValue = 10;
 
-// To the store (as far as its panel test walks), and interact held there for three hand-overs.
-constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 150;
-
 class DemoEconomyTest : public demo_run::DemoRunTest {
  protected:
+  // To the store (as far as its panel test walks), and interact held there for three hand-overs.
+  static constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10,
+                       kHandOverFrames = 150;
   // A finished tutorial with one skill level bought and three pink jellyfish in the player's
   // inventory.
   void WriteThreePinkJellyfish() {
