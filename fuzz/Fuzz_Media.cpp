@@ -133,6 +133,8 @@ Outcome VectorBlock(std::span<const uint8_t> p_input) {
   for (const std::vector<uint8_t>& runs : data.masks) (void)sprite::ExpandVectorMask(runs, mask);
   for (const sprite::VectorStyleGroup& group : data.groups)
     for (const sprite::VectorFill& fill : group.fills) (void)sprite::VectorGradientColour(fill, 128);
+  for (const sprite::VectorItem& item : data.items)
+    if (item.type == sprite::kVectorItemBitmap) (void)sprite::DecodeVectorBitmap(item, data.shared);
   return Outcome::Accepted;
 }
 

@@ -23,6 +23,9 @@ constexpr int32_t kVersionedHeader = -1;  // the frame-count field when a header
 constexpr size_t kHeadSize = 60;          // the fields before the header or the payload
 constexpr uint32_t kNineSliceRecordSize = 40;
 constexpr int32_t kTileModeCount = 5;
+// The vector payload versions from which an entry list precedes the shapes.
+constexpr int32_t kVectorEntriesSwf = 8;
+constexpr int32_t kVectorEntriesSvg = 1;
 
 struct StagedSprite {
   std::unique_ptr<CSprite> sprite;
@@ -106,6 +109,14 @@ class RecordReader {
   // A vector block at p_at: the shapes, the frame count, and the masks expanded when precise.
   bool ReadVector(CSprite& p_sprite, size_t p_at) {
     platform::ByteReader& file = m_view;
+    // The payload's version, then from its threshold on the entries of the bitmaps the shapes use.
+    const int32_t version = file.I32At(p_at);
+    if (file.Failed()) return Fail("the shapes of sprite \"%s\" lie outside the file", m_name);
+    p_at += 4;
+    if (version >= (p_sprite.kind == SpriteKind::Svg ? kVectorEntriesSvg : kVectorEntriesSwf)) {
+      if (!ReadEntryList(p_at, p_sprite, "vector")) return false;
+      p_at += 4 + p_sprite.frames.size() * 4;
+    }
     if (p_at > file.Size()) return Fail("the shapes of sprite \"%s\" lie outside the file", m_name);
     platform::ByteReader block(file.Data() + p_at, file.Size() - p_at);
     auto data = std::make_unique<VectorData>();
@@ -131,23 +142,31 @@ class RecordReader {
     return true;
   }
 
-  // The skeleton payload at p_at: the page entries, the format, the two text lengths, the page
-  // size or page records, the scrambled texts. Skeleton data that does not read keeps the sprite
-  // (without data) and says why on the release console.
-  bool ReadSkeleton(CSprite& p_sprite, size_t p_at) {
+  // A count at p_at and that many texture-page entry offsets into the sprite's frame list (0: no
+  // entry).
+  bool ReadEntryList(size_t p_at, CSprite& p_sprite, const char* p_kind) {
     platform::ByteReader& file = m_view;
     const int32_t entries = file.I32At(p_at);
     if (file.Failed() || entries < 0 || !Fits(p_at + 4, uint64_t(entries) * 4))
-      return Fail("the pages of skeleton sprite \"%s\" lie outside the file", m_name);
+      return Fail("the pages of %s sprite \"%s\" lie outside the file", p_kind, m_name);
     p_sprite.frames.assign(size_t(entries), nullptr);
     for (int32_t i = 0; i < entries; ++i) {
       const uint32_t entry = file.U32At(p_at + 4 + size_t(i) * 4);
       if (entry == 0) continue;
       if ((entry & 1) != 0 || !Fits(entry, kEntrySize))
-        return Fail("page %d of skeleton sprite \"%s\" lies outside the file", i, m_name);
+        return Fail("page %d of %s sprite \"%s\" lies outside the file", i, p_kind, m_name);
       p_sprite.frames[size_t(i)] = reinterpret_cast<graphics::TPageEntry*>(m_file.data() + entry);
     }
-    const size_t at = p_at + 4 + size_t(entries) * 4;
+    return true;
+  }
+
+  // The skeleton payload at p_at: the page entries, the format, the two text lengths, the page
+  // size or page records, the scrambled texts. Skeleton data that does not read keeps the sprite
+  // (without data) and says why on the release console.
+  bool ReadSkeleton(CSprite& p_sprite, size_t p_at) {
+    platform::ByteReader& file = m_view;
+    if (!ReadEntryList(p_at, p_sprite, "skeleton")) return false;
+    const size_t at = p_at + 4 + p_sprite.frames.size() * 4;
     const uint32_t format = file.U32At(at);
     const uint32_t json_length = file.U32At(at + 8);
     const uint32_t atlas_length = file.U32At(at + 12);

@@ -3,7 +3,12 @@
 // triangulated when the game was built, as style groups of fill and line styles and subshapes of
 // vertices, per-vertex colours, triangles and anti-aliasing fringes; the timeline's frames of
 // display objects; the run-length masks. Also the services the drawing needs: a gradient's colour
-// at a position and the expansion of the masks.
+// at a position, the decoding of an embedded bitmap and the expansion of the masks.
+//
+// Bitmap fills name a bitmap item (kind 1) or an entry of the sprite's frame list (kind 3, and
+// kind 1's bitmap items of data version 8 through their texture reference). The fill's kind says
+// how the bitmap covers the shape: bit 0 set clips it (its edge texels extend past it), clear
+// repeats it; bit 1 set samples its texels hard, clear smooths them.
 //
 // Invariants (checked by the readers, which refuse the whole block otherwise): every triangle
 // index names a vertex of its own list, every fringe edge an inner vertex and an outer point of
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 
 namespace sprite {
@@ -31,6 +37,8 @@ inline constexpr int32_t kVectorFillGradient = 2;
 inline constexpr int32_t kVectorFillBitmap = 3;
 inline constexpr int32_t kVectorItemShape = 1;
 inline constexpr int32_t kVectorItemBitmap = 2;
+inline constexpr int32_t kVectorBitmapClipped = 1;  // bits of a bitmap fill's kind
+inline constexpr int32_t kVectorBitmapHard = 2;
 
 struct VectorGradientStop {
   int32_t position = 0;  // 0..255
@@ -86,8 +94,10 @@ struct VectorItem {
   int32_t bitmap_kind = 0;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t texture_reference = -1;                   // version 8 and later
+  int32_t texture_reference = -1;                   // version 8 and later: a frame entry's index
   std::vector<uint8_t> image, alpha, colour_table;  // the embedded bitmap before version 8
+  mutable int32_t page = -1;                        // the embedded bitmap's page, made at its first draw
+  mutable bool decode_tried = false;                // a bitmap that does not decode is tried once
 };
 
 struct VectorObject {
@@ -119,10 +129,10 @@ struct VectorData {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one per frame
-  mutable std::vector<int32_t> ramp_pages;  // every ramp page made, unloaded with the data
+  mutable std::vector<int32_t> made_pages;  // every ramp and bitmap page made, unloaded with the data
 };
 
-// Unloads the ramp pages the drawing made (while there is a renderer).
+// Unloads the ramp and bitmap pages the drawing made (while there is a renderer).
 void FreeVectorTextures(const VectorData& p_data);
 
 // Reads a kind-1 block (p_svg false) or a kind-3 block from the view's position into r_data;
@@ -132,6 +142,22 @@ void FreeVectorTextures(const VectorData& p_data);
 
 // The gradient's colour at p_position (clamped to 0..255); 0 without stops.
 [[nodiscard]] uint32_t VectorGradientColour(const VectorFill& p_gradient, int32_t p_position);
+
+// Embedded bitmap kinds.
+inline constexpr int32_t kVectorJpegTables = 0;  // JPEG data whose tables are the shared block
+inline constexpr int32_t kVectorJpeg = 1;
+inline constexpr int32_t kVectorJpegAlpha = 2;  // JPEG and a zlib-packed alpha plane
+inline constexpr int32_t kVectorPng = 3;
+inline constexpr int32_t kVectorGif = 4;
+inline constexpr int32_t kVectorMapped = 5;  // 5 and 8: a byte a texel into a colour table
+inline constexpr int32_t kVectorMappedToo = 8;
+inline constexpr int32_t kVectorLastKind = 9;  // 6, 7 and 9: four bytes a texel
+// Decodes a bitmap item's embedded image into 32-bit pixels (R, G, B, A bytes in memory);
+// p_tables is the block's shared data (a kind-0 JPEG's tables). Colour-mapped texels index a table
+// of four-byte entries (rows padded to four bytes); a raw texel's bytes and a table entry's are
+// stored blue, green, red, alpha. The reason when it does not decode.
+[[nodiscard]] graphics::ImageResult<graphics::DecodedImage> DecodeVectorBitmap(
+    const VectorItem& p_item, std::span<const uint8_t> p_tables);
 
 // Draws frame p_frame of a vector sprite (the timeline's frame for kind 1, the shape list for
 // kind 3) at (p_x, p_y) with its origin, scale, angle in degrees, colour (0xBBGGRR) and alpha.

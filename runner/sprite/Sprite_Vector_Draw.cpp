@@ -1,11 +1,13 @@
 // Vector sprites drawn into the vertex batch: a frame's display objects (kind 1) or the shape list
-// (kind 3), each subshape's fill and line triangles with the draw colour and the object's colour
-// transform, the fringes when anti-aliasing is on, clip layers on the stencil, and the tiled form.
+// (kind 3), each subshape's fill and line triangles (solid, gradient or bitmap) with the draw colour
+// and the object's colour transform, the fringes when anti-aliasing is on, clip layers on the stencil, and
+// the tiled form.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "runner/sprite/Sprite_Main.h"
@@ -131,29 +133,38 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
   }
 }
 
-// Stage 0's addressing clamped for the scope, both axes; what it was comes back after.
-class ClampScope {
+// Stage 0's addressing (both axes) and, when given, its filtering for the scope; what they were
+// comes back after.
+class SamplerScope {
  public:
+  static constexpr uint32_t kAddressWrap = 0;
   static constexpr uint32_t kAddressClamp = 3;
+  static constexpr uint32_t kFilterPoint = 0;
+  static constexpr uint32_t kFilterLinear = 1;
 
-  explicit ClampScope(graphics::Graphics& r_graphics) : m_graphics(r_graphics) {
+  SamplerScope(graphics::Graphics& r_graphics, uint32_t p_address, std::optional<uint32_t> p_filter = {})
+      : m_graphics(r_graphics) {
     r_graphics.FlushBatch();
-    for (int i = 0; i < 2; ++i) {
-      m_saved[i] = r_graphics.render_states.GetSamplerState(0, kAxes[i]);
-      r_graphics.render_states.SetSamplerState(0, kAxes[i], kAddressClamp);
-    }
+    for (size_t i = 0; i < std::size(kStates); ++i)
+      m_saved[i] = r_graphics.render_states.GetSamplerState(0, kStates[i]);
+    const uint32_t filter = p_filter.value_or(m_saved[2]);
+    const uint32_t values[] = {p_address, p_address, filter, p_filter.value_or(m_saved[3])};
+    for (size_t i = 0; i < std::size(kStates); ++i)
+      r_graphics.render_states.SetSamplerState(0, kStates[i], values[i]);
   }
-  ~ClampScope() {
+  ~SamplerScope() {
     m_graphics.FlushBatch();
-    for (int i = 0; i < 2; ++i) m_graphics.render_states.SetSamplerState(0, kAxes[i], m_saved[i]);
+    for (size_t i = 0; i < std::size(kStates); ++i)
+      m_graphics.render_states.SetSamplerState(0, kStates[i], m_saved[i]);
   }
-  ClampScope(const ClampScope&) = delete;
-  ClampScope& operator=(const ClampScope&) = delete;
+  SamplerScope(const SamplerScope&) = delete;
+  SamplerScope& operator=(const SamplerScope&) = delete;
 
  private:
-  static constexpr int kAxes[2] = {graphics::kSsAddressU, graphics::kSsAddressV};
+  static constexpr int kStates[] = {graphics::kSsAddressU, graphics::kSsAddressV, graphics::kSsMagFilter,
+                                    graphics::kSsMinFilter};
   graphics::Graphics& m_graphics;
-  uint32_t m_saved[2] = {};
+  uint32_t m_saved[std::size(kStates)] = {};
 };
 
 // The side of the square a gradient's fill matrix maps onto its ramp, in twentieths of a pixel.
@@ -180,20 +191,26 @@ graphics::GPUTexture* RampTexture(graphics::Graphics& r_graphics, const VectorDa
     }
     p_fill.ramp_page = r_graphics.texture_pages.CreateFromPixels(width, height, pixels.data(),
                                                                  pixels.size() * 4, graphics::kFormatRgba8);
-    if (p_fill.ramp_page >= 0) p_data.ramp_pages.push_back(p_fill.ramp_page);
+    if (p_fill.ramp_page >= 0) p_data.made_pages.push_back(p_fill.ramp_page);
   }
   const graphics::TexturePage* page = r_graphics.texture_pages.Get(p_fill.ramp_page);
   return page != nullptr ? page->texture : nullptr;
 }
 
-// Shape points to ramp coordinates: through the inverse of the fill matrix into the gradient's
-// square, then across the ramp (linear) or out from its centre (radial).
-Affine RampMap(const VectorFill& p_fill) {
+// Shape points to a bitmap's pixels: the inverse of the fill matrix (which places the bitmap's
+// pixels in the shape).
+Affine InverseFill(const VectorFill& p_fill) {
   const Affine fill = Affine::From(p_fill.matrix);
   const float det = fill.m00 * fill.m11 - fill.m10 * fill.m01;
   if (det == 0.0f) return {0, 0, 0, 0, 0, 0};
-  const Affine inverse{fill.m11 / det,  -fill.m10 / det, (fill.m10 * fill.m31 - fill.m11 * fill.m30) / det,
-                       -fill.m01 / det, fill.m00 / det,  (fill.m01 * fill.m30 - fill.m00 * fill.m31) / det};
+  return {fill.m11 / det,  -fill.m10 / det, (fill.m10 * fill.m31 - fill.m11 * fill.m30) / det,
+          -fill.m01 / det, fill.m00 / det,  (fill.m01 * fill.m30 - fill.m00 * fill.m31) / det};
+}
+
+// Shape points to ramp coordinates: through the inverse of the fill matrix into the gradient's
+// square, then across the ramp (linear) or out from its centre (radial).
+Affine RampMap(const VectorFill& p_fill) {
+  const Affine inverse = InverseFill(p_fill);
   if (p_fill.gradient_kind == 1) {
     const float scale = float(kRadialRampCentre) / (kGradientHalfSide * float(kRadialRampSide));
     const float centre = (float(kRadialRampCentre) + 0.5f) / float(kRadialRampSide);
@@ -202,22 +219,79 @@ Affine RampMap(const VectorFill& p_fill) {
   return inverse.Then({0.5f / kGradientHalfSide, 0, 0.5f, 0, 0, 0.5f});
 }
 
-void DrawGroups(graphics::Graphics& r_graphics, const VectorData& p_data,
+// An embedded bitmap's page, decoded at its first draw (a bitmap that does not decode says why
+// once and draws nothing).
+graphics::TexturePage* EmbeddedPage(graphics::Graphics& r_graphics, const VectorData& p_data,
+                                    const VectorItem& p_item) {
+  if (!p_item.decode_tried) {
+    p_item.decode_tried = true;
+    graphics::ImageResult<graphics::DecodedImage> decoded = DecodeVectorBitmap(p_item, p_data.shared);
+    if (decoded.Ok()) {
+      const graphics::DecodedImage& image = *decoded.value;
+      p_item.page = r_graphics.texture_pages.CreateFromPixels(image.width, image.height, image.pixels.data(),
+                                                              image.pixels.size(), graphics::kFormatRgba8);
+      if (p_item.page >= 0) p_data.made_pages.push_back(p_item.page);
+    } else {
+      platform::DebugConsole().Output("Vector bitmap %d does not decode: %s\n", p_item.id,
+                                      decoded.error.c_str());
+    }
+  }
+  return p_item.page >= 0 ? r_graphics.texture_pages.Get(p_item.page) : nullptr;
+}
+
+// A bitmap fill's texture and the map from shape points to its coordinates: an entry of the
+// sprite's frame list (its region folded in) or an embedded bitmap's page; white, unmapped, for
+// a fill whose bitmap is not among the items. None when the texture cannot be had.
+std::optional<Paint> BitmapPaint(graphics::Graphics& r_graphics, const CSprite& p_sprite,
+                                 const VectorFill& p_fill) {
+  const VectorData& data = *p_sprite.vector;
+  int32_t entry = p_fill.bitmap_id;  // the shape list names frame entries
+  if (p_sprite.kind == SpriteKind::Swf) {
+    if (p_fill.bitmap_item < 0) return Paint{};
+    const VectorItem& item = data.items[size_t(p_fill.bitmap_item)];
+    entry = item.texture_reference;
+    if (entry < 0) {
+      const graphics::TexturePage* page = EmbeddedPage(r_graphics, data, item);
+      if (page == nullptr || page->texture == nullptr || page->width <= 0 || page->height <= 0) return {};
+      return Paint{page->texture, InverseFill(p_fill).Then(
+                                      {1.0f / float(page->width), 0, 0, 0, 1.0f / float(page->height), 0})};
+    }
+  }
+  if (entry < 0 || size_t(entry) >= p_sprite.frames.size()) return {};
+  graphics::EntryQuad quad;
+  if (r_graphics.texture_pages.EntryQuadAt(p_sprite.frames[size_t(entry)], &quad) == nullptr ||
+      quad.texture == nullptr)
+    return {};
+  // The cropped region's pixels onto its texels.
+  const float across = (quad.u1 - quad.u0) / (quad.right - quad.left);
+  const float down = (quad.v1 - quad.v0) / (quad.bottom - quad.top);
+  return Paint{quad.texture, InverseFill(p_fill).Then({across, 0, quad.u0 - quad.left * across, 0, down,
+                                                       quad.v0 - quad.top * down})};
+}
+
+void DrawGroups(graphics::Graphics& r_graphics, const CSprite& p_sprite,
                 const std::vector<VectorStyleGroup>& p_groups, const Affine& p_at, const Tint& p_tint,
                 float p_fringe) {
+  const VectorData& data = *p_sprite.vector;
   for (const VectorStyleGroup& group : p_groups)
     for (const VectorSubshape& shape : group.subshapes) {
       if (shape.fill_style >= 0) {
         const VectorFill& fill = group.fills[size_t(shape.fill_style)];
-        // Bitmap fills are not drawn yet.
         if (fill.type == kVectorFillSolid || (fill.type == kVectorFillGradient && !shape.colours.empty())) {
           DrawMesh(r_graphics, shape.fill, fill.colour, &shape.colours, p_at, p_tint, p_fringe);
         } else if (fill.type == kVectorFillGradient) {
-          const Paint ramp{RampTexture(r_graphics, p_data, fill), RampMap(fill)};
+          const Paint ramp{RampTexture(r_graphics, data, fill), RampMap(fill)};
           if (ramp.texture != nullptr) {
-            const ClampScope clamp(r_graphics);  // past the gradient's square: its end colours
+            const SamplerScope clamp(r_graphics, SamplerScope::kAddressClamp);  // past the square: its ends
             DrawMesh(r_graphics, shape.fill, 0xFFFFFFFF, nullptr, p_at, p_tint, p_fringe, ramp);
           }
+        } else if (const std::optional<Paint> bitmap = BitmapPaint(r_graphics, p_sprite, fill)) {
+          const bool clipped = (fill.bitmap_kind & kVectorBitmapClipped) != 0;
+          const bool hard = (fill.bitmap_kind & kVectorBitmapHard) != 0;
+          const SamplerScope sampling(r_graphics,
+                                      clipped ? SamplerScope::kAddressClamp : SamplerScope::kAddressWrap,
+                                      hard ? SamplerScope::kFilterPoint : SamplerScope::kFilterLinear);
+          DrawMesh(r_graphics, shape.fill, 0xFFFFFFFF, nullptr, p_at, p_tint, p_fringe, *bitmap);
         }
       }
       if (shape.line_style >= 0)
@@ -299,7 +373,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
   const float x_origin = float(p_sprite.x_origin), y_origin = float(p_sprite.y_origin);
   if (p_sprite.kind == SpriteKind::Svg) {
     const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);
-    DrawGroups(*graphics, *data, data->groups, at, tint,
+    DrawGroups(*graphics, p_sprite, data->groups, at, tint,
                FringeWidth(at, graphics->draw.svg_aa, graphics->draw.svg_aa_level));
     return;
   }
@@ -314,7 +388,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
     tint.multiplier = p_object.multiplier;
     tint.adder = p_object.adder;
     tint.fringe_adder = p_object.second_adder;
-    DrawGroups(*graphics, *data, item.groups, at, tint,
+    DrawGroups(*graphics, p_sprite, item.groups, at, tint,
                FringeWidth(at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
   };
   ClipLayers clips(*graphics);
@@ -377,8 +451,8 @@ void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
 void FreeVectorTextures(const VectorData& p_data) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics != nullptr)
-    for (int32_t page : p_data.ramp_pages) graphics->texture_pages.Unload(page);
-  p_data.ramp_pages.clear();
+    for (int32_t page : p_data.made_pages) graphics->texture_pages.Unload(page);
+  p_data.made_pages.clear();
 }
 
 }  // namespace sprite

@@ -1,6 +1,7 @@
-// Vector sprites drawn on llvmpipe: solid, per-vertex coloured and ramp gradient fills, the draw colour and
-// the objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames, a clip layer,
-// and the tiled form.
+// Vector sprites drawn on llvmpipe: solid, per-vertex coloured and ramp gradient fills, bitmap fills
+// (embedded and from frame entries, repeated or clipped, smoothed or hard), the draw colour and the
+// objects' colour transforms, fringes with anti-aliasing on and off, a timeline's frames, a clip
+// layer, and the tiled form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,33 @@ class VectorDraw : public ::testing::Test {
   }
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return f.r.Pixel(p_x, p_y); }
 
+  // A kind-1 sprite of one frame showing a shape item with a square of p_side pixels filled by
+  // p_fill, after the given bitmap item.
+  sprite::CSprite& SwfFilled(const sprite::VectorItem& p_bitmap, const sprite::VectorFill& p_fill,
+                             float p_side) {
+    auto made = std::make_unique<sprite::CSprite>();
+    made->kind = sprite::SpriteKind::Swf;
+    made->width = made->height = int32_t(p_side);
+    made->frame_count = 1;
+    made->cull_radius = 64;
+    made->vector = std::make_unique<sprite::VectorData>();
+    made->vector->items.push_back(p_bitmap);
+    sprite::VectorItem shape;
+    shape.type = sprite::kVectorItemShape;
+    shape.groups.push_back(Solid(0, Square(p_side * 20)));
+    shape.groups[0].fills[0] = p_fill;
+    made->vector->items.push_back(std::move(shape));
+    made->vector->frames.resize(1);
+    sprite::VectorObject object;
+    object.visible = true;
+    object.item = 1;
+    for (int32_t& m : object.multiplier) m = 255;
+    made->vector->frames[0].objects.push_back(object);
+    sprite::CSprite& result = *made;
+    (void)sprite::SpriteAdd(std::move(made), "filled");
+    return result;
+  }
+
   sprite::SpriteSystem m_sprites;  // made before the fixture, freed after it
   DrawFixture f;
 };
@@ -102,12 +130,12 @@ TEST_F(VectorDraw, AGradientWithoutVertexColoursDrawsItsRampThroughTheFillMatrix
   EXPECT_GT(right, 210u);
   EXPECT_EQ(Pixel(16, 10), Pixel(16, 25)) << "a linear gradient does not change down the shape";
   ASSERT_GE(ramp.vector->groups[0].fills[0].ramp_page, 0) << "the ramp is made at the first draw";
-  EXPECT_EQ(ramp.vector->ramp_pages.size(), 1u);
+  EXPECT_EQ(ramp.vector->made_pages.size(), 1u);
   EXPECT_EQ(f.r.graphics->render_states.GetSamplerState(0, graphics::kSsAddressU),
             f.r.graphics->render_states.GetSamplerState(0, graphics::kSsAddressV))
       << "addressing put back";
   sprite::FreeVectorTextures(*ramp.vector);
-  EXPECT_TRUE(ramp.vector->ramp_pages.empty());
+  EXPECT_TRUE(ramp.vector->made_pages.empty());
 }
 
 TEST_F(VectorDraw, FringesAreDrawnOnlyWithAntiAliasingOn) {
@@ -213,6 +241,97 @@ TEST_F(VectorDraw, TilingAlongOneAxisRepeatsAcrossTheRegionAndDrawsOnceDown) {
   for (int32_t x : {1, 9, 17}) EXPECT_EQ(Pixel(x, 12), kClear) << "the tiles' empty halves at " << x;
   EXPECT_EQ(Pixel(5, 4), kClear) << "not tiled down";
   EXPECT_EQ(Pixel(5, 20), kClear);
+}
+
+// A bitmap fill of p_kind naming item (kind 1) or frame entry (kind 3) p_bitmap, each bitmap pixel
+// p_scale shape units.
+sprite::VectorFill BitmapFill(int32_t p_kind, int32_t p_bitmap, float p_scale) {
+  sprite::VectorFill fill;
+  fill.type = sprite::kVectorFillBitmap;
+  fill.bitmap_kind = p_kind;
+  fill.bitmap_id = p_bitmap;
+  fill.bitmap_item = p_bitmap;
+  const float matrix[6] = {p_scale, 0, 0, 0, p_scale, 0};
+  std::copy(matrix, matrix + 6, fill.matrix);
+  return fill;
+}
+
+TEST_F(VectorDraw, AnEmbeddedBitmapFillRepeatsOrClipsAndIsSmoothedOrHard) {
+  // 2 x 2 texels stored blue first: red, green / blue, white; each 4 pixels (80 twips) on screen.
+  sprite::VectorItem bitmap;
+  bitmap.type = sprite::kVectorItemBitmap;
+  bitmap.bitmap_kind = 6;
+  bitmap.width = bitmap.height = 2;
+  bitmap.image = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+  const struct {
+    int32_t kind;
+    float x;
+    std::vector<std::pair<std::pair<int32_t, int32_t>, uint32_t>> pixels;  // inside the square
+  } cases[] = {
+      {sprite::kVectorBitmapHard,
+       0,
+       {{{2, 2}, kVectorRed},
+        {{6, 2}, 0xFF00FF00},
+        {{2, 6}, 0xFFFF0000},
+        {{6, 6}, kVectorWhite},
+        {{10, 2}, kVectorRed},
+        {{14, 14}, kVectorWhite}}},
+      {sprite::kVectorBitmapHard | sprite::kVectorBitmapClipped,
+       20,
+       {{{2, 2}, kVectorRed}, {{10, 2}, 0xFF00FF00}, {{2, 10}, 0xFFFF0000}, {{10, 10}, kVectorWhite}}},
+  };
+  graphics::RenderStateManager& states = f.r.graphics->render_states;
+  const int sampling[] = {graphics::kSsAddressU, graphics::kSsAddressV, graphics::kSsMagFilter,
+                          graphics::kSsMinFilter};
+  uint32_t before[std::size(sampling)];
+  for (size_t i = 0; i < std::size(sampling); ++i) before[i] = states.GetSamplerState(0, sampling[i]);
+  for (const auto& c : cases) {
+    SwfFilled(bitmap, BitmapFill(c.kind, 0, 80), 16).DrawExt(0, c.x, 0, 1, 1, 0, 0xFFFFFF, 1);
+    for (const auto& [at, colour] : c.pixels)
+      EXPECT_TRUE(gal_test::Near(Pixel(int32_t(c.x) + at.first, at.second), colour, kVectorTolerance))
+          << "kind " << c.kind << " at " << at.first << ", " << at.second << ": " << std::hex
+          << Pixel(int32_t(c.x) + at.first, at.second);
+  }
+  // Smoothed, the texels blend where they meet: red and green at once half a texel across.
+  sprite::CSprite& smooth = SwfFilled(bitmap, BitmapFill(0, 0, 80), 16);
+  smooth.DrawExt(0, 40, 0, 1, 1, 0, 0xFFFFFF, 1);
+  const uint32_t blend = Pixel(44, 2);
+  EXPECT_GT(blend & 0xFF, 40u) << std::hex << blend;
+  EXPECT_GT(blend >> 8 & 0xFF, 40u) << std::hex << blend;
+  EXPECT_LT(blend & 0xFF, 215u) << std::hex << blend;
+  ASSERT_GE(smooth.vector->items[0].page, 0) << "decoded at its first draw";
+  EXPECT_EQ(smooth.vector->made_pages.size(), 1u);
+  for (size_t i = 0; i < std::size(sampling); ++i)
+    EXPECT_EQ(states.GetSamplerState(0, sampling[i]), before[i]) << "put back: " << sampling[i];
+}
+
+TEST_F(VectorDraw, AFrameEntryFillFoldsTheEntrysRegionIn) {
+  // The fixture's frame 1 (quadrants red, green / blue, white on the right half of its page),
+  // each entry pixel 2 screen pixels; a fill naming an entry past the list draws nothing.
+  std::vector<sprite::VectorStyleGroup> groups = {Solid(0, Square(8)), Solid(0, Square(8))};
+  groups[0].fills[0] = BitmapFill(sprite::kVectorBitmapHard | sprite::kVectorBitmapClipped, 0, 2);
+  groups[1].fills[0] = BitmapFill(sprite::kVectorBitmapHard, 3, 2);
+  sprite::CSprite& svg = Svg(groups);
+  svg.frames = {&f.entries[1]};
+  svg.DrawExt(0, 0, 20, 1, 1, 0, 0xFFFFFF, 1);
+  const struct {
+    int32_t x, y;
+    uint32_t colour;
+  } cases[] = {{1, 21, kVectorRed}, {6, 21, 0xFF00FF00}, {1, 26, 0xFFFF0000}, {6, 26, kVectorWhite}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(gal_test::Near(Pixel(c.x, c.y), c.colour, kVectorTolerance))
+        << c.x << ", " << c.y << ": " << std::hex << Pixel(c.x, c.y);
+  EXPECT_EQ(Pixel(10, 21), kClear);
+
+  // A kind-1 bitmap item naming the entry by its texture reference.
+  sprite::VectorItem referenced;
+  referenced.type = sprite::kVectorItemBitmap;
+  referenced.texture_reference = 0;
+  sprite::CSprite& swf = SwfFilled(referenced, BitmapFill(sprite::kVectorBitmapHard, 0, 40), 8);
+  swf.frames = {&f.entries[1]};
+  swf.DrawExt(0, 20, 20, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(gal_test::Near(Pixel(21, 21), kVectorRed, kVectorTolerance)) << std::hex << Pixel(21, 21);
+  EXPECT_TRUE(gal_test::Near(Pixel(26, 26), kVectorWhite, kVectorTolerance)) << std::hex << Pixel(26, 26);
 }
 
 }  // namespace

@@ -240,7 +240,13 @@ class VectorSpriteLoad : public ::testing::Test {
     desc.width = 16, desc.height = 2;
     desc.bbox_left = 0, desc.bbox_top = 0, desc.bbox_right = 15, desc.bbox_bottom = 1;  // 2 rows of 2 bytes
     wad::VectorDesc vector;
-    vector.shapes.push_back({0xFF00FF00, {0, 0, 16, 0, 0, 2}, {0, 1, 2}, {}, {0, 0}, {-1, -1}});
+    wad::VectorShapeDesc shape;
+    shape.colour = 0xFF00FF00;
+    shape.points = {0, 0, 16, 0, 0, 2};
+    shape.triangles = {0, 1, 2};
+    shape.fringe_edges = {0, 0};
+    shape.fringe_points = {-1, -1};
+    vector.shapes.push_back(shape);
     vector.bounds = {0, 16, 0, 2};
     vector.width = 16, vector.height = 2, vector.frames = p_frames;
     for (int32_t frame = 0; frame < p_frames; ++frame) vector.masks.push_back({uint8_t(0x80 | frame), 0x7F});

@@ -4,31 +4,65 @@ namespace wad {
 
 namespace {
 
-constexpr int32_t kVectorVersion = 8;
 constexpr float kTwipsPerPixel = 20.0f;
+constexpr int32_t kFillFringesVersion = 5;
+constexpr int32_t kLineFringesVersion = 6;
+constexpr int32_t kReferenceVersion = 8;  // focal values and texture references from here on
+// The payload versions that carry the frame list before the block.
+constexpr int32_t kSwfPayloadVersion = 8;
+constexpr int32_t kSvgPayloadVersion = 1;
 
-// One style group: a solid fill and a subshape of it for each shape.
-void WriteVectorGroup(Blob& p_blob, const VectorDesc& p_vector) {
+// One style group: a fill and a subshape of it for each shape.
+void WriteVectorGroup(Blob& p_blob, const VectorDesc& p_vector, int32_t p_version) {
   const int32_t count = int32_t(p_vector.shapes.size());
   p_blob.I32(count);
   p_blob.I32(0);
   p_blob.I32(count);
   for (const VectorShapeDesc& shape : p_vector.shapes) {
-    p_blob.I32(1);
-    p_blob.U32(shape.colour);
+    if (!shape.bitmap) {
+      p_blob.I32(1);
+      p_blob.U32(shape.colour);
+      continue;
+    }
+    p_blob.I32(3);
+    p_blob.I32(shape.bitmap->kind);
+    p_blob.I32(shape.bitmap->bitmap);
+    for (float value : shape.bitmap->matrix) p_blob.F32(value);
+    for (int32_t i = 0; i < 3; ++i) p_blob.F32(0);
   }
+  const bool fill_fringes = p_version >= kFillFringesVersion;
   for (int32_t i = 0; i < count; ++i) {
     const VectorShapeDesc& shape = p_vector.shapes[size_t(i)];
+    const size_t fringes = fill_fringes ? shape.fringe_edges.size() : 0;
+    const size_t fringe_points = fill_fringes ? shape.fringe_points.size() : 0;
     for (int32_t field : {i, -1, -1, int32_t(shape.points.size() / 2), int32_t(shape.colours.size()), 0,
-                          int32_t(shape.triangles.size() / 3), 0, 0, int32_t(shape.fringe_edges.size() / 2),
-                          int32_t(shape.fringe_points.size() / 2), 0, 0})
+                          int32_t(shape.triangles.size() / 3), 0, 0})
       p_blob.I32(field);
+    if (fill_fringes) {
+      p_blob.I32(int32_t(fringes / 2));
+      p_blob.I32(int32_t(fringe_points / 2));
+    }
+    if (p_version >= kLineFringesVersion)
+      for (int32_t field : {0, 0}) p_blob.I32(field);
     for (float value : shape.points) p_blob.F32(value);
     for (uint32_t colour : shape.colours) p_blob.U32(colour);
     for (uint16_t index : shape.triangles) p_blob.U32(index);
-    for (uint16_t index : shape.fringe_edges) p_blob.U32(index);
-    for (float value : shape.fringe_points) p_blob.F32(value);
+    for (size_t k = 0; k < fringes; ++k) p_blob.U32(shape.fringe_edges[k]);
+    for (size_t k = 0; k < fringe_points; ++k) p_blob.F32(shape.fringe_points[k]);
   }
+}
+
+void WriteBitmapItem(Blob& p_blob, const VectorBitmapDesc& p_bitmap, int32_t p_version) {
+  for (int32_t field : {2, p_bitmap.id, p_bitmap.kind, p_bitmap.width, p_bitmap.height}) p_blob.I32(field);
+  if (p_version >= kReferenceVersion) {
+    p_blob.I32(p_bitmap.texture_reference);
+    return;
+  }
+  for (const std::vector<uint8_t>* block : {&p_bitmap.image, &p_bitmap.alpha, &p_bitmap.colour_table})
+    p_blob.I32(int32_t(block->size()));
+  for (const std::vector<uint8_t>* block : {&p_bitmap.image, &p_bitmap.alpha, &p_bitmap.colour_table})
+    p_blob.Append(*block);
+  p_blob.Align(4);
 }
 
 void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
@@ -36,14 +70,18 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     p_blob.I32(0);
     for (float bound : p_vector.bounds) p_blob.F32(bound);
     p_blob.I32(1);
-    WriteVectorGroup(p_blob, p_vector);
+    WriteVectorGroup(p_blob, p_vector, kLineFringesVersion);
   } else {
-    p_blob.U32(0x80000000u);  // no shared block; the version follows
-    p_blob.I32(kVectorVersion);
-    for (int32_t field : {1, 1, 1}) p_blob.I32(field);  // one item: a shape, id 1
+    p_blob.U32(0x80000000u | uint32_t(p_vector.shared.size()));  // the version follows
+    p_blob.I32(p_vector.version);
+    p_blob.Append(p_vector.shared);
+    p_blob.Align(4);
+    p_blob.I32(int32_t(p_vector.bitmaps.size()) + 1);
+    for (const VectorBitmapDesc& bitmap : p_vector.bitmaps) WriteBitmapItem(p_blob, bitmap, p_vector.version);
+    for (int32_t field : {1, 0}) p_blob.I32(field);  // the shape, id 0
     for (float bound : p_vector.bounds) p_blob.F32(bound);
     p_blob.I32(1);
-    WriteVectorGroup(p_blob, p_vector);
+    WriteVectorGroup(p_blob, p_vector, p_vector.version);
     p_blob.I32(0);  // the timeline
     p_blob.I32(p_vector.frames);
     for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
@@ -51,11 +89,12 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
   p_blob.I32(int32_t(p_vector.masks.size()));
   p_blob.I32(p_vector.width);
   p_blob.I32(p_vector.height);
+  const int32_t shape_item = int32_t(p_vector.bitmaps.size());
   for (int32_t frame = 0; !p_svg && frame < p_vector.frames; ++frame) {
     p_blob.I32(1);
     for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
-    // Visible, item 0, depth 1, no clip; multiplier 255 and adder 0 (blue first); the identity.
-    for (int32_t field : {1, 0, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}) p_blob.I32(field);
+    // Visible, the shape item, depth 1, no clip; multiplier 255 and adder 0 (blue first); the identity.
+    for (int32_t field : {1, shape_item, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}) p_blob.I32(field);
     for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) p_blob.F32(value);
     for (int32_t i = 0; i < 3; ++i) p_blob.I32(0);
   }
@@ -132,6 +171,10 @@ void AddRecord(WadWriter& p_writer, Blob& p_blob, const SpriteDesc& p_sprite) {
       return;
     }
     if (p_sprite.vector) {
+      p_blob.I32(p_sprite.kind == 3 ? kSvgPayloadVersion : kSwfPayloadVersion);
+      p_blob.I32(int32_t(p_sprite.frames.size()));
+      for (const std::optional<Label>& frame : p_sprite.frames)
+        p_blob.Ref(frame ? Offset::At(*frame) : Offset::None());
       WriteVectorBlock(p_blob, *p_sprite.vector, p_sprite.kind == 3);
     } else {
       p_blob.I32(int32_t(p_sprite.frames.size()));

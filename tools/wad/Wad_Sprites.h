@@ -41,16 +41,33 @@ struct NineSliceDesc {
   std::array<int32_t, 5> tile_modes{};
 };
 
-// A vector sprite's shapes (kind 1 or 3) from triangle lists: each shape one solid fill of one
-// style group, with per-vertex colours and fringes when given. Kind 1 writes a data version 8
-// block of one shape item shown by every frame of its timeline; kind 3 the shape list.
+// A vector sprite's shapes (kind 1 or 3) from triangle lists: each shape one fill (solid, or a
+// bitmap) of one style group, with per-vertex colours and fringes when given. Kind 1 writes a
+// block of its data version holding its bitmap items, then one shape item shown by every frame
+// of its timeline; kind 3 the shape list. The sprite's frames are the entries its bitmap fills
+// may name (written before the block).
+struct VectorBitmapFillDesc {
+  int32_t kind = 0;                               // bit 0 clipped, bit 1 hard
+  int32_t bitmap = 0;                             // kind 1: a bitmap item's id; kind 3: a frame's index
+  std::array<float, 6> matrix{1, 0, 0, 0, 1, 0};  // m00, m10, m30, m01, m11, m31: pixels into the shape
+};
 struct VectorShapeDesc {
   uint32_t colour = 0xFFFFFFFF;
-  std::vector<float> points;           // x, y pairs
-  std::vector<uint16_t> triangles;     // index triples
-  std::vector<uint32_t> colours;       // one a point, or none
-  std::vector<uint16_t> fringe_edges;  // (inner point, outer point) pairs
-  std::vector<float> fringe_points;    // x, y pairs
+  std::optional<VectorBitmapFillDesc> bitmap;  // in place of the solid colour
+  std::vector<float> points;                   // x, y pairs
+  std::vector<uint16_t> triangles;             // index triples
+  std::vector<uint32_t> colours;               // one a point, or none
+  std::vector<uint16_t> fringe_edges;          // (inner point, outer point) pairs
+  std::vector<float> fringe_points;            // x, y pairs
+};
+// A kind-1 bitmap item: from data version 8 a frame's index, before it the embedded image.
+struct VectorBitmapDesc {
+  int32_t id = 0;
+  int32_t kind = 1;  // the embedded image's kind
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t texture_reference = -1;
+  std::vector<uint8_t> image, alpha, colour_table;
 };
 struct VectorDesc {
   std::vector<VectorShapeDesc> shapes;
@@ -59,6 +76,9 @@ struct VectorDesc {
   int32_t height = 0;
   int32_t frames = 1;                       // kind 1
   std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one a frame
+  int32_t version = 8;                      // kind 1's data version, 4 to 8
+  std::vector<uint8_t> shared;              // kind 1: the block of a kind-0 JPEG's tables
+  std::vector<VectorBitmapDesc> bitmaps;    // kind 1's bitmap items, before the shape
 };
 
 struct SkeletonDesc {
