@@ -1,4 +1,5 @@
-// `wadtool list`, run as the real executable on files written here.
+// wadtool's commands, run as the real executable on files written here; the vector sprites it
+// writes are read back by the runner's sprite reader.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -6,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runner/sprite/Sprite.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
@@ -21,6 +25,7 @@
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
+#include "tools/wad/Wad_Sprites.h"
 #include "tools/wad/Wad_Textures.h"
 #include "tools/wad/Wad_Writer.h"
 
@@ -315,6 +320,70 @@ TEST_F(Wadtool, CodeWritesTheChunksOfTheAssembledFilesJoinedInOrder) {
   EXPECT_EQ(refused.err.rfind(c + ":3: ", 0), 0u) << refused.err;
   EXPECT_FALSE(std::filesystem::exists(refused_path));
   EXPECT_EQ(RunWadtool({"code", refused_path}).exit_code, 2);
+}
+
+TEST_F(Wadtool, VectorsWriteASpriteOfEachTriangleListThatTheRunnerReads) {
+  const std::string text =
+      "# two shapes\nfill FF0000FF\n0 0 8 0 8 8\n0 0 8 8 0 8\n\nfill 80FFFFFF\n8 0 12 0 12 4\n";
+  const std::string list = Write("squares.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  for (const char* kind : {"swf", "svg"}) {
+    const std::string path = (m_dir / (std::string(kind) + ".win")).string();
+    RunResult written = RunWadtool({"vectors", path, kind, list});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    ASSERT_TRUE(bytes);
+    ChunkListing listing = ListChunks(*bytes);
+    ASSERT_TRUE(listing.Ok()) << listing.error;
+    auto chunk = std::find_if(listing.chunks.begin(), listing.chunks.end(),
+                              [](const ChunkPlace& p_chunk) { return p_chunk.tag == "SPRT"; });
+    ASSERT_NE(chunk, listing.chunks.end());
+    sprite::SpriteSystem sprites;
+    std::string error;
+    ASSERT_TRUE(sprite::Sprite_LoadChunk({bytes->data() + chunk->offset + 8, chunk->size}, *bytes, &error))
+        << error;
+    const sprite::CSprite* loaded = sprite::FindSpriteByIndex(0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->vector, nullptr);
+    const bool swf = std::string(kind) == "swf";
+    EXPECT_STREQ(loaded->name, "squares");
+    EXPECT_EQ(loaded->kind, swf ? sprite::SpriteKind::Swf : sprite::SpriteKind::Svg);
+    EXPECT_EQ(loaded->width, 12);
+    EXPECT_EQ(loaded->height, 8);
+    EXPECT_EQ(loaded->frame_count, 1);
+    const std::vector<sprite::VectorStyleGroup>& groups =
+        swf ? loaded->vector->items.at(size_t(loaded->vector->frames.at(0).objects.at(0).item)).groups
+            : loaded->vector->groups;
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].fills.size(), 2u);
+    EXPECT_EQ(groups[0].fills[1].colour, 0x80FFFFFFu);
+    ASSERT_EQ(groups[0].subshapes.size(), 2u);
+    const sprite::VectorMesh& square = groups[0].subshapes[0].fill;
+    EXPECT_EQ(square.PointCount(), 4u) << "shared corners are one point";
+    EXPECT_EQ(square.triangles, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(square.points[2], swf ? 160.0f : 8.0f) << "kind 1 in twentieths of a pixel";
+    sprite::Sprites_Free();
+  }
+
+  const struct {
+    const char* text;
+    const char* reason;
+  } refusals[] = {
+      {"fill red\n", "line 1: a fill takes one colour word"},
+      {"0 0 1 0 1 1\n", "line 1: a triangle before the first fill"},
+      {"fill FFFFFFFF\n# a triangle\n0 0 1 0 1\n", "line 3: a triangle is six numbers"},
+      {"fill FFFFFFFF\n0 0 1 0 1 z\n", "line 2: \"z\" is not a number"},
+      {"fill FFFFFFFF\n", "no triangle"},
+  };
+  const std::string refused_path = (m_dir / "refused.win").string();
+  for (const auto& c : refusals) {
+    const std::string bad = Write("bad.txt", std::vector<uint8_t>(c.text, c.text + std::strlen(c.text)));
+    RunResult refused = RunWadtool({"vectors", refused_path, "svg", bad});
+    EXPECT_EQ(refused.exit_code, 1) << c.text;
+    EXPECT_NE(refused.err.find(bad + ": " + c.reason), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(refused_path));
+  }
+  EXPECT_EQ(RunWadtool({"vectors", refused_path, "png", list}).exit_code, 2);
+  EXPECT_EQ(RunWadtool({"vectors", refused_path, "svg"}).exit_code, 2);
 }
 
 }  // namespace

@@ -18,10 +18,16 @@
 //                       blocks marked script, the code ("CODE") of every block in order, the
 //                       variable and function references ("VARI", "FUNC") the code makes, and the
 //                       strings ("STRG").
+//   wadtool vectors FILE swf|svg TRIANGLES...
+//                       writes FILE holding a sprite chunk ("SPRT") of one vector sprite (kind 1
+//                       for swf, 3 for svg) of each TRIANGLES file, a triangle list's text (the
+//                       form is in Wad_Sprites.h), named after the file without its folder and
+//                       extension.
 //
 // Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
 // be written, or an ASM file does not assemble (the reason on stderr, "ASM:LINE: reason" for
-// assembly, nothing on stdout); 2 wrong usage, or a TAG that is not a listed kind.
+// assembly, nothing on stdout), or a TRIANGLES file does not read ("TRIANGLES: line N: reason");
+// 2 wrong usage, or a TAG that is not a listed kind.
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +43,7 @@
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
 #include "tools/wad/Wad_Sounds.h"
+#include "tools/wad/Wad_Sprites.h"
 #include "tools/wad/Wad_Textures.h"
 #include "tools/wad/Wad_Writer.h"
 
@@ -49,9 +56,20 @@ int Usage() {
   std::fputs(
       "usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE "
       "PNG...\n"
-      "       wadtool sounds FILE GROUPFILE WAV...\n       wadtool code FILE ASM...\n",
+      "       wadtool sounds FILE GROUPFILE WAV...\n       wadtool code FILE ASM...\n"
+      "       wadtool vectors FILE swf|svg TRIANGLES...\n",
       stderr);
   return kExitUsage;
+}
+
+// The writer's file written to p_path: 0, or kExitInvalid with the reason on stderr.
+int WriteWad(const char* p_path, wad::WadWriter& r_writer) {
+  wad::WadFile file = r_writer.Finish();
+  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
+    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
+    return kExitInvalid;
+  }
+  return 0;
 }
 
 int ListCommand(const char* p_path) {
@@ -82,12 +100,7 @@ int PlaceholdersCommand(const char* p_path, std::span<char*> p_tags) {
       return kExitUsage;
     }
   }
-  wad::WadFile file = writer.Finish();
-  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
-    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
-    return kExitInvalid;
-  }
-  return 0;
+  return WriteWad(p_path, writer);
 }
 
 int PagesCommand(const char* p_path, std::span<char*> p_images) {
@@ -108,12 +121,7 @@ int PagesCommand(const char* p_path, std::span<char*> p_images) {
   wad::WadWriter writer;
   wad::AddTexturePages(writer, pages);
   wad::AddTexturePageEntries(writer, entries);
-  wad::WadFile file = writer.Finish();
-  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
-    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
-    return kExitInvalid;
-  }
-  return 0;
+  return WriteWad(p_path, writer);
 }
 
 int SoundsCommand(const char* p_path, const char* p_group_path, std::span<char*> p_wavs) {
@@ -183,12 +191,29 @@ int CodeCommand(const char* p_path, std::span<char*> p_sources) {
   wad::AddScripts(writer, scripts);
   wad::AddProgram(writer, program.blocks);
   writer.AddStringTable();
-  wad::WadFile file = writer.Finish();
-  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
-    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
-    return kExitInvalid;
+  return WriteWad(p_path, writer);
+}
+
+int VectorsCommand(const char* p_path, std::string_view p_kind, std::span<char*> p_lists) {
+  if (p_kind != "swf" && p_kind != "svg") return Usage();
+  std::vector<std::optional<wad::SpriteDesc>> sprites;
+  for (const char* list : p_lists) {
+    auto bytes = wad::ReadFileBytes(list);
+    std::string error = bytes ? std::string() : "cannot be read";
+    std::string name = std::string(list).substr(std::string(list).find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    if (bytes)
+      sprites.push_back(wad::VectorSpriteFromTriangles(
+          name, p_kind == "swf" ? 1 : 3,
+          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error));
+    if (!bytes || !sprites.back()) {
+      std::fprintf(stderr, "wadtool: %s: %s\n", list, error.c_str());
+      return kExitInvalid;
+    }
   }
-  return 0;
+  wad::WadWriter writer;
+  wad::AddSprites(writer, sprites);
+  return WriteWad(p_path, writer);
 }
 
 }  // namespace
@@ -203,5 +228,7 @@ int main(int p_argc, char** p_argv) {
     return CodeCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   if (p_argc >= 4 && std::strcmp(p_argv[1], "pages") == 0)
     return PagesCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
+  if (p_argc >= 5 && std::strcmp(p_argv[1], "vectors") == 0)
+    return VectorsCommand(p_argv[2], p_argv[3], std::span<char*>(p_argv + 4, size_t(p_argc - 4)));
   return Usage();
 }

@@ -4,7 +4,6 @@ namespace wad {
 
 namespace {
 
-constexpr float kTwipsPerPixel = 20.0f;
 constexpr int32_t kFillFringesVersion = 5;
 constexpr int32_t kLineFringesVersion = 6;
 constexpr int32_t kReferenceVersion = 8;  // focal values and texture references from here on
@@ -84,7 +83,7 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     WriteVectorGroup(p_blob, p_vector, p_vector.version);
     p_blob.I32(0);  // the timeline
     p_blob.I32(p_vector.frames);
-    for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
+    for (float bound : p_vector.bounds) p_blob.F32(bound * kVectorTwipsPerPixel);
   }
   p_blob.I32(int32_t(p_vector.masks.size()));
   p_blob.I32(p_vector.width);
@@ -92,7 +91,7 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
   const int32_t shape_item = int32_t(p_vector.bitmaps.size());
   for (int32_t frame = 0; !p_svg && frame < p_vector.frames; ++frame) {
     p_blob.I32(1);
-    for (float bound : p_vector.bounds) p_blob.F32(bound * kTwipsPerPixel);
+    for (float bound : p_vector.bounds) p_blob.F32(bound * kVectorTwipsPerPixel);
     // Visible, the shape item, depth 1, no clip; multiplier 255 and adder 0 (blue first); the identity.
     for (int32_t field : {1, shape_item, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}) p_blob.I32(field);
     for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) p_blob.F32(value);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/wad/Wad_Sequences.h"
@@ -46,6 +47,9 @@ struct NineSliceDesc {
 // block of its data version holding its bitmap items, then one shape item shown by every frame
 // of its timeline; kind 3 the shape list. The sprite's frames are the entries its bitmap fills
 // may name (written before the block).
+// Kind 1's shapes and timeline are in twentieths of a pixel.
+inline constexpr float kVectorTwipsPerPixel = 20.0f;
+
 struct VectorBitmapFillDesc {
   int32_t kind = 0;                               // bit 0 clipped, bit 1 hard
   int32_t bitmap = 0;                             // kind 1: a bitmap item's id; kind 3: a frame's index
@@ -54,7 +58,7 @@ struct VectorBitmapFillDesc {
 struct VectorShapeDesc {
   uint32_t colour = 0xFFFFFFFF;
   std::optional<VectorBitmapFillDesc> bitmap;  // in place of the solid colour
-  std::vector<float> points;                   // x, y pairs
+  std::vector<float> points;                   // x, y pairs: pixels (kind 3), twentieths of one (kind 1)
   std::vector<uint16_t> triangles;             // index triples
   std::vector<uint32_t> colours;               // one a point, or none
   std::vector<uint16_t> fringe_edges;          // (inner point, outer point) pairs
@@ -117,6 +121,19 @@ struct SpriteDesc {
   std::optional<SkeletonDesc> skeleton;  // kind 2's payload in place of the bitmap one
 };
 void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
+
+// A vector sprite of p_kind (1 or 3) named p_name from a triangle list's text (Wad_Vectors.cpp):
+//   # ...                    a comment; blank lines are skipped
+//   fill AABBGGRR            starts a shape filled with that colour word (hex: alpha on top, red
+//                            lowest)
+//   X0 Y0 X1 Y1 X2 Y2        a triangle of the current shape, in pixels
+// Corners at the same place in one shape share a point. The sprite's size and box are the
+// points' bounds from (0, 0); kind 1 shows the shapes in one frame. The reason (with its line)
+// in out_error when the text does not read, a shape names more points than a shape may hold, or
+// there is no triangle.
+[[nodiscard]] std::optional<SpriteDesc> VectorSpriteFromTriangles(const std::string& p_name, int32_t p_kind,
+                                                                  std::string_view p_text,
+                                                                  std::string* out_error);
 
 struct BackgroundDesc {
   std::string name;
