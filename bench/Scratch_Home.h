@@ -39,6 +39,9 @@ class ScratchHome {
   ScratchHome(const ScratchHome&) = delete;
   ScratchHome& operator=(const ScratchHome&) = delete;
 
+  // The scratch folder, for a benchmark's own files; empty when it could not be made.
+  [[nodiscard]] std::string Path() const { return m_root.string(); }
+
  private:
   struct Base {
     const char* variable;

@@ -55,12 +55,14 @@ Affine FramePlacement(float p_x_origin, float p_y_origin, float p_unit, float p_
   return origin.Then(scale).Then(turn).Then(move);
 }
 
-// The draw colour's vector (red, green, blue, alpha byte) and an object's colour transform.
+// The draw colour's vector (red, green, blue, alpha byte) and an object's colour transform, and
+// the scratch table a part's points are transformed into (one for the frame's draw).
 struct Tint {
   int32_t draw[4];
   const int32_t* multiplier;
   const int32_t* adder;
   const int32_t* fringe_adder;
+  std::vector<graphics::Vertex24>* scratch;
 };
 
 uint32_t Transform(uint32_t p_colour, const int32_t* p_draw, const int32_t* p_multiplier,
@@ -102,12 +104,16 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
     return at(p_mesh.points[2 * size_t(p_index)], p_mesh.points[2 * size_t(p_index) + 1],
               Transform(colour_of(p_index), p_tint.draw, p_tint.multiplier, p_tint.adder));
   };
+  // Each point once through the maps, then the triangles copied out of the table.
+  std::vector<graphics::Vertex24>& table = *p_tint.scratch;
+  table.resize(p_mesh.PointCount());
+  for (size_t i = 0; i < table.size(); ++i) table[i] = vertex(uint16_t(i));
   const size_t run = graphics::kMaxBatchVertices / 3 * 3;
   for (size_t first = 0; first < p_mesh.triangles.size(); first += run) {
     const size_t count = std::min(run, p_mesh.triangles.size() - first);
     auto* out = static_cast<graphics::Vertex24*>(
         r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, texture, 24, uint32_t(count)));
-    for (size_t i = first; i < first + count; ++i) *out++ = vertex(p_mesh.triangles[i]);
+    for (size_t i = first; i < first + count; ++i) *out++ = table[p_mesh.triangles[i]];
   }
   if (p_fringe <= 0.0f || p_mesh.fringe_edges.size() < 4) return;
   const int32_t fringe_draw[4] = {p_tint.draw[0], p_tint.draw[1], p_tint.draw[2], 0};
@@ -126,8 +132,7 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
         r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, texture, 24, uint32_t(count * 6)));
     for (size_t q = first; q < first + count; ++q) {
       const uint16_t* e = &p_mesh.fringe_edges[q * 4];  // inner 0, outer 0, inner 1, outer 1
-      const graphics::Vertex24 a = vertex(e[0]), b = vertex(e[2]), c = outer(e[2], e[3]),
-                               d = outer(e[0], e[1]);
+      const graphics::Vertex24 a = table[e[0]], b = table[e[2]], c = outer(e[2], e[3]), d = outer(e[0], e[1]);
       for (const graphics::Vertex24& v : {a, b, c, a, c, d}) *out++ = v;
     }
   }
@@ -366,10 +371,12 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
   const VectorData* data = p_sprite.vector.get();
   if (graphics == nullptr || data == nullptr) return;
   const int32_t alpha = std::clamp(int32_t(p_alpha * 255.0f), 0, 255);
+  std::vector<graphics::Vertex24> scratch;
   Tint tint{{int32_t(p_colour & 0xFF), int32_t(p_colour >> 8 & 0xFF), int32_t(p_colour >> 16 & 0xFF), alpha},
             kIdentityMultiplier,
             kZeroAdder,
-            kZeroAdder};
+            kZeroAdder,
+            &scratch};
   const float x_origin = float(p_sprite.x_origin), y_origin = float(p_sprite.y_origin);
   if (p_sprite.kind == SpriteKind::Svg) {
     const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);

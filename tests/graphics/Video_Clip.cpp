@@ -1,10 +1,9 @@
 // Writes the test clips: Theora and FLAC encoded by libavcodec, muxed into Ogg by libavformat.
 #include "tests/graphics/Video_Clip.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -78,15 +77,34 @@ struct ClipWriter {
       frame->width = p_def.width;
       frame->height = p_def.height;
       if (av_frame_get_buffer(frame, 0) < 0) return false;
-      for (int32_t y = 0; y < p_def.height; ++y)
-        std::memset(frame->data[0] + y * frame->linesize[0], ClipFrameLuma(i), size_t(p_def.width));
-      for (int32_t plane = 1; plane < 3; ++plane)
-        for (int32_t y = 0; y < p_def.height / 2; ++y)
-          std::memset(frame->data[plane] + y * frame->linesize[plane], 128, size_t(p_def.width / 2));
+      if (p_def.moving_pattern) {
+        DrawPattern(i, p_def.width, p_def.height);
+      } else {
+        for (int32_t y = 0; y < p_def.height; ++y)
+          std::memset(frame->data[0] + y * frame->linesize[0], ClipFrameLuma(i), size_t(p_def.width));
+        for (int32_t plane = 1; plane < 3; ++plane)
+          for (int32_t y = 0; y < p_def.height / 2; ++y)
+            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, size_t(p_def.width / 2));
+      }
       frame->pts = i;
       if (!Encode(video, video_stream, frame)) return false;
     }
     return Encode(video, video_stream, nullptr);
+  }
+
+  // Frame p_index of a moving picture: diagonal bands and rings drifting across, in colour.
+  void DrawPattern(int32_t p_index, int32_t p_width, int32_t p_height) {
+    for (int32_t y = 0; y < p_height; ++y)
+      for (int32_t x = 0; x < p_width; ++x) {
+        const int32_t dx = x - p_width / 2 - 3 * p_index, dy = y - p_height / 2;
+        const int32_t ring = int32_t(std::sqrt(double(dx * dx + dy * dy))) * 3;
+        frame->data[0][y * frame->linesize[0] + x] = uint8_t(16 + ((x + y + 4 * p_index) ^ ring) % 220);
+      }
+    for (int32_t plane = 1; plane < 3; ++plane)
+      for (int32_t y = 0; y < p_height / 2; ++y)
+        for (int32_t x = 0; x < p_width / 2; ++x)
+          frame->data[plane][y * frame->linesize[plane] + x] =
+              uint8_t(plane == 1 ? 64 + (x + 2 * p_index) % 128 : 64 + (y * 3 + p_index) % 128);
   }
 
   bool WriteTone(const VideoClipDef& p_def) {
@@ -143,7 +161,7 @@ int32_t ClipFrameIndex(uint32_t p_red) {
 bool WriteVideoClip(const std::string& p_path, const VideoClipDef& p_def) {
   ClipWriter writer;
   if (avformat_alloc_output_context2(&writer.format, nullptr, "ogg", p_path.c_str()) < 0) {
-    ADD_FAILURE() << "no Ogg muxer";
+    std::fprintf(stderr, "video clip: no Ogg muxer\n");
     return false;
   }
   writer.frame = av_frame_alloc();
@@ -151,7 +169,7 @@ bool WriteVideoClip(const std::string& p_path, const VideoClipDef& p_def) {
   writer.video = writer.OpenEncoder("libtheora", &writer.video_stream, SetUpTheora, p_def);
   if (p_def.tone) writer.audio = writer.OpenEncoder("flac", &writer.audio_stream, SetUpFlac, p_def);
   if (writer.video == nullptr || (p_def.tone && writer.audio == nullptr)) {
-    ADD_FAILURE() << "the Theora or Vorbis encoder does not open";
+    std::fprintf(stderr, "video clip: the Theora or FLAC encoder does not open\n");
     return false;
   }
   AVDictionary* options = nullptr;
@@ -160,12 +178,12 @@ bool WriteVideoClip(const std::string& p_path, const VideoClipDef& p_def) {
                       avformat_write_header(writer.format, &options) >= 0;
   av_dict_free(&options);
   if (!opened) {
-    ADD_FAILURE() << "cannot write " << p_path;
+    std::fprintf(stderr, "video clip: cannot write %s\n", p_path.c_str());
     return false;
   }
   const bool written = writer.WriteVideo(p_def) && (!p_def.tone || writer.WriteTone(p_def));
   if (!written || av_write_trailer(writer.format) < 0) {
-    ADD_FAILURE() << "encoding the clip failed";
+    std::fprintf(stderr, "video clip: encoding failed\n");
     return false;
   }
   return true;
