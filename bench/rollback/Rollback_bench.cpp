@@ -4,13 +4,19 @@
 //   built-in fields and the same 20 variables) deeply and writing the copy back. Goal: no slower.
 // - BM_SyncTestFrame: one rollback frame of a sync test over the same 500 instances (the update,
 //   the snapshot, the re-run from the snapshot before and the comparison), beside BM_PlainFrame:
-//   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times.
+//   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times. Each
+//   runs two games: Trivial (every instance moves one pixel, the snapshot is the whole frame) and
+//   Swim (a rollback game's divers with a Step event of steering, drag, dashes and rock
+//   collisions, through the world's step phases).
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,30 +29,163 @@
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Owner.h"
 #include "runner/script/Script_Host.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
+#include "tools/wad/Wad_Assets.h"
 
 namespace {
 
 constexpr int kInstances = 500;
 constexpr int kVariables = 20;
+constexpr int kRocks = 60;          // the swim game's solid, unmanaged obstacles
+constexpr float kRoomWidth = 1280;  // the swim game's room
+constexpr float kRoomHeight = 720;
+constexpr int32_t kDiverSide = 16;  // the divers' and rocks' box sprites
+constexpr int32_t kRockSide = 48;
+
+// The swim game's variable names: what a diver of a rollback game keeps between frames (every
+// fifth a text, as in the trivial game).
+enum SwimVariable {
+  kHspeed,
+  kVspeed,
+  kTargetX,
+  kTargetY,
+  kName,
+  kTimer,
+  kEnergy,
+  kScore,
+  kBumps,
+  kState,
+  kDashTimer,
+  kFacing,
+  kAccel,
+  kTopSpeed,
+  kLabel,
+  kDrag,
+  kBob,
+  kTeam,
+  kTrail,
+  kSkin
+};
+constexpr const char* kSwimNames[kVariables] = {
+    "hsp",        "vsp",    "target_x", "target_y",  "name",  "timer", "energy", "score", "bumps", "state",
+    "dash_timer", "facing", "accel",    "top_speed", "label", "drag",  "bob",    "team",  "trail", "skin"};
+
+// The game each scene runs: Trivial moves every instance one pixel; Swim runs a Step event of a
+// rollback game on every diver (steering to a target drawn from the world's random generator,
+// drag, dashes, collisions with rocks by place_meeting, facing, counters) through the world's
+// step phases.
+enum class Game { Trivial, Swim };
+
+int32_t g_rock_object = -1;
+int32_t g_place_meeting = -1;  // the built-in's index
+int32_t g_slots[kVariables];
+
+double& Number(world::CInstance* p_self, SwimVariable p_variable) {
+  return p_self->FindVariable(g_slots[p_variable])->val;
+}
+
+// place_meeting(x, y, o_rock) called as compiled game code calls a built-in.
+bool PlaceMeeting(world::CInstance* p_self, double p_x, double p_y) {
+  script::RValue arguments[3];
+  script::RValueInitReal(&arguments[0], p_x);
+  script::RValueInitReal(&arguments[1], p_y);
+  script::RValueInitReal(&arguments[2], g_rock_object);
+  script::RValue* pointers[3] = {&arguments[0], &arguments[1], &arguments[2]};
+  script::RValue result;
+  script::RValueInitReal(&result, 0);
+  script::CallBuiltinByIndex(p_self, p_self, result, 3, g_place_meeting, pointers);
+  return script::RValueToBool(result);
+}
+
+void SwimStep(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  auto* self = static_cast<world::CInstance*>(p_self);
+  double& timer = Number(self, kTimer);
+  if (--timer <= 0) {
+    Number(self, kTargetX) = world::RandomReal(kRoomWidth);
+    Number(self, kTargetY) = world::RandomReal(kRoomHeight);
+    timer = 30 + world::RandomInt(90);
+  }
+  double& hsp = Number(self, kHspeed);
+  double& vsp = Number(self, kVspeed);
+  const double dx = Number(self, kTargetX) - self->x;
+  const double dy = Number(self, kTargetY) - self->y;
+  const double distance = std::sqrt(dx * dx + dy * dy);
+  const double accel = Number(self, kAccel);
+  if (distance > 1) {
+    hsp += accel * dx / distance;
+    vsp += accel * dy / distance;
+  }
+  double& dash = Number(self, kDashTimer);
+  double& energy = Number(self, kEnergy);
+  if (dash > 0) {
+    --dash;
+  } else if (energy >= 100 && distance > 200) {
+    dash = 12;
+    energy = 0;
+    hsp *= 2;
+    vsp *= 2;
+  }
+  energy = std::min(100.0, energy + 0.5);
+  const double drag = Number(self, kDrag);
+  hsp *= drag;
+  vsp *= drag;
+  const double top = Number(self, kTopSpeed) * (dash > 0 ? 2 : 1);
+  const double speed = std::sqrt(hsp * hsp + vsp * vsp);
+  if (speed > top) {
+    hsp *= top / speed;
+    vsp *= top / speed;
+  }
+  if (PlaceMeeting(self, self->x + hsp, self->y)) {
+    hsp = -hsp * 0.5;
+    Number(self, kBumps) += 1;
+  }
+  if (PlaceMeeting(self, self->x, self->y + vsp)) {
+    vsp = -vsp * 0.5;
+    Number(self, kBumps) += 1;
+  }
+  const float x = std::clamp(float(self->x + hsp), 0.0f, kRoomWidth - kDiverSide);
+  const float y = std::clamp(float(self->y + vsp), 0.0f, kRoomHeight - kDiverSide);
+  self->SetPosition(x, y);
+  if (std::abs(hsp) > 0.1) Number(self, kFacing) = hsp > 0 ? 1 : -1;
+  self->image_angle = float(std::atan2(-vsp, std::abs(hsp)) * 180 / 3.141592653589793);
+  double& bob = Number(self, kBob);
+  bob = std::fmod(bob + 4, 360);
+  Number(self, kScore) += distance < 16 ? 10 : 0;
+  Number(self, kTrail) = speed;
+}
+
+script::CallSite g_sites[1] = {{"swim_step", nullptr, SwimStep, nullptr}};
+script::CompiledCodeLinkRecord g_link{};
 
 // The world with 500 managed instances of 20 variables each (numbers, and every fifth a text).
 class RollbackScene {
  public:
-  RollbackScene() {
+  explicit RollbackScene(Game p_game) : m_game(p_game) {
     m_host.emplace();
     m_builtins.emplace();
     m_rollback.emplace();
-    for (int v = 0; v < kVariables; ++v)
-      m_slots.push_back(script::VariableSlotFromName(("var" + std::to_string(v)).c_str()));
+    for (int v = 0; v < kVariables; ++v) {
+      const std::string name = p_game == Game::Swim ? kSwimNames[v] : "var" + std::to_string(v);
+      m_slots.push_back(script::VariableSlotFromName(name.c_str()));
+      g_slots[v] = m_slots.back();
+    }
+    int32_t diver = -1;
+    if (p_game == Game::Swim) MakeSwimObjects(diver);
+    world::RandomSetSeed(7);
     for (int i = 0; i < kInstances; ++i) {
-      world::CInstance* instance = m_world.Add(-1, float(i % 40) * 16, float(i / 40) * 16);
+      const float x =
+          p_game == Game::Swim ? float(world::RandomReal(kRoomWidth - kDiverSide)) : float(i % 40) * 16;
+      const float y =
+          p_game == Game::Swim ? float(world::RandomReal(kRoomHeight - kDiverSide)) : float(i / 40) * 16;
+      world::CInstance* instance = m_world.Add(diver, x, y);
       instance->flags |= world::kInstanceManaged;
       for (int v = 0; v < kVariables; ++v) {
         script::RValue* cell = instance->GetOrCreateVariable(m_slots[size_t(v)]);
         if (v % 5 == 4)
           script::RValueInitStringCopy(cell, "coral reef");
         else
-          RValueInitReal(cell, i * 0.5 + v);
+          RValueInitReal(cell, InitialValue(v, i));
       }
     }
   }
@@ -54,25 +193,104 @@ class RollbackScene {
     m_rollback.reset();
     m_builtins.reset();
   }
-  // The game's update: every instance moves and counts.
+  // The game's update: the trivial game moves and counts; the swim game runs the world's step
+  // phases as the runner's update does, its divers' Step events among them.
   void Update() {
-    for (world::CInstance* instance : m_world.instances) {
-      instance->x += 1;
-      script::RValue* first = instance->FindVariable(m_slots[0]);
-      first->val += 1;
+    if (m_game == Game::Trivial) {
+      for (world::CInstance* instance : m_world.instances) {
+        instance->x += 1;
+        script::RValue* first = instance->FindVariable(m_slots[0]);
+        first->val += 1;
+      }
+      return;
     }
+    (void)world::StepInstanceImages();
+    world::StepEvents(kStepBegin);
+    (void)world::ApplyDeferredInstanceChanges();
+    world::AlarmEvents();
+    world::StepEvents(kStepNormal);
+    (void)world::ApplyDeferredInstanceChanges();
+    world::MoveInstances();
+    world::OutsideAndBoundaryEvents();
+    world::HandleCollisionEvents();
+    world::StepEvents(kStepEnd);
+    (void)world::FinishStep();
   }
   bench::WorldScene m_world;
   std::vector<int32_t> m_slots;
 
  private:
+  static constexpr int32_t kStepNormal = 0;
+  static constexpr int32_t kStepBegin = 1;
+  static constexpr int32_t kStepEnd = 2;
+
+  double InitialValue(int p_variable, int p_instance) const {
+    if (m_game == Game::Trivial) return p_instance * 0.5 + p_variable;
+    switch (p_variable) {
+      case kTimer:
+        return 1 + p_instance % 30;
+      case kAccel:
+        return 0.3;
+      case kTopSpeed:
+        return 3;
+      case kDrag:
+        return 0.96;
+      case kEnergy:
+        return p_instance % 100;
+      case kTeam:
+        return p_instance % 4;
+      default:
+        return 0;
+    }
+  }
+
+  // A one-frame p_side x p_side sprite that collides by its bounding box.
+  static int32_t BoxSprite(int32_t p_side, const char* p_name) {
+    auto sprite = std::make_unique<sprite::CSprite>();
+    sprite->width = sprite->height = p_side;
+    sprite->bbox_right = sprite->bbox_bottom = p_side - 1;
+    sprite->frame_count = 1;
+    sprite->collision_kind = sprite::CollisionKind::BoundingBox;
+    return sprite::SpriteAdd(std::move(sprite), p_name);
+  }
+
+  // The divers' object (0) with its Step event, and the rocks (1: solid, unmanaged, fixed).
+  void MakeSwimObjects(int32_t& r_diver) {
+    g_link.code_count = 1;
+    g_link.call_sites = g_sites;
+    script::SetLinkRecord(&g_link);
+    wad::ObjectDesc diver;
+    diver.name = "o_diver";
+    diver.sprite = BoxSprite(kDiverSide, "spr_diver");
+    diver.managed = true;
+    diver.events = {{world::EventKind::Step, 0, 0}};
+    wad::ObjectDesc rock;
+    rock.name = "o_rock";
+    rock.sprite = BoxSprite(kRockSide, "spr_rock");
+    rock.solid = true;
+    if (!m_world.LoadObjects({diver, rock})) std::abort();
+    if (!script::FindFunctionIndexByName("place_meeting", &g_place_meeting)) {
+      world::RegisterGameFunctions();  // the world's built-ins, as the runner's start-up registers them
+      if (!script::FindFunctionIndexByName("place_meeting", &g_place_meeting)) std::abort();
+    }
+    r_diver = 0;
+    g_rock_object = 1;
+    m_world.room.width = int32_t(kRoomWidth);
+    m_world.room.height = int32_t(kRoomHeight);
+    for (int i = 0; i < kRocks; ++i) {
+      const double x = world::RandomReal(kRoomWidth - kRockSide);
+      m_world.Add(g_rock_object, float(x), float(world::RandomReal(kRoomHeight - kRockSide)));
+    }
+  }
+
+  Game m_game;
   std::optional<host::HostSystem> m_host;
   std::optional<builtins::BuiltinsSystem> m_builtins;
   std::optional<rollback::RollbackSystem> m_rollback;
 };
 
 void BM_RollbackSnapshot(benchmark::State& state) {
-  RollbackScene scene;
+  RollbackScene scene(Game::Trivial);
   uint32_t checksum = 0;
   for (auto _ : state) {
     rollback::StateWriter writer;
@@ -145,16 +363,19 @@ class BenchFrame final : public rollback::RunnerFrame {
   RollbackScene& m_scene;
 };
 
+template <Game kGame>
 void BM_PlainFrame(benchmark::State& state) {
-  RollbackScene scene;
+  RollbackScene scene(kGame);
   BenchFrame frame(scene);
   for (auto _ : state) frame.GameUpdate();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFrame<Game::Trivial>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFrame<Game::Swim>)->Unit(benchmark::kMicrosecond);
 
+template <Game kGame>
 void BM_SyncTestFrame(benchmark::State& state) {
-  RollbackScene scene;
+  RollbackScene scene(kGame);
   BenchFrame frame(scene);
   rollback::RunnerFrameService().Install(frame);
   rollback::RollbackParts& parts = rollback::Parts();
@@ -172,6 +393,7 @@ void BM_SyncTestFrame(benchmark::State& state) {
   rollback::RunnerFrameService().Remove();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SyncTestFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncTestFrame<Game::Trivial>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncTestFrame<Game::Swim>)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

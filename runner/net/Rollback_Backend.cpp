@@ -33,10 +33,9 @@ void Sync::StepFrame() {
 
 void Sync::SaveSnapshot() {
   FrameSnapshot& entry = m_snapshots[SlotOf(m_frame_count)];
-  entry.state.clear();
-  entry.aux.clear();
   entry.frame = m_frame_count;
-  if (m_listener != nullptr && !m_listener->SaveState(entry.state, entry.aux)) {
+  // The listener writes over the slot's earlier bytes, reusing their memory.
+  if (m_listener == nullptr || !m_listener->SaveState(entry.state, entry.aux)) {
     entry.state.clear();  // a state that could not be made has no bytes; its load then asserts
     entry.aux.clear();
   }

@@ -70,7 +70,8 @@ struct RollbackPlayer {
 class SessionListener {
  public:
   virtual ~SessionListener() = default;
-  // Serialises the game; false when it could not, with both blocks left empty.
+  // Serialises the game into both blocks, replacing what they hold (an earlier snapshot's bytes,
+  // whose memory may be reused); false when it could not, with both blocks left empty.
   virtual bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) = 0;
   virtual bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) = 0;
   // Restores the game from a state; p_aux may be empty (no instance list).

@@ -24,6 +24,12 @@ int32_t FoldSum(uint32_t p_sum) {
   return static_cast<int32_t>((p_sum & 0xFFFFu) + static_cast<uint32_t>(static_cast<int32_t>(p_sum) >> 16));
 }
 
+// The little-endian 16-bit word at p_at, sign-extended, as a two's-complement 32-bit pattern.
+uint32_t SignedWord(const uint8_t* p_at) {
+  const auto word = static_cast<int16_t>(p_at[0] | (p_at[1] << 8));
+  return static_cast<uint32_t>(static_cast<int32_t>(word));
+}
+
 }  // namespace
 
 bool EnvSwitchValue(std::string_view p_text) {
@@ -60,17 +66,40 @@ bool TracerAttached() {
 
 uint32_t SnapshotChecksum(std::span<const uint8_t> p_bytes) {
   // The sums are 32-bit two's-complement values; unsigned arithmetic keeps their wrapping defined.
+  // A block's words add to sum1, and sum2 gains block x sum1 plus each word weighted by the words
+  // from it to the block's end: the sums of adding word by word. The weighted sum is kept in
+  // kLanes independent lanes (word i in lane i mod kLanes), each a running total and a total of
+  // running totals, so that no word waits for the one before it and the loop runs on vector lanes.
+  constexpr size_t kLanes = 8;
   uint32_t sum1 = 0xFFFF, sum2 = 0xFFFF;
   const uint8_t* at = p_bytes.data();
   size_t words = p_bytes.size() / 2;
   while (words > 0) {
     const size_t block = words < kChecksumBlockWords ? words : kChecksumBlockWords;
     words -= block;
-    for (size_t i = 0; i < block; ++i, at += 2) {
-      const int16_t word = static_cast<int16_t>(at[0] | (at[1] << 8));
-      sum1 += static_cast<uint32_t>(static_cast<int32_t>(word));
-      sum2 += sum1;
+    uint32_t lane_sum[kLanes] = {}, lane_weighted[kLanes] = {};
+    const size_t grouped = block - block % kLanes;
+    for (size_t i = 0; i < grouped; i += kLanes) {
+      for (size_t l = 0; l < kLanes; ++l) {
+        lane_sum[l] += SignedWord(at + 2 * (i + l));
+        lane_weighted[l] += lane_sum[l];
+      }
     }
+    // Word kLanes*g + l of the grouped part weighs (block - grouped) + kLanes*(groups - g) - l.
+    const auto rest = static_cast<uint32_t>(block - grouped);
+    uint32_t plain = 0, weighted = 0;
+    for (size_t l = 0; l < kLanes; ++l) {
+      plain += lane_sum[l];
+      weighted += uint32_t{kLanes} * lane_weighted[l] + (rest - static_cast<uint32_t>(l)) * lane_sum[l];
+    }
+    for (size_t i = grouped; i < block; ++i) {
+      const uint32_t value = SignedWord(at + 2 * i);
+      plain += value;
+      weighted += value * static_cast<uint32_t>(block - i);
+    }
+    at += 2 * block;
+    sum2 += static_cast<uint32_t>(block) * sum1 + weighted;
+    sum1 += plain;
     sum1 = static_cast<uint32_t>(FoldSum(sum1));
     sum2 = static_cast<uint32_t>(FoldSum(sum2));
   }

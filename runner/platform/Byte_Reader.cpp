@@ -8,15 +8,6 @@ namespace platform {
 ByteReader::ByteReader(const void* p_data, size_t p_size)
     : m_data(static_cast<const uint8_t*>(p_data)), m_size(p_data ? p_size : 0) {}
 
-bool ByteReader::Check(size_t p_offset, size_t p_count) {
-  // Offset first, then the count against what lies behind it: neither test can overflow.
-  if (m_failed || p_offset > m_size || p_count > m_size - p_offset) {
-    m_failed = true;
-    return false;
-  }
-  return true;
-}
-
 bool ByteReader::Fits(uint64_t p_count, size_t p_element_size) const {
   if (m_failed) return false;
   if (p_element_size == 0) return true;
@@ -33,39 +24,6 @@ bool ByteReader::Skip(size_t p_count) {
   if (!Check(m_position, p_count)) return false;
   m_position += p_count;
   return true;
-}
-
-uint64_t ByteReader::LoadAt(size_t p_offset, size_t p_count) {
-  if (!Check(p_offset, p_count)) return 0;
-  uint64_t value = 0;
-  for (size_t i = 0; i < p_count; ++i) value |= uint64_t{m_data[p_offset + i]} << (8 * i);
-  return value;
-}
-
-uint64_t ByteReader::Load(size_t p_count) {
-  if (!Check(m_position, p_count)) return 0;
-  uint64_t value = LoadAt(m_position, p_count);
-  m_position += p_count;
-  return value;
-}
-
-uint8_t ByteReader::U8() {
-  return static_cast<uint8_t>(Load(1));
-}
-uint16_t ByteReader::U16() {
-  return static_cast<uint16_t>(Load(2));
-}
-uint32_t ByteReader::U32() {
-  return static_cast<uint32_t>(Load(4));
-}
-uint64_t ByteReader::U64() {
-  return Load(8);
-}
-float ByteReader::F32() {
-  return std::bit_cast<float>(U32());
-}
-double ByteReader::F64() {
-  return std::bit_cast<double>(U64());
 }
 
 uint8_t ByteReader::U8At(size_t p_offset) {

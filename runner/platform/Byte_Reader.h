@@ -14,8 +14,10 @@
 //
 // The view does not own the bytes; they must outlive it and every text or view taken from it.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -46,15 +48,16 @@ class ByteReader {
   [[nodiscard]] bool Fits(uint64_t p_count, size_t p_element_size) const;
 
   // Sequential reads at the position, which advances on success.
-  [[nodiscard]] uint8_t U8();
-  [[nodiscard]] uint16_t U16();
+  // Inline: the state and file readers call them for every field.
+  [[nodiscard]] uint8_t U8() { return static_cast<uint8_t>(Load(1)); }
+  [[nodiscard]] uint16_t U16() { return static_cast<uint16_t>(Load(2)); }
   [[nodiscard]] int16_t I16() { return static_cast<int16_t>(U16()); }
-  [[nodiscard]] uint32_t U32();
+  [[nodiscard]] uint32_t U32() { return static_cast<uint32_t>(Load(4)); }
   [[nodiscard]] int32_t I32() { return static_cast<int32_t>(U32()); }
-  [[nodiscard]] uint64_t U64();
+  [[nodiscard]] uint64_t U64() { return Load(8); }
   [[nodiscard]] int64_t I64() { return static_cast<int64_t>(U64()); }
-  [[nodiscard]] float F32();
-  [[nodiscard]] double F64();
+  [[nodiscard]] float F32() { return std::bit_cast<float>(U32()); }
+  [[nodiscard]] double F64() { return std::bit_cast<double>(U64()); }
 
   // Reads at an absolute offset; the position does not move.
   [[nodiscard]] uint8_t U8At(size_t p_offset);
@@ -84,11 +87,31 @@ class ByteReader {
  private:
   // True when [p_offset, p_offset + p_count) lies inside the view and the view has not failed;
   // otherwise fails the view.
-  bool Check(size_t p_offset, size_t p_count);
+  bool Check(size_t p_offset, size_t p_count) {
+    // Offset first, then the count against what lies behind it: neither test can overflow.
+    if (m_failed || p_offset > m_size || p_count > m_size - p_offset) {
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
   // The little-endian number of p_count bytes (at most 8) at p_offset; the range is checked.
-  uint64_t LoadAt(size_t p_offset, size_t p_count);
+  uint64_t LoadAt(size_t p_offset, size_t p_count) {
+    if (!Check(p_offset, p_count)) return 0;
+    uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, m_data + p_offset, p_count);
+    } else {
+      for (size_t i = 0; i < p_count; ++i) value |= uint64_t{m_data[p_offset + i]} << (8 * i);
+    }
+    return value;
+  }
   // The same at the position, advancing it on success.
-  uint64_t Load(size_t p_count);
+  uint64_t Load(size_t p_count) {
+    const uint64_t value = LoadAt(m_position, p_count);
+    if (!m_failed) m_position += p_count;
+    return value;
+  }
 
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;

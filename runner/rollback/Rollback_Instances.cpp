@@ -59,7 +59,7 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
   for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
   RollbackSerializer serializer(managed);
   constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables
-  r_writer.Bytes().reserve(r_writer.Size() + managed.size() * kRecordBytesGuess);
+  r_writer.Reserve(managed.size() * kRecordBytesGuess);
   r_writer.I32(r_count);
   for (CInstance* instance : managed) {
     if (!WriteInstanceRecord(serializer, r_writer, *instance)) {

@@ -248,7 +248,7 @@ bool EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
 
 bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) {
   RollbackParts& parts = Parts();
-  StateWriter writer;
+  StateWriter writer(std::move(r_state));  // written over the bytes of the slot's earlier state
   writer.U64(uint64_t(parts.state.current_frame));
   writer.I32(world::CurrentRoomIndex());
   world::CRoom* room = world::CurrentRoom();

@@ -14,29 +14,44 @@ namespace {
 
 constexpr const char kShortRecord[] = "Rollback state ends inside an instance record (malformed input?).";
 
+// A staged text into a variable: the string the variable holds when it has that text already
+// (strings never change, so it serves as well as a copy), else a copy.
+void ApplyText(const StagedInstance::Text& p_text, RValue& r_cell) {
+  const bool same = script::IsKind(r_cell, script::ValueKind::String) &&
+                    std::string_view(script::StringText(r_cell), script::StringLength(r_cell)) == p_text.text;
+  if (!same) {
+    script::RValueFree(&r_cell);
+    script::RValueInitStringCopy(&r_cell, p_text.text.data(), p_text.text.size());
+  }
+  r_cell.kind = p_text.kind;
+}
+
 }  // namespace
 
 bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
                         StagedInstance& r_record) {
   platform::ByteReader& in = r_reader;
   StagedInstance& s = r_record;
-  s.flags = in.U32();
-  s.object_index = in.I32();
-  s.sprite_index = in.I32();
-  s.sequence_position = in.F32();
-  s.sequence_word = in.U32();
-  s.sequence_speed = in.F32();
-  for (float* field :
+  const uint8_t* fixed = in.BytesAt(in.Position(), kRecordPathFlagOffset);  // checked once, read in place
+  if (fixed == nullptr || !in.Skip(kRecordPathFlagOffset)) return r_deserializer.Fail(kShortRecord);
+  FieldSource field{fixed};
+  s.flags = field.Get<uint32_t>();
+  s.object_index = field.Get<int32_t>();
+  s.sprite_index = field.Get<int32_t>();
+  s.sequence_position = field.Get<float>();
+  s.sequence_word = field.Get<uint32_t>();
+  s.sequence_speed = field.Get<float>();
+  for (float* value :
        {&s.image_index, &s.image_speed, &s.image_xscale, &s.image_yscale, &s.image_angle, &s.image_alpha})
-    *field = in.F32();
-  s.image_blend = in.U32();
-  s.mask_index = in.I32();
-  for (float* field : {&s.depth, &s.x, &s.y, &s.xstart, &s.ystart, &s.xprevious, &s.yprevious, &s.direction,
+    *value = field.Get<float>();
+  s.image_blend = field.Get<uint32_t>();
+  s.mask_index = field.Get<int32_t>();
+  for (float* value : {&s.depth, &s.x, &s.y, &s.xstart, &s.ystart, &s.xprevious, &s.yprevious, &s.direction,
                        &s.speed, &s.friction, &s.gravity_direction, &s.gravity, &s.hspeed, &s.vspeed,
                        &s.bbox_left, &s.bbox_right, &s.bbox_top, &s.bbox_bottom})
-    *field = in.F32();
-  s.persistent = in.I32() != 0;
-  for (int32_t& alarm : s.alarm) alarm = in.I32();
+    *value = field.Get<float>();
+  s.persistent = field.Get<int32_t>() != 0;
+  for (int32_t& alarm : s.alarm) alarm = field.Get<int32_t>();
   s.has_path = in.I32() == 1;
   if (s.has_path) {
     world::PathState& path = s.path;
@@ -64,8 +79,19 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
     const std::string_view name = in.TextAt(in.Position());
     if (name.data() == nullptr) return r_deserializer.Fail(kShortRecord);
     (void)in.Skip(name.size() + 1);
-    s.slots.push_back(script::VariableSlotFromName(name.data()));  // NUL-terminated inside the view
+    s.slots.push_back(r_deserializer.RecordVariableSlot(size_t(n), name));
     s.values.emplace_back();
+    const uint32_t word = in.Remaining() >= sizeof word ? in.U32At(in.Position()) : 0;
+    if (script::ValueKind(word & script::kKindMask) == script::ValueKind::String) {
+      RValueInitUndefined(&s.values.back());
+      (void)in.Skip(sizeof word);
+      const std::string_view text = in.TextAt(in.Position());
+      if (text.data() == nullptr)
+        return r_deserializer.Fail("Rollback state ends inside a value (malformed input?).");
+      (void)in.Skip(text.size() + 1);
+      s.texts.push_back({size_t(n), word, text});
+      continue;
+    }
     if (!ReadRollbackValue(r_deserializer, in, nullptr, s.values.back())) return false;
   }
   return true;
@@ -128,9 +154,16 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
   }
   i.mouse_over = s.mouse_over;
   i.last_frame_count = s.last_image_number;
+  size_t next_text = 0;  // the texts, in the order of their variables
   for (size_t n = 0; n < s.slots.size(); ++n) {
     RValue* cell = i.GetOrCreateVariable(s.slots[n]);
+    const bool text = next_text < s.texts.size() && s.texts[next_text].index == n;
+    if (text) ++next_text;
     if (cell == nullptr) continue;
+    if (text) {
+      ApplyText(s.texts[next_text - 1], *cell);
+      continue;
+    }
     script::RValueFree(cell);
     *cell = s.values[n];  // the variable takes the staged value's reference
     RValueInitUndefined(&s.values[n]);

@@ -26,31 +26,32 @@ std::string Format(const char* p_format, int32_t p_a, int32_t p_b = 0) {
   return text;
 }
 
-// The struct's (or instance's) variables that hold a value, by slot id ascending.
-std::vector<std::pair<int32_t, RValue*>> SetVariables(VVObjectBase* p_object) {
-  std::vector<std::pair<int32_t, RValue*>> entries;
-  if (p_object->m_variables == nullptr) return entries;
-  p_object->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
-    if (r_cell != nullptr && !script::IsUnset(*r_cell)) entries.emplace_back(p_slot, r_cell);
-  });
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return entries;
-}
-
 bool WriteVariables(RollbackSerializer& r_serializer, StateWriter& r_writer, VVObjectBase* p_self,
                     VVObjectBase* p_object) {
   const size_t count_at = r_writer.Size();
   r_writer.I32(0);
+  if (p_object->m_variables == nullptr) return true;
+  // The variables that hold a value, by slot id ascending, pushed on the serializer's stack.
+  std::vector<RollbackSerializer::Entry>& entries = r_serializer.entries;
+  const size_t from = entries.size();
+  p_object->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+    if (r_cell != nullptr && !script::IsUnset(*r_cell)) entries.push_back({p_slot, r_cell});
+  });
+  const size_t to = entries.size();
+  r_serializer.SortEntries(from);
   int32_t count = 0;
   bool written = true;
-  for (const auto& [slot, cell] : SetVariables(p_object)) {
-    r_writer.Text(script::VariableNameFromSlot(slot));
+  for (size_t n = from; n < to; ++n) {
+    const RollbackSerializer::Entry entry = entries[n];  // nested objects push past `to`
+    const std::string_view name = r_serializer.NameOf(entry.slot);
+    r_writer.Text(name.data(), name.size());
     ++count;
-    if (!WriteRollbackValue(r_serializer, r_writer, p_self, *cell)) {
+    if (!WriteRollbackValue(r_serializer, r_writer, p_self, *entry.cell)) {
       written = false;
       break;
     }
   }
+  entries.resize(from);
   r_writer.PatchI32(count_at, count);
   return written;
 }
@@ -92,18 +93,59 @@ void StateWriter::Text(const char* p_text) {
   Raw(text, std::strlen(text) + 1);
 }
 
-void StateWriter::Raw(const void* p_bytes, size_t p_size) {
-  const auto* bytes = static_cast<const uint8_t*>(p_bytes);
-  m_bytes.insert(m_bytes.end(), bytes, bytes + p_size);
+void StateWriter::Grow(size_t p_size) {
+  constexpr size_t kLeastBytes = 256;
+  m_bytes.resize(std::max({m_size + p_size, m_bytes.size() * 2, kLeastBytes}));
+}
+
+void StateWriter::Reserve(size_t p_size) {
+  if (m_bytes.size() - m_size < p_size) m_bytes.resize(m_size + p_size);
 }
 
 void StateWriter::PatchI32(size_t p_at, int32_t p_value) {
   std::memcpy(m_bytes.data() + p_at, &p_value, sizeof p_value);
 }
 
-RollbackSerializer::RollbackSerializer(std::span<world::CInstance* const> p_instances) {
-  for (size_t i = 0; i < p_instances.size(); ++i)
-    if (p_instances[i] != nullptr) m_positions[p_instances[i]->id] = static_cast<int32_t>(i);
+int32_t RollbackSerializer::PositionOf(int32_t p_id) {
+  if (m_positions.empty())
+    for (size_t i = 0; i < m_instances.size(); ++i)
+      if (m_instances[i] != nullptr) m_positions[m_instances[i]->id] = static_cast<int32_t>(i);
+  const auto found = m_positions.find(p_id);
+  return found == m_positions.end() ? -1 : found->second;
+}
+
+void RollbackSerializer::SortEntries(size_t p_from) {
+  const auto begin = entries.begin() + std::ptrdiff_t(p_from);
+  const size_t count = entries.size() - p_from;
+  // Objects made alike (the instances of one object) hold their variables in the same map order:
+  // the order found for the last such set is applied again without sorting.
+  bool same = count == m_last_slots.size();
+  for (size_t n = 0; same && n < count; ++n) same = begin[std::ptrdiff_t(n)].slot == m_last_slots[n];
+  if (same) {
+    m_sorted.clear();
+    for (uint32_t at : m_last_order) m_sorted.push_back(begin[at]);
+    std::copy(m_sorted.begin(), m_sorted.end(), begin);
+    return;
+  }
+  m_last_slots.clear();
+  m_last_order.clear();
+  for (size_t n = 0; n < count; ++n) {
+    m_last_slots.push_back(begin[std::ptrdiff_t(n)].slot);
+    m_last_order.push_back(uint32_t(n));
+  }
+  std::sort(m_last_order.begin(), m_last_order.end(),
+            [&](uint32_t a, uint32_t b) { return m_last_slots[a] < m_last_slots[b]; });
+  std::sort(begin, entries.end(), [](const Entry& a, const Entry& b) { return a.slot < b.slot; });
+}
+
+std::string_view RollbackSerializer::NameOf(int32_t p_slot) {
+  constexpr int64_t kMostCachedSlots = 1 << 20;  // past that, names are measured each time
+  const int64_t at = int64_t(p_slot) - script::kFirstScriptVariableSlot;
+  if (at < 0 || at >= kMostCachedSlots) return script::VariableNameFromSlot(p_slot);
+  if (size_t(at) >= m_names.size()) m_names.resize(size_t(at) + 1);
+  std::string_view& name = m_names[size_t(at)];
+  if (name.data() == nullptr) name = script::VariableNameFromSlot(p_slot);  // names never change
+  return name;
 }
 
 // The reference before an array's or an object's contents: true when the contents follow.
@@ -130,13 +172,13 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
                         const RValue& p_value) {
   const ValueKind kind = script::KindOf(p_value);
   if (kind == ValueKind::Ref && r_serializer.Mapping()) {
-    const auto found = r_serializer.m_positions.find(p_value.v32);
-    if (found == r_serializer.m_positions.end()) {
+    const int32_t position = r_serializer.PositionOf(p_value.v32);
+    if (position < 0) {
       r_writer.U32(uint32_t(ValueKind::Undefined));
       return true;
     }
     r_writer.U32(p_value.kind);
-    r_writer.I32(found->second);
+    r_writer.I32(position);
     return true;
   }
   r_writer.U32(p_value.kind);
@@ -216,27 +258,33 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
   return WriteVariables(r_serializer, r_writer, p_self, object);
 }
 
+// The record's fixed part: six words, six image floats, blend and mask, 18 floats, the persistent
+// word and the alarms.
+static_assert(sizeof(world::CInstance::alarm) == 12 * sizeof(int32_t));
+static_assert((6 + 6 + 2 + 18 + 1 + 12) * 4 == kRecordPathFlagOffset);
+
 bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
                          world::CInstance& r_instance) {
   if (r_instance.flags & world::kInstanceBBoxDirty) r_instance.ComputeBoundingBox(false);
   world::CInstance& i = r_instance;
-  r_writer.U32(i.flags & ~kRecordClearedFlags);
-  r_writer.I32(i.object_index);
-  r_writer.I32(i.sprite_index);
-  r_writer.F32(i.sprite_sequence_position);
-  r_writer.U32(i.sprite_sequence_word);
-  r_writer.F32(i.sprite_sequence_speed);
+  FieldCursor out{r_writer.Claim(kRecordPathFlagOffset)};
+  out.Put(uint32_t(i.flags & ~kRecordClearedFlags));
+  out.Put(int32_t(i.object_index));
+  out.Put(int32_t(i.sprite_index));
+  out.Put(float(i.sprite_sequence_position));
+  out.Put(uint32_t(i.sprite_sequence_word));
+  out.Put(float(i.sprite_sequence_speed));
   for (float value :
        {i.image_index, i.image_speed, i.image_xscale, i.image_yscale, i.image_angle, i.image_alpha})
-    r_writer.F32(value);
-  r_writer.U32(i.image_blend);
-  r_writer.I32(i.mask_index);
+    out.Put(value);
+  out.Put(uint32_t(i.image_blend));
+  out.Put(int32_t(i.mask_index));
   for (float value : {i.depth, i.x, i.y, i.xstart, i.ystart, i.xprevious, i.yprevious, i.direction, i.speed,
                       i.friction, i.gravity_direction, i.gravity, i.hspeed, i.vspeed, i.bbox_left,
                       i.bbox_right, i.bbox_top, i.bbox_bottom})
-    r_writer.F32(value);
-  r_writer.I32((i.flags & world::kInstancePersistent) ? 1 : 0);
-  for (int32_t alarm : i.alarm) r_writer.I32(alarm);
+    out.Put(value);
+  out.Put(int32_t((i.flags & world::kInstancePersistent) ? 1 : 0));
+  for (int32_t alarm : i.alarm) out.Put(alarm);
   r_writer.I32(i.path_state != nullptr ? 1 : 0);
   if (const world::PathState* path = i.path_state) {
     r_writer.I32(path->path_index);
@@ -256,6 +304,16 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
 }
 
 // --- The reader ------------------------------------------------------------------------------------
+
+int32_t RollbackDeserializer::RecordVariableSlot(size_t p_position, std::string_view p_name) {
+  if (p_position >= m_record_names.size()) m_record_names.resize(p_position + 1, {{}, -1});
+  auto& [name, slot] = m_record_names[p_position];
+  if (slot < 0 || name != p_name) {
+    name = p_name;
+    slot = script::VariableSlotFromName(p_name.data());  // NUL-terminated inside the view
+  }
+  return slot;
+}
 
 bool RollbackDeserializer::Fail(std::string p_error) {
   if (m_error.empty()) m_error = std::move(p_error);

@@ -17,9 +17,12 @@
 //
 // Threads: the game thread only.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,10 +53,37 @@ inline constexpr size_t kRecordPathBytes = 52;
 // Bits of the flags word that a record never carries.
 inline constexpr uint32_t kRecordClearedFlags = world::kInstanceInSpatialIndex | world::kInstanceOnLayer;
 
-// A growable little-endian byte writer.
+// Fields laid one after another into bytes claimed or checked beforehand (the fixed part of an
+// instance record): one bounds check for the block instead of one a field. The state's numbers
+// are the host's little-endian bytes.
+static_assert(std::endian::native == std::endian::little, "rollback states are little-endian");
+struct FieldCursor {
+  uint8_t* at;
+  template <typename T>
+  void Put(T p_value) {
+    std::memcpy(at, &p_value, sizeof p_value);
+    at += sizeof p_value;
+  }
+};
+struct FieldSource {
+  const uint8_t* at;
+  template <typename T>
+  T Get() {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+  }
+};
+
+// A growable little-endian byte writer. It may take a vector of an earlier state to write over:
+// the vector's bytes and capacity are reused (a state of the same size needs no allocation and no
+// clearing), and Bytes() gives exactly the bytes written.
 class StateWriter {
  public:
-  void U8(uint8_t p_value) { m_bytes.push_back(p_value); }
+  StateWriter() = default;
+  explicit StateWriter(std::vector<uint8_t>&& r_reuse) : m_bytes(std::move(r_reuse)) {}
+  void U8(uint8_t p_value) { *Room(1) = p_value; }
   void I16(int16_t p_value) { Raw(&p_value, sizeof p_value); }
   void U32(uint32_t p_value) { Raw(&p_value, sizeof p_value); }
   void I32(int32_t p_value) { Raw(&p_value, sizeof p_value); }
@@ -61,31 +91,68 @@ class StateWriter {
   void F32(float p_value) { Raw(&p_value, sizeof p_value); }
   void F64(double p_value) { Raw(&p_value, sizeof p_value); }
   void Text(const char* p_text);  // the bytes and one 0 byte; null writes the empty text
-  void Raw(const void* p_bytes, size_t p_size);
+  void Text(const char* p_text, size_t p_length) { Raw(p_text, p_length + 1); }  // p_text[p_length] is 0
+  void Raw(const void* p_bytes, size_t p_size) { std::memcpy(Room(p_size), p_bytes, p_size); }
   void PatchI32(size_t p_at, int32_t p_value);
-  [[nodiscard]] size_t Size() const { return m_bytes.size(); }
-  [[nodiscard]] std::vector<uint8_t>& Bytes() { return m_bytes; }
+  // Makes room for p_size more bytes at once.
+  void Reserve(size_t p_size);
+  // The next p_size bytes, counted as written: the caller fills them before the next write.
+  [[nodiscard]] uint8_t* Claim(size_t p_size) { return Room(p_size); }
+  [[nodiscard]] size_t Size() const { return m_size; }
+  [[nodiscard]] std::vector<uint8_t>& Bytes() {
+    m_bytes.resize(m_size);
+    return m_bytes;
+  }
 
  private:
-  std::vector<uint8_t> m_bytes;
+  uint8_t* Room(size_t p_size) {
+    if (m_bytes.size() - m_size < p_size) Grow(p_size);
+    uint8_t* at = m_bytes.data() + m_size;
+    m_size += p_size;
+    return at;
+  }
+  void Grow(size_t p_size);
+
+  std::vector<uint8_t> m_bytes;  // m_size bytes written, then room (old bytes or zeros)
+  size_t m_size = 0;
 };
 
 class RollbackSerializer {
  public:
-  // Each instance's id maps to its position in the list (a repeated id keeps the last one).
-  explicit RollbackSerializer(std::span<world::CInstance* const> p_instances);
-  [[nodiscard]] bool Mapping() const { return !m_positions.empty(); }
+  // Each instance's id maps to its position in the list (a repeated id keeps the last one). The
+  // list must outlive the serializer.
+  explicit RollbackSerializer(std::span<world::CInstance* const> p_instances) : m_instances(p_instances) {}
+  [[nodiscard]] bool Mapping() const { return !m_instances.empty(); }
   // The first failure ("Can't serialize ..."); empty while every write succeeded.
   [[nodiscard]] const std::string& Error() const { return m_error; }
+  // The position of an instance id in the list, or -1.
+  [[nodiscard]] int32_t PositionOf(int32_t p_id);
+  // A variable's name and its length, kept for the slots this serializer has written.
+  [[nodiscard]] std::string_view NameOf(int32_t p_slot);
+  // The set variables of an object, by slot ascending, written one after another: a stack shared
+  // by nested objects (Entries(from) is valid until the next push).
+  struct Entry {
+    int32_t slot;
+    script::RValue* cell;
+  };
+  std::vector<Entry> entries;
+  // Sorts entries[p_from..] by slot.
+  void SortEntries(size_t p_from);
 
  private:
-  friend bool WriteRollbackValue(RollbackSerializer&, StateWriter&, script::VVObjectBase*,
-                                 const script::RValue&);
   friend bool WriteObjectReference(RollbackSerializer&, StateWriter&, script::VVObjectBase*, const void*);
+  std::span<world::CInstance* const> m_instances;
   int32_t m_next_ref = 0;
   std::unordered_map<const void*, int32_t> m_refs;
-  std::unordered_map<int32_t, int32_t> m_positions;
+  std::unordered_map<int32_t, int32_t> m_positions;  // made at the first instance reference
+  std::vector<std::string_view> m_names;             // by slot - kFirstScriptVariableSlot
+  std::vector<int32_t> m_last_slots;                 // the last sorted set's slots in map order
+  std::vector<uint32_t> m_last_order;                // its positions in slot order
+  std::vector<Entry> m_sorted;
   std::string m_error;
+
+  friend bool WriteRollbackValue(RollbackSerializer&, StateWriter&, script::VVObjectBase*,
+                                 const script::RValue&);
 };
 
 // An instance reference that waits for its instance: a value or a struct's member to fill.
@@ -106,6 +173,10 @@ class RollbackDeserializer {
   [[nodiscard]] const std::string& Error() const { return m_error; }
   [[nodiscard]] bool Failed() const { return !m_error.empty(); }
   bool Fail(std::string p_error);  // keeps the first error; false
+  // The slot of the variable name at p_position of an instance record. Records of one object
+  // name the same variables in the same order, so the name met at that position before (a view
+  // into the same bytes) is compared first, and the name table asked only when it differs.
+  [[nodiscard]] int32_t RecordVariableSlot(size_t p_position, std::string_view p_name);
   // The record being read, whose Self and id -1 references name its instance.
   int32_t current_record = -1;
   std::vector<PendingInstanceRef> pending;
@@ -115,6 +186,7 @@ class RollbackDeserializer {
 
  private:
   std::string m_error;
+  std::vector<std::pair<std::string_view, int32_t>> m_record_names;  // by position in a record
 };
 
 // One instance record as read, before it is applied to an instance.
@@ -147,6 +219,15 @@ struct StagedInstance {
   float last_image_number = 0;
   std::vector<int32_t> slots;          // the variables, in the record's order, beside their values
   std::vector<script::RValue> values;  // reserved whole before the first is read: they never move
+  // The variables that hold a text: the value at `index` stays undefined and the text is a view
+  // into the state's bytes (which outlive the record), made a string only where the instance does
+  // not hold that text already.
+  struct Text {
+    size_t index;
+    uint32_t kind;  // the value's kind word as written
+    std::string_view text;
+  };
+  std::vector<Text> texts;
 };
 
 [[nodiscard]] bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
@@ -159,7 +240,8 @@ struct StagedInstance {
                                      script::VVObjectBase* p_container, script::RValue& r_value);
 [[nodiscard]] bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
                                       StagedInstance& r_record);
-// Applies a staged record to an instance: the object index only for a new instance.
+// Applies a staged record to an instance: the object index only for a new instance. The bytes the
+// record was read from must still be there (its texts point into them).
 void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance);
 // Fills every pending reference in the staged records, before they are applied: every instance of
 // the state must exist by then. p_records: the instance of each record (for Self and id -1).

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,6 +46,43 @@ TEST(RollbackChecksum, EveryByteCountsAcrossBlockFolds) {
     EXPECT_NE(SnapshotChecksum(changed), base) << "byte " << at;
   }
   EXPECT_EQ(SnapshotChecksum(data), base);
+}
+
+// The checksum word by word, as its definition reads: each signed 16-bit word added to sum1 and
+// sum1 to sum2, both folded after every 360 words and at the end.
+uint32_t WordByWordChecksum(const RbBytes& p_bytes) {
+  const auto fold = [](uint32_t p_sum) {
+    return (p_sum & 0xFFFFu) + static_cast<uint32_t>(static_cast<int32_t>(p_sum) >> 16);
+  };
+  uint32_t sum1 = 0xFFFF, sum2 = 0xFFFF;
+  size_t at = 0;
+  for (size_t word = 0; word < p_bytes.size() / 2; ++word, at += 2) {
+    sum1 += static_cast<uint32_t>(
+        static_cast<int32_t>(static_cast<int16_t>(p_bytes[at] | (p_bytes[at + 1] << 8))));
+    sum2 += sum1;
+    if ((word + 1) % 360 == 0 || word + 1 == p_bytes.size() / 2) {
+      sum1 = fold(sum1);
+      sum2 = fold(sum2);
+    }
+  }
+  if (p_bytes.size() % 2 != 0) {
+    sum1 += p_bytes[at];
+    sum2 += sum1;
+  }
+  return (fold(sum2) << 16) | fold(sum1);
+}
+
+TEST(RollbackChecksum, BlocksSumAsWordByWord) {
+  std::mt19937 random(11);
+  for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x7F}}) {
+    for (size_t size : {1u, 2u, 719u, 720u, 721u, 722u, 1441u, 5000u, 65537u}) {
+      RbBytes same(size, fill);
+      EXPECT_EQ(SnapshotChecksum(same), WordByWordChecksum(same)) << size << " bytes of " << int(fill);
+      RbBytes mixed(size);
+      for (uint8_t& byte : mixed) byte = static_cast<uint8_t>(random());
+      EXPECT_EQ(SnapshotChecksum(mixed), WordByWordChecksum(mixed)) << size << " random bytes";
+    }
+  }
 }
 
 TEST(RollbackEnvSwitch, Texts) {

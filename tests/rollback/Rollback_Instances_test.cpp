@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,53 @@ TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
   EXPECT_EQ(0, std::memcmp(snapshot.list.data(), expected.data(), snapshot.list.size()));
 }
 
+// A text restored over each thing the variable may hold by then reads the saved text.
+TEST_F(RollbackInstancesTest, RestoredTextsReplaceWhateverTheVariableHolds) {
+  CInstance* diver = Managed();
+  script::RValueInitStringCopy(Var(diver, "label"), "coral reef");
+  const Snapshot snapshot = Capture();
+  const std::function<void(script::RValue*)> changes[] = {
+      [](script::RValue*) {},  // the same text
+      [](script::RValue* cell) { script::RValueSetStringCopy(cell, "kelp forest"); },
+      [](script::RValue* cell) { script::RValueSetStringCopy(cell, "coral"); },  // a prefix
+      [](script::RValue* cell) {
+        script::RValueFree(cell);
+        script::RValueInitReal(cell, 3);
+      },
+  };
+  for (size_t c = 0; c < std::size(changes); ++c) {
+    changes[c](Var(diver, "label"));
+    ASSERT_TRUE(Restore(snapshot)) << "change " << c;
+    const script::RValue* label = Var(diver, "label");
+    ASSERT_TRUE(script::IsKind(*label, script::ValueKind::String)) << "change " << c;
+    EXPECT_STREQ(script::StringText(*label), "coral reef") << "change " << c;
+  }
+}
+
+// A state written over the bytes of a larger and of a smaller earlier one holds exactly the bytes
+// of a state written afresh.
+TEST_F(RollbackInstancesTest, CaptureOverAnEarlierStateGivesTheFreshBytes) {
+  CInstance* first = Managed(1);
+  Managed(2);
+  script::RValueInitReal(Var(first, "energy"), 5);
+  const Snapshot both = Capture();
+  struct Case {
+    std::vector<uint8_t> earlier;
+    const char* what;
+  };
+  const Case cases[] = {{std::vector<uint8_t>(both.state.size() * 3, 0xAB), "a larger state"},
+                        {std::vector<uint8_t>(7, 0xCD), "a smaller state"},
+                        {{}, "nothing"}};
+  for (const Case& c : cases) {
+    StateWriter writer{std::vector<uint8_t>(c.earlier)};
+    std::vector<uint8_t> list(c.earlier);
+    int32_t count = 0;
+    ASSERT_TRUE(CaptureManagedInstances(m_room, writer, list, count, nullptr)) << c.what;
+    EXPECT_EQ(writer.Size(), both.state.size()) << c.what;
+    EXPECT_EQ(writer.Bytes(), both.state) << "over " << c.what;
+    EXPECT_EQ(list, both.list) << "over " << c.what;
+  }
+}
 TEST_F(RollbackInstancesTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDestroy) {
   CInstance* kept = Managed(5);
   const Snapshot snapshot = Capture();
