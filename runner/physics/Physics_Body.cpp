@@ -1,6 +1,7 @@
 // Bodies: their making and going, what scripts do to them, and their queries.
 #include "runner/physics/Physics_Body.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,11 +33,13 @@ InstancePhysicsBody* PhysicsWorld::CreateBody(world::CInstance& r_instance, cons
   InstancePhysicsBody* made = record.release();
   m_records.insert(made);
   r_instance.physics_body = made;
+  Touch(*made);  // written back once even when made asleep
   return made;
 }
 
 void PhysicsWorld::DestroyBody(InstancePhysicsBody* p_record) {
   if (!m_records.erase(p_record)) return;
+  if (p_record->touched) m_touched.erase(std::find(m_touched.begin(), m_touched.end(), p_record));
   DeleteBodyJoints(p_record->body);
   for (auto& [id, tag] : p_record->fixtures) ForgetFixture(tag.get());
   m_world.DestroyBody(p_record->body);
@@ -51,6 +54,7 @@ void PhysicsBodySetPosition(InstancePhysicsBody& r_record, float p_x, float p_y)
   b2Body& body = Body(r_record);
   body.SetTransform(b2Vec2(p_x, p_y), body.GetAngle());
   body.SetAwake(true);
+  r_record.world->Touch(r_record);  // a static body stays asleep
 }
 
 void PhysicsBodySetRotation(InstancePhysicsBody& r_record, float p_degrees) {
@@ -58,6 +62,7 @@ void PhysicsBodySetRotation(InstancePhysicsBody& r_record, float p_degrees) {
   b2Body& body = Body(r_record);
   body.SetTransform(body.GetPosition(), p_degrees * kDegreesToRadians);
   body.SetAwake(true);
+  r_record.world->Touch(r_record);
 }
 
 void PhysicsBodySetLinearVelocity(InstancePhysicsBody& r_record, float p_vx, float p_vy) {

@@ -38,6 +38,7 @@ void WorldCreate(Call& r_call) {
   }
   const auto fps = int32_t(host::GetFrameClock().GetFPS());
   if (auto* existing = static_cast<PhysicsWorld*>(room->physics.get())) {
+    if (existing->scale != scale) existing->TouchEveryBody();  // every instance moves to the new scale
     existing->scale = scale;
     existing->update_speed = fps;
     return;

@@ -36,14 +36,22 @@ bool InCollisionEvents(int32_t p_object) {
 // A Collision event between two instances needs both of them in Collision events; the contacts
 // of any other pair (bodies that touch through a collision group) are read by nothing and go
 // unrecorded, which keeps piles of such bodies as cheap as in Box2D alone.
-bool MayRaiseEvents(const b2Contact* p_contact) {
+}  // namespace
+
+bool CRunnerContactListener::MayRaiseEvents(const b2Contact* p_contact) {
   const FixtureTag* a = TagOf(p_contact->GetFixtureA());
   const FixtureTag* b = TagOf(p_contact->GetFixtureB());
-  return a && b && InCollisionEvents(a->body->instance->object_index) &&
-         InCollisionEvents(b->body->instance->object_index);
+  return a && b && Collides(a->body->instance->object_index) && Collides(b->body->instance->object_index);
 }
 
-}  // namespace
+bool CRunnerContactListener::Collides(int32_t p_object) {
+  constexpr int32_t kMostCachedObjects = 1 << 16;
+  if (!m_in_steps || p_object < 0 || p_object >= kMostCachedObjects) return InCollisionEvents(p_object);
+  if (size_t(p_object) >= m_collides.size()) m_collides.resize(size_t(p_object) + 1, -1);
+  int8_t& known = m_collides[size_t(p_object)];
+  if (known < 0) known = InCollisionEvents(p_object) ? 1 : 0;
+  return known == 1;
+}
 
 void CRunnerContactListener::BeginContact(b2Contact* p_contact) {
   if ((p_contact->GetFixtureA()->IsSensor() || p_contact->GetFixtureB()->IsSensor()) &&

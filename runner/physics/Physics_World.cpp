@@ -1,6 +1,7 @@
 // The world's life, gravity and the frame's update: paths, sub-steps, write-back, Collision events.
 #include "runner/physics/Physics_World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -73,47 +74,93 @@ void PhysicsWorld::AdvancePaths() {
     if (instance->AdvancePath())
       world::PerformEventSafe(instance, instance, world::EventKind::Other, world::kOtherEndOfPath);
     InstancePhysicsBody* record = RecordOf(*instance);
-    if (record && record->world == this && record->body->GetType() != b2_dynamicBody)
+    if (record && record->world == this && record->body->GetType() != b2_dynamicBody) {
       record->body->SetTransform(b2Vec2(scale * instance->x, scale * instance->y), record->body->GetAngle());
+      Touch(*record);  // a static body is never awake
+    }
   }
 }
 
 // Instances marked deleted lose their bodies; the others' positions are kept as the previous ones.
 void PhysicsWorld::PrePass() {
+  const uint64_t deleted = world::DeletedInstanceTotal();
+  const bool every_body = deleted != m_deleted_seen;
+  m_deleted_seen = deleted;
   std::vector<InstancePhysicsBody*> gone;
+  const auto save = [&](InstancePhysicsBody& r_record) {
+    if (r_record.instance->flags & world::kInstanceDeleted) {
+      gone.push_back(&r_record);
+      return;
+    }
+    r_record.previous_x = r_record.body->GetPosition().x;
+    r_record.previous_y = r_record.body->GetPosition().y;
+  };
+  m_awake.clear();
   for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext()) {
+    const bool awake = body->IsAwake();
+    if (!awake && !every_body) continue;
     InstancePhysicsBody* record = RecordOf(body);
     if (!record) continue;
-    if (record->instance->flags & world::kInstanceDeleted) {
-      gone.push_back(record);
-      continue;
-    }
-    record->previous_x = body->GetPosition().x;
-    record->previous_y = body->GetPosition().y;
+    if (awake) m_awake.push_back(record);
+    save(*record);
   }
+  if (!every_body)
+    for (InstancePhysicsBody* record : m_touched)
+      if (!record->body->IsAwake()) save(*record);
   for (InstancePhysicsBody* record : gone) DestroyBody(record);
+  if (!gone.empty())
+    m_awake.erase(std::remove_if(m_awake.begin(), m_awake.end(),
+                                 [&](InstancePhysicsBody* p_record) { return !m_records.count(p_record); }),
+                  m_awake.end());
+}
+
+void PhysicsWorld::WriteRecord(InstancePhysicsBody& r_record) {
+  const b2Body& body = *r_record.body;
+  world::CInstance& instance = *r_record.instance;
+  const float angle = body.GetAngle();
+  float ox = r_record.offset_x;
+  float oy = r_record.offset_y;
+  if (ox != 0.0f || oy != 0.0f) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float rx = ox * c - oy * s;
+    oy = ox * s + oy * c;
+    ox = rx;
+  }
+  instance.x = body.GetPosition().x / scale + ox;
+  instance.y = body.GetPosition().y / scale + oy;
+  instance.SetImageAngle(-angle * kRadiansToDegrees);
+  instance.InvalidateBBox();
 }
 
 void PhysicsWorld::WriteBack() {
-  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext()) {
-    InstancePhysicsBody* record = RecordOf(body);
-    if (!record) continue;
-    world::CInstance& instance = *record->instance;
-    const float angle = body->GetAngle();
-    float ox = record->offset_x;
-    float oy = record->offset_y;
-    if (ox != 0.0f || oy != 0.0f) {
-      const float c = std::cos(angle);
-      const float s = std::sin(angle);
-      const float rx = ox * c - oy * s;
-      oy = ox * s + oy * c;
-      ox = rx;
-    }
-    instance.x = body->GetPosition().x / scale + ox;
-    instance.y = body->GetPosition().y / scale + oy;
-    instance.SetImageAngle(-angle * kRadiansToDegrees);
-    instance.InvalidateBBox();
+  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext())
+    if (body->IsAwake())
+      if (InstancePhysicsBody* record = RecordOf(body)) WriteRecord(*record);
+  std::vector<InstancePhysicsBody*> touched;
+  touched.swap(m_touched);
+  for (InstancePhysicsBody* record : touched) {
+    record->touched = false;
+    if (!record->body->IsAwake()) WriteRecord(*record);
   }
+  // Bodies that fell asleep in the step: written now, and their position saved once more at the
+  // next pre-pass, after which they are passed over until something wakes or moves them.
+  for (InstancePhysicsBody* record : m_awake) {
+    if (record->body->IsAwake()) continue;
+    WriteRecord(*record);
+    Touch(*record);
+  }
+  m_awake.clear();
+}
+
+void PhysicsWorld::Touch(InstancePhysicsBody& r_record) {
+  if (r_record.touched) return;
+  r_record.touched = true;
+  m_touched.push_back(&r_record);
+}
+
+void PhysicsWorld::TouchEveryBody() {
+  for (InstancePhysicsBody* record : m_records) Touch(*record);
 }
 
 // The recorded contacts, last first: A's Collision event with B, then B's with A.
@@ -140,11 +187,16 @@ void PhysicsWorld::Update(int32_t p_fps, bool p_any_path) {
   if (p_any_path) AdvancePaths();
   if (paused) return;
   PrePass();
-  for (const float dt : SubSteps(update_speed, p_fps)) {
+  const std::vector<float> steps = SubSteps(update_speed, p_fps);
+  m_listener.BeginSteps();
+  for (const float dt : steps) {
     m_world.Step(dt, iterations, iterations);
     particles.Step(*this, dt);
   }
-  m_world.ClearForces();
+  m_listener.EndSteps();
+  // The forces are cleared after the last sub-step; Box2D's own steps clear them already (its
+  // default), and the particles' pushes are impulses, so only a frame without a step clears here.
+  if (steps.empty() || !m_world.GetAutoClearForces()) m_world.ClearForces();
   WriteBack();
   DispatchCollisions();
 }

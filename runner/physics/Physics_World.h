@@ -68,6 +68,7 @@ struct InstancePhysicsBody {
   float previous_y = 0;
   int32_t category = -1;  // entry of the world's category table, -1 none
   int32_t next_fixture_id = 0;
+  bool touched = false;  // listed for the next update whether or not its body is awake
   std::unordered_map<int32_t, std::unique_ptr<FixtureTag>> fixtures;
 };
 
@@ -126,9 +127,21 @@ class CRunnerContactListener final : public b2ContactListener {
   explicit CRunnerContactListener(PhysicsWorld& r_world) : m_world(r_world) {}
   void BeginContact(b2Contact* p_contact) override;
   void PostSolve(b2Contact* p_contact, const b2ContactImpulse* p_impulse) override;
+  // Called around the world's sub-steps: inside them, whether an object type is in Collision
+  // events is worked out once per type (no script runs inside a step to change it).
+  void BeginSteps() {
+    m_in_steps = true;
+    m_collides.clear();
+  }
+  void EndSteps() { m_in_steps = false; }
 
  private:
+  [[nodiscard]] bool MayRaiseEvents(const b2Contact* p_contact);
+  [[nodiscard]] bool Collides(int32_t p_object);
+
   PhysicsWorld& m_world;
+  bool m_in_steps = false;
+  std::vector<int8_t> m_collides;  // by object index while in steps: -1 not known yet, 0 or 1
 };
 
 // Decides collisions on the 32-bit category and mask bits of the fixtures' tags; a shared
@@ -174,7 +187,10 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   // --- Settings and the step (Physics_World.cpp) -------------------------------------------
   void SetGravity(float p_x, float p_y);
   // One frame: paths, then the sub-steps that advance the world 1 / fps seconds, the write-back
-  // to the instances and their Collision events.
+  // to the instances and their Collision events. The pre-pass and the write-back pass over bodies
+  // that Box2D leaves asleep before and after the step (they have not moved, and their previous
+  // position was saved when they were first met asleep), unless an instance was marked deleted
+  // since the last pre-pass, when the pre-pass looks at every body for one whose instance went.
   void Update(int32_t p_fps, bool p_any_path);
   // The sub-steps of one frame: update speed / fps of them, each 1 / update speed seconds but the
   // last, which takes what remains of 1 / fps (at most kMaxSubSteps; none without a rate).
@@ -185,6 +201,12 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   InstancePhysicsBody* CreateBody(world::CInstance& r_instance, const b2BodyDef& p_definition);
   // The body, its joints and fixtures go; the record is freed and the instance's field cleared.
   void DestroyBody(InstancePhysicsBody* p_record);
+  // A body the layer made or moved, or that fell asleep: the next update's pre-pass saves its
+  // position and its write-back writes it, awake or not. The update passes over the other
+  // sleeping bodies (see Update).
+  void Touch(InstancePhysicsBody& r_record);
+  // Every body, as when the scale changes.
+  void TouchEveryBody();
 
   // --- Contacts (Physics_Contact.cpp) --------------------------------------------------------
   [[nodiscard]] int32_t GetCollisionPointCount(const world::CInstance& p_instance) const;
@@ -228,7 +250,12 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   CRunnerContactListener m_listener{*this};
   CategoryContactFilter m_filter;
   CPhysicsDebugRender m_drawer{*this};
+  void WriteRecord(InstancePhysicsBody& r_record);
+
   std::unordered_set<InstancePhysicsBody*> m_records;
+  std::vector<InstancePhysicsBody*> m_touched;  // the records Touch listed
+  std::vector<InstancePhysicsBody*> m_awake;    // awake at the pre-pass, until the write-back
+  uint64_t m_deleted_seen = 0;                  // the world's deleted total at the last pre-pass
 };
 
 // The current room's world, or null.

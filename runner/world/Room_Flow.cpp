@@ -103,6 +103,7 @@ void DropLoose(CInstance* p_instance) {
   UnregisterInstanceId(p_instance);
   p_instance->Unlink();
   script::RemoveFromObjectContainer(p_instance);
+  if (!(p_instance->flags & kInstanceDeleted)) CountDroppedInstance();
   p_instance->flags |= kInstanceDeleted;
 }
 

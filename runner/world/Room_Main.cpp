@@ -48,6 +48,7 @@ void DropInstance(CRoom& p_room, RoomInstanceList& p_list, CInstance* p_instance
   p_instance->Unlink();
   script::RemoveFromObjectContainer(p_instance);
   p_list.Remove(p_instance);
+  if (!(p_instance->flags & kInstanceDeleted)) CountDroppedInstance();
   p_instance->flags |= kInstanceDeleted;
 }
 
@@ -482,6 +483,13 @@ int32_t DeletedInstanceCount() {
 }
 void CountDeletedInstance() {
   ++Current().deleted_instances;
+  ++Current().deleted_total;
+}
+uint64_t DeletedInstanceTotal() {
+  return Current().deleted_total;
+}
+void CountDroppedInstance() {
+  ++Current().deleted_total;
 }
 void ClearDeletedInstanceCount() {
   Current().deleted_instances = 0;

@@ -335,5 +335,10 @@ void SetRoomMadeLive(bool p_made_live);
 [[nodiscard]] int32_t DeletedInstanceCount();
 void CountDeletedInstance();
 void ClearDeletedInstanceCount();
+// Every instance marked deleted in this run, the purge's count and the instances taken out at once
+// (a room's teardown, a rollback restore, a leftover traveller) alike; never cleared, so a reader
+// that keeps the last total it saw knows whether any instance was marked since.
+[[nodiscard]] uint64_t DeletedInstanceTotal();
+void CountDroppedInstance();  // one taken out at once, outside the purge's count
 
 }  // namespace world

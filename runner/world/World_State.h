@@ -152,6 +152,7 @@ struct CurrentRoomState {
   bool persistent = false;        // whether it stays alive when left
   bool made_live_before = false;  // a room has been made live in this run
   int32_t deleted_instances = 0;  // marked deleted since the last purge
+  uint64_t deleted_total = 0;     // marked deleted in this run, by any path
 };
 
 // --- Events and game state (Event_Dispatch.cpp, Game_State.cpp) ---------------------------------

@@ -1,6 +1,7 @@
 // The world's frame: sub-steps, write-back, paused worlds and paths, the pre-pass, gravity and
 // the world built-ins.
 #include <cmath>
+#include <functional>
 
 #include "runner/physics/Physics_Body.h"
 #include "runner/world/World_Host.h"
@@ -95,6 +96,77 @@ TEST_F(PhysicsWorldTest, AnInstanceMarkedDeletedLosesItsBodyInTheNextUpdate) {
   Frame();
   EXPECT_EQ(ball->physics_body, nullptr);
   EXPECT_EQ(World().World().GetBodyCount(), 0);
+}
+
+// A body drifting slower than Box2D's sleep tolerance falls asleep after half a second: on that
+// frame its previous position is the one before the update, and from the next on its own.
+TEST_F(PhysicsWorldTest, ABodyFallingAsleepKeepsItsPreviousPositionRight) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 100, 100, 4, 1);
+  b2Body& body = *BodyOf(ball).body;
+  body.SetLinearVelocity(b2Vec2(0.005f, 0.0f));
+  float before = body.GetPosition().x;
+  int32_t frames = 0;
+  for (; body.IsAwake() && frames < 120; ++frames) {
+    before = body.GetPosition().x;
+    Frame();
+  }
+  ASSERT_FALSE(body.IsAwake()) << "asleep after " << frames << " frames";
+  ASSERT_GT(body.GetPosition().x, before) << "it moved on the frame it fell asleep";
+  EXPECT_EQ(BodyOf(ball).previous_x, before) << "the frame it fell asleep";
+  EXPECT_NEAR(ball->x, body.GetPosition().x / kScale, 1e-4) << "written back as it stopped";
+  for (int32_t frame = 1; frame <= 3; ++frame) {
+    Frame();
+    EXPECT_EQ(BodyOf(ball).previous_x, body.GetPosition().x) << frame << " frames after";
+  }
+  EXPECT_FALSE(body.IsAwake());
+}
+
+// A sleeping static body moved by the layer is written back and saved, though it never wakes; so
+// is every sleeping body when the scale changes.
+TEST_F(PhysicsWorldTest, SleepingBodiesMovedOrRescaledAreWrittenBack) {
+  LoadPhysicsObjects();
+  world::CInstance* wall = Ball(2, 10, 10, 4, 0);
+  world::CInstance* ball = Ball(2, 50, 10, 4, 1);
+  BodyOf(ball).body->SetAwake(false);
+  Frame();
+  ASSERT_EQ(BodyOf(wall).body->GetType(), b2_staticBody);
+  PhysicsBodySetPosition(BodyOf(wall), 3, 4);
+  EXPECT_FALSE(BodyOf(wall).body->IsAwake());
+  Frame();
+  EXPECT_NEAR(wall->x, 30, 1e-4);
+  EXPECT_NEAR(wall->y, 40, 1e-4);
+  EXPECT_EQ(BodyOf(wall).previous_x, 3.0f);
+  PhysicsBodySetRotation(BodyOf(wall), 90);
+  Frame();
+  EXPECT_NEAR(wall->image_angle, -90, 1e-3);
+  Call("physics_world_create", {Num(0.2)});
+  Frame();
+  EXPECT_FALSE(BodyOf(ball).body->IsAwake());
+  EXPECT_NEAR(ball->x, 25, 1e-4) << "5 metres at 0.2 a pixel";
+  EXPECT_NEAR(wall->x, 15, 1e-4);
+}
+
+// An instance destroyed or dropped while its body sleeps loses the body at the next update.
+TEST_F(PhysicsWorldTest, ASleepingBodyGoesWithItsInstance) {
+  LoadPhysicsObjects();
+  const std::function<void(world::CInstance*)> removals[] = {
+      [](world::CInstance* p_instance) { world::DestroyWithEvents(p_instance); },
+      [this](world::CInstance* p_instance) {
+        p_instance->flags |= world::kInstanceManaged;
+        m_room.DeleteManagedInstances();
+      },
+  };
+  for (size_t r = 0; r < std::size(removals); ++r) {
+    world::CInstance* ball = Ball(2, 10, 10, 4, 1);
+    BodyOf(ball).body->SetAwake(false);
+    Frame();
+    ASSERT_EQ(World().World().GetBodyCount(), 1) << "removal " << r;
+    removals[r](ball);
+    Frame();
+    EXPECT_EQ(World().World().GetBodyCount(), 0) << "removal " << r;
+    m_room.RemoveDeletedInstances(false);
+  }
 }
 
 TEST_F(PhysicsWorldTest, OnlyGravityThatIsNotZeroWakesSleepingBodies) {
