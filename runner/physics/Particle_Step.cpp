@@ -1,8 +1,9 @@
 // One step of the particles: zombies go, neighbours are found on a grid, the forces of pressure,
-// damping and the flags change velocities, groups keep their shapes, particles meet the world's
-// fixtures and move.
+// damping and the flags change velocities (and colour-mixing pairs their colours), groups keep their shapes,
+// particles meet the world's fixtures and move.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runner/physics/Particle_System.h"
 #include "runner/physics/Physics_World.h"
@@ -19,7 +20,9 @@ constexpr float kPowderStrength = 0.5f;
 constexpr float kTensileStrength = 0.2f;
 constexpr float kSpringStrength = 0.25f;
 constexpr float kElasticStrength = 0.25f;
-constexpr float kMaxWeight = 5.0f;  // crowding beyond this adds no pressure
+constexpr float kRepulsiveStrength = 1.0f;
+constexpr int32_t kColourMixing = 64;  // of 256: each touching pair of mixing particles moves a quarter
+constexpr float kMaxWeight = 5.0f;     // crowding beyond this adds no pressure
 bool Fixed(const Particle& p_particle) {
   return p_particle.flags & kParticleWall;
 }
@@ -32,6 +35,15 @@ void Exchange(Particle& r_a, Particle& r_b, b2Vec2 p_change) {
   const float share_a = b_fixed ? 1.0f : a_fixed ? 0.0f : 0.5f;
   r_a.velocity -= share_a * p_change;
   r_b.velocity += (1.0f - share_a) * p_change;
+}
+
+// Two touching colour-mixing particles move their colours towards each other.
+void MixColours(ParticleColour& r_a, ParticleColour& r_b) {
+  for (auto [a, b] : {std::pair{&r_a.r, &r_b.r}, {&r_a.g, &r_b.g}, {&r_a.b, &r_b.b}, {&r_a.a, &r_b.a}}) {
+    const int32_t change = (kColourMixing * (int32_t(*b) - int32_t(*a))) / 256;
+    *a = uint8_t(int32_t(*a) + change);
+    *b = uint8_t(int32_t(*b) - change);
+  }
 }
 
 }  // namespace
@@ -118,6 +130,10 @@ void ParticleSystem::ApplyForces(float p_dt, b2Vec2 p_gravity) {
     if (flags & kParticleViscous) Exchange(a, b, (kViscousStrength * w) * (a.velocity - b.velocity));
     // Surface tension pulls neighbours in at middle distances.
     if (flags & kParticleTensile) Exchange(a, b, (-kTensileStrength * critical * w * (1.0f - w)) * n);
+    // Repulsive particles push away those of other groups (a group's own stay as they are).
+    if ((flags & kParticleRepulsive) && a.group != b.group)
+      Exchange(a, b, (kRepulsiveStrength * critical * w) * n);
+    if (a.flags & b.flags & kParticleColourMixing) MixColours(a.colour, b.colour);
   }
 }
 

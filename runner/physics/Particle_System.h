@@ -7,9 +7,10 @@
 // The model: each particle is a disc of the system's radius. Neighbours closer than a diameter
 // touch with a weight 1 - distance / diameter (found through a grid of diameter-sized cells,
 // rebuilt each step); pressure pushes crowded particles apart, damping takes away their closing
-// speed, and the flags add viscosity, powder repulsion, surface tension, springs and elasticity;
-// rigid groups move as one body. Particles collide with the world's fixtures (found with Box2D's
-// broad phase, measured with its distance routine) and push dynamic bodies back.
+// speed, and the flags add viscosity, powder repulsion, surface tension, springs, elasticity,
+// repulsion between groups and colour mixing; rigid groups move as one body. Particles collide with the
+// world's fixtures (found with Box2D's broad phase, measured with its distance routine) and push dynamic
+// bodies back.
 //
 // Invariants:
 //   - the particles of a group are contiguous, in creation order, and a group's range is rebuilt
@@ -33,19 +34,22 @@ class PhysicsWorld;
 
 // Particle flags, LiquidFun's numbers.
 inline constexpr uint32_t kParticleWater = 0;
-inline constexpr uint32_t kParticleZombie = 1u << 1;   // removed at the next step
-inline constexpr uint32_t kParticleWall = 1u << 2;     // never moves
-inline constexpr uint32_t kParticleSpring = 1u << 3;   // keeps its distances to its group's neighbours
-inline constexpr uint32_t kParticleElastic = 1u << 4;  // keeps its place in its group's shape
-inline constexpr uint32_t kParticleViscous = 1u << 5;  // shares its neighbours' velocity
-inline constexpr uint32_t kParticlePowder = 1u << 6;   // repelled by its neighbours, no pressure
-inline constexpr uint32_t kParticleTensile = 1u << 7;  // surface tension
-inline constexpr uint32_t kParticleColourMixing = 1u << 8;
+inline constexpr uint32_t kParticleZombie = 1u << 1;        // removed at the next step
+inline constexpr uint32_t kParticleWall = 1u << 2;          // never moves
+inline constexpr uint32_t kParticleSpring = 1u << 3;        // keeps its distances to its group's neighbours
+inline constexpr uint32_t kParticleElastic = 1u << 4;       // keeps its place in its group's shape
+inline constexpr uint32_t kParticleViscous = 1u << 5;       // shares its neighbours' velocity
+inline constexpr uint32_t kParticlePowder = 1u << 6;        // repelled by its neighbours, no pressure
+inline constexpr uint32_t kParticleTensile = 1u << 7;       // surface tension
+inline constexpr uint32_t kParticleColourMixing = 1u << 8;  // two touching mix their colours
+// Asks for a callback when destroyed: every deletion here is without callbacks, so it changes
+// nothing.
 inline constexpr uint32_t kParticleDestructionListener = 1u << 9;
+// Kept, read and exported; the step simulates them as water (see README).
 inline constexpr uint32_t kParticleBarrier = 1u << 10;
 inline constexpr uint32_t kParticleStaticPressure = 1u << 11;
 inline constexpr uint32_t kParticleReactive = 1u << 12;
-inline constexpr uint32_t kParticleRepulsive = 1u << 13;
+inline constexpr uint32_t kParticleRepulsive = 1u << 13;  // pushes particles of other groups away
 // Group flags.
 inline constexpr uint32_t kGroupSolid = 1u << 0;
 inline constexpr uint32_t kGroupRigid = 1u << 1;  // moves as one body

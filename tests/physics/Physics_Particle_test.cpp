@@ -123,6 +123,56 @@ TEST_F(PhysicsParticleTest, PairsOfEachFlagPushPullOrDragAsTheFlagSays) {
   }
 }
 
+// Two touching groups side by side: repulsive particles push the other group away, water leaves
+// it; inside one group repulsion does nothing.
+TEST_F(PhysicsParticleTest, RepulsiveParticlesPushOtherGroupsAway) {
+  for (const uint32_t flags : {kParticleWater, kParticleRepulsive}) {
+    SCOPED_TRACE(flags);
+    World().particles.Clear();
+    const double left = BoxGroup(flags, 0, 100, 100, 4, 4);
+    const double right = BoxGroup(0, 0, 109, 100, 4, 4);
+    const double one = BoxGroup(flags, 0, 300, 100, 8, 4);
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    const double gap = Particles("physics_particle_group_get_centre_x", {Num(right)}) -
+                       Particles("physics_particle_group_get_centre_x", {Num(left)});
+    if (flags == kParticleRepulsive)
+      EXPECT_GT(gap, 10) << "pushed apart";
+    else
+      EXPECT_LT(gap, 10) << "left as they are";
+    EXPECT_NEAR(Particles("physics_particle_group_get_centre_x", {Num(one)}), 300, 0.5)
+        << "a group's own particles do not push it";
+  }
+}
+
+// Touching particles that both mix colours move their colours towards each other; one that does
+// not keeps its own.
+TEST_F(PhysicsParticleTest, ColourMixingParticlesShareTheirColours) {
+  struct Case {
+    uint32_t first, second;
+    bool mix;
+  };
+  for (const Case& c : {Case{kParticleColourMixing, kParticleColourMixing, true},
+                        Case{kParticleColourMixing, kParticleWater, false}}) {
+    World().particles.Clear();
+    Call("physics_particle_create",
+         {Num(c.first), Num(100), Num(100), Num(0), Num(0), Num(0xFF), Num(1), Num(0)});
+    Call("physics_particle_create",
+         {Num(c.second), Num(105), Num(100), Num(0), Num(0), Num(0xFF0000), Num(1), Num(0)});
+    for (int32_t i = 0; i < 10; ++i) Frame();
+    const ParticleColour a = System().At(0).colour;
+    const ParticleColour b = System().At(1).colour;
+    if (c.mix) {
+      EXPECT_NEAR(a.r, b.r, 3) << "red evens out, to the shares' rounding";
+      EXPECT_NEAR(a.b, b.b, 3) << "so does blue";
+      EXPECT_NEAR(int32_t(a.r) + int32_t(b.r), 255, 2) << "shared, not made";
+    } else {
+      EXPECT_EQ(a.r, 0xFF);
+      EXPECT_EQ(b.b, 0xFF);
+      EXPECT_EQ(b.r, 0);
+    }
+  }
+}
+
 // A spinning square group: water flies apart, springs and elasticity hold the shape.
 TEST_F(PhysicsParticleTest, SpringAndElasticGroupsKeepTheirShapeWhileSpinningAndWaterDoesNot) {
   const std::pair<uint32_t, bool> cases[] = {{0, false}, {kParticleSpring, true}, {kParticleElastic, true}};
