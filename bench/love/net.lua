@@ -4,7 +4,7 @@
 -- server is Python's http.server on the loopback (the port is the first argument). Prints the
 -- process's processor time (os.clock, every thread) and the wall time per request for each of
 -- kRepetitions runs, the process's threads before and after each, then the medians:
---   love bench/net/love PORT   "httpbench love gets 1000 median cpu X us wall Y us"
+--   love bench/love net PORT   "httpbench love gets 1000 median cpu X us wall Y us"
 local kRequests, kInFlight, kRepetitions = 1000, 8, 5
 
 local kWorker = [[
@@ -26,7 +26,7 @@ local function Threads()
   return -1
 end
 
-function love.load(arguments)
+local function Run(arguments)
   local port = tonumber(arguments[1])
   if not port then
     print("httpbench love: the server's port is the first argument")
@@ -64,3 +64,5 @@ function love.load(arguments)
   io.stdout:flush()
   love.event.quit(failed == 0 and 0 or 1)
 end
+
+return Run

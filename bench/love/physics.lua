@@ -4,7 +4,7 @@
 -- velocity and 10 position iterations, after 60 steps of warm-up. Prints the mean processor time
 -- (os.clock) and wall time of a step over each of kRepetitions runs of kSteps steps, each on a new
 -- pyramid as the runner's benchmark measures it, then their medians:
---   love bench/physics/love    "physicsbench love large_pyramid median cpu X us wall Y us"
+--   love bench/love physics    "physicsbench love large_pyramid median cpu X us wall Y us"
 local kBase, kWarm, kSteps, kRepetitions = 64, 60, 100, 5
 
 -- A new world holding the pyramid, stepped through its warm-up.
@@ -28,7 +28,7 @@ local function pyramid()
   return world, count
 end
 
-function love.load()
+local function Run(arguments)
   love.physics.setMeter(1)
   local step = 1 / 60
   local cpu, wall = {}, {}
@@ -52,3 +52,5 @@ function love.load()
   io.stdout:flush()
   love.event.quit()
 end
+
+return Run

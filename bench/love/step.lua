@@ -3,7 +3,7 @@
 -- instances (bench/step/Step_bench.cpp). Prints the mean processor time (os.clock) and wall
 -- time of a step over each of kRepetitions runs of kSteps steps (after kWarm steps, so that the
 -- trace is compiled), then their medians:
---   love bench/step/love    "stepbench love step 10000 tables median cpu X us wall Y us"
+--   love bench/love step    "stepbench love step 10000 tables median cpu X us wall Y us"
 local kTables, kWarm, kSteps, kRepetitions = 10000, 200, 1000, 5
 
 local tables = {}
@@ -15,7 +15,7 @@ local function Step()
   end
 end
 
-function love.load()
+local function Run(arguments)
   for i = 0, kTables - 1 do
     tables[#tables + 1] = {id = 100001 + i, object_index = 0, x = (i % 100) * 40, y = math.floor(i / 100) * 40,
                            visible = true, solid = false, depth = 0}
@@ -37,3 +37,5 @@ function love.load()
   io.stdout:flush()
   love.event.quit()
 end
+
+return Run

@@ -240,7 +240,7 @@ void BM_Layer(benchmark::State& state) {
   state.counters["contacts"] = double(scene.world_->World().GetContactCount());
 }
 
-// The large pyramid steps a fixed count, as its LÖVE peer does (bench/physics/love/main.lua).
+// The large pyramid steps a fixed count, as its LÖVE peer does (bench/love/physics.lua).
 constexpr int32_t kPyramidSteps = 100;
 BENCHMARK(BM_Raw<LargePyramid>)
     ->Name("raw_box2d/large_pyramid")
