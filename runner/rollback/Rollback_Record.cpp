@@ -76,13 +76,28 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   s.values.reserve(size_t(count));
   s.slots.reserve(size_t(count));
   for (int32_t n = 0; n < count; ++n) {
-    const std::string_view name = in.TextAt(in.Position());
-    if (name.data() == nullptr) return r_deserializer.Fail(kShortRecord);
-    (void)in.Skip(name.size() + 1);
-    s.slots.push_back(r_deserializer.RecordVariableSlot(size_t(n), name));
+    int32_t slot = r_deserializer.MatchRecordName(size_t(n), in);
+    if (slot < 0) {
+      const std::string_view name = in.TextAt(in.Position());
+      if (name.data() == nullptr) return r_deserializer.Fail(kShortRecord);
+      (void)in.Skip(name.size() + 1);
+      slot = r_deserializer.RecordVariableSlot(size_t(n), name);
+    }
+    s.slots.push_back(slot);
     s.values.emplace_back();
     const uint32_t word = in.Remaining() >= sizeof word ? in.U32At(in.Position()) : 0;
-    if (script::ValueKind(word & script::kKindMask) == script::ValueKind::String) {
+    const script::ValueKind kind = script::ValueKind(word & script::kKindMask);
+    constexpr size_t kNumberBytes = sizeof word + sizeof(double);
+    if ((kind == script::ValueKind::Real || kind == script::ValueKind::Bool) &&
+        in.Remaining() >= kNumberBytes) {
+      RValue& value = s.values.back();
+      RValueInitUndefined(&value);
+      (void)in.Skip(sizeof word);
+      value.val = in.F64();
+      value.kind = word;
+      continue;
+    }
+    if (kind == script::ValueKind::String) {
       RValueInitUndefined(&s.values.back());
       (void)in.Skip(sizeof word);
       const std::string_view text = in.TextAt(in.Position());

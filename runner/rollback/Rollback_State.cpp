@@ -44,9 +44,21 @@ bool WriteVariables(RollbackSerializer& r_serializer, StateWriter& r_writer, VVO
   for (size_t n = from; n < to; ++n) {
     const RollbackSerializer::Entry entry = entries[n];  // nested objects push past `to`
     const std::string_view name = r_serializer.NameOf(entry.slot);
-    r_writer.Text(name.data(), name.size());
     ++count;
-    if (!WriteRollbackValue(r_serializer, r_writer, p_self, *entry.cell)) {
+    const RValue& value = *entry.cell;
+    const ValueKind kind = script::KindOf(value);
+    if (kind == ValueKind::Real || kind == ValueKind::Bool) {
+      // The common case in one claim: the name, its 0, the kind word and the number.
+      FieldCursor out{r_writer.Claim(name.size() + 1 + sizeof value.kind + sizeof value.val)};
+      std::memcpy(out.at, name.data(), name.size());
+      out.at += name.size();
+      out.Put(uint8_t{0});
+      out.Put(value.kind);
+      out.Put(value.val);
+      continue;
+    }
+    r_writer.Text(name.data(), name.size());
+    if (!WriteRollbackValue(r_serializer, r_writer, p_self, value)) {
       written = false;
       break;
     }
@@ -304,6 +316,16 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
 }
 
 // --- The reader ------------------------------------------------------------------------------------
+
+int32_t RollbackDeserializer::MatchRecordName(size_t p_position, platform::ByteReader& r_reader) {
+  if (p_position >= m_record_names.size()) return -1;
+  const auto& [name, slot] = m_record_names[p_position];
+  if (slot < 0 || r_reader.Remaining() <= name.size()) return -1;
+  const uint8_t* at = r_reader.BytesAt(r_reader.Position(), name.size() + 1);
+  if (at == nullptr || at[name.size()] != 0 || std::memcmp(at, name.data(), name.size()) != 0) return -1;
+  (void)r_reader.Skip(name.size() + 1);
+  return slot;
+}
 
 int32_t RollbackDeserializer::RecordVariableSlot(size_t p_position, std::string_view p_name) {
   if (p_position >= m_record_names.size()) m_record_names.resize(p_position + 1, {{}, -1});

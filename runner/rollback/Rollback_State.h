@@ -177,6 +177,9 @@ class RollbackDeserializer {
   // name the same variables in the same order, so the name met at that position before (a view
   // into the same bytes) is compared first, and the name table asked only when it differs.
   [[nodiscard]] int32_t RecordVariableSlot(size_t p_position, std::string_view p_name);
+  // When the reader is at the name last met at p_position (and its 0), reads past it and gives
+  // its slot; else -1, the reader unmoved.
+  [[nodiscard]] int32_t MatchRecordName(size_t p_position, platform::ByteReader& r_reader);
   // The record being read, whose Self and id -1 references name its instance.
   int32_t current_record = -1;
   std::vector<PendingInstanceRef> pending;
