@@ -2,6 +2,8 @@
 // - BM_RollbackSnapshot: capturing, checksumming and restoring 500 managed instances with 20
 //   variables each, beside BM_LuaDeepCopy: Lua 5.4 copying a table of 500 tables (the instances'
 //   built-in fields and the same 20 variables) deeply and writing the copy back. Goal: no slower.
+// - BM_RollbackCaptureOnly, BM_RollbackChecksumOnly, BM_RollbackRestoreOnly: the snapshot's three
+//   parts alone (no peer: they say where a sync-test frame's time goes).
 // - BM_SyncTestFrame: one rollback frame of a sync test over the same 500 instances (the update,
 //   the snapshot, the re-run from the snapshot before and the comparison), beside BM_PlainFrame:
 //   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times. Each
@@ -306,6 +308,50 @@ void BM_RollbackSnapshot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInstances);
 }
 BENCHMARK(BM_RollbackSnapshot)->Unit(benchmark::kMicrosecond);
+
+// The snapshot's parts alone, as a sync-test frame runs them: a capture written over the previous
+// one's bytes, the checksum of the state, and a restore of it.
+void BM_RollbackCaptureOnly(benchmark::State& state) {
+  RollbackScene scene(Game::Trivial);
+  std::vector<uint8_t> bytes, list;
+  for (auto _ : state) {
+    rollback::StateWriter writer(std::move(bytes));
+    int32_t count = 0;
+    if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+    bytes = std::move(writer.Bytes());
+  }
+  state.counters["bytes"] = double(bytes.size());
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_RollbackCaptureOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_RollbackChecksumOnly(benchmark::State& state) {
+  RollbackScene scene(Game::Trivial);
+  rollback::StateWriter writer;
+  std::vector<uint8_t> list;
+  int32_t count = 0;
+  if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+  uint32_t checksum = 0;
+  for (auto _ : state) checksum ^= net::SnapshotChecksum(writer.Bytes());
+  benchmark::DoNotOptimize(checksum);
+  state.SetBytesProcessed(state.iterations() * int64_t(writer.Size()));
+}
+BENCHMARK(BM_RollbackChecksumOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_RollbackRestoreOnly(benchmark::State& state) {
+  RollbackScene scene(Game::Trivial);
+  rollback::StateWriter writer;
+  std::vector<uint8_t> list;
+  int32_t count = 0;
+  if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+  for (auto _ : state) {
+    platform::ByteReader reader(writer.Bytes().data(), writer.Size());
+    if (!rollback::RestoreManagedInstances(scene.m_world.room, reader, list, 0, 0, false, nullptr))
+      std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_RollbackRestoreOnly)->Unit(benchmark::kMicrosecond);
 
 // The Lua peer: a table of 500 instance tables with the 39 built-in fields of an instance record
 // and the 20 variables, copied deeply and written back each iteration.

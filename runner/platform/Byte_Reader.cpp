@@ -20,20 +20,11 @@ bool ByteReader::Seek(size_t p_position) {
   return true;
 }
 
-bool ByteReader::Skip(size_t p_count) {
-  if (!Check(m_position, p_count)) return false;
-  m_position += p_count;
-  return true;
-}
-
 uint8_t ByteReader::U8At(size_t p_offset) {
   return static_cast<uint8_t>(LoadAt(p_offset, 1));
 }
 uint16_t ByteReader::U16At(size_t p_offset) {
   return static_cast<uint16_t>(LoadAt(p_offset, 2));
-}
-uint32_t ByteReader::U32At(size_t p_offset) {
-  return static_cast<uint32_t>(LoadAt(p_offset, 4));
 }
 uint64_t ByteReader::U64At(size_t p_offset) {
   return LoadAt(p_offset, 8);
@@ -55,11 +46,6 @@ std::string_view ByteReader::TextAt(size_t p_offset) {
   }
   const char* text = reinterpret_cast<const char*>(m_data + p_offset);
   return {text, static_cast<size_t>(static_cast<const char*>(nul) - text)};
-}
-
-const uint8_t* ByteReader::BytesAt(size_t p_offset, size_t p_size) {
-  if (!Check(p_offset, p_size)) return nullptr;
-  return m_data + p_offset;
 }
 
 ByteReader ByteReader::SubView(size_t p_offset, size_t p_size) {

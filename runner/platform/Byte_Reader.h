@@ -41,7 +41,11 @@ class ByteReader {
   // Moves to an absolute position (the end itself is allowed). False, and failed, past the end.
   bool Seek(size_t p_position);
   // Moves forward by p_count bytes. False, and failed, when fewer remain.
-  bool Skip(size_t p_count);
+  bool Skip(size_t p_count) {
+    if (!Check(m_position, p_count)) return false;
+    m_position += p_count;
+    return true;
+  }
 
   // True when p_count elements of p_element_size bytes fit in what remains, computed without
   // overflow. Does not fail the view: readers use it to check a count before trusting it.
@@ -63,7 +67,7 @@ class ByteReader {
   [[nodiscard]] uint8_t U8At(size_t p_offset);
   [[nodiscard]] uint16_t U16At(size_t p_offset);
   [[nodiscard]] int16_t I16At(size_t p_offset) { return static_cast<int16_t>(U16At(p_offset)); }
-  [[nodiscard]] uint32_t U32At(size_t p_offset);
+  [[nodiscard]] uint32_t U32At(size_t p_offset) { return static_cast<uint32_t>(LoadAt(p_offset, 4)); }
   [[nodiscard]] int32_t I32At(size_t p_offset) { return static_cast<int32_t>(U32At(p_offset)); }
   [[nodiscard]] uint64_t U64At(size_t p_offset);
   [[nodiscard]] float F32At(size_t p_offset);
@@ -76,7 +80,9 @@ class ByteReader {
 
   // p_size bytes at an absolute offset: a pointer into the view, or null (and failed) when
   // they do not fit.
-  [[nodiscard]] const uint8_t* BytesAt(size_t p_offset, size_t p_size);
+  [[nodiscard]] const uint8_t* BytesAt(size_t p_offset, size_t p_size) {
+    return Check(p_offset, p_size) ? m_data + p_offset : nullptr;
+  }
 
   // A view of p_size bytes at an absolute offset, with its own position (0) and flag. When
   // the range does not fit, this view fails and the result is an empty, failed view.

@@ -2,8 +2,9 @@
 // check of persistent instances.
 #include "runner/rollback/Rollback_Instances.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
 
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
@@ -27,16 +28,16 @@ std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
 
 // Reads the count and that many records into staging.
 bool ReadBlock(platform::ByteReader& r_reader, RollbackDeserializer& r_deserializer,
-               std::vector<std::unique_ptr<StagedInstance>>& r_staged) {
+               std::deque<StagedInstance>& r_staged) {
   const int32_t count = r_reader.I32();
   if (r_reader.Failed())
     return r_deserializer.Fail("Rollback state ends before its instances (malformed input?).");
   if (count < 0 || !r_reader.Fits(uint64_t(count), kRecordPathFlagOffset))
     return r_deserializer.Fail("Invalid instance count in rollback state (malformed input?).");
   for (int32_t i = 0; i < count; ++i) {
-    r_staged.push_back(std::make_unique<StagedInstance>());
+    r_staged.emplace_back();  // a deque: the records read before do not move
     r_deserializer.current_record = i;
-    if (!ReadInstanceRecord(r_deserializer, r_reader, *r_staged.back())) return false;
+    if (!ReadInstanceRecord(r_deserializer, r_reader, r_staged.back())) return false;
   }
   return true;
 }
@@ -75,7 +76,7 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
                              bool p_discard, std::string* out_error) {
   const std::vector<int32_t> ids = ListIds(p_list);
   RollbackDeserializer deserializer(ids);
-  std::vector<std::unique_ptr<StagedInstance>> staged;
+  std::deque<StagedInstance> staged;
   const bool with_list = !p_list.empty();
   if (!ReadBlock(r_reader, deserializer, staged) ||
       (with_list && !staged.empty() && ids.size() != staged.size())) {
@@ -91,25 +92,32 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
   if (p_discard) r_room.DeleteManagedInstances();
 
   // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
-  std::unordered_map<int32_t, CInstance*> live;
-  const std::unordered_set<int32_t> listed(ids.begin(), ids.end());
+  // Both sides are sorted by id and searched, which makes no node a look-up.
+  std::vector<int32_t> listed(ids);
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::pair<int32_t, CInstance*>> live;  // by id; the last of a repeated id wins
   for (CInstance* instance : r_room.active.Order()) {
     if (!(instance->flags & world::kInstanceManaged) || (instance->flags & world::kInstanceDeleted)) continue;
-    if (listed.count(instance->id)) {
-      live[instance->id] = instance;
+    if (std::binary_search(listed.begin(), listed.end(), instance->id)) {
+      live.emplace_back(instance->id, instance);
     } else if (!(instance->flags & world::kInstanceManagedDestroyPending) ||
                instance->managed_destroy_frame > p_frame) {
       world::DestroyCleanUpOnly(instance);  // its Clean Up, not its Destroy
     }
   }
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto live_with_id = [&](int32_t p_id) -> CInstance* {
+    auto after = std::upper_bound(live.begin(), live.end(), p_id,
+                                  [](int32_t p_key, const auto& p_entry) { return p_key < p_entry.first; });
+    return after != live.begin() && (after - 1)->first == p_id ? (after - 1)->second : nullptr;
+  };
 
   // The instance of each record: the live one of its id, or a new one with the saved id.
   std::vector<CInstance*> targets(staged.size());
   std::vector<bool> made(staged.size(), false);
   for (size_t i = 0; i < staged.size(); ++i) {
-    const auto found = with_list ? live.find(ids[i]) : live.end();
-    if (found != live.end()) {
-      targets[i] = found->second;
+    if (CInstance* found = with_list ? live_with_id(ids[i]) : nullptr) {
+      targets[i] = found;
       continue;
     }
     const int32_t id = with_list ? ids[i] : world::NextInstanceId();
@@ -119,7 +127,7 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
   }
   if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
   for (size_t i = 0; i < staged.size(); ++i) {
-    ApplyInstanceRecord(*staged[i], *targets[i], made[i]);
+    ApplyInstanceRecord(staged[i], *targets[i], made[i]);
     if (made[i]) r_room.AddInstance(targets[i]);  // on the layer its depth names
   }
   return true;
@@ -133,7 +141,7 @@ DetachedInstances::~DetachedInstances() {
 
 bool DetachedInstances::Read(platform::ByteReader& r_reader, std::string* out_error) {
   RollbackDeserializer deserializer;
-  std::vector<std::unique_ptr<StagedInstance>> staged;
+  std::deque<StagedInstance> staged;
   const bool read = ReadBlock(r_reader, deserializer, staged);
   if (!read && out_error) *out_error = deserializer.Error();
   if (!read && !staged.empty()) staged.pop_back();  // the record that broke off
@@ -142,8 +150,8 @@ bool DetachedInstances::Read(platform::ByteReader& r_reader, std::string* out_er
   deserializer.pending.clear();
   for (auto& record : staged) {
     auto* instance = new CInstance(0, 0, 0, world::InternalObjectIndex(), false);
-    ApplyInstanceRecord(*record, *instance, false);
-    instance->object_index = record->object_index;
+    ApplyInstanceRecord(record, *instance, false);
+    instance->object_index = record.object_index;
     m_instances.push_back(instance);
   }
   return read;

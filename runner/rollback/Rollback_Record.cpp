@@ -75,6 +75,7 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   // Reserved whole: pending references point into the values, which must not move.
   s.values.reserve(size_t(count));
   s.slots.reserve(size_t(count));
+  s.texts.reserve(size_t(count));
   for (int32_t n = 0; n < count; ++n) {
     int32_t slot = r_deserializer.MatchRecordName(size_t(n), in);
     if (slot < 0) {
