@@ -13,6 +13,7 @@
 #include "runner/app/App_State.h"
 #include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -358,6 +359,8 @@ void CheckServices() {
                    {"input::InputRunner", input::InputRunnerService().IsInstalled()},
                    {"data::DsWorld", data::DsWorldService().IsInstalled()},
                    {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
+                   {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},
+                   {"sprite's platform::DebugOverlayMasks", sprite::OverlayMasksService().IsInstalled()},
                    {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
                    {"rollback::RunnerFrame", rollback::RunnerFrameService().IsInstalled()},
                    {"net::AssertionBox", rollback::AssertionBoxService().IsInstalled()},

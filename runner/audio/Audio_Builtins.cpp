@@ -394,7 +394,9 @@ SOUND_BUILTIN(SystemIsInitialised) {
   SetBool(r_result, true);
 }
 SOUND_BUILTIN(Debug) {
-  Audio_EngineSetDebugMode(script::ArgumentToBool(p_args, 0));
+  const bool enable = script::ArgumentToBool(p_args, 0);
+  Audio_EngineSetDebugMode(enable);
+  OverlayMasksService().Get().ShowAudioDebug(enable);
 }
 SOUND_BUILTIN(ThrowOnError) {
   Audio_SetThrowOnError(script::ArgumentToBool(p_args, 0));

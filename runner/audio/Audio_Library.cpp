@@ -160,6 +160,10 @@ LibraryState& Library() {
   return AudioLibrary::State();
 }
 
+platform::DebugOverlayMasksSlot& OverlayMasksService() {
+  return Library().overlay_masks;
+}
+
 AudioResult VVAL_SetAllocatorFunctions(const AllocatorFunctions* p_record) {
   using R = AllocatorFunctions;
   return Install(Library().allocator, p_record, kDefaultAllocator,

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "runner/platform/Overlay_Masks.h"
+
 namespace audio {
 
 class AudioSystem;
@@ -128,6 +130,7 @@ struct LibraryState {
   std::unique_ptr<AudioBusManager> buses;     // the buses and effects while the engine is made
   std::unique_ptr<AudioEngineState> engine_state;  // the decoders and mixing state while the engine is made
   std::unique_ptr<AudioSystem> engine;             // the runner's engine while made (destroyed first)
+  platform::DebugOverlayMasksSlot overlay_masks;   // audio_debug's switch of the debug overlay
 
   LibraryState();
   ~LibraryState();
@@ -135,6 +138,8 @@ struct LibraryState {
 
 // The live owner's state. There must be an owner.
 [[nodiscard]] LibraryState& Library();
+// The debug overlay's masks, as audio_debug switches them (the owner's slot).
+[[nodiscard]] platform::DebugOverlayMasksSlot& OverlayMasksService();
 
 // Host set-up: each takes a record or null (the defaults); Ok or MissingArgument.
 [[nodiscard]] AudioResult VVAL_SetAllocatorFunctions(const AllocatorFunctions* p_record);

@@ -33,6 +33,7 @@
 #include "runner/platform/Message_Log.h"
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Native_Debugger.h"
+#include "runner/platform/Overlay_Masks.h"
 #include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"
 #include "runner/platform/Subsystem_Owner.h"

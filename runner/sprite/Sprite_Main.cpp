@@ -38,6 +38,7 @@ struct SpriteState {
   TextureDebugSettings texture_debug;
   DrawSettings draw;
   SpriteUsersSlot users;
+  platform::DebugOverlayMasksSlot overlay_masks;  // texturegroup_set_mode's debug display
   SpriteFrameSource frames;  // what graphics reads of the sprites, installed into its owner
   std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
 };
@@ -126,6 +127,10 @@ DrawSettings& GetDrawSettings() {
 
 SpriteUsersSlot& SpriteUsersService() {
   return Globals().users;
+}
+
+platform::DebugOverlayMasksSlot& OverlayMasksService() {
+  return Globals().overlay_masks;
 }
 
 std::vector<NineSliceCache>& NineSliceCaches() {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Overlay_Masks.h"
 #include "runner/platform/Service_Slot.h"
 #include "runner/sprite/Sprite_Vector.h"
 
@@ -373,6 +374,9 @@ using SpriteUsersSlot = platform::ServiceSlot<SpriteUsers, NoSpriteUsers>;
 [[nodiscard]] inline SpriteUsers& Users() {
   return SpriteUsersService().Get();
 }
+// The debug overlay's masks, as texturegroup_set_mode's debug argument switches them (the
+// owner's slot).
+[[nodiscard]] platform::DebugOverlayMasksSlot& OverlayMasksService();
 // Registers the sprite kind's look-ups with the asset table and the sprite built-ins.
 void RegisterSpriteBuiltins();
 // The built-ins that add, replace, copy, merge and grow sprites (Sprite_Edit_Builtins.cpp).

@@ -214,12 +214,15 @@ TEXTURE_BUILTIN(TexturegroupGetStatus) {
 // ([explicit], [debug], [default sprite]): what is not given stays as it was.
 TEXTURE_BUILTIN(TexturegroupSetMode) {
   script::RValueSetReal(&r_result, -1);
+  bool& debug = GetTextureDebugSettings().group_debug;
+  if (p_argc >= 2) {
+    debug = script::ArgumentToBool(p_args, 1);
+    OverlayMasksService().Get().ShowTextureGroupInfo(debug);
+  }
   Graphics* graphics = Graphics::Get();
   if (!graphics) return;
   graphics::TextureLoadManager& loads = graphics->texture_loads;
   const bool explicit_mode = p_argc >= 1 ? script::ArgumentToBool(p_args, 0) : loads.IsExplicit();
-  bool& debug = GetTextureDebugSettings().group_debug;
-  if (p_argc >= 2) debug = script::ArgumentToBool(p_args, 1);
   int32_t sprite = loads.PlaceholderSprite();
   if (p_argc >= 3) {
     sprite = script::ArgumentToInt32(p_args, 2);

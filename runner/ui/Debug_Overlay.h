@@ -74,4 +74,20 @@ void DebugOverlayRunCallbacks();
 // Every text the printing consoles print; kept for the Log window once the overlay has started.
 void DebugOverlayLogText(const char* p_text);
 
+// --- Debug text: the runner's own small font, drawn in window pixels over the finished frame ------
+// Draws up to p_max_characters of p_text at (p_x, p_y), each glyph scaled by (p_scale_x,
+// p_scale_y), in the packed colour p_colour (alpha high, red low); a tab moves to the next
+// multiple of 64 pixels. Returns the width drawn, in pixels. Nothing is drawn without a renderer
+// or outside a ScreenOverlayDraw (Overlay_Host.h).
+int32_t DrawDebugText(float p_x, float p_y, float p_scale_x, float p_scale_y, uint32_t p_colour,
+                      const char* p_text, int32_t p_max_characters);
+// The formatted text (cut to 2,047 characters) drawn at scale 1 in p_outline one pixel off each
+// diagonal, then in p_colour on top; returns the width + 2. A null format draws nothing: 0.
+int32_t DrawDebugTextOutlined(float p_x, float p_y, uint32_t p_outline, uint32_t p_colour,
+                              const char* p_format, ...) __attribute__((format(printf, 5, 6)));
+// The sum of the glyph widths of the first p_max_characters characters of p_text.
+[[nodiscard]] int32_t DebugTextWidth(const char* p_text, int32_t p_max_characters);
+// The debug font's line height, in pixels.
+[[nodiscard]] int32_t DebugTextLineHeight();
+
 }  // namespace ui

@@ -140,6 +140,7 @@ UiSystem::~UiSystem() {
   // The consoles print to its log only while it lives.
   platform::ConsoleHearerSlot& hearer = platform::GetConsoleSettings().hearer;
   if (&hearer.Get() == &m_state->log) hearer.Remove();
+  RemoveOverlayMasks(m_state->overlay_masks);
   m_state->overlay.reset();  // its flex-panel tester holds a node
   m_state->layers.clear();
   m_state->nodes.Clear();

@@ -74,12 +74,9 @@ void SetClipboard(void*, const char* p_text) {
     static_cast<void>(window->SetClipboardText(p_text));
 }
 
-struct SavedRenderState {
-  uint32_t depth_test, cull_mode, lighting, fog;
-  graphics::Matrix44 view, projection;
-};
+}  // namespace
 
-void SetupRenderState(Graphics& r_renderer, int32_t p_width, int32_t p_height) {
+void DebugOverlaySetupRenderState(Graphics& r_renderer, int32_t p_width, int32_t p_height) {
   graphics::Matrix44 view = graphics::Matrix44::Identity();
   view.m[12] = -float(p_width / 2) - 1.0f / float(p_width);
   view.m[13] = -float(p_height / 2) + 1.0f / float(p_height);
@@ -95,6 +92,36 @@ void SetupRenderState(Graphics& r_renderer, int32_t p_width, int32_t p_height) {
     states.SetRenderState(state, 0);
   states.SetRenderState(graphics::kRsBlendEnable, 1);
 }
+
+OverlayRenderState SaveOverlayRenderState(Graphics& r_renderer) {
+  r_renderer.FlushBatch();
+  graphics::RenderStateManager& states = r_renderer.render_states;
+  states.PushState();
+  return {states.GetRenderState(graphics::kRsDepthTest),
+          states.GetRenderState(graphics::kRsCullMode),
+          states.GetRenderState(graphics::kRsLighting),
+          states.GetRenderState(graphics::kRsFogEnable),
+          r_renderer.targets.GetMatrix(graphics::kMatrixView),
+          r_renderer.targets.GetMatrix(graphics::kMatrixProjection),
+          r_renderer.viewport_record};
+}
+
+void RestoreOverlayRenderState(Graphics& r_renderer, const OverlayRenderState& p_saved) {
+  r_renderer.FlushBatch();
+  graphics::RenderStateManager& states = r_renderer.render_states;
+  states.SetRenderState(graphics::kRsCullMode, p_saved.cull_mode);
+  states.SetRenderState(graphics::kRsDepthTest, p_saved.depth_test);
+  states.SetRenderState(graphics::kRsLighting, p_saved.lighting);
+  states.SetRenderState(graphics::kRsFogEnable, p_saved.fog);
+  states.SetRenderState(graphics::kRsBlendEnable, 1);
+  r_renderer.targets.SetViewProjection(nullptr, &p_saved.view, &p_saved.projection);
+  states.PopState(true);
+  r_renderer.FlushBatch();
+  r_renderer.SetViewport(p_saved.viewport.x, p_saved.viewport.y, p_saved.viewport.width,
+                         p_saved.viewport.height);
+}
+
+namespace {
 
 void WriteCommand(Graphics& r_renderer, const ImDrawList& p_list, const ImDrawCmd& p_command,
                   ImVec2 p_scale) {
@@ -162,7 +189,7 @@ void ServeFontGlyphRequests() {
     atlas.AddFontFromMemoryTTF(data.data(), int(data.size()), float(request.pixel_size), &config,
                                GlyphRangesOfKind(atlas, request.range_kind));
     atlas.Build();
-    DebugOverlayDropFontsTexture();
+    DebugOverlayDropFontsTexture(host);
     DebugOverlayCreateFontsTexture();
   }
   host.glyph_requests.clear();
@@ -188,12 +215,11 @@ void DebugOverlayCreateFontsTexture() {
   atlas.SetTexID(host.font_texture);
 }
 
-void DebugOverlayDropFontsTexture() {
-  OverlayHost& host = Overlay();
-  if (host.font_texture != nullptr && host.font_texture_owner == Graphics::Get())
-    host.font_texture_owner->textures.FreeTexture(host.font_texture);
-  host.font_texture = nullptr;
-  host.font_texture_owner = nullptr;
+void DebugOverlayDropFontsTexture(OverlayHost& r_host) {
+  if (r_host.font_texture != nullptr && r_host.font_texture_owner == Graphics::Get())
+    r_host.font_texture_owner->textures.FreeTexture(r_host.font_texture);
+  r_host.font_texture = nullptr;
+  r_host.font_texture_owner = nullptr;
   if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->SetTexID(nullptr);
 }
 
@@ -207,24 +233,15 @@ void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data) {
   const int32_t window_width = renderer->display.FrameWidth();
   const int32_t window_height = renderer->display.FrameHeight();
 
-  renderer->FlushBatch();
-  graphics::RenderStateManager& states = renderer->render_states;
-  states.PushState();
-  const SavedRenderState saved{states.GetRenderState(graphics::kRsDepthTest),
-                               states.GetRenderState(graphics::kRsCullMode),
-                               states.GetRenderState(graphics::kRsLighting),
-                               states.GetRenderState(graphics::kRsFogEnable),
-                               renderer->targets.GetMatrix(graphics::kMatrixView),
-                               renderer->targets.GetMatrix(graphics::kMatrixProjection)};
-  const graphics::ViewportRecord viewport = renderer->viewport_record;
-  SetupRenderState(*renderer, window_width, window_height);
+  const OverlayRenderState saved = SaveOverlayRenderState(*renderer);
+  DebugOverlaySetupRenderState(*renderer, window_width, window_height);
   const ImVec2 origin = p_draw_data->DisplayPos;
   for (int list_index = 0; list_index < p_draw_data->CmdListsCount; ++list_index) {
     const ImDrawList& list = *p_draw_data->CmdLists[list_index];
     for (const ImDrawCmd& command : list.CmdBuffer) {
       if (command.UserCallback != nullptr) {
         if (command.UserCallback == ImDrawCallback_ResetRenderState)
-          SetupRenderState(*renderer, window_width, window_height);
+          DebugOverlaySetupRenderState(*renderer, window_width, window_height);
         else
           command.UserCallback(&list, &command);
         continue;
@@ -239,17 +256,8 @@ void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data) {
       WriteCommand(*renderer, list, command, scale);
     }
   }
-  renderer->FlushBatch();
-  states.SetRenderState(graphics::kRsCullMode, saved.cull_mode);
-  states.SetRenderState(graphics::kRsDepthTest, saved.depth_test);
-  states.SetRenderState(graphics::kRsLighting, saved.lighting);
-  states.SetRenderState(graphics::kRsFogEnable, saved.fog);
-  states.SetRenderState(graphics::kRsBlendEnable, 1);
-  renderer->targets.SetViewProjection(nullptr, &saved.view, &saved.projection);
-  states.PopState(true);
-  renderer->FlushBatch();
+  RestoreOverlayRenderState(*renderer, saved);
   renderer->SetScissorRect(0, 0, window_width, window_height);
-  renderer->SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
 }  // namespace ui

@@ -96,8 +96,9 @@ OverlayHost::OverlayHost() = default;
 
 OverlayHost::~OverlayHost() {
   windows.clear();
+  DropDebugFontTexture(*this);
   if (context != nullptr) {
-    DebugOverlayDropFontsTexture();
+    DebugOverlayDropFontsTexture(*this);
     ImGui::DestroyContext(context);
   }
 }
@@ -186,6 +187,18 @@ bool IsDebugOverlayOpen() {
   return (Overlay().switches.window_mask & kOverlayShown) != 0;
 }
 
+void UiOverlayMasks::ShowAudioDebug(bool p_enable) {
+  Overlay().switches.window_mask = p_enable ? kOverlayShown | kOverlayAudioWindow : 0;
+}
+
+void UiOverlayMasks::ShowTextureGroupInfo(bool p_show) {
+  uint32_t& mask = Overlay().switches.window_mask;
+  if (p_show)
+    mask |= kOverlayShown | kOverlayTextureGroupInfo;
+  else
+    mask &= ~kOverlayTextureGroupInfo;
+}
+
 void DebugOverlayOpenWindows(uint32_t p_bits) {
   if (!UiSystem::Exists()) return;
   Overlay().switches.window_mask |= p_bits;
@@ -198,6 +211,7 @@ void DebugOverlayInitGraphics() {
   OverlayHost& host = Overlay();
   host.graph_full_scale_us = 66666.664f;
   host::DebugTimingNewFrame();
+  LoadDebugFont();
   host.frame_begun = false;
 }
 
@@ -253,6 +267,10 @@ void DebugOverlayEndFrame() {
     DebugOverlayRenderDrawData(ImGui::GetDrawData());
     host.gui_frame_open = false;
     for (const std::unique_ptr<TSDebugWindowBase>& window : host.windows) window->WriteOpenToMask();
+  }
+  if ((host.switches.window_mask & kOverlayTextureGroupInfo) != 0) {
+    const ScreenOverlayDraw screen;
+    DrawTextureGroupInfo();
   }
   host.frame_rate = new_rate;
   host.frame_begun = false;

@@ -11,8 +11,10 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,23 @@ struct FontGlyphRequest {
   int32_t range_kind = -1;
 };
 
+// The debug font: a 256 x 128 image of white glyphs (coverage in alpha) and the cell of each
+// character code that has one, {u, v, width, height} in texels; made once, its texture for each
+// renderer that draws it.
+inline constexpr int32_t kDebugFontWidth = 256;
+inline constexpr int32_t kDebugFontHeight = 128;
+inline constexpr int32_t kDebugFontGlyphs = 137;  // codes 0 to 136; 32 to 136 have glyphs
+struct DebugGlyph {
+  uint8_t u = 0, v = 0, width = 0, height = 0;
+};
+struct DebugFont {
+  std::vector<uint32_t> pixels;  // empty until made
+  std::array<DebugGlyph, kDebugFontGlyphs> glyphs{};
+  int32_t line_height = 0;  // the height of '@' + 2
+  graphics::GPUTexture* texture = nullptr;
+  graphics::Graphics* texture_owner = nullptr;
+};
+
 struct OverlayHost {
   OverlayHost();
   ~OverlayHost();
@@ -69,6 +88,7 @@ struct OverlayHost {
   std::vector<FontGlyphRequest> glyph_requests;
   // Fonts merged so far; the atlas reads them again whenever it is built.
   std::vector<std::vector<uint8_t>> merged_font_data;
+  DebugFont debug_font;
   graphics::GPUTexture* font_texture = nullptr;
   graphics::Graphics* font_texture_owner = nullptr;
   std::string clipboard_text;  // what the GUI library last read of the clipboard
@@ -87,8 +107,45 @@ void DebugOverlayInstallBackends(ImGuiIO& r_io);
 void DebugOverlayPlatformNewFrame();
 void ServeFontGlyphRequests();
 void DebugOverlayCreateFontsTexture();
-void DebugOverlayDropFontsTexture();
+// Frees the GUI font's texture (while its renderer lives); r_host may be the overlay going.
+void DebugOverlayDropFontsTexture(OverlayHost& r_host);
 void DebugOverlayRenderDrawData(const ImDrawData* p_draw_data);
+
+// What the overlay's drawing changes of the renderer, pushed and recorded before it draws and
+// put back after.
+struct OverlayRenderState {
+  uint32_t depth_test, cull_mode, lighting, fog;
+  graphics::Matrix44 view, projection;
+  graphics::ViewportRecord viewport;
+};
+// Flushes, pushes the GPU state and records it.
+[[nodiscard]] OverlayRenderState SaveOverlayRenderState(graphics::Graphics& r_renderer);
+// Flushes, puts the recorded state back (blending on) and pops the GPU state.
+void RestoreOverlayRenderState(graphics::Graphics& r_renderer, const OverlayRenderState& p_saved);
+// Window pixels from the top-left corner, no depth test, culling, lighting or fog; blending on.
+void DebugOverlaySetupRenderState(graphics::Graphics& r_renderer, int32_t p_width, int32_t p_height);
+
+// --- Debug text (Overlay_Debug_Text.cpp) ------------------------------------------------------------
+// Drawing in window pixels from the top-left corner over the finished frame for the scope's life,
+// with the debug font's texture made: the renderer's state is pushed and recorded at its start and
+// put back at its end. Nothing without a renderer.
+class ScreenOverlayDraw {
+ public:
+  ScreenOverlayDraw();
+  ~ScreenOverlayDraw();
+  ScreenOverlayDraw(const ScreenOverlayDraw&) = delete;
+  ScreenOverlayDraw& operator=(const ScreenOverlayDraw&) = delete;
+
+ private:
+  graphics::Graphics* m_renderer = nullptr;
+  std::optional<OverlayRenderState> m_saved;
+};
+// Makes the debug font's image and glyphs once (at the graphics' start).
+void LoadDebugFont();
+// Frees the debug font's texture (while its renderer lives); r_host may be the overlay going.
+void DropDebugFontTexture(OverlayHost& r_host);
+// The texture groups' display of the window mask's bit 0x80, in window pixels.
+void DrawTextureGroupInfo();
 
 // --- Tool windows (Overlay_Windows.cpp, Overlay_Log_Window.cpp) -------------------------------------
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeFpsWindow();

@@ -4,7 +4,7 @@
 // in chunk order with the element-order counter of the chunk reader, whether they have been
 // attached, and the instance records of the game data's "UILR" chunk in the order the debugger's
 // listing walks them, the debug variable references by handle, the debug overlay, and the
-// providers of the services the world and the room drawing call.
+// providers of the services the world, the room drawing, the audio and the sprites call.
 //
 // Order: the start-up makes it before the game data is read; the shut-down frees it while the
 // rooms and the script runtime still exist (its nodes' data structs leave the object container,
@@ -31,6 +31,13 @@ namespace ui {
 class UiRoomService final : public world::RoomUiLayers {
  public:
   void RoomStarted(bool p_first_room) override;
+};
+
+// What audio_debug and texturegroup_set_mode, registered beneath the UI, ask of the debug overlay.
+class UiOverlayMasks final : public platform::DebugOverlayMasks {
+ public:
+  void ShowAudioDebug(bool p_enable) override;
+  void ShowTextureGroupInfo(bool p_show) override;
 };
 
 // What the room drawing and the layer built-ins ask of them.
@@ -68,7 +75,12 @@ struct UiState {
   OverlayLog log;  // the console hearer, installed with the services
   UiRoomService room_service;
   UiDrawService draw_service;
+  UiOverlayMasks overlay_masks;
 };
+
+// Takes p_provider out of the audio's and the sprites' slots where it is installed (their owners
+// may be gone already).
+void RemoveOverlayMasks(const platform::DebugOverlayMasks& p_provider);
 
 class UiSystem : public platform::SubsystemOwner<UiSystem, UiState> {
  public:

@@ -1,4 +1,7 @@
-// The UI layers' providers of the world's and the room drawing's services (Ui_Owner.h).
+// The UI's providers of the world's, the room drawing's, the audio's and the sprites' services
+// (Ui_Owner.h).
+#include "runner/audio/Audio.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/ui/Ui_Layer.h"
 #include "runner/world/World_Host.h"
@@ -41,10 +44,20 @@ void InstallUiServices() {
   world::RoomUiLayersService().Install(UiSystem::State().room_service);
   layer::UiLayersService().Install(UiSystem::State().draw_service);
   platform::GetConsoleSettings().hearer.Install(UiSystem::State().log);
+  audio::OverlayMasksService().Install(UiSystem::State().overlay_masks);
+  sprite::OverlayMasksService().Install(UiSystem::State().overlay_masks);
+}
+
+void RemoveOverlayMasks(const platform::DebugOverlayMasks& p_provider) {
+  if (audio::AudioLibrary::Exists() && &audio::OverlayMasksService().Get() == &p_provider)
+    audio::OverlayMasksService().Remove();
+  if (sprite::SpriteSystem::Exists() && &sprite::OverlayMasksService().Get() == &p_provider)
+    sprite::OverlayMasksService().Remove();
 }
 
 void RemoveUiServices() {
   platform::GetConsoleSettings().hearer.Remove();
+  RemoveOverlayMasks(UiSystem::State().overlay_masks);
   if (world::World::Exists()) world::RoomUiLayersService().Remove();
   if (layer::CameraSystem::Exists()) layer::UiLayersService().Remove();
 }

@@ -1,12 +1,16 @@
 // The debug overlay: its switches, the log text's cap, the command console, the timing spans and
 // whole overlay frames drawn on llvmpipe.
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Overlay_Log.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
@@ -20,6 +24,10 @@ using script::RValue;
 
 constexpr float kNotGiven = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t kShownFps = kOverlayShown | kOverlayFpsWindow;
+// Where the window tests put a window, in GUI units at half scale: under the menu bar.
+constexpr float kWindowTop = 20.0f;
+constexpr float kWindowWidth = 128.0f;
+constexpr float kWindowHeight = 44.0f;
 
 class OverlaySwitchesTest : public testing_support::UiTest {};
 
@@ -53,6 +61,43 @@ TEST_F(OverlaySwitchesTest, ShowDebugOverlayAndShowDebugLogWriteBothMasks) {
   ShowDebugOverlay(true, -1, 0.1f, 0.5f);
   EXPECT_EQ(DebugOverlaySwitches().scale, kOverlayMinScale);
   EXPECT_EQ(DebugOverlaySwitches().alpha, 0.5f);
+}
+
+// audio_debug and texturegroup_set_mode stand beneath the UI and reach the masks through the
+// slots their owners keep, as the start-up installs the UI's provider into them.
+class LowerSwitchesTest : public testing_support::UiTestOn<world::testing_support::WorldTest> {
+ protected:
+  void SetUp() override {
+    UiTestOn::SetUp();
+    audio::RegisterSoundBuiltins();
+    sprite::RegisterTextureGroupBuiltins();
+    audio::OverlayMasksService().Install(UiSystem::State().overlay_masks);
+    sprite::OverlayMasksService().Install(UiSystem::State().overlay_masks);
+  }
+};
+
+TEST_F(LowerSwitchesTest, AudioDebugAndTheTextureGroupModeWriteTheWindowMask) {
+  constexpr uint32_t kShownAudio = kOverlayShown | kOverlayAudioWindow;
+  struct Step {
+    const char* built_in;
+    std::vector<RValue> arguments;
+    uint32_t window;
+  };
+  const std::vector<Step> steps = {
+      {"audio_debug", {Num(1)}, kShownAudio},
+      {"texturegroup_set_mode", {Num(0), Num(1)}, kShownAudio | kOverlayTextureGroupInfo},
+      {"texturegroup_set_mode", {Num(0)}, kShownAudio | kOverlayTextureGroupInfo},  // no debug argument
+      {"texturegroup_set_mode", {Num(0), Num(0)}, kShownAudio},
+      {"audio_debug", {Num(0)}, 0},  // the whole overlay goes
+      {"texturegroup_set_mode", {Num(0), Num(1)}, kOverlayShown | kOverlayTextureGroupInfo},
+      {"audio_debug", {Num(1)}, kShownAudio},  // set, not ored: the display goes
+  };
+  ShowDebugLog(true);
+  for (const Step& step : steps) {
+    CallWith(nullptr, nullptr, step.built_in, step.arguments);
+    EXPECT_EQ(DebugOverlaySwitches().window_mask, step.window) << step.built_in;
+  }
+  EXPECT_TRUE(sprite::GetTextureDebugSettings().group_debug) << "the load manager's flag as well";
 }
 
 TEST_F(OverlaySwitchesTest, TheLogKeepsTheNewestWholeLinesUnderItsCap) {
@@ -261,6 +306,72 @@ TEST_F(OverlayFrameTest, EveryToolWindowDrawsOpenAndCollapsed) {
   EXPECT_EQ(DebugOverlaySwitches().collapsed_mask & kAllWindows & ~kOverlayDebugViewWindow,
             kAllWindows & ~kOverlayDebugViewWindow)
       << "collapsed windows keep their bits";
+}
+
+// Each window alone at half scale, moved under the menu bar and sized to the rest of the 64 x 32
+// frame: its title bar in the focused title's blue, its text, and colours of its own.
+TEST_F(OverlayFrameTest, EachWindowDrawsItsTitleBarAndContentOnTheFrame) {
+  ASSERT_TRUE(m_draw->r.Ready());
+  struct Case {
+    uint32_t bit;
+    const char* window;  // the GUI window's name
+    size_t least_colours;
+  };
+  const Case cases[] = {
+      {kOverlayFpsWindow, "###FPS", 4},       {kOverlayLogWindow, "console", 4},
+      {kOverlayAudioWindow, "Audio", 4},      {kOverlayMemoryWindow, "Memory", 4},
+      {kOverlayTextureWindow, "Textures", 4}, {kOverlayFlexPanelWindow, "FlexPanel", 4},
+      {kOverlayDebugViewWindow, "tuning", 4},
+  };
+  RegisterDebugViewBuiltins();
+  Call("dbg_view", {Str("tuning"), Num(1), Num(0), Num(kWindowTop), Num(kWindowWidth), Num(kWindowHeight)});
+  Call("dbg_section", {Str("values")});
+  const char* const shots = std::getenv("RUNNER_OVERLAY_SHOTS");  // a folder: each frame as PNG
+  for (const Case& c : cases) {
+    DebugOverlaySetMasks(kOverlayShown | c.bit, 0);
+    DebugOverlaySwitches().scale = 0.5f;
+    m_draw->r.graphics->targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
+    for (int frame = 0; frame < 8; ++frame) {  // the frame-time window skips its first five
+      DebugOverlayBeginFrame();
+      if (c.bit != kOverlayDebugViewWindow && frame > 0) {
+        ImGui::SetWindowPos(c.window, ImVec2(0, kWindowTop));
+        ImGui::SetWindowSize(c.window, ImVec2(kWindowWidth, kWindowHeight));
+        ImGui::SetWindowFocus(c.window);
+      }
+      DebugOverlayEndFrame();
+    }
+    const std::vector<uint32_t> frame = m_draw->r.Frame();
+    ASSERT_EQ(frame.size(), size_t(gal_test::kWidth) * gal_test::kHeight);
+    if (shots != nullptr) {
+      std::string error;
+      EXPECT_TRUE(graphics::WritePngFile((std::string(shots) + "/" + c.window + ".png").c_str(), frame.data(),
+                                         gal_test::kWidth, gal_test::kHeight, &error))
+          << error;
+    }
+    // The title bar's row, from the left edge to the right: the focused title's blue.
+    int32_t blue = 0;
+    const int32_t title_row = int32_t(kWindowTop / 2 + 3);
+    for (int32_t x = 12; x < gal_test::kWidth - 12; ++x) {
+      const uint32_t pixel = frame[size_t(title_row) * gal_test::kWidth + size_t(x)];
+      const int r = pixel & 0xFF, b = (pixel >> 16) & 0xFF;
+      blue += b > r + 40;
+    }
+    EXPECT_GT(blue, (gal_test::kWidth - 24) / 2) << c.window << ": the title bar";
+    // The window's content below its title bar: its own colours and its text.
+    std::set<uint32_t> colours;
+    int32_t light = 0;
+    for (int32_t y = title_row + 6; y < gal_test::kHeight; ++y) {
+      for (int32_t x = 0; x < gal_test::kWidth; ++x) {
+        const uint32_t pixel = frame[size_t(y) * gal_test::kWidth + size_t(x)];
+        colours.insert(pixel & 0xFFFFFF);
+        light += (pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF) > 3 * 110;
+      }
+    }
+    EXPECT_GE(colours.size(), c.least_colours) << c.window;
+    EXPECT_GT(light, 0) << c.window << ": text or a lit widget";
+    // The menu bar still above it.
+    EXPECT_NE(frame[2 * gal_test::kWidth + 40], sprite_test::kClear) << c.window;
+  }
 }
 
 TEST_F(OverlayFrameTest, AClosedWindowClearsItsBitAtTheFrameEnd) {
