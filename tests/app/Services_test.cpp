@@ -8,6 +8,7 @@
 
 #include "runner/app/App_Services.h"
 #include "runner/app/App_State.h"
+#include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
@@ -79,6 +80,8 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
+      {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},
+      {"sprite's platform::DebugOverlayMasks", [] { sprite::OverlayMasksService().Remove(); }},
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},
       {"world::RoomParticles", [] { world::RoomParticlesService().Remove(); }},
       {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},

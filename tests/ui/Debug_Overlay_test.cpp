@@ -2,6 +2,7 @@
 // whole overlay frames drawn on llvmpipe.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Overlay_Log.h"
@@ -374,14 +376,39 @@ TEST_F(OverlayFrameTest, EachWindowDrawsItsTitleBarAndContentOnTheFrame) {
   }
 }
 
-TEST_F(OverlayFrameTest, AClosedWindowClearsItsBitAtTheFrameEnd) {
+// A click on the log window's close box, through the runner's own mouse state at half scale.
+TEST_F(OverlayFrameTest, AClickOnACloseBoxClearsItsBitAtTheFrameEnd) {
   ASSERT_TRUE(m_draw->r.Ready());
   ShowDebugOverlay(true, 0, kNotGiven, kNotGiven);
   ShowDebugLog(true);
+  DebugOverlaySwitches().scale = 0.5f;
   OverlayFrame();
-  OverlayWindow(kOverlayLogWindow)->open = false;  // as its close box or the Debug menu does
-  OverlayWindow(kOverlayLogWindow)->WriteOpenToMask();
-  EXPECT_EQ(DebugOverlaySwitches().window_mask, kShownFps) << "the shown bit stays";
+  // The close box sits at the right end of the title bar, one font size wide, inside the padding.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float box = ImGui::GetFontSize();
+  const float gui_x = kWindowWidth - style.FramePadding.x - box / 2;
+  const float gui_y = kWindowTop + style.FramePadding.y + box / 2;
+  const int32_t x = int32_t(gui_x * 0.5f), y = int32_t(gui_y * 0.5f);
+  auto frame = [&](const std::function<void()>& p_input) {
+    p_input();
+    input::InputUpdate();
+    DebugOverlayBeginFrame();
+    ImGui::SetWindowPos("console", ImVec2(0, kWindowTop));
+    ImGui::SetWindowSize("console", ImVec2(kWindowWidth, kWindowHeight));
+    DebugOverlayEndFrame();
+  };
+  frame([] {});
+  frame([&] { input::MouseMoveMessage(x, y); });
+  EXPECT_TRUE(DebugOverlayIsMouseOver()) << "the pointer is over the log window";
+  EXPECT_EQ(DebugOverlaySwitches().window_mask & kOverlayLogWindow, kOverlayLogWindow);
+  frame([&] { input::MouseButtonDownMessage(1, x, y); });
+  EXPECT_EQ(DebugOverlaySwitches().window_mask & kOverlayLogWindow, kOverlayLogWindow)
+      << "open until released";
+  frame([&] { input::MouseButtonUpMessage(1, x, y); });
+  EXPECT_EQ(DebugOverlaySwitches().window_mask, kShownFps) << "the log's bit goes, the shown bit stays";
+  EXPECT_FALSE(OverlayWindow(kOverlayLogWindow)->open) << "the Debug menu's item reads it cleared";
+  input::MouseMoveMessage(0, gal_test::kHeight - 1);
+  input::InputUpdate();
 }
 
 TEST_F(OverlayFrameTest, SpansPastTheFramesTableAreDropped) {

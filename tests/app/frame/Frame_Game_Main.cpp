@@ -8,7 +8,9 @@
 // collision with o_left, 2 o_sound's Create, 3 o_sound's Step. The voice game (Voice_Run_test.cpp)
 // lists one code, o_voice's Create, which plays the data file's sound 0 through audio_play_sound;
 // code 5, o_voice's Step, raises a runtime error that no script catches; code 6, o_keeper's
-// Create, adds the high score "kept" of 7 through highscore_add.
+// Create, adds the high score "kept" of 7 through highscore_add. The overlay game (Overlay_Run_test.cpp)
+// lists code 7, o_overlay's Draw GUI End, which switches the debug overlay as a game's developer
+// shortcuts do.
 
 #include <cstdint>
 #include <iterator>
@@ -125,6 +127,44 @@ void tsl_Object_o_keeper_Create_0(script::VVObjectBase* p_self, script::VVObject
   script::RValueFree(&result);
 }
 
+// A built-in's result as a number (0 for a built-in that answers nothing).
+double CallForNumber(const char* p_name, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                     std::span<script::RValue> p_args) {
+  script::RValue result;
+  script::RValueInitUndefined(&result);
+  if (!CallBuiltin("overlay", p_name, p_self, p_other, p_args, result)) return 0;
+  const double value =
+      script::IsKind(result, script::ValueKind::Undefined) ? 0 : script::RValueToReal(result);
+  script::RValueFree(&result);
+  return value;
+}
+
+bool KeyPressed(int32_t p_key, script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  script::RValue key;
+  script::RValueInitReal(&key, p_key);
+  return CallForNumber("keyboard_check_pressed", p_self, p_other, std::span(&key, 1)) != 0;
+}
+
+// Draw GUI End: F1 shows the overlay (its frame-time window collapsed) or hides it, F2 switches
+// the audio's debugging off, which hides the whole overlay; then the overlay's state and whether
+// the mouse is over it.
+void tsl_Object_o_overlay_Draw_75(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  if (KeyPressed(platform::kKeyF1, p_self, p_other)) {
+    script::RValue args[2];
+    script::RValueInitBool(&args[0], CallForNumber("is_debug_overlay_open", p_self, p_other, {}) == 0);
+    script::RValueInitBool(&args[1], true);
+    static_cast<void>(CallForNumber("show_debug_overlay", p_self, p_other, args));
+  }
+  if (KeyPressed(platform::kKeyF1 + 1, p_self, p_other)) {
+    script::RValue off;
+    script::RValueInitBool(&off, false);
+    static_cast<void>(CallForNumber("audio_debug", p_self, p_other, std::span(&off, 1)));
+  }
+  platform::ReleaseConsole().Output("overlay open=%d mouse=%d\n",
+                                    int(CallForNumber("is_debug_overlay_open", p_self, p_other, {})),
+                                    int(CallForNumber("is_mouse_over_debug_overlay", p_self, p_other, {})));
+}
+
 script::LinkName* g_no_names[] = {nullptr};
 script::CallSite g_sites[] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
@@ -134,6 +174,7 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_voice_Create_0", nullptr, tsl_Object_o_voice_Create_0, nullptr},
     {"tsl_Object_o_voice_Step_0", nullptr, tsl_Object_o_voice_Step_0, nullptr},
     {"tsl_Object_o_keeper_Create_0", nullptr, tsl_Object_o_keeper_Create_0, nullptr},
+    {"tsl_Object_o_overlay_Draw_75", nullptr, tsl_Object_o_overlay_Draw_75, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
