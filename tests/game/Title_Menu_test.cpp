@@ -121,6 +121,22 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
       << "a page reached going forward starts on its first row";
 }
 
+// Opening the title names the main menu as the presence's title and picture, over what a dive
+// left there; the detail line is not the title's to change.
+TEST_F(TitleMenuTest, OpeningTheTitle_ShowsTheMainMenuPresence) {
+  tsl::global[v_discord] = true;
+  tsl::global[v_discord_rp_info] = tsl::NewStruct({{v_title_text, "ds_glacial"},
+                                                   {v_details_text, "- Prestige 03"},
+                                                   {v_small_image, "ds_small_icon"},
+                                                   {v_large_image, "ds_glacial"}});
+  MakeTitle();
+  tsl::global[v_discord] = false;
+  EXPECT_EQ(Canonical(Global(v_discord_rp_info)),
+            R"({"details_text":"- Prestige 03","large_image":"ds_main_menu","small_image":"ds_small_icon",)"
+            R"("title_text":"ds_main_menu"})");
+  EXPECT_TRUE(bool(Global(v_discord_rp_update)));
+}
+
 TEST_F(TitleMenuTest, TheMainPageFollowsTheProgress) {
   const struct {
     bool finished;

@@ -208,7 +208,8 @@ TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
 
 TSL_EVENT(o_menu, Create, 0) {
   self[v_state] = ""_s;
-  discord_rp_update_info("ds_main_menu"_s, undefined, "ds_main_menu"_s);
+  // The presence's title and picture (the detail line is left as it stands).
+  discord_rp_update_info("ds_main_menu"_s, "ds_main_menu"_s);
   self[v_menu] = global[v_main_menu];
   self[v_alpha] = 0;
   self[v_logo_lerp] = 1;
