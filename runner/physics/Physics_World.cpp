@@ -131,12 +131,21 @@ void PhysicsWorld::WriteRecord(InstancePhysicsBody& r_record) {
   instance.y = body.GetPosition().y / scale + oy;
   instance.SetImageAngle(-angle * kRadiansToDegrees);
   instance.InvalidateBBox();
+  r_record.written_x = instance.x;
+  r_record.written_y = instance.y;
+  r_record.written_angle = instance.image_angle;
+}
+
+bool PhysicsWorld::MovedSinceWriteBack(const InstancePhysicsBody& p_record) {
+  const world::CInstance& instance = *p_record.instance;
+  return instance.x != p_record.written_x || instance.y != p_record.written_y ||
+         instance.image_angle != p_record.written_angle;
 }
 
 void PhysicsWorld::WriteBack() {
   for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext())
-    if (body->IsAwake())
-      if (InstancePhysicsBody* record = RecordOf(body)) WriteRecord(*record);
+    if (InstancePhysicsBody* record = RecordOf(body))
+      if (body->IsAwake() || MovedSinceWriteBack(*record)) WriteRecord(*record);
   std::vector<InstancePhysicsBody*> touched;
   touched.swap(m_touched);
   for (InstancePhysicsBody* record : touched) {
@@ -194,6 +203,11 @@ void PhysicsWorld::Update(int32_t p_fps, bool p_any_path) {
     particles.Step(*this, dt);
   }
   m_listener.EndSteps();
+  // Steps longer together than Box2D's time to sleep can wake a body and put it to sleep again
+  // within the frame, unseen by the awake flags: every body is written back then.
+  float stepped = 0;
+  for (const float dt : steps) stepped += dt;
+  if (stepped >= b2_timeToSleep) TouchEveryBody();
   // The forces are cleared after the last sub-step; Box2D's own steps clear them already (its
   // default), and the particles' pushes are impulses, so only a frame without a step clears here.
   if (steps.empty() || !m_world.GetAutoClearForces()) m_world.ClearForces();

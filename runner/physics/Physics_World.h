@@ -69,6 +69,11 @@ struct InstancePhysicsBody {
   int32_t category = -1;  // entry of the world's category table, -1 none
   int32_t next_fixture_id = 0;
   bool touched = false;  // listed for the next update whether or not its body is awake
+  // The instance's place and angle as the last write-back left them: a script that changes them
+  // on a sleeping body is put back on the body at the next write-back, as an awake one is.
+  float written_x = 0;
+  float written_y = 0;
+  float written_angle = 0;
   std::unordered_map<int32_t, std::unique_ptr<FixtureTag>> fixtures;
 };
 
@@ -251,6 +256,8 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   CategoryContactFilter m_filter;
   CPhysicsDebugRender m_drawer{*this};
   void WriteRecord(InstancePhysicsBody& r_record);
+  // Whether the instance's place or angle differs from what the last write-back left.
+  [[nodiscard]] static bool MovedSinceWriteBack(const InstancePhysicsBody& p_record);
 
   std::unordered_set<InstancePhysicsBody*> m_records;
   std::vector<InstancePhysicsBody*> m_touched;  // the records Touch listed

@@ -147,6 +147,30 @@ TEST_F(PhysicsWorldTest, SleepingBodiesMovedOrRescaledAreWrittenBack) {
   EXPECT_NEAR(wall->x, 15, 1e-4);
 }
 
+// A script's move of an instance whose body sleeps is undone by the next write-back, as for an
+// awake body; and a frame whose steps outlast Box2D's time to sleep writes every body back, since
+// a body can wake and fall asleep again within it.
+TEST_F(PhysicsWorldTest, ASleepingBodysInstanceIsPutBackOnItsBody) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 50, 10, 4, 1);
+  b2Body& body = *BodyOf(ball).body;
+  body.SetAwake(false);
+  Frame();
+  ASSERT_NEAR(ball->x, 50, 1e-4);
+  ball->x = 70;
+  ball->image_angle = 45;
+  Frame();
+  EXPECT_FALSE(body.IsAwake());
+  EXPECT_NEAR(ball->x, 50, 1e-4) << "back on the body";
+  EXPECT_NEAR(ball->image_angle, 0, 1e-4);
+  body.SetTransform(b2Vec2(6, 1), 0);  // moved unseen, as a wake and a sleep within one frame leave it
+  body.SetAwake(false);
+  Frame();
+  EXPECT_NEAR(ball->x, 50, 1e-4) << "a short frame passes a sleeping body over";
+  Frame(1);
+  EXPECT_NEAR(ball->x, 60, 1e-4) << "a frame of a second writes every body";
+}
+
 // An instance destroyed or dropped while its body sleeps loses the body at the next update.
 TEST_F(PhysicsWorldTest, ASleepingBodyGoesWithItsInstance) {
   LoadPhysicsObjects();
