@@ -411,6 +411,66 @@ void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t 
   ++m_statistics.batches;
 }
 
+// Indices are appended behind each other within a frame and the buffer rewritten from its start
+// (discarding its contents) in a later frame or when it is full, as the vertex ring is.
+bool VertexBatch::WriteMeshIndices(const uint16_t* p_indices, uint32_t p_bytes, uint32_t* out_offset) {
+  gal::Device* device = m_graphics.Device();
+  constexpr uint32_t kLeastIndexBytes = 0x40000;
+  if (!m_mesh_indices || m_mesh_indices->Desc().byte_width < p_bytes) {
+    const gal::BufferDesc desc{
+        .byte_width = static_cast<uint32_t>(NextPowerOfTwo(std::max(p_bytes, kLeastIndexBytes))),
+        .usage = gal::Usage::Dynamic,
+        .bind_flags = gal::kBindIndexBuffer,
+        .cpu_access = gal::kCpuAccessWrite};
+    gal::Made<gal::Buffer> made = device->CreateBuffer(desc, nullptr);
+    m_graphics.CheckResult(made.result, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
+    m_mesh_indices = std::move(made.object);
+    m_mesh_index_offset = 0;
+    if (!m_mesh_indices) return false;
+  }
+  const bool rewrite =
+      m_mesh_index_frame != m_frame || m_mesh_index_offset + p_bytes > m_mesh_indices->Desc().byte_width;
+  if (rewrite) m_mesh_index_offset = 0;
+  m_mesh_index_frame = m_frame;
+  gal::MappedSubresource mapped;
+  const gal::Result mapped_result = device->Map(
+      *m_mesh_indices, 0, rewrite ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite, &mapped);
+  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (mapped_result.Failed()) return false;
+  *out_offset = m_mesh_index_offset;
+  std::memcpy(static_cast<uint8_t*>(mapped.data) + m_mesh_index_offset, p_indices, p_bytes);
+  device->Unmap(*m_mesh_indices, 0);
+  m_mesh_index_offset += p_bytes;
+  return true;
+}
+
+void VertexBatch::DrawIndexedTriangles(GPUTexture* p_texture, const Vertex24* p_vertices,
+                                       uint32_t p_vertex_count, const uint16_t* p_indices,
+                                       uint32_t p_index_count) {
+  constexpr uint32_t kFormat24 = sizeof(Vertex24);
+  StartBatch(kPrimitiveTriangleList, p_texture, kFormat24, false);
+  m_closed = true;  // nothing joins it: the draw is made here
+  gal::Device* device = m_graphics.Device();
+  if (device == nullptr || p_vertex_count == 0 || p_index_count == 0) return;
+  const uint32_t bytes = p_vertex_count * kFormat24, index_bytes = p_index_count * uint32_t(sizeof(uint16_t));
+  uint32_t index_offset = 0;
+  if (!WriteMeshIndices(p_indices, index_bytes, &index_offset)) return;
+  DeviceVertexBuffer* ring = ChooseRingBuffer(bytes, std::max(bytes, kMaxBatchBytes));
+  uint8_t* memory = ring != nullptr ? MapAtWriteOffset(*ring) : nullptr;
+  if (memory == nullptr) return;
+  std::memcpy(memory, p_vertices, bytes);
+  device->Unmap(*ring->buffer, 0);
+  BindBatchTexture(p_texture);
+  const auto offset = static_cast<uint32_t>(ring->write_offset);
+  if (BindForDraw(kPrimitiveTriangleList, offset, kFormat24, ring->buffer.get(), false)) {
+    device->IASetIndexBuffer(m_mesh_indices.get(), index_offset);
+    device->DrawIndexed(p_index_count, 0, 0);
+  }
+  ring->write_offset += static_cast<int32_t>(bytes);
+  m_statistics.frame_vertices += p_index_count;
+  ++m_statistics.batches;
+}
+
 // ---- Device resources ---------------------------------------------------------------------
 
 void VertexBatch::CreateVertexResources() {
@@ -478,6 +538,7 @@ void VertexBatch::FreeVertexResources() {
   m_fixed24.reset();
   m_fixed36.reset();
   m_quad_indices.reset();
+  m_mesh_indices.reset();
   m_texel_pixel.reset();
   for (BuiltinShaders& shaders : m_builtin) {
     shaders.cache.Clear();

@@ -176,6 +176,11 @@ class VertexBatch {
     *out_quads = quads;
     return AllocQuads(p_texture, p_format_word, quads, p_white);
   }
+  // Submits the batch, then draws p_vertex_count textured 24-byte vertices through the triangle
+  // list of p_indices (16-bit, each naming one of the vertices) as one device draw: the vertices
+  // go into the ring, the indices into a dynamic index buffer rewritten for each such draw.
+  void DrawIndexedTriangles(GPUTexture* p_texture, const Vertex24* p_vertices, uint32_t p_vertex_count,
+                            const uint16_t* p_indices, uint32_t p_index_count);
   // Gives back reserved vertices that were not written (never more than the batch holds).
   void ReturnVerts(uint32_t p_count);
   // Submits the batch when it holds vertices, then hands the pending render states down.
@@ -228,6 +233,8 @@ class VertexBatch {
                                  bool p_white);
   // The shared index buffer of the quad batches.
   void MakeQuadIndices();
+  // DrawIndexedTriangles' indices into their buffer; false when it cannot be had.
+  [[nodiscard]] bool WriteMeshIndices(const uint16_t* p_indices, uint32_t p_bytes, uint32_t* out_offset);
   // Submits when the next reservation cannot join the batch, then takes on its key.
   void StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word, bool p_quads);
   void BindBatchTexture(GPUTexture* p_texture);
@@ -279,6 +286,9 @@ class VertexBatch {
   std::unique_ptr<gal::InputLayout> m_fixed24;
   std::unique_ptr<gal::InputLayout> m_fixed36;
   std::unique_ptr<gal::Buffer> m_quad_indices;      // 0 1 2 2 3 0 for each of kMaxQuadBatch quads
+  std::unique_ptr<gal::Buffer> m_mesh_indices;      // DrawIndexedTriangles' indices, grown as needed
+  uint32_t m_mesh_index_offset = 0;                 // where the next indices go
+  uint64_t m_mesh_index_frame = 0;                  // the frame that last wrote them
   std::unique_ptr<gal::PixelShader> m_texel_pixel;  // pair D's for all-white vertices
 };
 

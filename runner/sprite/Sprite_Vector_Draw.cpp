@@ -82,6 +82,10 @@ struct Paint {
   Affine uv{0, 0, 0, 0, 0, 0};
 };
 
+// A part of this many triangle indices or more is drawn through its indices in a draw of its own
+// (its points written once); smaller ones join the batch as list vertices, many parts a draw.
+constexpr size_t kIndexedMeshIndices = 1536;
+
 // One part of a subshape: its triangles, then (anti-aliasing on) each pair of fringe edges as a
 // quad from the inner vertices to their outer points, widened by p_fringe.
 void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t p_colour,
@@ -104,16 +108,17 @@ void DrawMesh(graphics::Graphics& r_graphics, const VectorMesh& p_mesh, uint32_t
     return at(p_mesh.points[2 * size_t(p_index)], p_mesh.points[2 * size_t(p_index) + 1],
               Transform(colour_of(p_index), p_tint.draw, p_tint.multiplier, p_tint.adder));
   };
-  // Each point once through the maps, then the triangles copied out of the table.
+  // Each point once through the maps, then the triangles drawn from the table.
   std::vector<graphics::Vertex24>& table = *p_tint.scratch;
   table.resize(p_mesh.PointCount());
   for (size_t i = 0; i < table.size(); ++i) table[i] = vertex(uint16_t(i));
-  const size_t run = graphics::kMaxBatchVertices / 3 * 3;
-  for (size_t first = 0; first < p_mesh.triangles.size(); first += run) {
-    const size_t count = std::min(run, p_mesh.triangles.size() - first);
-    auto* out = static_cast<graphics::Vertex24*>(
-        r_graphics.batch.AllocVerts(graphics::kPrimitiveTriangleList, texture, 24, uint32_t(count)));
-    for (size_t i = first; i < first + count; ++i) *out++ = table[p_mesh.triangles[i]];
+  if (p_mesh.triangles.size() >= kIndexedMeshIndices) {
+    r_graphics.batch.DrawIndexedTriangles(texture, table.data(), uint32_t(table.size()),
+                                          p_mesh.triangles.data(), uint32_t(p_mesh.triangles.size()));
+  } else {
+    auto* out = static_cast<graphics::Vertex24*>(r_graphics.batch.AllocVerts(
+        graphics::kPrimitiveTriangleList, texture, 24, uint32_t(p_mesh.triangles.size())));
+    for (uint16_t index : p_mesh.triangles) *out++ = table[index];
   }
   if (p_fringe <= 0.0f || p_mesh.fringe_edges.size() < 4) return;
   const int32_t fringe_draw[4] = {p_tint.draw[0], p_tint.draw[1], p_tint.draw[2], 0};

@@ -1,5 +1,7 @@
 // The vertex batch: when reservations merge into one draw and when they split; fans; giving
-// vertices back; the ring of device buffers; vertex formats.
+// vertices back; the ring of device buffers; vertex formats; indexed triangle draws.
+#include <vector>
+
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/host/Log_Capture.h"
 
@@ -373,6 +375,42 @@ TEST(Batch, RewrittenRingBuffersDrawEachFramesOwnVertices) {
     ASSERT_TRUE(r.graphics->PresentFrame(true));
   }
   EXPECT_EQ(r.graphics->batch.Statistics().ring_buffers, 2u);
+}
+
+// Indexed triangles draw after the batch that was open, each through its own indices: two in a
+// frame share the index buffer behind each other, and the next frame rewrites it.
+TEST(Batch, IndexedTrianglesDrawAfterTheBatchThroughTheirOwnIndices) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  GPUTexture* white = r.graphics->textures.WhiteTexture();
+  // A square after p_skip vertices off the frame, its corners named in another order than stored.
+  auto square = [&](float p_x, uint32_t p_colour, uint16_t p_skip) {
+    std::vector<Vertex24> vertices(p_skip, Vertex24{0, 0, p_colour, -100, -100, 0});
+    for (auto [dx, y] : {std::pair{0.0f, 4.0f}, {8.0f, 4.0f}, {8.0f, 12.0f}, {0.0f, 12.0f}})
+      vertices.push_back({0, 0, p_colour, p_x + dx, y, 0});
+    std::vector<uint16_t> indices;
+    for (uint16_t corner : {3, 0, 1, 3, 1, 2}) indices.push_back(uint16_t(p_skip + corner));
+    r.graphics->batch.DrawIndexedTriangles(white, vertices.data(), uint32_t(vertices.size()), indices.data(),
+                                           uint32_t(indices.size()));
+  };
+  const uint32_t kColours[2][2] = {{0xFF00FF00, 0xFFFF0000}, {0xFF00FFFF, 0xFFFF00FF}};
+  for (const auto& colours : kColours) {
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+    const uint64_t batches = BatchesOf(r, [&] {
+      r.Rectangle(0, 4, 8, 12, 0xFF0000FF);  // left open in the batch
+      square(12, colours[0], 0);
+      square(24, colours[1], 4);  // its indices behind the first's
+      r.graphics->batch.DrawIndexedTriangles(white, nullptr, 0, nullptr, 0);  // nothing
+    });
+    EXPECT_EQ(batches, 3u);
+    EXPECT_EQ(r.Pixel(4, 8), 0xFF0000FFu);
+    EXPECT_EQ(r.Pixel(16, 8), colours[0]);
+    EXPECT_EQ(r.Pixel(28, 8), colours[1]);
+    EXPECT_EQ(r.Pixel(16, 14), 0xFF000000u);
+    EXPECT_EQ(r.Pixel(36, 8), 0xFF000000u);
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+  }
 }
 
 namespace {

@@ -334,5 +334,35 @@ TEST_F(VectorDraw, AFrameEntryFillFoldsTheEntrysRegionIn) {
   EXPECT_TRUE(gal_test::Near(Pixel(26, 26), kVectorWhite, kVectorTolerance)) << std::hex << Pixel(26, 26);
 }
 
+TEST_F(VectorDraw, ALargeMeshDrawsThroughItsIndicesAndTheBatchGoesOnAfterIt) {
+  // 16 x 16 cells of two triangles (1,536 indices), 2 pixels each, red on the left half and white
+  // on the right by their points' colours.
+  sprite::VectorSubshape grid;
+  grid.fill_style = 0;
+  for (int32_t j = 0; j <= 16; ++j)
+    for (int32_t i = 0; i <= 16; ++i) {
+      grid.fill.points.push_back(float(2 * i));
+      grid.fill.points.push_back(float(2 * j));
+      grid.colours.push_back(i <= 8 ? kVectorRed : kVectorWhite);
+    }
+  for (uint16_t j = 0; j < 16; ++j)
+    for (uint16_t i = 0; i < 16; ++i) {
+      const uint16_t a = uint16_t(j * 17 + i), b = uint16_t(a + 1), c = uint16_t(a + 18),
+                     d = uint16_t(a + 17);
+      for (uint16_t index : {a, b, c, a, c, d}) grid.fill.triangles.push_back(index);
+    }
+  sprite::VectorStyleGroup group = Solid(0, grid);
+  group.fills[0].type = sprite::kVectorFillGradient;
+  const uint64_t before = f.r.graphics->batch.Statistics().batches;
+  Svg({group}, 32, 32).DrawExt(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_GT(f.r.graphics->batch.Statistics().batches, before) << "drawn at once, not held in the batch";
+  Svg({Solid(kVectorWhite, Square(4))}, 4, 4).DrawExt(0, 40, 4, 1, 1, 0, 0xFFFFFF, 1);
+  for (auto [x, y] : {std::pair{3, 3}, {13, 28}})
+    EXPECT_TRUE(gal_test::Near(Pixel(x, y), kVectorRed, kVectorTolerance)) << x << ", " << y;
+  for (auto [x, y] : {std::pair{20, 3}, {30, 30}, {42, 6}})
+    EXPECT_TRUE(gal_test::Near(Pixel(x, y), kVectorWhite, kVectorTolerance)) << x << ", " << y;
+  EXPECT_EQ(Pixel(34, 20), kClear);
+}
+
 }  // namespace
 }  // namespace sprite_test
