@@ -8,6 +8,8 @@
 // order table must be registered or listed. docs/UNBUILT.md's list of what is not built yet is
 // made from the ledger (scripts/unbuilt-readme).
 #include <cstdio>
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "runner/app/App_Startup.h"
@@ -18,9 +20,14 @@ namespace app {
 
 namespace {
 
-constexpr UnbuiltBuiltin kUnbuilt[] = {
+// The ledger's lines, then a closing entry that keeps the table well-formed while the ledger is
+// empty; it is not one of the ledger's.
+constexpr UnbuiltBuiltin kUnbuiltTable[] = {
 #include "runner/app/Unbuilt_Builtins.inc"
+    {nullptr, 0, nullptr, nullptr},
 };
+constexpr std::span<const UnbuiltBuiltin> kUnbuilt =
+    std::span(kUnbuiltTable).first(std::size(kUnbuiltTable) - 1);
 
 constexpr CatalogueBuiltin kCatalogue[] = {
 #include "runner/app/Builtin_Catalogue.inc"

@@ -108,6 +108,7 @@ void RegisterGraphicsGroup() {
 // paths, objects, rooms, asset ids and tags.
 void RegisterResourceGroup() {
   sprite::RegisterSpriteBuiltins();
+  world::RegisterInstanceSkeletonBuiltins();
   sequence::RegisterSequenceBuiltins();
   world::RegisterBackgroundAssets();
   graphics::RegisterFontBuiltins();

@@ -158,14 +158,23 @@ struct ElementLookups {
   sprite::SpriteIndexMemo sprites;
 };
 
-void DrawSprite(const world::CInstance& p_instance, const sprite::CSprite& p_sprite) {
-  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
-    p_sprite.DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
+void DrawSprite(world::CInstance& r_instance, const sprite::CSprite& p_sprite) {
+  if (p_sprite.kind == sprite::SpriteKind::Skeleton) {
+    // The instance's own skeleton, at its image index with the wrap offset taken, the instance
+    // being the current skeleton owner meanwhile.
+    const sprite::SkeletonOwnerScope owner(&r_instance);
+    p_sprite.DrawForInstance(r_instance.TakeImageFrame(), r_instance.x, r_instance.y, r_instance.image_xscale,
+                             r_instance.image_yscale, r_instance.image_angle, r_instance.image_blend,
+                             r_instance.image_alpha);
     return;
   }
-  p_sprite.DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
-                           p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
-                           p_instance.image_alpha);
+  if ((r_instance.flags & world::kInstanceSimpleDraw) != 0) {
+    p_sprite.DrawForInstanceSimple(r_instance.image_index, r_instance.x, r_instance.y);
+    return;
+  }
+  p_sprite.DrawForInstance(r_instance.image_index, r_instance.x, r_instance.y, r_instance.image_xscale,
+                           r_instance.image_yscale, r_instance.image_angle, r_instance.image_blend,
+                           r_instance.image_alpha);
 }
 
 constexpr float kOpaqueAlpha = 255.0f;  // a background colour's alpha byte when it hides what is behind
@@ -198,8 +207,9 @@ InstanceDraw ClassifyInstance(const CLayer& p_layer, const world::CInstance* p_i
   if (r_lookups.draw_event.Has(*p_instance->object)) return InstanceDraw::kEvent;
   *out_sprite = r_lookups.sprites.Find(p_instance->sprite_index);
   if (*out_sprite == nullptr) return InstanceDraw::kNothing;
-  return (p_instance->flags & world::kInstanceSimpleDraw) != 0 ? InstanceDraw::kPlainSprite
-                                                               : InstanceDraw::kSprite;
+  const bool plain = (p_instance->flags & world::kInstanceSimpleDraw) != 0 &&
+                     (*out_sprite)->kind != sprite::SpriteKind::Skeleton;
+  return plain ? InstanceDraw::kPlainSprite : InstanceDraw::kSprite;
 }
 
 // Starts loading the instance of the next element while this one draws: the fields the drawing
@@ -401,7 +411,7 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
 
 }  // namespace
 
-void DrawInstanceSprite(const world::CInstance& p_instance) {
+void DrawInstanceSprite(world::CInstance& p_instance) {
   if (const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index))
     DrawSprite(p_instance, *sprite);
 }

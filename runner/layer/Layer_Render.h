@@ -62,6 +62,6 @@ void DrawLayers(const graphics::ViewBounds& p_cull, uint32_t p_mask);
 void DrawBackgroundElement(const graphics::ViewBounds& p_cull, const world::CLayer& p_layer,
                            const world::CBackgroundElement& p_element);
 // An instance without a Draw event drawn with its sprite (plain when its simple-draw flag is set).
-void DrawInstanceSprite(const world::CInstance& p_instance);
+void DrawInstanceSprite(world::CInstance& p_instance);
 
 }  // namespace layer

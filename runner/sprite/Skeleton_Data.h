@@ -152,6 +152,7 @@ struct RegionAttachment final : Attachment {
   std::array<float, 8> offset{};  // the corners in bone space: bottom left, top left, top right, bottom right
   std::array<float, 8> uvs{};     // texture coordinates in the same order
   int32_t page = -1;              // atlas page index; -1 when no region was found
+  int32_t texture_page = -1;      // a run-time attachment's texture page (its uvs lie on it); -1: none
   // Fills offset and uvs from a region (its size, offsets and packing turn).
   void Update(const AtlasRegion& p_region);
 };

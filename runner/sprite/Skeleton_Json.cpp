@@ -139,80 +139,85 @@ class SetupReader {
     return true;
   }
 
-  bool Iks(json_object* p_iks) {
-    for (size_t i = 0; i < Length(p_iks); ++i) {
-      json_object* entry = json_object_array_get_idx(p_iks, i);
-      IkData ik;
-      if (!Constraint(entry, ik)) return false;
-      ik.target = m_data.FindBone(Text(entry, "target"));
-      if (ik.target < 0) return m_errors.Fail("ik target not found", ik.name);
-      if (ik.bones.size() > 2) return m_errors.Fail("ik with more than two bones", ik.name);
-      if (ik.bones.size() == 2 && m_data.bones[size_t(ik.bones[1])].parent != ik.bones[0])
-        return m_errors.Fail("ik child is not the parent's child", ik.name);
-      ik.mix = Float(entry, "mix", 1);
-      ik.softness = Float(entry, "softness", 0);
-      ik.bend = Bool(entry, "bendPositive", true) ? 1 : -1;
-      ik.compress = Bool(entry, "compress", false);
-      ik.stretch = Bool(entry, "stretch", false);
-      ik.uniform = Bool(entry, "uniform", false);
-      m_data.iks.push_back(std::move(ik));
+  // Every entry of the list: the shared fields (Constraint), the target (a bone, or with
+  // p_slot_target a slot; p_missing when not found), then the kind's own fields by p_fields,
+  // which may refuse the entry.
+  template <class T, class Fields>
+  bool Constraints(json_object* p_list, std::vector<T>& r_out, bool p_slot_target, const char* p_missing,
+                   Fields p_fields) {
+    for (size_t i = 0; i < Length(p_list); ++i) {
+      json_object* entry = json_object_array_get_idx(p_list, i);
+      T constraint;
+      if (!Constraint(entry, constraint)) return false;
+      const std::string_view target = Text(entry, "target");
+      constraint.target = p_slot_target ? m_data.FindSlot(target) : m_data.FindBone(target);
+      if (constraint.target < 0) return m_errors.Fail(p_missing, constraint.name);
+      if (!p_fields(entry, constraint)) return false;
+      r_out.push_back(std::move(constraint));
     }
     return true;
+  }
+
+  bool Iks(json_object* p_iks) {
+    return Constraints(p_iks, m_data.iks, false, "ik target not found",
+                       [this](json_object* entry, IkData& ik) {
+                         if (ik.bones.size() > 2)
+                           return m_errors.Fail("ik with more than two bones", ik.name);
+                         if (ik.bones.size() == 2 && m_data.bones[size_t(ik.bones[1])].parent != ik.bones[0])
+                           return m_errors.Fail("ik child is not the parent's child", ik.name);
+                         ik.mix = Float(entry, "mix", 1);
+                         ik.softness = Float(entry, "softness", 0);
+                         ik.bend = Bool(entry, "bendPositive", true) ? 1 : -1;
+                         ik.compress = Bool(entry, "compress", false);
+                         ik.stretch = Bool(entry, "stretch", false);
+                         ik.uniform = Bool(entry, "uniform", false);
+                         return true;
+                       });
   }
 
   bool Transforms(json_object* p_transforms) {
-    for (size_t i = 0; i < Length(p_transforms); ++i) {
-      json_object* entry = json_object_array_get_idx(p_transforms, i);
-      TransformData t;
-      if (!Constraint(entry, t)) return false;
-      t.target = m_data.FindBone(Text(entry, "target"));
-      if (t.target < 0) return m_errors.Fail("transform target not found", t.name);
-      t.local = Bool(entry, "local", false);
-      t.relative = Bool(entry, "relative", false);
-      t.offset_rotation = Float(entry, "rotation", 0);
-      t.offset_x = Float(entry, "x", 0);
-      t.offset_y = Float(entry, "y", 0);
-      t.offset_scale_x = Float(entry, "scaleX", 0);
-      t.offset_scale_y = Float(entry, "scaleY", 0);
-      t.offset_shear_y = Float(entry, "shearY", 0);
-      t.mix_rotate = Float(entry, "mixRotate", 1);
-      t.mix_x = Float(entry, "mixX", 1);
-      t.mix_y = Float(entry, "mixY", t.mix_x);
-      t.mix_scale_x = Float(entry, "mixScaleX", 1);
-      t.mix_scale_y = Float(entry, "mixScaleY", t.mix_scale_x);
-      t.mix_shear_y = Float(entry, "mixShearY", 1);
-      m_data.transforms.push_back(std::move(t));
-    }
-    return true;
+    return Constraints(p_transforms, m_data.transforms, false, "transform target not found",
+                       [](json_object* entry, TransformData& t) {
+                         t.local = Bool(entry, "local", false);
+                         t.relative = Bool(entry, "relative", false);
+                         t.offset_rotation = Float(entry, "rotation", 0);
+                         t.offset_x = Float(entry, "x", 0);
+                         t.offset_y = Float(entry, "y", 0);
+                         t.offset_scale_x = Float(entry, "scaleX", 0);
+                         t.offset_scale_y = Float(entry, "scaleY", 0);
+                         t.offset_shear_y = Float(entry, "shearY", 0);
+                         t.mix_rotate = Float(entry, "mixRotate", 1);
+                         t.mix_x = Float(entry, "mixX", 1);
+                         t.mix_y = Float(entry, "mixY", t.mix_x);
+                         t.mix_scale_x = Float(entry, "mixScaleX", 1);
+                         t.mix_scale_y = Float(entry, "mixScaleY", t.mix_scale_x);
+                         t.mix_shear_y = Float(entry, "mixShearY", 1);
+                         return true;
+                       });
   }
 
   bool Paths(json_object* p_paths) {
-    for (size_t i = 0; i < Length(p_paths); ++i) {
-      json_object* entry = json_object_array_get_idx(p_paths, i);
-      PathData path;
-      if (!Constraint(entry, path)) return false;
-      path.target = m_data.FindSlot(Text(entry, "target"));
-      if (path.target < 0) return m_errors.Fail("path target slot not found", path.name);
-      const std::string_view position = Text(entry, "positionMode", "percent");
-      const std::string_view spacing = Text(entry, "spacingMode", "length");
-      const std::string_view rotate = Text(entry, "rotateMode", "tangent");
-      path.position_mode = position == "fixed" ? PositionMode::Fixed : PositionMode::Percent;
-      path.spacing_mode = spacing == "fixed"          ? SpacingMode::Fixed
-                          : spacing == "percent"      ? SpacingMode::Percent
-                          : spacing == "proportional" ? SpacingMode::Proportional
-                                                      : SpacingMode::Length;
-      path.rotate_mode = rotate == "chain"        ? RotateMode::Chain
-                         : rotate == "chainScale" ? RotateMode::ChainScale
-                                                  : RotateMode::Tangent;
-      path.offset_rotation = Float(entry, "rotation", 0);
-      path.position = Float(entry, "position", 0);
-      path.spacing = Float(entry, "spacing", 0);
-      path.mix_rotate = Float(entry, "mixRotate", 1);
-      path.mix_x = Float(entry, "mixX", 1);
-      path.mix_y = Float(entry, "mixY", path.mix_x);
-      m_data.paths.push_back(std::move(path));
-    }
-    return true;
+    return Constraints(
+        p_paths, m_data.paths, true, "path target slot not found", [](json_object* entry, PathData& path) {
+          const std::string_view position = Text(entry, "positionMode", "percent");
+          const std::string_view spacing = Text(entry, "spacingMode", "length");
+          const std::string_view rotate = Text(entry, "rotateMode", "tangent");
+          path.position_mode = position == "fixed" ? PositionMode::Fixed : PositionMode::Percent;
+          path.spacing_mode = spacing == "fixed"          ? SpacingMode::Fixed
+                              : spacing == "percent"      ? SpacingMode::Percent
+                              : spacing == "proportional" ? SpacingMode::Proportional
+                                                          : SpacingMode::Length;
+          path.rotate_mode = rotate == "chain"        ? RotateMode::Chain
+                             : rotate == "chainScale" ? RotateMode::ChainScale
+                                                      : RotateMode::Tangent;
+          path.offset_rotation = Float(entry, "rotation", 0);
+          path.position = Float(entry, "position", 0);
+          path.spacing = Float(entry, "spacing", 0);
+          path.mix_rotate = Float(entry, "mixRotate", 1);
+          path.mix_x = Float(entry, "mixX", 1);
+          path.mix_y = Float(entry, "mixY", path.mix_x);
+          return true;
+        });
   }
 
   // ---- Skins ----

@@ -197,6 +197,23 @@ void Slot::SetAttachment(const Attachment* p_attachment) {
 
 // ---- Skeleton ---------------------------------------------------------------------------------------
 
+namespace {
+
+// One constraint per definition, bound to its bones and to its target (a bone, or a path's slot).
+template <class Constraint, class Definition, class Target>
+void BindConstraints(std::vector<Constraint>& r_constraints, const std::vector<Definition>& p_definitions,
+                     std::vector<Bone>& r_bones, std::vector<Target>& r_targets) {
+  r_constraints.resize(p_definitions.size());
+  for (size_t i = 0; i < r_constraints.size(); ++i) {
+    Constraint& constraint = r_constraints[i];
+    constraint.data = &p_definitions[i];
+    for (int32_t bone : constraint.data->bones) constraint.bones.push_back(&r_bones[size_t(bone)]);
+    constraint.target = &r_targets[size_t(constraint.data->target)];
+  }
+}
+
+}  // namespace
+
 Skeleton::Skeleton(const SkeletonData& p_data) : data(p_data) {
   bones.resize(data.bones.size());
   for (size_t i = 0; i < bones.size(); ++i) {
@@ -214,27 +231,9 @@ Skeleton::Skeleton(const SkeletonData& p_data) : data(p_data) {
     slots[i].data = &data.slots[i];
     slots[i].bone = &bones[size_t(data.slots[i].bone)];
   }
-  iks.resize(data.iks.size());
-  for (size_t i = 0; i < iks.size(); ++i) {
-    IkConstraint& ik = iks[i];
-    ik.data = &data.iks[i];
-    for (int32_t bone : ik.data->bones) ik.bones.push_back(&bones[size_t(bone)]);
-    ik.target = &bones[size_t(ik.data->target)];
-  }
-  transforms.resize(data.transforms.size());
-  for (size_t i = 0; i < transforms.size(); ++i) {
-    TransformConstraint& t = transforms[i];
-    t.data = &data.transforms[i];
-    for (int32_t bone : t.data->bones) t.bones.push_back(&bones[size_t(bone)]);
-    t.target = &bones[size_t(t.data->target)];
-  }
-  paths.resize(data.paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    PathConstraint& path = paths[i];
-    path.data = &data.paths[i];
-    for (int32_t bone : path.data->bones) path.bones.push_back(&bones[size_t(bone)]);
-    path.target = &slots[size_t(path.data->target)];
-  }
+  BindConstraints(iks, data.iks, bones, bones);
+  BindConstraints(transforms, data.transforms, bones, bones);
+  BindConstraints(paths, data.paths, bones, slots);
   SetToSetupPose();
   UpdateCache();
 }

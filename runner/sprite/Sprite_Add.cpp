@@ -195,8 +195,6 @@ std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
   return made;
 }
 
-namespace {
-
 // A name of more than four characters ending in ".json", in any case.
 bool IsSkeletonName(std::string_view p_name) {
   constexpr std::string_view kExtension = ".json";
@@ -206,6 +204,8 @@ bool IsSkeletonName(std::string_view p_name) {
     if (std::tolower(static_cast<unsigned char>(end[i])) != kExtension[i]) return false;
   return true;
 }
+
+namespace {
 
 // A skeleton sprite over loaded data: its size and box from the set-up pose.
 std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> p_data) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/sprite/Sprite_Main.h"
@@ -59,6 +60,8 @@ struct ImageLoadOptions {
 // ReadImageFile, DecodeSpriteImage and MakeSpriteFromImage in turn.
 [[nodiscard]] std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
                                                       std::string* out_error);
+// A name of more than four characters ending in ".json", in any case: a skeleton's file.
+[[nodiscard]] bool IsSkeletonName(std::string_view p_name);
 // "__newsprite<index>".
 [[nodiscard]] std::string NewSpriteName(int32_t p_index);
 

@@ -14,6 +14,7 @@
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Load_Queue.h"
 #include "runner/sprite/Sprite_NineSlice.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
@@ -196,6 +197,18 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
   PostImageLoaded(p_request.name.c_str(), p_request.slot, p_request.http_status, status);
 }
 
+// The waiting slot becomes the skeleton sprite of the files (checked when the load was asked).
+void FinishSkeleton(const SpriteLoadRequest& p_request) {
+  ImageLoadStatus status = ImageLoadStatus::Loaded;
+  std::string error;
+  if (p_request.cancelled || FindSpriteByIndex(p_request.slot) == nullptr)
+    status = ImageLoadStatus::Cancelled;
+  else if (!Sprite_Replace(p_request.slot, p_request.name.c_str(), ImageLoadOptions{}, &error) ||
+           FindSpriteByIndex(p_request.slot)->kind != SpriteKind::Skeleton)
+    status = ImageLoadStatus::LoadFailed;
+  PostImageLoaded(p_request.name.c_str(), p_request.slot, kHttpStatusNone, status);
+}
+
 constexpr int32_t kAddExtHttpOk = 200;
 
 // The download's reply, on the main thread: its bytes go to the decode job, or the request ends
@@ -246,8 +259,14 @@ void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, 
 
 int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
   if (p_name == nullptr) return -1;
+  // A skeleton whose files are not both there fails at once rather than waiting for them.
+  const bool skeleton = !IsDownloadName(p_name) && IsSkeletonName(p_name);
+  if (skeleton && !SkeletonSpriteData::FilesExist(p_name)) {
+    PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::NotFound);
+    return -1;
+  }
   std::optional<std::vector<uint8_t>> bytes;
-  if (!IsDownloadName(p_name)) {
+  if (!IsDownloadName(p_name) && !skeleton) {
     bytes = ReadImageFile(p_name, out_error);
     if (!bytes) {
       PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::NotFound);
@@ -263,7 +282,9 @@ int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std
   request.frames = p_options.frames > 0 ? p_options.frames : 1;
   request.x_origin = p_options.x_origin;
   request.y_origin = p_options.y_origin;
+  request.skeleton = skeleton;
   queue.requests.push_back(request);
+  if (skeleton) return request.slot;
   if (bytes)
     StartDecode(request, std::move(*bytes), SpriteTextureLimit());
   else
@@ -282,11 +303,16 @@ void Sprite_UpdateLoads() {
   // Requests finish in the order they were made; a result without its request is dropped.
   std::vector<SpriteLoadRequest> finished;
   std::erase_if(queue.requests, [&](const SpriteLoadRequest& p_request) {
-    if (!done.contains(p_request.key)) return false;
+    if (!p_request.skeleton && !done.contains(p_request.key)) return false;
     finished.push_back(p_request);
     return true;
   });
-  for (const SpriteLoadRequest& request : finished) Finish(request, done[request.key]);
+  for (const SpriteLoadRequest& request : finished) {
+    if (request.skeleton)
+      FinishSkeleton(request);
+    else
+      Finish(request, done[request.key]);
+  }
 }
 
 size_t Sprite_PendingLoads() {

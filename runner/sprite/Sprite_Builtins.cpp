@@ -16,6 +16,7 @@
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice_Struct.h"
 #include "runner/sprite/Sprite_Shapes.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace sprite {
 
@@ -355,6 +356,8 @@ SPRITE_BUILTIN(SpriteGetInfo) {
   SetInt32Member(info, "num_masks",
                  sprite->runtime_masks.empty() ? sprite->mask_count : int32_t(sprite->runtime_masks.size()));
   if (sprite->kind == SpriteKind::Bitmap) SetFramesMember(info, *sprite, subimages);
+  if (sprite->kind == SpriteKind::Skeleton && sprite->skeleton)
+    SetSkeletonInfoMembers(info, *sprite->skeleton);
   RValue undefined;
   script::RValueInitUndefined(&undefined);
   if (CNineSliceData* data = sprite->NineSliceData())

@@ -128,8 +128,8 @@ void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, fl
   if (kind == SpriteKind::Skeleton) {
     // Posed at the sub-image as a frame; its extent is the pose's, not the frame box's.
     if (skeleton)
-      DrawSkeletonSprite(*skeleton, nullptr, nullptr, p_subimage, p_x, p_y, p_xscale, p_yscale, p_angle,
-                         p_colour, p_alpha, this);
+      DrawSkeletonForOwner(*skeleton, p_subimage, p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha,
+                           *this);
     return;
   }
   if (frame_count < 1 || (sequence && p_subimage < 0)) return;

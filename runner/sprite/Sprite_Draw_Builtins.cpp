@@ -3,9 +3,12 @@
 // sprite's drawing entry.
 #include "runner/sprite/Sprite_Draw_Builtins.h"
 
+#include <optional>
+
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 
 namespace sprite {
 
@@ -115,6 +118,19 @@ bool RoomArea(float out_area[4]) {
   return true;
 }
 
+// While an instance draws its own skeleton sprite, it is the current skeleton owner: the sprite
+// draws the instance's own skeleton.
+class OwnSkeletonDraw {
+ public:
+  OwnSkeletonDraw(VVObjectBase* p_self, const CSprite& p_sprite) {
+    if (p_sprite.kind == SpriteKind::Skeleton && Users().SpriteIndexOf(p_self) == p_sprite.index)
+      m_owner.emplace(p_self);
+  }
+
+ private:
+  std::optional<SkeletonOwnerScope> m_owner;
+};
+
 SPRITE_DRAW_BUILTIN(DrawSelfBuiltin) {
   DrawSelf(p_self);
 }
@@ -125,9 +141,11 @@ SPRITE_DRAW_BUILTIN(DrawSprite) {
 }
 
 SPRITE_DRAW_BUILTIN(DrawSpriteExtBuiltin) {
-  if (const CSprite* sprite = SpriteArgument(p_args, kDrawSpriteExt))
-    sprite->DrawExt(SubImage(p_self, p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
-                    F(p_args, 6), Colour(p_args, 7), F(p_args, 8));
+  const CSprite* sprite = SpriteArgument(p_args, kDrawSpriteExt);
+  if (sprite == nullptr) return;
+  const OwnSkeletonDraw owner(p_self, *sprite);
+  sprite->DrawExt(SubImage(p_self, p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4), F(p_args, 5),
+                  F(p_args, 6), Colour(p_args, 7), F(p_args, 8));
 }
 
 SPRITE_DRAW_BUILTIN(DrawSpritePos) {
@@ -220,6 +238,7 @@ void DrawSpriteExt(VVObjectBase* p_self, int32_t p_sprite, float p_sub_image, fl
                    float p_xscale, float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
   const CSprite* sprite = RuledSprite(p_sprite, kDrawSpriteExt);
   if (sprite == nullptr) return;
+  const OwnSkeletonDraw owner(p_self, *sprite);
   sprite->DrawExt(InstanceSubImage(p_self, p_sub_image), p_x, p_y, p_xscale, p_yscale, p_angle,
                   p_colour & kWhite, p_alpha);
 }
@@ -227,9 +246,11 @@ void DrawSpriteExt(VVObjectBase* p_self, int32_t p_sprite, float p_sub_image, fl
 void DrawSelf(VVObjectBase* p_self) {
   SelfSprite self;
   if (!Users().TakeSelfSprite(p_self, &self)) return;
-  if (const CSprite* sprite = FindSpriteByIndex(self.sprite))
-    sprite->DrawExt(self.sub_image, self.x, self.y, self.xscale, self.yscale, self.angle, self.blend,
-                    self.alpha);
+  const CSprite* sprite = FindSpriteByIndex(self.sprite);
+  if (sprite == nullptr) return;
+  const OwnSkeletonDraw owner(p_self, *sprite);
+  sprite->DrawExt(self.sub_image, self.x, self.y, self.xscale, self.yscale, self.angle, self.blend,
+                  self.alpha);
 }
 
 void RegisterSpriteDrawBuiltins() {

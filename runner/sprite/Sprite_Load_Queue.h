@@ -49,6 +49,7 @@ struct SpriteLoadRequest {
   int32_t y_origin = 0;
   bool cancelled = false;
   double http_status = 0;  // the download's, or none for a file
+  bool skeleton = false;   // a ".json" skeleton, read and built on the main thread at the update
 };
 
 struct SpriteLoadQueue {

@@ -44,7 +44,8 @@
 
 namespace graphics {
 struct TPageEntry;
-}
+struct ShaderRecord;
+}  // namespace graphics
 namespace script {
 class VVObjectBase;
 }
@@ -54,6 +55,10 @@ class CSequence;
 namespace script {
 class GCObjectContainer;
 }
+namespace sprite::skel {
+struct Event;
+struct EventData;
+}  // namespace sprite::skel
 
 namespace sprite {
 
@@ -341,10 +346,16 @@ struct DrawSettings {
   std::vector<float> skeleton_clipped;
   std::vector<float> skeleton_clip_work;
   std::vector<float> skeleton_clip_out;
+  // The tint-black uniform of the last shader a skeleton was drawn with, and what it was sent.
+  const graphics::ShaderRecord* skeleton_shader = nullptr;
+  int32_t skeleton_tint_handle = -1;
+  std::array<float, 4> skeleton_tint{};
 };
 DrawSettings& GetDrawSettings();
 
-struct SelfSprite;  // Sprite_Draw_Builtins.h
+struct SelfSprite;           // Sprite_Draw_Builtins.h
+class CSkeletonInstance;     // Sprite_Skeleton_Instance.h
+class SkeletonInstanceHost;  // Sprite_Skeleton_Instance.h
 
 // What the sprite built-ins ask of the instances that draw and collide with sprites, which the
 // world above keeps (the form: runner/platform/Service_Slot.h).
@@ -359,6 +370,19 @@ class SpriteUsers {
   // What draw_self draws of the calling instance, whose pending image wrap offset it takes;
   // false for other callers. Neutral: false.
   virtual bool TakeSelfSprite(script::VVObjectBase* p_self, SelfSprite* out_sprite) = 0;
+  // The sprite index the calling instance p_self shows; -1 for other callers. Neutral: -1.
+  virtual int32_t SpriteIndexOf(const script::VVObjectBase* p_self) = 0;
+  // Makes p_owner (an instance, or null for none) the current skeleton owner and returns the one
+  // before. Neutral: keeps none, null.
+  virtual script::VVObjectBase* SetSkeletonOwner(script::VVObjectBase* p_owner) = 0;
+  // The own skeleton instance (made on first use) of the instance p_instance, or of the current
+  // skeleton owner when it is null, when that instance shows p_sprite, with the instance as the
+  // skeleton's host; null otherwise. Neutral: null.
+  virtual CSkeletonInstance* InstanceSkeleton(script::VVObjectBase* p_instance, const CSprite& p_sprite,
+                                              SkeletonInstanceHost** out_host) = 0;
+  // An animation event that a posed skeleton fired, for the current skeleton owner. Neutral:
+  // nothing.
+  virtual void SkeletonEvent(int32_t p_track, const skel::EventData& p_data, const skel::Event& p_event) = 0;
 };
 
 class NoSpriteUsers : public SpriteUsers {
@@ -366,6 +390,13 @@ class NoSpriteUsers : public SpriteUsers {
   void InvalidateUsers(int32_t) override {}
   float ImageIndex(const script::VVObjectBase*) override { return 0; }
   bool TakeSelfSprite(script::VVObjectBase*, SelfSprite*) override { return false; }
+  int32_t SpriteIndexOf(const script::VVObjectBase*) override { return -1; }
+  script::VVObjectBase* SetSkeletonOwner(script::VVObjectBase*) override { return nullptr; }
+  CSkeletonInstance* InstanceSkeleton(script::VVObjectBase*, const CSprite&,
+                                      SkeletonInstanceHost**) override {
+    return nullptr;
+  }
+  void SkeletonEvent(int32_t, const skel::EventData&, const skel::Event&) override {}
 };
 
 using SpriteUsersSlot = platform::ServiceSlot<SpriteUsers, NoSpriteUsers>;

@@ -194,6 +194,12 @@ bool SkeletonSpriteData::LoadFromPath(const char* p_path) {
   return true;
 }
 
+bool SkeletonSpriteData::FilesExist(const char* p_path) {
+  std::string folder, base, text;
+  SplitPath(p_path ? p_path : "", &folder, &base);
+  return ReadSandboxFile(folder + base + ".atlas", &text) && ReadSandboxFile(folder + base + ".json", &text);
+}
+
 int32_t SkeletonSpriteData::GetPageTexture(int32_t p_page) const {
   const AtlasTextureRef* page = PageTexture(p_page);
   return page ? page->TexturePage() : -1;

@@ -18,12 +18,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/sprite/Skeleton_Data.h"
 
 namespace graphics {
 struct TPageEntry;
+}
+
+namespace script {
+class VVObjectBase;
 }
 
 namespace sprite {
@@ -66,6 +71,8 @@ class SkeletonSpriteData {
   // each read from the save area, else the game's own files; pages load their images from the
   // same folder. False when either text is missing or does not read.
   [[nodiscard]] bool LoadFromPath(const char* p_path);
+  // Whether the ".atlas" and ".json" files LoadFromPath reads are both there.
+  [[nodiscard]] static bool FilesExist(const char* p_path);
 
   [[nodiscard]] bool IsValid() const { return m_data != nullptr; }
   [[nodiscard]] const skel::SkeletonData* Data() const { return m_data.get(); }
@@ -95,5 +102,14 @@ class SkeletonSpriteData {
   std::vector<AtlasTextureRef> m_pages;
   std::string m_error;
 };
+
+// Every attachment name any skin of the data gives the slot, each once, in ascending byte order;
+// empty without such a slot.
+[[nodiscard]] std::vector<std::string> GetSlotAttachmentNames(const skel::SkeletonData& p_data,
+                                                              std::string_view p_slot);
+
+// sprite_get_info's keys of a skeleton sprite: its atlas pages, and with its description the
+// animation and skin names, bones and slots.
+void SetSkeletonInfoMembers(script::VVObjectBase* p_info, const SkeletonSpriteData& p_data);
 
 }  // namespace sprite

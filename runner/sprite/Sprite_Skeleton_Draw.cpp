@@ -4,7 +4,10 @@
 // and the drawing entries over temporary instances.
 #include "runner/sprite/Sprite_Skeleton_Draw.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
@@ -66,6 +69,14 @@ bool MapPage(Graphics& r_graphics, const SkeletonSpriteData& p_data, int32_t p_p
   return true;
 }
 
+// A run-time attachment's texture page, whose texture coordinates its uvs are already.
+bool MapTexturePage(Graphics& r_graphics, int32_t p_texture_page, PageMap* out_map) {
+  graphics::TexturePage* page = r_graphics.texture_pages.Get(p_texture_page);
+  if (!page || !page->texture) return false;
+  out_map->texture = page->texture;
+  return true;
+}
+
 // Sutherland-Hodgman clipping of one triangle (x, y, u, v per vertex) by a convex polygon;
 // r_out gets the clipped polygon's vertices (4 floats each).
 void ClipTriangle(const float* p_triangle, const std::vector<float>& p_clip, float p_winding,
@@ -115,6 +126,41 @@ void StartClip(ClipState& r_clip, const skel::ClippingAttachment& p_clip, const 
   r_clip = {&r_polygon, area >= 0 ? 1.0f : -1.0f, p_clip.end_slot, count >= 3};
 }
 
+// The uniform a shader may declare to receive each slot's dark colour.
+constexpr const char kTintBlackUniform[] = "ts_SpineTintBlackColour";
+
+// Sends slots' dark colours to the current shader's tint-black uniform, flushing the batch before
+// a new value: only when the value or the shader changes, not per slot.
+class TintBlack {
+ public:
+  TintBlack(Graphics& r_graphics, DrawSettings& r_settings) : m_graphics(r_graphics), m_settings(r_settings) {
+    const graphics::ShaderRecord* shader = r_graphics.shaders.Pending();
+    if (shader == r_settings.skeleton_shader) return;
+    r_settings.skeleton_shader = shader;
+    r_settings.skeleton_tint_handle =
+        shader ? r_graphics.shaders.GetUniformIndex(shader, kTintBlackUniform) : -1;
+    m_shader_changed = true;
+  }
+  // The slot's dark colour (black without one) times the draw colour, with the draw alpha.
+  void Send(const skel::Slot& p_slot, const float p_tint[4]) {
+    if (!m_settings.skeleton_shader || m_settings.skeleton_tint_handle < 0) return;
+    const skel::Colour dark = p_slot.data->has_dark ? p_slot.dark : skel::Colour{0, 0, 0, 0};
+    const std::array<float, 4> value = {dark.r * p_tint[0], dark.g * p_tint[1], dark.b * p_tint[2],
+                                        p_tint[3]};
+    if (!m_shader_changed && value == m_settings.skeleton_tint) return;
+    m_shader_changed = false;
+    m_graphics.FlushBatch();
+    m_settings.skeleton_tint = value;
+    m_graphics.shaders.PrepareUniformWrite();
+    (void)m_graphics.shaders.SetUniformFArray(m_settings.skeleton_tint_handle, 4, value.data());
+  }
+
+ private:
+  Graphics& m_graphics;
+  DrawSettings& m_settings;
+  bool m_shader_changed = false;
+};
+
 }  // namespace
 
 void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton& p_skeleton,
@@ -128,6 +174,7 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
     for (int i = 0; i < 4; ++i) saved[i] = graphics->render_states.GetRenderState(kBlendStates[i]);
   const float tint[4] = {float(p_colour & 0xFF) / 255.0f, float(p_colour >> 8 & 0xFF) / 255.0f,
                          float(p_colour >> 16 & 0xFF) / 255.0f, p_alpha};
+  TintBlack tint_black(*graphics, settings);
   const double theta = -double(p_angle) * 3.1415927 / 180.0;
   const float c = float(std::cos(theta)), s = float(std::sin(theta));
   const float z = graphics->CurrentDrawDepth();
@@ -153,7 +200,7 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
     const float* uvs = nullptr;
     const uint16_t* indices = nullptr;
     size_t index_count = 0;
-    int32_t page = -1;
+    int32_t page = -1, texture_page = -1;
     skel::Colour own;
     if (attachment->kind == skel::AttachmentKind::Region) {
       const auto& region = static_cast<const skel::RegionAttachment&>(*attachment);
@@ -163,6 +210,7 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
       indices = kQuadIndices;
       index_count = 6;
       page = region.page;
+      texture_page = region.texture_page;
       own = region.colour;
     } else if (attachment->kind == skel::AttachmentKind::Mesh) {
       const auto& mesh = static_cast<const skel::MeshAttachment&>(*attachment);
@@ -178,7 +226,9 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
       continue;
     }
     PageMap map;
-    if (index_count == 0 || !MapPage(*graphics, p_data, page, &map)) {
+    const bool mapped = texture_page >= 0 ? MapTexturePage(*graphics, texture_page, &map)
+                                          : MapPage(*graphics, p_data, page, &map);
+    if (index_count == 0 || !mapped) {
       end_clip();
       continue;
     }
@@ -190,6 +240,7 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
       graphics->render_states.SetRenderState(graphics::kRsDestBlend, factors.destination);
       graphics->render_states.SetRenderState(graphics::kRsDestBlendAlpha, factors.destination);
     }
+    tint_black.Send(*slot, tint);
     const skel::Colour& sk = p_skeleton.colour;
     const skel::Colour& sl = slot->colour;
     const uint32_t colour =
@@ -258,17 +309,58 @@ void DrawSkeletonBounds(const skel::SkeletonBounds& p_bounds) {
 
 void DrawSkeletonSprite(const SkeletonSpriteData& p_data, const char* p_animation, const char* p_skin,
                         float p_frame, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
-                        uint32_t p_colour, float p_alpha, const CSprite* p_sprite) {
+                        uint32_t p_colour, float p_alpha, CSkeletonInstance* p_own, const CSprite* p_sprite) {
   if (!p_data.IsValid()) return;
-  CSkeletonInstance instance(p_data);
-  if (!instance.Skeleton()) return;
-  if (p_animation && instance.GetAnimationName(0) != p_animation)
-    (void)instance.SetAnimation(p_animation, true, nullptr);
-  if (p_skin) (void)instance.Skeleton()->SetSkin(std::string_view(p_skin));
-  instance.dirty = true;
-  (void)instance.Update(p_frame, p_x, p_y, p_xscale, p_yscale, p_angle, nullptr, p_sprite);
-  DrawSkeletonGeometry(p_data, *instance.Skeleton(), p_colour, p_alpha, p_angle, instance.Skeleton()->x,
-                       instance.Skeleton()->y);
+  std::optional<CSkeletonInstance> temporary;
+  CSkeletonInstance* instance = p_own;
+  if (!instance) instance = &temporary.emplace(p_data);
+  if (!instance->Skeleton()) return;
+  const skel::TrackEntry* before = instance->State()->Current(0);
+  const skel::Animation* remembered = before ? before->animation : nullptr;
+  if (!p_animation || instance->GetAnimationName(0) != p_animation)
+    (void)instance->SetAnimation(p_animation, true, nullptr);
+  if (!p_skin || instance->GetSkinName() != p_skin) instance->SetSkinByName(p_skin);
+  const skel::TrackEntry* after = instance->State()->Current(0);
+  if ((after ? after->animation : nullptr) != remembered) instance->dirty = true;
+  (void)instance->Update(p_frame, p_x, p_y, p_xscale, p_yscale, p_angle, nullptr, p_sprite);
+  DrawSkeletonGeometry(p_data, *instance->Skeleton(), p_colour, p_alpha, p_angle, instance->Skeleton()->x,
+                       instance->Skeleton()->y);
+}
+
+void DrawSkeletonForOwner(const SkeletonSpriteData& p_data, float p_frame, float p_x, float p_y,
+                          float p_xscale, float p_yscale, float p_angle, uint32_t p_colour, float p_alpha,
+                          const CSprite& p_sprite) {
+  SkeletonInstanceHost* host = nullptr;
+  CSkeletonInstance* own = Users().InstanceSkeleton(nullptr, p_sprite, &host);
+  if (!own || !own->Skeleton()) {
+    DrawSkeletonSprite(p_data, nullptr, nullptr, p_frame, p_x, p_y, p_xscale, p_yscale, p_angle, p_colour,
+                       p_alpha, nullptr, &p_sprite);
+    return;
+  }
+  (void)own->Update(p_frame, p_x, p_y, p_xscale, p_yscale, p_angle, host, &p_sprite);
+  DrawSkeletonGeometry(p_data, *own->Skeleton(), p_colour, p_alpha, p_angle, own->Skeleton()->x,
+                       own->Skeleton()->y);
+  if (own->draw_collision) DrawSkeletonBounds(own->Bounds());
+}
+
+void DrawSkeletonInstanceCopy(const CSkeletonInstance& p_source, const SkeletonSpriteData& p_data,
+                              const char* p_animation, const char* p_skin, float p_frame, float p_x,
+                              float p_y, float p_xscale, float p_yscale, float p_angle, uint32_t p_colour,
+                              float p_alpha) {
+  if (!p_data.IsValid() || p_source.Data() != p_data.Data()) return;
+  CSkeletonInstance copy(p_data);
+  if (!copy.Skeleton()) return;
+  copy.CopyFrom(p_source);
+  (void)copy.SetAnimation(p_animation, true, nullptr);
+  copy.SetSkinByName(p_skin);
+  (void)copy.Update(p_frame, p_x, p_y, p_xscale, p_yscale, p_angle, nullptr, nullptr);
+  // The slots show what the source's show again (the skin change put them to set-up).
+  for (const skel::SlotData& slot : p_data.Data()->slots) {
+    const std::string shown = p_source.GetSlotAttachmentName(slot.name.c_str());
+    copy.SetSlotAttachment(slot.name.c_str(), shown.empty() ? nullptr : shown.c_str(), true);
+  }
+  DrawSkeletonGeometry(p_data, *copy.Skeleton(), p_colour, p_alpha, p_angle, copy.Skeleton()->x,
+                       copy.Skeleton()->y);
 }
 
 void DrawSkeletonAtTime(const SkeletonSpriteData& p_data, const char* p_animation, const char* p_skin,

@@ -14,6 +14,7 @@ namespace sprite {
 
 class CSprite;
 class SkeletonSpriteData;
+class CSkeletonInstance;
 
 // The region and mesh attachments in draw order as triangles of the 24-byte format: vertex
 // colour = skeleton x slot x attachment colour x (the word's channels, alpha); a clipping
@@ -24,10 +25,23 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
                           uint32_t p_colour, float p_alpha, float p_angle, float p_cx, float p_cy);
 // The bounds' box and every polygon, in the draw colour.
 void DrawSkeletonBounds(const skel::SkeletonBounds& p_bounds);
-// A temporary instance posed at p_frame (with the named animation and skin when given) and drawn.
+// p_own (an instance's own skeleton), else a temporary instance, posed at p_frame with the named
+// animation and skin (the first animation and the default skin when none is named) and drawn.
 void DrawSkeletonSprite(const SkeletonSpriteData& p_data, const char* p_animation, const char* p_skin,
                         float p_frame, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
-                        uint32_t p_colour, float p_alpha, const CSprite* p_sprite);
+                        uint32_t p_colour, float p_alpha, CSkeletonInstance* p_own, const CSprite* p_sprite);
+// The sprite draw of a skeleton sprite: the current skeleton owner's own skeleton when it shows
+// p_sprite (its Animation Update event runs, and its bounds are drawn when it asks), else a
+// temporary instance in the set-up skin.
+void DrawSkeletonForOwner(const SkeletonSpriteData& p_data, float p_frame, float p_x, float p_y,
+                          float p_xscale, float p_yscale, float p_angle, uint32_t p_colour, float p_alpha,
+                          const CSprite& p_sprite);
+// A copy of p_source (what it shows, its mixes and pose), with the named animation and skin,
+// posed at p_frame and drawn.
+void DrawSkeletonInstanceCopy(const CSkeletonInstance& p_source, const SkeletonSpriteData& p_data,
+                              const char* p_animation, const char* p_skin, float p_frame, float p_x,
+                              float p_y, float p_xscale, float p_yscale, float p_angle, uint32_t p_colour,
+                              float p_alpha);
 // The same at a time in seconds, frames counted at the game's speed.
 void DrawSkeletonAtTime(const SkeletonSpriteData& p_data, const char* p_animation, const char* p_skin,
                         float p_time, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,

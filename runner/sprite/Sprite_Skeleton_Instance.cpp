@@ -38,8 +38,10 @@ float WrapFloat(float p_a, float p_b) {
   return std::fmod(std::fmod(p_a, p_b) + p_b, p_b);
 }
 
-CSkeletonInstance::CSkeletonInstance(const SkeletonSpriteData& p_data) {
-  m_data = p_data.Data();
+CSkeletonInstance::CSkeletonInstance(const SkeletonSpriteData& p_data) : CSkeletonInstance(p_data.Data()) {}
+
+CSkeletonInstance::CSkeletonInstance(const skel::SkeletonData* p_data) {
+  m_data = p_data;
   if (!m_data) return;
   m_skeleton = std::make_unique<skel::Skeleton>(*m_data);
   m_state_data = std::make_unique<skel::StateData>(*m_data);
@@ -50,10 +52,22 @@ CSkeletonInstance::CSkeletonInstance(const SkeletonSpriteData& p_data) {
   m_skeleton->SetSlotsToSetupPose();
 }
 
-CSkeletonInstance::~CSkeletonInstance() = default;
+CSkeletonInstance::~CSkeletonInstance() {
+  ReleaseSkinObject();
+}
 
 const skel::TrackEntry* CSkeletonInstance::ValidTrack(int32_t p_track) const {
   return m_state ? m_state->Current(p_track) : nullptr;
+}
+
+// Duration times the frame rate, not over a single-precision 1/rate: 1/60 would make a 1-second
+// animation 59.999996 frames, whose quarter truncates to frame 14.
+float CSkeletonInstance::TrackFrames(const skel::Animation& p_animation, const CSprite* p_sprite) const {
+  const double rate =
+      p_sprite && p_sprite->playback_speed_type != kSpeedPerGameFrame && p_sprite->playback_speed != 0
+          ? double(p_sprite->playback_speed)
+          : GameSpeed();
+  return rate > 0 ? float(double(p_animation.duration) * rate) : 0.0f;
 }
 
 float CSkeletonInstance::SecondsPerFrame(const CSprite* p_sprite) const {
@@ -111,7 +125,7 @@ float CSkeletonInstance::GetTrackLength(const CSprite* p_sprite, int32_t p_track
   const skel::TrackEntry* entry = ValidTrack(p_track);
   const float spf = SecondsPerFrame(p_sprite);
   if (!entry || !entry->animation || spf <= 0) return 0;
-  return entry->animation->duration / spf;
+  return TrackFrames(*entry->animation, p_sprite);
 }
 
 float CSkeletonInstance::GetAnimationFrame(int32_t p_track) const {
@@ -230,7 +244,8 @@ bool CSkeletonInstance::Update(float p_frame, float p_x, float p_y, float p_xsca
     if (!p_sprite && p_instance) p_sprite = p_instance->Sprite();
     const float spf = SecondsPerFrame(p_sprite);
     const skel::TrackEntry* track0 = m_state ? m_state->Current(0) : nullptr;
-    const float frames = track0 && track0->animation && spf > 0 ? track0->animation->duration / spf : 0;
+    const float frames =
+        track0 && track0->animation && spf > 0 ? TrackFrames(*track0->animation, p_sprite) : 0;
     if (dirty && frames == 0) {
       m_state->Update(1.0f);
     } else if (frame_moved && p_frame != last_frame) {
@@ -294,8 +309,15 @@ void CSkeletonInstance::UpdateWorldAndBounds() {
   }
 }
 
+void CSkeletonInstance::SyncToInstance(SkeletonInstanceHost& r_instance) {
+  const float frame = r_instance.TakeFrame();
+  const SkeletonOwnerScope owner(r_instance.Owner());
+  const Placement at = r_instance.Transform();
+  (void)Update(frame, at.x, at.y, at.xscale, at.yscale, at.angle, nullptr, r_instance.Sprite());
+}
+
 void CSkeletonInstance::EventFired(int32_t p_track, const skel::Event& p_event) {
-  if (m_events && m_data) m_events->AnimationEvent(p_track, m_data->events[size_t(p_event.data)], p_event);
+  if (m_data) Users().SkeletonEvent(p_track, m_data->events[size_t(p_event.data)], p_event);
 }
 
 // ---- Slots ------------------------------------------------------------------------------------------
@@ -367,18 +389,72 @@ bool CSkeletonInstance::CollisionRectangle(float p_frame, const Placement& p_at,
   return false;
 }
 
+bool CSkeletonInstance::CollisionSkeleton(float p_frame, const Placement& p_at, CSkeletonInstance& r_other,
+                                          float p_other_frame, const Placement& p_other_at) {
+  Pose(p_frame, p_at);
+  r_other.Pose(p_other_frame, p_other_at);
+  if (!m_skeleton || !r_other.m_skeleton) return false;
+  for (int32_t p = 0; p < r_other.m_bounds.Count(); ++p) {
+    const std::vector<float>& polygon = r_other.m_bounds.Polygon(p);
+    const size_t count = polygon.size() / 2;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t next = (k + 1) % count;
+      if (m_bounds.IntersectsSegment(polygon[k * 2], polygon[k * 2 + 1], polygon[next * 2],
+                                     polygon[next * 2 + 1]))
+        return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Pixel ranges are kept where a float still counts whole pixels, as the mask tests keep theirs.
+constexpr float kPixelReach = 16777216.0f;
+
+int32_t PixelOf(float p_value) {
+  return std::isnan(p_value) ? 0 : int32_t(std::clamp(p_value, -kPixelReach, kPixelReach));
+}
+
+}  // namespace
+
+bool CSkeletonInstance::CollisionSpriteMask(float p_frame, const Placement& p_at, const CSprite& p_sprite,
+                                            const Placement& p_other) {
+  Pose(p_frame, p_at);
+  // A zero scale maps no pixel onto the mask.
+  if (!m_skeleton || p_sprite.frame_count < 1 || m_bounds.Count() == 0 || p_other.xscale == 0 ||
+      p_other.yscale == 0)
+    return false;
+  const std::span<const uint8_t> mask = p_sprite.GetMaskData(p_other.frame);
+  const float phi = -p_other.angle * 0.017453292f;
+  const float g = std::sin(phi), h = std::cos(phi);
+  const int32_t left = PixelOf(std::max(m_bounds.min_x, p_other.box.left));
+  const int32_t right = PixelOf(std::min(m_bounds.max_x, p_other.box.right));
+  const int32_t top = PixelOf(std::max(m_bounds.min_y, p_other.box.top));
+  const int32_t bottom = PixelOf(std::min(m_bounds.max_y, p_other.box.bottom));
+  for (int32_t i = left; i <= right; ++i) {
+    for (int32_t j = top; j <= bottom; ++j) {
+      const float dx = float(i) - p_other.x, dy = float(j) - p_other.y;
+      const int32_t mask_x = PixelOf((dy * g + dx * h) / p_other.xscale + float(p_sprite.x_origin));
+      const int32_t mask_y = PixelOf((dy * h - dx * g) / p_other.yscale + float(p_sprite.y_origin));
+      if (p_sprite.MaskPixelSet(mask_x, mask_y, mask) && m_bounds.ContainsPoint(float(i), float(j)))
+        return true;
+    }
+  }
+  return false;
+}
+
 bool CSkeletonInstance::CollisionEllipse(float p_frame, const Placement& p_at, const RectF& p_rect) {
   Pose(p_frame, p_at);
   if (!m_skeleton || m_bounds.Count() == 0) return false;
   const float ex = (p_rect.left + p_rect.right) / 2, ey = (p_rect.top + p_rect.bottom) / 2;
   const float rx = (p_rect.right - p_rect.left) / 2, ry = (p_rect.bottom - p_rect.top) / 2;
   // Whole pixels of the overlap of the ellipse's box and the polygons' (already turned) box that
-  // lie in the ellipse and in a polygon. The range is bounded as the mask tests bound theirs.
-  constexpr float kReach = 16777216.0f;
-  const int32_t left = int32_t(std::clamp(std::max(m_bounds.min_x, p_rect.left), -kReach, kReach));
-  const int32_t right = int32_t(std::clamp(std::min(m_bounds.max_x, p_rect.right), -kReach, kReach));
-  const int32_t top = int32_t(std::clamp(std::max(m_bounds.min_y, p_rect.top), -kReach, kReach));
-  const int32_t bottom = int32_t(std::clamp(std::min(m_bounds.max_y, p_rect.bottom), -kReach, kReach));
+  // lie in the ellipse and in a polygon.
+  const int32_t left = PixelOf(std::max(m_bounds.min_x, p_rect.left));
+  const int32_t right = PixelOf(std::min(m_bounds.max_x, p_rect.right));
+  const int32_t top = PixelOf(std::max(m_bounds.min_y, p_rect.top));
+  const int32_t bottom = PixelOf(std::min(m_bounds.max_y, p_rect.bottom));
   for (int32_t i = left; i <= right; ++i) {
     for (int32_t j = top; j <= bottom; ++j) {
       const float ux = rx != 0 ? (float(i) - ex) / rx : 0, uy = ry != 0 ? (float(j) - ey) / ry : 0;

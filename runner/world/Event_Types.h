@@ -58,5 +58,7 @@ inline constexpr int32_t kOtherNoMoreHealth = 9;       // `health` fell to 0 or 
 inline constexpr int32_t kOtherUser0 = 10;             // plus 0..15: the user events scripts raise
 inline constexpr int32_t kOtherOutsideView = 40;       // plus the view: the instance left that view
 inline constexpr int32_t kOtherBoundaryView = 50;      // plus the view: it crosses that view's edge
+inline constexpr int32_t kOtherAnimationUpdate = 58;   // the instance's skeleton was posed
+inline constexpr int32_t kOtherAnimationEvent = 59;    // its skeleton's animation fired an event
 
 }  // namespace world

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/world/Instance_Skeleton.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
@@ -95,6 +96,7 @@ bool CInstance::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
 }
 
 void CInstance::PreFree() {
+  skeleton_draw.reset();
   if (physics_body) Physics().DestroyBody(*this);
   LeaveEverything(*this);
   VVObjectBase::PreFree();
@@ -173,6 +175,7 @@ void CInstance::CopyFrom(const CInstance& p_source, bool p_add_to_object_list) {
   gravity = p_source.gravity;
   hspeed = p_source.hspeed;
   vspeed = p_source.vspeed;
+  CopySkeletonFrom(p_source);
   if (p_source.flags & kInstanceBBoxDirty) QueueBBoxRefresh(this);
   bbox_left = p_source.bbox_left;
   bbox_top = p_source.bbox_top;

@@ -14,6 +14,7 @@
 // ThreadFree on an instance nothing reaches any more, but instances are swept on the main thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "runner/script/Script.h"
 #include "runner/world/Instance_BBox.h"
@@ -23,6 +24,7 @@ class CCode;
 }
 namespace sprite {
 class CSprite;
+class CSkeletonInstance;
 struct SelfSprite;
 }  // namespace sprite
 
@@ -30,6 +32,7 @@ namespace world {
 
 class CInstance;
 class CObjectDef;
+class InstanceSkeleton;
 class CRoom;
 
 // Instance flag bits.
@@ -142,6 +145,19 @@ class CInstance final : public script::VVObjectBase {
   [[nodiscard]] static float GetImageIndex(const script::VVObjectBase* p_self);
   // What draw_self draws of an instance (its pending image wrap offset taken); false for others.
   static bool TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite* out_sprite);
+  // The frame a skeleton draw or sync poses at: the image index plus the pending wrap offset,
+  // which is cleared.
+  [[nodiscard]] float TakeImageFrame();
+
+  // --- The instance's own skeleton (Instance_Skeleton.cpp) ------------------------------------
+  // The skeleton instance of the skeleton sprite the instance shows, made on first use and
+  // remade when the sprite changes; null while the sprite is no skeleton sprite (one it showed
+  // before is dropped then, unless it is posing right now).
+  [[nodiscard]] sprite::CSkeletonInstance* GetSkeletonInstance();
+  // Poses the own skeleton at the instance's frame and transform (SyncToInstance); null without one.
+  sprite::CSkeletonInstance* SyncSkeleton();
+  // The own skeleton becomes a copy of p_source's (none when it has none), unless it is posing.
+  void CopySkeletonFrom(const CInstance& p_source);
   // Alarms 0 to 11; other indices read -1 and ignore writes.
   [[nodiscard]] int32_t GetAlarm(int32_t p_index) const;
   void SetAlarm(int32_t p_index, int32_t p_value);
@@ -212,7 +228,7 @@ class CInstance final : public script::VVObjectBase {
   int64_t creation_stamp = 0;
   CObjectDef* object = nullptr;
   void* physics_body = nullptr;
-  void* skeleton_draw = nullptr;
+  std::unique_ptr<InstanceSkeleton> skeleton_draw;  // the own skeleton, made on first use
   void* skeleton_collision = nullptr;
   VVObjectBase* sequence_instance = nullptr;
   uint32_t flags = kInstanceDrawnBySequence;

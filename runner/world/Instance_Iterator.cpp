@@ -8,6 +8,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Input_Events.h"
+#include "runner/world/Instance_Skeleton.h"
 #include "runner/world/Path_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
@@ -278,6 +279,27 @@ class InstanceSpriteUsers final : public sprite::SpriteUsers {
   float ImageIndex(const script::VVObjectBase* p_self) override { return CInstance::GetImageIndex(p_self); }
   bool TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite* out_sprite) override {
     return CInstance::TakeSelfSprite(p_self, out_sprite);
+  }
+  int32_t SpriteIndexOf(const script::VVObjectBase* p_self) override {
+    return p_self && p_self->m_kind == script::ObjectKind::Instance
+               ? static_cast<const CInstance*>(p_self)->sprite_index
+               : -1;
+  }
+  script::VVObjectBase* SetSkeletonOwner(script::VVObjectBase* p_owner) override {
+    return world::SetSkeletonOwner(AsInstance(p_owner));
+  }
+  sprite::CSkeletonInstance* InstanceSkeleton(script::VVObjectBase* p_instance,
+                                              const sprite::CSprite& p_sprite,
+                                              sprite::SkeletonInstanceHost** out_host) override {
+    CInstance* instance = p_instance ? AsInstance(p_instance) : SkeletonOwner();
+    if (!instance || sprite::FindSpriteByIndex(instance->sprite_index) != &p_sprite) return nullptr;
+    sprite::CSkeletonInstance* own = instance->GetSkeletonInstance();
+    if (own) *out_host = instance->skeleton_draw.get();
+    return own;
+  }
+  void SkeletonEvent(int32_t p_track, const sprite::skel::EventData& p_data,
+                     const sprite::skel::Event& p_event) override {
+    RaiseSkeletonEvent(p_track, p_data, p_event);
   }
 };
 

@@ -148,7 +148,12 @@ void CInstance::SetMaskIndex(int32_t p_mask) {
 
 float CInstance::GetImageNumber() const {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(sprite_index);
-  return sprite ? float(sprite->frame_count) : 0.0f;
+  if (!sprite) return 0.0f;
+  if (sprite->kind != sprite::SpriteKind::Skeleton) return float(sprite->frame_count);
+  // A skeleton sprite counts the frames of its track-0 animation; the skeleton is made on the
+  // first reading, as on the first draw.
+  const sprite::CSkeletonInstance* own = const_cast<CInstance*>(this)->GetSkeletonInstance();
+  return own ? own->GetTrackLength(sprite, 0) : 0.0f;
 }
 
 float CInstance::GetImageIndex(const script::VVObjectBase* p_self) {
@@ -160,7 +165,7 @@ bool CInstance::TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite*
   CInstance* instance = AsInstance(p_self);
   if (instance == nullptr) return false;
   *out_sprite = {.sprite = instance->sprite_index,
-                 .sub_image = instance->image_index + instance->image_wrap,
+                 .sub_image = instance->TakeImageFrame(),
                  .x = instance->x,
                  .y = instance->y,
                  .xscale = instance->image_xscale,
@@ -168,7 +173,6 @@ bool CInstance::TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite*
                  .angle = instance->image_angle,
                  .blend = instance->image_blend,
                  .alpha = instance->image_alpha};
-  instance->image_wrap = 0;
   return true;
 }
 

@@ -458,7 +458,8 @@ inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
     p_instance.image_index += p_instance.image_speed * sprite->playback_speed / float(rate);
   }
   // The sprite found above: nothing ran since.
-  const float count = sprite ? float(sprite->frame_count) : 0.0f;
+  float count = sprite ? float(sprite->frame_count) : 0.0f;
+  if (sprite && sprite->kind == sprite::SpriteKind::Skeleton) count = p_instance.GetImageNumber();
   if (p_instance.image_index >= count || p_instance.image_index < 0) WrapImage(p_instance, count, r_rate);
 }
 

@@ -36,6 +36,8 @@ void RegisterPathBuiltins();
 void RegisterObjectBuiltins();
 // The resource group's room built-ins (room_exists ... room_set_camera).
 void RegisterRoomAssetBuiltins();
+// The skeleton-animation built-ins of the calling instance's own skeleton (Skeleton_Builtins.cpp).
+void RegisterInstanceSkeletonBuiltins();
 // ds_grid_to_mp_grid's work: a cell is blocked where the function (given the value, x and y)
 // answers true, or, without one, where the value is not 0 (NaN counts as not 0).
 void DsGridToMpGrid(const script::RValue& p_source, const script::RValue& p_grid, script::RValue* p_function,

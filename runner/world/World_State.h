@@ -279,7 +279,8 @@ struct WorldState {
   detail::CurrentRoomState current;
   detail::GameStateModule game;
   int32_t event_nesting = 0;
-  bool argument_relative = false;  // the running event code carries the relative flag
+  CInstance* skeleton_owner = nullptr;  // the instance animation events go to, while it draws or syncs
+  bool argument_relative = false;       // the running event code carries the relative flag
   detail::EventNameBuffers event_names;
   // Made on first use; emptied by TimeSourceShutdown before the runtime's final collection.
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/app/App_Startup.h"
 #include "runner/graphics/Graphics.h"
 #include "tests/app/One_Object_Game.h"
 #include "tests/app/Runner_Process.h"
@@ -255,8 +256,13 @@ TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
   const std::string text = ReadWhole(list);
   for (const char* line :
        {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n", "\ninstance_destroy -1\n",
-        "\ndraw_path 4\n", "\ndraw_skeleton 11\n", "\nskeleton_animation_set 1 unbuilt\n"})
+        "\ndraw_path 4\n", "\ndraw_skeleton 11\n", "\nskeleton_bone_data_set 2\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
+  for (const app::UnbuiltBuiltin& entry : app::UnbuiltBuiltins()) {
+    const std::string line =
+        "\n" + std::string(entry.name) + " " + std::to_string(entry.argument_count) + " unbuilt\n";
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
   EXPECT_EQ(text.find("\nroom_goto 1 unbuilt"), std::string::npos);
 }
 

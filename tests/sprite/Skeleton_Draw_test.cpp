@@ -2,6 +2,7 @@
 // slot with skeleton blend modes on and off, a clipping polygon, and the collision shapes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,9 +10,11 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
+#include "tools/wad/Wad_Sdf_Shaders.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ using script::RValue;
 // shows the red half, the glow's dot (4 x 4, 30 along the root, additive) the blue; the clip slot
 // (when present) keeps what lies left of x 10, the box covers 0..30 x -4..4.
 constexpr const char* kAtlas = "px.png\nsize: 8, 8\nbar\n  bounds: 0, 0, 4, 8\ndot\n  bounds: 4, 0, 4, 8\n";
-std::string Skeleton(bool p_clip) {
+std::string ArmSkeletonText(bool p_clip) {
   std::string slots = p_clip ? R"({ "name": "clip", "bone": "root", "attachment": "clip" },)" : "";
   std::string clip = p_clip ? R"("clip": { "clip": { "type": "clipping", "vertexCount": 4,
                                    "vertices": [ -5, -10, 10, -10, 10, 10, -5, 10 ] } },)"
@@ -30,7 +33,7 @@ std::string Skeleton(bool p_clip) {
   return std::string(R"({"bones": [ { "name": "root" }, { "name": "arm", "parent": "root", "length": 20 } ],
     "slots": [ )") +
          slots + R"(
-      { "name": "arm", "bone": "arm", "attachment": "bar" },
+      { "name": "arm", "bone": "arm", "attachment": "bar", "dark": "404040" },
       { "name": "glow", "bone": "root", "attachment": "dot", "blend": "additive" },
       { "name": "box", "bone": "root", "attachment": "box" } ],
     "skins": [ { "name": "default", "attachments": { )" +
@@ -64,7 +67,7 @@ class SkeletonDraw : public testing_support::BuiltinCallTest {
   }
   int32_t Load(bool p_clip) {
     const std::string name = p_clip ? "clipped" : "plain";
-    m_folder.Write("save/" + name + ".json", Skeleton(p_clip));
+    m_folder.Write("save/" + name + ".json", ArmSkeletonText(p_clip));
     m_folder.Write("save/" + name + ".atlas", kAtlas);
     return script::RefIndex(
         Call("sprite_add", {Str((name + ".json").c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
@@ -147,6 +150,63 @@ TEST_F(SkeletonDraw, CollisionShapesTakeTheDrawColour) {
   EXPECT_EQ(f->Pixel(35, 25), kClear);
 }
 
+// Adds the tint-black uniform's colour to every texel.
+wad::ShaderSpec TintBlackShader() {
+  wad::ShaderStageSpec pixel;
+  pixel.uniforms = {{"ts_SpineTintBlackColour", wad::UniformType::Float, 4, 0}};
+  pixel.textures = {"ts_BaseTexture"};
+  pixel.body = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+void main() {
+  out_Colour = texture(ts_BaseTexture, v_TexCoord) * v_Colour + vec4(ts_SpineTintBlackColour.rgb, 0.0);
+}
+)";
+  return {"sh_tint", 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+}
+
+TEST_F(SkeletonDraw, TheTintBlackUniformGetsEachSlotsDarkColour) {
+  const int32_t arm = Load(false);
+  wad::WadWriter writer;
+  const std::vector<std::optional<wad::ShaderSpec>> specs = {TintBlackShader()};
+  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, specs));
+  const wad::WadFile file = writer.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  platform::ByteReader all(file.bytes);
+  graphics::ShaderTable& shaders = f->r.graphics->shaders;
+  ASSERT_TRUE(shaders.LoadChunk(all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
+  shaders.Set(0);
+  Clear();
+  Draw(arm, 20, 16, 0);
+  // The arm's slot is tinted by its dark 404040; the dot's slot has none and stays plain blue.
+  EXPECT_TRUE(gal_test::Near(f->Pixel(30, 16), 0xFF4040FF, 2)) << std::hex << f->Pixel(30, 16);
+  EXPECT_TRUE(gal_test::Near(f->Pixel(56, 16), kBlue, 2)) << std::hex << f->Pixel(56, 16);
+  shaders.Reset();
+  Clear();
+  Draw(arm, 20, 16, 0);
+  EXPECT_EQ(f->Pixel(30, 16), kRed);  // the built-in shader has no such uniform
+}
+
+// screen_save of a drawn skeleton: the file holds the arm where the frame showed it.
+TEST_F(SkeletonDraw, AScreenshotHoldsTheDrawnSkeleton) {
+  const int32_t arm = Load(false);
+  Clear();
+  Draw(arm, 20, 24, 0);
+  Call("screen_save", {Str("shot.png")});
+  const std::string bytes = m_folder.Read("save/shot.png");
+  ASSERT_FALSE(bytes.empty());
+  const auto shot = graphics::DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(shot.Ok());
+  const auto pixel = [&](int32_t p_x, int32_t p_y) {
+    uint32_t word = 0;
+    std::memcpy(&word, &shot.value->pixels[size_t(p_y * shot.value->width + p_x) * 4], 4);
+    return word;
+  };
+  EXPECT_EQ(pixel(30, 24), f->Pixel(30, 24));
+  EXPECT_EQ(pixel(30, 24), kRed);
+  EXPECT_EQ(pixel(30, 19), kClear);
+}
+
 TEST_F(SkeletonDraw, ListsOfTheSpritesData) {
   const int32_t arm = Load(false);
   const int32_t list = data::DsListCreate();
@@ -172,6 +232,119 @@ TEST_F(SkeletonDraw, ListsOfTheSpritesData) {
   EXPECT_EQ(text(first, "bone"), "arm");
   EXPECT_EQ(text(first, "attachment"), "bar");
   data::DestroyAllDataStructures();
+}
+
+TEST_F(SkeletonDraw, InfoTellsBonesSlotsAndTheirAttachments) {
+  const int32_t arm = Load(false);
+  const RValue& info = Call("sprite_get_info", {Num(arm)});
+  ASSERT_TRUE(script::IsKind(info, script::ValueKind::Object));
+  EXPECT_EQ(info.pObj->FindVariableByName("frames"), nullptr);
+  EXPECT_EQ(info.pObj->FindVariableByName("num_atlas")->val, 1);
+  const RValue* bones = info.pObj->FindVariableByName("bones");
+  ASSERT_NE(bones, nullptr);
+  ASSERT_EQ(script::ArrayLength(*bones), 2);
+  EXPECT_TRUE(script::IsKind(*bones->pArray->m_elements[0].pObj->FindVariableByName("parent"),
+                             script::ValueKind::Undefined));
+  EXPECT_EQ(std::string(bones->pArray->m_elements[1].pObj->FindVariableByName("parent")->pString->Text()),
+            "root");
+  const RValue* slots = info.pObj->FindVariableByName("slots");
+  ASSERT_EQ(script::ArrayLength(*slots), 3);
+  const RValue* names = slots->pArray->m_elements[0].pObj->FindVariableByName("attachments");
+  ASSERT_EQ(script::ArrayLength(*names), 1);
+  EXPECT_EQ(std::string(names->pArray->m_elements[0].pString->Text()), "bar");
+}
+
+TEST(SkeletonSlotAttachments, EveryNameOfEverySkinOnceInByteOrder) {
+  sprite::skel::SkeletonData data;
+  data.slots.resize(2);
+  data.slots[0].name = "hand";
+  data.slots[1].name = "arm";
+  for (const char* skin_name : {"default", "red"}) {
+    auto& skin = *data.skins.emplace_back(std::make_unique<sprite::skel::Skin>());
+    skin.name = skin_name;
+    for (const char* name : {"glove", "Glove", "glo", "fist"}) skin.attachments[{0, name}] = nullptr;
+    skin.attachments[{1, "sleeve"}] = nullptr;
+  }
+  EXPECT_EQ(sprite::GetSlotAttachmentNames(data, "hand"),
+            (std::vector<std::string>{"Glove", "fist", "glo", "glove"}));
+  EXPECT_TRUE(sprite::GetSlotAttachmentNames(data, "leg").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using sprite::CSkeletonInstance;
+
+// Run-time attachments made from the fixture sprite's frames: frame 1 holds red, green, blue and
+// white quarters, frame 0 the yellow the page has elsewhere.
+TEST_F(SkeletonDraw, AttachmentsFromSpriteFramesDrawTheirFrame) {
+  const int32_t arm = Load(false);
+  ASSERT_GE(arm, 0);
+  sprite::CSprite& patch = f->Sprite();
+  CSkeletonInstance instance(*sprite::FindSpriteByIndex(arm)->skeleton);
+  ASSERT_TRUE(instance.CreateAttachmentFromSprite("patch", patch, 1, 0, 0, 1, 1, 0, 0xFFFFFFFF, 1, false));
+  instance.SetSlotAttachment("arm", "patch", false);
+  instance.dirty = true;
+  (void)instance.Update(0, 20, 24, 1, 1, 0, nullptr, sprite::FindSpriteByIndex(arm));
+  Clear();
+  DrawSkeletonGeometry(*sprite::FindSpriteByIndex(arm)->skeleton, *instance.Skeleton(), 0xFFFFFF, 1, 0, 20,
+                       24);
+  f->r.graphics->FlushBatch();
+  // Centred on the arm's bone at (20, 24): every quarter shows frame 1, none the yellow of frame 0.
+  for (const auto& [x, y] : {std::pair{19, 23}, {21, 23}, {19, 25}, {21, 25}}) {
+    const uint32_t pixel = f->Pixel(x, y);
+    EXPECT_TRUE(pixel == kRed || pixel == kGreen || pixel == kBlue || pixel == kWhite)
+        << std::hex << pixel << " at " << x << "," << y;
+  }
+  EXPECT_EQ(f->Pixel(25, 24), kClear);
+}
+
+TEST_F(SkeletonDraw, AttachmentNamesAreUniqueAndReplacingReachesEverySlot) {
+  const int32_t arm = Load(false);
+  ASSERT_GE(arm, 0);
+  sprite::CSprite& patch = f->Sprite();
+  CSkeletonInstance instance(*sprite::FindSpriteByIndex(arm)->skeleton);
+  ASSERT_TRUE(instance.CreateAttachmentFromSprite("patch", patch, 0, 0, 0, 1, 1, 0, 0xFFFFFFFF, 1, false));
+  instance.SetSlotAttachment("arm", "patch", false);
+  instance.SetSlotAttachment("glow", "patch", false);
+  const sprite::skel::Attachment* first = instance.Skeleton()->FindSlot("arm")->attachment;
+  EXPECT_EQ(Raised([&] {
+              EXPECT_FALSE(instance.CreateAttachmentFromSprite("patch", patch, 1, 0, 0, 1, 1, 0, 0xFFFFFFFF,
+                                                               1, false));
+            }),
+            "Custom attachment with name 'patch' already exists");
+  EXPECT_EQ(instance.Skeleton()->FindSlot("arm")->attachment, first);
+  ASSERT_TRUE(instance.CreateAttachmentFromSprite("patch", patch, 1, 0, 0, 1, 1, 0, 0xFFFFFFFF, 1, true));
+  const sprite::skel::Attachment* second = instance.Skeleton()->FindSlot("arm")->attachment;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(instance.Skeleton()->FindSlot("glow")->attachment, second);
+  // Only run-time attachments count as existing ones; a slot's skins are searched without that.
+  EXPECT_TRUE(instance.FindAttachment(nullptr, "patch", true));
+  EXPECT_FALSE(instance.FindAttachment(nullptr, "bar", true));
+  EXPECT_TRUE(instance.FindAttachment("arm", "bar", false));
+  EXPECT_TRUE(instance.DestroyCustomAttachment("patch"));
+  EXPECT_EQ(instance.Skeleton()->FindSlot("arm")->attachment, nullptr);
+  EXPECT_EQ(instance.Skeleton()->FindSlot("glow")->attachment, nullptr);
+  EXPECT_FALSE(instance.DestroyCustomAttachment("patch"));
+}
+
+TEST_F(SkeletonDraw, ACroppedFrameShiftsTheAttachmentsOrigin) {
+  const int32_t arm = Load(false);
+  ASSERT_GE(arm, 0);
+  graphics::TPageEntry cropped{4, 0, 2, 2, 1, 3, 4, 4, 4, 4, int16_t(f->page)};
+  sprite::CSprite& patch = f->Sprite(0, 0, {&cropped});
+  CSkeletonInstance instance(*sprite::FindSpriteByIndex(arm)->skeleton);
+  ASSERT_TRUE(instance.CreateAttachmentFromSprite("patch", patch, 0, 10, 10, 1, 1, 0, 0x0000FF, 0.5f, false));
+  instance.SetSlotAttachment("arm", "patch", false);
+  const auto& region =
+      static_cast<const sprite::skel::RegionAttachment&>(*instance.Skeleton()->FindSlot("arm")->attachment);
+  EXPECT_FLOAT_EQ(region.x, 9);
+  EXPECT_FLOAT_EQ(region.y, 7);
+  EXPECT_FLOAT_EQ(region.width, 2);
+  EXPECT_FLOAT_EQ(region.colour.r, 1);
+  EXPECT_FLOAT_EQ(region.colour.b, 0);
+  EXPECT_FLOAT_EQ(region.colour.a, 0.5f);
 }
 
 }  // namespace

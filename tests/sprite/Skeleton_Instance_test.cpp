@@ -8,9 +8,10 @@
 #include <string>
 
 #include "runner/host/Host.h"
+#include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
-#include "tests/sprite/Skeleton_Fixture.h"
+#include "tests/support/Skeleton_Fixture.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class SkeletonInstance : public ::testing::Test {
     return p_instance.Skeleton()->bones[1].rotation;
   }
   host::HostSystem m_host;  // the frame clock the game's speed is read from
+  SpriteSystem m_sprites;   // the users' slot the events go through
   SkeletonSpriteData m_data;
 };
 
@@ -123,10 +125,11 @@ TEST_F(SkeletonInstance, FramesAtTheGameSpeed) {
   EXPECT_FALSE(instance.GetEventFrames("bend", "step").has_value());  // no event keys
 }
 
-// Records the events that reach the owner.
-class Sink : public SkeletonEventSink {
+// Records the events that reach the skeleton owner's side.
+class Sink : public NoSpriteUsers {
  public:
-  void AnimationEvent(int32_t p_track, const skel::EventData& p_data, const skel::Event& p_event) override {
+  void SkeletonEvent(int32_t p_track, const sprite::skel::EventData& p_data,
+                     const sprite::skel::Event& p_event) override {
     seen.push_back(std::to_string(p_track) + " " + p_data.name + " " + std::to_string(p_event.int_value) +
                    " " + p_event.string_value);
   }
@@ -139,13 +142,16 @@ class Host : public SkeletonInstanceHost {
   float ImageSpeed() const override { return 1; }
   const CSprite* Sprite() const override { return nullptr; }
   void AnimationUpdate() override { ++updates; }
+  float TakeFrame() override { return 0; }
+  Placement Transform() const override { return {}; }
+  script::VVObjectBase* Owner() override { return nullptr; }
   int updates = 0;
 };
 
 TEST_F(SkeletonInstance, EventsAndAnimationUpdates) {
   CSkeletonInstance instance(m_data);
   Sink sink;
-  instance.SetEventSink(&sink);
+  SpriteUsersService().Install(sink);
   Host host;
   (void)instance.Update(0, 0, 0, 1, 1, 0, &host, nullptr);
   (void)instance.Update(20, 0, 0, 1, 1, 0, &host, nullptr);
@@ -165,6 +171,7 @@ TEST_F(SkeletonInstance, EventsAndAnimationUpdates) {
   (void)instance.Update(1, 0, 0, 1, 1, 0, &host, nullptr);
   EXPECT_TRUE(sink.seen.empty());
   EXPECT_NEAR(instance.State()->Current(0)->AnimationTime(), 1.0f / 60, 1e-4);
+  SpriteUsersService().Remove();
 }
 
 TEST_F(SkeletonInstance, SlotColoursAreClamped) {
@@ -213,6 +220,36 @@ TEST_F(SkeletonInstance, BoundsTurnWithTheAngleAndCollide) {
   EXPECT_NEAR(box.top, 10, 1e-3);
   EXPECT_NEAR(box.bottom, 100, 1e-3);
   EXPECT_EQ(instance.GetBoundsCount(), 1);
+}
+
+TEST_F(SkeletonInstance, SkeletonsMeetSkeletonsAndMaskPixels) {
+  CSkeletonInstance lying(m_data), standing(m_data);
+  Placement level;
+  level.x = level.y = 100;
+  // Stood up at x 150 the other's box crosses this one's; far below it does not.
+  Placement across;
+  across.x = 150;
+  across.y = 140;
+  across.angle = 90;
+  EXPECT_TRUE(lying.CollisionSkeleton(0, level, standing, 0, across));
+  across.y = 300;
+  EXPECT_FALSE(lying.CollisionSkeleton(0, level, standing, 0, across));
+  // A 16 x 16 mask placed at (142, 92): only its set pixels count.
+  CSprite sprite;
+  sprite.width = sprite.height = 16;
+  sprite.frame_count = 1;
+  sprite.bbox_right = sprite.bbox_bottom = 15;
+  sprite.AllocateRuntimeMasks();
+  Placement mask;
+  mask.x = 142;
+  mask.y = 92;
+  mask.box = {142, 92, 157, 107};
+  sprite.SetMaskPixel(0, 8, 0, true);  // (150, 92): above the skeleton's box
+  EXPECT_FALSE(lying.CollisionSpriteMask(0, level, sprite, mask));
+  sprite.SetMaskPixel(0, 8, 8, true);  // (150, 100): inside it
+  EXPECT_TRUE(lying.CollisionSpriteMask(0, level, sprite, mask));
+  mask.xscale = 0;
+  EXPECT_FALSE(lying.CollisionSpriteMask(0, level, sprite, mask));
 }
 
 }  // namespace

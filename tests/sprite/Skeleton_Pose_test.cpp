@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runner/sprite/Skeleton_Animation.h"
-#include "tests/sprite/Skeleton_Fixture.h"
+#include "tests/support/Skeleton_Fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/sprite/Skeleton_Data.h"
-#include "tests/sprite/Skeleton_Fixture.h"
+#include "tests/support/Skeleton_Fixture.h"
 
 namespace {
 

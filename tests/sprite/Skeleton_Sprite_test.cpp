@@ -11,9 +11,9 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
-#include "tests/sprite/Skeleton_Fixture.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace {

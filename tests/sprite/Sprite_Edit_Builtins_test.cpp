@@ -19,6 +19,7 @@
 #include "runner/sprite/Sprite_Shapes.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace {
@@ -281,6 +282,27 @@ TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 dot.png"}));
   EXPECT_EQ(sprite::FindSpriteByIndex(added)->width, 2);
   EXPECT_TRUE(PageLive(PageOf(added)));
+}
+
+// A skeleton's ".json" through sprite_add_ext: files missing fail at once, present ones become
+// the skeleton sprite at the frame's update.
+TEST_F(SpriteEditBuiltins, AddExtOfASkeletonFailsAtOnceWithoutItsFiles) {
+  m_folder.Write("save/arm.json", skeleton_fixture::kSkeleton);
+  m_folder.Write("save/arm.atlas", skeleton_fixture::kAtlas);
+  m_folder.Write("save/lone.json", skeleton_fixture::kSkeleton);  // its atlas is missing
+  WritePng("arm.png", 64, 64);
+  Events().clear();
+  EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("lone.json"), Num(1), Num(0), Num(0), Num(1)})), -1);
+  data::DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 -1 -3 lone.json"}));
+  Events().clear();
+  const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("arm.json"), Num(1), Num(0), Num(0), Num(1)}));
+  ASSERT_GE(added, 0);
+  EXPECT_NE(sprite::FindSpriteByIndex(added)->kind, sprite::SpriteKind::Skeleton);
+  FinishLoads();
+  data::DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 arm.json"}));
+  EXPECT_EQ(sprite::FindSpriteByIndex(added)->kind, sprite::SpriteKind::Skeleton);
 }
 
 // Each frame's entry of a strip loaded by sprite_add_ext covers its opaque pixels; a sprite

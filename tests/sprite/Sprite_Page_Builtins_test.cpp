@@ -9,9 +9,9 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
-#include "tests/sprite/Skeleton_Fixture.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace {
