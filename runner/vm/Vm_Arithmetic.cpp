@@ -403,40 +403,15 @@ class OperandPair {
   Operand right;
 };
 
-// A sum, difference or product of two reals or int32s in variables, the commonest operands of all,
-// as the general path computes it: int32 with int32 wraps to an int32, anything with a real is a
-// real. Null for any other pair.
-uint8_t* NumbersInVariables(Op p_op, uint8_t* p_sp) {
-  const RValue right = PeekValue(p_sp);
-  const RValue left = PeekValue(p_sp + kValueSize);
-  const script::ValueKind right_kind = script::KindOf(right);
-  const script::ValueKind left_kind = script::KindOf(left);
-  const bool right_int = right_kind == script::ValueKind::Int32;
-  const bool left_int = left_kind == script::ValueKind::Int32;
-  if ((!right_int && right_kind != script::ValueKind::Real) ||
-      (!left_int && left_kind != script::ValueKind::Real))
-    return nullptr;
-  RValue result;
-  if (right_int && left_int) {
-    const uint64_t l = uint64_t(int64_t(left.v32));
-    const uint64_t r = uint64_t(int64_t(right.v32));
-    script::RValueInitInt32(&result, WrapInt32(int64_t(p_op == Op::Add   ? l + r
-                                                       : p_op == Op::Sub ? l - r
-                                                                         : l * r)));
-  } else {
-    const double l = left_int ? double(left.v32) : left.val;
-    const double r = right_int ? double(right.v32) : right.val;
-    script::RValueInitReal(&result, p_op == Op::Add ? l + r : p_op == Op::Sub ? l - r : l * r);
-  }
-  return PushValue(p_sp + 2 * kValueSize, result);
-}
-
 uint8_t* Binary(Op p_op, uint32_t p_word, uint8_t* p_sp, VMFrame* p_frame) {
   const DataType right_type = FirstType(p_word);
   const DataType left_type = SecondType(p_word);
   if (right_type == DataType::Variable && left_type == DataType::Variable &&
       (p_op == Op::Add || p_op == Op::Sub || p_op == Op::Mul)) {
-    if (uint8_t* done = NumbersInVariables(p_op, p_sp)) return done;
+    // Two reals or int32s, the commonest operands of all, straight to the number rule.
+    RValue sum;
+    if (NumberArithmetic(p_op, PeekValue(p_sp + kValueSize), PeekValue(p_sp), &sum))
+      return PushValue(p_sp + 2 * kValueSize, sum);
   }
   DataType result_type = DataType::Variable;
   if (!TypedResultOf(p_op, left_type, right_type, &result_type)) result_type = DataType::Double;

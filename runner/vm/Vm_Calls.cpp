@@ -8,6 +8,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
 
@@ -396,16 +397,16 @@ uint8_t* DoExit(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
   return PushValue(caller_top, undefined);
 }
 
-namespace {
-
 // Every branch counts; every 4096th processes the window's messages, so that a long loop in
 // bytecode keeps the window responsive.
-void CountBranch(VMFrame* p_frame, uint8_t* p_sp) {
+void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
   VmState& state = VmSystem::State();
   if (++state.branch_count % kMessagePumpInterval != 0) return;
   SaveStack(p_frame, p_sp);
   if (host::HostSystem::Exists()) host::ProcessMessages();
 }
+
+namespace {
 
 void Jump(VMFrame* p_frame, uint32_t p_word) {
   p_frame->pc = p_frame->current_offset + BranchDistance(p_word);
@@ -415,20 +416,20 @@ void Jump(VMFrame* p_frame, uint32_t p_word) {
 }  // namespace
 
 uint8_t* DoBranch(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
-  CountBranch(p_frame, p_sp);
+  VMCountBranch(p_frame, p_sp);
   Jump(p_frame, p_word);
   return p_sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
-  CountBranch(p_frame, p_sp);
+  VMCountBranch(p_frame, p_sp);
   const int32_t condition = Peek<int32_t>(p_sp);
   if (condition != 0) Jump(p_frame, p_word);
   return p_sp + 4;
 }
 
 uint8_t* DoBranchFalse(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
-  CountBranch(p_frame, p_sp);
+  VMCountBranch(p_frame, p_sp);
   const int32_t condition = Peek<int32_t>(p_sp);
   if (condition == 0) Jump(p_frame, p_word);
   return p_sp + 4;

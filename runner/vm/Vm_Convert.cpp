@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Numbers.h"
 
 namespace vm {
@@ -460,14 +461,20 @@ uint8_t* VMConvIntToVar(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame*) {
   return PushValue(p_sp + 4, value);
 }
 
+bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right, bool* out_holds) {
+  CompareOperand right;
+  CompareOperand left;
+  if (!NumberSide(p_right, &right) || !NumberSide(p_left, &left)) return false;
+  *out_holds = CompareNumbers(p_kind, left, right);
+  return true;
+}
+
 uint8_t* DoSet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
   // Two numbers in variables, the commonest comparison of all, straight to the number rule.
   if (FirstType(p_word) == DataType::Variable && SecondType(p_word) == DataType::Variable) {
-    CompareOperand right;
-    CompareOperand left;
-    if (NumberSide(PeekValue(p_sp), &right) && NumberSide(PeekValue(p_sp + kValueSize), &left))
-      return PushValue(p_sp + 2 * kValueSize,
-                       int32_t(CompareNumbers(CompareKind(p_word), left, right) ? 1 : 0));
+    bool holds = false;
+    if (CompareNumberValues(CompareKind(p_word), PeekValue(p_sp + kValueSize), PeekValue(p_sp), &holds))
+      return PushValue(p_sp + 2 * kValueSize, int32_t(holds ? 1 : 0));
   }
   OperandScope scope;
   const int32_t right_width = ReadOperand(p_sp, FirstType(p_word), &scope.first);

@@ -8,6 +8,7 @@
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Vm_Calls.h"
 #include "runner/vm/Vm_Debug.h"
+#include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Listing.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
@@ -96,7 +97,8 @@ void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   p_frame->code_size = buffer->m_size;
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
-  p_frame->fast_ops = reinterpret_cast<const uint8_t*>(p_prepared->fast_ops.data());
+  p_frame->fused = p_prepared->fused.data();
+  p_frame->fused_steps = p_prepared->fused_steps.data();
 }
 
 namespace {
@@ -180,7 +182,8 @@ bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
 }
 
 // The dispatch loop, the one long function of the interpreter. The fast form calls the
-// pre-decoded entries in sequence and does nothing for the debugger; the debug-aware form reads
+// pre-decoded entries in sequence, takes the fused steps where their case holds and does nothing
+// for the debugger; the debug-aware form reads
 // every word afresh (so that a breakpoint word the debugger patched in reaches the break family)
 // and lets the debugger check each instruction first.
 template <bool kDebug>
@@ -204,6 +207,14 @@ void Dispatch(VMFrame* p_frame) {
     }
     const int32_t offset = p_frame->pc;
     const int32_t number = p_frame->next_instruction;
+    if constexpr (!kDebug) {
+      if (const int32_t step = p_frame->fused[number]; step != kNoFusedStep) {
+        if (uint8_t* done = RunFusedStep(p_frame->fused_steps[step], p_frame, sp)) {
+          sp = done;
+          continue;
+        }
+      }
+    }
     uint32_t word = ReadWord(p_frame->code_bytes + offset);
     if constexpr (kDebug) word = DebuggerCheck(p_frame, word);
     p_frame->current_offset = offset;

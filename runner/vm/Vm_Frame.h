@@ -37,6 +37,7 @@ using script::VMBuffer;
 using script::VVObjectBase;
 
 struct VMFrame;
+struct FusedStep;
 class PreparedCode;
 
 // A handler: the instruction word, the stack pointer, the first byte behind the word (the
@@ -118,7 +119,8 @@ struct VMFrame {
   int32_t current_offset = 0;
   VMInstructionHandler* handlers = nullptr;
   const int32_t* index_map = nullptr;
-  const uint8_t* fast_ops = nullptr;
+  const int32_t* fused = nullptr;  // the fast loop's fused steps (Vm_Fused.h)
+  const FusedStep* fused_steps = nullptr;
   PreparedCode* prepared = nullptr;
 
   uint8_t* sp = nullptr;  // saved by SaveStack

@@ -59,6 +59,32 @@ double StringToReal(const char* p_text, bool p_report, bool* out_failed);
 int64_t StringToInt64(const char* p_text, bool p_report, bool* out_failed);
 bool StringToBool(const char* p_text, bool p_report, bool* out_failed);
 
+// A sum, difference or product (p_op Add, Sub or Mul) of two real or int32 values as the general
+// path computes it: int32 with int32 wraps to an int32, anything with a real is a real. False,
+// with nothing written, for any other kinds.
+[[nodiscard]] inline bool NumberArithmetic(Op p_op, const RValue& p_left, const RValue& p_right,
+                                           RValue* out_result) {
+  const script::ValueKind right_kind = script::KindOf(p_right);
+  const script::ValueKind left_kind = script::KindOf(p_left);
+  const bool right_int = right_kind == script::ValueKind::Int32;
+  const bool left_int = left_kind == script::ValueKind::Int32;
+  if ((!right_int && right_kind != script::ValueKind::Real) ||
+      (!left_int && left_kind != script::ValueKind::Real))
+    return false;
+  if (right_int && left_int) {
+    const uint64_t l = uint64_t(int64_t(p_left.v32));
+    const uint64_t r = uint64_t(int64_t(p_right.v32));
+    script::RValueInitInt32(out_result, WrapInt32(int64_t(p_op == Op::Add   ? l + r
+                                                          : p_op == Op::Sub ? l - r
+                                                                            : l * r)));
+    return true;
+  }
+  const double l = left_int ? double(p_left.v32) : p_left.val;
+  const double r = right_int ? double(p_right.v32) : p_right.val;
+  script::RValueInitReal(out_result, p_op == Op::Add ? l + r : p_op == Op::Sub ? l - r : l * r);
+  return true;
+}
+
 // A result to push: its kind and payload.
 struct Result {
   Eff type = Eff::Double;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t kDirectScriptLow = 100000;
 constexpr int32_t kDirectScriptHigh = 500000;
-constexpr uint8_t kIntToVariableTypes = 0x52;
 
 PreparedCodeTable& Table() {
   return VmSystem::State().prepared;
@@ -42,46 +41,10 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
   return kHandlerTable[uint8_t(op)];
 }
 
-// The inline operation of the fast loop for an instruction and its chosen handler.
-FastOp ChooseFastOp(uint32_t p_word, VMInstructionHandler p_handler) {
-  if (IsBreakFamily(p_word)) return FastOp::Handler;
-  if (p_handler == VMStoreLocalFast) return FastOp::StoreLocal;
-  if (p_handler == VMConvIntToVar) return FastOp::ConvIntToVar;
-  const uint8_t byte = OpcodeByte(p_word);
-  const DataType first = FirstType(p_word);
-  const DataType second = SecondType(p_word);
-  switch (byte) {
-    case opcode::kPushLocal:
-      return FastOp::PushLocal;
-    case opcode::kPushImmediate:
-      return FastOp::PushImmediate;
-    case opcode::kBranch:
-      return FastOp::Branch;
-    case opcode::kBranchTrue:
-      return FastOp::BranchTrue;
-    case opcode::kBranchFalse:
-      return FastOp::BranchFalse;
-    case opcode::kPopNull:
-      return first == DataType::Variable ? FastOp::PopVariable : FastOp::Handler;
-    default:
-      break;
-  }
-  if (byte == opcode::kPush && first == DataType::Immediate) return FastOp::PushImmediate;
-  const bool variables = first == DataType::Variable && second == DataType::Variable;
-  if (byte == opcode::kAdd && variables) return FastOp::AddVariables;
-  if (byte == opcode::kAdd && first == DataType::Int32 && second == DataType::Variable)
-    return FastOp::AddIntToVariable;
-  if (byte == opcode::kSub && variables) return FastOp::SubVariables;
-  if (byte == opcode::kMul && variables) return FastOp::MulVariables;
-  if (byte == opcode::kSet && variables) return FastOp::CompareVariables;
-  return FastOp::Handler;
-}
-
 // Fills the arrays of p_prepared from the code bytes and the verifier's variants.
 void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
   const int32_t count = int32_t(p_prepared.variants.size());
   p_prepared.handlers.assign(size_t(count) + 1, DoEnd);
-  p_prepared.fast_ops.assign(size_t(count) + 1, FastOp::End);
   p_prepared.index_map.assign(size_t(p_prepared.size / 4) + 1, -1);
   int32_t offset = 0;
   for (int32_t n = 0; n < count; ++n) {
@@ -90,10 +53,11 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     const VMInstructionHandler handler =
         ChooseHandler(word, p_code + offset + 4, p_prepared.variants[size_t(n)]);
     p_prepared.handlers[size_t(n)] = handler;
-    p_prepared.fast_ops[size_t(n)] = ChooseFastOp(word, handler);
     offset += InstructionLength(word);
   }
   p_prepared.index_map[size_t(p_prepared.size / 4)] = count;
+  FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, &p_prepared.fused,
+                 &p_prepared.fused_steps);
 }
 
 // Verifies p_entry of the bytes of p_prepared; the first verification decides the variants, and a

@@ -1,7 +1,7 @@
 #pragma once
 // Pre-decoding: code bytes are decoded once into an array of handler entries, one for each
 // instruction (plus a spare one for the end), an index map from each code word to the instruction
-// that starts there (-1 inside an operand), and the fast loop's operation codes. Buffers over the
+// that starts there (-1 inside an operand), and the fast loop's fused steps (Vm_Fused.h). Buffers over the
 // same bytes share one prepared form (`PreparedCodeTable`, keyed by the bytes' address); the form
 // counts the buffers that use it and goes with the last.
 //
@@ -17,27 +17,9 @@
 
 #include "runner/vm/Bytecode_Verify.h"
 #include "runner/vm/Vm_Frame.h"
+#include "runner/vm/Vm_Fused.h"
 
 namespace vm {
-
-// The fast loop's operations: 0 calls the instruction's handler; the others run inline.
-enum class FastOp : uint8_t {
-  Handler = 0,
-  End,
-  PushLocal,
-  PushImmediate,
-  StoreLocal,
-  ConvIntToVar,
-  Branch,
-  BranchTrue,
-  BranchFalse,
-  AddVariables,
-  SubVariables,
-  MulVariables,
-  CompareVariables,
-  PopVariable,
-  AddIntToVariable,
-};
 
 class PreparedCode final : public script::IPreparedCode {
  public:
@@ -54,7 +36,8 @@ class PreparedCode final : public script::IPreparedCode {
   int32_t users = 0;
   std::vector<VMInstructionHandler> handlers;  // instruction count + 1
   std::vector<int32_t> index_map;              // size / 4 + 1
-  std::vector<FastOp> fast_ops;                // instruction count + 1
+  std::vector<int32_t> fused;                  // instruction count + 1: a step's number or kNoFusedStep
+  std::vector<FusedStep> fused_steps;
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
   std::vector<HandlerEntry> try_handlers;

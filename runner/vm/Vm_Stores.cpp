@@ -28,15 +28,6 @@ bool StoreArgument(VMFrame* p_frame, int32_t p_number, int32_t p_index, const RV
   return true;
 }
 
-int32_t StoreArgumentNumber(const Store& p_store) {
-  const ArgumentSlots slots = KnownArgumentSlots();
-  if (p_store.slot == slots.argument) return p_store.index;
-  if (slots.first_numbered >= 0 && p_store.slot >= slots.first_numbered &&
-      p_store.slot < slots.first_numbered + kNumberedArguments)
-    return p_store.slot - slots.first_numbered;
-  return -1;
-}
-
 void ReportInvalidObject(VMFrame* p_frame, const Store& p_store) {
   VMError(p_frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", p_store.instance,
           VariableDisplayName(p_store.slot));
@@ -150,7 +141,7 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
       }
       return StoreArgument(p_frame, slot & 0xFF, index, p_value);
     case instance::kArgument:
-      return StoreArgument(p_frame, StoreArgumentNumber(p_store), index, p_value);
+      return StoreArgument(p_frame, ArgumentNumber(p_store.slot, p_store.index), index, p_value);
     case instance::kStatic: {
       VVObjectBase* statics = CodeStatics(p_frame);
       StoreIntoCell(statics, statics->GetOrCreateVariable(slot), index, p_value, p_frame->self);

@@ -60,16 +60,6 @@ VVObjectBase* TargetObject(VMFrame* p_frame, const RValue& p_target, const Acces
   }
 }
 
-// The argument an access of -15 names: `argument` with the access's index, or argumentN.
-int32_t ArgumentNumber(const Access& p_access) {
-  const ArgumentSlots slots = KnownArgumentSlots();
-  if (p_access.slot == slots.argument) return p_access.index;
-  if (slots.first_numbered >= 0 && p_access.slot >= slots.first_numbered &&
-      p_access.slot < slots.first_numbered + kNumberedArguments)
-    return p_access.slot - slots.first_numbered;
-  return -1;
-}
-
 // --- Loads ----------------------------------------------------------------------------------------
 
 bool LoadFromContainer(VMFrame* p_frame, RValue& r_container, const RValue& p_key, const Access& p_access,
@@ -127,6 +117,18 @@ bool LoadArgument(VMFrame* p_frame, int32_t p_number, RValue* r_result) {
 
 }  // namespace
 
+int32_t NumberedArgument(int32_t p_slot) {
+  const ArgumentSlots slots = KnownArgumentSlots();
+  if (slots.first_numbered >= 0 && p_slot >= slots.first_numbered &&
+      p_slot < slots.first_numbered + kNumberedArguments)
+    return p_slot - slots.first_numbered;
+  return -1;
+}
+
+int32_t ArgumentNumber(int32_t p_slot, int32_t p_index) {
+  return p_slot == KnownArgumentSlots().argument ? p_index : NumberedArgument(p_slot);
+}
+
 bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result) {
   VVObjectBase* global = script::GCGlobalStruct();
   if (!global) return false;
@@ -180,7 +182,7 @@ bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
       }
       return LoadArgument(p_frame, slot & 0xFF, r_result);
     case instance::kArgument:
-      return LoadArgument(p_frame, ArgumentNumber(p_access), r_result);
+      return LoadArgument(p_frame, ArgumentNumber(p_access.slot, p_access.index), r_result);
     case instance::kStatic:
       return script::GetObjectVariable(CodeStatics(p_frame), slot, index, r_result, false, p_access.grow);
     case instance::kNoOne:

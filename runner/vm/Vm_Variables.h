@@ -24,6 +24,10 @@ struct ArgumentSlots {
 // built-in variable table may change between runs, never during one).
 ArgumentSlots KnownArgumentSlots();
 void RefreshArgumentSlots();
+// The argument an access of p_slot (`argument` with the index p_index, or argumentN) names, or -1.
+[[nodiscard]] int32_t ArgumentNumber(int32_t p_slot, int32_t p_index);
+// The argument a numbered argument variable (argumentN) names, or -1.
+[[nodiscard]] int32_t NumberedArgument(int32_t p_slot);
 
 // A variable access decoded from its instruction word, its reference word and the numbers it
 // takes from the stack.

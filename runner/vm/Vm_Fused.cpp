@@ -1,0 +1,195 @@
+// Finding the fused steps of verified code bytes (see Vm_Fused.h for what a step stands for).
+
+#include "runner/vm/Vm_Fused.h"
+
+namespace vm {
+
+namespace {
+
+constexpr uint8_t kDoubleToVariableTypes = 0x50;  // conv.d.v
+constexpr uint8_t kVariablePairTypes = 0x55;      // .v.v
+constexpr uint32_t kConvFlagBits = 0xF00;
+
+// Reads the instructions of a run in order.
+class Cursor {
+ public:
+  Cursor(const uint8_t* p_code, int32_t p_size, int32_t p_offset)
+      : m_code(p_code), m_size(p_size), m_at(p_offset) {}
+
+  [[nodiscard]] bool AtEnd() const { return m_at + 4 > m_size; }
+  [[nodiscard]] uint32_t Word() const { return ReadWord(m_code + m_at); }
+  [[nodiscard]] uint32_t OperandWord() const {
+    return m_at + 8 <= m_size ? Peek<uint32_t>(m_code + m_at + 4) : 0;
+  }
+  [[nodiscard]] double OperandDouble() const {
+    return m_at + 12 <= m_size ? Peek<double>(m_code + m_at + 4) : 0.0;
+  }
+  [[nodiscard]] int32_t Offset() const { return m_at; }
+  [[nodiscard]] int32_t Taken() const { return m_taken; }
+  void Next() {
+    m_at += InstructionLength(Word());
+    ++m_taken;
+  }
+
+ private:
+  const uint8_t* m_code;
+  int32_t m_size;
+  int32_t m_at;
+  int32_t m_taken = 0;
+};
+
+// A variable reference a step can read or write in place: the instance type in the word, no
+// instance id offset, no index and no array creation.
+bool PlainReference(uint32_t p_reference) {
+  return (p_reference & reference::kInstanceInWord) && !(p_reference & reference::kAddInstanceIds) &&
+         (p_reference & reference::kNoIndex) && !(p_reference & reference::kArrayFlag);
+}
+
+// A real constant from an integer or real push and its conversion to a full value.
+bool ReadConstant(Cursor& r_cursor, FusedSource* out_source) {
+  const uint32_t word = r_cursor.Word();
+  double value = 0.0;
+  uint8_t conversion = kIntToVariableTypes;
+  if (OpcodeByte(word) == opcode::kPushImmediate ||
+      (OpcodeByte(word) == opcode::kPush && FirstType(word) == DataType::Immediate)) {
+    value = double(Immediate16(word));
+  } else if (OpcodeByte(word) == opcode::kPush && FirstType(word) == DataType::Int32) {
+    value = double(int32_t(r_cursor.OperandWord()));
+  } else if (OpcodeByte(word) == opcode::kPush && FirstType(word) == DataType::Double) {
+    value = r_cursor.OperandDouble();
+    conversion = kDoubleToVariableTypes;
+  } else {
+    return false;
+  }
+  Cursor next = r_cursor;
+  next.Next();
+  if (next.AtEnd()) return false;
+  const uint32_t conv = next.Word();
+  if (OpcodeByte(conv) != opcode::kConv || TypeByte(conv) != conversion || (conv & kConvFlagBits) != 0)
+    return false;
+  out_source->kind = FusedSourceKind::Constant;
+  script::RValueInitReal(&out_source->constant, value);
+  r_cursor.Next();
+  r_cursor.Next();
+  return true;
+}
+
+// One operand push of a run; false (the cursor where it was) for any other instruction.
+bool ReadSource(Cursor& r_cursor, FusedSource* out_source) {
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t word = r_cursor.Word();
+  const uint32_t reference = r_cursor.OperandWord();
+  if (OpcodeByte(word) == opcode::kPushLocal && HasOperand(word)) {
+    out_source->kind = FusedSourceKind::Local;
+    out_source->slot = int32_t(reference & reference::kSlotMask);
+    r_cursor.Next();
+    return true;
+  }
+  if (OpcodeByte(word) == opcode::kPush && FirstType(word) == DataType::Variable && HasOperand(word)) {
+    if (!PlainReference(reference)) return false;
+    const int32_t slot = int32_t(reference & reference::kSlotMask);
+    switch (Immediate16(word)) {
+      case instance::kLocal:
+        out_source->kind = FusedSourceKind::Local;
+        out_source->slot = slot;
+        break;
+      case instance::kSelf:
+        out_source->kind = FusedSourceKind::SelfField;
+        out_source->slot = slot;
+        break;
+      case instance::kArgument:
+        out_source->kind = FusedSourceKind::NamedArgument;
+        out_source->slot = slot;
+        break;
+      case instance::kArgumentScope:
+        if (((slot >> 8) & 0xFF) != 0) return false;
+        out_source->kind = FusedSourceKind::Argument;
+        out_source->slot = slot & 0xFF;
+        break;
+      default:
+        return false;
+    }
+    r_cursor.Next();
+    return true;
+  }
+  return ReadConstant(r_cursor, out_source);
+}
+
+// The step that starts at p_offset; false when no run starts there.
+bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
+  Cursor cursor(p_code, p_size, p_offset);
+  FusedStep step;
+  if (!ReadSource(cursor, &step.left) || !ReadSource(cursor, &step.right) || cursor.AtEnd()) return false;
+  const uint32_t word = cursor.Word();
+  if (TypeByte(word) != kVariablePairTypes) return false;
+  switch (OpcodeByte(word)) {
+    case opcode::kAdd:
+      step.op = Op::Add;
+      break;
+    case opcode::kSub:
+      step.op = Op::Sub;
+      break;
+    case opcode::kMul:
+      step.op = Op::Mul;
+      break;
+    case opcode::kSet: {
+      const uint8_t kind = uint8_t(CompareKind(word));
+      if (kind < uint8_t(Compare::Less) || kind > uint8_t(Compare::Greater)) return false;
+      step.compare = true;
+      step.compare_kind = Compare(kind);
+      break;
+    }
+    default:
+      return false;
+  }
+  cursor.Next();
+  step.result = FusedResult::Push;
+  if (!cursor.AtEnd()) {
+    const uint32_t next = cursor.Word();
+    const uint8_t byte = OpcodeByte(next);
+    if (step.compare && (byte == opcode::kBranchTrue || byte == opcode::kBranchFalse)) {
+      step.result = byte == opcode::kBranchTrue ? FusedResult::BranchTrue : FusedResult::BranchFalse;
+      step.branch_word_at = cursor.Offset();
+      step.branch_offset = cursor.Offset() + BranchDistance(next);
+      cursor.Next();
+    } else if (!step.compare && byte == opcode::kPop && TypeByte(next) == kVariablePairTypes &&
+               HasOperand(next) && PlainReference(cursor.OperandWord()) &&
+               (Immediate16(next) == instance::kLocal || Immediate16(next) == instance::kSelf)) {
+      step.result = Immediate16(next) == instance::kLocal ? FusedResult::StoreLocal : FusedResult::StoreField;
+      step.result_slot = int32_t(cursor.OperandWord() & reference::kSlotMask);
+      cursor.Next();
+    }
+  }
+  step.instructions = cursor.Taken();
+  step.end_offset = cursor.Offset();
+  *out_step = step;
+  return true;
+}
+
+}  // namespace
+
+void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
+                    const std::vector<int32_t>& p_index_map, std::vector<int32_t>* out_fused,
+                    std::vector<FusedStep>* out_steps) {
+  out_fused->assign(size_t(p_count) + 1, kNoFusedStep);
+  out_steps->clear();
+  int32_t offset = 0;
+  for (int32_t n = 0; n < p_count; ++n) {
+    FusedStep step;
+    bool found = ReadStep(p_code, p_size, offset, &step);
+    if (found && (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse)) {
+      // Only a target at an instruction start (the verifier's rule for the code it follows).
+      const bool inside =
+          step.branch_offset >= 0 && step.branch_offset <= p_size && step.branch_offset % 4 == 0;
+      step.branch_number = inside ? p_index_map[size_t(step.branch_offset / 4)] : -1;
+      found = step.branch_number >= 0;
+    }
+    if (found) {
+      (*out_fused)[size_t(n)] = int32_t(out_steps->size());
+      out_steps->push_back(step);
+    }
+    offset += InstructionLength(ReadWord(p_code + offset));
+  }
+}
+
+}  // namespace vm

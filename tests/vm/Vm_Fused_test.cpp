@@ -1,0 +1,142 @@
+// The fast loop's fused steps: each run of instructions a step stands for gives, in the fast loop,
+// the same result and the same errors as the debug-aware loop, which runs every instruction
+// through its handler; the cases the steps leave to the handlers (other kinds, missing cells,
+// counted values in the store target) too.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "runner/vm/Vm_Prepare.h"
+#include "tests/vm/Vm_Fixture.h"
+
+namespace vm {
+namespace {
+
+using script::VVObjectBase;
+using script::testing_support::Bool;
+using script::testing_support::I32;
+using script::testing_support::Real;
+using script::testing_support::Undefined;
+using testing_support::Describe;
+using testing_support::OwnedValue;
+using testing_support::VmTest;
+
+// A far limit: runs go to their end, every one in the debug-aware loop.
+constexpr int64_t kFarLimit = int64_t(1) << 40;
+
+struct FusedCase {
+  const char* name;
+  const char* body;  // a block of two arguments and four locals; self is a fresh struct
+  OwnedValue first;
+  OwnedValue second;
+  const char* expected;  // Describe() of the result, or "error: <message>"
+  bool fused;            // pre-decoding finds at least one step in it
+};
+
+// The arithmetic case: c, already holding a real, becomes a OP b for a and b from the arguments.
+std::string StoreCase(const char* p_op) {
+  return std::string(
+             "push.e 0\nconv.i.v\npop.v.v $c$ local\n"
+             "push.v $argument0$ arg\npop.v.v $a$ local\npush.v $argument1$ arg\npop.v.v $b$ local\n"
+             "push.l.v $a$\npush.l.v $b$\n") +
+         p_op + "\npop.v.v $c$ local\npush.l.v $c$\nret.v";
+}
+
+class FusedTest : public VmTest {
+ protected:
+  // The outcome of the case's block, in the fast loop or in the debug-aware one.
+  std::string Outcome(const FusedCase& p_case, bool p_debug_loop) {
+    if (!Load(std::string(".code t args=2 locals=4\n") + p_case.body + "\n.end\n"))
+      return "<does not assemble>";
+    VVObjectBase* holder = KeptStruct(p_debug_loop ? "debug_holder" : "fast_holder");
+    if (p_debug_loop) LimitInstructions(kFarLimit);
+    std::string outcome;
+    const std::string error = script::testing_support::ThrownMessage([&] {
+      outcome = Describe(*Run("t", {p_case.first, p_case.second}, holder));
+    });
+    if (p_debug_loop) LimitInstructions(-1);
+    if (error != "<nothing thrown>") return "error: " + error;
+    return outcome;
+  }
+  // How many fused steps pre-decoding found in the block last run.
+  size_t StepsFound() {
+    auto* prepared = static_cast<PreparedCode*>(Block("t")->m_bytecode->m_prepared);
+    return prepared ? prepared->fused_steps.size() : 0;
+  }
+};
+
+TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
+  const std::string add = StoreCase("add.v.v");
+  const std::string sub = StoreCase("sub.v.v");
+  const std::string mul = StoreCase("mul.v.v");
+  const FusedCase cases[] = {
+      {"int32 sum wraps", add.c_str(), I32(INT_MAX), I32(1), "int32 -2147483648", true},
+      {"int32 product wraps", mul.c_str(), I32(INT_MIN), I32(-1), "int32 -2147483648", true},
+      {"real with int32", sub.c_str(), Real(2.5), I32(4), "real -1.5", true},
+      {"strings go to the handlers", add.c_str(), OwnedValue::Text("ab"), OwnedValue::Text("c"),
+       "string \"abc\"", true},
+      {"undefined goes to the handlers", add.c_str(), Undefined(), I32(1), "error: DoAdd :2: undefined value",
+       true},
+      {"a target holding a string",
+       "push.s \"x\"\nconv.s.v\npop.v.v $c$ local\npush.d 1.5\nconv.d.v\n"
+       "push.v $argument0$ arg\nadd.v.v\npop.v.v $c$ local\npush.l.v $c$\nret.v",
+       Real(2), Real(0), "real 3.5", true},
+      {"a target not made yet",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nmul.v.v\npop.v.v $d$ local\n"
+       "push.l.v $d$\nret.v",
+       Real(3), Real(4), "real 12", true},
+      {"an argument past the count reads undefined",
+       "push.v $argument0$ arg\npush.v $argument5$ arg\nset.v.v eq\nret.b", Real(0), Real(0), "bool 0", true},
+      {"a field of self",
+       "push.e 5\nconv.i.v\npop.v.v $x$ self\npush.v $x$ self\npush.v $argument0$ arg\n"
+       "mul.v.v\npop.v.v $x$ self\npush.v $x$ self\nret.v",
+       Real(3), Real(0), "real 15", true},
+      // A counted loop: the comparison and branch, the increment and the sum are steps.
+      {"a loop",
+       "push.e 0\nconv.i.v\npop.v.v $s$ local\npush.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
+       "body:\npush.l.v $s$\npush.l.v $i$\nadd.v.v\npop.v.v $s$ local\n"
+       "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+       "test:\npush.l.v $i$\npush.v $argument0$ arg\nset.v.v lt\nbt body\npush.l.v $s$\nret.v",
+       Real(10), Real(0), "real 45", true},
+      {"a comparison pushed", "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v ge\nret.b", I32(3),
+       Real(3.5), "bool 0", true},
+      {"a comparison of texts",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v lt\nbf no\n"
+       "push.e 1\nconv.i.v\nret.v\nno:\npush.e 2\nconv.i.v\nret.v",
+       OwnedValue::Text("a"), OwnedValue::Text("b"), "real 1", true},
+  };
+  for (const FusedCase& item : cases) {
+    const std::string fast = Outcome(item, false);
+    EXPECT_EQ(fast, item.expected) << item.name;
+    EXPECT_EQ(StepsFound() > 0, item.fused) << item.name;
+    EXPECT_EQ(Outcome(item, true), fast) << item.name << ": the debug-aware loop differs";
+  }
+  // A local never set: the handler's report, with the variable's slot.
+  const FusedCase unset{
+      "an unset local", "push.l.v $a$\npush.e 1\nconv.i.v\nadd.v.v\nret.v", Real(0), Real(0), "", true};
+  const std::string report = "error: local variable a(" + std::to_string(script::VariableSlotLookup("a")) +
+                             ") not set before reading it.";
+  EXPECT_EQ(Outcome(unset, false), report);
+  EXPECT_EQ(Outcome(unset, true), report);
+}
+
+// A branch into the middle of a run starts at that instruction: the run's remaining instructions
+// go through their handlers.
+TEST_F(FusedTest, BranchesIntoARunRunItsInstructions) {
+  const char* body =
+      "push.e 7\nconv.i.v\npop.v.v $c$ local\npush.e 1\nconv.i.v\n"
+      "push.v $argument0$ arg\nconv.v.b\nbt middle\npopz.v\npush.l.v $c$\n"
+      "middle:\npush.e 3\nconv.i.v\nadd.v.v\nret.v";
+  const FusedCase straight{"through the run's start", body, Bool(false), Real(0), "real 10", true};
+  const FusedCase jumped{"into the run", body, Bool(true), Real(0), "real 4", true};
+  for (const FusedCase* item : {&straight, &jumped}) {
+    EXPECT_EQ(Outcome(*item, false), item->expected) << item->name;
+    EXPECT_GT(StepsFound(), 0u);
+    EXPECT_EQ(Outcome(*item, true), item->expected) << item->name;
+  }
+}
+
+}  // namespace
+}  // namespace vm
