@@ -219,24 +219,6 @@ void TextToNumber(CompareOperand& r_text, const CompareOperand& p_number, bool p
   }
 }
 
-bool Holds(Compare p_kind, double p_difference, double p_epsilon) {
-  switch (p_kind) {
-    case Compare::Less:
-      return p_difference < -p_epsilon;
-    case Compare::LessEqual:
-      return p_difference <= p_epsilon;
-    case Compare::Equal:
-      return p_difference >= -p_epsilon && p_difference <= p_epsilon;
-    case Compare::NotEqual:
-      return !(p_difference >= -p_epsilon && p_difference <= p_epsilon);
-    case Compare::GreaterEqual:
-      return p_difference >= -p_epsilon;
-    case Compare::Greater:
-      return p_difference > p_epsilon;
-  }
-  return false;
-}
-
 bool CompareNumbers(Compare p_kind, const CompareOperand& p_left, const CompareOperand& p_right) {
   const double epsilon = script::CompareEpsilon();
   double difference = 0.0;
@@ -255,7 +237,7 @@ bool CompareNumbers(Compare p_kind, const CompareOperand& p_left, const CompareO
   } else {
     difference = double(int64_t(uint64_t(p_left.l) - uint64_t(p_right.l)));
   }
-  return Holds(p_kind, difference, epsilon);
+  return CompareHolds(p_kind, difference, epsilon);
 }
 
 bool CompareTexts(Compare p_kind, const script::StringRecord* p_left, const script::StringRecord* p_right) {
@@ -269,7 +251,7 @@ bool CompareTexts(Compare p_kind, const script::StringRecord* p_left, const scri
     return p_kind == Compare::Equal ? equal : !equal;
   }
   const int order = std::strcmp(TextOf(p_left), TextOf(p_right));
-  return Holds(p_kind, double(order > 0) - double(order < 0), 0.0);
+  return CompareHolds(p_kind, double(order > 0) - double(order < 0), 0.0);
 }
 
 bool Comparison(Compare p_kind, CompareOperand& r_left, CompareOperand& r_right, VMFrame* p_frame) {
@@ -287,7 +269,7 @@ bool Comparison(Compare p_kind, CompareOperand& r_left, CompareOperand& r_right,
     case Side::Text:
       return CompareTexts(p_kind, r_left.s, r_right.s);
     case Side::Payload:
-      return Holds(p_kind, double(r_left.l > r_right.l) - double(r_left.l < r_right.l), 0.0);
+      return CompareHolds(p_kind, double(r_left.l > r_right.l) - double(r_left.l < r_right.l), 0.0);
     case Side::Undefined:
       return p_kind == Compare::Equal || p_kind == Compare::LessEqual || p_kind == Compare::GreaterEqual;
   }

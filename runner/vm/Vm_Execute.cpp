@@ -348,6 +348,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   if (!prepared) return;
   RefreshArgumentSlots();
   VMFrame frame;
+  frame.first_numbered_argument_slot = KnownArgumentSlots().first_numbered;
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   frame.next_instruction = frame.index_map[frame.pc / 4];

@@ -185,6 +185,7 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
       found = step.branch_number >= 0;
     }
     if (found) {
+      step.run = ChooseFusedRunner(step);
       (*out_fused)[size_t(n)] = int32_t(out_steps->size());
       out_steps->push_back(step);
     }

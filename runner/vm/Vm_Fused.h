@@ -24,7 +24,6 @@
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Vm_Frame.h"
 #include "runner/vm/Vm_Numbers.h"
-#include "runner/vm/Vm_Variables.h"
 
 namespace vm {
 
@@ -52,7 +51,11 @@ struct FusedSource {
   RValue constant{};
 };
 
+struct FusedStep;
+using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+
 struct FusedStep {
+  FusedRunner run = nullptr;
   bool compare = false;  // a comparison (else arithmetic)
   Op op = Op::Add;       // Add, Sub or Mul
   Compare compare_kind = Compare::Less;
@@ -83,89 +86,14 @@ void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp);
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
 
-// The value a source reads, or null when it is not where the step looks (the instructions then
-// find it, or report it).
-[[nodiscard]] [[gnu::always_inline]] inline const RValue* FusedRead(const FusedSource& p_source,
-                                                                    const VMFrame* p_frame) {
-  switch (p_source.kind) {
-    case FusedSourceKind::Local:
-      return p_frame->locals ? p_frame->locals->FindVariable(p_source.slot) : nullptr;
-    case FusedSourceKind::SelfField: {
-      VVObjectBase* self = p_frame->self;
-      if (!self || self->m_kind != script::ObjectKind::Struct || self->m_slots) return nullptr;
-      return self->FindVariable(p_source.slot);
-    }
-    case FusedSourceKind::Argument:
-      return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : nullptr;
-    case FusedSourceKind::NamedArgument: {
-      const int32_t number = NumberedArgument(p_source.slot);
-      return number >= 0 && number < p_frame->argument_count ? &p_frame->arguments[number] : nullptr;
-    }
-    case FusedSourceKind::Constant:
-      return &p_source.constant;
-  }
-  return nullptr;
-}
-
-// Whether a stored value of this kind word can be overwritten by a number with a plain write:
-// no reference to drop, no collector to tell, no property to call.
-[[nodiscard]] inline bool PlainCell(const RValue& p_cell) {
-  return !script::KindIn(p_cell.kind, script::kCountedKinds | script::kCollectorNotifyKinds);
-}
-
-// The cell a store of the step writes, or null when the instructions must do the store.
-[[nodiscard]] [[gnu::always_inline]] inline RValue* FusedTarget(const FusedStep& p_step,
-                                                                const VMFrame* p_frame) {
-  VVObjectBase* holder = nullptr;
-  if (p_step.result == FusedResult::StoreLocal) {
-    holder = p_frame->locals;
-  } else {
-    holder = p_frame->self;
-    if (holder && holder->m_kind != script::ObjectKind::Struct) return nullptr;
-  }
-  if (!holder || holder->m_slots) return nullptr;
-  RValue* cell = holder->FindVariable(p_step.result_slot);
-  return cell && PlainCell(*cell) ? cell : nullptr;
-}
+// The runner a step's shape takes: reads specialised by the sources' kinds, so that the fast loop
+// makes one indirect call a step and no test of kinds (Vm_Fused_Run.cpp).
+[[nodiscard]] FusedRunner ChooseFusedRunner(const FusedStep& p_step);
 
 // Runs p_step at p_sp: the new stack pointer, or null (nothing changed) when the case is not the
 // step's.
-[[nodiscard]] [[gnu::always_inline]] inline uint8_t* RunFusedStep(const FusedStep& p_step, VMFrame* p_frame,
-                                                                  uint8_t* p_sp) {
-  const RValue* left = FusedRead(p_step.left, p_frame);
-  const RValue* right = FusedRead(p_step.right, p_frame);
-  if (!left || !right) return nullptr;
-  if (p_step.compare) {
-    bool holds = false;
-    if (!CompareNumberValues(p_step.compare_kind, *left, *right, &holds)) return nullptr;
-    if (p_step.result == FusedResult::Push) {
-      p_frame->pc = p_step.end_offset;
-      p_frame->next_instruction += p_step.instructions;
-      return PushValue(p_sp, int32_t(holds ? 1 : 0));
-    }
-    p_frame->current_offset = p_step.branch_word_at;
-    VMCountBranch(p_frame, p_sp);
-    if (holds == (p_step.result == FusedResult::BranchTrue)) {
-      p_frame->pc = p_step.branch_offset;
-      p_frame->next_instruction = p_step.branch_number;
-    } else {
-      p_frame->pc = p_step.end_offset;
-      p_frame->next_instruction += p_step.instructions;
-    }
-    return p_sp;
-  }
-  RValue value;
-  if (!NumberArithmetic(p_step.op, *left, *right, &value)) return nullptr;
-  if (p_step.result == FusedResult::Push) {
-    p_sp = PushValue(p_sp, value);
-  } else {
-    RValue* cell = FusedTarget(p_step, p_frame);
-    if (!cell) return nullptr;
-    *cell = value;
-  }
-  p_frame->pc = p_step.end_offset;
-  p_frame->next_instruction += p_step.instructions;
-  return p_sp;
+[[nodiscard]] inline uint8_t* RunFusedStep(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  return p_step.run(p_step, p_frame, p_sp);
 }
 
 }  // namespace vm

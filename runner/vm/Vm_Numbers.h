@@ -85,6 +85,25 @@ bool StringToBool(const char* p_text, bool p_report, bool* out_failed);
   return true;
 }
 
+// Whether a comparison of p_kind holds for the difference of its sides, within p_epsilon.
+[[nodiscard]] inline bool CompareHolds(Compare p_kind, double p_difference, double p_epsilon) {
+  switch (p_kind) {
+    case Compare::Less:
+      return p_difference < -p_epsilon;
+    case Compare::LessEqual:
+      return p_difference <= p_epsilon;
+    case Compare::Equal:
+      return p_difference >= -p_epsilon && p_difference <= p_epsilon;
+    case Compare::NotEqual:
+      return !(p_difference >= -p_epsilon && p_difference <= p_epsilon);
+    case Compare::GreaterEqual:
+      return p_difference >= -p_epsilon;
+    case Compare::Greater:
+      return p_difference > p_epsilon;
+  }
+  return false;
+}
+
 // A result to push: its kind and payload.
 struct Result {
   Eff type = Eff::Double;

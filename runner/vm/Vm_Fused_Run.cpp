@@ -1,0 +1,133 @@
+// The runners of the fused steps, one for each shape: the kinds of the two sources and what the
+// step does with its result (see Vm_Fused.h).
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "runner/vm/Vm_Fused.h"
+#include "runner/vm/Vm_Variables.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kSourceKinds = 5;
+constexpr int kResults = 5;
+
+template <FusedSourceKind kKind>
+[[gnu::always_inline]] inline const RValue* Read(const FusedSource& p_source, const VMFrame* p_frame) {
+  if constexpr (kKind == FusedSourceKind::Local) {
+    return p_frame->locals ? p_frame->locals->FindVariable(p_source.slot) : nullptr;
+  } else if constexpr (kKind == FusedSourceKind::SelfField) {
+    VVObjectBase* self = p_frame->self;
+    if (!self || self->m_kind != script::ObjectKind::Struct || self->m_slots) return nullptr;
+    return self->FindVariable(p_source.slot);
+  } else if constexpr (kKind == FusedSourceKind::Argument) {
+    return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : nullptr;
+  } else if constexpr (kKind == FusedSourceKind::NamedArgument) {
+    const int32_t first = p_frame->first_numbered_argument_slot;
+    const int32_t number = p_source.slot - first;
+    if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
+      return nullptr;
+    return &p_frame->arguments[number];
+  } else {
+    return &p_source.constant;
+  }
+}
+
+// Whether a stored value can be overwritten by a number with a plain write: no reference to
+// drop, no collector to tell, no property to call.
+[[nodiscard]] inline bool PlainCell(const RValue& p_cell) {
+  return !script::KindIn(p_cell.kind, script::kCountedKinds | script::kCollectorNotifyKinds);
+}
+
+// The cell a store writes, or null when the instructions must do the store.
+template <FusedResult kResult>
+[[gnu::always_inline]] inline RValue* Target(const FusedStep& p_step, const VMFrame* p_frame) {
+  VVObjectBase* holder = kResult == FusedResult::StoreLocal ? p_frame->locals : p_frame->self;
+  if (!holder || holder->m_slots) return nullptr;
+  if (kResult == FusedResult::StoreField && holder->m_kind != script::ObjectKind::Struct) return nullptr;
+  RValue* cell = holder->FindVariable(p_step.result_slot);
+  return cell && PlainCell(*cell) ? cell : nullptr;
+}
+
+// The comparison of two numbers; two reals straight, the rest as `set` compares them.
+[[gnu::always_inline]] inline bool Compared(Compare p_kind, const RValue& p_left, const RValue& p_right,
+                                            bool* out_holds) {
+  if (p_left.kind == uint32_t(script::ValueKind::Real) && p_right.kind == uint32_t(script::ValueKind::Real)) {
+    const double difference = p_left.val - p_right.val;
+    if (!std::isnan(difference)) {
+      *out_holds = CompareHolds(p_kind, difference, script::CompareEpsilon());
+      return true;
+    }
+  }
+  return CompareNumberValues(p_kind, p_left, p_right, out_holds);
+}
+
+[[gnu::always_inline]] inline uint8_t* Finish(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  p_frame->pc = p_step.end_offset;
+  p_frame->next_instruction += p_step.instructions;
+  return p_sp;
+}
+
+template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
+[[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  const RValue* left = Read<kLeft>(p_step.left, p_frame);
+  const RValue* right = Read<kRight>(p_step.right, p_frame);
+  if (!left || !right) return nullptr;
+  if constexpr (kCompare) {
+    bool holds = false;
+    if (!Compared(p_step.compare_kind, *left, *right, &holds)) return nullptr;
+    if constexpr (kResult == FusedResult::Push) {
+      return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)));
+    } else {
+      p_frame->current_offset = p_step.branch_word_at;
+      VMCountBranch(p_frame, p_sp);
+      if (holds != (kResult == FusedResult::BranchTrue)) return Finish(p_step, p_frame, p_sp);
+      p_frame->pc = p_step.branch_offset;
+      p_frame->next_instruction = p_step.branch_number;
+      return p_sp;
+    }
+  } else {
+    RValue value;
+    if (!NumberArithmetic(p_step.op, *left, *right, &value)) return nullptr;
+    if constexpr (kResult == FusedResult::Push) {
+      return Finish(p_step, p_frame, PushValue(p_sp, value));
+    } else {
+      RValue* cell = Target<kResult>(p_step, p_frame);
+      if (!cell) return nullptr;
+      *cell = value;
+      return Finish(p_step, p_frame, p_sp);
+    }
+  }
+}
+
+// The table of runners by left kind, right kind, result and comparison.
+template <int kIndex>
+constexpr FusedRunner RunnerAt() {
+  constexpr auto left = FusedSourceKind(kIndex / (kSourceKinds * kResults * 2));
+  constexpr auto right = FusedSourceKind(kIndex / (kResults * 2) % kSourceKinds);
+  constexpr auto result = FusedResult(kIndex / 2 % kResults);
+  constexpr bool compare = kIndex % 2 == 1;
+  return &Run<left, right, result, compare>;
+}
+
+template <int... kIndices>
+constexpr auto MakeRunners(std::integer_sequence<int, kIndices...>) {
+  return std::array<FusedRunner, sizeof...(kIndices)>{RunnerAt<kIndices>()...};
+}
+
+constexpr auto kRunners =
+    MakeRunners(std::make_integer_sequence<int, kSourceKinds * kSourceKinds * kResults * 2>());
+
+}  // namespace
+
+FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
+  const int index =
+      ((int(p_step.left.kind) * kSourceKinds + int(p_step.right.kind)) * kResults + int(p_step.result)) * 2 +
+      (p_step.compare ? 1 : 0);
+  return kRunners[size_t(index)];
+}
+
+}  // namespace vm
