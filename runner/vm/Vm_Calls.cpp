@@ -4,6 +4,7 @@
 #include "runner/vm/Vm_Calls.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "runner/host/Host.h"
@@ -95,7 +96,8 @@ void DeleteTryRecords(VMTryRecord* p_record) {
 
 uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
                       bool p_locals_owned) {
-  if (script::GetInterpreterSwitches().trace || script::GetInterpreterSwitches().option_trace)
+  if (const script::InterpreterSwitches& switches = script::GetInterpreterSwitches();
+      switches.trace || switches.option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
   if ((p_code->m_code_flags & script::kCodeConstructor) && script::PendingConstructions() <= 0)
@@ -109,34 +111,38 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   }
   const int32_t argc = std::max(p_argc, 0);
   const int32_t count = std::max(argc, int32_t(p_code->m_arguments));
-  p_sp = VMStackEnsure(p_sp, p_frame,
-                       int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize + kStackHeadroom);
+  const int32_t needed = int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize + kStackHeadroom;
+  if (p_sp - p_frame->stack_block < needed) p_sp = VMStackEnsure(p_sp, p_frame, needed);
   uint8_t* caller_top = p_sp + argc * kValueSize;
   uint8_t* arguments = AlignDown(caller_top - count * kValueSize, alignof(RValue));
-  std::memmove(arguments, p_sp, size_t(argc) * kValueSize);
+  if (arguments != p_sp) std::memmove(arguments, p_sp, size_t(argc) * kValueSize);
   for (int32_t i = argc; i < count; ++i) {
     RValue undefined;
     script::RValueInitUndefined(&undefined);
     Poke(arguments + size_t(i) * kValueSize, undefined);
   }
+  // The record is written where it lies (a 16-byte boundary, below the aligned arguments), field
+  // by field: no copy of a whole record the returning level would then read back.
   uint8_t* record_at = arguments - sizeof(VMCallRecord);
-  VMCallRecord record{};
-  record.marker = kCallRecordMarker;
-  record.return_offset = p_frame->pc;
-  record.caller_argument_count = p_frame->argument_count;
-  record.caller_record_position = p_frame->PositionOf(p_frame->call_record);
-  record.caller_locals_borrowed = p_frame->locals_borrowed;
-  record.caller_arguments_position = p_frame->PositionOf(reinterpret_cast<uint8_t*>(p_frame->arguments));
-  record.caller_stack_position = p_frame->PositionOf(caller_top);
-  record.caller_with_top = p_frame->with_top;
-  record.argument_count = count;
-  record.caller_self = p_frame->self;
-  record.caller_other = p_frame->other;
-  record.caller_code = p_frame->code;
-  record.caller_buffer = p_frame->buffer;
-  record.caller_locals = p_frame->locals;
-  record.trace = PushLevelTrace(p_code->m_name);
-  Poke(record_at, record);
+  new (record_at) VMCallRecord{
+      .marker = kCallRecordMarker,
+      .return_offset = p_frame->pc,
+      .reset = 0,
+      .caller_argument_count = p_frame->argument_count,
+      .caller_record_position = p_frame->PositionOf(p_frame->call_record),
+      .caller_locals_borrowed = p_frame->locals_borrowed,
+      .caller_arguments_position = p_frame->PositionOf(reinterpret_cast<uint8_t*>(p_frame->arguments)),
+      .caller_stack_position = p_frame->PositionOf(caller_top),
+      .caller_with_top = p_frame->with_top,
+      .argument_count = count,
+      .caller_self = p_frame->self,
+      .caller_other = p_frame->other,
+      .caller_code = p_frame->code,
+      .caller_buffer = p_frame->buffer,
+      .try_record = nullptr,
+      .caller_locals = p_frame->locals,
+      .trace = PushLevelTrace(p_code->m_name),
+  };
 
   p_frame->call_record = record_at;
   p_frame->arguments = reinterpret_cast<RValue*>(arguments);
@@ -163,7 +169,8 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
 }
 
 uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
-  const VMCallRecord record = Peek<VMCallRecord>(p_frame->call_record);
+  // Read in place, each field as it is needed (see VMCallScript).
+  const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
   RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
   if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
   --p_frame->call_depth;

@@ -76,6 +76,10 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
 }
 
 PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
+  // The common case of every call: the block's first verified entry.
+  if (auto* prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
+      prepared && !prepared->verified_entries.empty() && prepared->verified_entries.front() == p_start)
+    return prepared;
   std::string error;
   int32_t offset = 0;
   // The verifier reads the block's own instructions: breakpoint words go out of the code for it.

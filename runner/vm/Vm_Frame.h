@@ -217,6 +217,7 @@ uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VMStoreLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMPushArgumentFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 
 uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VMConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

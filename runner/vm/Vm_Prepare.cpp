@@ -36,6 +36,14 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
           Immediate16(p_word) == instance::kLocal)
         return VMStoreLocalFast;
     }
+    if (OpcodeByte(p_word) == opcode::kPush && FirstType(p_word) == DataType::Variable) {
+      const uint32_t reference = Peek<uint32_t>(p_operand);
+      const int16_t target = Immediate16(p_word);
+      if ((reference & reference::kInstanceInWord) && !(reference & reference::kAddInstanceIds) &&
+          (reference & reference::kNoIndex) && !(reference & reference::kArrayFlag) &&
+          (target == instance::kArgument || target == instance::kArgumentScope))
+        return VMPushArgumentFast;
+    }
     if (op == Op::PushEnv && p_variant == Variant::EnvValueTarget) return DoPushEnvValue;
   }
   return kHandlerTable[uint8_t(op)];

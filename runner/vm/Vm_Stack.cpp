@@ -83,6 +83,20 @@ uint8_t* DoPush(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
   }
 }
 
+uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
+  const int32_t number = Immediate16(p_word) == instance::kArgumentScope
+                             ? (((slot >> 8) & 0xFF) == 0 ? (slot & 0xFF) : -1)
+                             : ArgumentNumber(slot, script::kArrayWholeValue);
+  // An uncounted value is copied as is; anything else (a counted value, an unset one, a missing
+  // argument or scope) takes the general load with its collector context and its reports.
+  if (number >= 0 && number < p_frame->argument_count) {
+    const RValue& argument = p_frame->arguments[number];
+    if (!script::IsCounted(argument) && !script::IsUnset(argument)) return PushValue(p_sp, argument);
+  }
+  return DoPush(p_word, p_sp, p_operand, p_frame);
+}
+
 uint8_t* DoPushImmediate(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame*) {
   return PushValue(p_sp, int32_t(Immediate16(p_word)));
 }
