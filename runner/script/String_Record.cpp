@@ -88,20 +88,27 @@ void RValueSetStringRecord(RValue* p_value, StringRecord* p_record) {
   MakeString(p_value, p_record);
 }
 
+bool RValueInitStringPair(RValue* p_value, const char* p_first, size_t p_first_length, const char* p_second,
+                          size_t p_second_length) {
+  const uint64_t length = uint64_t(p_first_length) + p_second_length;
+  if (!LengthFits(length)) return false;
+  auto* text = static_cast<char*>(RuntimeAlloc(length + 1));
+  if (!text) return false;
+  if (p_first_length > 0) std::memcpy(text, p_first, p_first_length);
+  if (p_second_length > 0) std::memcpy(text + p_first_length, p_second, p_second_length);
+  text[length] = '\0';
+  RValueInitStringOwned(p_value, text, static_cast<uint32_t>(length));
+  return true;
+}
+
 void RValueConcatAssign(RValue* p_lhs, const RValue* p_rhs) {
-  StringRecord* a = p_lhs->pString;
-  StringRecord* b = p_rhs->pString;
-  uint64_t length_a = a ? a->Length() : 0;
-  uint64_t length_b = b ? b->Length() : 0;
-  if (!LengthFits(length_a + length_b)) return;
-  auto* text = static_cast<char*>(RuntimeAlloc(length_a + length_b + 1));
-  if (!text) return;
-  if (a && a->m_text) std::memcpy(text, a->m_text, length_a);
-  if (b && b->m_text) std::memcpy(text + length_a, b->m_text, length_b);
-  text[length_a + length_b] = '\0';
+  RValue joined;
+  if (!RValueInitStringPair(&joined, StringText(*p_lhs), StringLength(*p_lhs), StringText(*p_rhs),
+                            StringLength(*p_rhs)))
+    return;
   // The texts are copied before the old record goes, so `s += s` is safe.
   RValueFree(p_lhs);
-  RValueInitStringOwned(p_lhs, text, static_cast<uint32_t>(length_a + length_b));
+  *p_lhs = joined;
 }
 
 void RValueRepeatString(RValue* p_lhs, int32_t p_count, const RValue* p_rhs) {

@@ -57,6 +57,10 @@ void RValueInitStringOwned(RValue* p_value, char* p_text, uint32_t p_length);
   return p_value.pString ? p_value.pString->Length() : 0;
 }
 
+// A string value holding p_first's p_first_length bytes followed by p_second's; false, with
+// p_value untouched, when the two together are too long (reported) or memory ran out.
+[[nodiscard]] bool RValueInitStringPair(RValue* p_value, const char* p_first, size_t p_first_length,
+                                        const char* p_second, size_t p_second_length);
 // lhs += rhs for two string values; always a fresh record, and `s += s` works.
 void RValueConcatAssign(RValue* p_lhs, const RValue* p_rhs);
 // lhs = rhs's text repeated p_count times (p_count <= 0 gives "").

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "runner/vm/Vm_Numbers.h"
 
@@ -191,14 +192,17 @@ StringCase StringOperation(Op p_op, const Operand& p_left, const Operand& p_righ
   const bool numeric_left =
       p_left.type == Eff::Double || p_left.type == Eff::Int32 || p_left.type == Eff::Int64;
   if (p_op == Op::Add && left_text && right_text) {
-    RValue left;
-    script::RValueInitStringCopy(&left, p_left.s ? p_left.s->Text() : "");
-    RValue right;
-    script::RValueInitStringCopy(&right, p_right.s ? p_right.s->Text() : "");
-    script::RValueConcatAssign(&left, &right);
-    script::RValueFree(&right);
+    // Each side's text up to its first NUL, joined in one new record; the left side alone when
+    // the two are too long together.
+    const char* left_text_bytes = p_left.s ? p_left.s->Text() : "";
+    const char* right_text_bytes = p_right.s ? p_right.s->Text() : "";
+    const size_t left_length = std::strlen(left_text_bytes);
+    RValue joined;
+    if (!script::RValueInitStringPair(&joined, left_text_bytes, left_length, right_text_bytes,
+                                      std::strlen(right_text_bytes)))
+      script::RValueInitStringCopy(&joined, left_text_bytes, left_length);
     out_result->type = Eff::String;
-    out_result->s = left.pString;
+    out_result->s = joined.pString;
     return StringCase::Done;
   }
   if (p_op == Op::Add && right_text && numeric_left) {
