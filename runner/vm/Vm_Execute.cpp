@@ -101,8 +101,7 @@ void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   p_frame->code_size = buffer->m_size;
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
-  p_frame->fused = p_prepared->fused.data();
-  p_frame->fused_steps = p_prepared->fused_steps.data();
+  p_frame->fused_at = p_prepared->fused_at.data();
 }
 
 namespace {
@@ -209,14 +208,22 @@ void Dispatch(VMFrame* p_frame) {
         continue;
       }
     }
-    const int32_t offset = p_frame->pc;
-    const int32_t number = p_frame->next_instruction;
+    int32_t offset = p_frame->pc;
+    int32_t number = p_frame->next_instruction;
     if constexpr (!kDebug) {
-      if (const int32_t step = p_frame->fused[number]; step != kNoFusedStep) {
-        if (uint8_t* done = RunFusedStep(p_frame->fused_steps[step], p_frame, sp)) {
+      // Runs of fused steps follow each other without the frame's position read back between
+      // them; the first step whose case does not hold leaves the frame at its own start.
+      if (const FusedStep* step = p_frame->fused_at[number]) {
+        const FusedStep* next = nullptr;
+        uint8_t* done = nullptr;
+        while ((done = step->run(*step, p_frame, sp, &next))) {
           sp = done;
-          continue;
+          if (!next || p_frame->stopping || sp - p_frame->stack_block < kStackHeadroom) break;
+          step = next;
         }
+        if (done) continue;
+        offset = p_frame->pc;
+        number = p_frame->next_instruction;
       }
     }
     uint32_t word = ReadWord(p_frame->code_bytes + offset);

@@ -119,8 +119,7 @@ struct VMFrame {
   int32_t current_offset = 0;
   VMInstructionHandler* handlers = nullptr;
   const int32_t* index_map = nullptr;
-  const int32_t* fused = nullptr;  // the fast loop's fused steps (Vm_Fused.h)
-  const FusedStep* fused_steps = nullptr;
+  const FusedStep* const* fused_at = nullptr;  // the fast loop's fused steps (Vm_Fused.h)
   PreparedCode* prepared = nullptr;
 
   uint8_t* sp = nullptr;  // saved by SaveStack

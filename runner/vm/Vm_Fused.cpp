@@ -169,10 +169,10 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
 }  // namespace
 
 void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
-                    const std::vector<int32_t>& p_index_map, std::vector<int32_t>* out_fused,
+                    const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
                     std::vector<FusedStep>* out_steps) {
-  out_fused->assign(size_t(p_count) + 1, kNoFusedStep);
   out_steps->clear();
+  std::vector<int32_t> starts;  // the instruction each step starts at
   int32_t offset = 0;
   for (int32_t n = 0; n < p_count; ++n) {
     FusedStep step;
@@ -186,10 +186,20 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
     }
     if (found) {
       step.run = ChooseFusedRunner(step);
-      (*out_fused)[size_t(n)] = int32_t(out_steps->size());
       out_steps->push_back(step);
+      starts.push_back(n);
     }
     offset += InstructionLength(ReadWord(p_code + offset));
+  }
+  // The steps stay where they are from here on: the links point into them.
+  out_at->assign(size_t(p_count) + 1, nullptr);
+  for (size_t i = 0; i < starts.size(); ++i) (*out_at)[size_t(starts[i])] = &(*out_steps)[i];
+  for (size_t i = 0; i < starts.size(); ++i) {
+    FusedStep& step = (*out_steps)[i];
+    const int32_t end = starts[i] + step.instructions;
+    step.following = end <= p_count ? (*out_at)[size_t(end)] : nullptr;
+    if (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse)
+      step.branch_following = (*out_at)[size_t(step.branch_number)];
   }
 }
 

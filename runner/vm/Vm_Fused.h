@@ -27,8 +27,6 @@
 
 namespace vm {
 
-inline constexpr int32_t kNoFusedStep = -1;
-
 enum class FusedSourceKind : uint8_t {
   Local,          // slot: a variable of the locals object
   SelfField,      // slot: a variable of self, a plain struct
@@ -52,7 +50,11 @@ struct FusedSource {
 };
 
 struct FusedStep;
-using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+// Runs a step at p_sp: the new stack pointer, with the frame's position past the run (or at the
+// branch's target) and r_next the step that starts there (null when none does); or null, with
+// nothing changed, when the case is not the step's.
+using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                 const FusedStep** r_next);
 
 struct FusedStep {
   FusedRunner run = nullptr;
@@ -61,20 +63,22 @@ struct FusedStep {
   Compare compare_kind = Compare::Less;
   FusedResult result = FusedResult::Push;
   int32_t result_slot = 0;
-  int32_t instructions = 0;    // how many instructions the step stands for
-  int32_t end_offset = 0;      // the instruction after the run
-  int32_t branch_offset = 0;   // a branch's target
-  int32_t branch_number = 0;   // the instruction that starts there
-  int32_t branch_word_at = 0;  // the branch instruction's own offset
+  int32_t instructions = 0;                     // how many instructions the step stands for
+  int32_t end_offset = 0;                       // the instruction after the run
+  int32_t branch_offset = 0;                    // a branch's target
+  int32_t branch_number = 0;                    // the instruction that starts there
+  int32_t branch_word_at = 0;                   // the branch instruction's own offset
+  const FusedStep* following = nullptr;         // the step that starts where the run ends
+  const FusedStep* branch_following = nullptr;  // the step that starts at the branch's target
   FusedSource left;
   FusedSource right;
 };
 
-// The steps of code bytes the verifier accepted: p_fused gets one entry per instruction (a step's
-// number where a run starts, else kNoFusedStep; p_count + 1 entries), p_steps the steps.
-// p_index_map: the pre-decoding's map from code words to instruction numbers.
+// The steps of code bytes the verifier accepted: out_at gets one entry per instruction (the step
+// that starts there, or null; p_count + 1 entries), out_steps the steps, linked to the steps that
+// follow them. p_index_map: the pre-decoding's map from code words to instruction numbers.
 void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
-                    const std::vector<int32_t>& p_index_map, std::vector<int32_t>* out_fused,
+                    const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
                     std::vector<FusedStep>* out_steps);
 
 // A comparison of two real or int32 values as `set` makes it (the comparison epsilon included);
@@ -89,11 +93,5 @@ void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp);
 // The runner a step's shape takes: reads specialised by the sources' kinds, so that the fast loop
 // makes one indirect call a step and no test of kinds (Vm_Fused_Run.cpp).
 [[nodiscard]] FusedRunner ChooseFusedRunner(const FusedStep& p_step);
-
-// Runs p_step at p_sp: the new stack pointer, or null (nothing changed) when the case is not the
-// step's.
-[[nodiscard]] inline uint8_t* RunFusedStep(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
-  return p_step.run(p_step, p_frame, p_sp);
-}
 
 }  // namespace vm

@@ -65,14 +65,17 @@ template <FusedResult kResult>
   return CompareNumberValues(p_kind, p_left, p_right, out_holds);
 }
 
-[[gnu::always_inline]] inline uint8_t* Finish(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+[[gnu::always_inline]] inline uint8_t* Finish(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                              const FusedStep** r_next) {
   p_frame->pc = p_step.end_offset;
   p_frame->next_instruction += p_step.instructions;
+  *r_next = p_step.following;
   return p_sp;
 }
 
 template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
-[[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+[[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                              const FusedStep** r_next) {
   const RValue* left = Read<kLeft>(p_step.left, p_frame);
   const RValue* right = Read<kRight>(p_step.right, p_frame);
   if (!left || !right) return nullptr;
@@ -80,25 +83,26 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     bool holds = false;
     if (!Compared(p_step.compare_kind, *left, *right, &holds)) return nullptr;
     if constexpr (kResult == FusedResult::Push) {
-      return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)));
+      return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)), r_next);
     } else {
       p_frame->current_offset = p_step.branch_word_at;
       VMCountBranch(p_frame, p_sp);
-      if (holds != (kResult == FusedResult::BranchTrue)) return Finish(p_step, p_frame, p_sp);
+      if (holds != (kResult == FusedResult::BranchTrue)) return Finish(p_step, p_frame, p_sp, r_next);
       p_frame->pc = p_step.branch_offset;
       p_frame->next_instruction = p_step.branch_number;
+      *r_next = p_step.branch_following;
       return p_sp;
     }
   } else {
     RValue value;
     if (!NumberArithmetic(p_step.op, *left, *right, &value)) return nullptr;
     if constexpr (kResult == FusedResult::Push) {
-      return Finish(p_step, p_frame, PushValue(p_sp, value));
+      return Finish(p_step, p_frame, PushValue(p_sp, value), r_next);
     } else {
       RValue* cell = Target<kResult>(p_step, p_frame);
       if (!cell) return nullptr;
       *cell = value;
-      return Finish(p_step, p_frame, p_sp);
+      return Finish(p_step, p_frame, p_sp, r_next);
     }
   }
 }

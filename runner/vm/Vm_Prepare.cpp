@@ -64,7 +64,7 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     offset += InstructionLength(word);
   }
   p_prepared.index_map[size_t(p_prepared.size / 4)] = count;
-  FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, &p_prepared.fused,
+  FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, &p_prepared.fused_at,
                  &p_prepared.fused_steps);
 }
 

@@ -36,7 +36,7 @@ class PreparedCode final : public script::IPreparedCode {
   int32_t users = 0;
   std::vector<VMInstructionHandler> handlers;  // instruction count + 1
   std::vector<int32_t> index_map;              // size / 4 + 1
-  std::vector<int32_t> fused;                  // instruction count + 1: a step's number or kNoFusedStep
+  std::vector<const FusedStep*> fused_at;      // instruction count + 1: the step starting there, or null
   std::vector<FusedStep> fused_steps;
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;

@@ -17,6 +17,7 @@ namespace {
 using script::VVObjectBase;
 using script::testing_support::Bool;
 using script::testing_support::I32;
+using script::testing_support::I64;
 using script::testing_support::Real;
 using script::testing_support::Undefined;
 using testing_support::Describe;
@@ -100,6 +101,11 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
        "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
        "test:\npush.l.v $i$\npush.v $argument0$ arg\nset.v.v lt\nbt body\npush.l.v $s$\nret.v",
        Real(10), Real(0), "real 45", true},
+      // The second of two steps in a row leaves an int64 to the handlers.
+      {"a step after a step",
+       "push.e 0\nconv.i.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.e 1\nconv.i.v\n"
+       "add.v.v\npop.v.v $c$ local\npush.l.v $c$\npush.v $argument1$ arg\nadd.v.v\nret.v",
+       Real(2), I64(5), "real 8", true},
       {"a comparison pushed", "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v ge\nret.b", I32(3),
        Real(3.5), "bool 0", true},
       {"a comparison of texts",
