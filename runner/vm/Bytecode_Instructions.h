@@ -116,8 +116,9 @@ inline constexpr uint32_t kBreakFamilyWords = 0xFF000000u;  // every word from h
 // The breakpoint word the debugger patches into code, and the one the debug loop stops with.
 inline constexpr uint32_t kBreakpointWord = 0xFFFF0000u;
 inline constexpr uint32_t kStepBreakWord = 0xFF0F0000u;
-// The type bytes of the int32-to-full-value conversion (`conv.i.v`).
+// The type bytes of the int32-to-full-value conversion (`conv.i.v`) and its reverse (`conv.v.i`).
 inline constexpr uint8_t kIntToVariableTypes = 0x52;
+inline constexpr uint8_t kVariableToIntTypes = 0x25;
 // `shr` clears the result's sign bit when this bit of the word is set.
 inline constexpr uint32_t kShiftUnsignedBit = 0x8000u;
 // `dup` swaps rather than copies when this bit of the word is set.

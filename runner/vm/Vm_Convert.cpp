@@ -443,6 +443,15 @@ uint8_t* VMConvIntToVar(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame*) {
   return PushValue(p_sp + 4, value);
 }
 
+uint8_t* VMConvVarToInt(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  // A real or int32, the commonest index of all, converted as the general path converts it.
+  const RValue value = PeekValue(p_sp);
+  if (value.kind == uint32_t(script::ValueKind::Real))
+    return PushValue(p_sp + kValueSize, TruncateToInt32(value.val));
+  if (value.kind == uint32_t(script::ValueKind::Int32)) return PushValue(p_sp + kValueSize, value.v32);
+  return DoConv(p_word, p_sp, p_operand, p_frame);
+}
+
 bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right, bool* out_holds) {
   CompareOperand right;
   CompareOperand left;

@@ -220,6 +220,7 @@ uint8_t* VMPushArgumentFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 
 uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VMConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMConvVarToInt(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

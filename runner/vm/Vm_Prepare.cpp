@@ -29,6 +29,8 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
     }
     if (op == Op::Conv && TypeByte(p_word) == kIntToVariableTypes && (p_word & 0xF00) == 0)
       return VMConvIntToVar;
+    if (op == Op::Conv && TypeByte(p_word) == kVariableToIntTypes && (p_word & 0xF00) == 0)
+      return VMConvVarToInt;
     if (op == Op::Pop && HasOperand(p_word) && FirstType(p_word) == DataType::Variable &&
         SecondType(p_word) == DataType::Variable) {
       const uint32_t reference = Peek<uint32_t>(p_operand);

@@ -85,14 +85,27 @@ uint8_t* DoPush(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
 
 uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
-  const int32_t number = Immediate16(p_word) == instance::kArgumentScope
-                             ? (((slot >> 8) & 0xFF) == 0 ? (slot & 0xFF) : -1)
-                             : ArgumentNumber(slot, script::kArrayWholeValue);
-  // An uncounted value is copied as is; anything else (a counted value, an unset one, a missing
-  // argument or scope) takes the general load with its collector context and its reports.
+  int32_t number = -1;
+  if (Immediate16(p_word) == instance::kArgumentScope) {
+    if (((slot >> 8) & 0xFF) == 0) number = slot & 0xFF;
+  } else if (const int32_t first = p_frame->first_numbered_argument_slot;
+             first >= 0 && slot >= first && slot < first + kNumberedArguments) {
+    number = slot - first;
+  } else {
+    number = ArgumentNumber(slot, script::kArrayWholeValue);
+  }
+  // A set argument is copied as the general load copies it (a counted one inside an empty
+  // collector context); an unset or missing one takes the general load with its reports.
   if (number >= 0 && number < p_frame->argument_count) {
     const RValue& argument = p_frame->arguments[number];
-    if (!script::IsCounted(argument) && !script::IsUnset(argument)) return PushValue(p_sp, argument);
+    if (!script::IsCounted(argument)) {
+      if (!script::IsUnset(argument)) return PushValue(p_sp, argument);
+    } else {
+      script::GcContextScope context(nullptr);
+      RValue copy;
+      script::RValueCopyConstruct(&copy, &argument);
+      return PushValue(p_sp, copy);
+    }
   }
   return DoPush(p_word, p_sp, p_operand, p_frame);
 }
