@@ -115,12 +115,36 @@ bool ReadSource(Cursor& r_cursor, FusedSource* out_source) {
   return ReadConstant(r_cursor, out_source);
 }
 
+// The rest of an element store after its two pushes: the index's conversion and the store into a
+// local that the store's own handler takes (the instance type in the word, no instance id offset).
+bool ReadElementStore(Cursor& r_cursor, FusedStep* r_step, FusedStep* out_step) {
+  const uint32_t conv = r_cursor.Word();
+  if (TypeByte(conv) != kVariableToIntTypes || (conv & kConvFlagBits) != 0) return false;
+  r_cursor.Next();
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t store = r_cursor.Word();
+  const uint32_t reference = r_cursor.OperandWord();
+  if (OpcodeByte(store) != opcode::kPop || TypeByte(store) != kVariablePairTypes || !HasOperand(store) ||
+      !(reference & reference::kInstanceInWord) || (reference & reference::kAddInstanceIds) ||
+      (reference & reference::kNoIndex) || Immediate16(store) != instance::kLocal)
+    return false;
+  r_step->result = FusedResult::StoreElement;
+  r_step->result_slot = int32_t(reference & reference::kSlotMask);
+  r_step->branch_word_at = r_cursor.Offset();
+  r_cursor.Next();
+  r_step->instructions = r_cursor.Taken();
+  r_step->end_offset = r_cursor.Offset();
+  *out_step = *r_step;
+  return true;
+}
+
 // The step that starts at p_offset; false when no run starts there.
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
   Cursor cursor(p_code, p_size, p_offset);
   FusedStep step;
   if (!ReadSource(cursor, &step.left) || !ReadSource(cursor, &step.right) || cursor.AtEnd()) return false;
   const uint32_t word = cursor.Word();
+  if (OpcodeByte(word) == opcode::kConv) return ReadElementStore(cursor, &step, out_step);
   if (TypeByte(word) != kVariablePairTypes) return false;
   switch (OpcodeByte(word)) {
     case opcode::kAdd:

@@ -4,7 +4,8 @@
 // than through the stack. A run is two operand pushes (a local, a struct field of self, an
 // argument, or an integer or real constant pushed and converted to a full value), then a sum,
 // difference, product or comparison of full values, then optionally a store of the result into a
-// local or a field of self, or a branch on the comparison.
+// local or a field of self, or a branch on the comparison; or the two pushes, the second one's
+// conversion to an index and the store of the first into that element of a local.
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them, and a store target that already holds a value no reference is counted for. Then it
@@ -36,11 +37,12 @@ enum class FusedSourceKind : uint8_t {
 };
 
 enum class FusedResult : uint8_t {
-  Push,         // the result goes onto the stack
-  StoreLocal,   // result_slot: a variable of the locals object
-  StoreField,   // result_slot: a variable of self
-  BranchTrue,   // a comparison: jump when it holds
-  BranchFalse,  // a comparison: jump when it does not
+  Push,          // the result goes onto the stack
+  StoreLocal,    // result_slot: a variable of the locals object
+  StoreField,    // result_slot: a variable of self
+  BranchTrue,    // a comparison: jump when it holds
+  BranchFalse,   // a comparison: jump when it does not
+  StoreElement,  // neither: the left source stored at the right one's index in local result_slot
 };
 
 struct FusedSource {

@@ -13,7 +13,7 @@ namespace vm {
 namespace {
 
 constexpr int kSourceKinds = 5;
-constexpr int kResults = 5;
+constexpr int kResults = 6;
 
 template <FusedSourceKind kKind>
 [[gnu::always_inline]] inline const RValue* Read(const FusedSource& p_source, const VMFrame* p_frame) {
@@ -93,6 +93,22 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
       *r_next = p_step.branch_following;
       return p_sp;
     }
+  } else if constexpr (kResult == FusedResult::StoreElement) {
+    // The store may call a property's setter or report an error: the frame stands as the store
+    // instruction's handler would have it.
+    const bool index_real = right->kind == uint32_t(script::ValueKind::Real);
+    if ((!index_real && right->kind != uint32_t(script::ValueKind::Int32)) ||
+        (left->kind != uint32_t(script::ValueKind::Real) &&
+         left->kind != uint32_t(script::ValueKind::Int32)) ||
+        !p_frame->locals)
+      return nullptr;
+    const int32_t index = index_real ? TruncateToInt32(right->val) : right->v32;
+    const RValue value = *left;
+    p_frame->current_offset = p_step.branch_word_at;
+    Finish(p_step, p_frame, p_sp, r_next);
+    SaveStack(p_frame, p_sp);
+    StoreLocal(p_frame, p_step.result_slot, index, value);
+    return p_sp;
   } else {
     RValue value;
     if (!NumberArithmetic(p_step.op, *left, *right, &value)) return nullptr;

@@ -106,6 +106,23 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
        "push.e 0\nconv.i.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.e 1\nconv.i.v\n"
        "add.v.v\npop.v.v $c$ local\npush.l.v $c$\npush.v $argument1$ arg\nadd.v.v\nret.v",
        Real(2), I64(5), "real 8", true},
+      // An element store: the value, the index converted, the store into a local's element.
+      {"an element store",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nconv.v.i\npop.v.v $a$ local index\n"
+       "push.i 2\npush.v $a$ local index\nret.v",
+       Real(9), Real(2.7), "real 9", true},
+      {"a text stored in an element",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nconv.v.i\n"
+       "pop.v.v $a$ local index\npush.i 1\npush.v $a$ local index\nret.v",
+       OwnedValue::Text("s"), I32(1), "string \"s\"", true},
+      {"a text index",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nconv.v.i\npop.v.v $a$ local index\n"
+       "push.i 1\npush.v $a$ local index\nret.v",
+       Real(4), OwnedValue::Text("1"), "real 4", true},
+      {"an element of a number",
+       "push.e 5\nconv.i.v\npop.v.v $a$ local\npush.v $argument0$ arg\n"
+       "push.v $argument1$ arg\nconv.v.i\npop.v.v $a$ local index\npush.i 0\npush.v $a$ local index\nret.v",
+       Real(7), I32(0), "real 7", true},
       {"a comparison pushed", "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v ge\nret.b", I32(3),
        Real(3.5), "bool 0", true},
       {"a comparison of texts",
