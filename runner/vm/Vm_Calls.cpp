@@ -17,8 +17,6 @@ namespace vm {
 
 namespace {
 
-constexpr uint32_t kMessagePumpInterval = 4096;
-
 uint8_t* AlignDown(uint8_t* p_at, uintptr_t p_alignment) {
   return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p_at) & ~(p_alignment - 1));
 }
@@ -404,11 +402,7 @@ uint8_t* DoExit(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
   return PushValue(caller_top, undefined);
 }
 
-// Every branch counts; every 4096th processes the window's messages, so that a long loop in
-// bytecode keeps the window responsive.
-void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
-  VmState& state = VmSystem::State();
-  if (++state.branch_count % kMessagePumpInterval != 0) return;
+void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
   if (host::HostSystem::Exists()) host::ProcessMessages();
 }

@@ -87,8 +87,6 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
 // false, with nothing written, for other kinds (Vm_Convert.cpp).
 [[nodiscard]] bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right,
                                        bool* out_holds);
-// Counts a taken or untaken branch, as every branch instruction does (Vm_Calls.cpp).
-void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp);
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runner/vm/Vm_Fused.h"
+#include "runner/vm/Vm_State.h"
 #include "runner/vm/Vm_Variables.h"
 
 namespace vm {

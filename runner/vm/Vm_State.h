@@ -80,6 +80,16 @@ struct VmState {
   std::unique_ptr<DebugLink> link;  // the debugger link, when started
 };
 
+// Processes the window's messages from inside a run, the stack saved first (Vm_Calls.cpp).
+void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp);
+
+// Every branch counts; every 4096th processes the window's messages, so that a long loop in
+// bytecode keeps the window responsive.
+inline constexpr uint32_t kMessagePumpInterval = 4096;
+inline void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
+  if (++VmSystem::State().branch_count % kMessagePumpInterval == 0) VMPumpMessages(p_frame, p_sp);
+}
+
 // The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).
 std::unique_ptr<script::BytecodeInterpreter> MakeInterpreter();
 
