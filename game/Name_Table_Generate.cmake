@@ -8,7 +8,8 @@
 # A compiled function is written with one of the openings of game/tsl/Tsl_Function.h at the start
 # of a line: TSL_EVENT(object, Event, n), TSL_SCRIPT(name, parameters...),
 # TSL_CONSTRUCTOR(name, parameters...), TSL_GLOBAL_SCRIPT(asset), TSL_ROOM_CREATION(room) or
-# TSL_INSTANCE_PRE_CREATE(room, n)
+# TSL_INSTANCE_PRE_CREATE(room, n), or inside a namespace of the source TSL_EVENT_IN(namespace,
+# object, Event, n) and TSL_SCRIPT_IN(namespace, name, parameters...)
 # (comments left out). A script's or constructor's name spells each '@' of the game data's name
 # as "_40_" (anon_40_1_40_tsl_Object_o_a_Create_0 is tsl_Script_anon@1@tsl_Object_o_a_Create_0).
 # A definition written out in full is one too: a line starting with its return type (void, or
@@ -25,7 +26,8 @@
 # of that name (`save_game_progress()`); the C++ file defines the names as constant records,
 # their null-terminated link tables, and the code table. The unit of a source (UNIT_DIR/<the
 # source's path below SOURCE_ROOT>) includes the source and then defines the entry point of each
-# of its TSL_SCRIPT functions (TSL_SCRIPT_ENTRY), after the body whose result type it needs.
+# of its TSL_SCRIPT functions (TSL_SCRIPT_ENTRY), after the body whose result type it needs, and of
+# each function opened in a namespace (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN).
 #
 # The build stops, naming the source, for a name of no known kind, an unknown event, a return
 # type that does not fit the kind, a name that appears twice, or a character in a name other
@@ -55,7 +57,7 @@ endif()
 
 set(return_type "(void|RValue ?&|script::RValue ?&|tsl::RValue ?&)")
 set(definition "\n(// tsl-name: ([^\n]*)\n)?${return_type} +(tsl_[A-Za-z0-9_]+) *\\(([^;{}]*)\\) *(noexcept *)?{")
-set(opening_word "(TSL_EVENT|TSL_SCRIPT|TSL_CONSTRUCTOR|TSL_GLOBAL_SCRIPT|TSL_ROOM_CREATION|TSL_INSTANCE_PRE_CREATE)")
+set(opening_word "(TSL_EVENT_IN|TSL_EVENT|TSL_SCRIPT_IN|TSL_SCRIPT|TSL_CONSTRUCTOR|TSL_GLOBAL_SCRIPT|TSL_ROOM_CREATION|TSL_INSTANCE_PRE_CREATE)")
 set(opening "\n(// tsl-name: ([^\n]*)\n)?[ \t]*${opening_word} *\\(([^()]*)\\)")
 
 # Splits a name into its kind and what it names; stops the build for a name of no known kind.
@@ -155,6 +157,21 @@ function(read_opening p_word p_arguments p_source)
     string(STRIP "${argument}" argument)
     list(APPEND words "${argument}")
   endforeach()
+  # An opening in a namespace of the source names the namespace first; the rest is the plain
+  # opening's.
+  set(space "")
+  if(p_word MATCHES "^(TSL_EVENT|TSL_SCRIPT)_IN$")
+    set(p_word "${CMAKE_MATCH_1}")
+    list(LENGTH words count)
+    list(GET words 0 space)
+    if(p_word STREQUAL "TSL_EVENT" AND NOT count EQUAL 4)
+      message(FATAL_ERROR "${p_source}: TSL_EVENT_IN(${p_arguments}) does not name a namespace, an object, an event and a number")
+    endif()
+    if(count LESS 2 OR NOT space MATCHES "^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
+      message(FATAL_ERROR "${p_source}: ${p_word}_IN(${p_arguments}) does not name a namespace first")
+    endif()
+    list(REMOVE_AT words 0)
+  endif()
   list(LENGTH words count)
   list(GET words 0 first)
   set(returns "RValue&")
@@ -168,6 +185,9 @@ function(read_opening p_word p_arguments p_source)
     list(GET words 2 number)
     set(identifier "tsl_Object_${first}_${event}_${number}")
     set(returns "void")
+    if(space)
+      set(entry TRUE)
+    endif()
   elseif(p_word STREQUAL "TSL_ROOM_CREATION")
     set(identifier "tsl_RoomCC_${first}")
     set(returns "void")
@@ -195,6 +215,8 @@ function(read_opening p_word p_arguments p_source)
   set(returns "${returns}" PARENT_SCOPE)
   set(kind_override "${kind_override}" PARENT_SCOPE)
   set(entry ${entry} PARENT_SCOPE)
+  set(space "${space}" PARENT_SCOPE)
+  set(words "${words}" PARENT_SCOPE)
 endfunction()
 
 file(STRINGS "${SOURCE_LIST}" sources)
@@ -238,9 +260,16 @@ foreach(source IN LISTS sources)
       math(EXPR aliases_used "${aliases_used} + 1")
     endif()
     add_row("${name}" "${identifier}" "${returns}" "${kind_override}" "${source}")
-    if(entry)
+    if(entry AND space AND identifier MATCHES "^tsl_Object_")
+      string(REPLACE ";" ", " event_words "${words}")
+      string(APPEND entries "TSL_EVENT_ENTRY_IN(${space}, ${event_words})\n")
+    elseif(entry)
       string(REGEX REPLACE "^tsl_Script_" "" spelled "${identifier}")
-      string(APPEND entries "TSL_SCRIPT_ENTRY(${spelled}, \"${name}\")\n")
+      if(space)
+        string(APPEND entries "TSL_SCRIPT_ENTRY_IN(${space}, ${spelled}, \"${name}\")\n")
+      else()
+        string(APPEND entries "TSL_SCRIPT_ENTRY(${spelled}, \"${name}\")\n")
+      endif()
     endif()
   endforeach()
   if(NOT aliases_used EQUAL name_comment_count)

@@ -203,3 +203,25 @@ Value New(const Script& p_constructor, const Args&... p_args) {
                                       ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
     return ::tsl::RunScript(tsl_body_Script_##name, data_name, p_self, p_other, r_result, p_argc, p_args); \
   }
+
+// The openings of a source whose code stands in a namespace of its own (game::<file>), written
+// inside it, so that the bodies see the namespace's names as written: each opening makes the body
+// alone, and the generated unit defines its entry point after the source, at the place the name
+// table declares it (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN). `space` names the namespace.
+#define TSL_EVENT_IN(space, object, event, number) \
+  static void tsl_body_Object_##object##_##event##_##number(TSL_EVENT_BODY_PARAMETERS)
+#define TSL_SCRIPT_IN(space, name, ...) \
+  static auto tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__))
+
+#define TSL_EVENT_ENTRY_IN(space, object, event, number)                            \
+  void tsl_Object_##object##_##event##_##number(::script::VVObjectBase* p_self,     \
+                                                ::script::VVObjectBase* p_other) {  \
+    ::tsl::RunEvent(space::tsl_body_Object_##object##_##event##_##number,           \
+                    "tsl_Object_" #object "_" #event "_" #number, p_self, p_other); \
+  }
+#define TSL_SCRIPT_ENTRY_IN(space, name, data_name)                                                        \
+  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other,     \
+                                      ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
+    return ::tsl::RunScript(space::tsl_body_Script_##name, data_name, p_self, p_other, r_result, p_argc,   \
+                            p_args);                                                                       \
+  }

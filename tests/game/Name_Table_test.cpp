@@ -163,6 +163,10 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
   TempFolder folder;
   const std::string source =
       "TSL_EVENT(o_a, Create, 0) {\n}\n"
+      "namespace game::a_file {\n"
+      "TSL_EVENT_IN(game::a_file, o_a, Step, 2) {\n}\n"
+      "TSL_SCRIPT_IN(game::a_file, a_helper, x) { return x; }\n"
+      "}  // namespace game::a_file\n"
       "TSL_SCRIPT(input_check, input, kind) { return 1; }\n"
       "  TSL_SCRIPT(anon_40_3_40_tsl_Object_o_a_Create_0) {}\n"
       "TSL_CONSTRUCTOR(___struct___4_40_tsl_Object_o_a_Create_0, x) {}\n"
@@ -185,9 +189,11 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
   const std::vector<std::string> rows = {
       R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a, nullptr})",
       R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
+      R"({"tsl_Object_o_a_Step_2", CodeKind::ObjectEvent, "o_a", 3, 2, nullptr, tsl_Object_o_a_Step_2})",
       R"({"tsl_RoomCC_rm_a", CodeKind::RoomCreation, "rm_a", -1, -1, nullptr, tsl_RoomCC_rm_a})",
       R"({"tsl_RoomCC_rm_a_3_PreCreate", CodeKind::InstancePreCreate, "rm_a", -1, 3, nullptr, tsl_RoomCC_rm_a_3_PreCreate})",
       R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor, "___struct___4@tsl_Object_o_a_Create_0", -1, -1, tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_a_helper", CodeKind::Script, "a_helper", -1, -1, tsl_Script_a_helper, nullptr})",
       R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check, nullptr})",
       R"({"tsl_Script_odd@name", CodeKind::Script, "odd@name", -1, -1, tsl_Script_odd_name, nullptr})",
@@ -199,16 +205,19 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
     ASSERT_NE(found, std::string::npos) << row << "\nin order in\n" << generated.table;
     at = found + row.size();
   }
-  EXPECT_NE(generated.table.find("std::array<CodeEntry, 9>"), std::string::npos) << "nothing commented out";
+  EXPECT_NE(generated.table.find("std::array<CodeEntry, 11>"), std::string::npos) << "nothing commented out";
   // Scripts and constructors with a plain name are called by it.
   for (const char* callable : {"inline constexpr tsl::Script input_check{tsl_Script_input_check};",
                                "inline constexpr tsl::Script point{tsl_Script_point};"})
     EXPECT_NE(generated.header.find(callable), std::string::npos) << callable << "\nin\n" << generated.header;
   EXPECT_EQ(generated.header.find("tsl::Script anon"), std::string::npos);
   EXPECT_EQ(generated.header.find("tsl::Script odd"), std::string::npos);
-  // The unit: the source, then the entry point of each TSL_SCRIPT function (no others).
+  // The unit: the source, then the entry point of each TSL_SCRIPT function and of each function
+  // opened in a namespace (no others).
   const std::string unit_tail =
       "#include \"game/source_0.cpp\"\n\n"
+      "TSL_EVENT_ENTRY_IN(game::a_file, o_a, Step, 2)\n"
+      "TSL_SCRIPT_ENTRY_IN(game::a_file, a_helper, \"tsl_Script_a_helper\")\n"
       "TSL_SCRIPT_ENTRY(input_check, \"tsl_Script_input_check\")\n"
       "TSL_SCRIPT_ENTRY(anon_40_3_40_tsl_Object_o_a_Create_0, "
       "\"tsl_Script_anon@3@tsl_Object_o_a_Create_0\")\n"
@@ -313,6 +322,9 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
        {"TSL_EVENT(o_a, Create) {}\n"},
        "does not name an object, an event and a number"},
       {"event opening naming no event", {"TSL_EVENT(o_a, Jump, 0) {}\n"}, "names the event 'Jump'"},
+      {"event opening in a namespace without its namespace",
+       {"TSL_EVENT_IN(o_a, Create, 0) {}\n"},
+       "does not name a namespace, an object, an event and a number"},
       {"opening given twice", {"TSL_SCRIPT(s) {}\n", "TSL_SCRIPT(s, a) {}\n"}, "is defined twice"},
   };
   for (const Case& test : cases) {

@@ -98,6 +98,22 @@ TSL_ROOM_CREATION(rm_tester) {
   self[t_log] = script::StackTraceInnermost()->name;
 }
 
+// An event and a script opened in a namespace of the source: their bodies see its names as
+// written, and run under their entry points' names (placed, as the generated unit places them,
+// after the source).
+namespace tester_file {
+constexpr int32_t kHp = 12;
+TSL_EVENT_IN(tester_file, o_tester, Other, 10) {
+  self[t_hp] = kHp;
+  self[v_frame] = script::StackTraceInnermost()->name;
+}
+TSL_SCRIPT_IN(tester_file, gives_hp) {
+  return kHp + 1;
+}
+}  // namespace tester_file
+TSL_EVENT_ENTRY_IN(tester_file, o_tester, Other, 10)
+TSL_SCRIPT_ENTRY_IN(tester_file, gives_hp, "tsl_Script_gives_hp")
+
 class TslFunctionTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
@@ -183,6 +199,10 @@ TEST_F(TslFunctionTest, FramesCarryTheGameDataNameAndEventsRunThroughTheWorld) {
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, 0));
   EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 30.0) << "scr_heal(5) * 2, called by name";
 
+  tsl_Object_o_tester_Other_10(instance, nullptr);
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 12.0);
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_frame]).Text(), "tsl_Object_o_tester_Other_10");
+  EXPECT_EQ(RunEntry(tsl_Script_gives_hp, instance, {}).Real(), 13.0);
   tsl_RoomCC_rm_tester(instance, nullptr);
   EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "tsl_RoomCC_rm_tester");
   Value result("left over");

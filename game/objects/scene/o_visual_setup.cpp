@@ -12,15 +12,13 @@
 #include <string_view>
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::visual_setup {
 
-constexpr int32_t kVisualSetupBlendNormal = 0;
-constexpr int32_t kVisualSetupBlendAdd = 1;
-constexpr int32_t kVisualSetupMatrixWorld = 2;
-constexpr int32_t kVisualSetupWhite = 16777215;
-constexpr int32_t kVisualSetupRed = 255;
-constexpr int32_t kVisualSetupDepth = -9999;
+// The screen edges' tint while oxygen runs low or the player was hurt.
+constexpr int32_t kWarningRed = 255;
+constexpr int32_t kDepth = -9999;
 // The border sprite's drawn margin.
 constexpr int32_t kBorderMargin = 16;
 
@@ -92,36 +90,35 @@ void RayCount(const Value& p_ray) {
 }
 
 // --- Shaders -------------------------------------------------------------------------------------
-void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_first) {
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_first) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first);
 }
-void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_first,
-                           const Value& p_second) {
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_first, const Value& p_second) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first, p_second);
 }
-void VisualSetupSetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b,
-                           const Value& p_c, const Value& p_d) {
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b,
+                const Value& p_c, const Value& p_d) {
   f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_a, p_b, p_c, p_d);
 }
 // A colour-ramp shader made current with the ramp's frame 0 on its sampler.
 void UseColourRamp(const Value& p_shader, const Value& p_ramp_sprite, const Value& p_intensity,
                    const Value& p_cam_x, const Value& p_cam_y) {
   f_shader_set(p_shader);
-  VisualSetupSetUniform(p_shader, "u_time", global[v_time]);
-  VisualSetupSetUniform(p_shader, "u_cam_pos", p_cam_x, p_cam_y);
-  VisualSetupSetUniform(p_shader, "u_color_ramp_intensity", p_intensity);
+  SetUniform(p_shader, "u_time", global[v_time]);
+  SetUniform(p_shader, "u_cam_pos", p_cam_x, p_cam_y);
+  SetUniform(p_shader, "u_color_ramp_intensity", p_intensity);
   f_texture_set_stage(f_shader_get_sampler_index(p_shader, "u_color_ramp_texture"_s),
                       f_sprite_get_texture(p_ramp_sprite, 0));
 }
 // The texel size of a texture, as the shaders' u_texel.
-void VisualSetupSetTexel(const Value& p_shader, const Value& p_texture) {
-  VisualSetupSetUniform(p_shader, "u_texel", f_texture_get_texel_width(p_texture),
-                        f_texture_get_texel_height(p_texture));
+void SetTexel(const Value& p_shader, const Value& p_texture) {
+  SetUniform(p_shader, "u_texel", f_texture_get_texel_width(p_texture),
+             f_texture_get_texel_height(p_texture));
 }
 // The frame's place on its page, as the shaders' u_uv.
 void SetUv(const Value& p_shader, const Value& p_sprite, const Value& p_frame) {
   const Value uvs = f_sprite_get_uvs(p_sprite, p_frame);
-  VisualSetupSetUniform(p_shader, "u_uv", uvs[0], uvs[1], uvs[2], uvs[3]);
+  SetUniform(p_shader, "u_uv", uvs[0], uvs[1], uvs[2], uvs[3]);
 }
 
 // --- Draw End -------------------------------------------------------------------------------------
@@ -145,21 +142,21 @@ void DrawIslandWater() {
     if (self[v_is_water_behind]) return;
     const Value shader = sh_island_water;
     f_shader_set(shader);
-    VisualSetupSetUniform(shader, "u_is_mask", true);
-    VisualSetupSetUniform(shader, "u_time", global[v_time]);
-    VisualSetupSetTexel(shader, f_sprite_get_texture(self[v_sprite_index], self[v_image_index]));
+    SetUniform(shader, "u_is_mask", true);
+    SetUniform(shader, "u_time", global[v_time]);
+    SetTexel(shader, f_sprite_get_texture(self[v_sprite_index], self[v_image_index]));
     SetUv(shader, self[v_sprite_index], self[v_image_index]);
-    VisualSetupSetUniform(shader, "u_cam_pos", f_round(global[v_cam_x]), f_round(global[v_cam_y]));
+    SetUniform(shader, "u_cam_pos", f_round(global[v_cam_x]), f_round(global[v_cam_y]));
     f_gpu_set_colorwriteenable(false, false, false, true);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl],
                       self[v_yscl], self[v_image_angle], self[v_image_blend], 1);
     f_gpu_set_colorwriteenable(true, true, true, false);
-    f_gpu_set_blendmode(kVisualSetupBlendAdd);
-    VisualSetupSetUniform(shader, "u_is_mask", false);
+    f_gpu_set_blendmode(kBlendAdd);
+    SetUniform(shader, "u_is_mask", false);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl],
                       self[v_yscl], self[v_image_angle], self[v_image_blend], 0.6);
     f_shader_reset();
-    f_gpu_set_blendmode(kVisualSetupBlendNormal);
+    f_gpu_set_blendmode(kBlendNormal);
   });
 }
 
@@ -172,16 +169,15 @@ void DrawIsland(tsl::Holder& self) {
   UseColourRamp(sh_island_color_ramp, s_island_color_ramp, 1, global[v_cam_x], global[v_cam_y]);
   f_draw_surface_ext(global[v_application_surface], 0, 0, 1, 1, 0, -1, 1);
   f_shader_reset();
-  const Value world = f_matrix_get(kVisualSetupMatrixWorld);
-  f_matrix_set(kVisualSetupMatrixWorld,
-               f_matrix_build(-global[v_cam_x], -global[v_cam_y], 0, 0, 0, 0, 1, 1, 1));
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(-global[v_cam_x], -global[v_cam_y], 0, 0, 0, 0, 1, 1, 1));
   DrawIslandWater();
   self[v_godrays_draw](1.5);
   f_gpu_set_colorwriteenable(true, true, true, true);
-  f_matrix_set(kVisualSetupMatrixWorld, world);
+  f_matrix_set(kMatrixWorld, world);
   f_surface_reset_target();
   f_shader_set(sh_island_ocean_surface);
-  VisualSetupSetTexel(sh_island_ocean_surface, f_surface_get_texture(global[v_ocean_surf]));
+  SetTexel(sh_island_ocean_surface, f_surface_get_texture(global[v_ocean_surf]));
   f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
   f_shader_reset();
   self[v_godrays_draw](0.4);
@@ -217,11 +213,11 @@ void DrawOcean(tsl::Holder& self) {
                     (self[v_border_w_offset] + global[v_room_width]) / self[v_border_w],
                     (self[v_border_h_offset] + global[v_room_height]) / self[v_border_h], 0, colour_out, 1);
   f_shader_set(sh_foreground);
-  VisualSetupSetUniform(sh_foreground, "u_time", global[v_time]);
+  SetUniform(sh_foreground, "u_time", global[v_time]);
   SetUv(sh_foreground, self[v_fg], 0);
-  VisualSetupSetTexel(sh_foreground, f_sprite_get_texture(self[v_fg], 0));
+  SetTexel(sh_foreground, f_sprite_get_texture(self[v_fg], 0));
   DrawForegroundPair(self, 30, colour_in);
-  VisualSetupSetUniform(sh_foreground, "u_time", global[v_time] * 0.25 + 160);
+  SetUniform(sh_foreground, "u_time", global[v_time] * 0.25 + 160);
   DrawForegroundPair(self, 58, colour_out);
   f_shader_reset();
 }
@@ -235,10 +231,8 @@ constexpr double kBarEaseExtra = 0.2;
 constexpr double kVignetteAlpha = 0.25;
 constexpr double kVignetteVisible = 0.01;
 
-}  // namespace
-
 // godrays_create(): a new god-ray record, not started, of one random size.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_visual_setup_Create_0) {
+TSL_SCRIPT_IN(game::visual_setup, anon_40_1_40_tsl_Object_o_visual_setup_Create_0) {
   const Value scale = f_random_range(kRayScaleLow, kRayScaleHigh);
   return tsl::NewStruct({{v_state, -1},
                          {v_sprite_index, -1},
@@ -251,24 +245,24 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_visual_setup_Create_0) {
 
 // godrays_draw(alpha_mult = 1): every god ray added to what is drawn, following the camera a
 // little; larger rays are fainter.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_visual_setup_Create_0, alpha_mult) {
+TSL_SCRIPT_IN(game::visual_setup, anon_40_2_40_tsl_Object_o_visual_setup_Create_0, alpha_mult) {
   if (alpha_mult.IsUndefined()) alpha_mult = 1;
-  f_gpu_set_blendmode(kVisualSetupBlendAdd);
+  f_gpu_set_blendmode(kBlendAdd);
   for (int32_t i = 0; self[v_godrays_number] > i && f_array_length(self[v_godrays]) > i; ++i) {
     const Value ray = self[v_godrays][i];
     const Value gx = ray[v_x] + global[v_cam_x] * kRayParallax;
     const Value gy = ray[v_y] + global[v_cam_y] * kRayParallax;
     const Value a = f_power(ray[v_image_alpha], kRayAlphaPower) * (1 - ray[v_image_xscale] / 2) *
                     kRayAlphaShare * alpha_mult;
-    f_draw_sprite_ext(ray[v_sprite_index], 0, gx, gy, ray[v_image_xscale], ray[v_image_yscale], 0,
-                      kVisualSetupWhite, a * global[v_level_info][v_godrays_alpha]);
+    f_draw_sprite_ext(ray[v_sprite_index], 0, gx, gy, ray[v_image_xscale], ray[v_image_yscale], 0, kWhite,
+                      a * global[v_level_info][v_godrays_alpha]);
   }
-  f_gpu_set_blendmode(kVisualSetupBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
-TSL_EVENT(o_visual_setup, Create, 0) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Create, 0) {
   self[v_step] = true;
-  self[v_depth] = kVisualSetupDepth;
+  self[v_depth] = kDepth;
   // A surface an earlier set-up left is let go before the handle is forgotten.
   if (!Value(global[v_ocean_surf]).IsUndefined() && f_surface_exists(global[v_ocean_surf]))
     f_surface_free(global[v_ocean_surf]);
@@ -292,7 +286,7 @@ TSL_EVENT(o_visual_setup, Create, 0) {
 }
 
 // Step: the god rays made on the first unpaused step, then each moved through its phases.
-TSL_EVENT(o_visual_setup, Step, 0) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) return;
   if (self[v_step]) {
     for (int32_t i = 0; self[v_godrays_number] > i; ++i)
@@ -311,7 +305,7 @@ TSL_EVENT(o_visual_setup, Step, 0) {
 
 // Draw Begin: on the island, each sea layer follows the camera's vertical motion less the
 // further back it lies (its rank among the sea layers, kept once found).
-TSL_EVENT(o_visual_setup, Draw, 72) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Draw, 72) {
   if (global[v_room] != rm_main_island && global[v_room] != rm_main_island_bkup) return;
   tsl::With(par_ocean, [] {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
@@ -327,7 +321,7 @@ TSL_EVENT(o_visual_setup, Draw, 72) {
 }
 
 // Draw End: the finished room through the colour ramp into the ocean surface and over the view.
-TSL_EVENT(o_visual_setup, Draw, 73) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Draw, 73) {
   if (global[v_skill_tree_disable_draw]) return;
   KeepOceanSurface(self);
   if (global[v_game_mode] == 0) {
@@ -338,19 +332,19 @@ TSL_EVENT(o_visual_setup, Draw, 73) {
 }
 
 // Draw GUI Begin: the red vignette of low oxygen and hurts.
-TSL_EVENT(o_visual_setup, Draw, 74) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Draw, 74) {
   const Value w = f_sprite_get_width(s_vignette);
   const Value h = f_sprite_get_height(s_vignette);
   const Value s = global[v_low_oxygen_lerp] + global[v_on_hurt_lerp];
   const Value a = f_min(s, f_sqrt(s));
   if (a > kVignetteVisible)
-    f_draw_sprite_ext(s_vignette, 0, 0, 0, global[v_ui_width] / w, global[v_ui_height] / h, 0,
-                      kVisualSetupRed, a * kVignetteAlpha);
+    f_draw_sprite_ext(s_vignette, 0, 0, 0, global[v_ui_width] / w, global[v_ui_height] / h, 0, kWarningRed,
+                      a * kVignetteAlpha);
 }
 
 // Draw GUI: the letterbox eased towards the cutscene's goal (or the debug switch) while running,
 // and its two bars, overhanging the screen's edges a little.
-TSL_EVENT(o_visual_setup, Draw, 64) {
+TSL_EVENT_IN(game::visual_setup, o_visual_setup, Draw, 64) {
   if (!global[v_pause]) {
     const Value goal = f_max(global[v_letterbox_goal], global[v_dbg_is_letterbox_enabled]);
     const Value speed = 1 - f_abs(global[v_letterbox_goal] - global[v_letterbox]);
@@ -365,5 +359,7 @@ TSL_EVENT(o_visual_setup, Draw, 64) {
     const Value y2 = yc - bar * side;
     f_draw_rectangle(-1, f_min(yc, y2), global[v_ui_width] + 1, f_max(yc, y2), false);
   }
-  f_draw_set_colour(kVisualSetupWhite);
+  f_draw_set_colour(kWhite);
 }
+
+}  // namespace game::visual_setup

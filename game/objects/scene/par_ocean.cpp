@@ -3,15 +3,15 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::ocean {
 
 constexpr double kVerticalFollow = 0.8;
 
-}  // namespace
-
-TSL_EVENT(par_ocean, Create, 0) {
+TSL_EVENT_IN(game::ocean, par_ocean, Create, 0) {
   f_event_inherited();
   self[v_parallax_yfactor] = kVerticalFollow;
   self[v_repeat_horizontally] = true;
   self[v_repeat_vertically] = true;
 }
+
+}  // namespace game::ocean

@@ -6,18 +6,16 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::parallax {
 
 // The view size the layers are laid out for; a larger view moves the reference point.
 constexpr double kReferenceWidth = 640;
-constexpr double kParallaxReferenceHeight = 360;
+constexpr double kReferenceHeight = 360;
 // View widths a horizontally repeated layer spans, and its extra height when stretched.
 constexpr int32_t kRepeatWidths = 5;
 constexpr double kStretchExtra = 1.5;
 
-}  // namespace
-
-TSL_EVENT(par_parallax, Create, 0) {
+TSL_EVENT_IN(game::parallax, par_parallax, Create, 0) {
   self[v_do_draw_self] = true;
   self[v_repeat_horizontally] = false;
   self[v_repeat_vertically] = false;
@@ -35,12 +33,12 @@ TSL_EVENT(par_parallax, Create, 0) {
   self[v_move_yfactor] = 0;
 }
 
-TSL_EVENT(par_parallax, Draw, 0) {
+TSL_EVENT_IN(game::parallax, par_parallax, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   const Value ox = self[v_xoffset] + (self[v_parallax_xoffset] + global[v_time] * self[v_move_xfactor]);
   const Value oy = self[v_yoffset] + (self[v_parallax_yoffset] + global[v_time] * self[v_move_yfactor]);
   const Value extra_w = global[v_camera_width] - kReferenceWidth;
-  const Value extra_h = global[v_camera_height] - kParallaxReferenceHeight;
+  const Value extra_h = global[v_camera_height] - kReferenceHeight;
   const Value cy = global[v_cam_y] - global[v_parallax_camera_yoffset];
   // The reference point moves left by half the extra width and down by half the extra height.
   const Value vx = global[v_cam_x] - extra_w / 2;
@@ -64,3 +62,5 @@ TSL_EVENT(par_parallax, Draw, 0) {
     f_draw_sprite_ext(self[v_sprite_index], 0, self[v_xx], self[v_yy], self[v_xscl], self[v_yscl], 0,
                       self[v_image_blend], self[v_image_alpha]);
 }
+
+}  // namespace game::parallax

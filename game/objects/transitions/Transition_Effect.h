@@ -14,12 +14,12 @@
 namespace game::transition {
 
 // gpu_set_blendmode's modes: normal alpha blending, additive (source times its alpha, added), and
-// subtract (the destination's colour times one minus the source's, its alpha likewise).
-inline constexpr int32_t kBlendNormal = 0;
-inline constexpr int32_t kBlendAdd = 1;
-inline constexpr int32_t kBlendSubtract = 3;
-// matrix_get / matrix_set's slot of the world matrix, and the draw colours the effects use.
+// subtract (the destination's colour times one minus the source's, its alpha likewise); matrix_get
+// / matrix_set's slot of the world matrix, and the draw colours the effects use.
 using game::kBlack;
+using game::kBlendAdd;
+using game::kBlendNormal;
+using game::kBlendSubtract;
 using game::kMatrixWorld;
 using game::kWhite;
 
