@@ -4,6 +4,7 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 
@@ -239,9 +240,9 @@ VVObjectBase* StructPrototype() {
   prototype->SetMemberGetter(ScriptObjects().default_hooks.get);
   ScriptObjects().struct_prototype = prototype;
   AddToObjectContainer(prototype);
-  // Its hidden "toString" renders structs; added once the prototype is kept by the container.
-  if (ScriptObjects().default_hooks.install_to_string)
-    ScriptObjects().default_hooks.install_to_string(prototype);
+  // Its hidden "toString" renders structs (the object runtime's); added once the prototype is kept
+  // by the container.
+  if (ObjectRuntimeStarted()) AddStructToStringMember(prototype);
   return prototype;
 }
 
@@ -273,7 +274,7 @@ VVObjectBase* CreateClassPrototype(const char* p_class_name) {
   prototype->m_flags |= kObjectExtensible;
   const DefaultMemberHooks& hooks = GetDefaultMemberHooks();
   prototype->SetMemberGetter(hooks.get);
-  if (hooks.install_to_string) hooks.install_to_string(prototype);
+  if (ObjectRuntimeStarted()) AddStructToStringMember(prototype);
   return prototype;
 }
 

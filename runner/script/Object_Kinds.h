@@ -120,8 +120,6 @@ struct DefaultMemberHooks {
   GetMemberHook get = nullptr;
   DeleteMemberHook remove = nullptr;
   DefineMemberHook define = nullptr;
-  // Gives a prototype the hidden "toString" member that renders structs.
-  void (*install_to_string)(VVObjectBase* p_prototype) = nullptr;
 };
 DefaultMemberHooks& GetDefaultMemberHooks();
 

@@ -110,12 +110,6 @@ void ConstructPlainObject(RValue* r_result, CScriptRef*, VVObjectBase*, int32_t,
   CreatePlainObject(r_result);
 }
 
-void InvokeMethodHook(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
-                      int32_t p_argc, RValue* p_args) {
-  // The value hooks have no status: an unwinding interpreter exception is seen by its caller.
-  static_cast<void>(InvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args));
-}
-
 VVObjectBase* MakeRootPrototype() {
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
@@ -138,19 +132,12 @@ void InitScriptObjectRuntime() {
   members.get = DefaultGetMember;
   members.remove = DefaultDeleteMember;
   members.define = DefineOwnMember;
-  members.install_to_string = AddStructToStringMember;
-  ValueHooks& values = GetValueHooks();
-  values.to_primitive = F_JS_ToPrimitive;
-  values.to_number = JS_ToNumber;
-  values.invoke_method = InvokeMethodHook;
+  SetObjectRuntimeStarted(true);
 }
 
 void ResetScriptObjectRuntime() {
   GetDefaultMemberHooks() = DefaultMemberHooks{};
-  ValueHooks& values = GetValueHooks();
-  values.to_primitive = nullptr;
-  values.to_number = nullptr;
-  values.invoke_method = nullptr;
+  SetObjectRuntimeStarted(false);
 }
 
 // ---------------------------------------------------------------------------------------------

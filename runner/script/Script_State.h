@@ -215,11 +215,12 @@ struct VariableRecords {
   bool instance_not_found = false;
 };
 
-// The value settings: conversions, comparison, text forms and hooks (Value_*.cpp).
+// The value settings: conversions, comparison, text forms, and whether the object runtime that
+// conversions of structs go through is started (Value_*.cpp).
 struct ValueRecords {
   ConversionSettings conversion;
   double compare_epsilon = kDefaultCompareEpsilon;
-  ValueHooks hooks;
+  bool object_runtime = false;
   TextFormState text;
 };
 

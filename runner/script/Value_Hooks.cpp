@@ -8,6 +8,7 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
@@ -17,10 +18,6 @@
 namespace script {
 
 namespace {
-
-ValueHooks& Hooks() {
-  return ScriptSystem::State().values.hooks;
-}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -184,17 +181,21 @@ void DefaultInvokeMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_
 
 }  // namespace
 
-ValueHooks& GetValueHooks() {
-  return Hooks();
+bool ObjectRuntimeStarted() {
+  return ScriptSystem::State().values.object_runtime;
+}
+
+void SetObjectRuntimeStarted(bool p_started) {
+  ScriptSystem::State().values.object_runtime = p_started;
 }
 
 ObjectCallStatus ValueToPrimitive(RValue* r_result, const RValue& p_value, PrimitiveHint p_hint) {
-  if (Hooks().to_primitive) return Hooks().to_primitive(r_result, p_value, p_hint);
+  if (ObjectRuntimeStarted()) return F_JS_ToPrimitive(r_result, p_value, p_hint);
   return DefaultToPrimitive(r_result, p_value, p_hint);
 }
 
 ObjectCallStatus ValueToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64) {
-  if (Hooks().to_number) return Hooks().to_number(r_result, p_value, p_keep_int64);
+  if (ObjectRuntimeStarted()) return JS_ToNumber(r_result, p_value, p_keep_int64);
   return DefaultToNumber(r_result, p_value, p_keep_int64);
 }
 
@@ -204,8 +205,9 @@ ObjectCallStatus DefaultValueToNumber(RValue* r_result, const RValue& p_value, b
 
 void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
                        int32_t p_argc, RValue* p_args) {
-  if (Hooks().invoke_method)
-    Hooks().invoke_method(p_self, p_other, r_result, p_method, p_argc, p_args);
+  // No status here: an unwinding interpreter exception is seen by the caller.
+  if (ObjectRuntimeStarted())
+    static_cast<void>(InvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args));
   else
     DefaultInvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
 }

@@ -13,7 +13,6 @@
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Kinds.h"
-#include "runner/script/Value_Hooks.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Runtime_Fixture.h"
 
@@ -35,7 +34,6 @@ const RValue* AsArg(const RValue& p_value) {
 class BuiltinArgumentsTest : public RuntimeTest {
  protected:
   void TearDown() override {
-    GetValueHooks() = ValueHooks{};
     ClearBuiltinFunctions();
     NurseryReset();
     RuntimeTest::TearDown();
@@ -103,25 +101,6 @@ TEST_F(BuiltinArgumentsTest, NumberConverters) {
       EXPECT_EQ(result, test.expected) << test.name;
     EXPECT_EQ(output, test.message) << test.name;
   }
-}
-
-TEST_F(BuiltinArgumentsTest, StructsConvertThroughTheObjectRuntime) {
-  RValue structure;
-  RValueInitObject(&structure, KeptStruct("s"));
-  GetValueHooks().to_number = [](RValue* r_result, const RValue&, bool p_keep_int64) {
-    if (p_keep_int64)
-      RValueSetInt64(r_result, 0x100000000LL);
-    else
-      RValueSetReal(r_result, 2.5);
-    return ObjectCallStatus::Done;
-  };
-  CurrentBuiltinScope running(&kRunning);
-  EXPECT_EQ(ArgumentToReal(&structure, 0), 2.5);
-  EXPECT_EQ(ArgumentToInt32(&structure, 0), 2);
-  EXPECT_EQ(ArgumentToInt64(&structure, 0), 0x100000000LL) << "asked to keep 64-bit integers";
-  GetValueHooks().to_number = [](RValue*, const RValue&, bool) { return ObjectCallStatus::Failed; };
-  std::string output = CapturedOutput([&] { EXPECT_EQ(ArgumentToReal(&structure, 0), 0); });
-  EXPECT_EQ(output, "") << "a failed conversion gives the neutral result";
 }
 
 TEST_F(BuiltinArgumentsTest, BoolPointerAndStructConverters) {

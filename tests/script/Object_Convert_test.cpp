@@ -6,7 +6,10 @@
 #include <string>
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Builtin_Arguments.h"
+#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Object_Runtime.h"
+#include "runner/script/Value_Convert.h"
 #include "tests/script/Object_Fixture.h"
 
 namespace script {
@@ -29,6 +32,12 @@ void ReturnsText(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
 }
 void ReturnsSeven(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
   RValueSetReal(&r_result, 7);
+}
+void ReturnsNumberText(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RValueSetStringCopy(&r_result, "7.5");
+}
+void ReturnsWide(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RValueSetInt64(&r_result, 0x100000000LL);
 }
 void ReturnsSelf(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
   RValueSetObject(&r_result, p_self);
@@ -251,6 +260,30 @@ TEST_F(ObjectConvertTest, StructTextsEndOnCycles) {
   store(base, VariableSlotFromName("shown"), property);
   store(base, VariableSlotFromName("plain"), Real(3));
   EXPECT_EQ(TextOf(ObjectValue(hidden)), "{ shown : 7 }") << "prototypes add their native properties";
+}
+
+// The value converters and the built-ins' argument readers convert a struct through its valueOf
+// while the object runtime is started; before it starts, a struct's number is NaN.
+TEST_F(ObjectConvertTest, ValueAndArgumentConvertersGoThroughTheStartedRuntime) {
+  const RValue text = ObjectValue(WithMembers("text_valued", {{"valueOf", ReturnsNumberText}}));
+  const RValue wide = ObjectValue(WithMembers("wide", {{"valueOf", ReturnsWide}}));
+  EXPECT_EQ(RValueToReal(text), 7.5);
+  int64_t integer = 0;
+  const std::string output = CapturedOutput([&] { integer = RValueToInt64(text); });
+  EXPECT_EQ(integer, 7) << "the integer reader's partial value";
+  EXPECT_EQ(output, ErrorLine("unable to convert string \"7.5\" to int64"));
+  static constexpr BuiltinFunction kRunning{"test_builtin", nullptr, -1};
+  {
+    CurrentBuiltinScope running(&kRunning);
+    EXPECT_EQ(ArgumentToReal(&text, 0), 7.5);
+    EXPECT_EQ(ArgumentToInt32(&text, 0), 7);
+    EXPECT_EQ(ArgumentToInt64(&wide, 0), 0x100000000LL) << "asked to keep 64-bit integers";
+    EXPECT_EQ(ArgumentToReal(&wide, 0), 4294967296.0);
+  }
+  ResetScriptObjectRuntime();
+  EXPECT_TRUE(std::isnan(RValueToReal(text))) << "no valueOf is called before the runtime starts";
+  InitScriptObjectRuntime();
+  EXPECT_EQ(RValueToReal(text), 7.5);
 }
 
 }  // namespace

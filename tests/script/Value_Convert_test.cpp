@@ -25,7 +25,6 @@ class ValueConvertTest : public RuntimeTest {
  protected:
   void TearDown() override {
     GetConversionSettings() = ConversionSettings{};
-    GetValueHooks() = ValueHooks{};
     RuntimeTest::TearDown();
   }
 };
@@ -245,28 +244,6 @@ TEST_F(ValueConvertTest, StrictTextOptionDecidesTrailingCharacters) {
   GetConversionSettings().strict_number_text = false;
   std::string lenient = CapturedOutput([&] { EXPECT_EQ(RValueToReal(text), 12); });
   EXPECT_EQ(lenient, "");
-}
-
-TEST_F(ValueConvertTest, StructsConvertThroughTheirPrimitiveValue) {
-  RValue structure;
-  RValueInitObject(&structure, KeptStruct("s"));
-  GetValueHooks().to_primitive = [](RValue* r_result, const RValue& p_value, PrimitiveHint) {
-    if (IsKind(p_value, ValueKind::Object))
-      RValueSetStringCopy(r_result, "7.5");
-    else
-      RValueAssign(r_result, &p_value);
-    return ObjectCallStatus::Done;
-  };
-  EXPECT_EQ(RValueToReal(structure), 7.5);
-  int64_t integer = 0;
-  std::string output = CapturedOutput([&] { integer = RValueToInt64(structure); });
-  EXPECT_EQ(integer, 7) << "the integer reader's partial value";
-  EXPECT_EQ(output, ErrorLine("unable to convert string \"7.5\" to int64"));
-  GetValueHooks().to_primitive = [](RValue* r_result, const RValue&, PrimitiveHint) {
-    RValueSetInt64(r_result, 42);
-    return ObjectCallStatus::Done;
-  };
-  EXPECT_EQ(RValueToInt32(structure), 42);
 }
 
 TEST_F(ValueConvertTest, HashKeys) {

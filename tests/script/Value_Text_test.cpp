@@ -23,7 +23,6 @@ using namespace testing_support;
 class ValueTextTest : public RuntimeTest {
  protected:
   void TearDown() override {
-    GetValueHooks() = ValueHooks{};
     EXPECT_EQ(GetTextFormState().visited_count, 0);
     EXPECT_EQ(GetTextFormState().quoting_depth, 0);
     VisitedSetClear();
