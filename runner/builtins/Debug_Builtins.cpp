@@ -19,7 +19,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 
@@ -117,10 +117,10 @@ void DumpInstances(VVObjectBase*, bool) {
   if (!room) return;
   int32_t counter = 0;
   for (world::CInstance* instance = room->active.first; instance;
-       instance = instance->room_list_next, ++counter) {
-    if (world::ObjectExists(instance->object_index))
-      platform::DebugConsole().Output("Instance %d of type %s\n", counter,
-                                      world::ObjectGetName(instance->object_index));
+       instance = world::NextInRoomList(*instance), ++counter) {
+    const int32_t object = world::InstanceObjectIndex(*instance);
+    if (world::ObjectExists(object))
+      platform::DebugConsole().Output("Instance %d of type %s\n", counter, world::ObjectGetName(object));
     else
       platform::DebugConsole().Output("Instance %d of unknown type \n", counter);
   }
@@ -226,7 +226,8 @@ FamilyCounts CountFamily(VVObjectBase* p_result, const ResourceFamily& p_family)
 
 int32_t RoomInstanceCount(world::CRoom* p_room) {
   int32_t count = 0;
-  for (world::CInstance* instance = p_room->active.first; instance; instance = instance->room_list_next)
+  for (world::CInstance* instance = p_room->active.first; instance;
+       instance = world::NextInRoomList(*instance))
     ++count;
   return count;
 }

@@ -4,7 +4,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 
@@ -20,12 +20,6 @@ enum class SpeedType : int32_t {
   FramesPerSecond = 0,
   MicrosecondsPerFrame = 1,
 };
-
-world::CInstance* AsInstance(VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance
-             ? static_cast<world::CInstance*>(p_object)
-             : nullptr;
-}
 
 world::EventKind ToEventKind(int32_t p_type) {
   return static_cast<world::EventKind>(p_type);
@@ -43,8 +37,8 @@ EVENT_BUILTIN(EventInheritedBuiltin) {
 EVENT_BUILTIN(EventPerform) {
   int32_t type = script::ArgumentToInt32(p_args, 0);
   int32_t subtype = script::ArgumentToInt32(p_args, 1);
-  script::RValueSetBool(&r_result,
-                        world::PerformEventSafe(AsInstance(p_self), p_other, ToEventKind(type), subtype));
+  script::RValueSetBool(&r_result, world::PerformEventSafe(world::InstanceFromObject(p_self), p_other,
+                                                           ToEventKind(type), subtype));
 }
 
 // The event of any object on self; an error inside the handler reaches the caller.
@@ -58,20 +52,22 @@ EVENT_BUILTIN(EventPerformObject) {
 
 EVENT_BUILTIN(EventUser) {
   int32_t user = script::ArgumentToInt32(p_args, 0);
-  (void)world::PerformEventSafe(AsInstance(p_self), p_other, world::EventKind::Other, user + kFirstUserEvent);
+  (void)world::PerformEventSafe(world::InstanceFromObject(p_self), p_other, world::EventKind::Other,
+                                user + kFirstUserEvent);
   script::RValueSetUndefined(&r_result);
 }
 
 EVENT_BUILTIN(AlarmGet) {
   int32_t index = script::ArgumentToInt32(p_args, 0);
-  world::CInstance* instance = AsInstance(p_self);
-  script::RValueSetReal(&r_result, instance ? instance->GetAlarm(index) : -1);
+  world::CInstance* instance = world::InstanceFromObject(p_self);
+  script::RValueSetReal(&r_result, instance ? world::InstanceAlarm(*instance, index) : -1);
 }
 
 EVENT_BUILTIN(AlarmSet) {
   int32_t index = script::ArgumentToInt32(p_args, 0);
   int32_t value = script::ArgumentToInt32(p_args, 1);
-  if (world::CInstance* instance = AsInstance(p_self)) instance->SetAlarm(index, value);
+  if (world::CInstance* instance = world::InstanceFromObject(p_self))
+    world::SetInstanceAlarm(*instance, index, value);
 }
 
 EVENT_BUILTIN(GameSetSpeed) {

@@ -12,7 +12,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Ui.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 

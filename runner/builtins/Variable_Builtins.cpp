@@ -6,7 +6,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 
@@ -95,8 +95,8 @@ bool TargetHasVariable(VVObjectBase* p_self, VVObjectBase* p_other, RValue* p_ar
   if (VVObjectBase* held = HeldObject(p_args[0])) return HasVariable(held, p_slot);
   world::InstanceIterator instances(script::ArgumentToInt32(p_args, 0), p_self, p_other, false);
   for (VVObjectBase* object; (object = instances.Current()) != nullptr; instances.Advance()) {
-    if (IsInstanceObject(object) && (static_cast<world::CInstance*>(object)->flags & world::kInstanceNotLive))
-      continue;
+    const world::CInstance* instance = world::InstanceFromObject(object);
+    if (instance != nullptr && !world::InstanceIsLive(*instance)) continue;
     if (HasVariable(object, p_slot)) return true;
   }
   return false;

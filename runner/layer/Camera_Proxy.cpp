@@ -1,7 +1,7 @@
 #include "runner/layer/Camera_Proxy.h"
 
 #include "runner/layer/Camera_Main.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

@@ -5,7 +5,7 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

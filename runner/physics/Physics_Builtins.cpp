@@ -1,7 +1,7 @@
 // The registration of the physics_* built-ins, table by table in their fixed order.
 #include "runner/physics/Physics.h"
 #include "runner/physics/Physics_Builtin_Args.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

@@ -7,7 +7,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace rollback {
 

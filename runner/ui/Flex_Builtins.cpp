@@ -9,7 +9,7 @@
 #include "runner/ui/Flex_Builtins_Shared.h"
 #include "runner/ui/Ui_Layer.h"
 #include "runner/ui/Ui_Owner.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace ui {
 

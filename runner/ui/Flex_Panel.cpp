@@ -6,7 +6,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Ui_Layer.h"
 #include "runner/ui/Ui_Owner.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace ui {
 

@@ -26,6 +26,7 @@
 #include "runner/world/Game_Save.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Highscore_Table.h"
+#include "runner/world/Instance_Access.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Language_Table.h"

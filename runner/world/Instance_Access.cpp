@@ -1,0 +1,32 @@
+// The instance accessors of the world's interface (Instance_Access.h), over the instance's fields.
+#include "runner/world/Instance_Access.h"
+
+#include "runner/world/Instance_Class.h"
+
+namespace world {
+
+CInstance* InstanceFromObject(script::VVObjectBase* p_object) {
+  return AsInstance(p_object);
+}
+
+int32_t InstanceObjectIndex(const CInstance& p_instance) {
+  return p_instance.object_index;
+}
+
+bool InstanceIsLive(const CInstance& p_instance) {
+  return p_instance.IsLive();
+}
+
+int32_t InstanceAlarm(const CInstance& p_instance, int32_t p_index) {
+  return p_instance.GetAlarm(p_index);
+}
+
+void SetInstanceAlarm(CInstance& p_instance, int32_t p_index, int32_t p_value) {
+  p_instance.SetAlarm(p_index, p_value);
+}
+
+CInstance* NextInRoomList(const CInstance& p_instance) {
+  return p_instance.room_list_next;
+}
+
+}  // namespace world
