@@ -42,10 +42,12 @@ void SpriteFrameSource::DrawFramePart(int32_t p_sprite, int32_t p_frame, float p
                        p_yscale, p_angle, p_colours, p_alpha);
 }
 
+// The first frame's entry gives the page; a sprite without entries gives the first page it made.
 int32_t SpriteFrameSource::FirstFramePage(int32_t p_sprite) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
-  const graphics::TPageEntry* entry = found != nullptr ? found->GetTexture(0) : nullptr;
-  return entry != nullptr ? entry->texture_page : -1;
+  if (found == nullptr) return -1;
+  if (!found->frames.empty() && found->frames[0] != nullptr) return found->frames[0]->texture_page;
+  return found->own_textures.empty() ? -1 : found->own_textures[0];
 }
 
 }  // namespace sprite

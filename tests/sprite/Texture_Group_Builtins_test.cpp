@@ -110,13 +110,20 @@ TEST_F(TextureGroupBuiltins, LoadingPageShowsThePlaceholderSpritesFirstFrame) {
   made->width = made->height = 2;
   made->frames = {&frame};
   made->frame_count = 1;
-  const int32_t placeholder = sprite::SpriteAdd(std::move(made), "placeholder");
-  Call("texturegroup_set_mode", {Num(0), Num(0), Num(placeholder)});
-  ASSERT_EQ(f->loads.PlaceholderSprite(), placeholder);
-  const graphics::TexturePage* page = pages.Get(f->indices[0]);
-  ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->borrowed);
-  EXPECT_EQ(page->texture, pages.Find(blue_page)->texture);
+  const int32_t by_entry = sprite::SpriteAdd(std::move(made), "placeholder");
+  // A sprite without entries gives the first page it made.
+  made = std::make_unique<sprite::CSprite>();
+  made->own_textures = {blue_page};
+  const int32_t by_page = sprite::SpriteAdd(std::move(made), "placeholder_pages");
+  const graphics::TexturePage* page = nullptr;
+  for (int32_t placeholder : {by_entry, by_page}) {
+    Call("texturegroup_set_mode", {Num(0), Num(0), Num(placeholder)});
+    ASSERT_EQ(f->loads.PlaceholderSprite(), placeholder);
+    page = pages.Get(f->indices[0]);
+    ASSERT_NE(page, nullptr) << placeholder;
+    EXPECT_TRUE(page->borrowed) << placeholder;
+    EXPECT_EQ(page->texture, pages.Find(blue_page)->texture) << placeholder;
+  }
   for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
     f->loads.Update();
     RunJobs();
