@@ -592,6 +592,10 @@ platform::ByteReader GetCodeDebugInfo(int32_t p_code_index) {
   return platform::ByteReader(tables.file.data() + offset, tables.file.size() - offset);
 }
 
+std::span<const uint8_t> DebugFileBytes() {
+  return HostLoad().debug.file;
+}
+
 platform::ByteReader ScriptDebugTable() {
   return HostLoad().debug.scripts;
 }

@@ -111,6 +111,8 @@ void ReleaseGameData();
 [[nodiscard]] script::StackTraceFrame** CompiledStackFrameHead();
 
 // Debug information (from the ".vvdebug" file beside the game file).
+// The whole file as read (empty when there was none or its container size did not match).
+[[nodiscard]] std::span<const uint8_t> DebugFileBytes();
 // The debug record of a code index: a view from the record to the end of the debug file, or an
 // empty view (Data() null) when the index, its record number or the record's offset is out of
 // range or 0.

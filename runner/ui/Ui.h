@@ -8,6 +8,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "runner/platform/Platform.h"
@@ -30,6 +31,9 @@ void RegisterDebugViewBuiltins();
 
 // The debugger's read of a flex-panel node: its struct, or unset for an id of no live node.
 void FlexNodeStructForDebugger(int32_t p_id, script::RValue* r_result);
+// The element records of the game data's "UILR" chunk, depth first in chunk order (the debugger's
+// creation-code listing); empty without the chunk or the subsystem's owner.
+[[nodiscard]] std::span<const ChunkElementRecord> ChunkElementRecords();
 
 // Installs the UI layers' providers in the world's and the room drawing's service slots (the
 // runner's start-up, with the owner alive), and removes them.

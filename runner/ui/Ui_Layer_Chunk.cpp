@@ -224,10 +224,13 @@ class Builder {
         platform::StartupConsole().Output("Unexpected node type %d in UILR chunk\n", type);
         continue;
       }
+      ChunkElementRecord record{type};
       if (type == kRecordInstance) {
         const auto* instance = static_cast<const UILayerInstance*>(element.get());
-        m_state.chunk_instances.push_back({instance->object_index, instance->creation_code});
+        record.object_index = instance->object_index;
+        record.creation_code = instance->creation_code;
       }
+      m_state.chunk_elements.push_back(record);
       r_parent.container->elements.push_back(std::move(element));
       m_state.next_chunk_element_order += kOrderStep;
     }

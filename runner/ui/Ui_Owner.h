@@ -2,7 +2,7 @@
 // The UI subsystem's owner: the flex-panel node registry, the slot ids of the struct keys (looked
 // up on the first node's creation), the last unknown-key message, the UI layers of the game data
 // in chunk order with the element-order counter of the chunk reader, whether they have been
-// attached, and the instance records of the game data's "UILR" chunk in the order the debugger's
+// attached, and the element records of the game data's "UILR" chunk in the order the debugger's
 // listing walks them, the debug variable references by handle, the debug overlay, and the
 // providers of the services the world, the room drawing, the audio and the sprites call.
 //
@@ -50,8 +50,10 @@ class UiDrawService final : public layer::UiLayers {
   void LayerShown(const world::CLayer& p_layer) override;
 };
 
-// An instance record of the chunk as the debugger's listing needs it.
-struct ChunkInstanceRecord {
+// An element record of the chunk as the debugger's listing needs it (only instances carry the
+// object and the code).
+struct ChunkElementRecord {
+  int32_t type = 0;
   int32_t object_index = -1;
   int32_t creation_code = -1;  // code table index, -1 for none
 };
@@ -69,7 +71,7 @@ struct UiState {
   int32_t next_chunk_element_order = 10;
   bool layers_attached = false;
   bool has_chunk = false;
-  std::vector<ChunkInstanceRecord> chunk_instances;
+  std::vector<ChunkElementRecord> chunk_elements;
   std::vector<std::unique_ptr<DebugVariableRef>> debug_refs;  // by handle; null: a free entry
   std::unique_ptr<OverlayHost, OverlayHostDelete> overlay;    // the debug overlay, made at first use
   OverlayLog log;  // the console hearer, installed with the services

@@ -40,6 +40,11 @@ void UiDrawService::LayerShown(const world::CLayer& p_layer) {
   LayoutUILayerNow(FindUILayerByName(p_layer.name));
 }
 
+std::span<const ChunkElementRecord> ChunkElementRecords() {
+  if (!UiSystem::Exists()) return {};
+  return UiSystem::State().chunk_elements;
+}
+
 void InstallUiServices() {
   world::RoomUiLayersService().Install(UiSystem::State().room_service);
   layer::UiLayersService().Install(UiSystem::State().draw_service);

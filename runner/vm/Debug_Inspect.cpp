@@ -349,29 +349,6 @@ void WriteMember(ReplyWriter& r_reply, int32_t p_slot, const RValue& p_value) {
   WriteValue(r_reply, p_value);
 }
 
-void WriteMembers(ReplyWriter& r_reply, VVObjectBase* p_object) {
-  const size_t count_at = r_reply.Placeholder();
-  uint32_t count = 0;
-  VVObjectBase* root = script::ObjectPrototype();
-  for (VVObjectBase* object = p_object; object && object != root; object = object->m_prototype) {
-    const char* class_name = object->ClassName();
-    if (class_name && std::string_view(class_name) == "[[Method]]") continue;
-    const uint32_t slots = object->SlotCapacity();
-    for (uint32_t slot = 0; slot < slots; ++slot) {
-      if (script::IsUnset(object->m_slots[slot])) continue;
-      WriteMember(r_reply, int32_t(slot), object->m_slots[slot]);
-      ++count;
-    }
-    if (!object->m_variables) continue;
-    object->m_variables->ForEach([&](int32_t p_slot, RValue* p_cell) {
-      if (script::IsUnset(*p_cell)) return;
-      WriteMember(r_reply, p_slot, *p_cell);
-      ++count;
-    });
-  }
-  r_reply.Patch(count_at, count);
-}
-
 void WriteList(ReplyWriter& r_reply, data::CDS_List* p_list, int32_t p_start) {
   const int32_t total = p_list->GetSize();
   const int32_t count = PageCount(total, &p_start);
@@ -443,6 +420,29 @@ void WriteGrid(ReplyWriter& r_reply, data::CDS_Grid* p_grid, int32_t p_start) {
 }
 
 }  // namespace
+
+void WriteMembers(ReplyWriter& r_reply, VVObjectBase* p_object) {
+  const size_t count_at = r_reply.Placeholder();
+  uint32_t count = 0;
+  VVObjectBase* root = script::ObjectPrototype();
+  for (VVObjectBase* object = p_object; object && object != root; object = object->m_prototype) {
+    const char* class_name = object->ClassName();
+    if (class_name && std::string_view(class_name) == "[[Method]]") continue;
+    const uint32_t slots = object->SlotCapacity();
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+      if (script::IsUnset(object->m_slots[slot])) continue;
+      WriteMember(r_reply, int32_t(slot), object->m_slots[slot]);
+      ++count;
+    }
+    if (!object->m_variables) continue;
+    object->m_variables->ForEach([&](int32_t p_slot, RValue* p_cell) {
+      if (script::IsUnset(*p_cell)) return;
+      WriteMember(r_reply, p_slot, *p_cell);
+      ++count;
+    });
+  }
+  r_reply.Patch(count_at, count);
+}
 
 void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   const int32_t flags = r_request.I32();

@@ -102,7 +102,7 @@ class DebugLink final : public net::DebuggerLinkHandler {
 // The link of the live owner, or null.
 [[nodiscard]] DebugLink* Link();
 
-// --- The commands (Debug_Packets.cpp, Debug_Inspect.cpp, Debug_Breakpoints.cpp, Debug_Eval.cpp)
+// --- The commands (Debug_Packets.cpp, Debug_Inspect*.cpp, Debug_Breakpoints.cpp, Debug_Eval.cpp)
 
 // One whole packet of the debugger (header included): its command, and the reply when it has
 // one; false when the packet is malformed (nothing is sent then).
@@ -121,6 +121,12 @@ bool WriteStructs(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteArrays(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteDsContents(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// An object's members up its prototype chain (skipping the root prototype and methods' records).
+void WriteMembers(ReplyWriter& r_reply, script::VVObjectBase* p_object);
+// Buffers, surfaces or textures, and flex-panel nodes by number (Debug_Inspect_Assets.cpp).
+bool WriteBuffers(platform::ByteReader& r_request, ReplyWriter& r_reply);
+bool WriteSurfaces(platform::ByteReader& r_request, ReplyWriter& r_reply);
+bool WriteFlexNodes(platform::ByteReader& r_request, ReplyWriter& r_reply);
 // The watch command (Debug_Eval.cpp): each watch's value, "Unable to evaluate" for one that names
 // an unknown variable or fails.
 bool WriteWatches(platform::ByteReader& r_request, ReplyWriter& r_reply);

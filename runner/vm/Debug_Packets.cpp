@@ -1,11 +1,13 @@
 // The debugger's packets: the dispatch of one packet, the batch of read commands, and the replies
 // that describe the game as a whole (game data, status, picked instance, debug information).
+#include <algorithm>
 #include <cstring>
 
 #include "runner/host/Host.h"
 #include "runner/net/Packet_Frame.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script_Host.h"
+#include "runner/ui/Ui.h"
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Debug.h"
@@ -22,6 +24,7 @@ constexpr uint32_t kDebuggerPlatformCode = 0;
 constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 constexpr int32_t kEventTypes = 15;
 constexpr int32_t kFirstScriptNameSlot = 100000;
+constexpr int32_t kUiInstanceRecord = 3;  // an instance element of the "UILR" chunk
 
 enum Command : uint32_t {
   kStatus = 1,
@@ -38,11 +41,14 @@ enum Command : uint32_t {
   kDsContents = 13,
   kRestart = 14,
   kPicked = 15,
+  kBuffers = 16,
   kSetDsValue = 17,
+  kSurfaces = 18,
   kBatch = 19,
   kQuit = 20,
   kDebugInfo = 21,
   kLastCommand = 21,
+  kFlexNodes = 22,  // inside a batch only
 };
 
 void BeginReply(ReplyWriter& r_reply, uint32_t p_command) {
@@ -143,6 +149,82 @@ void WriteNameSection(ReplyWriter& r_reply) {
   if (DebugLink* link = Link()) link->names_sent_mark = uint32_t(names + kFirstScriptNameSlot);
 }
 
+// One instance's creation code: its index, its address, its name and p_owner (the instance's id
+// in a room, the object of an interface layer's instance). The debug file's instance table is
+// carried whole with its entries unread, so every name is sent as missing ("<null>").
+void WriteInstanceCode(ReplyWriter& r_reply, const script::CCode* p_code, int32_t p_owner) {
+  r_reply.U32(uint32_t(p_code->m_code_index));
+  r_reply.U64(CodeAddress(p_code));
+  r_reply.String(nullptr);
+  r_reply.U32(uint32_t(p_owner));
+}
+
+// Each room's creation code and its instances' creation codes.
+void WriteRoomSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x43434F44u);  // "CCOD"
+  const int32_t rooms = world::RoomCount();
+  r_reply.U32(uint32_t(std::max(rooms, 0)));
+  for (int32_t i = 0; i < rooms; ++i) {
+    const world::CRoom* room = world::RoomGet(i);
+    r_reply.String(room ? room->name.c_str() : nullptr);
+    const script::CCode* code = room ? room->creation_code.get() : nullptr;
+    if (code) {
+      r_reply.U32(uint32_t(code->m_code_index));
+      r_reply.U64(CodeAddress(code));
+    } else {
+      r_reply.U32(kNoEntry);
+    }
+    const size_t count_at = r_reply.Placeholder();
+    uint32_t count = 0;
+    if (room && room->instance_table) {
+      for (const world::RoomInstanceRecord& instance : *room->instance_table) {
+        const script::CCode* instance_code = script::CodeTableGet(instance.creation_code);
+        if (!instance_code) continue;
+        WriteInstanceCode(r_reply, instance_code, instance.id);
+        ++count;
+      }
+    }
+    r_reply.Patch(count_at, count);
+  }
+}
+
+// The interface layers' instances with creation code, in the chunk's order.
+void WriteUiLayerSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x55494343u);  // "UICC"
+  const size_t count_at = r_reply.Placeholder();
+  uint32_t count = 0;
+  for (const ui::ChunkElementRecord& element : ui::ChunkElementRecords()) {
+    if (element.type != kUiInstanceRecord) {
+      platform::StartupConsole().Output("WriteUILayerNodeDebugData: Unexpected node type %d\n", element.type);
+      continue;
+    }
+    const script::CCode* code = script::CodeTableGet(element.creation_code);
+    if (element.object_index < 0 || !code || code->m_code_index == -1) continue;
+    WriteInstanceCode(r_reply, code, element.object_index);
+    ++count;
+  }
+  r_reply.Patch(count_at, count);
+}
+
+void WriteTimelineSection(ReplyWriter& r_reply) {
+  r_reply.U32(0x544D4C4Eu);  // "TMLN"
+  const int32_t timelines = world::TimeLineCount();
+  r_reply.U32(uint32_t(std::max(timelines, 0)));
+  for (int32_t i = 0; i < timelines; ++i) {
+    const world::CTimeLine* timeline = world::TimeLineGet(i);
+    r_reply.String(world::TimeLineGetName(i));
+    const int32_t moments = timeline ? timeline->GetMomentCount() : 0;
+    r_reply.U32(uint32_t(moments));
+    for (int32_t m = 0; m < moments; ++m) {
+      const world::CEvent* event = timeline->GetMomentEvent(m);
+      const script::CCode* code = event ? event->Code() : nullptr;
+      r_reply.U32(uint32_t(timeline->GetMomentTime(m)));
+      r_reply.U32(code ? uint32_t(code->m_code_index) : kNoEntry);
+      r_reply.U64(CodeAddress(code));
+    }
+  }
+}
+
 }  // namespace
 
 void WriteGameData(ReplyWriter& r_reply) {
@@ -153,13 +235,9 @@ void WriteGameData(ReplyWriter& r_reply) {
   WriteObjectSection(r_reply);
   WriteScriptSection(r_reply);
   WriteNameSection(r_reply);
-  // Rooms' creation codes, interface layers' and timelines' moments follow in their sections.
-  r_reply.U32(0x43434F44u);  // "CCOD"
-  r_reply.U32(0);
-  r_reply.U32(0x55494343u);  // "UICC"
-  r_reply.U32(0);
-  r_reply.U32(0x544D4C4Eu);  // "TMLN"
-  r_reply.U32(0);
+  WriteRoomSection(r_reply);
+  WriteUiLayerSection(r_reply);
+  WriteTimelineSection(r_reply);
 }
 
 void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply) {
@@ -209,13 +287,20 @@ bool ReadCommand(uint32_t p_command, platform::ByteReader& r_request, ReplyWrite
     case kPicked:
       r_reply.U32(uint32_t(Link()->picked_instance));
       return true;
+    case kBuffers:
+      return WriteBuffers(r_request, r_reply);
     case kSetDsValue:
       return SetDsValue(r_request, r_reply);
+    case kSurfaces:
+      return WriteSurfaces(r_request, r_reply);
+    case kFlexNodes:
+      if (p_in_batch) return WriteFlexNodes(r_request, r_reply);
+      break;
     default:
-      (void)p_in_batch;
-      platform::DebugConsole().Output("Debug_ReadCommand: unknown command %d\n", int32_t(p_command));
-      return true;
+      break;
   }
+  platform::DebugConsole().Output("Debug_ReadCommand: unknown command %d\n", int32_t(p_command));
+  return true;
 }
 
 bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket* p_client, platform::ByteReader& r_packet) {
@@ -250,7 +335,10 @@ bool ProcessDebugPacket(DebugLink& r_link, net::vvSocket* p_client, platform::By
       reply.Clear();
       reply.U32(net::kDebugPacketMagic);
       reply.U32(0);
-      reply.U32(0);  // no debug-information file is sent
+      if (const std::span<const uint8_t> file = host::DebugFileBytes(); !file.empty())
+        reply.Raw(file.data(), file.size());
+      else
+        reply.U32(0);
       FinishReply(reply);
       platform::DebugConsole().Output("Debug_SendVVDebug: packet size %d\n", int32_t(reply.Size()));
       r_link.Send(p_client);

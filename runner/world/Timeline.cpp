@@ -94,6 +94,11 @@ bool CTimeLine::HasMomentAction(int32_t p_moment) const {
   return moment.event != nullptr || moment.script >= 0;
 }
 
+const CEvent* CTimeLine::GetMomentEvent(int32_t p_moment) const {
+  if (p_moment < 0 || p_moment >= GetMomentCount()) return nullptr;
+  return m_moments[size_t(p_moment)].event.get();
+}
+
 int32_t CTimeLine::FirstMomentAtOrAfter(double p_position) const {
   auto found = std::lower_bound(
       m_moments.begin(), m_moments.end(), p_position,

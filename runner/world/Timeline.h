@@ -56,6 +56,8 @@ class CTimeLine {
   [[nodiscard]] int32_t GetMomentTime(int32_t p_moment) const;
   // Whether the moment has an action to run (false out of range).
   [[nodiscard]] bool HasMomentAction(int32_t p_moment) const;
+  // The event of a moment read from the game data; null out of range or for a script moment.
+  [[nodiscard]] const CEvent* GetMomentEvent(int32_t p_moment) const;
   // The first moment whose step is at or after p_position; the moment count when none.
   [[nodiscard]] int32_t FirstMomentAtOrAfter(double p_position) const;
   // The last moment whose step is at or before p_position; -1 when none.

@@ -5,20 +5,16 @@
 // refused while the game goes on, and hostile packets that close only their own connection.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/Bytecode_Game.h"
-#include "tests/app/Runner_Process.h"
-#include "tests/support/Temp_Folder.h"
-#include "tests/support/Test_Paths.h"
+#include "tests/app/Debug_Link_Fixture.h"
 #include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Bytecode.h"
@@ -30,6 +26,9 @@ namespace {
 
 using debug_client::Client;
 using debug_client::Payload;
+using testing_support::F64At;
+using testing_support::U32At;
+using testing_support::U64At;
 
 constexpr const char kDebuggedProgram[] = R"asm(
 .code tsl_Object_o_runner_Create_0
@@ -110,7 +109,7 @@ constexpr const char kDebuggedProgram[] = R"asm(
 // The game: o_runner's Step calls bc_tick (global.count), which calls bc_twice. Offsets in bc_tick:
 // line 3 starts after the five instructions of line 2.
 constexpr uint32_t kLineThreeOffset = 28;
-constexpr int32_t kReplyMs = 20000;
+constexpr int32_t kReplyMs = testing_support::kDebugReplyMs;
 
 using namespace debug_client::commands;
 constexpr int32_t kWithCallStack = 1 << 6;
@@ -132,22 +131,6 @@ wad::WadFile DebugGame() {
   room.creation_order.push_back(instance.id);
   wad::AddRooms(game.writer, {room});
   return game.Finish();
-}
-
-uint32_t U32At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
-  uint32_t value = 0;
-  if (p_at + 4 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 4);
-  return value;
-}
-uint64_t U64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
-  uint64_t value = 0;
-  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
-  return value;
-}
-double F64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
-  double value = 0;
-  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
-  return value;
 }
 
 // The code start of a bytecode script in the game-data reply's "SCRT" section: its entry is the
@@ -234,45 +217,9 @@ std::vector<WatchResult> ReadWatches(const std::vector<uint8_t>& p_reply) {
   return results;
 }
 
-class DebugLinkTest : public ::testing::Test {
+class DebugLinkTest : public testing_support::DebugLinkFixture {
  protected:
-  void SetUp() override {
-    wad::WadFile file = DebugGame();
-    ASSERT_TRUE(file.Ok()) << file.error;
-    m_game = m_folder + "/data.win";
-    ASSERT_TRUE(wad::WriteFileBytes(m_game, file.bytes));
-    m_token_file = m_folder + "/token";
-  }
-  void TearDown() override {
-    if (m_child > 0) {
-      kill(m_child, SIGKILL);
-      testing_support::RunnerRun run;
-      testing_support::WaitForChild(m_child, run);
-    }
-  }
-
-  // Starts the runner with the link and waits for its token file.
-  std::optional<debug_client::Session> StartRunner() {
-    m_child = testing_support::StartProgram(
-        test_paths::kVmGame,
-        {"-game", m_game, "-virtualclock", "-headless", "-frames", "1000000", "-debugger", "0", m_token_file},
-        m_folder + "/output.txt");
-    for (int i = 0; i < 2000; ++i) {
-      if (auto session = debug_client::ReadTokenFile(m_token_file)) return session;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
-  }
-
-  std::vector<uint8_t> Ask(Client& r_client, uint32_t p_command, const Payload& p_payload) {
-    EXPECT_TRUE(r_client.Send(p_command, p_payload));
-    std::optional<std::vector<uint8_t>> reply = r_client.Reply(kReplyMs);
-    EXPECT_TRUE(reply.has_value()) << "no reply to command " << p_command;
-    if (reply) {
-      EXPECT_EQ(U32At(*reply, 8), p_command);
-    }
-    return reply.value_or(std::vector<uint8_t>(12));
-  }
+  void SetUp() override { WriteGame(DebugGame()); }
 
   // Asks for the paused state until the game stands paused.
   PausedAt WaitPaused(Client& r_client) {
@@ -291,14 +238,6 @@ class DebugLinkTest : public ::testing::Test {
         ReadWatches(Ask(r_client, kWatches, WatchRequest({"push.v $count$ global\nret.v"})));
     return results.empty() ? -1 : results.front().real;
   }
-
-  std::string Output() { return testing_support::ReadWholeFile(m_folder + "/output.txt"); }
-
-  ::testing_support::TempFolder m_temp;
-  std::string m_folder = m_temp.Root();
-  std::string m_game;
-  std::string m_token_file;
-  pid_t m_child = -1;
 };
 
 TEST_F(DebugLinkTest, ATokenedDebuggerBreaksStepsInspectsAndEditsTheGame) {

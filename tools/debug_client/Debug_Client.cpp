@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -65,6 +66,94 @@ Payload& Payload::String(const std::string& p_text) {
 Payload& Payload::Bytes(const std::vector<uint8_t>& p_bytes) {
   m_bytes.insert(m_bytes.end(), p_bytes.begin(), p_bytes.end());
   return *this;
+}
+
+bool ReplyReader::Take(void* r_out, size_t p_count) {
+  if (m_failed || p_count > m_bytes.size() - std::min(m_at, m_bytes.size())) {
+    m_failed = true;
+    std::memset(r_out, 0, p_count);
+    return false;
+  }
+  std::memcpy(r_out, m_bytes.data() + m_at, p_count);
+  m_at += p_count;
+  return true;
+}
+uint32_t ReplyReader::U32() {
+  uint8_t bytes[4];
+  Take(bytes, sizeof bytes);
+  return WordAt(bytes);
+}
+uint64_t ReplyReader::U64() {
+  const uint64_t low = U32();
+  return low | uint64_t(U32()) << 32;
+}
+float ReplyReader::F32() {
+  const uint32_t bits = U32();
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+double ReplyReader::F64() {
+  const uint64_t bits = U64();
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+std::string ReplyReader::String() {
+  const uint32_t length = U32();
+  if (length == 0) {
+    m_failed = true;
+    return {};
+  }
+  const std::vector<uint8_t> bytes = Bytes(length);
+  if (m_failed || bytes.back() != 0) {
+    m_failed = true;
+    return {};
+  }
+  return std::string(bytes.begin(), bytes.end() - 1);
+}
+std::vector<uint8_t> ReplyReader::Bytes(size_t p_count) {
+  std::vector<uint8_t> bytes(p_count);
+  if (!Take(bytes.data(), p_count)) bytes.clear();
+  return bytes;
+}
+ReplyReader::Value ReplyReader::ReadValue() {
+  Value value;
+  value.kind = U32();
+  switch (value.kind & 0x0FFFFFFFu) {
+    case 0:
+    case 13:
+      value.real = F64();
+      break;
+    case 1:
+      value.text = String();
+      break;
+    case 2:
+    case 3:
+    case 10:
+    case 15:
+      value.word = U64();
+      break;
+    case 6:
+      value.word = U64();
+      value.object_kind = S32();
+      break;
+    case 7:
+      value.word = uint64_t(int64_t(S32()));
+      value.real = double(int32_t(value.word));
+      break;
+    default:
+      break;
+  }
+  return value;
+}
+bool ReplyReader::SkipPastTag(uint32_t p_tag) {
+  for (size_t at = m_at; at + 4 <= m_bytes.size(); ++at) {
+    if (WordAt(m_bytes.data() + at) != p_tag) continue;
+    m_at = at + 4;
+    return true;
+  }
+  return false;
 }
 
 std::optional<Expression> AssembleExpression(const std::string& p_text, bool p_condition) {

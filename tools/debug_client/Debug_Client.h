@@ -31,9 +31,13 @@ inline constexpr uint32_t kPausedState = 11;
 inline constexpr uint32_t kArrays = 12;
 inline constexpr uint32_t kDsContents = 13;
 inline constexpr uint32_t kRestart = 14;
+inline constexpr uint32_t kBuffers = 16;
 inline constexpr uint32_t kSetDsValue = 17;
+inline constexpr uint32_t kSurfaces = 18;
 inline constexpr uint32_t kBatch = 19;
 inline constexpr uint32_t kQuit = 20;
+inline constexpr uint32_t kDebugInfo = 21;
+inline constexpr uint32_t kFlexNodes = 22;
 inline constexpr uint32_t kStepInto = 0;
 inline constexpr uint32_t kStepOver = 1;
 inline constexpr uint32_t kStepOut = 2;
@@ -77,6 +81,41 @@ class Payload {
 
  private:
   std::vector<uint8_t> m_bytes;
+};
+
+// Reads a reply's little-endian words in order. A read past the end gives 0 (an empty string)
+// and marks the reader failed, so a test checks Failed() once after its reads.
+class ReplyReader {
+ public:
+  ReplyReader(const std::vector<uint8_t>& p_bytes, size_t p_at) : m_bytes(p_bytes), m_at(p_at) {}
+  uint32_t U32();
+  int32_t S32() { return int32_t(U32()); }
+  uint64_t U64();
+  float F32();
+  double F64();
+  // A string: its length plus one, the text and its NUL.
+  std::string String();
+  std::vector<uint8_t> Bytes(size_t p_count);
+  // One value's encoding: its kind word, then a real (kinds 0 and 13), a string (1), a 64-bit
+  // word (2, 3, 10, 15), an object's address and kind (6) or an int32 (7); other kinds have none.
+  struct Value {
+    uint32_t kind = 0;
+    double real = 0;
+    uint64_t word = 0;  // and an int32's value
+    std::string text;
+    int32_t object_kind = 0;
+  };
+  Value ReadValue();
+  // Moves to just after the next occurrence of the 32-bit tag (a section's); false when none.
+  bool SkipPastTag(uint32_t p_tag);
+  [[nodiscard]] size_t At() const { return m_at; }
+  [[nodiscard]] bool Failed() const { return m_failed; }
+
+ private:
+  bool Take(void* r_out, size_t p_count);
+  const std::vector<uint8_t>& m_bytes;
+  size_t m_at;
+  bool m_failed = false;
 };
 
 class Client {

@@ -1,0 +1,96 @@
+#pragma once
+// What the debugger link's end-to-end tests share: a test game written to a temporary folder, the
+// real runner that carries the bytecode test game's compiled half (vm/Vm_Game_Main.cpp) started
+// headless with the link on port 0 (the port and the token handed over through the token file),
+// a command asked and its reply, and the words of a reply read by place.
+//
+// Threads: the test's own; the runner is a child process, killed when the test ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
+#include "tools/debug_client/Debug_Client.h"
+#include "tools/wad/Wad_File.h"
+
+namespace app::testing_support {
+
+inline constexpr int32_t kDebugReplyMs = 20000;
+
+inline uint32_t U32At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint32_t value = 0;
+  if (p_at + 4 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 4);
+  return value;
+}
+inline uint64_t U64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint64_t value = 0;
+  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
+  return value;
+}
+inline double F64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  double value = 0;
+  if (p_at + 8 <= p_bytes.size()) std::memcpy(&value, p_bytes.data() + p_at, 8);
+  return value;
+}
+
+class DebugLinkFixture : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (m_child > 0) {
+      kill(m_child, SIGKILL);
+      RunnerRun run;
+      WaitForChild(m_child, run);
+    }
+  }
+
+  // Writes the game's data file into the folder.
+  void WriteGame(const wad::WadFile& p_file) {
+    ASSERT_TRUE(p_file.Ok()) << p_file.error;
+    m_game = m_folder + "/data.win";
+    ASSERT_TRUE(wad::WriteFileBytes(m_game, p_file.bytes));
+  }
+
+  // Starts the runner with the link and waits for its token file.
+  std::optional<debug_client::Session> StartRunner() {
+    m_child = StartProgram(
+        test_paths::kVmGame,
+        {"-game", m_game, "-virtualclock", "-headless", "-frames", "1000000", "-debugger", "0", m_token_file},
+        m_folder + "/output.txt");
+    for (int i = 0; i < 2000; ++i) {
+      if (auto session = debug_client::ReadTokenFile(m_token_file)) return session;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  // Sends a command and gives its reply, whose command word must be the command's.
+  std::vector<uint8_t> Ask(debug_client::Client& r_client, uint32_t p_command,
+                           const debug_client::Payload& p_payload) {
+    EXPECT_TRUE(r_client.Send(p_command, p_payload));
+    std::optional<std::vector<uint8_t>> reply = r_client.Reply(kDebugReplyMs);
+    EXPECT_TRUE(reply.has_value()) << "no reply to command " << p_command;
+    if (reply) {
+      EXPECT_EQ(U32At(*reply, 8), p_command);
+    }
+    return reply.value_or(std::vector<uint8_t>(12));
+  }
+
+  std::string Output() { return ReadWholeFile(m_folder + "/output.txt"); }
+
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
+  std::string m_game;
+  std::string m_token_file = m_folder + "/token";
+  pid_t m_child = -1;
+};
+
+}  // namespace app::testing_support
