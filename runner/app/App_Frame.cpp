@@ -183,7 +183,8 @@ void RunFrameBody() {
 
   const bool speed_set = clock.HasSpeed();
   const double target = speed_set ? clock.GetFPS() : platform::kFallbackRateHz;
-  host::TimingWait(host::FrameWaitBudget(speed_set, target, now, run.frame_start_us), speed_set, target);
+  if (vm::DebuggerLetsFrameWait())
+    host::TimingWait(host::FrameWaitBudget(speed_set, target, now, run.frame_start_us), speed_set, target);
   if (!host::GetHostState().running) return;
   RunCountedFrame();
 }

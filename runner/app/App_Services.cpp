@@ -27,6 +27,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/World_Host.h"
 
 namespace app {
@@ -297,6 +298,14 @@ void InputWindowAndViews::OverlayCharacter(uint32_t p_character) {
   ui::DebugOverlayAddInputCharacter(p_character);
 }
 
+void InputWindowAndViews::ModalDialogOpens() {
+  vm::DebuggerThreadStart();
+}
+
+void InputWindowAndViews::ModalDialogCloses() {
+  vm::DebuggerThreadStop();
+}
+
 bool RendererRoom::RoomSize(int32_t* out_width, int32_t* out_height) {
   const world::CRoom* room = world::CurrentRoom();
   if (room == nullptr) return false;
@@ -353,24 +362,26 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
 // answer. The interpreter is the bytecode side's owner's, made before the services.
 void CheckServices() {
   Require("input::InputServices", {{"events", input::GetInputServices().events != nullptr}});
-  RequireServices({{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
-                   {"script::BytecodeInterpreter", script::InterpreterService().IsInstalled()},
-                   {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
-                   {"input::InputRunner", input::InputRunnerService().IsInstalled()},
-                   {"data::DsWorld", data::DsWorldService().IsInstalled()},
-                   {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
-                   {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},
-                   {"sprite's platform::DebugOverlayMasks", sprite::OverlayMasksService().IsInstalled()},
-                   {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
-                   {"rollback::RunnerFrame", rollback::RunnerFrameService().IsInstalled()},
-                   {"net::AssertionBox", rollback::AssertionBoxService().IsInstalled()},
-                   {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
-                   {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
-                   {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},
-                   {"world::RoomPhysics", world::RoomPhysicsService().IsInstalled()},
-                   {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
-                   {"layer::UiLayers", layer::UiLayersService().IsInstalled()},
-                   {"host::RunnerServices", host::RunnerServicesService().IsInstalled()}});
+  RequireServices(
+      {{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
+       {"script::BytecodeInterpreter", script::InterpreterService().IsInstalled()},
+       {"platform::ConsoleHearer (debugger)", platform::GetConsoleSettings().debugger.IsInstalled()},
+       {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
+       {"input::InputRunner", input::InputRunnerService().IsInstalled()},
+       {"data::DsWorld", data::DsWorldService().IsInstalled()},
+       {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
+       {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},
+       {"sprite's platform::DebugOverlayMasks", sprite::OverlayMasksService().IsInstalled()},
+       {"net::InstanceEvents", net::InstanceEventsService().IsInstalled()},
+       {"rollback::RunnerFrame", rollback::RunnerFrameService().IsInstalled()},
+       {"net::AssertionBox", rollback::AssertionBoxService().IsInstalled()},
+       {"world::RoomCameras", world::RoomCamerasService().IsInstalled()},
+       {"world::RoomParticles", world::RoomParticlesService().IsInstalled()},
+       {"world::RoomUiLayers", world::RoomUiLayersService().IsInstalled()},
+       {"world::RoomPhysics", world::RoomPhysicsService().IsInstalled()},
+       {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
+       {"layer::UiLayers", layer::UiLayersService().IsInstalled()},
+       {"host::RunnerServices", host::RunnerServicesService().IsInstalled()}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {

@@ -81,6 +81,8 @@ class InputWindowAndViews final : public input::InputRunner {
   bool OverlayTakesKeyboard() override;
   bool OverlayHoldsMouse() override;
   void OverlayCharacter(uint32_t p_character) override;
+  void ModalDialogOpens() override;
+  void ModalDialogCloses() override;
 };
 
 // What the renderer asks of the room: its size, the active camera's projection, the GUI space.

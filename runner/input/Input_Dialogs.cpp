@@ -28,6 +28,15 @@ bool DialogsShown() {
   return Dialogs().shown;
 }
 
+// The time a modal dialog blocks the main thread, told to the runner above.
+class ModalScope {
+ public:
+  ModalScope() { InputRunnerService().Get().ModalDialogOpens(); }
+  ~ModalScope() { InputRunnerService().Get().ModalDialogCloses(); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+};
+
 // Bounds an answer to the text buffer, cutting at a character boundary.
 std::string Bounded(std::string_view p_text) {
   size_t length = std::min(p_text.size(), size_t(kDialogTextLimit - 1));
@@ -212,10 +221,13 @@ void DialogShowNext() {
   // No tool: a message or question can still take a system box (which blocks); anything else,
   // and everything while dialogs are not shown, is answered as Cancel.
   platform::DialogToolAnswer answer;
-  if (DialogsShown() && next->kind == DialogKind::Message)
-    answer.accepted = platform::ShowSystemMessageBox(next->caption, next->prompt);
-  if (DialogsShown() && next->kind == DialogKind::Question)
-    answer.accepted = platform::AskSystemQuestion(next->caption, next->prompt).value_or(false);
+  if (DialogsShown() && (next->kind == DialogKind::Message || next->kind == DialogKind::Question)) {
+    const ModalScope modal;
+    if (next->kind == DialogKind::Message)
+      answer.accepted = platform::ShowSystemMessageBox(next->caption, next->prompt);
+    else
+      answer.accepted = platform::AskSystemQuestion(next->caption, next->prompt).value_or(false);
+  }
   CompleteFromAnswer(next->id, next->kind, answer);
 }
 
@@ -283,6 +295,7 @@ bool InputQueryModal(std::string_view p_caption, std::string_view p_prompt, std:
   if (!DialogsShown()) return false;
   platform::DialogToolRequest request =
       MakeToolRequest(platform::DialogToolKind::TextEntry, p_caption, p_prompt, Bounded(p_default));
+  const ModalScope modal;
   std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request);
   if (!dialog) return false;
   platform::DialogToolAnswer answer = dialog->Wait();
@@ -293,6 +306,7 @@ bool InputQueryModal(std::string_view p_caption, std::string_view p_prompt, std:
 
 bool QuestionModal(std::string_view p_caption, std::string_view p_prompt) {
   if (!DialogsShown()) return false;
+  const ModalScope modal;
   if (std::optional<bool> yes = platform::AskSystemQuestion(p_caption, p_prompt)) return *yes;
   platform::DialogToolRequest request =
       MakeToolRequest(platform::DialogToolKind::Question, p_caption, p_prompt, "");
@@ -302,6 +316,7 @@ bool QuestionModal(std::string_view p_caption, std::string_view p_prompt) {
 
 void MessageModal(std::string_view p_text) {
   if (!DialogsShown()) return;
+  const ModalScope modal;
   if (platform::ShowSystemMessageBox(Dialogs().caption, p_text)) return;
   platform::DialogToolRequest request =
       MakeToolRequest(platform::DialogToolKind::Message, Dialogs().caption, p_text, "");
@@ -321,6 +336,7 @@ std::optional<std::string> FileDialog(platform::DialogToolKind p_kind, std::stri
   request.filter = std::string(p_filter);
   request.file_name = std::string(p_name.substr(0, 259));
   request.directory = std::string(p_directory);
+  const ModalScope modal;
   std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request);
   if (!dialog) return std::nullopt;
   platform::DialogToolAnswer answer = dialog->Wait();

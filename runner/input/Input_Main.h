@@ -171,6 +171,10 @@ class InputRunner {
   virtual bool OverlayHoldsMouse() = 0;
   // A character typed into the window, for the overlay's text fields. Nothing.
   virtual void OverlayCharacter(uint32_t p_character) = 0;
+  // A modal dialog opens, blocking the main thread until it closes: the debugger link is served
+  // from a thread of its own meanwhile. Nothing.
+  virtual void ModalDialogOpens() = 0;
+  virtual void ModalDialogCloses() = 0;
 };
 
 class NoInputRunner : public InputRunner {
@@ -190,6 +194,8 @@ class NoInputRunner : public InputRunner {
   bool OverlayTakesKeyboard() override { return false; }
   bool OverlayHoldsMouse() override { return false; }
   void OverlayCharacter(uint32_t) override {}
+  void ModalDialogOpens() override {}
+  void ModalDialogCloses() override {}
 };
 
 using InputRunnerSlot = platform::ServiceSlot<InputRunner, NoInputRunner>;

@@ -131,6 +131,7 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
   FormatPiece(text, p_format, p_args);
 
   const ConsoleSettings& settings = g_settings;
+  g_settings.debugger.Get().Hear(text);
   if (settings.log_listener) settings.log_listener(text);
   g_settings.hearer.Get().Hear(text);
   char folded[kConsoleBufferSize];

@@ -4,7 +4,8 @@
 // `TConsole` is the printing console. Two exist for the whole run: the release console
 // (appends to the file of `-output` when given) and the debug console (file of `-debugoutput`).
 // Each piece of text is cut to 4095 characters (a piece cut short keeps its final line end),
-// handed to the log listener and the hearer (the overlay's log) when they are installed, appended to the
+// handed to the debugger's queue, the log listener and the hearer (the overlay's log) when they
+// are installed, appended to the
 // console's file (opened and closed per call so that a crash loses nothing; a file that cannot
 // be written is reported once on standard error), and written to standard output with "\r\n"
 // and "\n\r" folded to "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is
@@ -48,8 +49,8 @@ enum class ConsoleFile : unsigned char {
 };
 
 // Who hears every printed text beside the files and standard output (the form:
-// runner/platform/Service_Slot.h): the debug overlay's log. It is called from whichever thread
-// prints, so a provider guards what it keeps.
+// runner/platform/Service_Slot.h): the debug overlay's log, and the debugger link's queue. It is called from
+// whichever thread prints, so a provider guards what it keeps.
 class ConsoleHearer {
  public:
   virtual ~ConsoleHearer() = default;
@@ -80,6 +81,7 @@ struct ConsoleSettings {
   bool output_debug_string = false;                    // -outputdebugstring: also to standard error
   void (*log_listener)(const char* p_text) = nullptr;  // hears every printed line (tests capture them)
   ConsoleHearerSlot hearer;                            // installed once at start-up
+  ConsoleHearerSlot debugger;  // the debugger link's console queue, installed once at start-up
 };
 
 class TConsole final : public tagIConsole {

@@ -182,7 +182,8 @@ bool WriteWatches(platform::ByteReader& r_request, ReplyWriter& r_reply) {
     Blob blob;
     if (!ReadBlob(r_request, false, blob)) return false;
     RValue result;
-    if (blob.resolved) {
+    // Code runs on the main thread only: while a modal dialog holds it, watches are not run.
+    if (blob.resolved && script::IsMainThread()) {
       RunDebugCode(blob, &result);
     } else {
       script::RValueInitStringCopy(&result, kUnableToEvaluate);

@@ -33,7 +33,15 @@ enum PausedFlags : int32_t {
   kWithCallStack = 1 << 6,
 };
 
-enum DsKindNumber : uint32_t { kList = 0, kMap = 1, kStack = 2, kQueue = 3, kPriority = 4, kGrid = 5 };
+enum DsKindNumber : uint32_t {
+  kList = 0,
+  kMap = 1,
+  kStack = 2,
+  kQueue = 3,
+  kPriority = 4,
+  kGrid = 5,
+  kNoKind
+};
 
 // The live object at p_address: one that holds a slot of the collector's table, else null. The
 // address is compared, never followed, until it is found there.
@@ -453,8 +461,7 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   DebugLink& link = *Link();
   r_reply.U32(link.paused ? 1 : 0);
   if (link.paused) {
-    r_reply.U32(0);  // memory in use
-    r_reply.U64(0);  // free memory
+    WriteMemoryFigures(r_reply);
     if (const VMFrame* frame = CurrentFrame()) {
       r_reply.U64(uint64_t(uintptr_t(frame->code_bytes)));
       r_reply.U32(uint32_t(frame->current_offset));
@@ -472,8 +479,7 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
       r_reply.U64(kNoFrame);
     }
     WriteGlobals(r_reply, (flags & kWithGlobals) != 0);
-    r_reply.String(link.console_text.c_str());
-    link.console_text.clear();
+    r_reply.String(VmSystem::State().console.Take().c_str());
     WriteDsCounts(r_reply);
     WriteInstanceList(r_reply, (flags & kWithInstances) != 0);
     r_reply.U32(0);  // graphics state
@@ -588,7 +594,7 @@ bool WriteDsContents(platform::ByteReader& r_request, ReplyWriter& r_reply) {
 }
 
 bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply) {
-  const uint32_t kind = r_request.U32();
+  uint32_t kind = r_request.U32();
   const int32_t index = r_request.I32();
   const int32_t position = r_request.I32();
   const int32_t row = r_request.I32();
@@ -605,6 +611,9 @@ bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   }
   data::DsState& tables = data::Ds();
   bool set = false;
+  // A store reaches the collector, whose context stack is the main thread's: none is made while
+  // a modal dialog holds the main thread and the link's own thread serves.
+  if (!script::IsMainThread()) kind = kNoKind;
   switch (kind) {
     case kList:
       if (data::CDS_List* list = tables.lists.At(index);

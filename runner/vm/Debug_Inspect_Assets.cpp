@@ -5,6 +5,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/script/Script_Host.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Debug_Link.h"
 
@@ -103,7 +104,9 @@ bool WriteFlexNodes(platform::ByteReader& r_request, ReplyWriter& r_reply) {
     r_reply.U64(index);
     script::RValue node{};
     script::RValueInitUnset(&node);
-    if (index <= uint64_t(INT32_MAX)) ui::FlexNodeStructForDebugger(int32_t(index), &node);
+    // The struct is a new object of the collector, made on the main thread only.
+    if (index <= uint64_t(INT32_MAX) && script::IsMainThread())
+      ui::FlexNodeStructForDebugger(int32_t(index), &node);
     if (script::IsKind(node, script::ValueKind::Object) && node.pObj != nullptr) {
       r_reply.U32(1);
       WriteMembers(r_reply, node.pObj);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/net/Packet_Frame.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script_Host.h"
@@ -18,6 +19,7 @@
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_State.h"
+#include "runner/world/World_Host.h"
 
 namespace vm {
 
@@ -26,6 +28,8 @@ namespace {
 constexpr size_t kTokenBytes = 16;
 constexpr int64_t kPingIntervalUs = 500000;
 constexpr int64_t kPausedLoopSleepMs = 1;
+constexpr int64_t kModalThreadSleepMs = 16;
+constexpr int32_t kLeftButton = 0;        // the pending mouse state's index of button 1
 constexpr char kPingText[] = "URS:Gjeh";  // sent without its NUL
 constexpr char kLoopback[] = "127.0.0.1";
 
@@ -106,6 +110,7 @@ std::unique_ptr<DebugLink> DebugLink::Detached() {
 }
 
 DebugLink::~DebugLink() {
+  ThreadStop();
   m_debugger = nullptr;
   m_unauthenticated.clear();
   m_server.reset();
@@ -140,6 +145,7 @@ void DebugLink::Disconnected(net::vvSocket& p_client) {
   std::erase_if(m_unauthenticated, [&](const Waiting& p_entry) { return p_entry.socket == &p_client; });
   if (&p_client != m_debugger) return;
   m_debugger = nullptr;
+  frame_wait = true;
   VMBreakpointsDisarm();
   VMBreakpointsClear();
   Pause(false);
@@ -186,6 +192,7 @@ void DebugLink::Poll() {
   VMBreakpointsArm();
   if (waiting && !paused && breakpoints_received) waiting = false;
   Ping();
+  if (paused) PickCheck();
   if (!paused && samples.size() < size_t(kMaxFrameRateSamples))
     samples.push_back(float(host::FrameStatisticsRealFps()));
   if (!m_debugger && quit_requested) {
@@ -195,6 +202,29 @@ void DebugLink::Poll() {
     m_unauthenticated.clear();
     m_server.reset();
     state.debug.server = false;
+    state.console.SetForwarding(false);
+  }
+}
+
+void DebugLink::PickCheck() {
+  const input::PendingInputState& mouse = input::GetPendingInputState();
+  const bool held = mouse.button_held[kLeftButton] != 0;
+  if (held == m_mouse_held) return;
+  m_mouse_held = held;
+  if (!held) return;
+  picked_instance = -1;
+  script::IInstanceDirectory* directory = script::InstanceDirectory();
+  if (!directory) return;
+  float x = 0;
+  float y = 0;
+  input::WindowPointToRoom(float(mouse.x), float(mouse.y), &x, &y);
+  for (script::VVObjectBase* object = directory->First(script::InstanceList::Room, -1); object;
+       object = directory->Next(script::InstanceList::Room, -1, object)) {
+    if (!directory->IsLive(object) || object->m_kind != script::ObjectKind::Instance) continue;
+    if (static_cast<world::CInstance*>(object)->CollisionPoint(x, y, true)) {
+      picked_instance = directory->InstanceId(object);
+      return;
+    }
   }
 }
 
@@ -251,6 +281,34 @@ void DebugLink::Restart() {
   if (paused) Pause(false);
 }
 
+void DebugLink::ThreadStart() {
+  if (!m_server) return;
+  if (ProfilerSystem::Exists()) Profiling().SetPaused(true);
+  if (m_thread) return;
+  m_thread = std::make_unique<host::Thread>();
+  const auto body = [](void* p_link) {
+    auto* link = static_cast<DebugLink*>(p_link);
+    while (!link->m_thread->IsStopRequested()) {
+      link->Poll();
+      host::SleepMilliseconds(kModalThreadSleepMs);
+    }
+  };
+  if (!m_thread->Start(body, this, "Debugger Thread", host::ThreadPriority::Normal)) {
+    Log().Output("Debugger link: no thread to serve the debugger while the dialog is open\n");
+    m_thread.reset();
+  }
+}
+
+void DebugLink::ThreadStop() {
+  if (!m_server) return;
+  if (ProfilerSystem::Exists()) Profiling().SetPaused(paused);
+  if (!m_thread) return;
+  m_thread->RequestStop();
+  m_thread->Join();
+  m_thread->Close();
+  m_thread.reset();
+}
+
 bool DebugLink::Dispatch(net::vvSocket& p_client, platform::ByteReader& r_packet) {
   return ProcessDebugPacket(*this, &p_client, r_packet);
 }
@@ -261,6 +319,7 @@ bool StartDebuggerLink(int32_t p_port, const std::string& p_token_file) {
   VmState& state = VmSystem::State();
   state.link = DebugLink::Start(p_port, p_token_file);
   state.debug.server = state.link != nullptr;
+  state.console.SetForwarding(state.debug.server);
   return state.debug.server;
 }
 
@@ -272,6 +331,7 @@ void StopDebuggerLink() {
   VMBreakpointsClear();
   state.link.reset();
   state.debug.server = false;
+  state.console.SetForwarding(false);
 }
 
 bool ServeDetachedDebuggerPacket(std::span<const uint8_t> p_packet) {
@@ -296,6 +356,19 @@ bool DebuggerHoldsStart() {
 bool DebuggerPausedGame() {
   const DebugLink* link = Link();
   return link && link->paused;
+}
+
+void DebuggerThreadStart() {
+  if (DebugLink* link = Link()) link->ThreadStart();
+}
+
+void DebuggerThreadStop() {
+  if (DebugLink* link = Link()) link->ThreadStop();
+}
+
+bool DebuggerLetsFrameWait() {
+  const DebugLink* link = Link();
+  return !link || link->frame_wait;
 }
 
 bool DebuggerIsConnected() {

@@ -1,7 +1,8 @@
 #pragma once
 // The debugger link (private to runner/vm): its server on the loopback, the session token, the
-// one debugger it serves, the pause, the step request, the frame-rate samples and the console
-// text queued for the debugger, and the packets' dispatch.
+// one debugger it serves, the pause, the step request, the frame-rate samples and the switch of
+// the main loop's frame-rate wait, and the packets' dispatch (the console text it forwards is
+// queued in Debug_Console.h).
 //
 // Safe forms: the link exists only when the command line asks for it; it listens on 127.0.0.1
 // only; its token is random, written to a file created new with mode 0600, and the first packet
@@ -15,15 +16,18 @@
 // clean code) and go back after the poll; the debugger's socket pointer is cleared before the
 // server destroys that socket.
 //
-// Threads: the main thread.
+// Threads: the main thread, or the link's own thread while a modal dialog blocks the main thread
+// (ThreadStart to ThreadStop: the main thread does nothing with the link meanwhile).
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/net/Socket_Class.h"
 #include "runner/net/Socket_Server.h"
+#include "runner/vm/Debug_Console.h"
 #include "runner/vm/Debug_Wire.h"
 
 namespace vm {
@@ -34,7 +38,6 @@ struct VMFrame;
 inline constexpr uint32_t kTokenCommand = 0;
 inline constexpr int64_t kTokenDeadlineUs = 5'000'000;
 inline constexpr int32_t kMaxFrameRateSamples = 128;
-inline constexpr size_t kConsoleBlockBytes = 32768;
 inline constexpr int32_t kMaxDebuggerClients = 4;
 
 class DebugLink final : public net::DebuggerLinkHandler {
@@ -58,6 +61,10 @@ class DebugLink final : public net::DebuggerLinkHandler {
   // The step command: where the step starts, then the game runs.
   void Step(int32_t p_mode);
   void Restart();
+  // Around a modal dialog that blocks the main thread: a thread of the link's own polls the
+  // server meanwhile.
+  void ThreadStart();
+  void ThreadStop();
   // Sends the reply as one write; a failed send closes the connection. Without a client (the
   // fuzz target's packets) the reply is dropped.
   void Send(net::vvSocket* p_client);
@@ -73,8 +80,8 @@ class DebugLink final : public net::DebuggerLinkHandler {
   bool breakpoints_suspended = false;
   int32_t step_request = -1;
   int32_t picked_instance = -1;
+  bool frame_wait = true;  // the main loop's frame-rate wait (the status request's bit 1 clear)
   std::vector<float> samples;
-  std::string console_text;
   std::string error_text;
   uint32_t names_sent_mark = 0;
   ReplyWriter reply;
@@ -85,6 +92,9 @@ class DebugLink final : public net::DebuggerLinkHandler {
   bool Dispatch(net::vvSocket& p_client, platform::ByteReader& r_packet);
   void CloseLateClients();
   void Ping();
+  // While paused: a press of the left button picks the first live instance of the room that the
+  // mouse's room point hits (precisely); a press on nothing picks none.
+  void PickCheck();
 
   std::unique_ptr<net::vvServer> m_server;
   std::unique_ptr<net::vvSocket> m_ping;
@@ -97,6 +107,8 @@ class DebugLink final : public net::DebuggerLinkHandler {
   };
   std::vector<Waiting> m_unauthenticated;
   int64_t m_last_ping_us = 0;
+  bool m_mouse_held = false;               // the left button at the last pick check
+  std::unique_ptr<host::Thread> m_thread;  // "Debugger Thread", while a modal dialog is open
 };
 
 // The link of the live owner, or null.
@@ -115,6 +127,8 @@ void WriteGameData(ReplyWriter& r_reply);
 // buffer; false when the request is malformed.
 bool SetBreakpoints(platform::ByteReader& r_request);
 void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// The memory in use (less the debugger's own buffers) and the free bytes in the pools.
+void WriteMemoryFigures(ReplyWriter& r_reply);
 void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteInstances(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteStructs(platform::ByteReader& r_request, ReplyWriter& r_reply);

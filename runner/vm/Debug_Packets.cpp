@@ -11,6 +11,7 @@
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Debug.h"
+#include "runner/vm/Vm_State.h"
 #include "runner/world/World.h"
 
 namespace vm {
@@ -24,6 +25,8 @@ constexpr uint32_t kDebuggerPlatformCode = 0;
 constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 constexpr int32_t kEventTypes = 15;
 constexpr int32_t kFirstScriptNameSlot = 100000;
+constexpr int32_t kStatusProfiling = 1 << 0;  // status request flags
+constexpr int32_t kStatusFrameWaitOff = 1 << 1;
 constexpr int32_t kUiInstanceRecord = 3;  // an instance element of the "UILR" chunk
 
 enum Command : uint32_t {
@@ -240,6 +243,15 @@ void WriteGameData(ReplyWriter& r_reply) {
   WriteTimelineSection(r_reply);
 }
 
+void WriteMemoryFigures(ReplyWriter& r_reply) {
+  const script::MemoryFigures figures = script::DebugGetMemoryStats();
+  // The debugger's own buffers are not the game's.
+  const uint64_t own = r_reply.Buffer().capacity() + VmSystem::State().console.BlockBytes();
+  const uint64_t in_use = figures.total_used > own ? figures.total_used - own : 0;
+  r_reply.U32(uint32_t(std::min<uint64_t>(in_use, UINT32_MAX)));
+  r_reply.U64(figures.free);
+}
+
 void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   DebugLink& link = *Link();
   const uint32_t echo = r_request.U32();
@@ -250,19 +262,18 @@ void WriteStatus(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   for (float sample : link.samples) r_reply.F32(sample);
   link.samples.clear();
   r_reply.S32(host::GetFrameCounts().counted_fps);
-  r_reply.U32(0);  // memory in use
-  r_reply.U64(0);  // free memory in the pools
+  WriteMemoryFigures(r_reply);
   const std::vector<platform::MessageLogEntry> messages = platform::DebugMessageLogDrain();
   r_reply.U16(uint16_t(messages.size()));
   for (const platform::MessageLogEntry& message : messages) {
     r_reply.U16(uint16_t(message.level));
     r_reply.String(message.text.c_str());
   }
-  r_reply.String(link.console_text.c_str());
-  link.console_text.clear();
+  r_reply.String(VmSystem::State().console.Take().c_str());
+  if (!r_request.Failed()) link.frame_wait = (flags & kStatusFrameWaitOff) == 0;
   if (ProfilerSystem::Exists()) {
     Profiling().WriteDebugData(r_reply.Buffer());
-    if (!r_request.Failed()) Profiling().SetEnabled((flags & 1) != 0);
+    if (!r_request.Failed()) Profiling().SetEnabled((flags & kStatusProfiling) != 0);
   }
 }
 

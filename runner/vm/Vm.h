@@ -40,6 +40,12 @@ void DebugServerPoll();
 // The debugger paused the game: frames run without stepping it.
 [[nodiscard]] bool DebuggerPausedGame();
 [[nodiscard]] bool DebuggerIsConnected();
+// Around a modal dialog that blocks the main thread: the link is served from a thread of its own.
+void DebuggerThreadStart();
+void DebuggerThreadStop();
+// Whether the main loop waits for each frame's time: true unless the connected debugger's last
+// status request switched the wait off.
+[[nodiscard]] bool DebuggerLetsFrameWait();
 // A room change was carried out: breakpoints suspended by a restart come back.
 void BreakpointsResume();
 // For the fuzz target: serves one whole debugger packet (header included) without a connection,

@@ -19,10 +19,12 @@ VmState::~VmState() {
 VmSystem::VmSystem() {
   m_state->interpreter = MakeInterpreter();
   script::InterpreterService().Install(*m_state->interpreter);
+  platform::GetConsoleSettings().debugger.Install(m_state->console);
 }
 
 VmSystem::~VmSystem() {
   StopDebuggerLink();
+  platform::GetConsoleSettings().debugger.Remove();
   script::InterpreterService().Remove();
   VMBreakpointsClear();
 }

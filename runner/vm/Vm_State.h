@@ -1,7 +1,8 @@
 #pragma once
 // The bytecode side's state, held by its owner (Vm_Owner.h): the debugger's breakpoint table,
 // the prepared forms of code bytes, the running frames, the stack-trace frames of their call
-// levels, the line tables of source texts, and the interpreter the script runtime calls.
+// levels, the line tables of source texts, the interpreter the script runtime calls, and the
+// debugger link with the console text queued for it.
 //
 // Invariants: every prepared form in the table has at least one buffer using it; a level's
 // stack-trace frame stays at one address while the level runs (a deque only grows and shrinks at
@@ -17,6 +18,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/vm/Breakpoint_Table.h"
+#include "runner/vm/Debug_Console.h"
 #include "runner/vm/Vm_Frame.h"
 #include "runner/vm/Vm_Owner.h"
 
@@ -78,6 +80,7 @@ struct VmState {
   int32_t first_numbered_argument_slot = -1;
   std::unique_ptr<script::BytecodeInterpreter> interpreter;
   std::unique_ptr<DebugLink> link;  // the debugger link, when started
+  DebuggerConsoleQueue console;     // what the consoles print for the debugger
 };
 
 // Processes the window's messages from inside a run, the stack saved first (Vm_Calls.cpp).

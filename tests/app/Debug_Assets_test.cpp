@@ -89,21 +89,7 @@ constexpr uint32_t kReference = 15;  // a value's kind: a reference (the node's 
 
 class DebugAssetsTest : public testing_support::DebugLinkFixture {
  protected:
-  void SetUp() override {
-    testing_support::BytecodeGame game(kAssetsProgram, "Assets");
-    wad::ObjectDesc assets;
-    assets.name = "o_assets";
-    assets.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_assets_Create_0")}};
-    wad::AddObjects(game.writer, {assets});
-    wad::RoomDesc room;
-    room.name = "rm_assets";
-    wad::RoomInstanceDesc instance;
-    instance.id = 100001;
-    room.instances = {instance};
-    room.creation_order = {instance.id};
-    wad::AddRooms(game.writer, {room});
-    WriteGame(game.Finish());
-  }
+  void SetUp() override { WriteGame(testing_support::OneInstanceGame(kAssetsProgram, "o_assets", false)); }
 
   // Connects with the token, lets the game start and waits for its Create to have run.
   void Attach(Client& r_client) {

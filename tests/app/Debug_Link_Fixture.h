@@ -16,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/Bytecode_Game.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 #include "tools/debug_client/Debug_Client.h"
+#include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 
 namespace app::testing_support {
@@ -42,6 +44,26 @@ inline double F64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
   return value;
 }
 
+// A game of one object, p_object, whose Create (and Step, when p_with_step) are the program's
+// blocks "tsl_Object_<p_object>_Create_0" (and "..._Step_0"), with one instance in one room.
+inline wad::WadFile OneInstanceGame(const char* p_program, const std::string& p_object, bool p_with_step) {
+  BytecodeGame game(p_program, p_object.c_str());
+  wad::ObjectDesc object;
+  object.name = p_object;
+  object.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_" + p_object + "_Create_0")}};
+  if (p_with_step)
+    object.events.push_back({world::EventKind::Step, 0, game.IndexOf("tsl_Object_" + p_object + "_Step_0")});
+  wad::AddObjects(game.writer, {object});
+  wad::RoomDesc room;
+  room.name = "rm_" + p_object;
+  wad::RoomInstanceDesc instance;
+  instance.id = 100001;
+  room.instances = {instance};
+  room.creation_order = {instance.id};
+  wad::AddRooms(game.writer, {room});
+  return game.Finish();
+}
+
 class DebugLinkFixture : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -59,12 +81,13 @@ class DebugLinkFixture : public ::testing::Test {
     ASSERT_TRUE(wad::WriteFileBytes(m_game, p_file.bytes));
   }
 
-  // Starts the runner with the link and waits for its token file.
-  std::optional<debug_client::Session> StartRunner() {
-    m_child = StartProgram(
-        test_paths::kVmGame,
-        {"-game", m_game, "-virtualclock", "-headless", "-frames", "1000000", "-debugger", "0", m_token_file},
-        m_folder + "/output.txt");
+  // Starts the runner with the link and waits for its token file. Without p_headless it opens a
+  // window (SDL's dummy driver in the tests) and shows its dialogs.
+  std::optional<debug_client::Session> StartRunner(bool p_headless = true) {
+    std::vector<std::string> arguments = {"-game",     m_game, "-virtualclock", "-frames", "1000000",
+                                          "-debugger", "0",    m_token_file};
+    if (p_headless) arguments.push_back("-headless");
+    m_child = StartProgram(test_paths::kVmGame, arguments, m_folder + "/output.txt");
     for (int i = 0; i < 2000; ++i) {
       if (auto session = debug_client::ReadTokenFile(m_token_file)) return session;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -78,6 +78,11 @@ bool ReplyReader::Take(void* r_out, size_t p_count) {
   m_at += p_count;
   return true;
 }
+uint16_t ReplyReader::U16() {
+  uint8_t bytes[2];
+  Take(bytes, sizeof bytes);
+  return uint16_t(bytes[0] | bytes[1] << 8);
+}
 uint32_t ReplyReader::U32() {
   uint8_t bytes[4];
   Take(bytes, sizeof bytes);

@@ -88,6 +88,7 @@ class Payload {
 class ReplyReader {
  public:
   ReplyReader(const std::vector<uint8_t>& p_bytes, size_t p_at) : m_bytes(p_bytes), m_at(p_at) {}
+  uint16_t U16();
   uint32_t U32();
   int32_t S32() { return int32_t(U32()); }
   uint64_t U64();

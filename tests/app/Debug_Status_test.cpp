@@ -1,0 +1,160 @@
+// The debugger link's status reply against a real runner on the loopback: the console text the
+// game printed, forwarded once, and the switch of the main
+// loop's frame-rate wait, which the status request turns off and on and a disconnection turns on
+// again (under the virtual clock, time passes only while the runner waits).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/Bytecode_Game.h"
+#include "tests/app/Debug_Link_Fixture.h"
+#include "tools/debug_client/Debug_Client.h"
+#include "tools/wad/Wad_Assets.h"
+
+namespace app {
+namespace {
+
+using debug_client::Client;
+using debug_client::Payload;
+using debug_client::ReplyReader;
+using namespace debug_client::commands;
+
+constexpr const char kTalkerProgram[] = R"asm(
+.code tsl_Object_o_talker_Create_0
+  push.s "hello debugger"
+  conv.s.v
+  call.i show_debug_message 1
+  popz.v
+  push.e 0
+  conv.i.v
+  pop.v.v $ticks$ global
+.end
+.code tsl_Object_o_talker_Step_0
+  push.v $ticks$ global
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $ticks$ global
+.end
+)asm";
+
+constexpr int32_t kFrameWaitOff = 1 << 1;
+constexpr double kFramePeriodUs = 1e6 / testing_support::kFramesPerSecond;
+constexpr double kTicksMeasured = 20;
+
+struct Status {
+  uint32_t paused = 0;
+  uint32_t echo = 0;
+  std::string console;
+};
+
+Status ReadStatus(const std::vector<uint8_t>& p_reply) {
+  ReplyReader reply(p_reply, 12);
+  Status status;
+  status.paused = reply.U32();
+  status.echo = reply.U32();
+  const uint32_t samples = reply.U32();
+  for (uint32_t i = 0; i < samples; ++i) (void)reply.F32();
+  (void)reply.S32();  // fps
+  (void)reply.U32();  // memory in use
+  (void)reply.U64();  // free bytes in the pools
+  const uint16_t messages = reply.U16();
+  for (uint16_t i = 0; i < messages; ++i) {
+    (void)reply.U16();  // level
+    (void)reply.String();
+  }
+  status.console = reply.String();
+  EXPECT_FALSE(reply.Failed());
+  return status;
+}
+
+class DebugStatusTest : public testing_support::DebugLinkFixture {
+ protected:
+  void SetUp() override { WriteGame(testing_support::OneInstanceGame(kTalkerProgram, "o_talker", true)); }
+
+  // Connects with the token; the first connection also lets the game start.
+  void Attach(Client& r_client, const debug_client::Session& p_session) {
+    ASSERT_TRUE(r_client.Connect(p_session.port));
+    ASSERT_TRUE(r_client.SendToken(p_session.token));
+    ASSERT_TRUE(r_client.Send(kSetBreakpoints, Payload().U32(0)));
+  }
+
+  // One watch's number: a global, or a call of a built-in without arguments.
+  double Number(Client& r_client, const std::string& p_text) {
+    const std::optional<debug_client::Expression> watch = debug_client::AssembleExpression(p_text, false);
+    EXPECT_TRUE(watch.has_value()) << p_text;
+    const std::vector<uint8_t> reply = Ask(r_client, kWatches, Payload().U32(1).U32(1).Blob(*watch));
+    ReplyReader reader(reply, 20);
+    const ReplyReader::Value value = reader.ReadValue();
+    return (value.kind & 0x0FFFFFFFu) == 0 || (value.kind & 0x0FFFFFFFu) == 7 ? value.real : -1;
+  }
+  double Ticks(Client& r_client) { return Number(r_client, "push.v $ticks$ global\nret.v"); }
+  double Timer(Client& r_client) { return Number(r_client, "call.i get_timer 0\nret.v"); }
+
+  // The game's clock across kTicksMeasured steps, in frame periods a step.
+  double PeriodsAStep(Client& r_client) {
+    const double ticks = Ticks(r_client);
+    const double timer = Timer(r_client);
+    double now = ticks;
+    for (int i = 0; i < 4000 && now < ticks + kTicksMeasured; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      now = Ticks(r_client);
+    }
+    EXPECT_GE(now, ticks + kTicksMeasured) << "the game did not step";
+    const double elapsed = Timer(r_client) - timer;
+    return elapsed / kFramePeriodUs / std::max(now - ticks, 1.0);
+  }
+};
+
+TEST_F(DebugStatusTest, TheStatusCarriesTheConsoleTextOnce) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  Attach(debugger, *session);
+  for (int i = 0; i < 2000 && Ticks(debugger) < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const Status first = ReadStatus(Ask(debugger, kStatus, Payload().U32(31).S32(0)));
+  EXPECT_EQ(first.echo, 31u);
+  EXPECT_NE(first.console.find("hello debugger\n"), std::string::npos) << first.console;
+  EXPECT_NE(first.console.find("Debugger connected\n"), std::string::npos) << first.console;
+
+  const Status second = ReadStatus(Ask(debugger, kStatus, Payload().U32(32).S32(0)));
+  EXPECT_EQ(second.console.find("hello debugger"), std::string::npos) << "the text went with the first reply";
+}
+
+TEST_F(DebugStatusTest, TheStatusRequestSwitchesTheFrameWaitAndADisconnectionTurnsItOn) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  Attach(debugger, *session);
+  EXPECT_GT(PeriodsAStep(debugger), 0.9) << "each step waits its frame";
+
+  (void)Ask(debugger, kStatus, Payload().U32(1).S32(kFrameWaitOff));
+  EXPECT_LT(PeriodsAStep(debugger), 0.5) << "the steps follow each other without waiting";
+  (void)Ask(debugger, kStatus, Payload().U32(2).S32(0));
+  EXPECT_GT(PeriodsAStep(debugger), 0.9) << "waiting again";
+
+  (void)Ask(debugger, kStatus, Payload().U32(3).S32(kFrameWaitOff));
+  debugger.Close();
+  // The close may not be seen yet when the next debugger comes: it tries until it is served (by a
+  // request that leaves the wait as it is).
+  Client again;
+  bool attached = false;
+  for (int attempt = 0; attempt < 100 && !attached; ++attempt) {
+    attached = again.Connect(session->port) && again.SendToken(session->token) &&
+               again.Send(kPausedState, Payload().S32(0)) &&
+               again.Reply(testing_support::kDebugReplyMs).has_value();
+    if (!attached) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(attached);
+  EXPECT_GT(PeriodsAStep(again), 0.9) << "the disconnection turned the wait on";
+}
+
+}  // namespace
+}  // namespace app
