@@ -54,6 +54,15 @@ const SurfaceRecord* SurfaceTable::Find(int32_t p_id) const {
   return found != m_records.end() ? &found->second : nullptr;
 }
 
+std::vector<SurfaceRecord> SurfaceTable::Records() const {
+  std::vector<SurfaceRecord> records;
+  records.reserve(m_records.size());
+  for (const auto& [id, record] : m_records) records.push_back(record);
+  std::sort(records.begin(), records.end(),
+            [](const SurfaceRecord& p_a, const SurfaceRecord& p_b) { return p_a.id < p_b.id; });
+  return records;
+}
+
 int32_t SurfaceTable::Create(int32_t p_width, int32_t p_height, int32_t p_id, uint32_t p_format) {
   int32_t id = p_id;
   if (id >= 0) {

@@ -88,6 +88,8 @@ class SurfaceTable {
   [[nodiscard]] bool HasDepth(int32_t p_id) const;
   [[nodiscard]] bool IsInUse(int32_t p_id) const;
   [[nodiscard]] int32_t Count() const { return int32_t(m_records.size()); }
+  // Every surface, in ascending id order.
+  [[nodiscard]] std::vector<SurfaceRecord> Records() const;
 
   // ---- Target stack -----------------------------------------------------------------------
   // Stage 0 pushes the surface stack; a depth id of -1 then means the surface itself.

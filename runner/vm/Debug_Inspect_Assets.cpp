@@ -1,5 +1,6 @@
 // The debugger's reads of the game's assets by number: a page of a buffer's bytes, the pixels of a
-// surface or a texture, and a flex-panel node as its struct. Every number is looked up in its own
+// surface or a texture, and a flex-panel node as its struct; and the lists of the textures in use
+// and the surfaces that the paused state carries. Every number is looked up in its own
 // table; one that names nothing live is answered as missing.
 #include <algorithm>
 
@@ -33,6 +34,26 @@ graphics::GPUTexture* PixelSource(graphics::Graphics& r_graphics, int32_t p_id, 
 }
 
 }  // namespace
+
+void WriteTexturesAndSurfaces(ReplyWriter& r_reply) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  std::vector<int32_t> textures;
+  std::vector<graphics::SurfaceRecord> surfaces;
+  if (graphics != nullptr) {
+    for (int32_t index = 0; index < graphics->texture_pages.AllocatedCount(); ++index) {
+      const graphics::TexturePage* page = graphics->texture_pages.Find(index);
+      if (page != nullptr && page->texture != nullptr) textures.push_back(index);
+    }
+    surfaces = graphics->surfaces.Records();
+  }
+  r_reply.U32(uint32_t(textures.size()));
+  r_reply.U32(uint32_t(surfaces.size()));
+  for (int32_t index : textures) r_reply.S32(index);
+  for (const graphics::SurfaceRecord& surface : surfaces) {
+    r_reply.S32(surface.id);
+    r_reply.S32(surface.texture);
+  }
+}
 
 bool WriteBuffers(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   const uint32_t count = ReadCount(r_request, 2 * sizeof(uint32_t));

@@ -141,6 +141,8 @@ void WriteMembers(ReplyWriter& r_reply, script::VVObjectBase* p_object);
 bool WriteBuffers(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteSurfaces(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteFlexNodes(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// The paused state's lists: the textures that have a texture, then each surface and its texture.
+void WriteTexturesAndSurfaces(ReplyWriter& r_reply);
 // The watch command (Debug_Eval.cpp): each watch's value, "Unable to evaluate" for one that names
 // an unknown variable or fails.
 bool WriteWatches(platform::ByteReader& r_request, ReplyWriter& r_reply);

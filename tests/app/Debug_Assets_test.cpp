@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Bytecode_Game.h"
@@ -85,7 +87,8 @@ constexpr const char kAssetsProgram[] = R"asm(
 constexpr uint32_t kMissing = 0xFFFFFFFFu;
 constexpr uint32_t kBufferBytes = 2100;
 constexpr uint8_t kFill = 0xAB;
-constexpr uint32_t kReference = 15;  // a value's kind: a reference (the node's handle)
+constexpr uint32_t kReference = 15;        // a value's kind: a reference (the node's handle)
+constexpr int32_t kWithTextures = 1 << 2;  // the paused state's lists of textures and surfaces
 
 class DebugAssetsTest : public testing_support::DebugLinkFixture {
  protected:
@@ -197,6 +200,42 @@ TEST_F(DebugAssetsTest, ASurfaceAndItsTextureSendTheirPixels) {
   EXPECT_EQ(texture_reply.Bytes(32), red);
   EXPECT_EQ(texture_reply.S32(), -1);
   EXPECT_FALSE(texture_reply.Failed());
+}
+
+TEST_F(DebugAssetsTest, ThePausedStateListsTheTexturesInUseAndEachSurfaceWithItsTexture) {
+  Client debugger;
+  Attach(debugger);
+  const int32_t surface = Handle(debugger, "surf");
+  const int32_t texture =
+      ReplyReader(Ask(debugger, kSurfaces, Payload().U32(1).S32(surface).U32(0)), 16).S32();
+  ASSERT_GE(texture, 0);
+  ASSERT_TRUE(debugger.Send(kPause, Payload()));
+  const std::vector<uint8_t> bytes = Ask(debugger, kPausedState, Payload().S32(kWithTextures));
+  ReplyReader reply(bytes, 12);
+  ASSERT_EQ(reply.U32(), 1u) << "paused";
+  (void)reply.U32();  // memory in use
+  (void)reply.U64();  // free memory
+  EXPECT_EQ(reply.U64(), ~uint64_t{0}) << "paused between frames: no bytecode runs";
+  EXPECT_EQ(reply.U32(), 0u) << "no globals asked for";
+  (void)reply.String();  // console text
+  for (int kind = 0; kind < 6; ++kind) (void)reply.U32();
+  EXPECT_EQ(reply.U32(), 0u) << "no instances asked for";
+  EXPECT_EQ(reply.U32(), 0u) << "no graphics state";
+  const uint32_t textures = reply.U32();
+  const uint32_t surfaces = reply.U32();
+  std::vector<int32_t> in_use;
+  for (uint32_t i = 0; i < textures; ++i) in_use.push_back(reply.S32());
+  std::vector<std::pair<int32_t, int32_t>> listed;
+  for (uint32_t i = 0; i < surfaces; ++i) {
+    const int32_t id = reply.S32();
+    listed.emplace_back(id, reply.S32());
+  }
+  (void)reply.String();  // error text
+  ASSERT_FALSE(reply.Failed());
+  EXPECT_EQ(reply.At(), bytes.size());
+  EXPECT_NE(std::find(in_use.begin(), in_use.end(), texture), in_use.end());
+  // The game's surface beside the runner's own (the application surface).
+  EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair{surface, texture}), listed.end());
 }
 
 TEST_F(DebugAssetsTest, FlexNodesAreReadAsStructsInsideABatchOnly) {
