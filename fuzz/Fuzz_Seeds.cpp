@@ -340,6 +340,15 @@ bool WriteDebuggerPackets(const Writer& p_write) {
                  DebuggerPacket(commands::kInstances, Payload().U32(2).U32(100001).S32(-1))) &&
          p_write("accepted-forged_struct",
                  DebuggerPacket(commands::kStructs, Payload().U32(1).U64(0x1000))) &&
+         p_write("accepted-buffers",
+                 DebuggerPacket(commands::kBuffers, Payload().U32(2).S32(0).U32(3).S32(-1).U32(0))) &&
+         p_write("accepted-surfaces",
+                 DebuggerPacket(commands::kSurfaces, Payload().U32(2).S32(0).U32(0).S32(1).U32(1))) &&
+         p_write(
+             "accepted-flex_nodes",
+             DebuggerPacket(commands::kBatch, Payload().U32(1).U32(commands::kFlexNodes).U32(1).U64(0))) &&
+         p_write("accepted-game_data", DebuggerPacket(commands::kGameData, Payload())) &&
+         p_write("accepted-debug_info", DebuggerPacket(commands::kDebugInfo, Payload())) &&
          p_write("refused-huge_count", DebuggerPacket(commands::kStructs, Payload().U32(0xFFFFFFFFu))) &&
          p_write("refused-cut_status", cut);
 }
