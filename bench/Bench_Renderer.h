@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace {

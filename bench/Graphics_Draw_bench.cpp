@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "bench/Bench_Renderer.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Vertex_Buffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "bench/Bench_Renderer.h"
 #include "bench/Bench_Runtime.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"

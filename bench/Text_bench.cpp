@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/Bench_Renderer.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World_Host.h"

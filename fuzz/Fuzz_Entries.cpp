@@ -10,7 +10,7 @@
 #include "runner/app/App.h"
 #include "runner/audio/Audio_Host.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"

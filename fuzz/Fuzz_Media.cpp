@@ -11,7 +11,7 @@
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World_Host.h"

@@ -22,7 +22,7 @@
 #include "fuzz/Fuzz_Entries.h"
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"

@@ -37,7 +37,7 @@
 #include "bench/bunny/Bunny_Scene.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Assets.h"

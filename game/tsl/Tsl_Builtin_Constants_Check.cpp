@@ -2,7 +2,7 @@
 #include "game/tsl/Tsl_Builtin_Constants.h"
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"

@@ -18,7 +18,7 @@
 #include "runner/app/App_State.h"
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"

@@ -5,7 +5,7 @@
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
 #include "runner/audio/Audio.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"

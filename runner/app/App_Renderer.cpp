@@ -11,7 +11,7 @@
 
 #include "runner/app/App_Services.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/world/World_Host.h"
 

@@ -16,7 +16,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"

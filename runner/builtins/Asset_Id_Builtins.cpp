@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"

@@ -8,7 +8,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/builtins/Gif_Encoder.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

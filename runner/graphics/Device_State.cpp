@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace graphics {
 

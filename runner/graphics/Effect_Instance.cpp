@@ -2,7 +2,7 @@
 // values put into the host, the host's native methods, and the collector's view of both.
 #include "runner/graphics/Effect_Instance.h"
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script_Host.h"
 
 namespace graphics {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

@@ -10,7 +10,7 @@
 
 #include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Glyph_Cache.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

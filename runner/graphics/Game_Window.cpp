@@ -1,6 +1,6 @@
 #include "runner/graphics/Game_Window.h"
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 
 namespace graphics {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "runner/graphics/Font_Class.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

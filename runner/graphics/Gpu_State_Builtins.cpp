@@ -11,8 +11,8 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

@@ -1,9 +1,11 @@
 #pragma once
-// The graphics subsystem's public header (other subsystems include this one alone).
-//
-// The renderer: the one object that owns the graphics device and every part of the drawing path
-// below the drawing built-ins: the render-state manager, the device state shadow and objects, the
-// vertex batch, vertex formats, GPU textures, render targets and matrices, and the display.
+// The graphics subsystem's interface: the renderer's class, with its start-up, frame, view and
+// texture-access calls, the texture pages' records, CPU bitmaps, the image codecs, colours and
+// matrices, the owner, and the built-ins' registration. The renderer's parts (the render-state
+// manager, the device state shadow and objects, the vertex batch, vertex formats, GPU textures,
+// render targets and matrices, fonts and text, effects, surfaces and the display) are named here
+// but defined in Graphics_Host.h, which the sources that call into a part include; an edit of a
+// part's header recompiles only those.
 //
 // Life cycle (the host's calls, all on the main thread):
 //   1. `Graphics::Create()` once, after the platform window is made, into the graphics owner
@@ -26,31 +28,17 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
-#include "runner/graphics/Effect_Instance.h"
-#include "runner/graphics/Effects_Manager.h"
-#include "runner/graphics/Font_Main.h"
-#include "runner/graphics/Game_Window.h"
-#include "runner/graphics/Gpu_Texture.h"
-#include "runner/graphics/Graphics_Display.h"
 #include "runner/graphics/Graphics_Owner.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
-#include "runner/graphics/Primitive_Draw.h"
 #include "runner/graphics/Render_State.h"
-#include "runner/graphics/Render_Target.h"
-#include "runner/graphics/Shader_Table.h"
-#include "runner/graphics/Surface_Table.h"
-#include "runner/graphics/Text_Draw.h"
-#include "runner/graphics/Text_Layout.h"
-#include "runner/graphics/Texture_Embedded.h"
-#include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
-#include "runner/graphics/Vertex_Batch.h"
-#include "runner/graphics/Vertex_Format.h"
+#include "runner/platform/Platform.h"
 #include "runner/platform/Service_Slot.h"
 
 namespace graphics {
@@ -112,14 +100,29 @@ struct GraphicsOptions {
   gal::DeviceOptions device;
 };
 
+// The renderer's parts (Graphics_Host.h).
 class StateManager;
-class VertexBufferTable;
+class VertexFormatTable;
+class TextureStore;
+class TextureLoadManager;
+class EmbeddedImages;
+class RenderTargets;
+class VertexBatch;
+class ShaderTable;
+class FontTable;
+class TextState;
+class Display;
+class DrawState;
 struct ScriptLightTable;
+class EffectsManager;
+class SurfaceTable;
+class VertexBufferTable;
 struct VertexFormatBuilder;
+class GameWindow;
 
 class Graphics final : public RenderStateSink {
-  // The parts no other subsystem reaches: their headers stay inside graphics. Made first and
-  // freed last; the public references below name them.
+  // The parts, made first and freed last; the references below name them. Their classes are
+  // defined in Graphics_Host.h (those no other subsystem reaches, inside graphics alone).
   struct PrivateParts;
   std::unique_ptr<PrivateParts> m_private;
 
@@ -141,7 +144,7 @@ class Graphics final : public RenderStateSink {
   void Shutdown();
   bool BeginFrame();
   bool PresentFrame(bool p_present);
-  void RestoreWindowSize() { display.ResizeWindowToPending(); }
+  void RestoreWindowSize();
   bool ResetRenderTargets();  // frees every surface and applies the window mode
   [[nodiscard]] uint64_t ResetCount() const { return m_reset_count; }  // render-target resets so far
   // The frame loop's display-reset step, run before `BeginFrame`: counts the countdown down,
@@ -206,14 +209,10 @@ class Graphics final : public RenderStateSink {
   // Corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
   bool AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0, float p_u1,
                        float p_v1, const uint32_t p_colours[4]);
-  // The same quad unrotated, one colour word at every corner, written in place.
-  void AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right, float p_bottom,
-                       float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour) {
-    auto* vertices = static_cast<Vertex24*>(
-        batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
-    WriteTexturedRect(vertices, p_left, p_top, p_right, p_bottom, p_u0, p_v0, p_u1, p_v1, p_colour,
-                      m_draw_depth);
-  }
+  // The same quad unrotated, one colour word at every corner, written in place (defined in
+  // Graphics_Host.h, beside the batch).
+  inline void AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right, float p_bottom,
+                              float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour);
   [[nodiscard]] bool IsSurfaceFormatSupported(uint32_t p_format);
   // One pixel of the frame (RGBA8, red lowest); false and 0 outside it.
   bool ReadPixel(int32_t p_x, int32_t p_y, uint32_t* out_value);
@@ -221,7 +220,7 @@ class Graphics final : public RenderStateSink {
   // ---- Device ---------------------------------------------------------------------------
   [[nodiscard]] gal::Device* Device() const { return m_device.get(); }
   [[nodiscard]] int32_t DeviceGeneration() const { return m_generation; }
-  [[nodiscard]] int32_t MultisampleCount() const { return display.AntialiasLevel(); }
+  [[nodiscard]] int32_t MultisampleCount() const;
   [[nodiscard]] bool DeviceLost() const { return m_device_lost; }
   [[nodiscard]] platform::PlatformWindow* Window() const { return m_window; }
   // The record of the window drawn into (platform::WindowState, owned by the window); a renderer
@@ -239,33 +238,30 @@ class Graphics final : public RenderStateSink {
   void ShowMessageBox(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
   // A render state set on the device's copy alone, the scripts' record left as it is.
   void SetDeviceRenderState(int p_index, uint32_t p_value) { ApplyRenderState(p_index, p_value); }
-  void FlushBatch() override { batch.FlushBatch(); }
+  void FlushBatch() override;
   // End of a run: the pending batch is drawn, then every script vertex format is released (ids
   // keep counting, so a later run's formats never take an old id).
-  void FreeAllVertexFormats() {
-    FlushBatch();
-    vertex_formats.Clear();
-  }
+  void FreeAllVertexFormats();
 
   // ---- Parts (main thread) --------------------------------------------------------------
   RoomDrawingSlot room;  // the room drawn, installed with the renderer
-  RenderStateManager render_states{*this};
+  RenderStateManager& render_states;
   StateManager& states;
-  VertexFormatTable vertex_formats;
-  TextureStore textures{*this};
-  TexturePageTable texture_pages{*this};
-  TextureLoadManager texture_loads{*this};
-  EmbeddedImages embedded_images;
-  RenderTargets targets{*this};
-  VertexBatch batch{*this};
-  ShaderTable shaders{*this};
-  FontTable fonts{*this};
-  TextState text;
-  Display display{*this};
-  DrawState draw{*this};
+  VertexFormatTable& vertex_formats;
+  TextureStore& textures;
+  TexturePageTable& texture_pages;
+  TextureLoadManager& texture_loads;
+  EmbeddedImages& embedded_images;
+  RenderTargets& targets;
+  VertexBatch& batch;
+  ShaderTable& shaders;
+  FontTable& fonts;
+  TextState& text;
+  Display& display;
+  DrawState& draw;
   ScriptLightTable& script_lights;
-  EffectsManager effects{*this};
-  SurfaceTable surfaces{*this};
+  EffectsManager& effects;
+  SurfaceTable& surfaces;
   VertexBufferTable& vertex_buffers;
   VertexFormatBuilder& format_builder;
   std::unique_ptr<GameWindow> game_window;  // while there is a window
@@ -279,9 +275,7 @@ class Graphics final : public RenderStateSink {
  private:
   void ApplyRenderState(int p_index, uint32_t p_value) override;
   void ApplySamplerState(int p_stage, int p_state, uint32_t p_value) override;
-  void SetTextureStage(int p_stage, GPUTexture* p_texture) override {
-    textures.SetTextureStage(p_stage, p_texture);
-  }
+  void SetTextureStage(int p_stage, GPUTexture* p_texture) override;
   void ResetDeviceStates();
   const CullPlanes& MakeCullPlanes();
   // The staging texture ReadTextureRect copies into: kept while reads ask for its size and format

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "runner/graphics/Colour_Convert.h"
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 
 namespace graphics {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Vertex_Buffer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -45,18 +45,65 @@ void Graphics::Destroy() {
   if (GraphicsSystem::Exists()) GraphicsSystem::State().renderer.reset();
 }
 
+// Made in the order the renderer made them when it held them itself: the state shadow, the
+// lights, the vertex buffers and the format builder first (freed last), then the parts in the
+// order of their references. The batch reads the render states as it is made.
 struct Graphics::PrivateParts {
-  explicit PrivateParts(Graphics& p_graphics) : states(p_graphics), vertex_buffers(p_graphics) {}
+  explicit PrivateParts(Graphics& p_graphics)
+      : states(p_graphics),
+        vertex_buffers(p_graphics),
+        render_states(p_graphics),
+        textures(p_graphics),
+        texture_pages(p_graphics),
+        texture_loads(p_graphics),
+        targets(p_graphics),
+        batch(p_graphics, render_states),
+        shaders(p_graphics),
+        fonts(p_graphics),
+        display(p_graphics),
+        draw(p_graphics),
+        effects(p_graphics),
+        surfaces(p_graphics) {}
   StateManager states;
   ScriptLightTable script_lights;
   VertexBufferTable vertex_buffers;
   VertexFormatBuilder format_builder;
+  RenderStateManager render_states;
+  VertexFormatTable vertex_formats;
+  TextureStore textures;
+  TexturePageTable texture_pages;
+  TextureLoadManager texture_loads;
+  EmbeddedImages embedded_images;
+  RenderTargets targets;
+  VertexBatch batch;
+  ShaderTable shaders;
+  FontTable fonts;
+  TextState text;
+  Display display;
+  DrawState draw;
+  EffectsManager effects;
+  SurfaceTable surfaces;
 };
 
 Graphics::Graphics(const GraphicsOptions& p_options)
     : m_private(std::make_unique<PrivateParts>(*this)),
+      render_states(m_private->render_states),
       states(m_private->states),
+      vertex_formats(m_private->vertex_formats),
+      textures(m_private->textures),
+      texture_pages(m_private->texture_pages),
+      texture_loads(m_private->texture_loads),
+      embedded_images(m_private->embedded_images),
+      targets(m_private->targets),
+      batch(m_private->batch),
+      shaders(m_private->shaders),
+      fonts(m_private->fonts),
+      text(m_private->text),
+      display(m_private->display),
+      draw(m_private->draw),
       script_lights(m_private->script_lights),
+      effects(m_private->effects),
+      surfaces(m_private->surfaces),
       vertex_buffers(m_private->vertex_buffers),
       format_builder(m_private->format_builder),
       m_options(p_options) {}
@@ -65,6 +112,27 @@ Graphics::Graphics(const GraphicsOptions& p_options)
 // still exist.
 Graphics::~Graphics() {
   display.ReleaseDevice();
+}
+
+void Graphics::RestoreWindowSize() {
+  display.ResizeWindowToPending();
+}
+
+int32_t Graphics::MultisampleCount() const {
+  return display.AntialiasLevel();
+}
+
+void Graphics::FlushBatch() {
+  batch.FlushBatch();
+}
+
+void Graphics::FreeAllVertexFormats() {
+  FlushBatch();
+  vertex_formats.Clear();
+}
+
+void Graphics::SetTextureStage(int p_stage, GPUTexture* p_texture) {
+  textures.SetTextureStage(p_stage, p_texture);
 }
 
 void Graphics::ApplyRenderState(int p_index, uint32_t p_value) {

@@ -4,7 +4,7 @@
 // rows; this table is what the group owes, so that a check can hold the two together.
 #include <iterator>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace graphics {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace graphics {
 

@@ -6,8 +6,8 @@
 // precision.
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 
 namespace graphics {

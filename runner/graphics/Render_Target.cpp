@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace graphics {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 
 namespace graphics {

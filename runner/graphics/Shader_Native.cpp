@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

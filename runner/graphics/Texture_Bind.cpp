@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Image_Decode_Jobs.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"

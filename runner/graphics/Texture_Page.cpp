@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Sprite_Source.h"
 #include "runner/platform/Platform.h"
 

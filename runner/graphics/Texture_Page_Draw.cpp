@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Texture_Page.h"
 
 namespace graphics {

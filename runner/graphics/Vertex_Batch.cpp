@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/graphics/Device_State.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -75,8 +75,8 @@ void DeviceVertexBuffer::Update(Graphics& p_graphics, const void* p_data, uint32
 
 // ---- Reserving ----------------------------------------------------------------------------
 
-VertexBatch::VertexBatch(Graphics& p_graphics)
-    : m_graphics(p_graphics), m_render_states(p_graphics.render_states) {}
+VertexBatch::VertexBatch(Graphics& p_graphics, const RenderStateManager& p_render_states)
+    : m_graphics(p_graphics), m_render_states(p_render_states) {}
 
 VertexBatch::~VertexBatch() {
   FreeVertexResources();

@@ -136,7 +136,8 @@ struct BatchStatistics {
 
 class VertexBatch {
  public:
-  explicit VertexBatch(Graphics& p_graphics);
+  // p_render_states: the renderer's, whose dirty flags end a run of batched quads.
+  VertexBatch(Graphics& p_graphics, const RenderStateManager& p_render_states);
   ~VertexBatch();
   VertexBatch(const VertexBatch&) = delete;
   VertexBatch& operator=(const VertexBatch&) = delete;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Vertex_Buffer.h"
 #include "runner/platform/Platform.h"
 

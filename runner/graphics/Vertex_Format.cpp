@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

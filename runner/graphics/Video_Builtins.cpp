@@ -4,8 +4,8 @@
 #include <string>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Video_Player.h"
 
 namespace graphics {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 
 namespace graphics {

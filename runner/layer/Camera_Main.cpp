@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Camera_Proxy.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"

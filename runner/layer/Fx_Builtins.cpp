@@ -3,6 +3,7 @@
 // first argument is an FX, each with its own text, and ends the call on a failed check.
 #include <string>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Layer_Effects.h"

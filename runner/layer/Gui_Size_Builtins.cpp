@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/world/World.h"

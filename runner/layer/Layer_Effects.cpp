@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"

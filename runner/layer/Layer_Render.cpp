@@ -13,6 +13,7 @@
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Instance_Run.h"
 #include "runner/world/World_Host.h"
 
 namespace layer {

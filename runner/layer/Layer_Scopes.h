@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer.h"
 
 namespace layer {

@@ -1,7 +1,7 @@
 // The text item and tile element families: layer_text_* and layer_tile_*.
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer_Builtin_Args.h"
 
 namespace layer {

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 

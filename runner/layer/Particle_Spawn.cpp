@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Particle_Assets.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Camera_Views.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World.h"
 
 namespace layer {

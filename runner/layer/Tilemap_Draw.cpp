@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/world/World_Host.h"

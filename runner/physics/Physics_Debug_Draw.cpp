@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_World.h"

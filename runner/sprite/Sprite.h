@@ -11,7 +11,6 @@
 #include "runner/sprite/Skeleton_Data.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Draw_Builtins.h"
-#include "runner/sprite/Sprite_Instance_Run.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_NineSlice.h"

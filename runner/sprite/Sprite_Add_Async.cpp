@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Add.h"

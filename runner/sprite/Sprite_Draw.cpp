@@ -8,7 +8,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Instance_Run.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"

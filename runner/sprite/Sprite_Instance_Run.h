@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite_Main.h"
 
 namespace sprite {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Shapes.h"

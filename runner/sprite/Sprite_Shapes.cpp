@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Math.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Skeleton_Pose.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Vector.h"
 

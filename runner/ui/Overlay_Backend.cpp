@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/ui/Overlay_Glyph_Ranges.h"

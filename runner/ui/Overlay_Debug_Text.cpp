@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Ui_Owner.h"
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/ui/Overlay_Log.h"
 #include "runner/ui/Ui_Owner.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/ui/Flex_Panel.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Ui_Layer.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/ui/Ui_Element.h"
 #include "runner/ui/Ui_Owner.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Debug_Link.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_Builtin_Rows.h"

@@ -5,7 +5,7 @@
 // Physics: an instance reads its physics values from its body in the room's physics world, through
 // the physics service (World_Services.h); without a body a value reads undefined and writing one
 // reports the missing body (or, first, a room without a physics world).
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"

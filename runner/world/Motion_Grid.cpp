@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Path_Class.h"

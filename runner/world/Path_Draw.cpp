@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/world/Path_Class.h"
 
 namespace world {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runner/app/App_Startup.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/app/One_Object_Game.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"

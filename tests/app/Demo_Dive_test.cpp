@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
 #include "tests/app/State_Dump_Reader.h"

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
 #include "tests/app/State_Dump_Reader.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {

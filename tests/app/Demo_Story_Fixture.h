@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Game_Save.h"

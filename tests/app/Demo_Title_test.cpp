@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "tests/app/Demo_Run_Fixture.h"
 

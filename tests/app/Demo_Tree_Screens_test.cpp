@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"

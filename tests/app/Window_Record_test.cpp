@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"

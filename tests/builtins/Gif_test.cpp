@@ -15,7 +15,7 @@
 #include "runner/builtins/Builtins_Owner.h"
 #include "runner/builtins/Gif_Encoder.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"

@@ -2,6 +2,7 @@
 // vertices back; the ring of device buffers; vertex formats; indexed triangle draws.
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/host/Log_Capture.h"
 

@@ -1,5 +1,6 @@
 // A lost device is rebuilt at the next present; textures come back from their CPU copies on
 // their next use, and only the first failure of the lost device is reported.
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/host/Log_Capture.h"
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Clearing and drawing into the frame, read back with rows top-down, on both backends and with
 // the clip-control fallback.
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

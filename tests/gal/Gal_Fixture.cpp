@@ -2,6 +2,8 @@
 // frame and the swap chain's back buffer read back as colour words.
 #include "tests/gal/Gal_Fixture.h"
 
+#include "runner/graphics/Graphics_Host.h"
+
 namespace gal_test {
 
 Renderer::Renderer(std::string_view p_window_backend, const graphics::GraphicsOptions& p_options) {

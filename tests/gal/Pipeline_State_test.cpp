@@ -1,4 +1,5 @@
 // Render states as pixels: blend modes, the alpha test, the depth and stencil tests, culling.
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The render-target stack, drawing into surfaces, freeing them, and the matrix table.
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/host/Log_Capture.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Room_Drawing.h"

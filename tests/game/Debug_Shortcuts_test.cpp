@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/ui/Ui.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"

@@ -23,7 +23,7 @@
 #include "runner/app/App.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"

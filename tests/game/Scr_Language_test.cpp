@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/support/File_Bytes.h"

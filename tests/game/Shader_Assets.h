@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/assets/Asset_Manifest.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "tools/wad/Wad_Shaders.h"
 

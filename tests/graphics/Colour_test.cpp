@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/graphics/Colour_Convert.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 

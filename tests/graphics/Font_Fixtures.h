@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/support/File_Bytes.h"
 #include "tools/wad/Wad_Fonts.h"
 #include "tools/wad/Wad_Header.h"

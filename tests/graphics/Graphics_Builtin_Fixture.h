@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/graphics/Device_State.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tools/wad/Wad_Sdf_Shaders.h"
 #include "tools/wad/Wad_Shaders.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 
 namespace graphics_test {

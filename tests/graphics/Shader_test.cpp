@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"

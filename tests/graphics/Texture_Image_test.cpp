@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/host/Log_Capture.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Texture_Load.h"
 #include "tests/gal/Gal_Fixture.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Camera_Fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"

@@ -1,7 +1,7 @@
 // The tile-word, tilemap and tile set built-ins, called through the built-in table.
 #include <gtest/gtest.h>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/layer/Tilemap_Fixture.h"

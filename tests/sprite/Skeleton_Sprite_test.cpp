@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"

@@ -16,7 +16,7 @@
 
 #include "runner/app/App_Services.h"
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/host/Host.h"
 #include "runner/net/Net.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
 

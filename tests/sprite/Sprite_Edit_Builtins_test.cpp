@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Shapes.h"

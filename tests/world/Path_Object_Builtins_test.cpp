@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"

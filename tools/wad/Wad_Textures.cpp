@@ -1,7 +1,7 @@
 // Texture pages from images.
 #include "tools/wad/Wad_Textures.h"
 
-#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
 
 namespace wad {
 
