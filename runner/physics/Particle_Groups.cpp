@@ -100,13 +100,19 @@ int32_t ParticleSystem::CreateGroup(const ParticleGroupDefinition& p_definition)
       group->rest.push_back(local);
     }
   group->count = Count() - group->first;
-  // Springs join each spring particle to the neighbours of its first fill, a diagonal away at most.
-  if (p_definition.flags & kParticleSpring) {
+  // Springs join each spring particle to the neighbours of its first fill, a diagonal away at most;
+  // barrier lines join barrier particles so.
+  const bool springs = p_definition.flags & kParticleSpring;
+  const bool barriers = p_definition.flags & kParticleBarrier;
+  if (springs || barriers) {
     const float reach = stride * 1.5f;
     for (int32_t a = 0; a < group->count; ++a)
       for (int32_t b = a + 1; b < group->count; ++b) {
         const float length = b2Distance(group->rest[size_t(a)], group->rest[size_t(b)]);
-        if (length <= reach) group->springs.push_back({a, b, length});
+        if (length <= reach) {
+          if (springs) group->springs.push_back({a, b, length});
+          if (barriers) group->barriers.push_back({a, b, length});
+        }
         if (group->rest[size_t(b)].y - group->rest[size_t(a)].y > reach) break;
       }
   }
@@ -127,15 +133,26 @@ void ParticleSystem::JoinGroups(int32_t p_a, int32_t p_b) {
   ParticleGroup* a = FindGroup(p_a);
   ParticleGroup* b = FindGroup(p_b);
   if (!a || !b || a == b) return;
+  // The range that turns: b's particles come to its front or back, next to a's.
+  const bool b_after = b->first > a->first;
+  const int32_t low = b_after ? a->first + a->count : b->first;
+  const int32_t turn_at = b_after ? b->first : b->first + b->count;
+  const int32_t high = b_after ? b->first + b->count : a->first + a->count;
   const auto begin = m_particles.begin();
-  if (b->first > a->first)
-    std::rotate(begin + a->first + a->count, begin + b->first, begin + b->first + b->count);
-  else
-    std::rotate(begin + b->first, begin + b->first + b->count, begin + a->first + a->count);
+  std::rotate(begin + low, begin + turn_at, begin + high);
+  m_static_pressure.clear();
+  if (!m_bonds.empty()) {
+    std::vector<int32_t> new_index(m_particles.size());
+    for (int32_t i = 0; i < Count(); ++i)
+      new_index[size_t(i)] = i < low || i >= high ? i : low + (i - turn_at + (high - low)) % (high - low);
+    RenumberBonds(new_index);
+  }
   const int32_t offset = a->count;
   for (const b2Vec2& rest : b->rest) a->rest.push_back(rest);
   for (const ParticleGroup::Spring& spring : b->springs)
     a->springs.push_back({spring.a + offset, spring.b + offset, spring.length});
+  for (const ParticleGroup::Spring& barrier : b->barriers)
+    a->barriers.push_back({barrier.a + offset, barrier.b + offset, barrier.length});
   m_groups[size_t(p_b)].reset();
   for (Particle& particle : m_particles)
     if (particle.group == p_b) particle.group = p_a;

@@ -23,6 +23,12 @@ constexpr float kElasticStrength = 0.25f;
 constexpr float kRepulsiveStrength = 1.0f;
 constexpr int32_t kColourMixing = 64;  // of 256: each touching pair of mixing particles moves a quarter
 constexpr float kMaxWeight = 5.0f;     // crowding beyond this adds no pressure
+// The static pressure's solve: Jacobi iterations of each particle's pressure from its neighbours'
+// and its own crowding, relaxed so that it settles; a particle's result is kept below the bound.
+constexpr int32_t kStaticPressureIterations = 4;
+constexpr float kStaticPressureRelaxation = 0.2f;
+constexpr float kStaticPressureStiffness = 1.0f;
+constexpr float kMaxStaticPressure = 8.0f;
 bool Fixed(const Particle& p_particle) {
   return p_particle.flags & kParticleWall;
 }
@@ -53,9 +59,13 @@ void ParticleSystem::Step(PhysicsWorld& r_world, float p_dt) {
   RebuildGroupRanges();
   if (m_particles.empty() || !(p_dt > 0.0f) || !(radius > 0.0f)) return;
   FindContacts();
+  SolveStaticPressure();
   ApplyForces(p_dt, r_world.World().GetGravity());
+  MakeBonds();
+  ApplyBonds(p_dt);
   ApplyGroupShapes(p_dt);
   CollideWithFixtures(r_world, p_dt);
+  StopAtBarriers(p_dt);
   Move(p_dt);
 }
 
@@ -104,6 +114,42 @@ void ParticleSystem::FindContacts() {
   }
 }
 
+// Each static-pressure particle's pressure from its static-pressure neighbours' and its own
+// crowding: deep inside a resting pile it grows past what the crowding alone gives, so the pile
+// holds its height instead of packing down.
+void ParticleSystem::SolveStaticPressure() {
+  m_static_pressure_used = false;
+  for (const Particle& particle : m_particles)
+    if (particle.flags & kParticleStaticPressure) {
+      m_static_pressure_used = true;
+      break;
+    }
+  if (!m_static_pressure_used) return;
+  // Each step starts from the last one's pressures, so that the solve goes on settling over the
+  // steps; a particle made since starts at 0 (a change of the order clears them).
+  const size_t count = m_particles.size();
+  m_static_pressure.resize(count, 0.0f);
+  m_static_next.resize(count);
+  for (int32_t iteration = 0; iteration < kStaticPressureIterations; ++iteration) {
+    std::fill(m_static_next.begin(), m_static_next.end(), 0.0f);
+    for (const Contact& contact : m_contacts) {
+      if (!(m_particles[size_t(contact.a)].flags & m_particles[size_t(contact.b)].flags &
+            kParticleStaticPressure))
+        continue;
+      m_static_next[size_t(contact.a)] += contact.weight * m_static_pressure[size_t(contact.b)];
+      m_static_next[size_t(contact.b)] += contact.weight * m_static_pressure[size_t(contact.a)];
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (!(m_particles[i].flags & kParticleStaticPressure)) continue;
+      const float weight = m_weights[i];
+      const float own = kStaticPressureStiffness * std::max(0.0f, weight - 1.0f);
+      m_static_next[i] =
+          std::min((m_static_next[i] + own) / (weight + kStaticPressureRelaxation), kMaxStaticPressure);
+    }
+    std::swap(m_static_pressure, m_static_next);
+  }
+}
+
 void ParticleSystem::ApplyForces(float p_dt, b2Vec2 p_gravity) {
   const b2Vec2 pull = p_dt * gravity_scale * p_gravity;
   for (Particle& particle : m_particles)
@@ -120,9 +166,11 @@ void ParticleSystem::ApplyForces(float p_dt, b2Vec2 p_gravity) {
     if (flags & kParticlePowder) {
       Exchange(a, b, (kPowderStrength * critical * w) * n);
     } else {
-      const float crowd_a = std::max(0.0f, std::min(m_weights[size_t(contact.a)], kMaxWeight) - 1.0f);
-      const float crowd_b = std::max(0.0f, std::min(m_weights[size_t(contact.b)], kMaxWeight) - 1.0f);
-      Exchange(a, b, (kPressureStrength * critical * (crowd_a + crowd_b) * w) * n);
+      float crowd = std::max(0.0f, std::min(m_weights[size_t(contact.a)], kMaxWeight) - 1.0f) +
+                    std::max(0.0f, std::min(m_weights[size_t(contact.b)], kMaxWeight) - 1.0f);
+      if (m_static_pressure_used)
+        crowd += m_static_pressure[size_t(contact.a)] + m_static_pressure[size_t(contact.b)];
+      Exchange(a, b, (kPressureStrength * critical * crowd * w) * n);
     }
     // Damping: the closing speed along the contact goes.
     const float closing = b2Dot(b.velocity - a.velocity, n);
@@ -134,6 +182,37 @@ void ParticleSystem::ApplyForces(float p_dt, b2Vec2 p_gravity) {
     if ((flags & kParticleRepulsive) && a.group != b.group)
       Exchange(a, b, (kRepulsiveStrength * critical * w) * n);
     if (a.flags & b.flags & kParticleColourMixing) MixColours(a.colour, b.colour);
+  }
+}
+
+// A reactive particle touching one of another group (or of none) bonds with it, once. A step's
+// contacts name each pair once, so only the bonds known before it are searched.
+void ParticleSystem::MakeBonds() {
+  const auto known = std::ptrdiff_t(m_bonded.size());
+  for (const Contact& contact : m_contacts) {
+    const Particle& a = m_particles[size_t(contact.a)];
+    const Particle& b = m_particles[size_t(contact.b)];
+    if (!((a.flags | b.flags) & kParticleReactive) || (a.group == b.group && a.group >= 0)) continue;
+    const int32_t low = std::min(contact.a, contact.b);
+    const int32_t high = std::max(contact.a, contact.b);
+    const uint64_t key = uint64_t(uint32_t(low)) << 32 | uint32_t(high);
+    if (std::binary_search(m_bonded.begin(), m_bonded.begin() + known, key)) continue;
+    m_bonds.push_back({low, high, b2Distance(a.position, b.position)});
+    m_bonded.push_back(key);
+  }
+  std::sort(m_bonded.begin() + known, m_bonded.end());
+  std::inplace_merge(m_bonded.begin(), m_bonded.begin() + known, m_bonded.end());
+}
+
+// Bonds keep their lengths as springs do.
+void ParticleSystem::ApplyBonds(float p_dt) {
+  for (const Bond& bond : m_bonds) {
+    Particle& a = m_particles[size_t(bond.a)];
+    Particle& b = m_particles[size_t(bond.b)];
+    const b2Vec2 d = b.position - a.position;
+    const float length = d.Length();
+    if (length <= b2_epsilon) continue;
+    Exchange(a, b, (kSpringStrength * (bond.length - length) / (length * p_dt)) * d);
   }
 }
 

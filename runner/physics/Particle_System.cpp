@@ -1,6 +1,8 @@
 // Single particles: making, deleting (by index or shape), flags, and the system's life.
 #include "runner/physics/Particle_System.h"
 
+#include <algorithm>
+
 namespace physics {
 
 float ParticleSystem::ParticleMass() const {
@@ -47,6 +49,10 @@ void ParticleSystem::Clear() {
   m_contacts.clear();
   m_weights.clear();
   m_cells.clear();
+  m_static_pressure.clear();
+  m_static_next.clear();
+  m_bonds.clear();
+  m_bonded.clear();
   m_zombies = false;
 }
 
@@ -60,6 +66,7 @@ void ParticleSystem::RemoveZombies() {
   for (size_t g = 0; g < m_groups.size(); ++g)
     if (m_groups[g]) new_local[g].assign(size_t(m_groups[g]->count), -1);
   std::vector<int32_t> kept_in_group(m_groups.size(), 0);
+  std::vector<int32_t> new_index(m_bonds.empty() ? 0 : m_particles.size(), -1);
   size_t kept = 0;
   for (size_t i = 0; i < m_particles.size(); ++i) {
     Particle& particle = m_particles[i];
@@ -70,9 +77,12 @@ void ParticleSystem::RemoveZombies() {
         new_local[size_t(particle.group)][size_t(local)] = kept_in_group[size_t(particle.group)]++;
     }
     if (particle.flags & kParticleZombie) continue;
+    if (!new_index.empty()) new_index[i] = int32_t(kept);
     m_particles[kept++] = particle;
   }
   m_particles.resize(kept);
+  m_static_pressure.clear();
+  if (!m_bonds.empty()) RenumberBonds(new_index);
   for (size_t g = 0; g < m_groups.size(); ++g) {
     ParticleGroup* group = m_groups[g].get();
     if (!group) continue;
@@ -81,15 +91,31 @@ void ParticleSystem::RemoveZombies() {
     for (size_t i = 0; i < group->rest.size() && i < remap.size(); ++i)
       if (remap[i] >= 0) rest.push_back(group->rest[i]);
     group->rest = std::move(rest);
-    std::vector<ParticleGroup::Spring> springs;
-    for (const ParticleGroup::Spring& spring : group->springs) {
-      const int32_t a = remap[size_t(spring.a)];
-      const int32_t b = remap[size_t(spring.b)];
-      if (a >= 0 && b >= 0) springs.push_back({a, b, spring.length});
+    for (std::vector<ParticleGroup::Spring>* pairs : {&group->springs, &group->barriers}) {
+      size_t live = 0;
+      for (const ParticleGroup::Spring& pair : *pairs) {
+        const int32_t a = remap[size_t(pair.a)];
+        const int32_t b = remap[size_t(pair.b)];
+        if (a >= 0 && b >= 0) (*pairs)[live++] = {a, b, pair.length};
+      }
+      pairs->resize(live);
     }
-    group->springs = std::move(springs);
   }
   RebuildGroupRanges();
+}
+
+void ParticleSystem::RenumberBonds(const std::vector<int32_t>& p_new_index) {
+  size_t live = 0;
+  m_bonded.clear();
+  for (const Bond& bond : m_bonds) {
+    const int32_t a = p_new_index[size_t(bond.a)];
+    const int32_t b = p_new_index[size_t(bond.b)];
+    if (a < 0 || b < 0) continue;
+    m_bonds[live++] = {std::min(a, b), std::max(a, b), bond.length};
+    m_bonded.push_back(uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)));
+  }
+  m_bonds.resize(live);
+  std::sort(m_bonded.begin(), m_bonded.end());
 }
 
 void ParticleSystem::RebuildGroupRanges() {

@@ -8,15 +8,20 @@
 // touch with a weight 1 - distance / diameter (found through a grid of diameter-sized cells,
 // rebuilt each step); pressure pushes crowded particles apart, damping takes away their closing
 // speed, and the flags add viscosity, powder repulsion, surface tension, springs, elasticity,
-// repulsion between groups and colour mixing; rigid groups move as one body. Particles collide with the
-// world's fixtures (found with Box2D's broad phase, measured with its distance routine) and push dynamic
-// bodies back.
+// repulsion between groups, colour mixing, a pressure solved over the neighbours (static
+// pressure), bonds made where reactive particles meet other groups, and barriers (the lines
+// between a group's neighbouring barrier particles, which no particle of another group crosses
+// within a step); rigid groups move as one body. Particles collide with the world's fixtures
+// (found with Box2D's broad phase, measured with its distance routine) and push dynamic bodies
+// back.
 //
 // Invariants:
 //   - the particles of a group are contiguous, in creation order, and a group's range is rebuilt
 //     after every change of the particle order (removal, joining);
 //   - a deleted particle is marked and goes at the start of the next step, as LiquidFun removes
-//     them; indices of the particles after it move down then.
+//     them; indices of the particles after it move down then;
+//   - bonds name particles by index and follow every change of the order (a bond whose particle
+//     went goes too); no two bonds join the same pair.
 //
 // Threads: main thread only.
 
@@ -45,9 +50,11 @@ inline constexpr uint32_t kParticleColourMixing = 1u << 8;  // two touching mix 
 // Asks for a callback when destroyed: every deletion here is without callbacks, so it changes
 // nothing.
 inline constexpr uint32_t kParticleDestructionListener = 1u << 9;
-// Kept, read and exported; the step simulates them as water (see README).
+// The lines to its group's neighbouring barrier particles are not crossed by other groups'.
 inline constexpr uint32_t kParticleBarrier = 1u << 10;
+// Its pressure is solved over its neighbours, so that a resting pile holds its height.
 inline constexpr uint32_t kParticleStaticPressure = 1u << 11;
+// Bonds, at their distance then, with the particles of other groups it touches.
 inline constexpr uint32_t kParticleReactive = 1u << 12;
 inline constexpr uint32_t kParticleRepulsive = 1u << 13;  // pushes particles of other groups away
 // Group flags.
@@ -88,6 +95,8 @@ struct ParticleGroup {
     float length;
   };
   std::vector<Spring> springs;
+  // Barrier particles' neighbouring pairs (indices in the group; no length).
+  std::vector<Spring> barriers;
   b2Vec2 linear_velocity;  // of a rigid group
   float angular_velocity = 0;
 };
@@ -180,18 +189,36 @@ class ParticleSystem {
     float weight;
     b2Vec2 normal;  // from a to b
   };
+  // A reactive particle's bond with one of another group: particle indices, a < b.
+  struct Bond {
+    int32_t a, b;
+    float length;
+  };
   void RemoveZombies();
   void RebuildGroupRanges();
+  // Bonds renumbered by p_new_index (old index to new, -1 gone).
+  void RenumberBonds(const std::vector<int32_t>& p_new_index);
   void FindContacts();
+  void SolveStaticPressure();
   void ApplyForces(float p_dt, b2Vec2 p_gravity);
+  void MakeBonds();
+  void ApplyBonds(float p_dt);
   void ApplyGroupShapes(float p_dt);
   void CollideWithFixtures(PhysicsWorld& r_world, float p_dt);
+  void StopAtBarriers(float p_dt);
+  void StopAtBarrier(const ParticleGroup& p_group, int32_t p_slot, const ParticleGroup::Spring& p_pair,
+                     float p_dt, float p_reach);
   void Move(float p_dt);
 
   std::vector<Particle> m_particles;
   std::vector<std::unique_ptr<ParticleGroup>> m_groups;  // null: a free slot
   std::vector<Contact> m_contacts;
-  std::vector<float> m_weights;                       // per particle: the sum of its contacts' weights
+  std::vector<float> m_weights;          // per particle: the sum of its contacts' weights
+  std::vector<float> m_static_pressure;  // per particle, 0 without the flag
+  std::vector<float> m_static_next;      // the solve's next iterate
+  std::vector<Bond> m_bonds;
+  std::vector<uint64_t> m_bonded;                     // the bonds' pairs as a << 32 | b, sorted
+  bool m_static_pressure_used = false;                // whether this step's contacts hold the flag
   std::vector<std::pair<uint64_t, int32_t>> m_cells;  // (cell key, particle), sorted
   bool m_zombies = false;
 };

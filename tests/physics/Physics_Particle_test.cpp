@@ -201,6 +201,139 @@ TEST_F(PhysicsParticleTest, SpringAndElasticGroupsKeepTheirShapeWhileSpinningAnd
   }
 }
 
+// A particle fired at a column (a step carries it past the column without touching it): a column
+// of walls lets it through, a barrier stops it on its side, and a moving barrier carries it along.
+TEST_F(PhysicsParticleTest, BarriersStopParticlesOfOtherGroupsThatWouldCrossThem) {
+  struct Case {
+    const char* name;
+    uint32_t column_flags, column_group_flags;
+    double column_speed, particle_speed;  // pixels a second, along x
+    bool crosses;
+  };
+  const Case cases[] = {
+      {"walls are passed", kParticleWall, 0, 0, 3600, true},
+      {"a barrier is not", kParticleWall | kParticleBarrier, 0, 0, 3600, false},
+      {"a barrier stops one coming at a slant", kParticleWall | kParticleBarrier, 0, 0, 2400, false},
+      {"a moving barrier sweeps one up", kParticleBarrier, kGroupRigid, 3000, 0, false},
+      {"a moving column of water passes over it", kParticleWater, kGroupRigid, 3000, 0, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    World().particles.Clear();
+    Call("physics_particle_group_begin",
+         {Num(row.column_flags), Num(row.column_group_flags), Num(300), Num(100), Num(0),
+          Num(row.column_speed), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0)});
+    Call("physics_particle_group_box", {Num(2), Num(40)});
+    const int32_t column = int32_t(Particles("physics_particle_group_end"));
+    ASSERT_GE(Particles("physics_particle_group_count", {Num(column)}), 10);
+    // The particle starts 100 pixels before the column (or past a moving one).
+    const double start = row.column_speed > 0 ? 400 : 200;
+    const double slant = row.particle_speed == 2400 ? 900 : 0;
+    const int32_t particle =
+        int32_t(Particles("physics_particle_create", {Num(0), Num(start), Num(97), Num(row.particle_speed),
+                                                      Num(slant), Num(0), Num(1), Num(0)}));
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    const double x = System().At(particle).position.x / kScale;
+    const double column_x = Particles("physics_particle_group_get_centre_x", {Num(column)});
+    const bool past = row.column_speed > 0 ? x < column_x : x > column_x;
+    EXPECT_EQ(past, row.crosses) << "particle at " << x << ", column at " << column_x;
+    if (row.column_speed > 0 && !row.crosses) {
+      EXPECT_GT(x, start + 100) << "carried along";
+    }
+  }
+}
+
+// A deep pile in a box of wall particles under gravity: water packs down under its weight, static
+// pressure holds the pile nearer its height.
+TEST_F(PhysicsParticleTest, StaticPressureHoldsAPileUpWhereWaterPacksDown) {
+  World().SetGravity(0, 10);
+  auto height = [&](uint32_t p_flags) {
+    World().particles.Clear();
+    (void)BoxGroup(kParticleWall, 0, 200, 300, 60, 3);  // the floor
+    (void)BoxGroup(kParticleWall, 0, 145, 150, 3, 150);
+    (void)BoxGroup(kParticleWall, 0, 255, 150, 3, 150);
+    const int32_t pile = int32_t(BoxGroup(p_flags, 0, 200, 200, 45, 90));
+    for (int32_t i = 0; i < 240; ++i) Frame();
+    const ParticleGroup& group = *System().FindGroup(pile);
+    float top = 1e9f;
+    for (int32_t i = 0; i < group.count; ++i) top = std::min(top, System().At(group.first + i).position.y);
+    return 300 - top / kScale;
+  };
+  const double water = height(kParticleWater);
+  const double held = height(kParticleStaticPressure);
+  EXPECT_GT(held, water + 10) << "static pressure " << held << " pixels, water " << water;
+  EXPECT_LT(held, 200) << "not pushed above its own height";
+}
+
+// A particle under a wall particle, touching it, with gravity: it falls away unless one of them is
+// reactive and they are of different groups (single particles are in none), which bonds them.
+TEST_F(PhysicsParticleTest, ReactiveParticlesBondWithOtherGroupsTheyTouch) {
+  World().SetGravity(0, 10);
+  struct Case {
+    const char* name;
+    uint32_t upper, lower;
+    bool one_group, hangs;
+  };
+  const Case cases[] = {
+      {"water falls away", kParticleWall, kParticleWater, false, false},
+      {"a reactive wall holds it", kParticleWall | kParticleReactive, kParticleWater, false, true},
+      {"a reactive one holds on", kParticleWall, kParticleReactive, false, true},
+      {"not within one group", kParticleWall | kParticleReactive, kParticleReactive, true, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    World().particles.Clear();
+    int32_t upper = 0;
+    int32_t lower = 1;
+    if (row.one_group) {
+      // A column of three, 7.5 pixels apart: the top one becomes the wall.
+      const ParticleGroup& group = *System().FindGroup(int32_t(BoxGroup(row.lower, 0, 100, 100, 1, 8)));
+      ASSERT_EQ(group.count, 3);
+      upper = group.first;
+      lower = group.first + 1;
+      Call("physics_particle_set_flags", {Num(upper), Num(row.upper)});
+    } else {
+      Call("physics_particle_create",
+           {Num(row.upper), Num(100), Num(92.5), Num(0), Num(0), Num(0), Num(1), Num(0)});
+      Call("physics_particle_create",
+           {Num(row.lower), Num(100), Num(100), Num(0), Num(0), Num(0), Num(1), Num(0)});
+    }
+    for (int32_t i = 0; i < 60; ++i) Frame();
+    const float drop = (System().At(lower).position.y - System().At(upper).position.y) / kScale;
+    if (row.hangs)
+      EXPECT_LT(drop, 12) << "pixels below the wall";
+    else
+      EXPECT_GT(drop, 30) << "pixels below the wall";
+  }
+}
+
+// Bonds follow the particles when the order changes: deleting particles before them and joining
+// their group after another keeps a bonded pair bonded.
+TEST_F(PhysicsParticleTest, BondsFollowTheirParticlesThroughDeletionAndJoining) {
+  World().SetGravity(0, 10);
+  const int32_t before = int32_t(BoxGroup(kParticleWater, 0, 400, 100, 8, 8));
+  Call("physics_particle_create",
+       {Num(kParticleWall | kParticleReactive), Num(100), Num(92.5), Num(0), Num(0), Num(0), Num(1), Num(0)});
+  const int32_t hanging = int32_t(BoxGroup(kParticleWater, 0, 100, 100, 1, 1));
+  const int32_t other = int32_t(BoxGroup(kParticleWater, 0, 600, 100, 1, 1));
+  Frame();
+  // The bond stays when the flag goes (so none is made again below).
+  Call("physics_particle_set_flags", {Num(System().FindGroup(before)->count), Num(kParticleWall)});
+  Call("physics_particle_group_join", {Num(other), Num(hanging)});
+  Call("physics_particle_group_delete", {Num(before)});
+  for (int32_t i = 0; i < 60; ++i) Frame();
+  const ParticleGroup& joined = *System().FindGroup(other);
+  ASSERT_EQ(joined.count, 2);
+  int32_t wall = -1;
+  for (int32_t i = 0; i < System().Count(); ++i)
+    if (System().At(i).flags & kParticleWall) wall = i;
+  ASSERT_GE(wall, 0);
+  const b2Vec2 held = System().At(joined.first + 1).position;  // the hanging one came after the other's
+  EXPECT_NEAR(held.x / kScale, 100, 1);
+  EXPECT_LT(held.y / kScale - 92.5, 12) << "still hangs from the wall";
+  EXPECT_GT(System().At(joined.first).position.y / kScale, 130) << "the other group's particle falls";
+}
+
 TEST_F(PhysicsParticleTest, AZombieGoesAtTheNextStepAndTheIndicesAfterItMoveDown) {
   for (int32_t i = 0; i < 3; ++i)
     Call("physics_particle_create",
