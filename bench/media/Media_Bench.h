@@ -52,6 +52,11 @@ inline constexpr int32_t kGifDefaultQuality = 2;
 [[nodiscard]] bool RunGif(int32_t p_count, const std::string& p_path, int32_t p_quality = kGifDefaultQuality);
 // Prints "gif psnr FILE ..." of any GIF of the p_count frames (the peer's).
 [[nodiscard]] bool PrintGifPsnr(const std::string& p_gif, int32_t p_count);
+// For qualities 1 to 3, prints "gif study ..." (the mean PSNR of the frames quantised by the
+// encoder's network, mapped as the encoder maps and mapped to the nearest palette entry by
+// squared distance, and the network's learning time a frame): what the palette and what the
+// mapping cost.
+[[nodiscard]] bool StudyGif(int32_t p_count);
 
 // Writes a 640 x 360 Theora clip of p_seconds at 30 frames a second (no sound) to p_path.
 inline constexpr int32_t kVideoWidth = 640;

@@ -5,6 +5,7 @@
 //   runner_media_bench gif-frames FILE COUNT  the GIF frames as RGBA bytes, for the peer
 //   runner_media_bench gif COUNT FILE [QUALITY]  the frames encoded into FILE ("gif runner ...")
 //   runner_media_bench gif-psnr FILE COUNT    the PSNR of another GIF of the frames
+//   runner_media_bench gif-study COUNT        the network's palettes under two mappings
 //   runner_media_bench clip FILE SECONDS      the Theora clip, for both players
 //   runner_media_bench video FILE [SHOT]      the clip played ("video runner ...")
 //   runner_media_bench short                  every mode, small, in a scratch folder
@@ -65,8 +66,8 @@ constexpr int32_t kShortSeconds = 1;
 int Usage() {
   std::fputs(
       "usage: runner_media_bench vector FRAMES [SHOT] | vector-shot FILE | gif-frames FILE COUNT |\n"
-      "       gif COUNT FILE [QUALITY] | gif-psnr FILE COUNT | clip FILE SECONDS | video FILE [SHOT] | "
-      "short\n",
+      "       gif COUNT FILE [QUALITY] | gif-psnr FILE COUNT | gif-study COUNT | clip FILE SECONDS |\n"
+      "       video FILE [SHOT] | short\n",
       stderr);
   return 2;
 }
@@ -76,7 +77,7 @@ bool Short(const std::string& p_folder) {
   const std::string gif = p_folder + "/short.gif", clip = p_folder + "/short.ogv";
   return RunVector(kShortFrames, p_folder + "/vector.png") && RunVectorShowcase(p_folder + "/showcase.png") &&
          WriteGifFrames(p_folder + "/frames.rgba", kShortGifFrames) && RunGif(kShortGifFrames, gif) &&
-         PrintGifPsnr(gif, kShortGifFrames) && WriteClip(clip, kShortSeconds) &&
+         PrintGifPsnr(gif, kShortGifFrames) && StudyGif(kShortGifFrames) && WriteClip(clip, kShortSeconds) &&
          RunVideo(clip, p_folder + "/video.png");
 }
 
@@ -97,6 +98,8 @@ int Run(const std::vector<std::string>& p_args, const std::string& p_scratch) {
                   count == 4 ? std::atoi(p_args[3].c_str()) : kGifDefaultQuality);
   else if (mode == "gif-psnr" && count == 3)
     done = PrintGifPsnr(p_args[1], std::atoi(p_args[2].c_str()));
+  else if (mode == "gif-study" && count == 2)
+    done = StudyGif(std::atoi(p_args[1].c_str()));
   else if (mode == "clip" && count == 3)
     done = WriteClip(p_args[1], std::atoi(p_args[2].c_str()));
   else if (mode == "video" && (count == 2 || count == 3))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -39,10 +40,46 @@ std::vector<uint32_t> Frame(int32_t p_index) {
   return pixels;
 }
 
+// Entry p_position of the network's sorted map as a colour word (the map holds blue first).
+uint32_t EntryWord(const builtins::NeuQuantNet& p_net, int32_t p_position) {
+  const int32_t* entry = p_net.Entry(p_position);
+  return 0xFF000000u | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | uint32_t(entry[2]);
+}
+
 std::vector<std::vector<uint32_t>> Frames(int32_t p_count) {
   std::vector<std::vector<uint32_t>> frames;
   for (int32_t i = 0; i < p_count; ++i) frames.push_back(Frame(i));
   return frames;
+}
+
+// The PSNR of a picture against its source, over red, green and blue (99 dB when they match).
+double FramePsnr(std::span<const uint32_t> p_picture, std::span<const uint32_t> p_source) {
+  double squares = 0;
+  for (size_t i = 0; i < p_source.size(); ++i)
+    for (int shift : {0, 8, 16}) {
+      const double d = double(p_picture[i] >> shift & 0xFF) - double(p_source[i] >> shift & 0xFF);
+      squares += d * d;
+    }
+  const double mse = squares / double(p_source.size() * 3);
+  return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// The sorted map's entry nearest to the pixel by squared distance, as a colour word.
+uint32_t NearestBySquares(const builtins::NeuQuantNet& p_net, uint32_t p_pixel) {
+  int32_t best = 0, best_distance = std::numeric_limits<int32_t>::max();
+  for (int32_t i = 0; i < builtins::kGifNeurons; ++i) {
+    const int32_t* entry = p_net.Entry(i);
+    int32_t distance = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+      const int32_t d = entry[c] - int32_t(p_pixel >> (8 * (2 - c)) & 0xFF);
+      distance += d * d;
+    }
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = i;
+    }
+  }
+  return EntryWord(p_net, best);
 }
 
 // The mean PSNR over the GIF's frames against the source frames (each frame laid over the one
@@ -87,15 +124,7 @@ double GifPsnr(std::span<const uint8_t> p_gif, const std::vector<std::vector<uin
         canvas[size_t(cy) * kGifWidth + size_t(cx)] =
             0xFF000000u | uint32_t(colour.Blue) << 16 | uint32_t(colour.Green) << 8 | colour.Red;
       }
-    double squares = 0;
-    for (size_t i = 0; i < kPixels; ++i)
-      for (int shift : {0, 8, 16}) {
-        const double d =
-            double(canvas[i] >> shift & 0xFF) - double(p_frames[size_t(frame)][i] >> shift & 0xFF);
-        squares += d * d;
-      }
-    const double mse = squares / double(kPixels * 3);
-    total += mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    total += FramePsnr(canvas, p_frames[size_t(frame)]);
   }
   DGifCloseFile(gif, &error);
   return total / double(p_frames.size());
@@ -147,6 +176,35 @@ bool PrintGifPsnr(const std::string& p_gif, int32_t p_count) {
   const double psnr = GifPsnr(bytes, Frames(p_count));
   std::printf("gif psnr %.2f dB, %zu bytes (%s)\n", psnr, bytes.size(), p_gif.c_str());
   return psnr >= 0;
+}
+
+bool StudyGif(int32_t p_count) {
+  const std::vector<std::vector<uint32_t>> frames = Frames(p_count);
+  std::vector<uint32_t> as_mapped(kPixels), by_squares(kPixels);
+  for (int32_t quality : {1, 2, 3}) {
+    const int32_t factor = builtins::GifSampleFactor(quality);
+    double mapped_total = 0, squares_total = 0, learning = 0;
+    for (const std::vector<uint32_t>& frame : frames) {
+      const double start = ProcessSeconds();
+      builtins::NeuQuantNet net(frame, factor);
+      net.Learn();
+      net.BuildIndex();
+      learning += ProcessSeconds() - start;
+      for (size_t i = 0; i < kPixels; ++i) {
+        const uint32_t pixel = frame[i];
+        as_mapped[i] = EntryWord(net, net.MapColour(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
+        by_squares[i] = NearestBySquares(net, pixel);
+      }
+      mapped_total += FramePsnr(as_mapped, frame);
+      squares_total += FramePsnr(by_squares, frame);
+    }
+    std::printf(
+        "gif study quality %d (learns from one pixel in %d): psnr %.2f dB as encoded (nearest entry by the "
+        "sum of differences), %.2f dB with the same palette mapped by squared distance; learning %.3f ms a "
+        "frame\n",
+        quality, factor, mapped_total / p_count, squares_total / p_count, learning * 1e3 / p_count);
+  }
+  return p_count > 0;
 }
 
 }  // namespace media_bench

@@ -39,17 +39,6 @@ uint8_t Channel(uint32_t p_colour, int p_byte) {
   return uint8_t(p_colour >> (8 * p_byte));
 }
 
-int32_t SampleFactor(int32_t p_quality) {
-  switch (p_quality) {
-    case 1:
-      return 30;
-    case 3:
-      return 1;
-    default:
-      return 10;
-  }
-}
-
 // The fixed palette as a giflib colour map.
 ColorMapObject* FixedPaletteMap() {
   GifColorType colours[kGifNeurons];
@@ -70,6 +59,17 @@ uint8_t GifFixedIndex(uint32_t p_colour) {
   const float red = Channel(p_colour, 0), green = Channel(p_colour, 1), blue = Channel(p_colour, 2);
   return uint8_t(int32_t(std::floor(red * 8.0f / 256.0f)) * 32 +
                  int32_t(std::floor(green * 8.0f / 256.0f)) * 4 + int32_t(std::floor(blue * 4.0f / 256.0f)));
+}
+
+int32_t GifSampleFactor(int32_t p_quality) {
+  switch (p_quality) {
+    case 1:
+      return 30;
+    case 3:
+      return 1;
+    default:
+      return 10;
+  }
 }
 
 // --- NeuQuant ------------------------------------------------------------------------------------
@@ -339,7 +339,7 @@ GifStatus GifWriter::AddFrame(std::span<const uint32_t> p_source, int32_t p_sour
   }
   ColorMapObject* local = nullptr;
   if (quantised) {
-    NeuQuantNet net(words, SampleFactor(p_def.quality));
+    NeuQuantNet net(words, GifSampleFactor(p_def.quality));
     net.Learn();
     net.BuildIndex();
     GifColorType colours[kGifNeurons];

@@ -27,6 +27,8 @@ inline constexpr int32_t kGifMaxSide = 65535;           // the format's 16-bit s
 
 // The fixed palette's index of a colour word.
 [[nodiscard]] uint8_t GifFixedIndex(uint32_t p_colour);
+// The network's sampling factor for a quantised frame's quality (1, 2, 3; others as 2).
+[[nodiscard]] int32_t GifSampleFactor(int32_t p_quality);
 
 class NeuQuantNet {
  public:
