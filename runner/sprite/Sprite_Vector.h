@@ -8,7 +8,9 @@
 // Bitmap fills name a bitmap item (kind 1) or an entry of the sprite's frame list (kind 3, and
 // kind 1's bitmap items of data version 8 through their texture reference). The fill's kind says
 // how the bitmap covers the shape: bit 0 set clips it (its edge texels extend past it), clear
-// repeats it; bit 1 set samples its texels hard, clear smooths them.
+// repeats it; bit 1 set samples its texels hard, clear smooths them. An entry that shares its
+// texture page is drawn from a copy of its own untrimmed image, so that neither repeating nor
+// clipping reaches the page's other entries.
 //
 // Invariants (checked by the readers, which refuse the whole block otherwise): every triangle
 // index names a vertex of its own list, every fringe edge an inner vertex and an outer point of
@@ -118,6 +120,12 @@ struct VectorFrame {
   std::vector<VectorObject> objects;
 };
 
+// A frame entry's own page, copied off the page it shares, for the bitmap fills that name it.
+struct VectorEntryPage {
+  const graphics::TPageEntry* entry = nullptr;
+  int32_t page = -1;  // -1: the entry's texels could not be copied
+};
+
 struct VectorData {
   int32_t version = 4;
   std::vector<uint8_t> shared;  // the block of the bitmap decoder (JPEG tables)
@@ -130,6 +138,7 @@ struct VectorData {
   int32_t height = 0;
   std::vector<std::vector<uint8_t>> masks;  // run-length encoded, one per frame
   mutable std::vector<int32_t> made_pages;  // every ramp and bitmap page made, unloaded with the data
+  mutable std::vector<VectorEntryPage> entry_pages;  // made at an entry's first fill, pages in made_pages
 };
 
 // Unloads the ramp and bitmap pages the drawing made (while there is a renderer).

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -250,9 +251,74 @@ graphics::TexturePage* EmbeddedPage(graphics::Graphics& r_graphics, const Vector
   return p_item.page >= 0 ? r_graphics.texture_pages.Get(p_item.page) : nullptr;
 }
 
+// A whole page's texture, its pixels spread over p_width x p_height bitmap pixels.
+std::optional<Paint> PagePaint(const graphics::TexturePage* p_page, int32_t p_width, int32_t p_height,
+                               const VectorFill& p_fill) {
+  if (p_page == nullptr || p_page->texture == nullptr || p_width <= 0 || p_height <= 0) return {};
+  return Paint{p_page->texture,
+               InverseFill(p_fill).Then({1.0f / float(p_width), 0, 0, 0, 1.0f / float(p_height), 0})};
+}
+
+// The entry's untrimmed image (its trimmed margins transparent, its region at its drawn size) as
+// a page of its own, made at the entry's first fill; -1 when its texels cannot be read.
+int32_t MakeEntryPage(graphics::Graphics& r_graphics, const graphics::TPageEntry& p_entry,
+                      graphics::GPUTexture& r_texture) {
+  const int32_t width = p_entry.full_width, height = p_entry.full_height;
+  if (r_texture.format != graphics::kFormatRgba8 || width <= 0 || height <= 0 || p_entry.width <= 0 ||
+      p_entry.height <= 0)
+    return -1;
+  const std::vector<uint8_t> region =
+      r_graphics.ReadTextureRect(&r_texture, p_entry.x, p_entry.y, p_entry.width, p_entry.height);
+  if (region.size() != size_t(p_entry.width) * size_t(p_entry.height) * 4) return -1;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+  for (int32_t row = 0; row < p_entry.crop_height; ++row) {
+    const int32_t y = p_entry.y_offset + row;
+    if (y < 0 || y >= height) continue;
+    const size_t source_row = size_t(row) * size_t(p_entry.height) / size_t(p_entry.crop_height);
+    for (int32_t column = 0; column < p_entry.crop_width; ++column) {
+      const int32_t x = p_entry.x_offset + column;
+      if (x < 0 || x >= width) continue;
+      const size_t source = source_row * size_t(p_entry.width) +
+                            size_t(column) * size_t(p_entry.width) / size_t(p_entry.crop_width);
+      std::memcpy(&pixels[size_t(y) * size_t(width) + size_t(x)], &region[source * 4], 4);
+    }
+  }
+  return r_graphics.texture_pages.CreateFromPixels(width, height, pixels.data(), pixels.size() * 4,
+                                                   graphics::kFormatRgba8);
+}
+
+// The page an entry's fill samples and the entry's map onto it: the entry's own page when it
+// shares its page with others (made once), else its page with its region folded in.
+std::optional<Paint> EntryPaint(graphics::Graphics& r_graphics, const VectorData& p_data,
+                                graphics::TPageEntry* p_entry, const VectorFill& p_fill) {
+  graphics::EntryQuad quad;
+  if (r_graphics.texture_pages.EntryQuadAt(p_entry, &quad) == nullptr || quad.texture == nullptr) return {};
+  const bool whole_page = p_entry->x == 0 && p_entry->y == 0 && p_entry->width == quad.texture->width &&
+                          p_entry->height == quad.texture->height && p_entry->x_offset == 0 &&
+                          p_entry->y_offset == 0 && p_entry->crop_width == p_entry->full_width &&
+                          p_entry->crop_height == p_entry->full_height;
+  if (!whole_page) {
+    auto own = std::find_if(p_data.entry_pages.begin(), p_data.entry_pages.end(),
+                            [&](const VectorEntryPage& p_made) { return p_made.entry == p_entry; });
+    if (own == p_data.entry_pages.end()) {
+      const int32_t page = MakeEntryPage(r_graphics, *p_entry, *quad.texture);
+      if (page >= 0) p_data.made_pages.push_back(page);
+      own = p_data.entry_pages.insert(own, {p_entry, page});
+    }
+    if (own->page >= 0)
+      return PagePaint(r_graphics.texture_pages.Get(own->page), p_entry->full_width, p_entry->full_height,
+                       p_fill);
+  }
+  // The cropped region's pixels onto its texels.
+  const float across = (quad.u1 - quad.u0) / (quad.right - quad.left);
+  const float down = (quad.v1 - quad.v0) / (quad.bottom - quad.top);
+  return Paint{quad.texture, InverseFill(p_fill).Then({across, 0, quad.u0 - quad.left * across, 0, down,
+                                                       quad.v0 - quad.top * down})};
+}
+
 // A bitmap fill's texture and the map from shape points to its coordinates: an entry of the
-// sprite's frame list (its region folded in) or an embedded bitmap's page; white, unmapped, for
-// a fill whose bitmap is not among the items. None when the texture cannot be had.
+// sprite's frame list or an embedded bitmap's page; white, unmapped, for a fill whose bitmap is
+// not among the items. None when the texture cannot be had.
 std::optional<Paint> BitmapPaint(graphics::Graphics& r_graphics, const CSprite& p_sprite,
                                  const VectorFill& p_fill) {
   const VectorData& data = *p_sprite.vector;
@@ -263,21 +329,11 @@ std::optional<Paint> BitmapPaint(graphics::Graphics& r_graphics, const CSprite& 
     entry = item.texture_reference;
     if (entry < 0) {
       const graphics::TexturePage* page = EmbeddedPage(r_graphics, data, item);
-      if (page == nullptr || page->texture == nullptr || page->width <= 0 || page->height <= 0) return {};
-      return Paint{page->texture, InverseFill(p_fill).Then(
-                                      {1.0f / float(page->width), 0, 0, 0, 1.0f / float(page->height), 0})};
+      return PagePaint(page, page != nullptr ? page->width : 0, page != nullptr ? page->height : 0, p_fill);
     }
   }
   if (entry < 0 || size_t(entry) >= p_sprite.frames.size()) return {};
-  graphics::EntryQuad quad;
-  if (r_graphics.texture_pages.EntryQuadAt(p_sprite.frames[size_t(entry)], &quad) == nullptr ||
-      quad.texture == nullptr)
-    return {};
-  // The cropped region's pixels onto its texels.
-  const float across = (quad.u1 - quad.u0) / (quad.right - quad.left);
-  const float down = (quad.v1 - quad.v0) / (quad.bottom - quad.top);
-  return Paint{quad.texture, InverseFill(p_fill).Then({across, 0, quad.u0 - quad.left * across, 0, down,
-                                                       quad.v0 - quad.top * down})};
+  return EntryPaint(r_graphics, data, p_sprite.frames[size_t(entry)], p_fill);
 }
 
 void DrawGroups(graphics::Graphics& r_graphics, const CSprite& p_sprite,
@@ -466,6 +522,7 @@ void FreeVectorTextures(const VectorData& p_data) {
   if (graphics != nullptr)
     for (int32_t page : p_data.made_pages) graphics->texture_pages.Unload(page);
   p_data.made_pages.clear();
+  p_data.entry_pages.clear();
 }
 
 }  // namespace sprite

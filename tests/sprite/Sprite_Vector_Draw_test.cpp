@@ -334,6 +334,53 @@ TEST_F(VectorDraw, AFrameEntryFillFoldsTheEntrysRegionIn) {
   EXPECT_TRUE(gal_test::Near(Pixel(26, 26), kVectorWhite, kVectorTolerance)) << std::hex << Pixel(26, 26);
 }
 
+TEST_F(VectorDraw, AFrameEntrySharingItsPageRepeatsAndClipsWithinItself) {
+  // Each entry pixel 2 screen pixels, on a square of 24 on a cleared frame: the fixture's quadrants
+  // repeated every 8 pixels; the same region trimmed into a 6 x 6 image at (1, 1), repeated every
+  // 12 with its transparent margins; the yellow entry clipped, its edge (not the quadrants beside
+  // it on the page) reaching past it.
+  graphics::TPageEntry trimmed = f.entries[1];
+  trimmed.x_offset = trimmed.y_offset = 1;
+  trimmed.full_width = trimmed.full_height = 6;
+  const struct {
+    graphics::TPageEntry* entry;
+    int32_t kind;
+    std::vector<std::pair<std::pair<int32_t, int32_t>, uint32_t>> pixels;  // inside the square
+  } cases[] = {
+      {&f.entries[1],
+       sprite::kVectorBitmapHard,
+       {{{1, 1}, kVectorRed},
+        {{9, 1}, kVectorRed},
+        {{14, 1}, kGreen},
+        {{9, 6}, kBlue},
+        {{22, 22}, kVectorWhite},
+        {{17, 9}, kVectorRed}}},
+      {&trimmed,
+       sprite::kVectorBitmapHard,
+       {{{1, 1}, kClear},
+        {{3, 3}, kVectorRed},
+        {{13, 3}, kClear},
+        {{15, 15}, kVectorRed},
+        {{21, 21}, kWhite}}},
+      {&f.entries[0],
+       sprite::kVectorBitmapHard | sprite::kVectorBitmapClipped,
+       {{{1, 1}, kYellow}, {{12, 1}, kYellow}, {{22, 22}, kYellow}}},
+  };
+  for (const auto& c : cases) {
+    f.r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    std::vector<sprite::VectorStyleGroup> groups = {Solid(0, Square(24))};
+    groups[0].fills[0] = BitmapFill(c.kind, 0, 2);
+    sprite::CSprite& svg = Svg(groups, 24, 24);
+    svg.frames = {c.entry};
+    for (int draw = 0; draw < 2; ++draw) svg.DrawExt(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(svg.vector->made_pages.size(), 1u) << "the entry's own page, made once";
+    for (const auto& [at, colour] : c.pixels)
+      EXPECT_TRUE(gal_test::Near(Pixel(at.first, at.second), colour, kVectorTolerance))
+          << "kind " << c.kind << " at " << at.first << ", " << at.second << ": " << std::hex
+          << Pixel(at.first, at.second);
+  }
+}
+
 TEST_F(VectorDraw, ALargeMeshDrawsThroughItsIndicesAndTheBatchGoesOnAfterIt) {
   // 16 x 16 cells of two triangles (1,536 indices), 2 pixels each, red on the left half and white
   // on the right by their points' colours.
