@@ -6,7 +6,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::main_island {
 
 // The view's vertical offset while the camera follows the player, and the parallax backgrounds'.
 constexpr double kCameraYOffset = -16;
@@ -19,8 +19,8 @@ constexpr int64_t kSpawnFromDive = 0;
 constexpr int64_t kSpawnNewGame = 1;
 // A zone's full push, and how its progress is measured.
 constexpr double kZonePush = 32;
-constexpr double kRmMainIslandRisingRight = -1;
-constexpr double kRmMainIslandFallingRight = 1;
+constexpr double kRisingRight = -1;
+constexpr double kFallingRight = 1;
 
 // An offset zone pushing by xoffset, its progress measured by orientation, eased at min (and max).
 void Zone(tsl::Holder& self, double p_xoffset, double p_orientation, double p_min) {
@@ -35,24 +35,29 @@ void SetIslandOffsets() {
   global[v_parallax_camera_yoffset] = kParallaxYOffset;
 }
 
-}  // namespace
+}  // namespace game::main_island
 
 TSL_ROOM_CREATION(rm_main_island) {
+  using namespace game::main_island;
   SetIslandOffsets();
 }
 
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 0) {
+  using namespace game::main_island;
   self[v_spawn_location] = kSpawnFromDive;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 1) {
+  using namespace game::main_island;
   self[v_spawn_location] = kSpawnNewGame;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 2) {
-  Zone(self, kZonePush, kRmMainIslandRisingRight, kZoneEasing);
+  using namespace game::main_island;
+  Zone(self, kZonePush, kRisingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 3) {
-  Zone(self, -kZonePush, kRmMainIslandFallingRight, kZoneEasing);
+  using namespace game::main_island;
+  Zone(self, -kZonePush, kFallingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 4) {
@@ -74,18 +79,23 @@ TSL_INSTANCE_PRE_CREATE(rm_main_island, 8) {
 // rm_main_island_bkup: a backup copy of the island with fewer placed instances; the same creation
 // code, and zones that ease more slowly at progress 0 and keep the default 0 at progress 1.
 TSL_ROOM_CREATION(rm_main_island_bkup) {
+  using namespace game::main_island;
   SetIslandOffsets();
 }
 
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) {
-  Zone(self, -kZonePush, kRmMainIslandFallingRight, kBackupZoneEasing);
+  using namespace game::main_island;
+  Zone(self, -kZonePush, kFallingRight, kBackupZoneEasing);
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 1) {
+  using namespace game::main_island;
   self[v_spawn_location] = kSpawnFromDive;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 2) {
+  using namespace game::main_island;
   self[v_spawn_location] = kSpawnNewGame;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) {
-  Zone(self, kZonePush, kRmMainIslandRisingRight, kBackupZoneEasing);
+  using namespace game::main_island;
+  Zone(self, kZonePush, kRisingRight, kBackupZoneEasing);
 }

@@ -3,12 +3,13 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::showcase {
 
-constexpr const char* kShowcaseUiLayer = "ShowcaseUI";
+constexpr const char* kUiLayer = "ShowcaseUI";
 
-}  // namespace
+}  // namespace game::showcase
 
 TSL_ROOM_CREATION(rm_showcase) {
-  f_layer_set_visible(f_layer_get_id(Value(kShowcaseUiLayer)), true);
+  using namespace game::showcase;
+  f_layer_set_visible(f_layer_get_id(Value(kUiLayer)), true);
 }

@@ -10,7 +10,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::kpc_api {
 
 // The portal API's scheme and host.
 constexpr char kPortalApiAddress[] = "https://api.kp.games";
@@ -51,22 +51,20 @@ Value DefaultOptions(script::CompiledFunction p_function, Build&& p_build) {
   return f_variable_struct_get(statics, "_defaultOptions"_s);
 }
 
-}  // namespace
-
 // The asset's own function does nothing.
-TSL_SCRIPT(kpc_api) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_api) {
   return undefined;
 }
 
 // keyValueSplit (text, delimiter): [before, after] the first delimiter, or [text, true] without one.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_kpc_get_query_param, text, delimiter) {
+TSL_SCRIPT_IN(game::kpc_api, anon_40_1_40_tsl_Script_kpc_get_query_param, text, delimiter) {
   const Value pos = f_string_pos(delimiter, text);
   if (pos == 0) return tsl::NewArray({text, true});
   return tsl::NewArray(
       {f_string_copy(text, 1, pos - 1), f_string_copy(text, pos + 1, f_string_length(text) - 1)});
 }
 
-TSL_SCRIPT(kpc_get_query_param, key) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_get_query_param, key) {
   Value statics = Statics(tsl_Script_kpc_get_query_param);
   if (f_variable_struct_get(statics, "keyValueSplit"_s) == undefined)
     statics[v_keyValueSplit] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_kpc_get_query_param, nullptr);
@@ -83,7 +81,7 @@ TSL_SCRIPT(kpc_get_query_param, key) {
 
 // A new struct of the defaults' members, each taken from p_struct where it is neither undefined
 // nor pointer_null; members the defaults lack are left out.
-TSL_SCRIPT(__kpc_struct_from_default, defaults, struct_) {
+TSL_SCRIPT_IN(game::kpc_api, __kpc_struct_from_default, defaults, struct_) {
   const Value source = struct_ == undefined ? tsl::NewStruct() : struct_;
   Value result = tsl::NewStruct();
   const Value names = f_variable_struct_get_names(defaults);
@@ -97,7 +95,7 @@ TSL_SCRIPT(__kpc_struct_from_default, defaults, struct_) {
 }
 
 // "?" and "key=value&" for each defined key, the keys from the last to the first; not encoded.
-TSL_SCRIPT(__kpc_struct_to_params, struct_, keys) {
+TSL_SCRIPT_IN(game::kpc_api, __kpc_struct_to_params, struct_, keys) {
   Value text = "?"_s;
   const Value count = f_is_array(keys) ? f_array_length(keys) : Value(0);
   for (Value i = count - 1; i >= 0; --i) {
@@ -109,7 +107,7 @@ TSL_SCRIPT(__kpc_struct_to_params, struct_, keys) {
 }
 
 // The request with the JSON headers, registered with the manager under its id.
-TSL_SCRIPT(__kpc_http_request, url, method, listener, callback, body) {
+TSL_SCRIPT_IN(game::kpc_api, __kpc_http_request, url, method, listener, callback, body) {
   const Value sent = body == undefined ? Value(""_s) : body;
   const Value headers = f_ds_map_create();
   f_ds_map_set(headers, "Content-Type"_s, "application/json"_s);
@@ -120,7 +118,7 @@ TSL_SCRIPT(__kpc_http_request, url, method, listener, callback, body) {
 }
 
 // The reply's JSON (an empty struct for an empty body) with `success`, handed to the callback.
-TSL_SCRIPT(__kpc_callback_asyncListener, asyncLoad, callback) {
+TSL_SCRIPT_IN(game::kpc_api, __kpc_callback_asyncListener, asyncLoad, callback) {
   const Value text = f_ds_map_find_value(asyncLoad, "result"_s);
   Value result = text != ""_s ? f_json_parse(text) : tsl::NewStruct();
   const Value status = f_ds_map_find_value(asyncLoad, "http_status"_s);
@@ -129,7 +127,7 @@ TSL_SCRIPT(__kpc_callback_asyncListener, asyncLoad, callback) {
 }
 
 // structToMap (struct, map): every member of the struct set in the map, the last name first.
-TSL_SCRIPT(anon_40_1_40_tsl_Script___kpc_event_asyncListener, struct_, map) {
+TSL_SCRIPT_IN(game::kpc_api, anon_40_1_40_tsl_Script___kpc_event_asyncListener, struct_, map) {
   const Value names = f_variable_struct_get_names(struct_);
   for (Value i = f_array_length(names) - 1; i >= 0; --i) {
     const Value name = names[i];
@@ -139,7 +137,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script___kpc_event_asyncListener, struct_, map) {
 }
 
 // The reply as a Social event: its id, status and success, then the members of its JSON.
-TSL_SCRIPT(__kpc_event_asyncListener, asyncLoad) {
+TSL_SCRIPT_IN(game::kpc_api, __kpc_event_asyncListener, asyncLoad) {
   Value statics = Statics(tsl_Script___kpc_event_asyncListener);
   if (f_variable_struct_get(statics, "structToMap"_s) == undefined)
     statics[v_structToMap] =
@@ -160,14 +158,14 @@ static Value ListenerFor(const Value& p_callback) {
                                  : tsl::Method(tsl_Script___kpc_event_asyncListener, nullptr);
 }
 
-TSL_SCRIPT(kpc_profile_get_info, callback) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_profile_get_info, callback) {
   CheckCallback(callback, "[ERROR] kpc_profile_get_info, param 'callback' must be of type method."_s);
   const Value listener = callback ? tsl::Method(tsl_Script___kpc_callback_asyncListener, nullptr)
                                   : tsl::Method(tsl_Script___kpc_event_asyncListener, nullptr);
   return __kpc_http_request(ProfileAddress(), "GET"_s, listener, callback, undefined);
 }
 
-TSL_SCRIPT(kpc_challenge_get_challenges, callback, options) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_challenge_get_challenges, callback, options) {
   CheckCallback(callback, "[ERROR] kpc_challenge_get_challenges, param 'callback' must be of type method."_s);
   const Value listener = ListenerFor(callback);
   const Value defaults = DefaultOptions(tsl_Script_kpc_challenge_get_challenges, [] {
@@ -184,7 +182,7 @@ TSL_SCRIPT(kpc_challenge_get_challenges, callback, options) {
   return __kpc_http_request(url, "GET"_s, listener, callback, undefined);
 }
 
-TSL_SCRIPT(kpc_challenge_submit_score, score, callback, options) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_challenge_submit_score, score, callback, options) {
   CheckCallback(callback, "[ERROR] kpc_challenge_submit_score, param 'callback' must be of type method."_s);
   const Value listener = ListenerFor(callback);
   const Value rounded = f_round(score);
@@ -203,8 +201,6 @@ TSL_SCRIPT(kpc_challenge_submit_score, score, callback, options) {
   const Value url = SubmitAddress() + "/games/"_s + game + "/challenges/"_s + challenge + "/scores"_s;
   return __kpc_http_request(url, "POST"_s, listener, callback, body);
 }
-
-namespace {
 
 // The two score tables' requests: the challenge's path followed by p_table and the query.
 Value ScoreTableRequest(script::CompiledFunction p_function, const Value& p_callback, const Value& p_options,
@@ -229,34 +225,35 @@ Value ScoreTableRequest(script::CompiledFunction p_function, const Value& p_call
   return __kpc_http_request(url, "GET"_s, listener, p_callback, undefined);
 }
 
-}  // namespace
-
-TSL_SCRIPT(kpc_challenge_get_global_scores, callback, options) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_challenge_get_global_scores, callback, options) {
   return ScoreTableRequest(tsl_Script_kpc_challenge_get_global_scores, callback, options,
                            "kpc_challenge_get_global_scores", "/scores"_s);
 }
 
-TSL_SCRIPT(kpc_challenge_get_user_scores, callback, options) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_challenge_get_user_scores, callback, options) {
   return ScoreTableRequest(tsl_Script_kpc_challenge_get_user_scores, callback, options,
                            "kpc_challenge_get_user_scores", "/user-scores"_s);
 }
 
-TSL_SCRIPT(kpc_get_profile, callback) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_get_profile, callback) {
   f_show_debug_message(
       "[WARNING] kpc_get_profile, function is deprecated and will be removed in the future; use "
       "'kpc_profile_get_info' instead."_s);
   kpc_profile_get_info(callback);
 }
 
-TSL_SCRIPT(kpc_submit_challenge_score, score, callback) {
+TSL_SCRIPT_IN(game::kpc_api, kpc_submit_challenge_score, score, callback) {
   f_show_debug_message(
       "[WARNING] kpc_submit_challenge_score, function is deprecated and will be removed in the future; use "
       "'kpc_challenge_submit_score' instead."_s);
   kpc_challenge_submit_score(score, callback, undefined);
 }
 
+}  // namespace game::kpc_api
+
 // The asset's top level: its functions as global methods, and the portal's address.
 TSL_GLOBAL_SCRIPT(kpc_api) {
+  using namespace game::kpc_api;
   global[v_kpc_api_address] = Value(kPortalApiAddress);
   global[v_kpc_get_query_param] = tsl::Method(tsl_Script_kpc_get_query_param, nullptr);
   global[v_kpc_profile_get_info] = tsl::Method(tsl_Script_kpc_profile_get_info, nullptr);

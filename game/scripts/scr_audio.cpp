@@ -7,7 +7,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::audio {
 
 // The effects' settings at start: the low-pass open at the top, the high-pass open at the bottom,
 // the bitcrusher dry.
@@ -19,10 +19,8 @@ constexpr double kCrusherResolution = 8;
 // The share of the remaining distance an eased reset closes per call.
 constexpr double kLerpReset = 0.08;
 
-}  // namespace
-
 // global.audio_reset(): every effect amount and lowering fraction at rest at once.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_audio_scr_load) {
+TSL_SCRIPT_IN(game::audio, anon_40_1_40_tsl_Script_audio_scr_load) {
   global[v_music_lowered] = 0;
   global[v_game_sfx_lowered] = 0;
   global[v_game_music_lowered] = 0;
@@ -35,7 +33,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_audio_scr_load) {
 
 // global.audio_effect_lerp_reset(): each effect amount 8% of the way back to rest; the lowering
 // fractions are left alone.
-TSL_SCRIPT(anon_40_2_40_tsl_Script_audio_scr_load) {
+TSL_SCRIPT_IN(game::audio, anon_40_2_40_tsl_Script_audio_scr_load) {
   global[v_ef_gain_amount] = f_lerp(global[v_ef_gain_amount], 1, kLerpReset);
   global[v_ef_lpf_amount] = f_lerp(global[v_ef_lpf_amount], 0, kLerpReset);
   global[v_ef_hpf_amount] = f_lerp(global[v_ef_hpf_amount], 0, kLerpReset);
@@ -47,7 +45,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Script_audio_scr_load) {
 // bus, the two reset functions, the audio groups loading, and the volumes to apply. With the audio
 // off (-noaudio) there is no main bus and no effect is made: the chain is left out and the game
 // runs silent.
-TSL_SCRIPT(audio_scr_load) {
+TSL_SCRIPT_IN(game::audio, audio_scr_load) {
   self[v_audio_ef_gain] = f_audio_effect_create(AudioEffectType::Gain);
   self[v_audio_ef_lpf] = f_audio_effect_create(AudioEffectType::LPF2);
   self[v_audio_ef_hpf] = f_audio_effect_create(AudioEffectType::HPF2);
@@ -74,3 +72,5 @@ TSL_SCRIPT(audio_scr_load) {
   f_audio_group_load(audiogroup_music);
   global[v_volume_update] = true;
 }
+
+}  // namespace game::audio

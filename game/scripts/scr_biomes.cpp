@@ -7,7 +7,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::biomes {
 
 constexpr int32_t kNoBiome = -2;
 constexpr int32_t kIslandEntry = 5;
@@ -33,7 +33,7 @@ constexpr BiomeRow kBiomes[] = {
     {"swamp_title", "ds_swamp", s_icon_swamp, s_color_ramp_swamp, 0.25, 1389587, 858121},
     {"magma_title", "ds_magma", s_icon_magma, s_color_ramp_magma, 0.25, 265004, 66326},
 };
-constexpr int32_t kBiomesBiomeCount = int32_t(std::size(kBiomes));
+constexpr int32_t kBiomeCount = int32_t(std::size(kBiomes));
 
 // One weighted option of a spawn list; an object of -1 ends the list.
 struct OptionRow {
@@ -57,7 +57,7 @@ struct LevelRow {
 
 constexpr int32_t kDepthSprites[kLevels] = {s_depth_01, s_depth_02, s_depth_03};
 
-constexpr LevelRow kLevelRows[kBiomesBiomeCount][kLevels] = {
+constexpr LevelRow kLevelRows[kBiomeCount][kLevels] = {
     {{rm_shallows_01,
       10,
       1,
@@ -211,18 +211,18 @@ Value BiomeInfo(int32_t p_biome) {
                          {v_level_info, levels}});
 }
 
-}  // namespace
+}  // namespace game::biomes
 
 TSL_GLOBAL_SCRIPT(scr_biomes) {
+  using namespace game::biomes;
   global[v_ocean_biomes] = tsl::NewArray();
   global[v_ocean_biome] = kNoBiome;
   global[v_ocean_depth] = 0;
-  for (int32_t biome = 0; biome < kBiomesBiomeCount; ++biome)
-    global[v_ocean_biomes][biome] = BiomeInfo(biome);
+  for (int32_t biome = 0; biome < kBiomeCount; ++biome) global[v_ocean_biomes][biome] = BiomeInfo(biome);
   // The island hub: the shallows as its own copy, with more god rays at its first level.
   global[v_ocean_biomes][kIslandEntry] = f_variable_clone(global[v_ocean_biomes][0]);
   global[v_ocean_biomes][kIslandEntry][v_level_info][0][v_godrays_number] = kIslandGodrays;
   global[v_ocean_biomes][kIslandEntry][v_discord_name] = "ds_island"_s;
   for (int32_t entry = 0; entry <= kIslandEntry; ++entry)
-    if (entry != kBiomesBiomeCount) global[v_ocean_biomes][entry][v_current_music_options] = tsl::NewArray();
+    if (entry != kBiomeCount) global[v_ocean_biomes][entry][v_current_music_options] = tsl::NewArray();
 }

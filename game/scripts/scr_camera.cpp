@@ -9,7 +9,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::camera_scripts {
 
 // The design size of the view, in room pixels.
 constexpr int32_t kDesignWidth = 640;
@@ -19,9 +19,9 @@ constexpr int32_t kCentreDelay = 10;
 // Room pixels around the view within which a point still counts as on screen.
 constexpr int32_t kInsideMargin = 70;
 // The camera states adjust_camera moves between.
-constexpr int32_t kCameraCentre = 0;
-constexpr int32_t kCameraPlayer = 2;
-constexpr int32_t kCameraSubmarineTravel = 3;
+constexpr int32_t kCentre = 0;
+constexpr int32_t kPlayer = 2;
+constexpr int32_t kSubmarineTravel = 3;
 
 // The selectable window sizes, in menu order.
 Value Resolutions() {
@@ -38,9 +38,7 @@ void FocusOnPlayer(tsl::Holder& p_camera) {
   p_camera[v_y] = par_player[v_y];
 }
 
-}  // namespace
-
-TSL_SCRIPT(camera_scr_load) {
+TSL_SCRIPT_IN(game::camera_scripts, camera_scr_load) {
   global[v_camera_resizing] = false;
   global[v_camera_size] = 1;
   global[v_camera_width] = kDesignWidth;
@@ -58,7 +56,7 @@ TSL_SCRIPT(camera_scr_load) {
 }
 
 // update_resolution(w, h): the view, interface and sound ranges for a window of w x h pixels.
-TSL_SCRIPT(update_resolution, w, h) {
+TSL_SCRIPT_IN(game::camera_scripts, update_resolution, w, h) {
   global[v_camera_resizing] = true;
   global[v_view_width] = w;
   global[v_view_height] = h;
@@ -94,12 +92,12 @@ TSL_SCRIPT(update_resolution, w, h) {
   f_call_later(kCentreDelay, time_source_units_frames, global[v_center_window]);
 }
 
-TSL_SCRIPT(center_window) {
+TSL_SCRIPT_IN(game::camera_scripts, center_window) {
   f_window_center();
 }
 
 // inside_camera(x, y): the point lies strictly inside the view grown by kInsideMargin.
-TSL_SCRIPT(inside_camera, x, y) {
+TSL_SCRIPT_IN(game::camera_scripts, inside_camera, x, y) {
   const Value vx = f_camera_get_view_x(global[v_camera]);
   const Value vy = f_camera_get_view_y(global[v_camera]);
   const Value w = global[v_camera_width] * global[v_camera_size];
@@ -109,20 +107,20 @@ TSL_SCRIPT(inside_camera, x, y) {
 }
 
 // screen_shake(offset, decrease, dir = -1): queues a shake holder; dir -1 shakes in every direction.
-TSL_SCRIPT(screen_shake, offset, decrease, dir) {
+TSL_SCRIPT_IN(game::camera_scripts, screen_shake, offset, decrease, dir) {
   if (dir.IsUndefined()) dir = -1;
   f_array_push(global[v_camera_shake_holders],
                tsl::NewStruct({{v_offset, offset}, {v_decrease, decrease}, {v_dir, dir}}));
 }
 
 // game_sleep(sleep_frames, delay_sleep): queues a hit-stop holder.
-TSL_SCRIPT(game_sleep, sleep_frames, delay_sleep) {
+TSL_SCRIPT_IN(game::camera_scripts, game_sleep, sleep_frames, delay_sleep) {
   f_array_push(global[v_sleep_holders],
                tsl::NewStruct({{v_sleep_frames, sleep_frames}, {v_delay_sleep, delay_sleep}}));
 }
 
 // The second frame of adjust_camera: the focus jumps to the player once more.
-TSL_SCRIPT(anon_40_2_40_tsl_Script_adjust_camera) {
+TSL_SCRIPT_IN(game::camera_scripts, anon_40_2_40_tsl_Script_adjust_camera) {
   FocusOnPlayer(self);
 }
 
@@ -130,13 +128,13 @@ TSL_SCRIPT(anon_40_2_40_tsl_Script_adjust_camera) {
 // submarine trip it follows the player again from the player's position. A camera still centring
 // in play (a game continued from the title enters the island with a new camera, and no cutscene
 // takes it) is handed to the player the same way: nothing else would give it one.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_adjust_camera) {
+TSL_SCRIPT_IN(game::camera_scripts, anon_40_1_40_tsl_Script_adjust_camera) {
   tsl::With(o_camera, [&] {
-    const bool is_waiting = self[v_state] == kCameraSubmarineTravel || self[v_state] == kCameraCentre;
+    const bool is_waiting = self[v_state] == kSubmarineTravel || self[v_state] == kCentre;
     if (!global[v_in_game]) {
-      self[v_state] = f_int64(kCameraCentre);
+      self[v_state] = f_int64(kCentre);
     } else if (f_instance_exists(par_player) && is_waiting) {
-      self[v_state] = f_int64(kCameraPlayer);
+      self[v_state] = f_int64(kPlayer);
       FocusOnPlayer(self);
       f_call_later(1, time_source_units_frames,
                    tsl::Method(tsl_Script_anon_40_2_40_tsl_Script_adjust_camera, self));
@@ -145,10 +143,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_adjust_camera) {
 }
 
 // adjust_camera(): one frame later, puts each camera back on the player (see above).
-TSL_SCRIPT(adjust_camera) {
+TSL_SCRIPT_IN(game::camera_scripts, adjust_camera) {
   f_call_later(1, time_source_units_frames,
                tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_adjust_camera, nullptr));
 }
+
+}  // namespace game::camera_scripts
 
 // The asset's top level: its functions as global methods, and no hit-stop queued.
 TSL_GLOBAL_SCRIPT(scr_camera) {

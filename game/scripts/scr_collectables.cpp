@@ -7,7 +7,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::collectables {
 
 constexpr int32_t kNoCounter = -1;
 constexpr int32_t kRecordsWithCoins = 1;  // record 0 has no coin count and is never shown
@@ -53,15 +53,13 @@ Value CurrencyRecord(const CurrencyRow& p_row) {
   return record;
 }
 
-}  // namespace
-
 // get_value of a currency: the global its record names.
-TSL_SCRIPT(anon_40_1_40_tsl_GlobalScript_scr_collectables) {
+TSL_SCRIPT_IN(game::collectables, anon_40_1_40_tsl_GlobalScript_scr_collectables) {
   return f_variable_global_get(self[v_name]);
 }
 
 // get_value of the shells a shop may take from the store chest too.
-TSL_SCRIPT(anon_40_2_40_tsl_GlobalScript_scr_collectables)->Value {
+TSL_SCRIPT_IN(game::collectables, anon_40_2_40_tsl_GlobalScript_scr_collectables)->Value {
   const Value amount = f_variable_global_get(self[v_name]);
   return global[v_global_chest] ? amount + global[v_store_shell_coins] : amount;
 }
@@ -70,7 +68,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_GlobalScript_scr_collectables)->Value {
 // coins of currency type worth value in all, each within half the spread of (x, y). Every coin
 // but the last is worth floor(value / ceil(value's root)); a coin is worth at least 1 (or the
 // whole remainder when less is left), so a fractional value still ends.
-TSL_SCRIPT(collectables_create, x, y, depth, spread_width, spread_height, type, value, non_collectable) {
+TSL_SCRIPT_IN(game::collectables, collectables_create, x, y, depth, spread_width, spread_height, type, value,
+              non_collectable) {
   if (non_collectable.IsUndefined()) non_collectable = false;
   if (value <= 0) return;
   const Value record = global[v_all_collectables_info][type.Int()];
@@ -98,9 +97,12 @@ TSL_SCRIPT(collectables_create, x, y, depth, spread_width, spread_height, type, 
   }
 }
 
+}  // namespace game::collectables
+
 // The asset's top level: the eight currency records, and the coin count and shop flag of the
 // seven real ones.
 TSL_GLOBAL_SCRIPT(scr_collectables) {
+  using namespace game::collectables;
   global[v_all_collectables_info] = tsl::NewArray();
   for (int32_t index = 0; index < int32_t(std::size(kCurrencies)); ++index)
     global[v_all_collectables_info][index] = CurrencyRecord(kCurrencies[index]);

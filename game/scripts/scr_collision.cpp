@@ -9,7 +9,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::collision {
 
 // A speed rounded to one decimal place (halves to even).
 Value RoundToTenth(const Value& p_speed) {
@@ -24,10 +24,8 @@ Value LastStep(const Value& p_speed) {
   return part;
 }
 
-}  // namespace
-
 // step_move_with_collision(h, v, collisions = global.all_collisions): true when a step was blocked.
-TSL_SCRIPT(step_move_with_collision, h, v, collisions) {
+TSL_SCRIPT_IN(game::collision, step_move_with_collision, h, v, collisions) {
   if (collisions.IsUndefined()) collisions = global[v_all_collisions];
   const Value n = f_ceil(f_max(f_abs(h), f_abs(v)));
   Value sx = 0;
@@ -62,13 +60,15 @@ TSL_SCRIPT(step_move_with_collision, h, v, collisions) {
 
 // move_with_collision(h, v, collisions = global.all_collisions): true when blocked (or already
 // inside a solid), false when both axes moved their whole distance.
-TSL_SCRIPT(move_with_collision, h, v, collisions) {
+TSL_SCRIPT_IN(game::collision, move_with_collision, h, v, collisions) {
   if (collisions.IsUndefined()) collisions = global[v_all_collisions];
   if (f_place_meeting(self[v_x], self[v_y], collisions)) return true;
   if (h != 0 && step_move_with_collision(RoundToTenth(h), 0, collisions)) return true;
   if (v != 0) return bool(step_move_with_collision(0, RoundToTenth(v), collisions));
   return false;
 }
+
+}  // namespace game::collision
 
 // The asset's top level: its functions as global methods.
 TSL_GLOBAL_SCRIPT(scr_collision) {

@@ -6,16 +6,17 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::credits_scripts {
 
 // A credit section.
 Value CreditsSection(const char* p_title, std::initializer_list<Value> p_members) {
   return tsl::NewStruct({{v_title, Value(p_title)}, {v_members, tsl::NewArray(p_members)}});
 }
 
-}  // namespace
+}  // namespace game::credits_scripts
 
 TSL_GLOBAL_SCRIPT(scr_credits) {
+  using namespace game::credits_scripts;
   global[v_credits] = tsl::NewArray({CreditsSection("credit_gamedesigner", {"Marina Coral"_s}),
                                      CreditsSection("credit_artist", {"Theo Reef"_s}),
                                      CreditsSection("credit_sounddesigner", {"Ondine Marsh"_s}),

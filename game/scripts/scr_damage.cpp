@@ -10,10 +10,10 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::damage {
 
-constexpr int32_t kDamageTypeResourceBlock = 1;
-constexpr int32_t kDamageTypeJellyfish = 2;
+constexpr int32_t kTypeResourceBlock = 1;
+constexpr int32_t kTypeJellyfish = 2;
 // Hit particles are drawn this much nearer than the instance hit.
 constexpr int32_t kParticleDepthAbove = 5;
 // Floating texts held at most.
@@ -26,10 +26,8 @@ constexpr double kTextScale = 1.4;
 constexpr double kTextCriticalScale = 0.8;
 constexpr double kTextMergedCriticalScale = 0.4;
 
-}  // namespace
-
 // damage_info(type, projectile, entity, damage, is_critical): the record of one hit.
-TSL_SCRIPT(damage_info, type, projectile, entity, damage, is_critical) {
+TSL_SCRIPT_IN(game::damage, damage_info, type, projectile, entity, damage, is_critical) {
   return tsl::NewStruct({{v_type, type},
                          {v_projectile, projectile},
                          {v_entity, entity},
@@ -40,36 +38,36 @@ TSL_SCRIPT(damage_info, type, projectile, entity, damage, is_critical) {
 // damage_vfx(target, direction): the hit particles on every instance the target names: a burst
 // at the middle of its box (a jellyfish's pushed out along its knockback), and chips flying from
 // a resource block's struck face.
-TSL_SCRIPT(damage_vfx, target, direction) {
+TSL_SCRIPT_IN(game::damage, damage_vfx, target, direction) {
   tsl::With(target, [&] {
     Value cx = f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5);
     Value cy = f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5);
     const Value depth = self[v_depth] - kParticleDepthAbove;
-    if (self[v_type] == kDamageTypeJellyfish) {
+    if (self[v_type] == kTypeJellyfish) {
       const Value a = f_point_direction(0, 0, self[v_knockvelh], self[v_knockvelv]) + f_random_range(-10, 10);
       const Value d = f_sqrt(self[v_bbox_width] + self[v_bbox_height]) * f_random_range(1, 2);
       cx += f_dcos(a) * d;
       cy += -f_dsin(a) * d;
     }
-    if (self[v_type] == kDamageTypeResourceBlock) {
+    if (self[v_type] == kTypeResourceBlock) {
       const Value a = direction + f_random_range(-10, 10);
       const Value chips =
           create_part_system(self[v_x] + (self[v_bbox_width] - 4) * 0.2 * f_dcos(a),
                              self[v_y] + (self[v_bbox_height] - 4) * 0.2 * -f_dsin(a), depth, ps_block_chips);
       f_part_system_angle(chips, a + 90);
     }
-    create_part_system(cx, cy, depth, self[v_type] == kDamageTypeJellyfish ? ps_jelly_hit : ps_hit_burst);
+    create_part_system(cx, cy, depth, self[v_type] == kTypeJellyfish ? ps_jelly_hit : ps_hit_burst);
   });
 }
 
 // damage_entity(source, target, damage, knockback, direction, is_critical = false): one hit on
 // every instance the target names; a hit of no positive damage does nothing at all.
-TSL_SCRIPT(damage_entity, source, target, damage, knockback, direction, is_critical) {
+TSL_SCRIPT_IN(game::damage, damage_entity, source, target, damage, knockback, direction, is_critical) {
   if (is_critical.IsUndefined()) is_critical = false;
   tsl::With(target, [&] {
     if (!(damage > 0)) return;
-    if (self[v_type] >= kDamageTypeResourceBlock) {
-      if (self[v_type] >= kDamageTypeJellyfish) self[v_invulnerable] = true;
+    if (self[v_type] >= kTypeResourceBlock) {
+      if (self[v_type] >= kTypeJellyfish) self[v_invulnerable] = true;
       self[v_last_life] = self[v_life];
       self[v_life] -= damage;
       if (self[v_life] < 0) self[v_life] = 0;
@@ -88,7 +86,7 @@ TSL_SCRIPT(damage_entity, source, target, damage, knockback, direction, is_criti
 // create_text_vfx(target, text, side, colour, is_critical, previous = -1): a floating text above
 // the target's first instance flying to the side (-1 or 1), merged into previous when given.
 // -1 when global.text_vfxs is full; undefined when the target names no instance.
-TSL_SCRIPT(create_text_vfx, target, text, side, colour, is_critical, previous)->Value {
+TSL_SCRIPT_IN(game::damage, create_text_vfx, target, text, side, colour, is_critical, previous)->Value {
   if (previous.IsUndefined()) previous = -1;
   Value result;
   // Only the first instance: the visit ends after it.
@@ -129,6 +127,8 @@ TSL_SCRIPT(create_text_vfx, target, text, side, colour, is_critical, previous)->
   });
   return result;
 }
+
+}  // namespace game::damage
 
 // The asset's top level: its functions as global methods, and the list of floating texts (empty:
 // nothing in the game moves or draws them yet).

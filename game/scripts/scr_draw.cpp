@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::draw {
 
 // gpu_set_blendmode's normal and subtract modes.
-constexpr int32_t kDrawBlendNormal = 0;
-constexpr int32_t kDrawBlendSubtract = 3;
-constexpr int32_t kDrawWhite = 16777215;
 // sprite_collision_mask's automatic bounding box and its ellipse kind.
 constexpr int32_t kBoxAutomatic = 0;
 constexpr int32_t kMaskEllipse = 2;
@@ -37,19 +35,19 @@ void CaptureFrame(Value& r_sprite, const Value& p_surface, const Value& p_w, con
 
 // A filled circle that leaves what it covers fully transparent.
 void CutCircle(const Value& p_x, const Value& p_y, const Value& p_radius) {
-  f_gpu_set_blendmode(kDrawBlendSubtract);
+  f_gpu_set_blendmode(kBlendSubtract);
   f_draw_circle(p_x, p_y, p_radius, false);
-  f_gpu_set_blendmode(kDrawBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
 // --- The painted sprites' simulation -------------------------------------------------------------
 // Simulated steps before the first frame is recorded, the clock's step (milliseconds), the
 // sparkle's spawn values and the base shape's frame.
 constexpr int32_t kWarmUp = 96;
-constexpr double kDrawClockStep = 16.666667;
+constexpr double kClockStep = 16.666667;
 constexpr double kSparkleAnimation = 0.1;
 constexpr double kSparkleSpeed = 1.4;
-constexpr double kDrawSparkleSlowing = 0.1;
+constexpr double kSparkleSlowing = 0.1;
 constexpr double kAnimationShare = 0.2;
 constexpr int32_t kBaseShapeFrame = 2;
 
@@ -63,7 +61,7 @@ Value SpawnSparkle(const Value& p_clock) {
   sparkle[v_color_offset] = (p_clock / 2) % 256;
   sparkle[v_direction] = (p_clock / 0.5) % 360;
   sparkle[v_speed] = kSparkleSpeed;
-  sparkle[v_desacelec] = kDrawSparkleSlowing;
+  sparkle[v_desacelec] = kSparkleSlowing;
   return sparkle;
 }
 
@@ -132,11 +130,9 @@ void DropEnded(std::vector<DrawSparkle>& r_sparkles, const Value& p_w, const Val
   });
 }
 
-}  // namespace
-
 // automanage_part_system(system): the system leaves the engine's particle pass and joins the
 // holders with the longest particle life of its emitters as its remaining updates.
-TSL_SCRIPT(automanage_part_system, system) {
+TSL_SCRIPT_IN(game::draw, automanage_part_system, system) {
   const Value info = f_part_system_get_info(system);
   const Value emitters = info[v_emitters];
   const int32_t count = f_is_array(emitters) ? f_array_length(emitters).Int() : 0;
@@ -149,7 +145,7 @@ TSL_SCRIPT(automanage_part_system, system) {
 }
 
 // create_part_system(x, y, depth, asset): a managed particle system of the asset at (x, y).
-TSL_SCRIPT(create_part_system, x, y, depth, asset) {
+TSL_SCRIPT_IN(game::draw, create_part_system, x, y, depth, asset) {
   const Value system = f_part_system_create(asset);
   f_part_system_position(system, x, y);
   f_part_system_depth(system, depth);
@@ -159,7 +155,7 @@ TSL_SCRIPT(create_part_system, x, y, depth, asset) {
 
 // create_explosion_sprite(radius): a 15-frame expanding ring, (2 radius + 2) pixels square, in
 // the draw colour, its mask the ellipse of its bounding box.
-TSL_SCRIPT(create_explosion_sprite, radius) {
+TSL_SCRIPT_IN(game::draw, create_explosion_sprite, radius) {
   const Value size = radius * 2 + 2;
   const Value surface = f_surface_create(size, size);
   f_surface_set_target(surface);
@@ -181,14 +177,14 @@ TSL_SCRIPT(create_explosion_sprite, radius) {
 
 // create_pie_sprite(radius, inner_radius, steps, start_angle): frame k of `steps` is a white pie
 // filled k / steps clockwise from start_angle, with a hole of inner_radius; -1 for no steps.
-TSL_SCRIPT(create_pie_sprite, radius, inner_radius, steps, start_angle) {
+TSL_SCRIPT_IN(game::draw, create_pie_sprite, radius, inner_radius, steps, start_angle) {
   const Value size = radius * 2 + 2;
   const Value surface = f_surface_create(size, size);
   f_surface_set_target(surface);
   Value sprite = -1;
   for (Value i = 0; i < steps; i += 1) {
     f_draw_clear_alpha(0, 0);
-    draw_pie(size / 2, size / 2, i / steps, kDrawWhite, radius, 1, start_angle);
+    draw_pie(size / 2, size / 2, i / steps, kWhite, radius, 1, start_angle);
     CutCircle(size / 2 - 1, size / 2 - 1, inner_radius);
     CaptureFrame(sprite, surface, size, size);
   }
@@ -201,8 +197,8 @@ TSL_SCRIPT(create_pie_sprite, radius, inner_radius, steps, start_angle) {
 // height = 48, draw_base = true, spawn_per_step = 1): a sprite painted by sparkles (o_vfx
 // instances) that the caller's methods tint and draw; one frame per simulated step after the
 // warm-up, so max(0, steps - 96) frames of width x height, origin at the centre (-1 for none).
-TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps, width, height, draw_base,
-           spawn_per_step) {
+TSL_SCRIPT_IN(game::draw, skill_sprite_create, base_colour, particle_step, particle_draw, steps, width,
+              height, draw_base, spawn_per_step) {
   if (steps.IsUndefined()) steps = 216;
   if (width.IsUndefined()) width = 48;
   if (height.IsUndefined()) height = 48;
@@ -237,7 +233,7 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
       sparkle.step();
     }
     DropEnded(sparkles, width, height);
-    clock += kDrawClockStep;
+    clock += kClockStep;
   }
   f_gpu_set_colorwriteenable(true, true, true, true);
   f_surface_reset_target();
@@ -246,6 +242,8 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
   for (const DrawSparkle& sparkle : sparkles) f_instance_destroy(sparkle.instance);
   return sprite;
 }
+
+}  // namespace game::draw
 
 // The asset's top level: the skill screen's sprites not made yet, no managed systems, and the
 // functions reachable as global methods.

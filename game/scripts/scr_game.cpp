@@ -4,14 +4,12 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::game {
 
 // The window's cursor kind that shows no system cursor: the game draws its own.
 constexpr int32_t kNoSystemCursor = -1;
 
-}  // namespace
-
-TSL_SCRIPT(restart_game) {
+TSL_SCRIPT_IN(game::game, restart_game) {
   load_base_font();
   f_window_set_cursor(kNoSystemCursor);
   global[v_game_mode] = f_int64(0);
@@ -50,6 +48,8 @@ TSL_SCRIPT(restart_game) {
   global[v_is_on_final_cutscene] = false;
   global[v_auto_music_system] = true;
 }
+
+}  // namespace game::game
 
 // The asset's top level: the run's first values.
 TSL_GLOBAL_SCRIPT(scr_game) {

@@ -15,7 +15,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::inputs {
 
 struct InputRow {
   const char* family;
@@ -127,9 +127,7 @@ Value RecordOfPair(const Value& p_pair) {
   return input_get_input(family, name);
 }
 
-}  // namespace
-
-TSL_SCRIPT(inputs_scr_load) {
+TSL_SCRIPT_IN(game::inputs, inputs_scr_load) {
   global[v_all_inputs] = tsl::NewStruct(
       {{v_keyboard, tsl::NewStruct()}, {v_mouse, tsl::NewStruct()}, {v_gamepad, tsl::NewStruct()}});
   for (const InputRow& row : kInputRows) {
@@ -141,14 +139,14 @@ TSL_SCRIPT(inputs_scr_load) {
 
 // input_get_input(family, name): undefined when the family has no such record (or the family is
 // none of the three).
-TSL_SCRIPT(input_get_input, family, name) {
+TSL_SCRIPT_IN(game::inputs, input_get_input, family, name) {
   const Value records = f_variable_struct_get(global[v_all_inputs], family);
   if (!f_is_struct(records)) return undefined;
   return f_variable_struct_get(records, name);
 }
 
 // input_index_get_console_input(code, family): the family's record of a pad code, or -1.
-TSL_SCRIPT(input_index_get_console_input, code, family)->Value {
+TSL_SCRIPT_IN(game::inputs, input_index_get_console_input, code, family)->Value {
   const bool face_shoulder_trigger = code >= gp_face1 && code <= gp_shoulderrb;
   if (face_shoulder_trigger && family == "playstation"_s)
     return input_get_input("gamepad"_s, kPlaystationButtons[(code - gp_face1).Int()]);
@@ -159,12 +157,12 @@ TSL_SCRIPT(input_index_get_console_input, code, family)->Value {
   return -1;
 }
 
-TSL_SCRIPT(input_map_add, map, action, input) {
+TSL_SCRIPT_IN(game::inputs, input_map_add, map, action, input) {
   f_variable_struct_set(map, action, input);
 }
 
 // input_check(input, kind, device = -1)
-TSL_SCRIPT(input_check, input, kind, device)->Value {
+TSL_SCRIPT_IN(game::inputs, input_check, input, kind, device)->Value {
   const Value code = input[v_index_check];
   const Value controller = input[v_controller];
   if (controller == "keyboard"_s) {
@@ -189,7 +187,7 @@ TSL_SCRIPT(input_check, input, kind, device)->Value {
 
 // input_map_check(map, action, kind = INPUT_CHECK.HELD, device = -1): false for an action the map
 // lacks.
-TSL_SCRIPT(input_map_check, map, action, kind, device)->Value {
+TSL_SCRIPT_IN(game::inputs, input_map_check, map, action, kind, device)->Value {
   const Value input = f_variable_struct_get(map, action);
   if (!f_is_struct(input)) return false;
   if (kind.IsUndefined()) kind = INPUT_CHECK::HELD;
@@ -199,7 +197,7 @@ TSL_SCRIPT(input_map_check, map, action, kind, device)->Value {
 
 // input_check_any(family, device = -1): the first record of the family pressed in this step, or
 // -1.
-TSL_SCRIPT(input_check_any, family, device)->Value {
+TSL_SCRIPT_IN(game::inputs, input_check_any, family, device)->Value {
   if (device.IsUndefined()) device = -1;
   const Value records = f_variable_struct_get(global[v_all_inputs], family);
   const Value names = f_struct_get_names(records);
@@ -211,7 +209,7 @@ TSL_SCRIPT(input_check_any, family, device)->Value {
 }
 
 // input_map_switch_console(map, family): every pad action to the family's record of its button.
-TSL_SCRIPT(input_map_switch_console, map, family) {
+TSL_SCRIPT_IN(game::inputs, input_map_switch_console, map, family) {
   const Value names = f_struct_get_names(map);
   for (int32_t i = 0; i < names.Length(); ++i) {
     const Value input = f_variable_struct_get(map, names[i]);
@@ -222,7 +220,7 @@ TSL_SCRIPT(input_map_switch_console, map, family) {
 }
 
 // input_map_simplify(map): a new map of [family, name] pairs.
-TSL_SCRIPT(input_map_simplify, map) {
+TSL_SCRIPT_IN(game::inputs, input_map_simplify, map) {
   const Value simplified = tsl::NewStruct();
   const Value names = f_struct_get_names(map);
   for (int32_t i = 0; i < names.Length(); ++i) {
@@ -236,7 +234,7 @@ TSL_SCRIPT(input_map_simplify, map) {
 
 // input_map_unsimplify(simplified): a new map of the records the pairs name; a pair that names
 // none (or is no pair of texts) gives its action no record.
-TSL_SCRIPT(input_map_unsimplify, simplified) {
+TSL_SCRIPT_IN(game::inputs, input_map_unsimplify, simplified) {
   const Value map = tsl::NewStruct();
   if (!f_is_struct(simplified)) return map;
   const Value names = f_struct_get_names(simplified);
@@ -246,11 +244,11 @@ TSL_SCRIPT(input_map_unsimplify, simplified) {
 }
 
 // The save's completion: a file that was not written is logged.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_save_inputs) {
+TSL_SCRIPT_IN(game::inputs, anon_40_1_40_tsl_Script_save_inputs) {
   (void)async_save_written("Inputs.json"_s);
 }
 
-TSL_SCRIPT(save_inputs, player, keyboard_and_mouse_map, gamepad_map) {
+TSL_SCRIPT_IN(game::inputs, save_inputs, player, keyboard_and_mouse_map, gamepad_map) {
   if (global[v_async_type] == 1) return;
   const Value maps = tsl::NewStruct();
   f_variable_struct_set(maps, "keyboard_and_mouse_map"_s, input_map_simplify(keyboard_and_mouse_map));
@@ -269,7 +267,7 @@ TSL_SCRIPT(save_inputs, player, keyboard_and_mouse_map, gamepad_map) {
 
 // The load's completion, with the package as self: the player's maps from the file, completed
 // from the defaults, on every input manager.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_load_inputs) {
+TSL_SCRIPT_IN(game::inputs, anon_40_1_40_tsl_Script_load_inputs) {
   const Value text = f_buffer_read(self[v_buffer], buffer_text);
   Value data;
   try {
@@ -291,7 +289,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_load_inputs) {
   });
 }
 
-TSL_SCRIPT(load_inputs, player) {
+TSL_SCRIPT_IN(game::inputs, load_inputs, player) {
   const Value key = PlayerKey(player);
   if (!f_file_exists(f_string("{0}/Inputs.json"_s, "save"_s))) return;
   f_buffer_async_group_begin("save"_s);
@@ -303,3 +301,5 @@ TSL_SCRIPT(load_inputs, player) {
       1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_load_inputs, nullptr));
   package[v_player_text] = key;
 }
+
+}  // namespace game::inputs

@@ -12,7 +12,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::inventory {
 
 constexpr int32_t kNoJellyfish = -1;
 constexpr int32_t kDown = 1;
@@ -24,11 +24,11 @@ constexpr double kRemoveNumberSquash = 1.4;
 constexpr int32_t kRarityStride = 4;
 // The step's springs and eases, a reveal's pop and flash, the tick's pitch spread, and how far
 // the player's side panel must have slid in for its reveals to go on while the panel is closed.
-constexpr double kInventorySpringPull = 0.5;
-constexpr double kInventorySpringEase = 0.2;
+constexpr double kSpringPull = 0.5;
+constexpr double kSpringEase = 0.2;
 constexpr double kRevealSquash = 1.4;
 constexpr int32_t kRevealFlash = 24;
-constexpr double kInventoryTickPitchSpread = 0.1;
+constexpr double kTickPitchSpread = 0.1;
 constexpr double kPanelOpen = 0.95;
 
 Value InventorySlots(const Value& p_inventory) {
@@ -78,7 +78,7 @@ bool Unset(const Value& p_sprite) {
 // The most slots a saved inventory may list: far beyond any inventory the game makes, few enough
 // that rebuilding one costs nothing to speak of.
 constexpr int32_t kMostSavedSlots = 4096;
-constexpr int32_t kInventoryRarities = kRarityStride;
+constexpr int32_t kRarities = kRarityStride;
 
 bool IsWholeFrom(const Value& p_value, int32_t p_lowest, int32_t p_highest) {
   return f_is_numeric(p_value) && p_value == f_floor(p_value) && p_value >= p_lowest && p_value <= p_highest;
@@ -108,7 +108,7 @@ bool SavedStackFits(const Value& p_stack) {
   if (id == kNoJellyfish) return true;
   const Value species = global[v_jellyfishes_info];
   const int32_t count = f_is_array(species) ? f_array_length(species).Int() : 0;
-  return IsWholeFrom(id, 0, count - 1) && IsWholeFrom(type, 0, kInventoryRarities - 1);
+  return IsWholeFrom(id, 0, count - 1) && IsWholeFrom(type, 0, kRarities - 1);
 }
 
 // A saved panel sprite that is no sprite of the game is dropped, so that the owner's or the
@@ -144,16 +144,14 @@ void InventoryReveal(const Value& p_slot, bool p_player) {
   if (p_player) {
     p_slot[v_delay_number_white] = p_slot[v_delay_white];
     f_audio_stop_sound(snd_inventory_tick);
-    play_sound(snd_inventory_tick, 0, 1 + p_slot[v_pitch_update_quantity], kInventoryTickPitchSpread);
+    play_sound(snd_inventory_tick, 0, 1 + p_slot[v_pitch_update_quantity], kTickPitchSpread);
     p_slot[v_pitch_update_quantity] = 0;
   }
   p_slot[v_show_quantity] = p_slot[v_text_quantity];
 }
 
-}  // namespace
-
 // inventory_scr_load(): the slot every slot is copied from, holding an empty stack.
-TSL_SCRIPT(inventory_scr_load) {
+TSL_SCRIPT_IN(game::inventory, inventory_scr_load) {
   const Value stack =
       tsl::NewStruct({{v_id, f_int64(kNoJellyfish)}, {v_type, f_int64(kNoJellyfish)}, {v_quantity, 0}});
   global[v_inventory_slot_template] = tsl::NewStruct({{v_jellyfish, stack},
@@ -176,12 +174,12 @@ TSL_SCRIPT(inventory_scr_load) {
 }
 
 // inventory_slot_create(): a fresh empty slot.
-TSL_SCRIPT(inventory_slot_create) {
+TSL_SCRIPT_IN(game::inventory, inventory_slot_create) {
   return f_variable_clone(global[v_inventory_slot_template]);
 }
 
 // inventory_clear(inventory): every slot in use made fresh; the slots above stay as they are.
-TSL_SCRIPT(inventory_clear, inventory) {
+TSL_SCRIPT_IN(game::inventory, inventory_clear, inventory) {
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) f_array_set(InventorySlots(inventory), i, inventory_slot_create());
 }
@@ -189,7 +187,7 @@ TSL_SCRIPT(inventory_clear, inventory) {
 // inventory_create(name, slot_number, slot_capacity): the inventory registered under the name
 // (sorted; the sizes given are not used), or a new empty one registered there; either with the
 // default panel sprites where it has none.
-TSL_SCRIPT(inventory_create, name, slot_number, slot_capacity) {
+TSL_SCRIPT_IN(game::inventory, inventory_create, name, slot_number, slot_capacity) {
   Value inventory = f_variable_struct_get(global[v_all_inventories], name);
   if (!inventory.IsUndefined()) {
     inventory_sort(inventory);
@@ -208,7 +206,7 @@ TSL_SCRIPT(inventory_create, name, slot_number, slot_capacity) {
 
 // inventory_show(inventory, title = ""): every slot's stack and numbers in a message box, for
 // debugging.
-TSL_SCRIPT(inventory_show, inventory, title) {
+TSL_SCRIPT_IN(game::inventory, inventory_show, inventory, title) {
   if (title.IsUndefined()) title = ""_s;
   Value text = ""_s;
   if (title != ""_s) text += title + "\n\n\n"_s;
@@ -227,7 +225,7 @@ TSL_SCRIPT(inventory_show, inventory, title) {
 
 // inventory_can_add(inventory, id, type): whether one more jellyfish of the species and rarity
 // has room.
-TSL_SCRIPT(inventory_can_add, inventory, id, type) {
+TSL_SCRIPT_IN(game::inventory, inventory_can_add, inventory, id, type) {
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
     const Value stack = InventorySlots(inventory)[i][v_jellyfish];
@@ -241,7 +239,7 @@ TSL_SCRIPT(inventory_can_add, inventory, id, type) {
 // inventory_add(inventory, id, type, quantity): the jellyfish placed (what finds no room is
 // dropped); the list of [slot, taken] in the order the slots took them, or -1 when none was placed.
 // The panel's numbers do not change.
-TSL_SCRIPT(inventory_add, inventory, id, type, quantity)->Value {
+TSL_SCRIPT_IN(game::inventory, inventory_add, inventory, id, type, quantity)->Value {
   const Value changes = tsl::NewArray();
   InventoryPlace(inventory, id, type, quantity, changes);
   if (f_array_length(changes) > 0) return changes;
@@ -251,7 +249,7 @@ TSL_SCRIPT(inventory_add, inventory, id, type, quantity)->Value {
 // inventory_slot_id_remove(slot, quantity, effects = true): the stack lowered (never below none;
 // emptied at none). With effects the numbers show the new count at once and the slot squashes,
 // bursting when emptied.
-TSL_SCRIPT(inventory_slot_id_remove, slot, quantity, effects) {
+TSL_SCRIPT_IN(game::inventory, inventory_slot_id_remove, slot, quantity, effects) {
   const bool with_effects = effects.IsUndefined() || bool(effects);
   slot[v_jellyfish][v_quantity] = f_max(slot[v_jellyfish][v_quantity] - quantity, 0);
   const Value left = slot[v_jellyfish][v_quantity];
@@ -272,14 +270,14 @@ TSL_SCRIPT(inventory_slot_id_remove, slot, quantity, effects) {
 }
 
 // inventory_slot_index_remove(inventory, index, quantity).
-TSL_SCRIPT(inventory_slot_index_remove, inventory, index, quantity) {
+TSL_SCRIPT_IN(game::inventory, inventory_slot_index_remove, inventory, index, quantity) {
   inventory_slot_id_remove(InventorySlots(inventory)[index.Int()], quantity, true);
 }
 
 // inventory_slot_transfer(slot, inventory): as many of the slot's jellyfish as fit moved into
 // the inventory; the source shows its count at once, the receivers count up to theirs. The number
 // moved, or -1 when none could be.
-TSL_SCRIPT(inventory_slot_transfer, slot, inventory)->Value {
+TSL_SCRIPT_IN(game::inventory, inventory_slot_transfer, slot, inventory)->Value {
   const Value stack = slot[v_jellyfish];
   const Value quantity = stack[v_quantity];
   const Value changes = tsl::NewArray();
@@ -296,7 +294,7 @@ TSL_SCRIPT(inventory_slot_transfer, slot, inventory)->Value {
 // next: walking from the last slot in use down (direction 1) or from the first up (-1), the
 // first whose stack passes the filter, is shown and has jellyfish that `to` has room for; -1
 // when none.
-TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter)->Value {
+TSL_SCRIPT_IN(game::inventory, inventory_slot_to_swap, from, to, direction, filter)->Value {
   if (direction.IsUndefined()) direction = kDown;
   if (filter.IsUndefined()) filter = kNoFilter;
   const int32_t count = from[v_slot_number].Get().Int();
@@ -316,7 +314,7 @@ TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter)->Value {
 // by id + 4 x type (an entry placed where one stands goes before it; beyond the end the list is
 // padded with zeros), then the inventory emptied and filled again from the list, every number
 // shown at once.
-TSL_SCRIPT(inventory_sort, inventory) {
+TSL_SCRIPT_IN(game::inventory, inventory_sort, inventory) {
   const Value list = tsl::NewArray();
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
@@ -345,7 +343,7 @@ TSL_SCRIPT(inventory_sort, inventory) {
 
 // set_inventory_save(): the registry's saved form, each inventory with only its slots in use,
 // each slot only its stack's id, type and quantity.
-TSL_SCRIPT(set_inventory_save) {
+TSL_SCRIPT_IN(game::inventory, set_inventory_save) {
   const Value saved = tsl::NewStruct();
   const Value names = f_struct_get_names(global[v_all_inventories]);
   for (int32_t i = 0; i < f_array_length(names).Int(); ++i) {
@@ -367,7 +365,7 @@ TSL_SCRIPT(set_inventory_save) {
 // makes it afresh), a stack that is no stack of the game's species loads empty, a panel sprite
 // that is no sprite is dropped, and the slots a saved inventory lists short of its slot_number
 // load empty.
-TSL_SCRIPT(set_inventory_load) {
+TSL_SCRIPT_IN(game::inventory, set_inventory_load) {
   const Value registry = tsl::NewStruct();
   const Value saved = global[v__all_inventories];
   const Value names = f_is_struct(saved) ? f_struct_get_names(saved) : tsl::NewArray();
@@ -412,7 +410,7 @@ TSL_SCRIPT(set_inventory_load) {
 // forgotten once ended, its springs and eases, its flashes, its numbers lowered to the real count
 // at once and, after the slot's delay, raised to what it is to show with a pop (and the tick for
 // the player's own, which waits while the player's panel is closed).
-TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
+TSL_SCRIPT_IN(game::inventory, inventory_step, inventory, slot_number, slot_capacity, is_player) {
   const bool player = !is_player.IsUndefined() && bool(is_player);
   inventory[v_slot_number] = slot_number;
   inventory[v_slot_capacity] = slot_capacity;
@@ -429,14 +427,14 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   for (int32_t i = 0; i < count; ++i) {
     const Value slot = InventorySlots(inventory)[i];
     if (!f_part_system_exists(slot[v_part])) slot[v_part] = -1;
-    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd],
-                                     (1 - slot[v_spring_xscl]) * kInventorySpringPull, kInventorySpringEase);
-    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd],
-                                     (1 - slot[v_spring_yscl]) * kInventorySpringPull, kInventorySpringEase);
+    slot[v_spring_xscl_spd] =
+        f_lerp(slot[v_spring_xscl_spd], (1 - slot[v_spring_xscl]) * kSpringPull, kSpringEase);
+    slot[v_spring_yscl_spd] =
+        f_lerp(slot[v_spring_yscl_spd], (1 - slot[v_spring_yscl]) * kSpringPull, kSpringEase);
     slot[v_spring_xscl] += slot[v_spring_xscl_spd];
     slot[v_spring_yscl] += slot[v_spring_yscl_spd];
     for (const tsl::Variable* scale : {&v_xscl, &v_yscl, &v_number_xscl, &v_number_yscl})
-      slot[*scale] = f_lerp(slot[*scale], 1, kInventorySpringEase);
+      slot[*scale] = f_lerp(slot[*scale], 1, kSpringEase);
     if (slot[v_delay_white] > 0) slot[v_delay_white] -= 1;
     if (slot[v_delay_number_white] > 0) slot[v_delay_number_white] -= 1;
     const Value real = slot[v_jellyfish][v_quantity];
@@ -451,6 +449,8 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
     InventoryReveal(slot, player);
   }
 }
+
+}  // namespace game::inventory
 
 // The asset's top level: no inventories yet, the player's panel closed, no catch counted.
 TSL_GLOBAL_SCRIPT(scr_inventory) {

@@ -11,31 +11,31 @@
 // Threads: main thread only, like all game code.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::inventory_draw {
 
 // Panel styles: the player's panels, the stations' (with a progress pie), the results screen's,
 // and the storage's.
 enum class InventoryDrawStyle { Player = 0, Station = 1, Results = 2, Storage = 3 };
 
-constexpr int32_t kInventoryDrawAlignCentre = 1, kInventoryDrawAlignReset = -1;
-constexpr int32_t kInventoryDrawWhite = 16777215, kInventoryDrawBlack = 0, kInventoryDrawRed = 255;
+constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
+constexpr int32_t kRed = 255;
 constexpr int32_t kPieColour = 6094647;    // (55, 255, 92)
 constexpr int32_t kFullColour = 16775680;  // (0, 250, 255): a slot at its capacity
 // Draw GUI, Draw GUI Begin and Draw GUI End: the events that draw in GUI pixels.
 constexpr int32_t kDrawGui = 64, kDrawGuiBegin = 74, kDrawGuiEnd = 75;
 constexpr double kGap = 4, kPad = 10, kOneColumnWidening = 28, kTwoColumnWidening = 14;
-constexpr double kInventoryDrawCullMargin = 16;
+constexpr double kCullMargin = 16;
 // The open-inventory guide: its place on the panel's top edge and its slide.
 constexpr double kGuideDx = 20, kGuideDy = 7, kGuideSlide = 32;
 constexpr double kFlashFrames = 12;
-constexpr double kInventoryDrawShown = 0.01;
+constexpr double kShown = 0.01;
 // The rainbow overlay: the margin of the alpha stamp around the panel, the jellyfish's stamp and
 // the overlay's frame period.
-constexpr double kRainbowMargin = 64, kRainbowStamp = 0.9, kInventoryDrawRainbowFramePeriod = 24;
+constexpr double kRainbowMargin = 64, kRainbowStamp = 0.9, kRainbowFramePeriod = 24;
 constexpr int32_t kRainbowType = 3;
-constexpr int32_t kInventoryDrawBlendOne = 2, kInventoryDrawBlendSrcAlpha = 5,
-                  kInventoryDrawBlendInvSrcAlpha = 6, kInventoryDrawBlendInvDestAlpha = 8;
+constexpr int32_t kBlendOne = 2, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendInvDestAlpha = 8;
 
 // The panel's layout in the space being drawn.
 struct Panel {
@@ -88,10 +88,10 @@ bool Culled(const Panel& p_panel, const Value& p_x, const Value& p_y, const Valu
             const Value& p_valign) {
   const Value ax = p_halign / 2 + 0.5, ay = p_valign / 2 + 0.5;
   const Value cx = global[v_cam_x], cy = global[v_cam_y];
-  return p_x < cx - (p_panel.w * (1 - ax) + kInventoryDrawCullMargin) ||
-         p_x > cx + global[v_camera_width] + (p_panel.w * ax + kInventoryDrawCullMargin) ||
-         p_y < cy - (p_panel.h * (1 - ay) + kInventoryDrawCullMargin) ||
-         p_y > cy + global[v_camera_height] + (p_panel.h * ay + kInventoryDrawCullMargin);
+  return p_x < cx - (p_panel.w * (1 - ax) + kCullMargin) ||
+         p_x > cx + global[v_camera_width] + (p_panel.w * ax + kCullMargin) ||
+         p_y < cy - (p_panel.h * (1 - ay) + kCullMargin) ||
+         p_y > cy + global[v_camera_height] + (p_panel.h * ay + kCullMargin);
 }
 
 // Every slot in use in grid order, with its index.
@@ -114,9 +114,9 @@ void DrawGuide(const Panel& p_panel, const Value& p_alpha) {
   const Value gx = p_panel.px + kGuideDx;
   const Value gy =
       p_panel.py - p_panel.h / 2 + kGuideDy + kGuideSlide * (1 - par_player[v_lerp_guide_inventory]);
-  f_draw_sprite_ext(s_inventory_guide_key, 0, gx, gy, 1, 1, 0, kInventoryDrawWhite, p_alpha);
-  f_draw_sprite_ext(glyph, 0, gx, gy - f_sprite_get_height(s_inventory_guide_key) / 2 - 1, 1, 1, 0,
-                    kInventoryDrawWhite, p_alpha);
+  f_draw_sprite_ext(s_inventory_guide_key, 0, gx, gy, 1, 1, 0, kWhite, p_alpha);
+  f_draw_sprite_ext(glyph, 0, gx, gy - f_sprite_get_height(s_inventory_guide_key) / 2 - 1, 1, 1, 0, kWhite,
+                    p_alpha);
 }
 
 // The rainbow overlay over one jellyfish: the panel's area stamped with the draw alpha, the
@@ -132,18 +132,17 @@ void DrawRainbow(const Panel& p_panel, const Value& p_slot, const Value& p_xs, c
   f_gpu_set_colorwriteenable(false, false, false, true);
   f_gpu_set_blendenable(false);
   f_gpu_set_alphatestenable(true);
-  f_draw_sprite_ext(sprite, 0, p_slot[v__xx], p_slot[v__yy], p_xs, p_ys, 0, kInventoryDrawRed,
+  f_draw_sprite_ext(sprite, 0, p_slot[v__xx], p_slot[v__yy], p_xs, p_ys, 0, kRed,
                     1 - p_alpha * kRainbowStamp + 0.01);
   f_gpu_set_colorwriteenable(true, true, true, true);
   f_gpu_set_alphatestenable(false);
   f_gpu_set_blendenable(true);
-  f_gpu_set_blendmode_ext(kInventoryDrawBlendInvDestAlpha, kInventoryDrawBlendOne);
+  f_gpu_set_blendmode_ext(kBlendInvDestAlpha, kBlendOne);
   f_gpu_set_alphatestenable(true);
-  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite],
-                    f_floor(global[v_time] / kInventoryDrawRainbowFramePeriod), p_slot[v__xx], p_slot[v__yy],
-                    p_xs, p_ys, 0, kInventoryDrawWhite, 1);
+  f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kRainbowFramePeriod),
+                    p_slot[v__xx], p_slot[v__yy], p_xs, p_ys, 0, kWhite, 1);
   f_gpu_set_alphatestenable(false);
-  f_gpu_set_blendmode_ext(kInventoryDrawBlendSrcAlpha, kInventoryDrawBlendInvSrcAlpha);
+  f_gpu_set_blendmode_ext(kBlendSrcAlpha, kBlendInvSrcAlpha);
 }
 
 // One stocked slot's pie (stations), jellyfish, white flash and rainbow overlay.
@@ -159,13 +158,13 @@ void InventoryDrawDrawJellyfish(const Panel& p_panel, const Value& p_slot, int32
     f_draw_sprite_ext(p_pie, p_progress * (p_pie_frames - 1), x, y, 1, 1, 0, kPieColour, p_alpha);
   const bool recoloured = stack[v_type] > 0;
   if (recoloured) jellyfish_set_shader(stack[v_type]);
-  f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kInventoryDrawWhite, p_alpha);
+  f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kWhite, p_alpha);
   if (recoloured) jellyfish_reset_shader();
   if (p_slot[v_delay_white] > 0) {
-    f_gpu_set_fog(true, kInventoryDrawWhite, 0, 1);
-    f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kInventoryDrawWhite,
+    f_gpu_set_fog(true, kWhite, 0, 1);
+    f_draw_sprite_ext(stack[v_sprite], 0, x, y, xs, ys, 0, kWhite,
                       p_alpha * p_slot[v_delay_white] / kFlashFrames);
-    f_gpu_set_fog(false, kInventoryDrawWhite, 0, 1);
+    f_gpu_set_fog(false, kWhite, 0, 1);
   }
   if (stack[v_type] == kRainbowType) DrawRainbow(p_panel, p_slot, xs, ys, p_alpha);
 }
@@ -180,35 +179,31 @@ void InventoryDrawDrawNumber(const Panel& p_panel, const Value& p_slot, const Va
   if (Value(p_slot[v_jellyfish][v_id]) != -1 && q > 0) {
     const Value text = f_string_format(q, 1, 0);
     const Value nx = p_slot[v_number_xscl] * p_scale, ny = p_slot[v_number_yscl] * p_scale;
-    draw_text_outline(tx, ty, text, nx, ny, q >= p_capacity ? kFullColour : kInventoryDrawWhite, undefined,
-                      p_alpha);
+    draw_text_outline(tx, ty, text, nx, ny, q >= p_capacity ? kFullColour : kWhite, undefined, p_alpha);
     if (p_slot[v_delay_number_white] > 0)
-      draw_text_outline(tx, ty, text, nx, ny, kInventoryDrawWhite, kInventoryDrawWhite,
-                        p_alpha * p_slot[v_delay_number_white] / kFlashFrames, undefined,
-                        kInventoryDrawWhite);
+      draw_text_outline(tx, ty, text, nx, ny, kWhite, kWhite,
+                        p_alpha * p_slot[v_delay_number_white] / kFlashFrames, undefined, kWhite);
   }
   const Value part = p_slot[v_part];
   if (f_part_system_exists(part)) {
     f_part_system_position(part, p_slot[v__xx], p_slot[v__yy]);
     f_part_system_drawit(part);
-    f_part_system_color(part, kInventoryDrawWhite, p_alpha);
+    f_part_system_color(part, kWhite, p_alpha);
   } else {
     p_slot[v_part] = -1;
   }
 }
 
-}  // namespace
-
 // inventory_draw(inventory, x, y, columns, rows, halign, valign, scale, alpha, style = 3,
 // progress = 1, is_player = false): the inventory as a panel anchored at (x, y); reports its size
 // to the calling instance.
-TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale, alpha, style, progress,
-           is_player) {
+TSL_SCRIPT_IN(game::inventory_draw, inventory_draw, inventory, x, y, columns, rows, halign, valign, scale,
+              alpha, style, progress, is_player) {
   const InventoryDrawStyle kind =
       style.IsUndefined() ? InventoryDrawStyle::Storage : InventoryDrawStyle(style.Int());
   if (progress.IsUndefined()) progress = 1;
   const bool player = !is_player.IsUndefined() && bool(is_player);
-  draw_set_align(kInventoryDrawAlignCentre, kInventoryDrawAlignCentre);
+  draw_set_align(kAlignCentre, kAlignCentre);
   const Value event = global[v_event_number];
   const bool gui = event == kDrawGuiBegin || event == kDrawGui || event == kDrawGuiEnd;
   const Value pie = kind == InventoryDrawStyle::Station ? Value(self[v_pie_ui_sprite]) : Value(-1);
@@ -216,7 +211,7 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
       kind == InventoryDrawStyle::Station ? Value(self[v_pie_ui_sprite_number]) : Value(0);
   Panel panel = InventoryDrawLayout(inventory, columns, rows, scale, kind, player);
   if (!gui && Culled(panel, x, y, halign, valign)) {
-    draw_set_align(kInventoryDrawAlignReset, kInventoryDrawAlignReset);
+    draw_set_align(kAlignReset, kAlignReset);
     return;
   }
   panel.px = x - panel.w * halign / 2;
@@ -226,20 +221,19 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
   const Value by = panel.h / (f_sprite_get_height(bg) * scale) * scale;
   if (kind == InventoryDrawStyle::Player)
     f_draw_sprite_ext(bg, 0, panel.px - self[v_shadow_xoffset], panel.py + self[v_shadow_yoffset], bx, by, 0,
-                      kInventoryDrawBlack, alpha);
-  f_draw_sprite_ext(bg, 0, panel.px, panel.py, bx, by, 0, kInventoryDrawWhite, alpha);
+                      kBlack, alpha);
+  f_draw_sprite_ext(bg, 0, panel.px, panel.py, bx, by, 0, kWhite, alpha);
   panel.x0 = panel.px - panel.w / 2 + panel.pad_x + panel.slot_w / 2;
   panel.y0 = panel.py - panel.h / 2 + panel.pad_y + panel.slot_h / 2;
   ForEachSlot(panel, inventory, [&](const Value& slot, int32_t, int32_t row, int32_t col) {
     slot[v__xx] = panel.x0 + (panel.slot_w + panel.gap) * col;
     slot[v__yy] = panel.y0 + (panel.slot_h + panel.gap) * row;
-    f_draw_sprite_ext(inventory[v_slot_sprite], 0, slot[v__xx], slot[v__yy], scale, scale, 0,
-                      kInventoryDrawWhite, alpha);
+    f_draw_sprite_ext(inventory[v_slot_sprite], 0, slot[v__xx], slot[v__yy], scale, scale, 0, kWhite, alpha);
   });
   if (kind == InventoryDrawStyle::Player && player) DrawGuide(panel, alpha);
   if (kind == InventoryDrawStyle::Player && player && !global[v_player_inventory_open] &&
-      par_player[v_inventory_camera_offset] <= kInventoryDrawShown) {
-    draw_set_align(kInventoryDrawAlignReset, kInventoryDrawAlignReset);
+      par_player[v_inventory_camera_offset] <= kShown) {
+    draw_set_align(kAlignReset, kAlignReset);
     return;
   }
   ForEachSlot(panel, inventory, [&](const Value& slot, int32_t index, int32_t, int32_t) {
@@ -251,5 +245,7 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
   });
   self[v_inventory_total_w] = panel.w - 2 * panel.extra;
   self[v_inventory_total_h] = panel.h;
-  draw_set_align(kInventoryDrawAlignReset, kInventoryDrawAlignReset);
+  draw_set_align(kAlignReset, kAlignReset);
 }
+
+}  // namespace game::inventory_draw

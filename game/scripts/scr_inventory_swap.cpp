@@ -11,30 +11,28 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::inventory_swap {
 
 constexpr double kScale = 0.5;
 constexpr double kBubbleMargin = 3;
-constexpr double kHeadingUp = 90, kInventorySwapHeadingSpread = 40;
-constexpr double kInventorySwapSpeedMin = 4.5, kInventorySwapSpeedMax = 5.5;
+constexpr double kHeadingUp = 90, kHeadingSpread = 40;
+constexpr double kSpeedMin = 4.5, kSpeedMax = 5.5;
 constexpr double kStartDamping = 0.01;
 // Drift: the damping rises towards 0.7; at this speed the jellyfish turns to its receiver.
-constexpr double kDampingGoal = 0.7, kDampingRise = 0.04, kInventorySwapHomingSpeed = 1;
+constexpr double kDampingGoal = 0.7, kDampingRise = 0.04, kHomingSpeed = 1;
 // Homing: the turning rate's start and rise, the acceleration (negative damping), the top speed,
 // the trail's period and the arrival distance.
-constexpr double kTurnStart = 0.12, kTurnRise = 0.2, kAccelerate = -0.2, kInventorySwapTopSpeed = 7;
+constexpr double kTurnStart = 0.12, kTurnRise = 0.2, kAccelerate = -0.2, kTopSpeed = 7;
 constexpr double kTrailPeriod = 10, kArrival = 5;
 constexpr double kSpin = 3;
 // Arrival: the sound's priority and pitch spread, the shake.
 constexpr int32_t kArrivalPriority = 2;
 constexpr double kArrivalPitchSpread = 0.05;
-constexpr double kShake = 1, kInventorySwapShakeDecrease = 0.6;
+constexpr double kShake = 1, kShakeDecrease = 0.6;
 // The rainbow overlay, as on the panels.
-constexpr int32_t kInventorySwapRainbowType = 3;
-constexpr double kInventorySwapRainbowStamp = 0.9, kInventorySwapRainbowFramePeriod = 24;
-constexpr int32_t kInventorySwapWhite = 16777215;
-constexpr int32_t kInventorySwapBlendOne = 2, kInventorySwapBlendSrcAlpha = 5,
-                  kInventorySwapBlendInvSrcAlpha = 6, kInventorySwapBlendInvDestAlpha = 8;
+constexpr int32_t kRainbowType = 3;
+constexpr double kRainbowStamp = 0.9, kRainbowFramePeriod = 24;
+constexpr int32_t kBlendOne = 2, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendInvDestAlpha = 8;
 
 // The arrival: the receiving numbers raised, the receiver squashed with its sound, a burst, and a
 // shake where it is seen.
@@ -49,8 +47,7 @@ void InventorySwapArrive(tsl::Holder& self) {
   play_sound_at(receiver[v_x], receiver[v_y], snd_inventory_arrive, kArrivalPriority, 1, kArrivalPitchSpread,
                 undefined, 1 - global[v_skill_tree_ui_lerp]);
   create_part_system(self[v_x], self[v_y], self[v_depth], ps_inventory_arrive);
-  if (!global[v_skill_tree_ui] && inside_camera(self[v_x], self[v_y]))
-    screen_shake(kShake, kInventorySwapShakeDecrease);
+  if (!global[v_skill_tree_ui] && inside_camera(self[v_x], self[v_y])) screen_shake(kShake, kShakeDecrease);
   f_instance_destroy();
 }
 
@@ -63,7 +60,7 @@ void InventorySwapHome(tsl::Holder& self) {
   self[v_direction] = lerp_dir(self[v_direction], target, self[v_dir_lerp_speed]);
   self[v_dir_lerp_speed] += (1 - self[v_dir_lerp_speed]) * kTurnRise;
   self[v_desacelec] = kAccelerate;
-  self[v_speed] = f_min(self[v_speed], kInventorySwapTopSpeed);
+  self[v_speed] = f_min(self[v_speed], kTopSpeed);
   const Value period = kTrailPeriod / (self[v_speed] + 1);
   if (self[v_delay_trail_vfx] < period) {
     self[v_delay_trail_vfx] += 1;
@@ -78,13 +75,11 @@ void InventorySwapHome(tsl::Holder& self) {
     InventorySwapArrive(self);
 }
 
-}  // namespace
-
 // step of a flying jellyfish: drift and slow, then home in; it spins with its speed.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_inventory_swap) {
+TSL_SCRIPT_IN(game::inventory_swap, anon_40_1_40_tsl_Script_inventory_swap) {
   if (self[v_state] == "stop"_s) {
     self[v_desacelec] += (kDampingGoal - self[v_desacelec]) * kDampingRise;
-    if (self[v_speed] <= kInventorySwapHomingSpeed) {
+    if (self[v_speed] <= kHomingSpeed) {
       const Value receiver = self[v_instance_to];
       self[v_state] = "store"_s;
       self[v_goalx_offset] +=
@@ -100,32 +95,31 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_inventory_swap) {
 }
 
 // begin_draw of a flying jellyfish: its rarity's recolouring.
-TSL_SCRIPT(anon_40_2_40_tsl_Script_inventory_swap) {
+TSL_SCRIPT_IN(game::inventory_swap, anon_40_2_40_tsl_Script_inventory_swap) {
   jellyfish_set_shader(self[v_jellyfish_type]);
 }
 
 // end_draw of a flying jellyfish: the recolouring ended, a rainbow one's overlay added over it
 // only, and its spinning bubble.
-TSL_SCRIPT(anon_40_3_40_tsl_Script_inventory_swap) {
+TSL_SCRIPT_IN(game::inventory_swap, anon_40_3_40_tsl_Script_inventory_swap) {
   jellyfish_reset_shader();
   const Value xs = self[v_image_xscale], ys = self[v_image_yscale];
-  if (self[v_jellyfish_type] == kInventorySwapRainbowType) {
+  if (self[v_jellyfish_type] == kRainbowType) {
     f_gpu_set_colorwriteenable(false, false, false, true);
     f_gpu_set_blendenable(false);
     f_gpu_set_alphatestenable(true);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], xs, ys,
                       self[v_image_angle], self[v_image_blend],
-                      1 - self[v_image_alpha] * kInventorySwapRainbowStamp + 0.01);
+                      1 - self[v_image_alpha] * kRainbowStamp + 0.01);
     f_gpu_set_colorwriteenable(true, true, true, true);
     f_gpu_set_alphatestenable(false);
     f_gpu_set_blendenable(true);
-    f_gpu_set_blendmode_ext(kInventorySwapBlendInvDestAlpha, kInventorySwapBlendOne);
+    f_gpu_set_blendmode_ext(kBlendInvDestAlpha, kBlendOne);
     f_gpu_set_alphatestenable(true);
-    f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite],
-                      f_floor(global[v_time] / kInventorySwapRainbowFramePeriod), self[v_x], self[v_y], xs,
-                      ys, self[v_image_angle], self[v_image_blend], 1);
+    f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kRainbowFramePeriod),
+                      self[v_x], self[v_y], xs, ys, self[v_image_angle], self[v_image_blend], 1);
     f_gpu_set_alphatestenable(false);
-    f_gpu_set_blendmode_ext(kInventorySwapBlendSrcAlpha, kInventorySwapBlendInvSrcAlpha);
+    f_gpu_set_blendmode_ext(kBlendSrcAlpha, kBlendInvSrcAlpha);
   }
   f_draw_sprite_ext(s_player_bubble, 0, self[v_x], self[v_y],
                     self[v_bubble_size] / f_sprite_get_width(s_player_bubble) * xs,
@@ -138,8 +132,8 @@ TSL_SCRIPT(anon_40_3_40_tsl_Script_inventory_swap) {
 // when slot is -1) into inventory_to, and its flight launched from (x, y) towards instance_to;
 // the flying jellyfish, or -1 when no slot can give. A slot passed in must hold jellyfish that
 // inventory_to can take.
-TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_from, inventory_to, direction,
-           filter, slot)
+TSL_SCRIPT_IN(game::inventory_swap, inventory_swap, x, y, depth, instance_to, spring_factor, inventory_from,
+              inventory_to, direction, filter, slot)
     ->Value {
   if (direction.IsUndefined()) direction = 1;
   if (filter.IsUndefined()) filter = -1;
@@ -156,8 +150,8 @@ TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_fr
   flying[v_bubble_size] = f_max(f_sprite_get_width(sprite), f_sprite_get_height(sprite)) + kBubbleMargin;
   flying[v_image_xscale] = kScale;
   flying[v_image_yscale] = kScale;
-  flying[v_direction] = kHeadingUp + f_choose(-1, 1) * f_random(kInventorySwapHeadingSpread);
-  flying[v_speed] = f_random_range(kInventorySwapSpeedMin, kInventorySwapSpeedMax);
+  flying[v_direction] = kHeadingUp + f_choose(-1, 1) * f_random(kHeadingSpread);
+  flying[v_speed] = f_random_range(kSpeedMin, kSpeedMax);
   flying[v_desacelec] = kStartDamping;
   flying[v_angle_side] = f_choose(-1, 1);
   flying[v_delay_trail_vfx] = 0;
@@ -177,3 +171,5 @@ TSL_SCRIPT(inventory_swap, x, y, depth, instance_to, spring_factor, inventory_fr
   inventory_slot_id_remove(slot, 1, true);
   return flying;
 }
+
+}  // namespace game::inventory_swap

@@ -7,12 +7,12 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::jellyfishes {
 
-constexpr int32_t kJellyfishesNoJellyfish = -1;
+constexpr int32_t kNoJellyfish = -1;
 constexpr int32_t kFramesPerSecond = 60;
-constexpr int32_t kJellyfishesGolden = 2;
-constexpr int32_t kJellyfishesRainbow = 3;
+constexpr int32_t kGolden = 2;
+constexpr int32_t kRainbow = 3;
 
 // value_bonus, health_bonus, time_bonus, transmute_time_bonus, by rarity.
 struct RarityRow {
@@ -59,13 +59,11 @@ void AddSpecies(int32_t p_id, const JellyfishesSpeciesRow& p_row) {
                                                      {v_sell_time, p_row.sell_seconds * kFramesPerSecond}});
 }
 
-}  // namespace
-
 // get_jellyfish_info(id, target): the species record of id (a fresh empty one for -1); with a
 // target struct, copies the record's members into it instead and gives undefined.
-TSL_SCRIPT(get_jellyfish_info, id, target)->Value {
+TSL_SCRIPT_IN(game::jellyfishes, get_jellyfish_info, id, target)->Value {
   const Value record =
-      id == kJellyfishesNoJellyfish
+      id == kNoJellyfish
           ? tsl::NewStruct({{v_name, ""_s}, {v_sprite, undefined}, {v_value, 0}, {v_sell_time, 0}})
           : global[v_jellyfishes_info][f_floor(id).Int()];
   if (target.IsUndefined()) return record;
@@ -78,12 +76,12 @@ TSL_SCRIPT(get_jellyfish_info, id, target)->Value {
 // jellyfish_set_shader(type, set_shader): the colour ramp of a silver or golden jellyfish on the
 // ramp shader (set here), or on the body shader the caller has set when set_shader is false;
 // every other rarity draws with no ramp.
-TSL_SCRIPT(jellyfish_set_shader, type, set_shader) {
+TSL_SCRIPT_IN(game::jellyfishes, jellyfish_set_shader, type, set_shader) {
   if (set_shader.IsUndefined()) set_shader = true;
   const Value shader = set_shader ? Value(sh_jellyfish_ramp) : Value(sh_jellyfish);
   if (set_shader) f_shader_set(shader);
-  if (type > 0 && type < kJellyfishesRainbow) {
-    const Value ramp = type == kJellyfishesGolden ? s_jellyfish_ramp_golden : s_jellyfish_ramp_silver;
+  if (type > 0 && type < kRainbow) {
+    const Value ramp = type == kGolden ? s_jellyfish_ramp_golden : s_jellyfish_ramp_silver;
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_color_ramp_intensity"_s), 1.0);
     f_texture_set_stage(f_shader_get_sampler_index(shader, "u_color_ramp_texture"_s),
                         f_sprite_get_texture(ramp, 0));
@@ -92,12 +90,15 @@ TSL_SCRIPT(jellyfish_set_shader, type, set_shader) {
   }
 }
 
-TSL_SCRIPT(jellyfish_reset_shader) {
+TSL_SCRIPT_IN(game::jellyfishes, jellyfish_reset_shader) {
   f_shader_reset();
 }
 
+}  // namespace game::jellyfishes
+
 // The asset's top level: the rarities, the species and the magma explosions.
 TSL_GLOBAL_SCRIPT(scr_jellyfishes) {
+  using namespace game::jellyfishes;
   global[v_jellyfish_type_info] = tsl::NewArray();
   for (int32_t type = 0; type < int32_t(std::size(kRarities)); ++type)
     global[v_jellyfish_type_info][type] = RarityEntry(kRarities[type]);

@@ -11,7 +11,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::language {
 
 // The group code of the language the game falls back to.
 constexpr const char* kFallbackGroup = "en";
@@ -46,7 +46,7 @@ Value DecodeLanguageText(const Value& text) {
   return f_json_decode(text);
 }
 
-}  // namespace
+}  // namespace game::language
 
 // The asset's top level: no language chosen or loading yet, and the fixed list of localisation
 // files the web build offers.
@@ -69,9 +69,11 @@ TSL_GLOBAL_SCRIPT(scr_language) {
   });
 }
 
+namespace game::language {
+
 // language_scr_load(): the language list from the files found (or the web build's fixed list),
 // an empty text map, then the current language chosen and loaded.
-TSL_SCRIPT(language_scr_load) {
+TSL_SCRIPT_IN(game::language, language_scr_load) {
   global[v_languages] = tsl::NewArray();
   global[v_languages_found] = tsl::NewArray();
   global[v_string_map] = f_ds_map_create();
@@ -93,7 +95,7 @@ TSL_SCRIPT(language_scr_load) {
 }
 
 // get_language_index(): the first entry of the current group code, else the English entry, else -1.
-TSL_SCRIPT(get_language_index) {
+TSL_SCRIPT_IN(game::language, get_language_index) {
   global[v_language_index] = -1;
   const int32_t count = f_array_length(global[v_languages_found]).Int();
   for (int32_t i = 0; i < count; ++i) {
@@ -108,7 +110,7 @@ TSL_SCRIPT(get_language_index) {
 // The language file's arrival, with the package as self: a JSON object replaces the text map and
 // the settings are saved with the language; anything else keeps the texts in use and falls back
 // to English.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_load_language) {
+TSL_SCRIPT_IN(game::language, anon_40_1_40_tsl_Script_load_language) {
   const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   global[v_language_loading] = false;
   if (map.IsUndefined()) {
@@ -127,7 +129,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_load_language) {
 
 // load_language(): the entry at language_index becomes the current language; its font is set at
 // once and its file is loaded, replacing the text map one or more frames later.
-TSL_SCRIPT(load_language) {
+TSL_SCRIPT_IN(game::language, load_language) {
   const Value languages = global[v_languages];
   if (!(global[v_language_index] >= 0 && global[v_language_index] < f_array_length(languages))) {
     f_show_debug_message("No language file to load: the game runs without texts"_s);
@@ -153,7 +155,7 @@ TSL_SCRIPT(load_language) {
 
 // load_base_font(): the draw font of the current language: the languages whose scripts the base
 // font lacks (Polish, Chinese, Japanese, Korean) each have their own, every other one the base font.
-TSL_SCRIPT(load_base_font) {
+TSL_SCRIPT_IN(game::language, load_base_font) {
   if (global[v_is_non_orthodox_language]) {
     if (global[v_language] == "pl"_s) f_draw_set_font(fnt_pl);
     if (global[v_language] == "zh"_s) f_draw_set_font(fnt_zh);
@@ -163,3 +165,5 @@ TSL_SCRIPT(load_base_font) {
     f_draw_set_font(fnt_base);
   }
 }
+
+}  // namespace game::language

@@ -12,9 +12,9 @@
 #include "game/Game_Names.h"
 #include "game/objects/menus/Menu.h"
 
-namespace {
+namespace game::menu_scripts {
 
-constexpr int64_t kMenuCentred = 1;
+constexpr int64_t kCentred = 1;
 constexpr double kNoTitleYet = -1;
 // The guide bar: its margin to the screen's edges, the gap between a glyph and its text and
 // between two rows (all scaled), and its default corner and opacity.
@@ -23,14 +23,14 @@ constexpr int32_t kGuideTextGap = 3;
 constexpr int32_t kGuideRowGap = 2;
 constexpr int32_t kGuideBottomRight = 2;
 constexpr double kGuideAlpha = 0.8;
-constexpr int32_t kMenuAllColourBits = -1;
+constexpr int32_t kAllColourBits = -1;
 // Text alignment codes.
-constexpr int32_t kMenuAlignStart = 0;
-constexpr int32_t kMenuAlignCentre = 1;
-constexpr int32_t kMenuKeyboardAndMouse = 0;
+constexpr int32_t kAlignStart = 0;
+constexpr int32_t kAlignCentre = 1;
+constexpr int32_t kKeyboardAndMouse = 0;
 constexpr int32_t kNoArray = -1;
 
-}  // namespace
+}  // namespace game::menu_scripts
 
 Value game::menu::NewPageHistory() {
   return tsl::NewStruct({{v_pages, tsl::NewArray({f_int64(0)})},
@@ -38,8 +38,10 @@ Value game::menu::NewPageHistory() {
                          {v_last_ypos, tsl::NewArray()}});
 }
 
+namespace game::menu_scripts {
+
 // set_menu_pages(): both menus start afresh with new histories; menus holding the old ones keep them.
-TSL_SCRIPT(set_menu_pages) {
+TSL_SCRIPT_IN(game::menu_scripts, set_menu_pages) {
   global[v_main_menu] = game::menu::NewPageHistory();
   global[v_pause_menu] = game::menu::NewPageHistory();
 }
@@ -47,10 +49,10 @@ TSL_SCRIPT(set_menu_pages) {
 // mouse_gui(x1, y1, x2, y2, force = false): whether the pointer of device 0 lies strictly inside
 // the rectangle of the two corners (in either order), in GUI pixels; unless forced, false while
 // the menus are not driven by keyboard and mouse or the GUI cursor is not available.
-TSL_SCRIPT(mouse_gui, x1, y1, x2, y2, force) {
+TSL_SCRIPT_IN(game::menu_scripts, mouse_gui, x1, y1, x2, y2, force) {
   if (!bool(force)) {
     const Value input = global[v_menu_inputs];
-    if (!f_instance_exists(input) || input[v_state] != kMenuKeyboardAndMouse) return false;
+    if (!f_instance_exists(input) || input[v_state] != kKeyboardAndMouse) return false;
     if (!f_instance_exists(global[v_cursor]) || !bool(global[v_cursor][v_available])) return false;
   }
   const Value x = f_device_mouse_x_to_gui(0);
@@ -61,7 +63,7 @@ TSL_SCRIPT(mouse_gui, x1, y1, x2, y2, force) {
 // create_button(buttons = -1, set_up = nothing): a new button made by the caller; the set-up runs
 // with the button as self, the button measures itself and, given an array, joins its end.
 // Returns the button.
-TSL_SCRIPT(create_button, buttons, set_up) {
+TSL_SCRIPT_IN(game::menu_scripts, create_button, buttons, set_up) {
   if (buttons.IsUndefined()) buttons = kNoArray;
   const Value button = f_instance_create_depth(0, 0, 0, o_button, tsl::NewStruct({{v_creator, self[v_id]}}));
   if (!set_up.IsUndefined()) f_method(button, set_up)();
@@ -75,7 +77,7 @@ TSL_SCRIPT(create_button, buttons, set_up) {
 
 // adapt_buttons(buttons, per_index = nothing, positioning = -1): the per-index set-up runs on
 // every button with its index, then each button takes the positioning as its adjust_position.
-TSL_SCRIPT(adapt_buttons, buttons, per_index, positioning) {
+TSL_SCRIPT_IN(game::menu_scripts, adapt_buttons, buttons, per_index, positioning) {
   if (positioning.IsUndefined()) positioning = kNoArray;
   const int32_t count = f_array_length(buttons).Int();
   if (!per_index.IsUndefined())
@@ -87,7 +89,7 @@ TSL_SCRIPT(adapt_buttons, buttons, per_index, positioning) {
 // draw_guide(rows, halign = 2, valign = 2, alpha = 0.8): rows of [glyph sprite, text] stacked from
 // a corner, edge or the middle of the interface, the first row nearest the anchor's edge; each
 // glyph centred in its row with its text beside it, on the screen's side.
-TSL_SCRIPT(draw_guide, rows, halign, valign, alpha) {
+TSL_SCRIPT_IN(game::menu_scripts, draw_guide, rows, halign, valign, alpha) {
   if (halign.IsUndefined()) halign = kGuideBottomRight;
   if (valign.IsUndefined()) valign = kGuideBottomRight;
   if (alpha.IsUndefined()) alpha = kGuideAlpha;
@@ -112,23 +114,26 @@ TSL_SCRIPT(draw_guide, rows, halign, valign, alpha) {
     const Value gx = x - gw / 2 * dh;
     const Value tx = gx - (gw / 2 + kGuideTextGap * s + tw / 2) * dh;
     const Value cy = y - row / 2 * dv;
-    draw_set_align(kMenuAlignCentre, kMenuAlignCentre);
+    draw_set_align(kAlignCentre, kAlignCentre);
     f_sprite_set_offset(glyph, gw / (2 * s), gh / (2 * s));
-    f_draw_sprite_ext(glyph, 0, gx, cy, s, s, 0, kMenuAllColourBits, alpha);
+    f_draw_sprite_ext(glyph, 0, gx, cy, s, s, 0, kAllColourBits, alpha);
     f_sprite_set_offset(glyph, xoffset, yoffset);
     draw_text_outline(tx, cy - s, text, s, undefined, undefined, undefined, alpha, 0);
-    draw_set_align(kMenuAlignStart, kMenuAlignStart);
+    draw_set_align(kAlignStart, kAlignStart);
     y = cy - (row / 2 + kGuideRowGap * s) * dv;
   }
 }
 
+}  // namespace game::menu_scripts
+
 // The asset's top level: the defaults centred both ways, no title background yet, the histories,
 // the cursor, and the module's functions as global methods.
 TSL_GLOBAL_SCRIPT(scr_menu) {
-  global[v_menu_formath] = f_int64(kMenuCentred);
-  global[v_menu_formatv] = f_int64(kMenuCentred);
-  global[v_menu_text_formath] = f_int64(kMenuCentred);
-  global[v_menu_text_formatv] = f_int64(kMenuCentred);
+  using namespace game::menu_scripts;
+  global[v_menu_formath] = f_int64(kCentred);
+  global[v_menu_formatv] = f_int64(kCentred);
+  global[v_menu_text_formath] = f_int64(kCentred);
+  global[v_menu_text_formatv] = f_int64(kCentred);
   global[v_parallax_menu_offset_position] = kNoTitleYet;
   global[v_set_menu_pages] = tsl::Method(tsl_Script_set_menu_pages, nullptr);
   set_menu_pages();

@@ -6,19 +6,20 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::music {
 
 // A holder's fade-in length in steps when the caller gives none.
 constexpr int32_t kDefaultFadeSteps = 60;
 // The silent entry's one section.
-constexpr int32_t kMusicNoSound = -1;
+constexpr int32_t kNoSound = -1;
 
-}  // namespace
+}  // namespace game::music
 
 // new music_holder(music index, section, fades itself in = true, fade-in steps = 60): one request
 // to play one section of one music; the section is clamped to the music's sections and its sound
 // looked up once.
 TSL_CONSTRUCTOR(music_holder, music_index, progress_index, automatic_progress, timer_base) {
+  using namespace game::music;
   if (automatic_progress.IsUndefined()) automatic_progress = true;
   if (timer_base.IsUndefined()) timer_base = kDefaultFadeSteps;
   const Value sections = global[v_musics][music_index];
@@ -31,9 +32,11 @@ TSL_CONSTRUCTOR(music_holder, music_index, progress_index, automatic_progress, t
   self[v_progress_change] = 0;
 }
 
+namespace game::music {
+
 // music_play(music index, section = 0, fades itself in = true, fade-in steps = 60): queues a new
 // holder as the current music; the controller starts it and fades it in.
-TSL_SCRIPT(music_play, music_index, progress_index, automatic_progress, timer_base) {
+TSL_SCRIPT_IN(game::music, music_play, music_index, progress_index, automatic_progress, timer_base) {
   if (progress_index.IsUndefined()) progress_index = 0;
   const Value holder =
       tsl::New(tsl_Script_music_holder, music_index, progress_index, automatic_progress, timer_base);
@@ -44,16 +47,19 @@ TSL_SCRIPT(music_play, music_index, progress_index, automatic_progress, timer_ba
 
 // music_progress(section, fades itself in = true, fade-in steps = 60): the current music moves to
 // another of its sections.
-TSL_SCRIPT(music_progress, progress_index, automatic_progress, timer_base) {
+TSL_SCRIPT_IN(game::music, music_progress, progress_index, automatic_progress, timer_base) {
   music_play(global[v_current_music], progress_index, automatic_progress, timer_base);
 }
+
+}  // namespace game::music
 
 // The asset's top level: the music table (one section each; the five expedition groups of three
 // lie between the unused indices 2, 6, 7, 11, 12, 16, 17, 21, 22 and 26), an empty playlist and
 // silence as the current music.
 TSL_GLOBAL_SCRIPT(scr_music) {
+  using namespace game::music;
   global[v_musics] = tsl::NewArray();
-  global[v_musics][0] = tsl::NewArray({kMusicNoSound});
+  global[v_musics][0] = tsl::NewArray({kNoSound});
   global[v_musics][1] = tsl::NewArray({mus_title});
   global[v_musics][3] = tsl::NewArray({mus_expedition_1a});
   global[v_musics][4] = tsl::NewArray({mus_expedition_1b});

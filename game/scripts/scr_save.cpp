@@ -19,20 +19,20 @@
 
 #include "game/Game_Names.h"
 
-TSL_SCRIPT(async_create_package, type, id, buffer, action) {
+namespace game::save {
+
+TSL_SCRIPT_IN(game::save, async_create_package, type, id, buffer, action) {
   const Value package = tsl::NewStruct({{v_id, id}, {v_buffer, buffer}, {v_action, action}});
   f_array_push(global[v_async_packages], package);
   global[v_async_type] = type;
   return package;
 }
 
-TSL_SCRIPT(load_global_variables, record) {
+TSL_SCRIPT_IN(game::save, load_global_variables, record) {
   const Value names = f_struct_get_names(record);
   for (int32_t i = 0; i < names.Length(); ++i)
     f_variable_global_set(names[i], f_variable_struct_get(record, names[i]));
 }
-
-namespace {
 
 constexpr int32_t kFramesPerSecondAway = 60;
 
@@ -74,14 +74,12 @@ bool FitsDefault(const Value& p_name, const Value& p_default, const Value& p_val
   return fits && IndexesItsTable(p_name, p_value);
 }
 
-}  // namespace
-
 // load_known_variables(defaults, loaded, file): the globals the defaults name, each from the
 // file's record when its value there is of the default's type (and indexes what it must), else
 // the default (a member that does not fit is logged once). Names the defaults do not hold are
 // never read, so a file sets no other global. The structs inside are checked by their readers:
 // the inventories by set_inventory_load, the skill levels where they are taken.
-TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
+TSL_SCRIPT_IN(game::save, load_known_variables, defaults, loaded, file) {
   const Value names = f_struct_get_names(defaults);
   for (int32_t i = 0; i < names.Length(); ++i) {
     const Value name = names[i];
@@ -101,7 +99,7 @@ TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
 // wrote the request's file: the status the controller copied into the package from async_load
 // is 1. A save that was not written is logged, never passed over as done; the file then keeps
 // what it held, and the progress stays in memory for the next save.
-TSL_SCRIPT(async_save_written, file) {
+TSL_SCRIPT_IN(game::save, async_save_written, file) {
   if (self[v_status] == 1) return true;
   f_show_debug_message(f_string("{0}: the save was not written"_s, file));
   return false;
@@ -109,12 +107,12 @@ TSL_SCRIPT(async_save_written, file) {
 
 // The save's completion: the snapshot of the inventories can go, on disk or not (the next save
 // takes a fresh one).
-TSL_SCRIPT(anon_40_1_40_tsl_Script_save_game_progress) {
+TSL_SCRIPT_IN(game::save, anon_40_1_40_tsl_Script_save_game_progress) {
   if (async_save_written("Game.json"_s)) f_show_debug_message("saved successfully!"_s);
   global[v__all_inventories] = tsl::NewStruct();
 }
 
-TSL_SCRIPT(save_game_progress) {
+TSL_SCRIPT_IN(game::save, save_game_progress) {
   if (global[v_async_type] == 1) {
     f_show_debug_message("tried to save while loading"_s);
     return;
@@ -141,7 +139,7 @@ TSL_SCRIPT(save_game_progress) {
 }
 
 // The load's completion, with the package as self: the file's progress over the defaults.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
+TSL_SCRIPT_IN(game::save, anon_40_1_40_tsl_Script_save_scr_load) {
   f_show_debug_message("loaded successfully!"_s);
   // The file's text is a list whose one item is the JSON text of the progress.
   const Value text = f_buffer_read(self[v_buffer], buffer_text);
@@ -190,7 +188,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
   if (f_instance_exists(o_upgrade_area)) Value{o_upgrade_area}[v_get_prestige_level]();
 }
 
-TSL_SCRIPT(save_scr_load) {
+TSL_SCRIPT_IN(game::save, save_scr_load) {
   load_global_variables(struct_recursive_copy(global[v_game_progress_base_struct]));
   if (!f_file_exists(f_string("{0}/Game.json"_s, "save"_s))) {
     save_game_progress();
@@ -204,7 +202,7 @@ TSL_SCRIPT(save_scr_load) {
   async_create_package(1, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_scr_load, nullptr));
 }
 
-TSL_SCRIPT(new_game_save) {
+TSL_SCRIPT_IN(game::save, new_game_save) {
   set_skills();
   // A new game keeps the hammock's colours.
   const Value hammock_color = global[v_hammock_color];
@@ -218,6 +216,8 @@ TSL_SCRIPT(new_game_save) {
   const int32_t count = f_is_array(skills) ? f_array_length(skills).Int() : 0;
   for (int32_t i = 0; i < count; ++i) skills[i][v_level] = 0;
 }
+
+}  // namespace game::save
 
 // The asset's top level: no package pending, and the record of the progress and its defaults.
 TSL_GLOBAL_SCRIPT(scr_save) {

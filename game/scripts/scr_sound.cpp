@@ -7,7 +7,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::sound {
 
 // Falloff reference distance and maximum distance at the design view size, in room pixels.
 constexpr double kRangeIn = 64;
@@ -21,11 +21,9 @@ Value SpreadPitch(const Value& p_pitch, const Value& p_spread) {
   return p_pitch + f_random_range(-p_spread, p_spread);
 }
 
-}  // namespace
-
 // sound_get_volume(own volume = 1, ignore the lowering = false): the effect's gain from the
 // player's sound and general volumes, lowered by global.game_sfx_lowered unless told not to.
-TSL_SCRIPT(sound_get_volume, volume, ignore_lowered)->Value {
+TSL_SCRIPT_IN(game::sound, sound_get_volume, volume, ignore_lowered)->Value {
   if (volume.IsUndefined()) volume = 1;
   if (ignore_lowered.IsUndefined()) ignore_lowered = false;
   Value gain = global[v_volume_sounds] * global[v_volume_general] * volume;
@@ -35,7 +33,8 @@ TSL_SCRIPT(sound_get_volume, volume, ignore_lowered)->Value {
 
 // play_sound(sound, priority = 1, pitch = 1, pitch spread = 0, loop = false, own volume = 1,
 // offset = 0, ignore the lowering = false): plays the sound without a place; its instance.
-TSL_SCRIPT(play_sound, sound, priority, pitch, pitch_spread, loop, volume, offset, ignore_lowered) {
+TSL_SCRIPT_IN(game::sound, play_sound, sound, priority, pitch, pitch_spread, loop, volume, offset,
+              ignore_lowered) {
   if (priority.IsUndefined()) priority = 1;
   if (pitch.IsUndefined()) pitch = 1;
   if (pitch_spread.IsUndefined()) pitch_spread = 0;
@@ -51,8 +50,8 @@ TSL_SCRIPT(play_sound, sound, priority, pitch, pitch_spread, loop, volume, offse
 // 1, emitter = -1, offset = 0, falloff reference = global.emitter_range_in, falloff maximum =
 // global.emitter_range_out): plays the sound from (x, y) through the emitter, or through a new
 // one that global.emitter_holders records; its instance.
-TSL_SCRIPT(play_sound_at, x, y, sound, priority, pitch, pitch_spread, loop, volume, emitter, offset, range_in,
-           range_out) {
+TSL_SCRIPT_IN(game::sound, play_sound_at, x, y, sound, priority, pitch, pitch_spread, loop, volume, emitter,
+              offset, range_in, range_out) {
   if (priority.IsUndefined()) priority = 1;
   if (pitch.IsUndefined()) pitch = 1;
   if (pitch_spread.IsUndefined()) pitch_spread = 0;
@@ -75,13 +74,16 @@ TSL_SCRIPT(play_sound_at, x, y, sound, priority, pitch, pitch_spread, loop, volu
 }
 
 // sound_get_random_timeoffset(sound): a random start offset within the sound's length.
-TSL_SCRIPT(sound_get_random_timeoffset, sound) {
+TSL_SCRIPT_IN(game::sound, sound_get_random_timeoffset, sound) {
   return f_random(f_audio_sound_length(sound));
 }
+
+}  // namespace game::sound
 
 // The asset's top level: the ranges, no emitters, and every frame counter at 0 (one global of the
 // same name for each member of global.sound_delays).
 TSL_GLOBAL_SCRIPT(scr_sound) {
+  using namespace game::sound;
   global[v_emitter_range_base_in] = kRangeIn;
   global[v_emitter_range_base_out] = kRangeOut;
   global[v_emitter_range_in] = global[v_emitter_range_base_in];

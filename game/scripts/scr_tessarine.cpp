@@ -11,7 +11,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::tessarine {
 
 // Sections of a whole turn of draw_pie's rim.
 constexpr double kPieSections = 128;
@@ -40,9 +40,7 @@ Value CopyOf(const Value& p_value, const Value& p_recursive) {
   return p_value;
 }
 
-}  // namespace
-
-TSL_SCRIPT(time_to_text, time) {
+TSL_SCRIPT_IN(game::tessarine, time_to_text, time) {
   const Value hundredths = f_floor((time % 1000) * 0.1);
   const Value seconds = f_floor((time % 60000) * 0.001);
   const Value minutes = f_floor((time % 3600000) * 1.6666666666666667e-05);
@@ -51,11 +49,11 @@ TSL_SCRIPT(time_to_text, time) {
                   TwoDigits(hundredths));
 }
 
-TSL_SCRIPT(unix_timestamp) {
+TSL_SCRIPT_IN(game::tessarine, unix_timestamp) {
   return f_floor(f_date_second_span(25569, f_date_current_datetime()));
 }
 
-TSL_SCRIPT(number_to_roman_numerals, count) {
+TSL_SCRIPT_IN(game::tessarine, number_to_roman_numerals, count) {
   Value text = ""_s;
   for (Value tens = f_floor(count / 10); tens >= 1; --tens) {
     text += "X"_s;
@@ -73,17 +71,17 @@ TSL_SCRIPT(number_to_roman_numerals, count) {
   return text;
 }
 
-TSL_SCRIPT(punctuate_number, value) {
+TSL_SCRIPT_IN(game::tessarine, punctuate_number, value) {
   if (f_abs(value) < 1000) return f_string(value);
   return Punctuate(f_string(value));
 }
 
 // skill_punctuate_number(value, unused = 0, unused = 0)
-TSL_SCRIPT(skill_punctuate_number, value, unused_1, unused_2) {
+TSL_SCRIPT_IN(game::tessarine, skill_punctuate_number, value, unused_1, unused_2) {
   return Punctuate(f_string_format(value, 0, 0));
 }
 
-TSL_SCRIPT(abbreviate_number, value) {
+TSL_SCRIPT_IN(game::tessarine, abbreviate_number, value) {
   const Value suffixes = tsl::NewArray({""_s, "K"_s, "M"_s, "B"_s, "T"_s, "Q"_s, "?"_s, ">"_s});
   Value index = 0;
   while (f_abs(value) >= 1000 && index < suffixes.Length() - 1) {
@@ -101,12 +99,12 @@ TSL_SCRIPT(abbreviate_number, value) {
   return text + suffixes[index];
 }
 
-TSL_SCRIPT(map_value, from_low, from_high, to_low, to_high, value) {
+TSL_SCRIPT_IN(game::tessarine, map_value, from_low, from_high, to_low, to_high, value) {
   const Value t = (value - from_low) / (from_high - from_low);
   return to_low + (to_high - to_low) * t;
 }
 
-TSL_SCRIPT(inverse_lerp, low, high, value)->Value {
+TSL_SCRIPT_IN(game::tessarine, inverse_lerp, low, high, value)->Value {
   const Value span = high - low;
   if (span == 0) return 0;
   return (value - low) / span;
@@ -114,24 +112,24 @@ TSL_SCRIPT(inverse_lerp, low, high, value)->Value {
 
 // The angle after the given fraction of the shortest turn (at most 180 degrees, either way);
 // the result is not brought into [0, 360).
-TSL_SCRIPT(lerp_dir, from, to, amount) {
+TSL_SCRIPT_IN(game::tessarine, lerp_dir, from, to, amount) {
   const Value difference = (to - from) % 360;
   const Value turn = (difference * 2) % 360 - difference;
   return from + turn * amount;
 }
 
 // A point relative to an unrotated sprite, turned with the sprite by angle (y points down).
-TSL_SCRIPT(angular_offset, offset_x, offset_y, angle) {
+TSL_SCRIPT_IN(game::tessarine, angular_offset, offset_x, offset_y, angle) {
   return tsl::NewArray({offset_x * f_dcos(angle) + offset_y * f_dcos(angle - 90),
                         offset_y * f_dcos(angle) + offset_x * f_dcos(angle + 90)});
 }
 
-TSL_SCRIPT(get_chance, percent) {
+TSL_SCRIPT_IN(game::tessarine, get_chance, percent) {
   return Value(percent >= f_random(100));
 }
 
 // The entry whose share of the summed weights holds one draw; ties go to the earlier entry.
-TSL_SCRIPT(get_weighted_participant, participants)->Value {
+TSL_SCRIPT_IN(game::tessarine, get_weighted_participant, participants)->Value {
   const int32_t count = f_is_array(participants) ? f_array_length(participants).Int() : 0;
   Value total = 0;
   for (int32_t i = 0; i < count; ++i) total += participants[i][v_weight];
@@ -144,12 +142,12 @@ TSL_SCRIPT(get_weighted_participant, participants)->Value {
   return undefined;
 }
 
-TSL_SCRIPT(array_get_random_value, array) {
+TSL_SCRIPT_IN(game::tessarine, array_get_random_value, array) {
   return array[f_irandom(f_array_length(array) - 1)];
 }
 
 // array_recursive_copy(array, recursive = true)
-TSL_SCRIPT(array_recursive_copy, source, recursive) {
+TSL_SCRIPT_IN(game::tessarine, array_recursive_copy, source, recursive) {
   if (recursive.IsUndefined()) recursive = true;
   Value result = tsl::NewArray();
   const int32_t count = f_is_array(source) ? f_array_length(source).Int() : 0;
@@ -158,7 +156,7 @@ TSL_SCRIPT(array_recursive_copy, source, recursive) {
 }
 
 // struct_recursive_copy(struct, recursive = true)
-TSL_SCRIPT(struct_recursive_copy, source, recursive) {
+TSL_SCRIPT_IN(game::tessarine, struct_recursive_copy, source, recursive) {
   if (recursive.IsUndefined()) recursive = true;
   const Value result = tsl::NewStruct();
   const Value names = f_struct_get_names(source);
@@ -170,7 +168,7 @@ TSL_SCRIPT(struct_recursive_copy, source, recursive) {
 // struct_copy_missing_variables(source, target): a default that is a struct completes the
 // target's member only when that member is a struct too: any other value (a number would name
 // an instance) is left as it is, so nothing outside the target can change.
-TSL_SCRIPT(struct_copy_missing_variables, source, target) {
+TSL_SCRIPT_IN(game::tessarine, struct_copy_missing_variables, source, target) {
   const Value names = f_struct_get_names(source);
   for (int32_t i = 0; i < names.Length(); ++i) {
     const Value name = names[i];
@@ -185,7 +183,7 @@ TSL_SCRIPT(struct_copy_missing_variables, source, target) {
 }
 
 // The comparator of array_lut_sort: the index of the first table entry found in a, less that of b.
-TSL_SCRIPT(anon_40_1_40_tsl_Script_array_lut_sort, a, b) {
+TSL_SCRIPT_IN(game::tessarine, anon_40_1_40_tsl_Script_array_lut_sort, a, b) {
   Value index_a = -1;
   Value index_b = -1;
   const Value table = global[v_array_lut];
@@ -198,7 +196,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_array_lut_sort, a, b) {
   return index_a - index_b;
 }
 
-TSL_SCRIPT(array_lut_sort, array, table) {
+TSL_SCRIPT_IN(game::tessarine, array_lut_sort, array, table) {
   global[v_array_lut] = table;
   f_array_sort(array, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_array_lut_sort, self));
   global[v_array_lut] = -1;
@@ -206,7 +204,7 @@ TSL_SCRIPT(array_lut_sort, array, table) {
 
 // draw_pie(x, y, fraction, colour, radius, alpha, start_angle): one triangle fan from the start
 // angle clockwise on the screen, a vertex every 360/128 degrees up to the last whole section.
-TSL_SCRIPT(draw_pie, x, y, fraction, colour, radius, alpha, start_angle) {
+TSL_SCRIPT_IN(game::tessarine, draw_pie, x, y, fraction, colour, radius, alpha, start_angle) {
   if (fraction <= 0) return;
   const Value steps = fraction * kPieSections;
   if (steps > 1) {
@@ -222,6 +220,8 @@ TSL_SCRIPT(draw_pie, x, y, fraction, colour, radius, alpha, start_angle) {
   }
   f_draw_set_alpha(1);
 }
+
+}  // namespace game::tessarine
 
 // The asset's top level: no sort is running.
 TSL_GLOBAL_SCRIPT(scr_tessarine) {

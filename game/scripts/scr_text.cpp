@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::text {
 
 // Which colour a copy of an outlined text takes.
 enum class OutlinePart { Outline, Shadow, Text };
@@ -35,8 +36,7 @@ constexpr OutlineCopy kOutlineCopies[] = {
 // The measuring corrections of outlined text: one pixel wider, four pixels shorter.
 constexpr int32_t kWidthCorrection = 1;
 constexpr int32_t kHeightCorrection = -4;
-constexpr int32_t kTextAllColourBits = -1;
-constexpr int32_t kTextWhite = 16777215;
+constexpr int32_t kAllColourBits = -1;
 
 // The colours of the markup's tag names (24-bit, red in the low byte); "rainbow" is computed.
 struct TagColour {
@@ -71,45 +71,47 @@ void OutlineDefaults(Value& r_xscale, Value& r_yscale, Value& r_colour, Value& r
                      Value& r_angle, Value& r_shadow) {
   if (r_xscale.IsUndefined()) r_xscale = global[v_ui_scale];
   if (r_yscale.IsUndefined()) r_yscale = r_xscale;
-  if (r_colour.IsUndefined()) r_colour = kTextAllColourBits;
+  if (r_colour.IsUndefined()) r_colour = kAllColourBits;
   if (r_outline.IsUndefined()) r_outline = 0;
   if (r_alpha.IsUndefined()) r_alpha = 1;
   if (r_angle.IsUndefined()) r_angle = 0;
   if (r_shadow.IsUndefined()) r_shadow = 0;
 }
 
-}  // namespace
+}  // namespace game::text
 
 // The asset's top level: the language's font (scr_language's top level has run).
 TSL_GLOBAL_SCRIPT(scr_text) {
   load_base_font();
 }
 
+namespace game::text {
+
 // draw_set_align(halign, valign).
-TSL_SCRIPT(draw_set_align, halign, valign) {
+TSL_SCRIPT_IN(game::text, draw_set_align, halign, valign) {
   f_draw_set_halign(halign);
   f_draw_set_valign(valign);
 }
 
 // real_string_width(text): string_width plus one pixel, unscaled.
-TSL_SCRIPT(real_string_width, text) {
+TSL_SCRIPT_IN(game::text, real_string_width, text) {
   return f_string_width(text) + kWidthCorrection;
 }
 
 // real_string_height(text): string_height less four pixels, unscaled.
-TSL_SCRIPT(real_string_height, text) {
+TSL_SCRIPT_IN(game::text, real_string_height, text) {
   return f_string_height(text) + kHeightCorrection;
 }
 
 // set_text_outline_shader(): the outline needs no shader.
-TSL_SCRIPT(set_text_outline_shader) {}
+TSL_SCRIPT_IN(game::text, set_text_outline_shader) {}
 
 // draw_text_outline(x, y, text, xscale = ui_scale, yscale = xscale, colour = white,
 // outline_colour = black, alpha = 1, angle = 0, shadow_colour = black, flag = true): the text
 // drawn thirteen times, outline copies around it and shadow copies below; the offsets are not
 // rotated with the angle. The flag changes nothing.
-TSL_SCRIPT(draw_text_outline, x, y, text, xscale, yscale, colour, outline_colour, alpha, angle, shadow_colour,
-           flag) {
+TSL_SCRIPT_IN(game::text, draw_text_outline, x, y, text, xscale, yscale, colour, outline_colour, alpha, angle,
+              shadow_colour, flag) {
   OutlineDefaults(xscale, yscale, colour, outline_colour, alpha, angle, shadow_colour);
   for (const OutlineCopy& copy : kOutlineCopies) {
     const Value& tint = copy.part == OutlinePart::Outline  ? outline_colour
@@ -121,18 +123,18 @@ TSL_SCRIPT(draw_text_outline, x, y, text, xscale, yscale, colour, outline_colour
 }
 
 // text_mode_get_color(name): the colour of a tag name, white for a name not in the table.
-TSL_SCRIPT(text_mode_get_color, name) {
+TSL_SCRIPT_IN(game::text, text_mode_get_color, name) {
   if (name == "rainbow"_s)
     return Value(f_make_colour_hsv((global[v_current_time] / kRainbowHueTime) % kHueSteps, 255, 255));
   for (const TagColour& tag : kTagColours)
     if (name == Value(tag.name)) return Value(tag.colour);
-  return Value(kTextWhite);
+  return Value(kWhite);
 }
 
 // text_mod_info(text, values): {length, width} of the text as it shows, its placeholders filled
 // and every "[...]" and "(...)" removed (a kind whose first closer comes before its first opener
 // is left as it is).
-TSL_SCRIPT(text_mod_info, text, values) {
+TSL_SCRIPT_IN(game::text, text_mod_info, text, values) {
   Value shown = f_string_ext(text, values);
   const struct {
     const char* open;
@@ -152,8 +154,6 @@ TSL_SCRIPT(text_mod_info, text, values) {
   }
   return tsl::NewStruct({{v_length, f_string_length(shown)}, {v_width, real_string_width(shown)}});
 }
-
-namespace {
 
 // The layout state of one draw_text_mod call.
 struct MarkupLayout {
@@ -218,15 +218,13 @@ PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length
   return PieceKind::Draw;
 }
 
-}  // namespace
-
 // draw_text_mod(x, y, text, values = [], max_width = -1, sep = 0, xscale = ui_scale,
 // yscale = xscale, colour = white, variables = false, outline_colour = black, alpha = 1,
 // angle = 0, shadow_colour = black, reveal = -1): the text laid out piece by piece from x,
 // wrapped at max_width (drawn pixels, -1 none), each piece drawn outlined in its span's colour,
 // or character by character with the reveal array's values; returns the y below the last line.
-TSL_SCRIPT(draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, colour, variables,
-           outline_colour, alpha, angle, shadow_colour, reveal) {
+TSL_SCRIPT_IN(game::text, draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, colour,
+              variables, outline_colour, alpha, angle, shadow_colour, reveal) {
   if (values.IsUndefined()) values = tsl::NewArray();
   if (max_width.IsUndefined()) max_width = -1;
   if (sep.IsUndefined()) sep = 0;
@@ -287,3 +285,5 @@ TSL_SCRIPT(draw_text_mod, x, y, text, values, max_width, sep, xscale, yscale, co
   f_shader_reset();
   return y + line_height;
 }
+
+}  // namespace game::text

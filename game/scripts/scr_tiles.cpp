@@ -6,7 +6,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::tiles {
 
 // The level tile set's tiles are this many pixels square.
 constexpr int32_t kTileSize = 16;
@@ -15,7 +15,7 @@ constexpr int32_t kBlockWidth = 10;
 constexpr int32_t kBlockHeight = 5;
 constexpr int32_t kBlocksPerBand = 3;
 // No material, and no autotile set.
-constexpr int32_t kTilesNone = -1;
+constexpr int32_t kNone = -1;
 // The four footstep sounds of each material, 0 to 3.
 constexpr int32_t kMaterialCount = 4;
 constexpr int32_t kStepSounds[kMaterialCount][4] = {
@@ -35,18 +35,16 @@ Value AutotileAt(const Value& p_layer, const Value& p_x, const Value& p_y) {
 Value AutotileUnderFeet(tsl::Holder& p_self, const Value& p_layer) {
   const Value feet_y = p_self[v_y] + 1;
   const Value id = AutotileAt(p_layer, p_self[v_x], feet_y);
-  if (id != kTilesNone) return id;
+  if (id != kNone) return id;
   const Value left = AutotileAt(p_layer, p_self[v_bbox_left], feet_y);
   const Value right = AutotileAt(p_layer, p_self[v_bbox_right], feet_y);
-  if (left != kTilesNone && right != kTilesNone) return f_min(left, right);
+  if (left != kNone && right != kNone) return f_min(left, right);
   return f_max(left, right);
 }
 
-}  // namespace
-
 // get_autotile_id(tile): the autotile set of tile data, -1 for an empty cell.
-TSL_SCRIPT(get_autotile_id, tile) {
-  if (!(tile > 0)) return Value(kTilesNone);
+TSL_SCRIPT_IN(game::tiles, get_autotile_id, tile) {
+  if (!(tile > 0)) return Value(kNone);
   const Value columns = f_sprite_get_width(s_tileset_level) / kTileSize;
   const Value i = tile - columns * 1;
   const Value block = f_floor(i / kBlockWidth) % kBlocksPerBand;
@@ -55,35 +53,37 @@ TSL_SCRIPT(get_autotile_id, tile) {
 }
 
 // autotile_get_material(id): 0 for set 0, 2 for sets 1 and 2, 1 for sets 3 to 5, else -1.
-TSL_SCRIPT(autotile_get_material, id) {
+TSL_SCRIPT_IN(game::tiles, autotile_get_material, id) {
   if (id == 0) return 0;
   if (id == 1 || id == 2) return 2;
   if (id == 3 || id == 4 || id == 5) return 1;
-  return kTilesNone;
+  return kNone;
 }
 
 // get_step_sound(): one of the four footstep sounds of the ground's material, -1 for none.
-TSL_SCRIPT(get_step_sound)->Value {
-  Value material = kTilesNone;
+TSL_SCRIPT_IN(game::tiles, get_step_sound)->Value {
+  Value material = kNone;
   const Value block = f_instance_place(self[v_x], self[v_y] + 1, par_block);
   if (block != noone) {
     material = block[v_material_type];
   } else {
-    Value id = kTilesNone;
+    Value id = kNone;
     for (const Value& layer : {Value(global[v_tile_main_front_layer]), Value(global[v_tile_main_layer]),
                                Value(global[v_tile_main_back_layer])}) {
       id = AutotileUnderFeet(self, layer);
-      if (id != kTilesNone) break;
+      if (id != kNone) break;
     }
     material = autotile_get_material(id);
   }
-  if (material == kTilesNone) return -1;
+  if (material == kNone) return -1;
   for (int32_t row = 0; row < kMaterialCount; ++row) {
     const int32_t* sounds = kStepSounds[row];
     if (material == row) return f_choose(sounds[0], sounds[1], sounds[2], sounds[3]);
   }
   return undefined;
 }
+
+}  // namespace game::tiles
 
 // The asset's top level: its functions as global methods.
 TSL_GLOBAL_SCRIPT(scr_tiles) {

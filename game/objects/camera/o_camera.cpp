@@ -12,7 +12,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::camera {
 
 // Camera states.
 constexpr int32_t kStateCentre = 0;
@@ -230,9 +230,7 @@ constexpr void (*kStates[])(tsl::Holder&) = {StateCentre, StateTarget, StatePlay
                                              StateSubmarineFollow};
 static_assert(std::size(kStates) == kStateSubmarineFollow + 1, "one handler per camera state");
 
-}  // namespace
-
-TSL_EVENT(o_camera, Create, 0) {
+TSL_EVENT_IN(game::camera, o_camera, Create, 0) {
   self[v_state] = f_int64(kStateCentre);
   global[v_parallax_camera_yoffset] = 0;
   self[v_lerp_clamp] = 1;
@@ -259,7 +257,7 @@ TSL_EVENT(o_camera, Create, 0) {
   f_audio_falloff_set_model(audio_falloff_linear_distance_clamped);
 }
 
-TSL_EVENT(o_camera, Step, 0) {
+TSL_EVENT_IN(game::camera, o_camera, Step, 0) {
   if (global[v_pause] == 0 || global[v_skill_tree_ui]) ProcessShakes();
   PlaceView(self);
   if (global[v_pause]) return;
@@ -277,3 +275,5 @@ TSL_EVENT(o_camera, Step, 0) {
     global[v_shake_y] = 0;
   }
 }
+
+}  // namespace game::camera

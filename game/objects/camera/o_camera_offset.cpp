@@ -6,26 +6,24 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::camera_offset {
 
 // How progress is measured (xorientation_progress).
 constexpr int32_t kRisingRight = -1;  // 0 at the left edge to 1 at the right edge
 constexpr int32_t kTouch = 0;         // 1 while the player touches the zone
 constexpr int32_t kFallingRight = 1;  // 1 at the left edge to 0 at the right edge
 
-}  // namespace
-
 // The placement variables and their defaults, the same as a camera area's.
-TSL_EVENT(o_camera_offset, PreCreate, 0) {
+TSL_EVENT_IN(game::camera_offset, o_camera_offset, PreCreate, 0) {
   tsl_Object_o_camera_area_PreCreate_0(self.Get(), other.Get());
 }
 
-TSL_EVENT(o_camera_offset, Create, 0) {
+TSL_EVENT_IN(game::camera_offset, o_camera_offset, Create, 0) {
   self[v_current_xoffset] = 0;
   self[v_current_yoffset] = 0;
 }
 
-TSL_EVENT(o_camera_offset, Step, 0) {
+TSL_EVENT_IN(game::camera_offset, o_camera_offset, Step, 0) {
   if (global[v_pause]) return;
   Value progress = 0;
   const Value orientation = self[v_xorientation_progress];
@@ -39,3 +37,5 @@ TSL_EVENT(o_camera_offset, Step, 0) {
   self[v_current_xoffset] = f_lerp(self[v_current_xoffset], self[v_xoffset] * progress, a);
   self[v_current_yoffset] = f_lerp(self[v_current_yoffset], self[v_yoffset] * progress, a);
 }
+
+}  // namespace game::camera_offset

@@ -13,8 +13,9 @@
 // (scr_save).
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::control {
 
 // Run time (milliseconds) after which the game counts as initialised.
 constexpr int32_t kInitialisedAfter = 800;
@@ -42,7 +43,6 @@ constexpr int32_t kBaseWidth = 640;
 constexpr int32_t kBaseHeight = 360;
 constexpr double kMaxAberration = 2;
 constexpr double kAberrationShare = 0.25;
-constexpr int32_t kControlBlack = 0;
 // The depth of the pause menu.
 constexpr int32_t kPauseMenuDepth = -15050;
 // The rainbow jellyfish sprite: its painting (base colour, simulated steps, square size, sparkles
@@ -285,10 +285,8 @@ void RunPartSystemHolders() {
   global[v_part_system_clear_all] = false;
 }
 
-}  // namespace
-
 // global.post_process_reset(): the post-processing values back to neutral.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Create_0) {
+TSL_SCRIPT_IN(game::control, anon_40_1_40_tsl_Object_o_control_Create_0) {
   global[v_light_darken_amount] = 0;
   global[v_light_darken_color] = 0;
   global[v_light_surf] = -1;
@@ -297,7 +295,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Create_0) {
 }
 
 // global.all_reset(): the transient state of the run back to its start.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
+TSL_SCRIPT_IN(game::control, anon_40_2_40_tsl_Object_o_control_Create_0) {
   global[v_pause] = false;
   global[v_camera_shake_holders] = tsl::NewArray();
   global[v_audio_reset]();
@@ -306,7 +304,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 
 // The rainbow jellyfish's particle step (self is a sparkle of skill_sprite_create): it eases
 // towards speeding up, swerves at random, fades in, cycles its hue, and ends once stopped.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_control_Create_0) {
+TSL_SCRIPT_IN(game::control, anon_40_3_40_tsl_Object_o_control_Create_0) {
   self[v_desacelec] = f_lerp(self[v_desacelec], kRainbowSlowingGoal, kRainbowSlowingEase);
   self[v_direction] = self[v_direction] * f_choose(kRainbowSwerve, kRainbowSwerveBack);
   self[v_image_alpha] =
@@ -318,13 +316,13 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_control_Create_0) {
 
 // The rainbow jellyfish's particle draw (self is a sparkle): its sprite as it stands, moved by
 // the offset to the painted frame's centre.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_control_Create_0, xoffset, yoffset) {
+TSL_SCRIPT_IN(game::control, anon_40_4_40_tsl_Object_o_control_Create_0, xoffset, yoffset) {
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], xoffset + self[v_x], yoffset + self[v_y],
                     self[v_image_xscale], self[v_image_yscale], self[v_image_angle], self[v_image_blend],
                     self[v_image_alpha]);
 }
 
-TSL_EVENT(o_control, Create, 0) {
+TSL_EVENT_IN(game::control, o_control, Create, 0) {
   // The module loaders, in this order.
   camera_scr_load();
   save_scr_load();
@@ -367,7 +365,7 @@ TSL_EVENT(o_control, Create, 0) {
 
 // Alarm 0, once after start-up: the window at the display's size when fullscreen (without a
 // border), else at the saved resolution; the logo in the logo room.
-TSL_EVENT(o_control, Alarm, 0) {
+TSL_EVENT_IN(game::control, o_control, Alarm, 0) {
   if (global[v_fullscreen]) {
     update_resolution(f_display_get_width(), f_display_get_height());
     f_window_set_showborder(!global[v_fullscreen]);
@@ -381,7 +379,7 @@ TSL_EVENT(o_control, Alarm, 0) {
 // package as self, then its buffer is freed (after the action, which may still read it). The
 // request's status goes into the package first, so that a save's action can tell whether its
 // file was written.
-TSL_EVENT(o_control, Other, 72) {
+TSL_EVENT_IN(game::control, o_control, Other, 72) {
   const Value packages = global[v_async_packages];
   int32_t count = f_is_array(packages) ? f_array_length(packages).Int() : 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -398,7 +396,7 @@ TSL_EVENT(o_control, Other, 72) {
 }
 
 // Begin Step: the game's upkeep, every step.
-TSL_EVENT(o_control, Step, 1) {
+TSL_EVENT_IN(game::control, o_control, Step, 1) {
   global[v_camera_resizing] = false;
   if (global[v_language_updating] > 0) global[v_language_updating] -= 1;
   if (global[v_current_time] >= kInitialisedAfter) global[v_game_initialized] = true;
@@ -425,7 +423,7 @@ TSL_EVENT(o_control, Step, 1) {
 // The pause method (back = noone): opens the pause menu unless the game is paused already or a
 // results screen, cutscene, station panel or the skill tree is open; the menu is driven by back,
 // or by the first input manager.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Step_2, back) {
+TSL_SCRIPT_IN(game::control, anon_40_1_40_tsl_Object_o_control_Step_2, back) {
   if (back.IsUndefined()) back = noone;
   if (!(global[v_pause] < kMenuPause) || global[v_is_showing_results] || global[v_in_cutscene] ||
       global[v_interactable_ui] || global[v_skill_tree_ui])
@@ -435,7 +433,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Step_2, back) {
 }
 
 // The resume method: asks the open pause menu to close.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Step_2) {
+TSL_SCRIPT_IN(game::control, anon_40_2_40_tsl_Object_o_control_Step_2) {
   if (f_instance_exists(o_pause)) o_pause[v_resume]();
 }
 
@@ -443,7 +441,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Step_2) {
 // and on an input manager's pause action; resuming on the menu driver's unpause action. Nothing
 // pauses during a room transition or outside the playing rooms. Then, unless paused, the held
 // particle systems.
-TSL_EVENT(o_control, Step, 2) {
+TSL_EVENT_IN(game::control, o_control, Step, 2) {
   const Value pause = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Step_2, self);
   const Value resume = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Step_2, self);
   if (!global[v_transitioning] && global[v_in_game]) {
@@ -470,14 +468,14 @@ TSL_EVENT(o_control, Step, 2) {
 }
 
 // Game End: the presence is cleared, then the store client shut down.
-TSL_EVENT(o_control, Other, 3) {
+TSL_EVENT_IN(game::control, o_control, Other, 3) {
   if (global[v_discord]) f_np_clearpresence();
   if (global[v_steam]) f_steam_shutdown();
 }
 
 // Pre-Draw: the window cleared to transparent black before the views draw.
-TSL_EVENT(o_control, Draw, 76) {
-  f_draw_clear_alpha(kControlBlack, 0);
+TSL_EVENT_IN(game::control, o_control, Draw, 76) {
+  f_draw_clear_alpha(kBlack, 0);
 }
 
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
@@ -485,7 +483,7 @@ TSL_EVENT(o_control, Draw, 76) {
 // of the base picture), the saturation and, while a light surface exists, its darkening; nothing
 // until the game has run for a moment. With no aberration and no light surface the plain variant
 // draws the same picture for a quarter of the texels.
-TSL_EVENT(o_control, Draw, 77) {
+TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   if (!global[v_game_initialized] || !f_surface_exists(global[v_application_surface])) return;
   Value width = f_window_get_width();
   Value height = f_window_get_height();
@@ -525,3 +523,5 @@ TSL_EVENT(o_control, Draw, 77) {
   f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
   f_shader_reset();
 }
+
+}  // namespace game::control

@@ -6,7 +6,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::debug {
 
 constexpr int32_t kDepth = -15300;
 // Frames after creation at which the overlay is switched off.
@@ -19,14 +19,12 @@ constexpr int32_t kCursorNone = -1;
 // (entry 0 is left alone).
 constexpr double kCollectableBounds[] = {100000000000.0, 5000, 20000, 80000, 300000, 10};
 
-}  // namespace
-
 // The overlay off, once, after the first frames.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_debug_Create_0) {
+TSL_SCRIPT_IN(game::debug, anon_40_1_40_tsl_Object_o_debug_Create_0) {
   f_show_debug_overlay(false, true);
 }
 
-TSL_EVENT(o_debug, Create, 0) {
+TSL_EVENT_IN(game::debug, o_debug, Create, 0) {
   load_base_font();
   self[v_depth] = kDepth;
   f_call_later(kOverlayOffAfter, kUnitsFrames,
@@ -35,7 +33,7 @@ TSL_EVENT(o_debug, Create, 0) {
 
 // Draw GUI End: F1 toggles the overlay, the system cursor shows only over it (or by the debug
 // switch), F2 sets the travel screen out, F3 fills the collectable counters.
-TSL_EVENT(o_debug, Draw, 75) {
+TSL_EVENT_IN(game::debug, o_debug, Draw, 75) {
   if (f_keyboard_check_pressed(vk_f1)) f_show_debug_overlay(!f_is_debug_overlay_open(), true);
   const bool arrow = f_is_mouse_over_debug_overlay() || global[v_dbg_hide_cursor];
   f_window_set_cursor(arrow ? kCursorArrow : kCursorNone);
@@ -57,3 +55,5 @@ TSL_EVENT(o_debug, Draw, 75) {
     });
   }
 }
+
+}  // namespace game::debug

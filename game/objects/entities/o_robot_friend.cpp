@@ -15,7 +15,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/entities/Companion.h"
 
-namespace {
+namespace game::robot_friend {
 
 using game::companion::Style;
 
@@ -56,7 +56,7 @@ constexpr double kSpeedShare = 0.05;
 // The shot: the flash point's distance, the sound, the bolt's depth above the player and its
 // damage, light and glow.
 constexpr double kFlashAhead = 12 * 0.7;
-constexpr int32_t kRobotFriendSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kShotPitchSpread = 0.1;
 constexpr double kShotGain = 0.7;
 constexpr int32_t kBoltAbovePlayer = 40;
@@ -65,7 +65,7 @@ constexpr double kBoltLightAlpha = 0.8;
 constexpr double kBoltLightShare = 0.2;
 constexpr double kLunge = 12;
 // The robot's look: its glow and the colour of its glow, bolts and flashes.
-constexpr double kRobotFriendSideNudge = 0.001;
+constexpr double kSideNudge = 0.001;
 constexpr int32_t kOrange = 3175165;
 constexpr double kLightAlpha = 0.4;
 constexpr double kLightScale = 0.09;
@@ -123,8 +123,8 @@ void Fire(tsl::Holder& self, const Value& p_player) {
   const Value fx = mx + f_dcos(self[v_shoot_dir]) * kFlashAhead;
   const Value fy = my - f_dsin(self[v_shoot_dir]) * kFlashAhead;
   f_audio_stop_sound(snd_robot_shot);
-  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kRobotFriendSoundPriority, 1, kShotPitchSpread,
-                undefined, kShotGain);
+  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kSoundPriority, 1, kShotPitchSpread, undefined,
+                kShotGain);
   const Value bolt =
       f_instance_create_depth(mx, my, p_player[v_depth] - kBoltAbovePlayer, o_robot_projectile,
                               tsl::NewStruct({{v_dir, self[v_shoot_dir]}, {v_player, p_player}}));
@@ -140,7 +140,7 @@ void Fire(tsl::Holder& self, const Value& p_player) {
 }
 
 void Attack(tsl::Holder& self, const Value& p_player) {
-  self[v_sidex] = f_sign(f_dcos(self[v_shoot_dir]) + kRobotFriendSideNudge);
+  self[v_sidex] = f_sign(f_dcos(self[v_shoot_dir]) + kSideNudge);
   self[v_moving_vel] =
       f_lerp(self[v_moving_vel], 0, kHoldEaseLeast + (1 - self[v_moving_vel]) * kHoldEaseGrowth);
   const Value k = 1 + (self[v_attack_speed] - 1) * kSpeedShare;
@@ -163,14 +163,12 @@ void Follow(tsl::Holder& self) {
   self[v_y] = f_lerp(self[v_y], self[v_goal_y], share);
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha): the robot at its drawn place and transform.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_robot_friend_Create_0, alpha) {
+TSL_SCRIPT_IN(game::robot_friend, anon_40_1_40_tsl_Object_o_robot_friend_Create_0, alpha) {
   game::companion::DrawBody(self, alpha);
 }
 
-TSL_EVENT(o_robot_friend, Create, 0) {
+TSL_EVENT_IN(game::robot_friend, o_robot_friend, Create, 0) {
   const Value player = Player();
   self[v_state] = "in"_s;
   self[v_can_attack] = true;
@@ -192,7 +190,7 @@ TSL_EVENT(o_robot_friend, Create, 0) {
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_robot_friend_Create_0, self);
 }
 
-TSL_EVENT(o_robot_friend, Step, 0) {
+TSL_EVENT_IN(game::robot_friend, o_robot_friend, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -217,7 +215,9 @@ TSL_EVENT(o_robot_friend, Step, 0) {
 }
 
 // Draw: the robot, then its white flash.
-TSL_EVENT(o_robot_friend, Draw, 0) {
+TSL_EVENT_IN(game::robot_friend, o_robot_friend, Draw, 0) {
   self[v_self_draw]();
   game::companion::DrawFlash(self);
 }
+
+}  // namespace game::robot_friend

@@ -11,9 +11,10 @@
 // Threads: main thread only, like all game code.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 
-namespace {
+namespace game::robot_projectile {
 
 constexpr int32_t kTypePlasma = 2;
 constexpr int32_t kHitsBlocks = 1;
@@ -21,22 +22,21 @@ constexpr double kDamage = 50;
 constexpr double kSpeed = 10;
 constexpr double kDeacceleration = 0.02;
 constexpr int32_t kLifeTime = 120;
-constexpr int32_t kRobotProjectileWhite = 16777215;
-constexpr double kRobotProjectileLightAlpha = 0.3;
-constexpr double kRobotProjectileLightScale = 0.375;
+constexpr double kLightAlpha = 0.3;
+constexpr double kLightScale = 0.375;
 // The trail: a puff every 8 / (vel + 1) steps, just behind the bolt, turned behind its flight.
-constexpr double kRobotProjectileTrailSpacing = 8;
+constexpr double kTrailSpacing = 8;
 constexpr int32_t kTrailBehind = 1;
-constexpr double kRobotProjectileBehindFlight = 180 - 90;
+constexpr double kBehindFlight = 180 - 90;
 
 // The trail puff in the robot's colour.
 void Trail(tsl::Holder& self) {
-  if (self[v_delay_trail_vfx] < kRobotProjectileTrailSpacing / (self[v_vel] + 1)) {
+  if (self[v_delay_trail_vfx] < kTrailSpacing / (self[v_vel] + 1)) {
     self[v_delay_trail_vfx] += 1;
     return;
   }
   const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kTrailBehind, ps_robot_trail);
-  f_part_system_angle(puff, self[v_dir] + kRobotProjectileBehindFlight);
+  f_part_system_angle(puff, self[v_dir] + kBehindFlight);
   f_part_system_color(puff, self[v_vfx_color], 1);
   self[v_delay_trail_vfx] = 0;
 }
@@ -70,12 +70,10 @@ bool CanHit(tsl::Holder& self) {
   return !self[v_destroy] && self[v_penetration] > 0 && self[v_life_time] > 0;
 }
 
-}  // namespace
-
 // The empty step hook and end effect.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_robot_projectile_Create_0) {}
+TSL_SCRIPT_IN(game::robot_projectile, anon_40_1_40_tsl_Object_o_robot_projectile_Create_0) {}
 
-TSL_EVENT(o_robot_projectile, Create, 0) {
+TSL_EVENT_IN(game::robot_projectile, o_robot_projectile, Create, 0) {
   f_event_inherited();
   self[v_type] = f_int64(kTypePlasma);
   self[v_resource_type] = f_int64(kHitsBlocks);
@@ -98,13 +96,12 @@ TSL_EVENT(o_robot_projectile, Create, 0) {
   const Value nothing = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_robot_projectile_Create_0, self);
   self[v_step] = nothing;
   self[v_when_destroied_vfx] = nothing;
-  game::projectile::SetLight(self, kRobotProjectileWhite, kRobotProjectileLightAlpha,
-                             kRobotProjectileLightScale);
+  game::projectile::SetLight(self, kWhite, kLightAlpha, kLightScale);
 }
 
 // Step: the parent's sequence with the trail, and a plasma shot set on a touched block in place
 // of damage.
-TSL_EVENT(o_robot_projectile, Step, 0) {
+TSL_EVENT_IN(game::robot_projectile, o_robot_projectile, Step, 0) {
   if (!game::projectile::BeginStep(self)) return;
   Trail(self);
   if (CanHit(self)) TouchBlock(self);
@@ -113,3 +110,5 @@ TSL_EVENT(o_robot_projectile, Step, 0) {
   if (self[v_destroy]) game::projectile::FadeOut(self);
   game::projectile::EndIfSpent(self, out && !self[v_ignore_collision]);
 }
+
+}  // namespace game::robot_projectile

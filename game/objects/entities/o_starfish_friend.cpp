@@ -12,9 +12,10 @@
 // Threads: main thread only, like all game code.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Companion.h"
 
-namespace {
+namespace game::starfish_friend {
 
 using game::companion::Style;
 
@@ -26,28 +27,28 @@ constexpr Style kStarfish{.arrival_speed_divisor = 12,
                           .wander_length = 20};
 
 constexpr int32_t kTypeJellyfish = 2;
-constexpr double kStarfishFriendTimerAttack = 120;
+constexpr double kTimerAttack = 120;
 // The hover's glow ease; the breathing bubble's wait, spread and its start of the next wait.
-constexpr double kStarfishFriendGlowEaseLeast = 0.1;
-constexpr double kStarfishFriendGlowEaseGrowth = 0.3;
+constexpr double kGlowEaseLeast = 0.1;
+constexpr double kGlowEaseGrowth = 0.3;
 constexpr int32_t kBreathWait = 30;
 constexpr double kBreathSpreadX = 4;
 constexpr double kBreathSpreadY = 1;
 constexpr int32_t kBreathDepth = 5;
 constexpr int32_t kBreathRestartLeast = -10;
 // The charge: its steps at attack speed 1, the draw-back at speed factor 1, the arm's turn.
-constexpr double kStarfishFriendChargeSteps = 30;
-constexpr double kStarfishFriendDrawBack = 16;
-constexpr double kStarfishFriendSpeedShare = 0.05;
+constexpr double kChargeSteps = 30;
+constexpr double kDrawBack = 16;
+constexpr double kSpeedShare = 0.05;
 constexpr double kArmTurn = 90;
 constexpr double kTurnEaseLeast = 0.1;
 constexpr double kTurnEaseGrowth = 0.05;
 // The shot: the muzzle's share of the draw-back, the sound, the bubble's damage base, damage,
 // spin and sprites.
 constexpr double kMuzzleShare = 0.7;
-constexpr int32_t kStarfishFriendSoundPriority = 2;
-constexpr double kStarfishFriendShotPitchSpread = 0.05;
-constexpr double kStarfishFriendShotGain = 0.7;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kShotPitchSpread = 0.05;
+constexpr double kShotGain = 0.7;
 constexpr double kBubbleDamageBase = 0.5;
 constexpr double kBubbleDamage = 200;
 constexpr double kBubbleSpin = 1;
@@ -55,12 +56,9 @@ constexpr double kBubbleSpin = 1;
 constexpr int32_t kCriticalBubbleSprite = s_bubble_gun;
 // Its look: the glow's colour, opacity and scale, the landing shadow.
 constexpr int32_t kPink = 13133311;
-constexpr double kStarfishFriendLightAlpha = 1;
-constexpr double kStarfishFriendLightScale = 0.09;
+constexpr double kLightAlpha = 1;
+constexpr double kLightScale = 0.09;
 constexpr double kLightVisible = 0.01;
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kStarfishFriendBlack = 0;
 constexpr double kShadowAlpha = 0.5;
 
 // A breathing bubble from the body every 30 steps or so.
@@ -75,9 +73,7 @@ void Breathe(tsl::Holder& self) {
 }
 
 void StarfishFriendHover(tsl::Holder& self) {
-  self[v_lerp_light] =
-      f_lerp(self[v_lerp_light], 1,
-             kStarfishFriendGlowEaseLeast + kStarfishFriendGlowEaseGrowth * self[v_lerp_light]);
+  self[v_lerp_light] = f_lerp(self[v_lerp_light], 1, kGlowEaseLeast + kGlowEaseGrowth * self[v_lerp_light]);
   if (game::companion::CountDown(self, v_delay_start)) return;
   Breathe(self);
   game::companion::PickWander(self, kStarfish);
@@ -103,8 +99,8 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
   const Value my = cy - f_dsin(self[v_shoot_dir]) * p_recoil * kMuzzleShare;
   const Value player = par_player[v_id];
   const Value critical = get_chance(player[v_total_bonus_bubble_critical_chance]);
-  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kStarfishFriendSoundPriority, 1,
-                kStarfishFriendShotPitchSpread, false, kStarfishFriendShotGain);
+  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kSoundPriority, 1, kShotPitchSpread, false,
+                kShotGain);
   Value bubble = noone;
   const Value dir = self[v_shoot_dir];
   tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](cx, cy, dir, kBubbleDamageBase, critical); });
@@ -119,42 +115,40 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
 }
 
 void StarfishFriendAttack(tsl::Holder& self) {
-  const Value k = 1 + (self[v_attack_speed] - 1) * kStarfishFriendSpeedShare;
+  const Value k = 1 + (self[v_attack_speed] - 1) * kSpeedShare;
   self[v_imageangle] =
       lerp_dir(self[v_imageangle], self[v_shoot_dir] + kArmTurn, kTurnEaseLeast + kTurnEaseGrowth * k);
   const Value charged = self[v_delay_shoot];
   self[v_delay_shoot] += 1;
-  const Value level = charged / (kStarfishFriendChargeSteps / self[v_attack_speed]);
-  const Value recoil = kStarfishFriendDrawBack / k;
+  const Value level = charged / (kChargeSteps / self[v_attack_speed]);
+  const Value recoil = kDrawBack / k;
   game::companion::Charge(self, level, recoil);
   if (!(level >= 1)) return;
   Shoot(self, recoil);
   game::companion::Recoil(self, k, recoil, s_starfish_attack);
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha): the starfish at its drawn place and transform.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, alpha) {
+TSL_SCRIPT_IN(game::starfish_friend, anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, alpha) {
   game::companion::DrawBody(self, alpha);
 }
 
-TSL_EVENT(o_starfish_friend, Create, 0) {
+TSL_EVENT_IN(game::starfish_friend, o_starfish_friend, Create, 0) {
   const Value player = par_player[v_id];
   self[v_state] = "in"_s;
   self[v_can_attack] = true;
   self[v_attack_speed] = 1 + player[v_total_bonus_starfish_fire_rate];
   self[v_imagespeed] = 1;
   self[v_delay_start] = 0;
-  game::companion::CreateBody(self, kStarfishFriendTimerAttack);
+  game::companion::CreateBody(self, kTimerAttack);
   self[v_delay_breath_vfx] = 0;
   self[v_light_color] = kPink;
-  self[v_light_alpha] = kStarfishFriendLightAlpha;
-  self[v_light_scale] = kStarfishFriendLightScale;
+  self[v_light_alpha] = kLightAlpha;
+  self[v_light_scale] = kLightScale;
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, self);
 }
 
-TSL_EVENT(o_starfish_friend, Step, 0) {
+TSL_EVENT_IN(game::starfish_friend, o_starfish_friend, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -175,7 +169,7 @@ TSL_EVENT(o_starfish_friend, Step, 0) {
 }
 
 // Draw: the glow, the body, the shadow on the landing point while flying, the white flash.
-TSL_EVENT(o_starfish_friend, Draw, 0) {
+TSL_EVENT_IN(game::starfish_friend, o_starfish_friend, Draw, 0) {
   const Value bx = self[v_x] + self[v__xoffset];
   const Value by = self[v_y] + self[v__yoffset];
   if (self[v_light_alpha] > kLightVisible) {
@@ -188,6 +182,8 @@ TSL_EVENT(o_starfish_friend, Draw, 0) {
   self[v_self_draw]();
   if (self[v_state] == "in"_s)
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_goal_x], self[v_goal_y], self[v_xscl],
-                      self[v_yscl], 0, kStarfishFriendBlack, kShadowAlpha);
+                      self[v_yscl], 0, kBlack, kShadowAlpha);
   game::companion::DrawFlash(self);
 }
+
+}  // namespace game::starfish_friend

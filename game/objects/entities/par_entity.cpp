@@ -11,12 +11,13 @@
 // and `self_draw`; a missing one is a script error when it is read.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::entity {
 
 // Entity kinds that the parent tells apart.
 constexpr int32_t kTypeFirstWithLife = 1;
-constexpr int32_t kEntityTypeJellyfish = 2;
+constexpr int32_t kTypeJellyfish = 2;
 // A jellyfish takes this share of every knockback while do_decrease_knockback holds.
 constexpr double kJellyfishKnockShare = 0.65;
 // The push loss the Step passes to knock_move, and the summed speed below which knockback stops.
@@ -24,11 +25,10 @@ constexpr double kPushLoss = 0.06;
 constexpr double kKnockRest = 0.01;
 // Squash recovery per step, and the spring's pull and damping.
 constexpr double kSquishRelax = 0.2;
-constexpr double kEntitySpringPull = 0.5;
+constexpr double kSpringPull = 0.5;
 constexpr double kSpringLerp = 0.15;
 // The hit flash: its length in steps and the fog that whitens every pixel.
 constexpr int32_t kTimerWhite = 12;
-constexpr int32_t kEntityWhite = 16777215;
 constexpr double kKnockDecrease = 0.02;
 
 // Whether the entity's kind has a life (kind 1 and above, as a number).
@@ -38,14 +38,14 @@ bool HasLife(const Value& p_type) {
 
 // A spring value's speed eased toward half its distance from rest, then the value moved by it.
 void SwingSpring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
-  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kEntitySpringPull, kSpringLerp);
+  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kSpringPull, kSpringLerp);
   self[p_scale] += self[p_speed];
 }
 
 // One step of knockback, faded by knock_decrease; a jellyfish is knocked through walls.
 void StepKnockback(tsl::Holder& self) {
   if (self[v_knockvelh] == 0 && self[v_knockvelv] == 0) return;
-  self[v_knock_move](self[v_knockvelh], self[v_knockvelv], kPushLoss, self[v_type] == kEntityTypeJellyfish);
+  self[v_knock_move](self[v_knockvelh], self[v_knockvelv], kPushLoss, self[v_type] == kTypeJellyfish);
   if (f_abs(self[v_knockvelh]) + f_abs(self[v_knockvelv]) <= kKnockRest) {
     self[v_knockvelh] = 0;
     self[v_knockvelv] = 0;
@@ -73,17 +73,15 @@ void EndLife(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
 // regular_squish(xscale, yscale = xscale): the drawn scale squashed, the facing kept.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
+TSL_SCRIPT_IN(game::entity, anon_40_1_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
   if (yscale.IsUndefined()) yscale = xscale;
   self[v_imagexscale] = xscale * f_sign(self[v_imagexscale]);
   self[v_imageyscale] = yscale;
 }
 
 // spring_squish(xscale, yscale = xscale): the spring set off; the Step swings it back to 1.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
+TSL_SCRIPT_IN(game::entity, anon_40_2_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
   if (yscale.IsUndefined()) yscale = xscale;
   self[v_springxscale] = xscale;
   self[v_springyscale] = yscale;
@@ -92,8 +90,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
 // knock_move(h, v, push_loss, ignore_collision = false, push_others = false): one step of
 // knockback. A pushing entity passes what is left after the push loss to every instance of its
 // own object that it would touch one pixel further on; those move but push nobody.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_entity_Create_0, h, v, push_loss, ignore_collision, push_others) {
-  if (self[v_do_decrease_knockback] && self[v_type] == kEntityTypeJellyfish) {
+TSL_SCRIPT_IN(game::entity, anon_40_3_40_tsl_Object_par_entity_Create_0, h, v, push_loss, ignore_collision,
+              push_others) {
+  if (self[v_do_decrease_knockback] && self[v_type] == kTypeJellyfish) {
     h *= kJellyfishKnockShare;
     v *= kJellyfishKnockShare;
   }
@@ -113,7 +112,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_entity_Create_0, h, v, push_loss, ignore_
   f_ds_list_destroy(touched);
 }
 
-TSL_EVENT(par_entity, Create, 0) {
+TSL_EVENT_IN(game::entity, par_entity, Create, 0) {
   self[v_state] = ""_s;
   self[v_do_draw_self] = true;
   self[v_collisions] = global[v_all_collisions];
@@ -152,7 +151,7 @@ TSL_EVENT(par_entity, Create, 0) {
 
 // Step: knockback, the end of the step's invulnerability, the end of a life, then the squash and
 // the springs easing back.
-TSL_EVENT(par_entity, Step, 0) {
+TSL_EVENT_IN(game::entity, par_entity, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -169,7 +168,7 @@ TSL_EVENT(par_entity, Step, 0) {
 }
 
 // End Step: the drawn scale takes the facing's sign, whatever the squash did to it.
-TSL_EVENT(par_entity, Step, 2) {
+TSL_EVENT_IN(game::entity, par_entity, Step, 2) {
   if (global[v_pause]) return;
   self[v_imagexscale] = f_abs(self[v_imagexscale]) * self[v_sidex];
   self[v_imageyscale] = f_abs(self[v_imageyscale]) * self[v_sidey];
@@ -177,17 +176,19 @@ TSL_EVENT(par_entity, Step, 2) {
 
 // Draw: the entity, then (but for a jellyfish) the white flash over it; the flash counts down on
 // every unpaused drawn frame.
-TSL_EVENT(par_entity, Draw, 0) {
+TSL_EVENT_IN(game::entity, par_entity, Draw, 0) {
   const bool paused = bool(global[v_pause]);
   const Value flashing = global[v_flashing_effects_amount];
   if (!self[v_do_draw_self]) return;
   self[v_self_draw]();
   if (self[v_delay_white] <= 0) return;
-  if (self[v_type] != kEntityTypeJellyfish) {
+  if (self[v_type] != kTypeJellyfish) {
     const Value opacity = self[v_delay_white] / self[v_timer_white] * flashing;
-    f_gpu_set_fog(true, kEntityWhite, 0, 1);
+    f_gpu_set_fog(true, kWhite, 0, 1);
     self[v_self_draw](opacity * self[v_image_alpha]);
-    f_gpu_set_fog(false, kEntityWhite, 0, 1);
+    f_gpu_set_fog(false, kWhite, 0, 1);
   }
   if (!paused) self[v_delay_white] -= 1;
 }
+
+}  // namespace game::entity

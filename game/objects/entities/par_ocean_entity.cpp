@@ -11,7 +11,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::ocean_entity {
 
 // The arrival's length in steps before the arrival bonus shortens it.
 constexpr int32_t kTimerStart = 1400;
@@ -120,10 +120,8 @@ void StepArrival(tsl::Holder& self) {
   self[v_delay_white] = self[v_timer_white];
 }
 
-}  // namespace
-
 // entity_start(): the arrival ended at once, at the entity's own depth and full size.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_ocean_entity_Create_0) {
+TSL_SCRIPT_IN(game::ocean_entity, anon_40_1_40_tsl_Object_par_ocean_entity_Create_0) {
   self[v_depth] = self[v_real_depth];
   self[v_image_alpha] = 1;
   self[v_lerp_in] = 1;
@@ -134,7 +132,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_ocean_entity_Create_0) {
 
 // self_draw(alpha = image_alpha): the sprite at its spring and arrival scale; while arriving, the
 // same frame again in blue, fading as the entity comes up.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, alpha) {
+TSL_SCRIPT_IN(game::ocean_entity, anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   const Value xscale = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value yscale = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
@@ -146,9 +144,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, alpha) {
 }
 
 // when_destroy_out_of_bounds(): nothing here; children that must tidy up replace it.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_ocean_entity_Create_0) {}
+TSL_SCRIPT_IN(game::ocean_entity, anon_40_3_40_tsl_Object_par_ocean_entity_Create_0) {}
 
-TSL_EVENT(par_ocean_entity, Create, 0) {
+TSL_EVENT_IN(game::ocean_entity, par_ocean_entity, Create, 0) {
   f_event_inherited();
   self[v_state] = "move"_s;
   self[v_scl] = 0;
@@ -175,7 +173,7 @@ TSL_EVENT(par_ocean_entity, Create, 0) {
       tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_ocean_entity_Create_0, self);
 }
 
-TSL_EVENT(par_ocean_entity, Step, 0) {
+TSL_EVENT_IN(game::ocean_entity, par_ocean_entity, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -189,3 +187,5 @@ TSL_EVENT(par_ocean_entity, Step, 0) {
   CheckDestroy(self);
   StepArrival(self);
 }
+
+}  // namespace game::ocean_entity

@@ -13,8 +13,9 @@
 // finishes unseen. The player's resource is never left below 0 by a reload.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::tool {
 
 // The orbit's radius while the tool is drawn in, and the easing of its appearance.
 constexpr int32_t kRadiusIn = 8;
@@ -28,8 +29,8 @@ constexpr int32_t kDepthOffset = 20;
 constexpr double kNoAmmoLerpIn = 0.8;
 // The tools' sounds: the dry trigger and the reload's end, the reload's own (looser pitch) and
 // its tick at the interface's priority.
-constexpr int32_t kToolSoundPriority = 2, kTickSoundPriority = 0;
-constexpr double kToolSoundPitchSpread = 0.05, kReloadSoundPitchSpread = 0.15, kTickSoundPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2, kTickSoundPriority = 0;
+constexpr double kSoundPitchSpread = 0.05, kReloadSoundPitchSpread = 0.15, kTickSoundPitchSpread = 0.1;
 // The reload spin: the share of the reload spent spinning, then turning to rest, and the angles
 // and orbit changes it eases to.
 constexpr double kSpinUntil = 0.6;
@@ -39,7 +40,6 @@ constexpr int32_t kSpinRestDir = 100;
 constexpr int32_t kFinishDir = 20;
 constexpr int32_t kSpinPull = -11;
 constexpr int32_t kFinishPull = -2;
-constexpr int32_t kToolWhite = 16777215;
 
 // What part A of the End Step finds for the rest of it.
 struct Reading {
@@ -181,7 +181,7 @@ void StepIdle(tsl::Holder& self, const Reading& p_reading) {
   const bool dry_reload = reload && !can_reload && self[v_current_ammo_number] < self[v_total_ammo_number];
   if (self[v_no_ammo_tick] && (dry_pull || dry_reload)) {
     f_audio_stop_sound(snd_tool_empty);
-    play_sound(snd_tool_empty, kToolSoundPriority, 1, kToolSoundPitchSpread);
+    play_sound(snd_tool_empty, kSoundPriority, 1, kSoundPitchSpread);
     player[self[v_resource] == "bubbles"_s ? v_shake_bubble_amount : v_shake_plasma_amount] = 1;
     self[v_lerp_in] = kNoAmmoLerpIn;
     self[v_no_ammo_tick] = false;
@@ -230,7 +230,7 @@ void CompleteReload(tsl::Holder& self, const Value& p_target) {
     f_variable_instance_set(player, self[v_resource], left < 0 ? Value(0) : left);
   }
   f_audio_stop_sound(self[v_reload_sound]);
-  play_sound(f_choose(snd_reload_end_1, snd_reload_end_2), kToolSoundPriority, 1, kToolSoundPitchSpread);
+  play_sound(f_choose(snd_reload_end_1, snd_reload_end_2), kSoundPriority, 1, kSoundPitchSpread);
   self[v_reload_sound] = -1;
 }
 
@@ -266,10 +266,8 @@ void StepReload(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha): the tool, then the player's hand on it.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_tool_Create_0, alpha) {
+TSL_SCRIPT_IN(game::tool, anon_40_1_40_tsl_Object_par_tool_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y], self[v_imagexscale],
                     self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
@@ -279,7 +277,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_tool_Create_0, alpha) {
                     self[v_imagexscale], self[v_imageyscale], self[v_imageangle], self[v_image_blend], alpha);
 }
 
-TSL_EVENT(par_tool, Create, 0) {
+TSL_EVENT_IN(game::tool, par_tool, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_tool_use_order] = self[v_base_tool_use_order];
   self[v_use_tool] = false;
@@ -309,7 +307,7 @@ TSL_EVENT(par_tool, Create, 0) {
 }
 
 // Begin Step: the trigger read from the input object's action, selected or not.
-TSL_EVENT(par_tool, Step, 1) {
+TSL_EVENT_IN(game::tool, par_tool, Step, 1) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -318,7 +316,7 @@ TSL_EVENT(par_tool, Step, 1) {
   self[v_use_tool] = bool(f_variable_instance_get(f_instance_find(o_input, 0), self[v_tool_use_reference]));
 }
 
-TSL_EVENT(par_tool, Step, 2) {
+TSL_EVENT_IN(game::tool, par_tool, Step, 2) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -337,7 +335,7 @@ TSL_EVENT(par_tool, Step, 2) {
 
 // Draw: the selected tool with the player's hand and its white flash, unless the player is hidden,
 // gone, or the tool still waits out its hidden frames.
-TSL_EVENT(par_tool, Draw, 0) {
+TSL_EVENT_IN(game::tool, par_tool, Draw, 0) {
   const Value player = self[v_player];
   if (!player[v_do_draw_self]) return;
   const bool paused = bool(global[v_pause]);
@@ -346,12 +344,14 @@ TSL_EVENT(par_tool, Draw, 0) {
     self[v_self_draw]();
     if (self[v_delay_white] > 0) {
       const Value w = self[v_delay_white] / self[v_timer_white] * global[v_flashing_effects_amount];
-      f_gpu_set_fog(true, kToolWhite, 0, 1);
+      f_gpu_set_fog(true, kWhite, 0, 1);
       self[v_self_draw](w * self[v_image_alpha]);
-      f_gpu_set_fog(false, kToolWhite, 0, 1);
+      f_gpu_set_fog(false, kWhite, 0, 1);
       if (!paused) self[v_delay_white] -= 1;
     }
   } else if (!paused) {
     self[v_invisible_frames] -= 1;
   }
 }
+
+}  // namespace game::tool

@@ -18,7 +18,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::level_setup {
 
 constexpr int32_t kHubMode = 0;
 constexpr int32_t kDiveMode = 1;
@@ -202,24 +202,22 @@ void CreateButtons(tsl::Holder& self) {
       self[v_id], tsl::Method(tsl_Script_anon_40_16405_40_tsl_Object_o_level_setup_Create_0, nullptr));
 }
 
-}  // namespace
-
 // get_random_area_position(areas): a random point of a random area of the list, every area as
 // likely as another whatever its size.
-TSL_SCRIPT(anon_40_6658_40_tsl_Object_o_level_setup_Create_0, areas) {
+TSL_SCRIPT_IN(game::level_setup, anon_40_6658_40_tsl_Object_o_level_setup_Create_0, areas) {
   const Value area = areas[f_irandom(f_array_length(areas) - 1)];
   return tsl::NewArray({f_random_range(area[0], area[2]), f_random_range(area[1], area[3])});
 }
 
 // The new player's cutscene function: hidden, at the submarine.
-TSL_SCRIPT(anon_40_7168_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup, anon_40_7168_40_tsl_Object_o_level_setup_Create_0) {
   self[v_do_draw_self] = false;
   self[v_x] = par_submarine[v_x];
   self[v_y] = par_submarine[v_y];
 }
 
 // add_result(name, value key): a result row, or the spacer -1 when either text is empty.
-TSL_SCRIPT(anon_40_7531_40_tsl_Object_o_level_setup_Create_0, name, value_ref) {
+TSL_SCRIPT_IN(game::level_setup, anon_40_7531_40_tsl_Object_o_level_setup_Create_0, name, value_ref) {
   Value entry = -1;
   if (name != ""_s && value_ref != ""_s)
     entry = tsl::NewStruct({{v_name, name},
@@ -235,7 +233,7 @@ TSL_SCRIPT(anon_40_7531_40_tsl_Object_o_level_setup_Create_0, name, value_ref) {
 
 // end_expedition(): the companions stop, the results show, the progress is saved, and the
 // restart button's guide is on when a carried jellyfish would still fit into the storage.
-TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup, anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
   o_robot_friend[v_can_attack] = false;
   o_starfish_friend[v_can_attack] = false;
   self[v_state] = "results"_s;
@@ -261,7 +259,7 @@ TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
     self[v_restart_button][v_arrow_lerp_goal] = self[v_show_restart_guide_button];
 }
 
-TSL_EVENT(o_level_setup, Create, 0) {
+TSL_EVENT_IN(game::level_setup, o_level_setup, Create, 0) {
   if (global[v_room] == rm_main_island) {
     global[v_game_mode] = kHubMode;
     global[v_ocean_biome] = kIslandBiome;
@@ -305,3 +303,5 @@ TSL_EVENT(o_level_setup, Create, 0) {
   CreateResults(self);
   CreateButtons(self);
 }
+
+}  // namespace game::level_setup

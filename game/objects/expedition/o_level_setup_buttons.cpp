@@ -5,9 +5,10 @@
 // transition); and the restart button's guide, an arrow that bobs above it with a periodic shake.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/submarine/Dialog_Button.h"
 
-namespace {
+namespace game::level_setup_buttons {
 
 constexpr double kSelectSpring = 10;
 constexpr int32_t kWhiteFrames = 12;
@@ -19,7 +20,6 @@ constexpr double kArrowHeight = 24, kArrowBob = 2, kArrowBobPeriod = 14, kArrowD
 constexpr int32_t kShakePeriod = 120;
 constexpr double kShakeAngle = 8;
 constexpr int32_t kShakeNever = 999;
-constexpr int32_t kLevelSetupButtonsWhite = 16777215;
 // The buttons' select and press sounds: interface priority, a slight random pitch.
 constexpr int32_t kButtonSoundPriority = 0;
 constexpr double kButtonSoundPitchSpread = 0.05;
@@ -30,10 +30,8 @@ void RestartButtonSound(const Value& p_sound) {
   play_sound(p_sound, kButtonSoundPriority, undefined, kButtonSoundPitchSpread);
 }
 
-}  // namespace
-
 // make_button(): a new results button appended to the manager's buttons.
-TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
   const Value button = game::submarine::NewDialogButton();
   button[v_id] = self[v_buttons_n];
   button[v_select] = tsl::Method(
@@ -51,7 +49,8 @@ TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
 }
 
 // select(): the button takes the focus.
-TSL_SCRIPT(anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
   if (!self[v_is_selected]) RestartButtonSound(snd_button_select);
   self[v_is_selected] = true;
   self[v_spring_angle] = kSelectSpring;
@@ -60,7 +59,8 @@ TSL_SCRIPT(anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level
 
 // action_effect(): the press feedback, a white flash, a squash and a burst of particles whose
 // positions are offsets from the button's centre.
-TSL_SCRIPT(anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
   RestartButtonSound(snd_button_confirm);
   self[v_delay_white] = kWhiteFrames;
   self[v_xscl] = kPressSquash;
@@ -69,18 +69,17 @@ TSL_SCRIPT(anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level
 }
 
 // The default special_draw(x, y): nothing.
-TSL_SCRIPT(anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0, x, y) {}
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0, x, y) {}
 
 // button_step(button): the button's easings, its appearance after its timer, and its spring.
-TSL_SCRIPT(anon_40_10232_40_tsl_Object_o_level_setup_Create_0, button) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_10232_40_tsl_Object_o_level_setup_Create_0, button) {
   game::submarine::EaseDialogButton(button);
   const bool started = button[v_delay] >= button[v_timer];
   button[v_delay] += 1;
   if (started) button[v_lerp_in] = f_lerp(button[v_lerp_in], 1, 0.1 + 0.2 * button[v_lerp_in]);
   game::submarine::SwingDialogButton(button);
 }
-
-namespace {
 
 // Keyboard and gamepad navigation, run while an unselected usable button is drawn: a left or right
 // press, or no focus at all, moves the focus to the next button (wrapping), once per frame.
@@ -99,13 +98,12 @@ void NavigateButtons(const Value& p_manager, const Value& p_input) {
   p_input[v_right_menu_pressed] = false;
 }
 
-}  // namespace
-
 // button_draw(x, y, button, alpha): the button's input (pointer hover over its resting place, or
 // keyboard and gamepad focus, and the press) and its drawing: the particles' and its own shadow,
 // the button lifted by its selection, its white flash, the breathing selection frame, the
 // particles, and its special_draw.
-TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alpha) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button,
+              alpha) {
   const Value manager = self[v_id];
   const Value input = f_instance_find(o_input, 0);
   const bool pointer = input[v_state] == 0;
@@ -135,7 +133,7 @@ TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alp
 }
 
 // The leave action: the catch goes into the storage only with the automatic storage output.
-TSL_SCRIPT(anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
   if (global[v_transitioning]) return;
   self[v_start_transition] = true;
   self[v_filling_inventory] = par_player[v_storage_auto_output];
@@ -147,7 +145,8 @@ TSL_SCRIPT(anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
 }
 
 // The leave transition: the storage crates follow the submarine back to the island.
-TSL_SCRIPT(anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
   o_submarine_storage[v_state] = "submarine_leave"_s;
   const Value transition = room_transition(rm_main_island, o_transition_submarine_leave);
   transition[v_when_change] = tsl::Method(
@@ -156,7 +155,8 @@ TSL_SCRIPT(anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) 
 
 // The leave callback, at the change of room: the progress is saved and the leaving crates snap
 // to their place.
-TSL_SCRIPT(anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
   save_game_progress();
   tsl::With(o_submarine_storage, [&] {
     tsl::Holder& crate = tsl::Context::Innermost()->Self();
@@ -166,7 +166,7 @@ TSL_SCRIPT(anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level
 
 // The restart action: the catch goes into the storage whenever it can, and the next dive's
 // submarine takes this one's place.
-TSL_SCRIPT(anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
   if (global[v_transitioning]) return;
   self[v_start_transition] = true;
   self[v_filling_inventory] = true;
@@ -182,7 +182,8 @@ TSL_SCRIPT(anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
 }
 
 // The restart transition: the same level's room again.
-TSL_SCRIPT(anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
   const Value level = global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]];
   const Value transition = room_transition(level[v_room_level], o_transition_circle);
   transition[v_when_change] = tsl::Method(
@@ -190,11 +191,12 @@ TSL_SCRIPT(anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) 
 }
 
 // The restart callback: nothing.
-TSL_SCRIPT(anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {}
+TSL_SCRIPT_IN(game::level_setup_buttons,
+              anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {}
 
 // The restart button's guide (its special_draw, on the manager): the arrow over a first slot that
 // holds jellyfish, and a shake every 121 draws.
-TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
+TSL_SCRIPT_IN(game::level_setup_buttons, anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   const Value button = self[v_restart_button];
   button[v_arrow_lerp] = f_lerp(button[v_arrow_lerp], button[v_arrow_lerp_goal], kArrowEase);
   if (!self[v_show_restart_guide_button] && !(button[v_arrow_lerp] > 0)) return;
@@ -202,8 +204,7 @@ TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   if (inventory[v_slots][0][v_jellyfish][v_quantity] > 0) {
     const Value arrow_y = y - kArrowHeight + kArrowBob * f_dcos(global[v_current_time] / kArrowBobPeriod) -
                           kArrowDrop * (1 - button[v_arrow_lerp]);
-    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kLevelSetupButtonsWhite,
-                      button[v_arrow_lerp]);
+    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kWhite, button[v_arrow_lerp]);
   }
   const bool shake = button[v_shake_delay] <= 0;
   button[v_shake_delay] -= 1;
@@ -211,3 +212,5 @@ TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   button[v_shake_delay] = kShakePeriod;
   button[v_spring_angle] = f_choose(kShakeAngle, -kShakeAngle);
 }
+
+}  // namespace game::level_setup_buttons

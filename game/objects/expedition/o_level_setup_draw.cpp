@@ -5,12 +5,10 @@
 // and leaves the blend mode normal and the fog off. Clean Up stops the ambience sound.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::level_setup_draw {
 
-constexpr int32_t kLevelSetupDrawBlendNormal = 0;
-constexpr int32_t kLevelSetupDrawBlendAdd = 1;
-constexpr int32_t kLevelSetupDrawWhite = 16777215;
 constexpr int32_t kCaptureGreen = 4652800;
 constexpr int32_t kLifeRed = 2362607;
 constexpr int32_t kJellyfishType = 2;
@@ -30,9 +28,9 @@ void Sprite(const Value& p_sprite, const Value& p_x, const Value& p_y, const Val
 // A sprite drawn solid white through the fog.
 void WhiteSprite(const Value& p_sprite, const Value& p_x, const Value& p_y, const Value& p_xscale,
                  const Value& p_alpha) {
-  f_gpu_set_fog(true, kLevelSetupDrawWhite, 0, 1);
-  Sprite(p_sprite, p_x, p_y, p_xscale, 1, kLevelSetupDrawWhite, p_alpha);
-  f_gpu_set_fog(false, kLevelSetupDrawWhite, 0, 1);
+  f_gpu_set_fog(true, kWhite, 0, 1);
+  Sprite(p_sprite, p_x, p_y, p_xscale, 1, kWhite, p_alpha);
+  f_gpu_set_fog(false, kWhite, 0, 1);
 }
 
 void RobotLights() {
@@ -40,11 +38,11 @@ void RobotLights() {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
     const Value a = self[v_light_alpha] * self[v_lerp_light];
     if (!(a > kLightMinimum)) return;
-    f_gpu_set_blendmode(kLevelSetupDrawBlendAdd);
+    f_gpu_set_blendmode(kBlendAdd);
     Sprite(self[v_light_sprite], self[v_x] + self[v__xoffset], self[v_y] + self[v__yoffset] + 1,
            self[v_light_scale] * self[v_xscl], self[v_light_scale] * self[v_yscl], self[v_light_color], a,
            self[v_angle]);
-    f_gpu_set_blendmode(kLevelSetupDrawBlendNormal);
+    f_gpu_set_blendmode(kBlendNormal);
   });
 }
 
@@ -56,7 +54,7 @@ void HealthBars(const Value& p_frame_scale, const Value& p_fill_scale) {
     const Value alpha = self[v_health_bar_lerp];
     const Value x = self[v_x] + self[v_bar_xoffset];
     const Value y = self[v_y] + kBarGap + self[v_bar_yoffset];
-    Sprite(s_capture_bar_frame, x, y, p_frame_scale, 1, kLevelSetupDrawWhite, alpha);
+    Sprite(s_capture_bar_frame, x, y, p_frame_scale, 1, kWhite, alpha);
     WhiteSprite(s_capture_bar_fill, x, y, p_fill_scale * f_max(1 - self[v_life_health_bar], 0), alpha);
     Sprite(s_capture_bar_fill, x, y, p_fill_scale * f_max(1 - self[v_white_health_bar], 0), 1, kCaptureGreen,
            alpha);
@@ -67,7 +65,7 @@ void HealthBars(const Value& p_frame_scale, const Value& p_fill_scale) {
     const Value x = self[v_x] - kBarWidth / 2 + self[v_bar_xoffset];
     const Value y = self[v_bbox_bottom] + kBarGap + self[v_bar_yoffset];
     const double inset = (kBarWidth - kFillWidth) / 2;
-    Sprite(s_block_bar_frame, x, y, p_frame_scale, 1, kLevelSetupDrawWhite, alpha);
+    Sprite(s_block_bar_frame, x, y, p_frame_scale, 1, kWhite, alpha);
     WhiteSprite(s_block_bar_fill, x + inset, y, p_fill_scale * f_max(self[v_white_health_bar], 0), alpha);
     Sprite(s_block_bar_fill, x + inset, y, p_fill_scale * self[v_life_health_bar], 1, kLifeRed, alpha);
   });
@@ -80,19 +78,17 @@ void JellyfishGlows() {
     const Value a = 0.5 * self[v_base_light_alpha] * self[v_lerp_in] * self[v_lerp_in] * self[v_image_alpha];
     const Value glow = kGlowScale * self[v_scl] * self[v_light_scale];
     const Value rays = kRaysScale * self[v_scl];
-    f_gpu_set_blendmode(kLevelSetupDrawBlendAdd);
+    f_gpu_set_blendmode(kBlendAdd);
     Sprite(s_light, self[v_x], self[v_y], self[v_image_xscale] * glow, self[v_image_yscale] * glow,
            self[v_light_color], kGlowShare * a);
     if (self[v_do_draw_rays])
       Sprite(s_jellyfish_rays, self[v_x], self[v_y], self[v_image_xscale] * rays, self[v_image_yscale] * rays,
-             kLevelSetupDrawWhite, kGlowShare * a, global[v_time] / kRaysTurn);
-    f_gpu_set_blendmode(kLevelSetupDrawBlendNormal);
+             kWhite, kGlowShare * a, global[v_time] / kRaysTurn);
+    f_gpu_set_blendmode(kBlendNormal);
   });
 }
 
-}  // namespace
-
-TSL_EVENT(o_level_setup, Draw, 0) {
+TSL_EVENT_IN(game::level_setup_draw, o_level_setup, Draw, 0) {
   const Value frame_scale = kBarWidth / f_sprite_get_width(s_block_bar_frame);
   const Value fill_scale = kFillWidth / f_sprite_get_width(s_block_bar_fill);
   RobotLights();
@@ -101,6 +97,8 @@ TSL_EVENT(o_level_setup, Draw, 0) {
   JellyfishGlows();
 }
 
-TSL_EVENT(o_level_setup, CleanUp, 0) {
+TSL_EVENT_IN(game::level_setup_draw, o_level_setup, CleanUp, 0) {
   f_audio_stop_sound(snd_ocean_ambience);
 }
+
+}  // namespace game::level_setup_draw

@@ -8,9 +8,9 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::level_setup_music {
 
-constexpr int32_t kLevelSetupMusicHubMode = 0;
+constexpr int32_t kHubMode = 0;
 constexpr int32_t kSilence = 0;
 // The sound of the silent entry's section.
 constexpr int32_t kSilentSection = -1;
@@ -108,17 +108,17 @@ void HandOverSubmarine() {
   f_instance_destroy(travel);
 }
 
-}  // namespace
-
-TSL_EVENT(o_level_setup, Step, 1) {
+TSL_EVENT_IN(game::level_setup_music, o_level_setup, Step, 1) {
   if (!global[v_is_on_final_cutscene] && global[v_auto_music_system] && self[v_update_music])
     ChangeMusic(self);
   if (!self[v_update_music]) FollowTrack(self);
   if (global[v_pause]) return;
-  if (global[v_game_mode] == kLevelSetupMusicHubMode) KeepAmbience(self);
+  if (global[v_game_mode] == kHubMode) KeepAmbience(self);
   global[v_jellyfish_slow_increase] = 0;
   global[v_jellyfish_speed_increase] = 0;
   if (!self[v_change_submarine] || global[v_is_simulating]) return;
   HandOverSubmarine();
   self[v_change_submarine] = false;
 }
+
+}  // namespace game::level_setup_music

@@ -9,12 +9,10 @@
 // row (a row is drawn in a frame scaled by its squash).
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::level_setup_results {
 
-constexpr int32_t kLevelSetupResultsMatrixWorld = 2;
-constexpr int32_t kLevelSetupResultsWhite = 16777215;
-constexpr int32_t kLevelSetupResultsBlack = 0;
 constexpr int32_t kDefaultColour = -1;
 constexpr int32_t kGainColour = 6291247;
 constexpr int32_t kLossColour = 2761215;
@@ -30,8 +28,7 @@ constexpr double kPlateAlpha = 0.4;
 constexpr double kRowFlashFrames = 12;
 constexpr double kButtonsBelowRows = 60, kButtonSpacing = 40;
 constexpr double kThousands = 1000;
-constexpr int32_t kAlignLeft = 0, kLevelSetupResultsAlignCentre = 1, kAlignRight = 2,
-                  kLevelSetupResultsAlignReset = -1;
+constexpr int32_t kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2, kAlignReset = -1;
 // The inventory column: a third of the width right of the centre, shown once the screen is more
 // than faintly there; the first title 40 from the top, each panel 12 below its title and the next
 // title 24 below the panel; a panel rises 20 into place as it fades in, and fades in faster as it
@@ -58,8 +55,8 @@ void TitleParticles(tsl::Holder& self, const Value& p_tx, const Value& p_ty, con
         const double offset = shadow ? 1 : 0;
         f_draw_sprite_ext(sparkle[v_sprite_index], sparkle[v_image_index], p_tx + sparkle[v_x] - offset,
                           p_ty + sparkle[v_y] + offset, sparkle[v_image_xscale], sparkle[v_image_yscale],
-                          sparkle[v_image_angle],
-                          shadow ? Value(kLevelSetupResultsBlack) : Value(sparkle[v_image_blend]), p_a);
+                          sparkle[v_image_angle], shadow ? Value(kBlack) : Value(sparkle[v_image_blend]),
+                          p_a);
       }
     });
   }
@@ -72,12 +69,12 @@ struct ValueText {
   Value colour;
 };
 ValueText ResultValue(const Value& p_name, const Value& p_value) {
-  if (f_string_pos("time"_s, p_name) != 0) return {time_to_text(p_value), kLevelSetupResultsWhite};
+  if (f_string_pos("time"_s, p_name) != 0) return {time_to_text(p_value), kWhite};
   Value shown = p_value;
   if (f_abs(p_value) >= kThousands) shown = f_string("{0}"_s, punctuate_number(p_value));
   if (p_value > 0) return {f_string("+{0}"_s, shown), kGainColour};
   if (p_value < 0) return {f_string("{0}"_s, shown), kLossColour};
-  return {p_value, kLevelSetupResultsWhite};
+  return {p_value, kWhite};
 }
 
 // One shown row in its own frame at (tx, ry), squashed by its scales: the plate, the label on the
@@ -87,26 +84,25 @@ void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Val
   const Value ra = p_a * row[v_lerp_in];
   const Value label = f_ds_map_find_value(global[v_string_map], row[v_name]);
   const ValueText value = ResultValue(row[v_name], f_variable_global_get(row[v_value_ref]));
-  f_matrix_set(kLevelSetupResultsMatrixWorld,
-               f_matrix_build(p_tx, p_ry, 0, 0, 0, 0, row[v_xscl], row[v_yscl], 1));
+  f_matrix_set(kMatrixWorld, f_matrix_build(p_tx, p_ry, 0, 0, 0, 0, row[v_xscl], row[v_yscl], 1));
   f_draw_sprite_ext(s_results_row_plate, 0, 0, 1,
                     (2 * kRowHalfWidth + kPlateMargin) / f_sprite_get_width(s_results_row_plate), 1, 0,
-                    kLevelSetupResultsWhite, ra * kPlateAlpha);
-  draw_set_align(kAlignLeft, kLevelSetupResultsAlignCentre);
-  draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kLevelSetupResultsWhite, undefined, ra);
-  draw_set_align(kAlignRight, kLevelSetupResultsAlignCentre);
+                    kWhite, ra * kPlateAlpha);
+  draw_set_align(kAlignLeft, kAlignCentre);
+  draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kWhite, undefined, ra);
+  draw_set_align(kAlignRight, kAlignCentre);
   draw_text_outline(kRowHalfWidth, 0, value.text, undefined, undefined, value.colour, undefined, ra);
   const Value flash = ra * (row[v_delay_white] / kRowFlashFrames);
   if (flash > 0) {
-    draw_set_align(kAlignLeft, kLevelSetupResultsAlignCentre);
+    draw_set_align(kAlignLeft, kAlignCentre);
     draw_text_outline(-kRowHalfWidth, 0, label, undefined, undefined, kDefaultColour, kDefaultColour, flash,
                       undefined, kDefaultColour);
-    draw_set_align(kAlignRight, kLevelSetupResultsAlignCentre);
+    draw_set_align(kAlignRight, kAlignCentre);
     draw_text_outline(kRowHalfWidth, 0, value.text, undefined, undefined, kDefaultColour, kDefaultColour,
                       flash, undefined, kDefaultColour);
   }
-  f_matrix_set(kLevelSetupResultsMatrixWorld, p_world);
-  draw_set_align(kLevelSetupResultsAlignReset, kLevelSetupResultsAlignReset);
+  f_matrix_set(kMatrixWorld, p_world);
+  draw_set_align(kAlignReset, kAlignReset);
 }
 
 // One inventory holder's panel, below its title at iy, as bright as the panels above it allow;
@@ -118,9 +114,9 @@ Value InventoryPanel(tsl::Holder& holder, const Value& p_ix, Value p_iy, Value& 
                  kAnchorTop, global[v_ui_scale], r_ia, kResultsStyle);
   const Value font = f_draw_get_font();
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
-  draw_set_align(kLevelSetupResultsAlignCentre, kLevelSetupResultsAlignCentre);
+  draw_set_align(kAlignCentre, kAlignCentre);
   draw_text_outline(p_ix, p_iy, f_ds_map_find_value(global[v_string_map], holder[v_inventory][v_name]));
-  draw_set_align(kLevelSetupResultsAlignReset, kLevelSetupResultsAlignReset);
+  draw_set_align(kAlignReset, kAlignReset);
   f_draw_set_font(font);
   return p_iy + holder[v_inventory_total_h] + 2 * kPanelBelowTitle;
 }
@@ -148,27 +144,25 @@ void InventoryColumn(tsl::Holder& self, const Value& p_w, const Value& p_a) {
   }
 }
 
-}  // namespace
-
-TSL_EVENT(o_level_setup, Draw, 64) {
+TSL_EVENT_IN(game::level_setup_results, o_level_setup, Draw, 64) {
   const Value font = f_draw_get_font();
-  const Value world = f_matrix_get(kLevelSetupResultsMatrixWorld);
+  const Value world = f_matrix_get(kMatrixWorld);
   const Value a = f_power(self[v_lerp_results], 2);
   if (!(a > 0)) return;
   const Value w = global[v_ui_width];
   f_draw_set_alpha(kOverlayAlpha * a);
-  f_draw_set_colour(kLevelSetupResultsBlack);
+  f_draw_set_colour(kBlack);
   f_draw_rectangle(0, 0, w, global[v_ui_height], false);
   f_draw_set_colour(kDefaultColour);
   f_draw_set_alpha(1);
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_results_title);
-  draw_set_align(kLevelSetupResultsAlignCentre, kLevelSetupResultsAlignCentre);
+  draw_set_align(kAlignCentre, kAlignCentre);
   const Value tx = w / 2 - (w / 3) * 0.25;
   const Value ty = kTitleTop + kTitleSlide * (1 - a);
   TitleParticles(self, tx, ty, a);
   const Value scale = global[v_is_non_orthodox_language] ? kNonOrthodoxTitleScale : 1;
   draw_text_outline(tx, ty, self[v_title_text], scale, scale, undefined, undefined, a);
-  draw_set_align(kLevelSetupResultsAlignReset, kLevelSetupResultsAlignReset);
+  draw_set_align(kAlignReset, kAlignReset);
   f_draw_set_font(font);
   Value ry = ty + kRowsBelowTitle;
   for (Value i = 0; i < self[v_results_n]; ++i) {
@@ -183,3 +177,5 @@ TSL_EVENT(o_level_setup, Draw, 64) {
                         self[v_buttons][i], a);
   if (a > kInventoriesShown) InventoryColumn(self, w, a);
 }
+
+}  // namespace game::level_setup_results

@@ -14,10 +14,10 @@
 #include "game/Game_Names.h"
 #include "game/objects/expedition/Level_Hub.h"
 
-namespace {
+namespace game::level_setup_step {
 
-constexpr int32_t kLevelSetupStepHubMode = 0;
-constexpr int32_t kLevelSetupStepDiveMode = 1;
+constexpr int32_t kHubMode = 0;
+constexpr int32_t kDiveMode = 1;
 // A save is written this many frames after the last request of a burst, or at this request.
 constexpr int32_t kSaveDebounce = 45;
 constexpr int32_t kSaveAttemptsMost = 16;
@@ -374,15 +374,15 @@ void MakeInventoryHolders(tsl::Holder& self) {
   self[v_set_inventories] = false;
 }
 
-}  // namespace
-
 // An inventory holder of the results screen (name, delay = 6): the inventory registered under the
 // name (a new one of 20 single slots when there is none), shown after delay drawn frames.
-TSL_SCRIPT(anon_40_11643_40_tsl_Object_o_level_setup_Step_0, name, delay) {
+TSL_SCRIPT_IN(game::level_setup_step, anon_40_11643_40_tsl_Object_o_level_setup_Step_0, name, delay) {
   if (delay.IsUndefined()) delay = kStoragePanelDelay;
   return tsl::New(tsl_Script____struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Step_0,
                   inventory_create(name, kHolderSlots, kHolderSlotCapacity), delay);
 }
+
+}  // namespace game::level_setup_step
 
 TSL_CONSTRUCTOR(___struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Step_0, inventory, delay) {
   self[v_inventory] = inventory;
@@ -390,18 +390,19 @@ TSL_CONSTRUCTOR(___struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Ste
   self[v_lerp_in] = 0;
 }
 
-TSL_EVENT(o_level_setup, Step, 0) {
+namespace game::level_setup_step {
+
+TSL_EVENT_IN(game::level_setup_step, o_level_setup, Step, 0) {
   if (global[v_pause]) return;
-  if (global[v_game_mode] == kLevelSetupStepDiveMode) global[v_island_simulate_frames] += 1;
+  if (global[v_game_mode] == kDiveMode) global[v_island_simulate_frames] += 1;
   SaveRequests(self);
-  if (global[v_game_mode] == kLevelSetupStepHubMode) {
+  if (global[v_game_mode] == kHubMode) {
     if (self[v_set_island_prestige]) game::level::DressHub(self);
     game::level::WorkStations();
   }
   if (self[v_start_transition]) CatchTransfer(self);
   if (self[v_set_inventories]) MakeInventoryHolders(self);
-  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] &&
-      global[v_game_mode] == kLevelSetupStepDiveMode)
+  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kDiveMode)
     SpawnScheduler(self);
   else
     global[v_is_simulating] = false;
@@ -409,3 +410,5 @@ TSL_EVENT(o_level_setup, Step, 0) {
   if (self[v_state] == "results"_s) ResultsFrame(self);
   self[v_last_current_time] = global[v_current_time];
 }
+
+}  // namespace game::level_setup_step

@@ -9,7 +9,7 @@
 #include "game/objects/hub/Chest.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::alchemy_chest {
 
 constexpr double kRange = 48;
 constexpr double kBump = 1.2;
@@ -34,7 +34,7 @@ void PayOutFlask(tsl::Holder& self) {
                            .floor = kFloorWait});
 }
 
-}  // namespace
+}  // namespace game::alchemy_chest
 
 // The two animations: the lid opening and shutting.
 TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_alchemy_chest_Create_0) {
@@ -42,13 +42,15 @@ TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_alchemy_chest_Create_0) {
   self[v_close] = s_alchemy_chest_close;
 }
 
+namespace game::alchemy_chest {
+
 // can_interact(): the player free to act, the chest working and flasks in it.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_chest_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_chest, anon_40_1_40_tsl_Object_o_alchemy_chest_Create_0) {
   return bool(par_player[v_can_interact]) && self[v_state] != "destroy"_s && global[v_store_flask_coins] > 0;
 }
 
 // store_flasks(): the pop of an arriving flask: the chest and its label spring, the label flashes.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_chest, anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0) {
   self[v_imagexscale] = kBump;
   self[v_imageyscale] = 1 / self[v_imagexscale];
   self[v_text_spring_xscl] = kBump;
@@ -57,12 +59,12 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0) {
 }
 
 // repair_self(): the chest works again, with its sound, a flash, a squash and debris.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_chest, anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0) {
   self[v_state] = "idle"_s;
   game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
 
-TSL_EVENT(o_alchemy_chest, Create, 0) {
+TSL_EVENT_IN(game::alchemy_chest, o_alchemy_chest, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_can_interact] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_alchemy_chest_Create_0, self);
   self[v_base_sprites] = tsl::New(tsl_Script____struct___1_40_tsl_Object_o_alchemy_chest_Create_0);
@@ -76,7 +78,7 @@ TSL_EVENT(o_alchemy_chest, Create, 0) {
                                .range = kRange});
 }
 
-TSL_EVENT(o_alchemy_chest, Step, 0) {
+TSL_EVENT_IN(game::alchemy_chest, o_alchemy_chest, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -103,7 +105,7 @@ TSL_EVENT(o_alchemy_chest, Step, 0) {
 }
 
 // The chest outlined, springing and flashing; its label of flasks; its broken version.
-TSL_EVENT(o_alchemy_chest, Draw, 0) {
+TSL_EVENT_IN(game::alchemy_chest, o_alchemy_chest, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   game::hub::DrawChest(self, self[v_state] != "destroy"_s,
                        {.x = self[v_x] + kLabelRight,
@@ -115,3 +117,5 @@ TSL_EVENT(o_alchemy_chest, Draw, 0) {
                         .alpha = self[v_text_alpha],
                         .white = self[v_text_delay_white]});
 }
+
+}  // namespace game::alchemy_chest

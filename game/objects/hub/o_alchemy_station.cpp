@@ -11,27 +11,27 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::alchemy_station {
 
 // One flask price, in shell coins (a 64-bit whole number), and a flask's steps of work.
 constexpr int64_t kFlaskPrice = 100000000000000;
 constexpr double kFlaskTime = 3840;
-constexpr double kAlchemyStationRange = 50, kRangeXOffset = -16;
+constexpr double kRange = 50, kRangeXOffset = -16;
 constexpr int32_t kPieRadius = 13, kPieHole = 7, kPieFrames = 128, kPieStart = 90;
 constexpr int32_t kShellsRecord = 2;
 constexpr double kTextBump = 1.15;
 constexpr int32_t kTextFlash = 18;
-constexpr int32_t kAlchemyStationSoundPriority = 2;
-constexpr double kAlchemyStationPitchSpread = 0.05;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05;
 constexpr int32_t kSoundThrottle = 2;
-constexpr int32_t kAlchemyStationFlask = 7;
+constexpr int32_t kFlask = 7;
 // A finished flask's pick-up: its place above the station, launch, delay and flight.
 constexpr double kFlaskAbove = 12, kFlaskSpread = 2, kInFront = 50;
-constexpr double kAlchemyStationLaunchUp = 90, kLaunchLean = 40;
+constexpr double kLaunchUp = 90, kLaunchLean = 40;
 constexpr int32_t kDelayLow = 4, kDelayHigh = 20;
 constexpr double kFlightSpeedUp = 2, kLandAbove = -12;
 constexpr double kFlaskBump = 1.125;
-constexpr double kAlchemyStationShakeOffset = 1, kAlchemyStationShakeDecrease = 0.8;
+constexpr double kShakeOffset = 1, kShakeDecrease = 0.8;
 
 // A finished flask as the player sees it: its pick-ups flying into the chest, a burst, a squash
 // and a shake.
@@ -41,13 +41,13 @@ void SendFlasks(tsl::Holder& self, const Value& p_flasks) {
     const Value py = self[v_y] - kFlaskAbove + f_random_range(-kFlaskSpread, kFlaskSpread);
     const Value flask =
         f_instance_create_depth(px, py, self[v_depth] - kInFront, par_collectable,
-                                tsl::NewStruct({{v_type, kAlchemyStationFlask}, {v_non_collectable, false}}));
+                                tsl::NewStruct({{v_type, kFlask}, {v_non_collectable, false}}));
     tsl::With(flask, [&] {
       tsl::Holder& made = tsl::Context::Innermost()->Self();
       made[v_sprite_index] = f_choose(s_coin_flask_01, s_coin_flask_02);
       made[v_value] = 1;
       const Value lean = f_random_range(0, kLaunchLean);
-      made[v_dir] = kAlchemyStationLaunchUp + lean * f_choose(-1, 1);
+      made[v_dir] = kLaunchUp + lean * f_choose(-1, 1);
       made[v_time_based_start] = true;
       made[v_delay_start] = f_irandom_range(kDelayLow, kDelayHigh);
       made[v_target] = o_alchemy_chest[v_id];
@@ -60,27 +60,25 @@ void SendFlasks(tsl::Holder& self, const Value& p_flasks) {
   create_part_system(self[v_x], self[v_y] - kFlaskAbove, self[v_depth] - kInFront, ps_chest_coin);
   self[v_springxscale] = kFlaskBump;
   self[v_springyscale] = 1 / kFlaskBump;
-  screen_shake(kAlchemyStationShakeOffset, kAlchemyStationShakeDecrease);
+  screen_shake(kShakeOffset, kShakeDecrease);
 }
 
-}  // namespace
-
 // shell_text_effect(): the coin counter bounces and flashes.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_station_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_1_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_text_spring_xscl] = kTextBump;
   self[v_text_spring_yscl] = 1 / self[v_text_spring_xscl];
   self[v_text_delay_white] = kTextFlash;
 }
 
 // can_interact(): the station usable, the player free to act, and a flask price to offer.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_alchemy_station_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_2_40_tsl_Object_o_alchemy_station_Create_0) {
   return bool(self[v_can_be_used]) && bool(par_player[v_can_interact]) &&
          global[v_all_collectables_info][kShellsRecord][v_get_value]() >= self[v_shell_flask_price];
 }
 
 // get_store_work_time(force): the steps of one flask at the current speed, or -1 while there are
 // no coins inside or (unless forced) the worker has not started.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_station_Create_0, force) {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_3_40_tsl_Object_o_alchemy_station_Create_0, force) {
   if (global[v_alchemy_shell_coins] <= 0 || (!self[v_is_working] && !force)) {
     self[v_timer_work] = -1;
     return self[v_timer_work];
@@ -92,7 +90,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_station_Create_0, force) {
 
 // store_work(steps): the flask's work advanced; once done, a price is spent and the flask (or two)
 // goes to the chest, flying, or straight into its store when catching up.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps)->Value {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps)->Value {
   const bool simulated = steps > 1;
   if (self[v_timer_work] == -1 || global[v_is_on_final_cutscene]) return -1;
   if (self[v_delay_create_flask] < self[v_timer_work]) {
@@ -105,8 +103,8 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps)->Value {
     if (!simulated) {
       self[v_shell_text_effect]();
       if (global[v_flask_create_delay_sound] <= 0) {
-        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kAlchemyStationSoundPriority, undefined,
-                      kAlchemyStationPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kSoundPriority, undefined, kPitchSpread,
+                      undefined, 1 - global[v_skill_tree_ui_lerp]);
         global[v_flask_create_delay_sound] = kSoundThrottle;
       }
     }
@@ -127,7 +125,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps)->Value {
 
 // repair_self(): the station and its chest work again: sound, flash, squash, debris, and the
 // player's flask counter shown from now on.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_state] = "idle"_s;
   tsl::With(o_alchemy_chest, [] { tsl::Context::Innermost()->Self()[v_repair_self](); });
   game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
@@ -137,6 +135,8 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
   });
 }
 
+}  // namespace game::alchemy_station
+
 // The station's four looks.
 TSL_CONSTRUCTOR(___struct___6_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_idle] = s_alchemy_station_idle;
@@ -145,13 +145,15 @@ TSL_CONSTRUCTOR(___struct___6_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_destroy] = s_alchemy_station_destroy;
 }
 
+namespace game::alchemy_station {
+
 // A flask pick-up's add_value(): its value into the chest's store, and the chest pops.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_alchemy_station_Create_0) {
+TSL_SCRIPT_IN(game::alchemy_station, anon_40_7_40_tsl_Object_o_alchemy_station_Create_0) {
   global[v_store_flask_coins] += self[v_value];
   tsl::With(o_alchemy_chest, [] { tsl::Context::Innermost()->Self()[v_store_flasks](); });
 }
 
-TSL_EVENT(o_alchemy_station, Create, 0) {
+TSL_EVENT_IN(game::alchemy_station, o_alchemy_station, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_shell_flask_price] = kFlaskPrice;
   self[v_shell_flask_time] = kFlaskTime;
@@ -194,14 +196,16 @@ TSL_EVENT(o_alchemy_station, Create, 0) {
   self[v_destroied_sprite] = self[v_sprites][v_destroy];
   self[v_automatically_detect_if_store_has_jellyfish] = false;
   game::hub::RestSprings(self);
-  self[v_range] = kAlchemyStationRange;
+  self[v_range] = kRange;
   self[v_range_xoffset] = kRangeXOffset;
   self[v_range_yoffset] = 0;
 }
 
 // Clean Up: the progress pie made at run time and the station's sounds go with it.
-TSL_EVENT(o_alchemy_station, CleanUp, 0) {
+TSL_EVENT_IN(game::alchemy_station, o_alchemy_station, CleanUp, 0) {
   if (f_sprite_exists(self[v_pie_ui_sprite])) f_sprite_delete(self[v_pie_ui_sprite]);
   for (const int32_t sound : {snd_alchemy_working, snd_alchemy_finish_01, snd_alchemy_finish_02})
     if (f_audio_is_playing(sound)) f_audio_stop_sound(sound);
 }
+
+}  // namespace game::alchemy_station

@@ -6,23 +6,22 @@
 // counter with the flask's pie, the broken version and the worker.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::alchemy_station_step {
 
 constexpr double kSlowDeposit = 10, kFastDeposit = 3, kDepositPitchRise = 0.25;
-constexpr int32_t kAlchemyStationStepSoundPriority = 2;
-constexpr double kAlchemyStationStepPitchSpread = 0.05;
-constexpr int32_t kAlchemyStationStepSoundThrottle = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05;
+constexpr int32_t kSoundThrottle = 2;
 // A deposit: five coins from the player's middle, launched up, flying into the station.
 constexpr int32_t kCoinsPerDeposit = 5;
 constexpr int32_t kShellCoin = 1;
-constexpr double kCoinSpread = 2, kBehindPlayer = 50, kAlchemyStationStepLaunchUp = 90,
-                 kAlchemyStationStepLaunchLean = 40;
-constexpr int32_t kAlchemyStationStepDelayLow = 4, kAlchemyStationStepDelayHigh = 20;
-constexpr double kAlchemyStationStepFlightSpeedUp = 2, kAlchemyStationStepLandAbove = -20, kCoinSpring = 1.1,
-                 kPlayerBump = 1.125;
-constexpr double kAlchemyStationStepShakeOffset = 1, kAlchemyStationStepShakeDecrease = 0.8;
+constexpr double kCoinSpread = 2, kBehindPlayer = 50, kLaunchUp = 90, kLaunchLean = 40;
+constexpr int32_t kDelayLow = 4, kDelayHigh = 20;
+constexpr double kFlightSpeedUp = 2, kLandAbove = -20, kCoinSpring = 1.1, kPlayerBump = 1.125;
+constexpr double kShakeOffset = 1, kShakeDecrease = 0.8;
 // The worker: its pop, the start-up frame from which it works, its paces, its sounds' place.
 constexpr double kNpcPop = 1.1, kWorkingFrom = 11, kStartPace = 0.25, kRestPace = 0.1;
 constexpr double kRestSoundFrame = 2, kStartSoundFrame = 1, kWorkerX = 60;
@@ -32,10 +31,9 @@ constexpr double kFinishWindow = 120, kShortFlaskFactor = 1.2, kWindowSpeedShare
 constexpr double kWorkPitch = 0.9, kWorkPitchByProgress = 0.15;
 // The counter: above the station, its gap, its pie's green, its coins line above it.
 constexpr double kCounterAbove = 86, kCounterGap = 4, kCoinsAbove = 16, kFlashFade = 12;
-constexpr int32_t kPieGreen = 6094647, kAlchemyStationStepWhite = -1;
+constexpr int32_t kPieGreen = 6094647, kWhiteAllBits = -1;
 constexpr int32_t kPlayerShells = 1, kShellsWithChest = 2;
-constexpr int32_t kAlchemyStationStepAlignLeft = 0, kAlchemyStationStepAlignCentre = 1, kAlignMiddle = 1,
-                  kAlchemyStationStepAlignReset = -1, kAlchemyStationStepMatrixWorld = 2;
+constexpr int32_t kAlignLeft = 0, kAlignCentre = 1, kAlignMiddle = 1, kAlignReset = -1;
 
 // The player's coins of one deposit, flying into the station.
 void SendCoins(tsl::Holder& self, const Value& p_worth) {
@@ -53,15 +51,14 @@ void SendCoins(tsl::Holder& self, const Value& p_worth) {
                   tsl::Holder& coin = tsl::Context::Innermost()->Self();
                   coin[v_sprite_index] = f_choose(s_coin_shell_01, s_coin_shell_02);
                   coin[v_value] = p_worth;
-                  const Value lean = f_random_range(0, kAlchemyStationStepLaunchLean);
-                  coin[v_dir] = kAlchemyStationStepLaunchUp + lean * f_choose(-1, 1);
+                  const Value lean = f_random_range(0, kLaunchLean);
+                  coin[v_dir] = kLaunchUp + lean * f_choose(-1, 1);
                   coin[v_time_based_start] = true;
-                  coin[v_delay_start] =
-                      f_irandom_range(kAlchemyStationStepDelayLow, kAlchemyStationStepDelayHigh);
+                  coin[v_delay_start] = f_irandom_range(kDelayLow, kDelayHigh);
                   coin[v_target] = station;
-                  coin[v_vel] *= kAlchemyStationStepFlightSpeedUp;
+                  coin[v_vel] *= kFlightSpeedUp;
                   coin[v_player_xoffset] = 0;
-                  coin[v_player_yoffset] = kAlchemyStationStepLandAbove;
+                  coin[v_player_yoffset] = kLandAbove;
                   coin[v_spring_factor] = kCoinSpring;
                   coin[v_add_value] =
                       tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_alchemy_station_Step_0, coin);
@@ -81,10 +78,10 @@ void Deposit(tsl::Holder& self) {
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     tsl::With(par_player, [&] {
       tsl::Holder& player = tsl::Context::Innermost()->Self();
-      play_sound_at(player[v_x], player[v_y], snd_alchemy_deposit, kAlchemyStationStepSoundPriority, pitch,
-                    kAlchemyStationStepPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+      play_sound_at(player[v_x], player[v_y], snd_alchemy_deposit, kSoundPriority, pitch, kPitchSpread,
+                    undefined, 1 - global[v_skill_tree_ui_lerp]);
     });
-    global[v_jellyfish_store_delay_sound] = kAlchemyStationStepSoundThrottle;
+    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
   }
   const Value currency = self[v_currency_name];
   f_variable_global_set(currency, f_variable_global_get(currency) - self[v_shell_flask_price]);
@@ -93,7 +90,7 @@ void Deposit(tsl::Holder& self) {
     global[v_shell_coins] = 0;
   }
   SendCoins(self, self[v_shell_flask_price] / kCoinsPerDeposit);
-  screen_shake(kAlchemyStationStepShakeOffset, kAlchemyStationStepShakeDecrease);
+  screen_shake(kShakeOffset, kShakeDecrease);
   o_level_setup[v_save_state] = "save"_s;
 }
 
@@ -136,17 +133,16 @@ void Worker(tsl::Holder& self) {
   const bool resting = bool(self[v_npc_sprite] == s_alchemy_worker_rest);
   if (resting && self[v_npc_frame] >= kRestSoundFrame) {
     if (self[v_play_npc_sound])
-      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_rest,
-                    kAlchemyStationStepSoundPriority, kRestPitch, kAlchemyStationStepPitchSpread, undefined,
-                    (1 - global[v_skill_tree_ui_lerp]) * kRestGain);
+      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_rest, kSoundPriority, kRestPitch,
+                    kPitchSpread, undefined, (1 - global[v_skill_tree_ui_lerp]) * kRestGain);
     self[v_play_npc_sound] = false;
   } else {
     self[v_play_npc_sound] = true;
   }
   if (starting && self[v_npc_frame] <= kStartSoundFrame) {
     if (self[v_play_remote_sound])
-      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_start,
-                    kAlchemyStationStepSoundPriority, 1, 0, undefined, 1);
+      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_alchemy_worker_start, kSoundPriority, 1, 0,
+                    undefined, 1);
     self[v_play_remote_sound] = false;
   } else {
     self[v_play_remote_sound] = true;
@@ -168,8 +164,8 @@ void WorkLook(tsl::Holder& self) {
     for (const int32_t sound : {snd_alchemy_finish_01, snd_alchemy_finish_02, snd_alchemy_working})
       f_audio_stop_sound(sound);
     for (const int32_t sound : {snd_alchemy_finish_01, snd_alchemy_finish_02})
-      play_sound_at(self[v_x], self[v_y], sound, kAlchemyStationStepSoundPriority, undefined, undefined,
-                    undefined, 1 - global[v_skill_tree_ui_lerp]);
+      play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, undefined, undefined,
+                    1 - global[v_skill_tree_ui_lerp]);
     self[v_sprite_index] = self[v_sprites][v_finish];
     self[v_image_index] = 0;
   }
@@ -189,8 +185,7 @@ void Idle(tsl::Holder& self) {
 void WorkingSound(tsl::Holder& self) {
   if (self[v_is_working] && self[v_sprite_index] == self[v_sprites][v_work]) {
     if (self[v_working_sound] == -1 || !f_audio_is_playing(self[v_working_sound]))
-      self[v_working_sound] =
-          play_sound_at(self[v_x], self[v_y], snd_alchemy_working, kAlchemyStationStepSoundPriority);
+      self[v_working_sound] = play_sound_at(self[v_x], self[v_y], snd_alchemy_working, kSoundPriority);
     if (!f_audio_is_playing(self[v_working_sound])) return;
     f_audio_sound_pitch(self[v_working_sound],
                         kWorkPitch + kWorkPitchByProgress * self[v_progress_create_flask]);
@@ -208,8 +203,8 @@ void FlashedText(const Value& p_x, const Value& p_y, const Value& p_text, const 
                  const Value& p_white) {
   draw_text_outline(p_x, p_y, p_text, 1, 1, undefined, undefined, p_alpha);
   if (p_white > 0)
-    draw_text_outline(p_x, p_y, p_text, 1, 1, kAlchemyStationStepWhite, kAlchemyStationStepWhite, p_white,
-                      undefined, kAlchemyStationStepWhite);
+    draw_text_outline(p_x, p_y, p_text, 1, 1, kWhiteAllBits, kWhiteAllBits, p_white, undefined,
+                      kWhiteAllBits);
 }
 
 // The counter: the pie of the flask under way, the coin icon with "inside/price", and above it the
@@ -225,35 +220,32 @@ void DrawCounter(tsl::Holder& self) {
   const int32_t record = global[v_global_chest] ? kShellsWithChest : kPlayerShells;
   const Value coins =
       f_string("( {0} )"_s, abbreviate_number(global[v_all_collectables_info][record][v_get_value]()));
-  const Value world = f_matrix_get(kAlchemyStationStepMatrixWorld);
-  f_matrix_set(kAlchemyStationStepMatrixWorld,
-               f_matrix_build(f_round(self[v_x]), f_round(self[v_y] - kCounterAbove), 0, 0, 0, 0,
-                              self[v_text_spring_xscl], self[v_text_spring_yscl], 1));
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(f_round(self[v_x]), f_round(self[v_y] - kCounterAbove), 0, 0, 0,
+                                            0, self[v_text_spring_xscl], self[v_text_spring_yscl], 1));
   if (self[v_progress_create_flask] > 0)
     f_draw_sprite_ext(self[v_pie_ui_sprite],
                       self[v_progress_create_flask] * (self[v_pie_ui_sprite_number] - 1), 0, 1, 1, 1, 0,
                       kPieGreen, ta);
-  f_draw_sprite_ext(s_ui_shell, 0, f_ceil(ix), 1, 1, 1, 0, kAlchemyStationStepWhite, ta);
-  draw_set_align(kAlchemyStationStepAlignLeft, kAlignMiddle);
+  f_draw_sprite_ext(s_ui_shell, 0, f_ceil(ix), 1, 1, 1, 0, kWhiteAllBits, ta);
+  draw_set_align(kAlignLeft, kAlignMiddle);
   draw_text_outline(f_round(ix + iw / 2 + kCounterGap), 0, text, 1, 1, undefined, undefined, ta);
   if (wa > 0)
-    draw_text_outline(ix + iw / 2 + kCounterGap, 0, text, 1, 1, kAlchemyStationStepWhite,
-                      kAlchemyStationStepWhite, wa, undefined, kAlchemyStationStepWhite);
-  draw_set_align(kAlchemyStationStepAlignCentre, kAlignMiddle);
+    draw_text_outline(ix + iw / 2 + kCounterGap, 0, text, 1, 1, kWhiteAllBits, kWhiteAllBits, wa, undefined,
+                      kWhiteAllBits);
+  draw_set_align(kAlignCentre, kAlignMiddle);
   FlashedText(0, -kCoinsAbove, coins, ta, wa);
-  f_matrix_set(kAlchemyStationStepMatrixWorld, world);
-  draw_set_align(kAlchemyStationStepAlignReset, kAlchemyStationStepAlignReset);
+  f_matrix_set(kMatrixWorld, world);
+  draw_set_align(kAlignReset, kAlignReset);
 }
 
-}  // namespace
-
 // A deposited coin's add_value(): its worth into the station, whose counter bounces.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_station_Step_0) {
+TSL_SCRIPT_IN(game::alchemy_station_step, anon_40_1_40_tsl_Object_o_alchemy_station_Step_0) {
   global[v_alchemy_shell_coins] += self[v_value];
   tsl::With(o_alchemy_station, [] { tsl::Context::Innermost()->Self()[v_shell_text_effect](); });
 }
 
-TSL_EVENT(o_alchemy_station, Step, 0) {
+TSL_EVENT_IN(game::alchemy_station_step, o_alchemy_station, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -278,7 +270,7 @@ TSL_EVENT(o_alchemy_station, Step, 0) {
   WorkingSound(self);
 }
 
-TSL_EVENT(o_alchemy_station, Draw, 0) {
+TSL_EVENT_IN(game::alchemy_station_step, o_alchemy_station, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   const game::hub::SpriteDraw body{.sprite = self[v_sprite_index],
                                    .frame = self[v_image_index],
@@ -297,5 +289,7 @@ TSL_EVENT(o_alchemy_station, Draw, 0) {
   game::hub::DrawBroken(self, self[v_image_index]);
   if (self[v_state] == "idle"_s && self[v_do_draw_npc])
     f_draw_sprite_ext(self[v_npc_sprite], self[v_npc_frame], self[v_x] - kWorkerX, self[v_y],
-                      self[v_npc_xscl], self[v_npc_yscl], 0, kAlchemyStationStepWhite, self[v_image_alpha]);
+                      self[v_npc_xscl], self[v_npc_yscl], 0, kWhiteAllBits, self[v_image_alpha]);
 }
+
+}  // namespace game::alchemy_station_step

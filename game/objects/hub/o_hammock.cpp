@@ -10,20 +10,18 @@
 // colour once a repair has refilled it.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::hammock {
 
-using game::hub::kWhite;
-
-constexpr double kHammockRange = 64;
+constexpr double kRange = 64;
 constexpr int32_t kColours = 3;
-constexpr int32_t kHammockSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr int32_t kRepairFlash = 48;
 // The flash's steps to one full white.
 constexpr double kFlashSteps = 12;
 constexpr double kRepairSquash = 1.4;
-constexpr int32_t kHammockMatrixWorld = 2;
 
 // A colour from the bag (none from an empty bag); an emptied bag is refilled with the other two
 // colours in ascending order.
@@ -42,7 +40,7 @@ void DrawColourFromBag() {
     if (Value(colour) != global[v_hammock_color]) f_array_push(global[v_hammock_colors], colour);
 }
 
-}  // namespace
+}  // namespace game::hammock
 
 // The colour sets: 0 red, 1 green, 2 blue.
 TSL_CONSTRUCTOR(___struct___220_40_tsl_Object_o_hammock_Create_0) {
@@ -74,8 +72,10 @@ TSL_CONSTRUCTOR(___struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0
   self[v_state] = "sleep"_s;
 }
 
+namespace game::hammock {
+
 // set_sprites(): the current colour's set; the player takes its four sleeping sprites.
-TSL_SCRIPT(anon_40_898_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_898_40_tsl_Object_o_hammock_Create_0) {
   self[v_sprites] = self[v_all_sprites][global[v_hammock_color]];
   if (!f_instance_exists(par_player)) return;
   const Value player_sprites = par_player[v_sprites];
@@ -85,14 +85,14 @@ TSL_SCRIPT(anon_40_898_40_tsl_Object_o_hammock_Create_0) {
 
 // set_player(): the player lies in the hammock at the hammock's offset; its sprites show the
 // hammock, so the hammock hides its own.
-TSL_SCRIPT(anon_40_1226_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_1226_40_tsl_Object_o_hammock_Create_0) {
   par_player[v_player_xoffset] = self[v_player_xoffset];
   par_player[v_player_yoffset] = self[v_player_yoffset];
   self[v_do_draw_self] = false;
 }
 
 // reset_player(): the player out of the hammock.
-TSL_SCRIPT(anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
   par_player[v_player_xoffset] = 0;
   par_player[v_player_yoffset] = 0;
   self[v_do_draw_self] = true;
@@ -100,13 +100,13 @@ TSL_SCRIPT(anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
 
 // can_interact(): the hammock bought, no screen, transition or scene under way, the player neither
 // asleep nor in a scene. Any number of sleeps.
-TSL_SCRIPT(anon_40_1587_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_1587_40_tsl_Object_o_hammock_Create_0) {
   return !global[v_transitioning] && !global[v_skill_tree_ui] && bool(global[v_hammock_available]) &&
          !global[v_in_cutscene] && par_player[v_state] != "sleep"_s && par_player[v_state] != "cutscene"_s;
 }
 
 // when_interact(): the sleep scene starts; the guide arrow fades.
-TSL_SCRIPT(anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
   f_instance_create_depth(
       0, 0, 0, o_cutscene_setup,
       tsl::New(tsl_Script____struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0));
@@ -114,9 +114,9 @@ TSL_SCRIPT(anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
 }
 
 // hammock_repair(): whole again, with its sound, a white flash, a squash, debris and a new colour.
-TSL_SCRIPT(anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
+TSL_SCRIPT_IN(game::hammock, anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
   self[v_state] = "idle"_s;
-  play_sound(snd_safe_upgrade, kHammockSoundPriority);
+  play_sound(snd_safe_upgrade, kSoundPriority);
   self[v_delay_white] = kRepairFlash;
   self[v_springxscale] = kRepairSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
@@ -126,7 +126,7 @@ TSL_SCRIPT(anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
 }
 
 // draw_trees(x, y, alpha, white): each attached tree placed at its offset from (x, y) and drawn.
-TSL_SCRIPT(anon_40_3372_40_tsl_Object_o_hammock_Create_0, x, y, alpha, white) {
+TSL_SCRIPT_IN(game::hammock, anon_40_3372_40_tsl_Object_o_hammock_Create_0, x, y, alpha, white) {
   for (Value i = 0; i < self[v_trees_attached_n]; ++i) {
     tsl::With(self[v_trees_attached][i], [&] {
       tsl::Holder& tree = tsl::Context::Innermost()->Self();
@@ -136,8 +136,6 @@ TSL_SCRIPT(anon_40_3372_40_tsl_Object_o_hammock_Create_0, x, y, alpha, white) {
     });
   }
 }
-
-namespace {
 
 // The trees under the hammock at its creation stop drawing themselves and keep their offsets.
 void AttachTrees(tsl::Holder& self) {
@@ -156,9 +154,7 @@ void AttachTrees(tsl::Holder& self) {
   f_ds_list_destroy(list);
 }
 
-}  // namespace
-
-TSL_EVENT(o_hammock, Create, 0) {
+TSL_EVENT_IN(game::hammock, o_hammock, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_do_draw_self] = true;
   self[v_all_sprites] =
@@ -179,12 +175,12 @@ TSL_EVENT(o_hammock, Create, 0) {
   f_event_inherited();
   self[v_receive_camera_focus] = true;
   game::hub::RestSprings(self);
-  self[v_range] = kHammockRange;
+  self[v_range] = kRange;
   self[v_range_xoffset] = 0;
   self[v_range_yoffset] = 0;
 }
 
-TSL_EVENT(o_hammock, Step, 0) {
+TSL_EVENT_IN(game::hammock, o_hammock, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -205,12 +201,12 @@ TSL_EVENT(o_hammock, Step, 0) {
 
 // In the hammock's own frame (origin at the hammock, scaled by its spring): the trees, their white
 // silhouette, the hammock outlined (unless the player lies in it) and its own white silhouette.
-TSL_EVENT(o_hammock, Draw, 0) {
+TSL_EVENT_IN(game::hammock, o_hammock, Draw, 0) {
   const Value xs = self[v_imagexscale] * self[v_springxscale];
   const Value ys = self[v_imageyscale] * self[v_springyscale];
   const Value white = self[v_delay_white] / kFlashSteps * self[v_image_alpha];
-  const Value world = f_matrix_get(kHammockMatrixWorld);
-  f_matrix_set(kHammockMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
   self[v_draw_trees](0, 0, self[v_image_alpha], 0);
   if (white > 0) {
     f_gpu_set_fog(true, kWhite, 0, 1);
@@ -226,5 +222,7 @@ TSL_EVENT(o_hammock, Draw, 0) {
                                    .alpha = self[v_image_alpha]};
   if (self[v_do_draw_self]) game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
   if (white > 0) game::hub::DrawWhite(body, white);
-  f_matrix_set(kHammockMatrixWorld, world);
+  f_matrix_set(kMatrixWorld, world);
 }
+
+}  // namespace game::hammock

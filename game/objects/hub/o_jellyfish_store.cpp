@@ -10,17 +10,17 @@
 // are in o_jellyfish_store_step.cpp.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::jellyfish_store {
 
-constexpr double kJellyfishStoreRange = 50, kJellyfishStoreRangeXOffset = -32;
+constexpr double kRange = 50, kRangeXOffset = -32;
 // The progress pie: radius, hole, frames, start angle.
-constexpr int32_t kJellyfishStorePieRadius = 19, kJellyfishStorePieHole = 13, kJellyfishStorePieFrames = 128,
-                  kJellyfishStorePieStart = 90;
+constexpr int32_t kPieRadius = 19, kPieHole = 13, kPieFrames = 128, kPieStart = 90;
 constexpr int32_t kRareType = 3, kGoldType = 2;
-constexpr int32_t kJellyfishStoreSoundPriority = 2;
-constexpr double kJellyfishStorePitchSpread = 0.05;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05;
 constexpr int32_t kSellSoundThrottle = 3;
 constexpr int32_t kPanelAfterSale = 60;
 constexpr int32_t kNpcAfterSale = 40;
@@ -41,8 +41,7 @@ constexpr double kPopupAbove = 79, kPopupRow = 16, kPopupSink = 8, kPopupRowEase
 constexpr double kRainbowDivisor = 4, kHues = 256, kFull = 255;
 constexpr double kFadeBase = 0.1, kFadeGrowth = 0.4, kFaded = 0.99;
 constexpr int32_t kRowsShown = 10;
-constexpr int32_t kJellyfishStoreAlignCentre = 1, kJellyfishStoreAlignReset = -1;
-constexpr int32_t kJellyfishStoreBlack = 0;
+constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
 constexpr double kGiverSquash = 1.1;
 // A jellyfish handed over flies from above the player, drawn in front of the store, and squashes
 // it on arrival; the player's slots are scanned from the first.
@@ -70,8 +69,8 @@ void SaleSound(tsl::Holder& self, const Value& p_jellyfish) {
   if (global[v_jellyfish_sell_delay_sound] <= 0) {
     const int32_t sound = p_jellyfish[v_type] >= kRareType ? snd_store_sell_rare : snd_store_sell;
     f_audio_stop_sound(sound);
-    play_sound_at(self[v_x], self[v_y], sound, kJellyfishStoreSoundPriority, undefined,
-                  kJellyfishStorePitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, kPitchSpread, undefined,
+                  1 - global[v_skill_tree_ui_lerp]);
     global[v_jellyfish_sell_delay_sound] = kSellSoundThrottle;
   }
   self[v_delay_lerp_inventory] = kPanelAfterSale;
@@ -155,17 +154,15 @@ void Sell(tsl::Holder& self, bool p_many) {
   self[v_progress_sell_jellyfish] = 1;
 }
 
-}  // namespace
-
 // can_interact(): the store open to the player, who carries something it can take.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_jellyfish_store_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_1_40_tsl_Object_o_jellyfish_store_Create_0) {
   return bool(global[v_can_use_store]) && bool(par_player[v_can_interact]) &&
          inventory_slot_to_swap(self[v_player][v_inventory], self[v_inventory]) != -1;
 }
 
 // get_store_work_time(bulk): the steps the front jellyfish's sale takes, or -1 with nothing
 // arrived to sell.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, bulk) {
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, bulk) {
   const Value slot = FrontSlot(self);
   const Value jellyfish = slot[v_jellyfish];
   if (!(jellyfish[v_quantity] > 0 && slot[v_show_quantity] > 0)) {
@@ -181,7 +178,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, bulk) {
 
 // store_work(steps): the sale advanced, a due quick sale brought close to its end, and the sale
 // completed once its time is reached (silently and without effects when catching up).
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps)->Value {
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps)->Value {
   const bool many = steps > 1;
   const Value timer = self[v_timer_work];
   if (global[v_is_on_final_cutscene] || timer == -1) return -1;
@@ -200,7 +197,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps)->Value {
 
 // store_jellyfish(): one jellyfish from the player into the store, flying; the guide arrow fades
 // and the player squashes.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
   self[v_lerp_guide_arrow_goal] = 0;
   tsl::With(par_player, [&] {
     tsl::Holder& giver = tsl::Context::Innermost()->Self();
@@ -215,7 +212,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
 
 // The money popup's step: it rides above the store in its row, eases into it, wobbles in, cycles
 // its hue when rare, and fades and sinks after its time (or at once past the tenth row).
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
   self[v_x] = o_jellyfish_store[v_x];
   self[v_y] =
       o_jellyfish_store[v_y] - kPopupAbove - kPopupRow * self[v_index_goal] + kPopupSink * self[v_lerp_out];
@@ -237,14 +234,14 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
 }
 
 // The money popup's drawing: its text, centred, outlined in black.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_jellyfish_store_Create_0) {
-  draw_set_align(kJellyfishStoreAlignCentre, kJellyfishStoreAlignCentre);
+TSL_SCRIPT_IN(game::jellyfish_store, anon_40_6_40_tsl_Object_o_jellyfish_store_Create_0) {
+  draw_set_align(kAlignCentre, kAlignCentre);
   draw_text_outline(self[v_x], self[v_y], self[v_money_value], self[v_image_xscale], self[v_image_yscale],
-                    self[v_image_blend], kJellyfishStoreBlack, self[v_image_alpha]);
-  draw_set_align(kJellyfishStoreAlignReset, kJellyfishStoreAlignReset);
+                    self[v_image_blend], kBlack, self[v_image_alpha]);
+  draw_set_align(kAlignReset, kAlignReset);
 }
 
-TSL_EVENT(o_jellyfish_store, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_store, o_jellyfish_store, Create, 0) {
   self[v_can_interact] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_jellyfish_store_Create_0, self);
   self[v_get_store_work_time] =
       tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, self);
@@ -268,8 +265,7 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_delay_sell_jellyfish] = global[v_delay_sell_jellyfish];
   global[v_delay_sell_jellyfish] = 0;
   self[v_progress_sell_jellyfish] = 0;
-  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishStorePieRadius, kJellyfishStorePieHole,
-                                            kJellyfishStorePieFrames, kJellyfishStorePieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieHole, kPieFrames, kPieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   f_event_inherited();
   self[v_lerp_inventory] = 0;
@@ -279,12 +275,14 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_inventory][v_slot_sprite] = s_store_inventory_slot;
   global[v_store_inventory] = self[v_inventory];
   game::hub::RestSprings(self);
-  self[v_range] = kJellyfishStoreRange;
-  self[v_range_xoffset] = kJellyfishStoreRangeXOffset;
+  self[v_range] = kRange;
+  self[v_range_xoffset] = kRangeXOffset;
   self[v_range_yoffset] = 0;
 }
 
 // Clean Up: the progress pie made at run time goes with the store.
-TSL_EVENT(o_jellyfish_store, CleanUp, 0) {
+TSL_EVENT_IN(game::jellyfish_store, o_jellyfish_store, CleanUp, 0) {
   if (f_sprite_exists(self[v_pie_ui_sprite])) f_sprite_delete(self[v_pie_ui_sprite]);
 }
+
+}  // namespace game::jellyfish_store

@@ -8,27 +8,27 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::jellyfish_store_step {
 
-constexpr int32_t kJellyfishStoreStepSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kNpcPitchSpread = 0.1;
 // The shopkeeper: its pace (doubled while going in or out), its landing squash, its wait inside.
 constexpr double kNpcFrameSpeed = 0.2, kNpcLanding = 1.4;
 constexpr int32_t kNpcWaitInside = 45;
 // The shopkeeper at the door.
 constexpr double kNpcX = 26, kNpcY = 17;
-constexpr int32_t kJellyfishStoreStepWhite = -1;
+constexpr int32_t kWhiteAllBits = -1;
 // The panel: its bottom edge 82 above the store, rising 16 as it fades in; four columns, or two
 // rows of three for six slots; the station style with its pie.
-constexpr double kPanelAbove = 82, kJellyfishStoreStepPanelRise = 16;
-constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kJellyfishStoreStepRowsFollow = -1;
+constexpr double kPanelAbove = 82, kPanelRise = 16;
+constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
 constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle = 1;
 
 // A door sound of the shopkeeper, silent on the room's first step.
 void NpcSound(tsl::Holder& self, int32_t p_sound) {
   if (self[v_play_npc_sound])
-    play_sound_at(self[v_x], self[v_y], p_sound, kJellyfishStoreStepSoundPriority, undefined, kNpcPitchSpread,
-                  undefined, 1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, kNpcPitchSpread, undefined,
+                  1 - global[v_skill_tree_ui_lerp]);
 }
 
 // The shopkeeper's states, each tested after the one before may have entered it.
@@ -92,15 +92,12 @@ void Shopkeeper(tsl::Holder& self) {
 void DrawPanel(tsl::Holder& self) {
   const Value a = f_power(self[v_lerp_inventory], 2);
   const Value columns = self[v_inventory_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
-  inventory_draw(self[v_inventory], self[v_x],
-                 self[v_y] - kPanelAbove + kJellyfishStoreStepPanelRise * (1 - a), columns,
-                 kJellyfishStoreStepRowsFollow, kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
+  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kPanelRise * (1 - a), columns,
+                 kRowsFollow, kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
                  f_min(self[v_progress_sell_jellyfish], 1));
 }
 
-}  // namespace
-
-TSL_EVENT(o_jellyfish_store, Step, 0) {
+TSL_EVENT_IN(game::jellyfish_store_step, o_jellyfish_store, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -117,7 +114,7 @@ TSL_EVENT(o_jellyfish_store, Step, 0) {
 
 // The panel with the sale's pie, the building outlined and squashed, its flash and broken
 // version, and the shopkeeper squashing with it.
-TSL_EVENT(o_jellyfish_store, Draw, 0) {
+TSL_EVENT_IN(game::jellyfish_store_step, o_jellyfish_store, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   if (!global[v_dbg_hide_game_ui]) DrawPanel(self);
   const Value sx = self[v_imagexscale] * self[v_springxscale];
@@ -135,6 +132,8 @@ TSL_EVENT(o_jellyfish_store, Draw, 0) {
   // Before its first step the shopkeeper has no look yet.
   if (self[v_do_draw_npc] && f_variable_instance_exists(self, "npc_sprite"_s))
     f_draw_sprite_ext(self[v_npc_sprite], f_floor(self[v_npc_frame]), self[v_x] - kNpcX, self[v_y] - kNpcY,
-                      self[v_npc_spring_xscl] * sx, self[v_npc_spring_yscl] * sy, 0, kJellyfishStoreStepWhite,
+                      self[v_npc_spring_xscl] * sx, self[v_npc_spring_yscl] * sy, 0, kWhiteAllBits,
                       self[v_image_alpha]);
 }
+
+}  // namespace game::jellyfish_store_step

@@ -11,29 +11,26 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::jellyfish_transmutator {
 
-constexpr double kJellyfishTransmutatorRange = 50;
-constexpr int32_t kJellyfishTransmutatorPieRadius = 19, kJellyfishTransmutatorPieHole = 13,
-                  kJellyfishTransmutatorPieFrames = 128, kJellyfishTransmutatorPieStart = 90;
+constexpr double kRange = 50;
+constexpr int32_t kPieRadius = 19, kPieHole = 13, kPieFrames = 128, kPieStart = 90;
 constexpr double kOutputSteps = 30, kSellTimeDivisor = 3000;
-constexpr int32_t kJellyfishTransmutatorSoundPriority = 2;
-constexpr double kJellyfishTransmutatorPitchSpread = 0.05;
-constexpr int32_t kJellyfishTransmutatorSoundThrottle = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05;
+constexpr int32_t kSoundThrottle = 2;
 constexpr double kSendSquash = 1.05, kTakeSquash = 1.1;
-constexpr int32_t kSlotFlash = 24, kJellyfishTransmutatorNumberFlash = 18;
-constexpr double kJellyfishTransmutatorSlotPop = 1.2, kJellyfishTransmutatorNumberPop = 1.4;
+constexpr int32_t kSlotFlash = 24, kNumberFlash = 18;
+constexpr double kSlotPop = 1.2, kNumberPop = 1.4;
 // The completion: the burst above the machine, its colours, the pops.
 constexpr double kBurstAbove = 34;
-constexpr int32_t kPaleCyan = 0xEDE8B1, kJellyfishTransmutatorGold = 0x40E9FB,
-                  kJellyfishTransmutatorGoldType = 2;
+constexpr int32_t kPaleCyan = 0xEDE8B1, kGold = 0x40E9FB, kGoldType = 2;
 constexpr double kJellyfishPop = 1.4, kMachinePop = 1.05, kSpringAngle = 40, kAttendantPop = 1.2;
 constexpr int32_t kJellyfishFlash = 24;
 // The flights: from 40 above the station to the store, or from 15 above the giver, drawn 50 in
 // front of (or behind) the receiver, with their springs; the giving slots are scanned from the
 // last, and a flight out of the station lands 6 pixels higher.
-constexpr double kSendAbove = 40, kJellyfishTransmutatorGiverAbove = 15,
-                 kJellyfishTransmutatorFlightInFront = 50;
+constexpr double kSendAbove = 40, kGiverAbove = 15, kFlightInFront = 50;
 constexpr double kSendSpring = 1.1, kBringSpring = 1.05, kTakeSpring = 1.2;
 constexpr int32_t kLastSlotFirst = 1;
 constexpr double kLandHigher = 6;
@@ -96,16 +93,16 @@ void ShowAdded(const Value& p_added, bool p_many) {
       slot[v_show_quantity] += 1;
     } else {
       slot[v_delay_white] = kSlotFlash;
-      slot[v_xscl] = kJellyfishTransmutatorSlotPop;
+      slot[v_xscl] = kSlotPop;
       slot[v_yscl] = 1 / slot[v_xscl];
     }
   }
 }
 
 void JellyfishTransmutatorPop(const Value& p_slot) {
-  p_slot[v_xscl] = kJellyfishTransmutatorSlotPop;
+  p_slot[v_xscl] = kSlotPop;
   p_slot[v_yscl] = 1 / p_slot[v_xscl];
-  p_slot[v_number_xscl] = kJellyfishTransmutatorNumberPop;
+  p_slot[v_number_xscl] = kNumberPop;
   p_slot[v_number_yscl] = 1 / p_slot[v_number_xscl];
 }
 
@@ -125,16 +122,15 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
       if (global[v_jellyfish_store_delay_sound] <= 0) {
         play_sound_at(self[v_x], self[v_y],
                       f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                      kJellyfishTransmutatorSoundPriority, 1, kJellyfishTransmutatorPitchSpread, undefined,
-                      1 - global[v_skill_tree_ui_lerp]);
-        global[v_jellyfish_store_delay_sound] = kJellyfishTransmutatorSoundThrottle;
+                      kSoundPriority, 1, kPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+        global[v_jellyfish_store_delay_sound] = kSoundThrottle;
       }
       self[v_springxscale] = kSendSquash;
       self[v_springyscale] = 1 / self[v_springxscale];
       o_jellyfish_store[v_delay_lerp_inventory] = o_jellyfish_store[v_timer_lerp_inventory];
-      Land(inventory_swap(
-          self[v_x], self[v_y] - kSendAbove, o_jellyfish_store[v_depth] - kJellyfishTransmutatorFlightInFront,
-          o_jellyfish_store[v_id], kSendSpring, self[v_inventory_out], store, kLastSlotFirst));
+      Land(inventory_swap(self[v_x], self[v_y] - kSendAbove, o_jellyfish_store[v_depth] - kFlightInFront,
+                          o_jellyfish_store[v_id], kSendSpring, self[v_inventory_out], store,
+                          kLastSlotFirst));
     }
   }
   self[v_delay_inventory_add] = 0;
@@ -149,9 +145,9 @@ void Complete(tsl::Holder& self, bool p_many) {
       store[v_delay_sell_jellyfish] = f_max(store[v_delay_sell_jellyfish], store[v_timer_work] - 1);
     });
   if (!p_many && global[v_jellyfish_transmute_delay_sound] <= 0) {
-    play_sound_at(self[v_x], self[v_y], snd_transmutator_done, kJellyfishTransmutatorSoundPriority, undefined,
-                  kJellyfishTransmutatorPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
-    global[v_jellyfish_transmute_delay_sound] = kJellyfishTransmutatorSoundThrottle;
+    play_sound_at(self[v_x], self[v_y], snd_transmutator_done, kSoundPriority, undefined, kPitchSpread,
+                  undefined, 1 - global[v_skill_tree_ui_lerp]);
+    global[v_jellyfish_transmute_delay_sound] = kSoundThrottle;
   }
   const Value index = self[v_slot_id_to_transmute];
   const Value slots = Slots(self[v_inventory_in]);
@@ -163,7 +159,7 @@ void Complete(tsl::Holder& self, bool p_many) {
   inventory_slot_id_remove(slot, 1, false);
   slot[v_show_quantity] -= 1;
   slot[v_text_quantity] -= 1;
-  slot[v_delay_number_white] = kJellyfishTransmutatorNumberFlash;
+  slot[v_delay_number_white] = kNumberFlash;
   JellyfishTransmutatorPop(slot);
   if (slot[v_jellyfish][v_quantity] <= 0) {
     f_array_delete(slots, index, 1);
@@ -185,15 +181,14 @@ Value FinishedOnly() {
   return tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_jellyfish_transmutator_Create_0, nullptr);
 }
 
-}  // namespace
-
 // transmutator_jellyfish_filter(jellyfish): below the target type.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_jellyfish_transmutator_Create_0, jellyfish) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_1_40_tsl_Object_o_jellyfish_transmutator_Create_0,
+              jellyfish) {
   return bool(jellyfish[v_type] < self[v_jellyfish_transmutation_type]);
 }
 
 // can_interact(): the station usable, the player free, and a jellyfish to bring or to take.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_2_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   if (!self[v_can_be_used] || !self[v_player][v_can_interact]) return false;
   const Value own = self[v_player][v_inventory];
   self[v_player_has_jellyfish_to_store] = inventory_slot_to_swap(own, self[v_inventory_in], undefined,
@@ -206,7 +201,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
 
 // get_store_work_time(): the slot to transmute and its work time, the auto output's next send;
 // the steps to the nearer of the two, or -1.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_3_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_slot_id_to_transmute] = ChooseInput(self);
   ChooseOutput(self);
   if (self[v_slot_id_to_transmute] == -1) {
@@ -226,7 +221,8 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
 
 // store_work(steps): the auto output's send and the transmutation advanced; -1 with nothing in
 // the machine.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_transmutator_Create_0, steps)->Value {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_4_40_tsl_Object_o_jellyfish_transmutator_Create_0, steps)
+    ->Value {
   const bool many = steps > 1;
   self[v_jellyfish_transmutating_new_sprite] = -1;
   self[v_jellyfish_transmutating_type] = -1;
@@ -246,7 +242,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_transmutator_Create_0, steps)->Va
 }
 
 // store_jellyfish(): one jellyfish in from the player, one finished out to the player.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_lerp_guide_arrow_goal] = 0;
   if (self[v_player_has_jellyfish_to_store]) {
     tsl::With(par_player, [] {
@@ -254,30 +250,25 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
       giver[v_springxscale] = kTakeSquash;
       giver[v_springyscale] = 1 / giver[v_springxscale];
     });
-    inventory_swap(par_player[v_x], par_player[v_y] - kJellyfishTransmutatorGiverAbove,
-                   self[v_depth] + kJellyfishTransmutatorFlightInFront * f_choose(-1, 1), self[v_id],
-                   kBringSpring, self[v_player][v_inventory], self[v_inventory_in], kLastSlotFirst,
+    inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
+                   self[v_depth] + kFlightInFront * f_choose(-1, 1), self[v_id], kBringSpring,
+                   self[v_player][v_inventory], self[v_inventory_in], kLastSlotFirst,
                    self[v_transmutator_jellyfish_filter]);
   }
   if (self[v_player_has_jellyfish_to_take]) {
     self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    Land(inventory_swap(self[v_x], self[v_y] - kJellyfishTransmutatorGiverAbove,
-                        self[v_player][v_depth] + kJellyfishTransmutatorFlightInFront * f_choose(-1, 1),
-                        self[v_player][v_id], kTakeSpring, self[v_inventory_out], self[v_player][v_inventory],
-                        kLastSlotFirst));
+    Land(inventory_swap(self[v_x], self[v_y] - kGiverAbove,
+                        self[v_player][v_depth] + kFlightInFront * f_choose(-1, 1), self[v_player][v_id],
+                        kTakeSpring, self[v_inventory_out], self[v_player][v_inventory], kLastSlotFirst));
   }
 }
 
 // jellyfish_transmutate_effect(): the burst in the target type's colour and the pops.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   const Value part =
       create_part_system(self[v_x], self[v_y] - kBurstAbove, self[v_depth] + 1, ps_transmutator_done);
-  f_part_system_color(part,
-                      self[v_jellyfish_transmutation_type] == kJellyfishTransmutatorGoldType
-                          ? kJellyfishTransmutatorGold
-                          : kPaleCyan,
-                      1);
+  f_part_system_color(part, self[v_jellyfish_transmutation_type] == kGoldType ? kGold : kPaleCyan, 1);
   self[v_jt_spring_xscl] = kJellyfishPop;
   self[v_jt_spring_yscl] = 1 / self[v_jt_spring_xscl];
   self[v_springxscale] = kMachinePop;
@@ -288,6 +279,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_npc_yscl] = 1 / kAttendantPop;
 }
 
+}  // namespace game::jellyfish_transmutator
+
 // The station's three looks: idle, working, broken.
 TSL_CONSTRUCTOR(___struct___7_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_idle] = s_transmutator_idle;
@@ -295,18 +288,21 @@ TSL_CONSTRUCTOR(___struct___7_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_destroy] = s_transmutator_destroy;
 }
 
+namespace game::jellyfish_transmutator {
+
 // repair_self(): in service again, with its sound, a flash, a squash and debris.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_8_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_state] = "idle"_s;
   game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
 
 // The filter of what the player may take back: finished jellyfish, above the commonest type.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_jellyfish_transmutator_Create_0, jellyfish) {
+TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_9_40_tsl_Object_o_jellyfish_transmutator_Create_0,
+              jellyfish) {
   return bool(jellyfish[v_type] > 0);
 }
 
-TSL_EVENT(o_jellyfish_transmutator, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_transmutator, o_jellyfish_transmutator, Create, 0) {
   self[v_state] = "idle"_s;
   self[v_transmutator_jellyfish_filter] =
       tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_jellyfish_transmutator_Create_0, self);
@@ -326,8 +322,7 @@ TSL_EVENT(o_jellyfish_transmutator, Create, 0) {
   self[v_delay_transmute_jellyfish] = global[v_delay_transmute_jellyfish];
   global[v_delay_transmute_jellyfish] = 0;
   self[v_progress_transmute_jellyfish] = 0;
-  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishTransmutatorPieRadius, kJellyfishTransmutatorPieHole,
-                                            kJellyfishTransmutatorPieFrames, kJellyfishTransmutatorPieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieHole, kPieFrames, kPieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   self[v_jellyfish_transmutate_effect] =
       tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_jellyfish_transmutator_Create_0, self);
@@ -365,14 +360,16 @@ TSL_EVENT(o_jellyfish_transmutator, Create, 0) {
     self[*variable][v_slot_sprite] = s_transmutator_inventory_slot;
   }
   game::hub::RestSprings(self);
-  self[v_range] = kJellyfishTransmutatorRange;
+  self[v_range] = kRange;
   self[v_range_xoffset] = 0;
   self[v_range_yoffset] = 0;
 }
 
 // Clean Up: the progress pie made at run time and the working sound go with the station.
-TSL_EVENT(o_jellyfish_transmutator, CleanUp, 0) {
+TSL_EVENT_IN(game::jellyfish_transmutator, o_jellyfish_transmutator, CleanUp, 0) {
   if (f_sprite_exists(self[v_pie_ui_sprite])) f_sprite_delete(self[v_pie_ui_sprite]);
   if (self[v_working_sound] != -1 && f_audio_is_playing(self[v_working_sound]))
     f_audio_stop_sound(self[v_working_sound]);
 }
+
+}  // namespace game::jellyfish_transmutator

@@ -10,31 +10,26 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::jellyfish_transmutator_step {
 
-constexpr int32_t kJellyfishTransmutatorStepSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kLeverPitchSpread = 0.02;
 // The machine's animation: its pace, the rocking, the shake past three quarters, the fade-in.
-constexpr double kPaceLow = 0.2, kRock = 20, kJellyfishTransmutatorStepSpringAngle = 0.5,
-                 kSpringAngleRate = 0.1, kShakeFrom = 0.75;
-constexpr double kTimeBase = 3, kTimeByPace = 9, kJellyfishTransmutatorStepFadeBase = 0.1,
-                 kJellyfishTransmutatorStepFadeGrowth = 0.2, kFrameBase = 0.2;
-constexpr double kJellyfishTransmutatorStepJellyfishPop = 1.4, kJellyfishTransmutatorStepAttendantPop = 1.2;
-constexpr double kLeverFrame = 3, kLeverPitch = 0.05, kJellyfishTransmutatorStepWorkerX = 60;
-constexpr double kJellyfishTransmutatorStepWorkPitch = 0.8, kWorkPitchByPace = 0.4;
+constexpr double kPaceLow = 0.2, kRock = 20, kSpringAngle = 0.5, kSpringAngleRate = 0.1, kShakeFrom = 0.75;
+constexpr double kTimeBase = 3, kTimeByPace = 9, kFadeBase = 0.1, kFadeGrowth = 0.2, kFrameBase = 0.2;
+constexpr double kJellyfishPop = 1.4, kAttendantPop = 1.2;
+constexpr double kLeverFrame = 3, kLeverPitch = 0.05, kWorkerX = 60;
+constexpr double kWorkPitch = 0.8, kWorkPitchByPace = 0.4;
 // The drawing: the jellyfish above the machine, its size, its flash, the glow's frame rate, the
 // attendant's place.
-constexpr double kJellyfishX = 1, kJellyfishY = 45, kJellyfishScale = 0.95,
-                 kJellyfishTransmutatorStepFlashFade = 12, kGlowFrameTime = 30;
+constexpr double kJellyfishX = 1, kJellyfishY = 45, kJellyfishScale = 0.95, kFlashFade = 12,
+                 kGlowFrameTime = 30;
 constexpr double kAttendantX = 84, kAttendantY = 1;
-constexpr int32_t kWhiteFog = 16777215, kJellyfishTransmutatorStepWhite = -1,
-                  kJellyfishTransmutatorStepGoldType = 2, kAdditive = 1, kNormal = 0;
+constexpr int32_t kWhiteFog = 16777215, kWhiteAllBits = -1, kGoldType = 2, kAdditive = 1, kNormal = 0;
 // The panels: 10 pixels either side of the machine, two columns each, their bottom edges 82 above
 // it, rising 16 as they fade in; the station style with its pie.
-constexpr double kPanelGap = 10, kJellyfishTransmutatorStepPanelAbove = 82,
-                 kJellyfishTransmutatorStepPanelRise = 16;
-constexpr int32_t kJellyfishTransmutatorStepPanelColumns = 2, kJellyfishTransmutatorStepRowsFollow = -1,
-                  kStationStyle = 1;
+constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;
+constexpr int32_t kPanelColumns = 2, kRowsFollow = -1, kStationStyle = 1;
 constexpr int32_t kAnchorRightOrBottom = 1, kAnchorLeftOrTop = -1;
 
 bool ShowsJellyfish(const Value& p_inventory) {
@@ -53,8 +48,7 @@ void Machine(tsl::Holder& self, const Value& p_pace) {
   game::hub::StepSpring(self, v_jt_spring_yscl, v_jt_spring_yscl_spd);
   self[v_jt_angle] = f_dsin(self[v_jt_time]) * kRock * p_pace;
   self[v_jt_spring_angle_spd] =
-      f_lerp(self[v_jt_spring_angle_spd], -self[v_jt_spring_angle] * kJellyfishTransmutatorStepSpringAngle,
-             kSpringAngleRate);
+      f_lerp(self[v_jt_spring_angle_spd], -self[v_jt_spring_angle] * kSpringAngle, kSpringAngleRate);
   self[v_jt_spring_angle] += self[v_jt_spring_angle_spd];
   if (p_pace > kShakeFrom) {
     const Value shake = p_pace / 2;
@@ -64,9 +58,7 @@ void Machine(tsl::Holder& self, const Value& p_pace) {
     self[v_jt_shake_y] = sy * f_choose(-1, 1);
   }
   self[v_jt_time] += kTimeBase + kTimeByPace * p_pace;
-  self[v_jt_alpha] =
-      f_lerp(self[v_jt_alpha], 1,
-             kJellyfishTransmutatorStepFadeBase + kJellyfishTransmutatorStepFadeGrowth * self[v_jt_alpha]);
+  self[v_jt_alpha] = f_lerp(self[v_jt_alpha], 1, kFadeBase + kFadeGrowth * self[v_jt_alpha]);
   self[v_npc_frame] += kFrameBase + kFrameBase * p_pace;
 }
 
@@ -77,7 +69,7 @@ bool JellyfishTransmutatorStepIdle(tsl::Holder& self, const Value& p_pace) {
   self[v_show_inventory] = true;
   self[v_sprite_index] = self[v_sprites][v_idle];
   if (self[v_jellyfish_transmutating_sprite] != self[v_jellyfish_transmutating_new_sprite]) {
-    self[v_jt_spring_xscl] = kJellyfishTransmutatorStepJellyfishPop;
+    self[v_jt_spring_xscl] = kJellyfishPop;
     self[v_jt_spring_yscl] = 1 / self[v_jt_spring_xscl];
     self[v_jt_angle] = 0;
     self[v_jt_time] = 0;
@@ -93,9 +85,8 @@ bool JellyfishTransmutatorStepIdle(tsl::Holder& self, const Value& p_pace) {
   if (self[v_npc_sprite] == s_transmutator_worker_lever && self[v_npc_frame] >= kLeverFrame) {
     if (self[v_play_lever_sound]) {
       f_audio_stop_sound(snd_transmutator_lever);
-      play_sound_at(self[v_x] - kJellyfishTransmutatorStepWorkerX, self[v_y], snd_transmutator_lever,
-                    kJellyfishTransmutatorStepSoundPriority, 1 + kLeverPitch * p_pace, kLeverPitchSpread,
-                    undefined, 1 - global[v_skill_tree_ui_lerp]);
+      play_sound_at(self[v_x] - kWorkerX, self[v_y], snd_transmutator_lever, kSoundPriority,
+                    1 + kLeverPitch * p_pace, kLeverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
       self[v_play_lever_sound] = false;
     }
   } else {
@@ -103,7 +94,7 @@ bool JellyfishTransmutatorStepIdle(tsl::Holder& self, const Value& p_pace) {
   }
   if (self[v_npc_sprite] != look) {
     self[v_npc_sprite] = look;
-    self[v_npc_xscl] = kJellyfishTransmutatorStepAttendantPop;
+    self[v_npc_xscl] = kAttendantPop;
     self[v_npc_yscl] = 1 / self[v_npc_xscl];
   }
   return working;
@@ -112,11 +103,9 @@ bool JellyfishTransmutatorStepIdle(tsl::Holder& self, const Value& p_pace) {
 void JellyfishTransmutatorStepWorkingSound(tsl::Holder& self, bool p_working, const Value& p_pace) {
   if (p_working) {
     if (self[v_working_sound] == -1 || !f_audio_is_playing(self[v_working_sound]))
-      self[v_working_sound] = play_sound_at(self[v_x], self[v_y], snd_transmutator_working,
-                                            kJellyfishTransmutatorStepSoundPriority);
+      self[v_working_sound] = play_sound_at(self[v_x], self[v_y], snd_transmutator_working, kSoundPriority);
     if (!f_audio_is_playing(self[v_working_sound])) return;
-    f_audio_sound_pitch(self[v_working_sound],
-                        kJellyfishTransmutatorStepWorkPitch + p_pace * kWorkPitchByPace);
+    f_audio_sound_pitch(self[v_working_sound], kWorkPitch + p_pace * kWorkPitchByPace);
     f_audio_sound_gain(self[v_working_sound], sound_get_volume(1 - global[v_skill_tree_ui_lerp]), 0);
     return;
   }
@@ -136,25 +125,23 @@ void DrawJellyfish(tsl::Holder& self, const Value& p_sx, const Value& p_sy) {
   const Value ja = self[v_jt_angle] + self[v_jt_spring_angle];
   const Value sprite = self[v_jellyfish_transmutating_sprite];
   jellyfish_set_shader(self[v_jellyfish_transmutating_type]);
-  f_draw_sprite_ext(sprite, 0, jx, jy, jsx, jsy, ja, kJellyfishTransmutatorStepWhite, self[v_jt_alpha]);
+  f_draw_sprite_ext(sprite, 0, jx, jy, jsx, jsy, ja, kWhiteAllBits, self[v_jt_alpha]);
   f_shader_reset();
   jellyfish_set_shader(self[v_jellyfish_transmutation_type]);
-  f_draw_sprite_ext(sprite, 0, jx, jy, jsx, jsy, ja, kJellyfishTransmutatorStepWhite,
+  f_draw_sprite_ext(sprite, 0, jx, jy, jsx, jsy, ja, kWhiteAllBits,
                     self[v_jt_alpha] * self[v_progress_transmute_jellyfish]);
   f_shader_reset();
   if (self[v_jt_delay_white] > 0) {
     f_gpu_set_fog(true, kWhiteFog, 0, 1);
-    f_draw_sprite_ext(sprite, self[v_image_index], jx, jy, jsx, jsy, ja, kJellyfishTransmutatorStepWhite,
-                      self[v_jt_alpha] * self[v_jt_delay_white] / kJellyfishTransmutatorStepFlashFade);
+    f_draw_sprite_ext(sprite, self[v_image_index], jx, jy, jsx, jsy, ja, kWhiteAllBits,
+                      self[v_jt_alpha] * self[v_jt_delay_white] / kFlashFade);
     f_gpu_set_fog(false, kWhiteFog, 0, 1);
     self[v_jt_delay_white] -= 1;
   }
   f_gpu_set_blendmode(kAdditive);
-  const int32_t glow = self[v_jellyfish_transmutation_type] == kJellyfishTransmutatorStepGoldType
-                           ? s_jellyfish_magma_yellow_shock
-                           : s_jellyfish_magma_blue_shock;
-  f_draw_sprite_ext(glow, f_floor(global[v_time] / kGlowFrameTime), jx, jy, p_sx, p_sy, 0,
-                    kJellyfishTransmutatorStepWhite, 1);
+  const int32_t glow = self[v_jellyfish_transmutation_type] == kGoldType ? s_jellyfish_magma_yellow_shock
+                                                                         : s_jellyfish_magma_blue_shock;
+  f_draw_sprite_ext(glow, f_floor(global[v_time] / kGlowFrameTime), jx, jy, p_sx, p_sy, 0, kWhiteAllBits, 1);
   f_gpu_set_blendmode(kNormal);
 }
 
@@ -162,21 +149,17 @@ void DrawJellyfish(tsl::Holder& self, const Value& p_sx, const Value& p_sy) {
 // panel on the right, their bottom edges on one line that rises into place as they fade in.
 void DrawPanels(tsl::Holder& self) {
   const Value a = f_power(self[v_lerp_inventory], 2);
-  const Value line =
-      self[v_y] - kJellyfishTransmutatorStepPanelAbove + kJellyfishTransmutatorStepPanelRise * (1 - a);
-  inventory_draw(self[v_inventory_in], self[v_x] - kPanelGap, line, kJellyfishTransmutatorStepPanelColumns,
-                 kJellyfishTransmutatorStepRowsFollow, kAnchorRightOrBottom, kAnchorRightOrBottom, 1, a,
-                 kStationStyle, f_min(self[v_progress_transmute_jellyfish], 1));
+  const Value line = self[v_y] - kPanelAbove + kPanelRise * (1 - a);
+  inventory_draw(self[v_inventory_in], self[v_x] - kPanelGap, line, kPanelColumns, kRowsFollow,
+                 kAnchorRightOrBottom, kAnchorRightOrBottom, 1, a, kStationStyle,
+                 f_min(self[v_progress_transmute_jellyfish], 1));
   f_draw_sprite_ext(s_transmutator_arrow, 0, self[v_x], line - self[v_inventory_total_h] / 2, 1, 1, 0,
-                    kJellyfishTransmutatorStepWhite, a);
-  inventory_draw(self[v_inventory_out], self[v_x] + kPanelGap, line, kJellyfishTransmutatorStepPanelColumns,
-                 kJellyfishTransmutatorStepRowsFollow, kAnchorLeftOrTop, kAnchorRightOrBottom, 1, a,
-                 kStationStyle, 0);
+                    kWhiteAllBits, a);
+  inventory_draw(self[v_inventory_out], self[v_x] + kPanelGap, line, kPanelColumns, kRowsFollow,
+                 kAnchorLeftOrTop, kAnchorRightOrBottom, 1, a, kStationStyle, 0);
 }
 
-}  // namespace
-
-TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
+TSL_EVENT_IN(game::jellyfish_transmutator_step, o_jellyfish_transmutator, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -208,7 +191,7 @@ TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
   JellyfishTransmutatorStepWorkingSound(self, working, pace);
 }
 
-TSL_EVENT(o_jellyfish_transmutator, Draw, 0) {
+TSL_EVENT_IN(game::jellyfish_transmutator_step, o_jellyfish_transmutator, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   if (!global[v_dbg_hide_game_ui]) DrawPanels(self);
   const Value sx = self[v_imagexscale] * self[v_springxscale];
@@ -232,6 +215,7 @@ TSL_EVENT(o_jellyfish_transmutator, Draw, 0) {
   game::hub::DrawBroken(self, self[v_npc_frame]);
   if (self[v_state] == "idle"_s && self[v_do_draw_npc])
     f_draw_sprite_ext(self[v_npc_sprite], self[v_npc_frame], self[v_x] - kAttendantX, self[v_y] - kAttendantY,
-                      self[v_npc_xscl], self[v_npc_yscl], 0, kJellyfishTransmutatorStepWhite,
-                      self[v_image_alpha]);
+                      self[v_npc_xscl], self[v_npc_yscl], 0, kWhiteAllBits, self[v_image_alpha]);
 }
+
+}  // namespace game::jellyfish_transmutator_step

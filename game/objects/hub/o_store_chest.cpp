@@ -9,12 +9,12 @@
 #include "game/objects/hub/Chest.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::store_chest {
 
-constexpr double kStoreChestRange = 70;
-constexpr double kStoreChestBump = 1.2;
+constexpr double kRange = 70;
+constexpr double kBump = 1.2;
 constexpr int32_t kCounterFlash = 18;
-constexpr int32_t kStoreChestSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 // The upgrade to a safe: its flash and squash (its debris is every repair's).
 constexpr int32_t kSafeFlash = 48;
 constexpr double kSafeSquash = 1.4;
@@ -24,9 +24,9 @@ constexpr double kStartInterval = 8, kFloor = 2, kFastFloor = 1, kFastBonus = 4;
 // A coin: the coins a cycle, its place over a safe, its type.
 constexpr double kCycleCoins = 30, kBonusCoins = 1.5, kFewestCoins = 4;
 constexpr double kSafeCoinX = 2;
-constexpr int32_t kStoreChestShellCoin = 1;
+constexpr int32_t kShellCoin = 1;
 // The counter: above the chest (higher over a safe).
-constexpr double kStoreChestCounterAbove = 40, kSafeCounterAbove = 60;
+constexpr double kCounterAbove = 40, kSafeCounterAbove = 60;
 
 // The player's chest-speed bonus from the bought skills; none while the player has no such total.
 Value ChestSpeedBonus() {
@@ -46,13 +46,13 @@ void PayOutCoin(tsl::Holder& self, const Value& p_interval, const Value& p_floor
                            .value = f_min(1 + f_floor(n / w), n),
                            .pace = pace,
                            .x_shift = self[v_is_a_safe] ? kSafeCoinX : 0,
-                           .type = kStoreChestShellCoin,
+                           .type = kShellCoin,
                            .sprite_a = s_coin_shell_01,
                            .sprite_b = s_coin_shell_02,
                            .floor = p_floor});
 }
 
-}  // namespace
+}  // namespace game::store_chest
 
 // The two sprite sets: open and close.
 TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_store_chest_Create_0) {
@@ -64,34 +64,36 @@ TSL_CONSTRUCTOR(___struct___2_40_tsl_Object_o_store_chest_Create_0) {
   self[v_close] = s_store_safe_close;
 }
 
+namespace game::store_chest {
+
 // can_interact(): the player free to act and coins in the chest.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_store_chest_Create_0) {
+TSL_SCRIPT_IN(game::store_chest, anon_40_1_40_tsl_Object_o_store_chest_Create_0) {
   return bool(par_player[v_can_interact]) && global[v_store_shell_coins] > 0;
 }
 
 // store_coins(): the bump of a sale: the chest and its counter spring, the counter flashes.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_store_chest_Create_0) {
-  self[v_imagexscale] = kStoreChestBump;
-  self[v_imageyscale] = 1 / kStoreChestBump;
-  self[v_text_spring_xscl] = kStoreChestBump;
-  self[v_text_spring_yscl] = 1 / kStoreChestBump;
+TSL_SCRIPT_IN(game::store_chest, anon_40_2_40_tsl_Object_o_store_chest_Create_0) {
+  self[v_imagexscale] = kBump;
+  self[v_imageyscale] = 1 / kBump;
+  self[v_text_spring_xscl] = kBump;
+  self[v_text_spring_yscl] = 1 / kBump;
   self[v_text_delay_white] = kCounterFlash;
 }
 
 // repair_self(): the chest becomes the safe, with a flash, a squash and a shower of debris.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_store_chest_Create_0) {
+TSL_SCRIPT_IN(game::store_chest, anon_40_3_40_tsl_Object_o_store_chest_Create_0) {
   self[v_is_a_safe] = true;
   self[v_sprites] = self[v_safe_sprites];
   self[v_sprite_index] = self[v_safe_sprites][v_close];
   self[v_image_index] = self[v_image_number] - 1;
-  play_sound(snd_safe_upgrade, kStoreChestSoundPriority);
+  play_sound(snd_safe_upgrade, kSoundPriority);
   self[v_delay_white] = kSafeFlash;
   self[v_springxscale] = kSafeSquash;
   self[v_springyscale] = 1 / kSafeSquash;
   game::hub::ScatterRepairDebris(self[v_x], self[v_y], s_safe_debris_01, s_safe_debris_02);
 }
 
-TSL_EVENT(o_store_chest, Create, 0) {
+TSL_EVENT_IN(game::store_chest, o_store_chest, Create, 0) {
   self[v_is_a_safe] = bool(global[v_global_chest]);
   self[v_can_interact] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_store_chest_Create_0, self);
   self[v_base_sprites] = tsl::New(tsl_Script____struct___1_40_tsl_Object_o_store_chest_Create_0);
@@ -103,10 +105,10 @@ TSL_EVENT(o_store_chest, Create, 0) {
                                .store_method = tsl_Script_anon_40_2_40_tsl_Object_o_store_chest_Create_0,
                                .repair_method = tsl_Script_anon_40_3_40_tsl_Object_o_store_chest_Create_0,
                                .destroyed_sprite = self[v_base_sprites][v_close],
-                               .range = kStoreChestRange});
+                               .range = kRange});
 }
 
-TSL_EVENT(o_store_chest, Step, 0) {
+TSL_EVENT_IN(game::store_chest, o_store_chest, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -139,12 +141,12 @@ TSL_EVENT(o_store_chest, Step, 0) {
 }
 
 // The chest outlined, springing and flashing; its counter; its broken version.
-TSL_EVENT(o_store_chest, Draw, 0) {
+TSL_EVENT_IN(game::store_chest, o_store_chest, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
   // The counter sits higher over a safe.
   game::hub::DrawChest(self, true,
                        {.x = self[v_x],
-                        .y = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kStoreChestCounterAbove),
+                        .y = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kCounterAbove),
                         .icon = s_ui_shell,
                         .text = abbreviate_number(global[v_store_shell_coins]),
                         .xscale = self[v_text_spring_xscl],
@@ -152,3 +154,5 @@ TSL_EVENT(o_store_chest, Draw, 0) {
                         .alpha = self[v_text_alpha],
                         .white = self[v_text_delay_white]});
 }
+
+}  // namespace game::store_chest

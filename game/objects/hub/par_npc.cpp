@@ -10,11 +10,11 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::npc {
 
 // The entity kind of the island's inhabitants, and their life.
-constexpr int32_t kNpcType = 3;
-constexpr int32_t kNpcLife = 10;
+constexpr int32_t kType = 3;
+constexpr int32_t kLife = 10;
 constexpr int32_t kNoPicture = -1;
 // A bubble: its sound's priority and pitch spread, how long it stays up, the body's and the
 // bubble's squash when it appears.
@@ -59,7 +59,7 @@ Value ReferenceX(tsl::Holder& p_npc) {
   return p_npc[v_state] == "move"_s ? p_npc[v_point_goalx] : p_npc[v_x];
 }
 
-}  // namespace
+}  // namespace game::npc
 
 // interaction_step(self_turtle, other_turtle): one step of a scene.
 TSL_CONSTRUCTOR(interaction_step, self_turtle, other_turtle) {
@@ -67,9 +67,11 @@ TSL_CONSTRUCTOR(interaction_step, self_turtle, other_turtle) {
   self[v_other_turtle] = other_turtle;
 }
 
+namespace game::npc {
+
 // bubble_speak(sprite): the picture shown at once for 80 steps, with the speech sound and a squash
 // of body and bubble; a later call replaces it.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_Create_0, sprite) {
+TSL_SCRIPT_IN(game::npc, anon_40_1_40_tsl_Object_par_npc_Create_0, sprite) {
   play_sound_at(self[v_x], self[v_y], snd_npc_speak, kSpeakPriority, undefined, kSpeakPitchSpread);
   self[v_springxscale] = kSpeakSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
@@ -82,7 +84,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_Create_0, sprite) {
 
 // get_random_position(): point_goalx on the grid at a random spot of the turtles' areas, at most
 // ten tries to find one more than 24 pixels from every turtle; the last try stands otherwise.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_Create_0) {
+TSL_SCRIPT_IN(game::npc, anon_40_2_40_tsl_Object_par_npc_Create_0) {
   Value candidate = 0;
   for (int32_t attempt = 0; attempt < kGoalTries; ++attempt) {
     candidate = o_level_setup[v_get_random_area_position](o_level_setup[v_npc_areas])[0];
@@ -98,18 +100,18 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_Create_0) {
 }
 
 // self_draw(alpha = image_alpha): the body with its squash and spring.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_npc_Create_0, alpha) {
+TSL_SCRIPT_IN(game::npc, anon_40_3_40_tsl_Object_par_npc_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y],
                     self[v_imagexscale] * self[v_springxscale], self[v_imageyscale] * self[v_springyscale],
                     self[v_imageangle], self[v_image_blend], alpha);
 }
 
-TSL_EVENT(par_npc, Create, 0) {
+TSL_EVENT_IN(game::npc, par_npc, Create, 0) {
   f_event_inherited();
   self[v_sidex] = f_choose(-1, 1);
-  self[v_type] = kNpcType;
-  self[v_life] = kNpcLife;
+  self[v_type] = kType;
+  self[v_life] = kLife;
   self[v_just_exited_house] = false;
   self[v_last_state] = ""_s;
   self[v_walk_speed] = 1;
@@ -141,34 +143,32 @@ TSL_EVENT(par_npc, Create, 0) {
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_npc_Create_0, self);
 }
 
-namespace {
-
 // A kind's Create: its two body sprites, then its parents'.
 void NpcKind(tsl::Holder& self, int32_t p_idle, int32_t p_move) {
   self[v_sprites] = tsl::NewStruct({{v_idle, p_idle}, {v_move, p_move}});
   f_event_inherited();
 }
 
-}  // namespace
-
-TSL_EVENT(o_npc_01, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_01, Create, 0) {
   NpcKind(self, s_npc_01_idle, s_npc_01_move);
 }
-TSL_EVENT(o_npc_02, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_02, Create, 0) {
   NpcKind(self, s_npc_02_idle, s_npc_02_move);
 }
-TSL_EVENT(o_npc_03, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_03, Create, 0) {
   NpcKind(self, s_npc_03_idle, s_npc_03_move);
 }
-TSL_EVENT(o_npc_04, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_04, Create, 0) {
   NpcKind(self, s_npc_04_idle, s_npc_04_move);
 }
-TSL_EVENT(o_npc_05, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_05, Create, 0) {
   NpcKind(self, s_npc_05_idle, s_npc_05_move);
 }
-TSL_EVENT(o_npc_06, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_06, Create, 0) {
   NpcKind(self, s_npc_06_idle, s_npc_06_move);
 }
-TSL_EVENT(o_npc_07, Create, 0) {
+TSL_EVENT_IN(game::npc, o_npc_07, Create, 0) {
   NpcKind(self, s_npc_07_idle, s_npc_07_move);
 }
+
+}  // namespace game::npc

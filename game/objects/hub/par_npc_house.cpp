@@ -12,7 +12,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::npc_house {
 
 constexpr double kDoorSpeed = 0.2;
 // The steps the house stays open after a turtle went in or came out.
@@ -21,13 +21,13 @@ constexpr int32_t kKeptOpenAfterEntry = 6, kKeptOpenAfterExit = 2;
 constexpr int32_t kReleaseGap = 120;
 constexpr double kVisitSquash = 1.2;
 // Its sounds' priority and pitch spread.
-constexpr int32_t kNpcHouseSoundPriority = 2;
-constexpr double kNpcHousePitchSpread = 0.05;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05;
 // The squash's easing and spring (pull, lerp factor).
-constexpr double kSquashEase = 0.2, kNpcHouseSpringPull = 0.5, kNpcHouseSpringLerp = 0.15;
+constexpr double kSquashEase = 0.2, kSpringPull = 0.5, kSpringLerp = 0.15;
 
 void HouseSound(tsl::Holder& self, int32_t p_sound) {
-  play_sound_at(self[v_x], self[v_y], p_sound, kNpcHouseSoundPriority, undefined, kNpcHousePitchSpread);
+  play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, kPitchSpread);
 }
 
 void Bulge(tsl::Holder& self) {
@@ -98,7 +98,7 @@ void DrawHouse(tsl::Holder& self, const Value& p_sprite, const Value& p_alpha) {
                     p_alpha);
 }
 
-}  // namespace
+}  // namespace game::npc_house
 
 // stored_npc(object_index, timer): a turtle kept in a house.
 TSL_CONSTRUCTOR(stored_npc, object_index, timer) {
@@ -106,9 +106,11 @@ TSL_CONSTRUCTOR(stored_npc, object_index, timer) {
   self[v_timer] = timer;
 }
 
+namespace game::npc_house {
+
 // enter_house(npc): the turtle goes in (its sound cut short and started again), is destroyed and
 // kept for 300 to 600 steps; the house bulges and stays open a little.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_house_Create_0, npc) {
+TSL_SCRIPT_IN(game::npc_house, anon_40_1_40_tsl_Object_par_npc_house_Create_0, npc) {
   f_audio_stop_sound(snd_npc_house_enter);
   HouseSound(self, snd_npc_house_enter);
   self[v_delay_house_kept_open] = kKeptOpenAfterEntry;
@@ -121,7 +123,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_house_Create_0, npc) {
 
 // exit_house(record): a new turtle of the record's kind at the door, on the ground line of the
 // turtles' areas, just out of a house.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_house_Create_0, record) {
+TSL_SCRIPT_IN(game::npc_house, anon_40_2_40_tsl_Object_par_npc_house_Create_0, record) {
   self[v_delay_house_kept_open] = kKeptOpenAfterExit;
   f_audio_stop_sound(snd_npc_house_exit);
   HouseSound(self, snd_npc_house_exit);
@@ -133,12 +135,12 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_house_Create_0, record) {
 }
 
 // self_draw(alpha = image_alpha): the house, mirrored by its placement.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_npc_house_Create_0, alpha) {
+TSL_SCRIPT_IN(game::npc_house, anon_40_3_40_tsl_Object_par_npc_house_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   DrawHouse(self, self[v_sprite_index], alpha);
 }
 
-TSL_EVENT(par_npc_house, Create, 0) {
+TSL_EVENT_IN(game::npc_house, par_npc_house, Create, 0) {
   self[v_state] = "close"_s;
   self[v_can_be_used] = true;
   self[v_is_fully_open] = false;
@@ -160,7 +162,7 @@ TSL_EVENT(par_npc_house, Create, 0) {
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_npc_house_Create_0, self);
 }
 
-TSL_EVENT(par_npc_house, Step, 0) {
+TSL_EVENT_IN(game::npc_house, par_npc_house, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) {
     self[v_image_speed] = 0;
     return;
@@ -182,20 +184,18 @@ TSL_EVENT(par_npc_house, Step, 0) {
   self[v_imagexscale] = f_lerp(self[v_imagexscale], f_sign(self[v_imagexscale]), kSquashEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], f_sign(self[v_imageyscale]), kSquashEase);
   self[v_springxscale_spd] =
-      f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
+      f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kSpringPull, kSpringLerp);
   self[v_springyscale_spd] =
-      f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
+      f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kSpringPull, kSpringLerp);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
 }
 
 // The house, and over it its ruins fading in as the house fades out.
-TSL_EVENT(par_npc_house, Draw, 0) {
+TSL_EVENT_IN(game::npc_house, par_npc_house, Draw, 0) {
   if (!global[v_skill_tree_disable_draw]) self[v_self_draw]();
   if (self[v_draw_destroied_version]) DrawHouse(self, self[v_abandoned_sprite], 1 - self[v_image_alpha]);
 }
-
-namespace {
 
 // A house's Create: the parent's, then its ruins' sprite.
 void HouseKind(tsl::Holder& self, int32_t p_abandoned) {
@@ -203,14 +203,14 @@ void HouseKind(tsl::Holder& self, int32_t p_abandoned) {
   self[v_abandoned_sprite] = p_abandoned;
 }
 
-}  // namespace
-
-TSL_EVENT(o_npc_house_01, Create, 0) {
+TSL_EVENT_IN(game::npc_house, o_npc_house_01, Create, 0) {
   HouseKind(self, s_npc_house_01_abandoned);
 }
-TSL_EVENT(o_npc_house_02, Create, 0) {
+TSL_EVENT_IN(game::npc_house, o_npc_house_02, Create, 0) {
   HouseKind(self, s_npc_house_02_abandoned);
 }
-TSL_EVENT(o_npc_house_03, Create, 0) {
+TSL_EVENT_IN(game::npc_house, o_npc_house_03, Create, 0) {
   HouseKind(self, s_npc_house_03_abandoned);
 }
+
+}  // namespace game::npc_house

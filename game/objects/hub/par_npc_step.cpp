@@ -15,10 +15,10 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::npc_step {
 
 // The player's distances: near (turns the turtle, holds its pause), and the least for a wave.
-constexpr double kNpcStepReach = 40, kCloseLimit = 8;
+constexpr double kReach = 40, kCloseLimit = 8;
 // During a scene, a partner farther than this lets the turtle turn to the player.
 constexpr double kPartnerRange = 128;
 // Chances, in percent, at the end of a pause: a scene, a house.
@@ -31,7 +31,7 @@ constexpr int32_t kFirstSceneStep = 15;
 constexpr int32_t kHouseEntryDelay = 6;
 constexpr double kHouseStop = 4;
 // A leader stops this far from its partner (the player's reach).
-constexpr double kSceneStop = kNpcStepReach;
+constexpr double kSceneStop = kReach;
 // Turning about while standing: the steps first, then the chance per step in percent.
 constexpr int32_t kRandomTurnFrom = 10;
 constexpr double kRandomTurnChance = 0.1;
@@ -47,7 +47,7 @@ constexpr double kFootstepPitchSpread = 0.1, kFootstepGain = 0.3;
 constexpr double kSideBias = 0.0001;
 // The bubble's place over the turtle: sideways, above, and how far it sinks as it fades.
 constexpr double kBubbleAside = 7, kBubbleAbove = 40, kBubbleSink = 8;
-constexpr int32_t kNpcStepNoPicture = -1;
+constexpr int32_t kNoPicture = -1;
 constexpr int32_t kBlendWhite = -1;
 
 // What one Step knows across its parts.
@@ -162,7 +162,7 @@ void NpcStepIdle(tsl::Holder& self, StepState& r_step) {
     if (self[v_just_exited_house]) self[v_timer_idle] = 10 + f_choose(20, 30, 40);
   }
   const Value distance = PlayerDistance(self, r_step);
-  if (distance > kNpcStepReach) {
+  if (distance > kReach) {
     if (CountDown(self, v_timer_idle) <= 0) DecideNext(self, house_chance);
   } else {
     NoticePlayer(self, r_step, distance);
@@ -225,8 +225,8 @@ void PlaySceneStep(tsl::Holder& self, const Value& p_steps) {
   if (CountDown(self, v_delay_interaction) > 0) return;
   const Value step = p_steps[0];
   const Value partner = self[v_npc_to_interact];
-  if (step[v_self_turtle] != kNpcStepNoPicture) self[v_bubble_speak](step[v_self_turtle]);
-  if (step[v_other_turtle] != kNpcStepNoPicture) partner[v_bubble_speak](step[v_other_turtle]);
+  if (step[v_self_turtle] != kNoPicture) self[v_bubble_speak](step[v_self_turtle]);
+  if (step[v_other_turtle] != kNoPicture) partner[v_bubble_speak](step[v_other_turtle]);
   f_array_delete(p_steps, 0, 1);
   self[v_delay_interaction] = f_max(self[v_delay_bubble], partner[v_delay_bubble]) + f_choose(30, 40, 45);
 }
@@ -256,7 +256,7 @@ void Interaction(tsl::Holder& self, StepState& r_step) {
   const bool partner_far = !f_instance_exists(self[v_npc_to_interact]) ||
                            f_point_distance(self[v_x], self[v_y], self[v_npc_to_interact][v_x],
                                             self[v_npc_to_interact][v_y]) > kPartnerRange;
-  if (distance <= kNpcStepReach && partner_far) NoticePlayer(self, r_step, distance);
+  if (distance <= kReach && partner_far) NoticePlayer(self, r_step, distance);
   CountAnswer(self);
 }
 
@@ -307,9 +307,7 @@ void StepBubble(tsl::Holder& self) {
   self[v_bubble_yscl] += self[v_bubble_yscl_spd];
 }
 
-}  // namespace
-
-TSL_EVENT(par_npc, Step, 0) {
+TSL_EVENT_IN(game::npc_step, par_npc, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) {
     self[v_image_speed] = 0;
     return;
@@ -333,8 +331,8 @@ TSL_EVENT(par_npc, Step, 0) {
 }
 
 // The speech bubble: frame 0 facing right, 1 facing left, 40 pixels up and sinking as it fades.
-TSL_EVENT(par_npc, Draw, 73) {
-  if (self[v_bubble_sprite] == kNpcStepNoPicture || global[v_skill_tree_disable_draw]) return;
+TSL_EVENT_IN(game::npc_step, par_npc, Draw, 73) {
+  if (self[v_bubble_sprite] == kNoPicture || global[v_skill_tree_disable_draw]) return;
   const Value frame = (1 - self[v_sidex]) / 2;
   const Value bubble_x = self[v_x] + kBubbleAside * self[v_sidex];
   const Value bubble_y = self[v_y] - kBubbleAbove + kBubbleSink * (1 - self[v_bubble_lerp]);
@@ -343,6 +341,8 @@ TSL_EVENT(par_npc, Draw, 73) {
                     self[v_bubble_yscl], 0, kBlendWhite, alpha);
 }
 
-TSL_EVENT(par_npc, Draw, 0) {
+TSL_EVENT_IN(game::npc_step, par_npc, Draw, 0) {
   if (!global[v_skill_tree_disable_draw]) f_event_inherited();
 }
+
+}  // namespace game::npc_step

@@ -13,13 +13,13 @@
 #include "game/Game_Names.h"
 #include "game/objects/input/Controls_Layout.h"
 
-namespace {
+namespace game::controls::object {
 
 constexpr int32_t kPanelDepth = -15100;
 constexpr int32_t kKeyboardAndMouse = 0;
 constexpr int32_t kNotPressed = -1;
 constexpr int32_t kNotYet = -1;
-constexpr int32_t kControlsAlignLeft = 0;
+constexpr int32_t kAlignLeft = 0;
 // The action that may share its input with another: it takes the input and hands nothing back.
 constexpr const char* kSharedAction = "open_skilltree";
 
@@ -66,11 +66,9 @@ void Bind(tsl::Holder& self, const Value& p_pressed) {
   f_variable_struct_set(map, action, p_pressed);
 }
 
-}  // namespace
-
 // set_buttons(): every button made anew for the family in use: the rows in the order of the
 // family's default list, the reset button and the back button, entering one after another.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_1_40_tsl_Object_o_controls_Create_0) {
   self[v_buttons] = tsl::NewArray();
   tsl::With(o_button, [] { tsl::Context::Innermost()->Self()[v_destroy] = true; });
   const Value manager = Manager();
@@ -97,12 +95,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
   back[v_is_back] = true;
   back[v_is_reset] = false;
   adapt_buttons(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_controls_Create_0, self));
-  reset[v_text_formath] = kControlsAlignLeft;
-  back[v_text_formath] = kControlsAlignLeft;
+  reset[v_text_formath] = kAlignLeft;
+  back[v_text_formath] = kAlignLeft;
 }
 
 // The row set-up: idle, a push button that starts a capture when activated.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_2_40_tsl_Object_o_controls_Create_0) {
   self[v_is_swapping_inputs] = false;
   self[v_reset_buttons] = false;
   self[v_is_reset] = false;
@@ -113,7 +111,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_controls_Create_0) {
 }
 
 // A row's action: it waits for an input, unless another row already does.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_3_40_tsl_Object_o_controls_Create_0) {
   const Value manager = Manager();
   if (manager[v_is_swapping_inputs]) return;
   self[v_always_selected] = true;
@@ -124,7 +122,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_controls_Create_0) {
 // A row's capture step, first in each of its Steps: the buttons come back the step after a catch;
 // a waiting row holds the others unavailable and binds the first input of the family pressed,
 // then writes Inputs.json.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_4_40_tsl_Object_o_controls_Create_0) {
   if (self[v_reset_buttons]) {
     SetButtonsAvailable(true);
     self[v_set_available](true);
@@ -146,7 +144,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_controls_Create_0) {
 }
 
 // The reset button's set-up: asks first, then asks the panel for a reset.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_6_40_tsl_Object_o_controls_Create_0) {
   self[v_is_back] = false;
   self[v_is_reset] = true;
   self[v_confirm] = true;
@@ -155,20 +153,20 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_controls_Create_0) {
 }
 
 // The reset button's action: the panel resets in its next Begin Step.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_7_40_tsl_Object_o_controls_Create_0) {
   self[v_creator][v_do_reset_input_map] = true;
 }
 
 // The back button's action: the menu goes back a page, with its own sound.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_8_40_tsl_Object_o_controls_Create_0) {
   f_audio_stop_sound(snd_button_confirm);
   par_menu[v_back_menu_page]();
 }
 
 // The finishing step of every new button: one column on the left, its row the button's place,
 // and the menus' entrance.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_controls_Create_0, index) {
-  self[v_formath] = kControlsAlignLeft;
+TSL_SCRIPT_IN(game::controls::object, anon_40_9_40_tsl_Object_o_controls_Create_0, index) {
+  self[v_formath] = kAlignLeft;
   self[v_selector][v_xpos] = 0;
   self[v_selector][v_ypos] = self[v_order_index];
   f_method(self, par_menu[v_effect_setting])(index);
@@ -176,7 +174,7 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_controls_Create_0, index) {
 
 // reset_input_map(): the map of the family in use back to its defaults, both maps written, the
 // buttons made anew.
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_controls_Create_0) {
+TSL_SCRIPT_IN(game::controls::object, anon_40_10_40_tsl_Object_o_controls_Create_0) {
   const Value manager = Manager();
   const bool keyboard = manager[v_state] == kKeyboardAndMouse;
   const tsl::Variable& map = keyboard ? v_keyboard_and_mouse_map : v_gamepad_map;
@@ -186,7 +184,7 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_controls_Create_0) {
   self[v_set_buttons]();
 }
 
-TSL_EVENT(o_controls, Create, 0) {
+TSL_EVENT_IN(game::controls::object, o_controls, Create, 0) {
   self[v_depth] = kPanelDepth;
   self[v_my_input_state] = Manager()[v_state];
   self[v_destroy] = false;
@@ -205,7 +203,7 @@ TSL_EVENT(o_controls, Create, 0) {
 
 // Begin Step: a reset asked for, or rows made anew for a family that took over; the column laid
 // out afresh; the panel goes when asked, else the menu cursor spans its buttons.
-TSL_EVENT(o_controls, Step, 1) {
+TSL_EVENT_IN(game::controls::object, o_controls, Step, 1) {
   const Value manager = Manager();
   if (self[v_do_reset_input_map])
     self[v_reset_input_map]();
@@ -220,3 +218,5 @@ TSL_EVENT(o_controls, Step, 1) {
   }
   global[v_menu_pos][v_ysize] = f_array_length(self[v_buttons]) - 1;
 }
+
+}  // namespace game::controls::object

@@ -6,8 +6,9 @@
 // or left edge.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::cursor {
 
 // Steps an idle cursor stays before it fades out.
 constexpr int32_t kIdleSteps = 60;
@@ -18,13 +19,10 @@ constexpr double kFadeOut = 0.12;
 // The opacity at or below which nothing is drawn.
 constexpr double kVisibleAlpha = 0.01;
 // The blend that leaves the sprite's colours as they are.
-constexpr int32_t kCursorWhite = 0xFFFFFF;
 // Where the cursor stands before the first mouse position is read.
 constexpr int32_t kOffScreen = -500;
 
-}  // namespace
-
-TSL_EVENT(o_cursor, Create, 0) {
+TSL_EVENT_IN(game::cursor, o_cursor, Create, 0) {
   self[v_xgui] = kOffScreen;
   self[v_ygui] = kOffScreen;
   self[v_old_x] = self[v_xgui];
@@ -35,7 +33,7 @@ TSL_EVENT(o_cursor, Create, 0) {
   self[v_invisible_frames] = 0;
 }
 
-TSL_EVENT(o_cursor, Step, 0) {
+TSL_EVENT_IN(game::cursor, o_cursor, Step, 0) {
   self[v_xgui] = f_device_mouse_x_to_gui(0);
   self[v_ygui] = f_device_mouse_y_to_gui(0);
   self[v_has_moved] =
@@ -60,7 +58,7 @@ TSL_EVENT(o_cursor, Step, 0) {
 }
 
 // Draw GUI End: the cursor over everything else.
-TSL_EVENT(o_cursor, Draw, 75) {
+TSL_EVENT_IN(game::cursor, o_cursor, Draw, 75) {
   if (self[v_invisible_frames] > 0) {
     self[v_invisible_frames] -= 1;
     return;
@@ -68,5 +66,7 @@ TSL_EVENT(o_cursor, Draw, 75) {
   if (global[v_room] != rm_logo && self[v_image_alpha] > kVisibleAlpha && !global[v_is_platform_mobile] &&
       self[v_xgui] > 0 && self[v_ygui] > 0)
     f_draw_sprite_ext(s_cursor, self[v_image_index], self[v_xgui], self[v_ygui], global[v_ui_scale],
-                      global[v_ui_scale], self[v_image_angle], kCursorWhite, self[v_image_alpha]);
+                      global[v_ui_scale], self[v_image_angle], kWhite, self[v_image_alpha]);
 }
+
+}  // namespace game::cursor

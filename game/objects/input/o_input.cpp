@@ -8,7 +8,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::input {
 
 // A stick tilt that counts as full, the tilt past which movement counts as horizontal, and the
 // tilt past which a direction moves the menus.
@@ -275,11 +275,9 @@ void GamepadState(tsl::Holder& self) {
   self[v_ui_back] = self[v_back] || f_gamepad_button_check_pressed(pad, gp_start);
 }
 
-}  // namespace
-
 // add_missing_inputs_to_map(map, family): binds every default action of the family that the map
 // holds no record for; existing bindings stay whatever they hold.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_input_Create_0, map, family) {
+TSL_SCRIPT_IN(game::input, anon_40_1_40_tsl_Object_o_input_Create_0, map, family) {
   const Value defaults = f_variable_struct_get(global[v_map_inputs], family);
   const int32_t count = f_is_array(defaults) ? f_array_length(defaults).Int() : 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -291,7 +289,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_input_Create_0, map, family) {
 
 // connected_gamepads(): takes up one newly connected pad (with the dead zone), or drops one that
 // went away; pads that appear together are taken up over successive frames, lowest first.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_input_Create_0) {
+TSL_SCRIPT_IN(game::input, anon_40_2_40_tsl_Object_o_input_Create_0) {
   for (Value pad = 0; pad < f_gamepad_get_device_count(); ++pad) {
     const Value index = f_ds_list_find_index(self[v_gamepad_devices], pad);
     const bool connected = bool(f_gamepad_is_connected(pad));
@@ -308,7 +306,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_input_Create_0) {
 }
 
 // switch_to_keyboard(): the keyboard and mouse become the device family in use.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_input_Step_1) {
+TSL_SCRIPT_IN(game::input, anon_40_1_40_tsl_Object_o_input_Step_1) {
   self[v_state] = f_int64(0);
   self[v_gamepad_device] = -1;
   self[v_input_guide] = self[v_input_guides][v_pc];
@@ -316,7 +314,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_input_Step_1) {
 
 // switch_to_gamepad(device): the pad becomes the device family in use; its description decides
 // between the PlayStation and the Xbox names and glyphs.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_input_Step_1, device) {
+TSL_SCRIPT_IN(game::input, anon_40_2_40_tsl_Object_o_input_Step_1, device) {
   self[v_state] = f_int64(1);
   self[v_gamepad_device] = device;
   const Value description = f_string_lower(f_gamepad_get_description(device));
@@ -332,7 +330,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_input_Step_1, device) {
   self[v_input_guide] = self[v_input_guides][playstation ? v_playstation : v_xbox];
 }
 
-TSL_EVENT(o_input, Create, 0) {
+TSL_EVENT_IN(game::input, o_input, Create, 0) {
   self[v_input_id] = 0;
   self[v_depth] = -15100;
   self[v_just_switched_input_mode] = false;
@@ -453,7 +451,7 @@ TSL_EVENT(o_input, Create, 0) {
 // Begin Step: the pad list, the device family in use (a pad whose start or face button was
 // released takes over; Enter on the keyboard gives it back), and this frame's flags of that
 // family.
-TSL_EVENT(o_input, Step, 1) {
+TSL_EVENT_IN(game::input, o_input, Step, 1) {
   self[v_just_switched_input_mode] = false;
   const Value state_before = self[v_state];
   const bool player_zero = self[v_input_id] == 0;
@@ -488,13 +486,15 @@ TSL_EVENT(o_input, Step, 1) {
 
 // Global pinch in: on the Steam Deck a pinch zooms out; the pinch distance becomes 150, which the
 // next Begin Step puts back to 1 there.
-TSL_EVENT(o_input, Gesture, 71) {
+TSL_EVENT_IN(game::input, o_input, Gesture, 71) {
   if (global[v_is_steam_deck]) self[v_zoom_out] = true;
   f_gesture_pinch_distance(kPinchDistance);
 }
 
 // Global pinch out: on the Steam Deck a pinch zooms in.
-TSL_EVENT(o_input, Gesture, 72) {
+TSL_EVENT_IN(game::input, o_input, Gesture, 72) {
   if (global[v_is_steam_deck]) self[v_zoom_in] = true;
   f_gesture_pinch_distance(kPinchDistance);
 }
+
+}  // namespace game::input

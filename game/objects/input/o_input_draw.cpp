@@ -6,10 +6,10 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::input_draw {
 
-constexpr int32_t kInputDrawAlignStart = 0, kInputDrawAlignEnd = 2;
-constexpr int32_t kInputDrawKeyboardAndMouse = 0, kGamepad = 1;
+constexpr int32_t kAlignStart = 0, kAlignEnd = 2;
+constexpr int32_t kKeyboardAndMouse = 0, kGamepad = 1;
 constexpr int32_t kTitleFirstPage = 0;
 // The hint's inset from the interface's bottom-right corner.
 constexpr int32_t kHintRight = 7, kHintBottom = 2;
@@ -45,7 +45,7 @@ void DrawSkillTreeRow(const Value& p_manager) {
 // The title's hint, past its first page (or paused outside the game): how to switch to the pad
 // while the keyboard is in use and a pad is connected, how to switch back while a pad is in use.
 void DrawDeviceHint(const Value& p_manager) {
-  draw_set_align(kInputDrawAlignEnd, kInputDrawAlignEnd);
+  draw_set_align(kAlignEnd, kAlignEnd);
   const bool show = (f_instance_exists(o_menu) && o_menu[v_current_page] != kTitleFirstPage) ||
                     (!global[v_in_game] && global[v_pause]);
   const Value s = global[v_ui_scale];
@@ -54,21 +54,19 @@ void DrawDeviceHint(const Value& p_manager) {
   if (show) {
     const Value state = p_manager[v_state];
     Value key = undefined;
-    if (state == kInputDrawKeyboardAndMouse && !f_ds_list_empty(p_manager[v_gamepad_devices]))
+    if (state == kKeyboardAndMouse && !f_ds_list_empty(p_manager[v_gamepad_devices]))
       key = "controls_switch_gamepad"_s;
     else if (state == kGamepad)
       key = "controls_switch_keyboard"_s;
     if (!key.IsUndefined())
       draw_text_outline(x, y, f_ds_map_find_value(global[v_string_map], key), s / 2, s / 2);
   }
-  draw_set_align(kInputDrawAlignStart, kInputDrawAlignStart);
+  draw_set_align(kAlignStart, kAlignStart);
 }
-
-}  // namespace
 
 // Draw GUI: nothing during the invisible frames; the rows unless the debug switch hides them; the
 // title room's hint (never on the Steam Deck).
-TSL_EVENT(o_input, Draw, 64) {
+TSL_EVENT_IN(game::input_draw, o_input, Draw, 64) {
   if (self[v_invisible_frames] > 0) {
     self[v_invisible_frames] -= 1;
     return;
@@ -81,3 +79,5 @@ TSL_EVENT(o_input, Draw, 64) {
   }
   if (!global[v_is_steam_deck] && title) DrawDeviceHint(manager);
 }
+
+}  // namespace game::input_draw

@@ -10,7 +10,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::mobile {
 
 // The input managers' gamepad family, under which the controls stand aside.
 constexpr int32_t kGamepadState = 1;
@@ -25,7 +25,7 @@ constexpr double kInteractDx = -10;
 constexpr double kInteractDy = 32;
 // The touch point's "finger down" button, and the colour that leaves a sprite as drawn.
 constexpr int32_t kFingerButton = 1;
-constexpr int32_t kMobileWhite = -1;
+constexpr int32_t kWhiteAllBits = -1;
 
 // Whether (x, y) lies strictly inside the rectangle of size (w, h) centred on (cx, cy).
 bool Inside(const Value& p_x, const Value& p_y, const Value& p_cx, const Value& p_cy, const Value& p_w,
@@ -62,7 +62,7 @@ void TouchButton(tsl::Holder& self, const Value& p_sprite, const Value& p_cx, co
     self[p_held] = false;
   }
   if (self[p_held]) opacity *= self[v_press_alpha_multiplier];
-  f_draw_sprite_ext(p_sprite, 0, p_cx, p_cy, scale, scale, 0, kMobileWhite, opacity);
+  f_draw_sprite_ext(p_sprite, 0, p_cx, p_cy, scale, scale, 0, kWhiteAllBits, opacity);
 }
 
 // The stick: taken by a finger that lands in its grab area (of several, the highest device), it
@@ -110,21 +110,19 @@ void TouchStick(tsl::Holder& self) {
   if (!self[v_stick_available]) self[v_reset_stick]();
   Value knob_opacity = base_opacity;
   if (self[v_stick_follow]) knob_opacity *= self[v_press_alpha_multiplier];
-  f_draw_sprite_ext(s_touch_stick_base, 0, cx, cy, scale, scale, 0, kMobileWhite, base_opacity);
-  f_draw_sprite_ext(s_touch_stick_knob, 0, kx, ky, scale, scale, 0, kMobileWhite, knob_opacity);
+  f_draw_sprite_ext(s_touch_stick_base, 0, cx, cy, scale, scale, 0, kWhiteAllBits, base_opacity);
+  f_draw_sprite_ext(s_touch_stick_knob, 0, kx, ky, scale, scale, 0, kWhiteAllBits, knob_opacity);
 }
 
-}  // namespace
-
 // reset_stick(): the stick back at rest, held by no finger.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_mobile_Create_0) {
+TSL_SCRIPT_IN(game::mobile, anon_40_1_40_tsl_Object_o_mobile_Create_0) {
   self[v_stick_device] = -1;
   self[v_stick_follow] = false;
   self[v_stick_dir] = -1;
   self[v_stick_strength] = 0;
 }
 
-TSL_EVENT(o_mobile, Create, 0) {
+TSL_EVENT_IN(game::mobile, o_mobile, Create, 0) {
   self[v_alpha] = 0.6;
   self[v_base_xoffset] = 120;
   self[v_base_yoffset] = 110;
@@ -146,7 +144,7 @@ TSL_EVENT(o_mobile, Create, 0) {
 
 // Begin Step: which controls may be used, their fades, and last frame's touches handed to every
 // input manager (the presses once).
-TSL_EVENT(o_mobile, Step, 1) {
+TSL_EVENT_IN(game::mobile, o_mobile, Step, 1) {
   const bool panel_open = bool(global[v_interactable_ui]);
   const bool touch_family = o_input[v_state] != kGamepadState;
   const bool in_game = bool(global[v_in_game]);
@@ -174,7 +172,7 @@ TSL_EVENT(o_mobile, Step, 1) {
 }
 
 // Draw GUI Begin: the stick, then the stats button.
-TSL_EVENT(o_mobile, Draw, 74) {
+TSL_EVENT_IN(game::mobile, o_mobile, Draw, 74) {
   TouchStick(self);
   const Value scale = global[v_ui_scale];
   const Value cx = global[v_ui_width] - self[v_base_xoffset] * scale + kStatsDx * scale;
@@ -184,7 +182,7 @@ TSL_EVENT(o_mobile, Draw, 74) {
 }
 
 // Draw GUI: the interact button, which shows the panel's glyph while a station's panel is open.
-TSL_EVENT(o_mobile, Draw, 64) {
+TSL_EVENT_IN(game::mobile, o_mobile, Draw, 64) {
   const Value scale = global[v_ui_scale];
   const Value cx = global[v_ui_width] - self[v_base_xoffset] * scale + kInteractDx * scale;
   const Value cy = global[v_ui_height] - self[v_base_yoffset] * scale + kInteractDy * scale;
@@ -192,3 +190,5 @@ TSL_EVENT(o_mobile, Draw, 64) {
   TouchButton(self, sprite, cx, cy, self[v_interact_alpha], self[v_interact_available], v_button_interact,
               v_button_interact_pressing);
 }
+
+}  // namespace game::mobile

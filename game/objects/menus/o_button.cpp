@@ -8,13 +8,14 @@
 // struct and holds the menu's select sound, shared by its buttons. Drawing: o_button_draw.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/menus/Button.h"
 
-namespace {
+namespace game::button::object {
 
 using namespace game::button;
 
-constexpr int32_t kButtonDepth = -15100;
+constexpr int32_t kDepth = -15100;
 constexpr int32_t kBorder = 20;
 constexpr int32_t kSeparation = 4;
 constexpr int32_t kSelectedArrowOffset = 5;
@@ -28,7 +29,6 @@ constexpr int32_t kColourUnselected = 11184810;
 constexpr int32_t kColourSelected = 16777215;
 constexpr int32_t kColourConfirm = 2763519;
 constexpr int32_t kColourUnavailable = 3881256;
-constexpr int32_t kButtonBlack = 0;
 // The squash of a selection or a press, and the ease of the squash and the selection.
 constexpr double kSquishX = 1.2, kSquishY = 0.8;
 constexpr double kEase = 0.2;
@@ -131,13 +131,11 @@ void MeasureSlider(tsl::Holder& self) {
   self[v_button_height] = tallest * scale + self[v_slider_yoff] * scale + self[v_text_height];
 }
 
-}  // namespace
-
 // The hooks' default: nothing.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_button_Create_0) {}
+TSL_SCRIPT_IN(game::button::object, anon_40_1_40_tsl_Object_o_button_Create_0) {}
 
 // get_dimensions(): the label's size (the question's too for a confirm button) and the box's.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_button_Create_0) {
+TSL_SCRIPT_IN(game::button::object, anon_40_2_40_tsl_Object_o_button_Create_0) {
   if (self[v_text] != ""_s) {
     self[v_text_width] = real_string_width(Label(self[v_text])) * self[v_scale];
     self[v_text_height] = real_string_height(Label(self[v_text])) * self[v_scale];
@@ -160,14 +158,14 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_button_Create_0) {
 }
 
 // change_text(text, change_base = true).
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_button_Create_0, text, change_base) {
+TSL_SCRIPT_IN(game::button::object, anon_40_3_40_tsl_Object_o_button_Create_0, text, change_base) {
   self[v_text] = text;
   if (change_base.IsUndefined() || change_base) self[v_text_base] = text;
 }
 
 // set_available(available): available again, the label and its colours come back; unavailable,
 // the greyed colours (the label stays).
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_button_Create_0, available) {
+TSL_SCRIPT_IN(game::button::object, anon_40_4_40_tsl_Object_o_button_Create_0, available) {
   self[v_available] = available;
   if (available) {
     self[v_text] = self[v_text_base];
@@ -180,14 +178,14 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_button_Create_0, available) {
 }
 
 // squish(): the label squashed; the step eases it back.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_button_Create_0) {
+TSL_SCRIPT_IN(game::button::object, anon_40_5_40_tsl_Object_o_button_Create_0) {
   self[v_imagexscale] = kSquishX;
   self[v_imageyscale] = kSquishY;
 }
 
 // adjust_menu(): the action runs for the menu, then the page it asked for and the cursor's place
 // join the menu's history.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_button_Create_0) {
+TSL_SCRIPT_IN(game::button::object, anon_40_6_40_tsl_Object_o_button_Create_0) {
   const Value creator = self[v_creator];
   f_method(creator, self[v_action])();
   const Value menu = creator[v_menu];
@@ -196,8 +194,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_button_Create_0) {
   f_array_push(menu[v_last_ypos], global[v_menu_pos][v_ypos]);
 }
 
-TSL_EVENT(o_button, Create, 0) {
-  self[v_depth] = kButtonDepth;
+TSL_EVENT_IN(game::button::object, o_button, Create, 0) {
+  self[v_depth] = kDepth;
   self[v_ignore_pause] = true;
   self[v_type] = kPushButton;
   self[v_order_index] = 0;
@@ -253,10 +251,10 @@ TSL_EVENT(o_button, Create, 0) {
   self[v_color_selected] = kColourSelected;
   self[v_color_confirm] = kColourConfirm;
   self[v_color_unavailable] = kColourUnavailable;
-  self[v_outline_color_unselected] = kButtonBlack;
-  self[v_outline_color_selected] = kButtonBlack;
-  self[v_outline_color_confirm] = kButtonBlack;
-  self[v_outline_color_unavailable] = kButtonBlack;
+  self[v_outline_color_unselected] = kBlack;
+  self[v_outline_color_selected] = kBlack;
+  self[v_outline_color_confirm] = kBlack;
+  self[v_outline_color_unavailable] = kBlack;
   self[v_color] = self[v_color_unselected];
   self[v_outline_color] = self[v_outline_color_unselected];
   self[v_sprite_selected_arrow] = s_selected_arrow;
@@ -279,7 +277,7 @@ TSL_EVENT(o_button, Create, 0) {
 // Step: the menu's hook first; a button asked to go leaves; then (unless paused for a button that
 // keeps to the pause) the easings, the selection by pointer or cursor, the confirmation of a push
 // button, and the measuring, placing and menu hooks.
-TSL_EVENT(o_button, Step, 0) {
+TSL_EVENT_IN(game::button::object, o_button, Step, 0) {
   self[v_begin_step]();
   if (self[v_destroy]) {
     self[v_exit_destroy] = true;
@@ -314,3 +312,5 @@ TSL_EVENT(o_button, Step, 0) {
   self[v_effect_step]();
   self[v_end_step]();
 }
+
+}  // namespace game::button::object

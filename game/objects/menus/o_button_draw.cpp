@@ -4,22 +4,22 @@
 // from the next frame on; every change calls the button's action with the new value.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/menus/Button.h"
 
-namespace {
+namespace game::button_draw {
 
 using namespace game::button;
 
 constexpr int32_t kAllColourBits = -1;
-constexpr int32_t kButtonDrawWhite = 16777215;
 // A selected left-aligned label slides this far (scaled) to the right, a right-aligned one left.
 constexpr int32_t kSelectedSlide = 5;
 // An option arrow at its limit (without rolling over) is dimmed.
 constexpr double kArrowDimmed = 0.6;
 constexpr int32_t kResetAlign = -1;
 // The rightmost text alignment code.
-constexpr int32_t kButtonDrawAlignEnd = 2;
-constexpr int32_t kButtonDrawCentred = 1;
+constexpr int32_t kAlignEnd = 2;
+constexpr int32_t kCentred = 1;
 
 // The scales the label is drawn with: squash times scale.
 struct Scales {
@@ -174,7 +174,7 @@ void DrawSlider(tsl::Holder& self) {
   const Value bgh = f_sprite_get_height(self[v_sprite_slider_bg]) * scale;
   const Value ew = f_sprite_get_width(self[v_sprite_slider_bg_edge]) * scale;
   const Value span = bgw * length;
-  const int32_t direction = self[v_text_formath] == kButtonDrawAlignEnd ? -1 : 1;
+  const int32_t direction = self[v_text_formath] == kAlignEnd ? -1 : 1;
   const Value tx = self[v_xgui] + (self[v_button_width] - span) / 2 * self[v_text_formath];
   const Value ty = self[v_ygui] + self[v_text_height] + self[v_slider_yoff] * scale;
   const Value x1 = tx;
@@ -182,7 +182,7 @@ void DrawSlider(tsl::Holder& self) {
   const Value x3 = x2 + length * scale - ew;
   Value vx = tx + span + self[v_slider_xoff] * scale * direction;
   if (direction == -1) vx -= span;
-  if (self[v_text_formath] == kButtonDrawCentred) vx += self[v_value_text_width] * scale / 2;
+  if (self[v_text_formath] == kCentred) vx += self[v_value_text_width] * scale / 2;
   const Value vy = ty + bgh / 2 + self[v_value_text_height] * scale / 2 * fv;
   DrawSelectionArrows(self, x, y);
   f_draw_sprite_ext(self[v_sprite_slider_bg_edge], 0, x1, ty, scale, scale, 0, kAllColourBits, 1);
@@ -224,11 +224,9 @@ void DrawSlider(tsl::Holder& self) {
   HoldSlider(self, low, high);
 }
 
-}  // namespace
-
 // Draw GUI: nothing while the button is to stay hidden; else the kind's drawing between the menu's
 // draw hooks, and the colour and alignment reset after it.
-TSL_EVENT(o_button, Draw, 64) {
+TSL_EVENT_IN(game::button_draw, o_button, Draw, 64) {
   if (self[v_invisible_frames] > 0) {
     self[v_invisible_frames] -= 1;
     return;
@@ -242,7 +240,9 @@ TSL_EVENT(o_button, Draw, 64) {
     DrawOptionSelector(self);
   else if (type == kSlider)
     DrawSlider(self);
-  f_draw_set_colour(kButtonDrawWhite);
+  f_draw_set_colour(kWhite);
   draw_set_align(kResetAlign, kResetAlign);
   self[v_end_draw]();
 }
+
+}  // namespace game::button_draw

@@ -3,27 +3,25 @@
 // the player goes back, the screen returns to the title (never while a room transition runs).
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::credits {
 
 constexpr int32_t kFirstHeading = 10;  // the first heading's distance below the roll's line
 constexpr int32_t kSectionGap = 20;    // extra space before every section after the first
 constexpr int32_t kHeadingGap = 12;    // space between a heading and its first name
-constexpr int32_t kCreditsWhite = 16777215;
 constexpr int32_t kGrey = 11184810;
 constexpr double kScrollSpeed = 0.5;
 // A name stands this many lines below its place in the list, so names clear their heading.
 constexpr double kNameDrop = 0.3;
-constexpr int32_t kCreditsAlignStart = 0, kCreditsAlignCentre = 1;
+constexpr int32_t kAlignStart = 0, kAlignCentre = 1;
 
-}  // namespace
-
-TSL_EVENT(o_credits, Create, 0) {
+TSL_EVENT_IN(game::credits, o_credits, Create, 0) {
   self[v_ygui] = global[v_ui_height];
   self[v_ygui_start] = kFirstHeading;
   self[v_title_offset] = kSectionGap;
   self[v_member_offset] = kHeadingGap;
-  self[v_title_color] = kCreditsWhite;
+  self[v_title_color] = kWhite;
   self[v_member_color] = kGrey;
   self[v_title_n] = f_array_length(global[v_credits]);
   self[v_member_n] = 0;
@@ -32,9 +30,9 @@ TSL_EVENT(o_credits, Create, 0) {
 }
 
 // Draw GUI: the roll at its place, the back guide, the scroll, and the way back to the title.
-TSL_EVENT(o_credits, Draw, 64) {
+TSL_EVENT_IN(game::credits, o_credits, Draw, 64) {
   const Value s = global[v_ui_scale];
-  draw_set_align(kCreditsAlignCentre, kCreditsAlignStart);
+  draw_set_align(kAlignCentre, kAlignStart);
   const Value line = real_string_height("TEST"_s) * s;
   const Value total =
       (self[v_title_n] + self[v_member_n]) * line +
@@ -54,8 +52,8 @@ TSL_EVENT(o_credits, Draw, 64) {
                         self[v_member_color], undefined, 1, 0);
     lines += count;
   }
-  f_draw_set_valign(kCreditsAlignStart);
-  f_draw_set_halign(kCreditsAlignStart);
+  f_draw_set_valign(kAlignStart);
+  f_draw_set_halign(kAlignStart);
   const Value inputs = global[v_menu_inputs];
   draw_guide(tsl::NewArray({tsl::NewArray(
       {inputs[v_input_guide][v_back], f_ds_map_find_value(global[v_string_map], "controls_guide_back"_s)})}));
@@ -63,3 +61,5 @@ TSL_EVENT(o_credits, Draw, 64) {
   const bool passed = self[v_ygui] <= -self[v_ygui_start] * s - total;
   if ((passed || inputs[v_back]) && !global[v_transitioning]) room_transition(rm_title, o_transition_circle);
 }
+
+}  // namespace game::credits

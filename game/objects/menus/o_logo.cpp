@@ -4,27 +4,25 @@
 // starts 15 frames after it appears.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::logo {
 
-constexpr int32_t kLogoFrames = 90;  // how long a logo shows once no transition runs
+constexpr int32_t kFrames = 90;      // how long a logo shows once no transition runs
 constexpr int32_t kMusicDelay = 15;  // frames from creation to the title music
 constexpr int32_t kTitleMusic = 1;   // the music table's entry of the title music
-constexpr int32_t kLogoWhite = 16777215;
-
-}  // namespace
 
 // The delayed start of the title music.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Create_0) {
+TSL_SCRIPT_IN(game::logo, anon_40_1_40_tsl_Object_o_logo_Create_0) {
   music_play(kTitleMusic);
 }
 
 // The room-change callback between two logos: the next one.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Draw_64) {
+TSL_SCRIPT_IN(game::logo, anon_40_1_40_tsl_Object_o_logo_Draw_64) {
   self[v_logo] += 1;
 }
 
-TSL_EVENT(o_logo, Create, 0) {
+TSL_EVENT_IN(game::logo, o_logo, Create, 0) {
   self[v_logo] = 0;
   self[v_logos] = tsl::NewArray({s_logo});
   self[v_delay_logo] = 0;
@@ -33,12 +31,12 @@ TSL_EVENT(o_logo, Create, 0) {
 }
 
 // Draw GUI: the logo, then the count of its frames, and the way on once it has shown long enough.
-TSL_EVENT(o_logo, Draw, 64) {
+TSL_EVENT_IN(game::logo, o_logo, Draw, 64) {
   const Value scale = global[v_ui_scale];
   f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale,
-                    scale, 0, kLogoWhite, 1);
+                    scale, 0, kWhite, 1);
   if (global[v_transitioning]) return;
-  if (self[v_delay_logo] < kLogoFrames && !global[v_debug_cheats][v_skip_intro]) {
+  if (self[v_delay_logo] < kFrames && !global[v_debug_cheats][v_skip_intro]) {
     self[v_delay_logo] += 1;
     return;
   }
@@ -50,3 +48,5 @@ TSL_EVENT(o_logo, Draw, 64) {
   }
   self[v_delay_logo] = 0;
 }
+
+}  // namespace game::logo

@@ -9,7 +9,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/menus/Menu.h"
 
-namespace {
+namespace game::menu::object {
 
 using namespace game::menu;
 
@@ -20,10 +20,10 @@ enum Page : int32_t {
   kLanguage = 8,
   kScreen = 9,
 };
-constexpr int64_t kMenuAlignLeft = 0;
-constexpr int64_t kMenuAlignMiddle = 1;
+constexpr int64_t kAlignLeft = 0;
+constexpr int64_t kAlignMiddle = 1;
 constexpr int32_t kGameMusic = 0;
-constexpr int32_t kMenuTitleMusic = 1;
+constexpr int32_t kTitleMusic = 1;
 constexpr int32_t kPlayTransitionFrames = 60;
 // The background must have risen this close to its rest before the start input counts.
 constexpr double kRisen = 0.1;
@@ -70,11 +70,9 @@ void BuildPage(tsl::Holder& self, const Value& p_page) {
   }
 }
 
-}  // namespace
-
 // The start hook of the press-start button: the start input, once the background has risen,
 // opens the main page.
-TSL_SCRIPT(anon_40_0_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_0_40_tsl_Object_o_menu_Step_1) {
   const Value menu = self[v_creator];
   const Value offset = global[v_parallax_menu_offset_position];
   if (!menu[v_pressed_enter] || offset == -1 || offset > kRisen) return;
@@ -85,18 +83,18 @@ TSL_SCRIPT(anon_40_0_40_tsl_Object_o_menu_Step_1) {
 }
 
 // The press-start button: no label, the start hook.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_1_40_tsl_Object_o_menu_Step_1) {
   self[v_begin_step] = tsl::Method(tsl_Script_anon_40_0_40_tsl_Object_o_menu_Step_1, self);
 }
 
 // Play, or Continue once the tutorial is finished.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_2_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text](global[v_is_tutorial_finished] ? "continue_button"_s : "play_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_menu_Step_1, self);
 }
 
 // The play action: a fresh progress when the tutorial is not finished, then into the game.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_3_40_tsl_Object_o_menu_Step_1) {
   if (!global[v_is_tutorial_finished]) new_game_save();
   if (global[v_transitioning]) return;
   music_play(kGameMusic);
@@ -104,14 +102,14 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_menu_Step_1) {
 }
 
 // New game, asking first.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_4_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("new_game_button"_s);
   self[v_confirm] = true;
   self[v_action] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_menu_Step_1, self);
 }
 
 // The new-game action: into the game, the progress started afresh.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_5_40_tsl_Object_o_menu_Step_1) {
   if (global[v_transitioning]) return;
   music_play(kGameMusic);
   room_transition(rm_main_island, o_transition_circle)[v_timer_transition] = kPlayTransitionFrames;
@@ -119,94 +117,94 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_menu_Step_1) {
 }
 
 // Credits.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_6_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("credits_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_7_40_tsl_Object_o_menu_Step_1) {
   room_transition(rm_credits, o_transition_circle);
 }
 
 // The community server.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_8_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("discord_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_18_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_18_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_18_40_tsl_Object_o_menu_Step_1) {
   f_url_open(Value(kCommunityLink));
 }
 
 // Exit, asking first.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_9_40_tsl_Object_o_menu_Step_1) {
   self[v_change_text]("exit_button"_s);
   self[v_confirm] = true;
   self[v_action] = tsl::Method(tsl_Script_anon_40_19_40_tsl_Object_o_menu_Step_1, self);
 }
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_19_40_tsl_Object_o_menu_Step_1) {
   f_game_end();
 }
 
 // The sub-page buttons: each its label and the page its action asks for (run for the menu).
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_10_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "options_button"_s, tsl_Script_anon_40_20_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_11_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "game_button"_s, tsl_Script_anon_40_21_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_12_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_12_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_22_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_13_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "video_button"_s, tsl_Script_anon_40_23_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_14_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "language_button"_s, tsl_Script_anon_40_24_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_15_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_15_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_25_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_16_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_16_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_26_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_17_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_17_40_tsl_Object_o_menu_Step_1) {
   SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_27_40_tsl_Object_o_menu_Step_1);
 }
-TSL_SCRIPT(anon_40_20_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_20_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kOptions;
 }
-TSL_SCRIPT(anon_40_21_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_21_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kGameOptions;
 }
-TSL_SCRIPT(anon_40_22_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_22_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kAudio;
 }
-TSL_SCRIPT(anon_40_23_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_23_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kVideo;
 }
-TSL_SCRIPT(anon_40_24_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_24_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kLanguage;
 }
-TSL_SCRIPT(anon_40_25_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_25_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kControls;
 }
-TSL_SCRIPT(anon_40_26_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_26_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kGraphics;
 }
-TSL_SCRIPT(anon_40_27_40_tsl_Object_o_menu_Step_1) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_27_40_tsl_Object_o_menu_Step_1) {
   self[v_page] = kScreen;
 }
 
 // The per-index build of a new page: one column, and the entrance.
-TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_28_40_tsl_Object_o_menu_Step_1, index) {
   game::menu::PlaceButton(self, index);
 }
 
 // The per-index measure of every step: the column's size.
-TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
+TSL_SCRIPT_IN(game::menu::object, anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
   game::menu::MeasureButton(self, index);
 }
 
-TSL_EVENT(o_menu, Create, 0) {
+TSL_EVENT_IN(game::menu::object, o_menu, Create, 0) {
   self[v_state] = ""_s;
   // The presence's title and picture (the detail line is left as it stands).
   discord_rp_update_info("ds_main_menu"_s, "ds_main_menu"_s);
@@ -228,15 +226,15 @@ TSL_EVENT(o_menu, Create, 0) {
   // A title entered again after the background has come to rest skips the intro.
   const Value offset = global[v_parallax_menu_offset_position];
   if (offset <= 0 && offset != -1) self[v_state] = "over"_s;
-  AlignMenu(kMenuAlignLeft, kMenuAlignMiddle);
-  if (global[v_current_music] != kMenuTitleMusic) music_play(kMenuTitleMusic);
+  AlignMenu(kAlignLeft, kAlignMiddle);
+  if (global[v_current_music] != kTitleMusic) music_play(kTitleMusic);
   f_event_inherited();
 }
 
 // Begin Step: the start input, the parent's back and page handling, the page asked for built
 // (one column, the cursor sized to it), the column measured, the logo eased in on the press-start
 // page and out on the others.
-TSL_EVENT(o_menu, Step, 1) {
+TSL_EVENT_IN(game::menu::object, o_menu, Step, 1) {
   const Value inputs = global[v_menu_inputs];
   const bool key = f_keyboard_check_pressed(vk_anykey) && !f_keyboard_check_pressed(vk_f11) &&
                    !f_keyboard_check_pressed(vk_shift) && !f_keyboard_check_pressed(vk_escape);
@@ -249,3 +247,5 @@ TSL_EVENT(o_menu, Step, 1) {
   self[v_logo_lerp] = f_lerp(self[v_logo_lerp], self[v_current_page] == kPressStart ? 1 : 0, kLogoEase);
   self[v_back] = false;
 }
+
+}  // namespace game::menu::object

@@ -5,15 +5,14 @@
 // press-start page and the version line on the others.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::menu_draw {
 
-constexpr int32_t kMenuDrawWhite = 16777215;
-constexpr int32_t kMenuDrawBlack = 0;
-constexpr int32_t kMenuDrawAllColourBits = -1;
+constexpr int32_t kAllColourBits = -1;
 constexpr int32_t kGreyVersion = 11184810;
-constexpr int32_t kMenuDrawPressStart = 0;
-constexpr int32_t kMenuDrawGamepad = 1;
+constexpr int32_t kPressStart = 0;
+constexpr int32_t kGamepad = 1;
 
 // The background layers, in drawing order: sideways speed and vertical depth factor. The fifth
 // is drawn through the background shader, the sixth is the hammock, chosen by its colour.
@@ -24,7 +23,7 @@ struct BackgroundLayer {
 constexpr BackgroundLayer kLayers[] = {{0.05, 0.1}, {0.1, 0.3}, {0, 0.8}, {0, 0.8}, {0, 0.8}, {0, 0.8}};
 constexpr int32_t kShadedLayer = 4;
 constexpr int32_t kHammockLayer = 5;
-constexpr double kMenuDrawScrollSpeed = 0.5;
+constexpr double kScrollSpeed = 0.5;
 constexpr int32_t kMinWidth = 640, kMinHeight = 360;
 constexpr int32_t kPageShift = 60;
 constexpr int32_t kHammockFrameTime = 140;
@@ -35,19 +34,18 @@ constexpr int32_t kShaderTimeDivisor = 3;
 constexpr int32_t kDarkPause = 120, kBurstPause = 90, kCheatPause = 10;
 constexpr double kRiseRate = 0.01, kRiseQuickening = 0.001, kCheatQuickening = 0.4;
 constexpr double kBurstAngle = 20, kBurstSquash = 1.4;
-constexpr int32_t kMenuDrawWhiteFrames = 36, kWhiteFade = 12;
+constexpr int32_t kWhiteFrames = 36, kWhiteFade = 12;
 constexpr int32_t kBurstPriority = 2;
 // The overlay's opacity on the press-start page, and what the other pages add.
 constexpr double kOverlayBase = 0.2, kOverlayPages = 0.2, kOverlayEase = 0.2;
 // The logo: top margin, bob, and how far it slides right on the other pages.
 constexpr int32_t kLogoTop = 40, kLogoBob = 4, kLogoBobPeriod = 20, kLogoSlideBack = 20;
 constexpr int32_t kShadowDrop = 2;
-constexpr double kMenuDrawSpringPull = 0.5, kMenuDrawSpringEase = 0.2, kAngleSpringPull = 0.6,
-                 kAngleSpringEase = 0.1;
+constexpr double kSpringPull = 0.5, kSpringEase = 0.2, kAngleSpringPull = 0.6, kAngleSpringEase = 0.1;
 // The prompt: shown 1200 ms, hidden 600 ms, 40 pixels above the bottom; the version line's place.
 constexpr int32_t kPromptPeriod = 600, kPromptPhases = 3, kPromptBottom = 40;
 constexpr int32_t kVersionLeft = 10, kVersionBottom = 8;
-constexpr double kMenuDrawRisen = 0.1;
+constexpr double kRisen = 0.1;
 // The burst's particles.
 constexpr int32_t kBigParticles = 12, kSmallParticles = 36;
 constexpr double kParticleSlowing = 0.12;
@@ -73,7 +71,7 @@ void DrawShadedLayer(const Value& p_sprite, const Value& p_x, const Value& p_y) 
   f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_texel"_s), f_texture_get_texel_width(texture),
                          f_texture_get_texel_height(texture));
   f_shader_set_uniform_f(f_shader_get_uniform(sh_menu_bg, "u_uvs"_s), uvs[0], uvs[1], uvs[2], uvs[3]);
-  f_draw_sprite_ext(p_sprite, 0, p_x, p_y, 1, 1, 0, kMenuDrawAllColourBits, 1);
+  f_draw_sprite_ext(p_sprite, 0, p_x, p_y, 1, 1, 0, kAllColourBits, 1);
   f_shader_reset();
 }
 
@@ -125,7 +123,7 @@ void StepIntro(tsl::Holder& self) {
     self[v_logo_spring_angle] = kBurstAngle;
     self[v_logo_spring_xscl] = kBurstSquash;
     self[v_logo_spring_yscl] = 1 / kBurstSquash;
-    self[v_logo_delay_white] = kMenuDrawWhiteFrames;
+    self[v_logo_delay_white] = kWhiteFrames;
     play_sound(snd_menu_logo, kBurstPriority);
     Burst(self);
     self[v_parallax_lerp_speed] = kRiseRate;
@@ -150,8 +148,7 @@ void DrawParticles(tsl::Holder& self, const Value& p_x, const Value& p_y, bool p
     if (!f_instance_exists(p)) continue;
     f_draw_sprite_ext(p[v_sprite_index], p[v_image_index], p_x + p[v_x],
                       p_y + (p_shadow ? kShadowDrop : 0) + p[v_y], p[v_image_xscale], p[v_image_yscale],
-                      p[v_image_angle], p_shadow ? Value(kMenuDrawBlack) : p[v_image_blend],
-                      p[v_image_alpha]);
+                      p[v_image_angle], p_shadow ? Value(kBlack) : p[v_image_blend], p[v_image_alpha]);
   }
 }
 
@@ -177,13 +174,13 @@ void DrawLogo(tsl::Holder& self) {
   }
   if (!self[v_show_logo]) return;
   DrawParticles(self, x, y, true);
-  f_draw_sprite_ext(s_menu_logo, 0, x, y + kShadowDrop, xs, ys, angle, kMenuDrawBlack, 1);
-  f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kMenuDrawAllColourBits, 1);
+  f_draw_sprite_ext(s_menu_logo, 0, x, y + kShadowDrop, xs, ys, angle, kBlack, 1);
+  f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kAllColourBits, 1);
   if (self[v_logo_delay_white] > 0) {
-    f_gpu_set_fog(true, kMenuDrawWhite, 0, 1);
-    f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kMenuDrawAllColourBits,
+    f_gpu_set_fog(true, kWhite, 0, 1);
+    f_draw_sprite_ext(s_menu_logo, 0, x, y, xs, ys, angle, kAllColourBits,
                       self[v_logo_delay_white] / kWhiteFade);
-    f_gpu_set_fog(false, kMenuDrawWhite, 0, 1);
+    f_gpu_set_fog(false, kWhite, 0, 1);
     self[v_logo_delay_white] -= 1;
   }
   DrawParticles(self, x, y, false);
@@ -192,11 +189,9 @@ void DrawLogo(tsl::Holder& self) {
 // The logo's springs: its squash and its wobble ease back to rest.
 void SpringLogo(tsl::Holder& self) {
   self[v_logo_spring_xscl_spd] =
-      f_lerp(self[v_logo_spring_xscl_spd], (1 - self[v_logo_spring_xscl]) * kMenuDrawSpringPull,
-             kMenuDrawSpringEase);
+      f_lerp(self[v_logo_spring_xscl_spd], (1 - self[v_logo_spring_xscl]) * kSpringPull, kSpringEase);
   self[v_logo_spring_yscl_spd] =
-      f_lerp(self[v_logo_spring_yscl_spd], (1 - self[v_logo_spring_yscl]) * kMenuDrawSpringPull,
-             kMenuDrawSpringEase);
+      f_lerp(self[v_logo_spring_yscl_spd], (1 - self[v_logo_spring_yscl]) * kSpringPull, kSpringEase);
   self[v_logo_spring_xscl] += self[v_logo_spring_xscl_spd];
   self[v_logo_spring_yscl] += self[v_logo_spring_yscl_spd];
   self[v_logo_spring_angle_spd] =
@@ -208,19 +203,16 @@ void SpringLogo(tsl::Holder& self) {
 void DrawPrompt(tsl::Holder& self) {
   draw_set_align(1, 2);
   const bool hidden = (f_floor(global[v_current_time] / kPromptPeriod) + 1) % kPromptPhases == 0;
-  if (global[v_parallax_menu_offset_position] > kMenuDrawRisen ||
-      self[v_current_page] != kMenuDrawPressStart || hidden)
+  if (global[v_parallax_menu_offset_position] > kRisen || self[v_current_page] != kPressStart || hidden)
     return;
-  const bool gamepad = o_input[v_state] == kMenuDrawGamepad;
+  const bool gamepad = o_input[v_state] == kGamepad;
   const Value arguments = tsl::NewArray({gamepad ? "START"_s : "ENTER"_s});
   const Value text = f_string_ext(f_ds_map_find_value(global[v_string_map], "press_start"_s), arguments);
   draw_text_outline(global[v_ui_width] / 2, global[v_ui_height] - kPromptBottom, text, global[v_ui_scale]);
 }
 
-}  // namespace
-
 // A large burst particle's step: shown, its squash springing back.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_menu_Draw_74) {
+TSL_SCRIPT_IN(game::menu_draw, anon_40_1_40_tsl_Object_o_menu_Draw_74) {
   self[v_image_alpha] = 1;
   self[v_image_xscale_spd] =
       f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kParticleSpring, kParticleSpringEase);
@@ -231,8 +223,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_menu_Draw_74) {
 }
 
 // Draw End: the background layers, scrolled and lifted by the title's offset.
-TSL_EVENT(o_menu, Draw, 73) {
-  self[v_parallax_x] -= kMenuDrawScrollSpeed;
+TSL_EVENT_IN(game::menu_draw, o_menu, Draw, 73) {
+  self[v_parallax_x] -= kScrollSpeed;
   const Value w = f_max(global[v_camera_width], kMinWidth);
   const Value h = f_max(global[v_camera_height], kMinHeight);
   const Value sprites =
@@ -255,19 +247,19 @@ TSL_EVENT(o_menu, Draw, 73) {
     if (i == kShadedLayer)
       DrawShadedLayer(sprites[i], x + w - sw, y + h - sh);
     else
-      f_draw_sprite_ext(sprites[i], frame, x, y, xscale, yscale, 0, kMenuDrawAllColourBits, 1);
+      f_draw_sprite_ext(sprites[i], frame, x, y, xscale, yscale, 0, kAllColourBits, 1);
   }
 }
 
 // Draw GUI Begin: the intro's frame, the overlay, the logo, the prompt and the version line.
-TSL_EVENT(o_menu, Draw, 74) {
+TSL_EVENT_IN(game::menu_draw, o_menu, Draw, 74) {
   StepIntro(self);
   const Value target = (1 - self[v_logo_lerp]) * kOverlayPages + kOverlayBase;
   self[v_alpha] = f_lerp(self[v_alpha], target, kOverlayEase);
   f_draw_set_alpha(self[v_alpha]);
-  f_draw_set_colour(kMenuDrawBlack);
+  f_draw_set_colour(kBlack);
   f_draw_rectangle(0, 0, global[v_ui_width], global[v_ui_height], false);
-  f_draw_set_colour(kMenuDrawWhite);
+  f_draw_set_colour(kWhite);
   f_draw_set_alpha(1);
   DrawLogo(self);
   SpringLogo(self);
@@ -278,3 +270,5 @@ TSL_EVENT(o_menu, Draw, 74) {
                     undefined, kGreyVersion, undefined, 1 - self[v_logo_lerp]);
   draw_set_align(-1, -1);
 }
+
+}  // namespace game::menu_draw

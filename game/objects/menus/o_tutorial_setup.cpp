@@ -13,13 +13,13 @@
 // Nothing happens while the game is paused; the list is drawn all the same.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::tutorial_setup {
 
 // A task line: its entrance delay, its colours, the length unit of its white flash.
 constexpr int32_t kTaskDelay = 30;
-constexpr int32_t kTutorialSetupWhite = 0xFFFFFF;
-constexpr int32_t kTutorialSetupGreen = 0x22FF00;
+constexpr int32_t kGreen = 0x22FF00;
 constexpr int32_t kFlashUnit = 12;
 constexpr double kFlashLength = 1.5;
 // Steps a completed line stays before it slides out; the ease of its coming in and going out.
@@ -28,8 +28,8 @@ constexpr double kLineEase = 0.2;
 // The line's spring, and the squash of a completion.
 constexpr double kSpringStiffness = 0.8, kSpringDamping = 0.18;
 constexpr double kPopX = 1.2, kPopY = 0.7;
-constexpr int32_t kTutorialSetupShakeOffset = 8;
-constexpr double kTutorialSetupShakeDecrease = 0.4;
+constexpr int32_t kShakeOffset = 8;
+constexpr double kShakeDecrease = 0.4;
 // The stages' waits (a counter's old value compared, so one step more), and the tests' limits.
 constexpr int32_t kFirstTaskWait = 30;
 constexpr int32_t kSubmarineTaskWait = 60;
@@ -39,9 +39,9 @@ constexpr int32_t kMovingSteps = 60;
 constexpr double kProtectedOxygen = 1.5;
 constexpr double kLowOxygen = 0.5;
 // The list's layout: margin, line spacing, centred text.
-constexpr int32_t kTutorialSetupMargin = 20;
+constexpr int32_t kMargin = 20;
 constexpr int32_t kLineSpacing = 14;
-constexpr int32_t kTutorialSetupAlignCentre = 1, kTutorialSetupAlignReset = -1;
+constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
 
 bool InHub() {
   return global[v_room] == rm_main_island || global[v_room] == rm_main_island_bkup;
@@ -104,7 +104,7 @@ bool StepTask(tsl::Holder& self, const Value& p_task) {
         play_sound(snd_submarine_arrive, 0);
       }
       p_task[v_lerp_in] = f_lerp(p_task[v_lerp_in], 1, kLineEase);
-      p_task[v_color] = kTutorialSetupWhite;
+      p_task[v_color] = kWhite;
     }
   }
   p_task[v_xscl_spd] = f_lerp(p_task[v_xscl_spd], (1 - p_task[v_xscl]) * kSpringStiffness, kSpringDamping);
@@ -120,8 +120,8 @@ bool StepTask(tsl::Holder& self, const Value& p_task) {
   p_task[v_completed] = true;
   p_task[v_xscl] = kPopX;
   p_task[v_yscl] = kPopY;
-  p_task[v_color] = kTutorialSetupGreen;
-  screen_shake(kTutorialSetupShakeOffset, kTutorialSetupShakeDecrease);
+  p_task[v_color] = kGreen;
+  screen_shake(kShakeOffset, kShakeDecrease);
   p_task[v_delay_white] = p_task[v_timer_white] * kFlashLength;
   return false;
 }
@@ -170,16 +170,15 @@ void RunStages(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
 // task_create(task_text, task_check): a new line at the end of the list.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, task_text, task_check) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, task_text,
+              task_check) {
   const Value task = tsl::NewStruct({{v_completed, false},
                                      {v_task_text, task_text},
                                      {v_text_variables, tsl::NewArray()},
                                      {v_task_check, task_check},
                                      {v_delay, kTaskDelay},
-                                     {v_color, kTutorialSetupWhite},
+                                     {v_color, kWhite},
                                      {v_xscl, 1},
                                      {v_yscl, 1},
                                      {v_xscl_spd, 0},
@@ -193,7 +192,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, task_text, task_ch
 }
 
 // Task 01, move about: steps in which the player walks, not tired, counted on the task.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_2_40_tsl_Object_o_tutorial_setup_Create_0) {
   if (!f_variable_struct_exists(self, "timer_moving"_s)) self[v_timer_moving] = 0;
   if (f_instance_exists(par_player) && par_player[v_is_moving] && !par_player[v_is_tired])
     self[v_timer_moving] += 1;
@@ -201,13 +200,13 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_tutorial_setup_Create_0) {
 }
 
 // Task 02, the hub submarine: shown, and no cutscene playing.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_3_40_tsl_Object_o_tutorial_setup_Create_0) {
   return f_instance_exists(o_submarine_travel) && o_submarine_travel[v_do_draw_self] &&
          !global[v_in_cutscene];
 }
 
 // Task 03, catch a jellyfish; meanwhile a player running short of air cannot run out.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_4_40_tsl_Object_o_tutorial_setup_Create_0) {
   tsl::With(par_player, [] {
     tsl::Holder player = tsl::Context::Innermost()->Self();
     if (player[v_oxygen] / player[v_oxygen_max] <= player[v_oxygen_warn_start] * kProtectedOxygen)
@@ -217,13 +216,13 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_tutorial_setup_Create_0) {
 }
 
 // Task 05, end the dive; the player's air is protected until its results.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_5_40_tsl_Object_o_tutorial_setup_Create_0) {
   tsl::With(par_player, [] { tsl::Context::Innermost()->Self()[v_oxygen_invulnerable] = true; });
   return DiveResults();
 }
 
 // Task 06, a jellyfish in the store's first slot.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_6_40_tsl_Object_o_tutorial_setup_Create_0) {
   bool stored = false;
   tsl::With(o_jellyfish_store, [&stored] {
     const Value slot = tsl::Context::Innermost()->Self()[v_inventory][v_slots][0];
@@ -233,13 +232,13 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_tutorial_setup_Create_0) {
 }
 
 // Task 07, shells earned: the hub submarine can be used again.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_tutorial_setup_Create_0) {
+TSL_SCRIPT_IN(game::tutorial_setup, anon_40_7_40_tsl_Object_o_tutorial_setup_Create_0) {
   if (!(global[v_shell_coins] > 0)) return false;
   SetUsable(o_submarine_travel, true);
   return true;
 }
 
-TSL_EVENT(o_tutorial_setup, Create, 0) {
+TSL_EVENT_IN(game::tutorial_setup, o_tutorial_setup, Create, 0) {
   self[v_tutorial_state] = f_int64(0);
   self[v_delay] = 0;
   self[v_task_create] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, self);
@@ -248,7 +247,7 @@ TSL_EVENT(o_tutorial_setup, Create, 0) {
 }
 
 // End Step: the lines (a gone line leaves the list), then the stages.
-TSL_EVENT(o_tutorial_setup, Step, 2) {
+TSL_EVENT_IN(game::tutorial_setup, o_tutorial_setup, Step, 2) {
   if (global[v_pause]) return;
   int32_t count = f_array_length(self[v_tasks]).Int();
   for (int32_t i = 0; i < count; ++i) {
@@ -262,10 +261,10 @@ TSL_EVENT(o_tutorial_setup, Step, 2) {
 
 // Draw GUI: each line centred on its place, scaled by its spring, faded and slid out by its
 // fades, with its white flash over it; a fading line gives up its place smoothly.
-TSL_EVENT(o_tutorial_setup, Draw, 64) {
+TSL_EVENT_IN(game::tutorial_setup, o_tutorial_setup, Draw, 64) {
   const Value s = global[v_ui_scale];
-  const Value x0 = kTutorialSetupMargin * s;
-  Value y = kTutorialSetupMargin * s;
+  const Value x0 = kMargin * s;
+  Value y = kMargin * s;
   const Value tasks = self[v_tasks];
   const int32_t count = f_array_length(tasks).Int();
   for (int32_t i = 0; i < count; ++i) {
@@ -278,18 +277,20 @@ TSL_EVENT(o_tutorial_setup, Draw, 64) {
     const Value ys = s * task[v_yscl];
     const Value w = text_mod_info(text, task[v_text_variables])[v_width];
     const Value h = real_string_height(text);
-    const Value tx = x0 - w * (xs - s) / 2 - (w + kTutorialSetupMargin) * s * task[v_lerp_out];
+    const Value tx = x0 - w * (xs - s) / 2 - (w + kMargin) * s * task[v_lerp_out];
     const Value ty = y + (h / 2) * (2 - task[v_lerp_in]) * s;
-    f_draw_set_halign(kTutorialSetupAlignCentre);
-    f_draw_set_valign(kTutorialSetupAlignCentre);
+    f_draw_set_halign(kAlignCentre);
+    f_draw_set_valign(kAlignCentre);
     draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, task[v_color],
                   undefined, undefined, a);
     const Value flash = task[v_delay_white] / task[v_timer_white] * a;
-    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kTutorialSetupWhite,
-                  false, kTutorialSetupWhite, flash, undefined, kTutorialSetupWhite);
-    f_draw_set_halign(kTutorialSetupAlignReset);
-    f_draw_set_valign(kTutorialSetupAlignReset);
+    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kWhite, false, kWhite,
+                  flash, undefined, kWhite);
+    f_draw_set_halign(kAlignReset);
+    f_draw_set_valign(kAlignReset);
     if (!global[v_pause] && task[v_delay_white] > 0) task[v_delay_white] -= 1;
     y += kLineSpacing * s * a;
   }
 }
+
+}  // namespace game::tutorial_setup

@@ -6,7 +6,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::jellyfish_species {
 
 enum class Family { kPlain, kSwampBig, kSwampSmall, kMagma };
 
@@ -374,50 +374,50 @@ void CreateSpecies(tsl::Holder& self, const SpeciesRow& p_row) {
   self[v_do_destroy_out_of_bounds] = p_row.destroy_out_of_bounds;
 }
 
-}  // namespace
-
-TSL_EVENT(o_jellyfish_shallows_pink, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_shallows_pink, Create, 0) {
   CreateSpecies(self, kShallowsPink);
 }
-TSL_EVENT(o_jellyfish_shallows_green, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_shallows_green, Create, 0) {
   CreateSpecies(self, kShallowsGreen);
 }
-TSL_EVENT(o_jellyfish_shallows_yellow, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_shallows_yellow, Create, 0) {
   CreateSpecies(self, kShallowsYellow);
 }
-TSL_EVENT(o_jellyfish_glacial_purple, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_glacial_purple, Create, 0) {
   CreateSpecies(self, kGlacialPurple);
 }
-TSL_EVENT(o_jellyfish_glacial_red, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_glacial_red, Create, 0) {
   CreateSpecies(self, kGlacialRed);
 }
-TSL_EVENT(o_jellyfish_glacial_green, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_glacial_green, Create, 0) {
   CreateSpecies(self, kGlacialGreen);
 }
-TSL_EVENT(o_jellyfish_swamp_big_purple, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_big_purple, Create, 0) {
   CreateSpecies(self, kSwampBigPurple);
 }
-TSL_EVENT(o_jellyfish_swamp_purple_small, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_purple_small, Create, 0) {
   CreateSpecies(self, kSwampPurpleSmall);
 }
-TSL_EVENT(o_jellyfish_swamp_big_yellow, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_big_yellow, Create, 0) {
   CreateSpecies(self, kSwampBigYellow);
 }
-TSL_EVENT(o_jellyfish_swamp_yellow_small, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_yellow_small, Create, 0) {
   CreateSpecies(self, kSwampYellowSmall);
 }
-TSL_EVENT(o_jellyfish_swamp_big_green, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_big_green, Create, 0) {
   CreateSpecies(self, kSwampBigGreen);
 }
-TSL_EVENT(o_jellyfish_swamp_green_small, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_swamp_green_small, Create, 0) {
   CreateSpecies(self, kSwampGreenSmall);
 }
-TSL_EVENT(o_jellyfish_magma_blue, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_magma_blue, Create, 0) {
   CreateSpecies(self, kMagmaBlue);
 }
-TSL_EVENT(o_jellyfish_magma_yellow, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_magma_yellow, Create, 0) {
   CreateSpecies(self, kMagmaYellow);
 }
-TSL_EVENT(o_jellyfish_magma_red, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_species, o_jellyfish_magma_red, Create, 0) {
   CreateSpecies(self, kMagmaRed);
 }
+
+}  // namespace game::jellyfish_species

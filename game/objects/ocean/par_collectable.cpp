@@ -12,8 +12,9 @@
 // Threads: main thread only, like all game code.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::collectable {
 
 // Currencies whose coins home in from any distance: shells and flasks.
 constexpr int32_t kTypeShells = 1;
@@ -24,7 +25,7 @@ constexpr int32_t kTypeFirstResource = 3;
 // Create: the aim point's spread, the pick-up range, the start delay, spin and speeds.
 constexpr int32_t kAimSpread = 4;
 constexpr int32_t kAimLift = 8;
-constexpr double kCollectableRange = 64;
+constexpr double kRange = 64;
 constexpr double kRangeShells = 2;
 constexpr int32_t kStartDelayLeast = 7;
 constexpr int32_t kStartDelayMost = 45;
@@ -37,7 +38,7 @@ constexpr double kDroppedSpeedLow = 2.2;
 constexpr double kDroppedSpeedHigh = 2.4;
 constexpr double kFullTurn = 360;
 constexpr double kSpringFactor = 1.1;
-constexpr int32_t kCollectableTimerWhite = 12;
+constexpr int32_t kTimerWhite = 12;
 constexpr int32_t kNewFlash = 24;
 
 // Step: relaxing bumps, braking curves, the spin, the idle life, the merge bump.
@@ -47,8 +48,8 @@ constexpr double kBrakeTimedEnd = 0.003;
 constexpr double kBrakeStart = 0.01;
 constexpr double kBrakeEnd = 0.2;
 constexpr double kMoving = 0.01;
-constexpr double kCollectableSpinPerSpeed = 4;
-constexpr int32_t kCollectableIdleSteps = 360;
+constexpr double kSpinPerSpeed = 4;
+constexpr int32_t kIdleSteps = 360;
 constexpr int32_t kDroppedIdleSteps = 180;
 constexpr int32_t kBlinkRun = 6;
 constexpr double kBlinkAlpha = 0.4;
@@ -60,7 +61,7 @@ constexpr double kStopped = 0.1;
 
 // Target: the trail, the flight sound, the spin-down, the pull, and the crowd rule.
 constexpr double kTrailFill = 1;
-constexpr int32_t kCollectableTrailBehind = 50;
+constexpr int32_t kTrailBehind = 50;
 constexpr double kTrailTurn = 90;
 constexpr double kSoundFill = 8;
 constexpr double kFlightPitch = 0.65;
@@ -68,7 +69,7 @@ constexpr double kFlightPitchSpread = 0.05;
 constexpr double kFlightPitchRise = 0.025;
 constexpr double kFlightPitchTop = 0.45;
 constexpr int32_t kFlightSoundSpacing = 2;
-constexpr int32_t kCollectableSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kSpinDownBase = 0.1;
 constexpr double kSpinDownGrowth = 0.2;
 constexpr double kTopSpeed = 64;
@@ -89,8 +90,6 @@ constexpr double kPickUpPitchSpread = 0.1;
 constexpr double kPickUpRepeat = 0.02;
 
 // Drawing: the world matrix slot and the fog that whitens every pixel.
-constexpr int32_t kCollectableMatrixWorld = 2;
-constexpr int32_t kCollectableWhite = 16777215;
 
 // Each currency's three pick-up sounds, by its index; 0 for none (the placeholder, the shells a
 // shop may take from the chest: no coin of theirs is ever made).
@@ -152,8 +151,7 @@ bool CollectableIdle(tsl::Holder& self, const Value& p_player, int32_t p_max_idl
 
 // A trail puff behind the coin, along its flight.
 void TrailPuff(tsl::Holder& self) {
-  const Value puff =
-      create_part_system(self[v_x], self[v_y], self[v_depth] + kCollectableTrailBehind, ps_trail_puff);
+  const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kTrailBehind, ps_trail_puff);
   f_part_system_angle(puff, self[v_dir] + kTrailTurn);
 }
 
@@ -166,7 +164,7 @@ void FlightSound(tsl::Holder& self) {
   }
   if (global[v_collectable_move_delay_sound] > 0) return;
   f_audio_stop_sound(snd_collectable_move);
-  play_sound_at(self[v_x], self[v_y], snd_collectable_move, kCollectableSoundPriority,
+  play_sound_at(self[v_x], self[v_y], snd_collectable_move, kSoundPriority,
                 kFlightPitch + self[v_collectable_move_pitch_increase], kFlightPitchSpread);
   self[v_collectable_move_pitch_increase] =
       f_min(self[v_collectable_move_pitch_increase] + kFlightPitchRise, kFlightPitchTop);
@@ -246,11 +244,9 @@ void ActOnState(tsl::Holder& self, const Value& p_player, const Value& p_tx, con
   }
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha): the coin, spun by imageangle; while it is collected, squashed
 // toward its centre through the world matrix.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
+TSL_SCRIPT_IN(game::collectable, anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   const Value sprite = self[v_sprite_index];
   if (self[v_state] != "collect"_s) {
@@ -263,17 +259,17 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
   const Value ox = f_sprite_get_xoffset(sprite);
   const Value oy = f_sprite_get_yoffset(sprite);
   f_sprite_set_offset(sprite, hw, hh);
-  const Value saved = f_matrix_get(kCollectableMatrixWorld);
-  f_matrix_set(kCollectableMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0,
-                                                       self[v_imagexscale], self[v_imageyscale], 1));
+  const Value saved = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0,
+                                            self[v_imagexscale], self[v_imageyscale], 1));
   f_draw_sprite_ext(sprite, self[v_image_index], 0, 0, 1, 1, self[v_imageangle], self[v_image_blend], alpha);
-  f_matrix_set(kCollectableMatrixWorld, saved);
+  f_matrix_set(kMatrixWorld, saved);
   f_sprite_set_offset(sprite, ox, oy);
 }
 
 // add_value(): the coin's value into its currency, and for a dive resource into what the dive
 // gathered too.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_collectable_Create_0) {
+TSL_SCRIPT_IN(game::collectable, anon_40_2_40_tsl_Object_par_collectable_Create_0) {
   const Value record = global[v_all_collectables_info][Value(self[v_type]).Int()];
   f_variable_global_set(record[v_name], f_variable_global_get(record[v_name]) + self[v_value]);
   if (self[v_type] >= kTypeFirstResource && self[v_type] <= kTypeLastResource) {
@@ -284,7 +280,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_collectable_Create_0) {
 
 // collect(): the credit, the player's squash, and the pick-up sound unless one started within the
 // last 0.02 seconds.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
+TSL_SCRIPT_IN(game::collectable, anon_40_3_40_tsl_Object_par_collectable_Create_0) {
   const int32_t type = Value(self[v_type]).Int();
   const bool has_sound = type >= 0 && type < int32_t(std::size(kPickUpSounds)) && kPickUpSounds[type][0] != 0;
   const Value sound = has_sound
@@ -298,12 +294,12 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
     const Value last = self[v_collect_sound];
     if (f_audio_is_playing(last) && f_audio_sound_get_track_position(last) <= kPickUpRepeat) return;
     if (!has_sound) return;
-    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kCollectableSoundPriority, undefined,
+    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined,
                                           kPickUpPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
   });
 }
 
-TSL_EVENT(par_collectable, Create, 0) {
+TSL_EVENT_IN(game::collectable, par_collectable, Create, 0) {
   f_event_inherited();
   const Value player = par_player[v_id];
   self[v_target] = player;
@@ -311,7 +307,7 @@ TSL_EVENT(par_collectable, Create, 0) {
   self[v_player_yoffset] = f_irandom_range(-kAimSpread, kAimSpread) - kAimLift;
   self[v_collectable_move_pitch_increase] = 0;
   self[v_state] = "idle"_s;
-  self[v_range] = kCollectableRange;
+  self[v_range] = kRange;
   if (self[v_type] < kTypeFirstResource) {
     self[v_range] *= kRangeShells;
   } else {
@@ -334,14 +330,14 @@ TSL_EVENT(par_collectable, Create, 0) {
   self[v_imagexscale] = 1;
   self[v_imageyscale] = 1;
   self[v_speed_white] = 1;
-  self[v_timer_white] = kCollectableTimerWhite;
+  self[v_timer_white] = kTimerWhite;
   self[v_delay_white] = kNewFlash;
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_collectable_Create_0, self);
   self[v_add_value] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_collectable_Create_0, self);
   self[v_collect] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_collectable_Create_0, self);
 }
 
-TSL_EVENT(par_collectable, Step, 0) {
+TSL_EVENT_IN(game::collectable, par_collectable, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -363,24 +359,26 @@ TSL_EVENT(par_collectable, Step, 0) {
   if (self[v_vel] > kMoving) {
     self[v_x] += self[v_vel] * f_dcos(self[v_dir]);
     self[v_y] -= self[v_vel] * f_dsin(self[v_dir]);
-    self[v_imageangle] += self[v_vel] * kCollectableSpinPerSpeed * self[v_angle_side];
+    self[v_imageangle] += self[v_vel] * kSpinPerSpeed * self[v_angle_side];
     self[v_vel] = f_lerp(self[v_vel], 0, self[v_deacceleration]);
   }
   self[v_dis_to_player] = f_point_distance(self[v_x], self[v_y], tx, ty);
   if (self[v_delay_start] > 0) self[v_delay_start] -= 1;
-  const int32_t max_idle = self[v_non_collectable] ? kDroppedIdleSteps : kCollectableIdleSteps;
+  const int32_t max_idle = self[v_non_collectable] ? kDroppedIdleSteps : kIdleSteps;
   if (StateIs(self, "idle") && !CollectableIdle(self, player, max_idle)) return;
   ActOnState(self, player, tx, ty, d0);
 }
 
 // Draw: the coin, then its white flash, which fades on every unpaused drawn frame.
-TSL_EVENT(par_collectable, Draw, 0) {
+TSL_EVENT_IN(game::collectable, par_collectable, Draw, 0) {
   self[v_self_draw](self[v_image_alpha]);
   if (!(self[v_delay_white] > 0)) return;
   const Value alpha =
       self[v_delay_white] / self[v_timer_white] * self[v_image_alpha] * global[v_flashing_effects_amount];
-  f_gpu_set_fog(true, kCollectableWhite, 0, 1);
+  f_gpu_set_fog(true, kWhite, 0, 1);
   self[v_self_draw](alpha);
-  f_gpu_set_fog(false, kCollectableWhite, 0, 1);
+  f_gpu_set_fog(false, kWhite, 0, 1);
   if (!global[v_pause]) self[v_delay_white] -= self[v_speed_white];
 }
+
+}  // namespace game::collectable

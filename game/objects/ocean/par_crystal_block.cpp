@@ -9,7 +9,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::crystal_block {
 
 // A kind: its currency, the player's bonus for it, its hit sounds, its debris, and the names of
 // its hit-sound method, its debris burst and the debris pieces' step.
@@ -74,8 +74,8 @@ constexpr double kFadeEase = 0.2;
 constexpr double kFadeFloor = 0.02;
 // The steps a hurt sound holds every other back.
 constexpr int32_t kHurtSoundSpacing = 2;
-constexpr int32_t kCrystalBlockSoundPriority = 2;
-constexpr double kCrystalBlockPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 // The kind of a block by the currency it drops.
 const KindRow& KindOf(const Value& p_coin_type) {
@@ -97,8 +97,8 @@ void CreateKind(tsl::Holder& self, const KindRow& p_kind) {
 void HitSound(tsl::Holder& self) {
   if (global[v_hurt_delay_sound] > 0) return;
   const int32_t* sounds = KindOf(self[v_coin_type]).hit_sounds;
-  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kCrystalBlockSoundPriority,
-                undefined, kCrystalBlockPitchSpread);
+  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kSoundPriority, undefined,
+                kPitchSpread);
   global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 
@@ -144,92 +144,92 @@ void StepDebris(tsl::Holder& self) {
     self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kFadeEase * self[v_image_alpha] + kFadeFloor);
 }
 
-}  // namespace
-
 // Each kind's hit sound, debris burst and debris step (the shared code above).
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_crystal_block_Create_0, critical) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_1_40_tsl_Object_par_crystal_block_Create_0, critical) {
   HitSound(self);
 }
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
   ThrowDebris(self);
 }
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_3_40_tsl_Object_par_crystal_block_Create_0) {
   StepDebris(self);
 }
-TSL_SCRIPT(anon_40_204_40_tsl_Object_par_scrap_block_Create_0, critical) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_204_40_tsl_Object_par_scrap_block_Create_0, critical) {
   HitSound(self);
 }
-TSL_SCRIPT(anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
   ThrowDebris(self);
 }
-TSL_SCRIPT(anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0) {
   StepDebris(self);
 }
-TSL_SCRIPT(anon_40_210_40_tsl_Object_par_mush_block_Create_0, critical) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_210_40_tsl_Object_par_mush_block_Create_0, critical) {
   HitSound(self);
 }
-TSL_SCRIPT(anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
   ThrowDebris(self);
 }
-TSL_SCRIPT(anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0) {
   StepDebris(self);
 }
-TSL_SCRIPT(anon_40_210_40_tsl_Object_par_obsidian_block_Create_0, critical) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_210_40_tsl_Object_par_obsidian_block_Create_0, critical) {
   HitSound(self);
 }
-TSL_SCRIPT(anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
   ThrowDebris(self);
 }
-TSL_SCRIPT(anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
+TSL_SCRIPT_IN(game::crystal_block, anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) {
   StepDebris(self);
 }
 
-TSL_EVENT(par_crystal_block, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, par_crystal_block, Create, 0) {
   CreateKind(self, kCrystal);
 }
-TSL_EVENT(par_scrap_block, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, par_scrap_block, Create, 0) {
   CreateKind(self, kScrap);
 }
-TSL_EVENT(par_mush_block, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, par_mush_block, Create, 0) {
   CreateKind(self, kMushroom);
 }
-TSL_EVENT(par_obsidian_block, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, par_obsidian_block, Create, 0) {
   CreateKind(self, kObsidian);
 }
 
-TSL_EVENT(o_scrap_block_01, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_scrap_block_01, Create, 0) {
   CreateVariant(self, {10, 5, 10, 4, 7, 1});
 }
-TSL_EVENT(o_scrap_block_02, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_scrap_block_02, Create, 0) {
   CreateVariant(self, {26, 15, 30, 7, 10, 0.9});
 }
-TSL_EVENT(o_scrap_block_03, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_scrap_block_03, Create, 0) {
   CreateVariant(self, {38, 75, 125, 10, 14, 0.6});
 }
-TSL_EVENT(o_crystal_block_01, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_crystal_block_01, Create, 0) {
   CreateVariant(self, {100, 20, 30, 4, 7, 0.9});
 }
-TSL_EVENT(o_crystal_block_02, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_crystal_block_02, Create, 0) {
   CreateVariant(self, {250, 40, 60, 7, 10, 0.75});
 }
-TSL_EVENT(o_crystal_block_03, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_crystal_block_03, Create, 0) {
   CreateVariant(self, {400, 200, 300, 10, 14, 0.5});
 }
-TSL_EVENT(o_mush_block_01, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_mush_block_01, Create, 0) {
   CreateVariant(self, {2800, 40, 60, 4, 7, 0.9});
 }
-TSL_EVENT(o_mush_block_02, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_mush_block_02, Create, 0) {
   CreateVariant(self, {7000, 150, 200, 7, 10, 0.75});
 }
-TSL_EVENT(o_mush_block_03, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_mush_block_03, Create, 0) {
   CreateVariant(self, {11000, 650, 850, 10, 14, 0.5});
 }
-TSL_EVENT(o_obsidian_block_01, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_obsidian_block_01, Create, 0) {
   CreateVariant(self, {80000, 200, 300, 4, 7, 0.9});
 }
-TSL_EVENT(o_obsidian_block_02, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_obsidian_block_02, Create, 0) {
   CreateVariant(self, {300000, 700, 900, 7, 10, 0.75});
 }
-TSL_EVENT(o_obsidian_block_03, Create, 0) {
+TSL_EVENT_IN(game::crystal_block, o_obsidian_block_03, Create, 0) {
   CreateVariant(self, {800000, 5000, 7500, 10, 14, 0.5});
 }
+
+}  // namespace game::crystal_block

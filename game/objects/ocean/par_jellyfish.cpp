@@ -10,15 +10,15 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::jellyfish::object {
 
-constexpr int32_t kJellyfishTypeJellyfish = 2;
+constexpr int32_t kTypeJellyfish = 2;
 // A jellyfish's speed varies by a factor in [1 / 1.1, 1.1]; it starts slowed to this factor.
 constexpr double kVarianceLow = 0.9090909090909091;
 constexpr double kVarianceHigh = 1.1;
 constexpr double kOutsideFactorStart = 0.6;
-constexpr double kJellyfishAnimationLow = 0.6;
-constexpr double kJellyfishAnimationHigh = 1;
+constexpr double kAnimationLow = 0.6;
+constexpr double kAnimationHigh = 1;
 // The bubble texture's random start: its offset range in pixels, phase range, drift speeds.
 constexpr int32_t kTextureOffset = 32;
 constexpr int32_t kTexturePhase = 360;
@@ -34,9 +34,9 @@ constexpr double kHurtSquash = 0.4;
 constexpr double kHurtFlash = 1.5;
 constexpr double kShakeBase = 2;
 constexpr double kShakeCritical = 2;
-constexpr double kJellyfishShakeDecrease = 0.6;
+constexpr double kShakeDecrease = 0.6;
 // The steps a hurt sound holds every other back.
-constexpr int32_t kJellyfishHurtSoundSpacing = 2;
+constexpr int32_t kHurtSoundSpacing = 2;
 constexpr int32_t kHurtSoundPriority = 2;
 constexpr double kHurtPitchBase = 0.95, kHurtPitchRise = 0.7, kHurtPitchSpread = 0.05;
 constexpr double kHurtGain = 0.9, kHurtGainUnderBubble = 0.2;
@@ -66,7 +66,7 @@ void PlayHurtSound(tsl::Holder& self) {
   else
     gain = kHurtGain;
   play_sound_at(self[v_x], self[v_y], sound, kHurtSoundPriority, pitch, kHurtPitchSpread, undefined, gain);
-  global[v_hurt_delay_sound] = kJellyfishHurtSoundSpacing;
+  global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 
 // The bubble, its overlay and its drifting texture, as the Create starts them.
@@ -119,10 +119,8 @@ void CreateFlight(tsl::Holder& self) {
   self[v_surf] = -1;
 }
 
-}  // namespace
-
 // when_hurt(damage, critical): the hit's squash, flash, shake and timers, and the hurt sound.
-TSL_SCRIPT(anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) {
+TSL_SCRIPT_IN(game::jellyfish::object, anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) {
   self[v_image_index] = 0;
   self[v_delay_check_destroy] = kCheckDestroyAfterHurt;
   self[v_invulnerable] = true;
@@ -131,7 +129,7 @@ TSL_SCRIPT(anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) 
   self[v_imageyscale] = 1 / self[v_imagexscale];
   self[v_delay_white] = self[v_timer_white] * kHurtFlash;
   if (inside_camera(self[v_x], self[v_y]))
-    screen_shake(kShakeBase + kShakeCritical * Value(bool(critical)), kJellyfishShakeDecrease, undefined);
+    screen_shake(kShakeBase + kShakeCritical * Value(bool(critical)), kShakeDecrease, undefined);
   self[v_delay_health_bar] = kHealthBarShown;
   self[v_delay_white_health_bar] = kWhiteHealthBar;
   self[v_jellyfish_boost_delay] = 0;
@@ -141,7 +139,7 @@ TSL_SCRIPT(anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) 
 }
 
 // when_collect(): the player's oxygen for the catch, and its permanent oxygen increase.
-TSL_SCRIPT(anon_40_6802_40_tsl_Object_par_jellyfish_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish::object, anon_40_6802_40_tsl_Object_par_jellyfish_Create_0) {
   tsl::With(par_player, [&] {
     if (self[v_catch_oxygen] > 0 && self[v_oxygen_change](self[v_catch_oxygen])) {
       create_part_system(self[v_x], self[v_y], self[v_depth] + kOxygenParticlesAbove, ps_oxygen_catch);
@@ -156,8 +154,8 @@ TSL_SCRIPT(anon_40_6802_40_tsl_Object_par_jellyfish_Create_0) {
   });
 }
 
-TSL_EVENT(par_jellyfish, Create, 0) {
-  self[v_type] = f_int64(kJellyfishTypeJellyfish);
+TSL_EVENT_IN(game::jellyfish::object, par_jellyfish, Create, 0) {
+  self[v_type] = f_int64(kTypeJellyfish);
   f_event_inherited();
   self[v_vel_start] = self[v_vel];
   self[v_vel] = 0;
@@ -168,7 +166,7 @@ TSL_EVENT(par_jellyfish, Create, 0) {
   self[v_vel_outside_factor] = kOutsideFactorStart;
   self[v_jellyfish_boost] = true;
   self[v_jellyfish_boost_delay] = self[v_jellyfish_boost_timer] * f_random(1);
-  self[v_imagespeed] = f_random_range(kJellyfishAnimationLow, kJellyfishAnimationHigh);
+  self[v_imagespeed] = f_random_range(kAnimationLow, kAnimationHigh);
   self[v_dir] = 0;
   self[v_life_start] = self[v_life];
   self[v_life_max] = self[v_life];
@@ -190,7 +188,7 @@ TSL_EVENT(par_jellyfish, Create, 0) {
 
 // End Step: facing from the horizontal speed, the body shader's strength and time, then the
 // entity parent's facing of the drawn scale; nothing at all while paused.
-TSL_EVENT(par_jellyfish, Step, 2) {
+TSL_EVENT_IN(game::jellyfish::object, par_jellyfish, Step, 2) {
   if (global[v_pause]) return;
   if (self[v_velh] != 0) self[v_sidex] = f_sign(self[v_velh]);
   self[v_dir_shader_amount] = f_lerp(self[v_dir_shader_amount], self[v_dir_shader_amount_goal], kShaderEase);
@@ -199,8 +197,10 @@ TSL_EVENT(par_jellyfish, Step, 2) {
 }
 
 // Clean Up: the three handles only this event releases.
-TSL_EVENT(par_jellyfish, CleanUp, 0) {
+TSL_EVENT_IN(game::jellyfish::object, par_jellyfish, CleanUp, 0) {
   if (f_part_system_exists(self[v_bubble_pvfx])) f_part_system_destroy(self[v_bubble_pvfx]);
   if (f_part_system_exists(self[v_special_vfx])) f_part_system_destroy(self[v_special_vfx]);
   if (f_surface_exists(self[v_surf])) f_surface_free(self[v_surf]);
 }
+
+}  // namespace game::jellyfish::object

@@ -7,14 +7,14 @@
 // them.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::jellyfish_draw {
 
-constexpr int32_t kJellyfishDrawGolden = 2;
-constexpr int32_t kJellyfishDrawRainbow = 3;
+constexpr int32_t kGolden = 2;
+constexpr int32_t kRainbow = 3;
 constexpr int32_t kGoldenLight = 0x40E9FB;
-constexpr int32_t kJellyfishDrawBlue = 0xFF0000;
-constexpr int32_t kJellyfishDrawWhite = 16777215;
+constexpr int32_t kBlue = 0xFF0000;
 constexpr double kArrivalTintFade = 0.8;
 constexpr double kPerChannel = 0.00392156862745098;  // 1 / 255
 constexpr double kRainbowFramePeriod = 24;
@@ -23,8 +23,6 @@ constexpr double kTextureAlpha = 0.3;
 constexpr double kMaskEpsilon = 0.001;
 constexpr double kOverlayEpsilon = 0.01;
 // gpu_set_blendmode's modes and gpu_set_blendmode_ext's factors.
-constexpr int32_t kJellyfishDrawBlendNormal = 0;
-constexpr int32_t kJellyfishDrawBlendAdd = 1;
 constexpr int32_t kFactorOne = 2;
 constexpr int32_t kFactorSourceAlpha = 5;
 constexpr int32_t kFactorInverseSourceAlpha = 6;
@@ -73,10 +71,10 @@ void BeginSurface(tsl::Holder& self) {
 // The rainbow layer added where the body is (the surface's alpha kept), then the surface drawn.
 void EndSurface(tsl::Holder& self, const Value& p_xs, const Value& p_ys, const Value& p_alpha) {
   f_gpu_set_colorwriteenable(true, true, true, false);
-  f_gpu_set_blendmode(kJellyfishDrawBlendAdd);
+  f_gpu_set_blendmode(kBlendAdd);
   f_draw_sprite_ext(global[v_rainbow_jellyfish_sprite], f_floor(global[v_time] / kRainbowFramePeriod),
                     self[v_x], self[v_y], p_xs, p_ys, self[v_imageangle], -1, p_alpha * kRainbowAlpha);
-  f_gpu_set_blendmode(kJellyfishDrawBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
   f_gpu_set_colorwriteenable(true, true, true, true);
   self[v_x] = self[v_old_x];
   self[v_y] = self[v_old_y];
@@ -136,29 +134,25 @@ void DrawBubbleOverlay(tsl::Holder& self, const Value& p_bx, const Value& p_by, 
 void DrawBubbleFlash(tsl::Holder& self, const Value& p_bx, const Value& p_by, const Value& p_bxs,
                      const Value& p_bys) {
   const Value w = self[v_bubble_white] / self[v_timer_white] * global[v_flashing_effects_amount];
-  f_gpu_set_fog(true, kJellyfishDrawWhite, 0, 1);
+  f_gpu_set_fog(true, kWhite, 0, 1);
   DrawBubbleSprite(s_player_bubble_mask, 0, p_bx, p_by, p_bxs, p_bys, w * self[v_image_alpha]);
-  f_gpu_set_fog(false, kJellyfishDrawWhite, 0, 1);
+  f_gpu_set_fog(false, kWhite, 0, 1);
   if (!global[v_pause]) self[v_bubble_white] -= 1;
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha): the body through the jellyfish shader.
-TSL_SCRIPT(anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
+TSL_SCRIPT_IN(game::jellyfish_draw, anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
-  if (self[v_jellyfish_type] == kJellyfishDrawGolden) self[v_light_color] = f_int64(kGoldenLight);
-  if (self[v_jellyfish_type] == kJellyfishDrawRainbow)
-    self[v_light_color] = global[v_jellyfish_rainbow_color];
-  self[v_draw_on_surface] = self[v_jellyfish_type] == kJellyfishDrawRainbow;
+  if (self[v_jellyfish_type] == kGolden) self[v_light_color] = f_int64(kGoldenLight);
+  if (self[v_jellyfish_type] == kRainbow) self[v_light_color] = global[v_jellyfish_rainbow_color];
+  self[v_draw_on_surface] = self[v_jellyfish_type] == kRainbow;
   if (self[v_draw_on_surface]) BeginSurface(self);
   f_shader_set(sh_jellyfish);
   SetBodyUniforms(self);
   const Value xs = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value ys = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
   DrawBody(self, xs, ys, self[v_image_blend], alpha);
-  if (self[v_lerp_in] < 1)
-    DrawBody(self, xs, ys, kJellyfishDrawBlue, alpha * (1 - self[v__lerp_in] * kArrivalTintFade));
+  if (self[v_lerp_in] < 1) DrawBody(self, xs, ys, kBlue, alpha * (1 - self[v__lerp_in] * kArrivalTintFade));
   if (self[v_red_blink] > 0) {
     const Value colour = self[v_red_blink_color];
     f_shader_set_uniform_f(Uniform("u_blink_color"), f_colour_get_red(colour) * kPerChannel,
@@ -171,7 +165,7 @@ TSL_SCRIPT(anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
 }
 
 // Draw: the entity (through self_draw), then the capture bubble of a caught jellyfish.
-TSL_EVENT(par_jellyfish, Draw, 0) {
+TSL_EVENT_IN(game::jellyfish_draw, par_jellyfish, Draw, 0) {
   f_event_inherited();
   if (!self[v_do_draw_bubble]) return;
   const Value bxs = self[v_imagexscale] * self[v_bubble_xscl] * self[v_bubble_spring_xscl];
@@ -184,3 +178,5 @@ TSL_EVENT(par_jellyfish, Draw, 0) {
   if (self[v_do_draw_bubble_overlay]) DrawBubbleOverlay(self, bx, by, bxs, bys);
   if (self[v_bubble_white] > 0) DrawBubbleFlash(self, bx, by, bxs, bys);
 }
+
+}  // namespace game::jellyfish_draw

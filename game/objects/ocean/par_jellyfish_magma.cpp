@@ -8,20 +8,21 @@
 // so its touch damage reaches the player anywhere inside. A shock overlay is drawn over it.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/ocean/Jellyfish_Swim.h"
 
-namespace {
+namespace game::jellyfish_magma {
 
 using game::jellyfish::SwimStyle;
 
 constexpr SwimStyle kMagma{.hold_speed = 1, .turn_bubbles = true, .steers = false, .recycles_spawn = true};
 
-constexpr double kJellyfishMagmaUp = 90;
+constexpr double kUp = 90;
 constexpr double kThreatRange = 240;
 constexpr double kAttackTimer = 60;
 constexpr double kTimerLow = 0.9090909090909091;
 constexpr double kTimerHigh = 1.1;
-constexpr int32_t kJellyfishMagmaChargeSteps = 120;
+constexpr int32_t kChargeSteps = 120;
 constexpr double kChargeChance = 40;
 constexpr int32_t kIconMargin = 4;
 // The charge: the warning's easings, the blink's phases (from a fifth and from two thirds of the
@@ -49,8 +50,8 @@ constexpr double kIconFade = 0.3;
 constexpr double kWarnFade = 0.35;
 // The explosion: sound, effect, ring and squash.
 constexpr int32_t kExplosionSoundSpacing = 2;
-constexpr int32_t kJellyfishMagmaSoundPriority = 2;
-constexpr double kJellyfishMagmaPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 constexpr int32_t kExplosionInFront = 50;
 constexpr double kEffectSpeed = 3;
 constexpr double kRingInset = 8;
@@ -60,15 +61,12 @@ constexpr double kExplosionShake = 2;
 constexpr double kExplosionShakeDecrease = 0.4;
 constexpr double kExplosionSquash = 1.8;
 // The warning's drawing: the circles' colours and opacities, the icon's spin and shadow.
-constexpr int32_t kJellyfishMagmaBlendNormal = 0;
-constexpr int32_t kJellyfishMagmaBlendAdd = 1;
-constexpr int32_t kJellyfishMagmaBlue = 16711680;
-constexpr int32_t kJellyfishMagmaRed = 255;
-constexpr int32_t kJellyfishMagmaBlack = 0;
+constexpr int32_t kBlue = 16711680;
+constexpr int32_t kRed = 255;
 constexpr double kOuterAlpha = 0.1;
 constexpr double kInnerAlpha = 0.9;
 constexpr double kIconSpin = 0.6;
-constexpr double kJellyfishMagmaShadowAlpha = 0.8;
+constexpr double kShadowAlpha = 0.8;
 constexpr double kShockFramePeriod = 20;
 constexpr int32_t kShockLift = 2;
 
@@ -110,8 +108,7 @@ void Explode(tsl::Holder& self) {
   const Value ex = self[v_x] + self[v_explosion_xoffset];
   const Value ey = self[v_y] + self[v_explosion_yoffset];
   if (global[v_jellyfish_explode_sound] <= 0) {
-    play_sound_at(ex, ey, snd_jellyfish_explode, kJellyfishMagmaSoundPriority, undefined,
-                  kJellyfishMagmaPitchSpread);
+    play_sound_at(ex, ey, snd_jellyfish_explode, kSoundPriority, undefined, kPitchSpread);
     global[v_jellyfish_explode_sound] = kExplosionSoundSpacing;
   }
   const Value depth = self[v_depth] - kExplosionInFront;
@@ -194,11 +191,9 @@ void QuietWarning(tsl::Holder& self) {
   self[v_red_blink] = 0;
 }
 
-}  // namespace
-
 // draw_explosion_warn(): the range circle filling as the charge nears its end, and the spinning
 // icon with its shadow; while the effect lives, the effect itself.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish_magma, anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0) {
   if (!(self[v_explosion_alpha] > 0)) return;
   const Value wx = self[v_x] + self[v_explosion_xoffset] + self[v_explosion_shake_x];
   const Value wy = self[v_y] + self[v_explosion_yoffset] + self[v_explosion_shake_y];
@@ -209,26 +204,26 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0) {
     self[v_explosion][v_draw](false);
     return;
   }
-  f_gpu_set_blendmode(kJellyfishMagmaBlendAdd);
-  f_draw_set_colour(kJellyfishMagmaBlue);
+  f_gpu_set_blendmode(kBlendAdd);
+  f_draw_set_colour(kBlue);
   f_draw_set_alpha(self[v_explosion_alpha] * kOuterAlpha);
   f_draw_circle(wx, wy, radius, false);
   f_draw_set_alpha(kInnerAlpha);
-  f_draw_set_colour(kJellyfishMagmaRed);
+  f_draw_set_colour(kRed);
   f_draw_circle(wx, wy, radius * self[v_jellyfish_explosion_icon_alpha], false);
   f_draw_set_alpha(1);
-  f_gpu_set_blendmode(kJellyfishMagmaBlendNormal);
-  f_draw_sprite_ext(self[v_explosion_icon], 0, wx - 1, wy + 1, scale, scale, angle, kJellyfishMagmaBlack,
-                    self[v_explosion_alpha] * kJellyfishMagmaShadowAlpha);
-  f_gpu_set_blendmode(kJellyfishMagmaBlendAdd);
+  f_gpu_set_blendmode(kBlendNormal);
+  f_draw_sprite_ext(self[v_explosion_icon], 0, wx - 1, wy + 1, scale, scale, angle, kBlack,
+                    self[v_explosion_alpha] * kShadowAlpha);
+  f_gpu_set_blendmode(kBlendAdd);
   f_draw_sprite_ext(self[v_explosion_icon], 0, wx + 1, wy - 1, scale, scale, angle, self[v_explosion_color],
                     self[v_explosion_alpha]);
-  f_gpu_set_blendmode(kJellyfishMagmaBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
-TSL_EVENT(par_jellyfish_magma, Create, 0) {
+TSL_EVENT_IN(game::jellyfish_magma, par_jellyfish_magma, Create, 0) {
   f_event_inherited();
-  self[v_dir] = kJellyfishMagmaUp;
+  self[v_dir] = kUp;
   self[v_red_blink_color] = self[v_explosion_color];
   self[v_explosion] = noone;
   self[v_explosion_icon] = s_magma_warning;
@@ -247,7 +242,7 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
       f_instance_exists(par_player) ? Value(par_player[v_total_bonus_shock_frequency]) : 0;
   self[v_jellyfish_attack_timer] = kAttackTimer * (1 + frequency) * f_random_range(kTimerLow, kTimerHigh);
   self[v_jellyfish_explosion_delay] = 0;
-  self[v_jellyfish_explosion_timer] = kJellyfishMagmaChargeSteps;
+  self[v_jellyfish_explosion_timer] = kChargeSteps;
   self[v_jellyfish_explosion_icon_alpha] = 0;
   self[v_jellyfish_explosion_icon_alpha_spd] = 0;
   self[v_first_approach] = true;
@@ -260,7 +255,7 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
       tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0, self);
 }
 
-TSL_EVENT(par_jellyfish_magma, Step, 0) {
+TSL_EVENT_IN(game::jellyfish_magma, par_jellyfish_magma, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -283,9 +278,11 @@ TSL_EVENT(par_jellyfish_magma, Step, 0) {
 }
 
 // Draw: the jellyfish, then its shock overlay while it swims free.
-TSL_EVENT(par_jellyfish_magma, Draw, 0) {
+TSL_EVENT_IN(game::jellyfish_magma, par_jellyfish_magma, Draw, 0) {
   f_event_inherited();
   if (self[v_entity_has_started] && self[v_state] != "collected"_s)
     f_draw_sprite_ext(self[v_sprites][v_shock], f_floor(global[v_time] / kShockFramePeriod), self[v_x],
                       self[v_y] - kShockLift, 1, 1, 0, -1, 1);
 }
+
+}  // namespace game::jellyfish_magma

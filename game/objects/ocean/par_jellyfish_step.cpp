@@ -8,7 +8,7 @@
 #include "game/objects/ocean/Jellyfish_Capture.h"
 #include "game/objects/ocean/Jellyfish_Swim.h"
 
-namespace {
+namespace game::jellyfish_step {
 
 // The speed factor's easing back to 1 once the jellyfish has arrived.
 constexpr double kOutsideEase = 0.2;
@@ -113,9 +113,7 @@ void StepHurt(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
-TSL_EVENT(par_jellyfish, Step, 0) {
+TSL_EVENT_IN(game::jellyfish_step, par_jellyfish, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -141,3 +139,5 @@ TSL_EVENT(par_jellyfish, Step, 0) {
     game::jellyfish::StepCollected(self, player_x, player_y);
   }
 }
+
+}  // namespace game::jellyfish_step

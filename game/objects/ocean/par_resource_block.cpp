@@ -8,43 +8,43 @@
 // block lost out of the room brings the level's next block spawn forward instead.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::resource_block {
 
-constexpr int32_t kResourceBlockTypeResourceBlock = 1;
+constexpr int32_t kTypeResourceBlock = 1;
 constexpr double kDriftLow = 0.15;
 constexpr double kDriftHigh = 0.2;
 constexpr int32_t kDirections = 359;
 constexpr int32_t kAngleSteps = 7;
 constexpr double kAngleStep = 45;
 // A hit: the out-of-room check's wait, the squash, the flash, the shake, the bar and slowdown.
-constexpr int32_t kResourceBlockCheckDestroyAfterHurt = 60;
-constexpr double kResourceBlockHurtSquash = 0.4;
-constexpr double kResourceBlockHurtFlash = 1.5;
-constexpr double kResourceBlockShakeBase = 2;
-constexpr double kResourceBlockShakeCritical = 2;
-constexpr double kResourceBlockShakeDecrease = 0.6;
-constexpr int32_t kResourceBlockHealthBarShown = 60;
-constexpr int32_t kResourceBlockHitSlowdown = 60;
-constexpr int32_t kResourceBlockWhiteHealthBar = 12;
+constexpr int32_t kCheckDestroyAfterHurt = 60;
+constexpr double kHurtSquash = 0.4;
+constexpr double kHurtFlash = 1.5;
+constexpr double kShakeBase = 2;
+constexpr double kShakeCritical = 2;
+constexpr double kShakeDecrease = 0.6;
+constexpr int32_t kHealthBarShown = 60;
+constexpr int32_t kHitSlowdown = 60;
+constexpr int32_t kWhiteHealthBar = 12;
 // The drift: its slowed share after a hit and the easings toward it and back, the turning.
 constexpr double kSlowedShare = 0.3;
 constexpr double kSlowEase = 0.2;
 constexpr double kRecoverEase = 0.02;
 constexpr double kTurnPerSpeed = 2;
 // The arrival tint and the world matrix slot.
-constexpr int32_t kResourceBlockBlue = 0xFF0000;
-constexpr double kResourceBlockArrivalTintFade = 0.8;
-constexpr int32_t kResourceBlockMatrixWorld = 2;
+constexpr int32_t kBlue = 0xFF0000;
+constexpr double kArrivalTintFade = 0.8;
 // The break: the plasma explosion's look and push, the sound, the coins and effects.
-constexpr int32_t kResourceBlockExplosionInFront = 50;
+constexpr int32_t kExplosionInFront = 50;
 constexpr int32_t kExplosionColour = 0x22D7FF;
 constexpr double kExplosionKnockback = 0.25;
 constexpr double kExplosionLightAlpha = 0.35;
 constexpr double kExplosionLightScale = 0.6;
 constexpr int32_t kCoinsDepthOffset = 10;
 constexpr int32_t kCoinsSpread = 5;
-constexpr int32_t kResourceBlockBurstInFront = 5;
+constexpr int32_t kBurstInFront = 5;
 constexpr double kBurstAnimationLow = 0.6;
 constexpr double kBurstAnimationHigh = 1;
 constexpr int32_t kDebrisBurstsLeast = 14;
@@ -52,8 +52,8 @@ constexpr int32_t kDebrisBurstsMost = 18;
 constexpr double kDebrisBurstSpread = 36;
 constexpr int32_t kEffectsBehind = 40;
 constexpr double kBreakShake = 4;
-constexpr int32_t kResourceBlockSoundPriority = 2;
-constexpr double kResourceBlockPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 // The permanent oxygen that every player gains from a broken block.
 void GiveOxygen(tsl::Holder& self) {
@@ -70,8 +70,8 @@ void MaybeExplode(tsl::Holder& self, const Value& p_player) {
   if (!get_chance(p_player[v_total_bonus_plasma_explosion_chance])) return;
   const Value settings = tsl::New(tsl_Script____struct___620_40_tsl_Object_par_resource_block_Step_0,
                                   self[v_explosion_range], p_player);
-  const Value explosion = f_instance_create_depth(
-      self[v_x], self[v_y], p_player[v_depth] - kResourceBlockExplosionInFront, o_plasma_explosion, settings);
+  const Value explosion = f_instance_create_depth(self[v_x], self[v_y], p_player[v_depth] - kExplosionInFront,
+                                                  o_plasma_explosion, settings);
   const Value pitch = self[v_extra_pitch];
   tsl::With(explosion, [&] {
     self[v_sprite_index] = s_plasma_explosion;
@@ -98,8 +98,7 @@ void DropCoins(tsl::Holder& self, const Value& p_player) {
 
 // The break's bursts: the one-shot effect, the debris particles around and behind the block.
 void BreakEffects(tsl::Holder& self) {
-  const Value burst =
-      f_instance_create_depth(self[v_x], self[v_y], self[v_depth] - kResourceBlockBurstInFront, o_vfx);
+  const Value burst = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] - kBurstInFront, o_vfx);
   tsl::With(burst, [&] {
     self[v_sprite_index] = s_block_break_burst;
     self[v_imagespeed] = f_random_range(kBurstAnimationLow, kBurstAnimationHigh);
@@ -120,11 +119,10 @@ void Break(tsl::Holder& self) {
   const Value player = par_player[v_id];
   MaybeExplode(self, player);
   f_audio_stop_sound(snd_block_break);
-  play_sound_at(self[v_x], self[v_y], snd_block_break, kResourceBlockSoundPriority, 1 + self[v_extra_pitch],
-                kResourceBlockPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_block_break, kSoundPriority, 1 + self[v_extra_pitch], kPitchSpread);
   DropCoins(self, player);
   BreakEffects(self);
-  screen_shake(kBreakShake, kResourceBlockShakeDecrease, undefined);
+  screen_shake(kBreakShake, kShakeDecrease, undefined);
   create_part_system(self[v_x], self[v_y], self[v_depth] + kEffectsBehind, ps_block_break);
   f_instance_destroy();
 }
@@ -141,7 +139,7 @@ void Drift(tsl::Holder& self) {
   self[v_imageangle] += speed * self[v_angle_vel_side] * kTurnPerSpeed;
 }
 
-}  // namespace
+}  // namespace game::resource_block
 
 // The plasma explosion's creation variables.
 TSL_CONSTRUCTOR(___struct___620_40_tsl_Object_par_resource_block_Step_0, explosion_range, player) {
@@ -150,43 +148,44 @@ TSL_CONSTRUCTOR(___struct___620_40_tsl_Object_par_resource_block_Step_0, explosi
   self[v_player] = player;
 }
 
+namespace game::resource_block {
+
 // when_hurt(damage, critical): squash, flash, shake, health bar, slowdown, then the material's sound.
-TSL_SCRIPT(anon_40_602_40_tsl_Object_par_resource_block_Create_0, damage, critical) {
-  self[v_delay_check_destroy] = kResourceBlockCheckDestroyAfterHurt;
-  self[v_imagexscale] = 1 + kResourceBlockHurtSquash * self[v_squish_factor];
+TSL_SCRIPT_IN(game::resource_block, anon_40_602_40_tsl_Object_par_resource_block_Create_0, damage, critical) {
+  self[v_delay_check_destroy] = kCheckDestroyAfterHurt;
+  self[v_imagexscale] = 1 + kHurtSquash * self[v_squish_factor];
   self[v_imageyscale] = 1 / self[v_imagexscale];
-  self[v_delay_white] = self[v_timer_white] * kResourceBlockHurtFlash;
-  screen_shake(kResourceBlockShakeBase + kResourceBlockShakeCritical * Value(bool(critical)),
-               kResourceBlockShakeDecrease, undefined);
-  self[v_delay_health_bar] = kResourceBlockHealthBarShown;
-  self[v_delay_hit] = kResourceBlockHitSlowdown;
-  self[v_delay_white_health_bar] = kResourceBlockWhiteHealthBar;
+  self[v_delay_white] = self[v_timer_white] * kHurtFlash;
+  screen_shake(kShakeBase + kShakeCritical * Value(bool(critical)), kShakeDecrease, undefined);
+  self[v_delay_health_bar] = kHealthBarShown;
+  self[v_delay_hit] = kHitSlowdown;
+  self[v_delay_white_health_bar] = kWhiteHealthBar;
   self[v_when_hurt_sound](critical);
 }
 
 // when_destroy_out_of_bounds(): a lost block brings the level's next block spawn forward.
-TSL_SCRIPT(anon_40_1025_40_tsl_Object_par_resource_block_Create_0) {
+TSL_SCRIPT_IN(game::resource_block, anon_40_1025_40_tsl_Object_par_resource_block_Create_0) {
   tsl::With(o_level_setup, [&] { self[v_delay_resource] += self[v_timer_resource]; });
 }
 
 // self_draw(alpha = image_alpha): the block turned about its origin, then squashed along the
 // room's axes by the world matrix; blue-tinted while it arrives.
-TSL_SCRIPT(anon_40_1122_40_tsl_Object_par_resource_block_Create_0, alpha) {
+TSL_SCRIPT_IN(game::resource_block, anon_40_1122_40_tsl_Object_par_resource_block_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   const Value xs = self[v_imagexscale] * self[v_springxscale] * self[v_scl];
   const Value ys = self[v_imageyscale] * self[v_springyscale] * self[v_scl];
-  const Value saved = f_matrix_get(kResourceBlockMatrixWorld);
-  f_matrix_set(kResourceBlockMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
+  const Value saved = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle],
                     self[v_image_blend], alpha);
   if (self[v_lerp_in] < 1)
-    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle],
-                      kResourceBlockBlue, alpha * (1 - kResourceBlockArrivalTintFade * self[v__lerp_in]));
-  f_matrix_set(kResourceBlockMatrixWorld, saved);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, 1, 1, self[v_imageangle], kBlue,
+                      alpha * (1 - kArrivalTintFade * self[v__lerp_in]));
+  f_matrix_set(kMatrixWorld, saved);
 }
 
-TSL_EVENT(par_resource_block, Create, 0) {
-  self[v_type] = f_int64(kResourceBlockTypeResourceBlock);
+TSL_EVENT_IN(game::resource_block, par_resource_block, Create, 0) {
+  self[v_type] = f_int64(kTypeResourceBlock);
   f_event_inherited();
   self[v_life] = self[v_life] * (1 + global[v_resource_extra_health]);
   self[v_vel] = f_random_range(kDriftLow, kDriftHigh);
@@ -211,11 +210,11 @@ TSL_EVENT(par_resource_block, Create, 0) {
 }
 
 // Begin Step: this frame's lightning marks start clear.
-TSL_EVENT(par_resource_block, Step, 1) {
+TSL_EVENT_IN(game::resource_block, par_resource_block, Step, 1) {
   if (!global[v_pause]) self[v_is_on_lightning] = false;
 }
 
-TSL_EVENT(par_resource_block, Step, 0) {
+TSL_EVENT_IN(game::resource_block, par_resource_block, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -230,3 +229,5 @@ TSL_EVENT(par_resource_block, Step, 0) {
     if (!(waited > 0)) Break(self);
   }
 }
+
+}  // namespace game::resource_block

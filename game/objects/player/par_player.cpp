@@ -12,7 +12,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Hud.h"
 
-namespace {
+namespace game::player::object {
 
 // The skill system's stat names, in the order the rebuild copies them; each is also the
 // player's own base value of that bonus.
@@ -130,8 +130,8 @@ constexpr int32_t kToolInvisibleFrames = 1;
 // The camera's look-ahead distance in pixels.
 constexpr int32_t kLookAheadAmount = 32;
 // The interface's pie sprites: outer and inner radius, fill steps and the angle the fill starts at.
-constexpr int32_t kPlayerPieRadius = 19, kPieInner = 12, kPieIconRadius = 29, kPieIconInner = 21;
-constexpr int32_t kPieSteps = 128, kPlayerPieStart = 100;
+constexpr int32_t kPieRadius = 19, kPieInner = 12, kPieIconRadius = 29, kPieIconInner = 21;
+constexpr int32_t kPieSteps = 128, kPieStart = 100;
 // The oxygen fractions at which the low-oxygen warning starts and is full.
 constexpr double kOxygenWarnStart = 0.3, kOxygenWarnMax = 0.1;
 // The grace before the first drain of a dive and the base regeneration period, in steps.
@@ -223,9 +223,9 @@ void CreateMeters(tsl::Holder& self) {
 void CreateInterface(tsl::Holder& self) {
   const Value ignore_tutorial = global[v_debug_cheats][v_ignore_tutorial];
   self[v_can_use_ui] = global[v_prestige_level] > 0 || bool(ignore_tutorial) || global[v_game_mode] == 1;
-  self[v_pie_ui_sprite] = create_pie_sprite(kPlayerPieRadius, kPieInner, kPieSteps, kPlayerPieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieInner, kPieSteps, kPieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
-  self[v_pie_icon_ui_sprite] = create_pie_sprite(kPieIconRadius, kPieIconInner, kPieSteps, kPlayerPieStart);
+  self[v_pie_icon_ui_sprite] = create_pie_sprite(kPieIconRadius, kPieIconInner, kPieSteps, kPieStart);
   self[v_pie_icon_ui_sprite_number] = f_sprite_get_number(self[v_pie_icon_ui_sprite]);
   self[v_oxygen_warn_amount] = 0;
   self[v_oxygen_warn_time] = 0;
@@ -537,17 +537,15 @@ void MoveDisplay(tsl::Holder& self, const tsl::Variable& p_meter, const tsl::Var
   self[p_white] = f_max(self[p_white], meter);
 }
 
-}  // namespace
-
 // The plasma gun holder's get_available: whether the plasma gun is unlocked.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player::object, anon_40_1_40_tsl_Object_par_player_Create_0) {
   return global[v_is_plasma_tool_available];
 }
 
 // switch_tool(holder): the holder's tool becomes the current one, selected, ready to fire at once,
 // pointing where the player aims and appearing anew; the holder flashes on the tools bar. The
 // holder's tool instance must exist.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_player_Create_0, holder) {
+TSL_SCRIPT_IN(game::player::object, anon_40_2_40_tsl_Object_par_player_Create_0, holder) {
   if (self[v_current_tool] != noone) self[v_current_tool][v_is_selected] = false;
   self[v_current_tool] = holder[v_inst_index];
   const tsl::Value tool = self[v_current_tool];
@@ -559,7 +557,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_player_Create_0, holder) {
   holder[v_selected_effect] = 1;
 }
 
-TSL_EVENT(par_player, Create, 0) {
+TSL_EVENT_IN(game::player::object, par_player, Create, 0) {
   f_event_inherited();
   CreateControl(self);
   CreateBonuses(self);
@@ -574,7 +572,7 @@ TSL_EVENT(par_player, Create, 0) {
   CreateHooks(self);
 }
 
-TSL_EVENT(par_player, Step, 1) {
+TSL_EVENT_IN(game::player::object, par_player, Step, 1) {
   if (global[v_pause]) return;
   for (int32_t i = 0; tsl::Value(i) < self[v_all_bonuses_n]; ++i) {
     const tsl::Value name = self[v_all_bonuses][i];
@@ -595,3 +593,5 @@ TSL_EVENT(par_player, Step, 1) {
               v_delay_plasma_white);
   if (!self[v_is_underwater]) self[v_oxygen_white] = self[v_oxygen_max];
 }
+
+}  // namespace game::player::object

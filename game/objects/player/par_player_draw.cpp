@@ -7,13 +7,13 @@
 // Both leave blending, colour writes, alpha testing, fog and the text alignment as they found them.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/player/Player_Hud.h"
 
-namespace {
+namespace game::player_draw {
 
 using game::player::kAlignCentre;
 using game::player::kAlignReset;
-using game::player::kWhite;
 
 // Reload bar: its height above the player's middle, its rise as it fades in, its stretch.
 constexpr double kBarAbove = 28, kBarRise = 12, kBarStretch = 2;
@@ -27,7 +27,7 @@ constexpr double kAimAlpha = 0.6, kAimNear = 30, kAimFar = 48;
 constexpr double kGlyphAbove = 24, kGlyphAboveInWater = 16, kGlyphRise = 16;
 constexpr double kHintAbove = 20, kHintRise = 12;
 constexpr int32_t kHintFiringFrames = 120;
-constexpr double kPlayerDrawShown = 0.01;
+constexpr double kShown = 0.01;
 
 // The reload bar of the current tool: full and resting unless a reload runs, rising as it fades in.
 void DrawReloadBar(tsl::Holder& self) {
@@ -108,16 +108,14 @@ void StepPlasmaHint(tsl::Holder& self) {
   save_game_progress();
 }
 
-}  // namespace
-
-TSL_EVENT(par_player, Draw, 0) {
+TSL_EVENT_IN(game::player_draw, par_player, Draw, 0) {
   if (global[v_dbg_hide_player] || global[v_skill_tree_disable_draw]) return;
   DrawReloadBar(self);
   f_event_inherited();
   if (self[v_do_draw_bubble] && self[v_do_draw_self]) DrawAirBubble(self);
 }
 
-TSL_EVENT(par_player, Draw, 73) {
+TSL_EVENT_IN(game::player_draw, par_player, Draw, 73) {
   if (global[v_dbg_hide_player] || global[v_dbg_hide_game_ui] || global[v_skill_tree_disable_draw]) return;
   const Value middle_x = self[v_x] + self[v_middle_xoffset];
   const Value middle_y = self[v_y] + self[v_middle_yoffset];
@@ -128,7 +126,7 @@ TSL_EVENT(par_player, Draw, 73) {
     f_draw_sprite_ext(s_hud_aim_guide, 0, middle_x + f_dcos(dir) * distance,
                       middle_y - f_dsin(dir) * distance, 1, 1, dir, kWhite, alpha * self[v_lerp_ui]);
   }
-  if (self[v_lerp_int_hint] > kPlayerDrawShown && !global[v_dbg_hide_glyph_ui]) {
+  if (self[v_lerp_int_hint] > kShown && !global[v_dbg_hide_glyph_ui]) {
     const Value glyph = global[v_is_platform_mobile] ? Value(s_mobile_interact_glyph)
                                                      : Value(ActionBinding("interact")[v_sprite]);
     const Value alpha = self[v_lerp_int_hint] * self[v_lerp_int_hint] * self[v_lerp_ui];
@@ -148,3 +146,5 @@ TSL_EVENT(par_player, Draw, 73) {
   if (!global[v_pause] && global[v_is_plasma_tool_available] && global[v_game_mode] == 1)
     StepPlasmaHint(self);
 }
+
+}  // namespace game::player_draw

@@ -7,20 +7,18 @@
 // two shadow offsets the panels read. The dials ride up with the bottom inventory panel.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/player/Player_Hud.h"
 
-namespace {
+namespace game::player_hud {
 
 using game::player::kAlignCentre;
 using game::player::kAlignReset;
-using game::player::kBlack;
-using game::player::kMatrixWorld;
-using game::player::kWhite;
 
 constexpr double kLeftMargin = 22, kBottomMargin = 12, kLiftGap = 10;
 constexpr int32_t kShadowOffset = 2;
 constexpr double kSlideIn = 32;
-constexpr double kPlayerHudShown = 0.01;
+constexpr double kShown = 0.01;
 // Dial frames: the shadow silhouette, the backing, the rim over the fill.
 constexpr int32_t kDialShadow = 0, kDialBacking = 1, kDialRim = 2;
 // The current-value layer of every dial, and each dial's trailing-gain layer; the oxygen warning.
@@ -38,8 +36,7 @@ constexpr double kCountersGap = 4, kCountersDy = -5, kCountersNoDiveDy = 9, kCou
 constexpr int32_t kNoBiomeVisited = -2;
 // The side panel rests this far from the GUI's right edge; the bottom panel sits right of the dials.
 constexpr double kSidePanelGap = 8, kBottomPanelDx = 52;
-constexpr int32_t kPlayerHudPanelCentred = 0, kPanelLeftOrTop = -1, kRowsFromSlots = -1,
-                  kPlayerPanelStyle = 0;
+constexpr int32_t kPanelCentred = 0, kPanelLeftOrTop = -1, kRowsFromSlots = -1, kPlayerPanelStyle = 0;
 
 // One dial: its centre, alpha, sprites, meter values and trailing-gain colour, and its icon if any.
 struct Dial {
@@ -90,7 +87,7 @@ Value OxygenGainColour(tsl::Holder& self) {
 void DrawToolDials(tsl::Holder& self, const Value& p_x0, const Value& p_y0, const Value& p_a) {
   const Value w = f_sprite_get_width(s_hud_dial_small);
   const Value plasma_alpha = p_a * self[v_lerp_plasma_element];
-  if (plasma_alpha > kPlayerHudShown)
+  if (plasma_alpha > kShown)
     DrawDial({.cx = p_x0 + kPlasmaDx + w / 2 + self[v_shake_plasma_x],
               .cy = p_y0 + kPlasmaDy + kSlideIn * (1 - self[v_lerp_plasma_element]) + self[v_shake_plasma_y],
               .alpha = plasma_alpha,
@@ -105,7 +102,7 @@ void DrawToolDials(tsl::Holder& self, const Value& p_x0, const Value& p_y0, cons
               .icon = s_hud_icon_plasma});
   const bool with_plasma = bool(global[v_is_plasma_tool_available]);
   const Value bubble_alpha = p_a * self[v_lerp_bubble_element];
-  if (bubble_alpha > kPlayerHudShown)
+  if (bubble_alpha > kShown)
     DrawDial({.cx = p_x0 + (with_plasma ? kBubbleDx : kBubbleAloneDx) + w / 2 + self[v_shake_bubble_x],
               .cy = p_y0 + (with_plasma ? kBubbleDy : kBubbleAloneDy) +
                     kSlideIn * (1 - self[v_lerp_bubble_element]) + self[v_shake_bubble_y],
@@ -125,7 +122,7 @@ void DrawToolDials(tsl::Holder& self, const Value& p_x0, const Value& p_y0, cons
 // the inventory-full text, in a speech bubble stretched to it, springing about its anchor.
 void DrawCatchBubble(tsl::Holder& self, const Value& p_cx, const Value& p_cy, const Value& p_a,
                      const Value& p_world) {
-  if (!(self[v_new_fish_bubble_lerp_in] > kPlayerHudShown)) return;
+  if (!(self[v_new_fish_bubble_lerp_in] > kShown)) return;
   const Value beta = self[v_new_fish_bubble_lerp_in] * self[v_lerp_ui] * p_a;
   Value bx = p_cx + kCatchDx;
   const Value by = p_cy + kCatchDy + kCatchRise * (1 - beta);
@@ -163,21 +160,19 @@ Value CountersY(const Value& p_cy) {
 // The player's inventory as the bottom panel (rising with the open inventory) and as the side
 // panel (sliding in from the right beside a store station).
 void DrawInventoryPanels(tsl::Holder& self, const Value& p_x0, const Value& p_lift, const Value& p_a) {
-  if (p_a > kPlayerHudShown)
+  if (p_a > kShown)
     inventory_draw(self[v_inventory], p_x0 + kBottomPanelDx, global[v_ui_height] - p_lift,
-                   self[v_inventory_hsize], kRowsFromSlots, kPlayerHudPanelCentred, kPanelLeftOrTop,
+                   self[v_inventory_hsize], kRowsFromSlots, kPanelCentred, kPanelLeftOrTop,
                    global[v_ui_scale], p_a, kPlayerPanelStyle, undefined, true);
-  if (self[v_lerp_inventory_side] > kPlayerHudShown)
+  if (self[v_lerp_inventory_side] > kShown)
     inventory_draw(
         self[v_inventory],
         global[v_ui_width] - (self[v_inventory_total_w] + kSidePanelGap) * self[v_lerp_inventory_side],
-        global[v_ui_height] / 2, self[v_inventory_hsize], kRowsFromSlots, kPanelLeftOrTop,
-        kPlayerHudPanelCentred, global[v_ui_scale], p_a, kPlayerPanelStyle);
+        global[v_ui_height] / 2, self[v_inventory_hsize], kRowsFromSlots, kPanelLeftOrTop, kPanelCentred,
+        global[v_ui_scale], p_a, kPlayerPanelStyle);
 }
 
-}  // namespace
-
-TSL_EVENT(par_player, Draw, 74) {
+TSL_EVENT_IN(game::player_hud, par_player, Draw, 74) {
   if (global[v_dbg_hide_ui]) return;
   const Value a = self[v_lerp_ui];
   const Value world = f_matrix_get(kMatrixWorld);
@@ -211,9 +206,11 @@ TSL_EVENT(par_player, Draw, 74) {
   f_draw_set_valign(kAlignReset);
 }
 
-TSL_EVENT(par_player, CleanUp, 0) {
+TSL_EVENT_IN(game::player_hud, par_player, CleanUp, 0) {
   if (f_sprite_exists(self[v_pie_ui_sprite])) f_sprite_delete(self[v_pie_ui_sprite]);
   if (f_sprite_exists(self[v_pie_icon_ui_sprite])) f_sprite_delete(self[v_pie_icon_ui_sprite]);
   f_audio_stop_sound(snd_bubble_move);
   f_audio_stop_sound(snd_submarine_moving);
 }
+
+}  // namespace game::player_hud

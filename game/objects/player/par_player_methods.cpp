@@ -12,7 +12,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::player_methods {
 
 // The screen shakes of a hurt and of a death: offset and decrease.
 constexpr double kHurtShake = 2;
@@ -27,11 +27,11 @@ constexpr int32_t kDeathFlash = 24;
 constexpr int32_t kLossDelay = 12;
 constexpr int32_t kGainDelay = 24;
 // The death burst draws this much behind the player.
-constexpr int32_t kPlayerMethodsBehind = 50;
+constexpr int32_t kBehind = 50;
 // Footsteps: a sound every 60 and a puff every 30 steps at rest, shorter as the player speeds up.
 constexpr double kStepSoundPeriod = 60;
 constexpr double kStepVfxPeriod = 30;
-constexpr int32_t kPlayerMethodsDustDepth = 5;
+constexpr int32_t kDustDepth = 5;
 constexpr double kDustImageSpeed = 0.9;
 // The jump's stretch.
 constexpr double kJumpStretch = 1.3;
@@ -54,8 +54,8 @@ constexpr double kLossFade = 0.01, kLossFadeGrowth = 0.2;
 constexpr int32_t kRefreshDelay = 16, kRefreshStagger = 4;
 constexpr double kRefreshPitchStep = 0.02, kRefreshPitchMost = 25;
 // The player's sounds: their priority, and the pitch spread of the hurt, step and jump sounds.
-constexpr int32_t kPlayerMethodsSoundPriority = 2;
-constexpr double kPlayerMethodsPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 // The lost jellyfish taken one at a time from random slots that still hold some; returns the
 // list of lost species (sprite and count), in species order.
@@ -101,12 +101,10 @@ Value TakeLosses(const Value& p_inventory, const Value& p_fraction) {
   return lost;
 }
 
-}  // namespace
-
 // jellyfish_lose(fraction): that share of the carried jellyfish (rounded up) taken from the
 // player's inventory and from the catch count, each lost species drifting off from the player in
 // bubbles (many of one species shown as fewer).
-TSL_SCRIPT(anon_40_21_40_tsl_Object_par_player_Create_0, fraction) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_21_40_tsl_Object_par_player_Create_0, fraction) {
   const Value lost = TakeLosses(self[v_inventory], fraction);
   const int32_t species = f_array_length(lost).Int();
   for (int32_t i = 0; i < species; ++i) {
@@ -135,7 +133,7 @@ TSL_SCRIPT(anon_40_21_40_tsl_Object_par_player_Create_0, fraction) {
 
 // A lost jellyfish's step: it spins with its drift, slows harder and harder, and fades once
 // nearly still (the effect ends itself when faded out).
-TSL_SCRIPT(anon_40_23_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_23_40_tsl_Object_par_player_Create_0) {
   self[v_image_angle] += self[v_speed] * self[v_angle_side] * kLossSpin;
   self[v_desacelec] = f_lerp(self[v_desacelec], kLossSlowingMost, kLossSlowingGrowth);
   if (self[v_speed] <= kLossStill)
@@ -143,7 +141,7 @@ TSL_SCRIPT(anon_40_23_40_tsl_Object_par_player_Create_0) {
 }
 
 // A lost jellyfish's bubble, drawn over it with its spin, colour and fade.
-TSL_SCRIPT(anon_40_24_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_24_40_tsl_Object_par_player_Create_0) {
   f_draw_sprite_ext(s_player_bubble, 0, self[v_x], self[v_y],
                     self[v_image_xscale] * (self[v_bubble_size] / f_sprite_get_width(s_player_bubble)),
                     self[v_image_yscale] * (self[v_bubble_size] / f_sprite_get_height(s_player_bubble)),
@@ -152,7 +150,7 @@ TSL_SCRIPT(anon_40_24_40_tsl_Object_par_player_Create_0) {
 
 // refresh_inventory(): the slots whose number is behind take it one after another, 4 steps apart
 // from 16 steps on, each with a tick a little higher than the one before.
-TSL_SCRIPT(anon_40_22_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_22_40_tsl_Object_par_player_Create_0) {
   const Value slots = self[v_inventory][v_slots];
   const int32_t n = f_array_length(slots).Int();
   int32_t delay = kRefreshDelay;
@@ -170,7 +168,7 @@ TSL_SCRIPT(anon_40_22_40_tsl_Object_par_player_Create_0) {
 // when_hurt(damage, is_critical): the hurt state with a full spell of invulnerability, a shake,
 // the screen's hurt flash and fringe, the meter's flash, and the current tool's sequence
 // abandoned. The arguments are not used.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_3_40_tsl_Object_par_player_Create_0) {
   global[v_on_hurt_lerp] = 1;
   self[v_state] = "hurt"_s;
   self[v_image_index] = 0;
@@ -186,27 +184,26 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
     self[v_tool_use_index] = 0;
     self[v_tool_consecutive_use] = 0;
   });
-  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kPlayerMethodsSoundPriority, 1,
-                kPlayerMethodsPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kSoundPriority, 1, kPitchSpread);
 }
 
 // when_die(): the dead state with a burst, a white flash, a strong shake, and no oxygen left.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_4_40_tsl_Object_par_player_Create_0) {
   self[v_state] = "dead"_s;
   self[v_delay_swim_vfx] = 0;
   self[v_invulnerable] = true;
   self[v_image_index] = 0;
-  create_part_system(self[v_x], self[v_y], self[v_depth] + kPlayerMethodsBehind, ps_player_death);
+  create_part_system(self[v_x], self[v_y], self[v_depth] + kBehind, ps_player_death);
   self[v_delay_white] = kDeathFlash;
   self[v_oxygen] = 0;
   screen_shake(kDeathShake, kDeathShakeDecrease);
   global[v_aberration] = kAberration;
-  play_sound(snd_player_death, kPlayerMethodsSoundPriority);
+  play_sound(snd_player_death, kSoundPriority);
 }
 
 // oxygen_change(amount): the oxygen moved by amount within 0 and oxygen_max, and the meter's
 // flash started; true when the oxygen changed.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_par_player_Create_0, amount) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_5_40_tsl_Object_par_player_Create_0, amount) {
   const Value before = self[v_oxygen];
   self[v_oxygen] = f_clamp(before + amount, 0, self[v_oxygen_max]);
   if (amount < 0) self[v_delay_oxygen_white] = kLossDelay;
@@ -216,7 +213,7 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_par_player_Create_0, amount) {
 
 // step_action(): the footstep sound of the ground's material and the dust puffs of walking, at
 // periods that shorten as the player speeds up.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_6_40_tsl_Object_par_player_Create_0) {
   if (global[v_dbg_hide_player]) return;
   const Value pace = self[v_vel] * self[v_vel_progress] + 1;
   self[v_timer_step_sound] = kStepSoundPeriod / pace;
@@ -225,8 +222,7 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
     self[v_delay_step_sound] += 1;
   } else {
     const Value step = get_step_sound();
-    if (step != -1)
-      play_sound_at(self[v_x], self[v_y], step, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
+    if (step != -1) play_sound_at(self[v_x], self[v_y], step, kSoundPriority, 1, kPitchSpread);
     self[v_delay_step_sound] = 0;
   }
   if (self[v_delay_step_vfx] < self[v_timer_step_vfx]) {
@@ -235,8 +231,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
   }
   const Value d = f_choose(-1, 1) * f_random(4);
   const Value r = f_random(2);
-  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r,
-                                             self[v_depth] + kPlayerMethodsDustDepth, o_vfx);
+  const Value puff =
+      f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kDustDepth, o_vfx);
   // Sprite 820 serves the logo's small particles and the footstep dust alike.
   puff[v_sprite_index] = s_menu_logo_particle_small;
   puff[v_image_index] = f_choose(3, 4, 4);
@@ -245,17 +241,16 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
 }
 
 // jump_action(): the jump's upward speed with a stretch of the sprite; the jump may now be cut.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_7_40_tsl_Object_par_player_Create_0) {
   self[v_imagexscale] *= 1 / kJumpStretch;
   self[v_imageyscale] *= kJumpStretch;
   self[v_yspeed] = self[v_yjump_speed];
-  play_sound_at(self[v_x], self[v_y], snd_player_jump, kPlayerMethodsSoundPriority, 1,
-                kPlayerMethodsPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_jump, kSoundPriority, 1, kPitchSpread);
   self[v_can_jump_be_cut_short] = true;
 }
 
 // self_draw(alpha = image_alpha): the player's sprite at its drawing offset and spring scales.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] + self[v_player_xoffset],
                     self[v_y] + self[v_player_yoffset], self[v_imagexscale] * self[v_springxscale],
@@ -264,11 +259,11 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
 }
 
 // cutscene_function(): nothing; cutscenes store their own function here.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_par_player_Create_0) {}
+TSL_SCRIPT_IN(game::player_methods, anon_40_9_40_tsl_Object_par_player_Create_0) {}
 
 // resource_lose(fraction): the fraction of the dive's resource lost (the amount kept rounded up,
 // the gathered count lowered by the loss), scattered from the player as coins that fly no more.
-TSL_SCRIPT(anon_40_10_40_tsl_Object_par_player_Create_0, fraction) {
+TSL_SCRIPT_IN(game::player_methods, anon_40_10_40_tsl_Object_par_player_Create_0, fraction) {
   const Value info = global[v_all_collectables_info][Value(global[v_resource_type]).Int()];
   const Value name = info[v_name];
   const Value before = f_variable_global_get(name);
@@ -279,3 +274,5 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_par_player_Create_0, fraction) {
   collectables_create(self[v_x], self[v_y], self[v_depth] + kCoinsBehind, 0, 0, global[v_resource_type], lost,
                       true);
 }
+
+}  // namespace game::player_methods

@@ -8,9 +8,9 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
 
-using game::player::Gates;
+namespace game::player_step {
 
-namespace {
+using game::player::Gates;
 
 // The look-ahead distance under water and on land, and its easing.
 constexpr int32_t kLookAheadWater = 16;
@@ -21,7 +21,7 @@ constexpr double kLookAheadGrowth = 0.04;
 constexpr double kLookAheadCentre = 0.2;
 constexpr int32_t kMouseLeft = 1;
 // The shell-coin achievements: the shells (with the chest's) each needs, and the wait between checks.
-constexpr int32_t kPlayerStepShellsWithChest = 2;
+constexpr int32_t kShellsWithChest = 2;
 struct ShellAchievement {
   double shells;
   const char* name;
@@ -33,7 +33,7 @@ constexpr int32_t kShellAchievementWait = 120;
 // setting off up to 40 degrees aside; the robots' slots spread 45 degrees either side of straight
 // up, 8 steps apart.
 constexpr int32_t kModeDive = 1;
-constexpr double kPlayerStepFullTurn = 360;
+constexpr double kFullTurn = 360;
 constexpr double kSummonRing = 20;
 constexpr double kSummonSwerve = 40;
 constexpr double kRobotSlotUp = 90;
@@ -70,7 +70,7 @@ void ShellAchievements(tsl::Holder& self) {
   const Value waited = self[v_delay_depth_achievement];
   self[v_delay_depth_achievement] -= 1;
   if (waited > 0) return;
-  const Value shells = global[v_all_collectables_info][kPlayerStepShellsWithChest][v_get_value]();
+  const Value shells = global[v_all_collectables_info][kShellsWithChest][v_get_value]();
   for (const ShellAchievement& achievement : kShellAchievements)
     if (shells >= achievement.shells) set_achievement(Value(achievement.name));
   self[v_delay_depth_achievement] = kShellAchievementWait;
@@ -91,7 +91,7 @@ void SummonCompanions(tsl::Holder& self) {
   const Value cy = starfish + robots > 0 ? Value(par_submarine[v_y]) : Value();
   const Value depth = self[v_depth] + 1;
   for (int32_t i = 0; i < starfish; ++i) {
-    const Value a = kPlayerStepFullTurn / self[v_starfish_number] * i;
+    const Value a = kFullTurn / self[v_starfish_number] * i;
     const Value friend_ = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing,
                                                   depth, o_starfish_friend);
     friend_[v_index] = i;
@@ -211,9 +211,7 @@ void PlayerStepMove(tsl::Holder& self, const Gates& p_gates) {
   LookAhead(self, target_h);
 }
 
-}  // namespace
-
-TSL_EVENT(par_player, Step, 0) {
+TSL_EVENT_IN(game::player_step, par_player, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -233,3 +231,5 @@ TSL_EVENT(par_player, Step, 0) {
   if (!PlayerStepStateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement])
     PlayerStepMove(self, gates);
 }
+
+}  // namespace game::player_step

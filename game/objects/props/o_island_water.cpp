@@ -6,14 +6,12 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::island_water {
 
-constexpr int32_t kIslandWaterClockStep = 10;
+constexpr int32_t kClockStep = 10;
 constexpr int32_t kClockStart = 600;
 
-}  // namespace
-
-TSL_EVENT(o_island_water, Create, 0) {
+TSL_EVENT_IN(game::island_water, o_island_water, Create, 0) {
   f_event_inherited();
   self[v_is_water_behind] = self[v_depth] > f_layer_get_depth(f_layer_get_id("inst_player"_s));
   if (self[v_is_water_behind]) self[v_sprite_index] = s_island_water_back;
@@ -26,13 +24,13 @@ TSL_EVENT(o_island_water, Create, 0) {
 }
 
 // Step: the shader clock, stopped while paused.
-TSL_EVENT(o_island_water, Step, 0) {
+TSL_EVENT_IN(game::island_water, o_island_water, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) return;
-  self[v_time] += kIslandWaterClockStep;
+  self[v_time] += kClockStep;
 }
 
 // Draw: the parent's placement, the water's own height, and the back water through the shader.
-TSL_EVENT(o_island_water, Draw, 0) {
+TSL_EVENT_IN(game::island_water, o_island_water, Draw, 0) {
   f_event_inherited();
   self[v_yy] = self[v_y];
   if (!self[v_is_water_behind] || global[v_skill_tree_disable_draw]) return;
@@ -49,3 +47,5 @@ TSL_EVENT(o_island_water, Draw, 0) {
                     self[v_yscl], self[v_image_angle], self[v_image_blend], 1);
   f_shader_reset();
 }
+
+}  // namespace game::island_water

@@ -12,7 +12,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::bubble_coral {
 
 constexpr int32_t kNotStarted = -1;
 // The periods a generator draws from (each times kPeriodScale), the point's jitter, the systems'
@@ -22,7 +22,7 @@ constexpr double kJitter = 2;
 constexpr int32_t kDepthSide = 10;
 constexpr int32_t kLifetime = 2400;
 // The bubble sound: priority, pitch variation and volume.
-constexpr int32_t kBubbleCoralSoundPriority = 3;
+constexpr int32_t kSoundPriority = 3;
 constexpr double kSoundPitchVariation = 0.1;
 constexpr double kSoundVolume = 0.1;
 
@@ -77,10 +77,8 @@ void Release(tsl::Holder& self, const Value& p_x, const Value& p_y, const Value&
   self[v_bubbles_n] += 1;
 }
 
-}  // namespace
-
 // particles_step(): phase A, then each generator counts towards its period and releases.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_bubble_coral_Create_0) {
+TSL_SCRIPT_IN(game::bubble_coral, anon_40_1_40_tsl_Object_par_bubble_coral_Create_0) {
   AgeSystems(self);
   const Value x = self[v_x];
   const Value y = self[v_y];
@@ -102,12 +100,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_bubble_coral_Create_0) {
     g[v_delay_bubble] = 0;
     g[v_timer_bubble] = kNotStarted;
     if (!global[v_is_simulating])
-      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kBubbleCoralSoundPriority,
-                    undefined, kSoundPitchVariation, undefined, kSoundVolume);
+      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kSoundPriority, undefined,
+                    kSoundPitchVariation, undefined, kSoundVolume);
   }
 }
 
-TSL_EVENT(par_bubble_coral, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, par_bubble_coral, Create, 0) {
   self[v_bubbles] = tsl::NewArray();
   self[v_bubbles_n] = 0;
   self[v_bubble_generators] = tsl::NewArray();
@@ -124,13 +122,13 @@ TSL_EVENT(par_bubble_coral, Create, 0) {
 }
 
 // Step: the particle parent's call of particles_step, unless paused.
-TSL_EVENT(par_bubble_coral, Step, 0) {
+TSL_EVENT_IN(game::bubble_coral, par_bubble_coral, Step, 0) {
   if (global[v_pause]) return;
   f_event_inherited();
 }
 
 // Clean Up: the systems that still exist go with the coral.
-TSL_EVENT(par_bubble_coral, CleanUp, 0) {
+TSL_EVENT_IN(game::bubble_coral, par_bubble_coral, CleanUp, 0) {
   for (Value i = 0; i < self[v_bubbles_n]; ++i) {
     const Value system = self[v_bubbles][i][v_bubble];
     if (!f_part_system_exists(system)) continue;
@@ -141,39 +139,41 @@ TSL_EVENT(par_bubble_coral, CleanUp, 0) {
   }
 }
 
-TSL_EVENT(o_coral_bubble_01, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_01, Create, 0) {
   Coral(self, kSmall);
 }
-TSL_EVENT(o_coral_bubble_02, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_02, Create, 0) {
   Coral(self, kSmall);
 }
-TSL_EVENT(o_coral_bubble_03, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_03, Create, 0) {
   Coral(self, kSmall);
 }
-TSL_EVENT(o_coral_bubble_04, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_04, Create, 0) {
   Coral(self, kMedium);
 }
-TSL_EVENT(o_coral_bubble_05, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_05, Create, 0) {
   Coral(self, kMedium);
 }
-TSL_EVENT(o_coral_bubble_06, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_06, Create, 0) {
   Coral(self, kMedium);
 }
-TSL_EVENT(o_coral_bubble_07, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_07, Create, 0) {
   Coral(self, kTall);
 }
-TSL_EVENT(o_coral_bubble_08, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_08, Create, 0) {
   Coral(self, kTall);
 }
-TSL_EVENT(o_coral_bubble_09, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_09, Create, 0) {
   Coral(self, kTall);
 }
-TSL_EVENT(o_coral_bubble_10, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_10, Create, 0) {
   Coral(self, kWide);
 }
-TSL_EVENT(o_coral_bubble_11, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_11, Create, 0) {
   Coral(self, kWide);
 }
-TSL_EVENT(o_coral_bubble_12, Create, 0) {
+TSL_EVENT_IN(game::bubble_coral, o_coral_bubble_12, Create, 0) {
   Coral(self, kWide);
 }
+
+}  // namespace game::bubble_coral

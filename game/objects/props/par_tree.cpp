@@ -8,11 +8,11 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::tree {
 
 // The shader clock's range of phases (400 pi), its step per unpaused step and its slowing.
 constexpr double kPhaseRange = 1256.6370614359173;
-constexpr int32_t kTreeClockStep = 10;
+constexpr int32_t kClockStep = 10;
 constexpr double kClockSlowing = 1.2;
 constexpr int32_t kTrunkFrame = 1, kCrownFrame = 2;
 
@@ -52,10 +52,8 @@ void DrawCrown(tsl::Holder& self, const Value& p_alpha, const Value& p_white) {
   f_shader_reset();
 }
 
-}  // namespace
-
 // self_draw(alpha = image_alpha, white = 0): a seedling plainly; a grown tree's trunk and crown.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_tree_Create_0, alpha, white) {
+TSL_SCRIPT_IN(game::tree, anon_40_1_40_tsl_Object_par_tree_Create_0, alpha, white) {
   if (alpha.IsUndefined()) alpha = self[v_image_alpha];
   if (white.IsUndefined()) white = 0;
   if (global[v_skill_tree_disable_draw]) return;
@@ -68,12 +66,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_tree_Create_0, alpha, white) {
   if (!self[v_log_below]) DrawTrunk(self, alpha);
 }
 
-TSL_EVENT(par_tree, PreCreate, 0) {
+TSL_EVENT_IN(game::tree, par_tree, PreCreate, 0) {
   f_event_inherited();
   self[v_preserve_state] = false;
 }
 
-TSL_EVENT(par_tree, Create, 0) {
+TSL_EVENT_IN(game::tree, par_tree, Create, 0) {
   f_event_inherited();
   self[v_tree_sprite] = self[v_sprite_index];
   self[v_state] = "bloomed"_s;
@@ -88,7 +86,7 @@ TSL_EVENT(par_tree, Create, 0) {
 }
 
 // Step: frozen while paused; else the sprite of the growth state and the shader clock.
-TSL_EVENT(par_tree, Step, 0) {
+TSL_EVENT_IN(game::tree, par_tree, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) {
     self[v_image_speed] = 0;
     return;
@@ -101,34 +99,36 @@ TSL_EVENT(par_tree, Step, 0) {
     self[v_sprite_index] = self[v_seedling_planted_sprite];
   else if (state == "bloomed"_s)
     self[v_sprite_index] = self[v_tree_sprite];
-  self[v_time] += kTreeClockStep;
+  self[v_time] += kClockStep;
 }
 
-TSL_EVENT(par_tree, Draw, 0) {
+TSL_EVENT_IN(game::tree, par_tree, Draw, 0) {
   if (self[v_do_draw_self]) self[v_self_draw]();
 }
 
-TSL_EVENT(o_island_tree_01, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_01, Create, 0) {
   Tree(self, s_seedling_planted_01, true, sh_menu_bg);
 }
-TSL_EVENT(o_island_tree_02, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_02, Create, 0) {
   Tree(self, s_seedling_planted_01, true, sh_menu_bg);
 }
-TSL_EVENT(o_island_tree_03, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_03, Create, 0) {
   Tree(self, s_seedling_planted_02);
 }
-TSL_EVENT(o_island_tree_04, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_04, Create, 0) {
   Tree(self, s_seedling_planted_02);
 }
-TSL_EVENT(o_island_tree_05, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_05, Create, 0) {
   Tree(self, s_seedling_planted_02);
 }
-TSL_EVENT(o_island_tree_06, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_06, Create, 0) {
   Tree(self, s_seedling_planted_02);
 }
-TSL_EVENT(o_island_tree_07, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_07, Create, 0) {
   Tree(self, s_seedling_planted_03);
 }
-TSL_EVENT(o_island_tree_08, Create, 0) {
+TSL_EVENT_IN(game::tree, o_island_tree_08, Create, 0) {
   Tree(self, s_seedling_planted_04);
 }
+
+}  // namespace game::tree

@@ -11,7 +11,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::skills_setup {
 
 // The arrow's sprite reaches this far into the head node beyond the point that is tested.
 constexpr double kArrowTipInset = 3;
@@ -124,11 +124,9 @@ void PlaceSkills(const Value& p_root) {
   });
 }
 
-}  // namespace
-
 // adjust_skill_position(): snaps each dependent not yet placed to the nearest of eight directions
 // and a whole multiple of 64 pixels from this skill, then walks on down the tree.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_skills_setup_Step_1) {
+TSL_SCRIPT_IN(game::skills_setup, anon_40_1_40_tsl_Object_o_skills_setup_Step_1) {
   for (Value i = 0; i < f_array_length(self[v_skills_need_self]); i += 1) {
     const Value dependent = global[v_all_skills][self[v_skills_need_self][i]];
     if (dependent[v_was_adjusted]) continue;
@@ -144,13 +142,13 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_skills_setup_Step_1) {
     f_method(global[v_all_skills][self[v_skills_need_self][i]], walk)();
 }
 
-TSL_EVENT(o_skills_setup, Create, 0) {
+TSL_EVENT_IN(game::skills_setup, o_skills_setup, Create, 0) {
   self[v_do_setup_skills] = true;
   global[v_all_skills] = tsl::NewArray();
   global[v_all_skill_levels] = 0;
 }
 
-TSL_EVENT(o_skills_setup, Step, 1) {
+TSL_EVENT_IN(game::skills_setup, o_skills_setup, Step, 1) {
   global[v_skill_tree_area_w] = global[v_room_width];
   global[v_skill_tree_area_h] = global[v_room_height];
   if (!self[v_do_setup_skills]) return;
@@ -173,3 +171,5 @@ TSL_EVENT(o_skills_setup, Step, 1) {
   self[v_adjust_skill_position] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_skills_setup_Step_1, self);
   self[v_do_setup_skills] = false;
 }
+
+}  // namespace game::skills_setup

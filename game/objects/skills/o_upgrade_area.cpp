@@ -11,7 +11,7 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::upgrade_area {
 
 constexpr int32_t kStationRange = 50;
 // The screen's node scratch surface, and how much larger than the area the frame is drawn.
@@ -25,8 +25,8 @@ constexpr double kXpVelocityStart = 0.1;
 constexpr int32_t kPrestigeFlashLength = 12;
 // The repair: its sound's priority, flash, stretch, and the sparkle cloud (count, half-width,
 // height above the origin and half-height, animation speeds).
-constexpr int32_t kUpgradeAreaRepairSoundPriority = 2;
-constexpr int32_t kUpgradeAreaRepairFlash = 48;
+constexpr int32_t kRepairSoundPriority = 2;
+constexpr int32_t kRepairFlash = 48;
 constexpr double kRepairStretch = 1.4;
 constexpr int32_t kRepairSparklesFewest = 20, kRepairSparklesMost = 28;
 constexpr double kRepairHalfWidth = 64, kRepairRise = 48, kRepairHalfHeight = 24;
@@ -128,11 +128,9 @@ void CreateRainbowBackgrounds(tsl::Holder& p_self);
 void CreateSkillHolders(tsl::Holder& p_self);
 void RestoreSelection(tsl::Holder& p_self);
 
-}  // namespace
-
 // can_interact(): the station is usable, the player may interact, and no transition, open screen
 // or cutscene is in the way.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_1_40_tsl_Object_o_upgrade_area_Create_0) {
   if (!self[v_can_be_used]) return false;
   if (!Value{par_player}[v_can_interact]) return false;
   if (global[v_transitioning]) return false;
@@ -141,32 +139,32 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // when_interact(): opens the screen.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_2_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_open_ui]();
 }
 
 // The rare backgrounds' particle update: shown from its first update, gone once it has slowed.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_3_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_image_alpha] = 1;
   if (self[v_speed] <= 0.01) f_instance_destroy();
 }
 
 // The particle draws of the affordable, unaffordable and fully bought backgrounds.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_4_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
   DrawRainbowParticle(self, dx, dy, 257.0 / 3, 50, false);
 }
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_5_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
   DrawRainbowParticle(self, dx, dy, 454.66666666666663, 40, true);
 }
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_6_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
   DrawRainbowParticle(self, dx, dy, 385.0 / 3, 30, false);
 }
 
 // repair_self(): the station shown repaired, with its sound, flash, spring and a cloud of sparkles.
-TSL_SCRIPT(anon_40_15_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area, anon_40_15_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_sprite_index] = s_upgrade_area_phone;
-  play_sound(snd_safe_upgrade, kUpgradeAreaRepairSoundPriority);
-  self[v_delay_white] = kUpgradeAreaRepairFlash;
+  play_sound(snd_safe_upgrade, kRepairSoundPriority);
+  self[v_delay_white] = kRepairFlash;
   self[v_springxscale] = kRepairStretch;
   self[v_springyscale] = 1 / self[v_springxscale];
   const Value count = f_irandom_range(kRepairSparklesFewest, kRepairSparklesMost);
@@ -179,8 +177,6 @@ TSL_SCRIPT(anon_40_15_40_tsl_Object_o_upgrade_area_Create_0) {
     sparkle[v_imagespeed] = f_random_range(kRepairSparkleSlowest, kRepairSparkleFastest);
   }
 }
-
-namespace {
 
 void CreateRainbowBackgrounds(tsl::Holder& p_self) {
   const RainbowBackground backgrounds[] = {
@@ -350,9 +346,7 @@ void CreateExperienceState(tsl::Holder& self) {
   NewParticleList(self, v_xp_particles, v_xp_particles_n);
 }
 
-}  // namespace
-
-TSL_EVENT(o_upgrade_area, Create, 0) {
+TSL_EVENT_IN(game::upgrade_area, o_upgrade_area, Create, 0) {
   CreateScreenState(self);
   CreateRainbowBackgrounds(self);
   self[v_skill_lerp_in] = 0;
@@ -372,7 +366,9 @@ TSL_EVENT(o_upgrade_area, Create, 0) {
   self[v_range_yoffset] = 0;
 }
 
-TSL_EVENT(o_upgrade_area, CleanUp, 0) {
+TSL_EVENT_IN(game::upgrade_area, o_upgrade_area, CleanUp, 0) {
   for (const tsl::Variable* surface : {&v_ui_surf, &v_skill_desc_surf, &v_skill_surf})
     if (f_surface_exists(self[*surface])) f_surface_free(self[*surface]);
 }
+
+}  // namespace game::upgrade_area

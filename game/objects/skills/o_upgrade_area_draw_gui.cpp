@@ -11,19 +11,18 @@
 // use them, the backdrop the offset the zoom left.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::upgrade_area_draw_gui {
 
 using game::skills::ScreenFrame;
 
 constexpr double kShownAbove = 0.01;
 constexpr double kDimAlpha = 0.7;
-constexpr int32_t kUpgradeAreaDrawGuiBlack = 0;
-constexpr int32_t kUpgradeAreaDrawGuiWhite = -1;
+constexpr int32_t kWhiteAllBits = -1;
 constexpr double kClockDivisor = 6;
-constexpr int32_t kWorldMatrix = 2;
-constexpr int32_t kUpgradeAreaDrawGuiKeyboardAndMouse = 0;
+constexpr int32_t kKeyboardAndMouse = 0;
 constexpr int32_t kMouseDevice = 0;
 // Panning: the eased speed of keys and stick, the stick's top speed, the glide.
 constexpr double kPanEase = 0.2;
@@ -36,14 +35,14 @@ constexpr double kZoomEase = 0.2, kZoomEasePerUnit = 0.1;
 // The directional search: the snap of the pressed direction, the probes along it, and the
 // distances that end the search and accept its best node.
 constexpr double kDirectionSnap = 45;
-constexpr double kProbeStep = 16, kProbeLimit = 300, kUpgradeAreaDrawGuiNearEnough = 8, kAcceptance = 128;
+constexpr double kProbeStep = 16, kProbeLimit = 300, kNearEnough = 8, kAcceptance = 128;
 constexpr double kHoverHalfSide = 20;
 // The experience bar's machine.
 constexpr double kNumberEase = 0.2, kNumberSpringPull = 0.5, kNumberSpringEase = 0.12;
-constexpr double kUpgradeAreaDrawGuiFillEase = 0.0001, kFillEaseGrowth = 0.3;
+constexpr double kFillEase = 0.0001, kFillEaseGrowth = 0.3;
 constexpr int32_t kFullHold = 180;
 constexpr double kDrainBase = 0.01, kDrained = 0.001;
-constexpr int32_t kUpgradeAreaDrawGuiSoundPriority = 0;
+constexpr int32_t kSoundPriority = 0;
 constexpr double kDrainShake = 2, kDrainShakeDecrease = 0.8;
 constexpr double kDrainedSquash = 1.6;
 constexpr int32_t kDrainedFlash = 18;
@@ -55,9 +54,9 @@ bool Shown(tsl::Holder& self) {
 // Step 2: the frame's values, and the game dimmed behind the tree.
 ScreenFrame TakeFrame(tsl::Holder& self) {
   ScreenFrame frame;
-  frame.mouse_mode = Value{o_input}[v_state] == kUpgradeAreaDrawGuiKeyboardAndMouse;
+  frame.mouse_mode = Value{o_input}[v_state] == kKeyboardAndMouse;
   frame.font = f_draw_get_font();
-  frame.world = f_matrix_get(kWorldMatrix);
+  frame.world = f_matrix_get(kMatrixWorld);
   frame.fade = f_power(self[v_lerp_ui], 2);
   frame.w = global[v_ui_width];
   frame.h = global[v_ui_height];
@@ -66,9 +65,9 @@ ScreenFrame TakeFrame(tsl::Holder& self) {
   frame.rainbow = self[v_rainbow_buy_particles];
   frame.rainbow_n = self[v_rainbow_buy_particles_n];
   f_draw_set_alpha(kDimAlpha * frame.fade);
-  f_draw_set_colour(kUpgradeAreaDrawGuiBlack);
+  f_draw_set_colour(kBlack);
   f_draw_rectangle(0, 0, frame.w, frame.h, false);
-  f_draw_set_colour(kUpgradeAreaDrawGuiWhite);
+  f_draw_set_colour(kWhiteAllBits);
   f_draw_set_alpha(1);
   return frame;
 }
@@ -207,7 +206,7 @@ Value SearchInDirection(tsl::Holder& self, const Value& p_selected, const Value&
     probe += kProbeStep;
     const Value px = p_selected[v_x] + f_dcos(direction) * probe;
     const Value py = p_selected[v_y] - f_dsin(direction) * probe;
-    for (Value i = 0; i < self[v_skill_holders_n] && best_distance > kUpgradeAreaDrawGuiNearEnough; i += 1) {
+    for (Value i = 0; i < self[v_skill_holders_n] && best_distance > kNearEnough; i += 1) {
       const Value holder = holders[i];
       if (!holder[v_skill][v_is_unlocked] || holder[v_skill][v_id] == p_selected[v_skill][v_id]) continue;
       const Value distance = f_point_distance(px, py, holder[v_x], holder[v_y]);
@@ -215,7 +214,7 @@ Value SearchInDirection(tsl::Holder& self, const Value& p_selected, const Value&
       best = holder;
       best_distance = distance;
     }
-  } while (best_distance > kUpgradeAreaDrawGuiNearEnough && probe < kProbeLimit);
+  } while (best_distance > kNearEnough && probe < kProbeLimit);
   return best_distance <= kAcceptance ? best : Value(-1);
 }
 
@@ -314,8 +313,8 @@ void ProgressIdle(tsl::Holder& self) {
   self[v_delay_xp_progress] -= 1;
   if (delay <= 0) {
     self[v_xp_progress] = f_lerp(self[v_xp_progress], self[v_xp_progress_goal], self[v_xp_progress_vel]);
-    self[v_xp_progress_vel] = f_lerp(self[v_xp_progress_vel], 1,
-                                     kUpgradeAreaDrawGuiFillEase + self[v_xp_progress_vel] * kFillEaseGrowth);
+    self[v_xp_progress_vel] =
+        f_lerp(self[v_xp_progress_vel], 1, kFillEase + self[v_xp_progress_vel] * kFillEaseGrowth);
   }
   if (self[v_xp_levels] < self[v_xp_levels_needed]) return;
   self[v_prestige_upgrade]();
@@ -331,7 +330,7 @@ void ProgressLevel(tsl::Holder& self) {
     return;
   }
   if (self[v_do_play_prestige_reset_sound]) {
-    play_sound(snd_prestige_bar_drain, kUpgradeAreaDrawGuiSoundPriority, 1, 0, false, self[v_lerp_ui]);
+    play_sound(snd_prestige_bar_drain, kSoundPriority, 1, 0, false, self[v_lerp_ui]);
     self[v_do_play_prestige_reset_sound] = false;
   }
   self[v_xp_progress] = f_lerp(self[v_xp_progress], 0, kDrainBase + (1 - self[v_xp_progress]));
@@ -367,7 +366,7 @@ void OpenSurface(tsl::Holder& self, const ScreenFrame& p_frame) {
     f_surface_resize(self[v_ui_surf], self[v_ui_surfw], self[v_ui_surfh]);
   }
   f_surface_set_target(self[v_ui_surf]);
-  f_draw_clear_alpha(kUpgradeAreaDrawGuiBlack, 0);
+  f_draw_clear_alpha(kBlack, 0);
 }
 
 // Steps 7 to 11: the tree drawn into its surface, which is then drawn faded; while the tree is
@@ -384,12 +383,10 @@ void DrawTree(tsl::Holder& self, const ScreenFrame& p_frame) {
   game::skills::DrawDescription(self, p_frame);
   game::skills::DrawCounters(self, p_frame);
   f_surface_reset_target();
-  f_draw_surface_ext(self[v_ui_surf], 0, 0, 1, 1, 0, kUpgradeAreaDrawGuiWhite, p_frame.fade);
+  f_draw_surface_ext(self[v_ui_surf], 0, 0, 1, 1, 0, kWhiteAllBits, p_frame.fade);
 }
 
-}  // namespace
-
-TSL_EVENT(o_upgrade_area, Draw, 64) {
+TSL_EVENT_IN(game::upgrade_area_draw_gui, o_upgrade_area, Draw, 64) {
   if (!Shown(self)) return;
   ScreenFrame frame = TakeFrame(self);
   MoveView(self, frame);
@@ -402,3 +399,5 @@ TSL_EVENT(o_upgrade_area, Draw, 64) {
   global[v_skill_ui_xoffset] = self[v_ui_xoffset];
   global[v_skill_ui_yoffset] = self[v_ui_yoffset];
 }
+
+}  // namespace game::upgrade_area_draw_gui

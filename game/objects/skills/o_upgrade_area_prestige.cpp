@@ -8,20 +8,18 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::upgrade_area_prestige {
 
-constexpr int32_t kUpgradeAreaPrestigeSoundPriority = 0;
+constexpr int32_t kSoundPriority = 0;
 constexpr int32_t kFirstLevelCutsceneHold = 30;
 // The level-up: the pops and flashes of the number and the title, the shine's wait, the sparkles
 // and the burst (counts, speeds, slowing, animation) and the shake.
 constexpr double kNumberSquash = 1.6, kTitleStretch = 1.8, kTitleSquash = 0.5;
-constexpr int32_t kFlash = 24, kUpgradeAreaPrestigeShineWait = 60;
-constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kUpgradeAreaPrestigeBurstFewest = 24,
-                  kUpgradeAreaPrestigeBurstMost = 36;
-constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5,
-                 kUpgradeAreaPrestigeBurstSlowing = 0.08;
+constexpr int32_t kFlash = 24, kShineWait = 60;
+constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kBurstFewest = 24, kBurstMost = 36;
+constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5, kBurstSlowing = 0.08;
 constexpr double kBurstAnimationSlowest = 0.2, kBurstAnimationFastest = 0.6;
-constexpr double kUpgradeAreaPrestigeShakeOffset = 12, kUpgradeAreaPrestigeShakeDecrease = 0.8;
+constexpr double kShakeOffset = 12, kShakeDecrease = 0.8;
 constexpr int32_t kSparkleDepthAbove = 5;
 constexpr double kSparkleAnimationSlowest = 0.1, kSparkleAnimationFastest = 0.4;
 
@@ -29,12 +27,10 @@ void GrantWhenAllReached(tsl::Holder& p_self) {
   if (global[v_prestige_level] >= p_self[v_prestige_xp_n]) set_achievement("ACH_ALL_SKILLS"_s);
 }
 
-}  // namespace
-
 // prestige_upgrade(): one prestige level more; the first one starts the submarine's cutscene.
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_13_40_tsl_Object_o_upgrade_area_Create_0) {
   global[v_discord_rp_update] = true;
-  play_sound(snd_skill_level_up, kUpgradeAreaPrestigeSoundPriority);
+  play_sound(snd_skill_level_up, kSoundPriority);
   self[v_prestige_lerp] = 1;
   self[v_progress_state] = "level"_s;
   self[v_delay_progress_state] = -1;
@@ -48,7 +44,7 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_upgrade_area_Create_0) {
 
 // prestige_upgrade_effect(): the number and title pop and flash, the bar shows full, sparkles and
 // a burst fly around the title, and the screen shakes.
-TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_xp_progress_number_xscl] = kNumberSquash;
   self[v_xp_progress_number_yscl] = 1 / self[v_xp_progress_number_xscl];
   self[v_xp_progress_number_delay_white] = kFlash;
@@ -56,11 +52,11 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_prestige_yscl] = kTitleSquash;
   self[v_prestige_delay_white] = kFlash;
   self[v_prestige_lerp] = 1;
-  self[v_xp_shine_delay] = kUpgradeAreaPrestigeShineWait;
+  self[v_xp_shine_delay] = kShineWait;
   self[v_xp_shine_progress] = 0;
   self[v_xp_progress] = 1;
   self[v_xp_progress_goal] = 1;
-  const Value n = f_irandom_range(kUpgradeAreaPrestigeBurstFewest, kUpgradeAreaPrestigeBurstMost);
+  const Value n = f_irandom_range(kBurstFewest, kBurstMost);
   const Value w = self[v_sparkle_region_w], h = self[v_sparkle_region_h];
   const Value sparkles = f_irandom_range(kSparklesFewest, kSparklesMost);
   for (Value i = 0; i < sparkles; i += 1) self[v_create_sparkle_particle]();
@@ -75,16 +71,16 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
     particle[v_imagespeed] = f_random_range(kBurstAnimationSlowest, kBurstAnimationFastest);
     particle[v_direction] = direction;
     particle[v_speed] = f_random_range(kBurstSlowest, kBurstFastest);
-    particle[v_desacelec] = kUpgradeAreaPrestigeBurstSlowing;
+    particle[v_desacelec] = kBurstSlowing;
     particle[v_do_draw_self] = false;
     f_array_push(self[v_prestige_particles], particle);
     self[v_prestige_particles_n] += 1;
   }
-  screen_shake(kUpgradeAreaPrestigeShakeOffset, kUpgradeAreaPrestigeShakeDecrease);
+  screen_shake(kShakeOffset, kShakeDecrease);
 }
 
 // create_sparkle_particle(): one sparkle in the title's region, above or below its middle half.
-TSL_SCRIPT(anon_40_17_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_17_40_tsl_Object_o_upgrade_area_Create_0) {
   const Value w = self[v_sparkle_region_w], h = self[v_sparkle_region_h];
   const Value x = f_random_range(-w / 2, w / 2);
   const Value y = f_choose(-1, 1) * f_random_range(h / 2, h);
@@ -97,10 +93,12 @@ TSL_SCRIPT(anon_40_17_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // get_prestige_level(): the thresholds reached by the skill levels bought.
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_14_40_tsl_Object_o_upgrade_area_Create_0) {
   global[v_prestige_level] = 0;
   while (global[v_prestige_level] < self[v_prestige_xp_n] &&
          global[v_total_skill_levels_upgraded] >= self[v_prestige_xp][global[v_prestige_level]])
     global[v_prestige_level] += 1;
   GrantWhenAllReached(self);
 }
+
+}  // namespace game::upgrade_area_prestige

@@ -13,18 +13,18 @@
 #include "game/Game_Names.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::upgrade_area_step {
 
-constexpr int32_t kUpgradeAreaStepSoundPriority = 0;
-constexpr int32_t kUpgradeAreaStepGamepad = 1;
+constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kGamepad = 1;
 constexpr int32_t kCutsceneHeaderHold = 30;
 constexpr double kHeaderEase = 0.3;
 constexpr int32_t kPopSoundCooldown = 2;
 constexpr double kMaxPopInPitch = 1.25;
 constexpr double kShownAt = 0.999;
-constexpr int32_t kUpgradeAreaStepDependentDelayStep = 3;
-constexpr double kUpgradeAreaStepPopSquash = 1.8, kUpgradeAreaStepPopAngle = -40;
-constexpr int32_t kUpgradeAreaStepFlashSteps = 24;
+constexpr int32_t kDependentDelayStep = 3;
+constexpr double kPopSquash = 1.8, kPopAngle = -40;
+constexpr int32_t kFlashSteps = 24;
 constexpr double kLinePitch = 0.7, kLinePitchSpread = 0.05, kLineSquash = 1.4;
 constexpr int32_t kLineHandOn = 4;
 constexpr int32_t kCascadeMaxStart = 4;
@@ -40,8 +40,8 @@ void NodeSound(tsl::Holder& p_holder, const Value& p_station, const Value& p_pit
   f_audio_stop_sound(snd_skill_pop);
   const Value reach = f_max(global[v_ui_width], global[v_ui_height]);
   play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop,
-                kUpgradeAreaStepSoundPriority, p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined,
-                undefined, reach * 0.5, reach * 1.25);
+                kSoundPriority, p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined, undefined,
+                reach * 0.5, reach * 1.25);
 }
 
 void UpgradeAreaStepSpring(tsl::Holder& p_holder, double p_squash) {
@@ -60,9 +60,9 @@ void CascadePop(tsl::Holder& h) {
   if (h[v_delay_cascade] > 0) {
     h[v_delay_cascade] -= 1;
   } else if (h[v_delay_cascade] >= 0) {
-    UpgradeAreaStepSpring(h, kUpgradeAreaStepPopSquash);
-    h[v_spring_angle] = kUpgradeAreaStepPopAngle;
-    h[v_delay_white] = kUpgradeAreaStepFlashSteps;
+    UpgradeAreaStepSpring(h, kPopSquash);
+    h[v_spring_angle] = kPopAngle;
+    h[v_delay_white] = kFlashSteps;
     h[v_overlay_particle] = game::skills::NewOverlayParticle();
     h[v_delay_cascade] = -1;
   }
@@ -85,8 +85,7 @@ void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
     if (qualifies) f_array_push(ready, dependent);
   }
   Value delays = tsl::NewArray();
-  for (Value k = 0; k < f_array_length(ready); k += 1)
-    f_array_push(delays, kUpgradeAreaStepDependentDelayStep * (k + 1));
+  for (Value k = 0; k < f_array_length(ready); k += 1) f_array_push(delays, kDependentDelayStep * (k + 1));
   f_array_shuffle(delays);
   for (Value k = 0; k < f_array_length(ready); k += 1) {
     ready[k][v_delay_in] = delays[0];
@@ -165,7 +164,7 @@ void HighlightLine(tsl::Holder& h, const Value& p_station, const Value& p_holder
     h[v_is_line_on_max] = all;
     if (all && h[v_delay_line_max] != -1) {
       NodeSound(h, p_station, kLinePitch, kLinePitchSpread);
-      h[v_spring_angle] = kUpgradeAreaStepPopAngle;
+      h[v_spring_angle] = kPopAngle;
       UpgradeAreaStepSpring(h, kLineSquash);
       const Value hand_on = kLineHandOn + h[v_timer_line_max];
       for (Value d = 0; d < f_array_length(skill[v_skills_need_self]); d += 1)
@@ -188,7 +187,7 @@ void CascadeMax(tsl::Holder& h, const Value& p_station, const Value& p_holders) 
   h[v_delay_cascade_max] -= 1;
   if (h[v_delay_cascade_max] > 0) return;
   NodeSound(h, p_station, kLinePitch + skill[v_depth] * kCascadePitchPerDepth, kLinePitchSpread);
-  h[v_spring_angle] = kUpgradeAreaStepPopAngle;
+  h[v_spring_angle] = kPopAngle;
   UpgradeAreaStepSpring(h, kLineSquash);
   for (Value p = 0; p < f_array_length(skill[v_skills_needed]); p += 1) {
     const Value prerequisite = p_holders[skill[v_skills_needed][p]];
@@ -300,7 +299,7 @@ void StepOpen(tsl::Holder& self) {
         f_lerp(self[v_lerp_foreground_back], 1, 0.3 * (1 - self[v_lerp_foreground_back]));
   if (global[v_in_cutscene]) return;
   const Value input = o_input;
-  if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kUpgradeAreaStepGamepad))) return;
+  if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kGamepad))) return;
   self[v_close_ui]();
   input[v_jump] = false;
   input[v_jump_pressed] = false;
@@ -318,9 +317,7 @@ void StepClosed(tsl::Holder& self) {
   if (self[v_lerp_ui] < 0.01) self[v_lerp_ui] = 0;
 }
 
-}  // namespace
-
-TSL_EVENT(o_upgrade_area, Step, 0) {
+TSL_EVENT_IN(game::upgrade_area_step, o_upgrade_area, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -355,3 +352,5 @@ TSL_EVENT(o_upgrade_area, Step, 0) {
   }
   global[v_skill_tree_ui_lerp] = self[v_lerp_ui_surface];
 }
+
+}  // namespace game::upgrade_area_step

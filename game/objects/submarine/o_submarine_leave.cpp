@@ -9,38 +9,38 @@
 #include "game/Game_Names.h"
 #include "game/objects/submarine/Dialog_Button.h"
 
-namespace {
+namespace game::submarine_leave {
 
-constexpr int32_t kSubmarineLeaveSoundPriority = 0;
+constexpr int32_t kSoundPriority = 0;
 constexpr double kSoundSpread = 0.05;
-constexpr int32_t kSubmarineLeaveGamepad = 1, kSubmarineLeaveKeyboardAndMouse = 0;
+constexpr int32_t kGamepad = 1, kKeyboardAndMouse = 0;
 constexpr int32_t kBubbleStartDelay = 48;
-constexpr double kBubbleXOffset = -6, kSubmarineLeaveBubbleYOffset = -24, kBubbleBobDivisor = 8;
+constexpr double kBubbleXOffset = -6, kBubbleYOffset = -24, kBubbleBobDivisor = 8;
 constexpr int32_t kLightColour = 16215425;
-constexpr double kSubmarineLeaveLightScale = 0.66;
-constexpr double kSubmarineLeaveRange = 80, kSubmarineLeaveRangeXOffset = -4, kRangeYOffset = -14;
+constexpr double kLightScale = 0.66;
+constexpr double kRange = 80, kRangeXOffset = -4, kRangeYOffset = -14;
 constexpr int32_t kCancelTimer = 8;
 constexpr double kOpenWobble = 1.1, kOpenAngle = 20;
-constexpr double kSubmarineLeaveResultsLeadIn = 24;
+constexpr double kResultsLeadIn = 24;
 // The springs: the hull's squash and the dialog panel's scales and angle.
 constexpr double kHullSpring = 0.5, kHullRate = 0.2, kPanelSpring = 0.6, kPanelRate = 0.3;
 // The refill: the interval outside the area, its shrink per tick and its floor.
 constexpr double kRefillInterval = 60, kRefillShrink = 8, kRefillFloor = 60.0 / 4;
 constexpr double kFullPitch = 0.25;
 constexpr int32_t kRefillSoundPriority = 2;
-constexpr double kSubmarineLeaveBurstBehind = 5;
+constexpr double kBurstBehind = 5;
 constexpr double kRefillSquash = 1.15;
 constexpr int32_t kRefillFlash = 12, kRefillInvulnerable = 60, kTankDelay = 24;
 // The glide: slowing from 0.02 to 0.07 of the speed, turning towards 320 degrees.
 constexpr double kSlowBase = 0.02, kSlowGrowth = 0.05;
 constexpr double kStartHeading = 270, kRestHeading = 320, kHeadingEase = 0.01;
 constexpr double kLetOut = 64, kLetOutAhead = 16;
-constexpr double kSubmarineLeaveStopped = 0.01;
+constexpr double kStopped = 0.01;
 // The dive-site press effect holds a pressed button this long.
 constexpr int32_t kPressHold = -8;
 constexpr int32_t kPressFlash = 12;
-constexpr double kSubmarineLeavePressSquash = 1.4;
-constexpr double kSubmarineLeaveSelectAngle = 10;
+constexpr double kPressSquash = 1.4;
+constexpr double kSelectAngle = 10;
 
 Value SubmarineLeavePlayer(const tsl::Variable& p_name) {
   return par_player[p_name];
@@ -103,8 +103,7 @@ void RefillTick(tsl::Holder& self) {
                 1 + kFullPitch * (full ? 1 : 0), kSoundSpread);
   tsl::With(par_player, [&] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
-    create_part_system(player[v_x], player[v_y], player[v_depth] + kSubmarineLeaveBurstBehind,
-                       ps_submarine_refill);
+    create_part_system(player[v_x], player[v_y], player[v_depth] + kBurstBehind, ps_submarine_refill);
     player[v_springxscale] = kRefillSquash;
     player[v_springyscale] = 1 / player[v_springxscale];
     player[v_delay_white] = kRefillFlash;
@@ -155,7 +154,7 @@ void SubmarineLeaveGlide(tsl::Holder& self) {
     });
     self[v_create_player] = false;
   }
-  if (!self[v_create_player] && self[v_vel] <= kSubmarineLeaveStopped) {
+  if (!self[v_create_player] && self[v_vel] <= kStopped) {
     self[v_state] = "interact"_s;
     self[v_vel] = 0;
   }
@@ -165,8 +164,7 @@ void SubmarineLeaveGlide(tsl::Holder& self) {
 // player's death.
 void DialogInput(tsl::Holder& self) {
   const Value input = o_input;
-  const bool dismissed = bool(input[v_ui_back]) ||
-                         (bool(input[v_interact]) && input[v_state] != kSubmarineLeaveGamepad) ||
+  const bool dismissed = bool(input[v_ui_back]) || (bool(input[v_interact]) && input[v_state] != kGamepad) ||
                          SubmarineLeavePlayer(v_state) == "dead"_s;
   if (!dismissed) return;
   self[v_close_ui]();
@@ -192,7 +190,7 @@ void SubmarineLeaveNavigateButtons(tsl::Holder& self) {
 }
 
 void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y, bool p_paused) {
-  const bool mouse_mode = o_input[v_state] == kSubmarineLeaveKeyboardAndMouse;
+  const bool mouse_mode = o_input[v_state] == kKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -210,10 +208,8 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
   }
 }
 
-}  // namespace
-
 // can_interact(): parked, no screen open, no transition, the player free.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
   if (!self[v_can_be_used] || self[v_state] != "interact"_s || global[v_interactable_ui] ||
       global[v_transitioning])
     return false;
@@ -222,7 +218,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
 }
 
 // when_interact(): the dialog early in the game with air and room to spare; the leave otherwise.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
   if (global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0 &&
       !SubmarineLeavePlayer(v_is_inventory_full))
     self[v_open_ui]();
@@ -231,27 +227,27 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
 }
 
 // open_ui(): the dialog opens with a wobble.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_3_40_tsl_Object_o_submarine_leave_Create_0) {
   global[v_interactable_ui] = self[v_id];
   self[v_state] = "confirm"_s;
-  play_sound(snd_submarine_ui_open, kSubmarineLeaveSoundPriority);
+  play_sound(snd_submarine_ui_open, kSoundPriority);
   self[v_ui_spring_xscl] = kOpenWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
   self[v_ui_spring_angle] = kOpenAngle;
 }
 
 // close_ui(): the dialog closes; neither button stays selected.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_4_40_tsl_Object_o_submarine_leave_Create_0) {
   global[v_interactable_ui] = noone;
   self[v_state] = "interact"_s;
-  play_sound(snd_submarine_ui_close, kSubmarineLeaveSoundPriority);
+  play_sound(snd_submarine_ui_close, kSoundPriority);
   self[v_confirm_button][v_is_selected] = false;
   self[v_cancel_button][v_is_selected] = false;
 }
 
 // The leave action: the expedition ends with a short lead-in to its results, the player boards.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_submarine_leave_Create_0) {
-  o_level_setup[v_timer_lerp_results] = kSubmarineLeaveResultsLeadIn;
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_5_40_tsl_Object_o_submarine_leave_Create_0) {
+  o_level_setup[v_timer_lerp_results] = kResultsLeadIn;
   o_level_setup[v_end_expedition]();
   self[v_submarine_enter]();
   par_player[v_state] = "leave"_s;
@@ -259,19 +255,20 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_submarine_leave_Create_0) {
 }
 
 // The cancel action: the dialog closes and the press fires no tool.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_6_40_tsl_Object_o_submarine_leave_Create_0) {
   self[v_close_ui]();
   o_input[v_use_bubble_gun] = false;
   o_input[v_use_plasma_gun] = false;
 }
 
 // button_step(button).
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_leave_Create_0, button) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_7_40_tsl_Object_o_submarine_leave_Create_0, button) {
   game::submarine::StepDialogButton(self[v_state], button);
 }
 
 // button_draw(x, y, button, alpha): the button's input, then its drawing.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_leave_Create_0, x, y, button, alpha) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_8_40_tsl_Object_o_submarine_leave_Create_0, x, y, button,
+              alpha) {
   const bool paused = bool(global[v_pause]);
   ButtonInput(self, button, x, y, paused);
   game::submarine::DrawDialogButton(button, x, y, alpha,
@@ -279,7 +276,7 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_leave_Create_0, x, y, button, alp
 }
 
 // The button builder: a new record appended to buttons, its id its place there.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_9_40_tsl_Object_o_submarine_leave_Create_0) {
   const Value button = game::submarine::NewDialogButton();
   button[v_id] = self[v_buttons_n];
   button[v_select] =
@@ -292,28 +289,28 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_leave_Create_0) {
 }
 
 // select(): the button selected, with its sound only when it was not.
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_10_40_tsl_Object_o_submarine_leave_Create_0) {
   if (!self[v_is_selected]) {
     f_audio_stop_sound(snd_dialog_select);
-    play_sound(snd_dialog_select, kSubmarineLeaveSoundPriority, undefined, kSoundSpread);
+    play_sound(snd_dialog_select, kSoundPriority, undefined, kSoundSpread);
   }
   self[v_is_selected] = true;
-  self[v_spring_angle] = kSubmarineLeaveSelectAngle;
+  self[v_spring_angle] = kSelectAngle;
   self[v_selected_effect] = 1;
 }
 
 // action_effect(): the press: its sound, held on screen, a white flash, a squash and sparks.
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::submarine_leave, anon_40_11_40_tsl_Object_o_submarine_leave_Create_0) {
   f_audio_stop_sound(snd_dialog_press);
-  play_sound(snd_dialog_press, kSubmarineLeaveSoundPriority, undefined, kSoundSpread);
+  play_sound(snd_dialog_press, kSoundPriority, undefined, kSoundSpread);
   self[v_delay] = kPressHold;
   self[v_delay_white] = kPressFlash;
-  self[v_xscl] = kSubmarineLeavePressSquash;
+  self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
   game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
 
-TSL_EVENT(o_submarine_leave, Create, 0) {
+TSL_EVENT_IN(game::submarine_leave, o_submarine_leave, Create, 0) {
   const bool stored = global[v_submarine_leave_x] != -1 && global[v_submarine_leave_y] != -1;
   if (stored) {
     self[v_x] = global[v_submarine_leave_x];
@@ -334,13 +331,13 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   self[v_bubble_x] = 0;
   self[v_bubble_y] = 0;
   self[v_bubble_xoffset] = kBubbleXOffset;
-  self[v_bubble_yoffset] = kSubmarineLeaveBubbleYOffset;
+  self[v_bubble_yoffset] = kBubbleYOffset;
   self[v_bubble_range_lerp] = 0;
   self[v_bubble_range_lerp_spd] = 0;
   self[v_light_sprite] = s_light;
   self[v_light_color] = kLightColour;
   self[v_light_alpha] = 0;
-  self[v_light_scale] = kSubmarineLeaveLightScale;
+  self[v_light_scale] = kLightScale;
   self[v_state] = "move"_s;
   self[v_lerp_ui] = 0;
   for (const tsl::Variable* one : {&v_springxscale, &v_springyscale}) self[*one] = 1;
@@ -370,12 +367,12 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   self[v_angle_offset] = 0;
   self[v_xoffset] = 0;
   self[v_yoffset] = 0;
-  self[v_range] = kSubmarineLeaveRange;
-  self[v_range_xoffset] = kSubmarineLeaveRangeXOffset;
+  self[v_range] = kRange;
+  self[v_range_xoffset] = kRangeXOffset;
   self[v_range_yoffset] = kRangeYOffset;
 }
 
-TSL_EVENT(o_submarine_leave, Step, 0) {
+TSL_EVENT_IN(game::submarine_leave, o_submarine_leave, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -412,3 +409,5 @@ TSL_EVENT(o_submarine_leave, Step, 0) {
   for (Value i = 0; i < self[v_buttons_n]; ++i) self[v_button_step](self[v_buttons][i]);
   f_event_inherited();
 }
+
+}  // namespace game::submarine_leave

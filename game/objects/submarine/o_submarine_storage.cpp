@@ -9,24 +9,24 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::submarine_storage {
 
-constexpr int32_t kIslandMode = 0, kSubmarineStorageDiveMode = 1;
+constexpr int32_t kIslandMode = 0, kDiveMode = 1;
 // The crate's resting depth lies in front of the room's back props.
 constexpr double kInFrontOfProps = 50;
-constexpr double kSubmarineStorageRange = 40, kSubmarineStorageRangeYOffset = 16;
+constexpr double kRange = 40, kRangeYOffset = 16;
 // One automatic output takes this many steps, shortened by the player's station output bonus.
-constexpr double kSubmarineStorageOutputSteps = 30;
-constexpr int32_t kSubmarineStorageSoundPriority = 2;
-constexpr double kSubmarineStorageDeliverPitchSpread = 0.05;
-constexpr int32_t kSubmarineStorageSoundThrottle = 2;
-constexpr double kDeliverSquash = 1.1, kSubmarineStorageTakeSquash = 1.1;
+constexpr double kOutputSteps = 30;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kDeliverPitchSpread = 0.05;
+constexpr int32_t kSoundThrottle = 2;
+constexpr double kDeliverSquash = 1.1, kTakeSquash = 1.1;
 // The flights: from 4 above the crate or 15 above the player, drawn 50 in front of the receiver (or
 // of the player), with their springs; a delivery lands 6 pixels higher. -1 scans the giving slots
 // from the first.
-constexpr double kCrateAbove = 4, kSubmarineStorageGiverAbove = 15, kSubmarineStorageFlightInFront = 50;
-constexpr double kDeliverSpring = 1.05, kSubmarineStorageTakeSpring = 1.1, kSubmarineStorageLandHigher = 6;
-constexpr int32_t kSubmarineStorageFirstSlotFirst = -1;
+constexpr double kCrateAbove = 4, kGiverAbove = 15, kFlightInFront = 50;
+constexpr double kDeliverSpring = 1.05, kTakeSpring = 1.1, kLandHigher = 6;
+constexpr int32_t kFirstSlotFirst = -1;
 
 Value SubmarineStorageSlots(tsl::Holder& self) {
   return self[v_inventory][v_slots];
@@ -80,22 +80,18 @@ void SubmarineStorageDeliver(tsl::Holder& self, const Value& p_slot, const Value
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     play_sound_at(self[v_x], self[v_y],
                   f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                  kSubmarineStorageSoundPriority, 1, kSubmarineStorageDeliverPitchSpread, undefined,
-                  1 - global[v_skill_tree_ui_lerp]);
-    global[v_jellyfish_store_delay_sound] = kSubmarineStorageSoundThrottle;
+                  kSoundPriority, 1, kDeliverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
   }
   self[v_springxscale] = kDeliverSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
   const Value flying =
-      inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kSubmarineStorageFlightInFront,
-                     p_station[v_id], kDeliverSpring, self[v_inventory], p_inventory,
-                     kSubmarineStorageFirstSlotFirst, undefined, p_slot);
-  if (flying != -1) flying[v_goaly_offset] -= kSubmarineStorageLandHigher;
+      inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kFlightInFront, p_station[v_id],
+                     kDeliverSpring, self[v_inventory], p_inventory, kFirstSlotFirst, undefined, p_slot);
+  if (flying != -1) flying[v_goaly_offset] -= kLandHigher;
 }
 
-}  // namespace
-
-TSL_EVENT(o_storage_position, Create, 0) {
+TSL_EVENT_IN(game::submarine_storage, o_storage_position, Create, 0) {
   global[v_storage_position_x] = self[v_x];
   global[v_storage_position_y] = self[v_y];
   if (global[v_submarine_storage_available] && f_instance_number(o_submarine_storage) <= 0)
@@ -106,7 +102,7 @@ TSL_EVENT(o_storage_position, Create, 0) {
 // get_store_work_time(): the next stack for the automatic output (the transmutator's before the
 // store's, the highest slot first) and the steps it takes, or -1.
 // tsl-name: tsl_Script_anon@275@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_get_store_work_time) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_get_store_work_time) {
   self[v_timer_inventory_add] = -1;
   self[v_slot_id_inventory_to_add] = -1;
   self[v_transmutator_jellyfish_target] = false;
@@ -118,8 +114,7 @@ TSL_SCRIPT(storage_get_store_work_time) {
   if (chosen == -1) chosen = ChooseSlot(slots, false);
   self[v_slot_id_inventory_to_add] = chosen;
   if (chosen != -1)
-    self[v_timer_inventory_add] =
-        f_ceil(kSubmarineStorageOutputSteps / (1 + par_player[v_total_bonus_station_output]));
+    self[v_timer_inventory_add] = f_ceil(kOutputSteps / (1 + par_player[v_total_bonus_station_output]));
   else
     self[v_delay_inventory_add] = 0;
   return self[v_timer_inventory_add];
@@ -129,7 +124,7 @@ TSL_SCRIPT(storage_get_store_work_time) {
 // leaves for its station if it still may (at once when catching up, else flying), and the time
 // starts again.
 // tsl-name: tsl_Script_anon@1683@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_store_work, steps)->Value {
+TSL_SCRIPT_IN(game::submarine_storage, storage_store_work, steps)->Value {
   const bool catching_up = steps > 1;
   if (global[v_is_on_final_cutscene] || self[v_timer_inventory_add] == -1) return -1;
   if (self[v_delay_inventory_add] < self[v_timer_inventory_add])
@@ -154,7 +149,7 @@ TSL_SCRIPT(storage_store_work, steps)->Value {
 
 // follow_submarine(): a working crate goes with the submarine.
 // tsl-name: tsl_Script_anon@4268@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_follow_submarine) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_follow_submarine) {
   if (self[v_state] == "destroy"_s) return;
   self[v_state] = "submarine"_s;
   self[v_goal_dir] = -1;
@@ -164,7 +159,7 @@ TSL_SCRIPT(storage_follow_submarine) {
 // unfollow_submarine(): the crate stays beside the dive-site submarine, at its offset from the
 // submarine it followed.
 // tsl-name: tsl_Script_anon@4408@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_unfollow_submarine) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_unfollow_submarine) {
   if (self[v_state] != "submarine"_s) return;
   const Value dx = self[v_x] - self[v_submarine][v_x];
   const Value dy = self[v_y] - self[v_submarine][v_y];
@@ -175,6 +170,8 @@ TSL_SCRIPT(storage_unfollow_submarine) {
   self[v_goal_dis] = -1;
 }
 
+}  // namespace game::submarine_storage
+
 // The crate's two looks: intact and broken.
 // tsl-name: tsl_Script____struct___566@tsl_Object_o_submarine_storage_Create_0
 TSL_CONSTRUCTOR(storage_sprites) {
@@ -182,9 +179,11 @@ TSL_CONSTRUCTOR(storage_sprites) {
   self[v_destroy] = s_submarine_storage_destroy;
 }
 
+namespace game::submarine_storage {
+
 // repair_self(): the broken crate works again, with its sound, a flash, a squash and debris.
 // tsl-name: tsl_Script_anon@5215@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_repair_self) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_repair_self) {
   self[v_state] = "idle"_s;
   game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
@@ -192,39 +191,35 @@ TSL_SCRIPT(storage_repair_self) {
 // take_jellyfish(): one jellyfish from the crate to the player on the island, from the player
 // into the crate during a dive; the giver squashes.
 // tsl-name: tsl_Script_anon@5783@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_take_jellyfish) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_take_jellyfish) {
   if (global[v_game_mode] == kIslandMode) {
-    self[v_springxscale] = kSubmarineStorageTakeSquash;
+    self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    inventory_swap(self[v_x], self[v_y] - kCrateAbove, par_player[v_depth] - kSubmarineStorageFlightInFront,
-                   par_player[v_id], kSubmarineStorageTakeSpring, self[v_inventory],
-                   self[v_player][v_inventory]);
+    inventory_swap(self[v_x], self[v_y] - kCrateAbove, par_player[v_depth] - kFlightInFront, par_player[v_id],
+                   kTakeSpring, self[v_inventory], self[v_player][v_inventory]);
     return;
   }
   tsl::With(par_player, [&] {
     tsl::Holder& giver = tsl::Context::Innermost()->Self();
-    giver[v_springxscale] = kSubmarineStorageTakeSquash;
+    giver[v_springxscale] = kTakeSquash;
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
-  inventory_swap(par_player[v_x], par_player[v_y] - kSubmarineStorageGiverAbove,
-                 par_player[v_depth] - kSubmarineStorageFlightInFront, self[v_id],
-                 kSubmarineStorageTakeSpring, self[v_player][v_inventory], self[v_inventory],
-                 kSubmarineStorageFirstSlotFirst);
+  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove, par_player[v_depth] - kFlightInFront,
+                 self[v_id], kTakeSpring, self[v_player][v_inventory], self[v_inventory], kFirstSlotFirst);
 }
 
 // can_interact(): nothing in the way, and a stack that fits where it would go.
 // tsl-name: tsl_Script_anon@6307@tsl_Object_o_submarine_storage_Create_0
-TSL_SCRIPT(storage_can_interact) {
+TSL_SCRIPT_IN(game::submarine_storage, storage_can_interact) {
   if (global[v_transitioning] || !self[v_can_be_used] || !par_player[v_can_interact] || global[v_in_cutscene])
     return false;
   const Value own = self[v_player][v_inventory];
   if (global[v_game_mode] == kIslandMode) return bool(inventory_slot_to_swap(self[v_inventory], own) != -1);
-  if (global[v_game_mode] == kSubmarineStorageDiveMode)
-    return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
+  if (global[v_game_mode] == kDiveMode) return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
   return false;
 }
 
-TSL_EVENT(o_submarine_storage, Create, 0) {
+TSL_EVENT_IN(game::submarine_storage, o_submarine_storage, Create, 0) {
   if (f_instance_number(self[v_object_index]) > 1) {
     f_instance_destroy();
     return;
@@ -263,7 +258,9 @@ TSL_EVENT(o_submarine_storage, Create, 0) {
   self[v_destroied_sprite] = self[v_sprites][v_destroy];
   self[v_timer_lerp_inventory] = 0;
   game::hub::RestSprings(self);
-  self[v_range] = kSubmarineStorageRange;
+  self[v_range] = kRange;
   self[v_range_xoffset] = 0;
-  self[v_range_yoffset] = kSubmarineStorageRangeYOffset;
+  self[v_range_yoffset] = kRangeYOffset;
 }
+
+}  // namespace game::submarine_storage

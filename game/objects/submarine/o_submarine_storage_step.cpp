@@ -10,34 +10,29 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::submarine_storage_step {
 
-constexpr int32_t kSubmarineStorageStepIslandMode = 0, kSubmarineStorageStepDiveMode = 1;
-constexpr int32_t kSubmarineStorageStepSoundPriority = 2;
+constexpr int32_t kIslandMode = 0, kDiveMode = 1;
+constexpr int32_t kSoundPriority = 2;
 // The travel: a new goal is set off 10 to 30 degrees to a side; the target speed is the distance
 // over 32 between 0.25 and 8, eased by 0.1; the heading turns by 0.06; within 16 pixels the crate
 // lands on the goal once it has passed its closest point.
 constexpr double kNoGoalYet = 99999, kSideLow = 10, kSideHigh = 30;
-constexpr double kSpeedDivisor = 32, kSubmarineStorageStepSlowest = 0.25, kSubmarineStorageStepFastest = 8,
-                 kSubmarineStorageStepSpeedEase = 0.1, kTurn = 0.06;
-constexpr double kSubmarineStorageStepNear = 16, kLanded = 0.2;
+constexpr double kSpeedDivisor = 32, kSlowest = 0.25, kFastest = 8, kSpeedEase = 0.1, kTurn = 0.06;
+constexpr double kNear = 16, kLanded = 0.2;
 // The bob: 2 pixels on the game clock over 5.
 constexpr double kBob = 2, kBobDivisor = 5;
 constexpr double kAnimationDivisor = 3;
 // The working sound's falloff (shares of the game's emitter ranges) and its pitch by speed.
-constexpr double kFalloffIn = 0.25, kFalloffOut = 0.5, kSubmarineStorageStepWorkPitch = 0.9,
-                 kWorkPitchBySpeed = 0.04;
+constexpr double kFalloffIn = 0.25, kFalloffOut = 0.5, kWorkPitch = 0.9, kWorkPitchBySpeed = 0.04;
 // Beside the submarine: left of it and above, and drawn in front of it; at rest, in front of the
 // room's back props.
-constexpr double kBesideX = 96, kBesideY = 64, kInFrontOfSubmarine = 10,
-                 kSubmarineStorageStepInFrontOfProps = 50;
+constexpr double kBesideX = 96, kBesideY = 64, kInFrontOfSubmarine = 10, kInFrontOfProps = 50;
 // The panel: its bottom edge 28 above the crate, rising 16 as it opens; four columns, or two rows
 // of three for six slots; the storage style.
-constexpr double kSubmarineStorageStepPanelAbove = 28, kSubmarineStorageStepPanelRise = 16;
-constexpr int32_t kSubmarineStorageStepColumns = 4, kSubmarineStorageStepSixSlots = 6,
-                  kSubmarineStorageStepColumnsOfSix = 3, kSubmarineStorageStepRowsFollow = -1;
-constexpr int32_t kSubmarineStorageStepPanelCentred = 0, kSubmarineStorageStepPanelAboveAnchor = 1,
-                  kStorageStyle = 3;
+constexpr double kPanelAbove = 28, kPanelRise = 16;
+constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
+constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kStorageStyle = 3;
 
 // The selection and the held interact's hand-overs (saved on the island only).
 void SubmarineStorageStepSelect(tsl::Holder& self) {
@@ -66,11 +61,9 @@ void Travel(tsl::Holder& self) {
     const Value side = f_choose(-1, 1);
     self[v_goal_dir] = dir + side * f_random_range(kSideLow, kSideHigh);
   }
-  self[v_vel] = f_lerp(self[v_vel],
-                       f_clamp(d / kSpeedDivisor, kSubmarineStorageStepSlowest, kSubmarineStorageStepFastest),
-                       kSubmarineStorageStepSpeedEase);
+  self[v_vel] = f_lerp(self[v_vel], f_clamp(d / kSpeedDivisor, kSlowest, kFastest), kSpeedEase);
   self[v_goal_dir] = lerp_dir(self[v_goal_dir], dir, kTurn);
-  if (!(d < kSubmarineStorageStepNear)) return;
+  if (!(d < kNear)) return;
   if (d > self[v_goal_dis] && d > kLanded) {
     self[v_x] = self[v_goal_x];
     self[v_y] = self[v_goal_y];
@@ -85,13 +78,12 @@ void SubmarineStorageStepWorkingSound(tsl::Holder& self) {
   if (self[v_working_sound] == -1 || !f_audio_is_playing(self[v_working_sound])) {
     self[v_emitter_sound] = f_audio_emitter_create();
     self[v_working_sound] =
-        play_sound_at(self[v_x], self[v_y], snd_storage_working, kSubmarineStorageStepSoundPriority,
-                      undefined, undefined, undefined, undefined, self[v_emitter_sound], undefined,
+        play_sound_at(self[v_x], self[v_y], snd_storage_working, kSoundPriority, undefined, undefined,
+                      undefined, undefined, self[v_emitter_sound], undefined,
                       global[v_emitter_range_in] * kFalloffIn, global[v_emitter_range_out] * kFalloffOut);
   }
   if (!f_audio_is_playing(self[v_working_sound])) return;
-  f_audio_sound_pitch(self[v_working_sound],
-                      kSubmarineStorageStepWorkPitch + self[v_vel] * kWorkPitchBySpeed);
+  f_audio_sound_pitch(self[v_working_sound], kWorkPitch + self[v_vel] * kWorkPitchBySpeed);
   f_audio_sound_gain(self[v_working_sound], sound_get_volume(1 - global[v_skill_tree_ui_lerp]), 0);
 }
 
@@ -116,8 +108,7 @@ void SubmarineStorageStepIdle(tsl::Holder& self) {
 // Riding beside the submarine (the hub's, or the dive site's when the hub's is gone). Without
 // either the crate keeps its place and its offsets.
 void FollowSubmarine(tsl::Holder& self) {
-  self[v_start_depth] =
-      f_layer_get_depth(f_layer_get_id("inst_props_back"_s)) - kSubmarineStorageStepInFrontOfProps;
+  self[v_start_depth] = f_layer_get_depth(f_layer_get_id("inst_props_back"_s)) - kInFrontOfProps;
   self[v_can_be_used] = false;
   self[v_delay_lerp_inventory] = 0;
   self[v_play_inventory_sound] = true;
@@ -171,24 +162,18 @@ void HandleState(tsl::Holder& self) {
 // The crate's inventory panel above it, sliding up as it opens.
 void SubmarineStorageStepDrawPanel(tsl::Holder& self) {
   const Value opening = f_power(self[v_lerp_inventory], 2);
-  const Value columns = self[v_inventory][v_slot_number] == kSubmarineStorageStepSixSlots
-                            ? kSubmarineStorageStepColumnsOfSix
-                            : kSubmarineStorageStepColumns;
-  inventory_draw(self[v_inventory], self[v_x],
-                 self[v_y] - kSubmarineStorageStepPanelAbove + kSubmarineStorageStepPanelRise * (1 - opening),
-                 columns, kSubmarineStorageStepRowsFollow, kSubmarineStorageStepPanelCentred,
-                 kSubmarineStorageStepPanelAboveAnchor, 1, opening, kStorageStyle);
+  const Value columns = self[v_inventory][v_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
+  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kPanelRise * (1 - opening), columns,
+                 kRowsFollow, kPanelCentred, kPanelAboveAnchor, 1, opening, kStorageStyle);
 }
 
-}  // namespace
-
-TSL_EVENT(o_submarine_storage, Step, 0) {
+TSL_EVENT_IN(game::submarine_storage_step, o_submarine_storage, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  self[v_is_underwater] = global[v_game_mode] == kSubmarineStorageStepDiveMode;
+  self[v_is_underwater] = global[v_game_mode] == kDiveMode;
   game::hub::StepSprings(self);
   if (!global[v_submarine_storage_available]) self[v_state] = "destroy"_s;
   game::hub::StepStation(self, SubmarineStorageStepSelect);
@@ -204,7 +189,7 @@ TSL_EVENT(o_submarine_storage, Step, 0) {
 }
 
 // A following crate rides with its submarine (all of its instances' positions added).
-TSL_EVENT(o_submarine_storage, Step, 2) {
+TSL_EVENT_IN(game::submarine_storage_step, o_submarine_storage, Step, 2) {
   if (global[v_pause] || self[v_state] != "submarine"_s) return;
   if (!f_instance_exists(self[v_submarine])) return;
   Value x = self[v_submarine_xoffset], y = self[v_submarine_yoffset];
@@ -218,10 +203,9 @@ TSL_EVENT(o_submarine_storage, Step, 2) {
 
 // The hub panel, then the crate outlined with its springs twice over, its flash, its broken
 // version.
-TSL_EVENT(o_submarine_storage, Draw, 0) {
+TSL_EVENT_IN(game::submarine_storage_step, o_submarine_storage, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
-  if (global[v_game_mode] == kSubmarineStorageStepIslandMode && !global[v_dbg_hide_game_ui])
-    SubmarineStorageStepDrawPanel(self);
+  if (global[v_game_mode] == kIslandMode && !global[v_dbg_hide_game_ui]) SubmarineStorageStepDrawPanel(self);
   const game::hub::SpriteDraw body{
       .sprite = self[v_sprite_index],
       .frame = self[v_image_index],
@@ -236,9 +220,10 @@ TSL_EVENT(o_submarine_storage, Draw, 0) {
 }
 
 // The guide arrow, and during a dive the panel above the world.
-TSL_EVENT(o_submarine_storage, Draw, 73) {
+TSL_EVENT_IN(game::submarine_storage_step, o_submarine_storage, Draw, 73) {
   f_event_inherited();
-  if (!global[v_skill_tree_disable_draw] && global[v_game_mode] == kSubmarineStorageStepDiveMode &&
-      !global[v_dbg_hide_game_ui])
+  if (!global[v_skill_tree_disable_draw] && global[v_game_mode] == kDiveMode && !global[v_dbg_hide_game_ui])
     SubmarineStorageStepDrawPanel(self);
 }
+
+}  // namespace game::submarine_storage_step

@@ -13,26 +13,26 @@
 #include "game/Game_Names.h"
 #include "game/objects/submarine/Submarine_Travel.h"
 
-namespace {
+namespace game::submarine_travel {
 
 constexpr double kPlacedDepthOffset = -50;
 constexpr int32_t kRevealFrom = 3;
 constexpr int32_t kUiScrollTimer = 12;
-constexpr double kSubmarineTravelRange = 96;
-constexpr int32_t kSubmarineTravelSoundPriority = 0;
-constexpr int32_t kSubmarineTravelArriveSoundPriority = 2;
-constexpr int32_t kSubmarineTravelGamepad = 1;
+constexpr double kRange = 96;
+constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kArriveSoundPriority = 2;
+constexpr int32_t kGamepad = 1;
 // The springs: the hull's squash, the panels' scales and angles.
-constexpr double kSubmarineTravelHullSpring = 0.5, kHullSpringRate = 0.2;
-constexpr double kSubmarineTravelPanelSpring = 0.6, kPanelSpringRate = 0.3;
+constexpr double kHullSpring = 0.5, kHullSpringRate = 0.2;
+constexpr double kPanelSpring = 0.6, kPanelSpringRate = 0.3;
 constexpr double kAngleSpring = 0.5, kAngleSpringRate = 0.2;
 // A wobble of the screen panel when it opens.
-constexpr double kSubmarineTravelOpenWobble = 1.1, kSubmarineTravelOpenAngle = 20;
+constexpr double kOpenWobble = 1.1, kOpenAngle = 20;
 // The travel: the top speed, the heading from just below the horizon to a steep dive.
-constexpr double kSubmarineTravelTopSpeed = 4;
+constexpr double kTopSpeed = 4;
 constexpr double kTravelEase = 0.01;
 constexpr double kAccelBase = 0.005, kAccelGrowth = 0.05;
-constexpr double kSubmarineTravelStartHeading = 350, kDiveHeading = 300, kSubmarineTravelHeadingEase = 0.005;
+constexpr double kStartHeading = 350, kDiveHeading = 300, kHeadingEase = 0.005;
 // The arrival: the speed from 4.5 down to 0.2 near the mooring, the departure amount at its start.
 constexpr double kArriveFast = 4.5, kArriveSlow = 0.2, kArriveEasing = 5, kFasterCutscenes = 0.5;
 constexpr double kArriveTravel = 0.75;
@@ -45,14 +45,14 @@ constexpr int32_t kSlotSpacing = 6, kSlotSpacingFast = 2;
 constexpr int32_t kRevealTail = 20;
 constexpr double kRevealSoundAt = 0.4;
 constexpr double kRevealSpring = 0.5, kRevealSpringRate = 0.25;
-constexpr double kSubmarineTravelPitchStep = 0.02;
+constexpr double kPitchStep = 0.02;
 constexpr int32_t kUnlockSoundPriority = 2;
 constexpr double kSlotKick = 1.4;
-constexpr int32_t kSubmarineTravelSlotFlash = 24;
+constexpr int32_t kSlotFlash = 24;
 // The bobbing: the wave clock's scale, the sine's wave numbers and speeds, heights and turn.
 constexpr double kWaveClock = 0.0035, kBobPhase = 10, kTurnPhase = 400;
 constexpr double kWaveA = 0.02, kWaveB = 0.05, kSpeedA = 0.8, kSpeedB = 0.5;
-constexpr double kSubmarineTravelBobHeight = 3, kBobTurn = -4, kTurnShift = -0.5;
+constexpr double kBobHeight = 3, kBobTurn = -4, kTurnShift = -0.5;
 
 // s ← lerp(s, (1 − v)·k, f); v ← v + s, the speed first, as every scale spring here.
 void ScaleSpeed(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed, double p_k,
@@ -68,18 +68,16 @@ bool FasterCutscenes() {
 }
 
 void SubmarineTravelSprings(tsl::Holder& self) {
-  ScaleSpeed(self, v_springxscale, v_springxscale_spd, kSubmarineTravelHullSpring, kHullSpringRate);
-  ScaleSpeed(self, v_springyscale, v_springyscale_spd, kSubmarineTravelHullSpring, kHullSpringRate);
+  ScaleSpeed(self, v_springxscale, v_springxscale_spd, kHullSpring, kHullSpringRate);
+  ScaleSpeed(self, v_springyscale, v_springyscale_spd, kHullSpring, kHullSpringRate);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
   AngleSpeed(self, v_ui_spring_angle, v_ui_spring_angle_spd);
-  ScaleSpeed(self, v_ui_spring_xscl, v_ui_spring_xscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
-  ScaleSpeed(self, v_ui_spring_yscl, v_ui_spring_yscl_spd, kSubmarineTravelPanelSpring, kPanelSpringRate);
+  ScaleSpeed(self, v_ui_spring_xscl, v_ui_spring_xscl_spd, kPanelSpring, kPanelSpringRate);
+  ScaleSpeed(self, v_ui_spring_yscl, v_ui_spring_yscl_spd, kPanelSpring, kPanelSpringRate);
   AngleSpeed(self, v_confirm_ui_spring_angle, v_confirm_ui_spring_angle_spd);
-  ScaleSpeed(self, v_confirm_ui_spring_xscl, v_confirm_ui_spring_xscl_spd, kSubmarineTravelPanelSpring,
-             kPanelSpringRate);
-  ScaleSpeed(self, v_confirm_ui_spring_yscl, v_confirm_ui_spring_yscl_spd, kSubmarineTravelPanelSpring,
-             kPanelSpringRate);
+  ScaleSpeed(self, v_confirm_ui_spring_xscl, v_confirm_ui_spring_xscl_spd, kPanelSpring, kPanelSpringRate);
+  ScaleSpeed(self, v_confirm_ui_spring_yscl, v_confirm_ui_spring_yscl_spd, kPanelSpring, kPanelSpringRate);
   self[v_ui_spring_angle] += self[v_ui_spring_angle_spd];
   self[v_ui_spring_xscl] += self[v_ui_spring_xscl_spd];
   self[v_ui_spring_yscl] += self[v_ui_spring_yscl_spd];
@@ -96,11 +94,11 @@ void SubmarineTravelMove(tsl::Holder& self) {
 // Off to the dive: faster and steeper every step.
 void SubmarineTravelTravel(tsl::Holder& self) {
   self[v_lerp_travel] = f_lerp(self[v_lerp_travel], 1, kTravelEase);
-  self[v_vel] = f_lerp(self[v_vel], kSubmarineTravelTopSpeed,
-                       kAccelBase + kAccelGrowth * inverse_lerp(0, kSubmarineTravelTopSpeed, self[v_vel]));
-  self[v_dir_start] = kSubmarineTravelStartHeading;
+  self[v_vel] =
+      f_lerp(self[v_vel], kTopSpeed, kAccelBase + kAccelGrowth * inverse_lerp(0, kTopSpeed, self[v_vel]));
+  self[v_dir_start] = kStartHeading;
   if (self[v_dir] == -1) self[v_dir] = self[v_dir_start];
-  self[v_dir] = lerp_dir(self[v_dir], kDiveHeading, kSubmarineTravelHeadingEase);
+  self[v_dir] = lerp_dir(self[v_dir], kDiveHeading, kHeadingEase);
   self[v_camera_distance_x] = o_camera[v_x] - self[v_x];
   self[v_camera_distance_y] = o_camera[v_y] - self[v_y];
   SubmarineTravelMove(self);
@@ -119,7 +117,7 @@ void SubmarineTravelArrive(tsl::Holder& self) {
     self[v_vel] = 0;
     self[v_springxscale] = kMooredSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    play_sound_at(self[v_x], self[v_y], snd_submarine_arrive, kSubmarineTravelArriveSoundPriority);
+    play_sound_at(self[v_x], self[v_y], snd_submarine_arrive, kArriveSoundPriority);
     self[v_x] = self[v_xstart];
     self[v_lerp_travel] = 0;
     self[v_state] = "biome"_s;
@@ -146,8 +144,7 @@ void ViewBlend(tsl::Holder& self) {
 // screen closes, though not while the reveal plays.
 void BackInput(tsl::Holder& self) {
   const Value input = o_input;
-  const bool back =
-      bool(input[v_ui_back]) || (bool(input[v_interact]) && input[v_state] != kSubmarineTravelGamepad);
+  const bool back = bool(input[v_ui_back]) || (bool(input[v_interact]) && input[v_state] != kGamepad);
   if (!back) return;
   if (self[v_state] == "confirm"_s) {
     self[v_back_ui]();
@@ -178,15 +175,15 @@ void UnlockSlots(tsl::Holder& self) {
       slot[v_is_revealed] = true;
       slot[v_xscl] = kSlotKick;
       slot[v_yscl] = 1 / slot[v_xscl];
-      slot[v_delay_white] = kSubmarineTravelSlotFlash;
+      slot[v_delay_white] = kSlotFlash;
       slot[v_unlock_particle] = create_part_system(0, 0, 0, ps_depth_unlock);
       f_part_system_automatic_draw(slot[v_unlock_particle], false);
       if (slot[v_depth_index] <= 0) {
         slot[v_biome_holder][v_confirm_effect] = 1;
-        slot[v_biome_holder][v_delay_white] = kSubmarineTravelSlotFlash;
+        slot[v_biome_holder][v_delay_white] = kSlotFlash;
       }
     }
-    pitch += kSubmarineTravelPitchStep;
+    pitch += kPitchStep;
     threshold += spacing;
   }
   if (self[v_delay_reveal] >= threshold + kRevealTail) {
@@ -212,7 +209,7 @@ void RevealMachine(tsl::Holder& self, bool p_open) {
     if (before < (FasterCutscenes() ? kRevealWaitFast : kRevealWait)) return;
     RevealSpring(self);
     if (self[v_play_reveal_sound] && self[v_lerp_reveal] > kRevealSoundAt) {
-      play_sound(snd_depth_reveal, kSubmarineTravelSoundPriority);
+      play_sound(snd_depth_reveal, kSoundPriority);
       self[v_play_reveal_sound] = false;
     }
     if (self[v_delay_reveal] >= (FasterCutscenes() ? kUnlockingAfterFast : kUnlockingAfter)) {
@@ -237,8 +234,7 @@ void Bob(tsl::Holder& self) {
   const Value t = water_time * kWaveClock;
   const Value d = self[v_x] + kBobPhase;
   const Value calm = 1 - self[v_lerp_travel];
-  self[v_yoffset] =
-      kSubmarineTravelBobHeight * (f_sin(kWaveA * d + kSpeedA * t) + f_sin(kWaveB * d - kSpeedB * t)) * calm;
+  self[v_yoffset] = kBobHeight * (f_sin(kWaveA * d + kSpeedA * t) + f_sin(kWaveB * d - kSpeedB * t)) * calm;
   self[v_angle_offset] =
       kBobTurn *
       (f_sin(kWaveA * d + kSpeedA * (t + kTurnPhase)) + f_sin(kWaveB * d - kSpeedB * (t + kTurnPhase))) *
@@ -246,42 +242,40 @@ void Bob(tsl::Holder& self) {
   self[v_xoffset] = kTurnShift * self[v_angle_offset];
 }
 
-}  // namespace
-
 // can_interact(): usable, past the first prestige, no screen open, no transition, the player free
 // to act, and not sailing in.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine_travel, anon_40_1_40_tsl_Object_o_submarine_travel_Create_0) {
   return bool(self[v_can_be_used]) && global[v_prestige_level] >= 1 && global[v_interactable_ui] == noone &&
          !global[v_transitioning] && bool(par_player[v_can_interact]) && self[v_state] != "enter"_s;
 }
 
 // when_interact(): the screen opens.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine_travel, anon_40_2_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_open_ui]();
 }
 
 // open_ui(): the slots rebuilt, the last slot highlighted on a gamepad, the screen open.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine_travel, anon_40_3_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_set_biomes]();
-  if (o_input[v_state] == kSubmarineTravelGamepad) {
+  if (o_input[v_state] == kGamepad) {
     self[v_biome_slot_selected_index] = global[v_last_biome_slot_selected];
     self[v_select_biome_slot](self[v_biome_slot_selected_index]);
   }
   global[v_interactable_ui] = self[v_id];
-  self[v_ui_spring_xscl] = kSubmarineTravelOpenWobble;
+  self[v_ui_spring_xscl] = kOpenWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
-  self[v_ui_spring_angle] = kSubmarineTravelOpenAngle;
-  play_sound(snd_submarine_ui_open, kSubmarineTravelSoundPriority);
+  self[v_ui_spring_angle] = kOpenAngle;
+  play_sound(snd_submarine_ui_open, kSoundPriority);
 }
 
 // back_ui(): from the confirm view to the biomes; the buttons reset and the confirmation undone.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine_travel, anon_40_4_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_state] = "biome"_s;
   for (const Value& button : {Value(self[v_confirm_button]), Value(self[v_cancel_button])}) {
     button[v_lerp_in] = 1;
     button[v_is_selected] = false;
   }
-  play_sound(snd_submarine_ui_back, kSubmarineTravelSoundPriority);
+  play_sound(snd_submarine_ui_back, kSoundPriority);
   const Value slot = self[v_biome_slot_confirmed];
   if (slot != -1) {
     slot[v_is_confirmed] = false;
@@ -292,12 +286,12 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_submarine_travel_Create_0) {
 }
 
 // close_ui(): the screen closes; the state stays.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine_travel, anon_40_5_40_tsl_Object_o_submarine_travel_Create_0) {
   global[v_interactable_ui] = noone;
-  play_sound(snd_submarine_ui_close, kSubmarineTravelSoundPriority);
+  play_sound(snd_submarine_ui_close, kSoundPriority);
 }
 
-TSL_EVENT(o_submarine_travel, Create, 0) {
+TSL_EVENT_IN(game::submarine_travel, o_submarine_travel, Create, 0) {
   self[v_can_be_used] = true;
   self[v_can_interact] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_when_interact] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_submarine_travel_Create_0, self);
@@ -339,12 +333,12 @@ TSL_EVENT(o_submarine_travel, Create, 0) {
   self[v_angle_offset] = 0;
   self[v_xoffset] = 0;
   self[v_yoffset] = 0;
-  self[v_range] = kSubmarineTravelRange;
+  self[v_range] = kRange;
   self[v_range_xoffset] = 0;
   self[v_range_yoffset] = 0;
 }
 
-TSL_EVENT(o_submarine_travel, Step, 0) {
+TSL_EVENT_IN(game::submarine_travel, o_submarine_travel, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -373,7 +367,7 @@ TSL_EVENT(o_submarine_travel, Step, 0) {
   if (global[v_game_mode] == 0) Bob(self);
 }
 
-TSL_EVENT(o_submarine_travel, CleanUp, 0) {
+TSL_EVENT_IN(game::submarine_travel, o_submarine_travel, CleanUp, 0) {
   f_event_inherited();
   for (Value i = 0; i < self[v_biome_slots_n]; ++i) {
     const Value system = self[v_biome_slots][i][v_unlock_particle];
@@ -382,3 +376,5 @@ TSL_EVENT(o_submarine_travel, CleanUp, 0) {
   if (f_surface_exists(self[v_area_info_surf])) f_surface_free(self[v_area_info_surf]);
   if (f_surface_exists(self[v_player_surface])) f_surface_free(self[v_player_surface]);
 }
+
+}  // namespace game::submarine_travel

@@ -10,29 +10,27 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::submarine::object {
 
-using game::hub::kWhite;
-
-constexpr int32_t kSubmarineDepth = -15900;
+constexpr int32_t kDepth = -15900;
 // The moving sound starts above this speed and stops at or below it; its gain is full at speed 8.
 constexpr double kSoundSpeed = 0.01;
 constexpr double kFullGainSpeed = 8;
-constexpr int32_t kSubmarineSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 // A batch of ceil(vel) trail particles leaves once the counter has reached 20 / (2 vel).
 constexpr double kEmissionScale = 20;
 // A trail particle: behind the origin by 40 (spread 15), around the box's middle (spread 10).
-constexpr double kSubmarineTrailBehind = 40, kTrailSpreadX = 15, kTrailSpreadY = 10;
+constexpr double kTrailBehind = 40, kTrailSpreadX = 15, kTrailSpreadY = 10;
 constexpr int32_t kTrailColour = 15921906;
 constexpr double kTrailSpeedLow = 1, kTrailSpeedHigh = 2;
 constexpr double kTrailAnimationLow = 0.9;
 constexpr double kTrailSlowing = 0.06;
-constexpr double kSubmarineTrailTurn = 0.2;
+constexpr double kTrailTurn = 0.2;
 constexpr double kStraightUp = 450;
 // The boarding effect.
 constexpr int32_t kEnterFlash = 24;
 constexpr double kEnterSquash = 1.4;
-constexpr double kSubmarineBurstInFront = 50;
+constexpr double kBurstInFront = 50;
 // The silhouette: the mask's strength and colour, and the blend factors the passes use.
 constexpr double kMaskStrength = 0.75;
 constexpr int32_t kMaskColour = 7248954;
@@ -56,12 +54,11 @@ game::hub::SpriteDraw Hull(tsl::Holder& self, const Value& p_colour, const Value
 void EmitTrail(tsl::Holder& self) {
   const Value count = f_ceil(self[v_vel]);
   for (Value i = 0; i < count; ++i) {
-    const Value px =
-        self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kSubmarineTrailBehind);
+    const Value px = self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kTrailBehind);
     const Value py = f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5) + self[v_yoffset] - self[v_y] +
                      f_random_range(-kTrailSpreadY, kTrailSpreadY);
     const Value particle = f_instance_create_depth(px, py, 0, o_vfx);
-    const Value direction = lerp_dir(self[v_dir] + 180, kStraightUp, kSubmarineTrailTurn);
+    const Value direction = lerp_dir(self[v_dir] + 180, kStraightUp, kTrailTurn);
     tsl::With(particle, [&] {
       self[v_sprite_index] = s_submarine_trail;
       self[v_image_blend] = kTrailColour;
@@ -119,10 +116,8 @@ void DrawSilhouette(const Value& submarine) {
   });
 }
 
-}  // namespace
-
 // draw_particles(x offset, y offset): the trail's live particles around the given origin.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_submarine_Create_0, xoffset, yoffset) {
+TSL_SCRIPT_IN(game::submarine::object, anon_40_1_40_tsl_Object_par_submarine_Create_0, xoffset, yoffset) {
   for (Value i = 0; i < self[v_particles_n]; ++i) {
     tsl::With(self[v_particles][i], [&] {
       f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], xoffset + self[v_x], yoffset + self[v_y],
@@ -133,23 +128,23 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_submarine_Create_0, xoffset, yoffset) {
 }
 
 // submarine_enter(): the boarding effect: a white flash, a squash, a burst and the boarding sound.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_submarine_Create_0) {
+TSL_SCRIPT_IN(game::submarine::object, anon_40_2_40_tsl_Object_par_submarine_Create_0) {
   self[v_delay_white] = kEnterFlash;
   self[v_springxscale] = kEnterSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
   create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5),
-                     f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
-                     self[v_depth] - kSubmarineBurstInFront, ps_submarine_enter);
-  play_sound(snd_submarine_enter, kSubmarineSoundPriority);
+                     f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5), self[v_depth] - kBurstInFront,
+                     ps_submarine_enter);
+  play_sound(snd_submarine_enter, kSoundPriority);
 }
 
 // A trail particle's step: it lives on across a room change and is drawn by its submarine only.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_submarine_Step_0) {
+TSL_SCRIPT_IN(game::submarine::object, anon_40_3_40_tsl_Object_par_submarine_Step_0) {
   self[v_persistent] = true;
   self[v_do_draw_self] = false;
 }
 
-TSL_EVENT(par_submarine, Create, 0) {
+TSL_EVENT_IN(game::submarine::object, par_submarine, Create, 0) {
   f_event_inherited();
   self[v_do_draw_self] = true;
   self[v_player_surface] = -1;
@@ -167,18 +162,18 @@ TSL_EVENT(par_submarine, Create, 0) {
 }
 
 // The trail and the moving sound from this step's motion, after the interactable's step.
-TSL_EVENT(par_submarine, Step, 0) {
+TSL_EVENT_IN(game::submarine::object, par_submarine, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  self[v_depth] = kSubmarineDepth;
+  self[v_depth] = kDepth;
   f_event_inherited();
   if (self[v_vel] > 0) {
     const Value sound = self[v_submarine_moving_sound];
     if (self[v_vel] > kSoundSpeed && (sound == -1 || !f_audio_is_playing(sound)))
-      self[v_submarine_moving_sound] = play_sound(snd_submarine_moving, kSubmarineSoundPriority);
+      self[v_submarine_moving_sound] = play_sound(snd_submarine_moving, kSoundPriority);
     const Value threshold = kEmissionScale / (self[v_vel] * 2);
     if (self[v_delay_travel_particles] < threshold) {
       self[v_delay_travel_particles] += 1;
@@ -200,7 +195,7 @@ TSL_EVENT(par_submarine, Step, 0) {
 
 // The player's silhouette where the hull covers the player in range: the hull's shape stamped into
 // the destination alpha, the silhouette blended through it, the alpha restored under the hull.
-TSL_EVENT(par_submarine, Draw, 73) {
+TSL_EVENT_IN(game::submarine::object, par_submarine, Draw, 73) {
   if (!self[v_do_draw_self] || global[v_in_cutscene] || global[v_dbg_hide_player]) return;
   if (!(self[v_dis] <= self[v_range] && self[v_state] != "travel"_s)) {
     if (f_surface_exists(self[v_player_surface])) f_surface_free(self[v_player_surface]);
@@ -222,6 +217,8 @@ TSL_EVENT(par_submarine, Draw, 73) {
   f_gpu_set_colorwriteenable(true, true, true, true);
 }
 
-TSL_EVENT(par_submarine, CleanUp, 0) {
+TSL_EVENT_IN(game::submarine::object, par_submarine, CleanUp, 0) {
   if (f_surface_exists(self[v_player_surface])) f_surface_free(self[v_player_surface]);
 }
+
+}  // namespace game::submarine::object

@@ -9,22 +9,22 @@
 #include "game/objects/entities/Projectile.h"
 #include "game/objects/tools/Explosion.h"
 
-namespace {
+namespace game::bubble_explosion_ {
 
 constexpr int32_t kTypeBubble = 1;
 constexpr int32_t kHitsJellyfish = 2;
-constexpr int32_t kBubbleExplosionDelayedDamage = 50;
-constexpr int32_t kBubbleExplosionDelayedPenetration = 9999;
+constexpr int32_t kDelayedDamage = 50;
+constexpr int32_t kDelayedPenetration = 9999;
 constexpr int32_t kDarkSteps = 60;
 constexpr int32_t kBurstSpeed = 3;
-constexpr double kBubbleExplosionDelayedSpringStart = 1.15;
-constexpr int32_t kBubbleExplosionDelayedWhite = 16777215;
-constexpr int32_t kBubbleExplosionDelayedBlack = 0;
-constexpr double kBubbleExplosionDelayedLightAlpha = 0.1, kBubbleExplosionDelayedLightScale = 0.375;
-constexpr int32_t kBubbleExplosionDelayedLightRange = 60;
+constexpr double kDelayedSpringStart = 1.15;
+constexpr int32_t kDelayedWhite = 16777215;
+constexpr int32_t kDelayedBlack = 0;
+constexpr double kDelayedLightAlpha = 0.1, kDelayedLightScale = 0.375;
+constexpr int32_t kDelayedLightRange = 60;
 // The overlay reaches this far beyond the range, as the bubble explosion's does.
 constexpr int32_t kOverlayMargin = 6;
-constexpr int32_t kBubbleExplosionDelayedRingInset = -8;
+constexpr int32_t kDelayedRingInset = -8;
 // The wobble's damping and stiffness from the first frame to the last.
 constexpr double kDampFirst = 0.06, kDampLast = 0.01, kStiffFirst = 0.3, kStiffLast = 6;
 
@@ -51,45 +51,42 @@ void BubbleExplosionDelayedSpring(tsl::Holder& self) {
   self[v_spring_yscale] += self[v_spring_yscale_spd];
 }
 
-}  // namespace
-
 // when_destroied_vfx: none.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0) {}
+TSL_SCRIPT_IN(game::bubble_explosion_, anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0) {}
 
 // when_start: the burst, and the animation at three times its speed.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_explosion__Create_0) {
+TSL_SCRIPT_IN(game::bubble_explosion_, anon_40_2_40_tsl_Object_o_bubble_explosion__Create_0) {
   game::explosion::Kindle(self);
   self[v_imagespeed] = kBurstSpeed;
-  game::explosion::Ring(self, kBubbleExplosionDelayedRingInset, false, ps_burst_ring);
+  game::explosion::Ring(self, kDelayedRingInset, false, ps_burst_ring);
 }
 
-TSL_EVENT(o_bubble_explosion_, Create, 0) {
+TSL_EVENT_IN(game::bubble_explosion_, o_bubble_explosion_, Create, 0) {
   f_event_inherited();
   game::explosion::RequestHitStop(self);
   self[v_type] = kTypeBubble;
   self[v_resource_type] = kHitsJellyfish;
-  self[v_damage] = kBubbleExplosionDelayedDamage;
-  self[v_penetration] = kBubbleExplosionDelayedPenetration;
+  self[v_damage] = kDelayedDamage;
+  self[v_penetration] = kDelayedPenetration;
   self[v_knockback] = 0;
-  self[v_image_blend] = kBubbleExplosionDelayedBlack;
+  self[v_image_blend] = kDelayedBlack;
   self[v_base_alpha] = 1;
   self[v_imagespeed] = 1;
   self[v_last_image_index] = 0;
   self[v_can_draw] = true;
   self[v_delay_black] = kDarkSteps;
-  self[v_spring_xscale] = kBubbleExplosionDelayedSpringStart;
+  self[v_spring_xscale] = kDelayedSpringStart;
   self[v_spring_yscale] = 1 / self[v_spring_xscale];
   self[v_spring_xscale_spd] = 0;
   self[v_spring_yscale_spd] = 0;
   self[v_scale_factor] = 1;
-  self[v_vfx_color] = kBubbleExplosionDelayedWhite;
+  self[v_vfx_color] = kDelayedWhite;
   self[v_when_destroied_vfx] =
       tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0, self);
   self[v_light_sprite] = s_light;
-  self[v_light_color] = kBubbleExplosionDelayedWhite;
-  self[v_light_alpha] = kBubbleExplosionDelayedLightAlpha;
-  self[v_light_scale] =
-      kBubbleExplosionDelayedLightScale * (self[v_explosion_range] / kBubbleExplosionDelayedLightRange);
+  self[v_light_color] = kDelayedWhite;
+  self[v_light_alpha] = kDelayedLightAlpha;
+  self[v_light_scale] = kDelayedLightScale * (self[v_explosion_range] / kDelayedLightRange);
   self[v_light_xscale] = self[v_image_xscale];
   self[v_light_yscale] = self[v_image_yscale];
   self[v_light_angle] = 0;
@@ -101,7 +98,7 @@ TSL_EVENT(o_bubble_explosion_, Create, 0) {
       (self[v_explosion_range] + kOverlayMargin) / f_sprite_get_width(s_bubble_explosion_overlay);
 }
 
-TSL_EVENT(o_bubble_explosion_, Step, 0) {
+TSL_EVENT_IN(game::bubble_explosion_, o_bubble_explosion_, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -124,6 +121,8 @@ TSL_EVENT(o_bubble_explosion_, Step, 0) {
   if (self[v_destroy]) game::projectile::FadeOut(self);
 }
 
-TSL_EVENT(o_bubble_explosion_, Draw, 0) {
+TSL_EVENT_IN(game::bubble_explosion_, o_bubble_explosion_, Draw, 0) {
   game::explosion::Draw(self, s_bubble_explosion_overlay, {1, self[v_image_angle], false});
 }
+
+}  // namespace game::bubble_explosion_

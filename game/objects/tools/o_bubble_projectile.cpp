@@ -8,27 +8,27 @@
 // create_bubble, which sets the owner's totals on them after this Create.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 
-namespace {
+namespace game::bubble_projectile {
 
-constexpr int32_t kBubbleProjectileTypeBubble = 0;
-constexpr int32_t kBubbleProjectileHitsJellyfish = 2;
+constexpr int32_t kTypeBubble = 0;
+constexpr int32_t kHitsJellyfish = 2;
 constexpr int32_t kHomingDelay = 10;
-constexpr int32_t kBubbleProjectileSpeed = 4;
-constexpr double kBubbleProjectileSlowing = 0.02;
-constexpr int32_t kBubbleProjectileLifeTime = 30;
-constexpr int32_t kBubbleProjectileWhite = 16777215;
-constexpr double kBubbleProjectileSpringStart = 1.15;
-constexpr double kBubbleProjectileSizeTrim = 0.15;
+constexpr int32_t kSpeed = 4;
+constexpr double kSlowing = 0.02;
+constexpr int32_t kLifeTime = 30;
+constexpr double kSpringStart = 1.15;
+constexpr double kSizeTrim = 0.15;
 constexpr double kScaleStart = 0.1, kScaleEnd = 0.3, kScaleCreated = 0.5;
-constexpr double kBubbleProjectileLightAlpha = 0.3, kBubbleProjectileLightScale = 0.375;
+constexpr double kLightAlpha = 0.3, kLightScale = 0.375;
 // The growth's easing, and the wobble's damping and stiffness from spawn to the end of its life.
 constexpr double kGrowFirst = 0.01, kGrowGain = 0.3;
 constexpr double kDampStart = 0.01, kDampEnd = 0.06, kStiffStart = 6, kStiffEnd = 0.3;
 // The trail's pace (steps per emission at speed v is kTrailPace / (v + 1)).
 constexpr int32_t kTrailPace = 10;
-constexpr int32_t kBubbleProjectileQuarterTurn = 90;
+constexpr int32_t kQuarterTurn = 90;
 // Homing: how far ahead (steps of flight) the bubble looks, how near a jellyfish must be to that
 // point, the distance that ends the search at once, and the turn rate.
 constexpr int32_t kLookAhead = 20;
@@ -41,12 +41,12 @@ constexpr int32_t kChainSpawn = 8;
 constexpr int32_t kChainOffset = 45;
 constexpr double kChainScale = 0.8;
 constexpr double kChainDamage = 0.5;
-constexpr int32_t kBubbleProjectileFullTurn = 360;
+constexpr int32_t kFullTurn = 360;
 // The pop: its drift, and the steps between pop sounds.
 constexpr double kPopSpeed = 0.4, kPopSlowing = 0.08;
 constexpr int32_t kPopSoundGap = 2;
 // The chain bursts' and pops' sounds: one priority, a slight random pitch; the bursts quieter.
-constexpr int32_t kBubbleProjectileSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kSoundPitchSpread = 0.1;
 constexpr double kChainSoundVolume = 0.7;
 constexpr double kAlmostZero = 0.0001;
@@ -79,7 +79,7 @@ void BubbleProjectileTrail(tsl::Holder& self) {
     return;
   }
   const Value system = create_part_system(self[v_x], self[v_y], self[v_depth] + 1, ps_bubble_trail);
-  f_part_system_angle(system, self[v_dir] + kBubbleProjectileQuarterTurn);
+  f_part_system_angle(system, self[v_dir] + kQuarterTurn);
   f_part_system_color(system, self[v_vfx_color], 1);
   self[v_delay_trail_vfx] = 0;
 }
@@ -119,12 +119,12 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
   const Value n = p_shot.chain_number;
   const Value offset = n > 2 ? Value(kChainOffset) : Value(0);
   for (int32_t i = 0; n > i; ++i) {
-    const Value a = kBubbleProjectileFullTurn / n * i + offset;
+    const Value a = kFullTurn / n * i + offset;
     const Value sx = self[v_x] + f_dcos(a) * kChainSpawn;
     const Value sy = self[v_y] - f_dsin(a) * kChainSpawn;
     const Value critical = get_chance(p_shot.critical_chance);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kBubbleProjectileSoundPriority, 1,
-                  kSoundPitchSpread, undefined, kChainSoundVolume);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kSoundPriority, 1, kSoundPitchSpread,
+                  undefined, kChainSoundVolume);
     Value bubble = noone;
     tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](sx, sy, a, kChainDamage, critical); });
     if (f_instance_exists(bubble)) {
@@ -137,8 +137,7 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
       f_array_push(bubble[v_damaged_entities], self[v_id]);
     }
     for (const int32_t asset : {ps_chain_burst, ps_bubble_burst})
-      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset),
-                          a - kBubbleProjectileQuarterTurn);
+      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset), a - kQuarterTurn);
   }
 }
 
@@ -170,10 +169,8 @@ void HitOne(tsl::Holder& self, const Shot& p_shot) {
   });
 }
 
-}  // namespace
-
 // step: the growth to full size, and the wobble that settles as the bubble ages.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0) {
+TSL_SCRIPT_IN(game::bubble_projectile, anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0) {
   const Value s = f_lerp(self[v_image_scale_start], self[v_image_scale_end], self[v_lerp_image_scale]);
   self[v_image_xscale] = s * f_sign(self[v_image_xscale]) * self[v_scale_factor];
   self[v_image_yscale] = s * f_sign(self[v_image_yscale]) * self[v_scale_factor];
@@ -191,7 +188,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0) {
 }
 
 // when_destroied_vfx: the pop effect drifting on, and the pop sound at most every two steps.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
+TSL_SCRIPT_IN(game::bubble_projectile, anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
   const Value pop = f_instance_create_depth(self[v_x], self[v_y], self[v_depth], o_vfx);
   pop[v_sprite_index] = self[v_vfx_sprite];
   pop[v_image_blend] = self[v_vfx_color];
@@ -202,17 +199,16 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
   pop[v_desacelec] = kPopSlowing;
   if (global[v_bubble_destroy_delay_sound] <= 0) {
     f_audio_stop_sound(snd_bubble_pop);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kBubbleProjectileSoundPriority, undefined,
-                  kSoundPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kSoundPriority, undefined, kSoundPitchSpread);
     global[v_bubble_destroy_delay_sound] = kPopSoundGap;
   }
 }
 
-TSL_EVENT(o_bubble_projectile, Create, 0) {
+TSL_EVENT_IN(game::bubble_projectile, o_bubble_projectile, Create, 0) {
   f_event_inherited();
   const Value player = f_instance_find(par_player, 0);
-  self[v_type] = f_int64(kBubbleProjectileTypeBubble);
-  self[v_resource_type] = f_int64(kBubbleProjectileHitsJellyfish);
+  self[v_type] = f_int64(kTypeBubble);
+  self[v_resource_type] = f_int64(kHitsJellyfish);
   self[v_delay_homing] = kHomingDelay;
   self[v_is_homing] = false;
   self[v_spin_factor] = 0;
@@ -220,10 +216,10 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_spin_side] = f_choose(-1, 1);
   self[v_damage] = 1;
   self[v_penetration] = 1;
-  self[v_vel] = kBubbleProjectileSpeed;
-  self[v_deacceleration] = kBubbleProjectileSlowing;
+  self[v_vel] = kSpeed;
+  self[v_deacceleration] = kSlowing;
   self[v_knockback] = 0;
-  self[v_life_time] = kBubbleProjectileLifeTime;
+  self[v_life_time] = kLifeTime;
   self[v_can_critical] = true;
   self[v_critical_chance] = 0;
   self[v_critical_damage_multiplier] = 0;
@@ -234,27 +230,26 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_ignore_collision] = true;
   self[v_can_draw] = true;
   self[v_delay_trail_vfx] = 0;
-  self[v_spring_xscale] = kBubbleProjectileSpringStart;
+  self[v_spring_xscale] = kSpringStart;
   self[v_spring_yscale] = 1 / self[v_spring_xscale];
   self[v_spring_xscale_spd] = 0;
   self[v_spring_yscale_spd] = 0;
   self[v_scale_factor] = 1;
-  const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kBubbleProjectileSizeTrim;
+  const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kSizeTrim;
   self[v_image_scale_start] = kScaleStart * size;
   self[v_image_scale_end] = kScaleEnd * size;
   self[v_lerp_image_scale] = 0;
   self[v_image_xscale] = self[v_image_scale_start] * f_sign(self[v_image_xscale]) * kScaleCreated;
   self[v_image_yscale] = self[v_image_scale_start] * f_sign(self[v_image_yscale]) * kScaleCreated;
   self[v_step] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  self[v_vfx_color] = kBubbleProjectileWhite;
+  self[v_vfx_color] = kWhite;
   self[v_vfx_sprite] = s_bubble_pop;
   self[v_when_destroied_vfx] =
       tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  game::projectile::SetLight(self, kBubbleProjectileWhite, kBubbleProjectileLightAlpha,
-                             kBubbleProjectileLightScale);
+  game::projectile::SetLight(self, kWhite, kLightAlpha, kLightScale);
 }
 
-TSL_EVENT(o_bubble_projectile, Step, 0) {
+TSL_EVENT_IN(game::bubble_projectile, o_bubble_projectile, Step, 0) {
   if (!game::projectile::BeginStep(self)) return;
   BubbleProjectileTrail(self);
   const Shot shot = TakeShot(self);
@@ -268,3 +263,5 @@ TSL_EVENT(o_bubble_projectile, Step, 0) {
   if (self[v_destroy]) game::projectile::FadeOut(self);
   game::projectile::EndIfSpent(self, out && !self[v_ignore_collision]);
 }
+
+}  // namespace game::bubble_projectile

@@ -5,7 +5,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/tools/Explosion.h"
 
-namespace {
+namespace game::plasma_explosion {
 
 constexpr game::explosion::Kind kPlasma{.type = 3,
                                         .resource_type = 1,
@@ -20,17 +20,15 @@ constexpr game::explosion::Kind kPlasma{.type = 3,
                                         .ring_in_quarters = true,
                                         .ring_system = ps_plasma_ring};
 
-}  // namespace
-
 // when_destroied_vfx: none.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_explosion_Create_0) {}
+TSL_SCRIPT_IN(game::plasma_explosion, anon_40_1_40_tsl_Object_o_plasma_explosion_Create_0) {}
 
 // when_start: the burst.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0) {
+TSL_SCRIPT_IN(game::plasma_explosion, anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0) {
   game::explosion::Burst(self, kPlasma);
 }
 
-TSL_EVENT(o_plasma_explosion, Create, 0) {
+TSL_EVENT_IN(game::plasma_explosion, o_plasma_explosion, Create, 0) {
   f_event_inherited();
   game::explosion::RequestHitStop(self);
   game::explosion::SetUp(self, kPlasma,
@@ -38,11 +36,13 @@ TSL_EVENT(o_plasma_explosion, Create, 0) {
                          tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_plasma_explosion_Create_0, self));
 }
 
-TSL_EVENT(o_plasma_explosion, Step, 0) {
+TSL_EVENT_IN(game::plasma_explosion, o_plasma_explosion, Step, 0) {
   game::explosion::Step(self);
 }
 
-TSL_EVENT(o_plasma_explosion, Draw, 0) {
+TSL_EVENT_IN(game::plasma_explosion, o_plasma_explosion, Draw, 0) {
   game::explosion::Draw(self, kPlasma.overlay_sprite,
                         {self[v_extra_scale], self[v_image_angle] + self[v_angle_offset], true});
 }
+
+}  // namespace game::plasma_explosion

@@ -9,11 +9,11 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::plasma_gun {
 
-constexpr int32_t kPlasmaGunPrecision = 1;
-constexpr int32_t kPlasmaGunBaseFireRate = 140;
-constexpr int32_t kPlasmaGunBaseReloadTime = 120;
+constexpr int32_t kPrecision = 1;
+constexpr int32_t kBaseFireRate = 140;
+constexpr int32_t kBaseReloadTime = 120;
 constexpr int32_t kBaseLaserRange = 64;
 constexpr int32_t kOverheatBaseTime = 180;
 constexpr int32_t kUseWait = 10;
@@ -24,13 +24,9 @@ constexpr int32_t kLightningRange = 90;
 // The shake of a use on a block, and the meter's white layer after a reload.
 constexpr int32_t kUseShake = 1;
 constexpr double kUseShakeDecrease = 0.3;
-constexpr int32_t kPlasmaGunMeterFlash = 24;
-constexpr int32_t kPlasmaGunHandX = -18, kPlasmaGunHandY = 4;
-constexpr int32_t kPlasmaGunOrbitH = 32, kPlasmaGunOrbitV = 32;
-
-}  // namespace
-
-namespace {
+constexpr int32_t kMeterFlash = 24;
+constexpr int32_t kHandX = -18, kHandY = 4;
+constexpr int32_t kOrbitH = 32, kOrbitV = 32;
 
 // One chain link's record, unconnected: its blocks none, its ends, growth, length, angle,
 // opacity and flicker at 0.
@@ -57,23 +53,21 @@ Value ExtraLaser() {
                          {v_flick_yoffset, 0}});
 }
 
-}  // namespace
-
 // The Create's local function: one more chain record.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_gun_Create_0) {
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_1_40_tsl_Object_o_plasma_gun_Create_0) {
   f_array_push(self[v_extra_lasers], ExtraLaser());
   self[v_extra_lasers_n] += 1;
 }
 
 // tool_use(x, y, dir, entry): a bolt into the block under the beam, from the beam's end.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_plasma_gun_Create_0, x, y, dir, entry) {
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_2_40_tsl_Object_o_plasma_gun_Create_0, x, y, dir, entry) {
   if (!self[v_is_hitting_resource]) return false;
   self[v_tool_sub_use](self[v_laser_projec_x], self[v_laser_projec_y], self[v_last_resource_collision], dir);
   return true;
 }
 
 // create_plasma(x, y, block, dir): one bolt for the block, with the player's lightning totals.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir) {
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_3_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir) {
   const Value player = self[v_player];
   const Value bolt =
       f_instance_create_depth(x, y, player[v_depth] - kBoltAbove, o_plasma_projectile,
@@ -87,7 +81,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir) {
 
 // tool_sub_use(x, y, block, dir, extra damage = 0): a bolt whose damage takes the player's bonus,
 // the extra, the double beam and the heat.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir, extra) {
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_4_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir, extra) {
   if (extra.IsUndefined()) extra = 0;
   const Value bolt = self[v_create_plasma](x, y, block, dir);
   bolt[v_damage] = bolt[v_damage] * (1 + self[v_player][v_total_bonus_plasma_damage] + extra) *
@@ -96,25 +90,23 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_plasma_gun_Create_0, x, y, block, dir, extr
 }
 
 // tool_use_effect(...): a small shake while the beam is on a block.
-TSL_SCRIPT(anon_40_5_40_tsl_Object_o_plasma_gun_Create_0) {
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_5_40_tsl_Object_o_plasma_gun_Create_0) {
   if (self[v_is_hitting_resource]) screen_shake(kUseShake, kUseShakeDecrease, Value());
 }
 
 // tool_post_use(entry): nothing.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_plasma_gun_Create_0) {}
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_6_40_tsl_Object_o_plasma_gun_Create_0) {}
 
 // tool_post_reload(): the plasma meter's white layer holds a while before it follows the reserve.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) {
-  self[v_player][v_delay_plasma_white] = kPlasmaGunMeterFlash;
+TSL_SCRIPT_IN(game::plasma_gun, anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) {
+  self[v_player][v_delay_plasma_white] = kMeterFlash;
 }
-
-namespace {
 
 // The gun's values before the chain records, in their order.
 void SetBaseValues(tsl::Holder& self, const Value& p_player) {
-  self[v_tool_precision] = kPlasmaGunPrecision;
-  self[v_base_fire_rate] = kPlasmaGunBaseFireRate;
-  self[v_base_reload_time] = kPlasmaGunBaseReloadTime;
+  self[v_tool_precision] = kPrecision;
+  self[v_base_fire_rate] = kBaseFireRate;
+  self[v_base_reload_time] = kBaseReloadTime;
   self[v_base_laser_range] = kBaseLaserRange;
   self[v_resource] = "plasma"_s;
   self[v_tool_use_reference] = "use_plasma_gun"_s;
@@ -156,9 +148,7 @@ void SetBaseValues(tsl::Holder& self, const Value& p_player) {
   self[v_extra_laser_damage_progress] = 0;
 }
 
-}  // namespace
-
-TSL_EVENT(o_plasma_gun, Create, 0) {
+TSL_EVENT_IN(game::plasma_gun, o_plasma_gun, Create, 0) {
   const Value player = self[v_player];
   SetBaseValues(self, player);
   const Value add_extra_laser = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_gun_Create_0, self);
@@ -176,9 +166,11 @@ TSL_EVENT(o_plasma_gun, Create, 0) {
   self[v_ready_sound] = -1;
   self[v_ready_sound_volume] = 0;
   self[v_loop_sound] = -1;
-  self[v_hand_xoffset] = kPlasmaGunHandX;
-  self[v_hand_yoffset] = kPlasmaGunHandY;
-  self[v_player_offseth] = kPlasmaGunOrbitH;
-  self[v_player_offsetv] = kPlasmaGunOrbitV;
+  self[v_hand_xoffset] = kHandX;
+  self[v_hand_yoffset] = kHandY;
+  self[v_player_offseth] = kOrbitH;
+  self[v_player_offsetv] = kOrbitV;
   f_event_inherited();
 }
+
+}  // namespace game::plasma_gun

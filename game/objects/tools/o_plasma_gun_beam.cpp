@@ -8,17 +8,17 @@
 #include "game/Game_Names.h"
 #include "game/objects/tools/Plasma_Gun.h"
 
-namespace {
+namespace game::plasma_gun_beam {
 
 // The drain after release, in steps, and the charge display's jump and climb.
 constexpr int32_t kDrainSteps = 24;
 constexpr double kProgressStart = 0.6, kProgressClimb = 0.3;
 constexpr double kProgressMost = 1;
 // The muzzle's jitter while charging.
-constexpr int32_t kPlasmaGunBeamJitter = 2;
+constexpr int32_t kJitter = 2;
 // The gun's sounds (hum, shot, beam loop) share one priority; the shot varies a little.
-constexpr int32_t kPlasmaGunBeamSoundPriority = 2;
-constexpr double kPlasmaGunBeamShotPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kShotPitchSpread = 0.1;
 // The charge hum's volume easing up while able to fire and down otherwise, and the volume below
 // which it stops.
 constexpr double kHumRise = 0.2, kHumFall = 0.01, kHumSilent = 0.01;
@@ -28,7 +28,7 @@ constexpr double kLoopPitchCold = -0.08, kLoopPitchHot = 0.08;
 // The charge particles: their pace, spawn ring, easing and the frames they run through.
 constexpr int32_t kParticlePace = 60;
 constexpr int32_t kParticleSpawnAt = 40;
-constexpr int32_t kPlasmaGunBeamFullTurn = 360;
+constexpr int32_t kFullTurn = 360;
 constexpr int32_t kSpawnNear = 20, kSpawnFar = 24;
 constexpr double kParticleSlow = 0.5, kParticleFast = 4;
 constexpr int32_t kNoFrame = -1;
@@ -101,7 +101,7 @@ bool IsPlaying(const Value& p_sound) {
 
 // The feedback while charging: the muzzle's jitter, the shot sound made due, the hum eased.
 void WhileCharging(tsl::Holder& self, bool p_can_fire) {
-  const Value s = kPlasmaGunBeamJitter * (1 - f_power(self[v_firing_laser_progress], 2));
+  const Value s = kJitter * (1 - f_power(self[v_firing_laser_progress], 2));
   const Value side_x = f_choose(-1, 1);
   self[v_firing_laser_shake_x] = side_x * f_random(s);
   const Value side_y = f_choose(-1, 1);
@@ -109,8 +109,8 @@ void WhileCharging(tsl::Holder& self, bool p_can_fire) {
   self[v_do_play_shooting_sound] = true;
   if (self[v_firing_laser_progress] > 0) {
     if (!IsPlaying(self[v_ready_sound]))
-      self[v_ready_sound] = play_sound_at(self[v_x], self[v_y], snd_plasma_charge,
-                                          kPlasmaGunBeamSoundPriority, undefined, 0, undefined, 0);
+      self[v_ready_sound] =
+          play_sound_at(self[v_x], self[v_y], snd_plasma_charge, kSoundPriority, undefined, 0, undefined, 0);
     self[v_ready_sound_volume] = p_can_fire ? f_lerp(self[v_ready_sound_volume], 1, kHumRise)
                                             : f_lerp(self[v_ready_sound_volume], 0, kHumFall);
   } else {
@@ -129,12 +129,11 @@ void AtFullCharge(tsl::Holder& self) {
   self[v_firing_laser_shake_x] = 0;
   self[v_firing_laser_shake_y] = 0;
   if (self[v_do_play_shooting_sound]) {
-    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kPlasmaGunBeamSoundPriority, undefined,
-                  kPlasmaGunBeamShotPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kSoundPriority, undefined, kShotPitchSpread);
     self[v_do_play_shooting_sound] = false;
   }
   if (!IsPlaying(self[v_loop_sound]))
-    self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kPlasmaGunBeamSoundPriority, 1);
+    self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kSoundPriority, 1);
   if (IsPlaying(self[v_loop_sound]) && self[v_overheat_amount] > 0)
     f_audio_sound_pitch(self[v_loop_sound],
                         1 + f_lerp(kLoopPitchCold, kLoopPitchHot, self[v_overheat_amount]));
@@ -156,11 +155,9 @@ void MixHum(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
 // A charge particle's step: it speeds toward the muzzle (its origin), its frames running down as
 // it closes in; past the muzzle it snaps onto it, and on the next call it is gone.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_gun_Step_2) {
+TSL_SCRIPT_IN(game::plasma_gun_beam, anon_40_1_40_tsl_Object_o_plasma_gun_Step_2) {
   const Value d = f_point_distance(self[v_x], self[v_y], 0, 0);
   if (self[v_last_dis] == -1) {
     self[v_last_dis] = d;
@@ -184,10 +181,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_gun_Step_2) {
   self[v_last_dis] = d;
 }
 
-namespace {
-
 void SpawnParticle(tsl::Holder& self) {
-  const Value d = f_irandom(kPlasmaGunBeamFullTurn);
+  const Value d = f_irandom(kFullTurn);
   const Value r = f_random_range(kSpawnNear, kSpawnFar);
   const Value px = f_dcos(d) * r;
   const Value py = -f_dsin(d) * r;
@@ -295,9 +290,7 @@ void FindBlock(tsl::Holder& self) {
   self[v_laser_projec_y] = self[v_laser_y] - f_dsin(self[v_imageangle]) * e;
 }
 
-}  // namespace
-
-TSL_EVENT(o_plasma_gun, Step, 2) {
+TSL_EVENT_IN(game::plasma_gun_beam, o_plasma_gun, Step, 2) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -338,3 +331,5 @@ TSL_EVENT(o_plasma_gun, Step, 2) {
   game::plasma::UpdateChainLasers(self);
   f_event_inherited();
 }
+
+}  // namespace game::plasma_gun_beam

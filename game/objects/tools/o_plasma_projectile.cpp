@@ -5,28 +5,27 @@
 // aberration kick). At the animation's last frame it counts as ended and its glow fades out.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 
-namespace {
+namespace game::plasma_projectile {
 
-constexpr int32_t kPlasmaProjectileTypePlasma = 2;
-constexpr int32_t kPlasmaProjectileHitsBlocks = 1;
-constexpr int32_t kPlasmaProjectileLifeTime = 300;
+constexpr int32_t kTypePlasma = 2;
+constexpr int32_t kHitsBlocks = 1;
+constexpr int32_t kLifeTime = 300;
 constexpr double kImageSpeed = 1.5;
-constexpr int32_t kPlasmaProjectileWhite = 16777215;
-constexpr double kPlasmaProjectileLightAlpha = 0.3, kPlasmaProjectileLightScale = 0.2;
+constexpr double kLightAlpha = 0.3, kLightScale = 0.2;
 // The lightning bolt: in front of the block, its colour, glow, shake and aberration kick, and the
 // steps between its sounds.
-constexpr int32_t kPlasmaProjectileBoltAbove = 150;
+constexpr int32_t kBoltAbove = 150;
 constexpr int32_t kBoltColour = 16215425;
 constexpr double kBoltGlowAlpha = 0.9;
 constexpr int32_t kBoltShake = 4;
 constexpr double kBoltShakeDecrease = 0.7;
 constexpr int32_t kBoltAberration = 2;
-constexpr int32_t kPlasmaProjectileSoundGap = 2;
-constexpr int32_t kPlasmaProjectileSoundPriority = 2;
-constexpr double kPlasmaProjectileSoundPitchSpread = 0.1;
-constexpr int32_t kPlasmaProjectileBlendNormal = 0, kPlasmaProjectileBlendAdd = 1;
+constexpr int32_t kSoundGap = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kSoundPitchSpread = 0.1;
 
 // The lightning from the struck block (self) to a random other block within reach that is not
 // being collected nor already struck this step.
@@ -47,7 +46,7 @@ void Lightning(tsl::Holder& self, const Value& p_owner, const Value& p_range, co
   const Value target = candidates[f_irandom(count - 1)];
   const Value a = f_point_direction(sx, sy, target[v_x], target[v_y]);
   damage_entity(p_owner, target, p_damage, 0, a, false);
-  const Value bolt = f_instance_create_depth(sx, sy, source_depth - kPlasmaProjectileBoltAbove, o_vfx);
+  const Value bolt = f_instance_create_depth(sx, sy, source_depth - kBoltAbove, o_vfx);
   bolt[v_sprite_index] = s_lightning_bolt;
   bolt[v_image_angle] = a;
   bolt[v_light_color] = kBoltColour;
@@ -57,35 +56,33 @@ void Lightning(tsl::Holder& self, const Value& p_owner, const Value& p_range, co
       f_method(bolt, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0, nullptr));
   if (global[v_lightning_delay_sound] <= 0) {
     play_sound_at(f_lerp(sx, target[v_x], 0.5), f_lerp(sy, target[v_y], 0.5), snd_plasma_lightning,
-                  kPlasmaProjectileSoundPriority, undefined, kPlasmaProjectileSoundPitchSpread);
-    global[v_lightning_delay_sound] = kPlasmaProjectileSoundGap;
+                  kSoundPriority, undefined, kSoundPitchSpread);
+    global[v_lightning_delay_sound] = kSoundGap;
   }
   target[v_is_on_lightning] = true;
   screen_shake(kBoltShake, kBoltShakeDecrease, Value());
   global[v_aberration] += kBoltAberration;
 }
 
-}  // namespace
-
 // The bolt's begin_draw: its glow, additive.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0) {
-  f_gpu_set_blendmode(kPlasmaProjectileBlendAdd);
+TSL_SCRIPT_IN(game::plasma_projectile, anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0) {
+  f_gpu_set_blendmode(kBlendAdd);
   f_draw_sprite_ext(s_lightning_glow, self[v_image_index], self[v_x], self[v_y], self[v_image_xscale],
                     self[v_image_yscale], self[v_image_angle], self[v_light_color],
                     self[v_image_alpha] * kBoltGlowAlpha);
-  f_gpu_set_blendmode(kPlasmaProjectileBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
-TSL_EVENT(o_plasma_projectile, Create, 0) {
+TSL_EVENT_IN(game::plasma_projectile, o_plasma_projectile, Create, 0) {
   f_event_inherited();
-  self[v_type] = f_int64(kPlasmaProjectileTypePlasma);
-  self[v_resource_type] = f_int64(kPlasmaProjectileHitsBlocks);
+  self[v_type] = f_int64(kTypePlasma);
+  self[v_resource_type] = f_int64(kHitsBlocks);
   self[v_damage] = 1;
   self[v_penetration] = 1;
   self[v_vel] = 0;
   self[v_deacceleration] = 0;
   self[v_knockback] = 0;
-  self[v_life_time] = kPlasmaProjectileLifeTime;
+  self[v_life_time] = kLifeTime;
   self[v_can_critical] = true;
   self[v_critical_chance] = 0;
   self[v_critical_damage_multiplier] = 0;
@@ -93,9 +90,9 @@ TSL_EVENT(o_plasma_projectile, Create, 0) {
   self[v_ignore_collision] = true;
   self[v_can_draw] = false;
   self[v_light_sprite] = s_light;
-  self[v_light_color] = kPlasmaProjectileWhite;
-  self[v_light_alpha] = kPlasmaProjectileLightAlpha;
-  self[v_light_scale] = kPlasmaProjectileLightScale;
+  self[v_light_color] = kWhite;
+  self[v_light_alpha] = kLightAlpha;
+  self[v_light_scale] = kLightScale;
   self[v_light_xscale] = 1;
   self[v_light_yscale] = 1;
   self[v_light_angle] = 0;
@@ -103,7 +100,7 @@ TSL_EVENT(o_plasma_projectile, Create, 0) {
   self[v_light_yoffset] = 0;
 }
 
-TSL_EVENT(o_plasma_projectile, Step, 0) {
+TSL_EVENT_IN(game::plasma_projectile, o_plasma_projectile, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -138,3 +135,5 @@ TSL_EVENT(o_plasma_projectile, Step, 0) {
   self[v_image_angle] = self[v_dir];
   if (self[v_destroy]) game::projectile::FadeOut(self);
 }
+
+}  // namespace game::plasma_projectile

@@ -5,12 +5,12 @@
 #include "game/Game_Names.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition_circle_end {
 
 using namespace game::transition;
 
 constexpr Iris kSlowIris{.start = 0.001, .closing_sound = snd_transition_circle_end_close};
-constexpr int32_t kTransitionCircleEndHoldOut = 30;
+constexpr int32_t kHoldOut = 30;
 // Frames at full cover before the player's window shrinks, its radius, and how it shrinks.
 constexpr int32_t kWindowDelay = 90;
 constexpr double kWindowRadius = 60;
@@ -39,16 +39,14 @@ void DrawPlayerWindow(tsl::Holder& self, const Value& p_q) {
   self[v_can_transition] = self[v_player_circle_lerp] <= kWindowGone;
 }
 
-}  // namespace
-
 // when_change_sound: the opening sound.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0) {
+TSL_SCRIPT_IN(game::transition_circle_end, anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0) {
   play_sound(snd_transition_circle_open, 0);
 }
 
-TSL_EVENT(o_transition_circle_end, Create, 0) {
+TSL_EVENT_IN(game::transition_circle_end, o_transition_circle_end, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionCircleEndHoldOut},
+  IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0, self));
   self[v_player_circle_delay] = kWindowDelay;
   self[v_player_circle_lerp] = 1;
@@ -57,19 +55,21 @@ TSL_EVENT(o_transition_circle_end, Create, 0) {
 
 // End Step: the movement and the hold, the parent's change, then the change's gate for the next
 // step (the Draw GUI End event sets it again every frame).
-TSL_EVENT(o_transition_circle_end, Step, 2) {
+TSL_EVENT_IN(game::transition_circle_end, o_transition_circle_end, Step, 2) {
   IrisMove(self, kSlowIris);
   IrisHold(self);
   f_event_inherited();
   IrisAllowChange(self);
 }
 
-TSL_EVENT(o_transition_circle_end, Draw, 75) {
+TSL_EVENT_IN(game::transition_circle_end, o_transition_circle_end, Draw, 75) {
   IrisDrawCover(self);
   DrawPlayerWindow(self, self[v_progress] * self[v_progress]);
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_circle_end, CleanUp, 0) {
+TSL_EVENT_IN(game::transition_circle_end, o_transition_circle_end, CleanUp, 0) {
   FreeGuiSurface(self);
 }
+
+}  // namespace game::transition_circle_end

@@ -4,9 +4,10 @@
 // `progress` alone in every Draw GUI End, so no tile keeps state.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition_square {
 
 using namespace game::transition;
 
@@ -14,7 +15,7 @@ using namespace game::transition;
 constexpr int32_t kHold = 10;
 // Base change of the cover per step, and how much faster it gets as it moves from its start.
 constexpr double kSquareSpeed = 0.028;
-constexpr double kTransitionSquareSpeedUp = 0.25;
+constexpr double kSpeedUp = 0.25;
 
 // The tile grid's measures for the GUI area: an odd number of columns (a middle one), centred
 // and overhanging equally on both sides.
@@ -36,14 +37,12 @@ TransitionSquareGrid GridFor(const Value& p_w, const Value& p_h) {
   return grid;
 }
 
-}  // namespace
-
 // when_change_sound: the opening sound.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_square_Create_0) {
+TSL_SCRIPT_IN(game::transition_square, anon_40_1_40_tsl_Object_o_transition_square_Create_0) {
   play_sound(snd_transition_square_open, 0);
 }
 
-TSL_EVENT(o_transition_square, Create, 0) {
+TSL_EVENT_IN(game::transition_square, o_transition_square, Create, 0) {
   f_event_inherited();
   self[v_timer_transition] = kHold;
   self[v_square_vel] = kSquareSpeed;
@@ -54,17 +53,17 @@ TSL_EVENT(o_transition_square, Create, 0) {
 }
 
 // End Step: the cover moves while closing, and in the new room after the hold.
-TSL_EVENT(o_transition_square, Step, 2) {
+TSL_EVENT_IN(game::transition_square, o_transition_square, Step, 2) {
   if (self[v_transition] || CountReached(self, v_delay_transition, v_timer_transition)) {
     const Value direction = (self[v_transition] - 0.5) / 0.5;
     const Value moved = self[v_transition] ? Value(self[v_progress]) : 1 - self[v_progress];
-    self[v_progress] += direction * self[v_square_vel] * (1 + moved * kTransitionSquareSpeedUp);
+    self[v_progress] += direction * self[v_square_vel] * (1 + moved * kSpeedUp);
   }
   f_event_inherited();
 }
 
 // Draw GUI End: every tile at the frame the wave gives it, scaled by the GUI scale.
-TSL_EVENT(o_transition_square, Draw, 75) {
+TSL_EVENT_IN(game::transition_square, o_transition_square, Draw, 75) {
   const Value p = self[v_transition] ? self[v_progress] * self[v_progress] : f_sqrt(1 - self[v_progress]);
   const Value saved = f_matrix_get(kMatrixWorld);
   const Value s = global[v_ui_scale];
@@ -86,3 +85,5 @@ TSL_EVENT(o_transition_square, Draw, 75) {
   }
   f_matrix_set(kMatrixWorld, saved);
 }
+
+}  // namespace game::transition_square

@@ -5,13 +5,14 @@
 // opens from the centre until the island is fully visible.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition_submarine_leave {
 
 using namespace game::transition;
 
-constexpr int32_t kTransitionSubmarineLeaveRevealWait = 4;
+constexpr int32_t kRevealWait = 4;
 // How fast the figures fade in, and how far the submarine must have come before the reveal.
 constexpr double kFigureFade = 0.2;
 constexpr double kEntryBeforeReveal = 0.3;
@@ -61,22 +62,21 @@ void DrawEnteringSubmarine(tsl::Holder& p_effect) {
   });
 }
 
-}  // namespace
-
 // when_change_sound: the reveal sound.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_leave_Create_0) {
+TSL_SCRIPT_IN(game::transition_submarine_leave,
+              anon_40_1_40_tsl_Object_o_transition_submarine_leave_Create_0) {
   play_sound(snd_transition_circle_open, 0);
 }
 
-TSL_EVENT(o_transition_submarine_leave, Create, 0) {
+TSL_EVENT_IN(game::transition_submarine_leave, o_transition_submarine_leave, Create, 0) {
   f_event_inherited();
   self[v_is_animating] = true;
   self[v_lerp_others] = 0;
-  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionSubmarineLeaveRevealWait},
+  IrisStart(self, {.start = 0, .change = 0, .hold = kRevealWait},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_submarine_leave_Create_0, self));
 }
 
-TSL_EVENT(o_transition_submarine_leave, Step, 2) {
+TSL_EVENT_IN(game::transition_submarine_leave, o_transition_submarine_leave, Step, 2) {
   SubmarineStep(self, {.cover_sound = snd_transition_circle_close,
                        .sound_at_half = false,
                        .holding = bool(self[v_is_animating])});
@@ -85,7 +85,7 @@ TSL_EVENT(o_transition_submarine_leave, Step, 2) {
 
 // Draw GUI End: the cover as a disc while closing; on the island black with the figures and the
 // entering submarine, and the hole from the centre once the reveal runs.
-TSL_EVENT(o_transition_submarine_leave, Draw, 75) {
+TSL_EVENT_IN(game::transition_submarine_leave, o_transition_submarine_leave, Draw, 75) {
   if (self[v_transition]) {
     IrisDrawCover(self);
     PresentGuiSurface(self);
@@ -108,6 +108,8 @@ TSL_EVENT(o_transition_submarine_leave, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_submarine_leave, CleanUp, 0) {
+TSL_EVENT_IN(game::transition_submarine_leave, o_transition_submarine_leave, CleanUp, 0) {
   FreeGuiSurface(self);
 }
+
+}  // namespace game::transition_submarine_leave
