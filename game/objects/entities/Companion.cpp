@@ -4,8 +4,9 @@
 #include "game/objects/entities/Companion.h"
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 
-namespace {
+namespace game::companion::companion {
 
 // The springs: the squash's relax, the scales' pull and ease, the angle's pull and ease; the bob.
 constexpr double kSquashRelax = 0.2;
@@ -69,13 +70,13 @@ constexpr double kAcross = 90;
 constexpr double kTrailSpacing = 8;
 constexpr double kTrailSpread = 4;
 constexpr double kBehindFlight = 180 - 90;
-constexpr int32_t kCompanionWhite = 16777215;
 
-}  // namespace
+}  // namespace game::companion::companion
 
 namespace game::companion {
 
 void CreateBody(tsl::Holder& self, double p_timer_attack) {
+  using namespace companion;
   self[v_shake_x] = 0;
   self[v_shake_y] = 0;
   self[v_delay_shoot] = 0;
@@ -117,6 +118,7 @@ void CreateBody(tsl::Holder& self, double p_timer_attack) {
 }
 
 void StepSprings(tsl::Holder& self) {
+  using namespace companion;
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kSquashRelax);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kSquashRelax);
   self[v_spring_xscl_spd] =
@@ -139,6 +141,7 @@ bool CountDown(tsl::Holder& self, const tsl::Variable& p_counter) {
 }
 
 void FlyIn(tsl::Holder& self, const Style& p_style, bool p_immediately) {
+  using namespace companion;
   self[v_delay_white] = kFlashFull;
   self[v_lerp_light] = f_lerp(self[v_lerp_light], kFlyGlow, kGlowEase);
   const Value heading = f_point_direction(self[v_x], self[v_y], self[v_goal_x], self[v_goal_y]);
@@ -176,6 +179,7 @@ void FlyIn(tsl::Holder& self, const Style& p_style, bool p_immediately) {
 }
 
 void PickWander(tsl::Holder& self, const Style& p_style) {
+  using namespace companion;
   if (CountDown(self, v_delay_offset)) return;
   const Value length = f_irandom(p_style.wander_length);
   const Value angle = f_irandom(kWanderDirections);
@@ -186,6 +190,7 @@ void PickWander(tsl::Holder& self, const Style& p_style) {
 }
 
 void EaseLungeAndWander(tsl::Holder& self) {
+  using namespace companion;
   self[v_shoot_len] = f_lerp(self[v_shoot_len], self[v_shoot_len_goal], kLungeEase);
   self[v_shoot_len_goal] = f_lerp(self[v_shoot_len_goal], 0, kLungeFade);
   self[v_xoffset] = f_lerp(self[v_xoffset], self[v_xoffset_goal], self[v_offset_vel]);
@@ -194,6 +199,7 @@ void EaseLungeAndWander(tsl::Holder& self) {
 }
 
 void Search(tsl::Holder& self, int32_t p_type, bool p_skip_friendly, const Value& p_attack_sprite) {
+  using namespace companion;
   const Value cx = self[v_x] + self[v__xoffset];
   const Value cy = self[v_y] + self[v__yoffset];
   Value best = noone;
@@ -223,6 +229,7 @@ void Search(tsl::Holder& self, int32_t p_type, bool p_skip_friendly, const Value
 }
 
 void Charge(tsl::Holder& self, const Value& p_level, const Value& p_recoil) {
+  using namespace companion;
   const Value trembling = f_power(f_random(p_level), 2);
   const Value direction = f_irandom(kShakeDirections);
   self[v_shake_x] = f_dcos(direction) * trembling;
@@ -231,6 +238,7 @@ void Charge(tsl::Holder& self, const Value& p_level, const Value& p_recoil) {
 }
 
 void MuzzleFlash(tsl::Holder& self, const Value& p_x, const Value& p_y) {
+  using namespace companion;
   const Value burst = create_part_system(p_x, p_y, self[v_depth] - kBehind, ps_chain_burst);
   f_part_system_angle(burst, self[v_shoot_dir] - kAcross);
   f_part_system_color(burst, self[v_light_color], 1);
@@ -239,6 +247,7 @@ void MuzzleFlash(tsl::Holder& self, const Value& p_x, const Value& p_y) {
 }
 
 void Recoil(tsl::Holder& self, const Value& p_k, const Value& p_lunge, const Value& p_attack_sprite) {
+  using namespace companion;
   self[v_delay_white] = kShotFlash / p_k;
   self[v_spring_xscl] *= kShotStretch;
   self[v_spring_yscl] *= 1 / self[v_spring_xscl];
@@ -255,6 +264,7 @@ void Recoil(tsl::Holder& self, const Value& p_k, const Value& p_lunge, const Val
 }
 
 void Trail(tsl::Holder& self, bool p_side_first) {
+  using namespace companion;
   if (!(self[v_vel] >= 1)) return;
   self[v_timer_move_trail] = kTrailSpacing / self[v_vel];
   if (self[v_delay_move_trail] < self[v_timer_move_trail]) {
@@ -285,11 +295,12 @@ void Compose(tsl::Holder& self, const Value& p_side) {
 }
 
 void DrawFlash(tsl::Holder& self) {
+  using namespace companion;
   if (!(self[v_delay_white] > 0)) return;
   const Value strength = self[v_delay_white] / kFlashFull * global[v_flashing_effects_amount];
-  f_gpu_set_fog(true, kCompanionWhite, 0, 1);
+  f_gpu_set_fog(true, kWhite, 0, 1);
   self[v_self_draw](self[v_image_alpha] * strength);
-  f_gpu_set_fog(false, kCompanionWhite, 0, 1);
+  f_gpu_set_fog(false, kWhite, 0, 1);
 }
 
 void DrawBody(tsl::Holder& self, Value p_alpha) {

@@ -14,9 +14,10 @@
 // `when_destroied_vfx`, `when_hit`, `when_kill`) are empty here for children to replace.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 
-namespace {
+namespace game::projectile::projectile {
 
 // The hit particles' place: this share of the entity's size (less 4) toward the shot's direction,
 // and how much nearer than the entity they draw.
@@ -27,9 +28,7 @@ constexpr int32_t kQuarterTurn = 90;
 // The fade-out eases toward a little past 1 so that it ends.
 constexpr double kFadeTarget = 1.1;
 constexpr double kFadeSpeed = 0.19;
-constexpr double kProjectileLightVisible = 0.01;
-constexpr int32_t kProjectileBlendNormal = 0;
-constexpr int32_t kProjectileBlendAdd = 1;
+constexpr double kLightVisible = 0.01;
 constexpr int32_t kPercent = 100;
 
 // The length of the owner's callback list, 0 when it is not an array.
@@ -75,7 +74,7 @@ void HitEntities(tsl::Holder& self) {
   });
 }
 
-}  // namespace
+}  // namespace game::projectile::projectile
 
 namespace game::projectile {
 
@@ -91,6 +90,7 @@ bool CanDamage(tsl::Holder& p_entity, const Value& p_resource_type, const Value&
 }
 
 void HitParticles(tsl::Holder& p_entity, const Value& p_dir) {
+  using namespace projectile;
   const Value system =
       create_part_system(p_entity[v_x] + (p_entity[v_bbox_width] - kHitInset) * kHitOffset * f_dcos(p_dir),
                          p_entity[v_y] - (p_entity[v_bbox_height] - kHitInset) * kHitOffset * f_dsin(p_dir),
@@ -152,6 +152,7 @@ bool MoveStep(tsl::Holder& self) {
 }
 
 void FadeOut(tsl::Holder& self) {
+  using namespace projectile;
   self[v_lerp_out] = f_lerp(self[v_lerp_out], kFadeTarget, kFadeSpeed);
   if (self[v_lerp_out] >= 1) {
     self[v_lerp_out] = 1;
@@ -160,6 +161,7 @@ void FadeOut(tsl::Holder& self) {
 }
 
 void EndIfSpent(tsl::Holder& self, bool p_end_now) {
+  using namespace projectile;
   if (self[v_penetration] > 0 && self[v_penetration] < 1)
     self[v_penetration] = get_chance(self[v_penetration] * kPercent);
   if (self[v_destroy]) return;
@@ -177,14 +179,16 @@ void EndIfSpent(tsl::Holder& self, bool p_end_now) {
 
 }  // namespace game::projectile
 
-// The empty hooks and callbacks.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_projectile_Create_0) {}
+namespace game::projectile::projectile {
 
-TSL_EVENT(par_projectile, Create, 0) {
+// The empty hooks and callbacks.
+TSL_SCRIPT_IN(game::projectile::projectile, anon_40_1_40_tsl_Object_par_projectile_Create_0) {}
+
+TSL_EVENT_IN(game::projectile::projectile, par_projectile, Create, 0) {
   self[v_destroy] = false;
   self[v_lerp_out] = 0;
-  self[v_bm_mode] = kProjectileBlendNormal;
-  self[v_light_bm_mode] = kProjectileBlendAdd;
+  self[v_bm_mode] = kBlendNormal;
+  self[v_light_bm_mode] = kBlendAdd;
   self[v_knockback_dir] = self[v_dir];
   self[v_is_critical] = false;
   self[v_damaged_entities] = tsl::NewArray();
@@ -204,7 +208,7 @@ TSL_EVENT(par_projectile, Create, 0) {
     self[*hook] = nothing;
 }
 
-TSL_EVENT(par_projectile, Step, 0) {
+TSL_EVENT_IN(game::projectile::projectile, par_projectile, Step, 0) {
   if (!game::projectile::BeginStep(self)) return;
   if (!self[v_destroy] && self[v_penetration] > 0 && self[v_life_time] > 0) HitEntities(self);
   const bool out = game::projectile::MoveStep(self);
@@ -214,14 +218,14 @@ TSL_EVENT(par_projectile, Step, 0) {
 }
 
 // Draw: the light under the projectile, its sprite, then its draw hook.
-TSL_EVENT(par_projectile, Draw, 0) {
-  if (self[v_light_alpha] > kProjectileLightVisible) {
+TSL_EVENT_IN(game::projectile::projectile, par_projectile, Draw, 0) {
+  if (self[v_light_alpha] > kLightVisible) {
     const Value offset = angular_offset(self[v_light_xoffset], self[v_light_yoffset], self[v_image_angle]);
     f_gpu_set_blendmode(self[v_light_bm_mode]);
     f_draw_sprite_ext(self[v_light_sprite], 0, self[v_x] + offset[0], self[v_y] + offset[1],
                       self[v_light_scale] * self[v_light_xscale], self[v_light_scale] * self[v_light_yscale],
                       self[v_light_angle], self[v_light_color], self[v_light_alpha] * (1 - self[v_lerp_out]));
-    f_gpu_set_blendmode(kProjectileBlendNormal);
+    f_gpu_set_blendmode(kBlendNormal);
   }
   if (self[v_can_draw]) {
     f_gpu_set_blendmode(self[v_bm_mode]);
@@ -229,7 +233,9 @@ TSL_EVENT(par_projectile, Draw, 0) {
                       self[v_image_xscale] * self[v_spring_xscale],
                       self[v_image_yscale] * self[v_spring_yscale], self[v_image_angle], self[v_image_blend],
                       self[v_image_alpha]);
-    f_gpu_set_blendmode(kProjectileBlendNormal);
+    f_gpu_set_blendmode(kBlendNormal);
   }
   self[v_draw]();
 }
+
+}  // namespace game::projectile::projectile

@@ -12,7 +12,7 @@
 
 namespace game::level {
 
-namespace {
+namespace setup_hub {
 
 // What the island shows from each prestige level on (the highest row reached holds); the stages
 // of trees and houses are fractions before they are scaled by the stage before them.
@@ -137,9 +137,10 @@ void EachStation(Work&& p_work) {
     tsl::With(station, [&] { p_work(tsl::Context::Innermost()->Self()); });
 }
 
-}  // namespace
+}  // namespace setup_hub
 
 void DressHub(tsl::Holder& p_self) {
+  using namespace setup_hub;
   const Dressing dressing = DressingOf(global[v_prestige_level]);
   for (const Value& plant : FirstShare(par_plant, 1 - dressing.plants)) f_instance_destroy(plant);
   const Value restored = DressHouses(dressing);
@@ -154,6 +155,7 @@ void DressHub(tsl::Holder& p_self) {
 }
 
 void WorkStations() {
+  using namespace setup_hub;
   while (true) {
     Value frames = f_max(1, global[v_island_simulate_frames]);
     const bool catching_up = frames > 1;

@@ -3,9 +3,9 @@
 
 #include "game/Game_Names.h"
 
-namespace {
+namespace game::hub::chest {
 
-constexpr int32_t kChestSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kPitchRise = 0.25, kPitchSpread = 0.04;
 // A pick-up's place above the chest, its launch and the delay before it flies.
 constexpr double kCoinX = 2, kCoinSpreadX = 6, kCoinAbove = 14, kCoinSpreadY = 2;
@@ -18,7 +18,7 @@ constexpr double kShakeOffset = 1, kShakeDecrease = 0.8;
 constexpr double kIntervalStep = 0.1;
 constexpr double kFrameStep = 0.1;
 
-}  // namespace
+}  // namespace game::hub::chest
 
 namespace game::hub {
 
@@ -45,11 +45,12 @@ void StepChest(tsl::Holder& self) {
 }
 
 void PayOut(tsl::Holder& self, const ChestPayout& p_payout) {
+  using namespace chest;
   o_level_setup[v_save_state] = "save"_s;
   for (const int32_t sound : {snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03})
     f_audio_stop_sound(sound);
   play_sound_at(self[v_x], self[v_y], f_choose(snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03),
-                kChestSoundPriority, 1 + kPitchRise * p_payout.pace, kPitchSpread);
+                kSoundPriority, 1 + kPitchRise * p_payout.pace, kPitchSpread);
   const Value px = self[v_x] + kCoinX + f_random_range(-kCoinSpreadX, kCoinSpreadX) - p_payout.x_shift;
   const Value py = self[v_y] - kCoinAbove + f_random_range(-kCoinSpreadY, kCoinSpreadY);
   const Value coin =
@@ -74,6 +75,7 @@ void PayOut(tsl::Holder& self, const ChestPayout& p_payout) {
 }
 
 void AnimateLid(tsl::Holder& self, const tsl::Value& p_target, int32_t p_open_sound, int32_t p_close_sound) {
+  using namespace chest;
   const Value last = self[v_image_number] - 1;
   if (self[v_image_index] < last) {
     self[v_image_index] += kFrameStep;
@@ -82,7 +84,7 @@ void AnimateLid(tsl::Holder& self, const tsl::Value& p_target, int32_t p_open_so
   self[v_image_index] = last;
   if (self[v_sprite_index] == p_target) return;
   const bool opening = bool(p_target == self[v_sprites][v_open]);
-  play_sound_at(self[v_x], self[v_y], opening ? p_open_sound : p_close_sound, kChestSoundPriority);
+  play_sound_at(self[v_x], self[v_y], opening ? p_open_sound : p_close_sound, kSoundPriority);
   self[v_sprite_index] = p_target;
   self[v_image_index] = 0;
 }

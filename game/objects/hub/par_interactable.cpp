@@ -9,11 +9,10 @@
 // arrow others lead the player with.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
-
-using game::hub::kWhite;
+namespace game::hub::interactable {
 
 constexpr double kDefaultRange = 24;
 constexpr int32_t kWhiteTimer = 12;
@@ -22,9 +21,8 @@ constexpr double kScaleEase = 0.2;
 constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The guide arrow: its easing, height over the object, drop-in, bob (pixels and clock divisor),
 // and the pop-in width.
-constexpr double kInteractableArrowEase = 0.3;
-constexpr double kInteractableArrowHeight = 80, kInteractableArrowDrop = 16, kInteractableArrowBob = 2,
-                 kArrowBobDivisor = 4;
+constexpr double kArrowEase = 0.3;
+constexpr double kArrowHeight = 80, kArrowDrop = 16, kArrowBob = 2, kArrowBobDivisor = 4;
 constexpr double kArrowPopScale = 1.4;
 // A repair's debris: how many, how far about the object (and how high above it), how fast each
 // plays.
@@ -34,16 +32,15 @@ constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
 constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
 constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
 // A repair: its sound's priority, the flash, the squash. A held transfer's quickening.
-constexpr int32_t kRepairSoundPriority = 2, kInteractableRepairFlash = 48;
-constexpr double kInteractableRepairSquash = 1.4;
+constexpr int32_t kRepairSoundPriority = 2, kRepairFlash = 48;
+constexpr double kRepairSquash = 1.4;
 constexpr double kTransferStepDown = 0.3;
 // A counter label: the gap between icon and text, the white flash's fade, the world matrix, and
 // its fading out in the final cutscene.
 constexpr double kLabelGap = 4, kLabelFlashFade = 12, kLabelFadeOut = 0.2;
-constexpr int32_t kInteractableAlignLeft = 0, kInteractableAlignMiddle = 1, kInteractableAlignReset = -1;
-constexpr int32_t kInteractableMatrixWorld = 2;
+constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
 
-}  // namespace
+}  // namespace game::hub::interactable
 
 namespace game::hub {
 
@@ -82,6 +79,7 @@ void RestSprings(tsl::Holder& self) {
 }
 
 void StepPresence(tsl::Holder& self) {
+  using namespace interactable;
   self[v_player] = par_player[v_id];
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
@@ -91,6 +89,7 @@ void StepPresence(tsl::Holder& self) {
 }
 
 void EaseOutline(tsl::Holder& self) {
+  using namespace interactable;
   const Value outline = self[v_lerp_selected];
   self[v_lerp_selected] = self[v_is_selected]
                               ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
@@ -104,6 +103,7 @@ void StepSprings(tsl::Holder& self) {
 
 void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a,
                          const Value& p_sprite_b) {
+  using namespace interactable;
   const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
   for (Value i = 0; i < count; ++i) {
     const Value side_x = f_choose(-1, 1);
@@ -121,14 +121,16 @@ void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_spri
 }
 
 void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed) {
+  using namespace interactable;
   self[p_speed] = f_lerp(self[p_speed], (1 - self[p_value]) * kSpring, kSpringRate);
   self[p_value] += self[p_speed];
 }
 
 void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b) {
+  using namespace interactable;
   play_sound(snd_safe_upgrade, kRepairSoundPriority);
-  self[v_delay_white] = kInteractableRepairFlash;
-  self[v_springxscale] = kInteractableRepairSquash;
+  self[v_delay_white] = kRepairFlash;
+  self[v_springxscale] = kRepairSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
   ScatterRepairDebris(self[v_x], self[v_y], p_debris_a, p_debris_b);
 }
@@ -154,20 +156,21 @@ void DrawBroken(tsl::Holder& self, const tsl::Value& p_frame) {
 }
 
 void DrawCounterLabel(const CounterLabel& p_label) {
+  using namespace interactable;
   const Value iw = f_sprite_get_width(p_label.icon);
   const Value w = real_string_width(p_label.text) + kLabelGap + iw;
-  const Value world = f_matrix_get(kInteractableMatrixWorld);
-  f_matrix_set(kInteractableMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0,
-                                                        p_label.xscale, p_label.yscale, 1));
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0,
+                                            p_label.xscale, p_label.yscale, 1));
   f_draw_sprite_ext(p_label.icon, 0, f_ceil(-w / 2 + iw / 2), 1, 1, 1, 0, kWhite, p_label.alpha);
-  draw_set_align(kInteractableAlignLeft, kInteractableAlignMiddle);
+  draw_set_align(kAlignLeft, kAlignMiddle);
   draw_text_outline(f_round(-w / 2 + iw + kLabelGap), 0, p_label.text, 1, 1, undefined, undefined,
                     p_label.alpha);
   if (p_label.white > 0)
     draw_text_outline(-w / 2 + iw + kLabelGap, 0, p_label.text, 1, 1, -1, -1,
                       p_label.alpha * p_label.white / kLabelFlashFade, undefined, -1);
-  draw_set_align(kInteractableAlignReset, kInteractableAlignReset);
-  f_matrix_set(kInteractableMatrixWorld, world);
+  draw_set_align(kAlignReset, kAlignReset);
+  f_matrix_set(kMatrixWorld, world);
 }
 
 void RestLabel(tsl::Holder& self) {
@@ -180,6 +183,7 @@ void RestLabel(tsl::Holder& self) {
 }
 
 void StepLabel(tsl::Holder& self) {
+  using namespace interactable;
   StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
   StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
   if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
@@ -189,6 +193,7 @@ void StepLabel(tsl::Holder& self) {
 void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay,
                     const tsl::Variable& p_timer, const tsl::Value& p_slow,
                     const std::function<void()>& p_transfer) {
+  using namespace interactable;
   if (!p_selectable) {
     self[v_is_selected] = false;
     self[p_timer] = p_slow;
@@ -209,7 +214,9 @@ void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p
 
 }  // namespace game::hub
 
-TSL_EVENT(par_interactable, Create, 0) {
+namespace game::hub::interactable {
+
+TSL_EVENT_IN(game::hub::interactable, par_interactable, Create, 0) {
   f_event_inherited();
   self[v_player] = noone;
   self[v_lerp_guide_arrow] = 0;
@@ -234,7 +241,7 @@ TSL_EVENT(par_interactable, Create, 0) {
 }
 
 // The selection and the use. Without a player in the room nothing is in range.
-TSL_EVENT(par_interactable, Step, 0) {
+TSL_EVENT_IN(game::hub::interactable, par_interactable, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -265,7 +272,7 @@ TSL_EVENT(par_interactable, Step, 0) {
 }
 
 // The object outlined, its white flash, and its broken version fading against its opacity.
-TSL_EVENT(par_interactable, Draw, 0) {
+TSL_EVENT_IN(game::hub::interactable, par_interactable, Draw, 0) {
   const game::hub::SpriteDraw body{.sprite = self[v_sprite_index],
                                    .frame = self[v_image_index],
                                    .x = self[v_x],
@@ -280,12 +287,13 @@ TSL_EVENT(par_interactable, Draw, 0) {
 
 // The guide arrow: it rises into place as it fades in, pops wide and settles, and bobs with the
 // game clock.
-TSL_EVENT(par_interactable, Draw, 73) {
-  self[v_lerp_guide_arrow] =
-      f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kInteractableArrowEase);
+TSL_EVENT_IN(game::hub::interactable, par_interactable, Draw, 73) {
+  self[v_lerp_guide_arrow] = f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kArrowEase);
   const Value a = f_power(self[v_lerp_guide_arrow], 2);
-  const Value y = self[v_y] - kInteractableArrowHeight - kInteractableArrowDrop * (1 - a) +
-                  kInteractableArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
+  const Value y =
+      self[v_y] - kArrowHeight - kArrowDrop * (1 - a) + kArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
   const Value sx = f_lerp(kArrowPopScale, 1, a);
   f_draw_sprite_ext(s_guide_arrow, 0, self[v_x], y, sx, 1 / sx, 0, -1, a);
 }
+
+}  // namespace game::hub::interactable

@@ -11,14 +11,14 @@
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
 
-namespace {
+namespace game::hub::store_interactable {
 
 constexpr double kOpenBase = 0.1, kOpenGrowth = 0.2, kClose = 0.3;
 // The opening sound plays once the panel has opened past this, the closing one once it has
 // closed below the other.
 constexpr double kOpenSoundFrom = 0.2, kCloseSoundBelow = 0.8;
 constexpr int32_t kLingerSteps = 30;
-constexpr int32_t kStoreInteractableSoundPriority = 0;
+constexpr int32_t kSoundPriority = 0;
 // The jellyfish hand-over: its slowest and fastest delays (over the speed), the fastest at least
 // 2 steps, the pitch's rise, and its sound's priority, spread and throttle.
 constexpr double kSlowHandOver = 10, kFastHandOver = 3, kFastestHandOver = 2, kHandOverPitchRise = 0.25;
@@ -27,20 +27,21 @@ constexpr double kHandOverPitchSpread = 0.05;
 
 void PanelSound(tsl::Holder& self, int32_t p_sound) {
   if (!global[v_is_simulating])
-    play_sound_at(self[v_x], self[v_y], p_sound, kStoreInteractableSoundPriority, undefined, undefined,
-                  undefined, 1 - global[v_skill_tree_ui_lerp]);
+    play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, undefined, undefined,
+                  1 - global[v_skill_tree_ui_lerp]);
 }
 
 Value Opening(const Value& p_lerp) {
   return f_lerp(p_lerp, 1, kOpenBase + kOpenGrowth * p_lerp);
 }
 
-}  // namespace
+}  // namespace game::hub::store_interactable
 
 namespace game::hub {
 
 void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOver& p_rhythm,
                     const std::function<void()>& p_hand_over) {
+  using namespace store_interactable;
   const Value slowest = kSlowHandOver / p_rhythm.speed;
   const Value fastest = f_max(f_ceil(kFastHandOver / p_rhythm.speed), kFastestHandOver);
   self[p_rhythm.timer] = f_min(slowest, f_max(fastest, self[p_rhythm.timer]));
@@ -81,7 +82,9 @@ void StepStation(tsl::Holder& self, void (*p_select)(tsl::Holder&)) {
 
 }  // namespace game::hub
 
-TSL_EVENT(par_store_interactable, Create, 0) {
+namespace game::hub::store_interactable {
+
+TSL_EVENT_IN(game::hub::store_interactable, par_store_interactable, Create, 0) {
   f_event_inherited();
   self[v_can_be_used] = true;
   self[v_show_player_side_inventory] = true;
@@ -94,7 +97,7 @@ TSL_EVENT(par_store_interactable, Create, 0) {
   self[v_automatically_detect_if_store_has_jellyfish] = true;
 }
 
-TSL_EVENT(par_store_interactable, Step, 0) {
+TSL_EVENT_IN(game::hub::store_interactable, par_store_interactable, Step, 0) {
   if (global[v_pause]) {
     self[v_image_speed] = 0;
     return;
@@ -131,3 +134,5 @@ TSL_EVENT(par_store_interactable, Step, 0) {
     self[v_store_has_jellyfish] = slot[v_jellyfish][v_quantity] > 0 && slot[v_show_quantity] > 0;
   }
 }
+
+}  // namespace game::hub::store_interactable

@@ -10,9 +10,9 @@
 #include "game/Game_Names.h"
 #include "game/objects/menus/Menu.h"
 
-namespace {
+namespace game::menu::menu {
 
-constexpr int32_t kMenuDepth = -15050;
+constexpr int32_t kDepth = -15050;
 // The entrance: buttons come three frames apart, hidden until then, sliding in from this offset.
 constexpr int32_t kEntranceSpacing = 3;
 constexpr int32_t kEntranceOffset = 10;
@@ -20,12 +20,10 @@ constexpr double kEntranceEase = 0.2;
 constexpr double kHiddenXScale = 1.4;
 constexpr double kEnteredYScale = 0.5;
 constexpr double kEntrancePitch = 0.9, kEntrancePitchStep = 0.05;
-constexpr int32_t kMenuEntered = -1;
-constexpr int32_t kMenuTitleFirstPage = 0;
+constexpr int32_t kEntered = -1;
+constexpr int32_t kTitleFirstPage = 0;
 
-using game::menu::kNoPage;
-
-}  // namespace
+}  // namespace game::menu::menu
 
 namespace game::menu {
 
@@ -127,9 +125,11 @@ void MeasureButton(tsl::Holder& p_button, const Value& p_index) {
 
 }  // namespace game::menu
 
+namespace game::menu::menu {
+
 // back_menu_page(): one page back, the cursor where it stood when that page was left; the
 // settings changed on the page left are saved.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_1_40_tsl_Object_par_menu_Create_0) {
   self[v_back] = true;
   play_sound(snd_button_confirm, 0);
   save_settings();
@@ -145,13 +145,13 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_menu_Create_0) {
 }
 
 // The Back button's action: the confirm sound it started gives way to the going back's own.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_2_40_tsl_Object_par_menu_Create_0) {
   f_audio_stop_sound(snd_button_confirm);
   self[v_creator][v_back_menu_page]();
 }
 
 // back_button: the set-up of a push button that goes back one page.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_3_40_tsl_Object_par_menu_Create_0) {
   self[v_change_text]("back_button"_s);
   self[v_action] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_menu_Create_0, self);
 }
@@ -159,7 +159,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_menu_Create_0) {
 // position_rule: the button's place in its menu's column: anchored on the left (past the border),
 // the middle or the right of the interface, the column centred by its text alignment, each
 // button below the ones that placed themselves before it this frame.
-TSL_SCRIPT(anon_40_4_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_4_40_tsl_Object_par_menu_Create_0) {
   const Value scale = global[v_ui_scale];
   const Value creator = self[v_creator];
   self[v_xgui] = global[v_ui_width] / 2 * self[v_formath] + self[v_borderx] * scale * (1 - self[v_formath]) -
@@ -172,19 +172,19 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_menu_Create_0) {
 // The entrance step: hidden until the button's turn (three frames per place in the column), then
 // available, growing back and sliding in, with a rising sound (none on the title's first page or
 // during a room transition).
-TSL_SCRIPT(anon_40_5_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_5_40_tsl_Object_par_menu_Create_0) {
   const bool transitioning = bool(global[v_transitioning]);
   const Value scale = global[v_ui_scale];
-  if (self[v_delay_start] != kMenuEntered) {
+  if (self[v_delay_start] != kEntered) {
     const Value before = self[v_delay_start];
     self[v_delay_start] += 1;
     if (before >= self[v_order_index] * kEntranceSpacing + 1) {
-      self[v_delay_start] = kMenuEntered;
+      self[v_delay_start] = kEntered;
       self[v_imageyscale] = kEnteredYScale;
       self[v_set_available](true);
       const Value creator = self[v_creator];
       const bool title_first_page = f_instance_exists(creator) && creator[v_object_index] == o_menu &&
-                                    creator[v_current_page] == kMenuTitleFirstPage;
+                                    creator[v_current_page] == kTitleFirstPage;
       if (!title_first_page && !transitioning) {
         f_audio_stop_sound(snd_button_enter);
         play_sound(snd_button_enter, 0, kEntrancePitch + kEntrancePitchStep * self[v_order_index]);
@@ -194,20 +194,20 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_par_menu_Create_0) {
       self[v_imageyscale] = 0;
     }
   }
-  if (self[v_delay_start] == kMenuEntered) self[v_offset] = f_lerp(self[v_offset], 0, kEntranceEase);
+  if (self[v_delay_start] == kEntered) self[v_offset] = f_lerp(self[v_offset], 0, kEntranceEase);
   self[v_xgui] += self[v_offset] * scale * -f_sign(self[v_text_formath] - 1);
 }
 
 // effect_setting: the button waits, unavailable, for its entrance.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_par_menu_Create_0) {
+TSL_SCRIPT_IN(game::menu::menu, anon_40_6_40_tsl_Object_par_menu_Create_0) {
   self[v_delay_start] = 0;
   self[v_available] = false;
   self[v_offset] = kEntranceOffset;
   self[v_effect_step] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_par_menu_Create_0, self);
 }
 
-TSL_EVENT(par_menu, Create, 0) {
-  self[v_depth] = kMenuDepth;
+TSL_EVENT_IN(game::menu::menu, par_menu, Create, 0) {
+  self[v_depth] = kDepth;
   self[v_page] = f_array_last(self[v_menu][v_pages]);
   self[v_current_page] = kNoPage;
   self[v_buttons] = tsl::NewArray();
@@ -252,7 +252,7 @@ TSL_EVENT(par_menu, Create, 0) {
 // Begin Step: the column's sums start again; the back input goes back a page (not during a room
 // transition, and not from the first page, where it is left for the child); a page asked for
 // drops the old buttons.
-TSL_EVENT(par_menu, Step, 1) {
+TSL_EVENT_IN(game::menu::menu, par_menu, Step, 1) {
   const Value inputs = global[v_menu_inputs];
   self[v_buttons_current_y] = 0;
   self[v_buttons_total_width] = 0;
@@ -270,3 +270,5 @@ TSL_EVENT(par_menu, Step, 1) {
     global[v_menu_pos][v_ypos] = 0;
   }
 }
+
+}  // namespace game::menu::menu

@@ -8,9 +8,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/ocean/Jellyfish_Swim.h"
 
-namespace {
-
-using game::jellyfish::SwimStyle;
+namespace game::jellyfish::biomes {
 
 constexpr SwimStyle kShallows{
     .hold_speed = 0.4, .turn_bubbles = false, .steers = false, .recycles_spawn = true};
@@ -24,8 +22,8 @@ constexpr double kAnimationSlowed = 0.6;
 // The stroke's bubbles behind the jellyfish, and its sound's throttle.
 constexpr int32_t kBubblesBehind = 50;
 constexpr int32_t kStrokeSoundSpacing = 2;
-constexpr int32_t kJellyfishBiomesSoundPriority = 2;
-constexpr double kJellyfishBiomesPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 constexpr double kStrokeVolume = 0.4;
 // The fear: its length in steps and the rest a first approach takes away.
 constexpr int32_t kFearSteps = 60;
@@ -36,7 +34,7 @@ constexpr double kThreatOutFactor = 1.5;
 constexpr double kScaredPeriod = 0.3333333333333333;
 constexpr double kTurnStroke = 0.3;
 constexpr double kTurnGlide = 0.02;
-constexpr double kJellyfishBiomesTurnEase = 0.2;
+constexpr double kTurnEase = 0.2;
 constexpr double kTiltRoot = 0.8;
 constexpr double kTiltShader = 3;
 constexpr double kTiltTime = 10;
@@ -48,7 +46,7 @@ constexpr double kSpawnDriftDecay = 0.06;
 constexpr double kSpawnLife = 0.75;
 constexpr int32_t kSpawnFlash = 24;
 constexpr double kSpawnSpring = 1.4;
-constexpr int32_t kJellyfishBiomesBurstInFront = 10;
+constexpr int32_t kBurstInFront = 10;
 
 // The stroke's bubbles behind the jellyfish and its sound, one sound for every jellyfish at a
 // time (the throttle), a new one cutting off this jellyfish's last.
@@ -60,8 +58,8 @@ void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
   if (self[v_last_move_sound] != -1 && f_audio_is_playing(self[v_last_move_sound]))
     f_audio_stop_sound(self[v_last_move_sound]);
   const int32_t sound = self[v_jellyfish_type] >= 1 ? snd_jellyfish_stroke_rare : snd_jellyfish_stroke;
-  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kJellyfishBiomesSoundPriority,
-                                          undefined, kJellyfishBiomesPitchSpread, undefined, kStrokeVolume);
+  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined,
+                                          kPitchSpread, undefined, kStrokeVolume);
   global[v_jellyfish_delay_sound] = kStrokeSoundSpacing;
 }
 
@@ -71,7 +69,7 @@ void Stroke(tsl::Holder& self, const SwimStyle& p_style) {
   if (p_style.steers) {
     const Value goal =
         self[v_jellyfish_boost] ? Value(kTurnStroke) : kTurnGlide * (1 - self[v_vel] / self[v_vel_max]);
-    self[v_vel_dir] = f_lerp(self[v_vel_dir], goal, kJellyfishBiomesTurnEase);
+    self[v_vel_dir] = f_lerp(self[v_vel_dir], goal, kTurnEase);
   }
   self[v_sprite_index] = self[v_sprites][v_move];
   if (self[v_image_index] >= self[v_jellyfish_boost_frame] && self[v_jellyfish_boost]) {
@@ -147,11 +145,12 @@ void TiltGlacial(tsl::Holder& self) {
   self[v_dir_shader_time] += tilt * kTiltTime;
 }
 
-}  // namespace
+}  // namespace game::jellyfish::biomes
 
 namespace game::jellyfish {
 
 void Swim(tsl::Holder& self, const SwimStyle& p_style, const Value& p_period) {
+  using namespace biomes;
   const Value sprite = self[v_sprite_index];
   const Value hit = self[v_delay_hit];
   self[v_delay_hit] -= 1;
@@ -178,6 +177,7 @@ std::array<Value, 2> PlayerPlace(tsl::Holder& self) {
 }
 
 void FeelThreat(tsl::Holder& self, const Value& p_distance) {
+  using namespace biomes;
   const bool inner = p_distance <= self[v_threat_range_in];
   const bool outer = p_distance <= self[v_threat_range_out];
   if (self[v_first_approach]) {
@@ -193,7 +193,9 @@ void FeelThreat(tsl::Holder& self, const Value& p_distance) {
 
 }  // namespace game::jellyfish
 
-TSL_EVENT(par_jellyfish_shallows, Step, 0) {
+namespace game::jellyfish::biomes {
+
+TSL_EVENT_IN(game::jellyfish::biomes, par_jellyfish_shallows, Step, 0) {
   if (!StepParents(self)) return;
   self[v_imagespeed] = 1;
   if (self[v_state] != "move"_s) return;
@@ -201,7 +203,7 @@ TSL_EVENT(par_jellyfish_shallows, Step, 0) {
   game::jellyfish::Swim(self, kShallows, self[v_jellyfish_boost_timer]);
 }
 
-TSL_EVENT(par_jellyfish_glacial, Create, 0) {
+TSL_EVENT_IN(game::jellyfish::biomes, par_jellyfish_glacial, Create, 0) {
   f_event_inherited();
   self[v_threat_range_in] = kGlacialThreatIn;
   self[v_threat_range_out] = self[v_threat_range_in] * kThreatOutFactor;
@@ -212,7 +214,7 @@ TSL_EVENT(par_jellyfish_glacial, Create, 0) {
   self[v_current_dir] = 0;
 }
 
-TSL_EVENT(par_jellyfish_glacial, Step, 0) {
+TSL_EVENT_IN(game::jellyfish::biomes, par_jellyfish_glacial, Step, 0) {
   if (!StepParents(self)) return;
   const auto [px, py] = game::jellyfish::PlayerPlace(self);
   const Value distance = f_point_distance(self[v_x], self[v_y], px, py);
@@ -232,7 +234,7 @@ TSL_EVENT(par_jellyfish_glacial, Step, 0) {
 
 // when_collect() of a swamp jellyfish: a small form rewards the player and is caught; a big one
 // bursts into its small forms and is gone without being caught.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
+TSL_SCRIPT_IN(game::jellyfish::biomes, anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
   if (!(self[v_life] <= 0)) return;
   if (self[v_is_spawn]) {
     // A small form's reward is every jellyfish's: par_jellyfish's when_collect.
@@ -240,16 +242,15 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
     return;
   }
   f_audio_stop_sound(snd_jellyfish_swamp_burst);
-  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kJellyfishBiomesSoundPriority, undefined,
-                kJellyfishBiomesPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kSoundPriority, undefined, kPitchSpread);
   ReleaseSmallForms(self);
   f_instance_destroy();
   self[v_state] = "move"_s;
-  create_part_system(self[v_x], self[v_y], self[v_depth] - kJellyfishBiomesBurstInFront, ps_delivery_pop);
-  create_part_system(self[v_x], self[v_y], self[v_depth] - kJellyfishBiomesBurstInFront, ps_swamp_burst);
+  create_part_system(self[v_x], self[v_y], self[v_depth] - kBurstInFront, ps_delivery_pop);
+  create_part_system(self[v_x], self[v_y], self[v_depth] - kBurstInFront, ps_swamp_burst);
 }
 
-TSL_EVENT(par_jellyfish_swamp, Create, 0) {
+TSL_EVENT_IN(game::jellyfish::biomes, par_jellyfish_swamp, Create, 0) {
   f_event_inherited();
   if (self[v_is_spawn]) {
     self[v_do_destroy_inside_block] = false;
@@ -262,7 +263,7 @@ TSL_EVENT(par_jellyfish_swamp, Create, 0) {
   self[v_when_collect] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0, self);
 }
 
-TSL_EVENT(par_jellyfish_swamp, Step, 0) {
+TSL_EVENT_IN(game::jellyfish::biomes, par_jellyfish_swamp, Step, 0) {
   if (!StepParents(self)) return;
   self[v_imagespeed] = 1;
   if (self[v_state] == "move"_s) {
@@ -275,3 +276,5 @@ TSL_EVENT(par_jellyfish_swamp, Step, 0) {
   }
   self[v_image_angle] = self[v_dir] - 90;
 }
+
+}  // namespace game::jellyfish::biomes

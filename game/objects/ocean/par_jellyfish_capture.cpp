@@ -4,9 +4,9 @@
 #include "game/Game_Names.h"
 #include "game/objects/ocean/Jellyfish_Capture.h"
 
-namespace {
+namespace game::jellyfish::capture {
 
-constexpr int32_t kRare = 1, kJellyfishCaptureRainbow = 3;
+constexpr int32_t kRare = 1, kRainbow = 3;
 // The capture: the caught jellyfish comes this much nearer, shakes the screen, flashes twice the
 // white timer, squashes and is kicked on by its knockback (at least one pixel a step).
 constexpr int32_t kCaughtNearer = 50;
@@ -29,7 +29,7 @@ constexpr int32_t kRiseSteps = 60;
 constexpr int32_t kCaptureSoundSpacing = 3;
 // The bubble's sounds: all at one priority, the capture a little raised, each slightly varied;
 // the trail's pitch starts low and rises with each play.
-constexpr int32_t kJellyfishCaptureSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kCapturePitch = 1.05, kCapturePitchSpread = 0.01;
 constexpr double kVanishPitchSpread = 0.1, kDeliverPitchSpread = 0.1, kShrinkPitchSpread = 0.05;
 constexpr double kTrailPitch = 0.65, kTrailPitchSpread = 0.05;
@@ -45,8 +45,8 @@ constexpr int32_t kPopBehind = 50;
 constexpr double kTextureDrift = 0.4;
 constexpr double kTextureTurn = 4;
 // The fade of an undelivered catch, and the opacity at which it sounds its vanish.
-constexpr double kJellyfishCaptureFadeBase = 0.001;
-constexpr double kJellyfishCaptureFadeGrowth = 0.3;
+constexpr double kFadeBase = 0.001;
+constexpr double kFadeGrowth = 0.3;
 constexpr double kVanishAlpha = 0.7;
 // Below this opacity a fading catch no longer shows (under half a step of eight-bit alpha), and
 // the fade ends: eased toward 0 in single precision it would stop at the least positive value and
@@ -58,7 +58,7 @@ constexpr double kShrunk = 0.75;
 constexpr double kShrinkPull = 0.25;
 constexpr double kShrinkEase = 0.2;
 constexpr int32_t kFlightWait = 30;
-constexpr double kJellyfishCaptureTopSpeed = 16;
+constexpr double kTopSpeed = 16;
 constexpr double kSpeedEaseBase = 0.001;
 constexpr double kSpeedEaseGrowth = 0.3;
 constexpr double kSteerBase = 0.08;
@@ -72,7 +72,7 @@ constexpr double kTrailSfxPeriod = 14;
 constexpr double kTrailPitchStep = 0.025;
 constexpr double kTrailPitchMost = 0.45;
 constexpr int32_t kTrailSoundSpacing = 2;
-constexpr int32_t kJellyfishCaptureTrailBehind = 50;
+constexpr int32_t kTrailBehind = 50;
 constexpr double kPlayerPop = 1.15;
 constexpr double kFullNoticeSquash = 1.4;
 // The sparkles: spread, animation, speed, spin, squash and hue.
@@ -84,9 +84,9 @@ constexpr double kSparkleSpeedHigh = 3.8;
 constexpr int32_t kSparkleDirections = 360;
 constexpr double kSparkleBrake = 0.12;
 constexpr double kSparkleSquash = 1.8;
-constexpr int32_t kJellyfishCaptureHueRange = 255;
+constexpr int32_t kHueRange = 255;
 constexpr double kHuePerMillisecond = 0.25;
-constexpr int32_t kJellyfishCaptureHues = 256;
+constexpr int32_t kHues = 256;
 constexpr double kSparkleSpringPull = 0.75;
 constexpr double kSparkleSpringEase = 0.3;
 constexpr int32_t kSparkleBehind = 50;
@@ -114,7 +114,7 @@ void ThrowSparkle(tsl::Holder& self, double p_speed_factor, script::CompiledFunc
     self[v_desacelec] = kSparkleBrake;
     self[v_image_xscale] = kSparkleSquash;
     self[v_image_yscale] = 1 / self[v_image_xscale];
-    self[v_color_offset] = f_irandom(kJellyfishCaptureHueRange);
+    self[v_color_offset] = f_irandom(kHueRange);
     self[v_image_xscale_spd] = 0;
     self[v_image_yscale_spd] = 0;
     self[v_step] = tsl::Method(p_step, self);
@@ -124,8 +124,7 @@ void ThrowSparkle(tsl::Holder& self, double p_speed_factor, script::CompiledFunc
 // A sparkle's step: its hue running round the colour wheel, its squash springing back.
 void StepSparkle(tsl::Holder& self) {
   self[v_image_blend] = f_make_color_hsv(
-      (global[v_current_time] * kHuePerMillisecond + self[v_color_offset]) % kJellyfishCaptureHues,
-      kJellyfishCaptureHueRange, kJellyfishCaptureHueRange);
+      (global[v_current_time] * kHuePerMillisecond + self[v_color_offset]) % kHues, kHueRange, kHueRange);
   self[v_image_xscale_spd] =
       f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kSparkleSpringPull, kSparkleSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
@@ -201,12 +200,12 @@ void Capture(tsl::Holder& self) {
   f_part_system_position(self[v_bubble_pvfx], self[v_x], self[v_y]);
   f_part_system_depth(self[v_bubble_pvfx], self[v_depth] + kBubbleParticlesBehind);
   f_part_system_automatic_update(self[v_bubble_pvfx], false);
-  if (self[v_jellyfish_type] >= kJellyfishCaptureRainbow)
+  if (self[v_jellyfish_type] >= kRainbow)
     for (int32_t i = 0; i < kCaptureSparkles; ++i)
       ThrowSparkle(self, kBurstSparkleSpeed, tsl_Script_anon_40_6624_40_tsl_Object_par_jellyfish_Step_0);
   StoreCatch(self);
   self[v_state] = "collected"_s;
-  if (self[v_jellyfish_type] == kJellyfishCaptureRainbow) set_achievement("ACH_RAINBOW"_s);
+  if (self[v_jellyfish_type] == kRainbow) set_achievement("ACH_RAINBOW"_s);
   self[v_bubble_gravity] = kRiseSpeed;
   self[v_bubble_wobble] = kWobble;
   self[v_bubble_wobble_time] = f_random(360);
@@ -214,8 +213,8 @@ void Capture(tsl::Holder& self) {
   if (global[v_jellyfish_capture_delay_sound] <= 0) {
     Value sound = snd_jellyfish_capture;
     if (self[v_jellyfish_type] >= kRare) sound = snd_jellyfish_capture_rare;
-    if (self[v_jellyfish_type] >= kJellyfishCaptureRainbow) sound = snd_jellyfish_capture_rainbow;
-    self[v_capture_sound] = play_sound_at(self[v_x], self[v_y], sound, kJellyfishCaptureSoundPriority,
+    if (self[v_jellyfish_type] >= kRainbow) sound = snd_jellyfish_capture_rainbow;
+    self[v_capture_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority,
                                           kCapturePitch + self[v_capture_extra_pitch], kCapturePitchSpread);
     global[v_jellyfish_capture_delay_sound] = kCaptureSoundSpacing;
   }
@@ -232,13 +231,11 @@ void StopCaptureSound(tsl::Holder& self) {
 void JellyfishCaptureFade(tsl::Holder& self) {
   if (self[v_do_play_disappear_sound] && self[v_image_alpha] <= kVanishAlpha) {
     f_audio_stop_sound(snd_jellyfish_bubble_vanish);
-    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_vanish, kJellyfishCaptureSoundPriority,
-                  undefined, kVanishPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_vanish, kSoundPriority, undefined,
+                  kVanishPitchSpread);
     self[v_do_play_disappear_sound] = false;
   }
-  self[v_image_alpha] =
-      f_lerp(self[v_image_alpha], 0,
-             kJellyfishCaptureFadeBase + kJellyfishCaptureFadeGrowth * (1 - self[v_image_alpha]));
+  self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kFadeBase + kFadeGrowth * (1 - self[v_image_alpha]));
   if (self[v_image_alpha] <= kFadedAlpha) self[v_image_alpha] = 0;
 }
 
@@ -248,8 +245,7 @@ void JellyfishCaptureTrail(tsl::Holder& self, const Value& p_h, const Value& p_v
   if (self[v_delay_trail_vfx] < self[v_timer_trail_vfx]) {
     self[v_delay_trail_vfx] += 1;
   } else {
-    const Value puff =
-        create_part_system(self[v_x], self[v_y], self[v_depth] + kJellyfishCaptureTrailBehind, ps_trail_puff);
+    const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kTrailBehind, ps_trail_puff);
     f_part_system_angle(puff, f_point_direction(0, 0, p_h, p_v) + 90);
     self[v_delay_trail_vfx] = 0;
   }
@@ -260,7 +256,7 @@ void JellyfishCaptureTrail(tsl::Holder& self, const Value& p_h, const Value& p_v
   }
   if (global[v_collectable_move_delay_sound] <= 0) {
     f_audio_stop_sound(snd_collectable_move);
-    play_sound_at(self[v_x], self[v_y], snd_collectable_move, kJellyfishCaptureSoundPriority,
+    play_sound_at(self[v_x], self[v_y], snd_collectable_move, kSoundPriority,
                   kTrailPitch + self[v_collectable_move_pitch_increase], kTrailPitchSpread);
     global[v_collectable_move_delay_sound] = kTrailSoundSpacing;
     self[v_collectable_move_pitch_increase] =
@@ -298,7 +294,7 @@ void Deliver(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Valu
   } else {
     create_part_system(p_player_x, p_player_y, self[v_depth] + kPopBehind, ps_delivery_pop);
     f_audio_stop_sound(snd_jellyfish_deliver);
-    play_sound(snd_jellyfish_deliver, kJellyfishCaptureSoundPriority, undefined, kDeliverPitchSpread);
+    play_sound(snd_jellyfish_deliver, kSoundPriority, undefined, kDeliverPitchSpread);
     tsl::With(par_player, [&] {
       self[v_springxscale] = kPlayerPop;
       self[v_springyscale] = 1 / kPlayerPop;
@@ -311,8 +307,8 @@ void Deliver(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Valu
 // The shrink, the wait turned to the player, then the flight and, on arrival, the delivery.
 void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Value& p_player_y) {
   if (self[v_do_play_shrink_sound]) {
-    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_shrink, kJellyfishCaptureSoundPriority,
-                  undefined, kShrinkPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_shrink, kSoundPriority, undefined,
+                  kShrinkPitchSpread);
     self[v_do_play_shrink_sound] = false;
   }
   self[v_imagexscale] =
@@ -332,9 +328,9 @@ void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const 
   const Value t = self[v_delay_to_player] - kFlightWait;
   self[v_dir_to_player] =
       lerp_dir(self[v_dir_to_player], to_player, kSteerBase + self[v_dir_to_player_lerp] * kSteerGrowth);
-  self[v_vel_to_player] = f_lerp(
-      self[v_vel_to_player], kJellyfishCaptureTopSpeed,
-      kSpeedEaseBase + kSpeedEaseGrowth * inverse_lerp(0, kJellyfishCaptureTopSpeed, self[v_vel_to_player]));
+  self[v_vel_to_player] =
+      f_lerp(self[v_vel_to_player], kTopSpeed,
+             kSpeedEaseBase + kSpeedEaseGrowth * inverse_lerp(0, kTopSpeed, self[v_vel_to_player]));
   self[v_dir_to_player_lerp] = f_lerp(self[v_dir_to_player_lerp], 1, kSteerLerpBase + kSteerLerpGrowth * t);
   const Value h = self[v_vel_to_player] * f_dcos(self[v_dir_to_player]);
   const Value v = self[v_vel_to_player] * -f_dsin(self[v_dir_to_player]);
@@ -349,11 +345,12 @@ void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const 
   self[v_y] += v;
 }
 
-}  // namespace
+}  // namespace game::jellyfish::capture
 
 namespace game::jellyfish {
 
 void StepCollect(tsl::Holder& self) {
+  using namespace capture;
   const Value waited = self[v_delay_collect];
   self[v_delay_collect] -= 1;
   if (waited > 0) return;
@@ -361,6 +358,7 @@ void StepCollect(tsl::Holder& self) {
 }
 
 void StepCollected(tsl::Holder& self, const Value& p_player_x, const Value& p_player_y) {
+  using namespace capture;
   const bool gone = IsPlayerGone();
   self[v_vel] = 0;
   self[v_invulnerable] = true;
@@ -376,7 +374,7 @@ void StepCollected(tsl::Holder& self, const Value& p_player_x, const Value& p_pl
     self[v_y] -= self[v_bubble_gravity];
     self[v_x] += self[v_bubble_wobble] * f_dcos(self[v_bubble_wobble_time]);
     self[v_bubble_wobble_time] += kWobbleStep;
-    if (self[v_jellyfish_type] >= kJellyfishCaptureRainbow)
+    if (self[v_jellyfish_type] >= kRainbow)
       ThrowSparkle(self, kTrailSparkleSpeed, tsl_Script_anon_40_15420_40_tsl_Object_par_jellyfish_Step_0);
     return;
   }
@@ -394,10 +392,14 @@ void StepCollected(tsl::Holder& self, const Value& p_player_x, const Value& p_pl
 
 }  // namespace game::jellyfish
 
+namespace game::jellyfish::capture {
+
 // The capture burst's sparkles and the rising trail's share one step.
-TSL_SCRIPT(anon_40_6624_40_tsl_Object_par_jellyfish_Step_0) {
+TSL_SCRIPT_IN(game::jellyfish::capture, anon_40_6624_40_tsl_Object_par_jellyfish_Step_0) {
   StepSparkle(self);
 }
-TSL_SCRIPT(anon_40_15420_40_tsl_Object_par_jellyfish_Step_0) {
+TSL_SCRIPT_IN(game::jellyfish::capture, anon_40_15420_40_tsl_Object_par_jellyfish_Step_0) {
   StepSparkle(self);
 }
+
+}  // namespace game::jellyfish::capture

@@ -11,19 +11,17 @@
 // Threads: main thread only, like all game code.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/player/Player_Hud.h"
 
-namespace {
-
-using game::player::kAlignCentre;
-using game::player::kAlignReset;
+namespace game::player::counters {
 
 constexpr int32_t kLetters = 10;
 constexpr int32_t kLetterFlash = 12;
 // The difference text: frames held, its pop and its widest stretch, and its colours.
 constexpr int32_t kHoldFrames = 60;
 constexpr double kPopWiden = 0.2, kPopFlatten = 0.15, kPopLimit = 0.5;
-constexpr int32_t kPlayerCountersGainColour = 2293504, kPlayerCountersLossColour = 3221713;
+constexpr int32_t kGainColour = 2293504, kLossColour = 3221713;
 // A character that changes pops to this scale.
 constexpr double kLetterPop = 1.1;
 // A hidden counter's frames of showing after a change of a shown one (read by nothing).
@@ -32,16 +30,15 @@ constexpr int32_t kShowAfterChange = 300;
 constexpr double kTickRestart = 0.03;
 constexpr int32_t kTickDelay = 2;
 constexpr double kTickPitchLow = 0.9, kTickPitchHigh = 1.1, kTickPitchDrop = 0.15;
-constexpr int32_t kPlayerCountersTickPriority = 0;
-constexpr int32_t kShellCurrency = 1, kPlayerCountersShellsWithChest = 2, kFirstDiveResource = 3,
-                  kFlaskCurrency = 7;
+constexpr int32_t kTickPriority = 0;
+constexpr int32_t kShellCurrency = 1, kShellsWithChest = 2, kFirstDiveResource = 3, kFlaskCurrency = 7;
 constexpr int32_t kDiveResources = 4;
 // Layout: the gap after the icon, row pitches (heads-up display, skill tree), a fading row's sink,
 // the skill-tree slide-in and bar, the difference's offsets.
-constexpr double kSep = 3, kPlayerCountersRowPitch = 16, kRowPitchSkillTree = 6, kSink = 4;
-constexpr double kSlideFrom = 20, kBarLeft = 5, kPlayerCountersBarWidth = 60, kHighlightSlide = 10;
+constexpr double kSep = 3, kRowPitch = 16, kRowPitchSkillTree = 6, kSink = 4;
+constexpr double kSlideFrom = 20, kBarLeft = 5, kBarWidth = 60, kHighlightSlide = 10;
 constexpr int32_t kSlideDelay = 30, kSlideStagger = 4;
-constexpr double kPlayerCountersSpringPull = 0.645, kPlayerCountersSpringDamping = 0.25;
+constexpr double kSpringPull = 0.645, kSpringDamping = 0.25;
 constexpr double kDiffGap = 6, kDiffColumn = 40, kDiffRise = 8;
 constexpr double kShown = 0.01;
 
@@ -96,7 +93,7 @@ void Tick(const Value& c, bool p_went_down) {
   if (f_audio_is_playing(playing) && f_audio_sound_get_track_position(playing) <= kTickRestart) return;
   if (global[v_collectable_tick_delay_sound] > 0) return;
   const Value pitch = f_random_range(kTickPitchLow, kTickPitchHigh) - (p_went_down ? kTickPitchDrop : 0);
-  c[v_collectable_tick_sound] = play_sound(snd_collectable_tick, kPlayerCountersTickPriority, pitch);
+  c[v_collectable_tick_sound] = play_sound(snd_collectable_tick, kTickPriority, pitch);
   global[v_collectable_tick_delay_sound] = kTickDelay;
 }
 
@@ -124,8 +121,7 @@ void SlideInRow(const Value& c, int32_t p_row) {
   const Value waited = c[v_delay_in_all];
   c[v_delay_in_all] = waited + 1;
   if (waited < kSlideDelay + kSlideStagger * p_row) return;
-  c[v_lerp_in_all_spd] = f_lerp(c[v_lerp_in_all_spd], (1 - c[v_lerp_in_all]) * kPlayerCountersSpringPull,
-                                kPlayerCountersSpringDamping);
+  c[v_lerp_in_all_spd] = f_lerp(c[v_lerp_in_all_spd], (1 - c[v_lerp_in_all]) * kSpringPull, kSpringDamping);
   c[v_lerp_in_all] += c[v_lerp_in_all_spd];
   if (f_abs(c[v_lerp_in_all] - 1) <= 0.01 && f_abs(c[v_lerp_in_all_spd]) <= 0.001) {
     c[v_lerp_in_all] = 1;
@@ -148,8 +144,8 @@ bool DrawRowBar(const Value& c, Row& r_row, const Value& p_highlight_lerp) {
       bool(mouse_gui(r_row.x - kBarLeft, r_row.y - bh / 2, r_row.x - kBarLeft + bw, r_row.y + bh / 2));
   if (c[v_type] == o_upgrade_area[v_skill_collectable_highlight])
     r_row.x += p_highlight_lerp * kHighlightSlide;
-  f_draw_sprite_ext(s_skill_collectable_bar, 0, r_row.x - kBarLeft, r_row.y, kPlayerCountersBarWidth / bw, 1,
-                    0, game::player::kWhite, f_min(r_row.alpha, 1));
+  f_draw_sprite_ext(s_skill_collectable_bar, 0, r_row.x - kBarLeft, r_row.y, kBarWidth / bw, 1, 0,
+                    game::player::kWhite, f_min(r_row.alpha, 1));
   return hovered;
 }
 
@@ -166,8 +162,7 @@ void DrawDifference(const Value& c, const Value& p_after, const Value& p_text_x,
   const bool loss = f_sign(d) == -1;
   const Value text = f_string(loss ? "{0}"_s : "+{0}"_s, dt);
   draw_text_outline(f_round(dx), f_floor(dy), text, c[v_last_value_xscl] * p_scale,
-                    c[v_last_value_yscl] * p_scale,
-                    loss ? kPlayerCountersLossColour : kPlayerCountersGainColour, undefined,
+                    c[v_last_value_yscl] * p_scale, loss ? kLossColour : kGainColour, undefined,
                     p_alpha * c[v_lerp_last_value]);
 }
 
@@ -195,10 +190,9 @@ Value CollectableCounter(const Value& p_type, const Value& p_show_at_all_times, 
                          {v_delay_in_all, 0}});
 }
 
-}  // namespace
-
 // collectables_add(type, show_at_all_times, is_available): a new counter appended to the player's.
-TSL_SCRIPT(anon_40_11_40_tsl_Object_par_player_Create_0, type, show_at_all_times, is_available) {
+TSL_SCRIPT_IN(game::player::counters, anon_40_11_40_tsl_Object_par_player_Create_0, type, show_at_all_times,
+              is_available) {
   Value counter = CollectableCounter(type, show_at_all_times, is_available);
   const Value letter =
       tsl::NewStruct({{v_xscl, 1}, {v_yscl, 1}, {v_delay_white, 0}, {v_timer_white, kLetterFlash}});
@@ -212,7 +206,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_par_player_Create_0, type, show_at_all_times
 }
 
 // collectables_step(): every counter's count, pops, tick and visibility for this frame.
-TSL_SCRIPT(anon_40_12_40_tsl_Object_par_player_Create_0) {
+TSL_SCRIPT_IN(game::player::counters, anon_40_12_40_tsl_Object_par_player_Create_0) {
   for (Value i = 0; i < self[v_collectables_n]; ++i) {
     const Value c = self[v_collectables][i];
     const Value amount = c[v_get_ref_value]();
@@ -234,7 +228,8 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_par_player_Create_0) {
 // collectables_draw(x, y, scale, alpha, in_skill_tree = false): the counters as a column of rows
 // from (x, y): icon, number and difference; in the skill tree only the currencies the shop shows,
 // on bars that slide in and highlight under the pointer.
-TSL_SCRIPT(anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha, in_skill_tree) {
+TSL_SCRIPT_IN(game::player::counters, anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha,
+              in_skill_tree) {
   const bool skill_tree = in_skill_tree.IsUndefined() ? false : bool(in_skill_tree);
   const Value sep = kSep * scale;
   const Value highlight_lerp = skill_tree ? o_upgrade_area[v_skill_collectable_highlight_lerp] : Value(0);
@@ -254,8 +249,7 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha, in_
         SlideInRow(c, n);
       }
       Row row{x - kSlideFrom * scale * (1 - la),
-              y + (kPlayerCountersRowPitch + kRowPitchSkillTree * int32_t(skill_tree)) * scale * n,
-              li * alpha * la};
+              y + (kRowPitch + kRowPitchSkillTree * int32_t(skill_tree)) * scale * n, li * alpha * la};
       row.y += kSink * scale * (1 - li);
       if (skill_tree && DrawRowBar(c, row, highlight_lerp)) hovered = c[v_type];
       const Value text = ShownText(c[v_value]);
@@ -282,9 +276,12 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha, in_
   });
 }
 
+}  // namespace game::player::counters
+
 namespace game::player {
 
 void CreateCounters(tsl::Holder& self) {
+  using namespace counters;
   const Value add = tsl::Method(tsl_Script_anon_40_11_40_tsl_Object_par_player_Create_0, self);
   self[v_collectables] = tsl::NewArray();
   self[v_collectables_n] = 0;
@@ -295,7 +292,7 @@ void CreateCounters(tsl::Holder& self) {
     return global[v_ocean_biome] == p_biome || global[v_last_biome_visited] == p_biome;
   };
   add(kShellCurrency, true, true);
-  add(kPlayerCountersShellsWithChest, false, true);
+  add(kShellsWithChest, false, true);
   for (int32_t biome = 0; biome < kDiveResources; ++biome)
     add(kFirstDiveResource + biome, biome_shown(biome), true);
   self[v_flask_collectable] =

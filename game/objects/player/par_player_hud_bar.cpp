@@ -12,19 +12,15 @@
 // map onto the banner only while they draw.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 #include "game/objects/player/Player_Hud.h"
 
-namespace {
-
-using game::player::kAlignCentre;
-using game::player::kAlignReset;
-using game::player::kBlack;
-using game::player::kWhite;
+namespace game::player::hud_bar {
 
 // Tools bar: margins, the step to the next slot, the selected lift, the bob and ring periods, the
 // ring's scale and pulse, the pops, the text height, the alpha range and the easing rates.
-constexpr double kPlayerHudBarMargin = 16, kSlotStepX = 16.0 / 3.0, kSlotStepY = 8;
+constexpr double kMargin = 16, kSlotStepX = 16.0 / 3.0, kSlotStepY = 8;
 constexpr double kLift = 3, kBobPeriod = 8, kRingPeriod = 6;
 constexpr double kRingScale = 1.2, kRingPulse = 0.02, kRingPop = 0.2, kToolPop = 0.4;
 constexpr double kTextAbove = 28;
@@ -34,11 +30,11 @@ constexpr int32_t kSlotShadow = 2;
 // Banner: height, sink, the white flash, the stay per character, the springs, the pop.
 constexpr int32_t kBannerTop = 32, kBannerSink = 6;
 constexpr int32_t kBannerStay = 120, kBannerStayPerCharacter = 4;
-constexpr double kPlayerHudBarSpringPull = 0.5, kPlayerHudBarSpringDamping = 0.2;
-constexpr double kPlayerHudBarPopX = 1.8, kPlayerHudBarPopY = 0.5;
+constexpr double kSpringPull = 0.5, kSpringDamping = 0.2;
+constexpr double kPopX = 1.8, kPopY = 0.5;
 constexpr int32_t kCameraFollowing = 2;
-constexpr int32_t kPlayerHudBarSoundPriority = 0;
-constexpr double kPlayerHudBarShown = 0.01;
+constexpr int32_t kSoundPriority = 0;
+constexpr double kShown = 0.01;
 // Sparkles: how many, their spread of headings, speeds, slowing and animation speeds.
 constexpr int32_t kSparklesMin = 24, kSparklesMax = 36;
 constexpr double kHeadingSpread = 2, kSpeedMin = 3, kSpeedMax = 4.5, kSparkleSlowing = 0.08;
@@ -88,9 +84,9 @@ Value BannerText(tsl::Holder& self) {
 // The banner's start: its stay, sound, pop, flash and sparkles bursting from its text.
 void StartBanner(tsl::Holder& self, const Value& p_text) {
   self[v_delay_title] = kBannerStay + kBannerStayPerCharacter * f_string_length(p_text);
-  play_sound(snd_title_in, kPlayerHudBarSoundPriority);
-  self[v_title_xscl] = kPlayerHudBarPopX;
-  self[v_title_yscl] = kPlayerHudBarPopY;
+  play_sound(snd_title_in, kSoundPriority);
+  self[v_title_xscl] = kPopX;
+  self[v_title_yscl] = kPopY;
   self[v_title_delay_white] = self[v_title_timer_white] * 2;
   self[v_title_state] = "idle"_s;
   self[v_title_lerp] = 1;
@@ -119,8 +115,7 @@ void StartBanner(tsl::Holder& self, const Value& p_text) {
 
 // One spring of the banner's text scale.
 void Spring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
-  self[p_speed] =
-      f_lerp(self[p_speed], (1 - self[p_scale]) * kPlayerHudBarSpringPull, kPlayerHudBarSpringDamping);
+  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kSpringPull, kSpringDamping);
   self[p_scale] += self[p_speed];
 }
 
@@ -137,7 +132,7 @@ void AnimateBanner(tsl::Holder& self, const Value& p_text) {
     const Value waited = self[v_delay_title];
     self[v_delay_title] = waited - 1;
     if (waited <= 0) {
-      play_sound(snd_title_out, kPlayerHudBarSoundPriority);
+      play_sound(snd_title_out, kSoundPriority);
       self[v_title_state] = "out"_s;
     }
   } else if (state == "out"_s) {
@@ -149,10 +144,8 @@ void AnimateBanner(tsl::Holder& self, const Value& p_text) {
   }
 }
 
-}  // namespace
-
 // A sparkle's begin_draw: its banner-relative place kept, and moved onto the banner, scaled with it.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Draw_74) {
+TSL_SCRIPT_IN(game::player::hud_bar, anon_40_1_40_tsl_Object_par_player_Draw_74) {
   self[v_old_x] = self[v_x];
   self[v_old_y] = self[v_y];
   Value title_x = 0, title_y = 0, title_scale = 1;
@@ -168,18 +161,21 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Draw_74) {
 }
 
 // A sparkle's end_draw: back to its banner-relative place.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_player_Draw_74) {
+TSL_SCRIPT_IN(game::player::hud_bar, anon_40_2_40_tsl_Object_par_player_Draw_74) {
   self[v_x] = self[v_old_x];
   self[v_y] = self[v_old_y];
 }
 
+}  // namespace game::player::hud_bar
+
 namespace game::player {
 
 void DrawToolsBar(tsl::Holder& self) {
+  using namespace hud_bar;
   const Value ws = f_sprite_get_width(s_hud_tool_slot);
   const Value hs = f_sprite_get_height(s_hud_tool_slot);
-  Value f = global[v_ui_width] - kPlayerHudBarMargin - ws / 2;
-  Value e = global[v_ui_height] - kPlayerHudBarMargin - hs / 2;
+  Value f = global[v_ui_width] - kMargin - ws / 2;
+  Value e = global[v_ui_height] - kMargin - hs / 2;
   for (Value i = self[v_tools_n] - 1; i >= 0; --i) {
     const bool selected = self[v_tool_index] == i;
     const Value lerp_ui = self[v_lerp_ui];
@@ -197,13 +193,14 @@ void DrawToolsBar(tsl::Holder& self) {
 }
 
 void DrawTitleBanner(tsl::Holder& self) {
+  using namespace hud_bar;
   const Value text = BannerText(self);
   self[v_title_scale] = 1;
   self[v_title_x] = global[v_ui_width] / 2;
   self[v_title_y] =
       kBannerTop * self[v_title_scale] + kBannerSink * self[v_title_scale] * (1 - self[v_title_lerp]);
   if (!global[v_pause] && self[v_state] != "dead"_s && self[v_state] != "leave"_s) AnimateBanner(self, text);
-  if (text == ""_s || !(self[v_title_lerp] > kPlayerHudBarShown)) return;
+  if (text == ""_s || !(self[v_title_lerp] > kShown)) return;
   const Value font = f_draw_get_font();
   const Value q = self[v_title_lerp] * self[v_lerp_ui];
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
@@ -213,7 +210,7 @@ void DrawTitleBanner(tsl::Holder& self) {
   const Value ys = self[v_title_scale] * self[v_title_yscl];
   draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, undefined, undefined, q);
   const Value w = self[v_title_delay_white] / self[v_title_timer_white];
-  if (w > kPlayerHudBarShown)
+  if (w > kShown)
     draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, kWhite, kWhite, w * q, undefined,
                       kWhite);
   f_draw_set_halign(kAlignReset);

@@ -12,10 +12,10 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
 
-namespace {
+namespace game::player::interface {
 
 // The slide-in spring's pull and damping, the base delay and the stagger between elements.
-constexpr double kPlayerInterfaceSpring = 0.5;
+constexpr double kSpring = 0.5;
 constexpr double kDamping = 0.2;
 constexpr int32_t kBaseDelay = 90;
 constexpr int32_t kStagger = 6;
@@ -38,8 +38,8 @@ constexpr int32_t kInventorySoundPriority = 0;
 constexpr double kNewFishPop = 1.4;
 constexpr double kNewFishEase = 0.2;
 // The rescue bubble's texture drift per step.
-constexpr double kPlayerInterfaceTextureDrift = 0.2;
-constexpr double kPlayerInterfaceTextureTurn = 4;
+constexpr double kTextureDrift = 0.2;
+constexpr double kTextureTurn = 4;
 
 // One element's shake: a random offset within its amount, or all at rest.
 void Shake(tsl::Holder& self, const tsl::Variable& p_amount, const tsl::Variable& p_x,
@@ -70,8 +70,7 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
     self[p_element.delay] += 1;
     return;
   }
-  self[p_element.speed] =
-      f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kPlayerInterfaceSpring, kDamping);
+  self[p_element.speed] = f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kSpring, kDamping);
   self[p_element.lerp] += self[p_element.speed];
   if (self[p_element.play_sound] && self[v_lerp_ui] > kPopInAudible) {
     f_audio_stop_sound(snd_ui_element_pop);
@@ -144,11 +143,12 @@ void CountNewFish(tsl::Holder& self, bool p_on_show) {
     self[v_new_fish_bubble_lerp_in] = f_lerp(in, 1, 0.2);
 }
 
-}  // namespace
+}  // namespace game::player::interface
 
 namespace game::player {
 
 void KeepInventory(tsl::Holder& self) {
+  using namespace interface;
   self[v_lerp_collectables] = f_lerp(self[v_lerp_collectables], 1, 0.2 * self[v_lerp_icon_element]);
   self[v_collectables_step]();
   self[v_new_fish_bubble_xscl] = f_lerp(self[v_new_fish_bubble_xscl], 1, kNewFishEase);
@@ -172,6 +172,7 @@ void KeepInventory(tsl::Holder& self) {
 }
 
 void FadeInterface(tsl::Holder& self, bool p_hint) {
+  using namespace interface;
   bool hint = p_hint;
   tsl::With(par_interactable, [&] { hint = hint || bool(self[v_is_selected]); });
   const Value h = self[v_lerp_int_hint];
@@ -186,13 +187,14 @@ void FadeInterface(tsl::Holder& self, bool p_hint) {
   const Value ui = self[v_lerp_ui];
   self[v_lerp_ui] = shown ? f_lerp(ui, 1, 0.01 + 0.5 * ui) : f_lerp(ui, 0, 0.3);
   if (!self[v_do_draw_bubble]) return;
-  self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
-  self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
+  self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kTextureDrift;
+  self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kTextureDrift;
   self[v_bubble_texture_time] +=
-      kPlayerInterfaceTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
+      kTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
 }
 
 void SlideInInterface(tsl::Holder& self) {
+  using namespace interface;
   if (!self[v_can_use_ui] || self[v_is_tired] || self[v_state] == "sleep"_s) return;
   Shake(self, v_shake_icon_amount, v_shake_icon_x, v_shake_icon_y);
   Shake(self, v_shake_bubble_amount, v_shake_bubble_x, v_shake_bubble_y);

@@ -6,11 +6,11 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
 
-namespace {
+namespace game::player::land {
 
-// A tired player walks at this share of its walking speed; the top speed eases at kPlayerLandSpeedEase.
+// A tired player walks at this share of its walking speed; the top speed eases at kSpeedEase.
 constexpr double kTiredShare = 0.4;
-constexpr double kPlayerLandSpeedEase = 0.2;
+constexpr double kSpeedEase = 0.2;
 // The air bonus: its most, and how fast it builds in the air and fades on the ground.
 constexpr double kAirBonus = 0.4;
 constexpr double kAirBonusGain = 0.2;
@@ -28,8 +28,8 @@ constexpr double kDustSpread = 80;
 constexpr double kDustJitter = 10;
 constexpr double kDustLean = 50;
 // The landing sound's priority and pitch spread.
-constexpr int32_t kPlayerLandSoundPriority = 2;
-constexpr double kPlayerLandPitchSpread = 0.1;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 constexpr double kDustNarrowing = 0.6666666666666666;
 
 // The whole part of a speed with the carried fraction, the new fraction kept in p_frac.
@@ -48,18 +48,16 @@ Value TargetSpeed(tsl::Holder& self) {
   return f_sign(c) * k * input[v_move_force] * self[v_vel];
 }
 
-}  // namespace
-
 // The landing: the next footstep soon, the vertical speed stopped, a squash, and dust fanning up,
 // narrower and leaning away from the run the faster the player runs.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Step_0) {
+TSL_SCRIPT_IN(game::player::land, anon_40_1_40_tsl_Object_par_player_Step_0) {
   self[v_delay_step_sound] = self[v_timer_step_sound] / kLandStepSoon;
   self[v_delay_step_vfx] = self[v_timer_step_vfx] / kLandStepSoon;
   self[v_yspeed] = 0;
   self[v_yspeed_frac] = 0;
   self[v_is_on_floor] = true;
   self[v_spring_squish](kLandSquash, 1 / kLandSquash);
-  play_sound_at(self[v_x], self[v_y], snd_player_land, kPlayerLandSoundPriority, 1, kPlayerLandPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_land, kSoundPriority, 1, kPitchSpread);
   const Value n = f_irandom_range(6, 7);
   const Value r = self[v_velh] / self[v_walk_speed];
   const Value f = 1 - f_abs(r) * kDustNarrowing;
@@ -76,18 +74,20 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Step_0) {
   self[v_state] = "idle"_s;
 }
 
+}  // namespace game::player::land
+
 namespace game::player {
 
 Value MoveOnLand(tsl::Holder& self, const Gates& p_gates) {
+  using namespace land;
   const Value input = self[v_input];
   const Value m = input[v_move_force];
   self[v_vel] = self[v_is_tired] ? self[v_walk_speed] * kTiredShare
-                                 : f_lerp(self[v_vel], self[v_walk_speed], kPlayerLandSpeedEase);
+                                 : f_lerp(self[v_vel], self[v_walk_speed], kSpeedEase);
   self[v_vel_bonus] = self[v_is_on_floor] ? f_lerp(self[v_vel_bonus], 0, kAirBonusLoss)
                                           : f_lerp(self[v_vel_bonus], kAirBonus, kAirBonusGain);
   const Value t = TargetSpeed(self);
-  const Value ease =
-      self[v_is_on_floor] ? Value(kPlayerLandSpeedEase) : kPlayerLandSpeedEase * self[v_air_friction];
+  const Value ease = self[v_is_on_floor] ? Value(kSpeedEase) : kSpeedEase * self[v_air_friction];
   self[v_velh] = f_lerp(self[v_velh], t, ease) * (self[v_is_moving] ? 1 : 0);
   if (self[v_state] == "move"_s) self[v_imagespeed] = f_lerp(kWalkAnimSlow, 1, m);
   if (f_sign(t) != 0 && p_gates.may_move) self[v_sidex] = f_sign(t);

@@ -10,7 +10,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
 
-namespace {
+namespace game::player::states {
 
 // The squash of leaving a crouch or waking up, and the pop of the rescue bubble.
 constexpr double kRiseSquash = 1.2;
@@ -21,7 +21,7 @@ constexpr int32_t kAfterCutscene = 120;
 constexpr double kSwimVfxPeriod = 10;
 constexpr double kSwimIdleProgress = 0.8;
 constexpr int32_t kSwimBehind = 12;
-constexpr int32_t kPlayerStatesBehind = 50;
+constexpr int32_t kBehind = 50;
 // The trip to the submarine: the wait in the bubble, the top speed and its trail.
 constexpr int32_t kBubbleWait = 30;
 constexpr double kTripSpeed = 16;
@@ -32,8 +32,8 @@ constexpr int32_t kTripTrailAbove = 8;
 constexpr double kTripPopPeriod = 20;
 // The diver's sounds: one priority; the strokes quiet; the travel bubbling's pitch from slow to
 // fast, its growth a step, and the pops rising with it.
-constexpr int32_t kPlayerStatesSoundPriority = 2;
-constexpr double kStrokePitchSpread = 0.05, kPlayerStatesStrokeVolume = 0.075;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kStrokePitchSpread = 0.05, kStrokeVolume = 0.075;
 constexpr double kCrouchPitchSpread = 0.05;
 // The snore: heard once an animation cycle of a sleeping sprite, from this frame on (the ground's
 // sprite snores earlier than the hammock's).
@@ -84,7 +84,7 @@ void Swim(tsl::Holder& self) {
       if (self[v_play_swim_sound])
         play_sound_at(self[v_x], self[v_y],
                       f_choose(snd_swim_stroke_1, snd_swim_stroke_2, snd_swim_stroke_3, snd_swim_stroke_4),
-                      kPlayerStatesSoundPriority, 1, kStrokePitchSpread, false, kPlayerStatesStrokeVolume);
+                      kSoundPriority, 1, kStrokePitchSpread, false, kStrokeVolume);
       self[v_play_swim_sound] = false;
     } else {
       self[v_play_swim_sound] = true;
@@ -94,7 +94,7 @@ void Swim(tsl::Holder& self) {
     } else {
       const Value px = self[v_x] - kSwimBehind * self[v_sidex] + self[v_velh] + f_choose(-1, 1) * f_random(4);
       const Value py = self[v_y] + 1 + self[v_velv] - f_random(4);
-      const Value system = create_part_system(px, py, self[v_depth] + kPlayerStatesBehind, ps_swim_bubbles);
+      const Value system = create_part_system(px, py, self[v_depth] + kBehind, ps_swim_bubbles);
       f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
       self[v_delay_swim_vfx] = 0;
     }
@@ -160,7 +160,7 @@ void Crouch(tsl::Holder& self) {
   if (self[v_sprite_index] != PlayerStatesSprite(self, v_crouch_ground)) {
     self[v_sprite_index] = PlayerStatesSprite(self, v_crouch_ground);
     f_audio_stop_sound(snd_player_hurt);
-    play_sound_at(self[v_x], self[v_y], snd_player_crouch, kPlayerStatesSoundPriority, 1, kCrouchPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_player_crouch, kSoundPriority, 1, kCrouchPitchSpread);
   }
   if (self[v_sprite_index] != previous) {
     self[v_image_index] = 0;
@@ -194,7 +194,7 @@ void Jump(tsl::Holder& self) {
 // A gesture's sound, started afresh.
 void GestureSound(tsl::Holder& self, const Value& p_sound) {
   f_audio_stop_sound(p_sound);
-  play_sound_at(self[v_x], self[v_y], p_sound, kPlayerStatesSoundPriority, 1, kGesturePitchSpread);
+  play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, 1, kGesturePitchSpread);
 }
 
 // Waving to the turtles: played to its end, then every turtle close by answers.
@@ -265,7 +265,7 @@ void Hurt(tsl::Holder& self) {
 // and faster up to a cap.
 void TravelBubbling(tsl::Holder& self) {
   if (!f_audio_is_playing(self[v_bubble_move_sound]))
-    self[v_bubble_move_sound] = play_sound(snd_bubble_move, kPlayerStatesSoundPriority);
+    self[v_bubble_move_sound] = play_sound(snd_bubble_move, kSoundPriority);
   if (!f_audio_is_playing(self[v_bubble_move_sound])) return;
   f_audio_sound_gain(self[v_bubble_move_sound], sound_get_volume(self[v_lerp_submarine]), 0);
   f_audio_sound_pitch(self[v_bubble_move_sound],
@@ -297,7 +297,7 @@ void TravelToSubmarine(tsl::Holder& self) {
   } else {
     const Value tx = px + f_choose(-1, 1) * f_random(kTripTrailSpread);
     const Value ty = py + f_choose(-1, 1) * f_random(kTripTrailSpread) - kTripTrailAbove;
-    const Value system = create_part_system(tx, ty, self[v_depth] + kPlayerStatesBehind, ps_travel_bubbles);
+    const Value system = create_part_system(tx, ty, self[v_depth] + kBehind, ps_travel_bubbles);
     f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
     self[v_delay_swim_vfx] = 0;
   }
@@ -305,7 +305,7 @@ void TravelToSubmarine(tsl::Holder& self) {
   if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
     self[v_delay_step_sound] += 1;
   } else {
-    play_sound_at(self[v_x], self[v_y], snd_player_bubble_pop, kPlayerStatesSoundPriority,
+    play_sound_at(self[v_x], self[v_y], snd_player_bubble_pop, kSoundPriority,
                   1 + kPopPitchRise * self[v_bubble_move_sound_lerp], kPopPitchSpread);
     self[v_delay_step_sound] = 0;
   }
@@ -339,7 +339,7 @@ void Dead(tsl::Holder& self) {
     self[v_image_index] = self[v_image_number] - 1;
     if (!self[v_do_draw_bubble]) {
       self[v_do_draw_bubble] = true;
-      play_sound(snd_player_bubble, kPlayerStatesSoundPriority);
+      play_sound(snd_player_bubble, kSoundPriority);
       self[v_springxscale] = kBubblePop;
       self[v_springyscale] = 1 / self[v_springxscale];
     }
@@ -391,7 +391,7 @@ constexpr Behaviour kBehaviours[] = {{"carry", Carry},
                                      {"dead", Dead},
                                      {"leave", Leave}};
 
-}  // namespace
+}  // namespace game::player::states
 
 namespace game::player {
 
@@ -426,6 +426,7 @@ bool StartGestures(tsl::Holder& self) {
 }
 
 void Snore(tsl::Holder& self) {
+  using namespace states;
   const Value sprite = self[v_sprite_index];
   const bool on_ground = sprite == PlayerStatesSprite(self, v_ground_sleep);
   // The hammock's two sleeping sprites join the set only once a hammock has handed them over: a
@@ -439,12 +440,13 @@ void Snore(tsl::Holder& self) {
     return;
   }
   if (!self[v_play_sleep_sound]) return;
-  play_sound_at(self[v_x], self[v_y], snd_player_snore, kPlayerStatesSoundPriority, undefined,
-                kSnorePitchSpread, undefined, kSnoreVolume);
+  play_sound_at(self[v_x], self[v_y], snd_player_snore, kSoundPriority, undefined, kSnorePitchSpread,
+                undefined, kSnoreVolume);
   self[v_play_sleep_sound] = false;
 }
 
 void RunState(tsl::Holder& p_self) {
+  using namespace states;
   const Value state = p_self[v_state];
   for (const Behaviour& behaviour : kBehaviours)
     if (state == Value(behaviour.state)) {

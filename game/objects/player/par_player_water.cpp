@@ -6,12 +6,12 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
 
-namespace {
+namespace game::player::water {
 
 // The breath bubbles: their period at rest and the extra while swimming.
 constexpr int32_t kBreathPeriod = 30;
 constexpr int32_t kBreathMoving = 20;
-constexpr int32_t kPlayerWaterBreathDepth = 5;
+constexpr int32_t kBreathDepth = 5;
 // The warning's scale above the lost share, and how fast its clock runs.
 constexpr double kWarnBase = 0.25;
 constexpr double kWarnClock = 3;
@@ -150,11 +150,12 @@ void SwitchTools(tsl::Holder& self) {
   }
 }
 
-}  // namespace
+}  // namespace game::player::water
 
 namespace game::player {
 
 void CreateTools(tsl::Holder& self) {
+  using namespace water;
   if (!self[v_create_tools]) return;
   for (int32_t i = 0; self[v_tools_n] > i; ++i) {
     const Value holder = self[v_tools][i];
@@ -169,6 +170,7 @@ void CreateTools(tsl::Holder& self) {
 }
 
 void Breathe(tsl::Holder& self) {
+  using namespace water;
   if (!global[v_is_simulating] && !global[v_transitioning] && !global[v_interactable_ui]) DrainOxygen(self);
   Warn(self);
   if (self[v_state] == "dead"_s) return;
@@ -176,12 +178,13 @@ void Breathe(tsl::Holder& self) {
   self[v_delay_breath_vfx] = breath + 1;
   if (breath < kBreathPeriod + kBreathMoving * (self[v_is_moving] ? 1 : 0)) return;
   create_part_system(self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex],
-                     self[v_y] - 3 + f_random_range(-1, 1),
-                     self[v_depth] + kPlayerWaterBreathDepth * f_choose(-1, 1), ps_breath_bubbles);
+                     self[v_y] - 3 + f_random_range(-1, 1), self[v_depth] + kBreathDepth * f_choose(-1, 1),
+                     ps_breath_bubbles);
   self[v_delay_breath_vfx] = f_irandom_range(-10, 0);
 }
 
 Value Swim(tsl::Holder& self, const Gates& p_gates) {
+  using namespace water;
   if (self[v_state] == "dead"_s) return 0;
   const Value m = self[v_input][v_move_force];
   self[v_vel] = self[v_swim_speed] * (1 + self[v_total_bonus_player_movement_speed]);
@@ -204,6 +207,7 @@ Value Swim(tsl::Holder& self, const Gates& p_gates) {
 }
 
 void HandleTools(tsl::Holder& self) {
+  using namespace water;
   for (int32_t i = 0; self[v_tools_n] > i; ++i) {
     const Value holder = self[v_tools][i];
     const Value get_available = holder[v_get_available];

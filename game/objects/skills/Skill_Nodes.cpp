@@ -11,7 +11,7 @@
 
 namespace game::skills {
 
-namespace {
+namespace skill_nodes {
 
 // Prices above this are 64-bit integers in a node's struct.
 constexpr double kLargestRealPrice = 2147483647;
@@ -129,7 +129,7 @@ Value DescribePair(const Node& p_node, const Value& p_skill, const Value& p_play
   }
 }
 
-}  // namespace
+}  // namespace skill_nodes
 
 Value ReadStat(const Node& p_node, const Value& p_player) {
   return p_node.owner == Owner::Global ? Value(global[*p_node.stat]) : Value(p_player[*p_node.stat]);
@@ -153,6 +153,7 @@ Value Described(const Value& p_skill, const Value& p_stat, const Value& p_mode) 
 }
 
 const Node* FindNode(std::string_view p_name) {
+  using namespace skill_nodes;
   const auto& index = Index();
   const auto found = index.find(p_name);
   return found == index.end() ? nullptr : found->second;
@@ -163,6 +164,7 @@ std::array<std::span<const Node>, 4> AllNodes() {
 }
 
 void BuildNode(tsl::Holder& self) {
+  using namespace skill_nodes;
   const Value name = f_object_get_name(self[v_object_index]);
   const Node* node = FindNode(name.Text());
   if (!node) tsl::Throw(f_string("no skill node is named {0}"_s, name));
@@ -223,6 +225,7 @@ void Act(const Node& p_node, const Value& p_skill, const Value& p_player, const 
 // The description of every text: "" for the empty one whatever the mode, the special one its own,
 // the others undefined for a mode other than -1, 0 and 1.
 Value Describe(const Node& p_node, const Value& p_skill, const Value& p_player, const Value& p_mode) {
+  using namespace skill_nodes;
   if (p_node.text == Text::Empty) return ""_s;
   if (p_node.text == Text::OwnText) return p_node.hooks->describe(p_node, p_skill, p_player, p_mode);
   if (!IsMode(p_mode)) return undefined;
@@ -242,14 +245,18 @@ Value Describe(const Node& p_node, const Value& p_skill, const Value& p_player, 
 
 }  // namespace game::skills
 
+namespace game::skills::skill_nodes {
+
 // action(player, level): the node's whole effect for `level` levels.
-TSL_SCRIPT(skill_node_action, player, level) {
+TSL_SCRIPT_IN(game::skills::skill_nodes, skill_node_action, player, level) {
   const Value skill(self);
   game::skills::Act(game::skills::RowOf(skill), skill, player, level);
 }
 
 // get_variables_information(player, mode): the node's texts for the tree screen.
-TSL_SCRIPT(skill_node_information, player, mode)->Value {
+TSL_SCRIPT_IN(game::skills::skill_nodes, skill_node_information, player, mode)->Value {
   const Value skill(self);
   return game::skills::Describe(game::skills::RowOf(skill), skill, player, mode);
 }
+
+}  // namespace game::skills::skill_nodes

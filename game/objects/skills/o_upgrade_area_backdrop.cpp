@@ -5,25 +5,19 @@
 // frame that closes in as the screen opens.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::skills::upgrade_area_backdrop {
 
-using game::skills::ScreenFrame;
-using game::skills::SetTexel;
-using game::skills::SetUniform;
-using game::skills::SetUvs;
-
-constexpr int32_t kUpgradeAreaBackdropWhite = 0xFFFFFF, kUpgradeAreaBackdropBlack = 0;
 constexpr int32_t kFrontColour = 0x1C0003, kShadowColour = 0x370218;
-constexpr int32_t kUpgradeAreaBackdropBlendNormal = 0, kUpgradeAreaBackdropBlendAdd = 1, kBlendSubtract = 3;
 constexpr double kBackdropTimeDivisor = 4;
 constexpr double kEdgeIntensityClosed = 1.5, kEdgeIntensityOpen = 0.1;
-constexpr double kShadowInset = 32, kUpgradeAreaBackdropShadowAlpha = 0.6;
+constexpr double kShadowInset = 32, kShadowAlpha = 0.6;
 // The foreground layers' rest margins, how much wider they start, and their clocks.
 constexpr double kFrontMargin = 0, kBackMargin = 40, kClosingMargin = 60;
 constexpr double kFrontTimeDivisor = 3, kBackTimeDivisor = 12, kBackTimePhase = 160;
-constexpr double kUpgradeAreaBackdropQuarterTurn = 90;
+constexpr double kQuarterTurn = 90;
 
 struct Area {
   Value x, y, w, h;
@@ -32,7 +26,7 @@ struct Area {
 void DrawBackdropTexture(tsl::Holder& self, const Area& p_area, const ScreenFrame& p_frame) {
   f_gpu_set_blendmode(kBlendSubtract);
   f_draw_rectangle(p_area.x, p_area.y, p_area.x + p_area.w - 1, p_area.y + p_area.h - 1, false);
-  f_gpu_set_blendmode(kUpgradeAreaBackdropBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
   if (self[v_lerp_ui_surface] < 1) game::skills::WriteColour();
   const Value shader = sh_skill_backdrop;
   f_shader_set(shader);
@@ -42,7 +36,7 @@ void DrawBackdropTexture(tsl::Holder& self, const Area& p_area, const ScreenFram
   SetUniform(shader, "u_offset", p_frame.dx, p_frame.dy);
   f_draw_sprite_ext(s_skill_tree_backdrop, 0, p_area.x, p_area.y,
                     p_area.w / f_sprite_get_width(s_skill_tree_backdrop),
-                    p_area.h / f_sprite_get_height(s_skill_tree_backdrop), 0, kUpgradeAreaBackdropWhite, 1);
+                    p_area.h / f_sprite_get_height(s_skill_tree_backdrop), 0, kWhite, 1);
   f_shader_reset();
 }
 
@@ -64,12 +58,12 @@ void DrawOpeningEdge(tsl::Holder& self, const Area& p_area, const ScreenFrame& p
   SetTexel(shader, s_skill_tree_edge);
   SetUvs(shader, "u_uv", s_skill_tree_edge);
   SetUniform(shader, "u_is_mask", 1);
-  f_draw_sprite_ext(s_skill_tree_edge, 0, p_area.x, ey, xscale, 1, 0, kUpgradeAreaBackdropWhite, 1);
+  f_draw_sprite_ext(s_skill_tree_edge, 0, p_area.x, ey, xscale, 1, 0, kWhite, 1);
   game::skills::WriteAll();
-  f_gpu_set_blendmode(kUpgradeAreaBackdropBlendAdd);
+  f_gpu_set_blendmode(kBlendAdd);
   SetUniform(shader, "u_is_mask", 0);
-  f_draw_sprite_ext(s_skill_tree_edge, 0, p_area.x, ey, xscale, 1, 0, kUpgradeAreaBackdropWhite, 1);
-  f_gpu_set_blendmode(kUpgradeAreaBackdropBlendNormal);
+  f_draw_sprite_ext(s_skill_tree_edge, 0, p_area.x, ey, xscale, 1, 0, kWhite, 1);
+  f_gpu_set_blendmode(kBlendNormal);
   f_shader_reset();
 }
 
@@ -78,14 +72,14 @@ void DrawShadowAndBorder(tsl::Holder& self, const Area& p_area) {
   f_draw_sprite_ext(s_vignette, 0, p_area.x + kShadowInset, p_area.y - kShadowInset,
                     (p_area.w - 2 * kShadowInset) / f_sprite_get_width(s_vignette),
                     (p_area.h + 2 * kShadowInset) / f_sprite_get_height(s_vignette), 0, kShadowColour,
-                    kUpgradeAreaBackdropShadowAlpha);
+                    kShadowAlpha);
   game::skills::WriteAll();
   const Value xscale = (self[v_border_w_offset] + p_area.w) / self[v_border_w];
   const Value yscale = (self[v_border_h_offset] + p_area.h) / self[v_border_h];
   f_draw_sprite_ext(self[v_border], 0, p_area.x - self[v_border_w_offset] / 2,
-                    p_area.y - self[v_border_h_offset] / 2, xscale, yscale, 0, kUpgradeAreaBackdropBlack, 1);
+                    p_area.y - self[v_border_h_offset] / 2, xscale, yscale, 0, kBlack, 1);
   f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2, xscale,
-                    yscale, 0, kUpgradeAreaBackdropBlack, 1);
+                    yscale, 0, kBlack, 1);
 }
 
 // One foreground layer: the frame around the area enlarged by the margin, and again turned a
@@ -96,8 +90,8 @@ void DrawForegroundLayer(tsl::Holder& self, const Area& p_area, const Value& p_m
   f_draw_sprite_ext(self[v_fg], 0, fx, fy, (p_area.w + p_margin) / self[v_fg_w],
                     (p_area.h + p_margin) / self[v_fg_h], 0, p_colour, 1);
   f_draw_sprite_ext(self[v_fg], 0, fx, fy + p_area.h - 2 * (fy - p_area.y),
-                    (p_area.h + p_margin) / self[v_fg_w], (p_area.w + p_margin) / self[v_fg_h],
-                    kUpgradeAreaBackdropQuarterTurn, p_colour, 1);
+                    (p_area.h + p_margin) / self[v_fg_w], (p_area.w + p_margin) / self[v_fg_h], kQuarterTurn,
+                    p_colour, 1);
 }
 
 void DrawForeground(tsl::Holder& self, const Area& p_area) {
@@ -110,16 +104,17 @@ void DrawForeground(tsl::Holder& self, const Area& p_area) {
                       kFrontColour);
   SetUniform(shader, "u_time", global[v_current_time] / kBackTimeDivisor + kBackTimePhase);
   DrawForegroundLayer(self, p_area, kBackMargin + kClosingMargin * (1 - self[v_lerp_foreground_back]),
-                      kUpgradeAreaBackdropBlack);
+                      kBlack);
   f_shader_reset();
   game::skills::WriteAll();
 }
 
-}  // namespace
+}  // namespace game::skills::upgrade_area_backdrop
 
 namespace game::skills {
 
 void DrawBackdrop(tsl::Holder& self, const ScreenFrame& p_frame) {
+  using namespace upgrade_area_backdrop;
   const Area area{p_frame.w / 2 - p_frame.dx - self[v_bg_area_w] / 2,
                   p_frame.h / 2 - p_frame.dy - self[v_bg_area_h] / 2, self[v_bg_area_w], self[v_bg_area_h]};
   DrawBackdropTexture(self, area, p_frame);

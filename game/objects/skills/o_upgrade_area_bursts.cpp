@@ -8,11 +8,11 @@
 #include "game/Game_Names.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::skills::upgrade_area_bursts {
 
-constexpr int32_t kCyan = 0xFFFA00, kUpgradeAreaBurstsGreen = 0x22FF00;
+constexpr int32_t kCyan = 0xFFFA00, kGreen = 0x22FF00;
 // The spring that brings a stretched particle back to scale 1.
-constexpr double kUpgradeAreaBurstsSpringPull = 0.75, kUpgradeAreaBurstsSpringEase = 0.3, kStretch = 1.8;
+constexpr double kSpringPull = 0.75, kSpringEase = 0.3, kStretch = 1.8;
 // The hue clock of colour-cycling particles, in milliseconds per hue step.
 constexpr double kHueClock = 4;
 // Sparks: their distance from the anchor on each axis, animation, speed and slowing.
@@ -40,7 +40,7 @@ constexpr int32_t kCardFlash = 16;
 constexpr int32_t kBubbleSpread = 60;
 constexpr double kBubbleTop = 10, kBubbleBottom = 30, kBubbleSlowest = 0.3, kBubbleFastest = 0.35;
 constexpr double kBubbleFaintest = 0.2, kBubbleStrongest = 0.8, kBubbleGone = -50, kBubbleWaitShare = 0.4;
-constexpr double kUpgradeAreaBurstsUp = 90;
+constexpr double kUp = 90;
 constexpr int32_t kSparkEvery = 16;
 
 Value NewParticle(const Value& p_x, const Value& p_y) {
@@ -60,11 +60,9 @@ void UpgradeAreaBurstsBind(const Value& p_particle, script::CompiledFunction p_s
 
 void SpringScale(tsl::Holder& self) {
   self[v_image_xscale_spd] =
-      f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kUpgradeAreaBurstsSpringPull,
-             kUpgradeAreaBurstsSpringEase);
+      f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kSpringPull, kSpringEase);
   self[v_image_yscale_spd] =
-      f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kUpgradeAreaBurstsSpringPull,
-             kUpgradeAreaBurstsSpringEase);
+      f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kSpringPull, kSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
   self[v_image_yscale] += self[v_image_yscale_spd];
 }
@@ -97,20 +95,18 @@ Value NewSpark(script::CompiledFunction p_step) {
   return spark;
 }
 
-}  // namespace
-
 // Spring scale: the stretched particle wobbles back to scale 1.
-TSL_SCRIPT(anon_40_18_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_18_40_tsl_Object_o_upgrade_area_Create_0) {
   SpringScale(self);
 }
 
 // Colour cycle: a colourful particle turns through the hues from its own offset.
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_19_40_tsl_Object_o_upgrade_area_Create_0) {
   ColourCycle(self);
 }
 
 // Falling: the colour cycle, a growing fall, and the end once its time has run out.
-TSL_SCRIPT(anon_40_20_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_20_40_tsl_Object_o_upgrade_area_Create_0) {
   ColourCycle(self);
   self[v_grav] += kCrumbGravity;
   self[v_y] += self[v_grav];
@@ -120,7 +116,7 @@ TSL_SCRIPT(anon_40_20_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // Rising: the particle drifts up, slowing, and springs back to scale 1.
-TSL_SCRIPT(anon_40_21_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_21_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_x] += self[v_velh];
   self[v_y] += f_min(self[v_velv] + self[v_gravspeed], kFallCap);
   self[v_velh] = f_lerp(self[v_velh], 0, self[v_desacelec]);
@@ -129,24 +125,28 @@ TSL_SCRIPT(anon_40_21_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // The rainbow and sparkle sparks: a hue of their own, shown from their first step, springing.
-TSL_SCRIPT(anon_40_22_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_22_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_image_blend] = CycledHue(self);
   self[v_image_alpha] = 1;
   SpringScale(self);
 }
 
 // A bubble ends once it has risen above the bar.
-TSL_SCRIPT(anon_40_23_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_bursts, anon_40_23_40_tsl_Object_o_upgrade_area_Create_0) {
   if (self[v_y] <= kBubbleGone) f_instance_destroy();
 }
+
+}  // namespace game::skills::upgrade_area_bursts
 
 namespace game::skills {
 
 Value NewColourSpark() {
+  using namespace upgrade_area_bursts;
   return NewSpark(tsl_Script_anon_40_22_40_tsl_Object_o_upgrade_area_Create_0);
 }
 
 void MaxLevelSparkles(const Value& p_holder) {
+  using namespace upgrade_area_bursts;
   Value delay = 0;
   for (int32_t i = 0; i < kMaxSparkles; ++i) {
     const Value x = f_random_range(kSparkNearest, kSparkFarthest) * f_choose(-1, 1);
@@ -170,6 +170,7 @@ void MaxLevelSparkles(const Value& p_holder) {
 }
 
 void NodeBurst(const Value& p_holder, double p_colour_factor) {
+  using namespace upgrade_area_bursts;
   const bool colourful = p_colour_factor > 0;
   const Value stars = f_irandom_range(kStarsFewest, kStarsMost) + kExtraPerFactor * p_colour_factor;
   for (Value i = 0; i < stars; i += 1) {
@@ -209,6 +210,7 @@ void NodeBurst(const Value& p_holder, double p_colour_factor) {
 }
 
 void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
+  using namespace upgrade_area_bursts;
   const Value station = self;
   const Value half_w = self[v_skill_desc_surfw] * 0.5 + kCardReach;
   if (p_on_max) {
@@ -242,7 +244,7 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
     const Value particle = NewParticle(self[v_skill_desc_surfx] + x, self[v_skill_desc_surfy] + y);
     particle[v_sprite_index] = s_hud_title_sparkle;
     particle[v_image_index] = f_choose(0, 1, 1, 2, 2);
-    particle[v_image_blend] = kUpgradeAreaBurstsGreen;
+    particle[v_image_blend] = kGreen;
     particle[v_delay_start] = delay;
     particle[v_imagespeed] = f_random_range(kCardAnimationSlowest, kCardAnimationFastest);
     particle[v_do_draw_self] = false;
@@ -261,6 +263,7 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
 }
 
 void StepRainbowSparks(tsl::Holder& self) {
+  using namespace upgrade_area_bursts;
   const Value station = self;
   const Value gathered = self[v_delay_rainbow_buy_particles];
   self[v_delay_rainbow_buy_particles] += 1;
@@ -272,6 +275,7 @@ void StepRainbowSparks(tsl::Holder& self) {
 }
 
 void StepBubbles(tsl::Holder& self) {
+  using namespace upgrade_area_bursts;
   const Value station = self;
   if (global[v_skill_tree_ui]) {
     const Value delay = self[v_delay_bubble_particles];
@@ -286,7 +290,7 @@ void StepBubbles(tsl::Holder& self) {
       bubble[v_do_draw_self] = false;
       bubble[v_animation_kills] = false;
       UpgradeAreaBurstsBind(bubble, tsl_Script_anon_40_23_40_tsl_Object_o_upgrade_area_Create_0);
-      bubble[v_direction] = kUpgradeAreaBurstsUp;
+      bubble[v_direction] = kUp;
       bubble[v_speed] = f_random_range(kBubbleSlowest, kBubbleFastest);
       bubble[v_desacelec] = 0;
       Append(station, v_bubble_particles, v_bubble_particles_n, bubble);

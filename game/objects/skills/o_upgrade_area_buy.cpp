@@ -5,7 +5,7 @@
 
 namespace game::skills {
 
-namespace {
+namespace upgrade_area_buy {
 
 constexpr int32_t kSoundPriority = 0;
 constexpr double kRefusedPitchSpread = 0.05;
@@ -36,9 +36,10 @@ void Pay(const Value& p_holder) {
   }
 }
 
-}  // namespace
+}  // namespace upgrade_area_buy
 
 void DebugRefund(const Value& p_holder) {
+  using namespace upgrade_area_buy;
   const Value skill = p_holder[v_skill];
   if (global[v_debug_cheats][v_downgrade_skills] && skill[v_level] > 0 && p_holder[v_is_selected] &&
       global[v_skill_tree_ui] && f_mouse_check_button_pressed(mb_right))
@@ -46,6 +47,7 @@ void DebugRefund(const Value& p_holder) {
 }
 
 void BuyNextLevel(tsl::Holder& p_station, const Value& p_holder) {
+  using namespace upgrade_area_buy;
   const Value skill = p_holder[v_skill];
   if (skill[v_level] >= skill[v_level_max]) return;
   const Value input = o_input;

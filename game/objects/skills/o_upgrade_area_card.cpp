@@ -8,32 +8,28 @@
 // lives until the station's Clean Up.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::skills::upgrade_area_card {
 
-using game::skills::ScreenFrame;
-
-constexpr int32_t kUpgradeAreaCardWhite = 0xFFFFFF, kUpgradeAreaCardBlack = 0;
-constexpr int32_t kUpgradeAreaCardGrey = 0xA0A0A0, kUpgradeAreaCardGreen = 0x22FF00, kAzure = 0xFFFA00,
-                  kUpgradeAreaCardRed = 0x3E00FF;
+constexpr int32_t kGrey = 0xA0A0A0, kGreen = 0x22FF00, kAzure = 0xFFFA00, kRed = 0x3E00FF;
 constexpr double kClosed = 0.01;
 // Text layout: the margin around the texts, the narrowest card, the gap before the icon, the
 // border around the card, the title's baseline, the line step, the value line's and the bar's
 // drops, the bar's inset and opacity.
-constexpr double kUpgradeAreaCardMargin = 24, kNarrowest = 100, kIconGap = 4, kUpgradeAreaCardBorder = 8;
+constexpr double kMargin = 24, kNarrowest = 100, kIconGap = 4, kBorder = 8;
 constexpr double kTitleBaseline = 17, kLineStep = 12, kValueDrop = 5, kBarDrop = 28, kBarInset = 12,
                  kBarAlpha = 0.3;
 constexpr double kPriceRoom = 8;
-constexpr int32_t kUpgradeAreaCardAbbreviatedFrom = 10000;
+constexpr int32_t kAbbreviatedFrom = 10000;
 constexpr int32_t kTwoDigitLevels = 10;
 // The border's edges fill a quarter of a fraction each; the border piece is 4 pixels long.
 constexpr double kEdgeShare = 0.25, kPieceLength = 4, kEdgeInset = 3, kEdgeBottomInset = 1;
 constexpr int32_t kEdges = 4;
 // Placement: the distance from the node, the rise while opening, the wobble share, the bob.
-constexpr double kNodeGap = 48, kOpeningRise = 8, kWobbleShare = 0.4, kBobBase = 2,
-                 kUpgradeAreaCardBobPeriod = 12;
-constexpr double kShadowShift = 2, kUpgradeAreaCardFlashLength = 12;
+constexpr double kNodeGap = 48, kOpeningRise = 8, kWobbleShare = 0.4, kBobBase = 2, kBobPeriod = 12;
+constexpr double kShadowShift = 2, kFlashLength = 12;
 constexpr int32_t kCentre = 1, kBottom = 2, kTop = 0, kMiddle = 1, kReset = -1;
 
 Value Text(const char* p_key) {
@@ -113,27 +109,27 @@ Card Measure(const Value& p_holder) {
   card.lines = Lines(TextOf(p_holder[v_description]));
   card.values = card.skill[v_get_variables_information](card.player, -1);
   if (!f_is_array(card.values)) card.values = tsl::NewArray({card.values});
-  card.w = WidthOf(card.title, tsl::NewArray()) + kUpgradeAreaCardMargin;
+  card.w = WidthOf(card.title, tsl::NewArray()) + kMargin;
   card.h = f_sprite_get_height(s_area_marker) + real_string_height("a"_s) * (f_array_length(card.lines) - 1);
   for (Value i = 0; i < f_array_length(card.lines); i += 1)
-    card.w = f_max(card.w, WidthOf(f_string(card.lines[i]), card.values) + kUpgradeAreaCardMargin);
+    card.w = f_max(card.w, WidthOf(f_string(card.lines[i]), card.values) + kMargin);
   card.w = f_max(card.w, kNarrowest);
   card.icon = global[v_all_collectables_info][card.skill[v_currency]][v_ui_sprite];
   card.icon_w = f_sprite_get_width(card.icon);
   if (p_holder[v_is_on_max_level]) return card;
   const Value price = card.skill[v_prices][card.skill[v_level]];
   card.price_text = punctuate_number(price);
-  if (price >= kUpgradeAreaCardAbbreviatedFrom)
+  if (price >= kAbbreviatedFrom)
     card.price_text = f_string("{0} - ( {1} )"_s, punctuate_number(price), abbreviate_number(price));
   card.price_w = real_string_width(card.price_text);
   card.price_line_w = card.price_w + kIconGap + card.icon_w;
-  card.w = f_max(card.w, card.price_line_w + kUpgradeAreaCardMargin + kPriceRoom);
+  card.w = f_max(card.w, card.price_line_w + kMargin + kPriceRoom);
   return card;
 }
 
 // The card's surface, made or resized to the card.
 void KeepSurface(tsl::Holder& self, const Card& p_card) {
-  const Value w = p_card.w + kUpgradeAreaCardBorder, h = p_card.h + kUpgradeAreaCardBorder;
+  const Value w = p_card.w + kBorder, h = p_card.h + kBorder;
   const bool exists = bool(f_surface_exists(self[v_skill_desc_surf]));
   if (exists && self[v_skill_desc_surfw] == w && self[v_skill_desc_surfh] == h) return;
   self[v_skill_desc_surfw] = w;
@@ -147,14 +143,14 @@ void KeepSurface(tsl::Holder& self, const Card& p_card) {
 
 // The border, filling clockwise from the top-left corner: grey under green under azure.
 void DrawProgressBorder(const Value& p_holder, const Card& p_card) {
-  const Value w = p_card.w, h = p_card.h, o = kUpgradeAreaCardBorder / 2;
+  const Value w = p_card.w, h = p_card.h, o = kBorder / 2;
   const Value corners[][2] = {{kEdgeInset, kEdgeInset},
                               {w - kEdgeInset, kEdgeInset},
                               {w - kEdgeInset, h - kEdgeBottomInset},
                               {kEdgeInset, h - kEdgeBottomInset}};
   const Value fractions[] = {p_holder[v_lerp_first_level], p_holder[v_lerp_level] / p_card.skill[v_level_max],
                              p_holder[v_lerp_max_level]};
-  const int32_t colours[] = {kUpgradeAreaCardGrey, kUpgradeAreaCardGreen, kAzure};
+  const int32_t colours[] = {kGrey, kGreen, kAzure};
   for (int32_t i = kEdges - 1; i >= 0; --i) {
     const Value* from = corners[i];
     const Value* to = corners[(i + 1) % kEdges];
@@ -175,8 +171,8 @@ Value DrawDescriptionLines(const Card& p_card, const Value& p_ox, const Value& p
   for (Value i = 0; i < f_array_length(p_card.lines); i += 1) {
     const Value line = f_string(p_card.lines[i]);
     const Value lx = p_ox + (p_card.w - WidthOf(line, p_card.values)) / 2;
-    draw_text_mod(lx, y, line, p_card.values, undefined, undefined, undefined, undefined,
-                  kUpgradeAreaCardWhite, f_string_pos("[stats]"_s, line) == 0);
+    draw_text_mod(lx, y, line, p_card.values, undefined, undefined, undefined, undefined, kWhite,
+                  f_string_pos("[stats]"_s, line) == 0);
     y += kLineStep;
   }
   return y;
@@ -186,7 +182,7 @@ Value DrawDescriptionLines(const Card& p_card, const Value& p_ox, const Value& p
 Value DrawValueLine(const Value& p_holder, const Card& p_card, const Value& p_ox, const Value& p_y) {
   const Value now = p_card.skill[v_get_variables_information](p_card.player, 0);
   const bool on_max = bool(p_holder[v_is_on_max_level]);
-  Value colour = kUpgradeAreaCardWhite, line;
+  Value colour = kWhite, line;
   if (now != ""_s) {
     line = on_max ? f_string(" - {0} - "_s, now)
                   : f_string("{0}  ->  [variable]{1}[]"_s, now,
@@ -210,9 +206,7 @@ void DrawPriceBar(tsl::Holder& self, const Value& p_holder, const Card& p_card, 
   const Value by = f_round(p_vy + kBarDrop);
   const Value bar_w = p_card.w - kBarInset;
   const bool on_max = bool(p_holder[v_is_on_max_level]);
-  const Value colour = on_max                         ? Value(kAzure)
-                       : p_holder[v_has_enough_money] ? Value(kUpgradeAreaCardGreen)
-                                                      : Value(kUpgradeAreaCardRed);
+  const Value colour = on_max ? Value(kAzure) : p_holder[v_has_enough_money] ? Value(kGreen) : Value(kRed);
   game::skills::WriteColour();
   f_draw_sprite_ext(s_skill_price_bar, 0, p_ox + (p_card.w - bar_w) / 2, by,
                     bar_w / f_sprite_get_width(s_skill_price_bar), 1, 0, colour, kBarAlpha);
@@ -227,20 +221,20 @@ void DrawPriceBar(tsl::Holder& self, const Value& p_holder, const Card& p_card, 
     return;
   }
   bx += -p_card.price_line_w / 2 + p_card.icon_w / 2;
-  f_draw_sprite_ext(p_card.icon, 0, bx, by + 1, 1, 1, 0, kUpgradeAreaCardBlack, 1);
-  f_draw_sprite_ext(p_card.icon, 0, bx, by, 1, 1, 0, kUpgradeAreaCardWhite, 1);
+  f_draw_sprite_ext(p_card.icon, 0, bx, by + 1, 1, 1, 0, kBlack, 1);
+  f_draw_sprite_ext(p_card.icon, 0, bx, by, 1, 1, 0, kWhite, 1);
   bx += p_card.icon_w / 2 + kIconGap + p_card.price_w / 2;
   draw_text_outline(bx, by - 1, p_card.price_text, undefined, undefined, colour);
 }
 
 void Render(tsl::Holder& self, const Value& p_holder, const Card& p_card) {
-  const Value o = kUpgradeAreaCardBorder / 2;
+  const Value o = kBorder / 2;
   f_surface_set_target(self[v_skill_desc_surf]);
-  f_draw_clear_alpha(kUpgradeAreaCardBlack, 0);
+  f_draw_clear_alpha(kBlack, 0);
   DrawProgressBorder(p_holder, p_card);
   game::skills::WriteAll();
   f_draw_sprite_ext(s_area_marker, 0, o, o, p_card.w / f_sprite_get_width(s_area_marker),
-                    p_card.h / f_sprite_get_height(s_area_marker), 0, kUpgradeAreaCardWhite, 1);
+                    p_card.h / f_sprite_get_height(s_area_marker), 0, kWhite, 1);
   draw_set_align(kCentre, kBottom);
   const Value ty = o + kTitleBaseline;
   draw_text_mod(o + (p_card.w - WidthOf(p_card.title, tsl::NewArray())) / 2, ty, p_card.title);
@@ -266,29 +260,27 @@ void Composite(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fr
   f_surface_set_target(self[v_ui_surf]);
   game::skills::WriteColour();
   const Value surface = self[v_skill_desc_surf];
-  f_draw_surface_ext(surface, px - kShadowShift + off[0], py + kShadowShift + off[1], xs, ys, angle,
-                     kUpgradeAreaCardBlack, a);
-  const Value bob = kBobBase + f_round(-f_dcos(global[v_current_time] / kUpgradeAreaCardBobPeriod));
-  f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle,
-                     kUpgradeAreaCardWhite, a);
-  const Value flash =
-      self[v_skill_desc_delay_white] / kUpgradeAreaCardFlashLength * a * global[v_flashing_effects_amount];
+  f_draw_surface_ext(surface, px - kShadowShift + off[0], py + kShadowShift + off[1], xs, ys, angle, kBlack,
+                     a);
+  const Value bob = kBobBase + f_round(-f_dcos(global[v_current_time] / kBobPeriod));
+  f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle, kWhite, a);
+  const Value flash = self[v_skill_desc_delay_white] / kFlashLength * a * global[v_flashing_effects_amount];
   if (flash > 0) {
-    f_gpu_set_fog(true, kUpgradeAreaCardWhite, 0, 1);
-    f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle,
-                       kUpgradeAreaCardWhite, flash);
-    f_gpu_set_fog(false, kUpgradeAreaCardWhite, 0, 1);
+    f_gpu_set_fog(true, kWhite, 0, 1);
+    f_draw_surface_ext(surface, px + kShadowShift + off[0], py - bob + off[1], xs, ys, angle, kWhite, flash);
+    f_gpu_set_fog(false, kWhite, 0, 1);
   }
   if (self[v_skill_desc_delay_white] > 0) self[v_skill_desc_delay_white] -= 1;
   game::skills::WriteAll();
   f_surface_reset_target();
 }
 
-}  // namespace
+}  // namespace game::skills::upgrade_area_card
 
 namespace game::skills {
 
 void DrawDescription(tsl::Holder& self, const ScreenFrame& p_frame) {
+  using namespace upgrade_area_card;
   OpenOrClose(self);
   DrawParticles(self, ParticleFamily::Description, p_frame, 0);
   const Value holder = self[v_skill_desc_holder];

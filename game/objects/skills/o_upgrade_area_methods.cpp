@@ -9,7 +9,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::skills::upgrade_area_methods {
 
 // The reveal speeds up with the prestige level: the speed-up of the last threshold reached.
 struct RevealSpeedUp {
@@ -19,8 +19,8 @@ struct RevealSpeedUp {
 constexpr RevealSpeedUp kRevealSpeedUps[] = {{3, 1}, {6, 2}, {9, 2.5}, {12, 3}};
 constexpr int32_t kHiddenDelay = 99999;
 constexpr double kPopInPitchPerDepth = 0.025;
-constexpr int32_t kUpgradeAreaMethodsSoundPriority = 0;
-constexpr int32_t kUpgradeAreaMethodsFlashSteps = 24;
+constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kFlashSteps = 24;
 constexpr double kPopSquash = 1.8;
 constexpr double kPopAngle = -40;
 constexpr int32_t kCascadeStep = 4;
@@ -32,7 +32,7 @@ constexpr double kSelectSquash = 1.4;
 constexpr int32_t kSelectSparkles = 60;
 constexpr double kSelectAngle = 30;
 constexpr double kGlideSpeed = 0.1;
-constexpr int32_t kUpgradeAreaMethodsKeyboardAndMouse = 0;
+constexpr int32_t kKeyboardAndMouse = 0;
 // Purchases.
 constexpr double kStreakPitchStep = 0.004;
 constexpr double kStreakPitchCap = 0.15;
@@ -54,7 +54,7 @@ constexpr int32_t kLightOverlayDelay = 30;
 constexpr double kXpNumberSquash = 1.2;
 constexpr int32_t kXpDelay = 20;
 constexpr double kMaxShakeOffset = 16, kMaxShakeDecrease = 0.8;
-constexpr double kUpgradeAreaMethodsShakeOffset = 6, kUpgradeAreaMethodsShakeDecrease = 0.6;
+constexpr double kShakeOffset = 6, kShakeDecrease = 0.6;
 
 // 3, 6, 9, ... for n nodes, in random order.
 Value ShuffledDelays(const Value& p_count) {
@@ -82,7 +82,7 @@ void ScheduleUnlockedDependents(const Value& p_skill, const Value& p_holders) {
   }
 }
 
-}  // namespace
+}  // namespace game::skills::upgrade_area_methods
 
 namespace game::skills {
 
@@ -94,10 +94,12 @@ Value NewOverlayParticle() {
 
 }  // namespace game::skills
 
+namespace game::skills::upgrade_area_methods {
+
 // open_ui(): the screen opens; every node hidden and re-evaluated, the root grown at once.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_7_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_can_ui_offset_vel] = false;
-  play_sound(snd_skill_tree_open, kUpgradeAreaMethodsSoundPriority);
+  play_sound(snd_skill_tree_open, kSoundPriority);
   global[v_skill_tree_ui] = true;
   self[v_delay_cutscene_hold] = 0;
   self[v_can_select_skills] = true;
@@ -145,15 +147,15 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_o_upgrade_area_Create_0) {
 }
 
 // close_ui(): the screen closes; the holders stay as they are.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_upgrade_area_Create_0) {
-  play_sound(snd_skill_tree_close, kUpgradeAreaMethodsSoundPriority);
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_8_40_tsl_Object_o_upgrade_area_Create_0) {
+  play_sound(snd_skill_tree_close, kSoundPriority);
   self[v_can_select_skills] = false;
   global[v_skill_tree_ui] = false;
 }
 
 // skill_appear(): the holder (self) pops in: shown, its currency shown in the shop, sprung and
 // flashed, with its pop effect.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_upgrade_area_Create_0) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_9_40_tsl_Object_o_upgrade_area_Create_0) {
   const Value currency = self[v_skill][v_currency];
   if (currency != 0) global[v_all_collectables_info][currency][v_show_at_shop] = true;
   self[v_do_draw_self] = true;
@@ -161,14 +163,15 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_spring_xscl] = kPopSquash;
   self[v_spring_yscl] = 1 / self[v_spring_xscl];
   self[v_spring_angle] = kPopAngle;
-  self[v_delay_white] = kUpgradeAreaMethodsFlashSteps;
+  self[v_delay_white] = kFlashSteps;
   self[v_overlay_particle] = game::skills::NewOverlayParticle();
 }
 
 // skill_cascade(holder, step = 4, delay = step): schedules pops along the prerequisites, depth
 // first, each level further back one step later; a node already pending is neither re-timed nor
 // walked through.
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_upgrade_area_Create_0, holder, step, delay) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_10_40_tsl_Object_o_upgrade_area_Create_0, holder,
+              step, delay) {
   if (step.IsUndefined()) step = kCascadeStep;
   if (delay.IsUndefined()) delay = step;
   const Value holders = Value{o_upgrade_area}[v_skill_holders];
@@ -182,7 +185,7 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_upgrade_area_Create_0, holder, step, delay
 }
 
 // skill_select(holder or -1): the selected node, or none.
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   self[v_skill_desc_delay_white] = 0;
   self[v_delay_skill_selected] = kSelectionHold;
   if (self[v_skill_selected] != -1) self[v_skill_selected][v_is_selected] = false;
@@ -192,7 +195,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   self[v_last_skill_selected] = holder;
   if (global[v_skill_hover_delay_sound] <= 0) {
     f_audio_stop_sound(snd_skill_select);
-    play_sound(snd_skill_select, kUpgradeAreaMethodsSoundPriority, undefined, kSelectPitchSpread);
+    play_sound(snd_skill_select, kSoundPriority, undefined, kSelectPitchSpread);
     global[v_skill_hover_delay_sound] = kSelectSoundCooldown;
   }
   holder[v_is_selected] = true;
@@ -201,7 +204,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   holder[v_delay_sparkle_particle] = kSelectSparkles;
   holder[v_spring_angle] = kSelectAngle;
   holder[v_selected_effect] = 1;
-  if (Value{o_input}[v_state] == kUpgradeAreaMethodsKeyboardAndMouse) return;
+  if (Value{o_input}[v_state] == kKeyboardAndMouse) return;
   if (global[v_is_steam_deck] && f_mouse_check_button_pressed(mb_left)) return;
   self[v_ui_xoffset_increment] = holder[v_x] * (1 / self[v_ui_zoom_factor]) - self[v_ui_xoffset];
   self[v_ui_yoffset_increment] = holder[v_y] * (1 / self[v_ui_zoom_factor]) - self[v_ui_yoffset];
@@ -209,7 +212,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
 }
 
 // skill_upgrade(holder): one level of the holder's skill bought.
-TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_methods, anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   const Value holders = self[v_skill_holders];
   const Value streak = self[v_pitch_increase];
   self[v_pitch_popin] += kPopInStreakStep;
@@ -232,19 +235,19 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   holder[v_spring_xscl] = kBuySquash;
   holder[v_spring_yscl] = 1 / holder[v_spring_xscl];
   if (on_max) {
-    play_sound(snd_skill_buy_max, kUpgradeAreaMethodsSoundPriority, pitch, kBuyPitchSpread);
+    play_sound(snd_skill_buy_max, kSoundPriority, pitch, kBuyPitchSpread);
     holder[v_spring_buy_angle] = kMaxBuyAngle;
     holder[v_delay_white] = kMaxBuyFlash;
     holder[v_overlay_particle] = game::skills::NewOverlayParticle();
     holder[v_delay_light_overlay] = kLightOverlayDelay;
     holder[v_delay_light_overlay_increment] = 1;
-    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority,
-               f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
+    play_sound(snd_skill_buy, kSoundPriority, f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap),
+               kBuyPitchSpread);
     game::skills::MaxLevelSparkles(holder);
   } else {
-    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority, pitch, kBuyPitchSpread);
+    play_sound(snd_skill_buy, kSoundPriority, pitch, kBuyPitchSpread);
     holder[v_spring_angle] = kBuyAngle;
-    holder[v_delay_white] = kUpgradeAreaMethodsFlashSteps;
+    holder[v_delay_white] = kFlashSteps;
   }
   game::skills::NodeBurst(holder, on_max ? kMaxColourFactor : 0);
   game::skills::DescriptionBurst(self, on_max);
@@ -258,7 +261,9 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   if (on_max) {
     screen_shake(kMaxShakeOffset, kMaxShakeDecrease);
   } else {
-    screen_shake(kUpgradeAreaMethodsShakeOffset, kUpgradeAreaMethodsShakeDecrease);
+    screen_shake(kShakeOffset, kShakeDecrease);
   }
   Value{o_level_setup}[v_save_state] = "save"_s;
 }
+
+}  // namespace game::skills::upgrade_area_methods

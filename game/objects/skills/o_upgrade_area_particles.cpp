@@ -6,22 +6,19 @@
 // every frame and a sparkle every 9 to 21 frames.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
-namespace {
+namespace game::skills::upgrade_area_particles {
 
-using game::skills::ParticleFamily;
-using game::skills::ScreenFrame;
-
-constexpr int32_t kUpgradeAreaParticlesBlack = 0, kUpgradeAreaParticlesGreen = 0x22FF00;
-constexpr int32_t kUpgradeAreaParticlesBlendNormal = 0, kUpgradeAreaParticlesBlendAdd = 1;
+constexpr int32_t kGreen = 0x22FF00;
 // The sparks: the bar's half-size they start in, their scatter, their depth above the station.
 constexpr double kBarHalfWidth = 55, kBarHalfHeight = 2.5;
 constexpr double kScatter = 2, kCentreLineReach = 5;
 constexpr int32_t kDepthAbove = 5;
 constexpr double kSlowestAnimation = 0.6, kFastestAnimation = 1;
 constexpr double kSlowest = 0.5, kFastest = 1, kLaunch = 1;
-constexpr double kUpgradeAreaParticlesSlowing = 0.1;
+constexpr double kSlowing = 0.1;
 constexpr int32_t kHueSpread = 10;
 constexpr int32_t kSparkleWaitShortest = 8, kSparkleWaitLongest = 20;
 
@@ -35,14 +32,13 @@ void DrawAt(const Value& p_particle, const Value& p_x, const Value& p_y, const V
 
 // A particle with a black shadow one pixel down and left, both about the anchor.
 void DrawShadowed(const Value& p_particle, const Value& p_ax, const Value& p_ay, const Value& p_alpha) {
-  DrawAt(p_particle, p_ax + p_particle[v_x] - 1, p_ay + p_particle[v_y] + 1, kUpgradeAreaParticlesBlack,
-         p_alpha);
+  DrawAt(p_particle, p_ax + p_particle[v_x] - 1, p_ay + p_particle[v_y] + 1, kBlack, p_alpha);
   DrawAt(p_particle, p_ax + p_particle[v_x], p_ay + p_particle[v_y], p_particle[v_image_blend], p_alpha);
 }
 
 void DrawDescriptionFamily(tsl::Holder& self, const ScreenFrame& p_frame) {
   const Value station = self;
-  f_gpu_set_blendmode(kUpgradeAreaParticlesBlendAdd);
+  f_gpu_set_blendmode(kBlendAdd);
   game::skills::ForEachLive(station, v_description_particles, v_description_particles_n,
                             [&](const Value& particle) {
                               particle[v_x] += p_frame.zx;
@@ -51,7 +47,7 @@ void DrawDescriptionFamily(tsl::Holder& self, const ScreenFrame& p_frame) {
                               DrawAt(particle, particle[v_x] - station[v_ui_xoffset],
                                      particle[v_y] - station[v_ui_yoffset], particle[v_image_blend], 1);
                             });
-  f_gpu_set_blendmode(kUpgradeAreaParticlesBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
 // The bubbles, in the bar's own frame; dead ones stay for the Step to prune.
@@ -64,18 +60,19 @@ void DrawBubbleFamily(tsl::Holder& self, const ScreenFrame& p_frame, const Value
   }
 }
 
-}  // namespace
-
 // The experience spark's step: its hue follows the bar's rainbow clock, shifted by its own offset.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64) {
+TSL_SCRIPT_IN(game::skills::upgrade_area_particles, anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64) {
   const Value station = o_upgrade_area;
   self[v_image_blend] = f_make_color_hsv((station[v_xp_rainbow_time] + self[v_color_offset]) % 256, 255, 255);
 }
+
+}  // namespace game::skills::upgrade_area_particles
 
 namespace game::skills {
 
 void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame& p_frame,
                    const Value& p_pa) {
+  using namespace upgrade_area_particles;
   const Value station = self;
   switch (p_family) {
     case ParticleFamily::Description:
@@ -104,6 +101,7 @@ void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame
 }
 
 void SpawnBarParticles(tsl::Holder& self) {
+  using namespace upgrade_area_particles;
   const Value spark_delay = self[v_xp_particles_delay];
   self[v_xp_particles_delay] -= 1;
   if (spark_delay <= 0) {
@@ -117,11 +115,11 @@ void SpawnBarParticles(tsl::Holder& self) {
     spark[v_sprite_index] = s_hud_title_sparkle;
     spark[v_image_index] = f_choose(0, 1, 1, 2, 2);
     spark[v_imagespeed] = f_random_range(kSlowestAnimation, kFastestAnimation);
-    spark[v_image_blend] = kUpgradeAreaParticlesGreen;
+    spark[v_image_blend] = kGreen;
     spark[v_do_draw_self] = false;
     spark[v_direction] = direction;
     spark[v_speed] = f_random_range(kSlowest, kFastest) + kLaunch;
-    spark[v_desacelec] = kUpgradeAreaParticlesSlowing;
+    spark[v_desacelec] = kSlowing;
     spark[v_color_offset] = f_choose(-1, 1) * f_irandom(kHueSpread);
     spark[v_step] =
         f_method(spark, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64, nullptr));

@@ -7,6 +7,7 @@
 // selected, four corners; its buy and refund inputs are handled just before it is drawn.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/skills/Upgrade_Area.h"
 
 namespace game::skills {
@@ -56,25 +57,18 @@ void ForEachLive(const Value& p_owner, const tsl::Variable& p_list, const tsl::V
 
 }  // namespace game::skills
 
-namespace {
+namespace game::skills::upgrade_area_tree {
 
-using game::skills::ScreenFrame;
-using game::skills::WriteAll;
-using game::skills::WriteColour;
-
-constexpr int32_t kUpgradeAreaTreeWhite = 0xFFFFFF;
 constexpr int32_t kBought = 0xFFFA00, kAffordable = 0x22FF00, kTooDear = 0x3E00FF;
-constexpr int32_t kUpgradeAreaTreeBlendNormal = 0, kUpgradeAreaTreeBlendAdd = 1;
-constexpr int32_t kUpgradeAreaTreeWorldMatrix = 2;
 constexpr double kLineTimeDivisor = 10;
 constexpr double kOtherCurrencyDim = 0.9;
 constexpr double kCullMargin = 48;
 constexpr double kNodeCullMargin = 32;
-constexpr double kUpgradeAreaTreeGlowAlpha = 0.6;
+constexpr double kGlowAlpha = 0.6;
 // The badge's sheet: the flash, the shape and the frame; rare frames advance every 19 ms.
 constexpr int32_t kFlashFrame = 0, kShapeFrame = 1, kFrameFrame = 2;
 constexpr double kRainbowFrameMs = 19;
-constexpr double kUpgradeAreaTreeFlashLength = 12;
+constexpr double kFlashLength = 12;
 // The selection corners: their distance, its pulse and its growth with the selection's pop.
 constexpr double kCornerRadius = 16, kCornerPulse = 2, kCornerPop = 4;
 constexpr int32_t kCorners = 4;
@@ -121,9 +115,9 @@ void DrawLine(tsl::Holder& self, const Value& p_holder, const Value& p_prerequis
   game::skills::SetUniform(sh_skill_line, "u_dist", length);
   game::skills::SetUniform(sh_skill_line, "u_amount", style.amount);
   const Value xscale = length / f_sprite_get_width(style.strip);
-  f_gpu_set_blendmode(kUpgradeAreaTreeBlendAdd);
+  f_gpu_set_blendmode(kBlendAdd);
   f_draw_sprite_ext(s_skill_line_glow, 0, sx, sy, xscale, 1, direction, style.colour, opacity * style.glow);
-  f_gpu_set_blendmode(kUpgradeAreaTreeBlendNormal);
+  f_gpu_set_blendmode(kBlendNormal);
   f_draw_sprite_ext(style.strip, 0, sx, sy, xscale, 1, direction, style.colour, opacity);
 }
 
@@ -137,7 +131,7 @@ Value NodeColour(const Value& p_holder) {
 // The node's particle systems, in node space (scaled about its centre).
 void DrawNodeSystems(const Value& p_holder, const Value& p_colour, const Value& p_opacity, const Value& p_x,
                      const Value& p_y, const ScreenFrame& p_frame) {
-  f_matrix_set(kUpgradeAreaTreeWorldMatrix, f_matrix_build(p_x, p_y, 0, 0, 0, 0, p_frame.s, p_frame.s, 1));
+  f_matrix_set(kMatrixWorld, f_matrix_build(p_x, p_y, 0, 0, 0, 0, p_frame.s, p_frame.s, 1));
   const Value stream = p_holder[v_stream_particle];
   if (f_part_system_exists(stream)) {
     f_part_system_position(stream, 0, 0);
@@ -152,7 +146,7 @@ void DrawNodeSystems(const Value& p_holder, const Value& p_colour, const Value& 
   } else {
     p_holder[v_overlay_particle] = -1;
   }
-  f_matrix_set(kUpgradeAreaTreeWorldMatrix, p_frame.world);
+  f_matrix_set(kMatrixWorld, p_frame.world);
 }
 
 // The badge composed in the node surface, turned by the node's wobble; the tree's surface is the
@@ -172,24 +166,23 @@ void ComposeBadge(tsl::Holder& self, const Value& p_holder, const Value& p_colou
                                                   : global[v_skill_bg_rainbow_cant_buy];
   }
   WriteAll();
-  f_draw_sprite_ext(p_holder[v_sprite_bg], kShapeFrame, cx, cy, 1, 1, p_angle, kUpgradeAreaTreeWhite, 1);
+  f_draw_sprite_ext(p_holder[v_sprite_bg], kShapeFrame, cx, cy, 1, 1, p_angle, kWhite, 1);
   WriteColour();
-  f_draw_sprite_ext(p_holder[v_sprite], 0, cx, cy, 1, 1, p_angle, kUpgradeAreaTreeWhite, 1);
+  f_draw_sprite_ext(p_holder[v_sprite], 0, cx, cy, 1, 1, p_angle, kWhite, 1);
   WriteAll();
-  f_draw_sprite_ext(frame_sprite, frame_index, cx, cy, 1, 1, p_angle,
-                    p_rare ? Value(kUpgradeAreaTreeWhite) : p_colour, 1);
+  f_draw_sprite_ext(frame_sprite, frame_index, cx, cy, 1, 1, p_angle, p_rare ? Value(kWhite) : p_colour, 1);
   if (p_holder[v_do_draw_light_overlay]) {
     WriteColour();
     f_draw_sprite_ext(p_holder[v_light_overlay_sprite], f_floor(p_holder[v_light_overlay_frame]), cx, cy, 1,
-                      1, p_angle, kUpgradeAreaTreeWhite, 1);
+                      1, p_angle, kWhite, 1);
     WriteAll();
   }
   if (p_holder[v_delay_white] > 0) {
     WriteColour();
-    f_gpu_set_fog(true, kUpgradeAreaTreeWhite, 0, 1);
-    f_draw_sprite_ext(p_holder[v_sprite_bg], kFlashFrame, cx, cy, 1, 1, p_angle, kUpgradeAreaTreeWhite,
-                      p_holder[v_delay_white] / kUpgradeAreaTreeFlashLength);
-    f_gpu_set_fog(false, kUpgradeAreaTreeWhite, 0, 1);
+    f_gpu_set_fog(true, kWhite, 0, 1);
+    f_draw_sprite_ext(p_holder[v_sprite_bg], kFlashFrame, cx, cy, 1, 1, p_angle, kWhite,
+                      p_holder[v_delay_white] / kFlashLength);
+    f_gpu_set_fog(false, kWhite, 0, 1);
     WriteAll();
   }
   f_surface_reset_target();
@@ -225,8 +218,8 @@ void DrawCorners(const Value& p_holder, const Value& p_angle, const ScreenFrame&
   for (Value q = 0; q < kCorners; q += 1) {
     const Value corner = q * 90 + p_angle;
     f_draw_sprite_ext(s_skill_selected_corners, q, p_holder[v_xx] + f_dcos(corner) * radius,
-                      p_holder[v_yy] - f_dsin(corner) * radius, p_frame.s, p_frame.s, p_angle,
-                      kUpgradeAreaTreeWhite, p_frame.fade);
+                      p_holder[v_yy] - f_dsin(corner) * radius, p_frame.s, p_frame.s, p_angle, kWhite,
+                      p_frame.fade);
   }
 }
 
@@ -246,25 +239,26 @@ void DrawNode(tsl::Holder& self, const Value& p_holder, const ScreenFrame& p_fra
   DrawNodeSystems(p_holder, colour, opacity, x, y, p_frame);
   ComposeBadge(self, p_holder, colour, angle, rare);
   WriteColour();
-  f_gpu_set_blendmode(kUpgradeAreaTreeBlendAdd);
-  f_draw_sprite_ext(s_skill_glow, 0, x, y, sx, sy, angle, colour, opacity * kUpgradeAreaTreeGlowAlpha);
-  f_gpu_set_blendmode(kUpgradeAreaTreeBlendNormal);
+  f_gpu_set_blendmode(kBlendAdd);
+  f_draw_sprite_ext(s_skill_glow, 0, x, y, sx, sy, angle, colour, opacity * kGlowAlpha);
+  f_gpu_set_blendmode(kBlendNormal);
   f_draw_surface_ext(self[v_skill_surf], x - self[v_skill_surfw] * sx * 0.5,
-                     y - self[v_skill_surfh] * sy * 0.5, sx, sy, 0, kUpgradeAreaTreeWhite, opacity);
+                     y - self[v_skill_surfh] * sy * 0.5, sx, sy, 0, kWhite, opacity);
   DrawNodeParticles(p_holder, opacity, rare, x, y, p_frame);
   if (p_holder[v_is_selected]) DrawCorners(p_holder, angle, p_frame);
   WriteAll();
   f_surface_reset_target();
 }
 
-}  // namespace
+}  // namespace game::skills::upgrade_area_tree
 
 namespace game::skills {
 
 void DrawLines(tsl::Holder& self, const ScreenFrame& p_frame) {
+  using namespace upgrade_area_tree;
   if (!f_surface_exists(self[v_skill_surf]))
     self[v_skill_surf] = f_surface_create(self[v_skill_surfw], self[v_skill_surfh]);
-  f_draw_set_colour(kUpgradeAreaTreeWhite);
+  f_draw_set_colour(kWhite);
   f_shader_set(sh_skill_line);
   SetUniform(sh_skill_line, "u_time", global[v_current_time] / kLineTimeDivisor);
   WriteColour();
@@ -280,10 +274,11 @@ void DrawLines(tsl::Holder& self, const ScreenFrame& p_frame) {
   }
   WriteAll();
   f_shader_reset();
-  f_draw_set_colour(kUpgradeAreaTreeWhite);
+  f_draw_set_colour(kWhite);
 }
 
 void DrawNodes(tsl::Holder& self, const ScreenFrame& p_frame) {
+  using namespace upgrade_area_tree;
   for (Value i = 0; i < self[v_skill_holders_n]; i += 1) {
     const Value holder = p_frame.holders[i];
     ForEachLive(holder, v_buy_particles, v_buy_particles_n, [](const Value&) {});

@@ -9,16 +9,16 @@
 #include "game/Game_Names.h"
 #include "game/objects/story/Cutscene.h"
 
-namespace {
+namespace game::cutscene::setup {
 
 using namespace game::cutscene;
 
 constexpr int32_t kNotArmed = -1;
 constexpr double kFocusSpeed = 0.01;
 // Arriving: the camera's speed eases toward 0.15 at 0.06 a step; within half a pixel it is there.
-constexpr double kArriveSpeed = 0.15, kArriveEase = 0.06, kCutsceneSetupArrived = 0.5;
+constexpr double kArriveSpeed = 0.15, kArriveEase = 0.06, kArrived = 0.5;
 // Text fading: in at 0.1 + 0.2 x the driver a step, out at 0.3.
-constexpr double kFadeInBase = 0.1, kFadeInGrowth = 0.2, kCutsceneSetupFadeOut = 0.3;
+constexpr double kFadeInBase = 0.1, kFadeInGrowth = 0.2, kFadeOut = 0.3;
 
 struct Step {
   const char* state;
@@ -55,11 +55,12 @@ constexpr Step kSteps[] = {{"sleep", Sleep},
                            {"submarine_03", Submarine03}};
 static_assert(std::size(kSteps) == 29, "every step of the five sequences");
 
-}  // namespace
+}  // namespace game::cutscene::setup
 
 namespace game::cutscene {
 
 void Arm(tsl::Holder& self, const Value& p_wait) {
+  using namespace setup;
   if (self[v_delay] == kNotArmed) self[v_delay] = p_wait;
 }
 
@@ -70,6 +71,7 @@ bool Expired(tsl::Holder& self) {
 }
 
 void MoveOn(tsl::Holder& self, const char* p_next) {
+  using namespace setup;
   self[v_delay] = kNotArmed;
   self[v_state] = Value(p_next);
 }
@@ -93,6 +95,7 @@ void CloseSkillTree(tsl::Holder& self, int32_t p_wait, const char* p_next) {
 }
 
 void FocusCamera(tsl::Holder& self, const Value& p_target, int32_t p_wait, const char* p_next) {
+  using namespace setup;
   Arm(self, p_wait);
   if (!Expired(self)) return;
   o_camera[v_state] = f_int64(kCameraTarget);
@@ -103,11 +106,12 @@ void FocusCamera(tsl::Holder& self, const Value& p_target, int32_t p_wait, const
 
 // Only the horizontal distance counts; the height is snapped at the arrival.
 void Arrive(tsl::Holder& self, const char* p_next) {
+  using namespace setup;
   o_camera[v_vel] = f_lerp(o_camera[v_vel], kArriveSpeed, kArriveEase);
   bool arrived = false;
   tsl::With(o_camera, [&] {
     const Value target = self[v_target];
-    if (f_instance_exists(target) && f_abs(self[v_x] - target[v_x]) <= kCutsceneSetupArrived) {
+    if (f_instance_exists(target) && f_abs(self[v_x] - target[v_x]) <= kArrived) {
       arrived = true;
       self[v_x] = target[v_x];
       self[v_y] = target[v_y];
@@ -129,11 +133,12 @@ void Release(tsl::Holder& self, int32_t p_wait, void (*p_closing)()) {
 }
 
 void FadeText(tsl::Holder& self, const tsl::Variable& p_driver, const Value& p_gap, const Value& p_hold) {
+  using namespace setup;
   const Value delay = self[v_delay];
   if (delay < p_gap) return;
   const Value v = self[p_driver];
-  self[p_driver] = delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v)
-                                           : f_lerp(v, 0, kCutsceneSetupFadeOut);
+  self[p_driver] =
+      delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v) : f_lerp(v, 0, kFadeOut);
 }
 
 void PlayGetUpSound(tsl::Holder& p_player, tsl::Holder& p_director) {
@@ -149,22 +154,24 @@ void DrawSceneText(const Value& p_x, const Value& p_y, const Value& p_text, cons
 
 }  // namespace game::cutscene
 
-// The empty text drawing, until a sequence installs its own.
-TSL_SCRIPT(anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0) {}
+namespace game::cutscene::setup {
 
-TSL_EVENT(o_cutscene_setup, Create, 0) {
+// The empty text drawing, until a sequence installs its own.
+TSL_SCRIPT_IN(game::cutscene::setup, anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0) {}
+
+TSL_EVENT_IN(game::cutscene::setup, o_cutscene_setup, Create, 0) {
   global[v_in_cutscene] = true;
   self[v_delay] = kNotArmed;
   self[v_draw_gui_function] =
       tsl::Method(tsl_Script_anon_40_74_40_tsl_Object_o_cutscene_setup_Create_0, self);
 }
 
-TSL_EVENT(o_cutscene_setup, Destroy, 0) {
+TSL_EVENT_IN(game::cutscene::setup, o_cutscene_setup, Destroy, 0) {
   global[v_in_cutscene] = false;
   global[v_letterbox_goal] = 0;
 }
 
-TSL_EVENT(o_cutscene_setup, Step, 0) {
+TSL_EVENT_IN(game::cutscene::setup, o_cutscene_setup, Step, 0) {
   const Value state = self[v_state];
   for (const Step& step : kSteps)
     if (state == Value(step.state)) {
@@ -173,6 +180,8 @@ TSL_EVENT(o_cutscene_setup, Step, 0) {
     }
 }
 
-TSL_EVENT(o_cutscene_setup, Draw, 64) {
+TSL_EVENT_IN(game::cutscene::setup, o_cutscene_setup, Draw, 64) {
   self[v_draw_gui_function]();
 }
+
+}  // namespace game::cutscene::setup

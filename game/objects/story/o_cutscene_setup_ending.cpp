@@ -9,7 +9,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/story/Cutscene.h"
 
-namespace {
+namespace game::cutscene::setup_ending {
 
 using namespace game::cutscene;
 
@@ -26,11 +26,11 @@ constexpr double kBrakeEaseBase = 0.01, kBrakeEaseGrowth = 0.02;
 // The credits: gap and hold (10 each with the debug switch); a credit is over once faded to 0.01.
 constexpr double kCreditGap = 180, kFasterCreditGap = 10, kCreditFadedOut = 0.01;
 constexpr double kCreditMargin = 20, kCreditTop = 48, kCreditSlide = 24, kUnderTitle = 8;
-constexpr int32_t kAlignTop = 0, kCutsceneSetupEndingAlignCentre = 1, kCutsceneSetupEndingAlignReset = -1;
+constexpr int32_t kAlignTop = 0, kAlignCentre = 1, kAlignReset = -1;
 // Getting up: the waits, and the get-up's last frame, held.
 constexpr int32_t kBeforeGetUp = 120, kGetUpHold = 60;
 constexpr double kLastGetUpFrame = 9;
-constexpr int32_t kCutsceneSetupEndingSilence = 0;
+constexpr int32_t kSilence = 0;
 
 double Faster(double p_normal, double p_faster) {
   return IsFaster() ? p_faster : p_normal;
@@ -89,11 +89,9 @@ void RollCredits(tsl::Holder& self) {
   }
 }
 
-}  // namespace
-
 // The credits: the shown one's title and names, even ones at the left, odd ones at the right, the
 // last centred and without the dash; each sinks into place as it fades in.
-TSL_SCRIPT(anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
+TSL_SCRIPT_IN(game::cutscene::setup_ending, anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value credits = global[v_credits_end_game];
   const Value index = self[v_current_credit_index];
   const bool last = bool(index >= f_array_length(credits) - 1);
@@ -101,7 +99,7 @@ TSL_SCRIPT(anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value credit = credits[index];
   const Value old = f_draw_get_font();
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
-  const Value side = last ? Value(kCutsceneSetupEndingAlignCentre) : (index % 2) * 2;
+  const Value side = last ? Value(kAlignCentre) : (index % 2) * 2;
   draw_set_align(side, kAlignTop);
   const Value dir = -(side - 1);
   const Value v = f_power(self[v_credit_lerp], 2);
@@ -115,13 +113,16 @@ TSL_SCRIPT(anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value members = credit[v_members];
   for (Value i = 0; i < f_array_length(members); ++i) names += members[i] + "\n"_s;
   DrawSceneText(x, y, names, v);
-  draw_set_align(kCutsceneSetupEndingAlignReset, kCutsceneSetupEndingAlignReset);
+  draw_set_align(kAlignReset, kAlignReset);
   f_draw_set_font(old);
 }
+
+}  // namespace game::cutscene::setup_ending
 
 namespace game::cutscene {
 
 void SetUpEnding(tsl::Holder& self) {
+  using namespace setup_ending;
   self[v_island_transform_timer] = kStepPause;
   self[v_island_transform_delay] = -kFirstPause;
   if (IsFaster()) {
@@ -142,6 +143,7 @@ void SetUpEnding(tsl::Holder& self) {
 // the island changes step by step while the credits roll; all three done, the player gets ready
 // to get up.
 void Sleep06(tsl::Holder& self) {
+  using namespace setup_ending;
   self[v_delay] += 1;
   if (!global[v_has_played_hammock_cutscene])
     tsl::With(par_store_interactable, [&] { self[v_can_be_used] = false; });
@@ -166,18 +168,20 @@ void Sleep06(tsl::Holder& self) {
 }
 
 void Sleep07(tsl::Holder& self) {
+  using namespace setup_ending;
   Arm(self, kBeforeGetUp);
   if (!Expired(self)) return;
   self[v_delay] = -1;
   self[v_state] = "sleep_08"_s;
   par_player[v_sprite_index] = par_player[v_sprites][v_get_up];
   par_player[v_image_index] = 0;
-  music_play(kCutsceneSetupEndingSilence);
+  music_play(kSilence);
   f_audio_stop_sound(snd_player_snore);
 }
 
 // The get-up, held on its tenth frame; then back to the title menu with the story flag saved.
 void Sleep08(tsl::Holder& self) {
+  using namespace setup_ending;
   Arm(self, kGetUpHold);
   tsl::With(par_player, [&] {
     tsl::Holder& director = tsl::Context::Innermost()->Other();

@@ -8,7 +8,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/story/Cutscene.h"
 
-namespace {
+namespace game::cutscene::setup_island {
 
 // The whole transformation's tile drawers hold tilemaps of these layers.
 constexpr const char* kGrassLayer = "tl_props_front_grass";
@@ -40,10 +40,9 @@ Value TileDrawer(const Value& p_layer, const Value& p_tilemap) {
   return drawer;
 }
 
-}  // namespace
-
 // The tile drawer's drawing: its tilemap at its opacity.
-TSL_SCRIPT(anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0) {
+TSL_SCRIPT_IN(game::cutscene::setup_island,
+              anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0) {
   f_shader_set(sh_tile_alpha);
   f_shader_set_uniform_f(f_shader_get_uniform(sh_tile_alpha, "u_alpha"_s), self[v_image_alpha]);
   f_draw_tilemap(self[v_tilemap], self[v_x], self[v_y]);
@@ -51,7 +50,7 @@ TSL_SCRIPT(anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0) {
 }
 
 // 1: the inhabitants fade away; at the end the houses close and the inhabitants leave.
-TSL_SCRIPT(anon_40_4596_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_4596_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(par_npc, [&] {
     self[v_image_alpha] = 1 - p;
     if (!IsOver(p)) return;
@@ -61,20 +60,20 @@ TSL_SCRIPT(anon_40_4596_40_tsl_Object_o_cutscene_setup_Step_0, p) {
 }
 
 // 2: the trees fade away, except those whose room keeps their state.
-TSL_SCRIPT(anon_40_4838_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_4838_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(par_tree, [&] {
     if (!self[v_preserve_state]) FadeAway(self, p);
   });
 }
 
 // 3: the plants fade away.
-TSL_SCRIPT(anon_40_5034_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_5034_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(par_plant, [&] { FadeAway(self, p); });
 }
 
 // 4: the front grass (hidden, drawn by its tile drawer) fades out over the dirt fading in; at the
 // end the dirt layer itself shows and the drawers go.
-TSL_SCRIPT(anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   const Value grass = f_layer_get_id(Value(kGrassLayer));
   const Value dirt = f_layer_get_id(Value(kDirtLayer));
   if (self[v_island_function_first_step]) {
@@ -93,7 +92,7 @@ TSL_SCRIPT(anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, p) {
 }
 
 // 5: the houses are abandoned: their abandoned look shows through as the whole one fades.
-TSL_SCRIPT(anon_40_6669_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_6669_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(par_npc_house, [&] {
     self[v_draw_destroied_version] = true;
     self[v_image_alpha] = 1 - p;
@@ -106,7 +105,7 @@ TSL_SCRIPT(anon_40_6669_40_tsl_Object_o_cutscene_setup_Step_0, p) {
 }
 
 // 6: the trash the island had lost comes back, invisible, and fades in with what is left.
-TSL_SCRIPT(anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   if (self[v_island_function_first_step]) {
     const Value trash = global[v_trash_props];
     const Value depth = f_layer_get_depth(f_layer_get_id(Value(kTrashLayer)));
@@ -121,7 +120,7 @@ TSL_SCRIPT(anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0, p) {
 
 // 7: the stations break (the submarine and the hammock aside): back at their places, broken,
 // unusable; the chest closed on its last frame.
-TSL_SCRIPT(anon_40_7534_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_7534_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(par_interactable, [&] {
     if (self[v_object_index] == o_submarine_travel || self[v_object_index] == o_hammock) return;
     self[v_draw_destroied_version] = true;
@@ -143,15 +142,17 @@ TSL_SCRIPT(anon_40_7534_40_tsl_Object_o_cutscene_setup_Step_0, p) {
 }
 
 // 8 to 11: pauses.
-TSL_SCRIPT(anon_40_8221_40_tsl_Object_o_cutscene_setup_Step_0) {}
-TSL_SCRIPT(anon_40_8247_40_tsl_Object_o_cutscene_setup_Step_0) {}
-TSL_SCRIPT(anon_40_8273_40_tsl_Object_o_cutscene_setup_Step_0) {}
-TSL_SCRIPT(anon_40_8299_40_tsl_Object_o_cutscene_setup_Step_0) {}
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_8221_40_tsl_Object_o_cutscene_setup_Step_0) {}
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_8247_40_tsl_Object_o_cutscene_setup_Step_0) {}
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_8273_40_tsl_Object_o_cutscene_setup_Step_0) {}
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_8299_40_tsl_Object_o_cutscene_setup_Step_0) {}
 
 // 12: the travel submarine fades away.
-TSL_SCRIPT(anon_40_8345_40_tsl_Object_o_cutscene_setup_Step_0, p) {
+TSL_SCRIPT_IN(game::cutscene::setup_island, anon_40_8345_40_tsl_Object_o_cutscene_setup_Step_0, p) {
   tsl::With(o_submarine_travel, [&] { FadeAway(self, p); });
 }
+
+}  // namespace game::cutscene::setup_island
 
 namespace game::cutscene {
 

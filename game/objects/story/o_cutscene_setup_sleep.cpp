@@ -6,7 +6,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/story/Cutscene.h"
 
-namespace {
+namespace game::cutscene::setup_sleep {
 
 using namespace game::cutscene;
 
@@ -16,10 +16,10 @@ constexpr int32_t kBeforeJumpFirst = 240, kBeforeJumpLater = 30;
 constexpr int32_t kLyingFirst = 180;
 // The ending's music starts this many steps before the lying wait ends.
 constexpr int32_t kMusicLead = 60;
-constexpr int32_t kCutsceneSetupSleepSilence = 0, kEndingMusic = 27, kEndingMusicTimerBase = 8;
+constexpr int32_t kSilence = 0, kEndingMusic = 27, kEndingMusicTimerBase = 8;
 // Walking to the hammock: within 1 pixel it is there; the speed eases at 0.1 toward the player's
 // walking speed; the bias keeps the direction defined at a distance of 0.
-constexpr double kArrivedAt = 1, kCutsceneSetupSleepWalkEase = 0.1, kDirectionBias = 0.0001;
+constexpr double kArrivedAt = 1, kWalkEase = 0.1, kDirectionBias = 0.0001;
 constexpr int32_t kFacingRight = 1;
 constexpr int32_t kUiDelayAfterRest = 30;
 
@@ -27,14 +27,13 @@ bool IsFirstSleep() {
   return !global[v_has_played_hammock_cutscene];
 }
 
-}  // namespace
-
 // The wake-up handler's empty successor.
-TSL_SCRIPT(anon_40_4165_40_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {}
+TSL_SCRIPT_IN(game::cutscene::setup_sleep,
+              anon_40_4165_40_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {}
 
 // The wake-up handler (bound to the player, called in every step of its cutscene state): moving
 // or jumping gets the player out of the hammock.
-TSL_SCRIPT(anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {
+TSL_SCRIPT_IN(game::cutscene::setup_sleep, anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {
   if (!self[v_input][v_is_moving_horizontal] && !self[v_input][v_jump]) return;
   self[v_state] = "move"_s;
   o_hammock[v_do_draw_self] = true;
@@ -42,18 +41,21 @@ TSL_SCRIPT(anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {
       tsl::Method(tsl_Script_anon_40_4165_40_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0, self);
 }
 
+}  // namespace game::cutscene::setup_sleep
+
 namespace game::cutscene {
 
 // The first sleep silences the island and frames the scene, every Step event until the player
 // stands on the ground.
 void Sleep(tsl::Holder& self) {
+  using namespace setup_sleep;
   if (IsFirstSleep()) {
     global[v_is_on_final_cutscene] = true;
     for (const int32_t sound :
          {snd_scene_loop_4, snd_scene_loop_5, snd_scene_loop_1, snd_scene_loop_3, snd_scene_loop_2})
       f_audio_stop_sound(sound);
     global[v_letterbox_goal] = 1;
-    music_play(kCutsceneSetupSleepSilence);
+    music_play(kSilence);
   }
   tsl::With(par_player, [&] {
     self[v_state] = "cutscene"_s;
@@ -64,6 +66,7 @@ void Sleep(tsl::Holder& self) {
 }
 
 void Sleep01(tsl::Holder& self) {
+  using namespace setup_sleep;
   if (self[v_delay] == -1) self[v_delay] = IsFirstSleep() ? kStandFirst : kStandLater;
   if (!Expired(self)) return;
   self[v_state] = "sleep_02"_s;
@@ -73,6 +76,7 @@ void Sleep01(tsl::Holder& self) {
 
 // The walk, its distance and direction taken once before the player moves.
 void Sleep02(tsl::Holder& self) {
+  using namespace setup_sleep;
   const Value tx = o_hammock[v_x];
   const Value px = par_player[v_x];
   const Value d = f_abs(px - tx);
@@ -81,7 +85,7 @@ void Sleep02(tsl::Holder& self) {
     tsl::Holder& director = tsl::Context::Innermost()->Other();
     if (d > kArrivedAt) {
       self[v_sprite_index] = self[v_sprites][v_move_ground];
-      director[v_velh] = f_lerp(director[v_velh], self[v_walk_speed], kCutsceneSetupSleepWalkEase);
+      director[v_velh] = f_lerp(director[v_velh], self[v_walk_speed], kWalkEase);
       self[v_x] += director[v_velh] * dir;
       self[v_vel] = director[v_velh];
       self[v_vel_progress] = 1;
@@ -96,6 +100,7 @@ void Sleep02(tsl::Holder& self) {
 }
 
 void Sleep03(tsl::Holder& self) {
+  using namespace setup_sleep;
   if (self[v_delay] == -1) self[v_delay] = IsFirstSleep() ? kBeforeJumpFirst : kBeforeJumpLater;
   if (!Expired(self)) return;
   self[v_do_play_music] = true;
@@ -107,6 +112,7 @@ void Sleep03(tsl::Holder& self) {
 // The jump into the hammock (whose own sprite hides: the jump shows it); at its last frame the
 // player lies down and earns the rest.
 void Sleep04(tsl::Holder& self) {
+  using namespace setup_sleep;
   tsl::With(par_player, [&] {
     self[v_sidex] = kFacingRight;
     if (self[v_sprite_index] != self[v_sprites][v_bed_jump]) {
@@ -126,6 +132,7 @@ void Sleep04(tsl::Holder& self) {
 // later one hands the player its wake-up handler and ends here. The ending's state is set either
 // way, after the director's destruction too.
 void Sleep05(tsl::Holder& self) {
+  using namespace setup_sleep;
   if (self[v_delay] == -1) self[v_delay] = kLyingFirst;
   if (self[v_do_play_music] && self[v_delay] <= kMusicLead) {
     if (IsFirstSleep()) music_play(kEndingMusic, undefined, undefined, kEndingMusicTimerBase);

@@ -9,27 +9,26 @@
 #include "game/Game_Names.h"
 #include "game/objects/submarine/Submarine_Travel.h"
 
-namespace {
+namespace game::submarine::travel_biomes {
 
 constexpr int32_t kBiomeCount = 4;
-constexpr int32_t kSubmarineTravelBiomesSoundPriority = 0;
-constexpr double kSubmarineTravelBiomesPitchSpread = 0.1;
-constexpr int32_t kSubmarineTravelBiomesGamepad = 1;
+constexpr int32_t kSoundPriority = 0;
+constexpr double kPitchSpread = 0.1;
+constexpr int32_t kGamepad = 1;
 // The unlock effects' stagger: the first waits 60 steps, each next 10 more and 0.02 higher.
 constexpr double kStaggerDelay = 60, kStaggerDelayStep = 10, kStaggerPitchStep = 0.02;
 // The springs kicked by a selection and a confirmation.
-constexpr double kSelectKick = 1.1, kSubmarineTravelBiomesSelectAngle = 20;
+constexpr double kSelectKick = 1.1, kSelectAngle = 20;
 constexpr double kConfirmSelector = 1.3, kConfirmKick = 1.4;
 constexpr int32_t kConfirmFlash = 12;
 constexpr double kPanelWobble = 1.05;
-constexpr double kSubmarineTravelBiomesOpenWobble = 1.2, kSubmarineTravelBiomesOpenAngle = 20,
-                 kAgainWobble = 1.1, kAgainAngle = 10;
+constexpr double kOpenWobble = 1.2, kOpenAngle = 20, kAgainWobble = 1.1, kAgainAngle = 10;
 constexpr double kAgainFade = 0.4;
 constexpr int32_t kLinesFirstDelay = -6, kLinesAgainDelay = -4;
 // The departure: the flash, the squash and the burst in front of the hull.
 constexpr int32_t kDepartFlash = 24;
 constexpr double kDepartSquash = 1.2;
-constexpr double kSubmarineTravelBiomesBurstInFront = 50;
+constexpr double kBurstInFront = 50;
 constexpr int32_t kFollowSubmarine = 3;
 constexpr double kBoardEase = 0.2;
 
@@ -97,7 +96,7 @@ void RestartLines(const Value& p_slot, int32_t p_delay) {
   }
 }
 
-}  // namespace
+}  // namespace game::submarine::travel_biomes
 
 TSL_CONSTRUCTOR(biome_slot, name, is_revealed, biome_index, biome_icon, biome_holder, depth_icon, depth_name,
                 depth_index, depth_number) {
@@ -137,9 +136,11 @@ TSL_CONSTRUCTOR(area_info_entry, sprite, text) {
   self[v_lerp_in] = 0;
 }
 
+namespace game::submarine::travel_biomes {
+
 // set_biomes(): the slots and holders built anew from the biome table, the prestige level and
 // the effects already shown; a selection carries over to the new record of its slot.
-TSL_SCRIPT(anon_40_12_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_12_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_biome_slots] = tsl::NewArray();
   self[v_biome_slots_n] = 0;
   self[v_biome_holders] = tsl::NewArray();
@@ -163,7 +164,8 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_submarine_travel_Create_0) {
 }
 
 // select_biome_slot(index, play_select_sound = true): the slot at index highlighted (-1: none).
-TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, index, play_select_sound) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, index,
+              play_select_sound) {
   if (play_select_sound.IsUndefined()) play_select_sound = true;
   if (index == self[v_biome_slot_selected_index] && self[v_biome_slot_selected] != -1) return;
   if (self[v_biome_slot_selected] != -1) {
@@ -179,36 +181,34 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, index, play_sel
   self[v_biome_slot_selected_index] = index;
   if (play_select_sound) {
     f_audio_stop_sound(snd_biome_slot_select);
-    play_sound(snd_biome_slot_select, kSubmarineTravelBiomesSoundPriority, undefined,
-               kSubmarineTravelBiomesPitchSpread);
+    play_sound(snd_biome_slot_select, kSoundPriority, undefined, kPitchSpread);
   }
   slot[v_xscl] = kSelectKick;
   slot[v_yscl] = 1 / slot[v_xscl];
-  slot[v_spring_angle] = kSubmarineTravelBiomesSelectAngle;
+  slot[v_spring_angle] = kSelectAngle;
 }
 
 // confirm_biome_slot(slot): the slot confirmed; the confirm view opens, or shows the new slot.
-TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
   if (self[v_biome_slot_confirmed] != -1) self[v_biome_slot_confirmed][v_is_confirmed] = false;
   self[v_biome_slot_confirmed] = slot;
   self[v_biome_slot_desc_confirmed] = slot;
   f_audio_stop_sound(snd_biome_slot_confirm);
-  play_sound(snd_biome_slot_confirm, kSubmarineTravelBiomesSoundPriority, undefined,
-             kSubmarineTravelBiomesPitchSpread);
+  play_sound(snd_biome_slot_confirm, kSoundPriority, undefined, kPitchSpread);
   slot[v_selector_scl] = kConfirmSelector;
   slot[v_is_confirmed] = true;
   slot[v_xscl] = kConfirmKick;
   slot[v_yscl] = 1 / slot[v_xscl];
   slot[v_delay_white] = kConfirmFlash;
-  if (o_input[v_state] == kSubmarineTravelBiomesGamepad) self[v_confirm_button][v_select]();
+  if (o_input[v_state] == kGamepad) self[v_confirm_button][v_select]();
   self[v_ui_spring_xscl] = kPanelWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
   if (self[v_state] != "confirm"_s) {
-    play_sound(snd_confirm_panel_open, kSubmarineTravelBiomesSoundPriority);
+    play_sound(snd_confirm_panel_open, kSoundPriority);
     self[v_state] = "confirm"_s;
-    self[v_confirm_ui_spring_xscl] = kSubmarineTravelBiomesOpenWobble;
+    self[v_confirm_ui_spring_xscl] = kOpenWobble;
     self[v_confirm_ui_spring_yscl] = 1 / self[v_confirm_ui_spring_xscl];
-    self[v_confirm_ui_spring_angle] = kSubmarineTravelBiomesOpenAngle;
+    self[v_confirm_ui_spring_angle] = kOpenAngle;
     self[v_lerp_confirm] = 1;
     for (Value i = 0; i < self[v_biome_slots_n]; ++i) RestartLines(self[v_biome_slots][i], kLinesFirstDelay);
   } else {
@@ -223,7 +223,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
 // The confirm action: the crates follow, the destination is set from the confirmed slot (biome
 // 0, depth 0 without one), the transition starts, the screen closes, the submarine sets off and
 // the player boards.
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
   tsl::With(o_submarine_storage, [&] { self[v_follow_submarine](); });
   tsl::With(o_submarine_travel, [&] {
     self[v_camera_yoffset] = par_player[v_y] - self[v_y];
@@ -243,8 +243,8 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
     self[v_springxscale] = kDepartSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
     create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5),
-                       f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
-                       self[v_depth] - kSubmarineTravelBiomesBurstInFront, ps_submarine_travel);
+                       f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5), self[v_depth] - kBurstInFront,
+                       ps_submarine_travel);
     tsl::With(par_player, [&] {
       self[v_state] = "cutscene"_s;
       self[v_ignore_step_movement] = true;
@@ -255,13 +255,13 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
 }
 
 // The cancel action: back to the biomes.
-TSL_SCRIPT(anon_40_14_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_14_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_back_ui]();
 }
 
 // The dive's start, at the change of room: the stations' running timers kept in the globals,
 // the progress saved once the tutorial is done.
-TSL_SCRIPT(anon_40_15_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_15_40_tsl_Object_o_submarine_travel_Create_0) {
   tsl::With(o_jellyfish_store, [&] { global[v_delay_sell_jellyfish] = self[v_delay_sell_jellyfish]; });
   tsl::With(o_jellyfish_transmutator,
             [&] { global[v_delay_transmute_jellyfish] = self[v_delay_transmute_jellyfish]; });
@@ -270,7 +270,7 @@ TSL_SCRIPT(anon_40_15_40_tsl_Object_o_submarine_travel_Create_0) {
 }
 
 // The boarding (the player's cutscene function): hidden, gliding into the submarine.
-TSL_SCRIPT(anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_biomes, anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_do_draw_self] = false;
   if (!f_variable_instance_exists(self[v_id], "travel_lerp"_s) || Value(self[v_travel_lerp]).IsUndefined())
     self[v_travel_lerp] = 0;
@@ -278,6 +278,8 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_x] = f_lerp(self[v_x], o_submarine_travel[v_x], self[v_travel_lerp]);
   self[v_y] = f_lerp(self[v_y], o_submarine_travel[v_y], self[v_travel_lerp]);
 }
+
+}  // namespace game::submarine::travel_biomes
 
 namespace game::submarine {
 

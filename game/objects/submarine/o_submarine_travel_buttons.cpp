@@ -7,30 +7,28 @@
 // squashes, bursts into sparks and runs its action.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 #include "game/objects/submarine/Dialog_Button.h"
 #include "game/objects/submarine/Submarine_Travel.h"
 
-namespace {
+namespace game::submarine::travel_buttons {
 
-using game::hub::kBlack;
-using game::hub::kWhite;
-
-constexpr int32_t kSubmarineTravelButtonsCancelTimer = 8;
-constexpr int32_t kSubmarineTravelButtonsSoundPriority = 0;
-constexpr double kSubmarineTravelButtonsSoundSpread = 0.05;
-constexpr double kSubmarineTravelButtonsSelectAngle = 10;
-constexpr int32_t kSubmarineTravelButtonsPressFlash = 12;
-constexpr double kSubmarineTravelButtonsPressSquash = 1.4;
+constexpr int32_t kCancelTimer = 8;
+constexpr int32_t kSoundPriority = 0;
+constexpr double kSoundSpread = 0.05;
+constexpr double kSelectAngle = 10;
+constexpr int32_t kPressFlash = 12;
+constexpr double kPressSquash = 1.4;
 constexpr double kPressHoldShare = 1.5;
 constexpr int32_t kSparksFewest = 8, kSparksMost = 12;
 constexpr double kSparkSpreadX = 24, kSparkSpreadY = 4;
-constexpr double kSubmarineTravelButtonsSparkSlowing = 0.08;
-constexpr double kSubmarineTravelButtonsEase = 0.2, kSubmarineTravelButtonsSpringPull = -0.5;
-constexpr double kSubmarineTravelButtonsSlide = 8, kSubmarineTravelButtonsLift = 2;
-constexpr double kSubmarineTravelButtonsShadowOffset = 2;
-constexpr double kSubmarineTravelButtonsFrameBase = 4, kFramePulse = 2, kFrameEffect = 4, kPulseDivisor = 6;
-constexpr int32_t kSubmarineTravelButtonsKeyboardAndMouse = 0;
+constexpr double kSparkSlowing = 0.08;
+constexpr double kEase = 0.2, kSpringPull = -0.5;
+constexpr double kSlide = 8, kLift = 2;
+constexpr double kShadowOffset = 2;
+constexpr double kFrameBase = 4, kFramePulse = 2, kFrameEffect = 4, kPulseDivisor = 6;
+constexpr int32_t kKeyboardAndMouse = 0;
 
 // The sparks of a button, each at its offset from the given centre; ended ones leave the list.
 void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const Value& p_colour,
@@ -55,7 +53,7 @@ void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const V
 void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, const Value& p_x,
                                        const Value& p_y) {
   const Value input = o_input;
-  const bool mouse_mode = input[v_state] == kSubmarineTravelButtonsKeyboardAndMouse;
+  const bool mouse_mode = input[v_state] == kKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -74,50 +72,49 @@ void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, c
   }
   if (button[v_is_selected] && input[v_enter_pressed]) {
     f_audio_stop_sound(snd_dialog_press);
-    play_sound(snd_dialog_press, kSubmarineTravelButtonsSoundPriority, undefined,
-               kSubmarineTravelButtonsSoundSpread);
+    play_sound(snd_dialog_press, kSoundPriority, undefined, kSoundSpread);
     button[v_action_effect]();
     button[v_action]();
   }
 }
 
-}  // namespace
-
 // select(): this button selected (its sound, its spring kick), its partner (the owner's variable
 // named by other_button) not.
-TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_buttons, anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
   f_audio_stop_sound(snd_dialog_select);
-  play_sound(snd_dialog_select, kSubmarineTravelButtonsSoundPriority, undefined,
-             kSubmarineTravelButtonsSoundSpread);
+  play_sound(snd_dialog_select, kSoundPriority, undefined, kSoundSpread);
   self[v_is_selected] = true;
-  self[v_spring_angle] = kSubmarineTravelButtonsSelectAngle;
+  self[v_spring_angle] = kSelectAngle;
   self[v_selected_effect] = 1;
   f_variable_instance_get(self[v_owner], self[v_other_button])[v_is_selected] = false;
 }
 
 // action_effect(): the press: held on screen (two thirds of the owner's timer_ui_scroll), a white
 // flash, a squash, a burst of sparks.
-TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::submarine::travel_buttons, anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_delay] = -self[v_owner][v_timer_ui_scroll] / kPressHoldShare;
-  self[v_delay_white] = kSubmarineTravelButtonsPressFlash;
-  self[v_xscl] = kSubmarineTravelButtonsPressSquash;
+  self[v_delay_white] = kPressFlash;
+  self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
   game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
 
 // button_step(button): its easings, its appearance in "confirm" after its timer (its shrinking
 // otherwise, once a press's hold has run out), and its spring.
-TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
+TSL_SCRIPT_IN(game::submarine::travel_buttons, anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
   game::submarine::StepDialogButton(self[v_state], button);
 }
 
 // button_draw(x, y, button, alpha): the button's input, then its sparks' shadows, its shadow, its
 // lifted face, its flash, its selection frame and its sparks.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, alpha) {
+TSL_SCRIPT_IN(game::submarine::travel_buttons, anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y,
+              button, alpha) {
   SubmarineTravelButtonsButtonInput(self, button, x, y);
   game::submarine::DrawDialogButton(button, x, y, alpha,
                                     {.angle = button[v_spring_angle], .frame = s_selection_frame});
 }
+
+}  // namespace game::submarine::travel_buttons
 
 namespace game::submarine {
 
@@ -139,9 +136,10 @@ Value NewDialogButton() {
 }
 
 void EaseDialogButton(const Value& button) {
-  button[v_xscl] = f_lerp(button[v_xscl], 1, kSubmarineTravelButtonsEase);
-  button[v_yscl] = f_lerp(button[v_yscl], 1, kSubmarineTravelButtonsEase);
-  button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kSubmarineTravelButtonsEase);
+  using namespace travel_buttons;
+  button[v_xscl] = f_lerp(button[v_xscl], 1, kEase);
+  button[v_yscl] = f_lerp(button[v_yscl], 1, kEase);
+  button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kEase);
   const Value lifted = button[v_lerp_selected];
   button[v_lerp_selected] =
       button[v_is_selected] ? f_lerp(lifted, 1, 0.1 + 0.2 * lifted) : f_lerp(lifted, 0, 0.3);
@@ -149,9 +147,9 @@ void EaseDialogButton(const Value& button) {
 }
 
 void SwingDialogButton(const Value& button) {
+  using namespace travel_buttons;
   button[v_spring_angle_spd] =
-      f_lerp(button[v_spring_angle_spd], kSubmarineTravelButtonsSpringPull * button[v_spring_angle],
-             kSubmarineTravelButtonsEase);
+      f_lerp(button[v_spring_angle_spd], kSpringPull * button[v_spring_angle], kEase);
   button[v_spring_angle] += button[v_spring_angle_spd];
 }
 
@@ -174,14 +172,14 @@ void StepDialogButton(const Value& p_owner_state, const Value& button) {
 
 void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, const Value& p_alpha,
                       const DialogButtonLook& p_look) {
+  using namespace travel_buttons;
   const Value time = global[v_time];
   const Value px = p_x;
-  Value py = p_y + kSubmarineTravelButtonsSlide * (1 - button[v_lerp_in]);
+  Value py = p_y + kSlide * (1 - button[v_lerp_in]);
   const Value a = p_alpha * button[v_lerp_in];
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
-  DrawSparks(button, px - kSubmarineTravelButtonsShadowOffset, py + kSubmarineTravelButtonsShadowOffset,
-             kBlack, a);
+  DrawSparks(button, px - kShadowOffset, py + kShadowOffset, kBlack, a);
   game::hub::SpriteDraw face{.sprite = button[v_sprite],
                              .frame = 0,
                              .x = px,
@@ -192,15 +190,14 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
                              .colour = kBlack,
                              .alpha = a};
   game::hub::Draw(face);
-  py -= kSubmarineTravelButtonsLift * button[v_lerp_selected];
+  py -= kLift * button[v_lerp_selected];
   face.y = py;
   face.colour = kWhite;
   game::hub::Draw(face);
-  if (button[v_delay_white] > 0)
-    game::hub::DrawWhite(face, a * button[v_delay_white] / kSubmarineTravelButtonsPressFlash);
+  if (button[v_delay_white] > 0) game::hub::DrawWhite(face, a * button[v_delay_white] / kPressFlash);
   if (button[v_is_selected]) {
-    const Value off = kSubmarineTravelButtonsFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) +
-                      kFrameEffect * button[v_selected_effect];
+    const Value off =
+        kFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) + kFrameEffect * button[v_selected_effect];
     f_draw_sprite_ext(p_look.frame, 0, px, py, button[v_xscl] * (w + off) / f_sprite_get_width(p_look.frame),
                       button[v_yscl] * (h + off) / f_sprite_get_height(p_look.frame), p_look.angle, kWhite,
                       a);
@@ -209,6 +206,7 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
 }
 
 void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
+  using namespace travel_buttons;
   const Value count = f_irandom_range(kSparksFewest, kSparksMost);
   for (Value i = 0; i < count; ++i) {
     const Value dir = f_irandom(359);
@@ -219,7 +217,7 @@ void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
       self[v_sprite_index] = p_spark;
       self[v_image_index] = f_choose(0, 1, 1, 2);
       self[v_speed] = f_random_range(2, 3);
-      self[v_desacelec] = kSubmarineTravelButtonsSparkSlowing;
+      self[v_desacelec] = kSparkSlowing;
       self[v_direction] = dir;
       self[v_do_draw_self] = false;
     });
@@ -229,6 +227,7 @@ void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
 }
 
 void MakeTravelButtons(tsl::Holder& self) {
+  using namespace travel_buttons;
   const Value template_button = NewDialogButton();
   template_button[v_select] =
       tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
@@ -245,7 +244,7 @@ void MakeTravelButtons(tsl::Holder& self) {
       tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_cancel_button] = f_variable_clone(template_button);
   self[v_cancel_button][v_sprite] = s_dialog_cancel;
-  self[v_cancel_button][v_timer] = kSubmarineTravelButtonsCancelTimer;
+  self[v_cancel_button][v_timer] = kCancelTimer;
   self[v_cancel_button][v_other_button] = "confirm_button"_s;
   self[v_cancel_button][v_action] =
       tsl::Method(tsl_Script_anon_40_14_40_tsl_Object_o_submarine_travel_Create_0, self);

@@ -7,48 +7,43 @@
 // restores the world matrix, font, alignment, fog and shader it changes.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 #include "game/objects/submarine/Travel_Screen.h"
 
-namespace {
+namespace game::submarine::travel_draw {
 
-using game::hub::kBlack;
-using game::hub::kWhite;
-using game::submarine::kInfoWidth;
-using game::submarine::kMatrixWorld;
-using game::submarine::TravelFrame;
-
-constexpr double kSubmarineTravelDrawClosed = 0.01;
-constexpr double kSubmarineTravelDrawBackdrop = 0.7;
+constexpr double kClosed = 0.01;
+constexpr double kBackdrop = 0.7;
 constexpr double kDimFactor = 0.4;
-constexpr double kSubmarineTravelDrawPanelWidth = 300;
+constexpr double kPanelWidth = 300;
 constexpr double kPanelLow = 72, kPanelHigh = 248;
-constexpr double kSubmarineTravelDrawPanelGap = 8;
-constexpr double kSubmarineTravelDrawSlide = 32;
+constexpr double kPanelGap = 8;
+constexpr double kSlide = 32;
 constexpr double kInfoDrop = 10;
-constexpr double kSubmarineTravelDrawTitleAbove = 12;
-constexpr double kCardGap = 8, kSubmarineTravelDrawRowGap = 16, kFirstRow = 32;
+constexpr double kTitleAbove = 12;
+constexpr double kCardGap = 8, kRowGap = 16, kFirstRow = 32;
 constexpr double kConfirmRise = 4;
 constexpr double kShakeSteps = 20, kShakeAmplitude = 4;
 constexpr double kLockedShade = 0.65;
-constexpr int32_t kSubmarineTravelDrawCardFlash = 12;
+constexpr int32_t kCardFlash = 12;
 constexpr double kDepthTextBelow = 5;
-constexpr double kSelectorScale = 1.4, kSelectorPulse = 0.1, kSubmarineTravelDrawPulseDivisor = 6;
-constexpr double kSubmarineTravelDrawButtonsApart = 38, kSubmarineTravelDrawButtonsBelow = 16;
-constexpr int32_t kSubmarineTravelDrawKeyboardAndMouse = 0;
-constexpr int32_t kSubmarineTravelDrawSoundPriority = 0;
+constexpr double kSelectorScale = 1.4, kSelectorPulse = 0.1, kPulseDivisor = 6;
+constexpr double kButtonsApart = 38, kButtonsBelow = 16;
+constexpr int32_t kKeyboardAndMouse = 0;
+constexpr int32_t kSoundPriority = 0;
 constexpr double kLockedPitchSpread = 0.1;
 constexpr double kLockedAngle = 12;
 constexpr double kUnlockKick = 1.4;
 constexpr int32_t kUnlockFlash = 36;
 // The card springs.
-constexpr double kCardEase = 0.2, kSubmarineTravelDrawAngleSpring = 0.8, kAngleRate = 0.3;
+constexpr double kCardEase = 0.2, kAngleSpring = 0.8, kAngleRate = 0.3;
 // The biome cards: the pop, its decay, the confirmation's ease; the frame's pulse around the card.
 constexpr double kHolderEase = 0.3, kPopDecay = 0.2, kPopScale = 1.1;
 constexpr double kHolderFrameBase = 4, kHolderFramePulse = 3, kHolderFramePop = 12;
 // The card faces' frames.
 constexpr int32_t kFace = 0, kFrame = 1, kSilhouette = 2;
-constexpr int32_t kSubmarineTravelDrawAlignLeft = -1, kSubmarineTravelDrawAlignCentre = 1;
+constexpr int32_t kAlignLeft = -1, kAlignCentre = 1;
 
 // The sprites' sizes the layout is built on.
 struct Cards {
@@ -77,14 +72,13 @@ TravelFrame ComputeFrame(tsl::Holder& self) {
   frame.saved_world = f_matrix_get(kMatrixWorld);
   frame.previous_font = f_draw_get_font();
   frame.panel_h = f_lerp(kPanelLow, kPanelHigh, self[v_lerp_reveal]);
-  const Value panel_shift = (kInfoWidth + kSubmarineTravelDrawPanelGap) / 2;
+  const Value panel_shift = (kInfoWidth + kPanelGap) / 2;
   frame.panel_x = global[v_ui_width] / 2 - panel_shift;
-  frame.panel_y = global[v_ui_height] / 2 + kSubmarineTravelDrawSlide * (1 - frame.ui_ease);
-  frame.info_x = frame.panel_x + kSubmarineTravelDrawPanelWidth / 2 - kInfoWidth / 2 +
-                 (kInfoWidth + kSubmarineTravelDrawPanelGap) / 2 + panel_shift;
-  frame.info_y =
-      global[v_ui_height] / 2 + kInfoDrop +
-      kSubmarineTravelDrawSlide * (1 - f_min(frame.ui_ease, frame.state_ease) * frame.confirm_ease);
+  frame.panel_y = global[v_ui_height] / 2 + kSlide * (1 - frame.ui_ease);
+  frame.info_x =
+      frame.panel_x + kPanelWidth / 2 - kInfoWidth / 2 + (kInfoWidth + kPanelGap) / 2 + panel_shift;
+  frame.info_y = global[v_ui_height] / 2 + kInfoDrop +
+                 kSlide * (1 - f_min(frame.ui_ease, frame.state_ease) * frame.confirm_ease);
   return frame;
 }
 
@@ -95,7 +89,7 @@ void Layout(const Value& s, const Cards& p_cards, const TravelFrame& p_frame, co
   s[v_slot_xstart] = -s[v_slots_totalw] / 2 + p_cards.biome_card_w + kCardGap;
   s[v_slot_ystart] = -p_frame.panel_h / 2 + kFirstRow;
   s[v_rest_x] = s[v_slot_xstart] + p_cards.card_w / 2 + (p_cards.card_w + kCardGap) * s[v_depth_index];
-  s[v_rest_y] = s[v_slot_ystart] + (p_cards.card_h + kSubmarineTravelDrawRowGap) * p_grid.grid_row;
+  s[v_rest_y] = s[v_slot_ystart] + (p_cards.card_h + kRowGap) * p_grid.grid_row;
 }
 
 // Gamepad navigation: a slot is always selected; left and right wrap within the row, up and down
@@ -137,7 +131,7 @@ void ConfirmPress(tsl::Holder& self, const Value& s, bool p_mouse_mode) {
     self[v_confirm_biome_slot](s);
   } else {
     f_audio_stop_sound(snd_depth_locked);
-    play_sound(snd_depth_locked, kSubmarineTravelDrawSoundPriority, undefined, kLockedPitchSpread);
+    play_sound(snd_depth_locked, kSoundPriority, undefined, kLockedPitchSpread);
     s[v_spring_angle] = f_choose(kLockedAngle, -kLockedAngle);
   }
   o_input[v_enter_pressed] = false;
@@ -222,15 +216,15 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
   }
   if (s[v_delay_white] > 0) {
     card.frame = kSilhouette;
-    game::hub::DrawWhite(card, p_frame.ui_ease * s[v_delay_white] / kSubmarineTravelDrawCardFlash);
+    game::hub::DrawWhite(card, p_frame.ui_ease * s[v_delay_white] / kCardFlash);
   }
-  draw_set_align(kSubmarineTravelDrawAlignCentre, kSubmarineTravelDrawAlignCentre);
+  draw_set_align(kAlignCentre, kAlignCentre);
   draw_text_outline(s[v_rest_x], s[v_rest_y] + p_cards.card_h / 2 + kDepthTextBelow, s[v_depth_name], 1,
                     undefined, undefined, undefined, alpha);
-  draw_set_align(kSubmarineTravelDrawAlignLeft, kSubmarineTravelDrawAlignLeft);
+  draw_set_align(kAlignLeft, kAlignLeft);
   if (s[v_is_selected]) {
-    const Value k = kSelectorScale * s[v_selector_scl] +
-                    kSelectorPulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor);
+    const Value k =
+        kSelectorScale * s[v_selector_scl] + kSelectorPulse * f_dcos(global[v_time] / kPulseDivisor);
     f_draw_sprite_ext(s_selection_frame, 0, card.x, card.y, k, k, s[v_spring_angle], kWhite, p_frame.ui_ease);
   }
 }
@@ -238,8 +232,7 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
 // One unpaused frame of a card: its springs and flash, and its unlock countdown.
 void AdvanceCard(const Value& s, const TravelFrame& p_frame) {
   s[v_selector_scl] = f_lerp(s[v_selector_scl], 1, kCardEase);
-  s[v_spring_angle_spd] =
-      f_lerp(s[v_spring_angle_spd], -s[v_spring_angle] * kSubmarineTravelDrawAngleSpring, kAngleRate);
+  s[v_spring_angle_spd] = f_lerp(s[v_spring_angle_spd], -s[v_spring_angle] * kAngleSpring, kAngleRate);
   s[v_spring_angle] += s[v_spring_angle_spd];
   s[v_xscl] = f_lerp(s[v_xscl], 1, kCardEase);
   s[v_yscl] = f_lerp(s[v_yscl], 1, kCardEase);
@@ -252,8 +245,7 @@ void AdvanceCard(const Value& s, const TravelFrame& p_frame) {
     return;
   }
   f_audio_stop_sound(snd_depth_unlock);
-  play_sound(snd_depth_unlock, kSubmarineTravelDrawSoundPriority, s[v_pitch_unlock], undefined, undefined,
-             p_frame.ui_ease);
+  play_sound(snd_depth_unlock, kSoundPriority, s[v_pitch_unlock], undefined, undefined, p_frame.ui_ease);
   s[v_xscl] = kUnlockKick;
   s[v_yscl] = 1 / s[v_xscl];
   s[v_delay_white] = kUnlockFlash;
@@ -338,12 +330,11 @@ void BiomeCardPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p
     game::hub::Draw(icon);
     game::hub::DrawOutlined(sh_outline_confirmed, frame, h[v_is_confirmed] ? a : Value(0));
     if (h[v_delay_white] > 0) {
-      const Value flash = a * h[v_delay_white] / kSubmarineTravelDrawCardFlash;
+      const Value flash = a * h[v_delay_white] / kCardFlash;
       for (const game::hub::SpriteDraw& part : {card, icon, frame}) game::hub::DrawWhite(part, flash);
     }
     if (h[v_is_confirmed]) {
-      const Value g = kHolderFrameBase +
-                      kHolderFramePulse * f_dcos(global[v_time] / kSubmarineTravelDrawPulseDivisor) +
+      const Value g = kHolderFrameBase + kHolderFramePulse * f_dcos(global[v_time] / kPulseDivisor) +
                       kHolderFramePop * h[v_confirm_effect];
       f_draw_sprite_ext(s_selection_frame, 0, card.x, card.y,
                         xs * (p_cards.biome_card_w + g) / f_sprite_get_width(s_selection_frame),
@@ -366,16 +357,15 @@ void ParticlePass(tsl::Holder& self, const TravelFrame& p_frame) {
 
 void SubmarineTravelDrawDrawTitle(tsl::Holder& self, const TravelFrame& p_frame) {
   game::submarine::UseHeadingFont();
-  draw_set_align(kSubmarineTravelDrawAlignCentre, kSubmarineTravelDrawAlignCentre);
-  draw_text_outline(p_frame.panel_x,
-                    global[v_ui_height] / 2 - p_frame.panel_h / 2 - kSubmarineTravelDrawTitleAbove,
+  draw_set_align(kAlignCentre, kAlignCentre);
+  draw_text_outline(p_frame.panel_x, global[v_ui_height] / 2 - p_frame.panel_h / 2 - kTitleAbove,
                     f_ds_map_find_value(global[v_string_map], "biome_select"_s), self[v_ui_spring_xscl],
                     self[v_ui_spring_yscl], undefined, undefined, p_frame.ui_ease);
-  draw_set_align(kSubmarineTravelDrawAlignLeft, kSubmarineTravelDrawAlignLeft);
+  draw_set_align(kAlignLeft, kAlignLeft);
   f_draw_set_font(p_frame.previous_font);
 }
 
-}  // namespace
+}  // namespace game::submarine::travel_draw
 
 namespace game::submarine {
 
@@ -385,8 +375,10 @@ void UseHeadingFont() {
 
 }  // namespace game::submarine
 
+namespace game::submarine::travel_draw {
+
 // The hull in the room: its trail behind it, outlined while selected, and its white flash.
-TSL_EVENT(o_submarine_travel, Draw, 0) {
+TSL_EVENT_IN(game::submarine::travel_draw, o_submarine_travel, Draw, 0) {
   if (!self[v_do_draw_self] || global[v_skill_tree_disable_draw]) return;
   const Value x = self[v_x] + self[v_xoffset];
   const Value y = self[v_y] + self[v_yoffset];
@@ -406,11 +398,11 @@ TSL_EVENT(o_submarine_travel, Draw, 0) {
 }
 
 // The travel screen.
-TSL_EVENT(o_submarine_travel, Draw, 64) {
-  if (self[v_lerp_ui] <= kSubmarineTravelDrawClosed) return;
+TSL_EVENT_IN(game::submarine::travel_draw, o_submarine_travel, Draw, 64) {
+  if (self[v_lerp_ui] <= kClosed) return;
   TravelFrame frame = ComputeFrame(self);
   const Cards cards;
-  const bool mouse_mode = o_input[v_state] == kSubmarineTravelDrawKeyboardAndMouse;
+  const bool mouse_mode = o_input[v_state] == kKeyboardAndMouse;
   const bool screen_active = global[v_interactable_ui] == self[v_id] &&
                              (self[v_reveal_state] == "block"_s || self[v_reveal_state] == "revealed"_s);
   Grid grid;
@@ -419,7 +411,7 @@ TSL_EVENT(o_submarine_travel, Draw, 64) {
     grid.first_pending = i;
     break;
   }
-  f_draw_set_alpha(kSubmarineTravelDrawBackdrop * frame.ui_ease);
+  f_draw_set_alpha(kBackdrop * frame.ui_ease);
   f_draw_set_colour(kBlack);
   f_draw_rectangle(0, 0, global[v_ui_width], global[v_ui_height], false);
   f_draw_set_colour(kWhite);
@@ -427,8 +419,8 @@ TSL_EVENT(o_submarine_travel, Draw, 64) {
   SubmarineTravelDrawDrawTitle(self, frame);
   f_matrix_set(kMatrixWorld, f_matrix_build(frame.panel_x, frame.panel_y, 0, 0, 0, self[v_ui_spring_angle],
                                             self[v_ui_spring_xscl], self[v_ui_spring_yscl], 1));
-  f_draw_sprite_ext(s_ui_panel, 0, -kSubmarineTravelDrawPanelWidth / 2, -frame.panel_h / 2,
-                    kSubmarineTravelDrawPanelWidth / f_sprite_get_width(s_ui_panel),
+  f_draw_sprite_ext(s_ui_panel, 0, -kPanelWidth / 2, -frame.panel_h / 2,
+                    kPanelWidth / f_sprite_get_width(s_ui_panel),
                     frame.panel_h / f_sprite_get_height(s_ui_panel), 0, kWhite, frame.ui_ease);
   GridPass(self, cards, frame, mouse_mode, screen_active, grid);
   HolderPass(self);
@@ -440,9 +432,9 @@ TSL_EVENT(o_submarine_travel, Draw, 64) {
   f_matrix_set(kMatrixWorld, frame.saved_world);
   game::submarine::DrawConfirmPanel(self, frame);
   f_matrix_set(kMatrixWorld, frame.saved_world);
-  const Value buttons_y = frame.panel_y + frame.panel_h / 2 + kSubmarineTravelDrawButtonsBelow;
-  self[v_button_draw](frame.panel_x - kSubmarineTravelDrawButtonsApart, buttons_y, self[v_confirm_button],
-                      frame.ui_ease);
-  self[v_button_draw](frame.panel_x + kSubmarineTravelDrawButtonsApart, buttons_y, self[v_cancel_button],
-                      frame.ui_ease);
+  const Value buttons_y = frame.panel_y + frame.panel_h / 2 + kButtonsBelow;
+  self[v_button_draw](frame.panel_x - kButtonsApart, buttons_y, self[v_confirm_button], frame.ui_ease);
+  self[v_button_draw](frame.panel_x + kButtonsApart, buttons_y, self[v_cancel_button], frame.ui_ease);
 }
+
+}  // namespace game::submarine::travel_draw

@@ -8,48 +8,45 @@
 // steps before the instance destroys itself.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 #include "game/objects/tools/Explosion.h"
 
-namespace {
+namespace game::explosion::bubble_explosion {
 
 constexpr int32_t kPenetration = 9999;
-constexpr int32_t kBubbleExplosionLifeTime = 36;
+constexpr int32_t kLifeTime = 36;
 constexpr int32_t kFlickerFrom = 16;
 constexpr int32_t kFlickerPeriod = 3;
 constexpr int32_t kAngleTurn = 45;
 constexpr int32_t kAngleOffset = 30;
 constexpr double kExtraScale = 1.2;
 constexpr double kSpringStart = 1.15;
-constexpr double kBubbleExplosionSpringPull = 0.5, kBubbleExplosionSpringEase = 0.2;
-constexpr int32_t kBubbleExplosionWhite = 16777215;
-constexpr int32_t kBubbleExplosionBlack = 0;
-constexpr double kBubbleExplosionLightAlpha = 0.1, kBubbleExplosionLightScale = 0.375;
+constexpr double kSpringPull = 0.5, kSpringEase = 0.2;
+constexpr double kLightAlpha = 0.1, kLightScale = 0.375;
 constexpr int32_t kLightRange = 60;
-constexpr double kBubbleExplosionLightVisible = 0.01;
+constexpr double kLightVisible = 0.01;
 // The burst: the main sprite's alpha after it, the shake, the aberration kick, the sound's reach
 // and the steps between burst sounds.
 constexpr double kBurstAlpha = 0.2;
-constexpr int32_t kBubbleExplosionShakeOffset = 8;
-constexpr double kBubbleExplosionShakeDecrease = 0.6;
+constexpr int32_t kShakeOffset = 8;
+constexpr double kShakeDecrease = 0.6;
 constexpr int32_t kAberrationKick = 10;
 constexpr int32_t kSoundGap = 2;
-constexpr int32_t kBubbleExplosionSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kSoundReach = 2.5;
 // The ring: systems per square root of the range, their inset, jitter and quarter turns.
 constexpr int32_t kRingDensity = 2;
-constexpr int32_t kBubbleExplosionRingJitter = 10;
-constexpr int32_t kBubbleExplosionQuarterTurn = 90;
-constexpr int32_t kBubbleExplosionFullTurn = 360;
+constexpr int32_t kRingJitter = 10;
+constexpr int32_t kQuarterTurn = 90;
+constexpr int32_t kFullTurn = 360;
 // The hit: each link of a chain raises the pitch by this much, up to the most.
-constexpr double kBubbleExplosionPitchStep = 0.05, kPitchMost = 0.5;
-constexpr double kBubbleExplosionCapturePitch = 0.08;
+constexpr double kPitchStep = 0.05, kPitchMost = 0.5;
+constexpr double kCapturePitch = 0.08;
 // The drawing: the shadow's offset and alpha, the highlight's alpha, the blend modes, the world
 // matrix's index.
-constexpr int32_t kBubbleExplosionShadowOffset = 2;
-constexpr double kBubbleExplosionShadowAlpha = 0.4, kHighlightAlpha = 0.8;
-constexpr int32_t kBubbleExplosionBlendNormal = 0, kBubbleExplosionBlendAdd = 1;
-constexpr int32_t kBubbleExplosionMatrixWorld = 2;
+constexpr int32_t kShadowOffset = 2;
+constexpr double kShadowAlpha = 0.4, kHighlightAlpha = 0.8;
 
 constexpr game::explosion::Kind kBubble{.type = 1,
                                         .resource_type = 2,
@@ -64,7 +61,7 @@ constexpr game::explosion::Kind kBubble{.type = 1,
                                         .ring_in_quarters = false,
                                         .ring_system = ps_burst_ring};
 
-}  // namespace
+}  // namespace game::explosion::bubble_explosion
 
 namespace game::explosion {
 
@@ -75,13 +72,14 @@ void RequestHitStop(tsl::Holder& self) {
 }
 
 void SetUp(tsl::Holder& self, const Kind& p_kind, const Value& p_nothing, const Value& p_when_start) {
+  using namespace bubble_explosion;
   self[v_type] = p_kind.type;
   self[v_resource_type] = p_kind.resource_type;
   self[v_damage] = p_kind.damage;
   self[v_penetration] = kPenetration;
   self[v_knockback] = 0;
-  self[v_life_time] = kBubbleExplosionLifeTime;
-  self[v_image_blend] = kBubbleExplosionBlack;
+  self[v_life_time] = kLifeTime;
+  self[v_image_blend] = kBlack;
   self[v_image_angle] = self[v_dir] + kAngleTurn;
   self[v_angle_offset] = f_choose(-1, 1) * kAngleOffset;
   self[v_angle_offset_spd] = 0;
@@ -102,12 +100,12 @@ void SetUp(tsl::Holder& self, const Kind& p_kind, const Value& p_nothing, const 
   self[v_spring_yscale] = 1 / self[v_spring_xscale];
   self[v_spring_xscale_spd] = 0;
   self[v_spring_yscale_spd] = 0;
-  self[v_vfx_color] = kBubbleExplosionWhite;
+  self[v_vfx_color] = kWhite;
   self[v_when_destroied_vfx] = p_nothing;
   self[v_light_sprite] = s_light;
-  self[v_light_color] = kBubbleExplosionWhite;
-  self[v_light_alpha] = kBubbleExplosionLightAlpha;
-  self[v_light_scale] = kBubbleExplosionLightScale * (self[v_explosion_range] / kLightRange);
+  self[v_light_color] = kWhite;
+  self[v_light_alpha] = kLightAlpha;
+  self[v_light_scale] = kLightScale * (self[v_explosion_range] / kLightRange);
   self[v_light_xscale] = 1;
   self[v_light_yscale] = 1;
   self[v_light_angle] = 0;
@@ -117,39 +115,42 @@ void SetUp(tsl::Holder& self, const Kind& p_kind, const Value& p_nothing, const 
 }
 
 void Ring(tsl::Holder& self, int32_t p_radius_offset, bool p_in_quarters, int32_t p_system) {
+  using namespace bubble_explosion;
   const Value range = self[v_explosion_range];
   const Value n = f_ceil(f_sqrt(range)) * kRingDensity;
   for (int32_t i = 0; n > i; ++i) {
     const Value r = range / 2 + p_radius_offset;
-    const Value turn = kBubbleExplosionFullTurn * (Value(i) / (n - 1));
+    const Value turn = kFullTurn * (Value(i) / (n - 1));
     Value a;
     if (p_in_quarters) {
-      a = f_floor(turn / kBubbleExplosionQuarterTurn) * kBubbleExplosionQuarterTurn;
+      a = f_floor(turn / kQuarterTurn) * kQuarterTurn;
     } else {
       const Value side = f_choose(-1, 1);
-      a = turn + f_random(kBubbleExplosionRingJitter) * side;
+      a = turn + f_random(kRingJitter) * side;
     }
     const Value system =
         create_part_system(self[v_x] + f_dcos(a) * r, self[v_y] - f_dsin(a) * r, self[v_depth] - 1, p_system);
-    f_part_system_angle(system, a - kBubbleExplosionQuarterTurn);
+    f_part_system_angle(system, a - kQuarterTurn);
     f_part_system_color(system, self[v_image_blend], 1);
   }
 }
 
 void Kindle(tsl::Holder& self) {
-  self[v_bm_mode] = kBubbleExplosionBlendAdd;
+  using namespace bubble_explosion;
+  self[v_bm_mode] = kBlendAdd;
   self[v_image_blend] = self[v_base_color];
   self[v_base_alpha] = kBurstAlpha;
-  screen_shake(kBubbleExplosionShakeOffset, kBubbleExplosionShakeDecrease, Value());
+  screen_shake(kShakeOffset, kShakeDecrease, Value());
   global[v_aberration] += kAberrationKick;
 }
 
 void Burst(tsl::Holder& self, const Kind& p_kind) {
+  using namespace bubble_explosion;
   Kindle(self);
   self[v_image_alpha] = self[v_start_alpha];
   if (global[*p_kind.sound_delay] <= 0) {
-    play_sound_at(self[v_x], self[v_y], p_kind.burst_sound, kBubbleExplosionSoundPriority,
-                  1 + self[v_extra_pitch], undefined, undefined, undefined, undefined, undefined, undefined,
+    play_sound_at(self[v_x], self[v_y], p_kind.burst_sound, kSoundPriority, 1 + self[v_extra_pitch],
+                  undefined, undefined, undefined, undefined, undefined, undefined,
                   global[v_emitter_range_out] * kSoundReach);
     global[*p_kind.sound_delay] = kSoundGap;
   }
@@ -157,6 +158,7 @@ void Burst(tsl::Holder& self, const Kind& p_kind) {
 }
 
 void HitOne(tsl::Holder& self, bool p_raise_pitch) {
+  using namespace bubble_explosion;
   const Value explosion = self[v_id];
   const Value ex = self[v_x], ey = self[v_y];
   const Value is_critical = self[v_is_critical];
@@ -171,8 +173,8 @@ void HitOne(tsl::Holder& self, bool p_raise_pitch) {
     damage_entity(explosion[v_player], self[v_id], explosion[v_damage], explosion[v_knockback], d,
                   is_critical);
     if (p_raise_pitch)
-      self[v_extra_pitch] = f_min(f_max(pitch + kBubbleExplosionPitchStep, self[v_extra_pitch]), kPitchMost);
-    if (self[v_life] <= 0) self[v_capture_extra_pitch] = self[v_delay_collect] * kBubbleExplosionCapturePitch;
+      self[v_extra_pitch] = f_min(f_max(pitch + kPitchStep, self[v_extra_pitch]), kPitchMost);
+    if (self[v_life] <= 0) self[v_capture_extra_pitch] = self[v_delay_collect] * kCapturePitch;
     game::projectile::HitParticles(self, d);
     f_array_push(damaged, self[v_id]);
     return false;
@@ -182,6 +184,7 @@ void HitOne(tsl::Holder& self, bool p_raise_pitch) {
 // The active step's alpha near the end: a flicker in threes, or a fade with reduced flashing;
 // `destroy` once the time is up.
 void CountDown(tsl::Holder& self) {
+  using namespace bubble_explosion;
   const Value life_time = self[v_life_time];
   self[v_life_time] = life_time - 1;
   if (life_time > kFlickerFrom) return;
@@ -196,19 +199,16 @@ void CountDown(tsl::Holder& self) {
 
 // The springs of squash, angle and size, each pulled back to rest.
 void Springs(tsl::Holder& self) {
+  using namespace bubble_explosion;
   self[v_spring_xscale_spd] =
-      f_lerp(self[v_spring_xscale_spd], (1 - self[v_spring_xscale]) * kBubbleExplosionSpringPull,
-             kBubbleExplosionSpringEase);
+      f_lerp(self[v_spring_xscale_spd], (1 - self[v_spring_xscale]) * kSpringPull, kSpringEase);
   self[v_spring_yscale_spd] =
-      f_lerp(self[v_spring_yscale_spd], (1 - self[v_spring_yscale]) * kBubbleExplosionSpringPull,
-             kBubbleExplosionSpringEase);
+      f_lerp(self[v_spring_yscale_spd], (1 - self[v_spring_yscale]) * kSpringPull, kSpringEase);
   self[v_angle_offset_spd] =
-      f_lerp(self[v_angle_offset_spd], -self[v_angle_offset] * kBubbleExplosionSpringPull,
-             kBubbleExplosionSpringEase);
+      f_lerp(self[v_angle_offset_spd], -self[v_angle_offset] * kSpringPull, kSpringEase);
   self[v_angle_offset] += self[v_angle_offset_spd];
   self[v_extra_scale_spd] =
-      f_lerp(self[v_extra_scale_spd], (1 - self[v_extra_scale]) * kBubbleExplosionSpringPull,
-             kBubbleExplosionSpringEase);
+      f_lerp(self[v_extra_scale_spd], (1 - self[v_extra_scale]) * kSpringPull, kSpringEase);
   self[v_extra_scale] += self[v_extra_scale_spd];
   self[v_spring_xscale] += self[v_spring_xscale_spd];
   self[v_spring_yscale] += self[v_spring_yscale_spd];
@@ -220,7 +220,7 @@ bool StayDark(tsl::Holder& self) {
   if (dark <= 0) return false;
   self[v_image_index] = 0;
   self[v_imagespeed] = 0;
-  self[v_image_blend] = kBubbleExplosionBlack;
+  self[v_image_blend] = kBlack;
   if (self[v_delay_black] <= 0) self[v_when_start]();
   return true;
 }
@@ -247,52 +247,54 @@ void Step(tsl::Holder& self) {
 }
 
 void Draw(tsl::Holder& self, int32_t p_overlay_sprite, const BodyLook& p_look) {
+  using namespace bubble_explosion;
   const Value flashing = global[v_flashing_effects_amount];
-  if (self[v_light_alpha] > kBubbleExplosionLightVisible) {
+  if (self[v_light_alpha] > kLightVisible) {
     const Value a = self[v_light_alpha] * (1 - self[v_lerp_out]);
     const Value offset = angular_offset(self[v_light_xoffset], self[v_light_yoffset], self[v_image_angle]);
     f_gpu_set_blendmode(self[v_light_bm_mode]);
     f_draw_sprite_ext(self[v_light_sprite], 0, self[v_x] + offset[0], self[v_y] + offset[1],
                       self[v_light_scale] * self[v_light_xscale], self[v_light_scale] * self[v_light_yscale],
                       self[v_light_angle], self[v_light_color], a * flashing);
-    f_gpu_set_blendmode(kBubbleExplosionBlendNormal);
+    f_gpu_set_blendmode(kBlendNormal);
   }
-  const Value kept = f_matrix_get(kBubbleExplosionMatrixWorld);
-  f_matrix_set(kBubbleExplosionMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0,
-                                                           self[v_spring_xscale], self[v_spring_yscale], 1));
+  const Value kept = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, self[v_spring_xscale],
+                                            self[v_spring_yscale], 1));
   if (self[v_can_draw]) {
     const bool reduced = p_look.honours_reduced_flashing && bool(global[v_reduced_flashing_effects]);
     Value col = self[v_image_blend];
-    if (reduced && col == kBubbleExplosionBlack) col = self[v_base_color];
+    if (reduced && col == kBlack) col = self[v_base_color];
     const Value overlay = self[v_overlay_scale_factor] * p_look.scale;
-    f_draw_sprite_ext(p_overlay_sprite, 0, kBubbleExplosionShadowOffset, kBubbleExplosionShadowOffset,
-                      overlay, overlay, p_look.angle, kBubbleExplosionBlack,
-                      self[v_image_alpha] * kBubbleExplosionShadowAlpha);
+    f_draw_sprite_ext(p_overlay_sprite, 0, kShadowOffset, kShadowOffset, overlay, overlay, p_look.angle,
+                      kBlack, self[v_image_alpha] * kShadowAlpha);
     if (!reduced) {
       f_gpu_set_blendmode(self[v_bm_mode]);
       f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], 0, 0, self[v_image_xscale] * p_look.scale,
                         self[v_image_yscale] * p_look.scale, p_look.angle, col,
                         self[v_image_alpha] * self[v_base_alpha] * flashing);
-      f_gpu_set_blendmode(kBubbleExplosionBlendNormal);
+      f_gpu_set_blendmode(kBlendNormal);
     }
     f_draw_sprite_ext(p_overlay_sprite, 0, 0, 0, overlay, overlay, p_look.angle, col,
                       self[v_image_alpha] * kHighlightAlpha);
   }
-  f_matrix_set(kBubbleExplosionMatrixWorld, kept);
+  f_matrix_set(kMatrixWorld, kept);
   self[v_draw]();
 }
 
 }  // namespace game::explosion
 
+namespace game::explosion::bubble_explosion {
+
 // when_destroied_vfx: none.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_explosion_Create_0) {}
+TSL_SCRIPT_IN(game::explosion::bubble_explosion, anon_40_1_40_tsl_Object_o_bubble_explosion_Create_0) {}
 
 // when_start: the burst.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0) {
+TSL_SCRIPT_IN(game::explosion::bubble_explosion, anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0) {
   game::explosion::Burst(self, kBubble);
 }
 
-TSL_EVENT(o_bubble_explosion, Create, 0) {
+TSL_EVENT_IN(game::explosion::bubble_explosion, o_bubble_explosion, Create, 0) {
   f_event_inherited();
   game::explosion::RequestHitStop(self);
   game::explosion::SetUp(self, kBubble,
@@ -300,11 +302,13 @@ TSL_EVENT(o_bubble_explosion, Create, 0) {
                          tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_explosion_Create_0, self));
 }
 
-TSL_EVENT(o_bubble_explosion, Step, 0) {
+TSL_EVENT_IN(game::explosion::bubble_explosion, o_bubble_explosion, Step, 0) {
   game::explosion::Step(self);
 }
 
-TSL_EVENT(o_bubble_explosion, Draw, 0) {
+TSL_EVENT_IN(game::explosion::bubble_explosion, o_bubble_explosion, Draw, 0) {
   game::explosion::Draw(self, kBubble.overlay_sprite,
                         {self[v_extra_scale], self[v_image_angle] + self[v_angle_offset], true});
 }
+
+}  // namespace game::explosion::bubble_explosion

@@ -9,7 +9,7 @@
 #include "game/Game_Names.h"
 #include "game/objects/tools/Plasma_Gun.h"
 
-namespace {
+namespace game::plasma::gun_chain {
 
 // The share of a use wait over which the links strike.
 constexpr double kStrikeShare = 0.4;
@@ -17,14 +17,14 @@ constexpr double kStrikeShare = 0.4;
 constexpr double kFormed = 0.999;
 constexpr double kSoundAt = 0.2;
 // A link's sound: higher for each link further down the chain, quieter than the shot.
-constexpr int32_t kPlasmaGunChainSoundPriority = 2;
+constexpr int32_t kSoundPriority = 2;
 constexpr double kLinkPitch = 1.1, kLinkPitchStep = 0.08, kLinkPitchSpread = 0.02, kLinkVolume = 0.4;
 // The growth's easing: from 0 to 0.001, about 0.5015, then 1.
-constexpr double kPlasmaGunChainGrowFirst = 0.001, kPlasmaGunChainGrowGain = 500;
+constexpr double kGrowFirst = 0.001, kGrowGain = 500;
 // A link keeps its target unless another is this much nearer, and lets it go this far past reach.
 constexpr int32_t kKeepMargin = 16;
 constexpr int32_t kReleaseMargin = 32;
-constexpr int32_t kPlasmaGunChainFullTurn = 360;
+constexpr int32_t kFullTurn = 360;
 
 bool IsSet(const Value& p_block) {
   return p_block != noone;
@@ -148,11 +148,10 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
   }
   if (source_ok && target_ok) {
     const Value previous = p_link[v_lerp_in];
-    p_link[v_lerp_in] =
-        f_min(f_lerp(previous, 1, kPlasmaGunChainGrowFirst + kPlasmaGunChainGrowGain * previous), 1);
+    p_link[v_lerp_in] = f_min(f_lerp(previous, 1, kGrowFirst + kGrowGain * previous), 1);
     if (previous < kSoundAt && p_link[v_lerp_in] > kSoundAt) {
       f_audio_stop_sound(snd_plasma_shot);
-      play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kPlasmaGunChainSoundPriority,
+      play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kSoundPriority,
                     kLinkPitch + kLinkPitchStep * p_index, kLinkPitchSpread, undefined, kLinkVolume);
     }
     const Value sx = p_link[v_source_xx], sy = p_link[v_source_yy], tx = p_link[v_target_xx],
@@ -178,22 +177,24 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
   return next_source;
 }
 
-}  // namespace
+}  // namespace game::plasma::gun_chain
 
 namespace game::plasma {
 
 void Flicker(const Value& p_owner, const tsl::Variable& p_delay, const tsl::Variable& p_amount,
              const tsl::Variable& p_dir) {
+  using namespace gun_chain;
   const Value pick = f_choose(1, 2, 3);
   const Value flick = p_owner[p_delay];
   p_owner[p_delay] = flick + 1;
   if (flick < pick) return;
   p_owner[p_delay] = 0;
   p_owner[p_amount] = f_random(1);
-  p_owner[p_dir] = f_random(kPlasmaGunChainFullTurn);
+  p_owner[p_dir] = f_random(kFullTurn);
 }
 
 void UpdateChainLasers(tsl::Holder& self) {
+  using namespace gun_chain;
   const Value reach = self[v_max_laser_range];
   const Value n = self[v_extra_lasers_n];
   if (self[v_is_firing_laser] && self[v_is_hitting_resource]) {

@@ -4,9 +4,10 @@
 // o_transition_circle_end too.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition::circle {
 
 using namespace game::transition;
 
@@ -19,7 +20,7 @@ constexpr double kSnapCovered = 0.99;
 // Steps the screen stays black in the new room.
 constexpr int32_t kHoldOut = 30;
 
-}  // namespace
+}  // namespace game::transition::circle
 
 namespace game::transition {
 
@@ -33,6 +34,7 @@ void IrisStart(tsl::Holder& self, const IrisTimers& p_timers, const Value& p_ope
 }
 
 void IrisMove(tsl::Holder& self, const Iris& p_iris) {
+  using namespace circle;
   const bool moving = (self[v_transition] && CountReached(self, v_delay_start, v_timer_start)) ||
                       (!self[v_transition] && CountReached(self, v_delay_transition, v_timer_transition));
   if (!moving) return;
@@ -94,29 +96,33 @@ void PresentGuiSurface(tsl::Holder& self) {
 
 }  // namespace game::transition
 
+namespace game::transition::circle {
+
 // when_change_sound: the opening sound.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_Create_0) {
+TSL_SCRIPT_IN(game::transition::circle, anon_40_1_40_tsl_Object_o_transition_circle_Create_0) {
   play_sound(snd_transition_circle_open, 0);
 }
 
-TSL_EVENT(o_transition_circle, Create, 0) {
+TSL_EVENT_IN(game::transition::circle, o_transition_circle, Create, 0) {
   f_event_inherited();
   IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_Create_0, self));
 }
 
-TSL_EVENT(o_transition_circle, Step, 2) {
+TSL_EVENT_IN(game::transition::circle, o_transition_circle, Step, 2) {
   IrisMove(self, kPlainIris);
   IrisAllowChange(self);
   IrisHold(self);
   f_event_inherited();
 }
 
-TSL_EVENT(o_transition_circle, Draw, 75) {
+TSL_EVENT_IN(game::transition::circle, o_transition_circle, Draw, 75) {
   IrisDrawCover(self);
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_circle, CleanUp, 0) {
+TSL_EVENT_IN(game::transition::circle, o_transition_circle, CleanUp, 0) {
   FreeGuiSurface(self);
 }
+
+}  // namespace game::transition::circle

@@ -5,24 +5,25 @@
 // new room's submarine. The submarine helpers here serve o_transition_submarine_leave too.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition::submarine_travel {
 
 using namespace game::transition;
 
 // Steps before the cover starts, at full cover before the change, and in the new room.
-constexpr int32_t kTransitionSubmarineTravelStartWait = 30;
+constexpr int32_t kStartWait = 30;
 constexpr int32_t kCoverWait = 30;
-constexpr int32_t kTransitionSubmarineTravelRevealWait = 8;
+constexpr int32_t kRevealWait = 8;
 // The ease: closing by 0.3 of the progress plus a little, opening by 0.2 of the cover plus a
 // little, snapping near the ends.
 constexpr double kCloseShare = 0.3;
 constexpr double kCloseStart = 0.001;
 constexpr double kOpenShare = 0.2;
 constexpr double kOpenStart = 0.01;
-constexpr double kTransitionSubmarineTravelSnapCovered = 0.95;
-constexpr double kTransitionSubmarineTravelSnapClear = 0.05;
+constexpr double kSnapCovered = 0.95;
+constexpr double kSnapClear = 0.05;
 constexpr double kCoverSoundAt = 0.5;
 // How far the iris reaches past the screen's corners.
 constexpr double kIrisMargin = 64;
@@ -34,11 +35,12 @@ Value LastSubmarine() {
   return found;
 }
 
-}  // namespace
+}  // namespace game::transition::submarine_travel
 
 namespace game::transition {
 
 void SubmarineStep(tsl::Holder& self, const SubmarineDrive& p_drive) {
+  using namespace submarine_travel;
   const bool passed = self[v_transition] ? CountReached(self, v_delay_start, v_timer_start)
                                          : CountReached(self, v_delay_transition, v_timer_transition);
   if (passed) {
@@ -50,10 +52,10 @@ void SubmarineStep(tsl::Holder& self, const SubmarineDrive& p_drive) {
     const Value p = self[v_progress];
     if (self[v_transition]) {
       self[v_progress] = f_lerp(p, 1, kCloseShare * p + kCloseStart);
-      if (self[v_progress] >= kTransitionSubmarineTravelSnapCovered) self[v_progress] = 1;
+      if (self[v_progress] >= kSnapCovered) self[v_progress] = 1;
     } else {
       self[v_progress] = f_lerp(p, 0, kOpenShare * (1 - p) + kOpenStart);
-      if (self[v_progress] <= kTransitionSubmarineTravelSnapClear) self[v_progress] = 0;
+      if (self[v_progress] <= kSnapClear) self[v_progress] = 0;
     }
   }
   self[v_can_transition] = false;
@@ -103,21 +105,21 @@ void DrawStorageCrates() {
 
 }  // namespace game::transition
 
+namespace game::transition::submarine_travel {
+
 // when_change_sound: the reveal sound.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0) {
+TSL_SCRIPT_IN(game::transition::submarine_travel,
+              anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0) {
   play_sound(snd_transition_submarine_open, 0);
 }
 
-TSL_EVENT(o_transition_submarine_travel, Create, 0) {
+TSL_EVENT_IN(game::transition::submarine_travel, o_transition_submarine_travel, Create, 0) {
   f_event_inherited();
-  IrisStart(self,
-            {.start = kTransitionSubmarineTravelStartWait,
-             .change = kCoverWait,
-             .hold = kTransitionSubmarineTravelRevealWait},
+  IrisStart(self, {.start = kStartWait, .change = kCoverWait, .hold = kRevealWait},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0, self));
 }
 
-TSL_EVENT(o_transition_submarine_travel, Step, 2) {
+TSL_EVENT_IN(game::transition::submarine_travel, o_transition_submarine_travel, Step, 2) {
   SubmarineStep(self, {.cover_sound = snd_transition_submarine_close,
                        .sound_at_half = true,
                        .holding = bool(global[v_is_simulating])});
@@ -126,7 +128,7 @@ TSL_EVENT(o_transition_submarine_travel, Step, 2) {
 
 // Draw GUI End: black with the submarines and crates as figures, and the hole round the last
 // submarine (round the screen's centre when the room has none).
-TSL_EVENT(o_transition_submarine_travel, Draw, 75) {
+TSL_EVENT_IN(game::transition::submarine_travel, o_transition_submarine_travel, Draw, 75) {
   const Value p = self[v_progress] * self[v_progress];
   const Value submarine = LastSubmarine();
   KeepGuiSurface(self);
@@ -149,6 +151,8 @@ TSL_EVENT(o_transition_submarine_travel, Draw, 75) {
   PresentGuiSurface(self);
 }
 
-TSL_EVENT(o_transition_submarine_travel, CleanUp, 0) {
+TSL_EVENT_IN(game::transition::submarine_travel, o_transition_submarine_travel, CleanUp, 0) {
   FreeGuiSurface(self);
 }
+
+}  // namespace game::transition::submarine_travel

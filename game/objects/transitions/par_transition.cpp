@@ -7,9 +7,10 @@
 // room.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/transitions/Transition_Effect.h"
 
-namespace {
+namespace game::transition::transition {
 
 // Steps a child waits at full cover by default before it allows the change.
 constexpr int32_t kDefaultHold = 30;
@@ -32,7 +33,7 @@ void LevelInventoryCounts() {
   }
 }
 
-}  // namespace
+}  // namespace game::transition::transition
 
 namespace game::transition {
 
@@ -68,10 +69,12 @@ void CutDisc(const Value& p_x, const Value& p_y, const Value& p_radius) {
 
 }  // namespace game::transition
 
+namespace game::transition::transition {
+
 // next_room: the room change at full cover (requested now, made at the end of the frame, so all
 // below still runs in the old room), the run state's resets, the caller's callback, and the
 // start of the opening phase.
-TSL_SCRIPT(anon_40_1_40_tsl_Object_par_transition_Create_0) {
+TSL_SCRIPT_IN(game::transition::transition, anon_40_1_40_tsl_Object_par_transition_Create_0) {
   if (self[v_destination] != noone) {
     f_room_goto(self[v_destination]);
   } else {
@@ -87,7 +90,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_transition_Create_0) {
   self[v_transition] = false;
 }
 
-TSL_EVENT(par_transition, Create, 0) {
+TSL_EVENT_IN(game::transition::transition, par_transition, Create, 0) {
   global[v_transitioning] = true;
   self[v_progress] = 0;
   self[v_transition] = true;
@@ -101,7 +104,7 @@ TSL_EVENT(par_transition, Create, 0) {
 
 // End Step, run by each child's End Step after it moved `progress`: the change at full cover,
 // the end once clear again, and the opening sound at the first opening step below full cover.
-TSL_EVENT(par_transition, Step, 2) {
+TSL_EVENT_IN(game::transition::transition, par_transition, Step, 2) {
   global[v_game_music_lowered] = f_lerp(global[v_game_music_lowered], 0, kCalmDown);
   global[v_game_sfx_lowered] = f_lerp(global[v_game_sfx_lowered], 0, kCalmDown);
   global[v_aberration] = f_lerp(global[v_aberration], 0, kCalmDown);
@@ -121,3 +124,5 @@ TSL_EVENT(par_transition, Step, 2) {
     self[v_do_play_sound_out] = false;
   }
 }
+
+}  // namespace game::transition::transition
