@@ -71,11 +71,16 @@ uint64_t CodeAddress(const script::CCode* p_code) {
 
 void WriteCodeSection(ReplyWriter& r_reply) {
   r_reply.U32(0x434F4445u);  // "CODE"
-  r_reply.U32(uint32_t(script::CodeTableCount()));
-  for (const script::CCode* code = script::CodeListHead(); code; code = code->m_next) {
+  // The code list holds the events', scripts' and rooms' blocks beside the code table's: the count
+  // is of the entries written, so that a reader that follows it finds the next section.
+  const size_t count_at = r_reply.Placeholder();
+  int32_t written = 0;
+  for (const script::CCode* code = script::CodeListHead(); code; code = code->m_next, ++written) {
     r_reply.U32(uint32_t(code->m_code_index));
     r_reply.String(code->m_name);
   }
+  r_reply.Patch(count_at, uint32_t(written));
+  platform::DebugConsole().Output("%d code buffers added (%d)\n", written, int32_t(r_reply.Size()));
 }
 
 void WriteObjectSection(ReplyWriter& r_reply) {

@@ -44,6 +44,37 @@ inline double F64At(const std::vector<uint8_t>& p_bytes, size_t p_at) {
   return value;
 }
 
+// The status reply's words up to its console text, read from p_at (12 for a reply of its own):
+// paused, the echo, the frame-rate samples, fps and the memory figures, the messages and the
+// console text; read is false when the reply ends before them.
+struct StatusReply {
+  uint32_t paused = 0;
+  uint32_t echo = 0;
+  uint32_t samples = 0;
+  uint32_t messages = 0;
+  std::string console;
+  bool read = false;
+};
+inline StatusReply ReadStatusReply(const std::vector<uint8_t>& p_reply, size_t p_at = 12) {
+  debug_client::ReplyReader reply(p_reply, p_at);
+  StatusReply status;
+  status.paused = reply.U32();
+  status.echo = reply.U32();
+  status.samples = reply.U32();
+  for (uint32_t i = 0; i < status.samples && !reply.Failed(); ++i) (void)reply.F32();
+  (void)reply.S32();  // fps
+  (void)reply.U32();  // memory in use
+  (void)reply.U64();  // free bytes in the pools
+  status.messages = reply.U16();
+  for (uint32_t i = 0; i < status.messages; ++i) {
+    (void)reply.U16();  // level
+    (void)reply.String();
+  }
+  status.console = reply.String();
+  status.read = !reply.Failed();
+  return status;
+}
+
 // A game of one object, p_object, whose Create (and Step, when p_with_step) are the program's
 // blocks "tsl_Object_<p_object>_Create_0" (and "..._Step_0"), with one instance in one room.
 inline wad::WadFile OneInstanceGame(const char* p_program, const std::string& p_object, bool p_with_step) {

@@ -489,6 +489,90 @@ TEST_F(DebugLinkTest, RestartRunsTheGameAgainAndItsBreakpointsComeBack) {
   EXPECT_EQ(at.first_argument, 0.0) << "the first tick of the restarted game";
 }
 
+TEST_F(DebugLinkTest, TheDispatchAnswersBatchesAndUnknownCommandsAsTheWireSays) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  ASSERT_TRUE(debugger.Connect(session->port));
+  ASSERT_TRUE(debugger.SendToken(session->token));
+
+  // The code list, whose entries and the bytes written so far the debug console reports, and the
+  // object's event counts by type: its Create (0) and Step (3), 0 for every other type.
+  const std::vector<uint8_t> game = Ask(debugger, kGameData, Payload());
+  debug_client::ReplyReader reply(game, 12);
+  ASSERT_TRUE(reply.SkipPastTag(0x434F4445u)) << "CODE";
+  const uint32_t blocks = reply.U32();
+  ASSERT_GT(blocks, 0u);
+  for (uint32_t i = 0; i < blocks; ++i) {
+    (void)reply.U32();
+    (void)reply.String();
+  }
+  ASSERT_FALSE(reply.Failed());
+  const std::string added =
+      std::to_string(blocks) + " code buffers added (" + std::to_string(reply.At()) + ")";
+  EXPECT_EQ(reply.U32(), 0x4F424A5Fu) << "OBJ_ follows the code list";
+  const uint32_t objects = reply.U32();
+  std::vector<uint32_t> events;
+  for (uint32_t object = 0; object < objects && !reply.Failed(); ++object) {
+    for (int word = 0; word < 6; ++word) (void)reply.U32();
+    const bool runner = reply.String() == "o_runner";
+    for (int type = 0; type < 15; ++type) {
+      const uint32_t count = reply.U32();
+      if (runner) events.push_back(count);
+      for (uint32_t e = 0; e < count; ++e) {
+        (void)reply.U32();
+        (void)reply.U32();
+        (void)reply.U64();
+        (void)reply.String();
+      }
+    }
+  }
+  EXPECT_EQ(reply.U32(), 0x53435254u) << "SCRT follows the objects";
+  ASSERT_FALSE(reply.Failed());
+  EXPECT_EQ(events, (std::vector<uint32_t>{1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // Command 5 and numbers past the table are unknown and unanswered; the next command is answered.
+  for (uint32_t unknown : {5u, 23u}) ASSERT_TRUE(debugger.Send(unknown, Payload().U32(0)));
+  // An empty batch: its count alone. A batch holding itself: the entry's number alone, then the
+  // status that follows it in the batch.
+  EXPECT_EQ(Ask(debugger, kBatch, Payload().S32(0)),
+            Payload().U32(0xBE11C0DEu).U32(16).U32(kBatch).U32(0).Data());
+  const std::vector<uint8_t> nested =
+      Ask(debugger, kBatch, Payload().S32(2).S32(kBatch).S32(kStatus).U32(6).S32(0));
+  debug_client::ReplyReader batch(nested, 12);
+  EXPECT_EQ(batch.U32(), 2u);
+  EXPECT_EQ(batch.U32(), kBatch);
+  EXPECT_EQ(batch.U32(), kStatus);
+  EXPECT_EQ(testing_support::ReadStatusReply(nested, batch.At()).echo, 6u);
+
+  // Two status requests in one write are served in one poll: the second finds the samples, the
+  // messages and the console text taken by the first.
+  std::vector<uint8_t> twice;
+  for (uint32_t echo : {21u, 22u}) {
+    const std::vector<uint8_t> packet =
+        Payload().U32(0xBE11C0DE).U32(44).U32(24).U32(kStatus).U32(echo).S32(0).Data();
+    twice.insert(twice.end(), packet.begin(), packet.end());
+  }
+  ASSERT_TRUE(debugger.SendRaw(twice));
+  const std::optional<std::vector<uint8_t>> first = debugger.Reply(kReplyMs);
+  const std::optional<std::vector<uint8_t>> second = debugger.Reply(kReplyMs);
+  ASSERT_TRUE(first && second);
+  const testing_support::StatusReply later = testing_support::ReadStatusReply(*second);
+  ASSERT_TRUE(later.read);
+  EXPECT_EQ(testing_support::ReadStatusReply(*first).echo, 21u);
+  EXPECT_EQ(later.echo, 22u);
+  EXPECT_EQ(later.samples, 0u);
+  EXPECT_EQ(later.messages, 0u);
+  EXPECT_EQ(later.console, "");
+
+  const std::string output = Output();
+  EXPECT_NE(output.find(added), std::string::npos) << added << "\n" << output;
+  for (const char* line :
+       {"ProcessDebugPacket called with unknown command 5\n",
+        "ProcessDebugPacket called with unknown command 23\n", "Debug_ReadCommand: unknown command 19\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << output;
+}
+
 TEST_F(DebugLinkTest, AnExistingTokenFileIsNotOverwritten) {
   m_temp.Write("token", "keep\n");
   testing_support::RunnerRun run = testing_support::RunProgram(

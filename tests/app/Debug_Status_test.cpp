@@ -47,29 +47,9 @@ constexpr int32_t kFrameWaitOff = 1 << 1;
 constexpr double kFramePeriodUs = 1e6 / testing_support::kFramesPerSecond;
 constexpr double kTicksMeasured = 20;
 
-struct Status {
-  uint32_t paused = 0;
-  uint32_t echo = 0;
-  std::string console;
-};
-
-Status ReadStatus(const std::vector<uint8_t>& p_reply) {
-  ReplyReader reply(p_reply, 12);
-  Status status;
-  status.paused = reply.U32();
-  status.echo = reply.U32();
-  const uint32_t samples = reply.U32();
-  for (uint32_t i = 0; i < samples; ++i) (void)reply.F32();
-  (void)reply.S32();  // fps
-  (void)reply.U32();  // memory in use
-  (void)reply.U64();  // free bytes in the pools
-  const uint16_t messages = reply.U16();
-  for (uint16_t i = 0; i < messages; ++i) {
-    (void)reply.U16();  // level
-    (void)reply.String();
-  }
-  status.console = reply.String();
-  EXPECT_FALSE(reply.Failed());
+testing_support::StatusReply ReadStatus(const std::vector<uint8_t>& p_reply) {
+  testing_support::StatusReply status = testing_support::ReadStatusReply(p_reply);
+  EXPECT_TRUE(status.read);
   return status;
 }
 
@@ -119,12 +99,12 @@ TEST_F(DebugStatusTest, TheStatusCarriesTheConsoleTextOnce) {
   for (int i = 0; i < 2000 && Ticks(debugger) < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-  const Status first = ReadStatus(Ask(debugger, kStatus, Payload().U32(31).S32(0)));
+  const testing_support::StatusReply first = ReadStatus(Ask(debugger, kStatus, Payload().U32(31).S32(0)));
   EXPECT_EQ(first.echo, 31u);
   EXPECT_NE(first.console.find("hello debugger\n"), std::string::npos) << first.console;
   EXPECT_NE(first.console.find("Debugger connected\n"), std::string::npos) << first.console;
 
-  const Status second = ReadStatus(Ask(debugger, kStatus, Payload().U32(32).S32(0)));
+  const testing_support::StatusReply second = ReadStatus(Ask(debugger, kStatus, Payload().U32(32).S32(0)));
   EXPECT_EQ(second.console.find("hello debugger"), std::string::npos) << "the text went with the first reply";
 }
 
