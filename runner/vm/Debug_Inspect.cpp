@@ -266,9 +266,12 @@ constexpr RecordField kRecordFields[] = {
     {"sequence_instance", Field::Value},
 };
 
-// A number a getter gave; 0 for a getter that gave none (an instance without a physics body).
+// A number a getter gave (an asset's reference, such as a sprite's, by its index); 0 for a getter
+// that gave none (an instance without a physics body).
 double NumberOf(const RValue& p_value) {
   switch (script::KindOf(p_value)) {
+    case script::ValueKind::Ref:
+      return script::RefIndex(p_value);
     case script::ValueKind::Real:
     case script::ValueKind::Bool:
       return p_value.val;

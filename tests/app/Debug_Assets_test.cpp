@@ -96,11 +96,8 @@ class DebugAssetsTest : public testing_support::DebugLinkFixture {
 
   // Connects with the token, lets the game start and waits for its Create to have run.
   void Attach(Client& r_client) {
-    const std::optional<debug_client::Session> session = StartRunner();
-    ASSERT_TRUE(session) << Output();
-    ASSERT_TRUE(r_client.Connect(session->port));
-    ASSERT_TRUE(r_client.SendToken(session->token));
-    ASSERT_TRUE(r_client.Send(kSetBreakpoints, Payload().U32(0)));
+    StartAndAttach(r_client);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 2000 && (Global(r_client, "node").kind & 0x0FFFFFFFu) != kReference; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -126,6 +126,16 @@ class DebugLinkFixture : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Starts the runner, connects with its token and sends an empty breakpoint list, which lets
+  // the game start.
+  void StartAndAttach(debug_client::Client& r_client) {
+    const std::optional<debug_client::Session> session = StartRunner();
+    ASSERT_TRUE(session) << Output();
+    ASSERT_TRUE(r_client.Connect(session->port));
+    ASSERT_TRUE(r_client.SendToken(session->token));
+    ASSERT_TRUE(r_client.Send(debug_client::commands::kSetBreakpoints, debug_client::Payload().U32(0)));
+  }
+
   // Sends a command and gives its reply, whose command word must be the command's.
   std::vector<uint8_t> Ask(debug_client::Client& r_client, uint32_t p_command,
                            const debug_client::Payload& p_payload) {
