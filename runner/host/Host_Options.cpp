@@ -252,11 +252,8 @@ constexpr OptionRow kOptions[] = {
     {"-software", [](HostOptions& o, TokenCursor&) { o.software = true; }},
     {"-intel", [](HostOptions& o, TokenCursor&) { o.intel = true; }},
     {"-vanillaGFX", [](HostOptions& o, TokenCursor&) { o.vanilla_gfx = true; }},
-    {"-audiodebug",
-     [](HostOptions& o, TokenCursor&) {
-       o.debug_overlay[0] |= kOverlayAudioView;
-       o.debug_overlay[1] |= kOverlayAudioView;
-     }},
+    // The audio window opens expanded: only the window mask gains its bit.
+    {"-audiodebug", [](HostOptions& o, TokenCursor&) { o.debug_overlay[0] |= kOverlayAudioView; }},
     {"-networkdebug", [](HostOptions& o, TokenCursor&) { o.network_debug = true; }},
     {"-output", [](HostOptions& o, TokenCursor& c) { o.output_file = c.Value(); }},
     {"-debugoutput", [](HostOptions& o, TokenCursor& c) { o.debug_output_file = c.Value(); }},

@@ -111,6 +111,25 @@ TEST_F(HostOptionsTest, Debug_OnlyWhileNoGameFileIsKnown) {
   }
 }
 
+TEST_F(HostOptionsTest, AudioDebug_ShowsTheAudioWindowExpanded) {
+  struct Row {
+    std::vector<std::string> tokens;
+    uint32_t window_mask;
+    uint32_t collapsed_mask;
+  };
+  const Row rows[] = {
+      {{"-audiodebug"}, kOverlayAudioView, 0},
+      {{"-debug", "-audiodebug"}, kOverlayShown | kOverlayAudioView, kOverlayShown},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tokens.size());
+    GetHostOptions() = HostOptions{};
+    Parse(row.tokens);
+    EXPECT_EQ(GetHostOptions().debug_overlay[0], row.window_mask);
+    EXPECT_EQ(GetHostOptions().debug_overlay[1], row.collapsed_mask);
+  }
+}
+
 TEST_F(HostOptionsTest, OptionsReadTheirValues) {
   Parse(
       {"runner",        "-sleepmargin", "4",       "-profiledump", "prof.txt", "30", "-monitor",      "7",
