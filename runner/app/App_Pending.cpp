@@ -8,6 +8,5 @@ void LoadSavedGame() {}
 
 void PreparePersistentInstances(bool) {}
 void ResetRunGlobals() {}
-void ShowSplash(int32_t) {}
 
 }  // namespace app::pending

@@ -1,6 +1,7 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet:
-// saved games and the splash image. The frame, the game's
+// the load a room change of "load the saved game" asks for, the persistent instances carried into
+// a started game and the run's globals reset after each cycle. The frame, the game's
 // start and end and the services call each of them by name in its place, so nothing is missing from the
 // order; each does nothing (or answers as if the part were absent) until its subsystem lands, and then its
 // call moves to that subsystem.
@@ -20,7 +21,5 @@ void LoadSavedGame();
 void PreparePersistentInstances(bool p_restart);
 // After each cycle of the restart loop: the run's captions, counters and drawing defaults.
 void ResetRunGlobals();
-// The splash image "splash.png" for splash frame p_frame, fitted by FitSplash; -1 frees it.
-void ShowSplash(int32_t p_frame);
 
 }  // namespace app::pending

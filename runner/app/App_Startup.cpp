@@ -186,16 +186,18 @@ constexpr uint32_t kSplashBackground = 0xFF000000u;  // opaque black
 void RunSplash() {
   if (host::GetHostOptions().headless || !SplashAvailable() || !RendererDraws()) return;
   graphics::Graphics& renderer = Renderer();
+  renderer.render_states.SetStagePreset(true);  // the image smoothed as it is scaled to the window
   for (int32_t frame = 0; frame < kSplashFrames; ++frame) {
     (void)renderer.BeginFrame();
     renderer.targets.Clear(kSplashBackground, 1.0f, 0,
                            graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit);
-    pending::ShowSplash(frame);
+    ShowSplash(frame);
     (void)renderer.PresentFrame(true);
     host::ProcessMessages();
     if (frame > 0) host::SleepMicroseconds(kSplashFramePauseUs, false);
   }
-  pending::ShowSplash(-1);
+  renderer.render_states.SetStagePreset(renderer.display.Interpolating());
+  ShowSplash(-1);
 }
 
 // "Create Window" and "Init Graphics". False when either failed: nothing can run without them,

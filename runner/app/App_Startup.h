@@ -100,5 +100,10 @@ struct SplashRect {
                                    int32_t p_image_height);
 // Whether "splash.png" is among the game's files.
 [[nodiscard]] bool SplashAvailable();
+// Splash frame p_frame: "splash.png" (read and made a texture on the first call) fitted into the
+// window by FitSplash, one white quad into the vertex batch under a window-sized orthographic
+// projection; nothing without the file, a renderer or an image that decodes. -1 frees the bytes
+// and the texture.
+void ShowSplash(int32_t p_frame);
 
 }  // namespace app

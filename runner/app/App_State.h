@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
@@ -57,8 +58,18 @@ struct ProcessOwners {
   std::optional<host::HostSystem> host;
 };
 
+// The start-up's splash image: the file's bytes and their texture, each made once, and the
+// frames shown; freed by ShowSplash(-1).
+struct SplashState {
+  std::vector<uint8_t> bytes;
+  graphics::GPUTexture* texture = nullptr;
+  bool read_tried = false;
+  int32_t frames_shown = 0;
+};
+
 struct StartupState {
   int32_t checking_mode = 0;
+  SplashState splash;
   CompiledGame game;
   std::optional<graphics::GraphicsSystem> graphics;
   std::optional<sprite::SpriteSystem> sprites;
