@@ -272,6 +272,23 @@ void BM_Lua_FullCollection(benchmark::State& state) {
 
 // --- Memory --------------------------------------------------------------------------------------------
 
+// Where a struct's bytes go, from the blocks its parts take: the object, its variable map, the
+// variable's cell, its element of the array and its share of the object table (a slot pointer
+// and a generation byte for each slot the table holds); what the pools' pages and the rest of
+// the heap add is the measured figure less these.
+void CountStructParts(benchmark::State& state) {
+  RValue* array = bench::StartBenchRuntime()->FindVariableByName("structs");
+  if (!array || !array->pArray || array->pArray->m_length != kStructs) std::abort();
+  VVObjectBase* first = array->pArray->m_elements[0].pObj;
+  if (!first || !first->m_variables) std::abort();
+  state.counters["part_object"] = PoolClassFor(sizeof(VVObjectBase));
+  state.counters["part_map"] = PoolClassFor(first->m_variables->BlockBytes());
+  state.counters["part_cell"] = double(sizeof(RValue));
+  state.counters["part_array"] = double(array->pArray->m_capacity) * double(sizeof(RValue)) / kStructs;
+  constexpr double kTableBytesPerSlot = sizeof(VVObjectBase*) + sizeof(uint8_t);
+  state.counters["part_table"] = double(GCObjectTableCapacity()) * kTableBytesPerSlot / kStructs;
+}
+
 void BM_MemoryPerStruct(benchmark::State& state) {
   ScriptHeap& script_heap = BuildScriptHeap();
   FirstScriptCollection(script_heap, HeapBytesInUse());
@@ -281,6 +298,7 @@ void BM_MemoryPerStruct(benchmark::State& state) {
   state.counters["script_bytes_collected"] = double(script_heap.bytes_after_collection) / kStructs;
   state.counters["lua_bytes"] = double(lua_heap.bytes) / kStructs;
   state.counters["ratio"] = double(script_heap.bytes_after_collection) / double(lua_heap.bytes);
+  CountStructParts(state);
 }
 
 // The first collections come first: they run once, on the freshly built heaps.

@@ -152,6 +152,19 @@ bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
   return (p_gc.bitmap[p_slot >> 5] >> (p_slot & 31)) & 1u;
 }
 
+constexpr uint32_t kFullMarkWord = 0xFFFFFFFFu;
+
+// From a word-aligned p_slot: the slots of the whole words of marked bits that follow, up to
+// p_end (0 when the first word has an unmarked bit). A scan of a collection that kept most of its
+// range passes over them in one tight loop.
+int32_t MarkedSlotsFrom(const Collector& p_gc, int32_t p_slot, int32_t p_end) {
+  int32_t word = p_slot >> 5;
+  const int32_t end_word = p_end >> 5;  // words wholly below p_end
+  const int32_t first = word;
+  while (word < end_word && p_gc.bitmap[word] == kFullMarkWord) ++word;
+  return (word - first) * 32;
+}
+
 // True when no dispose method can exist: the game never named "@@Dispose@@".
 bool NoDisposeMethods() {
   return VariableDisposeSlot() < 0;
@@ -266,11 +279,13 @@ bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_dea
 int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
   if (NoDisposeMethods()) return 0;
   int32_t calls = 0;
-  for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high; ++slot) {
-    if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {
-      slot += 31;  // a whole word of marked objects
-      continue;
-    }
+  const int32_t end = p_gc.mark.range_high;
+  for (int32_t slot = p_gc.mark.range_low; slot < end; ++slot) {
+    if ((slot & 31) == 0)
+      if (int32_t marked = MarkedSlotsFrom(p_gc, slot, end); marked > 0) {
+        slot += marked - 1;  // whole words of marked objects
+        continue;
+      }
     VVObjectBase* object = p_gc.table.slots[slot];
     if (!object || IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
     if (object->m_flags & kObjectDisposeCalled) continue;
@@ -303,12 +318,14 @@ struct SweepResult {
 SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied) {
   int32_t freed = 0;
   int32_t visited = 0;
-  for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high && visited < p_occupied; ++slot) {
-    if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {
-      slot += 31;  // a whole word of marked objects
-      visited += 32;
-      continue;
-    }
+  const int32_t end = p_gc.mark.range_high;
+  for (int32_t slot = p_gc.mark.range_low; slot < end && visited < p_occupied; ++slot) {
+    if ((slot & 31) == 0)
+      if (int32_t marked = MarkedSlotsFrom(p_gc, slot, end); marked > 0) {
+        slot += marked - 1;  // whole words of marked objects
+        visited += marked;
+        continue;
+      }
     VVObjectBase* object = p_gc.table.slots[slot];
     if (!object) continue;
     ++visited;
@@ -335,6 +352,20 @@ SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32
     ++freed;
   }
   return {freed, visited - freed};
+}
+
+// Whether the kCompactionBlock generation bytes at p_bytes are all the same, compared eight at a
+// time.
+bool UniformBlock(const uint8_t* p_bytes) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+  const uint64_t wanted = uint64_t(p_bytes[0]) * kEveryByte;
+  uint64_t differs = 0;
+  for (int32_t i = 0; i < kCompactionBlock; i += int32_t(sizeof(uint64_t))) {
+    uint64_t word = 0;
+    std::memcpy(&word, p_bytes + i, sizeof(word));
+    differs |= word ^ wanted;
+  }
+  return differs == 0;
 }
 
 // Moves live objects down to close the gaps and promotes the young ones by one generation.
@@ -364,15 +395,10 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   for (int32_t slot = (high >= 0 ? low : 0); slot < end; ++slot) {
     if (next_place == slot && (slot % kCompactionBlock) == 0 && slot + kCompactionBlock <= end) {
       // A full block of one generation with no gap below it and nothing to promote stays put.
-      uint8_t least = kEmptySlot;
-      uint8_t most = 0;
-      for (int32_t i = slot; i < slot + kCompactionBlock; ++i) {
-        least = std::min(least, generations[i]);
-        most = std::max(most, generations[i]);
-      }
-      if (least == most && most != kEmptySlot && least >= promote_below) {
-        lowest[least] = std::min(lowest[least], slot);
-        highest[least] = slot + kCompactionBlock - 1;
+      const uint8_t generation = generations[slot];
+      if (generation != kEmptySlot && generation >= promote_below && UniformBlock(generations + slot)) {
+        lowest[generation] = std::min(lowest[generation], slot);
+        highest[generation] = slot + kCompactionBlock - 1;
         next_place = slot + kCompactionBlock;
         last_placed = next_place - 1;
         slot = last_placed;

@@ -468,6 +468,58 @@ TEST_F(CollectorTest, AFullCollectionClosesGapsBetweenBlocksOfOneGeneration) {
     ASSERT_NE(GCObjectAt(slot), nullptr) << "gap left at " << slot;
 }
 
+// The sweep and the dispose scan pass over whole words of marked slots at once: an unreachable
+// struct at either edge of a word beside a whole one, or in the last slot of the range, is still
+// found (with a dispose method, called first and freed by the next collection).
+TEST_F(CollectorTest, UnreachableStructsBesideRunsOfMarkedSlotsAreFound) {
+  for (bool disposing : {false, true}) {
+    SCOPED_TRACE(disposing ? "dropped structs with a dispose method" : "dropped plain structs");
+    DisposeCalls() = 0;
+    RValue* method = nullptr;
+    if (disposing) {
+      auto* counting = new CScriptRef();
+      counting->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++DisposeCalls(); };
+      RValue value;
+      RValueInitObject(&value, counting);
+      method = m_global->SetMemberRValue("method", &value);
+    }
+    VVObjectBase* holder = KeptStruct("holder");
+    std::vector<VVObjectBase*> structs;
+    for (int i = 0; i < 300; ++i) {
+      structs.push_back(NewStruct(i));
+      Link(holder, ("k" + std::to_string(i)).c_str(), structs.back());
+    }
+    int32_t last_slot = 0;
+    for (VVObjectBase* object : structs) last_slot = std::max(last_slot, object->m_table_slot);
+    std::set<int> expected;
+    int dropped = 0;
+    for (int i = 0; i < 300; ++i) {
+      // Every third word stays whole; the next loses its first slot, the one after its last.
+      const int32_t slot = structs[i]->m_table_slot;
+      const int32_t word = slot / 32;
+      const bool edge = (word % 3 == 1 && slot % 32 == 0) || (word % 3 == 2 && slot % 32 == 31);
+      if (!edge && slot != last_slot) {
+        expected.insert(i);
+        continue;
+      }
+      if (method) structs[i]->SetMemberRValue("@@Dispose@@", method);
+      holder->SetMemberReal(("k" + std::to_string(i)).c_str(), 0);
+      ++dropped;
+    }
+    ASSERT_GT(dropped, 0);
+    GCRunCollection(4);
+    if (disposing) {
+      EXPECT_EQ(DisposeCalls(), dropped);
+      GCRunCollection(4);
+    }
+    EXPECT_EQ(LiveIds(), expected);
+    m_global->SetMemberReal("holder", 0);
+    m_global->SetMemberReal("method", 0);
+    for (int i = 0; i < 2; ++i) GCRunCollection(4);
+    EXPECT_TRUE(LiveIds().empty());
+  }
+}
+
 TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
   VVObjectBase* kept = KeptStruct("kept");
   for (int round = 0; round < 5; ++round) {
