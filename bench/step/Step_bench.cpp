@@ -42,6 +42,18 @@ void BM_StepOfTenThousand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInstances);
 }
 
+// The floor: the same instances' x moved by a plain loop over the object's instance array, with
+// no dispatch (what the memory of 10,000 instances costs here).
+void BM_PlainLoopOfTenThousand(benchmark::State& state) {
+  StepScene scene;
+  world::CObjectDef* object = world::FindObjectByIndex(0);
+  if (!object) std::abort();
+  for (auto _ : state)
+    for (const world::InstanceList::Entry& entry : object->own_instances.Order()) entry.instance->x += 1;
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainLoopOfTenThousand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepOfTenThousand)->Unit(benchmark::kMicrosecond);

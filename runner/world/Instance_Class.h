@@ -224,28 +224,14 @@ class CInstance final : public script::VVObjectBase {
   bool IsLive() const { return (flags & kInstanceNotLive) == 0; }
   bool IsPresent() const { return (flags & kInstanceNotPresent) == 0; }
 
-  // Built-in fields.
-  int64_t creation_stamp = 0;
-  CObjectDef* object = nullptr;
-  void* physics_body = nullptr;
-  std::unique_ptr<InstanceSkeleton> skeleton_draw;  // the own skeleton, made on first use
-  void* skeleton_collision = nullptr;
-  VVObjectBase* sequence_instance = nullptr;
+  // Built-in fields. What every event phase's walk reads (the live flags, the creation stamp,
+  // the object) and the position come first, on the cache line after the base object's, so that
+  // a walk whose events move their instances reads one line an instance.
   uint32_t flags = kInstanceDrawnBySequence;
   int32_t id = 0;
   int32_t object_index = 0;
   int32_t sprite_index = 0;
-  float sprite_sequence_position = 0;
-  uint32_t sprite_sequence_word = 0;
-  float sprite_sequence_speed = 1.0f;
-  float image_index = 0;
-  float image_wrap = 0;
-  float image_speed = 1.0f;
-  float image_xscale = 1.0f;
-  float image_yscale = 1.0f;
-  float image_angle = 0;
-  float image_alpha = 1.0f;
-  uint32_t image_blend = 0xFFFFFF;
+  int64_t creation_stamp = 0;
   float x = 0;
   float y = 0;
   float xstart = 0;
@@ -259,6 +245,22 @@ class CInstance final : public script::VVObjectBase {
   float gravity = 0;
   float hspeed = 0;
   float vspeed = 0;
+  CObjectDef* object = nullptr;
+  void* physics_body = nullptr;
+  std::unique_ptr<InstanceSkeleton> skeleton_draw;  // the own skeleton, made on first use
+  void* skeleton_collision = nullptr;
+  VVObjectBase* sequence_instance = nullptr;
+  float sprite_sequence_position = 0;
+  uint32_t sprite_sequence_word = 0;
+  float sprite_sequence_speed = 1.0f;
+  float image_index = 0;
+  float image_wrap = 0;
+  float image_speed = 1.0f;
+  float image_xscale = 1.0f;
+  float image_yscale = 1.0f;
+  float image_angle = 0;
+  float image_alpha = 1.0f;
+  uint32_t image_blend = 0xFFFFFF;
   float bbox_left = 0;
   float bbox_top = 0;
   float bbox_right = 0;
