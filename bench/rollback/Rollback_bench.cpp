@@ -344,9 +344,10 @@ void BM_RollbackRestoreOnly(benchmark::State& state) {
   std::vector<uint8_t> list;
   int32_t count = 0;
   if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+  rollback::RestoreStaging staging;  // kept between restores, as the session's listener keeps it
   for (auto _ : state) {
     platform::ByteReader reader(writer.Bytes().data(), writer.Size());
-    if (!rollback::RestoreManagedInstances(scene.m_world.room, reader, list, 0, 0, false, nullptr))
+    if (!rollback::RestoreManagedInstances(staging, scene.m_world.room, reader, list, 0, 0, false, nullptr))
       std::abort();
   }
   state.SetItemsProcessed(state.iterations() * kInstances);

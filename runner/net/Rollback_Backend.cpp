@@ -43,6 +43,7 @@ void Sync::SaveSnapshot() {
   m_diagnostics.Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame,
                     static_cast<int>(entry.state.size()), entry.checksum);
   m_last_saved = m_frame_count;
+  ++m_saves;
 }
 
 void Sync::LoadSnapshot(int32_t p_frame) {
@@ -191,7 +192,6 @@ RollbackResult SyncTestBackend::EndFrame() {
   const FrameSnapshot& latest = m_sync.LatestSnapshot();
   m_saved_frame = frame;
   m_saved_inputs = m_last;
-  m_saved_state = latest.state;
   m_saved_checksum = latest.checksum;
   if (before == m_sync_on_frame_mark || before == m_sync_on_frame_mark + 1) {
     m_last_verified = frame;  // the frame of the room change and the next are not checked
@@ -203,6 +203,10 @@ RollbackResult SyncTestBackend::EndFrame() {
 }
 
 void SyncTestBackend::Verify(int32_t p_frame) {
+  // The first run's bytes are borrowed for the check: the re-run saves the frame again over the
+  // entry (into the memory of the bytes borrowed before), which gets them back if it does not.
+  m_sync.ExchangeState(m_saved_frame, m_saved_state);
+  const uint64_t saves = m_sync.Saves();
   m_sync.LoadSnapshot(m_last_verified);
   m_rolling_back = true;
   (void)m_listener.SimulateFrame();
@@ -221,6 +225,8 @@ void SyncTestBackend::Verify(int32_t p_frame) {
                  m_saved_checksum);
     m_diagnostics.StopForDeveloper();
   }
+  if (m_sync.Saves() == saves || m_sync.LatestSnapshot().frame != m_saved_frame)
+    m_sync.ExchangeState(m_saved_frame, m_saved_state);
   m_last_verified = p_frame;
   m_rolling_back = false;
 }

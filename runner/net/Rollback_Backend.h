@@ -54,6 +54,13 @@ class Sync {
     return m_snapshots[SlotOf(p_frame)];
   }
   [[nodiscard]] int32_t FrameCount() const { return m_frame_count; }
+  // The bytes of p_frame's entry and r_bytes change places (its frame and checksum stay): a caller
+  // borrows a state without copying it, and gives it back unless the entry is saved again.
+  void ExchangeState(int32_t p_frame, std::vector<uint8_t>& r_bytes) {
+    m_snapshots[SlotOf(p_frame)].state.swap(r_bytes);
+  }
+  // The snapshots saved so far.
+  [[nodiscard]] uint64_t Saves() const { return m_saves; }
 
  private:
   [[nodiscard]] static size_t SlotOf(int32_t p_frame) {
@@ -66,6 +73,7 @@ class Sync {
   std::array<FrameSnapshot, kSnapshotRingSize> m_snapshots;
   int32_t m_frame_count = 0;
   int32_t m_last_saved = -1;
+  uint64_t m_saves = 0;
 };
 
 // A session's backend. The base answers Ok for Poll and EndFrame, Unsupported for the operations a
@@ -170,7 +178,7 @@ class SyncTestBackend final : public LocalBackend {
   std::vector<GameInput> m_last;
   int32_t m_saved_frame = 0;
   uint32_t m_saved_checksum = 0;
-  std::vector<uint8_t> m_saved_state;
+  std::vector<uint8_t> m_saved_state;  // the first run's bytes, borrowed from the ring for the check
   std::vector<GameInput> m_saved_inputs;
   std::minstd_rand m_random;  // the other players' random inputs, apart from the game's generator
   std::vector<int32_t> m_mismatched;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
@@ -28,19 +27,25 @@ std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
 
 // Reads the count and that many records into staging.
 bool ReadBlock(platform::ByteReader& r_reader, RollbackDeserializer& r_deserializer,
-               std::deque<StagedInstance>& r_staged) {
+               RestoreStaging& r_staged) {
   const int32_t count = r_reader.I32();
   if (r_reader.Failed())
     return r_deserializer.Fail("Rollback state ends before its instances (malformed input?).");
   if (count < 0 || !r_reader.Fits(uint64_t(count), kRecordPathFlagOffset))
     return r_deserializer.Fail("Invalid instance count in rollback state (malformed input?).");
   for (int32_t i = 0; i < count; ++i) {
-    r_staged.emplace_back();  // a deque: the records read before do not move
+    StagedInstance& record = r_staged.Next();
     r_deserializer.current_record = i;
-    if (!ReadInstanceRecord(r_deserializer, r_reader, r_staged.back())) return false;
+    if (!ReadInstanceRecord(r_deserializer, r_reader, record)) return false;
   }
   return true;
 }
+
+// The staging's records go back however the restore ends.
+struct StagingScope {
+  RestoreStaging& staging;
+  ~StagingScope() { staging.Clear(); }
+};
 
 }  // namespace
 
@@ -74,12 +79,22 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
 bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                              std::span<const uint8_t> p_list, int64_t p_frame, size_t p_tail_bytes,
                              bool p_discard, std::string* out_error) {
+  RestoreStaging staging;
+  return RestoreManagedInstances(staging, r_room, r_reader, p_list, p_frame, p_tail_bytes, p_discard,
+                                 out_error);
+}
+
+bool RestoreManagedInstances(RestoreStaging& r_staging, world::CRoom& r_room, platform::ByteReader& r_reader,
+                             std::span<const uint8_t> p_list, int64_t p_frame, size_t p_tail_bytes,
+                             bool p_discard, std::string* out_error) {
   const std::vector<int32_t> ids = ListIds(p_list);
   RollbackDeserializer deserializer(ids);
-  std::deque<StagedInstance> staged;
+  r_staging.Clear();
+  const StagingScope scope{r_staging};
+  RestoreStaging& staged = r_staging;
   const bool with_list = !p_list.empty();
   if (!ReadBlock(r_reader, deserializer, staged) ||
-      (with_list && !staged.empty() && ids.size() != staged.size())) {
+      (with_list && !staged.Empty() && ids.size() != staged.Size())) {
     if (out_error)
       *out_error =
           deserializer.Failed() ? deserializer.Error() : "Rollback instance list does not match its state.";
@@ -113,9 +128,9 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
   };
 
   // The instance of each record: the live one of its id, or a new one with the saved id.
-  std::vector<CInstance*> targets(staged.size());
-  std::vector<bool> made(staged.size(), false);
-  for (size_t i = 0; i < staged.size(); ++i) {
+  std::vector<CInstance*> targets(staged.Size());
+  std::vector<bool> made(staged.Size(), false);
+  for (size_t i = 0; i < staged.Size(); ++i) {
     if (CInstance* found = with_list ? live_with_id(ids[i]) : nullptr) {
       targets[i] = found;
       continue;
@@ -126,7 +141,7 @@ bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reade
     made[i] = true;
   }
   if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
-  for (size_t i = 0; i < staged.size(); ++i) {
+  for (size_t i = 0; i < staged.Size(); ++i) {
     ApplyInstanceRecord(staged[i], *targets[i], made[i]);
     if (made[i]) r_room.AddInstance(targets[i]);  // on the layer its depth names
   }
@@ -141,14 +156,15 @@ DetachedInstances::~DetachedInstances() {
 
 bool DetachedInstances::Read(platform::ByteReader& r_reader, std::string* out_error) {
   RollbackDeserializer deserializer;
-  std::deque<StagedInstance> staged;
+  RestoreStaging staged;
   const bool read = ReadBlock(r_reader, deserializer, staged);
   if (!read && out_error) *out_error = deserializer.Error();
-  if (!read && !staged.empty()) staged.pop_back();  // the record that broke off
+  if (!read && !staged.Empty()) staged.PopBack();  // the record that broke off
   // References are left as read: a detached instance names instances by the ids of its state.
   for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
   deserializer.pending.clear();
-  for (auto& record : staged) {
+  for (size_t n = 0; n < staged.Size(); ++n) {
+    StagedInstance& record = staged[n];
     auto* instance = new CInstance(0, 0, 0, world::InternalObjectIndex(), false);
     ApplyInstanceRecord(record, *instance, false);
     instance->object_index = record.object_index;

@@ -50,6 +50,11 @@ namespace rollback {
 [[nodiscard]] bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                                            std::span<const uint8_t> p_list, int64_t p_frame,
                                            size_t p_tail_bytes, bool p_discard, std::string* out_error);
+// The same with the staging of the caller.
+[[nodiscard]] bool RestoreManagedInstances(RestoreStaging& r_staging, world::CRoom& r_room,
+                                           platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
+                                           int64_t p_frame, size_t p_tail_bytes, bool p_discard,
+                                           std::string* out_error);
 
 // Instances that belong to no room, read from a block for a comparison or a dump; the owner
 // destroys them.

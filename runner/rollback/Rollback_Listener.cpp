@@ -286,7 +286,8 @@ bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<co
   }
   const size_t tail = parts.inputs.LastFrame().size() + sizeof(world::RandomState);
   std::string error;
-  if (!RestoreManagedInstances(*room, reader, p_aux, int64_t(frame), tail, p_aux.empty(), &error)) {
+  if (!RestoreManagedInstances(m_staging, *room, reader, p_aux, int64_t(frame), tail, p_aux.empty(),
+                               &error)) {
     Console().Output("Rollback: %s\n", error.c_str());
     return false;  // the room is as it was
   }

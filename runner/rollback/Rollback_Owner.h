@@ -105,6 +105,9 @@ class TSSessionListener final : public net::SessionListener {
   bool SimulateFrame() override;
   bool OnEvent(const net::SessionEvent& p_event) override;
   bool ReadyToStart() override;
+
+ private:
+  RestoreStaging m_staging;  // the records of each load, their memory kept for the next
 };
 
 struct RollbackParts {

@@ -28,6 +28,23 @@ void ApplyText(const StagedInstance::Text& p_text, RValue& r_cell) {
 
 }  // namespace
 
+StagedInstance& RestoreStaging::Next() {
+  if (m_used == m_records.size()) m_records.emplace_back();  // a deque: the records before do not move
+  StagedInstance& record = m_records[m_used++];
+  record.Reset();
+  return record;
+}
+
+void RestoreStaging::Clear() {
+  for (size_t i = 0; i < m_used; ++i) m_records[i].Reset();
+  m_used = 0;
+}
+
+void RestoreStaging::PopBack() {
+  m_records[m_used - 1].Reset();
+  --m_used;
+}
+
 bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
                         StagedInstance& r_record) {
   platform::ByteReader& in = r_reader;
@@ -35,23 +52,9 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   const uint8_t* fixed = in.BytesAt(in.Position(), kRecordPathFlagOffset);  // checked once, read in place
   if (fixed == nullptr || !in.Skip(kRecordPathFlagOffset)) return r_deserializer.Fail(kShortRecord);
   FieldSource field{fixed};
+  s.fixed = fixed;
   s.flags = field.Get<uint32_t>();
   s.object_index = field.Get<int32_t>();
-  s.sprite_index = field.Get<int32_t>();
-  s.sequence_position = field.Get<float>();
-  s.sequence_word = field.Get<uint32_t>();
-  s.sequence_speed = field.Get<float>();
-  for (float* value :
-       {&s.image_index, &s.image_speed, &s.image_xscale, &s.image_yscale, &s.image_angle, &s.image_alpha})
-    *value = field.Get<float>();
-  s.image_blend = field.Get<uint32_t>();
-  s.mask_index = field.Get<int32_t>();
-  for (float* value : {&s.depth, &s.x, &s.y, &s.xstart, &s.ystart, &s.xprevious, &s.yprevious, &s.direction,
-                       &s.speed, &s.friction, &s.gravity_direction, &s.gravity, &s.hspeed, &s.vspeed,
-                       &s.bbox_left, &s.bbox_right, &s.bbox_top, &s.bbox_bottom})
-    *value = field.Get<float>();
-  s.persistent = field.Get<int32_t>() != 0;
-  for (int32_t& alarm : s.alarm) alarm = field.Get<int32_t>();
   s.has_path = in.I32() == 1;
   if (s.has_path) {
     world::PathState& path = s.path;
@@ -119,38 +122,23 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
   // The object first: entering its lists sets flags of its own, which the record's then replace.
   if (p_new_instance) i.SetObjectIndex(s.object_index, !(s.flags & world::kInstanceDeactivated));
   i.flags = (s.flags & ~world::kInstanceOnLayer) | (i.flags & world::kInstanceOnLayer);
-  i.sprite_index = s.sprite_index;
-  i.sprite_sequence_position = s.sequence_position;
-  i.sprite_sequence_word = s.sequence_word;
-  i.sprite_sequence_speed = s.sequence_speed;
-  i.image_index = s.image_index;
-  i.image_speed = s.image_speed;
-  i.image_xscale = s.image_xscale;
-  i.image_yscale = s.image_yscale;
-  i.image_angle = s.image_angle;
-  i.image_alpha = s.image_alpha;
-  i.image_blend = s.image_blend;
-  i.mask_index = s.mask_index;
-  i.depth = s.depth;
-  i.x = s.x;
-  i.y = s.y;
-  i.xstart = s.xstart;
-  i.ystart = s.ystart;
-  i.xprevious = s.xprevious;
-  i.yprevious = s.yprevious;
-  i.direction = s.direction;
-  i.speed = s.speed;
-  i.friction = s.friction;
-  i.gravity_direction = s.gravity_direction;
-  i.gravity = s.gravity;
-  i.hspeed = s.hspeed;
-  i.vspeed = s.vspeed;
-  i.bbox_left = s.bbox_left;
-  i.bbox_right = s.bbox_right;
-  i.bbox_top = s.bbox_top;
-  i.bbox_bottom = s.bbox_bottom;
-  i.flags = s.persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
-  for (size_t n = 0; n < 12; ++n) i.alarm[n] = s.alarm[n];
+  FieldSource field{s.fixed + sizeof s.flags + sizeof s.object_index};
+  i.sprite_index = field.Get<int32_t>();
+  i.sprite_sequence_position = field.Get<float>();
+  i.sprite_sequence_word = field.Get<uint32_t>();
+  i.sprite_sequence_speed = field.Get<float>();
+  for (float* value :
+       {&i.image_index, &i.image_speed, &i.image_xscale, &i.image_yscale, &i.image_angle, &i.image_alpha})
+    *value = field.Get<float>();
+  i.image_blend = field.Get<uint32_t>();
+  i.mask_index = field.Get<int32_t>();
+  for (float* value : {&i.depth, &i.x, &i.y, &i.xstart, &i.ystart, &i.xprevious, &i.yprevious, &i.direction,
+                       &i.speed, &i.friction, &i.gravity_direction, &i.gravity, &i.hspeed, &i.vspeed,
+                       &i.bbox_left, &i.bbox_right, &i.bbox_top, &i.bbox_bottom})
+    *value = field.Get<float>();
+  const bool persistent = field.Get<int32_t>() != 0;
+  i.flags = persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
+  for (size_t n = 0; n < 12; ++n) i.alarm[n] = field.Get<int32_t>();
   if (s.has_path) {
     world::PathState& path = i.EnsurePathState();
     const world::PathState& read = s.path;
@@ -175,17 +163,20 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
     RValue* cell = i.GetOrCreateVariable(s.slots[n]);
     const bool text = next_text < s.texts.size() && s.texts[next_text].index == n;
     if (text) ++next_text;
-    if (cell == nullptr) continue;
+    if (cell == nullptr) {
+      script::RValueFree(&s.values[n]);
+      continue;
+    }
     if (text) {
       ApplyText(s.texts[next_text - 1], *cell);
       continue;
     }
     script::RValueFree(cell);
     *cell = s.values[n];  // the variable takes the staged value's reference
-    RValueInitUndefined(&s.values[n]);
     if (script::IsKind(*cell, script::ValueKind::Object) && cell->pObj)
       script::GCWriteBarrier(&i, cell->pObj);
   }
+  s.values.clear();  // each was taken or released (a text's was never set)
 }
 
 bool ResolvePendingInstanceRefs(RollbackDeserializer& r_deserializer,

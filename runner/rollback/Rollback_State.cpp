@@ -317,12 +317,32 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
 
 // --- The reader ------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the bytes equal the text's: word by word, as names are short and met very often.
+bool SameBytes(const uint8_t* p_bytes, const char* p_text, size_t p_size) {
+  for (; p_size >= sizeof(uint64_t); p_size -= sizeof(uint64_t)) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, p_bytes, sizeof a);
+    std::memcpy(&b, p_text, sizeof b);
+    if (a != b) return false;
+    p_bytes += sizeof a;
+    p_text += sizeof b;
+  }
+  for (size_t i = 0; i < p_size; ++i)
+    if (p_bytes[i] != uint8_t(p_text[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 int32_t RollbackDeserializer::MatchRecordName(size_t p_position, platform::ByteReader& r_reader) {
   if (p_position >= m_record_names.size()) return -1;
   const auto& [name, slot] = m_record_names[p_position];
   if (slot < 0 || r_reader.Remaining() <= name.size()) return -1;
   const uint8_t* at = r_reader.BytesAt(r_reader.Position(), name.size() + 1);
-  if (at == nullptr || at[name.size()] != 0 || std::memcmp(at, name.data(), name.size()) != 0) return -1;
+  if (at == nullptr || at[name.size()] != 0 || !SameBytes(at, name.data(), name.size())) return -1;
   (void)r_reader.Skip(name.size() + 1);
   return slot;
 }

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -197,25 +198,20 @@ struct StagedInstance {
   StagedInstance() = default;
   StagedInstance(const StagedInstance&) = delete;
   StagedInstance& operator=(const StagedInstance&) = delete;
-  ~StagedInstance() {
+  ~StagedInstance() { Reset(); }
+  // Empty again, the vectors' memory kept: the values are released.
+  void Reset() {
     for (script::RValue& value : values) script::RValueFree(&value);
+    slots.clear();
+    values.clear();
+    texts.clear();
   }
 
+  // The record's fixed part, its length checked: it is read from the state's bytes (which outlive
+  // the record) when applied, but for the two fields that the restore needs before.
+  const uint8_t* fixed = nullptr;
   uint32_t flags = 0;
   int32_t object_index = 0;
-  int32_t sprite_index = 0;
-  float sequence_position = 0;
-  uint32_t sequence_word = 0;
-  float sequence_speed = 0;
-  float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
-        image_alpha = 0;
-  uint32_t image_blend = 0;
-  int32_t mask_index = 0;
-  float depth = 0, x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
-  float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
-  float bbox_left = 0, bbox_right = 0, bbox_top = 0, bbox_bottom = 0;
-  bool persistent = false;
-  int32_t alarm[12] = {};
   bool has_path = false;
   world::PathState path;
   uint16_t mouse_over = 0;
@@ -231,6 +227,25 @@ struct StagedInstance {
     std::string_view text;
   };
   std::vector<Text> texts;
+};
+
+// The staged records of a restore, kept by their owner between restores: a restore of a state
+// like the last one reuses their memory. Between restores they hold no value.
+class RestoreStaging {
+ public:
+  // The next record, empty (its memory kept); records given before do not move.
+  StagedInstance& Next();
+  // Every record given goes back, its values released.
+  void Clear();
+  [[nodiscard]] size_t Size() const { return m_used; }
+  [[nodiscard]] bool Empty() const { return m_used == 0; }
+  [[nodiscard]] StagedInstance& operator[](size_t p_index) { return m_records[p_index]; }
+  [[nodiscard]] StagedInstance& Back() { return m_records[m_used - 1]; }
+  void PopBack();
+
+ private:
+  std::deque<StagedInstance> m_records;
+  size_t m_used = 0;
 };
 
 [[nodiscard]] bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,

@@ -156,6 +156,9 @@ class RbCounterGame final : public SessionListener {
   int64_t outside = 0;
   std::vector<int32_t> events;
   std::vector<std::string> logged;
+  std::vector<RbBytes> logged_states;
+  std::vector<RbBytes> first_run_states;  // what each first run saved
+  bool skip_rerun = false;                // a re-run that runs no frame
   int32_t comparisons = 0;
   int32_t reruns = 0;
   bool in_rerun = false;
@@ -185,6 +188,7 @@ class RbCounterGame final : public SessionListener {
     std::memcpy(r_state.data(), &frames, sizeof frames);
     std::memcpy(r_state.data() + sizeof frames, totals.data(), totals.size() * sizeof(int64_t));
     r_aux.assign(4, 0);
+    if (!in_rerun) first_run_states.push_back(r_state);
     return true;
   }
   bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t>) override {
@@ -194,6 +198,7 @@ class RbCounterGame final : public SessionListener {
   }
   bool SimulateFrame() override {
     ++reruns;
+    if (skip_rerun) return false;
     in_rerun = true;
     const bool ran = Frame();
     in_rerun = false;
@@ -201,8 +206,9 @@ class RbCounterGame final : public SessionListener {
   }
   bool CompressState(std::span<const uint8_t>, RbBytes&) override { return false; }
   bool DecompressState(std::span<const uint8_t>, RbBytes&) override { return false; }
-  bool LogState(std::string_view p_name, std::span<const uint8_t>) override {
+  bool LogState(std::string_view p_name, std::span<const uint8_t> p_state) override {
     logged.emplace_back(p_name);
+    logged_states.emplace_back(p_state.begin(), p_state.end());
     return false;
   }
   bool CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) override {
@@ -361,6 +367,25 @@ TEST_F(RollbackBackendTest, PlantedNondeterminismIsReportedOnTheFirstCheckedFram
                                                    "state-original.log", "state-rollback.log"}));
   EXPECT_EQ(game.comparisons, 2);
   EXPECT_EQ(game.reruns, 2) << "the game goes on after each report";
+  // The original logged is the first run's state of that frame (frames 0, 1, 2 and 3 saved).
+  ASSERT_EQ(game.first_run_states.size(), 4u);
+  EXPECT_EQ(game.logged_states[0], game.first_run_states[2]);
+  EXPECT_EQ(game.logged_states[2], game.first_run_states[3]);
+  EXPECT_NE(game.logged_states[1], game.first_run_states[2]) << "the re-run's own";
+}
+
+// A re-run that saves no state (here it runs no frame) leaves the ring holding the first run's
+// state of the frame, whose bytes the check borrowed.
+TEST_F(RollbackBackendTest, ARerunThatSavesNothingLeavesTheFirstRunsState) {
+  RbCounterGame& game = SyncTest(1);
+  game.skip_rerun = true;
+  testing::internal::CaptureStderr();
+  game.RunnerFrame(3);  // frame 1 is not checked
+  game.RunnerFrame(5);
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_EQ(game.first_run_states.size(), 3u) << "frames 0, 1 and 2";
+  EXPECT_EQ(game.reruns, 1);
+  EXPECT_EQ(SyncBackend().FrameStore().SnapshotAt(2).state, game.first_run_states[2]);
 }
 
 TEST_F(RollbackBackendTest, FramesAroundSyncOnFrameAreNotChecked) {
