@@ -405,6 +405,7 @@ uint8_t* DoExit(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
 void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
   if (host::HostSystem::Exists()) host::ProcessMessages();
+  VMNewCellEpoch();
 }
 
 namespace {

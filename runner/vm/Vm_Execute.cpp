@@ -173,6 +173,7 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
 // when the frame's own code has ended.
 bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
   if (p_frame->call_depth == 0) return true;
+  VMNewCellEpoch();
   if (p_frame->stopping) {
     while (p_frame->call_depth > 0) *r_sp = VMPopCallRecord(*r_sp, p_frame);
     return true;
@@ -232,6 +233,7 @@ void Dispatch(VMFrame* p_frame) {
     p_frame->pc = offset + InstructionLength(word);
     p_frame->next_instruction = number + 1;
     SaveStack(p_frame, sp);
+    VMNewCellEpoch();
     VMInstructionHandler handler = p_frame->handlers[number];
     if constexpr (kDebug) {
       if (IsBreakFamily(word)) handler = DoBreakFamily;
@@ -253,6 +255,7 @@ void RunLoop(VMFrame* p_frame) {
       return;
     } catch (const script::VVTSLException& p_exception) {
       SetCurrentFrame(p_frame);
+      VMNewCellEpoch();
       if (!EnterHandler(p_frame, p_exception.Value())) {
         script::ClearInterpreterException();
         throw;
@@ -322,6 +325,7 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   script::StackTracePush(m_trace, frame.name, -1);
   bottom.trace = m_trace;
   Poke(record_at, bottom);
+  VMNewCellEpoch();
 }
 
 FrameRun::~FrameRun() {
@@ -340,6 +344,7 @@ FrameRun::~FrameRun() {
   frame.stack_block = nullptr;
   script::StackTracePop(m_trace);
   VmSystem::State().level_traces.pop_back();
+  VMNewCellEpoch();
   if (m_parent) m_parent->child = nullptr;
   SetCurrentFrame(m_parent);
   script::GetArrayRuntime().current_owner = m_saved_owner;

@@ -14,6 +14,13 @@
 // errors, conversions and the collector's bookkeeping stay theirs alone. Runs never contain a
 // call, so nothing a step does can throw or collect.
 //
+// A step keeps the cells it found (its two sources' and its store target's) and the comparison
+// epsilon for as long as the cell epoch it found them in lasts (VmState::cell_epoch): a new epoch
+// begins before every instruction a handler runs, at each run's start and end, at a caught
+// exception, at the message pump and after an element store, which are the only ways a
+// variable's cell can leave its object, an object can go, or the epsilon can change. So between
+// two epochs a step reads and writes the same cells the handlers would find.
+//
 // The debug-aware loop never takes a step: breakpoints, stepping and the instruction budget see
 // every instruction.
 //
@@ -58,10 +65,22 @@ struct FusedStep;
 using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                                  const FusedStep** r_next);
 
+// What a step found at its last run in epoch `epoch` (0: none yet): the cells of its sources of
+// the Local and SelfField kinds and of its store target (null where there was none), and the
+// comparison epsilon.
+struct FusedCache {
+  uint64_t epoch = 0;
+  RValue* left = nullptr;
+  RValue* right = nullptr;
+  RValue* target = nullptr;
+  double epsilon = 0.0;
+};
+
 struct FusedStep {
   FusedRunner run = nullptr;
-  bool compare = false;  // a comparison (else arithmetic)
-  Op op = Op::Add;       // Add, Sub or Mul
+  mutable FusedCache cache;  // written by the step's runs
+  bool compare = false;      // a comparison (else arithmetic)
+  Op op = Op::Add;           // Add, Sub or Mul
   Compare compare_kind = Compare::Less;
   FusedResult result = FusedResult::Push;
   int32_t result_slot = 0;

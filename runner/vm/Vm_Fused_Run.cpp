@@ -43,27 +43,66 @@ template <FusedSourceKind kKind>
   return !script::KindIn(p_cell.kind, script::kCountedKinds | script::kCollectorNotifyKinds);
 }
 
-// The cell a store writes, or null when the instructions must do the store.
+// Whether a source of this kind is a cell the step keeps for the epoch.
+template <FusedSourceKind kKind>
+constexpr bool kKeptSource = kKind == FusedSourceKind::Local || kKind == FusedSourceKind::SelfField;
+
+// The cell a store writes (its value not checked yet), or null when the instructions must do it.
 template <FusedResult kResult>
-[[gnu::always_inline]] inline RValue* Target(const FusedStep& p_step, const VMFrame* p_frame) {
+RValue* TargetCell(const FusedStep& p_step, const VMFrame* p_frame) {
   VVObjectBase* holder = kResult == FusedResult::StoreLocal ? p_frame->locals : p_frame->self;
   if (!holder || holder->m_slots) return nullptr;
   if (kResult == FusedResult::StoreField && holder->m_kind != script::ObjectKind::Struct) return nullptr;
-  RValue* cell = holder->FindVariable(p_step.result_slot);
-  return cell && PlainCell(*cell) ? cell : nullptr;
+  return holder->FindVariable(p_step.result_slot);
 }
 
-// The comparison of two numbers; two reals straight, the rest as `set` compares them.
-[[gnu::always_inline]] inline bool Compared(Compare p_kind, const RValue& p_left, const RValue& p_right,
-                                            bool* out_holds) {
-  if (p_left.kind == uint32_t(script::ValueKind::Real) && p_right.kind == uint32_t(script::ValueKind::Real)) {
-    const double difference = p_left.val - p_right.val;
-    if (!std::isnan(difference)) {
-      *out_holds = CompareHolds(p_kind, difference, script::CompareEpsilon());
-      return true;
-    }
+// Looks up again what the step keeps, for epoch p_epoch.
+template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
+[[gnu::noinline]] void Refill(const FusedStep& p_step, const VMFrame* p_frame, uint64_t p_epoch) {
+  FusedCache& cache = p_step.cache;
+  if constexpr (kKeptSource<kLeft>) cache.left = const_cast<RValue*>(Read<kLeft>(p_step.left, p_frame));
+  if constexpr (kKeptSource<kRight>) cache.right = const_cast<RValue*>(Read<kRight>(p_step.right, p_frame));
+  if constexpr (kResult == FusedResult::StoreLocal || kResult == FusedResult::StoreField)
+    cache.target = TargetCell<kResult>(p_step, p_frame);
+  if constexpr (kCompare) cache.epsilon = script::CompareEpsilon();
+  cache.epoch = p_epoch;
+}
+
+// A source's value: the kept cell, or read where it lies.
+template <FusedSourceKind kKind>
+[[gnu::always_inline]] inline const RValue* Source(const FusedSource& p_source, const RValue* p_kept,
+                                                   const VMFrame* p_frame) {
+  if constexpr (kKeptSource<kKind>)
+    return p_kept;
+  else
+    return Read<kKind>(p_source, p_frame);
+}
+
+// A real or int32 value as a double; false for other kinds.
+[[gnu::always_inline]] inline bool StepNumber(const RValue& p_value, double* out_number) {
+  if (p_value.kind == uint32_t(script::ValueKind::Real)) {
+    *out_number = p_value.val;
+    return true;
   }
-  return CompareNumberValues(p_kind, p_left, p_right, out_holds);
+  if (p_value.kind == uint32_t(script::ValueKind::Int32)) {
+    *out_number = double(p_value.v32);
+    return true;
+  }
+  return false;
+}
+
+// The comparison of two numbers as `set` makes it: the difference against the epsilon, a
+// difference that is not a number as the handlers take it.
+[[gnu::always_inline]] inline bool Compared(Compare p_kind, const RValue& p_left, const RValue& p_right,
+                                            double p_epsilon, bool* out_holds) {
+  double left = 0.0;
+  double right = 0.0;
+  if (!StepNumber(p_left, &left) || !StepNumber(p_right, &right)) return false;
+  const double difference = left - right;
+  if (std::isnan(difference)) [[unlikely]]
+    return CompareNumberValues(p_kind, p_left, p_right, out_holds);
+  *out_holds = CompareHolds(p_kind, difference, p_epsilon);
+  return true;
 }
 
 [[gnu::always_inline]] inline uint8_t* Finish(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
@@ -77,12 +116,15 @@ template <FusedResult kResult>
 template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
 [[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                               const FusedStep** r_next) {
-  const RValue* left = Read<kLeft>(p_step.left, p_frame);
-  const RValue* right = Read<kRight>(p_step.right, p_frame);
+  const FusedCache& cache = p_step.cache;
+  if (const uint64_t epoch = VmSystem::State().cell_epoch; cache.epoch != epoch) [[unlikely]]
+    Refill<kLeft, kRight, kResult, kCompare>(p_step, p_frame, epoch);
+  const RValue* left = Source<kLeft>(p_step.left, cache.left, p_frame);
+  const RValue* right = Source<kRight>(p_step.right, cache.right, p_frame);
   if (!left || !right) return nullptr;
   if constexpr (kCompare) {
     bool holds = false;
-    if (!Compared(p_step.compare_kind, *left, *right, &holds)) return nullptr;
+    if (!Compared(p_step.compare_kind, *left, *right, cache.epsilon, &holds)) return nullptr;
     if constexpr (kResult == FusedResult::Push) {
       return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)), r_next);
     } else {
@@ -96,7 +138,7 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     }
   } else if constexpr (kResult == FusedResult::StoreElement) {
     // The store may call a property's setter or report an error: the frame stands as the store
-    // instruction's handler would have it.
+    // instruction's handler would have it, and what the step kept is looked up again after it.
     const bool index_real = right->kind == uint32_t(script::ValueKind::Real);
     if ((!index_real && right->kind != uint32_t(script::ValueKind::Int32)) ||
         (left->kind != uint32_t(script::ValueKind::Real) &&
@@ -108,7 +150,9 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     p_frame->current_offset = p_step.branch_word_at;
     Finish(p_step, p_frame, p_sp, r_next);
     SaveStack(p_frame, p_sp);
+    VMNewCellEpoch();
     StoreLocal(p_frame, p_step.result_slot, index, value);
+    VMNewCellEpoch();
     return p_sp;
   } else {
     RValue value;
@@ -116,8 +160,8 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     if constexpr (kResult == FusedResult::Push) {
       return Finish(p_step, p_frame, PushValue(p_sp, value), r_next);
     } else {
-      RValue* cell = Target<kResult>(p_step, p_frame);
-      if (!cell) return nullptr;
+      RValue* cell = cache.target;
+      if (!cell || !PlainCell(*cell)) return nullptr;
       *cell = value;
       return Finish(p_step, p_frame, p_sp, r_next);
     }

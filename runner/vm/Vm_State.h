@@ -74,6 +74,8 @@ struct VmState {
   DebugState debug;
   std::deque<StackTraceFrame> level_traces;  // one for each running call level, innermost last
   uint32_t branch_count = 0;
+  // The fused steps' cell epoch (Vm_Fused.h): what a step found in an older one is not read.
+  uint64_t cell_epoch = 1;
   // The built-in variable slots of `argument` and `argument0` (-1 where none is registered),
   // looked up as each run starts (RefreshArgumentSlots) rather than by name at every access.
   int32_t argument_slot = -1;
@@ -91,6 +93,11 @@ void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp);
 inline constexpr uint32_t kMessagePumpInterval = 4096;
 inline void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
   if (++VmSystem::State().branch_count % kMessagePumpInterval == 0) VMPumpMessages(p_frame, p_sp);
+}
+
+// Begins a new cell epoch: whatever a fused step found before is looked up again.
+inline void VMNewCellEpoch() {
+  ++VmSystem::State().cell_epoch;
 }
 
 // The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).

@@ -45,6 +45,37 @@ std::string StoreCase(const char* p_op) {
          p_op + "\npop.v.v $c$ local\npush.l.v $c$\nret.v";
 }
 
+// A compiled script that takes `x` out of self (its cell goes back to the pool), then gives self
+// `y` (which takes that cell again) and a new `x` of 100.
+RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
+  const int32_t slot = script::VariableSlotLookup("x");
+  if (RValue** found = p_self->m_variables ? p_self->m_variables->Find(slot) : nullptr) {
+    RValue* cell = *found;
+    p_self->m_variables->Remove(slot);
+    script::RValueSetUndefined(cell);
+    script::FreeVariableCell(cell);
+  }
+  p_self->SetMemberReal("y", 7);
+  p_self->SetMemberReal("x", 100);
+  return r_result;
+}
+
+// A compiled script that widens the comparison epsilon to 0.5.
+RValue& Widen(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
+  script::SetCompareEpsilon(0.5);
+  return r_result;
+}
+
+// A compiled script that runs the bytecode script "nest" again with argument 0, from inside it.
+RValue& Again(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int, RValue**) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName("nest", &index)) return r_result;
+  RValue argument;
+  script::RValueInitReal(&argument, 0);
+  script::CallFunctionByIndex(index, p_self, p_other, 1, &r_result, &argument);
+  return r_result;
+}
+
 class FusedTest : public VmTest {
  protected:
   // The outcome of the case's block, in the fast loop or in the debug-aware one.
@@ -159,6 +190,129 @@ TEST_F(FusedTest, BranchesIntoARunRunItsInstructions) {
     EXPECT_GT(StepsFound(), 0u);
     EXPECT_EQ(Outcome(*item, true), item->expected) << item->name;
   }
+}
+
+// What a step keeps between its runs (the cells it found, the epsilon) is found again after a call
+// that changes it: a variable taken out of self and its cell given to another, the epsilon widened,
+// the same block run from inside itself with locals of its own.
+TEST_F(FusedTest, StepsFindAgainWhatCallsChange) {
+  constexpr const char kProgram[] = R"(
+.code cells args=0 locals=1
+  push.e 1
+  conv.i.v
+  pop.v.v $x$ self
+  push.e 0
+  conv.i.v
+  pop.v.v $i$ local
+top:
+  push.v $x$ self
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $x$ self
+  push.l.v $i$
+  push.e 1
+  conv.i.v
+  set.v.v eq
+  bt out
+  call.i reshape 0
+  popz.v
+  push.e 1
+  conv.i.v
+  pop.v.v $i$ local
+  b top
+out:
+  push.v $x$ self
+  push.e 1000
+  conv.i.v
+  mul.v.v
+  push.v $y$ self
+  add.v.v
+  ret.v
+.end
+.code epsilon args=2 locals=2
+  push.e 0
+  conv.i.v
+  pop.v.v $n$ local
+  push.e 0
+  conv.i.v
+  pop.v.v $i$ local
+top:
+  push.v $argument0$ arg
+  push.v $argument1$ arg
+  set.v.v eq
+  bf skip
+  push.l.v $n$
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $n$ local
+skip:
+  push.l.v $i$
+  push.e 1
+  conv.i.v
+  set.v.v eq
+  bt out
+  call.i widen 0
+  popz.v
+  push.e 1
+  conv.i.v
+  pop.v.v $i$ local
+  b top
+out:
+  push.l.v $n$
+  ret.v
+.end
+.code nest script args=1 locals=1
+  push.e 0
+  conv.i.v
+  pop.v.v $u$ local
+  push.v $argument0$ arg
+  push.e 0
+  conv.i.v
+  set.v.v eq
+  bf recurse
+  push.e 0
+  conv.i.v
+  b body
+recurse:
+  call.i again 0
+body:
+  push.v $argument0$ arg
+  push.e 5
+  conv.i.v
+  add.v.v
+  pop.v.v $u$ local
+  push.l.v $u$
+  ret.v
+.end
+)";
+  ASSERT_TRUE(Load(kProgram, {{"reshape", Reshape}, {"widen", Widen}, {"again", Again}}));
+  struct Case {
+    const char* block;
+    std::initializer_list<OwnedValue> arguments;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"cells", {}, "real 101007"},  // x 1, 2, then 100 and 101; y 7
+      {"epsilon", {Real(1), Real(1.25)}, "real 1"},
+      {"nest", {Real(2)}, "real 7"},
+  };
+  for (const Case& item : cases) {
+    for (const bool debug_loop : {false, true}) {
+      script::SetCompareEpsilon(script::kDefaultCompareEpsilon);
+      VVObjectBase* holder = KeptStruct(debug_loop ? "debug_holder" : "fast_holder");
+      if (debug_loop) LimitInstructions(kFarLimit);
+      const std::string error = script::testing_support::ThrownMessage([&] {
+        EXPECT_EQ(Describe(*Run(item.block, item.arguments, holder)), item.expected) << item.block;
+      });
+      if (debug_loop) LimitInstructions(-1);
+      EXPECT_EQ(error, "<nothing thrown>") << item.block;
+    }
+    auto* prepared = static_cast<PreparedCode*>(Block(item.block)->m_bytecode->m_prepared);
+    EXPECT_TRUE(prepared && !prepared->fused_steps.empty()) << item.block;
+  }
+  script::SetCompareEpsilon(script::kDefaultCompareEpsilon);
 }
 
 }  // namespace
