@@ -1,6 +1,7 @@
 // The fuzz entry of the bytecode interpreter: the input's bytes become a code block of a game data
-// file that the loader reads, and the block runs, so the verifier sees every input and the
-// interpreter every block the verifier lets through.
+// file that the loader reads, and the block runs twice: in the fast loop with its fused steps
+// under a branch limit, then in the debug-aware loop under an instruction limit. So the verifier
+// sees every input and both loops every block the verifier lets through.
 //
 // Input: byte 0 holds the block's argument count (low 4 bits) and its local count (high 4 bits);
 // the rest is the bytecode, with slot and function numbers as they stand (no use is bound by the
@@ -28,9 +29,11 @@ namespace fuzz {
 
 namespace {
 
-// Instructions every run of one input may take: enough for loops and recursion to go deep, few
-// enough that an endless loop ends at once.
+// Instructions (the debug-aware run) and branches and calls (the fast run) every run of one input
+// may take: enough for loops and recursion to go deep, few enough that an endless loop ends at
+// once.
 constexpr int64_t kInstructionBudget = 20000;
+constexpr int64_t kBranchBudget = 4000;
 constexpr uint8_t kCountMask = 0x0F;
 constexpr int kLocalsShift = 4;
 
@@ -70,6 +73,35 @@ std::optional<std::vector<uint8_t>> GameOf(std::span<const uint8_t> p_input) {
   return std::move(file.bytes);
 }
 
+// Runs the block once, in the debug-aware loop or the fast one, each under its limit.
+Outcome RunBlock(script::CCode* p_code, bool p_debug_loop) {
+  script::VVObjectBase* global = script::GCGlobalStruct();
+  script::RValue result;
+  script::RValueInitUndefined(&result);
+  Outcome outcome = Outcome::Accepted;
+  if (p_debug_loop)
+    vm::LimitInstructions(kInstructionBudget);
+  else
+    vm::LimitBranches(kBranchBudget);
+  try {
+    script::Interpreter().ExecuteCode(p_code, global, global, &result, nullptr, 0, nullptr);
+  } catch (const script::VVTSLException& p_exception) {
+    // A runtime error, or a refusal: the verifier's message names the code entry.
+    const script::RValue& value = p_exception.Value();
+    const script::RValue* message = script::IsKind(value, script::ValueKind::Object) && value.pObj
+                                        ? value.pObj->FindVariableByName("message")
+                                        : nullptr;
+    if (message && script::IsKind(*message, script::ValueKind::String) &&
+        std::string_view(script::StringText(*message)).starts_with("Bytecode of code entry f refused"))
+      outcome = Outcome::Refused;
+  }
+  vm::LimitInstructions(-1);
+  vm::LimitBranches(-1);
+  script::RValueFree(&result);
+  script::ClearInterpreterException();
+  return outcome;
+}
+
 }  // namespace
 
 Outcome Bytecode(std::span<const uint8_t> p_input) {
@@ -89,26 +121,10 @@ Outcome Bytecode(std::span<const uint8_t> p_input) {
   const int32_t table_index = script::CodeTableAdd(0, 0);
   script::CCode* code = script::CodeTableGet(table_index);
   if (!code) std::abort();
-  script::VVObjectBase* global = script::GCGlobalStruct();
-  script::RValue result;
-  script::RValueInitUndefined(&result);
-  Outcome outcome = Outcome::Accepted;
-  vm::LimitInstructions(kInstructionBudget);
-  try {
-    script::Interpreter().ExecuteCode(code, global, global, &result, nullptr, 0, nullptr);
-  } catch (const script::VVTSLException& p_exception) {
-    // A runtime error, or a refusal: the verifier's message names the code entry.
-    const script::RValue& value = p_exception.Value();
-    const script::RValue* message = script::IsKind(value, script::ValueKind::Object) && value.pObj
-                                        ? value.pObj->FindVariableByName("message")
-                                        : nullptr;
-    if (message && script::IsKind(*message, script::ValueKind::String) &&
-        std::string_view(script::StringText(*message)).starts_with("Bytecode of code entry f refused"))
-      outcome = Outcome::Refused;
-  }
-  vm::LimitInstructions(-1);
-  script::RValueFree(&result);
-  script::ClearInterpreterException();
+  // The fast loop first: a refusal ends the input there.
+  const Outcome outcome = RunBlock(code, false);
+  if (outcome == Outcome::Refused) return outcome;
+  (void)RunBlock(code, true);
   return outcome;
 }
 

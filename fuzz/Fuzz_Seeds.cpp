@@ -283,6 +283,21 @@ constexpr struct {
      "push.v $c$ self\npush.i 1\npushac\npush.i 2\npopaf\npush.i -1\npushenv end\nbody:\n"
      "push.i 2147483647\npush.i 1\nadd.i.i\npush.i -1\ndiv.i.i\npopz.i\nend:\npopenv body\nexit.i"},
     {"refused-branch_into_operand", 0x00, "b 0x8\npush.d 1\nexit.i"},
+    // Runs of fused steps in the fast loop: a loop of steps alone that only the branch limit
+    // ends, an element store in a counted loop, and steps whose cases go to the handlers (a store
+    // target holding a text, an int32 sum that wraps).
+    {"accepted-fused_endless_loop", 0x10,
+     "push.e 0\nconv.i.v\npop.v.v $c$ local\ntop:\npush.l.v $c$\npush.e 1\nconv.i.v\nadd.v.v\n"
+     "pop.v.v $c$ local\npush.l.v $c$\npush.e 0\nconv.i.v\nset.v.v ge\nbt top\nexit.i"},
+    {"accepted-fused_element_store", 0x20,
+     "push.e 0\nconv.i.v\npop.v.v $c$ local\nb test\nbody:\npush.l.v $c$\npush.l.v $c$\nconv.v.i\n"
+     "pop.v.v $a$ local index\npush.l.v $c$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $c$ local\ntest:\n"
+     "push.l.v $c$\npush.e 100\nconv.i.v\nset.v.v lt\nbt body\npush.l.v $a$\nret.v"},
+    {"accepted-fused_fallbacks", 0x10,
+     "push.s \"x\"\nconv.s.v\npop.v.v $c$ local\npush.d 1.5\nconv.d.v\npush.e 2\nconv.i.v\nmul.v.v\n"
+     "pop.v.v $c$ local\npush.i 2147483647\nconv.i.v\npop.v.v $a$ self\npush.v $a$ self\npush.l.v $c$\n"
+     "set.v.v gt\nbf end\npush.v $a$ self\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $a$ self\nend:\n"
+     "push.v $a$ self\nret.v"},
 };
 
 bool WriteBytecode(const Writer& p_write) {

@@ -26,6 +26,10 @@ void RegisterVmBuiltins();
 // (every level returns, and the code that started it goes on). -1 lifts the limit. For runs of
 // code nobody vouches for (the fuzz target); an owner must exist.
 void LimitInstructions(int64_t p_count);
+// As LimitInstructions, counting branches and calls of bytecode scripts in place of
+// instructions, and leaving runs in the fast loop (with its fused steps), which the instruction
+// limit takes them out of. -1 lifts the limit.
+void LimitBranches(int64_t p_count);
 
 // --- The debugger link (off unless started) ------------------------------------------------------
 // Starts it on 127.0.0.1 at p_port (0: a free port) and writes the session's token and the port

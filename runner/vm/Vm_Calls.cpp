@@ -9,6 +9,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
@@ -19,17 +20,6 @@ namespace {
 
 uint8_t* AlignDown(uint8_t* p_at, uintptr_t p_alignment) {
   return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p_at) & ~(p_alignment - 1));
-}
-
-StackTraceFrame* PushLevelTrace(const char* p_name) {
-  StackTraceFrame* trace = &VmSystem::State().level_traces.emplace_back();
-  script::StackTracePush(trace, p_name, -1);
-  return trace;
-}
-
-void PopLevelTrace(StackTraceFrame* p_trace) {
-  script::StackTracePop(p_trace);
-  VmSystem::State().level_traces.pop_back();
 }
 
 }  // namespace
@@ -98,6 +88,11 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
       switches.trace || switches.option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
+  // Under a branch limit a call counts as a branch, so that recursion without a branch ends too.
+  if (p_frame->state->branch_limit >= 0) [[unlikely]] {
+    VMCountBranch(p_frame, p_sp);
+    if (p_frame->stopping) return p_sp;
+  }
   if ((p_code->m_code_flags & script::kCodeConstructor) && script::PendingConstructions() <= 0)
     script::ReportRuntimeError(
         "calling a constructor directly - constructors should only be called using new");
@@ -139,7 +134,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
       .caller_buffer = p_frame->buffer,
       .try_record = nullptr,
       .caller_locals = p_frame->locals,
-      .trace = PushLevelTrace(p_code->m_name),
+      .trace = VmSystem::State().level_traces.Push(p_code->m_name),
   };
 
   p_frame->call_record = record_at;
@@ -179,7 +174,7 @@ uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
     FreeLocalsObject(p_frame->locals);
   DeleteTryRecords(record.try_record);
   for (int32_t i = 0; i < p_frame->argument_count; ++i) script::RValueFree(&p_frame->arguments[i]);
-  PopLevelTrace(record.trace);
+  VmSystem::State().level_traces.Pop(record.trace);
 
   p_frame->self = record.caller_self;
   p_frame->other = record.caller_other;
@@ -406,6 +401,33 @@ void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
   if (host::HostSystem::Exists()) host::ProcessMessages();
   VMNewCellEpoch();
+}
+
+namespace {
+
+// The branch count of the next check: the next message pump, or the limit's end when nearer.
+uint64_t NextBranchCheck(const VmState& p_state) {
+  const uint64_t pump = (p_state.branch_count / kMessagePumpInterval + 1) * kMessagePumpInterval;
+  return p_state.branch_limit >= 0 ? std::min(pump, uint64_t(p_state.branch_limit) + 1) : pump;
+}
+
+}  // namespace
+
+void VMBranchCheck(VMFrame* p_frame, uint8_t* p_sp) {
+  VmState& state = *p_frame->state;
+  if (state.branch_limit >= 0 && state.branch_count > uint64_t(state.branch_limit)) {
+    state.next_branch_check = state.branch_count + 1;  // every later branch stops its run too
+    VMStopRun(p_frame);
+    return;
+  }
+  if (state.branch_count % kMessagePumpInterval == 0) VMPumpMessages(p_frame, p_sp);
+  state.next_branch_check = NextBranchCheck(state);
+}
+
+void LimitBranches(int64_t p_count) {
+  VmState& state = VmSystem::State();
+  state.branch_limit = p_count < 0 ? -1 : int64_t(state.branch_count) + p_count;
+  state.next_branch_check = NextBranchCheck(state);
 }
 
 namespace {

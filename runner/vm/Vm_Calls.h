@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/vm/Vm_Frame.h"
+#include "runner/vm/Vm_Prepare.h"
 
 namespace vm {
 
@@ -53,8 +54,16 @@ class BuiltinTraceScope {
 };
 
 // The prepared form of a code block from p_start, verified; a refused block is reported as a
-// runtime error (which throws; null when errors are suppressed).
-PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start);
+// runtime error (which throws; null when errors are suppressed). The common case of every call,
+// the block's first verified entry, is taken inline.
+PreparedCode* PrepareEntryOrReport(CCode* p_code, int32_t p_start);
+inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
+  if (auto* prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
+      prepared && !prepared->verified_entries.empty() && prepared->verified_entries.front() == p_start)
+      [[likely]]
+    return prepared;
+  return PrepareEntryOrReport(p_code, p_start);
+}
 // Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer).
 void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared);
 

@@ -7,6 +7,7 @@
 
 #include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Numbers.h"
+#include "runner/vm/Vm_State.h"
 
 namespace vm {
 
@@ -219,8 +220,9 @@ void TextToNumber(CompareOperand& r_text, const CompareOperand& p_number, bool p
   }
 }
 
-bool CompareNumbers(Compare p_kind, const CompareOperand& p_left, const CompareOperand& p_right) {
-  const double epsilon = script::CompareEpsilon();
+bool CompareNumbers(Compare p_kind, const CompareOperand& p_left, const CompareOperand& p_right,
+                    double p_epsilon) {
+  const double epsilon = p_epsilon;
   double difference = 0.0;
   if (p_left.is_double || p_right.is_double) {
     const double left = p_left.is_double ? p_left.d : double(p_left.l);
@@ -265,7 +267,7 @@ bool Comparison(Compare p_kind, CompareOperand& r_left, CompareOperand& r_right,
   if (r_left.side != r_right.side) return p_kind == Compare::NotEqual;
   switch (r_left.side) {
     case Side::Number:
-      return CompareNumbers(p_kind, r_left, r_right);
+      return CompareNumbers(p_kind, r_left, r_right, CompareEpsilonNow(p_frame));
     case Side::Text:
       return CompareTexts(p_kind, r_left.s, r_right.s);
     case Side::Payload:
@@ -452,11 +454,12 @@ uint8_t* VMConvVarToInt(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand
   return DoConv(p_word, p_sp, p_operand, p_frame);
 }
 
-bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right, bool* out_holds) {
+bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right, double p_epsilon,
+                         bool* out_holds) {
   CompareOperand right;
   CompareOperand left;
   if (!NumberSide(p_right, &right) || !NumberSide(p_left, &left)) return false;
-  *out_holds = CompareNumbers(p_kind, left, right);
+  *out_holds = CompareNumbers(p_kind, left, right, p_epsilon);
   return true;
 }
 
@@ -464,7 +467,8 @@ uint8_t* DoSet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame)
   // Two numbers in variables, the commonest comparison of all, straight to the number rule.
   if (FirstType(p_word) == DataType::Variable && SecondType(p_word) == DataType::Variable) {
     bool holds = false;
-    if (CompareNumberValues(CompareKind(p_word), PeekValue(p_sp + kValueSize), PeekValue(p_sp), &holds))
+    if (CompareNumberValues(CompareKind(p_word), PeekValue(p_sp + kValueSize), PeekValue(p_sp),
+                            CompareEpsilonNow(p_frame), &holds))
       return PushValue(p_sp + 2 * kValueSize, int32_t(holds ? 1 : 0));
   }
   OperandScope scope;

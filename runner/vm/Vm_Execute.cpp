@@ -75,11 +75,7 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
   return p_sp + moved;
 }
 
-PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
-  // The common case of every call: the block's first verified entry.
-  if (auto* prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
-      prepared && !prepared->verified_entries.empty() && prepared->verified_entries.front() == p_start)
-    return prepared;
+PreparedCode* PrepareEntryOrReport(CCode* p_code, int32_t p_start) {
   std::string error;
   int32_t offset = 0;
   // The verifier reads the block's own instructions: breakpoint words go out of the code for it.
@@ -233,7 +229,7 @@ void Dispatch(VMFrame* p_frame) {
     p_frame->pc = offset + InstructionLength(word);
     p_frame->next_instruction = number + 1;
     SaveStack(p_frame, sp);
-    VMNewCellEpoch();
+    ++p_frame->state->cell_epoch;  // VMNewCellEpoch
     VMInstructionHandler handler = p_frame->handlers[number];
     if constexpr (kDebug) {
       if (IsBreakFamily(word)) handler = DoBreakFamily;
@@ -320,9 +316,7 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.parent = m_parent;
   if (m_parent) m_parent->child = &frame;
   SetCurrentFrame(&frame);
-  std::deque<StackTraceFrame>& traces = VmSystem::State().level_traces;
-  m_trace = &traces.emplace_back();
-  script::StackTracePush(m_trace, frame.name, -1);
+  m_trace = VmSystem::State().level_traces.Push(frame.name);
   bottom.trace = m_trace;
   Poke(record_at, bottom);
   VMNewCellEpoch();
@@ -342,8 +336,7 @@ FrameRun::~FrameRun() {
   frame.locals = nullptr;
   ReleaseBlock(frame.stack_block);
   frame.stack_block = nullptr;
-  script::StackTracePop(m_trace);
-  VmSystem::State().level_traces.pop_back();
+  VmSystem::State().level_traces.Pop(m_trace);
   VMNewCellEpoch();
   if (m_parent) m_parent->child = nullptr;
   SetCurrentFrame(m_parent);
@@ -365,6 +358,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   RefreshArgumentSlots();
   VMFrame frame;
   frame.first_numbered_argument_slot = KnownArgumentSlots().first_numbered;
+  frame.state = &VmSystem::State();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   frame.next_instruction = frame.index_map[frame.pc / 4];

@@ -14,12 +14,13 @@
 // errors, conversions and the collector's bookkeeping stay theirs alone. Runs never contain a
 // call, so nothing a step does can throw or collect.
 //
-// A step keeps the cells it found (its two sources' and its store target's) and the comparison
-// epsilon for as long as the cell epoch it found them in lasts (VmState::cell_epoch): a new epoch
-// begins before every instruction a handler runs, at each run's start and end, at a caught
-// exception, at the message pump and after an element store, which are the only ways a
-// variable's cell can leave its object, an object can go, or the epsilon can change. So between
-// two epochs a step reads and writes the same cells the handlers would find.
+// A step keeps the cells it found (its two sources' and its store target's) for as long as the
+// cell epoch it found them in lasts (VmState::cell_epoch): a new epoch begins before every
+// instruction a handler runs, at each run's start and end, at the end of a level's code, at a
+// caught exception, at the message pump and around an element store, which are the only ways a
+// variable's cell can leave its object or an object can go. So between two epochs a step reads
+// and writes the same cells the handlers would find. Comparisons read the epsilon once an
+// epoch (CompareEpsilonNow).
 //
 // The debug-aware loop never takes a step: breakpoints, stepping and the instruction budget see
 // every instruction.
@@ -66,14 +67,12 @@ using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint
                                  const FusedStep** r_next);
 
 // What a step found at its last run in epoch `epoch` (0: none yet): the cells of its sources of
-// the Local and SelfField kinds and of its store target (null where there was none), and the
-// comparison epsilon.
+// the Local and SelfField kinds and of its store target (null where there was none).
 struct FusedCache {
   uint64_t epoch = 0;
   RValue* left = nullptr;
   RValue* right = nullptr;
   RValue* target = nullptr;
-  double epsilon = 0.0;
 };
 
 struct FusedStep {
@@ -102,10 +101,10 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
                     const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
                     std::vector<FusedStep>* out_steps);
 
-// A comparison of two real or int32 values as `set` makes it (the comparison epsilon included);
-// false, with nothing written, for other kinds (Vm_Convert.cpp).
+// A comparison of two real or int32 values as `set` makes it, with the comparison epsilon
+// p_epsilon; false, with nothing written, for other kinds (Vm_Convert.cpp).
 [[nodiscard]] bool CompareNumberValues(Compare p_kind, const RValue& p_left, const RValue& p_right,
-                                       bool* out_holds);
+                                       double p_epsilon, bool* out_holds);
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
 

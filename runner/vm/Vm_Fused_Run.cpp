@@ -57,14 +57,13 @@ RValue* TargetCell(const FusedStep& p_step, const VMFrame* p_frame) {
 }
 
 // Looks up again what the step keeps, for epoch p_epoch.
-template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
+template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult>
 [[gnu::noinline]] void Refill(const FusedStep& p_step, const VMFrame* p_frame, uint64_t p_epoch) {
   FusedCache& cache = p_step.cache;
   if constexpr (kKeptSource<kLeft>) cache.left = const_cast<RValue*>(Read<kLeft>(p_step.left, p_frame));
   if constexpr (kKeptSource<kRight>) cache.right = const_cast<RValue*>(Read<kRight>(p_step.right, p_frame));
   if constexpr (kResult == FusedResult::StoreLocal || kResult == FusedResult::StoreField)
     cache.target = TargetCell<kResult>(p_step, p_frame);
-  if constexpr (kCompare) cache.epsilon = script::CompareEpsilon();
   cache.epoch = p_epoch;
 }
 
@@ -100,7 +99,7 @@ template <FusedSourceKind kKind>
   if (!StepNumber(p_left, &left) || !StepNumber(p_right, &right)) return false;
   const double difference = left - right;
   if (std::isnan(difference)) [[unlikely]]
-    return CompareNumberValues(p_kind, p_left, p_right, out_holds);
+    return CompareNumberValues(p_kind, p_left, p_right, p_epsilon, out_holds);
   *out_holds = CompareHolds(p_kind, difference, p_epsilon);
   return true;
 }
@@ -117,14 +116,18 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
 [[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                               const FusedStep** r_next) {
   const FusedCache& cache = p_step.cache;
-  if (const uint64_t epoch = VmSystem::State().cell_epoch; cache.epoch != epoch) [[unlikely]]
-    Refill<kLeft, kRight, kResult, kCompare>(p_step, p_frame, epoch);
+  constexpr bool kKeeps = kKeptSource<kLeft> || kKeptSource<kRight> || kResult == FusedResult::StoreLocal ||
+                          kResult == FusedResult::StoreField;
+  if constexpr (kKeeps) {
+    if (const uint64_t epoch = p_frame->state->cell_epoch; cache.epoch != epoch) [[unlikely]]
+      Refill<kLeft, kRight, kResult>(p_step, p_frame, epoch);
+  }
   const RValue* left = Source<kLeft>(p_step.left, cache.left, p_frame);
   const RValue* right = Source<kRight>(p_step.right, cache.right, p_frame);
   if (!left || !right) return nullptr;
   if constexpr (kCompare) {
     bool holds = false;
-    if (!Compared(p_step.compare_kind, *left, *right, cache.epsilon, &holds)) return nullptr;
+    if (!Compared(p_step.compare_kind, *left, *right, CompareEpsilonNow(p_frame), &holds)) return nullptr;
     if constexpr (kResult == FusedResult::Push) {
       return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)), r_next);
     } else {
@@ -137,8 +140,10 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
       return p_sp;
     }
   } else if constexpr (kResult == FusedResult::StoreElement) {
-    // The store may call a property's setter or report an error: the frame stands as the store
-    // instruction's handler would have it, and what the step kept is looked up again after it.
+    // The store may report an error: the frame stands as the store instruction's handler would
+    // have it. A number stored into an element of an array frees no variable's cell and runs no
+    // script code (an error throws, and the catch begins a new epoch); into anything else it
+    // may, and what the steps kept is looked up again after it.
     const bool index_real = right->kind == uint32_t(script::ValueKind::Real);
     if ((!index_real && right->kind != uint32_t(script::ValueKind::Int32)) ||
         (left->kind != uint32_t(script::ValueKind::Real) &&
@@ -150,9 +155,11 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     p_frame->current_offset = p_step.branch_word_at;
     Finish(p_step, p_frame, p_sp, r_next);
     SaveStack(p_frame, p_sp);
-    VMNewCellEpoch();
+    const RValue* holder = p_frame->locals->FindVariable(p_step.result_slot);
+    const bool into_array = holder && holder->kind == uint32_t(script::ValueKind::Array);
+    if (!into_array) VMNewCellEpoch();
     StoreLocal(p_frame, p_step.result_slot, index, value);
-    VMNewCellEpoch();
+    if (!into_array) VMNewCellEpoch();
     return p_sp;
   } else {
     RValue value;

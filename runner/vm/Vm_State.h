@@ -5,12 +5,11 @@
 // debugger link with the console text queued for it.
 //
 // Invariants: every prepared form in the table has at least one buffer using it; a level's
-// stack-trace frame stays at one address while the level runs (a deque only grows and shrinks at
-// its end); no frame runs when the owner goes.
+// stack-trace frame stays at one address while the level runs (LevelTraces); no frame runs when
+// the owner goes.
 //
 // Threads: main thread only (the breakpoint table's own rule holds for it).
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +40,30 @@ struct SourceKeyTraits {
 using PreparedCodeTable = script::RobinHoodMap<const void*, PreparedCode*, AddressKeyTraits>;
 using LineTableCache = script::RobinHoodMap<const void*, LineTable*, SourceKeyTraits>;
 
+// The stack-trace frames of the running call levels, innermost last, in blocks that stay while
+// the state lives: a frame keeps its address while its level runs, and a push allocates nothing
+// once the deepest level so far has its block. Levels end in the reverse order of their start.
+class LevelTraces {
+ public:
+  StackTraceFrame* Push(const char* p_name) {
+    if (m_used == m_blocks.size() * kBlockFrames)
+      m_blocks.push_back(std::make_unique<StackTraceFrame[]>(kBlockFrames));
+    StackTraceFrame* frame = &m_blocks[m_used / kBlockFrames][m_used % kBlockFrames];
+    ++m_used;
+    script::StackTracePush(frame, p_name, -1);
+    return frame;
+  }
+  void Pop(StackTraceFrame* p_frame) {
+    script::StackTracePop(p_frame);
+    --m_used;
+  }
+
+ private:
+  static constexpr size_t kBlockFrames = 256;
+  std::vector<std::unique_ptr<StackTraceFrame[]>> m_blocks;
+  size_t m_used = 0;
+};
+
 // What the debugger sets and the debug-aware loop reads.
 struct DebugState {
   bool server = false;  // a debug server exists
@@ -57,6 +80,9 @@ struct DebugState {
   std::vector<std::string> watch_strings;
 };
 
+// Branches between two message pumps.
+inline constexpr uint64_t kMessagePumpInterval = 4096;
+
 struct VmState {
   VmState();
   ~VmState();
@@ -72,8 +98,10 @@ struct VmState {
   VVObjectBase* current_array_ref = nullptr;  // the array a nested store goes through
   VVObjectBase* saved_array_ref = nullptr;
   DebugState debug;
-  std::deque<StackTraceFrame> level_traces;  // one for each running call level, innermost last
-  uint32_t branch_count = 0;
+  LevelTraces level_traces;  // one for each running call level
+  uint64_t branch_count = 0;
+  uint64_t next_branch_check = kMessagePumpInterval;  // the count at which VMBranchCheck runs next
+  int64_t branch_limit = -1;  // the count past which every run stops (LimitBranches); -1: none
   // The fused steps' cell epoch (Vm_Fused.h): what a step found in an older one is not read.
   uint64_t cell_epoch = 1;
   // The built-in variable slots of `argument` and `argument0` (-1 where none is registered),
@@ -87,17 +115,31 @@ struct VmState {
 
 // Processes the window's messages from inside a run, the stack saved first (Vm_Calls.cpp).
 void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp);
+// At the branch count `next_branch_check`: stops the run past the branch limit, processes the
+// window's messages at every kMessagePumpInterval-th branch, and sets the next count (Vm_Calls.cpp).
+void VMBranchCheck(VMFrame* p_frame, uint8_t* p_sp);
 
-// Every branch counts; every 4096th processes the window's messages, so that a long loop in
-// bytecode keeps the window responsive.
-inline constexpr uint32_t kMessagePumpInterval = 4096;
+// Every branch counts (and every call of a bytecode script while a branch limit is set); every
+// 4096th processes the window's messages, so that a long loop in bytecode keeps the window
+// responsive.
 inline void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
-  if (++VmSystem::State().branch_count % kMessagePumpInterval == 0) VMPumpMessages(p_frame, p_sp);
+  if (++p_frame->state->branch_count >= p_frame->state->next_branch_check) [[unlikely]]
+    VMBranchCheck(p_frame, p_sp);
 }
 
 // Begins a new cell epoch: whatever a fused step found before is looked up again.
 inline void VMNewCellEpoch() {
   ++VmSystem::State().cell_epoch;
+}
+
+// The comparison epsilon, read from the script runtime once a cell epoch: only what a handler
+// runs can change it, and a new epoch begins before each handler.
+inline double CompareEpsilonNow(VMFrame* p_frame) {
+  if (p_frame->epsilon_epoch != p_frame->state->cell_epoch) [[unlikely]] {
+    p_frame->epsilon = script::CompareEpsilon();
+    p_frame->epsilon_epoch = p_frame->state->cell_epoch;
+  }
+  return p_frame->epsilon;
 }
 
 // The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).

@@ -160,6 +160,22 @@ top:
   pop.v.v $laps$ self
   b top
 .end
+.code spin_steps
+  push.e 0
+  conv.i.v
+  pop.v.v $laps$ self
+top:
+  push.v $laps$ self
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $laps$ self
+  push.v $laps$ self
+  push.e 0
+  conv.i.v
+  set.v.v ge
+  bt top
+.end
 )asm"));
   EXPECT_EQ(RunError("forever").rfind("Stack overflow", 0), 0u) << RunError("forever");
   EXPECT_EQ(Describe(*Run("caught")), "real 2") << "the error is caught where a try block waits";
@@ -173,6 +189,21 @@ top:
   EXPECT_LT((*laps).val, 1000);
   LimitInstructions(-1);
   EXPECT_EQ(Describe(*Run("caught")), "real 2");
+  // The branch limit stops them in the fast loop, the loop of fused steps alone too; a call
+  // counts as a branch under it, so that recursion without a branch stops before the stack fills.
+  const int32_t laps_slot = script::VariableSlotLookup("laps");
+  for (const char* block : {"spin", "spin_steps"}) {
+    LimitBranches(1000);
+    EXPECT_EQ(Describe(*Run(block, {}, holder)), "undefined") << block;
+    const double count = holder->FindVariable(laps_slot)->val;
+    EXPECT_GE(count, 1000) << block;
+    EXPECT_LE(count, 1001) << block;
+    LimitBranches(-1);
+  }
+  LimitBranches(1000);
+  EXPECT_EQ(RunError("forever"), "<nothing thrown>");
+  LimitBranches(-1);
+  EXPECT_EQ(RunError("forever").rfind("Stack overflow", 0), 0u);
 }
 
 TEST_F(CallsTest, BytecodeAndCompiledCodeCallEachOther) {
