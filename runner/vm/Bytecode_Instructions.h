@@ -158,25 +158,29 @@ enum class Compare : uint8_t {
   Greater = 6
 };
 
-// Instance types of a variable access (beside 0 and up: an object index or an instance id).
+// Instance types of a variable access (beside 0 and up: an object index or an instance id),
+// from the lowest, -16, up to -1.
 namespace instance {
-inline constexpr int32_t kSelf = -1;
-inline constexpr int32_t kOther = -2;
-inline constexpr int32_t kAll = -3;
-inline constexpr int32_t kNoOne = -4;
-inline constexpr int32_t kGlobal = -5;
-inline constexpr int32_t kBuiltin = -6;
-inline constexpr int32_t kLocal = -7;
-inline constexpr int32_t kLocalOrSelf = -8;
-inline constexpr int32_t kStackTarget = -9;      // a value popped from the stack
-inline constexpr int32_t kStackContainer = -10;  // a container and a key popped from the stack
-inline constexpr int32_t kObjectLike11 = -11;
-inline constexpr int32_t kObjectLike12 = -12;
-inline constexpr int32_t kArgumentScope = -13;
-inline constexpr int32_t kNeverSet = -14;
-inline constexpr int32_t kArgument = -15;
-inline constexpr int32_t kStatic = -16;
-inline constexpr int32_t kLowest = -16;
+enum : int32_t {
+  kStatic = -16,
+  kArgument,
+  kNeverSet,
+  kArgumentScope,
+  kObjectLike12,
+  kObjectLike11,
+  kStackContainer,  // a container and a key popped from the stack
+  kStackTarget,     // a value popped from the stack
+  kLocalOrSelf,
+  kLocal,
+  kBuiltin,
+  kGlobal,
+  kNoOne,
+  kAll,
+  kOther,
+  kSelf,
+  kLowest = kStatic,
+};
+static_assert(kSelf == -1 && kLocal == -7 && kStackTarget == -9 && kArgument == -15);
 }  // namespace instance
 
 // The reference word of a variable operand.
