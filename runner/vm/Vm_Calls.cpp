@@ -84,8 +84,7 @@ void DeleteTryRecords(VMTryRecord* p_record) {
 
 uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
                       bool p_locals_owned) {
-  if (const script::InterpreterSwitches& switches = script::GetInterpreterSwitches();
-      switches.trace || switches.option_trace)
+  if (p_frame->switches->trace || p_frame->switches->option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
   // Under a branch limit a call counts as a branch, so that recursion without a branch ends too.
@@ -145,7 +144,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   UseBuffer(p_frame, p_code, prepared);
   p_frame->pc = p_code->m_start_offset;
   p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
-  script::GetArrayRuntime().current_owner = int64_t(uintptr_t(p_frame->self));
+  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   if (p_code->m_code_flags & script::kCodeWithoutLocals) {
     p_frame->locals = nullptr;
     p_frame->locals_borrowed = 1;
@@ -188,7 +187,7 @@ uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
   UseBuffer(p_frame, record.caller_code, static_cast<PreparedCode*>(record.caller_buffer->m_prepared));
   p_frame->pc = record.return_offset;
   p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
-  script::GetArrayRuntime().current_owner = int64_t(uintptr_t(p_frame->self));
+  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
   p_frame->sp = caller_top;
   return caller_top;

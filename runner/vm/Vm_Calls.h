@@ -64,8 +64,18 @@ inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
     return prepared;
   return PrepareEntryOrReport(p_code, p_start);
 }
-// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer).
-void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared);
+// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer). Inline: every
+// call and return does it.
+inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
+  VMBuffer* buffer = p_code->m_bytecode;
+  p_frame->buffer = buffer;
+  p_frame->prepared = p_prepared;
+  p_frame->code_bytes = buffer->m_code;
+  p_frame->code_size = buffer->m_size;
+  p_frame->handlers = p_prepared->handlers.data();
+  p_frame->index_map = p_prepared->index_map.data();
+  p_frame->fused_at = p_prepared->fused_at.data();
+}
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
 uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_argc,

@@ -89,17 +89,6 @@ PreparedCode* PrepareEntryOrReport(CCode* p_code, int32_t p_start) {
   return prepared;
 }
 
-void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
-  VMBuffer* buffer = p_code->m_bytecode;
-  p_frame->buffer = buffer;
-  p_frame->prepared = p_prepared;
-  p_frame->code_bytes = buffer->m_code;
-  p_frame->code_size = buffer->m_size;
-  p_frame->handlers = p_prepared->handlers.data();
-  p_frame->index_map = p_prepared->index_map.data();
-  p_frame->fused_at = p_prepared->fused_at.data();
-}
-
 namespace {
 
 // --- Catching ------------------------------------------------------------------------------------
@@ -359,6 +348,8 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   VMFrame frame;
   frame.first_numbered_argument_slot = KnownArgumentSlots().first_numbered;
   frame.state = &VmSystem::State();
+  frame.switches = &switches;
+  frame.arrays = &script::GetArrayRuntime();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   frame.next_instruction = frame.index_map[frame.pc / 4];

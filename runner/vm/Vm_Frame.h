@@ -128,14 +128,16 @@ struct VMFrame {
   const StackTraceFrame* builtin_trace = nullptr;  // the frame of a built-in this frame is calling
   RValue result{};                                 // what `ret` returned at the outermost level
   bool has_result = false;
-  bool debug = false;                         // the debug-aware loop runs it
-  bool stopping = false;                      // a fatal error ends the run: every level returns
-  int32_t call_argc = 0;                      // the arguments of the built-in being called
-  int32_t first_numbered_argument_slot = -1;  // `argument0`'s variable slot for this run, or -1
-  bool watch = false;                         // a debugger evaluation: fatal errors stop it
-  double epsilon = 0.0;                       // the comparison epsilon as read in cell epoch
-  uint64_t epsilon_epoch = 0;                 //   epsilon_epoch (CompareEpsilonNow, Vm_State.h)
-  VmState* state = nullptr;                   // the owner's state, for the hot paths (Vm_State.h)
+  bool debug = false;                                     // the debug-aware loop runs it
+  bool stopping = false;                                  // a fatal error ends the run: every level returns
+  int32_t call_argc = 0;                                  // the arguments of the built-in being called
+  int32_t first_numbered_argument_slot = -1;              // `argument0`'s variable slot for this run, or -1
+  bool watch = false;                                     // a debugger evaluation: fatal errors stop it
+  double epsilon = 0.0;                                   // the comparison epsilon as read in cell epoch
+  uint64_t epsilon_epoch = 0;                             //   epsilon_epoch (CompareEpsilonNow, Vm_State.h)
+  VmState* state = nullptr;                               // the owner's state, for the hot paths (Vm_State.h)
+  const script::InterpreterSwitches* switches = nullptr;  // the script runtime's, for calls
+  script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
 
   uint8_t* StackEnd() const { return stack_block + stack_size; }
   int32_t PositionOf(const uint8_t* p_at) const { return int32_t(StackEnd() - p_at); }
