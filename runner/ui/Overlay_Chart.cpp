@@ -44,6 +44,14 @@ void ChartFrame::SetLimits(float p_x_min, float p_x_max, float p_y_min, float p_
   m_y_max = p_y_max > p_y_min ? p_y_max : p_y_min + 1;
 }
 
+void ChartFrame::AxisLabels(const char* p_x_label, const char* p_y_label) {
+  constexpr uint32_t kLabelColour = 0xFFB3B3B3;
+  const ImVec2 x_size = ImGui::CalcTextSize(p_x_label);
+  m_draw->AddText(ImVec2((m_min.x + m_max.x - x_size.x) * 0.5f, m_max.y - x_size.y - kLegendGap * 0.5f),
+                  kLabelColour, p_x_label);
+  m_draw->AddText(ImVec2(m_min.x + kLegendGap, m_min.y + kLegendGap * 0.5f), kLabelColour, p_y_label);
+}
+
 ImVec2 ChartFrame::ToScreen(ImVec2 p_point) const {
   const float x = (p_point.x - m_x_min) / (m_x_max - m_x_min);
   const float y = (p_point.y - m_y_min) / (m_y_max - m_y_min);

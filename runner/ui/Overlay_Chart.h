@@ -1,7 +1,8 @@
 #pragma once
 // The overlay's small line chart on Dear ImGui's draw list (in place of a chart kit): a framed
 // plot area with explicit axis limits, lines of weight 0.5 in a colour each (automatic from a
-// fixed palette when 0), and a legend across its north-east corner. ScrollingBuffer holds a
+// fixed palette when 0), a legend across its north-east corner and optional axis labels (the x
+// axis's at the foot, the y axis's at the north-west corner). ScrollingBuffer holds a
 // graph's points as a ring of at most its maximum size.
 //
 // Threads: main thread only, inside an overlay frame.
@@ -58,6 +59,7 @@ class ChartFrame {
   ChartFrame& operator=(const ChartFrame&) = delete;
 
   void SetLimits(float p_x_min, float p_x_max, float p_y_min, float p_y_max);
+  void AxisLabels(const char* p_x_label, const char* p_y_label);
   void Line(const char* p_name, const ScrollingBuffer& p_points, uint32_t p_colour);
 
  private:

@@ -236,9 +236,10 @@ class TSMemoryView final : public TSDebugWindowBase {
  private:
   [[nodiscard]] float FirstFrame() const { return float(std::max(m_frames_drawn - 1000, 0)); }
 
-  void Graph(const char* p_id, const char* p_first, const std::deque<float>& p_a, const char* p_second,
-             const std::deque<float>& p_b) {
+  void Graph(const char* p_id, const char* p_y_label, const char* p_first, const std::deque<float>& p_a,
+             const char* p_second, const std::deque<float>& p_b) {
     ChartFrame chart(p_id, ImVec2(-1, 200), Overlay().switches.alpha);
+    chart.AxisLabels("frames", p_y_label);
     float high = 0;
     for (float value : p_a) high = std::max(high, value);
     for (float value : p_b) high = std::max(high, value);
@@ -259,7 +260,7 @@ class TSMemoryView final : public TSDebugWindowBase {
     row("Allocated memory", p_figures.total_used);
     row("Free memory", p_figures.free);
     ImGui::Columns(1);
-    Graph("Memory Graph", "alloc", m_allocated, "free", m_free);
+    Graph("Memory Graph", "MB", "alloc", m_allocated, "free", m_free);
   }
 
   void DrawCollector(const script::GCStats& p_collector, const script::GCGenerationStats& p_generation,
@@ -294,7 +295,7 @@ class TSMemoryView final : public TSDebugWindowBase {
       row(name, "%d", live[g]);
     }
     ImGui::Columns(1);
-    Graph("GC graph", "touched", m_touched, "collected", m_collected);
+    Graph("GC graph", "num objects", "touched", m_touched, "collected", m_collected);
   }
 
   std::deque<float> m_allocated, m_free, m_touched, m_collected;
