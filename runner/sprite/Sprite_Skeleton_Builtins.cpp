@@ -21,17 +21,27 @@ constexpr uint32_t kSkeletonSpriteTag = script::AssetTag(script::AssetKind::Spri
 #define SKELETON_BUILTIN(name) \
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, RValue* p_args)
 
-// The skeleton data of a sprite argument that names a skeleton sprite, else null.
+// The skeleton data of a sprite argument that names a skeleton sprite, else null (after the
+// error p_refusal, when one is given).
 const SkeletonSpriteData* SkeletonOf(const RValue* p_args, int32_t p_index,
-                                     const CSprite** out_sprite = nullptr) {
+                                     const CSprite** out_sprite = nullptr, const char* p_refusal = nullptr) {
   const int32_t index =
       script::ArgumentToRefIndexChecked(p_args, p_index, kSkeletonSpriteTag, SpriteExists, false, false);
   const CSprite* found = FindSpriteByIndex(index);
-  if (!found || found->kind != SpriteKind::Skeleton || !found->skeleton || !found->skeleton->IsValid())
+  if (!found || found->kind != SpriteKind::Skeleton || !found->skeleton || !found->skeleton->IsValid()) {
+    if (p_refusal) script::ReportRuntimeError("%s", p_refusal);
     return nullptr;
+  }
   if (out_sprite) *out_sprite = found;
   return found->skeleton.get();
 }
+
+// Drawing built-ins answer -1, whether or not they drew.
+constexpr double kDrawResult = -1;
+constexpr const char* kNotSkeletonForAnimations = "skeleton_animation_list: Sprite is not a Skeleton";
+// The skin, bone and slot lists share one text.
+constexpr const char* kNotSkeletonForLists = "skeleton_skin_list: Sprite is not a Skeleton";
+constexpr const char* kNotSkeletonForSlotData = "skeleton_slot_map: Sprite is not a Skeleton";
 
 // A name argument: a string names; anything else is none.
 const char* OptionalName(const RValue* p_args, int32_t p_index) {
@@ -46,7 +56,7 @@ float SkeletonFloat(const RValue* p_args, int32_t p_index) {
 
 void DrawSkeleton(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int,
                   RValue* p_args) {
-  (void)r_result;
+  script::RValueSetReal(&r_result, kDrawResult);
   const CSprite* owner = nullptr;
   const SkeletonSpriteData* data = SkeletonOf(p_args, 0, &owner);
   if (!data) return;
@@ -60,7 +70,7 @@ void DrawSkeleton(RValue& r_result, script::VVObjectBase* p_self, script::VVObje
 }
 
 SKELETON_BUILTIN(DrawSkeletonTime) {
-  (void)r_result;
+  script::RValueSetReal(&r_result, kDrawResult);
   const SkeletonSpriteData* data = SkeletonOf(p_args, 0);
   if (!data) return;
   DrawSkeletonAtTime(*data, OptionalName(p_args, 1), OptionalName(p_args, 2), SkeletonFloat(p_args, 3),
@@ -71,7 +81,7 @@ SKELETON_BUILTIN(DrawSkeletonTime) {
 
 // The colour argument is read and not used: the lines take the draw colour.
 SKELETON_BUILTIN(DrawSkeletonCollisionBuiltin) {
-  (void)r_result;
+  script::RValueSetReal(&r_result, kDrawResult);
   const CSprite* owner = nullptr;
   const SkeletonSpriteData* data = SkeletonOf(p_args, 0, &owner);
   if (!data) return;
@@ -82,9 +92,9 @@ SKELETON_BUILTIN(DrawSkeletonCollisionBuiltin) {
 
 // Appends the name of every item of the sprite's data that p_names gives to the list argument.
 template <class Names>
-void ListNames(RValue& r_result, const RValue* p_args, Names p_names) {
+void ListNames(RValue& r_result, const RValue* p_args, const char* p_refusal, Names p_names) {
   script::RValueSetReal(&r_result, -1);
-  const SkeletonSpriteData* data = SkeletonOf(p_args, 0);
+  const SkeletonSpriteData* data = SkeletonOf(p_args, 0, nullptr, p_refusal);
   data::CDS_List* list = data::FindDsListByIndex(script::ArgumentToInt32(p_args, 1));
   if (!data || !list) return;
   for (const std::string& name : p_names(*data->Data())) {
@@ -103,16 +113,19 @@ std::vector<std::string> NamesOf(const std::vector<T>& p_items) {
 }
 
 SKELETON_BUILTIN(SkeletonAnimationList) {
-  ListNames(r_result, p_args, [](const skel::SkeletonData& p_data) { return NamesOf(p_data.animations); });
+  ListNames(r_result, p_args, kNotSkeletonForAnimations,
+            [](const skel::SkeletonData& p_data) { return NamesOf(p_data.animations); });
 }
 SKELETON_BUILTIN(SkeletonBoneList) {
-  ListNames(r_result, p_args, [](const skel::SkeletonData& p_data) { return NamesOf(p_data.bones); });
+  ListNames(r_result, p_args, kNotSkeletonForLists,
+            [](const skel::SkeletonData& p_data) { return NamesOf(p_data.bones); });
 }
 SKELETON_BUILTIN(SkeletonSlotList) {
-  ListNames(r_result, p_args, [](const skel::SkeletonData& p_data) { return NamesOf(p_data.slots); });
+  ListNames(r_result, p_args, kNotSkeletonForLists,
+            [](const skel::SkeletonData& p_data) { return NamesOf(p_data.slots); });
 }
 SKELETON_BUILTIN(SkeletonSkinList) {
-  ListNames(r_result, p_args, [](const skel::SkeletonData& p_data) {
+  ListNames(r_result, p_args, kNotSkeletonForLists, [](const skel::SkeletonData& p_data) {
     std::vector<std::string> names;
     for (const auto& skin : p_data.skins) names.push_back(skin->name);
     return names;
@@ -120,15 +133,16 @@ SKELETON_BUILTIN(SkeletonSkinList) {
 }
 
 // Per slot of the sprite's data a new map {"name", "bone", "attachment" (its set-up attachment or
-// "(none)")}, its index appended to the list as a number.
+// "(none)")}, its index appended to the list as a number; 1 when the list was filled.
 SKELETON_BUILTIN(SkeletonSlotData) {
   script::RValueSetReal(&r_result, -1);
-  const SkeletonSpriteData* data = SkeletonOf(p_args, 0);
+  const SkeletonSpriteData* data = SkeletonOf(p_args, 0, nullptr, kNotSkeletonForSlotData);
   data::CDS_List* list = data::FindDsListByIndex(script::ArgumentToInt32(p_args, 1));
   if (!data || !list) return;
   const skel::SkeletonData& skeleton = *data->Data();
   for (const skel::SlotData& slot : skeleton.slots)
     AppendSlotMap(*list, slot.name, skeleton.bones[size_t(slot.bone)].name, slot.attachment);
+  script::RValueSetReal(&r_result, 1);
 }
 
 // An array of texts.

@@ -9,6 +9,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/host/Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
@@ -216,7 +217,7 @@ TEST_F(SkeletonDraw, ListsOfTheSpritesData) {
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(names->GetSize(), 5);  // two bones, three slots
   const int32_t slots = data::DsListCreate();
-  Call("skeleton_slot_data", {Num(arm), Num(slots)});
+  EXPECT_EQ(Real(Call("skeleton_slot_data", {Num(arm), Num(slots)})), 1);
   data::CDS_List* maps = data::FindDsListByIndex(slots);
   ASSERT_EQ(maps->GetSize(), 3);
   const auto text = [](int32_t p_map, const char* p_key) {
@@ -232,6 +233,46 @@ TEST_F(SkeletonDraw, ListsOfTheSpritesData) {
   EXPECT_EQ(text(first, "bone"), "arm");
   EXPECT_EQ(text(first, "attachment"), "bar");
   data::DestroyAllDataStructures();
+}
+
+TEST_F(SkeletonDraw, ListsRefuseASpriteThatIsNoSkeleton) {
+  const int32_t bitmap = f->Sprite().index;
+  const int32_t list = data::DsListCreate();
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      {"skeleton_animation_list", "skeleton_animation_list: Sprite is not a Skeleton"},
+      {"skeleton_skin_list", "skeleton_skin_list: Sprite is not a Skeleton"},
+      {"skeleton_bone_list", "skeleton_skin_list: Sprite is not a Skeleton"},
+      {"skeleton_slot_list", "skeleton_skin_list: Sprite is not a Skeleton"},
+      {"skeleton_slot_data", "skeleton_slot_map: Sprite is not a Skeleton"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Raised([&] { (void)Call(c.name, {Num(bitmap), Num(list)}); }), c.error) << c.name;
+    EXPECT_EQ(data::FindDsListByIndex(list)->GetSize(), 0) << c.name;
+  }
+  data::DestroyAllDataStructures();
+}
+
+TEST_F(SkeletonDraw, DrawingBuiltinsAnswerMinusOne) {
+  const host::HostSystem host;  // the game's speed, which a time is posed at
+  const int32_t arm = Load(false);
+  const int32_t bitmap = f->Sprite().index;
+  for (const int32_t sprite : {arm, bitmap}) {
+    EXPECT_EQ(Real(Call("draw_skeleton", {Num(sprite), Undefined(), Undefined(), Num(0), Num(20), Num(16),
+                                          Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)})),
+              -1)
+        << sprite;
+    EXPECT_EQ(Real(Call("draw_skeleton_time", {Num(sprite), Undefined(), Undefined(), Num(0), Num(20),
+                                               Num(16), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)})),
+              -1)
+        << sprite;
+    EXPECT_EQ(Real(Call("draw_skeleton_collision", {Num(sprite), Undefined(), Num(0), Num(20), Num(16),
+                                                    Num(1), Num(1), Num(0), Num(0)})),
+              -1)
+        << sprite;
+  }
 }
 
 TEST_F(SkeletonDraw, InfoTellsBonesSlotsAndTheirAttachments) {
