@@ -106,7 +106,29 @@ class RecordReader {
     return true;
   }
 
-  // A vector block at p_at: the shapes, the frame count, and the masks expanded when precise.
+  // A vector sprite's size is its block's; a block without masks gives none, and its bounds
+  // (left, right, top, bottom) do: a timeline's reach from 0, a shape list's extent.
+  static void SetVectorSize(CSprite& r_sprite, const VectorData& p_data) {
+    // Truncated, with what no int32 holds (a bound read from the file) kept to whole pixels.
+    constexpr float kReach = 16777216.0f;
+    const auto whole = [&](float p_value) {
+      return std::isnan(p_value) ? 0 : int32_t(std::clamp(p_value, -kReach, kReach));
+    };
+    const float* bounds = p_data.bounds;
+    if (!p_data.masks.empty()) {
+      r_sprite.width = p_data.width;
+      r_sprite.height = p_data.height;
+    } else if (r_sprite.kind == SpriteKind::Svg) {
+      r_sprite.width = whole(bounds[1] - bounds[0]);
+      r_sprite.height = whole(bounds[3] - bounds[2]);
+    } else {
+      r_sprite.width = whole(bounds[1]);
+      r_sprite.height = whole(bounds[3]);
+    }
+  }
+
+  // A vector block at p_at: the shapes, the frame count, its size, and the masks expanded when
+  // precise.
   bool ReadVector(CSprite& p_sprite, size_t p_at) {
     platform::ByteReader& file = m_view;
     // The payload's version, then from its threshold on the entries of the bitmaps the shapes use.
@@ -125,6 +147,7 @@ class RecordReader {
       return Fail("the shapes of sprite \"%s\" are malformed: %s", m_name, error.c_str());
     p_sprite.frame_count = p_sprite.kind == SpriteKind::Svg ? 1 : int32_t(data->frames.size());
     p_sprite.transparent = true;
+    SetVectorSize(p_sprite, *data);
     if (p_sprite.collision_kind == CollisionKind::Precise && p_sprite.frame_count != 0 &&
         !data->masks.empty()) {
       p_sprite.AllocateRuntimeMasks();

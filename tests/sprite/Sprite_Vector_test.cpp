@@ -293,6 +293,31 @@ TEST_F(VectorSpriteLoad, BothKindsReadTheirShapesFramesAndMasks) {
   EXPECT_EQ(sprite::FindSpriteByIndex(0)->vector->bounds[1], 16.0f);
 }
 
+TEST_F(VectorSpriteLoad, TheSizeIsTheBlocksOrWithoutMasksItsBounds) {
+  // The record says 16 x 2 each time; the block 30 x 5, its bounds 4..20.5 across, 1..7.9 down.
+  const struct {
+    int32_t kind;
+    bool masks;
+    int32_t width, height;
+  } cases[] = {{1, true, 30, 5}, {3, true, 30, 5}, {1, false, 20, 7}, {3, false, 16, 6}};
+  std::vector<std::optional<wad::SpriteDesc>> slots;
+  for (const auto& c : cases) {
+    wad::SpriteDesc desc = Vector("sized", c.kind, 1);
+    desc.vector->width = 30, desc.vector->height = 5;
+    desc.vector->bounds = {4, 20.5f, 1, 7.9f};
+    if (!c.masks) desc.vector->masks.clear();
+    slots.push_back(desc);
+  }
+  std::string error;
+  ASSERT_TRUE(Load(slots, error)) << error;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const sprite::CSprite* loaded = sprite::FindSpriteByIndex(int32_t(i));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, cases[i].width) << i;
+    EXPECT_EQ(loaded->height, cases[i].height) << i;
+  }
+}
+
 TEST_F(VectorSpriteLoad, ATriangleNamingAVertexPastItsCountRefusesTheChunk) {
   wad::SpriteDesc bad = Vector("bad", 3, 1);
   bad.vector->shapes[0].triangles = {0, 1, 3};
