@@ -344,7 +344,9 @@ void DrawGroups(graphics::Graphics& r_graphics, const CSprite& p_sprite,
     for (const VectorSubshape& shape : group.subshapes) {
       if (shape.fill_style >= 0) {
         const VectorFill& fill = group.fills[size_t(shape.fill_style)];
-        if (fill.type == kVectorFillSolid || (fill.type == kVectorFillGradient && !shape.colours.empty())) {
+        if (fill.type == kVectorFillSolid) {
+          DrawMesh(r_graphics, shape.fill, fill.colour, nullptr, p_at, p_tint, p_fringe);
+        } else if (fill.type == kVectorFillGradient && !shape.colours.empty()) {
           DrawMesh(r_graphics, shape.fill, fill.colour, &shape.colours, p_at, p_tint, p_fringe);
         } else if (fill.type == kVectorFillGradient) {
           const Paint ramp{RampTexture(r_graphics, data, fill), RampMap(fill)};
@@ -367,12 +369,32 @@ void DrawGroups(graphics::Graphics& r_graphics, const CSprite& p_sprite,
     }
 }
 
-// The fringe's widening: the anti-alias level over half the longer screen length of the map's
-// unit vectors; 0 with anti-aliasing off.
-float FringeWidth(const Affine& p_at, bool p_on, float p_level) {
+// A room point through the world, view and projection matrices and the viewport, in pixels;
+// none where it has no place on the screen (w of 0).
+std::optional<std::array<float, 2>> OnScreen(const graphics::Graphics& p_graphics, float p_x, float p_y) {
+  const float in[4] = {p_x, p_y, p_graphics.CurrentDrawDepth(), 1.0f};
+  float clip[4];
+  graphics::TransformRow(p_graphics.targets.GetMatrix(graphics::kMatrixWorldViewProjection), in, clip);
+  if (clip[3] == 0.0f) return std::nullopt;
+  const graphics::ViewportRecord& port = p_graphics.viewport_record;
+  return std::array<float, 2>{clip[0] / clip[3] * 0.5f * float(port.width),
+                              clip[1] / clip[3] * 0.5f * float(port.height)};
+}
+
+// The fringe's widening: the anti-alias level over half the longer screen length (in pixels) of
+// the map's unit vectors, so that fringes keep their width on the screen whatever the view's
+// zoom; 1 when that length is 0, 0 with anti-aliasing off.
+float FringeWidth(const graphics::Graphics& p_graphics, const Affine& p_at, bool p_on, float p_level) {
   if (!p_on) return 0.0f;
-  const float half = 0.5f * std::max(std::hypot(p_at.m00, p_at.m01), std::hypot(p_at.m10, p_at.m11));
-  return half > 0.0f ? p_level / half : 1.0f;
+  const auto origin = OnScreen(p_graphics, p_at.m30, p_at.m31);
+  const auto across = OnScreen(p_graphics, p_at.m30 + p_at.m00, p_at.m31 + p_at.m01);
+  const auto down = OnScreen(p_graphics, p_at.m30 + p_at.m10, p_at.m31 + p_at.m11);
+  float longer = 0.0f;
+  if (origin && across) longer = std::hypot((*across)[0] - (*origin)[0], (*across)[1] - (*origin)[1]);
+  if (origin && down)
+    longer = std::max(longer, std::hypot((*down)[0] - (*origin)[0], (*down)[1] - (*origin)[1]));
+  const float half = 0.5f * longer;
+  return half > 0.0f && std::isfinite(half) ? p_level / half : 1.0f;
 }
 
 // The render-state codes of the clip layers' stencil.
@@ -443,7 +465,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
   if (p_sprite.kind == SpriteKind::Svg) {
     const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);
     DrawGroups(*graphics, p_sprite, data->groups, at, tint,
-               FringeWidth(at, graphics->draw.svg_aa, graphics->draw.svg_aa_level));
+               FringeWidth(*graphics, at, graphics->draw.svg_aa, graphics->draw.svg_aa_level));
     return;
   }
   if (data->frames.empty()) return;
@@ -458,7 +480,7 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
     tint.adder = p_object.adder;
     tint.fringe_adder = p_object.second_adder;
     DrawGroups(*graphics, p_sprite, item.groups, at, tint,
-               FringeWidth(at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
+               FringeWidth(*graphics, at, graphics->draw.swf_aa, graphics->draw.swf_aa_level));
   };
   ClipLayers clips(*graphics);
   std::vector<const VectorObject*> open;

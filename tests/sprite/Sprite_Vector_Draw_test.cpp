@@ -112,6 +112,13 @@ TEST_F(VectorDraw, PerVertexColoursShadeAGradientFill) {
   EXPECT_LT(left, 30u);
   EXPECT_NEAR(double(middle), 127.0, 12.0);
   EXPECT_GT(right, 220u);
+  // A solid fill has its one colour, whatever colours its vertices carry.
+  group.fills[0].type = sprite::kVectorFillSolid;
+  group.fills[0].colour = kVectorRed;
+  Svg({group}, 32, 32).DrawExt(0, 32, 0, 1, 1, 0, 0xFFFFFF, 1);
+  for (int32_t x : {34, 48, 61})
+    EXPECT_TRUE(gal_test::Near(Pixel(x, 10), kVectorRed, kVectorTolerance))
+        << x << ": " << std::hex << Pixel(x, 10);
 }
 
 TEST_F(VectorDraw, AGradientWithoutVertexColoursDrawsItsRampThroughTheFillMatrix) {
@@ -155,6 +162,23 @@ TEST_F(VectorDraw, FringesAreDrawnOnlyWithAntiAliasingOn) {
     EXPECT_TRUE(gal_test::Near(Pixel(int32_t(x) + 4, 14), kVectorRed, kVectorTolerance));
   }
   draw.svg_aa = false;
+}
+
+TEST_F(VectorDraw, FringesKeepTheirScreenWidthThroughAZoomedView) {
+  sprite::CSprite& square = Svg({Solid(kVectorRed, Square(8, 2))});
+  graphics::Graphics& g = *f.r.graphics;
+  g.draw.svg_aa = true;
+  // Half the room onto the whole viewport: every room pixel two on the screen.
+  g.SetViewRectangle(0, 0, float(gal_test::kWidth) / 2, float(gal_test::kHeight) / 2, 0);
+  square.DrawExt(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1);
+  g.FlushBatch();
+  g.draw.svg_aa = false;
+  g.SetViewRectangle(0, 0, float(gal_test::kWidth), float(gal_test::kHeight), 0);
+  // The square's right edge lies at screen x 24; its fringe reaches as far on the screen as
+  // unzoomed (4 pixels), not twice that.
+  EXPECT_TRUE(gal_test::Near(Pixel(20, 16), kVectorRed, kVectorTolerance)) << std::hex << Pixel(20, 16);
+  EXPECT_NE(Pixel(25, 16), kClear) << "the fringe";
+  EXPECT_EQ(Pixel(30, 16), kClear) << std::hex << Pixel(30, 16);
 }
 
 TEST_F(VectorDraw, ATimelineFrameShowsItsObjectsThroughTheirMatricesAndTransforms) {
