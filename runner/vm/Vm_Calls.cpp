@@ -9,6 +9,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Profiler.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_Prepare.h"
@@ -116,10 +117,11 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   // The record is written where it lies (a 16-byte boundary, below the aligned arguments), field
   // by field: no copy of a whole record the returning level would then read back.
   uint8_t* record_at = arguments - sizeof(VMCallRecord);
+  const bool profiled = ProfilingActive();
   new (record_at) VMCallRecord{
       .marker = kCallRecordMarker,
       .return_offset = p_frame->pc,
-      .reset = 0,
+      .profiled = profiled ? 1 : 0,
       .caller_argument_count = p_frame->argument_count,
       .caller_record_position = p_frame->PositionOf(p_frame->call_record),
       .caller_locals_borrowed = p_frame->locals_borrowed,
@@ -156,6 +158,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
     p_frame->locals_borrowed = p_frame->locals ? 0 : 1;
   }
   ++p_frame->call_depth;
+  if (profiled) Profiling().BeginBlock(ProfileKind::kCode, uint32_t(p_code->m_code_index));
   p_frame->sp = record_at;
   return record_at;
 }
@@ -165,6 +168,7 @@ uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
   const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
   RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
   if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
+  if (record.profiled && ProfilingActive()) Profiling().EndBlock();
   --p_frame->call_depth;
   FreeWithRecordsAbove(p_frame, p_frame->PositionOf(p_frame->call_record));
   p_frame->with_top = record.caller_with_top;
@@ -202,13 +206,14 @@ uint8_t* PushResult(uint8_t* p_sp, StackArguments& r_arguments, int32_t p_popped
   return PushValue(p_sp + size_t(p_popped) * kValueSize, result);
 }
 
-uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_argc,
-                            uint8_t* p_sp) {
+uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_index,
+                            int32_t p_argc, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
   p_frame->call_argc = p_argc;
   StackArguments arguments(p_sp, p_argc);
   script::ScopedRValue result;
   {
+    const ProfileScope profiled(ProfileKind::kBuiltin, uint32_t(p_index));
     script::CurrentBuiltinScope running(p_entry);
     script::FrameScope trace(p_entry->name, -1);
     BuiltinTraceScope calling(p_frame, &trace.Frame());
@@ -275,7 +280,7 @@ uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t 
 uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc, uint8_t* p_sp) {
   if (p_function >= 0 && p_function < script::kFirstScriptFunction) {
     if (const script::BuiltinFunction* entry = script::BuiltinFunctionAt(p_function))
-      return CallBuiltinOnStack(p_frame, entry, p_argc, p_sp);
+      return CallBuiltinOnStack(p_frame, entry, p_function, p_argc, p_sp);
     SaveStack(p_frame, p_sp);
     script::ReportRuntimeError("attempting to call invalid function with script index %d", p_function);
     return DropAndPushUndefined(p_sp, p_argc);

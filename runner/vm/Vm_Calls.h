@@ -78,8 +78,9 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
 }
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
-uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_argc,
-                            uint8_t* p_sp);
+// p_index: the entry's number in the built-in table (the profiler's key).
+uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_index,
+                            int32_t p_argc, uint8_t* p_sp);
 uint8_t* CallCompiledOnStack(VMFrame* p_frame, script::CompiledFunction p_function, VVObjectBase* p_self,
                              VVObjectBase* p_other, int32_t p_argc, uint8_t* p_sp, int32_t p_popped);
 uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t p_argc, uint8_t* p_sp);

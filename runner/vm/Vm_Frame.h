@@ -69,7 +69,7 @@ struct VMTryRecord {
 struct VMCallRecord {
   uint32_t marker;
   int32_t return_offset;
-  int32_t reset;
+  int32_t profiled;  // 1: the level's code block opened a profiler block
   int32_t caller_argument_count;
   int32_t caller_record_position;  // distance from the end; kNoPosition for the bottom
   int32_t caller_locals_borrowed;

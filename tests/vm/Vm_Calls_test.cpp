@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "runner/host/Host.h"
+#include "runner/vm/Profiler.h"
 #include "tests/vm/Vm_Fixture.h"
 
 namespace vm {
@@ -26,6 +28,10 @@ RValue& NativeTwice(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_resul
   script::RValueInitReal(&argument, p_args[0]->val * 2);
   script::CallFunctionByIndex(index, p_self, p_other, 1, &r_result, &argument);
   return r_result;
+}
+
+void AlwaysFails(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  script::ReportRuntimeError("always fails");
 }
 
 class CallsTest : public VmTest {
@@ -288,6 +294,69 @@ TEST_F(CallsTest, TheCallStackListsTheLevelsInnermostFirst) {
   EXPECT_EQ(Describe(array->m_elements[2]), "real 0");
   OwnedValue none = Run("nothing");
   EXPECT_EQ((*none).pArray->m_length, 1) << "a depth of 0 gives the closing 0 alone";
+}
+
+TEST_F(CallsTest, TheProfilerMeasuresEachBuiltinAndLevelInTheTreeOfItsCallers) {
+  host::HostSystem host;  // the virtual clock the profiler reads
+  host::ClockStart(true);
+  ProfilerSystem profiler;
+  Profiling().Init({});
+  Profiling().SetEnabled(true);
+  Profiling().StartFrame();
+  script::RegisterBuiltinFunction("always_fails", AlwaysFails, 0);
+  ASSERT_TRUE(Load(R"asm(
+.code leaf script
+  call.i debug_get_callstack 0
+  ret.v
+.end
+.code throws script
+  call.i always_fails 0
+  ret.v
+.end
+.code twice
+  call.i leaf 0
+  popz.v
+  call.i leaf 0
+  ret.v
+.end
+.code failing
+  call.i throws 0
+  ret.v
+.end
+)asm"));
+  EXPECT_EQ(RunError("failing"), "always fails");
+  (void)Run("twice");
+  int32_t callstack = -1;
+  int32_t fails = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("debug_get_callstack", &callstack));
+  ASSERT_TRUE(script::FindFunctionIndexByName("always_fails", &fails));
+  // Each entry as "key calls" under its parent's key, so that a block left open by the throw
+  // shows as a later block nested in it.
+  const std::vector<ProfileEntry>& entries = Profiling().Entries();
+  std::vector<std::string> tree;
+  const auto walk = [&](const auto& p_self, int32_t p_parent) -> void {
+    for (int32_t child = entries[size_t(p_parent)].first_child; child != -1;
+         child = entries[size_t(child)].next_sibling) {
+      tree.push_back(std::to_string(entries[size_t(p_parent)].key) + " > " +
+                     std::to_string(entries[size_t(child)].key) + " x" +
+                     std::to_string(entries[size_t(child)].calls));
+      p_self(p_self, child);
+    }
+  };
+  walk(walk, 0);
+  const auto key = [](ProfileKind p_kind, int32_t p_index) {
+    return std::to_string(ProfileKey(p_kind, uint32_t(p_index)));
+  };
+  const std::string throws = key(ProfileKind::kCode, Block("throws")->m_code_index);
+  const std::string leaf = key(ProfileKind::kCode, Block("leaf")->m_code_index);
+  const std::vector<std::string> expected = {
+      "0 > " + throws + " x1",
+      throws + " > " + key(ProfileKind::kBuiltin, fails) + " x1",
+      "0 > " + leaf + " x2",
+      leaf + " > " + key(ProfileKind::kBuiltin, callstack) + " x2",
+  };
+  EXPECT_EQ(tree, expected);
+  Profiling().EndFrame();
 }
 
 }  // namespace
