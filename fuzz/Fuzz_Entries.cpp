@@ -1,6 +1,7 @@
 #include "fuzz/Fuzz_Entries.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ Outcome DebugFile(std::span<const uint8_t> p_input) {
     any |= record.Data() != nullptr && record.U8At(record.Size() - 1) != 0xFF;
   }
   any |= host::ScriptDebugTable().Size() > 0 || host::InstanceDebugTable().Size() > 0;
+  // Every instance name the table gives is read whole: it must end inside the file.
+  constexpr uint32_t kNamesRead = 64;
+  for (uint32_t number = 0; number < kNamesRead; ++number)
+    if (const char* name = host::InstanceDebugName(number)) any |= std::strlen(name) < p_input.size();
   return any ? Outcome::Accepted : Outcome::Refused;
 }
 

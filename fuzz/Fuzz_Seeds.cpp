@@ -28,6 +28,7 @@
 #include "runner/world/World_Host.h"
 #include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Bytecode.h"
+#include "tools/wad/Wad_Debug.h"
 
 namespace {
 
@@ -368,6 +369,19 @@ bool WriteDebuggerPackets(const Writer& p_write) {
          p_write("refused-cut_status", cut);
 }
 
+// Debug-information files: instance names with a gap, and a table whose entries point past the
+// file's end and whose count is larger than its entries.
+bool WriteDebugFiles(const Writer& p_write) {
+  wad::WadWriter named;
+  wad::AddDebugInstanceNames(named, {{"inst_a", std::nullopt, "inst_c"}});
+  wad::WadWriter forged;
+  wad::AddDebugInstances(forged, {5, {0x00, 0xFF, 0xFF, 0x7F, 0x09, 0x00, 0x00, 0x00}});
+  const wad::WadFile named_file = named.Finish();
+  const wad::WadFile forged_file = forged.Finish();
+  return named_file.Ok() && forged_file.Ok() && p_write("accepted-instance_names", named_file.bytes) &&
+         p_write("accepted-forged_instance_names", forged_file.bytes);
+}
+
 struct SeedRow {
   std::string_view target;
   bool (*write)(const Writer& p_write);
@@ -383,6 +397,7 @@ constexpr SeedRow kSeeds[] = {
     {"gamepad_mappings", WriteGamepadMappings},
     {"bytecode", WriteBytecode},
     {"debugger_packets", WriteDebuggerPackets},
+    {"debug_file", WriteDebugFiles},
 };
 
 }  // namespace

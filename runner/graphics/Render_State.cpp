@@ -1,5 +1,6 @@
 #include "runner/graphics/Render_State.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -69,6 +70,12 @@ void RenderStateManager::SetRenderState(int p_index, uint32_t p_value) {
   }
   m_pending_render[p_index] = p_value;
   UpdateAnyDirty();
+}
+
+std::array<uint32_t, kRenderStateBlockWords> RenderStateManager::RenderStateBlock() const {
+  std::array<uint32_t, kRenderStateBlockWords> block;
+  std::copy(m_pending_render + 1, m_pending_render + kRenderStateCount, block.begin());
+  return block;
 }
 
 uint32_t RenderStateManager::GetSamplerState(int p_stage, int p_state) const {

@@ -11,6 +11,7 @@
 //
 // Threads: main thread only.
 
+#include <array>
 #include <cstdint>
 
 namespace graphics {
@@ -21,6 +22,8 @@ inline constexpr int kRenderStateCount = 38;
 inline constexpr int kSamplerStateCount = 10;
 inline constexpr int kTextureStages = 8;
 inline constexpr int kStateStackSlots = 32;  // the last slot is written by an overflowing push only
+// The state block the debugger reads: render states 1..37 (state 0 is unused).
+inline constexpr int kRenderStateBlockWords = kRenderStateCount - 1;
 
 // Render-state indices with a name in the renderer (the rest are reserved or script-only).
 enum RenderStateIndex : int {
@@ -105,6 +108,8 @@ class RenderStateManager {
   void PopState(bool p_restore_textures);
   [[nodiscard]] uint32_t PeekPrevState(int p_index) const;
   [[nodiscard]] int StackDepth() const { return m_stack_depth; }
+  // The pending render states 1..37, in order.
+  [[nodiscard]] std::array<uint32_t, kRenderStateBlockWords> RenderStateBlock() const;
 
   void SetStagePreset(bool p_linear);
   void SetBlendMode(int p_mode);

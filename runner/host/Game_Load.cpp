@@ -605,5 +605,15 @@ uint32_t InstanceDebugCount() {
 platform::ByteReader InstanceDebugTable() {
   return HostLoad().debug.instances;
 }
+const char* InstanceDebugName(uint32_t p_number) {
+  const DebugTables& tables = HostLoad().debug;
+  if (p_number >= tables.instance_count) return nullptr;
+  platform::ByteReader entries = tables.instances;
+  const uint32_t offset = entries.U32At(size_t{p_number} * 4);
+  if (entries.Failed() || offset == 0) return nullptr;
+  platform::ByteReader file(tables.file);
+  const std::string_view name = file.TextAt(offset);
+  return name.data();
+}
 
 }  // namespace host

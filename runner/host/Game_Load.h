@@ -122,5 +122,9 @@ void ReleaseGameData();
 [[nodiscard]] platform::ByteReader ScriptDebugTable();
 [[nodiscard]] uint32_t InstanceDebugCount();
 [[nodiscard]] platform::ByteReader InstanceDebugTable();
+// The name the instance debug table gives instance creation code p_number: each entry is a u32
+// offset from the start of the debug file to a NUL-terminated text, 0 for none. Null when the
+// number is not below the table's count, or the entry or its text lies outside the file.
+[[nodiscard]] const char* InstanceDebugName(uint32_t p_number);
 
 }  // namespace host

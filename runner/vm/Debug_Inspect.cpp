@@ -27,6 +27,7 @@ constexpr int32_t kLastPrototypeKind = 29;
 
 enum PausedFlags : int32_t {
   kWithInstances = 1 << 0,
+  kWithGraphicsState = 1 << 1,
   kWithTextures = 1 << 2,
   kWithGlobals = 1 << 3,
   kWithLocals = 1 << 4,
@@ -486,7 +487,11 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
     r_reply.String(VmSystem::State().console.Take().c_str());
     WriteDsCounts(r_reply);
     WriteInstanceList(r_reply, (flags & kWithInstances) != 0);
-    r_reply.U32(0);  // the graphics state: the renderer keeps no block of that form
+    if (flags & kWithGraphicsState) {
+      WriteGraphicsState(r_reply);
+    } else {
+      r_reply.U32(0);
+    }
     if (flags & kWithTextures) {
       WriteTexturesAndSurfaces(r_reply);
     } else {

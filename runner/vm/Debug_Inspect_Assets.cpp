@@ -1,7 +1,7 @@
 // The debugger's reads of the game's assets by number: a page of a buffer's bytes, the pixels of a
-// surface or a texture, and a flex-panel node as its struct; and the lists of the textures in use
-// and the surfaces that the paused state carries. Every number is looked up in its own
-// table; one that names nothing live is answered as missing.
+// surface or a texture, and a flex-panel node as its struct; and what the paused state carries of
+// the renderer: its graphics state, the textures in use and the surfaces. Every number is looked
+// up in its own table; one that names nothing live is answered as missing.
 #include <algorithm>
 
 #include "runner/data/Data.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t kMissing = 0xFFFFFFFFu;
 constexpr int32_t kBufferPageBytes = 1024;
 constexpr int32_t kPixelBytes = 4;
+// The render states, the draw colour, the draw alpha and a closing 0.
+constexpr int32_t kGraphicsStateWords = graphics::kRenderStateBlockWords + 3;
 
 // The texture of the surface format that a surface (p_is_texture false) or a texture page names;
 // null when there is none, or it has another format.
@@ -34,6 +36,19 @@ graphics::GPUTexture* PixelSource(graphics::Graphics& r_graphics, int32_t p_id, 
 }
 
 }  // namespace
+
+void WriteGraphicsState(ReplyWriter& r_reply) {
+  const graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) {
+    r_reply.U32(0);
+    return;
+  }
+  r_reply.U32(uint32_t(kGraphicsStateWords));
+  for (uint32_t word : graphics->render_states.RenderStateBlock()) r_reply.U32(word);
+  r_reply.U32(graphics->draw.ColourWord());
+  r_reply.U32(graphics->draw.AlphaByte());
+  r_reply.U32(0);
+}
 
 void WriteTexturesAndSurfaces(ReplyWriter& r_reply) {
   graphics::Graphics* graphics = graphics::Graphics::Get();

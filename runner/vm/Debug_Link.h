@@ -141,6 +141,9 @@ void WriteMembers(ReplyWriter& r_reply, script::VVObjectBase* p_object);
 bool WriteBuffers(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteSurfaces(platform::ByteReader& r_request, ReplyWriter& r_reply);
 bool WriteFlexNodes(platform::ByteReader& r_request, ReplyWriter& r_reply);
+// The paused state's graphics state: its word count, the render states 1..37, the draw colour word,
+// the draw alpha and a closing 0; a count of 0 alone without a renderer.
+void WriteGraphicsState(ReplyWriter& r_reply);
 // The paused state's lists: the textures that have a texture, then each surface and its texture.
 void WriteTexturesAndSurfaces(ReplyWriter& r_reply);
 // The watch command (Debug_Eval.cpp): each watch's value, "Unable to evaluate" for one that names

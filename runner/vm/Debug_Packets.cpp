@@ -158,17 +158,19 @@ void WriteNameSection(ReplyWriter& r_reply) {
 }
 
 // One instance's creation code: its index, its address, its name and p_owner (the instance's id
-// in a room, the object of an interface layer's instance). The debug file's instance table is
-// carried whole with its entries unread, so every name is sent as missing ("<null>").
-void WriteInstanceCode(ReplyWriter& r_reply, const script::CCode* p_code, int32_t p_owner) {
+// in a room, the object of an interface layer's instance). The name is the debug file's for the
+// number of instance creation codes written before this one, rooms' and interface layers'
+// together ("<null>" when the file gives none).
+void WriteInstanceCode(ReplyWriter& r_reply, const script::CCode* p_code, int32_t p_owner,
+                       uint32_t* io_number) {
   r_reply.U32(uint32_t(p_code->m_code_index));
   r_reply.U64(CodeAddress(p_code));
-  r_reply.String(nullptr);
+  r_reply.String(host::InstanceDebugName((*io_number)++));
   r_reply.U32(uint32_t(p_owner));
 }
 
 // Each room's creation code and its instances' creation codes.
-void WriteRoomSection(ReplyWriter& r_reply) {
+void WriteRoomSection(ReplyWriter& r_reply, uint32_t* io_number) {
   r_reply.U32(0x43434F44u);  // "CCOD"
   const int32_t rooms = world::RoomCount();
   r_reply.U32(uint32_t(std::max(rooms, 0)));
@@ -188,7 +190,7 @@ void WriteRoomSection(ReplyWriter& r_reply) {
       for (const world::RoomInstanceRecord& instance : *room->instance_table) {
         const script::CCode* instance_code = script::CodeTableGet(instance.creation_code);
         if (!instance_code) continue;
-        WriteInstanceCode(r_reply, instance_code, instance.id);
+        WriteInstanceCode(r_reply, instance_code, instance.id, io_number);
         ++count;
       }
     }
@@ -197,7 +199,7 @@ void WriteRoomSection(ReplyWriter& r_reply) {
 }
 
 // The interface layers' instances with creation code, in the chunk's order.
-void WriteUiLayerSection(ReplyWriter& r_reply) {
+void WriteUiLayerSection(ReplyWriter& r_reply, uint32_t* io_number) {
   r_reply.U32(0x55494343u);  // "UICC"
   const size_t count_at = r_reply.Placeholder();
   uint32_t count = 0;
@@ -208,7 +210,7 @@ void WriteUiLayerSection(ReplyWriter& r_reply) {
     }
     const script::CCode* code = script::CodeTableGet(element.creation_code);
     if (element.object_index < 0 || !code || code->m_code_index == -1) continue;
-    WriteInstanceCode(r_reply, code, element.object_index);
+    WriteInstanceCode(r_reply, code, element.object_index, io_number);
     ++count;
   }
   r_reply.Patch(count_at, count);
@@ -243,8 +245,9 @@ void WriteGameData(ReplyWriter& r_reply) {
   WriteObjectSection(r_reply);
   WriteScriptSection(r_reply);
   WriteNameSection(r_reply);
-  WriteRoomSection(r_reply);
-  WriteUiLayerSection(r_reply);
+  uint32_t instance_codes = 0;
+  WriteRoomSection(r_reply, &instance_codes);
+  WriteUiLayerSection(r_reply, &instance_codes);
   WriteTimelineSection(r_reply);
 }
 

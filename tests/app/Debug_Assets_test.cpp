@@ -1,7 +1,7 @@
 // The debugger link's reads of assets by number against a real runner on the loopback: pages of a
 // buffer's bytes, a surface's and its texture's pixels, flex-panel nodes as structs inside a
-// batch, and the debug-information file sent whole; numbers that name nothing are answered as
-// missing while the game goes on.
+// batch, the paused state's graphics state, and the debug-information file sent whole; numbers
+// that name nothing are answered as missing while the game goes on.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ using namespace debug_client::commands;
 using testing_support::U32At;
 
 // o_assets' Create: a fixed buffer of 2100 bytes of 0xAB read up to 5, a 4 x 2 surface cleared to
-// opaque red, and a flex-panel node named "panel".
+// opaque red, a flex-panel node named "panel", the draw colour 0x123456 at alpha 0.5, blending off
+// and the cull mode 2.
 constexpr const char kAssetsProgram[] = R"asm(
 .code tsl_Object_o_assets_Create_0
   push.e 1
@@ -81,13 +82,30 @@ constexpr const char kAssetsProgram[] = R"asm(
   push.v $node$ global
   call.i flexpanel_node_set_name 2
   popz.v
+  push.i 1193046
+  conv.i.v
+  call.i draw_set_colour 1
+  popz.v
+  push.d 0.5
+  conv.d.v
+  call.i draw_set_alpha 1
+  popz.v
+  push.e 0
+  conv.i.v
+  call.i gpu_set_blendenable 1
+  popz.v
+  push.e 2
+  conv.i.v
+  call.i gpu_set_cullmode 1
+  popz.v
 .end
 )asm";
 
 constexpr uint32_t kMissing = 0xFFFFFFFFu;
 constexpr uint32_t kBufferBytes = 2100;
 constexpr uint8_t kFill = 0xAB;
-constexpr uint32_t kReference = 15;        // a value's kind: a reference (the node's handle)
+constexpr uint32_t kReference = 15;  // a value's kind: a reference (the node's handle)
+constexpr int32_t kWithGraphicsState = 1 << 1;
 constexpr int32_t kWithTextures = 1 << 2;  // the paused state's lists of textures and surfaces
 
 class DebugAssetsTest : public testing_support::DebugLinkFixture {
@@ -112,6 +130,23 @@ class DebugAssetsTest : public testing_support::DebugLinkFixture {
     ReplyReader::Value value = reader.ReadValue();
     EXPECT_FALSE(reader.Failed());
     return value;
+  }
+
+  // The paused state asked with p_flags alone, once the game is paused between frames.
+  std::vector<uint8_t> PausedState(Client& r_client, int32_t p_flags) {
+    EXPECT_TRUE(r_client.Send(kPause, Payload()));
+    return Ask(r_client, kPausedState, Payload().S32(p_flags));
+  }
+  // Reads a paused state asked without globals or instances up to its graphics state.
+  static void SkipToGraphicsState(ReplyReader& r_reply) {
+    EXPECT_EQ(r_reply.U32(), 1u) << "paused";
+    (void)r_reply.U32();  // memory in use
+    (void)r_reply.U64();  // free memory
+    EXPECT_EQ(r_reply.U64(), ~uint64_t{0}) << "paused between frames: no bytecode runs";
+    EXPECT_EQ(r_reply.U32(), 0u) << "no globals asked for";
+    (void)r_reply.String();  // console text
+    for (int kind = 0; kind < 6; ++kind) (void)r_reply.U32();
+    EXPECT_EQ(r_reply.U32(), 0u) << "no instances asked for";
   }
 
   // A handle's number: the index in a reference's low word, or a number as it stands.
@@ -206,17 +241,9 @@ TEST_F(DebugAssetsTest, ThePausedStateListsTheTexturesInUseAndEachSurfaceWithIts
   const int32_t texture =
       ReplyReader(Ask(debugger, kSurfaces, Payload().U32(1).S32(surface).U32(0)), 16).S32();
   ASSERT_GE(texture, 0);
-  ASSERT_TRUE(debugger.Send(kPause, Payload()));
-  const std::vector<uint8_t> bytes = Ask(debugger, kPausedState, Payload().S32(kWithTextures));
+  const std::vector<uint8_t> bytes = PausedState(debugger, kWithTextures);
   ReplyReader reply(bytes, 12);
-  ASSERT_EQ(reply.U32(), 1u) << "paused";
-  (void)reply.U32();  // memory in use
-  (void)reply.U64();  // free memory
-  EXPECT_EQ(reply.U64(), ~uint64_t{0}) << "paused between frames: no bytecode runs";
-  EXPECT_EQ(reply.U32(), 0u) << "no globals asked for";
-  (void)reply.String();  // console text
-  for (int kind = 0; kind < 6; ++kind) (void)reply.U32();
-  EXPECT_EQ(reply.U32(), 0u) << "no instances asked for";
+  SkipToGraphicsState(reply);
   EXPECT_EQ(reply.U32(), 0u) << "no graphics state";
   const uint32_t textures = reply.U32();
   const uint32_t surfaces = reply.U32();
@@ -233,6 +260,30 @@ TEST_F(DebugAssetsTest, ThePausedStateListsTheTexturesInUseAndEachSurfaceWithIts
   EXPECT_NE(std::find(in_use.begin(), in_use.end(), texture), in_use.end());
   // The game's surface beside the runner's own (the application surface).
   EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair{surface, texture}), listed.end());
+}
+
+TEST_F(DebugAssetsTest, ThePausedStateCarriesTheRenderStatesAndTheDrawColour) {
+  Client debugger;
+  Attach(debugger);
+  const std::vector<uint8_t> bytes = PausedState(debugger, kWithGraphicsState);
+  ReplyReader reply(bytes, 12);
+  SkipToGraphicsState(reply);
+  ASSERT_EQ(reply.U32(), 40u) << "the graphics state's words";
+  std::vector<uint32_t> states(38);  // by render state number; 0 is not sent
+  for (size_t state = 1; state < states.size(); ++state) states[state] = reply.U32();
+  // What the game set, and defaults on either side of them.
+  const std::pair<int, uint32_t> expected[] = {
+      {1, 0}, {6, 5}, {7, 6}, {8, 2}, {12, 0}, {24, 15}, {31, 0xFFFFFFFFu}, {34, 5}, {35, 6}};
+  for (const auto& [state, value] : expected)
+    EXPECT_EQ(states[size_t(state)], value) << "render state " << state;
+  EXPECT_EQ(reply.U32(), 0x7F123456u) << "the draw colour with its alpha byte";
+  EXPECT_EQ(reply.U32(), 0x7Fu) << "the draw alpha";
+  EXPECT_EQ(reply.U32(), 0u);
+  EXPECT_EQ(reply.U32(), 0u) << "no texture list asked for";
+  EXPECT_EQ(reply.U32(), 0u) << "no surface list asked for";
+  (void)reply.String();  // error text
+  EXPECT_FALSE(reply.Failed());
+  EXPECT_EQ(reply.At(), bytes.size());
 }
 
 TEST_F(DebugAssetsTest, FlexNodesAreReadAsStructsInsideABatchOnly) {
@@ -271,20 +322,16 @@ TEST_F(DebugAssetsTest, TheDebugInformationFileIsSentWhole) {
   wad::WadWriter debug;
   wad::AddDebugScripts(debug, {9, {5, 6, 7}});
   wad::AddDebugInstances(debug, {2, {8, 8}});
-  const wad::WadFile file = debug.Finish();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/data.vvdebug", file.bytes));
-  const std::optional<debug_client::Session> session = StartRunner();
-  ASSERT_TRUE(session) << Output();
+  const std::vector<uint8_t> file = WriteDebugFile(debug);
   Client debugger;
-  ASSERT_TRUE(debugger.Connect(session->port));
-  ASSERT_TRUE(debugger.SendToken(session->token));
+  StartAndAttach(debugger);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(debugger.Send(kDebugInfo, Payload()));
   const std::optional<std::vector<uint8_t>> reply = debugger.Reply(testing_support::kDebugReplyMs);
   ASSERT_TRUE(reply);
-  ASSERT_EQ(reply->size(), 8 + file.bytes.size());
+  ASSERT_EQ(reply->size(), 8 + file.size());
   EXPECT_EQ(U32At(*reply, 4), reply->size());
-  EXPECT_EQ(std::vector<uint8_t>(reply->begin() + 8, reply->end()), file.bytes);
+  EXPECT_EQ(std::vector<uint8_t>(reply->begin() + 8, reply->end()), file);
 }
 
 }  // namespace

@@ -126,6 +126,14 @@ class DebugLinkFixture : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Writes the debug-information file beside the game; its bytes.
+  std::vector<uint8_t> WriteDebugFile(const wad::WadWriter& p_debug) {
+    const wad::WadFile file = p_debug.Finish();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    EXPECT_TRUE(wad::WriteFileBytes(m_folder + "/data.vvdebug", file.bytes));
+    return file.bytes;
+  }
+
   // Starts the runner, connects with its token and sends an empty breakpoint list, which lets
   // the game start.
   void StartAndAttach(debug_client::Client& r_client) {

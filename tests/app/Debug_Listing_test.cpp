@@ -1,6 +1,7 @@
 // The debugger link's listing of the game's code against a real runner on the loopback: the
 // game-data reply's rooms with their creation codes and their instances', the interface layers'
-// instances with creation code, and the timelines' moments, each address one a breakpoint takes.
+// instances with creation code (named by the debug file when it has their names), and the
+// timelines' moments, each address one a breakpoint takes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "tests/app/Debug_Link_Fixture.h"
 #include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Debug.h"
 #include "tools/wad/Wad_Ui_Layers.h"
 
 namespace app {
@@ -103,6 +105,13 @@ class DebugListingTest : public testing_support::DebugLinkFixture {
     WriteGame(game.Finish());
   }
 
+  // The game-data reply of the runner r_client is connected to.
+  std::vector<uint8_t> GameData(Client& r_client) {
+    StartAndAttach(r_client);
+    if (HasFatalFailure()) return {};
+    return Ask(r_client, kGameData, Payload());
+  }
+
   std::map<std::string, int32_t> m_code;
 };
 
@@ -113,13 +122,34 @@ struct Listed {
   uint32_t owner = 0;  // the room instance's id, the layer instance's object, the moment's step
 };
 
-TEST_F(DebugListingTest, TheGameDataListsRoomLayerAndTimelineCode) {
-  const std::optional<debug_client::Session> session = StartRunner();
-  ASSERT_TRUE(session) << Output();
+TEST_F(DebugListingTest, InstanceCreationCodesTakeTheirNamesFromTheDebugFileByNumber) {
+  // Numbered across the rooms' instances and then the interface layers'.
+  wad::WadWriter debug;
+  wad::AddDebugInstanceNames(debug, {{"inst_in_room", "inst_in_layer"}});
+  (void)WriteDebugFile(debug);
   Client debugger;
-  ASSERT_TRUE(debugger.Connect(session->port));
-  ASSERT_TRUE(debugger.SendToken(session->token));
-  const std::vector<uint8_t> game = Ask(debugger, kGameData, Payload());
+  const std::vector<uint8_t> game = GameData(debugger);
+  ReplyReader reply(game, 12);
+  ASSERT_TRUE(reply.SkipPastTag(0x43434F44u)) << "CCOD";
+  ASSERT_EQ(reply.U32(), 1u);
+  EXPECT_EQ(reply.String(), "rm_listed");
+  (void)reply.U32();  // the room's creation code and its address
+  (void)reply.U64();
+  ASSERT_EQ(reply.U32(), 1u);
+  const Listed in_room{reply.U32(), reply.U64(), reply.String(), reply.U32()};
+  EXPECT_EQ(in_room.name, "inst_in_room");
+  EXPECT_EQ(in_room.owner, uint32_t(kListedInstance));
+  ASSERT_EQ(reply.U32(), 0x55494343u) << "UICC";
+  ASSERT_EQ(reply.U32(), 1u);
+  const Listed in_layer{reply.U32(), reply.U64(), reply.String(), reply.U32()};
+  EXPECT_EQ(in_layer.name, "inst_in_layer");
+  EXPECT_EQ(in_layer.owner, uint32_t(kListedObject));
+  EXPECT_FALSE(reply.Failed());
+}
+
+TEST_F(DebugListingTest, TheGameDataListsRoomLayerAndTimelineCode) {
+  Client debugger;
+  const std::vector<uint8_t> game = GameData(debugger);
 
   ReplyReader reply(game, 12);
   ASSERT_TRUE(reply.SkipPastTag(0x43434F44u)) << "CCOD";

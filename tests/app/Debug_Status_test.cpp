@@ -74,20 +74,41 @@ class DebugStatusTest : public testing_support::DebugLinkFixture {
     return (value.kind & 0x0FFFFFFFu) == 0 || (value.kind & 0x0FFFFFFFu) == 7 ? value.real : -1;
   }
   double Ticks(Client& r_client) { return Number(r_client, "push.v $ticks$ global\nret.v"); }
-  double Timer(Client& r_client) { return Number(r_client, "call.i get_timer 0\nret.v"); }
+
+  // The steps counted and the game's clock, read by two watches of one request, so in one frame.
+  struct Clock {
+    double ticks = -1;
+    double timer = -1;
+  };
+  Clock ReadClock(Client& r_client) {
+    const std::optional<debug_client::Expression> ticks =
+        debug_client::AssembleExpression("push.v $ticks$ global\nret.v", false);
+    const std::optional<debug_client::Expression> timer =
+        debug_client::AssembleExpression("call.i get_timer 0\nret.v", false);
+    EXPECT_TRUE(ticks && timer);
+    if (!ticks || !timer) return {};
+    const std::vector<uint8_t> reply =
+        Ask(r_client, kWatches, Payload().U32(2).U32(1).Blob(*ticks).U32(2).Blob(*timer));
+    ReplyReader reader(reply, 16);
+    Clock clock;
+    EXPECT_EQ(reader.U32(), 1u);
+    clock.ticks = reader.ReadValue().real;
+    EXPECT_EQ(reader.U32(), 2u);
+    clock.timer = reader.ReadValue().real;
+    EXPECT_FALSE(reader.Failed());
+    return clock;
+  }
 
   // The game's clock across kTicksMeasured steps, in frame periods a step.
   double PeriodsAStep(Client& r_client) {
-    const double ticks = Ticks(r_client);
-    const double timer = Timer(r_client);
-    double now = ticks;
-    for (int i = 0; i < 4000 && now < ticks + kTicksMeasured; ++i) {
+    const Clock start = ReadClock(r_client);
+    Clock now = start;
+    for (int i = 0; i < 4000 && now.ticks < start.ticks + kTicksMeasured; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      now = Ticks(r_client);
+      now = ReadClock(r_client);
     }
-    EXPECT_GE(now, ticks + kTicksMeasured) << "the game did not step";
-    const double elapsed = Timer(r_client) - timer;
-    return elapsed / kFramePeriodUs / std::max(now - ticks, 1.0);
+    EXPECT_GE(now.ticks, start.ticks + kTicksMeasured) << "the game did not step";
+    return (now.timer - start.timer) / kFramePeriodUs / std::max(now.ticks - start.ticks, 1.0);
   }
 };
 

@@ -253,5 +253,44 @@ TEST_F(HeaderTest, TheDebugFileGivesEachCodeIndexItsRecord) {
   EXPECT_EQ(GetCodeDebugInfo(0).Data(), nullptr);
 }
 
+TEST_F(HeaderTest, TheDebugFileNamesInstanceCreationCodesByNumber) {
+  wad::WadWriter game;
+  wad::AddGeneralSettings(game, wad::Gen8Desc{});
+  const std::string game_path = Write(game, "game.win");
+  struct Case {
+    const char* what;
+    void (*build)(wad::WadWriter& r_debug);
+    std::vector<const char*> names;  // by number, null: none
+  } cases[] = {
+      {"named, a gap, named",
+       [](wad::WadWriter& r_debug) {
+         wad::AddDebugInstanceNames(r_debug, {{"inst_first", std::nullopt, "inst_third"}});
+       },
+       {"inst_first", nullptr, "inst_third", nullptr}},
+      // A name past the end of the file, and a count larger than the entries that follow it.
+      {"forged",
+       [](wad::WadWriter& r_debug) {
+         wad::AddDebugInstances(r_debug, {3, Words({0xFFFFFF00u, 0x7FFFFFFFu})});
+       },
+       {nullptr, nullptr, nullptr}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReleaseGameData();
+    wad::WadWriter debug;
+    c.build(debug);
+    Write(debug, "game.vvdebug");
+    LogCapture log;
+    ASSERT_TRUE(LoadGame(game_path)) << log.Captured();
+    for (uint32_t number = 0; number < c.names.size(); ++number) {
+      if (c.names[number]) {
+        EXPECT_STREQ(InstanceDebugName(number), c.names[number]) << number;
+      } else {
+        EXPECT_EQ(InstanceDebugName(number), nullptr) << number;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host

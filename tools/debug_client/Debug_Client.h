@@ -31,6 +31,7 @@ inline constexpr uint32_t kPausedState = 11;
 inline constexpr uint32_t kArrays = 12;
 inline constexpr uint32_t kDsContents = 13;
 inline constexpr uint32_t kRestart = 14;
+inline constexpr uint32_t kPicked = 15;
 inline constexpr uint32_t kBuffers = 16;
 inline constexpr uint32_t kSetDsValue = 17;
 inline constexpr uint32_t kSurfaces = 18;

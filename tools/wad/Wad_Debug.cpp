@@ -1,5 +1,7 @@
 #include "tools/wad/Wad_Debug.h"
 
+#include <utility>
+
 namespace wad {
 
 void AddDebugInfo(WadWriter& p_writer, const DebugInfoDesc& p_desc) {
@@ -33,6 +35,27 @@ void AddDebugInstances(WadWriter& p_writer, const DebugInstancesDesc& p_desc) {
   Blob blob;
   blob.U32(p_desc.count);
   blob.Append(p_desc.table);
+  p_writer.AddChunk("INST", std::move(blob));
+}
+
+void AddDebugInstanceNames(WadWriter& p_writer, const DebugInstanceNamesDesc& p_desc) {
+  Blob blob;
+  blob.U32(static_cast<uint32_t>(p_desc.names.size()));
+  std::vector<std::pair<Label, const std::string*>> texts;
+  for (const std::optional<std::string>& name : p_desc.names) {
+    if (!name) {
+      blob.Ref(Offset::None());
+      continue;
+    }
+    texts.emplace_back(p_writer.NewLabel(), &*name);
+    blob.Ref(Offset::At(texts.back().first));
+  }
+  for (const auto& [label, text] : texts) {
+    blob.Bind(label);
+    blob.Append(std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
+    blob.U8(0);
+  }
+  blob.Align(4);
   p_writer.AddChunk("INST", std::move(blob));
 }
 

@@ -7,6 +7,8 @@
 // as given (no padding).
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/wad/Wad_Writer.h"
@@ -35,5 +37,12 @@ struct DebugInstancesDesc {
   std::vector<uint8_t> table;
 };
 void AddDebugInstances(WadWriter& p_writer, const DebugInstancesDesc& p_desc);
+
+// "INST" as the runner reads its entries: u32 count, count u32 offsets of the instance creation
+// codes' names (each a NUL-terminated text behind the table in the chunk; 0 for a missing name).
+struct DebugInstanceNamesDesc {
+  std::vector<std::optional<std::string>> names;
+};
+void AddDebugInstanceNames(WadWriter& p_writer, const DebugInstanceNamesDesc& p_desc);
 
 }  // namespace wad
