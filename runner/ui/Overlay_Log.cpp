@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -218,6 +220,14 @@ std::vector<const char*> BuildCompletionList(const char* p_word) {
   for (int32_t i = 0; i < script::GetScriptCount(); ++i) {
     const char* name = script::GetScriptName(i);
     if (name != nullptr && std::strstr(name, p_word) != nullptr) names.push_back(name);
+  }
+  // The game data's strings that read as one word, once each.
+  std::unordered_set<std::string_view> listed(names.begin(), names.end());
+  for (int32_t i = 0; i < script::StringConstantCount(); ++i) {
+    const char* text = script::StringConstantAt(i);
+    if (text == nullptr || std::strpbrk(text, " \r\n@") != nullptr || std::strstr(text, p_word) == nullptr)
+      continue;
+    if (listed.insert(text).second) names.push_back(text);
   }
   std::sort(names.begin(), names.end(),
             [p_word](const char* p_a, const char* p_b) { return CompareCompletions(p_word, p_a, p_b); });

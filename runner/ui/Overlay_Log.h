@@ -51,7 +51,9 @@ void StartLogCapture();
 // Runs one split command with the global struct as self; unless quiet, prints the outcome to the
 // debug console. Returns the outcome's text.
 std::string RunConsoleCommand(const std::vector<char*>& p_tokens, bool p_quiet);
-// Every function, variable, script and string-table name containing p_word, in completion order.
+// Every function, variable and script name containing p_word, then each text of the game data's
+// string table that contains it, reads as one word (no space, line end or '@') and is not listed
+// yet; in completion order.
 [[nodiscard]] std::vector<const char*> BuildCompletionList(const char* p_word);
 
 // The console's command-line state, apart from the GUI so that it can be driven directly.

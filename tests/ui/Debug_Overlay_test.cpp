@@ -203,12 +203,18 @@ TEST_F(ConsoleTest, UnknownCommandsAndThrownErrorsPrintAnError) {
 }
 
 TEST_F(ConsoleTest, CompletionPutsNamesStartingWithTheWordFirstAndShorterFirst) {
+  // The game data's strings join the names: one-word texts only, and a name already listed once.
+  const char* const strings[] = {"dragon", "draw", "dra wn", "dra\nft", "@dram", "hydra_key", "drab"};
+  script::SetStringConstants(strings);
   const std::vector<const char*> names = BuildCompletionList("dra");
+  script::SetStringConstants({});
   std::vector<std::string> ours;
   for (const char* name : names)
-    for (const char* mine : {"draw", "dradle", "draw_rectangle", "undraw"})
+    for (const char* mine : {"draw", "dradle", "draw_rectangle", "undraw", "dragon", "drab", "hydra_key",
+                             "dra wn", "dra\nft", "@dram"})
       if (std::strcmp(name, mine) == 0) ours.push_back(name);
-  const std::vector<std::string> expected = {"draw", "dradle", "draw_rectangle", "undraw"};
+  const std::vector<std::string> expected = {"drab",           "draw",   "dradle",   "dragon",
+                                             "draw_rectangle", "undraw", "hydra_key"};
   EXPECT_EQ(ours, expected);
 }
 
