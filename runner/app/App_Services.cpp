@@ -381,6 +381,7 @@ void CheckServices() {
        {"world::RoomPhysics", world::RoomPhysicsService().IsInstalled()},
        {"layer::RenderFrame", layer::RenderFrameService().IsInstalled()},
        {"layer::UiLayers", layer::UiLayersService().IsInstalled()},
+       {"layer::ScreenOverlay", layer::ScreenOverlayService().IsInstalled()},
        {"host::RunnerServices", host::RunnerServicesService().IsInstalled()}});
 }
 

@@ -416,6 +416,29 @@ ViewBounds ApplicationSurfaceArea() {
   return ApplicationSurfaceRect(*Graphics::Get());
 }
 
+void NoScreenOverlay::BeginScreenOverlayDraw() {
+  Graphics* graphics = Graphics::Get();
+  if (graphics == nullptr) return;
+  const float width = float(graphics->display.FrameWidth());
+  const float height = float(graphics->display.FrameHeight());
+  graphics->FlushBatch();
+  graphics->SetViewport(0, 0, int32_t(width), int32_t(height));
+  graphics->SetViewRectangle(0, 0, width, height, 0);
+}
+
+namespace {
+
+// The overlay's screen state for a scope's life.
+class ScreenOverlayScope {
+ public:
+  ScreenOverlayScope() { ScreenOverlayService().Get().BeginScreenOverlayDraw(); }
+  ~ScreenOverlayScope() { ScreenOverlayService().Get().EndScreenOverlayDraw(); }
+  ScreenOverlayScope(const ScreenOverlayScope&) = delete;
+  ScreenOverlayScope& operator=(const ScreenOverlayScope&) = delete;
+};
+
+}  // namespace
+
 void DrawVirtualKeys() {
   std::vector<const input::VirtualKey*> shown;
   for (int32_t i = 0; i < input::kVirtualKeyCount; ++i) {
@@ -434,10 +457,8 @@ void DrawVirtualKeys() {
   const float ox = area.left, oy = area.top;
   const auto to_x = [&](int32_t p_x) { return float(p_x) / gui_width * (window_width - 2 * ox) + ox; };
   const auto to_y = [&](int32_t p_y) { return float(p_y) / gui_height * (window_height - 2 * oy) + oy; };
-  // Window space: one unit a window pixel.
-  graphics->FlushBatch();
-  graphics->SetViewport(0, 0, int32_t(window_width), int32_t(window_height));
-  graphics->SetViewRectangle(0, 0, window_width, window_height, 0);
+  // Window space: one unit a window pixel, over the finished frame.
+  const ScreenOverlayScope screen;
   for (const input::VirtualKey* key : shown) {
     auto* out = static_cast<graphics::Vertex16*>(graphics->batch.AllocVerts(
         graphics::kPrimitiveTriangleList, graphics->textures.WhiteTexture(), sizeof(graphics::Vertex16), 6));

@@ -121,6 +121,30 @@ using UiLayersSlot = platform::ServiceSlot<UiLayers, NoUiLayers>;
 // The layer owner's slot (empty in a new owner).
 [[nodiscard]] UiLayersSlot& UiLayersService();
 
+// What the on-screen virtual keys ask of the debug overlay above them (the form:
+// runner/platform/Service_Slot.h): its screen state, in which they are drawn over the finished
+// frame.
+class ScreenOverlay {
+ public:
+  virtual ~ScreenOverlay() = default;
+  // Flushes, saves the renderer's state and draws in window pixels from the top-left corner,
+  // without depth test, culling, lighting or fog, blending on. Neutral: the viewport and the view
+  // in window pixels, the render states as they are.
+  virtual void BeginScreenOverlayDraw() = 0;
+  // Flushes and puts back what the begin saved. Neutral: nothing.
+  virtual void EndScreenOverlayDraw() = 0;
+};
+
+class NoScreenOverlay final : public ScreenOverlay {
+ public:
+  void BeginScreenOverlayDraw() override;
+  void EndScreenOverlayDraw() override {}
+};
+
+using ScreenOverlaySlot = platform::ServiceSlot<ScreenOverlay, NoScreenOverlay>;
+// The layer owner's slot (empty in a new owner).
+[[nodiscard]] ScreenOverlaySlot& ScreenOverlayService();
+
 // Draws the frame of the current room (nothing without a room or a device): see the header.
 void RenderRoom();
 // One view's content into the current target: Draw Begin, the layers, Draw End.
@@ -167,7 +191,8 @@ void ApplicationSurfaceEnable(bool p_on);
 // The application surface's rectangle in the window (the whole frame, or letterboxed).
 [[nodiscard]] graphics::ViewBounds ApplicationSurfaceArea();
 // The shown virtual keys as white rectangles over the frame, in window pixels: GUI coordinates
-// mapped onto the application surface's area in the window. Called by the frame after the draw.
+// mapped onto the application surface's area in the window, drawn in the overlay's screen state
+// (ScreenOverlay). Called by the frame after the draw.
 void DrawVirtualKeys();
 // While the GUI steps run: GUI space applied again (an emptied surface stack returns to it), and
 // true; false at other times. The renderer's `reapply_gui_space` service.

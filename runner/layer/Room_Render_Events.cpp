@@ -215,6 +215,10 @@ UiLayersSlot& UiLayersService() {
   return CameraSystem::State().ui_layers;
 }
 
+ScreenOverlaySlot& ScreenOverlayService() {
+  return CameraSystem::State().screen_overlay;
+}
+
 void DrawEventPass(const ViewBounds& p_cull, EventKind p_type, int32_t p_subtype, uint32_t p_mask) {
   EventPass pass(p_type, p_subtype, PassKind{.mask = p_mask, .set_depth = true});
   pass.Run(p_cull);

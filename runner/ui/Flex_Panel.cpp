@@ -141,6 +141,8 @@ UiSystem::~UiSystem() {
   platform::ConsoleHearerSlot& hearer = platform::GetConsoleSettings().hearer;
   if (&hearer.Get() == &m_state->log) hearer.Remove();
   RemoveOverlayMasks(m_state->overlay_masks);
+  if (layer::CameraSystem::Exists() && &layer::ScreenOverlayService().Get() == &m_state->screen_overlay)
+    layer::ScreenOverlayService().Remove();
   m_state->overlay.reset();  // its flex-panel tester holds a node
   m_state->layers.clear();
   m_state->nodes.Clear();

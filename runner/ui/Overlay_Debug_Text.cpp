@@ -162,6 +162,18 @@ ScreenOverlayDraw::~ScreenOverlayDraw() {
   if (m_saved) RestoreOverlayRenderState(*m_renderer, *m_saved);
 }
 
+UiScreenOverlay::UiScreenOverlay() = default;
+UiScreenOverlay::~UiScreenOverlay() = default;
+
+void UiScreenOverlay::BeginScreenOverlayDraw() {
+  m_draw.reset();  // an end that did not come: its state goes back first
+  m_draw = std::make_unique<ScreenOverlayDraw>();
+}
+
+void UiScreenOverlay::EndScreenOverlayDraw() {
+  m_draw.reset();
+}
+
 int32_t DrawDebugText(float p_x, float p_y, float p_scale_x, float p_scale_y, uint32_t p_colour,
                       const char* p_text, int32_t p_max_characters) {
   if (!UiSystem::Exists() || p_text == nullptr) return 0;

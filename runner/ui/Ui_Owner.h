@@ -50,6 +50,20 @@ class UiDrawService final : public layer::UiLayers {
   void LayerShown(const world::CLayer& p_layer) override;
 };
 
+class ScreenOverlayDraw;
+// What the on-screen virtual keys ask of the debug overlay: its screen state, from the begin to
+// the end.
+class UiScreenOverlay final : public layer::ScreenOverlay {
+ public:
+  UiScreenOverlay();
+  ~UiScreenOverlay() override;
+  void BeginScreenOverlayDraw() override;
+  void EndScreenOverlayDraw() override;
+
+ private:
+  std::unique_ptr<ScreenOverlayDraw> m_draw;  // while begun
+};
+
 // An element record of the chunk as the debugger's listing needs it (only instances carry the
 // object and the code).
 struct ChunkElementRecord {
@@ -78,6 +92,7 @@ struct UiState {
   UiRoomService room_service;
   UiDrawService draw_service;
   UiOverlayMasks overlay_masks;
+  UiScreenOverlay screen_overlay;
 };
 
 // Takes p_provider out of the audio's and the sprites' slots where it is installed (their owners

@@ -48,6 +48,7 @@ std::span<const ChunkElementRecord> ChunkElementRecords() {
 void InstallUiServices() {
   world::RoomUiLayersService().Install(UiSystem::State().room_service);
   layer::UiLayersService().Install(UiSystem::State().draw_service);
+  layer::ScreenOverlayService().Install(UiSystem::State().screen_overlay);
   platform::GetConsoleSettings().hearer.Install(UiSystem::State().log);
   audio::OverlayMasksService().Install(UiSystem::State().overlay_masks);
   sprite::OverlayMasksService().Install(UiSystem::State().overlay_masks);
@@ -64,7 +65,10 @@ void RemoveUiServices() {
   platform::GetConsoleSettings().hearer.Remove();
   RemoveOverlayMasks(UiSystem::State().overlay_masks);
   if (world::World::Exists()) world::RoomUiLayersService().Remove();
-  if (layer::CameraSystem::Exists()) layer::UiLayersService().Remove();
+  if (layer::CameraSystem::Exists()) {
+    layer::UiLayersService().Remove();
+    layer::ScreenOverlayService().Remove();
+  }
 }
 
 }  // namespace ui

@@ -88,6 +88,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"world::RoomPhysics", [] { world::RoomPhysicsService().Remove(); }},
       {"layer::RenderFrame", [] { layer::RenderFrameService().Remove(); }},
       {"layer::UiLayers", [] { layer::UiLayersService().Remove(); }},
+      {"layer::ScreenOverlay", [] { layer::ScreenOverlayService().Remove(); }},
       {"data::DsWorld", [] { data::DsWorldService().Remove(); }},
       {"host::RunnerServices", [] { host::RunnerServicesService().Remove(); }},
       {"rollback::RunnerFrame", [] { rollback::RunnerFrameService().Remove(); }},

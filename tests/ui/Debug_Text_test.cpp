@@ -1,13 +1,16 @@
 // The debug font and its text: the glyph table, widths, tabs and spaces, outlined text drawn on
-// llvmpipe, and the texture groups' display that the window mask's bit 0x80 draws at the frame's
-// end.
+// llvmpipe, the texture groups' display that the window mask's bit 0x80 draws at the frame's
+// end, and the virtual keys drawn in the overlay's screen state.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 
+#include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Ui.h"
+#include "runner/ui/Ui_Owner.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/ui/Ui_Fixture.h"
 #include "tests/world/World_Fixture.h"
@@ -129,6 +132,31 @@ TEST_F(DebugTextTest, TheTextureGroupsDisplayDrawsOnlyWhileItsBitIsSet) {
   DebugOverlayEndFrame();
   EXPECT_GT(ChangedPixels(8, 7, gal_test::kWidth, 7 + DebugTextLineHeight()), 20) << "its title";
   EXPECT_EQ(ChangedPixels(0, 0, gal_test::kWidth, 6), 0) << "above its margin";
+}
+
+// The virtual keys draw in the overlay's screen state: culling the game left on (either way
+// round) hides no key, and the game's render states are back afterwards.
+TEST_F(DebugTextTest, VirtualKeysDrawInTheScreenStateWhateverStatesTheGameLeftOn) {
+  ASSERT_TRUE(m_draw->r.Ready());
+  const layer::CameraSystem layers;
+  layer::ScreenOverlayService().Install(UiSystem::State().screen_overlay);
+  input::VirtualKey* key = input::VirtualKeyAlloc();
+  ASSERT_NE(key, nullptr);
+  key->flags = input::kVirtualKeyInUse | input::kVirtualKeyShown;
+  key->x = 4, key->y = 4, key->right = 12, key->bottom = 12;
+  graphics::RenderStateManager& states = m_draw->r.graphics->render_states;
+  for (const uint32_t cull : {1u, 2u}) {
+    SCOPED_TRACE(cull);
+    m_draw->r.graphics->targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
+    states.SetRenderState(graphics::kRsCullMode, cull);
+    layer::DrawVirtualKeys();
+    EXPECT_EQ(m_draw->Pixel(8, 8), sprite_test::kWhite);
+    EXPECT_EQ(m_draw->Pixel(2, 2), sprite_test::kClear);
+    EXPECT_EQ(states.GetRenderState(graphics::kRsCullMode), cull) << "the game's state is back";
+  }
+  states.SetRenderState(graphics::kRsCullMode, 0);
+  input::VirtualKeysClear();
+  layer::ScreenOverlayService().Remove();
 }
 
 }  // namespace
