@@ -3,7 +3,8 @@
 // they come to rest (checked through state dumps, headless), wooden crates on sand (checked through
 // a screenshot); its sequence swims a jellyfish across
 // the room's middle and the UI layer "ShowcaseUI" lays its flex panel across the top (checked
-// through screenshots), while the same UI layer stays hidden in the game's own rooms.
+// through screenshots), while the same UI layer stays hidden in the game's own rooms; a vector
+// sprite shows a radial gradient's bubble and a solid starfish (a screenshot).
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -160,6 +161,29 @@ TEST_F(DemoShowcaseTest, TheSequenceSwimsAcrossTheRoomAndTheUiPanelShowsOnlyTher
   EXPECT_EQ(CountInRegion(logo, kTitleX0, 0, kTitleX1, kPanelBottom, kGold), 0u);
   EXPECT_EQ(CountInRegion(logo, 0, 0, kTitleX0, kPanelBottom, kPink), 0u);
   EXPECT_NE(state_dump::Text(m_root, "room"), "rm_showcase");
+}
+
+// The vector sprite's instance at (556, 136), its origin its middle: the bubble's heart (pale) at
+// (-22, 0) from it, its rim (deep blue) 24 pixels below the heart, the starfish (orange) at (30, 2).
+TEST_F(DemoShowcaseTest, TheVectorSpriteShowsAGradientBubbleAndASolidStarfish) {
+  constexpr int kShown = 60;  // the room has faded in
+  constexpr double kHeartX = 534, kHeartY = 136, kRimDrop = 24, kStarX = 586, kStarY = 138, kSpot = 3;
+  const PixelTest pale = [](int r, int g, int b) { return r > 120 && g > 200 && b > 220; };
+  const PixelTest deep = [](int r, int g, int b) { return b > r + 60 && g < 130 && r < 80; };
+  const PixelTest orange = [](int r, int g, int b) { return r > 200 && g > 90 && g < 170 && b < 90; };
+  const graphics::DecodedImage shot = Screenshot(kShown, {}, {"-room", "rm_showcase"});
+  ASSERT_GT(shot.width, 0);
+  const auto spot = [&](double p_x, double p_y, const PixelTest& p_test) {
+    return CountInRegion(shot, (p_x - kSpot) / kRoomWidth, (p_y - kSpot) / kRoomHeight,
+                         (p_x + kSpot) / kRoomWidth, (p_y + kSpot) / kRoomHeight, p_test);
+  };
+  const size_t area =
+      size_t(2 * kSpot / kRoomWidth * shot.width) * size_t(2 * kSpot / kRoomHeight * shot.height);
+  EXPECT_GE(spot(kHeartX, kHeartY, pale), area / 2) << "the bubble's pale heart";
+  EXPECT_EQ(spot(kHeartX, kHeartY, deep), 0u);
+  EXPECT_GE(spot(kHeartX, kHeartY + kRimDrop, deep), area / 2) << "its deep blue rim";
+  EXPECT_EQ(spot(kHeartX, kHeartY + kRimDrop, pale), 0u);
+  EXPECT_GE(spot(kStarX, kStarY, orange), area / 2) << "the starfish";
 }
 
 }  // namespace app::demo_run::showcase

@@ -239,5 +239,47 @@ TEST_F(VectorBitmapLoad, BitmapFillsNameTheirItemOrFrameEntry) {
   }
 }
 
+TEST_F(VectorBitmapLoad, GradientFillsKeepTheirKindFocalMatrixAndStops) {
+  // A radial gradient with per-point colours, then a solid fill whose colour reads right only when
+  // the gradient's words were all read: kind 1 before and from data version 8 (the focal value),
+  // kind 3 (always with it).
+  auto gradient = [](const char* p_name, int32_t p_kind, int32_t p_version) {
+    wad::SpriteDesc desc = Filled(p_name, p_kind, p_version);
+    wad::VectorShapeDesc& shape = desc.vector->shapes[0];
+    shape.bitmap.reset();
+    shape.gradient =
+        wad::VectorGradientFillDesc{1, 0.25f, {2, 0, 3, 0, 4, 5}, {{0, 0xFF0000FF}, {255, 0x80FF0000}}};
+    shape.colours = {0xFF0000FF, 0x80FF0000, 0x80FF0000};
+    wad::VectorShapeDesc solid = shape;
+    solid.gradient.reset();
+    solid.colours.clear();
+    solid.colour = 0xFF00FF00;
+    desc.vector->shapes.push_back(solid);
+    return desc;
+  };
+  std::string error;
+  ASSERT_TRUE(Load({gradient("before", 1, 7), gradient("after", 1, 8), gradient("list", 3, 8)}, error))
+      << error;
+  for (int32_t index = 0; index < 3; ++index) {
+    const CSprite* loaded = FindSpriteByIndex(index);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->vector, nullptr);
+    const bool swf = loaded->kind == SpriteKind::Swf;
+    const VectorStyleGroup& group = (swf ? loaded->vector->items.back().groups : loaded->vector->groups)[0];
+    ASSERT_EQ(group.fills.size(), 2u) << index;
+    const VectorFill& fill = group.fills[0];
+    EXPECT_EQ(fill.type, kVectorFillGradient);
+    EXPECT_EQ(fill.gradient_kind, 1);
+    EXPECT_FLOAT_EQ(fill.focal, index == 0 ? -1.0f : 0.25f) << index;
+    EXPECT_EQ(std::vector<float>(fill.matrix, fill.matrix + 6), (std::vector<float>{2, 0, 3, 0, 4, 5}));
+    ASSERT_EQ(fill.stops.size(), 2u);
+    EXPECT_EQ(fill.stops[1].position, 255);
+    EXPECT_EQ(fill.stops[1].colour, 0x80FF0000u);
+    EXPECT_EQ(group.subshapes[0].colours, (std::vector<uint32_t>{0xFF0000FF, 0x80FF0000, 0x80FF0000}));
+    EXPECT_EQ(group.fills[1].type, kVectorFillSolid);
+    EXPECT_EQ(group.fills[1].colour, 0xFF00FF00u) << index;
+  }
+}
+
 }  // namespace
 }  // namespace sprite

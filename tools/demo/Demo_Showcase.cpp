@@ -1,5 +1,6 @@
 #include "tools/demo/Demo_Showcase.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,23 @@ constexpr int32_t kRow = 2;  // flex direction row
 constexpr int32_t kAlignCentre = 2;
 constexpr uint32_t kPoints = 1, kPercent = 2;
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kGold = 0xFF40D0FFu;
+// The vector sprite, in pixels about its top-left corner, placed right of the drop, above the
+// swim: a bubble of a radial gradient (pale at its heart, deep blue at its rim, shaded by its
+// points' colours over two rings) and a solid orange starfish beside it, both with fringes.
+constexpr int32_t kVectorWidth = 108, kVectorHeight = 64;
+constexpr int32_t kVectorX = 556, kVectorY = 136;
+constexpr float kBubbleX = 32, kBubbleY = 32, kBubbleRadius = 28;
+constexpr int32_t kBubbleSegments = 24;
+constexpr float kBubbleRing = 0.6f;  // the inner ring's share of the radius
+constexpr int32_t kBubbleRingStop = 150;
+constexpr uint32_t kShowcaseBubbleHeart = 0xFFFFF0B0u, kShowcaseBubbleMiddle = 0xFFC0A040u,
+                   kShowcaseBubbleRim = 0xFF602008u;
+constexpr float kStarX = 84, kStarY = 34, kStarOuter = 22, kStarInner = 9;
+constexpr int32_t kStarArms = 5;
+constexpr uint32_t kStarColour = 0xFF2080FFu;
+constexpr float kFringeReach = 1;
+constexpr float kGradientHalfSide = 16384;  // the gradient square's half side its matrix maps
+constexpr float kTau = 6.2831853f;
 
 std::vector<std::pair<float, float>> ShowcaseBox(float p_half_width, float p_half_height) {
   return {{-p_half_width, -p_half_height},
@@ -167,7 +185,88 @@ wad::UiLayerDesc ShowcaseUi() {
   return layer;
 }
 
+// A fringe around a closed outline of points p_first.. (each reaching outward from p_centre).
+void AddFringe(wad::VectorShapeDesc& r_shape, uint16_t p_first, int32_t p_count, float p_cx, float p_cy) {
+  for (int32_t i = 0; i < p_count; ++i) {
+    const float x = r_shape.points[2 * size_t(p_first + i)], y = r_shape.points[2 * size_t(p_first + i) + 1];
+    const float length = std::hypot(x - p_cx, y - p_cy);
+    r_shape.fringe_points.push_back(x + (x - p_cx) / length * kFringeReach);
+    r_shape.fringe_points.push_back(y + (y - p_cy) / length * kFringeReach);
+    const int32_t next = (i + 1) % p_count;
+    for (int32_t index : {p_first + i, i, p_first + next, next})
+      r_shape.fringe_edges.push_back(uint16_t(index));
+  }
+}
+
+// The bubble: its heart, then an inner ring and the rim, each of kBubbleSegments points.
+wad::VectorShapeDesc Bubble() {
+  wad::VectorShapeDesc bubble;
+  const float scale = kBubbleRadius / kGradientHalfSide;
+  bubble.gradient = wad::VectorGradientFillDesc{
+      1,
+      0,
+      {scale, 0, kBubbleX, 0, scale, kBubbleY},
+      {{0, kShowcaseBubbleHeart}, {kBubbleRingStop, kShowcaseBubbleMiddle}, {255, kShowcaseBubbleRim}}};
+  bubble.points = {kBubbleX, kBubbleY};
+  bubble.colours = {kShowcaseBubbleHeart};
+  for (const auto& [reach, colour] :
+       {std::pair{kBubbleRing, kShowcaseBubbleMiddle}, std::pair{1.0f, kShowcaseBubbleRim}})
+    for (int32_t i = 0; i < kBubbleSegments; ++i) {
+      const float angle = kTau * float(i) / float(kBubbleSegments);
+      bubble.points.push_back(kBubbleX + kBubbleRadius * reach * std::cos(angle));
+      bubble.points.push_back(kBubbleY + kBubbleRadius * reach * std::sin(angle));
+      bubble.colours.push_back(colour);
+    }
+  for (int32_t i = 0; i < kBubbleSegments; ++i) {
+    const int32_t next = (i + 1) % kBubbleSegments;
+    const int32_t inner = 1 + i, inner_next = 1 + next, rim = 1 + kBubbleSegments + i,
+                  rim_next = 1 + kBubbleSegments + next;
+    for (int32_t index : {0, inner, inner_next, inner, rim, rim_next, inner, rim_next, inner_next})
+      bubble.triangles.push_back(uint16_t(index));
+  }
+  AddFringe(bubble, 1 + kBubbleSegments, kBubbleSegments, kBubbleX, kBubbleY);
+  return bubble;
+}
+
+// The starfish: its centre, then its outline's points, tips and notches in turn.
+wad::VectorShapeDesc Starfish() {
+  wad::VectorShapeDesc star;
+  star.colour = kStarColour;
+  star.points = {kStarX, kStarY};
+  for (int32_t i = 0; i < 2 * kStarArms; ++i) {
+    const float angle = kTau * float(i) / float(2 * kStarArms) - kTau / 4;
+    const float reach = i % 2 == 0 ? kStarOuter : kStarInner;
+    star.points.push_back(kStarX + reach * std::cos(angle));
+    star.points.push_back(kStarY + reach * std::sin(angle));
+  }
+  for (int32_t i = 0; i < 2 * kStarArms; ++i)
+    for (int32_t index : {0, 1 + i, 1 + (i + 1) % (2 * kStarArms)}) star.triangles.push_back(uint16_t(index));
+  AddFringe(star, 1, 2 * kStarArms, kStarX, kStarY);
+  return star;
+}
+
 }  // namespace
+
+void ShapeShowcaseSprite(int32_t p_sprite, wad::SpriteDesc& r_sprite) {
+  if (p_sprite != s_showcase_vector) return;
+  r_sprite.kind = 3;
+  r_sprite.frames.clear();  // its fills name no frame entry
+  r_sprite.masks.clear();
+  r_sprite.collision_kind = 0;
+  r_sprite.width = kVectorWidth;
+  r_sprite.height = kVectorHeight;
+  r_sprite.bbox_left = r_sprite.bbox_top = 0;
+  r_sprite.bbox_right = kVectorWidth - 1;
+  r_sprite.bbox_bottom = kVectorHeight - 1;
+  r_sprite.x_origin = kVectorWidth / 2;
+  r_sprite.y_origin = kVectorHeight / 2;
+  wad::VectorDesc vector;
+  vector.shapes = {Bubble(), Starfish()};
+  vector.bounds = {0, float(kVectorWidth), 0, float(kVectorHeight)};
+  vector.width = kVectorWidth;
+  vector.height = kVectorHeight;
+  r_sprite.vector = std::move(vector);
+}
 
 void ShapeShowcaseObject(int32_t p_object, wad::ObjectDesc& r_object) {
   if (p_object != o_showcase_crate && p_object != o_showcase_coin && p_object != o_showcase_floor) return;
@@ -204,13 +303,14 @@ void PlaceShowcase(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
     r_room.creation_order.push_back(instance.id);
   };
   place(o_showcase_floor, kFloorX, kFloorY, kFloorScale);
+  place(o_showcase_vector, kVectorX, kVectorY, 1.0f);
   for (int32_t i = 0; i < kDropped; ++i)
     place(i % 2 == 0 ? o_showcase_crate : o_showcase_coin, kDropLeft + i * kDropStep,
           kDropTop + (i % 3) * kDropRise, 1.0f);
 }
 
 int32_t ShowcaseInstanceCount() {
-  return 1 + kDropped;
+  return 2 + kDropped;
 }
 
 std::vector<wad::LayerDesc> ShowcaseLayers(int32_t p_room) {

@@ -4,13 +4,14 @@
 // onto a static floor; a sequence on an asset layer (a jellyfish swimming to and fro, its sway an
 // animation curve); and the UI layer "ShowcaseUI", a flex panel of a sprite and two texts across
 // the top of the screen, which the room's creation code shows (it starts hidden, so the game's
-// other rooms never see it).
+// other rooms never see it); and a vector sprite of a gradient and a solid shape.
 
 #include <cstdint>
 #include <vector>
 
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Layers.h"
+#include "tools/wad/Wad_Sprites.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace demo {
@@ -20,6 +21,9 @@ inline constexpr const char* kShowcaseUiLayer = "ShowcaseUI";
 
 // The physics settings of a showcase body's object (nothing for any other object).
 void ShapeShowcaseObject(int32_t p_object, wad::ObjectDesc& r_object);
+// The showcase's vector sprite (kind 3: a radial gradient's disc and a solid star) in place of
+// its placeholder art (nothing for any other sprite).
+void ShapeShowcaseSprite(int32_t p_sprite, wad::SpriteDesc& r_sprite);
 // The showcase room's physics world and bodies (nothing for any other room), ids from r_next_id.
 void PlaceShowcase(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
 // How many instances PlaceShowcase adds.

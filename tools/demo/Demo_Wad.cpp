@@ -344,6 +344,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     for (int32_t frame = 0; frame < assets[index].frames; ++frame)
       if (const std::vector<std::string> rows = ArtMaskRows(sprite.name, frame); !rows.empty())
         sprite.masks.push_back(wad::MaskFromRows(rows));
+    ShapeShowcaseSprite(static_cast<int32_t>(index), sprite);
     sprites.emplace_back(std::move(sprite));
   }
   wad::AddSprites(p_writer, sprites);

@@ -11,23 +11,39 @@ constexpr int32_t kReferenceVersion = 8;  // focal values and texture references
 constexpr int32_t kSwfPayloadVersion = 8;
 constexpr int32_t kSvgPayloadVersion = 1;
 
-// One style group: a fill and a subshape of it for each shape.
-void WriteVectorGroup(Blob& p_blob, const VectorDesc& p_vector, int32_t p_version) {
+// A fill's nine matrix floats: the six used, three unused.
+void WriteFillMatrix(Blob& p_blob, const std::array<float, 6>& p_matrix) {
+  for (float value : p_matrix) p_blob.F32(value);
+  for (int32_t i = 0; i < 3; ++i) p_blob.F32(0);
+}
+
+// One style group: a fill and a subshape of it for each shape; p_focal: gradients carry their
+// focal value.
+void WriteVectorGroup(Blob& p_blob, const VectorDesc& p_vector, int32_t p_version, bool p_focal) {
   const int32_t count = int32_t(p_vector.shapes.size());
   p_blob.I32(count);
   p_blob.I32(0);
   p_blob.I32(count);
   for (const VectorShapeDesc& shape : p_vector.shapes) {
-    if (!shape.bitmap) {
+    if (shape.bitmap) {
+      p_blob.I32(3);
+      p_blob.I32(shape.bitmap->kind);
+      p_blob.I32(shape.bitmap->bitmap);
+      WriteFillMatrix(p_blob, shape.bitmap->matrix);
+    } else if (shape.gradient) {
+      p_blob.I32(2);
+      p_blob.I32(shape.gradient->kind);
+      if (p_focal) p_blob.F32(shape.gradient->focal);
+      WriteFillMatrix(p_blob, shape.gradient->matrix);
+      p_blob.I32(int32_t(shape.gradient->stops.size()));
+      for (const auto& [position, colour] : shape.gradient->stops) {
+        p_blob.I32(position);
+        p_blob.U32(colour);
+      }
+    } else {
       p_blob.I32(1);
       p_blob.U32(shape.colour);
-      continue;
     }
-    p_blob.I32(3);
-    p_blob.I32(shape.bitmap->kind);
-    p_blob.I32(shape.bitmap->bitmap);
-    for (float value : shape.bitmap->matrix) p_blob.F32(value);
-    for (int32_t i = 0; i < 3; ++i) p_blob.F32(0);
   }
   const bool fill_fringes = p_version >= kFillFringesVersion;
   for (int32_t i = 0; i < count; ++i) {
@@ -69,7 +85,7 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     p_blob.I32(0);
     for (float bound : p_vector.bounds) p_blob.F32(bound);
     p_blob.I32(1);
-    WriteVectorGroup(p_blob, p_vector, kLineFringesVersion);
+    WriteVectorGroup(p_blob, p_vector, kLineFringesVersion, true);
   } else {
     p_blob.U32(0x80000000u | uint32_t(p_vector.shared.size()));  // the version follows
     p_blob.I32(p_vector.version);
@@ -80,7 +96,7 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
     for (int32_t field : {1, 0}) p_blob.I32(field);  // the shape, id 0
     for (float bound : p_vector.bounds) p_blob.F32(bound);
     p_blob.I32(1);
-    WriteVectorGroup(p_blob, p_vector, p_vector.version);
+    WriteVectorGroup(p_blob, p_vector, p_vector.version, p_vector.version >= kReferenceVersion);
     p_blob.I32(0);  // the timeline
     p_blob.I32(p_vector.frames);
     for (float bound : p_vector.bounds) p_blob.F32(bound * kVectorTwipsPerPixel);

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/wad/Wad_Sequences.h"
@@ -42,8 +43,8 @@ struct NineSliceDesc {
   std::array<int32_t, 5> tile_modes{};
 };
 
-// A vector sprite's shapes (kind 1 or 3) from triangle lists: each shape one fill (solid, or a
-// bitmap) of one style group, with per-vertex colours and fringes when given. Kind 1 writes a
+// A vector sprite's shapes (kind 1 or 3) from triangle lists: each shape one fill (solid, a
+// gradient or a bitmap) of one style group, with per-vertex colours and fringes when given. Kind 1 writes a
 // block of its data version holding its bitmap items, then one shape item shown by every frame
 // of its timeline; kind 3 the shape list. The sprite's frames are the entries its bitmap fills
 // may name (written before the block).
@@ -55,14 +56,23 @@ struct VectorBitmapFillDesc {
   int32_t bitmap = 0;                             // kind 1: a bitmap item's id; kind 3: a frame's index
   std::array<float, 6> matrix{1, 0, 0, 0, 1, 0};  // m00, m10, m30, m01, m11, m31: pixels into the shape
 };
+// A gradient fill: its points' colours (VectorShapeDesc::colours) shade it; without them the
+// runner draws the stops' ramp through the matrix.
+struct VectorGradientFillDesc {
+  int32_t kind = 0;                                 // 0 linear, 1 radial
+  float focal = 0;                                  // kind 3, and kind 1 from data version 8
+  std::array<float, 6> matrix{1, 0, 0, 0, 1, 0};    // m00, m10, m30, m01, m11, m31: the gradient's square
+  std::vector<std::pair<int32_t, uint32_t>> stops;  // (position 0..255, colour word), ascending
+};
 struct VectorShapeDesc {
   uint32_t colour = 0xFFFFFFFF;
-  std::optional<VectorBitmapFillDesc> bitmap;  // in place of the solid colour
-  std::vector<float> points;                   // x, y pairs: pixels (kind 3), twentieths of one (kind 1)
-  std::vector<uint16_t> triangles;             // index triples
-  std::vector<uint32_t> colours;               // one a point, or none
-  std::vector<uint16_t> fringe_edges;          // (inner point, outer point) pairs
-  std::vector<float> fringe_points;            // x, y pairs
+  std::optional<VectorBitmapFillDesc> bitmap;      // in place of the solid colour
+  std::optional<VectorGradientFillDesc> gradient;  // in place of the solid colour (when no bitmap)
+  std::vector<float> points;                       // x, y pairs: pixels (kind 3), twentieths of one (kind 1)
+  std::vector<uint16_t> triangles;                 // index triples
+  std::vector<uint32_t> colours;                   // one a point, or none
+  std::vector<uint16_t> fringe_edges;              // (inner point, outer point) pairs
+  std::vector<float> fringe_points;                // x, y pairs
 };
 // A kind-1 bitmap item: from data version 8 a frame's index, before it the embedded image.
 struct VectorBitmapDesc {
