@@ -20,7 +20,7 @@ inline constexpr float kGravity = 0.5f;
 inline constexpr float kFloorBounce = -0.85f;
 
 // The search for the count held at 60 frames a second, the same as the LÖVE peer's
-// (bench/bunny/love/main.lua): double from kFirstProbe while a count holds, bisect down to
+// (bench/love_window/bunny.lua): double from kFirstProbe while a count holds, bisect down to
 // kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
 // up to kTries stretches has its median frame within the budget, so that one slow stretch on a
 // shared machine does not end the search.

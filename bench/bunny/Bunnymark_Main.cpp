@@ -3,7 +3,7 @@
 //
 // Run without arguments it runs itself three times:
 //   find   on llvmpipe under SDL's offscreen driver, the count held at 60 frames a second, by the
-//          search that bench/bunny/love/main.lua runs in LÖVE (see Search), printing each stretch;
+//          search that bench/love_window/bunny.lua runs in LÖVE (see Search), printing each stretch;
 //   empty  on llvmpipe, the median frame of the room without bunnies (clear, application surface
 //          to the window, GUI pass, present);
 //   frame N  on llvmpipe, the median frame with N bunnies, measured as the empty frame is (to

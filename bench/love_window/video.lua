@@ -2,9 +2,11 @@
 -- (bench/media/Media_Video.cpp): the same Theora clip played by love.graphics.newVideo in real
 -- time and drawn over the window each 60th of a second, to its end; the processor time of the
 -- whole process (its decoding thread included) over the frames the clip shows:
---   love bench/media/love_video CLIP SECONDS
--- LÖVE reads only inside its own folders, so the clip is copied into its save folder first.
+--   love bench/love_window video CLIP SECONDS
+-- LÖVE reads only inside its own folders, so the clip is copied into its save folder first. The
+-- window is the clip's size, as the runner's.
 local kTick, kFps = 1 / 60, 30
+local kWidth, kHeight = 640, 360
 
 local video
 local seconds = 1
@@ -12,8 +14,9 @@ local wall_start, cpu_start
 local ticks = 0
 
 function love.load(args)
-  local clip = assert(args[1], "usage: love bench/media/love_video CLIP SECONDS")
+  local clip = assert(args[1], "usage: love bench/love_window video CLIP SECONDS")
   seconds = tonumber(args[2]) or seconds
+  assert(love.window.setMode(kWidth, kHeight, {vsync = 0}))
   local file = assert(io.open(clip, "rb"))
   local bytes = file:read("*a")
   file:close()

@@ -3,7 +3,7 @@
 -- coloured by its place by the same formula, as one Mesh with a vertex map, drawn eight times a
 -- frame in 4 columns and 2 rows; the mean frame in wall and processor time over FRAMES empty
 -- frames, then over FRAMES frames of the meshes, each after five unmeasured ones:
---   love bench/media/love_vector FRAMES
+--   love bench/love_window vector FRAMES
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work.
 local kSide, kStep, kCopies, kColumns = 50, 6, 8, 4
 local kPitchX, kPitchY, kWarm = 320, 360, 5

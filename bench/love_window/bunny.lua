@@ -1,9 +1,9 @@
 -- The bunnymark's scene in LÖVE, the same-run peer of the runner's bunnymark
 -- (bench/bunny/Bunnymark_Main.cpp): 32 x 32 bunnies of the same silhouette moving and bouncing
 -- in a 1280 x 720 window, one love.graphics.draw each, found with the same search:
---   love bench/bunny/love find    the count held at 60 frames a second
---   love bench/bunny/love empty   the median frame of the empty scene
---   love bench/bunny/love frame N the median frame with N bunnies, measured as the empty one
+--   love bench/love_window bunny find    the count held at 60 frames a second
+--   love bench/love_window bunny empty   the median frame of the empty scene
+--   love bench/love_window bunny frame N the median frame with N bunnies, measured as the empty one
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work, as in the
 -- runner (room speed far above the frame rate).
 local kWidth, kHeight, kSide = 1280, 720, 32
