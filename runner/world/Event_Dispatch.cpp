@@ -147,13 +147,15 @@ void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
   RunHandler(p_self, p_other, p_object, p_type, p_subtype);
 }
 
-EventRun::EventRun(EventKind p_type, int32_t p_subtype)
+EventRun::EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_context)
     : m_type(p_type),
       m_subtype(p_subtype),
       m_general(p_type == EventKind::CleanUp),
+      m_hold(p_context == EventRunContext::HeldBetweenHandlers),
       m_context(script::GetErrorContext()),
       m_errors(script::GetErrorState()),
       m_run(script::GetRunState()),
+      m_room(World::State().current.room),
       m_nesting(Nesting()),
       m_relative(ArgumentRelative()) {}
 
@@ -164,27 +166,59 @@ void EventRun::Resolve(int32_t p_object) {
   m_function = nullptr;
   CObjectDef* object = FindObjectByIndex(p_object);
   if (object) m_event = object->FindEvent(m_type, m_subtype);
-  if (m_event) m_function = script::DirectEventFunction(m_event->Code());
+  if (!m_event) return;
+  m_owner = m_event->Owner();
+  m_function = script::DirectEventFunction(m_event->Code());
+}
+
+void EventRun::Hold() {
+  m_saved_type = m_context.event_type;
+  m_saved_subtype = m_context.event_subtype;
+  m_saved_object = m_context.object_index;
+  m_saved_relative = m_relative;
+  ++m_nesting;
+  m_held = true;
+}
+
+void EventRun::Release() {
+  if (!m_held) return;
+  m_context.event_type = m_saved_type;
+  m_context.event_subtype = m_saved_subtype;
+  m_context.object_index = m_saved_object;
+  m_relative = m_saved_relative;
+  --m_nesting;
+  m_held = false;
 }
 
 bool EventRun::Perform(CInstance* p_instance) {
   if (!p_instance) return false;
-  if (m_general || m_run.pending_room_change != script::kNoRoomChange)
+  if (m_general || m_run.pending_room_change != script::kNoRoomChange) {
+    Release();
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
-  if (!CurrentRoom()) return false;
+  }
+  if (!m_room) return false;
   if (!m_resolved || p_instance->object_index != m_object) Resolve(p_instance->object_index);
   if (!m_event) return true;
-  if (!m_function || m_nesting + 1 > kMaxEventNesting)
+  const int32_t outer_nesting = m_held ? m_nesting - 1 : m_nesting;
+  if (!m_function || outer_nesting + 1 > kMaxEventNesting) {
+    Release();
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
+  }
+  if (!m_held) Hold();
+  // Written for every handler, whatever the one before left.
+  m_context.event_type = EventTypeNumber(m_type);
+  m_context.event_subtype = m_subtype;
+  m_context.object_index = m_owner;
+  m_relative = false;  // as the event's Execute does
   try {
-    EventScope scope(m_context, m_type, m_subtype, m_event->Owner(), m_nesting);
-    ArgumentRelativeCleared relative(m_relative);  // as the event's Execute does
-    m_errors.pending = false;                      // as every code run starts
+    m_errors.pending = false;  // as every code run starts
     m_function(p_instance, p_instance);
   } catch (...) {
+    Release();
     script::HandleUncaughtException();
     return false;
   }
+  if (!m_hold) Release();
   return true;
 }
 

@@ -156,7 +156,7 @@ void OutsideViewEvents(CRoom& p_room) {
 
 void StepEvents(int32_t p_subtype) {
   int64_t stamp = TakeStamp();
-  EventRun run(EventKind::Step, p_subtype);
+  EventRun run(EventKind::Step, p_subtype, EventRunContext::HeldBetweenHandlers);
   ForEachListed(EventKind::Step, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
 }
 
@@ -213,7 +213,7 @@ void AsyncEvents(int32_t p_subtype) {
 
 void BroadcastMessageEvent() {
   const int64_t stamp = TakeStamp();
-  EventRun run(EventKind::Other, sequence::kOtherBroadcastMessage);
+  EventRun run(EventKind::Other, sequence::kOtherBroadcastMessage, EventRunContext::HeldBetweenHandlers);
   ForEachListed(EventKind::Other, sequence::kOtherBroadcastMessage, stamp,
                 [&](CInstance* p_instance) { run.Perform(p_instance); });
 }

@@ -201,6 +201,25 @@ TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsThe
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
+// A handler that leaves the relative flag set does not hand it to the next one, and the caller's
+// flag is back after the phase.
+TEST_F(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
+  Spawn(0);
+  Spawn(0);
+  Spawn(0);
+  std::vector<bool> seen;
+  g_on_step = [&](CInstance*) {
+    seen.push_back(ArgumentRelative());
+    ArgumentRelative() = true;
+  };
+  ArgumentRelative() = true;
+  StepEvents(0);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(ArgumentRelative()) << "the caller's flag";
+  ArgumentRelative() = false;
+  EXPECT_EQ(Context(), "0/0/-1/0");
+}
+
 TEST_F(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
   Spawn(0);
   CInstance* kept = Spawn(0);
