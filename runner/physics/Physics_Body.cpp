@@ -32,6 +32,8 @@ InstancePhysicsBody* PhysicsWorld::CreateBody(world::CInstance& r_instance, cons
   record->previous_y = definition.position.y;
   InstancePhysicsBody* made = record.release();
   m_records.insert(made);
+  made->slot = m_bodies.size();
+  m_bodies.push_back(made->body);
   r_instance.physics_body = made;
   Touch(*made);  // written back once even when made asleep
   return made;
@@ -39,6 +41,9 @@ InstancePhysicsBody* PhysicsWorld::CreateBody(world::CInstance& r_instance, cons
 
 void PhysicsWorld::DestroyBody(InstancePhysicsBody* p_record) {
   if (!m_records.erase(p_record)) return;
+  m_bodies[p_record->slot] = m_bodies.back();
+  RecordOf(m_bodies.back())->slot = p_record->slot;
+  m_bodies.pop_back();
   if (p_record->touched) m_touched.erase(std::find(m_touched.begin(), m_touched.end(), p_record));
   DeleteBodyJoints(p_record->body);
   for (auto& [id, tag] : p_record->fixtures) ForgetFixture(tag.get());

@@ -157,6 +157,10 @@ void RoomPhysicsProvider::DestroyBody(world::CInstance& r_instance) {
   r_instance.physics_body = nullptr;
 }
 
+void RoomPhysicsProvider::InstanceMoved(world::CInstance& r_instance) {
+  if (InstancePhysicsBody* record = RecordOf(r_instance)) record->world->InstanceMoved(*record);
+}
+
 void RoomPhysicsProvider::RebuildBody(world::CRoom& r_room, world::CInstance& r_instance) {
   if (r_instance.physics_body) DestroyBody(r_instance);
   if (r_room.physics) RebuildPhysicsShape(static_cast<PhysicsWorld&>(*r_room.physics), r_instance);

@@ -24,6 +24,7 @@ class RoomPhysicsProvider final : public world::RoomPhysics {
                  script::RValue* out_value) override;
   void WriteValue(world::CInstance& r_instance, world::PhysicsValue p_value,
                   const script::RValue& p_new) override;
+  void InstanceMoved(world::CInstance& r_instance) override;
 };
 
 struct PhysicsState {

@@ -96,11 +96,10 @@ void PhysicsWorld::PrePass() {
     r_record.previous_y = r_record.body->GetPosition().y;
   };
   m_awake.clear();
-  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext()) {
+  for (b2Body* body : m_bodies) {
     const bool awake = body->IsAwake();
     if (!awake && !every_body) continue;
     InstancePhysicsBody* record = RecordOf(body);
-    if (!record) continue;
     if (awake) m_awake.push_back(record);
     save(*record);
   }
@@ -129,23 +128,17 @@ void PhysicsWorld::WriteRecord(InstancePhysicsBody& r_record) {
   }
   instance.x = body.GetPosition().x / scale + ox;
   instance.y = body.GetPosition().y / scale + oy;
+  m_writing_back = true;
   instance.SetImageAngle(-angle * kRadiansToDegrees);
+  m_writing_back = false;
   instance.InvalidateBBox();
-  r_record.written_x = instance.x;
-  r_record.written_y = instance.y;
-  r_record.written_angle = instance.image_angle;
 }
 
-bool PhysicsWorld::MovedSinceWriteBack(const InstancePhysicsBody& p_record) {
-  const world::CInstance& instance = *p_record.instance;
-  return instance.x != p_record.written_x || instance.y != p_record.written_y ||
-         instance.image_angle != p_record.written_angle;
-}
-
+// Awake bodies are written; a sleeping one only when listed (touched): made, moved by the layer or
+// by its instance's setters, or fallen asleep in the step. The others are passed over unloaded.
 void PhysicsWorld::WriteBack() {
-  for (b2Body* body = m_world.GetBodyList(); body; body = body->GetNext())
-    if (InstancePhysicsBody* record = RecordOf(body))
-      if (body->IsAwake() || MovedSinceWriteBack(*record)) WriteRecord(*record);
+  for (b2Body* body : m_bodies)
+    if (body->IsAwake()) WriteRecord(*RecordOf(body));
   std::vector<InstancePhysicsBody*> touched;
   touched.swap(m_touched);
   for (InstancePhysicsBody* record : touched) {

@@ -69,11 +69,7 @@ struct InstancePhysicsBody {
   int32_t category = -1;  // entry of the world's category table, -1 none
   int32_t next_fixture_id = 0;
   bool touched = false;  // listed for the next update whether or not its body is awake
-  // The instance's place and angle as the last write-back left them: a script that changes them
-  // on a sleeping body is put back on the body at the next write-back, as an awake one is.
-  float written_x = 0;
-  float written_y = 0;
-  float written_angle = 0;
+  size_t slot = 0;       // the body's place in the world's body array
   std::unordered_map<int32_t, std::unique_ptr<FixtureTag>> fixtures;
 };
 
@@ -212,6 +208,10 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   void Touch(InstancePhysicsBody& r_record);
   // Every body, as when the scale changes.
   void TouchEveryBody();
+  // The instance's setters changed its place or angle: touched, unless the write-back moved it.
+  void InstanceMoved(InstancePhysicsBody& r_record) {
+    if (!m_writing_back) Touch(r_record);
+  }
 
   // --- Contacts (Physics_Contact.cpp) --------------------------------------------------------
   [[nodiscard]] int32_t GetCollisionPointCount(const world::CInstance& p_instance) const;
@@ -256,10 +256,12 @@ class PhysicsWorld final : public world::RoomPhysicsWorld {
   CategoryContactFilter m_filter;
   CPhysicsDebugRender m_drawer{*this};
   void WriteRecord(InstancePhysicsBody& r_record);
-  // Whether the instance's place or angle differs from what the last write-back left.
-  [[nodiscard]] static bool MovedSinceWriteBack(const InstancePhysicsBody& p_record);
+  bool m_writing_back = false;  // the write-back's own moves of instances are not listed
 
   std::unordered_set<InstancePhysicsBody*> m_records;
+  // The records' bodies, in no order: the passes before the step and after it read each body's
+  // awake flag from here, loads that do not wait on each other as a walk of Box2D's list does.
+  std::vector<b2Body*> m_bodies;
   std::vector<InstancePhysicsBody*> m_touched;  // the records Touch listed
   std::vector<InstancePhysicsBody*> m_awake;    // awake at the pre-pass, until the write-back
   uint64_t m_deleted_seen = 0;                  // the world's deleted total at the last pre-pass

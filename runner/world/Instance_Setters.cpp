@@ -9,6 +9,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/World_Services.h"
 
 namespace world {
 
@@ -87,6 +88,7 @@ void CInstance::SetPosition(float p_x, float p_y) {
   InvalidateBBox();
   x = p_x;
   y = p_y;
+  if (physics_body) Physics().InstanceMoved(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,6 +124,7 @@ void CInstance::SetImageAngle(float p_value) {
   image_angle = p_value;
   UpdateSimpleDrawFlag();
   InvalidateBBox();
+  if (physics_body) Physics().InstanceMoved(*this);
 }
 
 void CInstance::SetSpriteIndex(int32_t p_sprite) {

@@ -165,6 +165,9 @@ class RoomPhysics {
                          script::RValue* out_value) = 0;
   // Writes a value of an instance that has a body, in a room with a world. Neutral: nothing.
   virtual void WriteValue(CInstance& r_instance, PhysicsValue p_value, const script::RValue& p_new) = 0;
+  // The place or angle of an instance that has a body was changed through its setters: the next
+  // update puts it back on its body, asleep or not. Neutral: nothing.
+  virtual void InstanceMoved(CInstance& r_instance) = 0;
 };
 
 class NoRoomPhysics final : public RoomPhysics {
@@ -174,6 +177,7 @@ class NoRoomPhysics final : public RoomPhysics {
   void RebuildBody(CRoom&, CInstance&) override {}
   bool ReadValue(CInstance&, PhysicsValue, int32_t, script::RValue* out_value) override;
   void WriteValue(CInstance&, PhysicsValue, const script::RValue&) override {}
+  void InstanceMoved(CInstance&) override {}
 };
 
 using RoomCamerasSlot = platform::ServiceSlot<RoomCameras, NoRoomCameras>;

@@ -147,9 +147,9 @@ TEST_F(PhysicsWorldTest, SleepingBodiesMovedOrRescaledAreWrittenBack) {
   EXPECT_NEAR(wall->x, 15, 1e-4);
 }
 
-// A script's move of an instance whose body sleeps is undone by the next write-back, as for an
-// awake body; and a frame whose steps outlast Box2D's time to sleep writes every body back, since
-// a body can wake and fall asleep again within it.
+// A script's move of an instance whose body sleeps (which its setters report) is undone by the
+// next write-back, as for an awake body; and a frame whose steps outlast Box2D's time to sleep writes every
+// body back, since a body can wake and fall asleep again within it.
 TEST_F(PhysicsWorldTest, ASleepingBodysInstanceIsPutBackOnItsBody) {
   LoadPhysicsObjects();
   world::CInstance* ball = Ball(2, 50, 10, 4, 1);
@@ -157,8 +157,10 @@ TEST_F(PhysicsWorldTest, ASleepingBodysInstanceIsPutBackOnItsBody) {
   body.SetAwake(false);
   Frame();
   ASSERT_NEAR(ball->x, 50, 1e-4);
-  ball->x = 70;
-  ball->image_angle = 45;
+  // Through the setters that the built-in variables x and image_angle call.
+  ball->SetPosition(70, ball->y);
+  ball->SetImageAngle(45);
+  ASSERT_NEAR(ball->x, 70, 1e-4);
   Frame();
   EXPECT_FALSE(body.IsAwake());
   EXPECT_NEAR(ball->x, 50, 1e-4) << "back on the body";

@@ -199,6 +199,7 @@ class RecordingPhysics final : public world::RoomPhysics {
   }
   bool ReadValue(world::CInstance&, world::PhysicsValue, int32_t, script::RValue*) override { return false; }
   void WriteValue(world::CInstance&, world::PhysicsValue, const script::RValue&) override {}
+  void InstanceMoved(world::CInstance&) override {}
   std::vector<std::pair<float, float>> scales;
 };
 
