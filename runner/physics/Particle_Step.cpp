@@ -58,6 +58,8 @@ void ParticleSystem::Step(PhysicsWorld& r_world, float p_dt) {
   RemoveZombies();
   RebuildGroupRanges();
   if (m_particles.empty() || !(p_dt > 0.0f) || !(radius > 0.0f)) return;
+  m_flags_present = 0;
+  for (const Particle& particle : m_particles) m_flags_present |= particle.flags;
   FindContacts();
   SolveStaticPressure();
   ApplyForces(p_dt, r_world.World().GetGravity());
@@ -118,13 +120,11 @@ void ParticleSystem::FindContacts() {
 // crowding: deep inside a resting pile it grows past what the crowding alone gives, so the pile
 // holds its height instead of packing down.
 void ParticleSystem::SolveStaticPressure() {
-  m_static_pressure_used = false;
-  for (const Particle& particle : m_particles)
-    if (particle.flags & kParticleStaticPressure) {
-      m_static_pressure_used = true;
-      break;
-    }
-  if (!m_static_pressure_used) return;
+  m_static_pressure_used = m_flags_present & kParticleStaticPressure;
+  if (!m_static_pressure_used) {
+    m_static_pressure.clear();  // a later solve starts afresh
+    return;
+  }
   // Each step starts from the last one's pressures, so that the solve goes on settling over the
   // steps; a particle made since starts at 0 (a change of the order clears them).
   const size_t count = m_particles.size();
@@ -188,6 +188,7 @@ void ParticleSystem::ApplyForces(float p_dt, b2Vec2 p_gravity) {
 // A reactive particle touching one of another group (or of none) bonds with it, once. A step's
 // contacts name each pair once, so only the bonds known before it are searched.
 void ParticleSystem::MakeBonds() {
+  if (!(m_flags_present & kParticleReactive)) return;
   const auto known = std::ptrdiff_t(m_bonded.size());
   for (const Contact& contact : m_contacts) {
     const Particle& a = m_particles[size_t(contact.a)];

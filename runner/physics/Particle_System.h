@@ -218,7 +218,8 @@ class ParticleSystem {
   std::vector<float> m_static_next;      // the solve's next iterate
   std::vector<Bond> m_bonds;
   std::vector<uint64_t> m_bonded;                     // the bonds' pairs as a << 32 | b, sorted
-  bool m_static_pressure_used = false;                // whether this step's contacts hold the flag
+  bool m_static_pressure_used = false;                // whether some particle holds the flag this step
+  uint32_t m_flags_present = 0;                       // every flag some particle holds, this step
   std::vector<std::pair<uint64_t, int32_t>> m_cells;  // (cell key, particle), sorted
   bool m_zombies = false;
 };
