@@ -208,10 +208,11 @@ SKELETON_SELF_BUILTIN(SkeletonAttachmentGet) {
 constexpr uint32_t kAttachmentSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kWhiteWord = 0xFFFFFFFFu;
 
-// A sprite argument naming a sprite, else null (nothing raised).
+// A sprite argument naming a sprite, else null: a sprite that does not exist raises nothing (a
+// value of another reference type does).
 const sprite::CSprite* SpriteArgument(const RValue* p_args, int32_t p_index) {
   return sprite::FindSpriteByIndex(script::ArgumentToRefIndexChecked(p_args, p_index, kAttachmentSpriteTag,
-                                                                     sprite::SpriteExists, false, false));
+                                                                     sprite::SpriteExists, true, false));
 }
 
 // A bitmap sprite for an attachment; any other kind is refused on the release console.

@@ -290,6 +290,30 @@ TEST_F(InstanceSkeletonTest, SlotsSkinsAndBoundsThroughTheBuiltins) {
   EXPECT_EQ(data::FindDsListByIndex(list)->GetSize(), 6);
 }
 
+TEST_F(InstanceSkeletonTest, AttachmentsOfAMissingSpriteOrFrameAnswerMinusOneSilently) {
+  CInstance* instance = Dancer();
+  const double missing = 999;
+  const struct {
+    const char* name;
+    std::vector<RValue> args;
+  } cases[] = {
+      {"skeleton_attachment_create",
+       {Str("a"), Num(missing), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0)}},
+      {"skeleton_attachment_replace",
+       {Str("a"), Num(m_plain), Num(-1), Num(0), Num(0), Num(1), Num(1), Num(0)}},
+      {"skeleton_attachment_create_colour",
+       {Str("a"), Num(missing), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)}},
+      {"skeleton_attachment_set", {Str("upper"), Num(missing)}},
+  };
+  for (const auto& c : cases) {
+    double answer = 0;
+    EXPECT_EQ(Raised([&] { answer = Real(CallWith(instance, instance, c.name, c.args)); }), "") << c.name;
+    EXPECT_EQ(answer, -1) << c.name;
+  }
+  EXPECT_EQ(Text(CallAs(instance, instance, "skeleton_attachment_get", {Str("upper"), Num(0)})), "upper")
+      << "the slot keeps what it showed";
+}
+
 TEST_F(InstanceSkeletonTest, BonesReadAndMovedThroughMaps) {
   CInstance* instance = Dancer();
   (void)instance->SyncSkeleton();  // frame 0: the arm straight along x from (100, 50)
