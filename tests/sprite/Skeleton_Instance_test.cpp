@@ -139,13 +139,14 @@ class Sink : public NoSpriteUsers {
 // An instance that counts its Animation Update events.
 class Host : public SkeletonInstanceHost {
  public:
-  float ImageSpeed() const override { return 1; }
+  float ImageSpeed() const override { return speed; }
   const CSprite* Sprite() const override { return nullptr; }
   void AnimationUpdate() override { ++updates; }
   float TakeFrame() override { return 0; }
   Placement Transform() const override { return {}; }
   script::VVObjectBase* Owner() override { return nullptr; }
   int updates = 0;
+  float speed = 1;
 };
 
 TEST_F(SkeletonInstance, EventsAndAnimationUpdates) {
@@ -172,6 +173,28 @@ TEST_F(SkeletonInstance, EventsAndAnimationUpdates) {
   EXPECT_TRUE(sink.seen.empty());
   EXPECT_NEAR(instance.State()->Current(0)->AnimationTime(), 1.0f / 60, 1e-4);
   SpriteUsersService().Remove();
+}
+
+// Track 1's time shows what the state was advanced by.
+TEST_F(SkeletonInstance, StepsThatNoFrameGives) {
+  // Dirty with nothing on track 0: one second.
+  CSkeletonInstance empty(m_data);
+  (void)empty.SetAnimationExt("bend", 1, true, nullptr);
+  empty.ClearTrack(0, false, 0);
+  empty.dirty = true;
+  EXPECT_TRUE(empty.Update(0, 0, 0, 1, 1, 0, nullptr, nullptr));
+  EXPECT_FLOAT_EQ(empty.State()->Current(1)->track_time, 1.0f);
+  // A new track-0 animation without a mix, on an instance that does not animate its image: the
+  // track emptied, then a thousandth of a second; on one that animates, nothing.
+  for (const float speed : {0.0f, 1.0f}) {
+    CSkeletonInstance instance(m_data);
+    (void)instance.SetAnimationExt("bend", 1, true, nullptr);
+    Host host;
+    host.speed = speed;
+    EXPECT_FALSE(instance.SetAnimation("bend", true, &host)) << speed;
+    EXPECT_FLOAT_EQ(instance.State()->Current(1)->track_time, speed == 0 ? 0.001f : 0.0f) << speed;
+    EXPECT_EQ(instance.GetAnimationName(0), "bend") << speed;
+  }
 }
 
 TEST_F(SkeletonInstance, SlotColoursAreClamped) {
