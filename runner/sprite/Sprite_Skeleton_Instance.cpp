@@ -90,8 +90,10 @@ bool CSkeletonInstance::SetAnimationExt(const char* p_name, int32_t p_track, boo
   else if (p_track == 0 && !m_data->animations.empty())
     animation = &m_data->animations.front();
   if (!animation) return false;
+  // What the track shows (the empty animation too) is left at once when it has no mix into the
+  // new one.
   const skel::TrackEntry* current = m_state->Current(p_track);
-  if (current && !current->IsEmpty() && m_state_data->GetMix(current->animation, animation) == 0) {
+  if (current && m_state_data->GetMix(current->animation, animation) == 0) {
     (void)m_state->SetEmptyAnimation(p_track, 0);
     if (p_instance && p_instance->ImageSpeed() == 0) m_state->Update(0.001f);
   }

@@ -186,14 +186,21 @@ TEST_F(SkeletonInstance, StepsThatNoFrameGives) {
   EXPECT_FLOAT_EQ(empty.State()->Current(1)->track_time, 1.0f);
   // A new track-0 animation without a mix, on an instance that does not animate its image: the
   // track emptied, then a thousandth of a second; on one that animates, nothing.
-  for (const float speed : {0.0f, 1.0f}) {
+  // The same from a track 0 that shows the empty animation; none from one cleared.
+  const struct {
+    float speed;
+    int32_t track0;  // 0: "wave", 1: emptied, 2: cleared
+    float advance;
+  } cases[] = {{0, 0, 0.001f}, {1, 0, 0}, {0, 1, 0.001f}, {0, 2, 0}};
+  for (const auto& c : cases) {
     CSkeletonInstance instance(m_data);
     (void)instance.SetAnimationExt("bend", 1, true, nullptr);
+    if (c.track0 != 0) instance.ClearTrack(0, c.track0 == 1, 0);
     Host host;
-    host.speed = speed;
-    EXPECT_FALSE(instance.SetAnimation("bend", true, &host)) << speed;
-    EXPECT_FLOAT_EQ(instance.State()->Current(1)->track_time, speed == 0 ? 0.001f : 0.0f) << speed;
-    EXPECT_EQ(instance.GetAnimationName(0), "bend") << speed;
+    host.speed = c.speed;
+    EXPECT_FALSE(instance.SetAnimation("bend", true, &host)) << c.speed << " " << c.track0;
+    EXPECT_FLOAT_EQ(instance.State()->Current(1)->track_time, c.advance) << c.speed << " " << c.track0;
+    EXPECT_EQ(instance.GetAnimationName(0), "bend") << c.speed << " " << c.track0;
   }
 }
 
