@@ -339,7 +339,8 @@ bool NumberOperation(Op p_op, uint32_t p_word, const Operand& p_left, const Oper
       return true;
     case Op::Shl:
     case Op::Shr: {
-      const bool narrow = p_left.type == Eff::Int32;
+      // An int32 L shifts in 32 bits unless the result is an int64 (an int64 R widens it).
+      const bool narrow = p_left.type == Eff::Int32 && type != Eff::Int64;
       const int64_t count = right & ((narrow && type == Eff::Int32) ? 31 : 63);
       if (p_op == Op::Shl) {
         const uint64_t shifted = (narrow ? uint64_t(uint32_t(left)) : uint64_t(left)) << count;

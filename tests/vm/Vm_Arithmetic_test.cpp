@@ -85,6 +85,9 @@ TEST_F(ArithmeticTest, TwoOperandInstructionsOnVariablesOfEveryKind) {
       {"shr.v.v", I32(-8), Real(1), "real 4294967292"},
       {"shr.v.v unsigned", I32(-8), Real(1), "real 2147483644"},
       {"shr.v.v", I64(-8), I64(1), "int64 -4"},
+      // An int32 L beside an int64 R shifts as an int64.
+      {"shl.v.v", I32(1), I64(33), "int64 8589934592"},
+      {"shr.v.v unsigned", I32(-8), I64(1), "int64 9223372036854775804"},
       // Overflow wraps, and the most negative integer divided by -1 is itself.
       {"add.v.v", I32(INT_MAX), I32(1), "int32 -2147483648"},
       {"sub.v.v", I32(INT_MIN), I32(1), "int32 2147483647"},
