@@ -15,6 +15,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Skeleton.h"
 #include "runner/world/Object_Class.h"
 
 namespace world {
@@ -114,16 +115,25 @@ sprite::CSprite* CInstance::CollisionSprite() const {
 
 bool CInstance::ComputeBoundingBox(bool p_update_index) {
   const BBox old = Box();
+  if (skeleton_collision) (void)GetMaskSkeleton();  // let go of a mask that changed
   const sprite::CSprite* sprite = CollisionSprite();
-  if (!sprite) {
+  const auto collapse = [this] {
     bbox_left = bbox_right = x;
     bbox_top = bbox_bottom = y;
     flags &= ~(kInstancePreciseBBox | kInstanceBBoxDirty);
     return false;
-  }
+  };
+  if (!sprite) return collapse();
   const bool inclusive = sprite::GetCollisionSettings().inclusive_bounds;
+  bool precise = sprite->IsPrecise();
   BBox box;
-  if (image_angle != 0) {
+  if (sprite->collision_kind == sprite::CollisionKind::Skeleton && GetCollisionSkeleton()) {
+    // The box of the attachment polygons as posed now; none collapses it to the position.
+    sprite::RectF posed;
+    if (!CollisionPose(*this).Bounds(&posed)) return collapse();
+    box = {posed.left, posed.top, posed.right, posed.bottom};
+    precise = true;
+  } else if (image_angle != 0) {
     box = RotatedBox(*this, LocalBox(*this, *sprite, true), inclusive);
   } else if (UsesNineSlice(*sprite)) {
     sprite::RectF scaled = sprite->GetScaledBBox(image_xscale, image_yscale);
@@ -135,7 +145,7 @@ bool CInstance::ComputeBoundingBox(bool p_update_index) {
   bbox_top = box.top;
   bbox_right = box.right;
   bbox_bottom = box.bottom;
-  if (sprite->IsPrecise())
+  if (precise)
     flags |= kInstancePreciseBBox;
   else
     flags &= ~kInstancePreciseBBox;
@@ -160,7 +170,13 @@ bool CInstance::ComputeBoundingBox(bool p_update_index) {
 }
 
 void CInstance::RefreshBoundingBox(bool p_update_index) {
-  if (flags & kInstanceBBoxDirty) ComputeBoundingBox(p_update_index);
+  if (mask_index >= 0 || skeleton_collision) (void)GetMaskSkeleton();
+  if (!(flags & kInstanceBBoxDirty)) {
+    // A box still in date moves only with a skeleton pose that changed.
+    if (!skeleton_draw && !skeleton_collision) return;
+    if (!UsesSkeletonCollision() || !CollisionPose(*this).Pose()) return;
+  }
+  ComputeBoundingBox(p_update_index);
 }
 
 OrientedBox CInstance::GetOrientedBoundingBox() const {

@@ -97,6 +97,7 @@ bool CInstance::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
 
 void CInstance::PreFree() {
   skeleton_draw.reset();
+  skeleton_collision.reset();
   if (physics_body) Physics().DestroyBody(*this);
   LeaveEverything(*this);
   VVObjectBase::PreFree();

@@ -156,8 +156,20 @@ class CInstance final : public script::VVObjectBase {
   [[nodiscard]] sprite::CSkeletonInstance* GetSkeletonInstance();
   // Poses the own skeleton at the instance's frame and transform (SyncToInstance); null without one.
   sprite::CSkeletonInstance* SyncSkeleton();
-  // The own skeleton becomes a copy of p_source's (none when it has none), unless it is posing.
+  // The own skeleton becomes a copy of p_source's (none when it has none), unless it is posing;
+  // the collision skeleton always becomes a copy of p_source's (or none).
   void CopySkeletonFrom(const CInstance& p_source);
+  // The collision skeleton, wanted while `mask_index` names a sprite of collision kind 3: made
+  // from that sprite's skeleton data when missing, freed when unwanted or made from other data
+  // (each marks the box out of date).
+  sprite::CSkeletonInstance* GetMaskSkeleton();
+  // The skeleton the collision tests pose: with a mask the collision skeleton, else the own
+  // skeleton when the sprite collides by skeleton; null otherwise.
+  [[nodiscard]] sprite::CSkeletonInstance* GetCollisionSkeleton();
+  [[nodiscard]] bool UsesSkeletonCollision() const;
+  // The frame a skeleton test poses at: 0 for a mask of collision kind 3, else the image index
+  // plus (when p_consume, which clears it) the pending wrap offset.
+  [[nodiscard]] float GetCollisionFrame(bool p_consume);
   // Alarms 0 to 11; other indices read -1 and ignore writes.
   [[nodiscard]] int32_t GetAlarm(int32_t p_index) const;
   void SetAlarm(int32_t p_index, int32_t p_value);
@@ -247,8 +259,8 @@ class CInstance final : public script::VVObjectBase {
   float vspeed = 0;
   CObjectDef* object = nullptr;
   void* physics_body = nullptr;
-  std::unique_ptr<InstanceSkeleton> skeleton_draw;  // the own skeleton, made on first use
-  void* skeleton_collision = nullptr;
+  std::unique_ptr<InstanceSkeleton> skeleton_draw;                // the own skeleton, made on first use
+  std::unique_ptr<sprite::CSkeletonInstance> skeleton_collision;  // the mask's skeleton
   VVObjectBase* sequence_instance = nullptr;
   float sprite_sequence_position = 0;
   uint32_t sprite_sequence_word = 0;

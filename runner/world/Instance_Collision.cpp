@@ -8,11 +8,13 @@
 // line tests pull the right and bottom edges in by 0.00001.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Skeleton.h"
 
 namespace world {
 
@@ -51,10 +53,37 @@ sprite::Placement PlacementOf(const CInstance& p_instance, bool p_round_position
   return at;
 }
 
+// The instance's collision skeleton posed for a test, or none (most instances have no skeleton).
+std::optional<CollisionPose> PosedSkeleton(CInstance& r_instance) {
+  if (!r_instance.skeleton_draw && !r_instance.skeleton_collision) return std::nullopt;
+  std::optional<CollisionPose> pose(std::in_place, r_instance);
+  if (!pose->skeleton) return std::nullopt;
+  (void)pose->Pose();
+  return pose;
+}
+
 // True when the overlap of [p_low, p_high] and the box's [p_box_low, p_box_high] covers the
 // centre of a pixel.
 bool CoversPixelCentre(float p_low, float p_high, float p_box_low, float p_box_high) {
   return std::floor(std::max(p_low, p_box_low) + 0.5f) != std::floor(std::min(p_high, p_box_high) + 0.5f);
+}
+
+// p_a (which collides by skeleton) against p_b: the boxes refreshed and compared, then p_b's
+// skeleton, or p_b's mask when it is precise.
+bool SkeletonCollides(CInstance& r_a, CInstance& r_b) {
+  r_a.RefreshBoundingBox(true);
+  r_b.RefreshBoundingBox(true);
+  const float m = Margin(kShrink);
+  if (r_b.bbox_left >= r_a.bbox_right + m || r_a.bbox_left >= r_b.bbox_right + m ||
+      r_b.bbox_top >= r_a.bbox_bottom + m || r_a.bbox_top >= r_b.bbox_bottom + m)
+    return false;
+  const sprite::CSprite* b_sprite = r_b.CollisionSprite();
+  if (!HasShape(b_sprite)) return false;
+  const auto a = PosedSkeleton(r_a);
+  if (const auto b = PosedSkeleton(r_b))
+    return a && a->skeleton->CollisionSkeleton(a->frame, a->at, *b->skeleton, b->frame, b->at);
+  if (!b_sprite->IsPrecise()) return true;
+  return a && a->skeleton->CollisionSpriteMask(a->frame, a->at, *b_sprite, PlacementOf(r_b, false));
 }
 
 }  // namespace
@@ -67,7 +96,10 @@ bool CInstance::CollisionPoint(float p_x, float p_y, bool p_precise) {
   const sprite::CSprite* sprite = CollisionSprite();
   if (!HasShape(sprite)) return false;
   if (sprite->IsRotatedRectangle() && !GetOrientedBoundingBox().ContainsPoint(p_x, p_y)) return false;
-  if (!p_precise || !sprite->IsPrecise()) return true;
+  if (!p_precise) return true;
+  if (const auto pose = PosedSkeleton(*this))
+    return pose->skeleton->CollisionPoint(pose->frame, pose->at, p_x, p_y);
+  if (!sprite->IsPrecise()) return true;
   if (Inclusive()) return sprite->CollidePointInteger(PlacementOf(*this, true), Round(p_x), Round(p_y));
   sprite::Placement at = PlacementOf(*this, false);
   at.x = std::trunc(at.x);
@@ -92,6 +124,12 @@ bool CInstance::CollisionRectangle(float p_x1, float p_y1, float p_x2, float p_y
     if (!GetOrientedBoundingBox().Overlaps(quad)) return false;
   }
   if (p_precise && (flags & kInstancePreciseBBox)) {
+    if (const auto pose = PosedSkeleton(*this)) {
+      const sprite::RectF at = Inclusive() ? sprite::RectF{Round(rect.left), Round(rect.top),
+                                                           Round(rect.right), Round(rect.bottom)}
+                                           : rect;
+      return pose->skeleton->CollisionRectangle(pose->frame, pose->at, at.left, at.top, at.right, at.bottom);
+    }
     if (Inclusive())
       return sprite->CollideRectangleInteger(
           PlacementOf(*this, true),
@@ -136,6 +174,8 @@ bool CInstance::CollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2,
                                           cx, cy, std::fabs(p_x1 - p_x2) / 2, std::fabs(p_y2 - p_y1) / 2))
     return false;
   if (!p_precise || !(flags & kInstancePreciseBBox)) return true;
+  if (const auto pose = PosedSkeleton(*this))
+    return pose->skeleton->CollisionEllipse(pose->frame, pose->at, rounded);
   return sprite->CollideEllipse(PlacementOf(*this, true), rounded);
 }
 
@@ -176,6 +216,8 @@ bool CInstance::CollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, bo
   if (sprite->IsRotatedRectangle() && !GetOrientedBoundingBox().OverlapsLine(p_x1, p_y1, p_x2, p_y2))
     return false;
   if (!p_precise || !(flags & kInstancePreciseBBox)) return true;
+  if (const auto pose = PosedSkeleton(*this))
+    return pose->skeleton->CollisionLine(pose->frame, pose->at, p_x1, p_y1, p_x2, p_y2);
   if (inclusive)
     return sprite->CollideLineInteger(PlacementOf(*this, true), Round(p_x1), Round(p_y1), Round(p_x2),
                                       Round(p_y2));
@@ -185,6 +227,10 @@ bool CInstance::CollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, bo
 bool CInstance::CollidesWithInstance(CInstance* p_other, bool p_refresh_boxes) {
   if (!p_other || p_other == this || (flags & kInstanceGone) || (p_other->flags & kInstanceGone))
     return false;
+  if ((skeleton_draw || skeleton_collision) && UsesSkeletonCollision())
+    return SkeletonCollides(*this, *p_other);
+  if ((p_other->skeleton_draw || p_other->skeleton_collision) && p_other->UsesSkeletonCollision())
+    return SkeletonCollides(*p_other, *this);
   if (p_refresh_boxes) {
     RefreshBoundingBox(true);
     p_other->RefreshBoundingBox(true);

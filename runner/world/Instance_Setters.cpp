@@ -140,6 +140,9 @@ void CInstance::SetSpriteIndex(int32_t p_sprite) {
     image_index = 0;
   }
   image_wrap = 0;
+  // A skeleton sprite's skeleton is there from the start (so that skeleton collision sees it),
+  // and one the sprite no longer shows goes.
+  if (skeleton_draw || (sprite && sprite->kind == sprite::SpriteKind::Skeleton)) (void)GetSkeletonInstance();
   InvalidateBBox();
 }
 

@@ -12,13 +12,20 @@ namespace world {
 
 namespace {
 
-// The skeleton data of the sprite p_index when it is a skeleton sprite whose data read, else null.
-const sprite::SkeletonSpriteData* SkeletonDataOf(int32_t p_index) {
-  const sprite::CSprite* shown = sprite::FindSpriteByIndex(p_index);
-  if (!shown || shown->kind != sprite::SpriteKind::Skeleton || !shown->skeleton ||
-      !shown->skeleton->IsValid())
+// The skeleton data of the sprite when it is a skeleton sprite whose data read, else null.
+const sprite::SkeletonSpriteData* SkeletonDataOf(const sprite::CSprite* p_sprite) {
+  if (!p_sprite || p_sprite->kind != sprite::SpriteKind::Skeleton || !p_sprite->skeleton ||
+      !p_sprite->skeleton->IsValid())
     return nullptr;
-  return shown->skeleton.get();
+  return p_sprite->skeleton.get();
+}
+
+const sprite::SkeletonSpriteData* SkeletonDataOf(int32_t p_index) {
+  return SkeletonDataOf(sprite::FindSpriteByIndex(p_index));
+}
+
+bool CollidesBySkeleton(const sprite::CSprite* p_sprite) {
+  return p_sprite && p_sprite->collision_kind == sprite::CollisionKind::Skeleton;
 }
 
 }  // namespace
@@ -71,6 +78,11 @@ sprite::CSkeletonInstance* CInstance::SyncSkeleton() {
 }
 
 void CInstance::CopySkeletonFrom(const CInstance& p_source) {
+  skeleton_collision.reset();
+  if (const sprite::CSkeletonInstance* mask = p_source.skeleton_collision.get()) {
+    skeleton_collision = std::make_unique<sprite::CSkeletonInstance>(mask->Data());
+    skeleton_collision->CopyFrom(*mask);
+  }
   if (skeleton_draw && skeleton_draw->busy > 0) return;
   skeleton_draw.reset();
   const InstanceSkeleton* from = p_source.skeleton_draw.get();
@@ -78,6 +90,60 @@ void CInstance::CopySkeletonFrom(const CInstance& p_source) {
   skeleton_draw = std::make_unique<InstanceSkeleton>(*this, *from->data);
   skeleton_draw->skeleton.CopyFrom(from->skeleton);
   skeleton_draw->frame_count = from->frame_count;
+}
+
+sprite::CSkeletonInstance* CInstance::GetMaskSkeleton() {
+  if (mask_index < 0 && !skeleton_collision) return nullptr;
+  const sprite::CSprite* mask = mask_index >= 0 ? sprite::FindSpriteByIndex(mask_index) : nullptr;
+  const sprite::SkeletonSpriteData* wanted = CollidesBySkeleton(mask) ? SkeletonDataOf(mask) : nullptr;
+  if (skeleton_collision && (!wanted || skeleton_collision->Data() != wanted->Data())) {
+    skeleton_collision.reset();
+    InvalidateBBox();
+  }
+  if (wanted && !skeleton_collision) {
+    skeleton_collision = std::make_unique<sprite::CSkeletonInstance>(*wanted);
+    InvalidateBBox();
+  }
+  return skeleton_collision.get();
+}
+
+sprite::CSkeletonInstance* CInstance::GetCollisionSkeleton() {
+  if (mask_index >= 0) return GetMaskSkeleton();
+  return CollidesBySkeleton(sprite::FindSpriteByIndex(sprite_index)) ? GetSkeletonInstance() : nullptr;
+}
+
+bool CInstance::UsesSkeletonCollision() const {
+  if (mask_index >= 0) return CollidesBySkeleton(sprite::FindSpriteByIndex(mask_index));
+  return skeleton_draw && CollidesBySkeleton(sprite::FindSpriteByIndex(sprite_index));
+}
+
+float CInstance::GetCollisionFrame(bool p_consume) {
+  if (mask_index >= 0 && CollidesBySkeleton(sprite::FindSpriteByIndex(mask_index))) return 0;
+  return p_consume ? TakeImageFrame() : image_index;
+}
+
+CollisionPose::CollisionPose(CInstance& r_instance) : skeleton(r_instance.GetCollisionSkeleton()) {
+  if (!skeleton) return;
+  if (r_instance.skeleton_draw && skeleton == &r_instance.skeleton_draw->skeleton) receiver = &r_instance;
+  frame = r_instance.GetCollisionFrame(true);
+  at.x = r_instance.x;
+  at.y = r_instance.y;
+  at.xscale = r_instance.image_xscale;
+  at.yscale = r_instance.image_yscale;
+  at.angle = r_instance.image_angle;
+  sprite = r_instance.CollisionSprite();
+}
+
+bool CollisionPose::Pose() const {
+  if (!skeleton) return false;
+  const sprite::SkeletonOwnerScope owner(receiver);
+  return skeleton->Update(frame, at.x, at.y, at.xscale, at.yscale, at.angle, nullptr, sprite);
+}
+
+bool CollisionPose::Bounds(sprite::RectF* out_box) const {
+  if (!skeleton) return false;
+  const sprite::SkeletonOwnerScope owner(receiver);
+  return skeleton->GetBoundsRect(out_box, frame, at.x, at.y, at.xscale, at.yscale, at.angle, sprite);
 }
 
 float CInstance::TakeImageFrame() {

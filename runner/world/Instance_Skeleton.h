@@ -2,7 +2,7 @@
 // An instance's own skeleton: the skeleton instance of the skeleton sprite it shows, with the
 // instance as its host (image speed, sprite, frame, transform, the Animation Update event), and
 // the world's side of skeleton animation: the current skeleton owner and the animation events
-// it receives as Other events with `event_data`.
+// it receives as Other events with `event_data`, and the pose a skeleton collision test takes.
 //
 // Invariants: an own skeleton is made from the data of the sprite its instance showed when it
 // was made; while it is busy (posing: its Animation Update or an animation event runs script
@@ -52,6 +52,23 @@ class BusySkeleton {
 
  private:
   InstanceSkeleton* m_skeleton;
+};
+
+// What a collision test of an instance poses: its collision skeleton, at the collision frame
+// (taken once: the wrap offset is consumed), its transform and collision sprite; the animation
+// events of the pose go to the instance when the skeleton is its own, to none for a mask's.
+struct CollisionPose {
+  explicit CollisionPose(CInstance& r_instance);
+  // Poses under the event receiver; true when the skeleton posed anew.
+  bool Pose() const;
+  // Poses so, then the box of the attachment polygons; false when there are none.
+  [[nodiscard]] bool Bounds(sprite::RectF* out_box) const;
+
+  sprite::CSkeletonInstance* skeleton;
+  CInstance* receiver = nullptr;
+  float frame = 0;
+  sprite::Placement at;
+  const sprite::CSprite* sprite = nullptr;
 };
 
 // The current skeleton owner (null: none), and the change of it; returns the one before.

@@ -14,6 +14,7 @@
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"
+#include "tests/world/Shape_Query.h"
 
 namespace world {
 namespace {
@@ -68,15 +69,10 @@ class CollisionQueryTest : public ::testing_support::BuiltinCallTestOn<testing_s
   CInstance* rotated = nullptr;
 };
 
-enum class Shape { Point, Rectangle, Ellipse, Line };
+using testing_support::Shape;
+using testing_support::ShapeCase;
 
-struct ShapeCase {
-  const char* what;
-  Shape shape;
-  float x1, y1, x2, y2;
-  bool precise;
-  int expected;  // 0 none, 1 box, 2 masked, 3 rotated
-};
+// Expected: 0 none, 1 box, 2 masked, 3 rotated.
 
 TEST_F(CollisionQueryTest, EachShapeMeetsBoxesMasksAndRotatedSprites) {
   const ShapeCase cases[] = {
@@ -109,23 +105,7 @@ TEST_F(CollisionQueryTest, EachShapeMeetsBoxesMasksAndRotatedSprites) {
   for (int32_t target : {int32_t(kTargetAllInstances), int32_t(kMover)}) {
     for (const ShapeCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", target " + std::to_string(target));
-      CInstance* found = nullptr;
-      switch (c.shape) {
-        case Shape::Point:
-          found = CollisionPointQuery(nullptr, c.x1, c.y1, target, c.precise, false, nullptr);
-          break;
-        case Shape::Rectangle:
-          found =
-              CollisionRectangleQuery(nullptr, c.x1, c.y1, c.x2, c.y2, 0, target, c.precise, false, nullptr);
-          break;
-        case Shape::Ellipse:
-          found = CollisionEllipseQuery(nullptr, c.x1, c.y1, c.x2, c.y2, target, c.precise, false, nullptr);
-          break;
-        case Shape::Line:
-          found = CollisionLineQuery(nullptr, c.x1, c.y1, c.x2, c.y2, 0, target, c.precise, false, nullptr);
-          break;
-      }
-      EXPECT_EQ(found, instances[c.expected]);
+      EXPECT_EQ(testing_support::QueryShape(c, target), instances[c.expected]);
     }
   }
 }
