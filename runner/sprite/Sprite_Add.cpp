@@ -205,9 +205,6 @@ bool IsSkeletonName(std::string_view p_name) {
   return true;
 }
 
-namespace {
-
-// A skeleton sprite over loaded data: its size and box from the set-up pose.
 std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> p_data) {
   auto sprite = std::make_unique<CSprite>();
   sprite->kind = SpriteKind::Skeleton;
@@ -223,6 +220,8 @@ std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> 
   sprite->ComputeBoundingBox();
   return sprite;
 }
+
+namespace {
 
 std::unique_ptr<CSprite> LoadImageSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
                                              std::string* out_error);
@@ -281,6 +280,12 @@ bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions&
   if (p_index < 0 || p_index >= SpriteCount() || !p_name) return false;
   std::unique_ptr<CSprite> made = LoadSpriteFile(p_name, p_options, out_error);
   if (!made) return false;
+  Sprite_ReplaceWith(p_index, std::move(made));
+  return true;
+}
+
+void Sprite_ReplaceWith(int32_t p_index, std::unique_ptr<CSprite> p_made) {
+  std::unique_ptr<CSprite> made = std::move(p_made);
   CSprite* sprite = FindSpriteByIndex(p_index);
   if (!sprite) {
     (void)SpriteReplaceSlot(p_index, std::move(made), NewSpriteName(p_index).c_str());
@@ -294,7 +299,6 @@ bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions&
   }
   InvalidateNineSliceCache(p_index);
   Users().InvalidateUsers(p_index);
-  return true;
 }
 
 int32_t Sprite_AddEmpty() {

@@ -60,6 +60,8 @@ struct ImageLoadOptions {
 // ReadImageFile, DecodeSpriteImage and MakeSpriteFromImage in turn.
 [[nodiscard]] std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
                                                       std::string* out_error);
+// A skeleton sprite over loaded data: its size and box from the set-up pose.
+[[nodiscard]] std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> p_data);
 // A name of more than four characters ending in ".json", in any case: a skeleton's file.
 [[nodiscard]] bool IsSkeletonName(std::string_view p_name);
 // "__newsprite<index>".
@@ -71,6 +73,9 @@ int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::s
 // the sprite unchanged, when the file cannot be loaded.
 bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options,
                     std::string* out_error);
+// The sprite in slot p_index (made when the slot is empty; p_index must lie in the table) becomes
+// p_made, keeping its name and playback speed.
+void Sprite_ReplaceWith(int32_t p_index, std::unique_ptr<CSprite> p_made);
 // A new empty sprite's index.
 int32_t Sprite_AddEmpty();
 // A new empty sprite for an extension's download of its image: its index in *out_index, and the

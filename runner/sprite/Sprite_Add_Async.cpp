@@ -130,10 +130,7 @@ void StartDecode(const SpriteLoadRequest& p_request, std::vector<uint8_t> p_byte
     std::scoped_lock lock(mailbox->lock);
     mailbox->results[key] = std::move(strip);
   };
-  graphics::Graphics* graphics = graphics::Graphics::Get();
-  const auto submit =
-      graphics != nullptr ? graphics->texture_loads.services.submit_job : graphics::SubmitBackgroundJob;
-  if (!submit(job)) job();
+  RunLoadJob(std::move(job));
 }
 
 // The waiting sprite becomes the image: one page for the whole strip, the trimmed entries on it.
@@ -195,18 +192,6 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
     status = ImageLoadStatus::BuildFailed;
   }
   PostImageLoaded(p_request.name.c_str(), p_request.slot, p_request.http_status, status);
-}
-
-// The waiting slot becomes the skeleton sprite of the files (checked when the load was asked).
-void FinishSkeleton(const SpriteLoadRequest& p_request) {
-  ImageLoadStatus status = ImageLoadStatus::Loaded;
-  std::string error;
-  if (p_request.cancelled || FindSpriteByIndex(p_request.slot) == nullptr)
-    status = ImageLoadStatus::Cancelled;
-  else if (!Sprite_Replace(p_request.slot, p_request.name.c_str(), ImageLoadOptions{}, &error) ||
-           FindSpriteByIndex(p_request.slot)->kind != SpriteKind::Skeleton)
-    status = ImageLoadStatus::LoadFailed;
-  PostImageLoaded(p_request.name.c_str(), p_request.slot, kHttpStatusNone, status);
 }
 
 constexpr int32_t kAddExtHttpOk = 200;
@@ -283,6 +268,7 @@ int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std
   request.x_origin = p_options.x_origin;
   request.y_origin = p_options.y_origin;
   request.skeleton = skeleton;
+  if (skeleton) request.skeleton_load = StartSkeletonLoad(p_name);
   queue.requests.push_back(request);
   if (skeleton) return request.slot;
   if (bytes)
@@ -303,15 +289,19 @@ void Sprite_UpdateLoads() {
   // Requests finish in the order they were made; a result without its request is dropped.
   std::vector<SpriteLoadRequest> finished;
   std::erase_if(queue.requests, [&](const SpriteLoadRequest& p_request) {
-    if (!p_request.skeleton && !done.contains(p_request.key)) return false;
+    if (p_request.skeleton || !done.contains(p_request.key)) return false;
     finished.push_back(p_request);
     return true;
   });
-  for (const SpriteLoadRequest& request : finished) {
-    if (request.skeleton)
-      FinishSkeleton(request);
-    else
-      Finish(request, done[request.key]);
+  for (const SpriteLoadRequest& request : finished) Finish(request, done[request.key]);
+  // Skeleton loads move on by their stages; each ends with its event.
+  std::vector<SpriteLoadRequest> skeletons;
+  for (const SpriteLoadRequest& request : queue.requests)
+    if (request.skeleton) skeletons.push_back(request);
+  for (const SpriteLoadRequest& request : skeletons) {
+    if (!StepSkeletonLoad(request)) continue;
+    std::erase_if(queue.requests,
+                  [&](const SpriteLoadRequest& p_other) { return p_other.key == request.key; });
   }
 }
 

@@ -28,27 +28,17 @@ bool ReadSandboxFile(const std::string& p_name, std::string* out_text) {
   return true;
 }
 
-// A page made from an image file's bytes: "RAW ", GIF, PNG, the QOI-style pages or JPEG; -1 for
-// anything else or a failed decode. *out_width and *out_height get the decoded size.
+// A page made from an image file's bytes (see DecodePageImage); -1 for none. *out_width and
+// *out_height get the decoded size.
 int32_t PageFromImage(std::span<const uint8_t> p_bytes, int32_t* out_width, int32_t* out_height) {
-  const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
-  using graphics::ImageContainer;
-  if (container != ImageContainer::Raw && container != ImageContainer::Gif &&
-      container != ImageContainer::Png && container != ImageContainer::Qoi &&
-      container != ImageContainer::QoiBzip2 && container != ImageContainer::Jpeg)
-    return -1;
-  graphics::ImageResult<graphics::DecodedImage> decoded = graphics::DecodeImage(p_bytes);
-  if (!decoded.Ok() || decoded.value->format != graphics::kImageFormatRgba8) return -1;
-  graphics::DecodedImage& image = *decoded.value;
-  if (image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) return -1;
-  std::vector<uint32_t> pixels(image.pixels.size() / 4);
-  std::memcpy(pixels.data(), image.pixels.data(), image.pixels.size());
-  const graphics::CBitmap32 bitmap =
-      graphics::CBitmap32::FromPixels(std::move(pixels), image.width, image.height);
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  if (!SkeletonSpriteData::DecodePageImage(p_bytes, &pixels, &width, &height)) return -1;
+  const graphics::CBitmap32 bitmap = graphics::CBitmap32::FromPixels(std::move(pixels), width, height);
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || !bitmap.IsValid()) return -1;
-  *out_width = image.width;
-  *out_height = image.height;
+  *out_width = width;
+  *out_height = height;
   return graphics->texture_pages.CreateFromBitmap(&bitmap);
 }
 
@@ -61,6 +51,25 @@ void Scramble(std::span<uint8_t> r_text, int p_sign) {
 }
 
 }  // namespace
+
+bool SkeletonSpriteData::DecodePageImage(std::span<const uint8_t> p_bytes, std::vector<uint32_t>* out_pixels,
+                                         int32_t* out_width, int32_t* out_height) {
+  const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
+  using graphics::ImageContainer;
+  if (container != ImageContainer::Raw && container != ImageContainer::Gif &&
+      container != ImageContainer::Png && container != ImageContainer::Qoi &&
+      container != ImageContainer::QoiBzip2 && container != ImageContainer::Jpeg)
+    return false;
+  graphics::ImageResult<graphics::DecodedImage> decoded = graphics::DecodeImage(p_bytes);
+  if (!decoded.Ok() || decoded.value->format != graphics::kImageFormatRgba8) return false;
+  graphics::DecodedImage& image = *decoded.value;
+  if (image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) return false;
+  out_pixels->resize(image.pixels.size() / 4);
+  std::memcpy(out_pixels->data(), image.pixels.data(), image.pixels.size());
+  *out_width = image.width;
+  *out_height = image.height;
+  return true;
+}
 
 int32_t AtlasTextureRef::TexturePage() const {
   return entry ? entry->texture_page : texture;
@@ -110,7 +119,7 @@ bool SkeletonSpriteData::IsSafePageName(std::string_view p_name) {
 
 bool SkeletonSpriteData::ReadTexts(std::string_view p_json, std::string_view p_atlas_text,
                                    std::span<const SkeletonPageRecord> p_pages, const CSprite* p_sprite,
-                                   const std::string* p_folder) {
+                                   const std::string* p_folder, bool p_read_pages) {
   skel::Atlas atlas;
   if (!skel::ReadAtlas(p_atlas_text, atlas, &m_error)) return false;
   std::vector<AtlasTextureRef> pages(atlas.pages.size());
@@ -137,7 +146,7 @@ bool SkeletonSpriteData::ReadTexts(std::string_view p_json, std::string_view p_a
       return false;
     }
     std::string image;
-    if (!ReadSandboxFile(*p_folder + page.name, &image)) continue;  // drawn without texture
+    if (!p_read_pages || !ReadSandboxFile(*p_folder + page.name, &image)) continue;  // drawn without texture
     int32_t width = 0, height = 0;
     pages[i].texture =
         PageFromImage({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &width, &height);
@@ -163,7 +172,8 @@ bool SkeletonSpriteData::LoadFromGameData(std::span<const uint8_t> p_json, std::
   UnscrambleSkeletonText(json);
   UnscrambleSkeletonText(atlas);
   return ReadTexts({reinterpret_cast<const char*>(json.data()), json.size()},
-                   {reinterpret_cast<const char*>(atlas.data()), atlas.size()}, p_pages, p_sprite, nullptr);
+                   {reinterpret_cast<const char*>(atlas.data()), atlas.size()}, p_pages, p_sprite, nullptr,
+                   false);
 }
 
 bool SkeletonSpriteData::LoadFromPath(const char* p_path) {
@@ -175,7 +185,7 @@ bool SkeletonSpriteData::LoadFromPath(const char* p_path) {
     m_error = "the skeleton's .json or .atlas file is missing";
     return false;
   }
-  if (!ReadTexts(json, atlas, {}, nullptr, &folder)) {
+  if (!ReadTexts(json, atlas, {}, nullptr, &folder, true)) {
     platform::DebugConsole().OutputError("Error: %s\n", m_error.c_str());
     return false;
   }
@@ -192,6 +202,21 @@ bool SkeletonSpriteData::LoadFromPath(const char* p_path) {
   platform::DebugConsole().Output("Default skin name: %s\n",
                                   m_data->default_skin ? m_data->default_skin->name.c_str() : "");
   return true;
+}
+
+bool SkeletonSpriteData::ParseFiles(std::string_view p_json, std::string_view p_atlas,
+                                    const std::string& p_folder) {
+  return ReadTexts(p_json, p_atlas, {}, nullptr, &p_folder, false);
+}
+
+bool SkeletonSpriteData::SetPageImage(int32_t p_page, const graphics::CBitmap32& p_image) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics || p_page < 0 || size_t(p_page) >= m_pages.size() || !p_image.IsValid()) return false;
+  AtlasTextureRef& page = m_pages[size_t(p_page)];
+  if (!page.entry && !page.borrowed && page.texture >= 0) graphics->texture_pages.Unload(page.texture);
+  page = AtlasTextureRef{};
+  page.texture = graphics->texture_pages.CreateFromBitmap(&p_image);
+  return page.texture >= 0;
 }
 
 bool SkeletonSpriteData::FilesExist(const char* p_path) {

@@ -12,7 +12,8 @@
 // - Page image names are read only within the skeleton's folder: a name that is absolute or holds
 //   a ".." part gives the page no texture and refuses the load.
 //
-// Threads: main thread only.
+// Threads: main thread only, but for ParseFiles, which a job thread may run on data that no other
+// thread sees until it is done.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,9 @@
 #include "runner/sprite/Skeleton_Data.h"
 
 namespace graphics {
+class CBitmap32;
 struct TPageEntry;
-}
+}  // namespace graphics
 
 namespace script {
 class VVObjectBase;
@@ -71,6 +73,17 @@ class SkeletonSpriteData {
   // each read from the save area, else the game's own files; pages load their images from the
   // same folder. False when either text is missing or does not read.
   [[nodiscard]] bool LoadFromPath(const char* p_path);
+  // LoadFromPath's reading of the two texts over their folder (page names checked), with every
+  // page left without a texture: SetPageImage gives each its own afterwards.
+  [[nodiscard]] bool ParseFiles(std::string_view p_json, std::string_view p_atlas,
+                                const std::string& p_folder);
+  // The pixels of a page image file: "RAW ", GIF, PNG, the QOI-style pages or JPEG; false for
+  // anything else or a failed decode. Any thread.
+  [[nodiscard]] static bool DecodePageImage(std::span<const uint8_t> p_bytes,
+                                            std::vector<uint32_t>* out_pixels, int32_t* out_width,
+                                            int32_t* out_height);
+  // Page p_page shows a texture made from the image, the data's own; false when none was made.
+  bool SetPageImage(int32_t p_page, const graphics::CBitmap32& p_image);
   // Whether the ".atlas" and ".json" files LoadFromPath reads are both there.
   [[nodiscard]] static bool FilesExist(const char* p_path);
 
@@ -94,7 +107,7 @@ class SkeletonSpriteData {
  private:
   [[nodiscard]] bool ReadTexts(std::string_view p_json, std::string_view p_atlas_text,
                                std::span<const SkeletonPageRecord> p_pages, const CSprite* p_sprite,
-                               const std::string* p_folder);
+                               const std::string* p_folder, bool p_read_pages);
   void FreeTextures();
 
   skel::Atlas m_atlas;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,6 +304,68 @@ TEST_F(SpriteEditBuiltins, AddExtOfASkeletonFailsAtOnceWithoutItsFiles) {
   data::DispatchAsyncEvents(RecordEvent);
   EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 arm.json"}));
   EXPECT_EQ(sprite::FindSpriteByIndex(added)->kind, sprite::SpriteKind::Skeleton);
+}
+
+// Jobs handed to the texture loads' job threads, held until the test runs them.
+std::vector<std::function<void()>>& HeldJobs() {
+  static std::vector<std::function<void()>> jobs;
+  return jobs;
+}
+bool HoldJob(std::function<void()> p_job) {
+  HeldJobs().push_back(std::move(p_job));
+  return true;
+}
+// Runs the jobs held so far on a thread of their own; those they hand on are held in turn.
+void RunHeldJobsElsewhere() {
+  std::vector<std::function<void()>> jobs;
+  jobs.swap(HeldJobs());
+  std::thread worker([&jobs] {
+    for (std::function<void()>& job : jobs) job();
+  });
+  worker.join();
+}
+
+// A skeleton's ".json" through sprite_add_ext loads in stages on the job threads (the texts read
+// and parsed, then the page read, then its decode): the main thread starts the stages and builds
+// the sprite, and until the jobs have run its updates only wait.
+TEST_F(SpriteEditBuiltins, AddExtOfASkeletonParsesReadsAndDecodesOnJobThreads) {
+  m_folder.Write("save/arm.json", skeleton_fixture::kSkeleton);
+  m_folder.Write("save/arm.atlas", skeleton_fixture::kAtlas);
+  WritePng("arm.png", 64, 64);
+  m_folder.Write("save/bad.json", "{\"bones\": [");
+  m_folder.Write("save/bad.atlas", skeleton_fixture::kAtlas);
+  graphics::TextureLoadServices& services = f->r.graphics->texture_loads.services;
+  const auto submit = services.submit_job;
+  services.submit_job = HoldJob;
+  Events().clear();
+  const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("arm.json"), Num(1), Num(0), Num(0), Num(1)}));
+  const int32_t bad = SpriteOf(Call("sprite_add_ext", {Str("bad.json"), Num(1), Num(0), Num(0), Num(1)}));
+  ASSERT_GE(added, 0);
+  ASSERT_GE(bad, 0);
+  for (int frame = 0; frame < 3; ++frame) sprite::Sprite_UpdateLoads();
+  EXPECT_EQ(sprite::Sprite_PendingLoads(), 2u) << "nothing is parsed on the main thread";
+  std::vector<size_t> jobs_per_stage;
+  for (int stage = 0; stage < 8 && sprite::Sprite_PendingLoads() > 0; ++stage) {
+    jobs_per_stage.push_back(HeldJobs().size());
+    RunHeldJobsElsewhere();
+    sprite::Sprite_UpdateLoads();
+  }
+  services.submit_job = submit;
+  // Two parse jobs; the arm's one page read; its decode.
+  EXPECT_EQ(jobs_per_stage, (std::vector<size_t>{2, 1, 1}));
+  data::DispatchAsyncEvents([](int32_t p_subtype) {
+    data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+    Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "filename") + " " +
+                       MapValue(map, "id") + " " + MapValue(map, "http_status") + " " +
+                       MapValue(map, "status"));
+  });
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 bad.json " + std::to_string(bad) + " 0 -4",
+                                                "60 arm.json " + std::to_string(added) + " 0 0"}));
+  const sprite::CSprite* arm = sprite::FindSpriteByIndex(added);
+  ASSERT_EQ(arm->kind, sprite::SpriteKind::Skeleton);
+  EXPECT_TRUE(PageLive(arm->skeleton->GetPageTexture(0))) << "the page has its texture";
+  EXPECT_EQ(arm->skeleton->GetAtlas().pages.size(), 1u);
+  EXPECT_NE(sprite::FindSpriteByIndex(bad)->kind, sprite::SpriteKind::Skeleton);
 }
 
 // Each frame's entry of a strip loaded by sprite_add_ext covers its opaque pixels; a sprite
