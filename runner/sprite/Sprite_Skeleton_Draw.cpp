@@ -289,20 +289,35 @@ void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton
     for (int i = 0; i < 4; ++i) graphics->render_states.SetRenderState(kBlendStates[i], saved[i]);
 }
 
-void DrawSkeletonBounds(const skel::SkeletonBounds& p_bounds) {
+void DrawSkeletonLine(float p_x1, float p_y1, float p_x2, float p_y2) {
   Graphics* graphics = Graphics::Get();
   if (!graphics) return;
-  graphics::DrawState& draw = graphics->draw;
-  draw.Line(p_bounds.min_x, p_bounds.min_y, p_bounds.min_x, p_bounds.max_y);
-  draw.Line(p_bounds.min_x, p_bounds.max_y, p_bounds.max_x, p_bounds.max_y);
-  draw.Line(p_bounds.max_x, p_bounds.max_y, p_bounds.max_x, p_bounds.min_y);
-  draw.Line(p_bounds.max_x, p_bounds.min_y, p_bounds.min_x, p_bounds.min_y);
+  graphics::GPUTexture* white = graphics->textures.WhiteTexture();
+  if (!graphics->shaders.Pending() || !white) {
+    graphics->draw.Line(p_x1, p_y1, p_x2, p_y2);
+    return;
+  }
+  // A game shader reads texture coordinates: the line in the textured format on the white
+  // texture, where the draw state's line has none.
+  const uint32_t colour = graphics->draw.ColourWord();
+  const float z = graphics->CurrentDrawDepth();
+  auto* out = static_cast<graphics::Vertex24*>(
+      graphics->batch.AllocVerts(graphics::kPrimitiveLineList, white, sizeof(graphics::Vertex24), 2));
+  out[0] = graphics::Vertex24{0, 0, colour, p_x1, p_y1, z};
+  out[1] = graphics::Vertex24{0, 0, colour, p_x2, p_y2, z};
+}
+
+void DrawSkeletonBounds(const skel::SkeletonBounds& p_bounds) {
+  DrawSkeletonLine(p_bounds.min_x, p_bounds.min_y, p_bounds.min_x, p_bounds.max_y);
+  DrawSkeletonLine(p_bounds.min_x, p_bounds.max_y, p_bounds.max_x, p_bounds.max_y);
+  DrawSkeletonLine(p_bounds.max_x, p_bounds.max_y, p_bounds.max_x, p_bounds.min_y);
+  DrawSkeletonLine(p_bounds.max_x, p_bounds.min_y, p_bounds.min_x, p_bounds.min_y);
   for (int32_t i = 0; i < p_bounds.Count(); ++i) {
     const std::vector<float>& polygon = p_bounds.Polygon(i);
     const size_t count = polygon.size() / 2;
     for (size_t k = 0; k < count; ++k) {
       const size_t next = (k + 1) % count;
-      draw.Line(polygon[k * 2], polygon[k * 2 + 1], polygon[next * 2], polygon[next * 2 + 1]);
+      DrawSkeletonLine(polygon[k * 2], polygon[k * 2 + 1], polygon[next * 2], polygon[next * 2 + 1]);
     }
   }
 }

@@ -23,7 +23,10 @@ class CSkeletonInstance;
 // texture draw nothing.
 void DrawSkeletonGeometry(const SkeletonSpriteData& p_data, const skel::Skeleton& p_skeleton,
                           uint32_t p_colour, float p_alpha, float p_angle, float p_cx, float p_cy);
-// The bounds' box and every polygon, in the draw colour.
+// One line in the draw colour: the draw state's line (draw offset added), or with a game shader
+// set a line list of two textured vertices on the white texture (u = v = 0, no offset).
+void DrawSkeletonLine(float p_x1, float p_y1, float p_x2, float p_y2);
+// The bounds' box and every polygon, in the draw colour, line by line.
 void DrawSkeletonBounds(const skel::SkeletonBounds& p_bounds);
 // p_own (an instance's own skeleton), else a temporary instance, posed at p_frame with the named
 // animation and skin (the first animation and the default skin when none is named) and drawn.

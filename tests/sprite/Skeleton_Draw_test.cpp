@@ -74,6 +74,17 @@ class SkeletonDraw : public testing_support::BuiltinCallTest {
         Call("sprite_add", {Str((name + ".json").c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
   }
   void Clear() { f->r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour); }
+  // The shader table becomes the one shader (index 0).
+  void LoadShader(const wad::ShaderSpec& p_spec) {
+    wad::WadWriter writer;
+    const std::vector<std::optional<wad::ShaderSpec>> specs = {p_spec};
+    writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, specs));
+    const wad::WadFile file = writer.Finish();
+    ASSERT_TRUE(file.Ok()) << file.error;
+    platform::ByteReader all(file.bytes);
+    ASSERT_TRUE(f->r.graphics->shaders.LoadChunk(
+        all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
+  }
   void Draw(int32_t p_sprite, float p_x, float p_y, float p_angle) {
     Call("draw_skeleton", {Num(p_sprite), Undefined(), Undefined(), Num(0), Num(p_x), Num(p_y), Num(1),
                            Num(1), Num(p_angle), Num(0xFFFFFF), Num(1)});
@@ -151,6 +162,48 @@ TEST_F(SkeletonDraw, CollisionShapesTakeTheDrawColour) {
   EXPECT_EQ(f->Pixel(35, 25), kClear);
 }
 
+// A game shader that reads the texture coordinates: texel times colour, plus the coordinates.
+wad::ShaderSpec TexCoordShader() {
+  wad::ShaderStageSpec pixel;
+  pixel.textures = {"ts_BaseTexture"};
+  pixel.body = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+void main() {
+  out_Colour = texture(ts_BaseTexture, v_TexCoord) * v_Colour + vec4(v_TexCoord, 0.0, 0.0);
+}
+)";
+  return {"sh_coords", 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+}
+
+// With a game shader set, the collision lines are textured vertices on the white texture at
+// (0, 0): the shader draws them in the draw colour, at the points given.
+TEST_F(SkeletonDraw, CollisionLinesUnderAShaderAreTexturedWhiteAtTheOrigin) {
+  const int32_t arm = Load(false);
+  graphics::Graphics& g = *f->r.graphics;
+  ASSERT_NO_FATAL_FAILURE(LoadShader(TexCoordShader()));
+  g.draw.SetColour(0x00FF00);
+  g.shaders.Set(0);
+  Clear();
+  Call("draw_skeleton_collision",
+       {Num(arm), Undefined(), Num(0), Num(20), Num(16), Num(1), Num(1), Num(0), Num(0x0000FF)});
+  g.FlushBatch();
+  g.shaders.Reset();
+  // The box's edges: top and bottom at y 12 and 20 from x 20 to 50, left and right at x 20 and 50
+  // (a pixel either side of each, as rasterising rules place a line on a pixel edge).
+  const auto green_across = [&](int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy) {
+    for (int32_t d = -1; d <= 1; ++d)
+      if (f->Pixel(p_x + d * p_dx, p_y + d * p_dy) == kGreen) return true;
+    return false;
+  };
+  EXPECT_TRUE(green_across(35, 12, 0, 1));
+  EXPECT_TRUE(green_across(35, 20, 0, 1));
+  EXPECT_TRUE(green_across(20, 16, 1, 0));
+  EXPECT_TRUE(green_across(50, 16, 1, 0));
+  EXPECT_EQ(f->Pixel(35, 16), kClear);
+  EXPECT_EQ(f->Pixel(35, 25), kClear);
+}
+
 // Adds the tint-black uniform's colour to every texel.
 wad::ShaderSpec TintBlackShader() {
   wad::ShaderStageSpec pixel;
@@ -168,14 +221,8 @@ void main() {
 
 TEST_F(SkeletonDraw, TheTintBlackUniformGetsEachSlotsDarkColour) {
   const int32_t arm = Load(false);
-  wad::WadWriter writer;
-  const std::vector<std::optional<wad::ShaderSpec>> specs = {TintBlackShader()};
-  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, specs));
-  const wad::WadFile file = writer.Finish();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  platform::ByteReader all(file.bytes);
+  ASSERT_NO_FATAL_FAILURE(LoadShader(TintBlackShader()));
   graphics::ShaderTable& shaders = f->r.graphics->shaders;
-  ASSERT_TRUE(shaders.LoadChunk(all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
   shaders.Set(0);
   Clear();
   Draw(arm, 20, 16, 0);
