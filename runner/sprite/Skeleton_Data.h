@@ -94,24 +94,35 @@ struct SlotData {
   BlendMode blend = BlendMode::Normal;
 };
 
-struct IkData {
+// The values a constraint poses with: its definition holds their set-up values, and a constraint
+// is put back to its set-up pose by copying this part of its definition whole.
+struct IkValues {
+  float mix = 1, softness = 0;
+  int32_t bend = 1;
+  bool compress = false, stretch = false;
+};
+struct TransformValues {
+  float mix_rotate = 1, mix_x = 1, mix_y = 1, mix_scale_x = 1, mix_scale_y = 1, mix_shear_y = 1;
+};
+struct PathValues {
+  float position = 0, spacing = 0, mix_rotate = 1, mix_x = 1, mix_y = 1;
+};
+
+struct IkData : IkValues {
   std::string name;
   int32_t order = 0;
   bool skin_required = false;
   std::vector<int32_t> bones;  // one or two, the second the child of the first
   int32_t target = 0;
-  float mix = 1, softness = 0;
-  int32_t bend = 1;
-  bool compress = false, stretch = false, uniform = false;
+  bool uniform = false;
 };
 
-struct TransformData {
+struct TransformData : TransformValues {
   std::string name;
   int32_t order = 0;
   bool skin_required = false;
   std::vector<int32_t> bones;
   int32_t target = 0;
-  float mix_rotate = 1, mix_x = 1, mix_y = 1, mix_scale_x = 1, mix_scale_y = 1, mix_shear_y = 1;
   float offset_rotation = 0, offset_x = 0, offset_y = 0, offset_scale_x = 0, offset_scale_y = 0,
         offset_shear_y = 0;
   bool relative = false, local = false;
@@ -121,7 +132,7 @@ enum class PositionMode : uint8_t { Fixed, Percent };
 enum class SpacingMode : uint8_t { Length, Fixed, Percent, Proportional };
 enum class RotateMode : uint8_t { Tangent, Chain, ChainScale };
 
-struct PathData {
+struct PathData : PathValues {
   std::string name;
   int32_t order = 0;
   bool skin_required = false;
@@ -130,7 +141,7 @@ struct PathData {
   PositionMode position_mode = PositionMode::Percent;
   SpacingMode spacing_mode = SpacingMode::Length;
   RotateMode rotate_mode = RotateMode::Tangent;
-  float offset_rotation = 0, position = 0, spacing = 0, mix_rotate = 1, mix_x = 1, mix_y = 1;
+  float offset_rotation = 0;
 };
 
 // ---- Attachments --------------------------------------------------------------------------------

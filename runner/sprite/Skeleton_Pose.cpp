@@ -398,30 +398,22 @@ void Skeleton::SetToSetupPose() {
   SetSlotsToSetupPose();
 }
 
+namespace {
+
+// Each constraint's values become its definition's set-up values.
+template <class Constraint>
+void SetConstraintsToSetupPose(std::vector<Constraint>& r_constraints) {
+  for (Constraint& constraint : r_constraints)
+    static_cast<typename Constraint::Values&>(constraint) = *constraint.data;
+}
+
+}  // namespace
+
 void Skeleton::SetBonesToSetupPose() {
   for (Bone& bone : bones) bone.SetToSetupPose();
-  for (IkConstraint& ik : iks) {
-    ik.mix = ik.data->mix;
-    ik.softness = ik.data->softness;
-    ik.bend = ik.data->bend;
-    ik.compress = ik.data->compress;
-    ik.stretch = ik.data->stretch;
-  }
-  for (TransformConstraint& t : transforms) {
-    t.mix_rotate = t.data->mix_rotate;
-    t.mix_x = t.data->mix_x;
-    t.mix_y = t.data->mix_y;
-    t.mix_scale_x = t.data->mix_scale_x;
-    t.mix_scale_y = t.data->mix_scale_y;
-    t.mix_shear_y = t.data->mix_shear_y;
-  }
-  for (PathConstraint& path : paths) {
-    path.position = path.data->position;
-    path.spacing = path.data->spacing;
-    path.mix_rotate = path.data->mix_rotate;
-    path.mix_x = path.data->mix_x;
-    path.mix_y = path.data->mix_y;
-  }
+  SetConstraintsToSetupPose(iks);
+  SetConstraintsToSetupPose(transforms);
+  SetConstraintsToSetupPose(paths);
 }
 
 void Skeleton::SetSlotsToSetupPose() {

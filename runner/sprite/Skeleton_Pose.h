@@ -64,30 +64,29 @@ struct Slot {
   void SetAttachment(const Attachment* p_attachment);
 };
 
-struct IkConstraint {
+struct IkConstraint : IkValues {
+  using Values = IkValues;
   const IkData* data = nullptr;
   std::vector<Bone*> bones;
   Bone* target = nullptr;
-  float mix = 1, softness = 0;
-  int32_t bend = 1;
-  bool compress = false, stretch = false, active = true;
-  void Update();
-};
-
-struct TransformConstraint {
-  const TransformData* data = nullptr;
-  std::vector<Bone*> bones;
-  Bone* target = nullptr;
-  float mix_rotate = 1, mix_x = 1, mix_y = 1, mix_scale_x = 1, mix_scale_y = 1, mix_shear_y = 1;
   bool active = true;
   void Update();
 };
 
-struct PathConstraint {
+struct TransformConstraint : TransformValues {
+  using Values = TransformValues;
+  const TransformData* data = nullptr;
+  std::vector<Bone*> bones;
+  Bone* target = nullptr;
+  bool active = true;
+  void Update();
+};
+
+struct PathConstraint : PathValues {
+  using Values = PathValues;
   const PathData* data = nullptr;
   std::vector<Bone*> bones;
   Slot* target = nullptr;
-  float position = 0, spacing = 0, mix_rotate = 1, mix_x = 1, mix_y = 1;
   bool active = true;
   void Update();
 
