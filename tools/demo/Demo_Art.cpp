@@ -17,6 +17,7 @@
 #include "tools/demo/Demo_Npc.h"
 #include "tools/demo/Demo_Props.h"
 #include "tools/demo/Demo_Scene.h"
+#include "tools/demo/Demo_Skeleton.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Submarine.h"
 #include "tools/demo/Demo_Tools.h"
@@ -518,6 +519,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (const std::optional<uint32_t> pixel = HudSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = PropSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = SceneSpritePixel(p_sprite.name, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel = SkeletonSpritePixel(p_sprite.name, p_x, p_y)) return *pixel;
   for (const DrawnSprite& drawn : kDrawnSprites)
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);

@@ -24,6 +24,7 @@
 #include "tools/demo/Demo_Scene.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Showcase.h"
+#include "tools/demo/Demo_Skeleton.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Skills.h"
 #include "tools/demo/Demo_Sounds.h"
@@ -79,7 +80,7 @@ void AddHeader(wad::WadWriter& p_writer) {
   // rooms', the skill tree's, the props' and the showcase's.
   general.last_instance_id = kCameraInstanceId + MenuInstanceCount() + IslandInstanceCount() +
                              DiveInstanceCount() + SkillTreeInstanceCount() + PropInstanceCount() +
-                             ShowcaseInstanceCount();
+                             ShowcaseInstanceCount() + ShowcaseSkeletonInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -273,6 +274,7 @@ void AddRooms(wad::WadWriter& p_writer) {
     ShapeDiveRoom(static_cast<int32_t>(index), room, next_id);
     std::vector<LayerPlacement> placements;
     PlaceProps(static_cast<int32_t>(index), room, next_id, placements);
+    PlaceShowcaseSkeleton(static_cast<int32_t>(index), room, next_id);
     PlaceShowcase(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room, placements);
     for (wad::LayerDesc& layer : ShowcaseLayers(static_cast<int32_t>(index)))
@@ -300,6 +302,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   for (size_t index = 0; index < assets.size() && index < r_art.first_entry.size(); ++index) {
     wad::SpriteDesc sprite;
     sprite.name = assets[index].name;
+    ShapeSkeletonSprite(static_cast<int32_t>(index), sprite);
     sprite.width = sprite.height = kArtCell;
     sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
