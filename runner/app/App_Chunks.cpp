@@ -13,7 +13,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

@@ -42,7 +42,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

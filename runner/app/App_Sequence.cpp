@@ -9,7 +9,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer_Host.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

@@ -32,7 +32,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

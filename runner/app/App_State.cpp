@@ -1,7 +1,7 @@
 #include "runner/app/App_State.h"
 
 #include "runner/platform/Platform.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

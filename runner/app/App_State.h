@@ -42,7 +42,8 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
+#include "runner/world/World_Owner.h"
 
 namespace app {
 

@@ -19,7 +19,7 @@
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace app {
 

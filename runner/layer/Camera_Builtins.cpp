@@ -6,7 +6,7 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Room_Render.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

@@ -10,7 +10,7 @@
 #include "runner/data/Data.h"
 #include "runner/layer/Camera_Main.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

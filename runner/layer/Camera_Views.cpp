@@ -8,7 +8,7 @@
 
 #include "runner/layer/Layer_Effects.h"
 #include "runner/layer/Layer_Owner.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

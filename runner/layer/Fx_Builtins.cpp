@@ -8,7 +8,7 @@
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Layer_Effects.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

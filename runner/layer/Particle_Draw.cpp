@@ -14,7 +14,7 @@
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

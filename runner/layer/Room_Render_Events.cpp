@@ -8,7 +8,7 @@
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

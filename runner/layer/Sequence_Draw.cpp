@@ -15,7 +15,7 @@
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

@@ -6,7 +6,7 @@
 
 #include "runner/layer/Layer_Owner.h"
 #include "runner/layer/Layer_Scopes.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 

@@ -8,7 +8,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 namespace {

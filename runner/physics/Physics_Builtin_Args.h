@@ -11,7 +11,7 @@
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_World.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics::builtins {
 
@@ -72,8 +72,8 @@ void ForEachTarget(const Call& p_call, int32_t p_target, Visit&& p_visit) {
   world::InstanceIterator iterator(p_target, p_call.self, p_call.other, false);
   while (VVObjectBase* current = iterator.Current()) {
     iterator.Advance();
-    world::CInstance* instance = world::AsInstance(current);
-    if (!instance || !instance->IsLive()) continue;
+    world::CInstance* instance = world::InstanceFromObject(current);
+    if (!instance || !world::InstanceIsLive(*instance)) continue;
     if (!p_visit(*instance)) return;
   }
 }

@@ -1,8 +1,9 @@
 // The physics_joint_* built-ins: the nine creators with their argument checks, motors, values and
 // deletion.
 #include "runner/physics/Physics_Builtin_Args.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_Joint.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics::builtins {
 

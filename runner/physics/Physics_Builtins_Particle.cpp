@@ -9,7 +9,7 @@
 #include "runner/physics/Physics_Checks.h"
 #include "runner/physics/Physics_Particles.h"
 #include "runner/physics/Physics_Shapes.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics::builtins {
 

@@ -4,7 +4,8 @@
 
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Builtin_Args.h"
-#include "runner/world/World_Host.h"
+#include "runner/physics/Physics_Instance.h"
+#include "runner/world/World.h"
 
 namespace physics::builtins {
 

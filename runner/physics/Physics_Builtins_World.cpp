@@ -8,8 +8,9 @@
 #include "runner/physics/Physics_Checks.h"
 #include "runner/physics/Physics_Debug_Draw.h"
 #include "runner/physics/Physics_Fixture.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics::builtins {
 

@@ -8,7 +8,7 @@
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_World.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

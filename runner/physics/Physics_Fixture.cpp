@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "runner/physics/Physics_Checks.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_Shapes.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/physics/Physics_World.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

@@ -6,7 +6,7 @@
 #include "runner/physics/Physics_Checks.h"
 #include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_World.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

@@ -8,7 +8,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

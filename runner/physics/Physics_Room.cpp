@@ -6,9 +6,9 @@
 #include "runner/physics/Physics.h"
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Checks.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/physics/Physics_World.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

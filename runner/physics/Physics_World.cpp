@@ -1,14 +1,13 @@
 // The world's life, gravity and the frame's update: paths, sub-steps, write-back, Collision events.
-#include "runner/physics/Physics_World.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "runner/physics/Physics_Checks.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_Joint.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 

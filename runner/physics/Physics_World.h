@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "runner/physics/Particle_System.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace physics {
 
@@ -75,9 +75,6 @@ struct InstancePhysicsBody {
 
 [[nodiscard]] inline InstancePhysicsBody* RecordOf(const b2Body* p_body) {
   return reinterpret_cast<InstancePhysicsBody*>(const_cast<b2Body*>(p_body)->GetUserData().pointer);
-}
-[[nodiscard]] inline InstancePhysicsBody* RecordOf(const world::CInstance& p_instance) {
-  return static_cast<InstancePhysicsBody*>(p_instance.physics_body);
 }
 
 // One touching fixture pair of a step, with a manifold per sub-step in which it was solved.

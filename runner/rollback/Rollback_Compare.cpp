@@ -10,7 +10,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence_Object.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace rollback {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runner/script/Script_Host.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace rollback {
 

@@ -12,7 +12,7 @@
 #include "runner/ui/Ui_Element.h"
 #include "runner/ui/Ui_Element_Kinds.h"
 #include "runner/ui/Ui_Owner.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace ui {
 

@@ -4,7 +4,8 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/ui/Ui_Layer.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
+#include "runner/world/World_Owner.h"
 
 namespace ui {
 

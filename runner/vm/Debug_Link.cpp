@@ -19,7 +19,7 @@
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_State.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace vm {
 
@@ -221,7 +221,8 @@ void DebugLink::PickCheck() {
   for (script::VVObjectBase* object = directory->First(script::InstanceList::Room, -1); object;
        object = directory->Next(script::InstanceList::Room, -1, object)) {
     if (!directory->IsLive(object) || object->m_kind != script::ObjectKind::Instance) continue;
-    if (static_cast<world::CInstance*>(object)->CollisionPoint(x, y, true)) {
+    world::CInstance* instance = world::InstanceFromObject(object);
+    if (instance && world::InstanceMeetsPoint(*instance, x, y, true)) {
       picked_instance = directory->InstanceId(object);
       return;
     }

@@ -25,6 +25,10 @@ void SetInstanceAlarm(CInstance& p_instance, int32_t p_index, int32_t p_value) {
   p_instance.SetAlarm(p_index, p_value);
 }
 
+bool InstanceMeetsPoint(CInstance& r_instance, float p_x, float p_y, bool p_precise) {
+  return r_instance.CollisionPoint(p_x, p_y, p_precise);
+}
+
 CInstance* NextInRoomList(const CInstance& p_instance) {
   return p_instance.room_list_next;
 }

@@ -9,7 +9,8 @@
 //
 // What the instance's fields, the step's phases and the world's owner hold is in World_Host.h,
 // for the frame, the start-up and the sources that read or write an instance's fields: an edit of
-// them recompiles those and the world, not every user of rooms and objects.
+// them recompiles those and the world, not every user of rooms and objects. The owner alone
+// (World_Owner.h) serves what holds the world without reaching into it (the runner's state).
 //
 // Invariants: the game is always in one live room; instances are reached by id through the id
 // map and the room owns them; an event runs only on an instance that is live and existed before

@@ -4,7 +4,14 @@
 // per-event lists, and the world's owner that holds every table.
 //
 // What stands here changes with the instance's layout and the step's inner workings: an edit
-// recompiles the world and the files that include this header, not every user of the world.
+// recompiles the world and the files that include this header, not every user of the world. Its
+// users outside the world are those that read many of an instance's fields per instance, most of
+// them each frame: the frame's phases and the world's start and end (app), the layers' drawing,
+// cameras and the built-ins that move instances between layers (Layer_Render.h), the bodies'
+// write-back and contacts of physics (Physics_Instance.h), rollback's capture and restore of
+// whole instances (Rollback_State.h), and the UI layers' instance elements. Code that only names
+// instances, or reads a few fields off the frame's per-instance paths, takes World.h and the
+// accessors of Instance_Access.h.
 //
 // Invariants and threads: as World.h and each header below say; main thread only.
 

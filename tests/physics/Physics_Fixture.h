@@ -13,8 +13,8 @@
 
 #include "runner/physics/Physics.h"
 #include "runner/physics/Physics_Fixture.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/physics/Physics_World.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
