@@ -154,68 +154,66 @@ std::span<const Node> BubbleNodes() {
 
 }  // namespace game::skills
 
-namespace game::skills::skill_nodes_bubble {
+using game::skills::BuildNode;
 
 // Every node object's Create: its row made into its skill struct.
 // clang-format off
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_06, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_07, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_08, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_damage_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_capacity_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_capacity_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_capacity_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_capacity_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_tank_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_tank_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_tank_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_tank_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_chance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_chance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_chance_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_critical_damage_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_firerate_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_firerate_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_firerate_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_reload_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_reload_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_ultra_reload, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_mult_reload, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_duration_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_size_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_size_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_size_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_doppel_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_doppel_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_doppel_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_penetration_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_penetration_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_homing_bubbles, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_execute_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_execute_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_first_strike_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_first_strike_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_smite, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_smite_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_bubble_smite_threshold, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_chain_bubble, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_chain_bubble_number, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_chance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_chance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_damage_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_size_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_bubble, o_skill_friendly_bubble_size_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_06, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_07, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_08, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_capacity_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_capacity_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_capacity_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_capacity_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_tank_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_tank_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_tank_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_tank_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_chance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_chance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_chance_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_critical_damage_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_firerate_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_firerate_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_firerate_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_reload_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_reload_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_ultra_reload, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_mult_reload, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_duration_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_size_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_size_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_size_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_doppel_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_doppel_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_doppel_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_penetration_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_penetration_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_homing_bubbles, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_execute_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_execute_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_first_strike_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_first_strike_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_smite, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_smite_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_smite_threshold, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_chain_bubble, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_chain_bubble_number, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_chance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_chance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_damage_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_size_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_friendly_bubble_size_02, Create, 0) { BuildNode(self); }
 // clang-format on
-
-}  // namespace game::skills::skill_nodes_bubble

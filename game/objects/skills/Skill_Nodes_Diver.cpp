@@ -156,74 +156,72 @@ std::span<const Node> DiverNodes() {
 
 }  // namespace game::skills
 
-namespace game::skills::skill_nodes_diver {
+using game::skills::BuildNode;
 
 // Every node object's Create: its row made into its skill struct.
 // clang-format off
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_06, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_07, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_08, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_extra_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_tank_extra_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_amount_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_amount_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_amount_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_regen_speed_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_catch_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_oxygen_catch_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_deep_breath, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_bubble_damage_oxygen, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_jellyfish_oxygen, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_resource_oxygen, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_movement_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_movement_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_movement_speed_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_pickup_range_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_pickup_range_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_pickup_range_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_pickup_range_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_shock_frequency, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_shock_resistance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_shock_resistance_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slots_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slots_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slots_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slots_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slots_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slot_capacity_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slot_capacity_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slot_capacity_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slot_capacity_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_player_slot_capacity_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_slot_capacity_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_storage_slots_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_storage_slots_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_storage_auto_output, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_number_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_firerate_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_firerate_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_firerate_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_robot_lightning_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_number_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_number_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_firerate_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_diver, o_skill_starfish_firerate_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_06, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_07, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_08, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_extra_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_tank_extra_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_amount_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_amount_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_amount_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_regen_speed_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_catch_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_oxygen_catch_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_deep_breath, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_bubble_damage_oxygen, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_oxygen, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_resource_oxygen, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_movement_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_movement_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_movement_speed_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_pickup_range_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_pickup_range_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_pickup_range_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_pickup_range_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_shock_frequency, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_shock_resistance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_shock_resistance_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slots_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slots_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slots_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slots_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slots_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slot_capacity_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slot_capacity_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slot_capacity_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slot_capacity_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_player_slot_capacity_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_slot_capacity_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_storage_slots_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_storage_slots_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_storage_auto_output, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_number_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_firerate_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_firerate_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_firerate_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_robot_lightning_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_number_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_number_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_firerate_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_starfish_firerate_02, Create, 0) { BuildNode(self); }
 // clang-format on
-
-}  // namespace game::skills::skill_nodes_diver

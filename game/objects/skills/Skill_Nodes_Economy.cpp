@@ -415,100 +415,98 @@ std::span<const Node> EconomyNodes() {
 
 }  // namespace game::skills
 
-namespace game::skills::skill_nodes_economy {
+using game::skills::BuildNode;
 
 // Every node object's Create: its row made into its skill struct.
 // clang-format off
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_rare_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_rare_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_rare_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_value_rare_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_insurance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_insurance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_insurance_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_amount_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_amount_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_amount_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_silver, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_gold, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biovalue_rainbow, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biodiversity_shallows, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biodiversity_glacial, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biodiversity_swamp, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_biodiversity_magma, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_entity_arrival_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_entity_spawn_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_expedition_demand_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_scrap_increase, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_scrap_value, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_scrap_value_rare, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_scrap_final, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_crystal_increase, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_crystal_value, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_crystal_value_rare, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_crystal_final, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_mushroom_increase, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_mushroom_value, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_mushroom_value_rare, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_mushroom_final, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_obsidian_increase, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_obsidian_value, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_obsidian_value_rare, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_obsidian_final, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_06, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_07, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_08, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_speed_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_extra_sell_chance, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_transmutate, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_agile_hands_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_agile_hands_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slot_capacity_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slot_capacity_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slot_capacity_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slot_capacity_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slot_capacity_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slots_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slots_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slots_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_store_slots_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_speed_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_slots_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_slots_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_sell, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_golden, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_auto_output, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_transmutator_emerald, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_submarine, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_submarine_recover, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_submarine_recover_all, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station_double_chance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station_double_chance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station_speed_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_chest_speed_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_chest_speed_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_faster_output_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_faster_output_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_flask_final, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_alchemy_station, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_jellyfish_transmutator, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_submarine_storage, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_global_chest, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_cellphone, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_economy, o_skill_hammock, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_rare_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_rare_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_rare_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_value_rare_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_insurance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_insurance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_insurance_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_amount_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_amount_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_amount_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_silver, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_gold, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biovalue_rainbow, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biodiversity_shallows, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biodiversity_glacial, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biodiversity_swamp, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_biodiversity_magma, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_entity_arrival_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_entity_spawn_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_expedition_demand_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_scrap_increase, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_scrap_value, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_scrap_value_rare, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_scrap_final, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_crystal_increase, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_crystal_value, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_crystal_value_rare, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_crystal_final, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_mushroom_increase, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_mushroom_value, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_mushroom_value_rare, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_mushroom_final, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_obsidian_increase, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_obsidian_value, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_obsidian_value_rare, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_obsidian_final, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_06, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_07, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_08, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_speed_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_extra_sell_chance, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_transmutate, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_agile_hands_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_agile_hands_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slot_capacity_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slot_capacity_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slot_capacity_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slot_capacity_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slot_capacity_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slots_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slots_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slots_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_store_slots_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_speed_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_slots_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_slots_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_sell, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_golden, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_auto_output, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_transmutator_emerald, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_submarine, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_submarine_recover, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_submarine_recover_all, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station_double_chance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station_double_chance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station_speed_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_chest_speed_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_chest_speed_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_faster_output_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_faster_output_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_flask_final, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_alchemy_station, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_jellyfish_transmutator, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_submarine_storage, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_global_chest, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_cellphone, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_hammock, Create, 0) { BuildNode(self); }
 // clang-format on
-
-}  // namespace game::skills::skill_nodes_economy

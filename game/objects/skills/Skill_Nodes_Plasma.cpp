@@ -144,64 +144,62 @@ std::span<const Node> PlasmaNodes() {
 
 }  // namespace game::skills
 
-namespace game::skills::skill_nodes_plasma {
+using game::skills::BuildNode;
 
 // Every node object's Create: its row made into its skill struct.
 // clang-format off
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_tool, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_tank_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_tank_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_tank_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_tank_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_capacity_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_capacity_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_capacity_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_capacity_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_double_plasma, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_05, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_06, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_07, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_08, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_10, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_damage_oxygen, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_firerate_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_firerate_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_firerate_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_ultra_charge, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_reload_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_reload_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_ultra_reload, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_damage_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_damage_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_further_damage, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_number_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_number_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_chain_number_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_lightning_chance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_lightning_chance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_lightning_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_lightning_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_lightning_range, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_overheat_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_overheat_damage_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_overheat_speed, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_range_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_range_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_range_03, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_range_04, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_charge_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_charge_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_explosion_chance_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_explosion_chance_02, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_explosion_size, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_explosion_damage_01, Create, 0) { BuildNode(self); }
-TSL_EVENT_IN(game::skills::skill_nodes_plasma, o_skill_plasma_explosion_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_tool, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_tank_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_tank_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_tank_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_tank_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_capacity_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_capacity_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_capacity_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_capacity_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_double_plasma, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_05, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_06, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_07, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_08, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_10, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_damage_oxygen, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_firerate_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_firerate_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_firerate_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_ultra_charge, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_reload_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_reload_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_ultra_reload, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_damage_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_damage_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_further_damage, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_number_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_number_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_chain_number_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_lightning_chance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_lightning_chance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_lightning_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_lightning_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_lightning_range, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_overheat_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_overheat_damage_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_overheat_speed, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_range_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_range_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_range_03, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_range_04, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_charge_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_charge_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_explosion_chance_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_explosion_chance_02, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_explosion_size, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_explosion_damage_01, Create, 0) { BuildNode(self); }
+TSL_EVENT(o_skill_plasma_explosion_damage_02, Create, 0) { BuildNode(self); }
 // clang-format on
-
-}  // namespace game::skills::skill_nodes_plasma
