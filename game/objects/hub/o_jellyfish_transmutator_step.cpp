@@ -25,7 +25,7 @@ constexpr double kWorkPitch = 0.8, kWorkPitchByPace = 0.4;
 constexpr double kJellyfishX = 1, kJellyfishY = 45, kJellyfishScale = 0.95, kFlashFade = 12,
                  kGlowFrameTime = 30;
 constexpr double kAttendantX = 84, kAttendantY = 1;
-constexpr int32_t kWhiteFog = 16777215, kWhiteAllBits = -1, kGoldType = 2, kAdditive = 1, kNormal = 0;
+constexpr int32_t kWhiteFog = 16777215, kWhiteAllBits = -1, kGoldType = 2;
 // The panels: 10 pixels either side of the machine, two columns each, their bottom edges 82 above
 // it, rising 16 as they fade in; the station style with its pie.
 constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;
@@ -138,11 +138,11 @@ void DrawJellyfish(tsl::Holder& self, const Value& p_sx, const Value& p_sy) {
     f_gpu_set_fog(false, kWhiteFog, 0, 1);
     self[v_jt_delay_white] -= 1;
   }
-  f_gpu_set_blendmode(kAdditive);
+  f_gpu_set_blendmode(kBlendAdd);
   const int32_t glow = self[v_jellyfish_transmutation_type] == kGoldType ? s_jellyfish_magma_yellow_shock
                                                                          : s_jellyfish_magma_blue_shock;
   f_draw_sprite_ext(glow, f_floor(global[v_time] / kGlowFrameTime), jx, jy, p_sx, p_sy, 0, kWhiteAllBits, 1);
-  f_gpu_set_blendmode(kNormal);
+  f_gpu_set_blendmode(kBlendNormal);
 }
 
 // The input panel left of the machine with the work's pie, an arrow at its middle, and the output
