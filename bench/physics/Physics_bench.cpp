@@ -19,8 +19,8 @@
 #include "bench/Bench_World.h"
 #include "runner/physics/Physics.h"
 #include "runner/physics/Physics_Fixture.h"
+#include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_State.h"
-#include "runner/physics/Physics_World.h"
 
 namespace {
 
