@@ -6,6 +6,7 @@
 --   love bench/love_window bunny frame N the median frame with N bunnies, measured as the empty one
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work, as in the
 -- runner (room speed far above the frame rate).
+local pump_events = require("events")
 local kWidth, kHeight, kSide = 1280, 720, 32
 local kBudgetMs = 1000 / 60
 local kSettle, kMeasured, kTries = 3, 12, 3
@@ -183,11 +184,8 @@ function love.run()
   if love.load then love.load(love.arg.parseGameArguments(arg), arg) end
   love.timer.step()
   return function()
-    love.event.pump()
-    for name, a, b, c, d, e, f in love.event.poll() do
-      if name == "quit" then return a or 0 end
-      love.handlers[name](a, b, c, d, e, f)
-    end
+    local quit = pump_events()
+    if quit then return quit end
     love.timer.step()
     love.update(0)
     love.graphics.origin()

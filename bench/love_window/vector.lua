@@ -5,6 +5,7 @@
 -- frames, then over FRAMES frames of the meshes, each after five unmeasured ones:
 --   love bench/love_window vector FRAMES
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work.
+local pump_events = require("events")
 local kSide, kStep, kCopies, kColumns = 50, 6, 8, 4
 local kPitchX, kPitchY, kWarm = 320, 360, 5
 
@@ -50,10 +51,8 @@ function love.run()
   if love.load then love.load(love.arg.parseGameArguments(arg), arg) end
   love.timer.step()
   return function()
-    love.event.pump()
-    for name, a in love.event.poll() do
-      if name == "quit" then return a or 0 end
-    end
+    local quit = pump_events()
+    if quit then return quit end
     love.graphics.origin()
     love.graphics.clear(love.graphics.getBackgroundColor())
     love.draw()

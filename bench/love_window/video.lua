@@ -5,6 +5,7 @@
 --   love bench/love_window video CLIP SECONDS
 -- LÖVE reads only inside its own folders, so the clip is copied into its save folder first. The
 -- window is the clip's size, as the runner's.
+local pump_events = require("events")
 local kTick, kFps = 1 / 60, 30
 local kWidth, kHeight = 640, 360
 
@@ -31,10 +32,8 @@ function love.run()
   wall_start, cpu_start = love.timer.getTime(), os.clock()
   local next_tick = wall_start
   return function()
-    love.event.pump()
-    for name, a in love.event.poll() do
-      if name == "quit" then return a or 0 end
-    end
+    local quit = pump_events()
+    if quit then return quit end
     love.graphics.origin()
     love.graphics.clear(0, 0, 0)
     love.graphics.draw(video, 0, 0)
