@@ -84,7 +84,8 @@ Outcome Font(std::span<const uint8_t> p_input);
 // A skeleton's two texts, atlas then JSON, split at the first NUL byte: both readers, the JSON one
 // over the atlas read.
 Outcome SkeletonFiles(std::span<const uint8_t> p_input);
-// A vector sprite's block: the first byte's low bit picks the shape list (1) or the timeline form.
+// A vector sprite's block: the first byte's low bit picks the shape list (1) or the timeline form,
+// which is also made into a sprite as a vector file added at run time is.
 Outcome VectorBlock(std::span<const uint8_t> p_input);
 // A video file opened by the player's FFmpeg backend: samples read, a seek to the start, a few more.
 Outcome VideoFile(std::span<const uint8_t> p_input);

@@ -128,7 +128,10 @@ Outcome VectorBlock(std::span<const uint8_t> p_input) {
   platform::ByteReader view(p_input.data() + 1, p_input.size() - 1);
   sprite::VectorData data;
   std::string error;
-  if (!sprite::ReadVectorBlock(view, (p_input[0] & 1) != 0, data, error)) return Outcome::Refused;
+  const bool svg = (p_input[0] & 1) != 0;
+  if (!sprite::ReadVectorBlock(view, svg, data, error)) return Outcome::Refused;
+  // The timeline form is also a vector file added at run time: its sprite made, masks expanded.
+  if (!svg) (void)sprite::MakeVectorFileSprite(p_input.subspan(1), 0, 0, error);
   std::vector<uint8_t> mask(64);
   for (const std::vector<uint8_t>& runs : data.masks) (void)sprite::ExpandVectorMask(runs, mask);
   for (const sprite::VectorStyleGroup& group : data.groups)

@@ -1,5 +1,6 @@
 // Sprites added at run time: from image files (the save area first, then the game's own files),
-// from data: URLs, as copies of other sprites, and empty; and a sprite replaced from an image.
+// from data: URLs, from vector files, as copies of other sprites, and empty; and a sprite
+// replaced from an image.
 //
 // A sprite is built whole into a record of its own and enters the table only once it is made,
 // so a load that fails leaves nothing behind (and the next addition takes the same index).
@@ -263,13 +264,32 @@ std::unique_ptr<CSprite> LoadImageSpriteFile(const char* p_name, const ImageLoad
 
 }  // namespace
 
+bool IsVectorFileName(std::string_view p_name) {
+  constexpr std::string_view kExtension = ".vvs";
+  if (p_name.starts_with(kDataUrlPrefix)) return false;
+  const size_t dot = p_name.rfind('.');
+  if (dot == std::string_view::npos || p_name.size() - dot != kExtension.size()) return false;
+  for (size_t i = 0; i < kExtension.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(p_name[dot + i])) != kExtension[i]) return false;
+  return true;
+}
+
+std::unique_ptr<CSprite> LoadVectorSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
+                                              std::string* out_error) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
+  if (!bytes) return nullptr;
+  return MakeVectorFileSprite(*bytes, p_options.x_origin, p_options.y_origin, *out_error);
+}
+
 std::string NewSpriteName(int32_t p_index) {
   return "__newsprite" + std::to_string(p_index);
 }
 
 int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
   if (!p_name) return -1;
-  std::unique_ptr<CSprite> made = LoadSpriteFile(p_name, p_options, out_error);
+  std::unique_ptr<CSprite> made = IsVectorFileName(p_name)
+                                      ? LoadVectorSpriteFile(p_name, p_options, out_error)
+                                      : LoadSpriteFile(p_name, p_options, out_error);
   if (!made) return -1;
   const int32_t index = SpriteCount();
   return SpriteAdd(std::move(made), NewSpriteName(index).c_str());

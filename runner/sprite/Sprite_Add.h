@@ -64,10 +64,19 @@ struct ImageLoadOptions {
 [[nodiscard]] std::unique_ptr<CSprite> MakeSkeletonSprite(std::unique_ptr<SkeletonSpriteData> p_data);
 // A name of more than four characters ending in ".json", in any case: a skeleton's file.
 [[nodiscard]] bool IsSkeletonName(std::string_view p_name);
+// A file name (not a data: URL) whose extension, from its last '.', is ".vvs" in any case: a
+// vector file.
+[[nodiscard]] bool IsVectorFileName(std::string_view p_name);
+// A kind-1 vector sprite from the vector file (the save area's, else the game's own) with the
+// origin given; null, saying why, when the file is missing or does not hold a whole block.
+[[nodiscard]] std::unique_ptr<CSprite> LoadVectorSpriteFile(const char* p_name,
+                                                            const ImageLoadOptions& p_options,
+                                                            std::string* out_error);
 // "__newsprite<index>".
 [[nodiscard]] std::string NewSpriteName(int32_t p_index);
 
-// A new sprite from the file; its index, or -1.
+// A new sprite from the file (a vector file's shapes, else an image or a skeleton); its index, or
+// -1.
 int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
 // The sprite in slot p_index (made when the slot is empty) becomes the file's image; false,
 // the sprite unchanged, when the file cannot be loaded.

@@ -1,7 +1,7 @@
-// sprite_add_ext's load: the slot is made at once and its index returned; the file's (or the
-// download's) image is decoded on a job thread, cut into frames whose entries are trimmed to their opaque
-// pixels, and built into the waiting sprite on the main thread once a frame, which then posts the "Image
-// Loaded" event with the outcome.
+// sprite_add_ext's load: the slot is made at once and its index returned (a vector file's sprite
+// is made whole then); the file's (or the download's) image is decoded on a job thread, cut into
+// frames whose entries are trimmed to their opaque pixels, and built into the waiting sprite on
+// the main thread once a frame, which then posts the "Image Loaded" event with the outcome.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -249,6 +249,19 @@ int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std
   if (skeleton && !SkeletonSpriteData::FilesExist(p_name)) {
     PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::NotFound);
     return -1;
+  }
+  // A vector file is made at once: only its failure has an event.
+  if (!IsDownloadName(p_name) && IsVectorFileName(p_name)) {
+    const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
+    std::unique_ptr<CSprite> made =
+        bytes ? MakeVectorFileSprite(*bytes, p_options.x_origin, p_options.y_origin, *out_error) : nullptr;
+    if (!made) {
+      PostImageLoaded(p_name, -1, kHttpStatusNone,
+                      bytes ? ImageLoadStatus::LoadFailed : ImageLoadStatus::NotFound);
+      return -1;
+    }
+    const int32_t index = SpriteCount();
+    return SpriteAdd(std::move(made), NewSpriteName(index).c_str());
   }
   std::optional<std::vector<uint8_t>> bytes;
   if (!IsDownloadName(p_name) && !skeleton) {

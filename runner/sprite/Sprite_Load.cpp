@@ -106,27 +106,6 @@ class RecordReader {
     return true;
   }
 
-  // A vector sprite's size is its block's; a block without masks gives none, and its bounds
-  // (left, right, top, bottom) do: a timeline's reach from 0, a shape list's extent.
-  static void SetVectorSize(CSprite& r_sprite, const VectorData& p_data) {
-    // Truncated, with what no int32 holds (a bound read from the file) kept to whole pixels.
-    constexpr float kReach = 16777216.0f;
-    const auto whole = [&](float p_value) {
-      return std::isnan(p_value) ? 0 : int32_t(std::clamp(p_value, -kReach, kReach));
-    };
-    const float* bounds = p_data.bounds;
-    if (!p_data.masks.empty()) {
-      r_sprite.width = p_data.width;
-      r_sprite.height = p_data.height;
-    } else if (r_sprite.kind == SpriteKind::Svg) {
-      r_sprite.width = whole(bounds[1] - bounds[0]);
-      r_sprite.height = whole(bounds[3] - bounds[2]);
-    } else {
-      r_sprite.width = whole(bounds[1]);
-      r_sprite.height = whole(bounds[3]);
-    }
-  }
-
   // A vector block at p_at: the shapes, the frame count, its size, and the masks expanded when
   // precise.
   bool ReadVector(CSprite& p_sprite, size_t p_at) {
@@ -145,23 +124,8 @@ class RecordReader {
     std::string error;
     if (!ReadVectorBlock(block, p_sprite.kind == SpriteKind::Svg, *data, error))
       return Fail("the shapes of sprite \"%s\" are malformed: %s", m_name, error.c_str());
-    p_sprite.frame_count = p_sprite.kind == SpriteKind::Svg ? 1 : int32_t(data->frames.size());
-    p_sprite.transparent = true;
-    SetVectorSize(p_sprite, *data);
-    if (p_sprite.collision_kind == CollisionKind::Precise && p_sprite.frame_count != 0 &&
-        !data->masks.empty()) {
-      p_sprite.AllocateRuntimeMasks();
-      for (size_t frame = 0; frame < p_sprite.runtime_masks.size() && frame < data->masks.size(); ++frame)
-        if (!ExpandVectorMask(data->masks[frame], p_sprite.runtime_masks[frame]))
-          return Fail("mask %zu of sprite \"%s\" ends early", frame, m_name);
-    }
-    // The largest distance from the origin to a corner of the box (rounded up for kind 3).
-    float reach = 0.0f;
-    for (float x : {p_sprite.bbox_left, p_sprite.bbox_right})
-      for (float y : {p_sprite.bbox_top, p_sprite.bbox_bottom})
-        reach = std::max(reach, std::hypot(x - float(p_sprite.x_origin), y - float(p_sprite.y_origin)));
-    p_sprite.cull_radius = int32_t(p_sprite.kind == SpriteKind::Svg ? std::ceil(reach) : reach);
-    p_sprite.vector = std::move(data);
+    if (!SetVectorData(p_sprite, std::move(data), error))
+      return Fail("sprite \"%s\": %s", m_name, error.c_str());
     return true;
   }
 

@@ -273,9 +273,7 @@ bool VectorReader::Masks(uint32_t p_count, VectorData& r_data) {
   return true;
 }
 
-}  // namespace
-
-bool ReadVectorBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_data, std::string& r_error) {
+bool ReadBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_data, std::string& r_error) {
   VectorReader reader(p_view, r_error);
   VectorData staged;
   uint32_t masks = 0;
@@ -312,6 +310,14 @@ bool ReadVectorBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_dat
   if (!reader.Masks(masks, staged)) return false;
   r_data = std::move(staged);
   return true;
+}
+
+}  // namespace
+
+bool ReadVectorBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_data, std::string& r_error) {
+  if (ReadBlock(p_view, p_svg, r_data, r_error)) return true;
+  if (r_error.empty()) r_error = "the block ends early";  // a read past its end that named no part
+  return false;
 }
 
 uint32_t VectorGradientColour(const VectorFill& p_gradient, int32_t p_position) {

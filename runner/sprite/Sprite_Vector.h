@@ -149,6 +149,19 @@ void FreeVectorTextures(const VectorData& p_data);
 [[nodiscard]] bool ReadVectorBlock(platform::ByteReader& p_view, bool p_svg, VectorData& r_data,
                                    std::string& r_error);
 
+// Makes r_sprite (its kind, box, origin and collision kind already set) a vector sprite over
+// p_data: its frame count, transparency, size (the block's, or from its bounds when it has no
+// masks), its masks expanded when it collides precisely, and its cull radius. False with the
+// reason (r_sprite without data) when a mask does not fill the box or the masks would be larger
+// than a sprite's masks may be.
+[[nodiscard]] bool SetVectorData(CSprite& r_sprite, std::unique_ptr<VectorData> p_data, std::string& r_error);
+// A kind-1 sprite made at run time from a vector file's bytes (a kind-1 block alone): its box the
+// timeline's bounds, its origin as given, precise collision when the block has masks. Null with
+// the reason for bytes that are not a whole block.
+[[nodiscard]] std::unique_ptr<CSprite> MakeVectorFileSprite(std::span<const uint8_t> p_bytes,
+                                                            int32_t p_x_origin, int32_t p_y_origin,
+                                                            std::string& r_error);
+
 // The gradient's colour at p_position (clamped to 0..255); 0 without stops.
 [[nodiscard]] uint32_t VectorGradientColour(const VectorFill& p_gradient, int32_t p_position);
 

@@ -12,7 +12,7 @@
 #include "runner/host/Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
-#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Sdf_Shaders.h"
@@ -44,27 +44,15 @@ std::string ArmSkeletonText(bool p_clip) {
       "box": { "box": { "type": "boundingbox", "vertexCount": 4, "vertices": [ 0, -4, 30, -4, 30, 4, 0, 4 ] } } } } ]})";
 }
 
-class SkeletonDraw : public testing_support::BuiltinCallTest {
+class SkeletonDraw : public SpriteFileTest {
  protected:
   void SetUp() override {
-    BuiltinCallTest::SetUp();
-    f = std::make_unique<DrawFixture>();
-    ASSERT_TRUE(f->r.Ready());
-    data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
-    std::filesystem::create_directories(m_folder.Path("save"));
-    std::filesystem::create_directories(m_folder.Path("bundle"));
-    graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
-    sprite::RegisterSpriteBuiltins();
+    SpriteFileTest::SetUp();
     std::vector<uint32_t> pixels(64);
     for (int i = 0; i < 64; ++i) pixels[size_t(i)] = i % 8 < 4 ? kRed : kBlue;
     const auto png = graphics::EncodePng(pixels.data(), 8, 8);
     ASSERT_TRUE(png.Ok());
     m_folder.Write("save/px.png", std::string(png.value->begin(), png.value->end()));
-  }
-  void TearDown() override {
-    f.reset();
-    data::SetSandboxRoots("", "");
-    BuiltinCallTest::TearDown();
   }
   int32_t Load(bool p_clip) {
     const std::string name = p_clip ? "clipped" : "plain";
@@ -90,9 +78,6 @@ class SkeletonDraw : public testing_support::BuiltinCallTest {
                            Num(1), Num(p_angle), Num(0xFFFFFF), Num(1)});
     f->r.graphics->FlushBatch();
   }
-  std::unique_ptr<DrawFixture> f;
-  testing_support::TempFolder m_folder;
-  sprite::SpriteSystem m_sprites;
 };
 
 TEST_F(SkeletonDraw, TheArmTurnsAboutTheSkeletonsPosition) {

@@ -11,7 +11,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
-#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -98,22 +98,12 @@ TEST(SkeletonSpriteData, GameDataPagesBindToFramesAndRecords) {
   EXPECT_FALSE(unscrambled.IsValid());
 }
 
-class SkeletonSprites : public testing_support::BuiltinCallTest {
+class SkeletonSprites : public SpriteFileTest {
  protected:
   void SetUp() override {
-    BuiltinCallTest::SetUp();
-    f = std::make_unique<DrawFixture>();
-    ASSERT_TRUE(f->r.Ready());
-    data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
+    SpriteFileTest::SetUp();
     std::filesystem::create_directories(m_folder.Path("bundle/art"));
     std::filesystem::create_directories(m_folder.Path("save/art"));
-    graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
-    sprite::RegisterSpriteBuiltins();
-  }
-  void TearDown() override {
-    f.reset();
-    data::SetSandboxRoots("", "");
-    BuiltinCallTest::TearDown();
   }
   void WritePng(const std::string& p_path, int32_t p_width, int32_t p_height) {
     std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height), 0xFF00FF00);
@@ -128,9 +118,6 @@ class SkeletonSprites : public testing_support::BuiltinCallTest {
   int32_t Add(const char* p_name) {
     return script::RefIndex(Call("sprite_add", {Str(p_name), Num(1), Num(0), Num(0), Num(0), Num(0)}));
   }
-  std::unique_ptr<DrawFixture> f;
-  testing_support::TempFolder m_folder;
-  sprite::SpriteSystem m_sprites;
 };
 
 TEST_F(SkeletonSprites, AJsonFileBecomesASkeletonSpriteWithItsPages) {

@@ -18,7 +18,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Shapes.h"
-#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -28,54 +28,12 @@ namespace {
 using namespace sprite_test;
 using script::RValue;
 
-// Each dispatched event as "<subtype> <id> <status> <filename>".
-std::vector<std::string>& Events() {
-  static std::vector<std::string> events;
-  return events;
-}
-
-std::string MapValue(data::CDS_Map* p_map, const char* p_key) {
-  RValue name;
-  script::RValueInitStringCopy(&name, p_key);
-  const data::DsMapEntry* entry = p_map ? p_map->Find(name) : nullptr;
-  script::RValueFree(&name);
-  if (!entry) return "?";
-  if (script::IsKind(entry->value, script::ValueKind::String)) return entry->value.pString->Text();
-  return std::to_string(int(entry->value.val));
-}
-
-void RecordEvent(int32_t p_subtype) {
-  data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
-  Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "id") + " " + MapValue(map, "status") +
-                     " " + MapValue(map, "filename"));
-}
-using script::RValue;
-
 // Image pixels as the codecs give them: R, G, B, A bytes, red lowest.
 constexpr uint32_t kPngRed = 0xFF0000FF;
 constexpr uint32_t kPngBlue = 0xFFFF0000;
 
-class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
+class SpriteEditBuiltins : public SpriteFileTest {
  protected:
-  void SetUp() override {
-    BuiltinCallTest::SetUp();
-    f = std::make_unique<DrawFixture>();
-    ASSERT_TRUE(f->r.Ready());
-    data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
-    std::filesystem::create_directories(m_folder.Path("bundle"));
-    std::filesystem::create_directories(m_folder.Path("save"));
-    graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
-    sprite::RegisterSpriteBuiltins();
-    data::DiscardAsyncEvents();
-  }
-  void TearDown() override {
-    data::DiscardAsyncEvents();
-    data::DestroyAllDataStructures();
-    f.reset();
-    data::SetSandboxRoots("", "");
-    BuiltinCallTest::TearDown();
-  }
-
   // A PNG of p_width x p_height in the save area: the left half red, the right half blue.
   void WritePng(const char* p_name, int32_t p_width, int32_t p_height) {
     std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
@@ -118,9 +76,6 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
     }
     ASSERT_EQ(sprite::Sprite_PendingLoads(), 0u);
   }
-  std::unique_ptr<DrawFixture> f;
-  testing_support::TempFolder m_folder;
-  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(SpriteEditBuiltins, APngOfTheSaveAreaIsLoadedDrawnReplacedAndDeleted) {

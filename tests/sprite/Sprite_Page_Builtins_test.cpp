@@ -9,7 +9,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
-#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Skeleton_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -23,23 +23,8 @@ using script::RValue;
 constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGrey = 0xFF606060;  // colour bytes averaging 0x60
 
-class SpritePageBuiltins : public testing_support::BuiltinCallTest {
+class SpritePageBuiltins : public SpriteFileTest {
  protected:
-  void SetUp() override {
-    BuiltinCallTest::SetUp();
-    f = std::make_unique<DrawFixture>();
-    ASSERT_TRUE(f->r.Ready());
-    data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
-    std::filesystem::create_directories(m_folder.Path("bundle"));
-    std::filesystem::create_directories(m_folder.Path("save"));
-    graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
-    sprite::RegisterSpriteBuiltins();
-  }
-  void TearDown() override {
-    f.reset();
-    data::SetSandboxRoots("", "");
-    BuiltinCallTest::TearDown();
-  }
   // A PNG strip in the save area: each column x of colour p_colours[x % count].
   void WritePng(const char* p_name, int32_t p_width, int32_t p_height, std::vector<uint32_t> p_colours) {
     std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
@@ -65,9 +50,6 @@ class SpritePageBuiltins : public testing_support::BuiltinCallTest {
     return uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 |
            uint32_t(p_image.pixels[at + 2]) << 16 | uint32_t(p_image.pixels[at + 3]) << 24;
   }
-  std::unique_ptr<DrawFixture> f;
-  testing_support::TempFolder m_folder;
-  sprite::SpriteSystem m_sprites;
 };
 
 TEST_F(SpritePageBuiltins, FramesAndStripsAreSavedThroughTheSaveArea) {

@@ -120,6 +120,16 @@ void WriteVectorBlock(Blob& p_blob, const VectorDesc& p_vector, bool p_svg) {
   }
 }
 
+}  // namespace
+
+std::vector<uint8_t> VectorFileBytes(const VectorDesc& p_vector) {
+  Blob blob;
+  WriteVectorBlock(blob, p_vector, false);
+  return blob.Data();
+}
+
+namespace {
+
 // The skeleton texts' scrambling, as the runner's reader undoes it: each text from the same key.
 constexpr uint8_t kSkeletonKey = 0x5D;
 void AppendScrambled(Blob& p_blob, const std::string& p_text) {

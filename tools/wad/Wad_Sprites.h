@@ -95,6 +95,10 @@ struct VectorDesc {
   std::vector<VectorBitmapDesc> bitmaps;    // kind 1's bitmap items, before the shape
 };
 
+// A vector file (".vvs", added at run time): the kind-1 block of p_vector alone, as the game data
+// holds it after a sprite's header.
+[[nodiscard]] std::vector<uint8_t> VectorFileBytes(const VectorDesc& p_vector);
+
 struct SkeletonDesc {
   uint32_t format = 2;
   std::string json;
