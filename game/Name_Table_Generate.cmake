@@ -8,9 +8,10 @@
 # A compiled function is written with one of the openings of game/tsl/Tsl_Function.h at the start
 # of a line: TSL_EVENT(object, Event, n), TSL_SCRIPT(name, parameters...),
 # TSL_CONSTRUCTOR(name, parameters...), TSL_GLOBAL_SCRIPT(asset), TSL_ROOM_CREATION(room) or
-# TSL_INSTANCE_PRE_CREATE(room, n), or inside a namespace of the source TSL_EVENT_IN(namespace,
-# object, Event, n) and TSL_SCRIPT_IN(namespace, name, parameters...)
-# (comments left out). A script's or constructor's name spells each '@' of the game data's name
+# TSL_INSTANCE_PRE_CREATE(room, n), or inside a namespace of the source the same openings with
+# _IN, the namespace first: TSL_EVENT_IN(namespace, object, Event, n),
+# TSL_SCRIPT_IN(namespace, name, parameters...), TSL_CONSTRUCTOR_IN, TSL_GLOBAL_SCRIPT_IN,
+# TSL_ROOM_CREATION_IN and TSL_INSTANCE_PRE_CREATE_IN (comments left out). A script's or constructor's name spells each '@' of the game data's name
 # as "_40_" (anon_40_1_40_tsl_Object_o_a_Create_0 is tsl_Script_anon@1@tsl_Object_o_a_Create_0).
 # A definition written out in full is one too: a line starting with its return type (void, or
 # RValue& spelled plain, script:: or tsl::) followed by an identifier that begins with
@@ -27,7 +28,8 @@
 # their null-terminated link tables, and the code table. The unit of a source (UNIT_DIR/<the
 # source's path below SOURCE_ROOT>) includes the source and then defines the entry point of each
 # of its TSL_SCRIPT functions (TSL_SCRIPT_ENTRY), after the body whose result type it needs, and of
-# each function opened in a namespace (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN).
+# each function opened in a namespace (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN, ..., the opening's
+# word with _ENTRY_IN).
 #
 # The build stops, naming the source, for a name of no known kind, an unknown event, a return
 # type that does not fit the kind, a name that appears twice, or a character in a name other
@@ -57,7 +59,7 @@ endif()
 
 set(return_type "(void|RValue ?&|script::RValue ?&|tsl::RValue ?&)")
 set(definition "\n(// tsl-name: ([^\n]*)\n)?${return_type} +(tsl_[A-Za-z0-9_]+) *\\(([^;{}]*)\\) *(noexcept *)?{")
-set(opening_word "(TSL_EVENT_IN|TSL_EVENT|TSL_SCRIPT_IN|TSL_SCRIPT|TSL_CONSTRUCTOR|TSL_GLOBAL_SCRIPT|TSL_ROOM_CREATION|TSL_INSTANCE_PRE_CREATE)")
+set(opening_word "(TSL_EVENT_IN|TSL_EVENT|TSL_SCRIPT_IN|TSL_SCRIPT|TSL_CONSTRUCTOR_IN|TSL_CONSTRUCTOR|TSL_GLOBAL_SCRIPT_IN|TSL_GLOBAL_SCRIPT|TSL_ROOM_CREATION_IN|TSL_ROOM_CREATION|TSL_INSTANCE_PRE_CREATE_IN|TSL_INSTANCE_PRE_CREATE)")
 set(opening "\n(// tsl-name: ([^\n]*)\n)?[ \t]*${opening_word} *\\(([^()]*)\\)")
 
 # Splits a name into its kind and what it names; stops the build for a name of no known kind.
@@ -149,7 +151,8 @@ function(add_row p_name p_identifier p_returns p_kind_override p_source)
 endfunction()
 
 # The compiled function an opening makes: its identifier, its return type, a kind that differs
-# from what its name says (constructors), and whether the source's unit defines its entry point.
+# from what its name says (constructors), and whether the source's unit defines its entry point
+# (TSL_SCRIPT, and every opening in a namespace).
 function(read_opening p_word p_arguments p_source)
   string(REPLACE "," ";" arguments "${p_arguments}")
   set(words "")
@@ -160,8 +163,10 @@ function(read_opening p_word p_arguments p_source)
   # An opening in a namespace of the source names the namespace first; the rest is the plain
   # opening's.
   set(space "")
-  if(p_word MATCHES "^(TSL_EVENT|TSL_SCRIPT)_IN$")
+  set(entry FALSE)
+  if(p_word MATCHES "^(TSL_[A-Z_]+)_IN$")
     set(p_word "${CMAKE_MATCH_1}")
+    set(entry TRUE)
     list(LENGTH words count)
     list(GET words 0 space)
     if(p_word STREQUAL "TSL_EVENT" AND NOT count EQUAL 4)
@@ -176,7 +181,6 @@ function(read_opening p_word p_arguments p_source)
   list(GET words 0 first)
   set(returns "RValue&")
   set(kind_override "")
-  set(entry FALSE)
   if(p_word STREQUAL "TSL_EVENT")
     if(NOT count EQUAL 3)
       message(FATAL_ERROR "${p_source}: TSL_EVENT(${p_arguments}) does not name an object, an event and a number")
@@ -185,9 +189,6 @@ function(read_opening p_word p_arguments p_source)
     list(GET words 2 number)
     set(identifier "tsl_Object_${first}_${event}_${number}")
     set(returns "void")
-    if(space)
-      set(entry TRUE)
-    endif()
   elseif(p_word STREQUAL "TSL_ROOM_CREATION")
     set(identifier "tsl_RoomCC_${first}")
     set(returns "void")
@@ -216,6 +217,7 @@ function(read_opening p_word p_arguments p_source)
   set(kind_override "${kind_override}" PARENT_SCOPE)
   set(entry ${entry} PARENT_SCOPE)
   set(space "${space}" PARENT_SCOPE)
+  set(word "${p_word}" PARENT_SCOPE)
   set(words "${words}" PARENT_SCOPE)
 endfunction()
 
@@ -260,16 +262,16 @@ foreach(source IN LISTS sources)
       math(EXPR aliases_used "${aliases_used} + 1")
     endif()
     add_row("${name}" "${identifier}" "${returns}" "${kind_override}" "${source}")
-    if(entry AND space AND identifier MATCHES "^tsl_Object_")
-      string(REPLACE ";" ", " event_words "${words}")
-      string(APPEND entries "TSL_EVENT_ENTRY_IN(${space}, ${event_words})\n")
+    # Scripts and constructors pass their spelled name and the game data's; the other kinds pass
+    # the words of their opening.
+    string(REGEX REPLACE "^tsl_Script_" "" spelled "${identifier}")
+    string(REPLACE ";" ", " opening_words "${words}")
+    if(entry AND NOT space)
+      string(APPEND entries "TSL_SCRIPT_ENTRY(${spelled}, \"${name}\")\n")
+    elseif(entry AND (word STREQUAL "TSL_SCRIPT" OR word STREQUAL "TSL_CONSTRUCTOR"))
+      string(APPEND entries "${word}_ENTRY_IN(${space}, ${spelled}, \"${name}\")\n")
     elseif(entry)
-      string(REGEX REPLACE "^tsl_Script_" "" spelled "${identifier}")
-      if(space)
-        string(APPEND entries "TSL_SCRIPT_ENTRY_IN(${space}, ${spelled}, \"${name}\")\n")
-      else()
-        string(APPEND entries "TSL_SCRIPT_ENTRY(${spelled}, \"${name}\")\n")
-      endif()
+      string(APPEND entries "${word}_ENTRY_IN(${space}, ${opening_words})\n")
     endif()
   endforeach()
   if(NOT aliases_used EQUAL name_comment_count)

@@ -35,67 +35,57 @@ void SetIslandOffsets() {
   global[v_parallax_camera_yoffset] = kParallaxYOffset;
 }
 
-}  // namespace game::main_island
-
-TSL_ROOM_CREATION(rm_main_island) {
-  using namespace game::main_island;
+TSL_ROOM_CREATION_IN(game::main_island, rm_main_island) {
   SetIslandOffsets();
 }
 
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 0) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 0) {
   self[v_spawn_location] = kSpawnFromDive;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 1) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 1) {
   self[v_spawn_location] = kSpawnNewGame;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 2) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 2) {
   Zone(self, kZonePush, kRisingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 3) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 3) {
   Zone(self, -kZonePush, kFallingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 4) {
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 4) {
   self[v_preserve_state] = true;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 5) {
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 5) {
   self[v_preserve_state] = true;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 6) {
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 6) {
   self[v_preserve_state] = true;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 7) {
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 7) {
   self[v_preserve_state] = true;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island, 8) {
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 8) {
   self[v_preserve_state] = true;
 }
 
 // rm_main_island_bkup: a backup copy of the island with fewer placed instances; the same creation
 // code, and zones that ease more slowly at progress 0 and keep the default 0 at progress 1.
-TSL_ROOM_CREATION(rm_main_island_bkup) {
-  using namespace game::main_island;
+TSL_ROOM_CREATION_IN(game::main_island, rm_main_island_bkup) {
   SetIslandOffsets();
 }
 
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island_bkup, 0) {
   Zone(self, -kZonePush, kFallingRight, kBackupZoneEasing);
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 1) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island_bkup, 1) {
   self[v_spawn_location] = kSpawnFromDive;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 2) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island_bkup, 2) {
   self[v_spawn_location] = kSpawnNewGame;
 }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) {
-  using namespace game::main_island;
+TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island_bkup, 3) {
   Zone(self, kZonePush, kRisingRight, kBackupZoneEasing);
 }
+
+}  // namespace game::main_island

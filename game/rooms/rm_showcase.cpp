@@ -7,9 +7,8 @@ namespace game::showcase {
 
 constexpr const char* kUiLayer = "ShowcaseUI";
 
-}  // namespace game::showcase
-
-TSL_ROOM_CREATION(rm_showcase) {
-  using namespace game::showcase;
+TSL_ROOM_CREATION_IN(game::showcase, rm_showcase) {
   f_layer_set_visible(f_layer_get_id(Value(kUiLayer)), true);
 }
+
+}  // namespace game::showcase

@@ -249,11 +249,8 @@ TSL_SCRIPT_IN(game::kpc_api, kpc_submit_challenge_score, score, callback) {
   kpc_challenge_submit_score(score, callback, undefined);
 }
 
-}  // namespace game::kpc_api
-
 // The asset's top level: its functions as global methods, and the portal's address.
-TSL_GLOBAL_SCRIPT(kpc_api) {
-  using namespace game::kpc_api;
+TSL_GLOBAL_SCRIPT_IN(game::kpc_api, kpc_api) {
   global[v_kpc_api_address] = Value(kPortalApiAddress);
   global[v_kpc_get_query_param] = tsl::Method(tsl_Script_kpc_get_query_param, nullptr);
   global[v_kpc_profile_get_info] = tsl::Method(tsl_Script_kpc_profile_get_info, nullptr);
@@ -265,3 +262,5 @@ TSL_GLOBAL_SCRIPT(kpc_api) {
   global[v_kpc_get_profile] = tsl::Method(tsl_Script_kpc_get_profile, nullptr);
   global[v_kpc_submit_challenge_score] = tsl::Method(tsl_Script_kpc_submit_challenge_score, nullptr);
 }
+
+}  // namespace game::kpc_api

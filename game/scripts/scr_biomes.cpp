@@ -211,10 +211,7 @@ Value BiomeInfo(int32_t p_biome) {
                          {v_level_info, levels}});
 }
 
-}  // namespace game::biomes
-
-TSL_GLOBAL_SCRIPT(scr_biomes) {
-  using namespace game::biomes;
+TSL_GLOBAL_SCRIPT_IN(game::biomes, scr_biomes) {
   global[v_ocean_biomes] = tsl::NewArray();
   global[v_ocean_biome] = kNoBiome;
   global[v_ocean_depth] = 0;
@@ -226,3 +223,5 @@ TSL_GLOBAL_SCRIPT(scr_biomes) {
   for (int32_t entry = 0; entry <= kIslandEntry; ++entry)
     if (entry != kBiomeCount) global[v_ocean_biomes][entry][v_current_music_options] = tsl::NewArray();
 }
+
+}  // namespace game::biomes

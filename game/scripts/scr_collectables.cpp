@@ -97,12 +97,9 @@ TSL_SCRIPT_IN(game::collectables, collectables_create, x, y, depth, spread_width
   }
 }
 
-}  // namespace game::collectables
-
 // The asset's top level: the eight currency records, and the coin count and shop flag of the
 // seven real ones.
-TSL_GLOBAL_SCRIPT(scr_collectables) {
-  using namespace game::collectables;
+TSL_GLOBAL_SCRIPT_IN(game::collectables, scr_collectables) {
   global[v_all_collectables_info] = tsl::NewArray();
   for (int32_t index = 0; index < int32_t(std::size(kCurrencies)); ++index)
     global[v_all_collectables_info][index] = CurrencyRecord(kCurrencies[index]);
@@ -112,3 +109,5 @@ TSL_GLOBAL_SCRIPT(scr_collectables) {
     record[v_show_at_shop] = false;
   }
 }
+
+}  // namespace game::collectables

@@ -13,10 +13,7 @@ Value CreditsSection(const char* p_title, std::initializer_list<Value> p_members
   return tsl::NewStruct({{v_title, Value(p_title)}, {v_members, tsl::NewArray(p_members)}});
 }
 
-}  // namespace game::credits_scripts
-
-TSL_GLOBAL_SCRIPT(scr_credits) {
-  using namespace game::credits_scripts;
+TSL_GLOBAL_SCRIPT_IN(game::credits_scripts, scr_credits) {
   global[v_credits] = tsl::NewArray({CreditsSection("credit_gamedesigner", {"Marina Coral"_s}),
                                      CreditsSection("credit_artist", {"Theo Reef"_s}),
                                      CreditsSection("credit_sounddesigner", {"Ondine Marsh"_s}),
@@ -48,3 +45,5 @@ TSL_GLOBAL_SCRIPT(scr_credits) {
   f_array_push(global[v_credits], you);
   f_array_push(global[v_credits_end_game], you);
 }
+
+}  // namespace game::credits_scripts

@@ -94,11 +94,8 @@ TSL_SCRIPT_IN(game::jellyfishes, jellyfish_reset_shader) {
   f_shader_reset();
 }
 
-}  // namespace game::jellyfishes
-
 // The asset's top level: the rarities, the species and the magma explosions.
-TSL_GLOBAL_SCRIPT(scr_jellyfishes) {
-  using namespace game::jellyfishes;
+TSL_GLOBAL_SCRIPT_IN(game::jellyfishes, scr_jellyfishes) {
   global[v_jellyfish_type_info] = tsl::NewArray();
   for (int32_t type = 0; type < int32_t(std::size(kRarities)); ++type)
     global[v_jellyfish_type_info][type] = RarityEntry(kRarities[type]);
@@ -114,3 +111,5 @@ TSL_GLOBAL_SCRIPT(scr_jellyfishes) {
   global[v_magma_jellyfish_explosion_sprite_03] =
       create_explosion_sprite(global[v_magma_jellyfish_range_03] / 2);
 }
+
+}  // namespace game::jellyfishes

@@ -124,12 +124,9 @@ TSL_SCRIPT_IN(game::menu_scripts, draw_guide, rows, halign, valign, alpha) {
   }
 }
 
-}  // namespace game::menu_scripts
-
 // The asset's top level: the defaults centred both ways, no title background yet, the histories,
 // the cursor, and the module's functions as global methods.
-TSL_GLOBAL_SCRIPT(scr_menu) {
-  using namespace game::menu_scripts;
+TSL_GLOBAL_SCRIPT_IN(game::menu_scripts, scr_menu) {
   global[v_menu_formath] = f_int64(kCentred);
   global[v_menu_formatv] = f_int64(kCentred);
   global[v_menu_text_formath] = f_int64(kCentred);
@@ -143,3 +140,5 @@ TSL_GLOBAL_SCRIPT(scr_menu) {
   global[v_adapt_buttons] = tsl::Method(tsl_Script_adapt_buttons, nullptr);
   global[v_draw_guide] = tsl::Method(tsl_Script_draw_guide, nullptr);
 }
+
+}  // namespace game::menu_scripts

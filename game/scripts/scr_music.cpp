@@ -13,13 +13,10 @@ constexpr int32_t kDefaultFadeSteps = 60;
 // The silent entry's one section.
 constexpr int32_t kNoSound = -1;
 
-}  // namespace game::music
-
 // new music_holder(music index, section, fades itself in = true, fade-in steps = 60): one request
 // to play one section of one music; the section is clamped to the music's sections and its sound
 // looked up once.
-TSL_CONSTRUCTOR(music_holder, music_index, progress_index, automatic_progress, timer_base) {
-  using namespace game::music;
+TSL_CONSTRUCTOR_IN(game::music, music_holder, music_index, progress_index, automatic_progress, timer_base) {
   if (automatic_progress.IsUndefined()) automatic_progress = true;
   if (timer_base.IsUndefined()) timer_base = kDefaultFadeSteps;
   const Value sections = global[v_musics][music_index];
@@ -31,8 +28,6 @@ TSL_CONSTRUCTOR(music_holder, music_index, progress_index, automatic_progress, t
   self[v_timer_base] = timer_base;
   self[v_progress_change] = 0;
 }
-
-namespace game::music {
 
 // music_play(music index, section = 0, fades itself in = true, fade-in steps = 60): queues a new
 // holder as the current music; the controller starts it and fades it in.
@@ -51,13 +46,10 @@ TSL_SCRIPT_IN(game::music, music_progress, progress_index, automatic_progress, t
   music_play(global[v_current_music], progress_index, automatic_progress, timer_base);
 }
 
-}  // namespace game::music
-
 // The asset's top level: the music table (one section each; the five expedition groups of three
 // lie between the unused indices 2, 6, 7, 11, 12, 16, 17, 21, 22 and 26), an empty playlist and
 // silence as the current music.
-TSL_GLOBAL_SCRIPT(scr_music) {
-  using namespace game::music;
+TSL_GLOBAL_SCRIPT_IN(game::music, scr_music) {
   global[v_musics] = tsl::NewArray();
   global[v_musics][0] = tsl::NewArray({kNoSound});
   global[v_musics][1] = tsl::NewArray({mus_title});
@@ -81,3 +73,5 @@ TSL_GLOBAL_SCRIPT(scr_music) {
   global[v_current_music] = 0;
   global[v_current_music_holder] = -1;
 }
+
+}  // namespace game::music

@@ -78,12 +78,9 @@ TSL_SCRIPT_IN(game::sound, sound_get_random_timeoffset, sound) {
   return f_random(f_audio_sound_length(sound));
 }
 
-}  // namespace game::sound
-
 // The asset's top level: the ranges, no emitters, and every frame counter at 0 (one global of the
 // same name for each member of global.sound_delays).
-TSL_GLOBAL_SCRIPT(scr_sound) {
-  using namespace game::sound;
+TSL_GLOBAL_SCRIPT_IN(game::sound, scr_sound) {
   global[v_emitter_range_base_in] = kRangeIn;
   global[v_emitter_range_base_out] = kRangeOut;
   global[v_emitter_range_in] = global[v_emitter_range_base_in];
@@ -111,3 +108,5 @@ TSL_GLOBAL_SCRIPT(scr_sound) {
   const Value names = f_struct_get_names(global[v_sound_delays]);
   for (int32_t i = 0; i < names.Length(); ++i) f_variable_global_set(names[i], 0);
 }
+
+}  // namespace game::sound

@@ -207,11 +207,26 @@ Value New(const Script& p_constructor, const Args&... p_args) {
 // The openings of a source whose code stands in a namespace of its own (game::<file>), written
 // inside it, so that the bodies see the namespace's names as written: each opening makes the body
 // alone, and the generated unit defines its entry point after the source, at the place the name
-// table declares it (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN). `space` names the namespace.
+// table declares it (TSL_EVENT_ENTRY_IN, TSL_SCRIPT_ENTRY_IN, ...). `space` names the namespace:
+//
+//   TSL_EVENT_IN(game::camera, o_camera, Step, 0) { ... }
+//   TSL_SCRIPT_IN(game::music, music_progress, progress_index) { ... }
+//   TSL_CONSTRUCTOR_IN(game::music, music_holder, music_index) { ... }
+//   TSL_GLOBAL_SCRIPT_IN(game::music, scr_music) { ... }
+//   TSL_ROOM_CREATION_IN(game::main_island, rm_main_island) { ... }
+//   TSL_INSTANCE_PRE_CREATE_IN(game::main_island, rm_main_island, 0) { ... }
 #define TSL_EVENT_IN(space, object, event, number) \
   static void tsl_body_Object_##object##_##event##_##number(TSL_EVENT_BODY_PARAMETERS)
 #define TSL_SCRIPT_IN(space, name, ...) \
   static auto tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__))
+
+#define TSL_CONSTRUCTOR_IN(space, name, ...) \
+  static void tsl_body_Script_##name(TSL_SCRIPT_BODY_PARAMETERS TSL_PARAMETERS(__VA_ARGS__))
+#define TSL_GLOBAL_SCRIPT_IN(space, asset) \
+  static void tsl_body_GlobalScript_##asset(TSL_SCRIPT_BODY_PARAMETERS)
+#define TSL_ROOM_CREATION_IN(space, room) static void tsl_body_RoomCC_##room(TSL_EVENT_BODY_PARAMETERS)
+#define TSL_INSTANCE_PRE_CREATE_IN(space, room, number) \
+  static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS)
 
 #define TSL_EVENT_ENTRY_IN(space, object, event, number)                            \
   void tsl_Object_##object##_##event##_##number(::script::VVObjectBase* p_self,     \
@@ -224,4 +239,28 @@ Value New(const Script& p_constructor, const Args&... p_args) {
                                       ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
     return ::tsl::RunScript(space::tsl_body_Script_##name, data_name, p_self, p_other, r_result, p_argc,   \
                             p_args);                                                                       \
+  }
+#define TSL_CONSTRUCTOR_ENTRY_IN(space, name, data_name)                                                   \
+  ::script::RValue& tsl_Script_##name(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other,     \
+                                      ::script::RValue& r_result, int p_argc, ::script::RValue** p_args) { \
+    ::tsl::ConstructorStart(p_self);                                                                       \
+    return ::tsl::RunScript(space::tsl_body_Script_##name, data_name, p_self, p_other, r_result, p_argc,   \
+                            p_args);                                                                       \
+  }
+#define TSL_GLOBAL_SCRIPT_ENTRY_IN(space, asset)                                                          \
+  ::script::RValue& tsl_GlobalScript_##asset(::script::VVObjectBase* p_self,                              \
+                                             ::script::VVObjectBase* p_other, ::script::RValue& r_result, \
+                                             int p_argc, ::script::RValue** p_args) {                     \
+    return ::tsl::RunScript(space::tsl_body_GlobalScript_##asset, "tsl_GlobalScript_" #asset, p_self,     \
+                            p_other, r_result, p_argc, p_args);                                           \
+  }
+#define TSL_ROOM_CREATION_ENTRY_IN(space, room)                                             \
+  void tsl_RoomCC_##room(::script::VVObjectBase* p_self, ::script::VVObjectBase* p_other) { \
+    ::tsl::RunEvent(space::tsl_body_RoomCC_##room, "tsl_RoomCC_" #room, p_self, p_other);   \
+  }
+#define TSL_INSTANCE_PRE_CREATE_ENTRY_IN(space, room, number)                       \
+  void tsl_RoomCC_##room##_##number##_PreCreate(::script::VVObjectBase* p_self,     \
+                                                ::script::VVObjectBase* p_other) {  \
+    ::tsl::RunEvent(space::tsl_body_RoomCC_##room##_##number##_PreCreate,           \
+                    "tsl_RoomCC_" #room "_" #number "_PreCreate", p_self, p_other); \
   }

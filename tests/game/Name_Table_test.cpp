@@ -166,6 +166,10 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
       "namespace game::a_file {\n"
       "TSL_EVENT_IN(game::a_file, o_a, Step, 2) {\n}\n"
       "TSL_SCRIPT_IN(game::a_file, a_helper, x) { return x; }\n"
+      "TSL_CONSTRUCTOR_IN(game::a_file, a_shape, w) {}\n"
+      "TSL_GLOBAL_SCRIPT_IN(game::a_file, scr_b) {}\n"
+      "TSL_ROOM_CREATION_IN(game::a_file, rm_b) {}\n"
+      "TSL_INSTANCE_PRE_CREATE_IN(game::a_file, rm_b, 1) {}\n"
       "}  // namespace game::a_file\n"
       "TSL_SCRIPT(input_check, input, kind) { return 1; }\n"
       "  TSL_SCRIPT(anon_40_3_40_tsl_Object_o_a_Create_0) {}\n"
@@ -188,12 +192,16 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
   ASSERT_EQ(generated.exit_code, 0) << generated.output;
   const std::vector<std::string> rows = {
       R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a, nullptr})",
+      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b, nullptr})",
       R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
       R"({"tsl_Object_o_a_Step_2", CodeKind::ObjectEvent, "o_a", 3, 2, nullptr, tsl_Object_o_a_Step_2})",
       R"({"tsl_RoomCC_rm_a", CodeKind::RoomCreation, "rm_a", -1, -1, nullptr, tsl_RoomCC_rm_a})",
       R"({"tsl_RoomCC_rm_a_3_PreCreate", CodeKind::InstancePreCreate, "rm_a", -1, 3, nullptr, tsl_RoomCC_rm_a_3_PreCreate})",
+      R"({"tsl_RoomCC_rm_b", CodeKind::RoomCreation, "rm_b", -1, -1, nullptr, tsl_RoomCC_rm_b})",
+      R"({"tsl_RoomCC_rm_b_1_PreCreate", CodeKind::InstancePreCreate, "rm_b", -1, 1, nullptr, tsl_RoomCC_rm_b_1_PreCreate})",
       R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor, "___struct___4@tsl_Object_o_a_Create_0", -1, -1, tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_a_helper", CodeKind::Script, "a_helper", -1, -1, tsl_Script_a_helper, nullptr})",
+      R"({"tsl_Script_a_shape", CodeKind::Constructor, "a_shape", -1, -1, tsl_Script_a_shape, nullptr})",
       R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check, nullptr})",
       R"({"tsl_Script_odd@name", CodeKind::Script, "odd@name", -1, -1, tsl_Script_odd_name, nullptr})",
@@ -205,10 +213,11 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
     ASSERT_NE(found, std::string::npos) << row << "\nin order in\n" << generated.table;
     at = found + row.size();
   }
-  EXPECT_NE(generated.table.find("std::array<CodeEntry, 11>"), std::string::npos) << "nothing commented out";
+  EXPECT_NE(generated.table.find("std::array<CodeEntry, 15>"), std::string::npos) << "nothing commented out";
   // Scripts and constructors with a plain name are called by it.
   for (const char* callable : {"inline constexpr tsl::Script input_check{tsl_Script_input_check};",
-                               "inline constexpr tsl::Script point{tsl_Script_point};"})
+                               "inline constexpr tsl::Script point{tsl_Script_point};",
+                               "inline constexpr tsl::Script a_shape{tsl_Script_a_shape};"})
     EXPECT_NE(generated.header.find(callable), std::string::npos) << callable << "\nin\n" << generated.header;
   EXPECT_EQ(generated.header.find("tsl::Script anon"), std::string::npos);
   EXPECT_EQ(generated.header.find("tsl::Script odd"), std::string::npos);
@@ -218,6 +227,10 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
       "#include \"game/source_0.cpp\"\n\n"
       "TSL_EVENT_ENTRY_IN(game::a_file, o_a, Step, 2)\n"
       "TSL_SCRIPT_ENTRY_IN(game::a_file, a_helper, \"tsl_Script_a_helper\")\n"
+      "TSL_CONSTRUCTOR_ENTRY_IN(game::a_file, a_shape, \"tsl_Script_a_shape\")\n"
+      "TSL_GLOBAL_SCRIPT_ENTRY_IN(game::a_file, scr_b)\n"
+      "TSL_ROOM_CREATION_ENTRY_IN(game::a_file, rm_b)\n"
+      "TSL_INSTANCE_PRE_CREATE_ENTRY_IN(game::a_file, rm_b, 1)\n"
       "TSL_SCRIPT_ENTRY(input_check, \"tsl_Script_input_check\")\n"
       "TSL_SCRIPT_ENTRY(anon_40_3_40_tsl_Object_o_a_Create_0, "
       "\"tsl_Script_anon@3@tsl_Object_o_a_Create_0\")\n"
@@ -325,6 +338,9 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
       {"event opening in a namespace without its namespace",
        {"TSL_EVENT_IN(o_a, Create, 0) {}\n"},
        "does not name a namespace, an object, an event and a number"},
+      {"room opening in a namespace without its namespace",
+       {"TSL_ROOM_CREATION_IN(rm_a) {}\n"},
+       "does not name a namespace first"},
       {"opening given twice", {"TSL_SCRIPT(s) {}\n", "TSL_SCRIPT(s, a) {}\n"}, "is defined twice"},
   };
   for (const Case& test : cases) {

@@ -28,6 +28,16 @@ TSL_CONSTRUCTOR(___struct___12_40_tsl_Object_o_a_Create_0) {
   self[t_x] = script::StackTraceInnermost()->name;
 }
 
+// A constructor opened in a namespace of its source sees the namespace's names.
+namespace depth_file {
+constexpr double kDepth = 7;
+TSL_CONSTRUCTOR_IN(depth_file, depth_point, x) {
+  self[t_x] = x;
+  self[v_y] = kDepth;
+}
+}  // namespace depth_file
+TSL_CONSTRUCTOR_ENTRY_IN(depth_file, depth_point, "tsl_Script_depth_point")
+
 class TslConstructTest : public script::testing_support::ScriptedObjectTest {
  protected:
   void SetUp() override {
@@ -35,7 +45,8 @@ class TslConstructTest : public script::testing_support::ScriptedObjectTest {
     (void)tsl::ResolveNames({&t_x, &v_y, &v_made_by}, {});
     LoadScripts({{"tsl_Script_point", int32_t(0x80000000u), tsl_Script_point},
                  {"tsl_Script____struct___12@tsl_Object_o_a_Create_0", int32_t(0x80000001u),
-                  tsl_Script____struct___12_40_tsl_Object_o_a_Create_0}});
+                  tsl_Script____struct___12_40_tsl_Object_o_a_Create_0},
+                 {"tsl_Script_depth_point", int32_t(0x80000002u), tsl_Script_depth_point}});
   }
 };
 
@@ -55,6 +66,13 @@ TEST_F(TslConstructTest, NewRunsTheConstructorOnANewStructWithItsStaticStructAsP
 
   const Value literal = tsl::New(tsl_Script____struct___12_40_tsl_Object_o_a_Create_0);
   EXPECT_EQ(Value(literal[t_x]).Text(), "tsl_Script____struct___12@tsl_Object_o_a_Create_0");
+
+  const Value deep = tsl::New(tsl_Script_depth_point, 4);
+  ASSERT_NE(deep.Object(), nullptr);
+  EXPECT_EQ(Value(deep[t_x]).Real(), 4.0);
+  EXPECT_EQ(Value(deep[v_y]).Real(), 7.0) << "the body sees its namespace's names";
+  EXPECT_EQ(deep.Object()->m_prototype, script::GetScriptStaticStruct(script::kFirstScriptFunction + 2));
+  EXPECT_EQ(script::PendingConstructions(), 0) << "the entry point consumed its `new`";
 }
 
 TEST_F(TslConstructTest, AConstructorCalledWithoutNewIsReported) {

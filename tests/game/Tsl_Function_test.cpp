@@ -98,9 +98,9 @@ TSL_ROOM_CREATION(rm_tester) {
   self[t_log] = script::StackTraceInnermost()->name;
 }
 
-// An event and a script opened in a namespace of the source: their bodies see its names as
-// written, and run under their entry points' names (placed, as the generated unit places them,
-// after the source).
+// An event, a script, a global script, a room's creation code and an instance's pre-create code
+// opened in a namespace of the source: their bodies see its names as written, and run under their
+// entry points' names (placed, as the generated unit places them, after the source).
 namespace tester_file {
 constexpr int32_t kHp = 12;
 TSL_EVENT_IN(tester_file, o_tester, Other, 10) {
@@ -110,9 +110,24 @@ TSL_EVENT_IN(tester_file, o_tester, Other, 10) {
 TSL_SCRIPT_IN(tester_file, gives_hp) {
   return kHp + 1;
 }
+TSL_GLOBAL_SCRIPT_IN(tester_file, scr_file_setup) {
+  self[t_hp] = kHp + 2;
+  self[t_log] = script::StackTraceInnermost()->name;
+}
+TSL_ROOM_CREATION_IN(tester_file, rm_file) {
+  self[t_hp] = kHp + 3;
+  self[t_log] = script::StackTraceInnermost()->name;
+}
+TSL_INSTANCE_PRE_CREATE_IN(tester_file, rm_file, 4) {
+  self[t_hp] = kHp + 4;
+  self[t_log] = script::StackTraceInnermost()->name;
+}
 }  // namespace tester_file
 TSL_EVENT_ENTRY_IN(tester_file, o_tester, Other, 10)
 TSL_SCRIPT_ENTRY_IN(tester_file, gives_hp, "tsl_Script_gives_hp")
+TSL_GLOBAL_SCRIPT_ENTRY_IN(tester_file, scr_file_setup)
+TSL_ROOM_CREATION_ENTRY_IN(tester_file, rm_file)
+TSL_INSTANCE_PRE_CREATE_ENTRY_IN(tester_file, rm_file, 4)
 
 class TslFunctionTest : public world::testing_support::WorldTest {
  protected:
@@ -209,6 +224,30 @@ TEST_F(TslFunctionTest, FramesCarryTheGameDataNameAndEventsRunThroughTheWorld) {
   tsl_GlobalScript_scr_setup(instance, nullptr, result, 0, nullptr);
   EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "set up");
   EXPECT_TRUE(result.IsUndefined());
+
+  struct Opened {
+    const char* frame;
+    void (*run)(script::VVObjectBase*);
+    double hp;
+  };
+  const Opened opened[] = {
+      {"tsl_GlobalScript_scr_file_setup",
+       [](script::VVObjectBase* p_self) {
+         Value left("left over");
+         tsl_GlobalScript_scr_file_setup(p_self, nullptr, left, 0, nullptr);
+         EXPECT_TRUE(left.IsUndefined());
+       },
+       14.0},
+      {"tsl_RoomCC_rm_file", [](script::VVObjectBase* p_self) { tsl_RoomCC_rm_file(p_self, nullptr); }, 15.0},
+      {"tsl_RoomCC_rm_file_4_PreCreate",
+       [](script::VVObjectBase* p_self) { tsl_RoomCC_rm_file_4_PreCreate(p_self, nullptr); }, 16.0},
+  };
+  for (const Opened& test : opened) {
+    test.run(instance);
+    EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), test.frame);
+    EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), test.hp) << test.frame;
+  }
+  EXPECT_EQ(tsl::Context::Innermost(), nullptr);
 }
 
 TEST_F(TslFunctionTest, AThrowOutOfABodyPutsTheContextFrameAndCollectorStackBack) {

@@ -13,8 +13,6 @@
 
 namespace game::button::object {
 
-using namespace game::button;
-
 constexpr int32_t kDepth = -15100;
 constexpr int32_t kBorder = 20;
 constexpr int32_t kSeparation = 4;

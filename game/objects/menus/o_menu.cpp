@@ -11,8 +11,6 @@
 
 namespace game::menu::object {
 
-using namespace game::menu;
-
 // The pages besides the option pages (Menu.h).
 enum Page : int32_t {
   kPressStart = 0,

@@ -8,7 +8,7 @@
 
 namespace game::skills {
 
-namespace skill_nodes_bubble {
+namespace nodes_bubble {
 
 using enum Kind;
 using enum Text;
@@ -145,10 +145,10 @@ const Node kNodes[] = {
      std::nullopt, Range, nullptr, RangePercent, &kFriendlyBubbleSize02},
 };
 
-}  // namespace skill_nodes_bubble
+}  // namespace nodes_bubble
 
 std::span<const Node> BubbleNodes() {
-  using namespace skill_nodes_bubble;
+  using namespace nodes_bubble;
   return kNodes;
 }
 

@@ -8,7 +8,7 @@
 
 namespace game::skills {
 
-namespace skill_nodes_diver {
+namespace nodes_diver {
 
 using enum Kind;
 using enum Text;
@@ -147,10 +147,10 @@ const Node kSkillNodesDiverNodes[] = {
      List({15000, 20000, 25000}), 0.75, Add, &v_total_bonus_starfish_fire_rate, PlainPercent100},
 };
 
-}  // namespace skill_nodes_diver
+}  // namespace nodes_diver
 
 std::span<const Node> DiverNodes() {
-  using namespace skill_nodes_diver;
+  using namespace nodes_diver;
   return kSkillNodesDiverNodes;
 }
 

@@ -11,7 +11,7 @@
 
 namespace game::skills {
 
-namespace skill_nodes_economy {
+namespace nodes_economy {
 
 using enum Kind;
 using enum Text;
@@ -406,10 +406,10 @@ const Node kSkillNodesEconomyNodes[] = {
      &v_hammock_available, Empty, nullptr, nullptr, Owner::Global, &kHammock},
 };
 
-}  // namespace skill_nodes_economy
+}  // namespace nodes_economy
 
 std::span<const Node> EconomyNodes() {
-  using namespace skill_nodes_economy;
+  using namespace nodes_economy;
   return kSkillNodesEconomyNodes;
 }
 

@@ -7,7 +7,7 @@
 
 namespace game::skills {
 
-namespace skill_nodes_plasma {
+namespace nodes_plasma {
 
 using enum Kind;
 using enum Text;
@@ -135,10 +135,10 @@ const Node kSkillNodesPlasmaNodes[] = {
      375, Add, &v_total_bonus_plasma_explosion_damage, PunctuatedPercent},
 };
 
-}  // namespace skill_nodes_plasma
+}  // namespace nodes_plasma
 
 std::span<const Node> PlasmaNodes() {
-  using namespace skill_nodes_plasma;
+  using namespace nodes_plasma;
   return kSkillNodesPlasmaNodes;
 }
 

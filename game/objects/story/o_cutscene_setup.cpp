@@ -11,8 +11,6 @@
 
 namespace game::cutscene::setup {
 
-using namespace game::cutscene;
-
 constexpr int32_t kNotArmed = -1;
 constexpr double kFocusSpeed = 0.01;
 // Arriving: the camera's speed eases toward 0.15 at 0.06 a step; within half a pixel it is there.

@@ -11,8 +11,6 @@
 
 namespace game::cutscene::setup_ending {
 
-using namespace game::cutscene;
-
 // The transformation: the first pause and the pause between steps (counter values), normal and
 // with the debug switch, which also speeds the pan and the steps tenfold.
 constexpr double kFirstPause = 300, kFasterFirstPause = 30, kStepPause = 120, kFasterStepPause = 20;

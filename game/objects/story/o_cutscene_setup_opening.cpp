@@ -8,8 +8,6 @@
 
 namespace game::cutscene::setup_opening {
 
-using namespace game::cutscene;
-
 // The opening's pan: its start far left, full speed until the easing zone, end speed at 0; the
 // debug switch pans four times as fast.
 constexpr double kPanStart = -6400, kPanEase = -512, kPanSpeed = 8, kPanEndSpeed = 0.1, kFasterPan = 4;

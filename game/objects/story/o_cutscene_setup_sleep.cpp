@@ -8,8 +8,6 @@
 
 namespace game::cutscene::setup_sleep {
 
-using namespace game::cutscene;
-
 // The waits of a first sleep and of a later one.
 constexpr int32_t kStandFirst = 120, kStandLater = 60;
 constexpr int32_t kBeforeJumpFirst = 240, kBeforeJumpLater = 30;

@@ -9,8 +9,6 @@
 
 namespace game::transition::circle {
 
-using namespace game::transition;
-
 constexpr Iris kPlainIris{.start = 0.01, .closing_sound = snd_transition_circle_close};
 // Share of the covered distance that speeds the ease up.
 constexpr double kIrisSpeedUp = 0.3;

@@ -10,8 +10,6 @@
 
 namespace game::transition::submarine_travel {
 
-using namespace game::transition;
-
 // Steps before the cover starts, at full cover before the change, and in the new room.
 constexpr int32_t kStartWait = 30;
 constexpr int32_t kCoverWait = 30;
