@@ -388,8 +388,32 @@ bool CSkeletonInstance::CollisionRectangle(float p_frame, const Placement& p_at,
                                 {p_x1, p_y2, p_x1, p_y1}};
   for (const auto& segment : segments)
     if (m_bounds.IntersectsSegment(segment[0], segment[1], segment[2], segment[3])) return true;
+  // No edge crosses: the rectangle lies wholly inside a polygon, or a polygon wholly inside it.
+  if (m_bounds.ContainsPoint(p_x1, p_y1)) return true;
+  const float left = std::min(p_x1, p_x2), right = std::max(p_x1, p_x2);
+  const float top = std::min(p_y1, p_y2), bottom = std::max(p_y1, p_y2);
+  for (int32_t p = 0; p < m_bounds.Count(); ++p) {
+    const std::vector<float>& polygon = m_bounds.Polygon(p);
+    if (polygon.size() >= 2 && polygon[0] >= left && polygon[0] <= right && polygon[1] >= top &&
+        polygon[1] <= bottom)
+      return true;
+  }
   return false;
 }
+
+namespace {
+
+// Whether a point of some polygon of p_inner lies inside a polygon of p_outer: with no edges
+// crossing, one polygon wholly inside another.
+bool SomePolygonInside(const skel::SkeletonBounds& p_inner, const skel::SkeletonBounds& p_outer) {
+  for (int32_t p = 0; p < p_inner.Count(); ++p) {
+    const std::vector<float>& polygon = p_inner.Polygon(p);
+    if (polygon.size() >= 2 && p_outer.ContainsPoint(polygon[0], polygon[1])) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool CSkeletonInstance::CollisionSkeleton(float p_frame, const Placement& p_at, CSkeletonInstance& r_other,
                                           float p_other_frame, const Placement& p_other_at) {
@@ -406,7 +430,7 @@ bool CSkeletonInstance::CollisionSkeleton(float p_frame, const Placement& p_at, 
         return true;
     }
   }
-  return false;
+  return SomePolygonInside(r_other.m_bounds, m_bounds) || SomePolygonInside(m_bounds, r_other.m_bounds);
 }
 
 namespace {

@@ -180,6 +180,46 @@ TEST_F(SkeletonCollisionTest, PlaceMeetingAndInstancePlaceMeetTheBandByShape) {
   EXPECT_FALSE(PlaceMeeting(arm, kTargetAllInstances, 100, 100));
 }
 
+// A shape that no edge of the band crosses still meets it when one lies wholly inside the other.
+TEST_F(SkeletonCollisionTest, ShapesInsideOrAroundTheBandMeetIt) {
+  // Frame 0: the band runs from (100, 96) to (140, 104).
+  const ShapeCase rectangles[] = {
+      {"rectangle inside", Shape::Rectangle, 110, 98, 120, 102, true, 1},
+      {"rectangle inside, corners the other way", Shape::Rectangle, 120, 98, 110, 102, true, 1},
+      {"rectangle around, its diagonal past the band", Shape::Rectangle, 90, 110, 150, 20, true, 1},
+      {"rectangle crossing", Shape::Rectangle, 110, 90, 120, 110, true, 1},
+      {"rectangle apart", Shape::Rectangle, 150, 90, 160, 110, true, 0},
+      {"rectangle just above the band's end", Shape::Rectangle, 138, 90, 150, 95, true, 0},
+  };
+  const CInstance* instances[] = {nullptr, arm};
+  for (const ShapeCase& c : rectangles) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(testing_support::QueryShape(c, kTargetAllInstances), instances[c.expected]);
+  }
+  // Another arm at frame 0, scaled: half size lies inside the band, twice the size around it.
+  CInstance* other_arm = Caller(kArmSprite, 0, 0);
+  const struct {
+    const char* what;
+    float scale, x, y;
+    bool met;
+  } arms[] = {
+      {"skeleton inside", 0.5f, 110, 100, true},
+      {"skeleton around", 2.0f, 90, 100, true},
+      {"skeleton crossing", 1.0f, 120, 98, true},
+      {"skeleton apart", 0.5f, 150, 100, false},
+  };
+  for (const auto& c : arms) {
+    SCOPED_TRACE(c.what);
+    other_arm->SetImageXScale(c.scale);
+    other_arm->SetImageYScale(c.scale);
+    EXPECT_EQ(PlaceMeeting(other_arm, kTargetAllInstances, c.x, c.y), c.met);
+    // And the band asking about the other arm, put there.
+    other_arm->SetPosition(c.x, c.y);
+    EXPECT_EQ(PlaceMeeting(arm, kTargetAllInstances, 100, 100), c.met);
+    other_arm->SetPosition(0, 0);
+  }
+}
+
 TEST_F(SkeletonCollisionTest, AMaskSpriteOfKindThreePosesItsOwnSkeletonAtFrameZero) {
   CInstance* masked = Caller(box_sprite, 300, 100);
   masked->image_index = kHalfSwing;  // the mask's skeleton stays at frame 0
