@@ -127,6 +127,7 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
   i.sprite_sequence_position = field.Get<float>();
   i.sprite_sequence_word = field.Get<uint32_t>();
   i.sprite_sequence_speed = field.Get<float>();
+  const float old_x = i.x, old_y = i.y, old_angle = i.image_angle;
   for (float* value :
        {&i.image_index, &i.image_speed, &i.image_xscale, &i.image_yscale, &i.image_angle, &i.image_alpha})
     *value = field.Get<float>();
@@ -136,6 +137,9 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
                        &i.speed, &i.friction, &i.gravity_direction, &i.gravity, &i.hspeed, &i.vspeed,
                        &i.bbox_left, &i.bbox_right, &i.bbox_top, &i.bbox_bottom})
     *value = field.Get<float>();
+  // Written past the setters, so reported as they report a move: a sleeping body's instance goes
+  // back onto its body at the next physics update, as an awake one's does.
+  if (i.x != old_x || i.y != old_y || i.image_angle != old_angle) i.ReportMoveToPhysics();
   const bool persistent = field.Get<int32_t>() != 0;
   i.flags = persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
   for (size_t n = 0; n < 12; ++n) i.alarm[n] = field.Get<int32_t>();

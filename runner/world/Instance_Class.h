@@ -135,6 +135,9 @@ class CInstance final : public script::VVObjectBase {
   void SetImageYScale(float p_value);
   // A NaN angle is reported as a runtime error.
   void SetImageAngle(float p_value);
+  // The place or angle changed: an instance with a body goes back onto it at the next physics
+  // update, asleep or not. The setters call it; so does every writer that sets the fields directly.
+  void ReportMoveToPhysics();
   void UpdateSimpleDrawFlag();
   // Rewinds the image when the new sprite has fewer frames than the current image index.
   void SetSpriteIndex(int32_t p_sprite);

@@ -88,6 +88,10 @@ void CInstance::SetPosition(float p_x, float p_y) {
   InvalidateBBox();
   x = p_x;
   y = p_y;
+  ReportMoveToPhysics();
+}
+
+void CInstance::ReportMoveToPhysics() {
   if (physics_body) Physics().InstanceMoved(*this);
 }
 
@@ -124,7 +128,7 @@ void CInstance::SetImageAngle(float p_value) {
   image_angle = p_value;
   UpdateSimpleDrawFlag();
   InvalidateBBox();
-  if (physics_body) Physics().InstanceMoved(*this);
+  ReportMoveToPhysics();
 }
 
 void CInstance::SetSpriteIndex(int32_t p_sprite) {

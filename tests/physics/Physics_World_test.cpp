@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "runner/physics/Physics_Body.h"
+#include "runner/rollback/Rollback_State.h"
 #include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 
@@ -171,6 +172,50 @@ TEST_F(PhysicsWorldTest, ASleepingBodysInstanceIsPutBackOnItsBody) {
   EXPECT_NEAR(ball->x, 50, 1e-4) << "a short frame passes a sleeping body over";
   Frame(1);
   EXPECT_NEAR(ball->x, 60, 1e-4) << "a frame of a second writes every body";
+}
+
+// A rollback restore writes an instance's place and angle past its setters, and reports the move
+// as they do: an instance whose body sleeps goes back onto it at the next update.
+TEST_F(PhysicsWorldTest, ARestoredInstanceGoesBackOntoItsSleepingBody) {
+  LoadPhysicsObjects();
+  struct Case {
+    const char* moved;
+    float body_x, rotation;  // metres, degrees
+    float x, angle;          // pixels, degrees, after the restore's frame
+  };
+  const Case cases[] = {{"place", 7, 0, 70, 0}, {"angle", 5, 90, 50, -90}};
+  for (const Case& c : cases) {
+    world::CInstance* ball = Ball(2, 50, 10, 4, 1);
+    b2Body& body = *BodyOf(ball).body;
+    body.SetAwake(false);
+    Frame();
+    world::CInstance* const listed[] = {ball};
+    rollback::RollbackSerializer serializer(listed);
+    rollback::StateWriter state;  // the ball at (50, 10), angle 0
+    ASSERT_TRUE(rollback::WriteInstanceRecord(serializer, state, *ball));
+    PhysicsBodySetPosition(BodyOf(ball), c.body_x, 1);
+    PhysicsBodySetRotation(BodyOf(ball), c.rotation);
+    body.SetAwake(false);
+    Frame();
+    ASSERT_NEAR(ball->x, c.x, 1e-4) << c.moved;
+    const int32_t ids[] = {ball->id};
+    rollback::RollbackDeserializer deserializer(ids);
+    deserializer.current_record = 0;
+    platform::ByteReader reader(state.Bytes().data(), state.Size());
+    rollback::StagedInstance staged;
+    ASSERT_TRUE(rollback::ReadInstanceRecord(deserializer, reader, staged)) << deserializer.Error();
+    rollback::ApplyInstanceRecord(staged, *ball, false);
+    ASSERT_NEAR(ball->x, 50, 1e-4) << c.moved;
+    ASSERT_NEAR(ball->image_angle, 0, 1e-4) << c.moved;
+    Frame();
+    EXPECT_FALSE(body.IsAwake()) << c.moved;
+    EXPECT_NEAR(ball->x, c.x, 1e-4) << c.moved << ": back on the body";
+    EXPECT_NEAR(ball->y, 10, 1e-4) << c.moved;
+    EXPECT_NEAR(ball->image_angle, c.angle, 1e-3) << c.moved;
+    world::DestroyWithEvents(ball);
+    Frame();
+    m_room.RemoveDeletedInstances(false);
+  }
 }
 
 // An instance destroyed or dropped while its body sleeps loses the body at the next update.
