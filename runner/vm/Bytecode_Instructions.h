@@ -231,9 +231,11 @@ inline constexpr uint32_t kNoIndex = 0x80000000u;         // bit 31: no array in
 }
 
 // The size of an operand of each first type: 8 for 0 and 3; 4 for 1, 2, 4, 5, 6 and 7; else 0.
+// (The tables stand at namespace scope: a table local to the function is built on the machine
+// stack at each call, and the dispatch loop asks for every instruction's length.)
+inline constexpr int32_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 [[nodiscard]] constexpr int32_t OperandSize(DataType p_type) {
-  constexpr int32_t kSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-  return kSizes[uint8_t(p_type) & 0xF];
+  return kOperandSizes[uint8_t(p_type) & 0xF];
 }
 // The length of the instruction that starts with p_word: 4, plus its operand.
 [[nodiscard]] constexpr int32_t InstructionLength(uint32_t p_word) {
@@ -241,9 +243,9 @@ inline constexpr uint32_t kNoIndex = 0x80000000u;         // bit 31: no array in
 }
 
 // The width a value of a type takes on the stack: 8, 4, 16 or 0.
+inline constexpr int32_t kStackWidths[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
 [[nodiscard]] constexpr int32_t StackWidth(DataType p_type) {
-  constexpr int32_t kWidths[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
-  return kWidths[uint8_t(p_type) & 0xF];
+  return kStackWidths[uint8_t(p_type) & 0xF];
 }
 
 // Words and operands read from code bytes that need not be aligned for the host.

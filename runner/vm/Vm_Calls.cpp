@@ -135,7 +135,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
       .caller_buffer = p_frame->buffer,
       .try_record = nullptr,
       .caller_locals = p_frame->locals,
-      .trace = VmSystem::State().level_traces.Push(p_code->m_name),
+      .trace = p_frame->state->level_traces.Push(p_code->m_name),
   };
 
   p_frame->call_record = record_at;
@@ -153,9 +153,12 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   } else if (p_locals) {
     p_frame->locals = p_locals;
     p_frame->locals_borrowed = p_locals_owned ? 0 : 1;
-  } else {
+  } else if (p_code->m_locals > 0) {
     p_frame->locals = CreateLocalsObject(p_code->m_locals);
-    p_frame->locals_borrowed = p_frame->locals ? 0 : 1;
+    p_frame->locals_borrowed = 0;
+  } else {
+    p_frame->locals = nullptr;
+    p_frame->locals_borrowed = 1;
   }
   ++p_frame->call_depth;
   if (profiled) Profiling().BeginBlock(ProfileKind::kCode, uint32_t(p_code->m_code_index));
@@ -175,9 +178,9 @@ uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
   if (!p_frame->locals_borrowed && p_frame->locals &&
       !(p_frame->code->m_code_flags & script::kCodeKeepsLocals))
     FreeLocalsObject(p_frame->locals);
-  DeleteTryRecords(record.try_record);
+  if (record.try_record) DeleteTryRecords(record.try_record);
   for (int32_t i = 0; i < p_frame->argument_count; ++i) script::RValueFree(&p_frame->arguments[i]);
-  VmSystem::State().level_traces.Pop(record.trace);
+  p_frame->state->level_traces.Pop(record.trace);
 
   p_frame->self = record.caller_self;
   p_frame->other = record.caller_other;
@@ -320,8 +323,11 @@ uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
 
 uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   const int32_t function = Peek<int32_t>(p_operand);
-  return CallScriptOnStack(p_frame, script::GetScriptByIndex(function - script::kFirstScriptFunction),
-                           Immediate16(p_word), p_sp);
+  script::CScript* script = script::GetScriptByIndex(function - script::kFirstScriptFunction);
+  // A script of bytecode, the common case, pushes its level here; the others as any call.
+  if (script && script->m_code && script->m_code->m_bytecode) [[likely]]
+    return VMCallScript(script->m_code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
+  return CallScriptOnStack(p_frame, script, Immediate16(p_word), p_sp);
 }
 
 uint8_t* VMCallBuiltinDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
@@ -387,6 +393,19 @@ uint8_t* DoRet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame)
   script::ScopedRValue held;
   *held.Get() = value;
   uint8_t* caller_top = VMPopCallRecord(p_sp, p_frame);
+  return PushValue(caller_top, held.Release());
+}
+
+uint8_t* VMReturnVariable(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  if (p_frame->call_depth == 0) [[unlikely]]
+    return DoRet(p_word, p_sp, p_operand, p_frame);
+  const RValue value = PeekValue(p_sp);
+  // A value without a count needs no holder while the level goes: nothing can be lost.
+  if (!script::IsCounted(value)) [[likely]]
+    return PushValue(VMPopCallRecord(p_sp + kValueSize, p_frame), value);
+  script::ScopedRValue held;
+  *held.Get() = value;
+  uint8_t* caller_top = VMPopCallRecord(p_sp + kValueSize, p_frame);
   return PushValue(caller_top, held.Release());
 }
 

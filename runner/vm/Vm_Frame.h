@@ -249,6 +249,7 @@ uint8_t* DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VMCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VMCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoRet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VMReturnVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoExit(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoEnd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 

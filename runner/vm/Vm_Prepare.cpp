@@ -47,6 +47,7 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
         return VMPushArgumentFast;
     }
     if (op == Op::PushEnv && p_variant == Variant::EnvValueTarget) return DoPushEnvValue;
+    if (op == Op::Ret && FirstType(p_word) == DataType::Variable) return VMReturnVariable;
   }
   return kHandlerTable[uint8_t(op)];
 }

@@ -42,26 +42,50 @@ using LineTableCache = script::RobinHoodMap<const void*, LineTable*, SourceKeyTr
 
 // The stack-trace frames of the running call levels, innermost last, in blocks that stay while
 // the state lives: a frame keeps its address while its level runs, and a push allocates nothing
-// once the deepest level so far has its block. Levels end in the reverse order of their start.
+// once the deepest level so far has its block. Levels end in the reverse order of their start, so
+// a push takes the next free frame of the current block and a pop gives back the last one; only
+// crossing a block's edge leaves the inline path.
 class LevelTraces {
  public:
   StackTraceFrame* Push(const char* p_name) {
-    if (m_used == m_blocks.size() * kBlockFrames)
-      m_blocks.push_back(std::make_unique<StackTraceFrame[]>(kBlockFrames));
-    StackTraceFrame* frame = &m_blocks[m_used / kBlockFrames][m_used % kBlockFrames];
-    ++m_used;
+    if (m_next == m_end) [[unlikely]]
+      NextBlock();
+    StackTraceFrame* frame = m_next++;
     script::StackTracePush(frame, p_name, -1);
     return frame;
   }
   void Pop(StackTraceFrame* p_frame) {
     script::StackTracePop(p_frame);
-    --m_used;
+    m_next = p_frame;
+    if (p_frame == m_begin && m_block > 0) [[unlikely]]
+      PreviousBlock();
   }
 
  private:
   static constexpr size_t kBlockFrames = 256;
+  void NextBlock() {
+    // The first push uses block 0; later ones the block after the current (made when new).
+    const size_t block = m_begin ? m_block + 1 : 0;
+    if (block == m_blocks.size()) m_blocks.push_back(std::make_unique<StackTraceFrame[]>(kBlockFrames));
+    Enter(block);
+    m_next = m_begin;
+  }
+  // The current block's first frame was popped: the block before is full, its end the next frame.
+  void PreviousBlock() {
+    Enter(m_block - 1);
+    m_next = m_end;
+  }
+  void Enter(size_t p_block) {
+    m_block = p_block;
+    m_begin = m_blocks[p_block].get();
+    m_end = m_begin + kBlockFrames;
+  }
+
   std::vector<std::unique_ptr<StackTraceFrame[]>> m_blocks;
-  size_t m_used = 0;
+  size_t m_block = 0;
+  StackTraceFrame* m_begin = nullptr;
+  StackTraceFrame* m_next = nullptr;
+  StackTraceFrame* m_end = nullptr;
 };
 
 // What the debugger sets and the debug-aware loop reads.

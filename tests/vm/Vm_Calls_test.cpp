@@ -296,6 +296,75 @@ TEST_F(CallsTest, TheCallStackListsTheLevelsInnermostFirst) {
   EXPECT_EQ((*none).pArray->m_length, 1) << "a depth of 0 gives the closing 0 alone";
 }
 
+// A compiled script that answers how many frames the stack-trace chain holds (-1 when it does not
+// end within a bound: a frame linked to itself or a cycle).
+RValue& ChainLength(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
+  constexpr int32_t kBound = 100000;
+  int32_t length = 0;
+  for (const script::StackTraceFrame* frame = script::StackTraceInnermost(); frame && length <= kBound;
+       frame = frame->previous)
+    ++length;
+  script::RValueInitReal(&r_result, length > kBound ? -1 : length);
+  return r_result;
+}
+
+// The levels' stack-trace frames lie in blocks of their own. Each level of `deep` asks for the
+// chain's length from a called level after its deeper call has returned, and answers it when the
+// deeper level saw one frame more, else -1 (passed up): levels going deeper than a block holds and
+// back, then calling again from a block's edge, must find every running level's frame once.
+TEST_F(CallsTest, TheCallStackStaysWholeAcrossLevelsDeeperThanABlockOfFrames) {
+  ASSERT_TRUE(Load(std::string(kScripts) + R"asm(
+.code deep script args=1 locals=1
+  push.v $argument0$ arg
+  push.e 0
+  conv.i.v
+  set.v.v le
+  bf more
+  call.i probe 0
+  ret.v
+more:
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  sub.v.v
+  call.i deep 1
+  call.i probe 0
+  pop.v.v $c$ local
+  push.l.v $c$
+  push.e 1
+  conv.i.v
+  add.v.v
+  set.v.v eq
+  bf broken
+  push.l.v $c$
+  ret.v
+broken:
+  push.e -1
+  conv.i.v
+  ret.v
+.end
+.code probe script
+  call.i chain_length 0
+  ret.v
+.end
+.code passes_text
+  push.s "kept"
+  conv.s.v
+  push.d 0
+  conv.d.v
+  call.i second 2
+  ret.v
+.end
+)asm",
+                   {{"chain_length", ChainLength}}));
+  for (const int32_t levels : {300, 700, 520}) {
+    OwnedValue outermost = Run("deep", {Real(levels)});
+    EXPECT_EQ(Describe(*outermost), "real 2") << levels << " levels: the run's own frame and the probe's";
+  }
+  // A counted value returned from a level arrives whole, its argument released once.
+  EXPECT_EQ(Describe(*Run("passes_text")), "string \"kept\"");
+}
+
 TEST_F(CallsTest, TheProfilerMeasuresEachBuiltinAndLevelInTheTreeOfItsCallers) {
   host::HostSystem host;  // the virtual clock the profiler reads
   host::ClockStart(true);
