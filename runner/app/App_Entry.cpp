@@ -19,7 +19,8 @@
 // subsystem's (the devices' state, the services installed in it, the pads and the input file) and
 // the host's (the command line, the run state and the exit code, the loaded game, the clocks, the
 // window and the services). They are freed in the reverse order, at the end of the run or on the
-// uncaught-error exit. Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
+// uncaught-error exit. Each cycle makes the world in InitRunner and destroys it in ShutdownRunner;
+// what the run's owners hold of a cycle is reset after it (ResetRunGlobals).
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +32,6 @@
 #include "runner/app/App_Audio.h"
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
-#include "runner/app/App_Pending.h"
 #include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
@@ -147,6 +147,17 @@ void PrepareRelaunch() {
   data::ResetSaveAreaPrefix();
 }
 
+// After a cycle: what the run keeps beside the cycle's owners starts again from its defaults (the
+// frame's bookkeeping and drawing switch, the frames run, drawn and counted), and the objects the
+// shut-down freed outside the collector go with a last full collection. The cycle's captions and
+// the saved game's file name went with the world.
+void ResetRunGlobals() {
+  GetFrameRunState() = {};
+  host::GetFrameCounts() = {};
+  script::DeleteRecycledObjects();
+  script::GCCollectAll();
+}
+
 // One cycle of the restart loop; false when the process is to end at once with the exit code.
 bool RunCycle(const std::vector<std::string>& p_command_line) {
   host::HostState& host_state = host::GetHostState();
@@ -188,7 +199,7 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
     return false;
   }
   PrepareRelaunch();
-  pending::ResetRunGlobals();
+  ResetRunGlobals();
   return true;
 }
 

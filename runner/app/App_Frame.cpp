@@ -1,8 +1,7 @@
 // One frame, read top to bottom: RunFrame (timing, counting, the buffer lock, audio, the
 // renderer's frame around StepAndDraw, the present and the room change), StepAndDraw (saves and loads,
 // input, the step, the draw, the collector), GameUpdate (the step's phases in their order) and
-// GameDraw. Every phase is a call into its subsystem's public header; App_Pending.h holds the
-// phases whose subsystem is not built yet.
+// GameDraw. Every phase is a call into its subsystem's public header.
 #include "runner/app/App_Frame.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "runner/app/App_Pending.h"
 #include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
@@ -379,7 +377,7 @@ bool ProcessPendingRoomChange() {
     case script::kRoomChangeLoadGame:
       change = script::kNoRoomChange;
       input::ClearIOState();
-      pending::LoadSavedGame();
+      (void)world::GameLoadNamedFile();
       return false;
     case script::kNoRoomChange:
       return false;

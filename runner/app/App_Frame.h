@@ -6,8 +6,7 @@
 //
 // The order of the phases, the checks between them and the frame's bookkeeping live here; the
 // phases themselves belong to the subsystems, and the frame calls each one by name through its
-// subsystem's public header, in order, so a reader follows one frame in App_Frame.cpp. A phase
-// whose subsystem is not built yet is a named call into App_Pending.h.
+// subsystem's public header, in order, so a reader follows one frame in App_Frame.cpp.
 //
 // Invariants:
 // - After every phase marked "deferred" the deferred instance changes are applied, and the step

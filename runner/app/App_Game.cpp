@@ -2,7 +2,6 @@
 // (the first start and every restart) and EndGame.
 
 #include "runner/app/App_Frame.h"
-#include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
 #include "runner/audio/Audio.h"
 #include "runner/graphics/Graphics_Host.h"
@@ -69,7 +68,7 @@ bool StartGame(bool p_restart) {
     return false;
   }
   Stage().Output("Done Extension_Initialize\n");
-  pending::PreparePersistentInstances(p_restart);
+  world::PreparePersistentInstances(p_restart);
   if (GetFrameRunState().wait_for_debugger) return false;
 
   const int32_t change = script::GetRunState().pending_room_change;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "runner/app/App_Frame.h"
-#include "runner/app/App_Pending.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
 #include "runner/app/App_Text.h"

@@ -9,7 +9,6 @@
 #include "runner/app/App_Audio.h"
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Input.h"
-#include "runner/app/App_Pending.h"
 #include "runner/app/App_Renderer.h"
 #include "runner/app/App_Services.h"
 #include "runner/app/App_State.h"

@@ -18,7 +18,7 @@ namespace app {
 void EndWorldRooms() {
   world::TimeSourcesEndGame();
   world::EndRoom(true);
-  world::FreeLiveRooms();
+  world::FreeLiveRooms(world::Travellers::Kept);  // the next start of the game decides
   world::SpatialIndexReset();
 }
 

@@ -199,6 +199,7 @@ bool ReadSavedGame(IBuffer& r_buffer) {
 }
 
 bool GameSaveToFile(const char* p_name) {
+  if (p_name) Queue().named_file = p_name;
   data::Buffer_Standard buffer(kSaveBufferSize, data::BufferKind::Grow, 1);
   WriteSavedGame(buffer);
   LogToDebugger("Save game");
@@ -218,6 +219,7 @@ bool GameLoadFromFile(const char* p_name) {
     platform::DebugConsole().OutputError("WARNING: Game load failed, null filename passed\n");
     return false;
   }
+  Queue().named_file = p_name;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(p_name, &bytes)) {
     platform::DebugConsole().OutputError("WARNING: Game load failed, %s not found\n", p_name);
@@ -247,6 +249,11 @@ bool GameLoadFromFile(const char* p_name) {
   Queue().file_buffer = index;
   LogToDebugger("Load game");
   return true;
+}
+
+bool GameLoadNamedFile() {
+  const std::optional<std::string> name = Queue().named_file;  // a copy: the load names it again
+  return GameLoadFromFile(name ? name->c_str() : nullptr);
 }
 
 bool GameLoadFromBuffer(int32_t p_buffer) {

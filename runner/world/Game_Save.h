@@ -41,6 +41,9 @@ bool GameSaveToBuffer(int32_t p_buffer);
 // game_load: reads the file (the save area first, then the game's own files) and queues it when
 // it holds a whole saved game of this game; otherwise prints why and queues nothing.
 bool GameLoadFromFile(const char* p_name);
+// The load a pending room change of "load the saved game" asks for: game_load of the file that
+// the last game_save or game_load named (a load without a name when none did).
+bool GameLoadNamedFile();
 // game_load_buffer: queues the buffer, read from its start when the load is served.
 bool GameLoadFromBuffer(int32_t p_buffer);
 // The frame's start: carries out a queued load. False when none was queued or it was refused.

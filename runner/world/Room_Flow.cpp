@@ -363,7 +363,7 @@ void FreePhysicsWorlds() {
   if (CRoom* current = CurrentRoom()) current->physics.reset();
 }
 
-void FreeLiveRooms() {
+void FreeLiveRooms(Travellers p_travellers) {
   FlowState& state = WorldFlow();
   SetCurrentRoom(nullptr);
   SetCurrentRoomPersistent(false);
@@ -373,10 +373,25 @@ void FreeLiveRooms() {
     room.reset();
   }
   state.live.clear();
-  for (CInstance* traveller : state.travellers) DropLoose(traveller);
-  state.travellers.clear();
+  if (p_travellers == Travellers::Dropped) {
+    for (CInstance* traveller : state.travellers) DropLoose(traveller);
+    state.travellers.clear();
+  }
   state.current_index = -1;
   state.room_started = false;
+}
+
+void PreparePersistentInstances(bool p_restart) {
+  std::vector<CInstance*>& travellers = WorldFlow().travellers;
+  if (travellers.empty()) return;
+  platform::tagIConsole& log = platform::StartupConsole();
+  log.Output("Doing Persistent Instances\n");
+  std::erase_if(travellers, [p_restart](CInstance* p_traveller) {
+    if (p_restart && !(p_traveller->flags & kInstancePersistent)) return false;
+    DropLoose(p_traveller);
+    return true;
+  });
+  log.Output("Done Persistent Instances\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,8 +17,9 @@
 //   each step     StepInstanceImages first; ApplyDeferredInstanceChanges after every phase;
 //                 FinishStep last; stop the step as soon as one answers RoomChangePending;
 //   after a frame a pending room index: SwitchRoom; game end: EndRoom(true);
-//   restart       EndRoom(true), FreeLiveRooms, then StartRoom(RoomOrderFirst(), true), which
-//                 clears the input state as every start of the first room does;
+//   restart       EndRoom(true), FreeLiveRooms(Travellers::Kept), PreparePersistentInstances,
+//                 then StartRoom(RoomOrderFirst(), true), which clears the input state as every
+//                 start of the first room does;
 //   shut-down     RoomModuleFree (Room_Table.h), FreeGameStateVariables.
 // Script exceptions raised by the events of room start and end are not caught here.
 //
@@ -57,8 +58,18 @@ bool& RoomStarted();
 [[nodiscard]] CRoom* LiveRoom(int32_t p_index);
 // The instances travelling from the room that ended to the next one.
 [[nodiscard]] std::span<CInstance* const> TravellingInstances();
-// Deletes every live room with its instances and drops the travellers; no room is current.
-void FreeLiveRooms();
+// What FreeLiveRooms does with the instances travelling from the room that ended.
+enum class Travellers {
+  Dropped,  // shut-down, a loaded game: they go with the rooms
+  Kept,     // the game's end: the next start of the game decides (PreparePersistentInstances)
+};
+// Deletes every live room with its instances; no room is current.
+void FreeLiveRooms(Travellers p_travellers = Travellers::Dropped);
+// The start of a game: the instances still travelling from the game that ended. A first start
+// drops them all; a restart drops those still flagged persistent and the others (the instances
+// of the interface layers, which outlive rooms) go on into the first room. Logs "Doing
+// Persistent Instances" and "Done Persistent Instances" to the start-up console when any travel.
+void PreparePersistentInstances(bool p_restart);
 // Frees the physics world of every live room (and of the current one), the bodies leaving their
 // instances: before the provider of the rooms' physics goes.
 void FreePhysicsWorlds();

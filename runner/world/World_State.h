@@ -250,8 +250,9 @@ struct BackgroundTable {
 // --- Saved games (Game_Save.cpp) ----------------------------------------------------------------------
 namespace detail {
 struct SaveQueue {
-  int32_t buffer = -1;       // the buffer a queued load reads, -1 when none is queued
-  int32_t file_buffer = -1;  // the buffer game_load made for its file, freed once served
+  int32_t buffer = -1;                    // the buffer a queued load reads, -1 when none is queued
+  int32_t file_buffer = -1;               // the buffer game_load made for its file, freed once served
+  std::optional<std::string> named_file;  // the file the last game_save or game_load named
 };
 }  // namespace detail
 

@@ -3,6 +3,7 @@
 #include "tests/app/Runner_Process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -116,6 +117,23 @@ RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string
 RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
                     const std::vector<std::string>& p_environment) {
   return RunProgram(test_paths::kRunner, p_arguments, p_output_file, p_environment);
+}
+
+void ExpectInOrder(const std::string& p_output, const std::vector<std::string>& p_texts) {
+  size_t at = 0;
+  for (const std::string& text : p_texts) {
+    const size_t found = p_output.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing after offset " << at << " in:\n"
+                                        << p_output;
+    at = found + text.size();
+  }
+}
+
+size_t Occurrences(const std::string& p_text, const std::string& p_needle) {
+  size_t count = 0;
+  for (size_t at = p_text.find(p_needle); at != std::string::npos; at = p_text.find(p_needle, at + 1))
+    ++count;
+  return count;
 }
 
 }  // namespace app::testing_support

@@ -56,4 +56,9 @@ RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string
 RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
                     const std::vector<std::string>& p_environment = {});
 
+// Reading a run's output: each text appears after the one before it (a test failure naming the
+// first missing one otherwise); how many times p_needle appears in p_text.
+void ExpectInOrder(const std::string& p_output, const std::vector<std::string>& p_texts);
+size_t Occurrences(const std::string& p_text, const std::string& p_needle);
+
 }  // namespace app::testing_support

@@ -20,6 +20,8 @@
 namespace app {
 namespace {
 
+using testing_support::ExpectInOrder;
+using testing_support::Occurrences;
 using testing_support::RunRunner;
 
 class RunnerRunTest : public ::testing::Test {
@@ -42,24 +44,6 @@ class RunnerRunTest : public ::testing::Test {
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
 };
-
-// Each text appears in the output after the one before it.
-void ExpectInOrder(const std::string& p_output, const std::vector<std::string>& p_texts) {
-  size_t at = 0;
-  for (const std::string& text : p_texts) {
-    size_t found = p_output.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing after offset " << at << " in:\n"
-                                        << p_output;
-    at = found + text.size();
-  }
-}
-
-size_t Occurrences(const std::string& p_text, const std::string& p_needle) {
-  size_t count = 0;
-  for (size_t at = p_text.find(p_needle); at != std::string::npos; at = p_text.find(p_needle, at + 1))
-    ++count;
-  return count;
-}
 
 TEST_F(RunnerRunTest, MissingGameFile_ReportsItAndExitsWithOne) {
   std::string missing = m_folder + "/missing.win";

@@ -20,6 +20,7 @@ extern const char* const kFacadeGame;    // a runner carrying the facade's test 
 extern const char* const
     kTransitionGame;  // a runner carrying the game, its logo handing over with a chosen effect
 extern const char* const kSavingGame;        // a runner carrying the game that saves in every step
+extern const char* const kCycleGame;         // a runner carrying the game of the restart loop's cycles
 extern const char* const kDemoData;          // the demo game's data file
 extern const char* const kPlaythroughSteps;  // the playthrough's steps file
 extern const char* const kWadtool;           // wadtool

@@ -249,5 +249,37 @@ TEST_F(RoomFlowTest, TheGameEndRunsGameEndAndCleanUpForPersistentInstances) {
   EXPECT_EQ(FindInstanceById(100002), nullptr) << "the traveller is dropped with the live rooms";
 }
 
+// The game's end keeps its travellers for the next start: a first start drops every one; a
+// restart drops those still flagged persistent and carries the others (as an interface layer's
+// instance is) into the first room.
+TEST_F(RoomFlowTest, TheNextStartOfTheGameDecidesWhichTravellersGoOn) {
+  const struct {
+    bool restart;
+    bool still_persistent;
+    bool carried;
+  } cases[] = {{false, true, false}, {false, false, false}, {true, true, false}, {true, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.restart ? "restart" : "first start") +
+                 (c.still_persistent ? ", persistent" : ", no longer persistent"));
+    ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+    CInstance* keeper = FindInstanceById(100002);
+    ASSERT_NE(keeper, nullptr);
+    EndRoom(true);
+    FreeLiveRooms(Travellers::Kept);
+    ASSERT_EQ(TravellingInstances().size(), 1u);
+    if (!c.still_persistent) keeper->flags &= ~kInstancePersistent;
+    PreparePersistentInstances(c.restart);
+    EXPECT_EQ(TravellingInstances().size(), c.carried ? 1u : 0u);
+    TakeLog();
+    ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+    EXPECT_EQ(FindInstanceById(100002) == keeper, c.carried) << "the same instance, not a new one";
+    const Log log = TakeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "E0.0#100002"), c.carried ? 0 : 1)
+        << "the first room makes what did not go on";
+    EndRoom(true);
+    FreeLiveRooms();
+  }
+}
+
 }  // namespace
 }  // namespace world
