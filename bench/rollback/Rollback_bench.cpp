@@ -1,9 +1,11 @@
 // Rollback games' costs, each beside its peer in the same run:
 // - BM_RollbackSnapshot: capturing, checksumming and restoring 500 managed instances with 20
-//   variables each, beside BM_LuaDeepCopy: Lua 5.4 copying a table of 500 tables (the instances'
-//   built-in fields and the same 20 variables) deeply and writing the copy back. Goal: no slower.
-// - BM_RollbackCaptureOnly, BM_RollbackChecksumOnly, BM_RollbackRestoreOnly: the snapshot's three
-//   parts alone (no peer: they say where a sync-test frame's time goes).
+//   variables each in the sync test's in-memory form, beside BM_LuaDeepCopy: Lua 5.4 copying a
+//   table of 500 tables (the instances' built-in fields and the same 20 variables) deeply and
+//   writing the copy back. Goal: no slower. BM_RollbackBlobSnapshot: the same through the saved
+//   blob's form.
+// - BM_RollbackCaptureOnly, BM_RollbackChecksumOnly, BM_RollbackRestoreOnly: the in-memory
+//   snapshot's three parts alone (no peer: they say where a sync-test frame's time goes).
 // - BM_SyncTestFrame: one rollback frame of a sync test over the same 500 instances (the update,
 //   the snapshot, the re-run from the snapshot before and the comparison), beside BM_PlainFrame:
 //   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times. Each
@@ -30,6 +32,7 @@
 #include "runner/rollback/Rollback.h"
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Owner.h"
+#include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -291,7 +294,29 @@ class RollbackScene {
   std::optional<rollback::RollbackSystem> m_rollback;
 };
 
+// Capture, checksum and restore of the snapshot's in-memory form, as the sync test's ring holds
+// it (the layouts and orders kept between calls, as the session's listener keeps them).
 void BM_RollbackSnapshot(benchmark::State& state) {
+  RollbackScene scene(Game::Trivial);
+  rollback::SnapshotLayouts layouts;
+  std::vector<uint8_t> bytes, list;
+  uint32_t checksum = 0;
+  for (auto _ : state) {
+    rollback::StateWriter writer(std::move(bytes));
+    if (!rollback::CaptureSnapshotInstances(layouts, scene.m_world.room, writer, list, nullptr)) std::abort();
+    bytes = std::move(writer.Bytes());
+    checksum ^= net::SnapshotChecksum(bytes);
+    platform::ByteReader reader(bytes.data(), bytes.size());
+    if (!rollback::RestoreSnapshotInstances(layouts, scene.m_world.room, reader, list, 0, 0, nullptr))
+      std::abort();
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_RollbackSnapshot)->Unit(benchmark::kMicrosecond);
+
+// The same through the saved blob's form (names and all, its restore staged).
+void BM_RollbackBlobSnapshot(benchmark::State& state) {
   RollbackScene scene(Game::Trivial);
   uint32_t checksum = 0;
   for (auto _ : state) {
@@ -307,17 +332,17 @@ void BM_RollbackSnapshot(benchmark::State& state) {
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(state.iterations() * kInstances);
 }
-BENCHMARK(BM_RollbackSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackBlobSnapshot)->Unit(benchmark::kMicrosecond);
 
 // The snapshot's parts alone, as a sync-test frame runs them: a capture written over the previous
 // one's bytes, the checksum of the state, and a restore of it.
 void BM_RollbackCaptureOnly(benchmark::State& state) {
   RollbackScene scene(Game::Trivial);
+  rollback::SnapshotLayouts layouts;
   std::vector<uint8_t> bytes, list;
   for (auto _ : state) {
     rollback::StateWriter writer(std::move(bytes));
-    int32_t count = 0;
-    if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+    if (!rollback::CaptureSnapshotInstances(layouts, scene.m_world.room, writer, list, nullptr)) std::abort();
     bytes = std::move(writer.Bytes());
   }
   state.counters["bytes"] = double(bytes.size());
@@ -325,29 +350,33 @@ void BM_RollbackCaptureOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RollbackCaptureOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_RollbackChecksumOnly(benchmark::State& state) {
-  RollbackScene scene(Game::Trivial);
+// A captured state of the trivial scene, with its instance list.
+struct CapturedScene {
+  RollbackScene scene{Game::Trivial};
+  rollback::SnapshotLayouts layouts;
   rollback::StateWriter writer;
   std::vector<uint8_t> list;
-  int32_t count = 0;
-  if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
+  CapturedScene() {
+    if (!rollback::CaptureSnapshotInstances(layouts, scene.m_world.room, writer, list, nullptr)) std::abort();
+  }
+};
+
+void BM_RollbackChecksumOnly(benchmark::State& state) {
+  CapturedScene captured;
   uint32_t checksum = 0;
-  for (auto _ : state) checksum ^= net::SnapshotChecksum(writer.Bytes());
+  for (auto _ : state) checksum ^= net::SnapshotChecksum(captured.writer.Bytes());
   benchmark::DoNotOptimize(checksum);
-  state.SetBytesProcessed(state.iterations() * int64_t(writer.Size()));
+  state.SetBytesProcessed(state.iterations() * int64_t(captured.writer.Size()));
 }
 BENCHMARK(BM_RollbackChecksumOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_RollbackRestoreOnly(benchmark::State& state) {
-  RollbackScene scene(Game::Trivial);
-  rollback::StateWriter writer;
-  std::vector<uint8_t> list;
-  int32_t count = 0;
-  if (!rollback::CaptureManagedInstances(scene.m_world.room, writer, list, count, nullptr)) std::abort();
-  rollback::RestoreStaging staging;  // kept between restores, as the session's listener keeps it
+  CapturedScene captured;
+  const std::vector<uint8_t>& bytes = captured.writer.Bytes();
   for (auto _ : state) {
-    platform::ByteReader reader(writer.Bytes().data(), writer.Size());
-    if (!rollback::RestoreManagedInstances(staging, scene.m_world.room, reader, list, 0, 0, false, nullptr))
+    platform::ByteReader reader(bytes.data(), bytes.size());
+    if (!rollback::RestoreSnapshotInstances(captured.layouts, captured.scene.m_world.room, reader,
+                                            captured.list, 0, 0, nullptr))
       std::abort();
   }
   state.SetItemsProcessed(state.iterations() * kInstances);

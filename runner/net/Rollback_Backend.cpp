@@ -39,9 +39,10 @@ void Sync::SaveSnapshot() {
     entry.state.clear();  // a state that could not be made has no bytes; its load then asserts
     entry.aux.clear();
   }
-  entry.checksum = SnapshotChecksum(entry.state);
-  m_diagnostics.Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame,
-                    static_cast<int>(entry.state.size()), entry.checksum);
+  entry.StateChanged();
+  if (m_diagnostics.LogEnabled())
+    m_diagnostics.Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame,
+                      static_cast<int>(entry.state.size()), entry.Checksum());
   m_last_saved = m_frame_count;
   ++m_saves;
 }
@@ -49,8 +50,9 @@ void Sync::SaveSnapshot() {
 void Sync::LoadSnapshot(int32_t p_frame) {
   const FrameSnapshot& state = m_snapshots[SlotOf(p_frame)];
   m_diagnostics.Assert(state.frame == p_frame, "state->frame == frame", kSyncSource, __LINE__);
-  m_diagnostics.Log("=== Loading frame info %d (size: %d  checksum: %08x).\n", state.frame,
-                    static_cast<int>(state.state.size()), state.checksum);
+  if (m_diagnostics.LogEnabled())
+    m_diagnostics.Log("=== Loading frame info %d (size: %d  checksum: %08x).\n", state.frame,
+                      static_cast<int>(state.state.size()), state.Checksum());
   m_diagnostics.Assert(!state.state.empty(), "state->state && state->state_size", kSyncSource, __LINE__);
   if (m_listener != nullptr) (void)m_listener->LoadState(state.state, state.aux);
   m_frame_count = p_frame;
@@ -189,10 +191,8 @@ RollbackResult SyncTestBackend::EndFrame() {
   if (m_rolling_back) return RollbackResult::Ok;  // the re-run's own end
 
   const int32_t frame = m_sync.FrameCount();
-  const FrameSnapshot& latest = m_sync.LatestSnapshot();
   m_saved_frame = frame;
   m_saved_inputs = m_last;
-  m_saved_checksum = latest.checksum;
   if (before == m_sync_on_frame_mark || before == m_sync_on_frame_mark + 1) {
     m_last_verified = frame;  // the frame of the room change and the next are not checked
     return RollbackResult::Ok;
@@ -215,14 +215,17 @@ void SyncTestBackend::Verify(int32_t p_frame) {
                  m_saved_frame);
     m_diagnostics.StopForDeveloper();
   }
+  // The checksums decide; equal bytes have equal checksums, so only differing bytes are summed.
   const FrameSnapshot& rerun = m_sync.LatestSnapshot();
-  if (rerun.checksum != m_saved_checksum) {
+  const bool same_bytes = rerun.state == m_saved_state;
+  const uint32_t saved_checksum = same_bytes ? 0 : SnapshotChecksum(m_saved_state);
+  if (!same_bytes && rerun.Checksum() != saved_checksum) {
     m_mismatched.push_back(p_frame);
     m_listener.LogState("state-original.log", m_saved_state);
     m_listener.LogState("state-rollback.log", rerun.state);
     m_listener.CompareStates(m_saved_state, rerun.state);
-    std::fprintf(stderr, "Checksum for frame %d does not match saved (%u != %u)\n", p_frame, rerun.checksum,
-                 m_saved_checksum);
+    std::fprintf(stderr, "Checksum for frame %d does not match saved (%u != %u)\n", p_frame, rerun.Checksum(),
+                 saved_checksum);
     m_diagnostics.StopForDeveloper();
   }
   if (m_sync.Saves() == saves || m_sync.LatestSnapshot().frame != m_saved_frame)

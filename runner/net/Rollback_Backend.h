@@ -28,12 +28,26 @@ namespace net {
 
 inline constexpr int32_t kSnapshotRingSize = 22;
 
-// One entry of the ring.
+// One entry of the ring. Its checksum is computed when first asked for: a sync test whose re-run
+// gives the first run's bytes again needs neither run's checksum (equal bytes checksum equal).
 struct FrameSnapshot {
   std::vector<uint8_t> state;
   std::vector<uint8_t> aux;  // the instances the state holds: a count, then their ids
   int32_t frame = -1;        // -1: empty
-  uint32_t checksum = 0;
+
+  [[nodiscard]] uint32_t Checksum() const {
+    if (!m_checksum_known) {
+      m_checksum = SnapshotChecksum(state);
+      m_checksum_known = true;
+    }
+    return m_checksum;
+  }
+  // The state's bytes changed: the checksum is computed again when next asked for.
+  void StateChanged() { m_checksum_known = false; }
+
+ private:
+  mutable uint32_t m_checksum = 0;
+  mutable bool m_checksum_known = false;
 };
 
 class Sync {
@@ -54,10 +68,12 @@ class Sync {
     return m_snapshots[SlotOf(p_frame)];
   }
   [[nodiscard]] int32_t FrameCount() const { return m_frame_count; }
-  // The bytes of p_frame's entry and r_bytes change places (its frame and checksum stay): a caller
-  // borrows a state without copying it, and gives it back unless the entry is saved again.
+  // The bytes of p_frame's entry and r_bytes change places (its frame stays): a caller borrows a
+  // state without copying it, and gives it back unless the entry is saved again.
   void ExchangeState(int32_t p_frame, std::vector<uint8_t>& r_bytes) {
-    m_snapshots[SlotOf(p_frame)].state.swap(r_bytes);
+    FrameSnapshot& entry = m_snapshots[SlotOf(p_frame)];
+    entry.state.swap(r_bytes);
+    entry.StateChanged();
   }
   // The snapshots saved so far.
   [[nodiscard]] uint64_t Saves() const { return m_saves; }
@@ -177,7 +193,6 @@ class SyncTestBackend final : public LocalBackend {
   std::vector<GameInput> m_current;
   std::vector<GameInput> m_last;
   int32_t m_saved_frame = 0;
-  uint32_t m_saved_checksum = 0;
   std::vector<uint8_t> m_saved_state;  // the first run's bytes, borrowed from the ring for the check
   std::vector<GameInput> m_saved_inputs;
   std::minstd_rand m_random;  // the other players' random inputs, apart from the game's generator

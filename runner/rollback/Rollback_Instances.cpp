@@ -12,9 +12,6 @@ namespace rollback {
 
 using world::CInstance;
 
-namespace {
-
-// The ids of an instance list (count, then ids); empty when the list is empty or malformed.
 std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
   platform::ByteReader reader(p_list.data(), p_list.size());
   const int32_t count = reader.I32();
@@ -24,6 +21,8 @@ std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
   for (int32_t i = 0; i < count; ++i) ids.push_back(reader.I32());
   return ids;
 }
+
+namespace {
 
 // Reads the count and that many records into staging.
 bool ReadBlock(platform::ByteReader& r_reader, RollbackDeserializer& r_deserializer,
@@ -76,6 +75,45 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
   return true;
 }
 
+void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
+                          size_t p_records, int64_t p_frame, std::vector<CInstance*>& r_targets,
+                          std::vector<bool>& r_made) {
+  // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
+  // Both sides are sorted by id and searched, which makes no node a look-up.
+  std::vector<int32_t> listed(p_ids.begin(), p_ids.end());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::pair<int32_t, CInstance*>> live;  // by id; the last of a repeated id wins
+  for (CInstance* instance : r_room.active.Order()) {
+    if (!(instance->flags & world::kInstanceManaged) || (instance->flags & world::kInstanceDeleted)) continue;
+    if (std::binary_search(listed.begin(), listed.end(), instance->id)) {
+      live.emplace_back(instance->id, instance);
+    } else if (!(instance->flags & world::kInstanceManagedDestroyPending) ||
+               instance->managed_destroy_frame > p_frame) {
+      world::DestroyCleanUpOnly(instance);  // its Clean Up, not its Destroy
+    }
+  }
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto live_with_id = [&](int32_t p_id) -> CInstance* {
+    auto after = std::upper_bound(live.begin(), live.end(), p_id,
+                                  [](int32_t p_key, const auto& p_entry) { return p_key < p_entry.first; });
+    return after != live.begin() && (after - 1)->first == p_id ? (after - 1)->second : nullptr;
+  };
+
+  // The instance of each record: the live one of its id, or a new one with the saved id.
+  r_targets.assign(p_records, nullptr);
+  r_made.assign(p_records, false);
+  for (size_t i = 0; i < p_records; ++i) {
+    if (CInstance* found = p_with_list ? live_with_id(p_ids[i]) : nullptr) {
+      r_targets[i] = found;
+      continue;
+    }
+    const int32_t id = p_with_list ? p_ids[i] : world::NextInstanceId();
+    r_targets[i] = new CInstance(0, 0, id, world::InternalObjectIndex(), false);
+    world::RegisterInstanceId(r_targets[i]);
+    r_made[i] = true;
+  }
+}
+
 bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                              std::span<const uint8_t> p_list, int64_t p_frame, size_t p_tail_bytes,
                              bool p_discard, std::string* out_error) {
@@ -105,41 +143,9 @@ bool RestoreManagedInstances(RestoreStaging& r_staging, world::CRoom& r_room, pl
     return false;
   }
   if (p_discard) r_room.DeleteManagedInstances();
-
-  // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
-  // Both sides are sorted by id and searched, which makes no node a look-up.
-  std::vector<int32_t> listed(ids);
-  std::sort(listed.begin(), listed.end());
-  std::vector<std::pair<int32_t, CInstance*>> live;  // by id; the last of a repeated id wins
-  for (CInstance* instance : r_room.active.Order()) {
-    if (!(instance->flags & world::kInstanceManaged) || (instance->flags & world::kInstanceDeleted)) continue;
-    if (std::binary_search(listed.begin(), listed.end(), instance->id)) {
-      live.emplace_back(instance->id, instance);
-    } else if (!(instance->flags & world::kInstanceManagedDestroyPending) ||
-               instance->managed_destroy_frame > p_frame) {
-      world::DestroyCleanUpOnly(instance);  // its Clean Up, not its Destroy
-    }
-  }
-  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const auto live_with_id = [&](int32_t p_id) -> CInstance* {
-    auto after = std::upper_bound(live.begin(), live.end(), p_id,
-                                  [](int32_t p_key, const auto& p_entry) { return p_key < p_entry.first; });
-    return after != live.begin() && (after - 1)->first == p_id ? (after - 1)->second : nullptr;
-  };
-
-  // The instance of each record: the live one of its id, or a new one with the saved id.
-  std::vector<CInstance*> targets(staged.Size());
-  std::vector<bool> made(staged.Size(), false);
-  for (size_t i = 0; i < staged.Size(); ++i) {
-    if (CInstance* found = with_list ? live_with_id(ids[i]) : nullptr) {
-      targets[i] = found;
-      continue;
-    }
-    const int32_t id = with_list ? ids[i] : world::NextInstanceId();
-    targets[i] = new CInstance(0, 0, id, world::InternalObjectIndex(), false);
-    world::RegisterInstanceId(targets[i]);
-    made[i] = true;
-  }
+  std::vector<CInstance*> targets;
+  std::vector<bool> made;
+  MatchRecordInstances(r_room, ids, with_list, staged.Size(), p_frame, targets, made);
   if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
   for (size_t i = 0; i < staged.Size(); ++i) {
     ApplyInstanceRecord(staged[i], *targets[i], made[i]);

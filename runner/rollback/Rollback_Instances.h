@@ -56,6 +56,17 @@ namespace rollback {
                                            int64_t p_frame, size_t p_tail_bytes, bool p_discard,
                                            std::string* out_error);
 
+// The ids of an instance list (count, then ids); empty when the list is empty or malformed.
+[[nodiscard]] std::vector<int32_t> ListIds(std::span<const uint8_t> p_list);
+// The instance of each of p_records records of a restore: the room's managed instance of the
+// listed id, or a new placeholder instance registered under it (r_made), not yet in the room
+// (with no list every record gets a new instance). Before, the room's managed instances that the
+// list does not name are removed with their Clean Up event, but those whose destroy was queued at
+// a frame not after p_frame.
+void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
+                          size_t p_records, int64_t p_frame, std::vector<world::CInstance*>& r_targets,
+                          std::vector<bool>& r_made);
+
 // Instances that belong to no room, read from a block for a comparison or a dump; the owner
 // destroys them.
 class DetachedInstances {

@@ -252,9 +252,8 @@ bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uin
   writer.U64(uint64_t(parts.state.current_frame));
   writer.I32(world::CurrentRoomIndex());
   world::CRoom* room = world::CurrentRoom();
-  int32_t count = 0;
   std::string error;
-  if (room == nullptr || !CaptureManagedInstances(*room, writer, r_aux, count, &error)) {
+  if (room == nullptr || !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error)) {
     if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
     r_state.clear();
     r_aux.clear();
@@ -286,10 +285,9 @@ bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<co
   }
   const size_t tail = parts.inputs.LastFrame().size() + sizeof(world::RandomState);
   std::string error;
-  if (!RestoreManagedInstances(m_staging, *room, reader, p_aux, int64_t(frame), tail, p_aux.empty(),
-                               &error)) {
+  if (!RestoreSnapshotInstances(m_layouts, *room, reader, p_aux, int64_t(frame), tail, &error)) {
     Console().Output("Rollback: %s\n", error.c_str());
-    return false;  // the room is as it was
+    return false;
   }
   // Restored, but a reference of the state named an instance that is gone: it was left empty.
   if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
@@ -312,14 +310,17 @@ bool TSSessionListener::DecompressState(std::span<const uint8_t> p_state, std::v
   return CopyThroughBuffer(p_state, false, r_out);
 }
 
-bool TSSessionListener::LogState(std::string_view /*p_name*/, std::span<const uint8_t> p_state) {
+bool TSSessionListener::LogState(std::string_view /*p_name*/, std::span<const uint8_t> p_snapshot) {
+  std::vector<uint8_t> blob;
+  if (!SnapshotToBlob(p_snapshot, blob)) Console().Output("Rollback: the state to log is malformed.\n");
+  const std::span<const uint8_t> state = blob;
   Console().Output("--------------------------\n");
-  PrintStateSummary(p_state);
+  PrintStateSummary(state);
   Console().Output("\n");
   std::string hex;
   char byte[4];
-  for (size_t i = 0; i < p_state.size(); ++i) {
-    std::snprintf(byte, sizeof byte, "%02x ", p_state[i]);
+  for (size_t i = 0; i < state.size(); ++i) {
+    std::snprintf(byte, sizeof byte, "%02x ", state[i]);
     hex += byte;
     if ((i + 1) % kLogBytesPerLine == 0) hex += "\n";
   }
@@ -328,7 +329,11 @@ bool TSSessionListener::LogState(std::string_view /*p_name*/, std::span<const ui
 }
 
 bool TSSessionListener::CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
-  CompareSnapshots(p_first, p_second);
+  std::vector<uint8_t> first;
+  std::vector<uint8_t> second;
+  if (!SnapshotToBlob(p_first, first) || !SnapshotToBlob(p_second, second))
+    Console().Output("Rollback: a state to compare is malformed.\n");
+  CompareSnapshots(first, second);
   return true;
 }
 

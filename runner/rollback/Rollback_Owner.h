@@ -19,6 +19,7 @@
 #include "runner/net/Rollback_Core.h"
 #include "runner/rollback/Rollback.h"
 #include "runner/rollback/Rollback_Input.h"
+#include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -93,7 +94,9 @@ struct RollbackState {
   bool frame_replaced = false;
 };
 
-// The listener the backends and the frame store call.
+// The listener the backends and the frame store call. The states it saves and loads are the
+// frame store's snapshots, in their in-memory form (Rollback_Snapshot.h); what it logs and
+// compares is their blob.
 class TSSessionListener final : public net::SessionListener {
  public:
   bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) override;
@@ -107,7 +110,7 @@ class TSSessionListener final : public net::SessionListener {
   bool ReadyToStart() override;
 
  private:
-  RestoreStaging m_staging;  // the records of each load, their memory kept for the next
+  SnapshotLayouts m_layouts;  // the layouts and orders of each save and load, kept for the next
 };
 
 struct RollbackParts {

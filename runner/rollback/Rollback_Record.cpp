@@ -14,19 +14,17 @@ namespace {
 
 constexpr const char kShortRecord[] = "Rollback state ends inside an instance record (malformed input?).";
 
-// A staged text into a variable: the string the variable holds when it has that text already
-// (strings never change, so it serves as well as a copy), else a copy.
-void ApplyText(const StagedInstance::Text& p_text, RValue& r_cell) {
+}  // namespace
+
+void ApplyRecordText(std::string_view p_text, uint32_t p_kind, RValue& r_cell) {
   const bool same = script::IsKind(r_cell, script::ValueKind::String) &&
-                    std::string_view(script::StringText(r_cell), script::StringLength(r_cell)) == p_text.text;
+                    std::string_view(script::StringText(r_cell), script::StringLength(r_cell)) == p_text;
   if (!same) {
     script::RValueFree(&r_cell);
-    script::RValueInitStringCopy(&r_cell, p_text.text.data(), p_text.text.size());
+    script::RValueInitStringCopy(&r_cell, p_text.data(), p_text.size());
   }
-  r_cell.kind = p_text.kind;
+  r_cell.kind = p_kind;
 }
-
-}  // namespace
 
 StagedInstance& RestoreStaging::Next() {
   if (m_used == m_records.size()) m_records.emplace_back();  // a deque: the records before do not move
@@ -45,12 +43,11 @@ void RestoreStaging::PopBack() {
   --m_used;
 }
 
-bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
-                        StagedInstance& r_record) {
+bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part) {
   platform::ByteReader& in = r_reader;
-  StagedInstance& s = r_record;
+  RecordFixedPart& s = r_part;
   const uint8_t* fixed = in.BytesAt(in.Position(), kRecordPathFlagOffset);  // checked once, read in place
-  if (fixed == nullptr || !in.Skip(kRecordPathFlagOffset)) return r_deserializer.Fail(kShortRecord);
+  if (fixed == nullptr || !in.Skip(kRecordPathFlagOffset)) return false;
   FieldSource field{fixed};
   s.fixed = fixed;
   s.flags = field.Get<uint32_t>();
@@ -71,6 +68,14 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   }
   s.mouse_over = static_cast<uint16_t>(in.I16());
   s.last_image_number = in.F32();
+  return !in.Failed();
+}
+
+bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
+                        StagedInstance& r_record) {
+  platform::ByteReader& in = r_reader;
+  StagedInstance& s = r_record;
+  if (!ReadRecordFixedPart(in, s)) return r_deserializer.Fail(kShortRecord);
   const int32_t count = in.I32();
   if (in.Failed()) return r_deserializer.Fail(kShortRecord);
   if (count < 0 || !in.Fits(uint64_t(count), 5))
@@ -116,8 +121,8 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
   return true;
 }
 
-void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance) {
-  StagedInstance& s = r_record;
+void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_instance, bool p_new_instance) {
+  const RecordFixedPart& s = p_part;
   world::CInstance& i = r_instance;
   // The object first: entering its lists sets flags of its own, which the record's then replace.
   if (p_new_instance) i.SetObjectIndex(s.object_index, !(s.flags & world::kInstanceDeactivated));
@@ -162,6 +167,12 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
   }
   i.mouse_over = s.mouse_over;
   i.last_frame_count = s.last_image_number;
+}
+
+void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance) {
+  StagedInstance& s = r_record;
+  world::CInstance& i = r_instance;
+  ApplyRecordFixedPart(s, i, p_new_instance);
   size_t next_text = 0;  // the texts, in the order of their variables
   for (size_t n = 0; n < s.slots.size(); ++n) {
     RValue* cell = i.GetOrCreateVariable(s.slots[n]);
@@ -172,7 +183,7 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
       continue;
     }
     if (text) {
-      ApplyText(s.texts[next_text - 1], *cell);
+      ApplyRecordText(s.texts[next_text - 1].text, s.texts[next_text - 1].kind, *cell);
       continue;
     }
     script::RValueFree(cell);

@@ -277,6 +277,11 @@ static_assert((6 + 6 + 2 + 18 + 1 + 12) * 4 == kRecordPathFlagOffset);
 
 bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
                          world::CInstance& r_instance) {
+  WriteRecordFixedPart(r_writer, r_instance);
+  return WriteVariables(r_serializer, r_writer, &r_instance, &r_instance);
+}
+
+void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
   if (r_instance.flags & world::kInstanceBBoxDirty) r_instance.ComputeBoundingBox(false);
   world::CInstance& i = r_instance;
   FieldCursor out{r_writer.Claim(kRecordPathFlagOffset)};
@@ -312,7 +317,6 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
   }
   r_writer.I16(static_cast<int16_t>(i.mouse_over));
   r_writer.F32(i.last_frame_count);
-  return WriteVariables(r_serializer, r_writer, &r_instance, &r_instance);
 }
 
 // --- The reader ------------------------------------------------------------------------------------

@@ -193,8 +193,21 @@ class RollbackDeserializer {
   std::vector<std::pair<std::string_view, int32_t>> m_record_names;  // by position in a record
 };
 
+// The part of an instance record before its variables, as read: its fixed fields are read from
+// the state's bytes (which outlive the record) when applied, but for the two that a restore needs
+// before.
+struct RecordFixedPart {
+  const uint8_t* fixed = nullptr;  // kRecordPathFlagOffset bytes, their length checked
+  uint32_t flags = 0;
+  int32_t object_index = 0;
+  bool has_path = false;
+  world::PathState path;
+  uint16_t mouse_over = 0;
+  float last_image_number = 0;
+};
+
 // One instance record as read, before it is applied to an instance.
-struct StagedInstance {
+struct StagedInstance : RecordFixedPart {
   StagedInstance() = default;
   StagedInstance(const StagedInstance&) = delete;
   StagedInstance& operator=(const StagedInstance&) = delete;
@@ -207,15 +220,6 @@ struct StagedInstance {
     texts.clear();
   }
 
-  // The record's fixed part, its length checked: it is read from the state's bytes (which outlive
-  // the record) when applied, but for the two fields that the restore needs before.
-  const uint8_t* fixed = nullptr;
-  uint32_t flags = 0;
-  int32_t object_index = 0;
-  bool has_path = false;
-  world::PathState path;
-  uint16_t mouse_over = 0;
-  float last_image_number = 0;
   std::vector<int32_t> slots;          // the variables, in the record's order, beside their values
   std::vector<script::RValue> values;  // reserved whole before the first is read: they never move
   // The variables that hold a text: the value at `index` stays undefined and the text is a view
@@ -252,6 +256,11 @@ class RestoreStaging {
                                       script::VVObjectBase* p_self, const script::RValue& p_value);
 [[nodiscard]] bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
                                        world::CInstance& r_instance);
+// The record's part before its variables (its bounding box brought up to date first), and its
+// reading and applying: the object index is applied only to a new instance.
+void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance);
+[[nodiscard]] bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part);
+void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_instance, bool p_new_instance);
 // Reads one value into r_value (which the caller owns; it is overwritten, not released). p_container
 // is the collected object that holds r_value, or null.
 [[nodiscard]] bool ReadRollbackValue(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
@@ -261,6 +270,9 @@ class RestoreStaging {
 // Applies a staged record to an instance: the object index only for a new instance. The bytes the
 // record was read from must still be there (its texts point into them).
 void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance);
+// A saved text into a variable: the string it holds when that is the text already (strings never
+// change, so it serves as well as a copy), else a copy; the kind word as saved.
+void ApplyRecordText(std::string_view p_text, uint32_t p_kind, script::RValue& r_cell);
 // Fills every pending reference in the staged records, before they are applied: every instance of
 // the state must exist by then. p_records: the instance of each record (for Self and id -1).
 [[nodiscard]] bool ResolvePendingInstanceRefs(RollbackDeserializer& r_deserializer,

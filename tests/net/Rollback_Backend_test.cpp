@@ -372,6 +372,11 @@ TEST_F(RollbackBackendTest, PlantedNondeterminismIsReportedOnTheFirstCheckedFram
   EXPECT_EQ(game.logged_states[0], game.first_run_states[2]);
   EXPECT_EQ(game.logged_states[2], game.first_run_states[3]);
   EXPECT_NE(game.logged_states[1], game.first_run_states[2]) << "the re-run's own";
+  // The report's checksums are those of the two states (the re-run's first).
+  const std::string line = "Checksum for frame 2 does not match saved (" +
+                           std::to_string(SnapshotChecksum(game.logged_states[1])) +
+                           " != " + std::to_string(SnapshotChecksum(game.first_run_states[2])) + ")\n";
+  EXPECT_NE(errors.find(line), std::string::npos) << errors;
 }
 
 // A re-run that saves no state (here it runs no frame) leaves the ring holding the first run's

@@ -1,6 +1,7 @@
 // The managed instances of a rollback state: capture in room order, the restore cases (made after
-// the snapshot, destroyed after it, a destroy queued before or after the frame restored, no list),
-// a state that does not read whole, the comparison report, and the reference check.
+// the snapshot, destroyed after it, a destroy queued before or after the frame restored, no list)
+// in the saved blob's form and in the sync test's in-memory form, a blob that does not read whole,
+// the comparison report, and the reference check.
 #include "runner/rollback/Rollback_Instances.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/script/Script_Host.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -18,6 +20,9 @@ namespace {
 
 using world::CInstance;
 using world::testing_support::kPlain;
+
+// The two forms of a state: the saved blob (its restore staged) and the sync test's in-memory form.
+enum class Form { Blob, Memory };
 
 class RollbackInstancesTest : public world::testing_support::RoomTest {
  protected:
@@ -31,11 +36,19 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
     std::vector<uint8_t> list;
     int32_t count = 0;
   };
+  // The managed instances in the fixture's form, written over the writer's bytes.
+  bool CaptureInto(StateWriter& r_writer, std::vector<uint8_t>& r_list, int32_t& r_count,
+                   std::string* out_error) {
+    if (m_form == Form::Blob) return CaptureManagedInstances(m_room, r_writer, r_list, r_count, out_error);
+    const bool captured = CaptureSnapshotInstances(m_layouts, m_room, r_writer, r_list, out_error);
+    std::memcpy(&r_count, r_list.data(), sizeof r_count);
+    return captured;
+  }
   Snapshot Capture() {
     Snapshot snapshot;
     StateWriter writer;
     std::string error;
-    EXPECT_TRUE(CaptureManagedInstances(m_room, writer, snapshot.list, snapshot.count, &error)) << error;
+    EXPECT_TRUE(CaptureInto(writer, snapshot.list, snapshot.count, &error)) << error;
     snapshot.state = writer.Bytes();
     return snapshot;
   }
@@ -44,13 +57,31 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
     std::string error;
     const std::span<const uint8_t> list =
         p_with_list ? std::span<const uint8_t>(p_snapshot.list) : std::span<const uint8_t>();
+    if (m_form == Form::Memory)
+      return RestoreSnapshotInstances(m_layouts, m_room, reader, list, p_frame, 0, &error);
     return RestoreManagedInstances(m_room, reader, list, p_frame, 0, false, &error);
   }
   static script::RValue* Var(CInstance* p_instance, const char* p_name) {
     return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
   }
   static std::string Id(CInstance* p_instance) { return std::to_string(p_instance->id); }
+
+  Form m_form = Form::Blob;
+  SnapshotLayouts m_layouts;
 };
+
+// The capture and restore cases, in both forms.
+class RollbackFormsTest : public RollbackInstancesTest, public ::testing::WithParamInterface<Form> {
+ protected:
+  void SetUp() override {
+    RollbackInstancesTest::SetUp();
+    m_form = GetParam();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Forms, RollbackFormsTest, ::testing::Values(Form::Blob, Form::Memory),
+                         [](const ::testing::TestParamInfo<Form>& p_info) {
+                           return p_info.param == Form::Blob ? std::string("Blob") : std::string("Memory");
+                         });
 
 TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
   CInstance* first = Managed();
@@ -66,7 +97,7 @@ TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
 }
 
 // A text restored over each thing the variable may hold by then reads the saved text.
-TEST_F(RollbackInstancesTest, RestoredTextsReplaceWhateverTheVariableHolds) {
+TEST_P(RollbackFormsTest, RestoredTextsReplaceWhateverTheVariableHolds) {
   CInstance* diver = Managed();
   script::RValueInitStringCopy(Var(diver, "label"), "coral reef");
   const Snapshot snapshot = Capture();
@@ -90,7 +121,7 @@ TEST_F(RollbackInstancesTest, RestoredTextsReplaceWhateverTheVariableHolds) {
 
 // A state written over the bytes of a larger and of a smaller earlier one holds exactly the bytes
 // of a state written afresh.
-TEST_F(RollbackInstancesTest, CaptureOverAnEarlierStateGivesTheFreshBytes) {
+TEST_P(RollbackFormsTest, CaptureOverAnEarlierStateGivesTheFreshBytes) {
   CInstance* first = Managed(1);
   Managed(2);
   script::RValueInitReal(Var(first, "energy"), 5);
@@ -106,13 +137,13 @@ TEST_F(RollbackInstancesTest, CaptureOverAnEarlierStateGivesTheFreshBytes) {
     StateWriter writer{std::vector<uint8_t>(c.earlier)};
     std::vector<uint8_t> list(c.earlier);
     int32_t count = 0;
-    ASSERT_TRUE(CaptureManagedInstances(m_room, writer, list, count, nullptr)) << c.what;
+    ASSERT_TRUE(CaptureInto(writer, list, count, nullptr)) << c.what;
     EXPECT_EQ(writer.Size(), both.state.size()) << c.what;
     EXPECT_EQ(writer.Bytes(), both.state) << "over " << c.what;
     EXPECT_EQ(list, both.list) << "over " << c.what;
   }
 }
-TEST_F(RollbackInstancesTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDestroy) {
+TEST_P(RollbackFormsTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDestroy) {
   CInstance* kept = Managed(5);
   const Snapshot snapshot = Capture();
   kept->x = 99;
@@ -125,7 +156,7 @@ TEST_F(RollbackInstancesTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDe
   EXPECT_EQ(kept->x, 5.0f);
 }
 
-TEST_F(RollbackInstancesTest, InstanceDestroyedAfterTheSnapshotComesBackWithItsId) {
+TEST_P(RollbackFormsTest, InstanceDestroyedAfterTheSnapshotComesBackWithItsId) {
   CInstance* gone = Managed(7);
   RValueInitReal(Var(gone, "hp"), 12);
   const int32_t id = gone->id;
@@ -142,7 +173,7 @@ TEST_F(RollbackInstancesTest, InstanceDestroyedAfterTheSnapshotComesBackWithItsI
   EXPECT_TRUE(m_room.active.Contains(back));
 }
 
-TEST_F(RollbackInstancesTest, QueuedDestroyAgainstTheFrameRestored) {
+TEST_P(RollbackFormsTest, QueuedDestroyAgainstTheFrameRestored) {
   struct Case {
     int64_t frame;
     bool removed;
@@ -158,7 +189,7 @@ TEST_F(RollbackInstancesTest, QueuedDestroyAgainstTheFrameRestored) {
   }
 }
 
-TEST_F(RollbackInstancesTest, WithoutAListEveryManagedInstanceIsMadeAgain) {
+TEST_P(RollbackFormsTest, WithoutAListEveryManagedInstanceIsMadeAgain) {
   CInstance* a = Managed(1);
   CInstance* b = Managed(2);
   const Snapshot snapshot = Capture();

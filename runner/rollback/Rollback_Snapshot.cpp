@@ -1,0 +1,287 @@
+// The sync test's snapshots in their in-memory form: capture, restore, and the blob of a snapshot.
+#include "runner/rollback/Rollback_Snapshot.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runner/rollback/Rollback_Instances.h"
+#include "runner/script/Script_Host.h"
+#include "runner/world/World.h"
+
+namespace rollback {
+
+using script::RValue;
+using script::ValueKind;
+using world::CInstance;
+
+namespace {
+
+constexpr size_t kStateHeadBytes = 12;                    // the frame (u64) and the room (s32)
+constexpr size_t kNumberValueBytes = 4 + sizeof(double);  // a number's kind word and payload
+constexpr const char kBroken[] = "Rollback snapshot is malformed.";
+
+bool IsNumber(uint32_t p_kind_word) {
+  const auto kind = ValueKind(p_kind_word & script::kKindMask);
+  return kind == ValueKind::Real || kind == ValueKind::Bool;
+}
+
+// The cells of p_slots in an object whose map holds those variables and no other (with
+// p_set_only, each of them set); false, r_cells unspecified, otherwise.
+bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots, bool p_set_only,
+             std::vector<RValue*>& r_cells) {
+  r_cells.clear();
+  script::VariableMap* map = r_object.m_variables;
+  if (map == nullptr || map->Used() != p_slots.size()) return map == nullptr && p_slots.empty();
+  for (const int32_t slot : p_slots) {
+    RValue** found = map->Find(slot);
+    if (found == nullptr || *found == nullptr || (p_set_only && script::IsUnset(**found))) return false;
+    r_cells.push_back(*found);
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
+  int32_t& last = m_object_layouts[size_t(std::max(r_instance.object_index, 0))];
+  if (size_t(last) < m_layouts.size() && CellsOf(r_instance, m_layouts[size_t(last)].slots, true, m_cells))
+    return size_t(last);
+  // Another layout: the set variables by slot ascending, then that layout found or made.
+  m_walked.clear();
+  if (r_instance.m_variables != nullptr)
+    r_instance.m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+      if (r_cell != nullptr && !script::IsUnset(*r_cell)) m_walked.emplace_back(p_slot, r_cell);
+    });
+  std::sort(m_walked.begin(), m_walked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  m_cells.clear();
+  for (const auto& [slot, cell] : m_walked) m_cells.push_back(cell);
+  const auto same = [&](const Layout& p_layout) {
+    return std::equal(p_layout.slots.begin(), p_layout.slots.end(), m_walked.begin(), m_walked.end(),
+                      [](int32_t p_slot, const auto& p_walked) { return p_slot == p_walked.first; });
+  };
+  const auto found = std::find_if(m_layouts.begin(), m_layouts.end(), same);
+  if (found != m_layouts.end()) {
+    last = int32_t(found - m_layouts.begin());
+    return size_t(last);
+  }
+  Layout& made = m_layouts.emplace_back();
+  for (const auto& [slot, cell] : m_walked) made.slots.push_back(slot);
+  last = int32_t(m_layouts.size() - 1);
+  return size_t(last);
+}
+
+// --- Capture -------------------------------------------------------------------------------------
+
+bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
+                              std::vector<uint8_t>& r_list, std::string* out_error) {
+  SnapshotLayouts& l = r_layouts;
+  const std::vector<CInstance*> managed = ManagedInstances(r_room);
+  const int32_t count = int32_t(managed.size());
+  r_list.resize(4 * (managed.size() + 1));
+  std::memcpy(r_list.data(), &count, 4);
+  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
+  RollbackSerializer serializer(managed);
+  ++l.m_captures;
+  l.m_next_number = 0;
+  constexpr size_t kMostLayouts = 1024;  // past that, the layouts of games that keep changing go
+  if (l.m_layouts.size() > kMostLayouts) {
+    l.m_layouts.clear();
+    l.m_object_layouts.clear();
+  }
+  constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables
+  r_writer.Reserve(managed.size() * kRecordBytesGuess);
+  r_writer.I32(count);
+  for (CInstance* instance : managed) {
+    WriteRecordFixedPart(r_writer, *instance);
+    const size_t object = size_t(std::max(instance->object_index, 0));
+    if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
+    SnapshotLayouts::Layout& layout = l.m_layouts[l.LayoutOf(*instance)];
+    if (layout.capture != l.m_captures) {
+      layout.capture = l.m_captures;
+      layout.number = l.m_next_number++;
+      r_writer.U32(kNewLayout);
+      r_writer.I32(int32_t(layout.slots.size()));
+      if (!layout.slots.empty()) r_writer.Raw(layout.slots.data(), layout.slots.size() * sizeof(int32_t));
+    } else {
+      r_writer.U32(layout.number);
+    }
+    for (const RValue* cell : l.m_cells) {
+      const RValue& value = *cell;
+      if (IsNumber(value.kind)) {
+        FieldCursor out{r_writer.Claim(kNumberValueBytes)};
+        out.Put(value.kind);
+        out.Put(value.val);
+        continue;
+      }
+      if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
+        if (out_error) *out_error = serializer.Error();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// --- Restore -------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads one value into a cell (null: read and dropped).
+bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
+                  RValue* p_cell) {
+  const uint32_t word = r_in.Remaining() >= 4 ? r_in.U32At(r_in.Position()) : 0;
+  if (p_cell != nullptr && IsNumber(word) && r_in.Remaining() >= kNumberValueBytes) {
+    (void)r_in.Skip(4);
+    script::RValueFree(p_cell);
+    RValueInitUndefined(p_cell);
+    p_cell->val = r_in.F64();
+    p_cell->kind = word;
+    return true;
+  }
+  if (p_cell != nullptr && ValueKind(word & script::kKindMask) == ValueKind::String) {
+    (void)r_in.Skip(4);
+    const std::string_view text = r_in.TextAt(r_in.Position());
+    if (text.data() == nullptr) return r_deserializer.Fail(kBroken);
+    (void)r_in.Skip(text.size() + 1);
+    ApplyRecordText(text, word, *p_cell);
+    return true;
+  }
+  RValue dropped;
+  RValue& target = p_cell != nullptr ? *p_cell : dropped;
+  if (p_cell != nullptr) script::RValueFree(p_cell);
+  if (!ReadRollbackValue(r_deserializer, r_in, p_cell != nullptr ? &r_instance : nullptr, target))
+    return false;
+  if (p_cell == nullptr) {
+    script::RValueFree(&dropped);
+  } else if (script::IsKind(target, ValueKind::Object) && target.pObj) {
+    script::GCWriteBarrier(&r_instance, target.pObj);
+  }
+  return true;
+}
+
+// The layout of the record at the reader: a new one (kept under the next number) or one read
+// before; r_slots stays valid until the next new layout.
+bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
+                const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
+  const uint32_t word = r_in.U32();
+  if (r_in.Failed()) return false;
+  if (word != kNewLayout) {
+    if (word >= r_state_layouts.size()) return false;
+    r_slots = &r_state_layouts[word];
+    r_number = word;
+    return true;
+  }
+  const int32_t count = r_in.I32();
+  if (r_in.Failed() || count < 0 || !r_in.Fits(uint64_t(count), sizeof(int32_t))) return false;
+  std::vector<int32_t>& slots = r_state_layouts.emplace_back(size_t(count));
+  if (!slots.empty())
+    std::memcpy(slots.data(), r_in.BytesAt(r_in.Position(), slots.size() * sizeof(int32_t)),
+                slots.size() * sizeof(int32_t));
+  (void)r_in.Skip(slots.size() * sizeof(int32_t));
+  r_slots = &slots;
+  r_number = uint32_t(r_state_layouts.size() - 1);
+  return true;
+}
+
+}  // namespace
+
+bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
+                              platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
+                              int64_t p_frame, size_t p_tail_bytes, std::string* out_error) {
+  SnapshotLayouts& l = r_layouts;
+  platform::ByteReader& in = r_reader;
+  const std::vector<int32_t> ids = ListIds(p_list);
+  const bool with_list = !p_list.empty();
+  const int32_t count = in.I32();
+  if (in.Failed() || count < 0 || (with_list && size_t(count) != ids.size()) ||
+      !in.Fits(uint64_t(count), kRecordPathFlagOffset)) {
+    if (out_error) *out_error = kBroken;
+    return false;  // nothing of the room has changed
+  }
+  if (!with_list) r_room.DeleteManagedInstances();
+  std::vector<CInstance*> targets;
+  std::vector<bool> made;
+  MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made);
+  RollbackDeserializer deserializer(ids);
+  l.m_state_layouts.clear();
+  bool read = true;
+  size_t added = 0;  // the records whose instance is in the room
+  for (; read && added < size_t(count); ++added) {
+    CInstance& instance = *targets[added];
+    deserializer.current_record = int32_t(added);
+    RecordFixedPart part;
+    const std::vector<int32_t>* layout = nullptr;
+    uint32_t number = 0;
+    read = ReadRecordFixedPart(in, part) && ReadLayout(l.m_state_layouts, in, layout, number);
+    if (!read) break;
+    const std::vector<int32_t>& slots = *layout;
+    ApplyRecordFixedPart(part, instance, made[added]);
+    // The cells: found slot by slot when the map holds the layout's variables, else made as needed.
+    const bool found = CellsOf(instance, slots, false, l.m_cells);
+    for (size_t n = 0; read && n < slots.size(); ++n) {
+      RValue* cell = found ? l.m_cells[n] : instance.GetOrCreateVariable(slots[n]);
+      read = ReadIntoCell(deserializer, in, instance, cell);
+    }
+    if (made[added]) r_room.AddInstance(&instance);  // on the layer its depth names
+  }
+  if (read && in.Remaining() < p_tail_bytes) read = false;
+  if (!read) {
+    // The instances made for records not reached go; the room keeps what was restored.
+    for (size_t i = added; i < targets.size(); ++i) {
+      if (!made[i]) continue;
+      r_room.AddInstance(targets[i]);
+      world::DestroyCleanUpOnly(targets[i]);
+    }
+    if (out_error) *out_error = deserializer.Failed() ? deserializer.Error() : kBroken;
+    for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
+    deserializer.pending.clear();
+    return false;
+  }
+  if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
+  return true;
+}
+
+// --- The blob of a snapshot ----------------------------------------------------------------------
+
+bool SnapshotToBlob(std::span<const uint8_t> p_snapshot, std::vector<uint8_t>& r_blob) {
+  platform::ByteReader in(p_snapshot.data(), p_snapshot.size());
+  StateWriter out;
+  const uint8_t* head = in.BytesAt(0, kStateHeadBytes);
+  if (head == nullptr) return false;
+  out.Raw(head, kStateHeadBytes);
+  (void)in.Skip(kStateHeadBytes);
+  const int32_t count = in.I32();
+  bool read = !in.Failed() && count >= 0 && in.Fits(uint64_t(count), kRecordPathFlagOffset);
+  if (read) out.I32(count);
+  // Positions of instance references are below the count; what they name does not matter here.
+  RollbackDeserializer deserializer(std::vector<int32_t>(size_t(std::max(count, 0)), 0));
+  std::vector<std::vector<int32_t>> layouts;
+  for (int32_t i = 0; read && i < count; ++i) {
+    const size_t start = in.Position();
+    RecordFixedPart part;
+    const std::vector<int32_t>* slots = nullptr;
+    uint32_t number = 0;
+    read = ReadRecordFixedPart(in, part);
+    if (read) out.Raw(p_snapshot.data() + start, in.Position() - start);
+    read = read && ReadLayout(layouts, in, slots, number);
+    if (!read) break;
+    out.I32(int32_t(slots->size()));
+    for (const int32_t slot : *slots) {
+      out.Text(script::VariableNameFromSlot(slot));
+      // The value's bytes as they are: a read finds where they end.
+      const size_t from = in.Position();
+      RValue value;
+      read = ReadRollbackValue(deserializer, in, nullptr, value);
+      for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
+      deserializer.pending.clear();
+      script::RValueFree(&value);
+      if (!read) break;
+      out.Raw(p_snapshot.data() + from, in.Position() - from);
+    }
+  }
+  if (read) out.Raw(p_snapshot.data() + in.Position(), in.Remaining());
+  r_blob = std::move(out.Bytes());
+  return read;
+}
+
+}  // namespace rollback

@@ -1,0 +1,83 @@
+#pragma once
+// The in-memory form of the sync test's snapshots. The ring's states never leave the process, so
+// they are not the saved blob: a record is the blob's instance record without its variables'
+// names. The set variables of an instance, by slot id ascending, are its layout; a state writes a
+// layout once, at the first record that has it, and later records name it by its number in the
+// state. Values keep the blob's value encoding (shared objects numbered across the state, instance
+// references as positions in the instance list), so putting the names back gives the blob of the
+// same state (SnapshotToBlob), for the state logs and the comparison.
+//
+// The instance block: s32 N, then N records. A record: the blob record's part before its
+// variables, then a u32 layout word (kNewLayout, s32 V and V slot ids: the state's next layout; or
+// the number of a layout written before), then one value per slot of the layout, in its order.
+// Slot ids are this process's, so a snapshot is read only by the process that wrote it.
+//
+// A restore writes each value straight into the instance's cell of its slot (made when the
+// instance lacks the variable). The bytes are our own, so they are not staged first: every read is
+// bounds-checked, and one that fails (which only a fault of this code could cause) stops the restore with an
+// error, the room partly restored. States from outside go through the staged restore of
+// Rollback_Instances.h, which never half-applies.
+//
+// Threads: the game thread only.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/platform/Platform.h"
+#include "runner/rollback/Rollback_State.h"
+#include "runner/world/World_Host.h"
+
+namespace rollback {
+
+// The layout word of a record that brings a new layout.
+inline constexpr uint32_t kNewLayout = 0xFFFFFFFFu;
+
+// What captures and restores keep between calls: the layouts met, the layout of each object's
+// last instance (its next instance most likely has it too, and then its cells are found slot by
+// slot with no sorting), and the scratch vectors. Holds no value and no pointer into a state
+// between calls.
+class SnapshotLayouts {
+ public:
+  struct Layout {
+    std::vector<int32_t> slots;  // ascending
+    uint64_t capture = 0;        // the capture that numbered it
+    uint32_t number = 0;         // its number in that capture's state
+  };
+
+ private:
+  friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
+                                       std::string*);
+  friend bool RestoreSnapshotInstances(SnapshotLayouts&, world::CRoom&, platform::ByteReader&,
+                                       std::span<const uint8_t>, int64_t, size_t, std::string*);
+  // The layout of an instance's set variables, found or added; r_cells gets their cells in order.
+  size_t LayoutOf(world::CInstance& r_instance);
+
+  std::vector<Layout> m_layouts;
+  std::vector<int32_t> m_object_layouts;  // by object index: the layout of its last instance
+  uint64_t m_captures = 0;
+  uint32_t m_next_number = 0;
+  std::vector<script::RValue*> m_cells;
+  std::vector<std::pair<int32_t, script::RValue*>> m_walked;
+  std::vector<std::vector<int32_t>> m_state_layouts;  // by number, of the state being restored
+};
+
+// Writes the count and every managed instance's record in the in-memory form; r_list gets the
+// instance list. False when a record could not be written (out_error says why).
+[[nodiscard]] bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
+                                            StateWriter& r_writer, std::vector<uint8_t>& r_list,
+                                            std::string* out_error);
+// Restores the managed instances from a block of the in-memory form at the reader's position, as
+// RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
+// reference to an instance that no longer exists is left empty: the restore succeeds with the
+// error in out_error.
+[[nodiscard]] bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
+                                            platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
+                                            int64_t p_frame, size_t p_tail_bytes, std::string* out_error);
+// The blob of a whole in-memory state (its 12-byte head, instance block and tail): the same bytes
+// the blob's writer gives for that state. False, r_blob what was made, when the state is
+// malformed.
+[[nodiscard]] bool SnapshotToBlob(std::span<const uint8_t> p_snapshot, std::vector<uint8_t>& r_blob);
+
+}  // namespace rollback

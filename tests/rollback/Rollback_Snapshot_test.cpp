@@ -1,0 +1,189 @@
+// The sync test's in-memory snapshots: their blob is byte for byte the blob writer's (every value
+// kind, shared and cyclic structs, instance references, layouts shared and not), a restore puts
+// back every variable whatever happened to the instance's variables since, and a state cut short
+// is refused without a crash or a leftover instance.
+#include "runner/rollback/Rollback_Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runner/rollback/Rollback_Instances.h"
+#include "runner/script/Script_Host.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace rollback {
+namespace {
+
+using script::RValue;
+using world::CInstance;
+using world::testing_support::kKeeper;
+using world::testing_support::kPlain;
+
+// A whole state's head (frame 3, room 1) and a tail standing for the inputs and the random state.
+const std::vector<uint8_t> kHead = {3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+const std::vector<uint8_t> kTail = {0xA5, 0x5A, 0x00, 0xFF, 0x10};
+
+class RollbackSnapshotTest : public world::testing_support::RoomTest {
+ protected:
+  CInstance* Managed(int32_t p_object, float p_x = 0) {
+    CInstance* instance = Spawn(p_object, p_x, 0);
+    instance->flags |= world::kInstanceManaged;
+    return instance;
+  }
+  static RValue* Var(CInstance* p_instance, const char* p_name) {
+    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
+  }
+  // A whole state of the room: the head, the block in either form, the tail.
+  std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr) {
+    StateWriter writer;
+    writer.Raw(kHead.data(), kHead.size());
+    std::vector<uint8_t> list;
+    int32_t count = 0;
+    std::string error;
+    const bool captured = p_in_memory ? CaptureSnapshotInstances(m_layouts, m_room, writer, list, &error)
+                                      : CaptureManagedInstances(m_room, writer, list, count, &error);
+    EXPECT_TRUE(captured) << error;
+    writer.Raw(kTail.data(), kTail.size());
+    if (out_list) *out_list = list;
+    return writer.Bytes();
+  }
+  // Restores a whole in-memory state of State().
+  bool Restore(const std::vector<uint8_t>& p_state, const std::vector<uint8_t>& p_list,
+               std::string* out_error = nullptr) {
+    platform::ByteReader reader(p_state.data(), p_state.size());
+    if (!reader.Skip(kHead.size())) return false;
+    return RestoreSnapshotInstances(m_layouts, m_room, reader, p_list, 0, kTail.size(), out_error);
+  }
+
+  SnapshotLayouts m_layouts;
+};
+
+TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
+  CInstance* a = Managed(kPlain, 1);
+  CInstance* b = Managed(kKeeper, 2);
+  CInstance* c = Managed(kPlain, 3);  // a's variables: a's layout
+  CInstance* d = Managed(kPlain, 4);  // fewer variables: a layout of its own
+  CInstance* outside = Spawn(kPlain);
+  RValueInitReal(Var(a, "hp"), -2.5);
+  RValueInitInt32(Var(a, "count"), -7);
+  RValueInitInt64(Var(a, "big"), int64_t(1) << 40);
+  RValueInitBool(Var(a, "alive"), true);
+  script::RValueInitStringCopy(Var(a, "name"), "k\xC3\xA9lp");
+  script::RValueInitStringCopy(Var(a, "empty"), "");
+  RValueInitUndefined(Var(a, "nothing"));
+  RValue list;
+  script::RValueInitNewArray(&list, 2);
+  RValue element;
+  script::RValueInitStringCopy(&element, "two");
+  script::ArraySetElement(&list, &element, a, 1);
+  script::RValueFree(&element);
+  script::RValueCopyConstruct(Var(a, "list"), &list);
+  script::RValueCopyConstruct(Var(a, "same_list"), &list);
+  RValue shared;
+  script::CreateStructValue(&shared);
+  shared.pObj->SetMemberRValue("again", &shared);  // a cycle
+  RValue self;
+  RValueInitObject(&self, a);
+  shared.pObj->SetMemberRValue("owner", &self);
+  script::RValueCopyConstruct(Var(a, "link"), &shared);
+  script::RValueCopyConstruct(Var(b, "link"), &shared);  // shared with another record
+  script::RValueInitRef(Var(a, "friend"), kInstanceRefTag, b->id);
+  script::RValueInitRef(Var(a, "stranger"), kInstanceRefTag, outside->id);
+  RValueInitReal(Var(b, "speed"), 4);
+  for (const char* name : {"hp", "count", "big", "alive", "name", "empty", "nothing", "list", "same_list",
+                           "link", "friend", "stranger"})
+    script::RValueCopyConstruct(Var(c, name), Var(a, name));
+  Var(c, "hp")->val = 9;
+  RValueInitReal(Var(d, "hp"), 1);
+  script::RValueFree(&list);
+  script::RValueFree(&shared);
+
+  const std::vector<uint8_t> blob = State(false);
+  for (int capture = 0; capture < 2; ++capture) {  // the second with the layouts already known
+    const std::vector<uint8_t> snapshot = State(true);
+    std::vector<uint8_t> converted;
+    ASSERT_TRUE(SnapshotToBlob(snapshot, converted)) << "capture " << capture;
+    EXPECT_EQ(converted, blob) << "capture " << capture;
+    EXPECT_LT(snapshot.size(), blob.size()) << "each layout's names are left out";
+  }
+}
+
+TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem) {
+  const auto remove = [](CInstance* p_instance, const char* p_name) {
+    const int32_t slot = script::VariableSlotFromName(p_name);
+    RValue* cell = *p_instance->m_variables->Find(slot);
+    p_instance->m_variables->Remove(slot);
+    script::RValueSetUndefined(cell);
+    script::FreeVariableCell(cell);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CInstance*, CInstance*)> change;
+  };
+  const Case cases[] = {
+      {"values changed",
+       [](CInstance* p_a, CInstance* p_b) {
+         Var(p_a, "hp")->val = 0;
+         script::RValueSetStringCopy(Var(p_b, "tag"), "changed");
+       }},
+      {"a variable removed", [&](CInstance* p_a, CInstance*) { remove(p_a, "hp"); }},
+      {"a variable unset", [](CInstance* p_a, CInstance*) { RValueInitUnset(Var(p_a, "mp")); }},
+      {"a text made a number",
+       [](CInstance*, CInstance* p_b) {
+         script::RValueFree(Var(p_b, "tag"));
+         RValueInitReal(Var(p_b, "tag"), 5);
+       }},
+  };
+  for (const Case& c : cases) {
+    CInstance* a = Managed(kPlain);
+    CInstance* b = Managed(kKeeper);
+    RValueInitReal(Var(a, "hp"), 30);
+    RValueInitReal(Var(a, "mp"), 12);
+    script::RValueInitStringCopy(Var(b, "tag"), "keeper");
+    std::vector<uint8_t> list;
+    const std::vector<uint8_t> snapshot = State(true, &list);
+    const std::vector<uint8_t> before = State(false);
+    c.change(a, b);
+    std::string error;
+    ASSERT_TRUE(Restore(snapshot, list, &error)) << c.what << ": " << error;
+    EXPECT_EQ(State(false), before) << c.what;
+    a->flags |= world::kInstanceDeleted;
+    b->flags |= world::kInstanceDeleted;
+  }
+  // A variable made after the snapshot keeps its value.
+  CInstance* a = Managed(kPlain);
+  RValueInitReal(Var(a, "hp"), 30);
+  std::vector<uint8_t> list;
+  const std::vector<uint8_t> snapshot = State(true, &list);
+  Var(a, "hp")->val = 1;
+  RValueInitReal(Var(a, "later"), 8);
+  ASSERT_TRUE(Restore(snapshot, list));
+  EXPECT_EQ(Var(a, "hp")->val, 30);
+  EXPECT_EQ(Var(a, "later")->val, 8);
+}
+
+TEST_F(RollbackSnapshotTest, AStateCutShortIsRefusedAndLeavesNoMadeInstance) {
+  CInstance* kept = Managed(kPlain, 3);
+  CInstance* gone = Managed(kKeeper, 4);
+  RValueInitReal(Var(kept, "hp"), 1);
+  script::RValueInitStringCopy(Var(gone, "tag"), "keeper");
+  std::vector<uint8_t> list;
+  const std::vector<uint8_t> snapshot = State(true, &list);
+  m_room.RemoveInstance(gone, true, true);  // its record makes a new instance
+  for (size_t cut = kHead.size(); cut < snapshot.size(); cut += 7) {
+    const std::vector<uint8_t> shorter(snapshot.begin(), snapshot.begin() + std::ptrdiff_t(cut));
+    std::string error;
+    EXPECT_FALSE(Restore(shorter, list, &error)) << "cut at " << cut;
+    EXPECT_FALSE(error.empty()) << "cut at " << cut;
+    for (CInstance* instance : ManagedInstances(m_room))
+      EXPECT_NE(instance->object_index, world::InternalObjectIndex()) << "cut at " << cut;
+  }
+  ASSERT_TRUE(Restore(snapshot, list));
+  EXPECT_EQ(ManagedInstances(m_room).size(), 2u);
+}
+
+}  // namespace
+}  // namespace rollback
