@@ -3,8 +3,8 @@
 // workloads: fib(27), a loop sum, string building, struct field reads and writes, array fill and
 // method calls. Each workload is written once in the interpreter's assembly and once in Lua, in
 // the same shape (while loops, the same operations in the same order). The loop sum also runs
-// under the debugger link, with no breakpoint and with ten armed in another block, beside Lua
-// with a line hook set.
+// under the debugger link, with no breakpoint and with ten armed in another block (the fast
+// loop), and in the debug-aware loop, beside Lua with a line hook set.
 //
 // The interpreter's programs are assembled into a game data file that the loader reads, as a game
 // carrying bytecode is; each benchmark makes that runtime for its run and ends it when it returns.
@@ -315,9 +315,11 @@ void RunLua(benchmark::State& state, const char* p_name, int p_count, Check p_ch
 void EmptyLineHook(lua_State*, lua_Debug*) {}
 
 // The loop sum under the debugger link: started on the loopback (its token file in the scratch
-// folder), with p_breakpoints breakpoints armed in another block (fib's first instructions), so
-// that every run goes through the debug-aware loop.
-void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints) {
+// folder), with p_breakpoints breakpoints armed in another block (fib's first instructions): the
+// runs stay in the fast loop. With p_debug_aware they go through the debug-aware loop, as a block
+// holding a breakpoint or a step in progress takes them (here an instruction limit far past the
+// run, which that loop also counts, takes them there without stopping them).
+void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints, bool p_debug_aware = false) {
   VmScene scene;
   std::optional<net::NetSystem> net;
   net.emplace();
@@ -343,12 +345,15 @@ void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints) {
     word(0, 4);
   }
   if (!vm::ServeDetachedDebuggerPacket(packet)) std::abort();
+  constexpr int64_t kFarLimit = int64_t(1) << 62;
+  if (p_debug_aware) vm::LimitInstructions(kFarLimit);
   RValue result;
   script::RValueInitUndefined(&result);
   for (auto _ : state) {
     scene.Run("loop_sum", &result, {Number(kLoop)});
     benchmark::DoNotOptimize(result);
   }
+  if (p_debug_aware) vm::LimitInstructions(-1);
   if (!script::IsNumberKind(result) || script::RValueToReal(result) != double(kLoop) * (kLoop - 1) / 2)
     state.SkipWithError("the bytecode computed another result");
   script::RValueFree(&result);
@@ -510,6 +515,9 @@ void BM_LoopSum_Bytecode_LinkNoBreakpoints(benchmark::State& state) {
 void BM_LoopSum_Bytecode_LinkTenBreakpoints(benchmark::State& state) {
   RunLoopSumUnderLink(state, 10);
 }
+void BM_LoopSum_Bytecode_LinkDebugAwareLoop(benchmark::State& state) {
+  RunLoopSumUnderLink(state, 0, true);
+}
 void BM_LoopSum_LuaLineHook(benchmark::State& state) {
   LuaState lua;
   lua_sethook(lua.state, EmptyLineHook, LUA_MASKLINE, 0);
@@ -613,6 +621,7 @@ BENCHMARK(BM_LoopSum_Lua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Compiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Bytecode_LinkNoBreakpoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_Bytecode_LinkTenBreakpoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopSum_Bytecode_LinkDebugAwareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum_LuaLineHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild_Bytecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild_Lua)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_State.h"
 
 namespace vm {
@@ -22,6 +23,10 @@ uint32_t* WordAt(uint64_t p_address) {
   return reinterpret_cast<uint32_t*>(uintptr_t(p_address));
 }
 
+void TableChanged() {
+  ++VmSystem::State().breakpoint_epoch;
+}
+
 void ReleaseCondition(VMBreakpoint& p_entry) {
   std::free(p_entry.condition);
   p_entry.condition = nullptr;
@@ -36,6 +41,7 @@ void VMBreakpointsClear() {
     entry.address = kFreeBreakpoint;
     entry.saved_word = 0;
   }
+  TableChanged();
 }
 
 void VMBreakpointAdd(uint32_t* p_word, int32_t p_condition_length, uint8_t* p_condition) {
@@ -57,6 +63,7 @@ void VMBreakpointAdd(uint32_t* p_word, int32_t p_condition_length, uint8_t* p_co
   free_entry->condition_length = p_condition_length;
   free_entry->condition = p_condition;
   free_entry->saved_word = *p_word;
+  TableChanged();
 }
 
 void VMBreakpointRemove(uint32_t* p_word) {
@@ -67,14 +74,20 @@ void VMBreakpointRemove(uint32_t* p_word) {
     table[i].address = kFreeBreakpoint;
     table[i].saved_word = 0;
     ReleaseCondition(table[i]);
+    TableChanged();
     return;
   }
 }
 
 void VMBreakpointsArm() {
   if (VmSystem::State().stepping) return;
+  bool armed = false;
   for (const VMBreakpoint& entry : Entries())
-    if (entry.address != kFreeBreakpoint) *WordAt(entry.address) = kBreakInstruction;
+    if (entry.address != kFreeBreakpoint) {
+      *WordAt(entry.address) = kBreakInstruction;
+      armed = true;
+    }
+  if (armed) VMRecheckRunningFrames();
 }
 
 void VMBreakpointsDisarm() {
@@ -95,7 +108,22 @@ const VMBreakpoint& VMBreakpointAt(int32_t p_index) {
   return Entries()[size_t(p_index)];
 }
 void SetDebuggerStepping(bool p_stepping) {
+  if (VmSystem::State().stepping == p_stepping) return;
   VmSystem::State().stepping = p_stepping;
+  TableChanged();
+}
+
+uint64_t VMBreakpointsEpoch() {
+  return VmSystem::State().breakpoint_epoch;
+}
+
+bool VMBreakpointsWithin(const uint8_t* p_bytes, int32_t p_size) {
+  if (VmSystem::State().stepping || p_size <= 0) return false;
+  const uint64_t start = AddressOf(reinterpret_cast<const uint32_t*>(p_bytes));
+  const uint64_t end = start + uint64_t(p_size);
+  for (const VMBreakpoint& entry : Entries())
+    if (entry.address != kFreeBreakpoint && entry.address >= start && entry.address < end) return true;
+  return false;
 }
 
 }  // namespace vm

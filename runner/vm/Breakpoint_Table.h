@@ -6,6 +6,10 @@
 // 256, so the last entry always stays free. No two live entries hold one address. The table is
 // changed only while it is disarmed (the code holds its own instructions).
 //
+// Arming tells the running frames (VMRecheckRunningFrames, Vm_Debug.h), so that a frame of the
+// fast loop whose code now holds a breakpoint word leaves for the debug-aware loop before it reads
+// that word.
+//
 // The table lives in the bytecode side's owner (Vm_Owner.h), which starts it with every entry free.
 //
 // Conditions: the table owns a condition block from the add on (allocated with the memory
@@ -42,5 +46,10 @@ const VMBreakpoint* VMBreakpointFind(const uint32_t* p_word);
 const VMBreakpoint& VMBreakpointAt(int32_t p_index);
 // While set, arming does nothing (the debugger is stepping).
 void SetDebuggerStepping(bool p_stepping);
+// A number that changes whenever what arming writes changes (an entry added, removed or cleared,
+// arming suspended or let go), for the caches of VMBreakpointsWithin.
+[[nodiscard]] uint64_t VMBreakpointsEpoch();
+// Whether arming writes a breakpoint into the p_size bytes from p_bytes.
+[[nodiscard]] bool VMBreakpointsWithin(const uint8_t* p_bytes, int32_t p_size);
 
 }  // namespace vm

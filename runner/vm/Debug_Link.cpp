@@ -248,6 +248,7 @@ void DebugLink::Pause(bool p_on) {
   DebugState& debug = VmSystem::State().debug;
   // A pause while bytecode runs (a poll from inside a long run) stops it at its next instruction.
   debug.pause_requested = p_on && CurrentFrame() != nullptr;
+  if (debug.pause_requested) VMRecheckRunningFrames();
   debug.last_line = -1;
   debug.last_source = nullptr;
   debug.last_self = nullptr;
@@ -270,6 +271,7 @@ void DebugLink::Step(int32_t p_mode) {
     debug.last_depth = DebugStackDepth(frame);
   }
   debug.step_mode = p_mode;
+  VMRecheckRunningFrames();
   paused = false;
   step_request = p_mode;
 }

@@ -91,7 +91,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   // Under a branch limit a call counts as a branch, so that recursion without a branch ends too.
   if (p_frame->state->branch_limit >= 0) [[unlikely]] {
     VMCountBranch(p_frame, p_sp);
-    if (p_frame->stopping) return p_sp;
+    if (p_frame->Stopping()) return p_sp;
   }
   if ((p_code->m_code_flags & script::kCodeConstructor) && script::PendingConstructions() <= 0)
     script::ReportRuntimeError(
@@ -443,7 +443,11 @@ void VMBranchCheck(VMFrame* p_frame, uint8_t* p_sp) {
     VMStopRun(p_frame);
     return;
   }
-  if (state.branch_count % kMessagePumpInterval == 0) VMPumpMessages(p_frame, p_sp);
+  if (state.branch_count % kMessagePumpInterval == 0) {
+    VMPumpMessages(p_frame, p_sp);
+    // The debug-aware loop polls the debugger's server from its instructions, the fast one here.
+    if (!p_frame->debug) VMPollDuringRun();
+  }
   state.next_branch_check = NextBranchCheck(state);
 }
 

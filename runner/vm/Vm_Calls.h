@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Frame.h"
 #include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_State.h"
 
 namespace vm {
 
@@ -64,7 +66,8 @@ inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
     return prepared;
   return PrepareEntryOrReport(p_code, p_start);
 }
-// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer). Inline: every
+// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer); under the
+// debugger a frame of the fast loop leaves it for code that holds a breakpoint. Inline: every
 // call and return does it.
 inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   VMBuffer* buffer = p_code->m_bytecode;
@@ -75,6 +78,8 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
   p_frame->fused_at = p_prepared->fused_at.data();
+  if (p_frame->state->debug.server && !p_frame->debug) [[unlikely]]
+    VMCheckCodeBreakpoints(p_frame);
 }
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.

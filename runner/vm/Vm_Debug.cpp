@@ -5,6 +5,7 @@
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Lines.h"
+#include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
 
 namespace vm {
@@ -39,9 +40,24 @@ bool StepStops(const VMFrame* p_frame, const DebugState& p_debug) {
   return true;
 }
 
-// The link's poll while bytecode runs long.
-void PollDebugServer() {
+// The link's poll while bytecode runs long, when half a second has passed since the last.
+void PollWhenDue(DebugState& r_debug) {
+  const int64_t now = platform::NowMicroseconds();
+  if (now - r_debug.last_poll_us <= kPollIntervalUs) return;
+  r_debug.last_poll_us = now;
   if (DebugLink* link = Link()) link->Poll();
+}
+
+// Whether the frame's running code holds an armed breakpoint; kept in its prepared form until
+// the table changes.
+bool CodeHoldsBreakpoints(VMFrame* p_frame) {
+  PreparedCode* prepared = p_frame->prepared;
+  const uint64_t epoch = VMBreakpointsEpoch();
+  if (prepared->breakpoint_epoch != epoch) {
+    prepared->holds_breakpoints = VMBreakpointsWithin(p_frame->code_bytes, p_frame->code_size);
+    prepared->breakpoint_epoch = epoch;
+  }
+  return prepared->holds_breakpoints;
 }
 
 // The link's paused loop; the code holds its own instructions again when it returns (the loop's
@@ -60,6 +76,28 @@ bool ConditionHolds(const VMBreakpoint& p_entry) {
 
 bool DebugServerExists() {
   return VmSystem::Exists() && Debug().server;
+}
+
+bool NeedsDebugLoop(VMFrame* p_frame) {
+  if (InstructionBudgetSet()) return true;
+  if (!DebugServerExists()) return false;
+  const DebugState& debug = Debug();
+  return debug.step_mode != kStepNone || debug.pause_requested || CodeHoldsBreakpoints(p_frame);
+}
+
+void VMRecheckRunningFrames() {
+  if (!VmSystem::Exists()) return;
+  for (VMFrame* frame = CurrentFrame(); frame; frame = frame->parent)
+    if (!frame->debug && NeedsDebugLoop(frame)) frame->interrupts |= kInterruptDebug;
+}
+
+void VMCheckCodeBreakpoints(VMFrame* p_frame) {
+  if (CodeHoldsBreakpoints(p_frame)) p_frame->interrupts |= kInterruptDebug;
+}
+
+void VMPollDuringRun() {
+  DebugState& debug = Debug();
+  if (debug.server && debug.game_running) PollWhenDue(debug);
 }
 
 bool InstructionBudgetSet() {
@@ -89,11 +127,7 @@ uint32_t DebuggerCheck(VMFrame* p_frame, uint32_t p_word) {
   if (!debug.server) return p_word;
   if (debug.game_running && ++debug.instructions > kInstructionsBetweenPolls) {
     debug.instructions = 0;
-    const int64_t now = platform::NowMicroseconds();
-    if (now - debug.last_poll_us > kPollIntervalUs) {
-      debug.last_poll_us = now;
-      PollDebugServer();
-    }
+    PollWhenDue(debug);
   }
   bool stop = debug.pause_requested;
   if (!stop && debug.step_mode != kStepNone) stop = StepStops(p_frame, debug);

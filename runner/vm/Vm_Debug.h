@@ -1,7 +1,15 @@
 #pragma once
-// The interpreter's side of the debugger (private to runner/vm): whether a debug server exists
-// (the debug-aware loop then runs every frame), the step and pause checks before each
-// instruction, the execution of a breakpoint word, and the watch-expression strings.
+// The interpreter's side of the debugger (private to runner/vm): which loop a frame needs, the
+// step and pause checks before each instruction, the execution of a breakpoint word, and the
+// watch-expression strings.
+//
+// With a debug server, a frame runs the debug-aware loop while a step is in progress, a pause is
+// requested or its running code holds an armed breakpoint (and every frame while an instruction
+// budget is set); otherwise the fast loop, which polls the server from its branches as the
+// debug-aware loop does from its instructions. A frame of the fast loop leaves for the
+// debug-aware one at its next instruction when that changes: its code changes (a call or a
+// return) to code that holds a breakpoint, a breakpoint is armed in its code, a step starts or
+// a pause is requested. Once in the debug-aware loop, a frame stays there until it ends.
 //
 // The debugger link itself (its server, packets and paused loop) is built on top of this state:
 // until it runs, no debug server exists, no step is in progress and the paused loop returns at
@@ -22,6 +30,17 @@ inline constexpr int32_t kStepOver = 1;
 inline constexpr int32_t kStepOut = 2;
 
 [[nodiscard]] bool DebugServerExists();
+// Whether the frame (its code, prepared form and bytes set) needs the debug-aware loop now.
+[[nodiscard]] bool NeedsDebugLoop(VMFrame* p_frame);
+// Every running frame of the fast loop that needs the debug-aware loop now switches to it at
+// its next instruction.
+void VMRecheckRunningFrames();
+// The frame's running code has changed: a frame of the fast loop whose new code holds a
+// breakpoint switches at its next instruction.
+void VMCheckCodeBreakpoints(VMFrame* p_frame);
+// From the fast loop's branches: polls the server when the game runs and half a second has
+// passed since the last poll (the stack saved first).
+void VMPollDuringRun();
 // Whether a limit on the instructions runs may take is set; the debug-aware loop counts them.
 [[nodiscard]] bool InstructionBudgetSet();
 // Before each instruction of the debug-aware loop: takes one from the budget, true when none is

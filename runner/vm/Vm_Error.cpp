@@ -12,7 +12,7 @@ constexpr size_t kErrorMessageSize = 1024;
 }  // namespace
 
 void VMStopRun(VMFrame* p_frame) {
-  p_frame->stopping = true;
+  p_frame->interrupts |= kInterruptStop;
   p_frame->pc = p_frame->code_size;
 }
 

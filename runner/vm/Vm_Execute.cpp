@@ -70,7 +70,7 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
   p_frame->stack_size = size;
   // Recursion without end: an error once the stack has grown past its limit (after growing, so
   // that what the caller pushes next still has its room when the error is shown, not thrown).
-  if (size > kStackLimit && !p_frame->stopping)
+  if (size > kStackLimit && !p_frame->Stopping())
     VMError(p_frame, "Stack overflow: the interpreter's stack has grown past %d bytes", kStackLimit);
   return p_sp + moved;
 }
@@ -159,7 +159,7 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
 bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
   if (p_frame->call_depth == 0) return true;
   VMNewCellEpoch();
-  if (p_frame->stopping) {
+  if (p_frame->Stopping()) {
     while (p_frame->call_depth > 0) *r_sp = VMPopCallRecord(*r_sp, p_frame);
     return true;
   }
@@ -174,19 +174,24 @@ bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
 // pre-decoded entries in sequence, takes the fused steps where their case holds and does nothing
 // for the debugger; the debug-aware form reads
 // every word afresh (so that a breakpoint word the debugger patched in reaches the break family)
-// and lets the debugger check each instruction first.
+// and lets the debugger check each instruction first. The fast form leaves the frame, as it
+// stands before its next instruction, to the debug-aware one when the debugger asks for it.
 template <bool kDebug>
 void Dispatch(VMFrame* p_frame) {
   uint8_t* sp = p_frame->sp;
   for (;;) {
-    // A stopped run ends here even when the instruction that stopped it went on to jump.
-    if (p_frame->pc >= p_frame->code_size || p_frame->stopping) {
-      if (EndOfCode(p_frame, &sp)) break;
-      continue;
+    if (p_frame->pc >= p_frame->code_size || p_frame->interrupts) [[unlikely]] {
+      // A stopped run ends here even when the instruction that stopped it went on to jump.
+      if (p_frame->pc >= p_frame->code_size || p_frame->Stopping()) {
+        if (EndOfCode(p_frame, &sp)) break;
+        continue;
+      }
+      if constexpr (!kDebug) break;  // the debugger's switch: RunLoop goes on in the other loop
+      p_frame->interrupts &= uint8_t(~kInterruptDebug);
     }
     if (sp - p_frame->stack_block < kStackHeadroom) {
       sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
-      if (p_frame->stopping) continue;
+      if (p_frame->Stopping()) continue;
     }
     if constexpr (kDebug) {
       if (InstructionBudgetSpent()) {
@@ -204,7 +209,7 @@ void Dispatch(VMFrame* p_frame) {
         uint8_t* done = nullptr;
         while ((done = step->run(*step, p_frame, sp, &next))) {
           sp = done;
-          if (!next || p_frame->stopping || sp - p_frame->stack_block < kStackHeadroom) break;
+          if (!next || p_frame->interrupts || sp - p_frame->stack_block < kStackHeadroom) break;
           step = next;
         }
         if (done) continue;
@@ -229,14 +234,21 @@ void Dispatch(VMFrame* p_frame) {
 }
 
 // Runs the frame's loop until its code ends; a script exception that one of the frame's try
-// blocks takes resumes the loop there, any other leaves the frame.
+// blocks takes resumes the loop there, any other leaves the frame. A frame the debugger needs
+// goes on in the debug-aware loop from where the fast one left it.
 void RunLoop(VMFrame* p_frame) {
   for (;;) {
     try {
-      if (p_frame->debug)
+      if (p_frame->debug) {
         Dispatch<true>(p_frame);
-      else
+      } else {
         Dispatch<false>(p_frame);
+        if (!p_frame->Stopping() && (p_frame->interrupts & kInterruptDebug) != 0) {
+          p_frame->interrupts &= uint8_t(~kInterruptDebug);
+          p_frame->debug = true;
+          continue;
+        }
+      }
       return;
     } catch (const script::VVTSLException& p_exception) {
       SetCurrentFrame(p_frame);
@@ -360,7 +372,8 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
     frame.locals = CreateLocalsObject(p_code->m_locals);
     frame.locals_borrowed = 0;
   }
-  frame.debug = DebugServerExists() || InstructionBudgetSet();
+  frame.debug = NeedsDebugLoop(&frame);
+  frame.interrupts = 0;  // the switch a code change asks for is taken here
   RunLoop(&frame);
   if (r_result && frame.has_result) {
     script::RValueFree(r_result);

@@ -97,6 +97,10 @@ struct VMWithRecord {
   int32_t padding[3];
 };
 
+// What the dispatch loop looks at before each instruction (VMFrame::interrupts).
+inline constexpr uint8_t kInterruptStop = 1;   // a fatal error ends the run: every level returns
+inline constexpr uint8_t kInterruptDebug = 2;  // the debugger needs the debug-aware loop from here on
+
 struct VMFrame {
   VMFrame* child = nullptr;
   VMFrame* parent = nullptr;
@@ -129,7 +133,7 @@ struct VMFrame {
   RValue result{};                                 // what `ret` returned at the outermost level
   bool has_result = false;
   bool debug = false;                                     // the debug-aware loop runs it
-  bool stopping = false;                                  // a fatal error ends the run: every level returns
+  uint8_t interrupts = 0;                                 // kInterruptStop, kInterruptDebug
   int32_t call_argc = 0;                                  // the arguments of the built-in being called
   int32_t first_numbered_argument_slot = -1;              // `argument0`'s variable slot for this run, or -1
   bool watch = false;                                     // a debugger evaluation: fatal errors stop it
@@ -139,6 +143,7 @@ struct VMFrame {
   const script::InterpreterSwitches* switches = nullptr;  // the script runtime's, for calls
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
 
+  [[nodiscard]] bool Stopping() const { return (interrupts & kInterruptStop) != 0; }
   uint8_t* StackEnd() const { return stack_block + stack_size; }
   int32_t PositionOf(const uint8_t* p_at) const { return int32_t(StackEnd() - p_at); }
   uint8_t* AtPosition(int32_t p_position) const { return StackEnd() - p_position; }

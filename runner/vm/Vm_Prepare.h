@@ -41,6 +41,9 @@ class PreparedCode final : public script::IPreparedCode {
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
   std::vector<HandlerEntry> try_handlers;
+  // Whether the breakpoint table arms a word in these bytes, as of its epoch (Vm_Debug.h).
+  uint64_t breakpoint_epoch = 0;
+  bool holds_breakpoints = false;
 };
 
 // The prepared form of p_buffer, made or shared, with p_entry verified. Null, with the

@@ -113,6 +113,7 @@ struct VmState {
 
   VMBreakpoint breakpoints[kBreakpointEntries];
   bool stepping = false;
+  uint64_t breakpoint_epoch = 1;  // VMBreakpointsEpoch
 
   PreparedCodeTable prepared;
   LineTableCache line_tables;
