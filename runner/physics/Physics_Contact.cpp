@@ -39,9 +39,18 @@ bool InCollisionEvents(int32_t p_object) {
 }  // namespace
 
 bool CRunnerContactListener::MayRaiseEvents(const b2Contact* p_contact) {
-  const FixtureTag* a = TagOf(p_contact->GetFixtureA());
-  const FixtureTag* b = TagOf(p_contact->GetFixtureB());
-  return a && b && Collides(a->body->instance->object_index) && Collides(b->body->instance->object_index);
+  FixtureTag* a = TagOf(p_contact->GetFixtureA());
+  FixtureTag* b = TagOf(p_contact->GetFixtureB());
+  return a && b && RaisesEvents(*a) && RaisesEvents(*b);
+}
+
+bool CRunnerContactListener::RaisesEvents(FixtureTag& r_tag) {
+  if (!m_in_steps) return Collides(r_tag.body->instance->object_index);
+  if (r_tag.events_window != m_window) {
+    r_tag.raises_events = Collides(r_tag.body->instance->object_index);
+    r_tag.events_window = m_window;
+  }
+  return r_tag.raises_events;
 }
 
 bool CRunnerContactListener::Collides(int32_t p_object) {

@@ -51,6 +51,11 @@ struct FixtureTag {
   uint32_t mask_bits = 0;
   InstancePhysicsBody* body = nullptr;
   std::vector<b2Fixture*> parts;
+  // Whether its instance's object is in Collision events, as the contact listener worked it out
+  // in its steps window events_window (0: never), so that the fixture's other contacts of the
+  // window read it here instead of through the body and the instance.
+  uint64_t events_window = 0;
+  bool raises_events = false;
 };
 
 [[nodiscard]] inline FixtureTag* TagOf(const b2Fixture* p_fixture) {
@@ -129,16 +134,19 @@ class CRunnerContactListener final : public b2ContactListener {
   // events is worked out once per type (no script runs inside a step to change it).
   void BeginSteps() {
     m_in_steps = true;
+    ++m_window;
     m_collides.clear();
   }
   void EndSteps() { m_in_steps = false; }
 
  private:
   [[nodiscard]] bool MayRaiseEvents(const b2Contact* p_contact);
+  [[nodiscard]] bool RaisesEvents(FixtureTag& r_tag);
   [[nodiscard]] bool Collides(int32_t p_object);
 
   PhysicsWorld& m_world;
   bool m_in_steps = false;
+  uint64_t m_window = 0;           // the count of steps windows begun
   std::vector<int8_t> m_collides;  // by object index while in steps: -1 not known yet, 0 or 1
 };
 

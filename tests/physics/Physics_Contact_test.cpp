@@ -1,5 +1,6 @@
-// Contacts: one record a pair with a manifold per sub-step, sensors recorded as they begin, the
-// collision values seen from each side, and debug drawing's flags.
+// Contacts: one record a pair with a manifold per sub-step, pairs recorded only where events may
+// follow (worked out each frame), sensors recorded as they begin, the collision values seen from
+// each side, and debug drawing's flags.
 #include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
@@ -7,7 +8,21 @@
 namespace physics {
 namespace {
 
-class PhysicsContactTest : public testing_support::PhysicsTest {};
+class PhysicsContactTest : public testing_support::PhysicsTest {
+ protected:
+  // A box of 20 x 20 pixels at (p_x, 100) in collision group 1, which touches every other one
+  // without collision categories.
+  world::CInstance* Grouped(int32_t p_object, float p_x) {
+    world::CInstance* instance = Spawn(p_object, p_x, 100);
+    PhysicsFixture& fixture = CreateFixture();
+    SetBoxShape(fixture, 10 * testing_support::kScale, 10 * testing_support::kScale);
+    fixture.density = 1;
+    fixture.group = 1;
+    EXPECT_GE(BindFixture(World(), fixture, *instance, 0, 0, false), 0);
+    (void)DeleteFixture(fixture.id);
+    return instance;
+  }
+};
 
 // The contact stack as the listener leaves it after one frame's sub-steps, before the dispatch.
 struct Stepped {
@@ -42,16 +57,6 @@ TEST_F(PhysicsContactTest, OnlyPairsThatMayHaveCollisionEventsAreRecorded) {
   wad::ObjectDesc child = Named("o_ball_child");
   child.parent = 0;
   LoadPhysicsObjects({ball, wall, Named("o_loner"), child});
-  auto grouped = [&](int32_t p_object, float p_x) {
-    world::CInstance* instance = Spawn(p_object, p_x, 100);
-    PhysicsFixture& fixture = CreateFixture();
-    SetBoxShape(fixture, 10 * testing_support::kScale, 10 * testing_support::kScale);
-    fixture.density = 1;
-    fixture.group = 1;
-    EXPECT_GE(BindFixture(World(), fixture, *instance, 0, 0, false), 0);
-    (void)DeleteFixture(fixture.id);
-    return instance;
-  };
   struct Case {
     const char* name;
     int32_t a, b;
@@ -65,13 +70,27 @@ TEST_F(PhysicsContactTest, OnlyPairsThatMayHaveCollisionEventsAreRecorded) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    world::CInstance* a = grouped(row.a, 100);
-    world::CInstance* b = grouped(row.b, 115);  // overlapping by 5 pixels
+    world::CInstance* a = Grouped(row.a, 100);
+    world::CInstance* b = Grouped(row.b, 115);  // overlapping by 5 pixels
     EXPECT_EQ(StepWithoutDispatch(World(), 1).records, row.records);
     while (World().contacts.Top()) World().contacts.Drop();
     World().DestroyBody(RecordOf(*a));
     World().DestroyBody(RecordOf(*b));
   }
+}
+
+// Whether a fixture's contacts may raise events is worked out anew each frame: an instance that
+// becomes an object in Collision events between two frames raises them from the next one on.
+TEST_F(PhysicsContactTest, AnInstanceThatJoinsCollisionEventsRaisesThemFromTheNextFrame) {
+  LoadPhysicsObjects();
+  world::CInstance* loner = Grouped(2, 100);
+  world::CInstance* wall = Grouped(1, 115);
+  Frame();
+  EXPECT_TRUE(Collisions().empty()) << "o_loner is in no Collision event";
+  loner->SetObjectIndex(0, true);
+  Frame();
+  EXPECT_EQ(Collisions(),
+            (std::vector<std::pair<int32_t, int32_t>>{{loner->id, wall->id}, {wall->id, loner->id}}));
 }
 
 TEST_F(PhysicsContactTest, ASensorIsRecordedWhenItsOverlapBeginsOnly) {
