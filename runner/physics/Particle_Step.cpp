@@ -1,6 +1,6 @@
 // One step of the particles: zombies go, neighbours are found on a grid, the forces of pressure,
 // damping and the flags change velocities (and colour-mixing pairs their colours), groups keep their shapes,
-// particles meet the world's fixtures and move.
+// particles meet the world's fixtures, barriers and wall particles, and move.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -29,6 +29,11 @@ constexpr int32_t kStaticPressureIterations = 4;
 constexpr float kStaticPressureRelaxation = 0.2f;
 constexpr float kStaticPressureStiffness = 1.0f;
 constexpr float kMaxStaticPressure = 8.0f;
+// No particle comes nearer a wall particle than this share of a diameter in a step (one already
+// nearer only stops approaching), so that a line of wall particles holds water back however deep
+// it lies, its crowding pressure being bounded. Two passes, for a particle between two of them.
+constexpr float kWallClosest = 0.6f;
+constexpr int32_t kWallPasses = 2;
 bool Fixed(const Particle& p_particle) {
   return p_particle.flags & kParticleWall;
 }
@@ -68,6 +73,7 @@ void ParticleSystem::Step(PhysicsWorld& r_world, float p_dt) {
   ApplyGroupShapes(p_dt);
   CollideWithFixtures(r_world, p_dt);
   StopAtBarriers(p_dt);
+  HoldOffWalls(p_dt);
   Move(p_dt);
 }
 
@@ -264,6 +270,23 @@ void ParticleSystem::ApplyGroupShapes(float p_dt) {
       members[i].velocity += (kElasticStrength * group.strength / p_dt) * (target - members[i].position);
     }
   }
+}
+
+void ParticleSystem::HoldOffWalls(float p_dt) {
+  if (!(m_flags_present & kParticleWall)) return;
+  const float diameter = 2.0f * radius;
+  for (int32_t pass = 0; pass < kWallPasses; ++pass)
+    for (const Contact& contact : m_contacts) {
+      Particle& a = m_particles[size_t(contact.a)];
+      Particle& b = m_particles[size_t(contact.b)];
+      if (Fixed(a) == Fixed(b)) continue;
+      Particle& moving = Fixed(a) ? b : a;
+      const b2Vec2 away = Fixed(a) ? contact.normal : -contact.normal;  // from the wall particle
+      const float distance = (1.0f - contact.weight) * diameter;
+      const float least = std::min(0.0f, (kWallClosest * diameter - distance) / p_dt);
+      const float speed = b2Dot(moving.velocity, away);
+      if (speed < least) moving.velocity += (least - speed) * away;
+    }
 }
 
 void ParticleSystem::Move(float p_dt) {

@@ -208,6 +208,7 @@ class ParticleSystem {
   void StopAtBarriers(float p_dt);
   void StopAtBarrier(const ParticleGroup& p_group, int32_t p_slot, const ParticleGroup::Spring& p_pair,
                      float p_dt, float p_reach);
+  void HoldOffWalls(float p_dt);
   void Move(float p_dt);
 
   std::vector<Particle> m_particles;

@@ -244,25 +244,52 @@ TEST_F(PhysicsParticleTest, BarriersStopParticlesOfOtherGroupsThatWouldCrossThem
 }
 
 // A deep pile in a box of wall particles under gravity: water packs down under its weight, static
-// pressure holds the pile nearer its height.
+// pressure holds the pile nearer its height. Both piles rise and fall as they settle, so the height
+// of each is its top's mean over the frames after the first fall.
 TEST_F(PhysicsParticleTest, StaticPressureHoldsAPileUpWhereWaterPacksDown) {
   World().SetGravity(0, 10);
+  constexpr int32_t kFall = 120;
+  constexpr int32_t kFrames = 300;
   auto height = [&](uint32_t p_flags) {
     World().particles.Clear();
     (void)BoxGroup(kParticleWall, 0, 200, 300, 60, 3);  // the floor
     (void)BoxGroup(kParticleWall, 0, 145, 150, 3, 150);
     (void)BoxGroup(kParticleWall, 0, 255, 150, 3, 150);
     const int32_t pile = int32_t(BoxGroup(p_flags, 0, 200, 200, 45, 90));
-    for (int32_t i = 0; i < 240; ++i) Frame();
-    const ParticleGroup& group = *System().FindGroup(pile);
-    float top = 1e9f;
-    for (int32_t i = 0; i < group.count; ++i) top = std::min(top, System().At(group.first + i).position.y);
-    return 300 - top / kScale;
+    double sum = 0;
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+      Frame();
+      if (frame < kFall) continue;
+      const ParticleGroup& group = *System().FindGroup(pile);
+      float top = 1e9f;
+      for (int32_t i = 0; i < group.count; ++i) top = std::min(top, System().At(group.first + i).position.y);
+      sum += 300 - top / kScale;
+    }
+    return sum / (kFrames - kFall);
   };
   const double water = height(kParticleWater);
   const double held = height(kParticleStaticPressure);
   EXPECT_GT(held, water + 10) << "static pressure " << held << " pixels, water " << water;
-  EXPECT_LT(held, 200) << "not pushed above its own height";
+  EXPECT_LT(held, 190) << "not pushed above its own height";
+}
+
+// A pile of water settling in a box of wall particles, one particle thick and 0.75 diameters
+// apart, stays inside it: none squeezes between two wall particles.
+TEST_F(PhysicsParticleTest, WaterStaysInABoxOfWallParticles) {
+  World().SetGravity(0, 10);
+  (void)BoxGroup(kParticleWall, 0, 200, 300, 60, 3);  // the floor, then the sides
+  (void)BoxGroup(kParticleWall, 0, 145, 160, 3, 140);
+  (void)BoxGroup(kParticleWall, 0, 255, 160, 3, 140);
+  const int32_t pile = int32_t(BoxGroup(kParticleWater, 0, 200, 230, 45, 60));
+  for (int32_t i = 0; i < 120; ++i) Frame();
+  const ParticleGroup& group = *System().FindGroup(pile);
+  ASSERT_GT(group.count, 100);
+  int32_t out = 0;
+  for (int32_t i = 0; i < group.count; ++i) {
+    const b2Vec2 p = (1 / kScale) * System().At(group.first + i).position;
+    if (p.y > 303 || p.x < 142 || p.x > 258) ++out;
+  }
+  EXPECT_EQ(out, 0) << "of " << group.count << " water particles outside the box";
 }
 
 // A particle under a wall particle, touching it, with gravity: it falls away unless one of them is
