@@ -37,12 +37,6 @@ template <FusedSourceKind kKind>
   }
 }
 
-// Whether a stored value can be overwritten by a number with a plain write: no reference to
-// drop, no collector to tell, no property to call.
-[[nodiscard]] inline bool PlainCell(const RValue& p_cell) {
-  return !script::KindIn(p_cell.kind, script::kCountedKinds | script::kCollectorNotifyKinds);
-}
-
 // Whether a source of this kind is a cell the step keeps for the epoch.
 template <FusedSourceKind kKind>
 constexpr bool kKeptSource = kKind == FusedSourceKind::Local || kKind == FusedSourceKind::SelfField;

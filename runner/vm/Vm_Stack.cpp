@@ -100,6 +100,9 @@ uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
     const RValue& argument = p_frame->arguments[number];
     if (!script::IsCounted(argument)) {
       if (!script::IsUnset(argument)) return PushValue(p_sp, argument);
+    } else if (script::IsKind(argument, script::ValueKind::Object)) {
+      // A struct's copy counts no reference, and the empty context leaves no barrier to tell.
+      return PushValue(p_sp, argument);
     } else {
       script::GcContextScope context(nullptr);
       RValue copy;
@@ -170,6 +173,18 @@ uint8_t* DoPop(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame
 
 uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   const uint32_t reference = Peek<uint32_t>(p_operand);
+  const int32_t slot = int32_t(reference & reference::kSlotMask);
+  // A number into a local that holds a plain value: the array store would write the cell alone.
+  if (reference & reference::kNoIndex) {
+    const RValue value = PeekValue(p_sp);
+    VVObjectBase* locals = p_frame->locals;
+    if (IsRealOrInt32(value) && locals && !locals->m_slots) {
+      if (RValue* cell = locals->FindVariable(slot); cell && PlainCell(*cell)) {
+        *cell = value;
+        return p_sp + kValueSize;
+      }
+    }
+  }
   int32_t index = script::kArrayWholeValue;
   if (!(reference & reference::kNoIndex)) {
     index = Peek<int32_t>(p_sp);
@@ -179,7 +194,7 @@ uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMF
   *value.Get() = PeekValue(p_sp);
   p_sp += kValueSize;
   SaveStack(p_frame, p_sp);
-  StoreLocal(p_frame, int32_t(reference & reference::kSlotMask), index, value.Value());
+  StoreLocal(p_frame, slot, index, value.Value());
   return p_sp;
 }
 

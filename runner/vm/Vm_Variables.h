@@ -50,6 +50,17 @@ struct VariableAccess {
 // for the form whose value lies above the reference data.
 [[nodiscard]] uint8_t* StoreVariable(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame,
                                      uint8_t p_value_type, bool p_value_on_top);
+// Whether a stored value can be overwritten by a number with a plain write: no reference to
+// drop, no collector to tell, no property to call.
+[[nodiscard]] inline bool PlainCell(const RValue& p_cell) {
+  return !script::KindIn(p_cell.kind, script::kCountedKinds | script::kCollectorNotifyKinds);
+}
+// Whether a value is a real or an int32 number.
+[[nodiscard]] inline bool IsRealOrInt32(const RValue& p_value) {
+  return p_value.kind == uint32_t(script::ValueKind::Real) ||
+         p_value.kind == uint32_t(script::ValueKind::Int32);
+}
+
 // A local's value (r_result unset first); false when there is no locals object or no such local.
 // With p_grow the local is made an array first.
 bool LoadLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result);

@@ -12,6 +12,7 @@ namespace {
 
 using script::RValue;
 using script::VVObjectBase;
+using script::testing_support::I32;
 using script::testing_support::Real;
 using script::testing_support::Undefined;
 using testing_support::Describe;
@@ -63,6 +64,44 @@ TEST_F(VariablesTest, StoresAndLoadsReachEveryScope) {
                    "index\nret.v"),
             0.0)
       << "the elements a store grows the array by read as 0";
+}
+
+// A whole-value store into a local replaces what the local held, whatever each is: a number
+// over a number is written in place, every other pair goes through the general store (a string
+// held or stored is counted, an array's elements go with it). The held string is the caller's
+// argument, so that its count shows whether the store let go of it.
+TEST_F(VariablesTest, AStoreIntoALocalReplacesWhatItHeld) {
+  const struct Held {
+    const char* name;
+    const char* code;
+  } held[] = {
+      {"nothing", ""},
+      {"an int32", "push.v $argument1$ arg\npop.v.v $v$ local\n"},
+      {"a real", "push.d 1.5\nconv.d.v\npop.v.v $v$ local\n"},
+      {"a string", "push.v $argument0$ arg\npop.v.v $v$ local\n"},
+      {"an array", "push.s \"element\"\nconv.s.v\npush.i 1\npop.v.v $v$ local index\n"},
+  };
+  const struct Stored {
+    const char* code;
+    const char* expected;
+  } stored[] = {
+      {"push.v $argument2$ arg", "int32 4"},
+      {"push.d 2.5\nconv.d.v", "real 2.5"},
+      {"push.l 4\nconv.l.v", "int64 4"},
+      {"push.s \"new\"\nconv.s.v", "string \"new\""},
+  };
+  const OwnedValue text = OwnedValue::Text("old");
+  const int32_t count = (*text).pString->m_count.load();
+  for (const Held& before : held) {
+    for (const Stored& value : stored) {
+      SCOPED_TRACE(std::string(before.name) + " then " + value.expected);
+      OwnedValue result =
+          Eval(std::string(before.code) + value.code + "\npop.v.v $v$ local\npush.l.v $v$\nret.v",
+               {text, OwnedValue(I32(3)), OwnedValue(I32(4))});
+      EXPECT_EQ(Describe(*result), value.expected);
+      EXPECT_EQ((*text).pString->m_count.load(), count) << "the held string is let go of once";
+    }
+  }
 }
 
 TEST_F(VariablesTest, ReadingWhatWasNeverSetNamesTheVariable) {
