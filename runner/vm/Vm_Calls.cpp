@@ -83,8 +83,13 @@ void DeleteTryRecords(VMTryRecord* p_record) {
   }
 }
 
-uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
-                      bool p_locals_owned) {
+namespace {
+
+// The bodies of VMCallScript and VMPopCallRecord, inline in the direct call and in `ret.v`, the
+// forms every call of a bytecode script and its return take.
+[[gnu::always_inline]] inline uint8_t* PushCallLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
+                                                     VMFrame* p_frame, VVObjectBase* p_locals,
+                                                     bool p_locals_owned) {
   if (p_frame->switches->trace || p_frame->switches->option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
@@ -166,7 +171,7 @@ uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_f
   return record_at;
 }
 
-uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
+[[gnu::always_inline]] inline uint8_t* PopCallLevel(VMFrame* p_frame) {
   // Read in place, each field as it is needed (see VMCallScript).
   const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
   RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
@@ -198,6 +203,17 @@ uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
   uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
   p_frame->sp = caller_top;
   return caller_top;
+}
+
+}  // namespace
+
+uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
+                      bool p_locals_owned) {
+  return PushCallLevel(p_code, p_argc, p_sp, p_frame, p_locals, p_locals_owned);
+}
+
+uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
+  return PopCallLevel(p_frame);
 }
 
 // --- Calls of functions ---------------------------------------------------------------------------------
@@ -326,7 +342,7 @@ uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
   script::CScript* script = script::GetScriptByIndex(function - script::kFirstScriptFunction);
   // A script of bytecode, the common case, pushes its level here; the others as any call.
   if (script && script->m_code && script->m_code->m_bytecode) [[likely]]
-    return VMCallScript(script->m_code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
+    return PushCallLevel(script->m_code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
   return CallScriptOnStack(p_frame, script, Immediate16(p_word), p_sp);
 }
 
@@ -402,7 +418,7 @@ uint8_t* VMReturnVariable(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_opera
   const RValue value = PeekValue(p_sp);
   // A value without a count needs no holder while the level goes: nothing can be lost.
   if (!script::IsCounted(value)) [[likely]]
-    return PushValue(VMPopCallRecord(p_sp + kValueSize, p_frame), value);
+    return PushValue(PopCallLevel(p_frame), value);
   script::ScopedRValue held;
   *held.Get() = value;
   uint8_t* caller_top = VMPopCallRecord(p_sp + kValueSize, p_frame);
