@@ -453,4 +453,28 @@ VM_BINARY_HANDLER(DoShl, Op::Shl)
 VM_BINARY_HANDLER(DoShr, Op::Shr)
 #undef VM_BINARY_HANDLER
 
+namespace {
+
+// The pre-decoded form of a sum, difference or product of two full values: two reals or int32s
+// inline, any other pair through the general handler.
+template <Op kOp>
+uint8_t* NumbersOfVariables(uint32_t p_word, uint8_t* p_sp, VMFrame* p_frame) {
+  RValue result;
+  if (NumberArithmetic(kOp, PeekValue(p_sp + kValueSize), PeekValue(p_sp), &result)) [[likely]]
+    return PushValue(p_sp + 2 * kValueSize, result);
+  return Binary(kOp, p_word, p_sp, p_frame);
+}
+
+}  // namespace
+
+uint8_t* VMAddVariables(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  return NumbersOfVariables<Op::Add>(p_word, p_sp, p_frame);
+}
+uint8_t* VMSubVariables(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  return NumbersOfVariables<Op::Sub>(p_word, p_sp, p_frame);
+}
+uint8_t* VMMulVariables(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
+  return NumbersOfVariables<Op::Mul>(p_word, p_sp, p_frame);
+}
+
 }  // namespace vm

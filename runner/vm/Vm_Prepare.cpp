@@ -48,6 +48,11 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
     }
     if (op == Op::PushEnv && p_variant == Variant::EnvValueTarget) return DoPushEnvValue;
     if (op == Op::Ret && FirstType(p_word) == DataType::Variable) return VMReturnVariable;
+    if (FirstType(p_word) == DataType::Variable && SecondType(p_word) == DataType::Variable) {
+      if (op == Op::Add) return VMAddVariables;
+      if (op == Op::Sub) return VMSubVariables;
+      if (op == Op::Mul) return VMMulVariables;
+    }
   }
   return kHandlerTable[uint8_t(op)];
 }
