@@ -250,7 +250,23 @@ uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p
 void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value) {
   VVObjectBase* locals = p_frame->locals;
   if (!locals) return;
-  StoreIntoCell(locals, locals->GetOrCreateVariable(p_slot), p_index, p_value, p_frame->self);
+  RValue* cell = locals->GetOrCreateVariable(p_slot);
+  // A number into an element of an array the local holds: the element taken for writing as the
+  // array store takes it (grown, copied on write, inside the locals' context), then written
+  // alone when it holds a plain value, as the store would write it.
+  if (p_index >= 0 && IsRealOrInt32(p_value) && script::IsKind(*cell, script::ValueKind::Array) &&
+      cell->pArray) {
+    script::GcContextScope context(locals);
+    RValue* element = script::ArrayGetElementForWrite(cell, p_index);
+    if (!element) return;
+    if (PlainCell(*element)) {
+      *element = p_value;
+      return;
+    }
+    script::ArraySetElement(cell, &p_value, p_frame->self, p_index);
+    return;
+  }
+  StoreIntoCell(locals, cell, p_index, p_value, p_frame->self);
 }
 
 uint8_t* StoreVariable(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame,

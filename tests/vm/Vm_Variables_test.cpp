@@ -104,6 +104,60 @@ TEST_F(VariablesTest, AStoreIntoALocalReplacesWhatItHeld) {
   }
 }
 
+// An element store into an array a local holds writes that element alone, whatever it held and
+// whatever is stored, through the handler and through the fused element store; a string it held
+// is let go of when written over (the caller's argument, whose count shows it), and the array
+// grows to the index.
+TEST_F(VariablesTest, AnElementStoreIntoALocalArrayWritesThatElementAlone) {
+  const char* const kFill =
+      "push.v $argument0$ arg\npush.i 0\npop.v.v $a$ local index\n"
+      "push.d 1.5\nconv.d.v\npush.i 1\npop.v.v $a$ local index\n";
+  const struct Case {
+    const char* what;
+    const char* store;
+    int32_t index;
+    const char* expected;
+  } cases[] = {
+      {"a number over a number", "push.v $argument1$ arg\npush.i 1\npop.v.v $a$ local index", 1, "int32 4"},
+      {"a number over a string", "push.v $argument1$ arg\npush.i 0\npop.v.v $a$ local index", 0, "int32 4"},
+      {"a string over a number", "push.s \"new\"\nconv.s.v\npush.i 1\npop.v.v $a$ local index", 1,
+       "string \"new\""},
+      {"a number past the end", "push.v $argument1$ arg\npush.i 5\npop.v.v $a$ local index", 5, "int32 4"},
+      {"the fused store", "push.v $argument1$ arg\npush.e 1\nconv.i.v\nconv.v.i\npop.v.v $a$ local index", 1,
+       "int32 4"},
+      {"the fused store over a string",
+       "push.v $argument1$ arg\npush.e 0\nconv.i.v\nconv.v.i\npop.v.v $a$ local index", 0, "int32 4"},
+  };
+  const OwnedValue text = OwnedValue::Text("old");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t count = (*text).pString->m_count.load();
+    OwnedValue result = Eval(std::string(kFill) + c.store + "\npush.i " + std::to_string(c.index) +
+                                 "\npush.v $a$ local index\nret.v",
+                             {text, OwnedValue(I32(4))});
+    EXPECT_EQ(Describe(*result), c.expected);
+    // The array stays until the collector takes it, holding the string unless element 0 was written.
+    EXPECT_EQ((*text).pString->m_count.load(), count + (c.index == 0 ? 0 : 1));
+  }
+  // With arrays copied on write, an array of another owner, passed in and written through a
+  // local, stays as it was.
+  script::GetArrayRuntime().copy_on_write = true;
+  RValue shared;
+  script::RValueInitNewArray(&shared, 1);
+  OwnedValue array(shared);
+  script::RValueFree(&shared);
+  constexpr int64_t kOtherOwner = 12345;
+  (*array).pArray->m_owner = kOtherOwner;
+  const std::string before = Describe((*array).pArray->m_elements[0]);
+  OwnedValue written = Eval(
+      "push.v $argument0$ arg\npop.v.v $b$ local\npush.v $argument1$ arg\npush.i 0\npop.v.v $b$ local index\n"
+      "push.i 0\npush.v $b$ local index\nret.v",
+      {array, OwnedValue(I32(4))});
+  script::GetArrayRuntime().copy_on_write = false;
+  EXPECT_EQ(Describe(*written), "int32 4");
+  EXPECT_EQ(Describe((*array).pArray->m_elements[0]), before) << "the caller's array is not written";
+}
+
 TEST_F(VariablesTest, ReadingWhatWasNeverSetNamesTheVariable) {
   const int32_t slot = Slot("missing");
   EXPECT_EQ(EvalError("push.l.v $missing$\nret.v"),
