@@ -82,7 +82,7 @@ class SplashDrawTest : public ::testing::Test {
 
   data::DataSystem m_data;
   graphics::GraphicsSystem m_graphics;
-  testing_support::TempFolder m_folder;
+  ::testing_support::TempFolder m_folder;
   std::optional<gal_test::Renderer> m_renderer;
 };
 
