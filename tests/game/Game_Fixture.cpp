@@ -45,6 +45,10 @@ void ServiceRoutine(script::RValue& r_result, script::VVObjectBase*, script::VVO
   script::RValueSetReal(&r_result, answer);
 }
 
+// The random seed every game test starts from, in place of the one the controller's Create takes
+// from the clock: a test's rolls, and so its outcome, are the same on every run.
+constexpr uint32_t kGameTestSeed = 12345;
+
 constexpr char kSteamInitialised[] = "steam_initialised";
 constexpr char kSteamUpdate[] = "steam_update";
 constexpr char kSteamShutdown[] = "steam_shutdown";
@@ -242,6 +246,7 @@ void GameTestOn<Base>::StartGame() {
   script::GetRunState().pending_room_change = script::kNoRoomChange;
   f_instance_destroy(assets::o_transition_none);
   tsl::global[v_transitioning] = false;
+  world::RandomSetSeed(kGameTestSeed);
 }
 
 template <class Base>
