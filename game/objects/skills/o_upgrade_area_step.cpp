@@ -55,11 +55,22 @@ bool Unlocked(const Value& p_skill) {
   return bool(p_skill[v_is_unlocked]);
 }
 
+// What a holder's step reads of its skill once: the skill, its level and its last level (no
+// part of the step changes them), and, from E on, whether the level is the last.
+struct SkillState {
+  Value skill;
+  Value level;
+  Value level_max;
+  bool on_max = false;
+};
+
 // A. A pending cascade pop.
 void CascadePop(tsl::Holder& h) {
-  if (h[v_delay_cascade] > 0) {
-    h[v_delay_cascade] -= 1;
-  } else if (h[v_delay_cascade] >= 0) {
+  Value delay = h[v_delay_cascade];
+  if (delay > 0) {
+    delay -= 1;
+    h[v_delay_cascade] = delay;
+  } else if (delay >= 0) {
     UpgradeAreaStepSpring(h, kPopSquash);
     h[v_spring_angle] = kPopAngle;
     h[v_delay_white] = kFlashSteps;
@@ -70,8 +81,7 @@ void CascadePop(tsl::Holder& h) {
 
 // B.3-4: the dependents that this pop makes visible (unlocked, every prerequisite unlocked and
 // shown) pop in 3, 6, 9 ... steps apart in random order.
-void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
-  const Value skill = h[v_skill];
+void ScheduleVisibleDependents(const Value& skill, const Value& p_holders) {
   Value ready = tsl::NewArray();
   for (Value i = 0; i < f_array_length(skill[v_skills_need_self]); i += 1) {
     const Value dependent = p_holders[skill[v_skills_need_self][i]];
@@ -94,54 +104,85 @@ void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
 }
 
 // B. The reveal: a locked node waits; an unlocked one grows in and pops.
-void Reveal(tsl::Holder& h, const Value& p_station, const Value& p_lerp_in, const Value& p_holders,
-            const Value& p_appear) {
-  if (h[v_delay_in] > 0) {
-    h[v_delay_in] -= Value(bool(h[v_skill][v_is_unlocked]) ? 1 : 0);
+void Reveal(tsl::Holder& h, const Value& skill, const Value& p_station, const Value& p_lerp_in,
+            const Value& p_holders, const Value& p_appear) {
+  Value delay = h[v_delay_in];
+  if (delay > 0) {
+    delay -= Value(bool(skill[v_is_unlocked]) ? 1 : 0);
+    h[v_delay_in] = delay;
     return;
   }
-  h[v_lerp_in] = f_min(h[v_lerp_in] + p_lerp_in, 1);
-  if (h[v_lerp_in] < kShownAt || h[v_do_draw_self]) return;
+  const Value lerp_in = f_min(h[v_lerp_in] + p_lerp_in, 1);
+  h[v_lerp_in] = lerp_in;
+  if (lerp_in < kShownAt || h[v_do_draw_self]) return;
   if (global[v_skill_pop_in_delay_sound] <= 0) {
     NodeSound(h, p_station, f_min(h[v_pitch_popin] + p_station[v_pitch_popin], kMaxPopInPitch), 0);
     global[v_skill_pop_in_delay_sound] = kPopSoundCooldown;
   }
   h[v_lerp_in] = 1;
   f_method(h, p_appear)();
-  ScheduleVisibleDependents(h, p_holders);
+  ScheduleVisibleDependents(skill, p_holders);
 }
 
-// C and D. The pulse, the scales, the springs and the flash.
+// A spring read once: its speed eases toward its pull (from the spring's value) at p_rate, and
+// the value moves by the new speed. The caller stores both.
+struct Spring {
+  Value value;
+  Value speed;
+};
+template <typename Pull>
+Spring MoveSpring(tsl::Holder& h, const tsl::Variable& p_value, const tsl::Variable& p_speed, Pull p_pull,
+                  double p_rate) {
+  Spring spring{h[p_value], Value()};
+  spring.speed = f_lerp(h[p_speed], p_pull(spring.value), p_rate);
+  spring.value += spring.speed;
+  return spring;
+}
+void StoreSpring(tsl::Holder& h, const tsl::Variable& p_value, const tsl::Variable& p_speed,
+                 const Spring& p_spring) {
+  h[p_speed] = p_spring.speed;
+  h[p_value] = p_spring.value;
+}
+
+// C and D. The pulse, the scales, the springs and the flash. Each variable is read once.
 void EaseSprings(tsl::Holder& h) {
   h[v_selected_effect] = f_lerp(h[v_selected_effect], 0, 0.2);
   h[v_xscl] = f_lerp(h[v_xscl], 1, 0.2);
   h[v_yscl] = f_lerp(h[v_yscl], 1, 0.2);
-  h[v_spring_xscl_spd] = f_lerp(h[v_spring_xscl_spd], (1 - h[v_spring_xscl]) * 0.5, 0.3);
-  h[v_spring_xscl] += h[v_spring_xscl_spd];
-  h[v_spring_yscl_spd] = f_lerp(h[v_spring_yscl_spd], (1 - h[v_spring_yscl]) * 0.5, 0.3);
-  h[v_spring_yscl] += h[v_spring_yscl_spd];
-  h[v_spring_angle_spd] = f_lerp(h[v_spring_angle_spd], -h[v_spring_angle] * 0.8, 0.3);
-  h[v_spring_angle] += h[v_spring_angle_spd];
-  h[v_spring_buy_angle_spd] = f_lerp(h[v_spring_buy_angle_spd], -h[v_spring_buy_angle] * 0.9, 0.075);
-  h[v_spring_buy_angle] += h[v_spring_buy_angle_spd];
-  if (f_abs(h[v_spring_angle]) <= 0.3 && f_abs(h[v_spring_angle_spd]) <= 0.3) {
-    h[v_spring_angle] = 0;
-    h[v_spring_angle_spd] = 0;
+  const auto toward_one = [](const Value& p_scale) { return (1 - p_scale) * 0.5; };
+  StoreSpring(h, v_spring_xscl, v_spring_xscl_spd,
+              MoveSpring(h, v_spring_xscl, v_spring_xscl_spd, toward_one, 0.3));
+  StoreSpring(h, v_spring_yscl, v_spring_yscl_spd,
+              MoveSpring(h, v_spring_yscl, v_spring_yscl_spd, toward_one, 0.3));
+  Spring angle = MoveSpring(
+      h, v_spring_angle, v_spring_angle_spd, [](const Value& p_angle) { return -p_angle * 0.8; }, 0.3);
+  if (f_abs(angle.value) <= 0.3 && f_abs(angle.speed) <= 0.3) angle = Spring{Value(0), Value(0)};
+  StoreSpring(h, v_spring_angle, v_spring_angle_spd, angle);
+  StoreSpring(h, v_spring_buy_angle, v_spring_buy_angle_spd,
+              MoveSpring(
+                  h, v_spring_buy_angle, v_spring_buy_angle_spd,
+                  [](const Value& p_angle) { return -p_angle * 0.9; }, 0.075));
+  Value white = h[v_delay_white];
+  if (white > 0) {
+    white -= 1;
+    h[v_delay_white] = white;
   }
-  if (h[v_delay_white] > 0) h[v_delay_white] -= 1;
 }
 
 // E. The shown level, and the max-level animation once its delay has run.
-void EaseLevel(tsl::Holder& h) {
-  const Value skill = h[v_skill];
-  h[v_is_on_max_level] = skill[v_level] >= skill[v_level_max];
-  if (skill[v_level] > 0) {
-    h[v_lerp_first_level] = f_lerp(h[v_lerp_first_level], 1, 0.01 + 0.2 * h[v_lerp_first_level]);
-    if (h[v_lerp_first_level] > 0.5)
-      h[v_lerp_level] =
-          f_lerp(h[v_lerp_level], skill[v_level], 0.2 + 0.2 * h[v_lerp_level] / skill[v_level_max]);
+void EaseLevel(tsl::Holder& h, SkillState& r_skill) {
+  r_skill.on_max = r_skill.level >= r_skill.level_max;
+  h[v_is_on_max_level] = r_skill.on_max;
+  if (r_skill.level > 0) {
+    const Value first = h[v_lerp_first_level];
+    const Value eased = f_lerp(first, 1, 0.01 + 0.2 * first);
+    h[v_lerp_first_level] = eased;
+    if (eased > 0.5) {
+      const Value shown = h[v_lerp_level];
+      h[v_lerp_level] = f_lerp(shown, r_skill.level, 0.2 + 0.2 * shown / r_skill.level_max);
+    }
   }
-  if (!h[v_is_on_max_level]) return;
+  if (!r_skill.on_max) return;
   const Value delay = h[v_delay_lerp_max_level];
   h[v_delay_lerp_max_level] -= 1;
   if (delay > 0) return;
@@ -155,9 +196,10 @@ void EaseLevel(tsl::Holder& h) {
 }
 
 // F. The max-level highlight of the lines, handed down the tree.
-void HighlightLine(tsl::Holder& h, const Value& p_station, const Value& p_holders) {
-  const Value skill = h[v_skill];
-  if (!h[v_is_line_on_max] && h[v_is_on_max_level] && h[v_delay_line_max] <= 0) {
+void HighlightLine(tsl::Holder& h, const SkillState& p_skill, const Value& p_station,
+                   const Value& p_holders) {
+  const Value& skill = p_skill.skill;
+  if (!h[v_is_line_on_max] && p_skill.on_max && h[v_delay_line_max] <= 0) {
     bool all = true;
     for (Value p = 0; p < f_array_length(skill[v_skills_needed]) && all; p += 1)
       all = bool(p_holders[skill[v_skills_needed][p]][v_is_line_on_max]);
@@ -180,12 +222,16 @@ void HighlightLine(tsl::Holder& h, const Value& p_station, const Value& p_holder
 }
 
 // G. The max-level cascade, climbing to the prerequisites.
-void CascadeMax(tsl::Holder& h, const Value& p_station, const Value& p_holders) {
-  const Value skill = h[v_skill];
-  if (h[v_delay_cascade_max] == -1) h[v_delay_cascade_max] = kCascadeMaxStart;
-  if (h[v_delay_cascade_max] <= 0) return;
-  h[v_delay_cascade_max] -= 1;
-  if (h[v_delay_cascade_max] > 0) return;
+void CascadeMax(tsl::Holder& h, const Value& skill, const Value& p_station, const Value& p_holders) {
+  Value delay = h[v_delay_cascade_max];
+  if (delay == -1) {
+    delay = kCascadeMaxStart;
+    h[v_delay_cascade_max] = delay;
+  }
+  if (delay <= 0) return;
+  delay -= 1;
+  h[v_delay_cascade_max] = delay;
+  if (delay > 0) return;
   NodeSound(h, p_station, kLinePitch + skill[v_depth] * kCascadePitchPerDepth, kLinePitchSpread);
   h[v_spring_angle] = kPopAngle;
   UpgradeAreaStepSpring(h, kLineSquash);
@@ -196,46 +242,82 @@ void CascadeMax(tsl::Holder& h, const Value& p_station, const Value& p_holders) 
 }
 
 // H. The next level's price and whether the currency allows it.
-void RenewPrice(tsl::Holder& h) {
-  const Value skill = h[v_skill];
-  const Value record = global[v_all_collectables_info][skill[v_currency]];
+// What the prices read in one step: the currency records, the cheat that makes every level free,
+// and each currency's amount, asked of its record once a step (nothing a holder's step does
+// changes an amount).
+class StepPrices {
+ public:
+  StepPrices()
+      : m_records(global[v_all_collectables_info]), m_all_free(global[v_debug_cheats][v_all_skills_free]) {}
+  [[nodiscard]] Value Record(const Value& p_currency) const { return m_records[p_currency]; }
+  [[nodiscard]] bool AllFree() const { return m_all_free; }
+  [[nodiscard]] Value Amount(const Value& p_currency, const Value& p_record) {
+    const int32_t index = p_currency.Int();
+    if (index < 0 || index >= kKeptAmounts) return p_record[v_get_value]();
+    if (!m_kept[index]) {
+      m_amounts[index] = p_record[v_get_value]();
+      m_kept[index] = true;
+    }
+    return m_amounts[index];
+  }
+
+ private:
+  static constexpr int32_t kKeptAmounts = 16;  // more than the currencies
+  Value m_records;
+  bool m_all_free;
+  Value m_amounts[kKeptAmounts];
+  bool m_kept[kKeptAmounts] = {};
+};
+
+// Returns whether it is affordable.
+bool RenewPrice(tsl::Holder& h, const SkillState& p_skill, StepPrices& r_prices) {
+  const Value currency = p_skill.skill[v_currency];
+  const Value record = r_prices.Record(currency);
   Value price = 0;
   bool affordable = false;
-  if (!h[v_is_on_max_level]) {
-    price = global[v_debug_cheats][v_all_skills_free] ? Value(0) : skill[v_prices][skill[v_level]];
-    affordable = skill[v_currency] == 0 || record[v_get_value]() >= price;
+  if (!p_skill.on_max) {
+    price = r_prices.AllFree() ? Value(0) : p_skill.skill[v_prices][p_skill.level];
+    affordable = currency == 0 || r_prices.Amount(currency, record) >= price;
   }
   h[v_has_enough_money] = affordable;
   h[v_current_price] = price;
   h[v_currency_name] = record[v_name];
+  return affordable;
 }
 
 // I. The light sweep over rare nodes, and once more after a node's last level.
-void SweepLight(tsl::Holder& h) {
-  if (h[v_skill][v_type] >= 1 && !h[v_is_on_max_level]) h[v_delay_light_overlay_increment] = 1;
-  if (h[v_delay_light_overlay] == -1) h[v_delay_light_overlay] = f_irandom(kLightFirstDelayRange);
-  if (h[v_delay_light_overlay] > 0) {
-    h[v_delay_light_overlay] -= h[v_delay_light_overlay_increment];
+void SweepLight(tsl::Holder& h, const SkillState& p_skill, const Value& p_type) {
+  if (p_type >= 1 && !p_skill.on_max) h[v_delay_light_overlay_increment] = 1;
+  Value delay = h[v_delay_light_overlay];
+  if (delay == -1) {
+    delay = f_irandom(kLightFirstDelayRange);
+    h[v_delay_light_overlay] = delay;
+  }
+  if (delay > 0) {
+    delay -= h[v_delay_light_overlay_increment];
+    h[v_delay_light_overlay] = delay;
     h[v_do_draw_light_overlay] = false;
     return;
   }
-  if (h[v_light_overlay_frame] < f_sprite_get_number(h[v_light_overlay_sprite]) - 1) {
+  Value frame = h[v_light_overlay_frame];
+  if (frame < f_sprite_get_number(h[v_light_overlay_sprite]) - 1) {
     h[v_do_draw_light_overlay] = true;
-    h[v_light_overlay_frame] += kLightFrameStep;
+    frame += kLightFrameStep;
+    h[v_light_overlay_frame] = frame;
     return;
   }
-  if (h[v_skill][v_type] < 1 || h[v_is_on_max_level]) h[v_delay_light_overlay_increment] = 0;
+  if (p_type < 1 || p_skill.on_max) h[v_delay_light_overlay_increment] = 0;
   h[v_light_overlay_frame] = 0;
   h[v_do_draw_light_overlay] = false;
   h[v_delay_light_overlay] = f_choose(120, 150, 180, 210);
 }
 
 // J. The sparkles of a shown rare node below its maximum, one per 16 units of its sparkle delay.
-void Sparkle(tsl::Holder& h) {
-  if (h[v_skill][v_type] < 1 || !h[v_do_draw_self] || h[v_is_on_max_level]) return;
+void Sparkle(tsl::Holder& h, const SkillState& p_skill, const Value& p_type) {
+  if (p_type < 1 || !h[v_do_draw_self] || p_skill.on_max) return;
   if (h[v_delay_sparkle_particle] < kSparkleCost) return;
   const Value sparkle = game::skills::NewColourSpark();
-  sparkle[v_is_blue_color] = h[v_is_on_max_level];
+  sparkle[v_is_blue_color] = p_skill.on_max;
   f_array_push(h[v_buy_particles], sparkle);
   h[v_buy_particles_n] += 1;
   h[v_delay_sparkle_particle] -= kSparkleCost;
@@ -243,20 +325,23 @@ void Sparkle(tsl::Holder& h) {
 
 // K. The particle stream of an affordable node: on while affordable, then cleared and, a while
 // later, destroyed.
-void StepStream(tsl::Holder& h) {
-  if (h[v_has_enough_money]) {
+void StepStream(tsl::Holder& h, bool p_affordable) {
+  Value state = h[v_stream_particle_state];
+  if (p_affordable) {
     if (!(h[v_stream_particle] != -1 && f_part_system_exists(h[v_stream_particle]))) {
-      h[v_stream_particle_state] = "on"_s;
+      state = "on"_s;
+      h[v_stream_particle_state] = state;
       h[v_stream_particle] = f_part_system_create(ps_skill_stream);
       f_part_system_automatic_draw(h[v_stream_particle], false);
     }
-  } else if (h[v_stream_particle_state] == "on"_s) {
+  } else if (state == "on"_s) {
     f_part_emitter_clear(h[v_stream_particle], 0);
-    h[v_stream_particle_state] = "clear"_s;
+    state = "clear"_s;
+    h[v_stream_particle_state] = state;
   }
-  if (h[v_stream_particle_state] == "on"_s) {
+  if (state == "on"_s) {
     h[v_stream_particle_delay] = kStreamLinger;
-  } else if (h[v_stream_particle_state] == "clear"_s) {
+  } else if (state == "clear"_s) {
     const Value delay = h[v_stream_particle_delay];
     h[v_stream_particle_delay] -= 1;
     if (delay <= 0) {
@@ -268,17 +353,20 @@ void StepStream(tsl::Holder& h) {
 }
 
 void StepHolder(tsl::Holder& h, const Value& p_station, const Value& p_lerp_in, const Value& p_holders,
-                const Value& p_appear) {
+                const Value& p_appear, StepPrices& r_prices) {
+  const Value of_holder = h[v_skill];
+  SkillState skill{of_holder, of_holder[v_level], of_holder[v_level_max]};
   CascadePop(h);
-  Reveal(h, p_station, p_lerp_in, p_holders, p_appear);
+  Reveal(h, skill.skill, p_station, p_lerp_in, p_holders, p_appear);
   EaseSprings(h);
-  EaseLevel(h);
-  HighlightLine(h, p_station, p_holders);
-  CascadeMax(h, p_station, p_holders);
-  RenewPrice(h);
-  SweepLight(h);
-  Sparkle(h);
-  StepStream(h);
+  EaseLevel(h, skill);
+  HighlightLine(h, skill, p_station, p_holders);
+  CascadeMax(h, skill.skill, p_station, p_holders);
+  const bool affordable = RenewPrice(h, skill, r_prices);
+  const Value type = skill.skill[v_type];
+  SweepLight(h, skill, type);
+  Sparkle(h, skill, type);
+  StepStream(h, affordable);
 }
 
 // Phase 9, open: the screen eases in; the close input closes it and is used up.
@@ -339,9 +427,10 @@ TSL_EVENT_IN(game::upgrade_area_step, o_upgrade_area, Step, 0) {
   const Value holders = self[v_skill_holders];
   const Value appear = self[v_skill_appear];
   const Value station = self;
+  StepPrices prices;
   for (Value i = 0; i < self[v_skill_holders_n]; i += 1) {
     tsl::Holder holder{holders[i].Object()};
-    StepHolder(holder, station, lerp_in, holders, appear);
+    StepHolder(holder, station, lerp_in, holders, appear, prices);
   }
   game::skills::StepBubbles(self);
   f_event_inherited();
