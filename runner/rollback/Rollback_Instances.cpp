@@ -78,6 +78,21 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
 void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
                           size_t p_records, int64_t p_frame, std::vector<CInstance*>& r_targets,
                           std::vector<bool>& r_made) {
+  // The common case first: the room's managed instances are the listed ones, in the list's order.
+  r_targets.clear();
+  r_made.assign(p_records, false);
+  if (p_with_list && p_records == p_ids.size()) {
+    bool same = true;
+    for (CInstance* instance : r_room.active.Order()) {
+      if (!(instance->flags & world::kInstanceManaged) || (instance->flags & world::kInstanceDeleted))
+        continue;
+      same = r_targets.size() < p_ids.size() && instance->id == p_ids[r_targets.size()];
+      if (!same) break;
+      r_targets.push_back(instance);
+    }
+    if (same && r_targets.size() == p_ids.size()) return;
+    r_targets.clear();
+  }
   // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
   // Both sides are sorted by id and searched, which makes no node a look-up.
   std::vector<int32_t> listed(p_ids.begin(), p_ids.end());
@@ -101,7 +116,6 @@ void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, 
 
   // The instance of each record: the live one of its id, or a new one with the saved id.
   r_targets.assign(p_records, nullptr);
-  r_made.assign(p_records, false);
   for (size_t i = 0; i < p_records; ++i) {
     if (CInstance* found = p_with_list ? live_with_id(p_ids[i]) : nullptr) {
       r_targets[i] = found;

@@ -20,6 +20,28 @@ constexpr size_t kStateHeadBytes = 12;                    // the frame (u64) and
 constexpr size_t kNumberValueBytes = 4 + sizeof(double);  // a number's kind word and payload
 constexpr const char kBroken[] = "Rollback snapshot is malformed.";
 
+// p_size bytes; texts are mostly short, and a short copy needs no call.
+void CopyBytes(uint8_t* p_to, const char* p_from, size_t p_size) {
+  constexpr size_t kWord = sizeof(uint64_t);
+  if (p_size > 2 * kWord) {
+    std::memcpy(p_to, p_from, p_size);
+  } else if (p_size >= kWord) {  // two words, overlapping when shorter than two
+    std::memcpy(p_to, p_from, kWord);
+    std::memcpy(p_to + p_size - kWord, p_from + p_size - kWord, kWord);
+  } else {
+    for (size_t i = 0; i < p_size; ++i) p_to[i] = uint8_t(p_from[i]);
+  }
+}
+
+// A string at the top of a record: its kind word, its length and its bytes (all of them: the
+// blob, written up to the first 0, gets them cut there).
+std::string_view ReadTopText(platform::ByteReader& r_in) {
+  const uint32_t length = r_in.U32();
+  const uint8_t* bytes = r_in.Failed() ? nullptr : r_in.BytesAt(r_in.Position(), length);
+  if (bytes == nullptr || !r_in.Skip(length)) return {};
+  return {reinterpret_cast<const char*>(bytes), length};
+}
+
 bool IsNumber(uint32_t p_kind_word) {
   const auto kind = ValueKind(p_kind_word & script::kKindMask);
   return kind == ValueKind::Real || kind == ValueKind::Bool;
@@ -72,32 +94,86 @@ size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
 
 // --- Capture -------------------------------------------------------------------------------------
 
+const SnapshotLayouts::FoundCells* SnapshotLayouts::Found(uint64_t p_capture) const {
+  const FoundCells& found = m_found[p_capture % kFoundCaptures];
+  const bool valid =
+      p_capture != 0 && found.capture == p_capture && found.given_back == script::VariableCellsGivenBack();
+  return valid ? &found : nullptr;
+}
+
+RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_t p_record,
+                                         const CInstance& r_instance,
+                                         const std::vector<int32_t>* p_slots) const {
+  if (p_found == nullptr || p_record >= p_found->records.size()) return nullptr;
+  const FoundRecord& record = p_found->records[p_record];
+  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables ||
+      record.layout >= m_layouts.size())
+    return nullptr;
+  const std::vector<int32_t>& slots = m_layouts[record.layout].slots;
+  const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
+  if (used != slots.size() || (p_slots != nullptr && *p_slots != slots)) return nullptr;
+  return p_found->cells.data() + record.first_cell;
+}
+
+void SnapshotLayouts::ForgetFound() {
+  for (FoundCells& found : m_found) found.capture = 0;
+}
+
+// --- Capture -------------------------------------------------------------------------------------
+
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
                               std::vector<uint8_t>& r_list, std::string* out_error) {
   SnapshotLayouts& l = r_layouts;
   const std::vector<CInstance*> managed = ManagedInstances(r_room);
   const int32_t count = int32_t(managed.size());
-  r_list.resize(4 * (managed.size() + 1));
-  std::memcpy(r_list.data(), &count, 4);
-  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
-  RollbackSerializer serializer(managed);
-  ++l.m_captures;
-  l.m_next_number = 0;
   constexpr size_t kMostLayouts = 1024;  // past that, the layouts of games that keep changing go
   if (l.m_layouts.size() > kMostLayouts) {
     l.m_layouts.clear();
     l.m_object_layouts.clear();
+    l.ForgetFound();
   }
+  const SnapshotLayouts::FoundCells* previous = l.Found(l.m_captures);
+  const uint64_t capture = ++l.m_captures;
+  SnapshotLayouts::FoundCells& found = l.m_found[capture % SnapshotLayouts::kFoundCaptures];
+  found.capture = 0;
+  found.records.clear();
+  found.cells.clear();
+  // The instance list: the count, the ids, and this capture's serial (for its restores).
+  r_list.resize(4 * (managed.size() + 1) + sizeof capture);
+  std::memcpy(r_list.data(), &count, 4);
+  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
+  std::memcpy(r_list.data() + 4 * (managed.size() + 1), &capture, sizeof capture);
+  RollbackSerializer serializer(managed);
+  l.m_next_number = 0;
   constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables
   r_writer.Reserve(managed.size() * kRecordBytesGuess);
   r_writer.I32(count);
-  for (CInstance* instance : managed) {
+  for (size_t i = 0; i < managed.size(); ++i) {
+    CInstance* instance = managed[i];
     WriteRecordFixedPart(r_writer, *instance);
-    const size_t object = size_t(std::max(instance->object_index, 0));
-    if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
-    SnapshotLayouts::Layout& layout = l.m_layouts[l.LayoutOf(*instance)];
-    if (layout.capture != l.m_captures) {
-      layout.capture = l.m_captures;
+    // The cells: those the last capture found while they still are, each still set; else found.
+    size_t layout_index = 0;
+    RValue* const* cells = l.FoundFor(previous, i, *instance, nullptr);
+    if (cells != nullptr) {
+      layout_index = previous->records[i].layout;
+      const size_t size = l.m_layouts[layout_index].slots.size();
+      if (std::any_of(cells, cells + size, [](const RValue* p_cell) { return script::IsUnset(*p_cell); })) {
+        cells = nullptr;
+      } else {
+        l.m_cells.assign(cells, cells + size);
+      }
+    }
+    if (cells == nullptr) {
+      const size_t object = size_t(std::max(instance->object_index, 0));
+      if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
+      layout_index = l.LayoutOf(*instance);
+    }
+    found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
+                             uint32_t(found.cells.size())});
+    found.cells.insert(found.cells.end(), l.m_cells.begin(), l.m_cells.end());
+    SnapshotLayouts::Layout& layout = l.m_layouts[layout_index];
+    if (layout.capture != capture) {
+      layout.capture = capture;
       layout.number = l.m_next_number++;
       r_writer.U32(kNewLayout);
       r_writer.I32(int32_t(layout.slots.size()));
@@ -113,12 +189,22 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
         out.Put(value.val);
         continue;
       }
+      if (script::IsKind(value, ValueKind::String)) {
+        const uint32_t length = script::StringLength(value);
+        FieldCursor out{r_writer.Claim(sizeof value.kind + sizeof length + length)};
+        out.Put(value.kind);
+        out.Put(length);
+        CopyBytes(out.at, script::StringText(value), length);
+        continue;
+      }
       if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
         if (out_error) *out_error = serializer.Error();
         return false;
       }
     }
   }
+  found.given_back = script::VariableCellsGivenBack();
+  found.capture = capture;
   return true;
 }
 
@@ -138,12 +224,10 @@ bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_
     p_cell->kind = word;
     return true;
   }
-  if (p_cell != nullptr && ValueKind(word & script::kKindMask) == ValueKind::String) {
-    (void)r_in.Skip(4);
-    const std::string_view text = r_in.TextAt(r_in.Position());
+  if (ValueKind(word & script::kKindMask) == ValueKind::String && r_in.Skip(4)) {
+    const std::string_view text = ReadTopText(r_in);
     if (text.data() == nullptr) return r_deserializer.Fail(kBroken);
-    (void)r_in.Skip(text.size() + 1);
-    ApplyRecordText(text, word, *p_cell);
+    if (p_cell != nullptr) ApplyRecordText(text, word, *p_cell);
     return true;
   }
   RValue dropped;
@@ -202,6 +286,13 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
   std::vector<CInstance*> targets;
   std::vector<bool> made;
   MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made);
+  // The cells its capture found, unless instances were made (one may stand where a found one was).
+  uint64_t capture = 0;
+  if (with_list && p_list.size() >= 4 * (ids.size() + 1) + sizeof capture)
+    std::memcpy(&capture, p_list.data() + 4 * (ids.size() + 1), sizeof capture);
+  const bool making = std::find(made.begin(), made.end(), true) != made.end();
+  if (making) l.ForgetFound();
+  const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(capture);
   RollbackDeserializer deserializer(ids);
   l.m_state_layouts.clear();
   bool read = true;
@@ -216,10 +307,12 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     if (!read) break;
     const std::vector<int32_t>& slots = *layout;
     ApplyRecordFixedPart(part, instance, made[added]);
-    // The cells: found slot by slot when the map holds the layout's variables, else made as needed.
-    const bool found = CellsOf(instance, slots, false, l.m_cells);
+    // The cells: those its capture found while they still are, else found slot by slot when the
+    // map holds the layout's variables, else made as needed.
+    RValue* const* cells = l.FoundFor(found, added, instance, &slots);
+    if (cells == nullptr && CellsOf(instance, slots, false, l.m_cells)) cells = l.m_cells.data();
     for (size_t n = 0; read && n < slots.size(); ++n) {
-      RValue* cell = found ? l.m_cells[n] : instance.GetOrCreateVariable(slots[n]);
+      RValue* cell = cells != nullptr ? cells[n] : instance.GetOrCreateVariable(slots[n]);
       read = ReadIntoCell(deserializer, in, instance, cell);
     }
     if (made[added]) r_room.AddInstance(&instance);  // on the layer its depth names
@@ -268,8 +361,19 @@ bool SnapshotToBlob(std::span<const uint8_t> p_snapshot, std::vector<uint8_t>& r
     out.I32(int32_t(slots->size()));
     for (const int32_t slot : *slots) {
       out.Text(script::VariableNameFromSlot(slot));
-      // The value's bytes as they are: a read finds where they end.
       const size_t from = in.Position();
+      const uint32_t word = in.Remaining() >= 4 ? in.U32At(from) : 0;
+      if (ValueKind(word & script::kKindMask) == ValueKind::String && in.Skip(4)) {
+        const std::string_view text = ReadTopText(in);
+        read = text.data() != nullptr;
+        if (!read) break;
+        out.U32(word);
+        const std::string_view written = text.substr(0, text.find('\0'));
+        if (!written.empty()) out.Raw(written.data(), written.size());
+        out.U8(0);
+        continue;
+      }
+      // Any other value's bytes as they are: a read finds where they end.
       RValue value;
       read = ReadRollbackValue(deserializer, in, nullptr, value);
       for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);

@@ -36,8 +36,13 @@ inline constexpr uint32_t kNewLayout = 0xFFFFFFFFu;
 
 // What captures and restores keep between calls: the layouts met, the layout of each object's
 // last instance (its next instance most likely has it too, and then its cells are found slot by
-// slot with no sorting), and the scratch vectors. Holds no value and no pointer into a state
-// between calls.
+// slot with no sorting), the cells the last captures found, and the scratch vectors. Holds no
+// value and no pointer into a state between calls.
+//
+// The cells a capture found serve the next capture and the restores of its state (the instance
+// list of a state ends with its capture's serial) as long as no cell has been given back since
+// (script::VariableCellsGivenBack) and the instance is the one found: the same object, id and
+// variable map, holding as many variables. A restore that makes instances forgets them all.
 class SnapshotLayouts {
  public:
   struct Layout {
@@ -45,6 +50,20 @@ class SnapshotLayouts {
     uint64_t capture = 0;        // the capture that numbered it
     uint32_t number = 0;         // its number in that capture's state
   };
+  struct FoundRecord {
+    const world::CInstance* instance;
+    int32_t id;
+    const void* map;
+    uint32_t layout;
+    uint32_t first_cell;
+  };
+  struct FoundCells {
+    uint64_t capture = 0;  // the capture's serial; 0: none
+    uint64_t given_back = 0;
+    std::vector<FoundRecord> records;
+    std::vector<script::RValue*> cells;
+  };
+  static constexpr size_t kFoundCaptures = 3;  // a sync test restores the state two captures back
 
  private:
   friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
@@ -53,6 +72,13 @@ class SnapshotLayouts {
                                        std::span<const uint8_t>, int64_t, size_t, std::string*);
   // The layout of an instance's set variables, found or added; r_cells gets their cells in order.
   size_t LayoutOf(world::CInstance& r_instance);
+  // The found cells of capture p_capture when still valid, else null.
+  [[nodiscard]] const FoundCells* Found(uint64_t p_capture) const;
+  // The cells of record p_record of a found capture when they are still r_instance's for p_slots.
+  [[nodiscard]] script::RValue* const* FoundFor(const FoundCells* p_found, size_t p_record,
+                                                const world::CInstance& r_instance,
+                                                const std::vector<int32_t>* p_slots) const;
+  void ForgetFound();
 
   std::vector<Layout> m_layouts;
   std::vector<int32_t> m_object_layouts;  // by object index: the layout of its last instance
@@ -61,6 +87,7 @@ class SnapshotLayouts {
   std::vector<script::RValue*> m_cells;
   std::vector<std::pair<int32_t, script::RValue*>> m_walked;
   std::vector<std::vector<int32_t>> m_state_layouts;  // by number, of the state being restored
+  FoundCells m_found[kFoundCaptures];                 // by serial mod kFoundCaptures
 };
 
 // Writes the count and every managed instance's record in the in-memory form; r_list gets the

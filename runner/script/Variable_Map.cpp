@@ -41,6 +41,7 @@ void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
   list.head = p_cell;
   if (!list.tail) list.tail = p_cell;
   ++list.count;
+  ++list.given_back;
 }
 
 void SpliceVariableCells(CellList* p_list) {
@@ -50,6 +51,7 @@ void SpliceVariableCells(CellList* p_list) {
   if (!cells.head) cells.tail = p_list->tail;
   cells.head = p_list->head;
   cells.count += p_list->count;
+  cells.given_back += uint64_t(p_list->count);
   *p_list = CellList{};
 }
 
@@ -155,6 +157,10 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
   *r_slot = Keys()[p_index];
   *r_cell = Cells()[p_index];
   return true;
+}
+
+uint64_t VariableCellsGivenBack() {
+  return g_main_cells.given_back;
 }
 
 uint64_t GetVariableCellMemoryInUse() {

@@ -137,6 +137,7 @@ struct CellList {
   RValue* head = nullptr;
   RValue* tail = nullptr;
   int64_t count = 0;
+  uint64_t given_back = 0;  // cells ever put on the list (spliced ones included)
 };
 
 // A cell for a new variable; the caller sets its kind and payload. Main thread.
@@ -145,6 +146,9 @@ struct CellList {
 void FreeVariableCell(RValue* p_cell, CellList* p_collector_list = nullptr);
 // Puts every cell of p_list on the head of the main list and empties p_list. Main thread.
 void SpliceVariableCells(CellList* p_list);
+// How many cells have been given back to the main list, ever. While it stays the same, a cell
+// found for a live object's variable is still that variable's (cells never move). Main thread.
+[[nodiscard]] uint64_t VariableCellsGivenBack();
 // (cells free in the pool + cells on the main list) x 16: counted as free memory.
 [[nodiscard]] uint64_t GetVariableCellMemoryInUse();
 

@@ -140,7 +140,7 @@ TEST_P(RollbackFormsTest, CaptureOverAnEarlierStateGivesTheFreshBytes) {
     ASSERT_TRUE(CaptureInto(writer, list, count, nullptr)) << c.what;
     EXPECT_EQ(writer.Size(), both.state.size()) << c.what;
     EXPECT_EQ(writer.Bytes(), both.state) << "over " << c.what;
-    EXPECT_EQ(list, both.list) << "over " << c.what;
+    EXPECT_EQ(ListIds(list), ListIds(both.list)) << "over " << c.what;
   }
 }
 TEST_P(RollbackFormsTest, InstanceMadeAfterTheSnapshotGoesWithCleanUpAndNoDestroy) {

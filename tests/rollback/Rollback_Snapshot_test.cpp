@@ -101,12 +101,39 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
   script::RValueFree(&list);
   script::RValueFree(&shared);
 
-  const std::vector<uint8_t> blob = State(false);
-  for (int capture = 0; capture < 2; ++capture) {  // the second with the layouts already known
+  // Captures one after another, the later ones finding the cells the one before found unless a
+  // change between them says otherwise.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the first capture", [] {}},
+      {"nothing changed", [] {}},
+      {"values changed",
+       [&] {
+         Var(a, "hp")->val = 3;
+         script::RValueSetStringCopy(Var(c, "name"), "reef");
+       }},
+      {"a variable unset", [&] { RValueInitUnset(Var(c, "count")); }},
+      {"a variable added", [&] { RValueInitReal(Var(d, "mp"), 2); }},
+      {"a variable removed",
+       [&] {
+         const int32_t slot = script::VariableSlotFromName("speed");
+         RValue* cell = *b->m_variables->Find(slot);
+         b->m_variables->Remove(slot);
+         script::RValueSetUndefined(cell);
+         script::FreeVariableCell(cell);
+       }},
+      {"an instance gone", [&] { m_room.RemoveInstance(d, true, true); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const std::vector<uint8_t> blob = State(false);
     const std::vector<uint8_t> snapshot = State(true);
     std::vector<uint8_t> converted;
-    ASSERT_TRUE(SnapshotToBlob(snapshot, converted)) << "capture " << capture;
-    EXPECT_EQ(converted, blob) << "capture " << capture;
+    ASSERT_TRUE(SnapshotToBlob(snapshot, converted)) << step.what;
+    EXPECT_EQ(converted, blob) << step.what;
     EXPECT_LT(snapshot.size(), blob.size()) << "each layout's names are left out";
   }
 }
