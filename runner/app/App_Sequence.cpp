@@ -7,9 +7,9 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
-#include "runner/layer/Layer_Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 
@@ -18,7 +18,7 @@ namespace {
 // in_sequence: the instance is driven by a sequence instance now.
 constexpr uint32_t kInSequence = world::kInstanceFromSequence;
 // Held by an instance track: its sequence draws it while it is drawn by sequences.
-constexpr uint32_t kHeldBySequence = layer::kInstanceHeldBySequence;
+constexpr uint32_t kHeldBySequence = world::kInstanceHeldBySequence;
 // The flag an instance track shows and hides the instance of a keyframe by.
 constexpr uint32_t kShown = world::kInstanceVisible;
 constexpr uint32_t kWhiteBlend = 0xFFFFFF;

@@ -8,7 +8,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Layer_Owner.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 
@@ -170,7 +170,7 @@ void LayerDepth(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RVal
   if (depth == layer->depth) return;
   CRoom::SetLayerDepth(room, layer, depth, false);
   ForEachLayerInstance(layer, [depth](world::CInstance* p_instance) {
-    p_instance->depth = float(depth);
+    world::SetInstanceDepth(*p_instance, float(depth));
     world::QueueLayerMove(p_instance);
   });
 }
@@ -197,12 +197,8 @@ void LayerSetVisible(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   layer->visible = visible;
   if (world::IsRoomLayerKind(layer->kind)) return;
   if (visible) UiLayersService().Get().LayerShown(*layer);
-  ForEachLayerInstance(layer, [visible](world::CInstance* p_instance) {
-    if (visible)
-      p_instance->Activate();
-    else
-      p_instance->Deactivate();
-  });
+  ForEachLayerInstance(
+      layer, [visible](world::CInstance* p_instance) { world::SetInstanceActive(*p_instance, visible); });
 }
 
 // --- Offsets and speeds ------------------------------------------------------------------------

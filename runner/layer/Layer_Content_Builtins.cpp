@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runner/layer/Layer_Builtin_Args.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 
@@ -38,7 +38,7 @@ void LayerGetAllElements(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_a
   std::vector<int32_t> ids;
   for (CLayerElement* element = layer->elements.first; element; element = element->next) {
     const CInstance* instance = InstanceOf(element);
-    if (instance && (instance->flags & world::kInstanceNotPresent)) continue;
+    if (instance && (world::InstanceFlags(*instance) & world::kInstanceNotPresent)) continue;
     ids.push_back(element->id);
   }
   script::RValueFree(&r_result);
@@ -152,14 +152,13 @@ void LayerHasInstance(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
       script::DebugConsolePrintf("layer_has_instance() - could not find specified instance\n");
       return;
     }
-    script::RValueSetBool(&r_result,
-                          (instance->flags & world::kInstanceOnLayer) && instance->layer == layer->id);
+    script::RValueSetBool(&r_result, world::InstanceIsOnLayer(*instance, layer->id));
     return;
   }
   for (CLayerElement* element = layer->elements.first; element; element = element->next) {
     const CInstance* instance = InstanceOf(element);
     if (!instance) continue;
-    if (instance->object_index == target || (instance->object && instance->object->IsDescendantOf(target))) {
+    if (world::InstanceIsOf(*instance, target)) {
       script::RValueSetBool(&r_result, true);
       return;
     }
@@ -199,9 +198,8 @@ void InstanceActivateLayer(RValue& r_result, VVObjectBase*, VVObjectBase*, int p
   for (CLayerElement* element = layer->elements.last; element; element = element->prev) {
     CInstance* instance = InstanceOf(element);
     if (!instance) continue;
-    if (!(instance->flags & world::kInstanceDeactivated)) break;
-    instance->SetDeactivated(false);
-    world::InstanceListAddUnique(world::ActivationChanges(), instance);
+    if (!(world::InstanceFlags(*instance) & world::kInstanceDeactivated)) break;
+    world::QueueInstanceActivation(*instance, true);
   }
 }
 
@@ -213,9 +211,8 @@ void InstanceDeactivateLayer(RValue& r_result, VVObjectBase*, VVObjectBase*, int
   for (CLayerElement* element = layer->elements.first; element; element = element->next) {
     CInstance* instance = InstanceOf(element);
     if (!instance) continue;
-    if (instance->flags & world::kInstanceDeactivated) break;
-    instance->SetDeactivated(true);
-    world::InstanceListAddUnique(world::ActivationChanges(), instance);
+    if (world::InstanceFlags(*instance) & world::kInstanceDeactivated) break;
+    world::QueueInstanceActivation(*instance, false);
   }
 }
 

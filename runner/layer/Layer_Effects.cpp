@@ -10,7 +10,7 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 
@@ -364,7 +364,7 @@ void EffectsInit() {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr || graphics->effects.initialised) return;
   InstallEffectPasses(*graphics);
-  graphics->effects.script_instance = world::EnsureLayerScriptInstance();
+  graphics->effects.script_instance = world::InstanceObject(world::EnsureLayerScriptInstance());
   for (int32_t index = 0; index < world::RoomCount(); ++index) {
     CRoom* room = world::RoomGet(index);
     if (room == nullptr) continue;

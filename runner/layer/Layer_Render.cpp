@@ -183,7 +183,7 @@ constexpr float kOpaqueAlpha = 255.0f;  // a background colour's alpha byte when
 // The flags of an instance that ClassifyInstance finds drawn plain by its sprite, when its object
 // has no Draw event: visible, live, simple, not held by a sequence.
 constexpr uint32_t kPlainTestFlags =
-    kInstanceDrawTestFlags | world::kInstanceSimpleDraw | kInstanceHeldBySequence;
+    kInstanceDrawTestFlags | world::kInstanceSimpleDraw | world::kInstanceHeldBySequence;
 constexpr uint32_t kPlainFlags = world::kInstanceVisible | world::kInstanceSimpleDraw;
 
 // What Draw (8, 0) of an instance element does.
@@ -202,7 +202,7 @@ InstanceDraw ClassifyInstance(const CLayer& p_layer, const world::CInstance* p_i
   if ((p_instance->flags & world::kInstanceDeactivated) != 0)
     return p_layer.kind == world::LayerKind::kRoom ? InstanceDraw::kEndWalk : InstanceDraw::kNothing;
   if (!IsDrawable(*p_instance)) return InstanceDraw::kNothing;
-  const uint32_t sequence_drawn = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
+  const uint32_t sequence_drawn = world::kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
   if ((p_instance->flags & sequence_drawn) == sequence_drawn) return InstanceDraw::kNothing;
   if (p_instance->object == nullptr) return InstanceDraw::kNothing;
   if (r_lookups.draw_event.Has(*p_instance->object)) return InstanceDraw::kEvent;

@@ -22,9 +22,6 @@
 
 namespace layer {
 
-// Instances a sequence's instance track holds (the sequence draws them while their
-// kInstanceDrawnBySequence flag is set).
-inline constexpr uint32_t kInstanceHeldBySequence = 0x800000;
 // Flags that must read exactly kInstanceVisible for an instance to be drawn: visible, and neither
 // deleted, deactivated nor waiting for a managed destroy.
 inline constexpr uint32_t kInstanceDrawTestFlags = world::kInstanceNotLive | world::kInstanceVisible;

@@ -15,7 +15,7 @@
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace layer {
 
@@ -355,8 +355,8 @@ float CurrentDrawDepth() {
 
 // The calling instance's depth, or the current draw depth when no instance calls.
 float SelfDrawDepth(script::VVObjectBase* p_self) {
-  const world::CInstance* instance = world::AsInstance(p_self);
-  return instance ? instance->depth : CurrentDrawDepth();
+  const world::CInstance* instance = world::InstanceFromObject(p_self);
+  return instance ? world::InstanceDepth(*instance) : CurrentDrawDepth();
 }
 
 void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc,

@@ -4,7 +4,7 @@
 
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script_Host.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace rollback {
 

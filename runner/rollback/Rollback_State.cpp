@@ -8,7 +8,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence_Object.h"
-#include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace rollback {
 

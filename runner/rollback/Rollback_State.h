@@ -29,7 +29,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace rollback {
 

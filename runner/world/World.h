@@ -1,7 +1,8 @@
 #pragma once
 // The world as other subsystems and the game's code call it: object definitions and their
 // per-event lists, the event types, events and their dispatch, instances by reference (`CInstance`
-// is declared here; its fields are in World_Host.h), the instance commands and iteration over
+// is declared here, with its flag bits and path state; its fields are in World_Host.h), the
+// instance commands and iteration over
 // instances and `with`, random numbers, rooms with their table, order, layers and flow, the game's
 // classic state and saves, bounding boxes, the spatial index, timelines and paths, the world's
 // built-ins and services. The collision queries, motion planning and its grids, the spatial tree
@@ -30,6 +31,7 @@
 #include "runner/world/Instance_Access.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
+#include "runner/world/Instance_State.h"
 #include "runner/world/Language_Table.h"
 #include "runner/world/Layer_Types.h"
 #include "runner/world/Object_Class.h"

@@ -137,7 +137,7 @@ TEST_F(LayerRenderTest, ElementClipsScissorTheirElementOnly) {
 TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   ASSERT_TRUE(f.r.Ready());
   world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
-  const uint32_t held = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
+  const uint32_t held = world::kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
   const struct {
     uint32_t set, cleared;
     bool drawn;
@@ -145,7 +145,7 @@ TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
                {0, world::kInstanceVisible, false},
                {world::kInstanceDeactivated, 0, false},
                {held, 0, false},
-               {kInstanceHeldBySequence, world::kInstanceDrawnBySequence, true}};
+               {world::kInstanceHeldBySequence, world::kInstanceDrawnBySequence, true}};
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     world::CInstance* instance = Painter(layer, 0, 0, 0, 1, 1, kBlue);

@@ -259,7 +259,7 @@ TEST_F(SequenceDrawTest, AnInstanceTrackDrawsItsInstanceWhileItIsDrawnBySequence
   world::CLayer* hidden = Layer(10);
   hidden->visible = false;
   world::CInstance* painter = Painter(hidden, 0, 40, 8, 4, 4, kRed);
-  painter->flags |= kInstanceHeldBySequence;
+  painter->flags |= world::kInstanceHeldBySequence;
   CSequenceBaseTrack* track = Keyed<sequence::CInstanceTrackKey>(
       TrackType::Instance, [](sequence::CInstanceTrackKey* p_key) { p_key->objectIndex = 0; });
   Place(track, 20, 20);  // the instance carries its own position
