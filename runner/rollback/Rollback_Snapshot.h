@@ -27,7 +27,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/rollback/Rollback_State.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
 
 namespace rollback {
 
