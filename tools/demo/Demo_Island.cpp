@@ -47,6 +47,9 @@ constexpr int32_t kAlchemyStationX = 960, kAlchemyChestX = 1010;
 // The upgrade station, between the hammock's tree and the middle trees, more than its range of 50
 // from the player's placed start (640) and from both wake-up markers (360, 900).
 constexpr int32_t kUpgradeStationX = 480;
+// The jellyfish transmutator, between the middle trees and the player's placed start, more than
+// its range of 50 from the upgrade station and the store.
+constexpr int32_t kTransmutatorX = 596;
 // The storage crate's resting spot, floating beside the submarine.
 constexpr int32_t kStorageX = 150, kStorageY = kStanding - 24;
 // An offset zone's sprite is stretched this many times across.
@@ -84,8 +87,8 @@ struct IslandPlaced {
 // stations), the player, the stair and blocks, the submarine, the store chest, the hammock
 // (after the trees it hangs on and the player it hands its sprites to), the storage crate's
 // resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses, the
-// walls, the jetty's planks, the ramp and its spawn marker. Stations and props that come later go at
-// the end of this list.
+// walls, the jetty's planks, the ramp and its spawn marker, and the jellyfish transmutator. Stations
+// and props that come later go at the end of this list, so the instances before them keep their ids.
 const IslandPlaced kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kFeet, true},
     {o_turtle_player_spawn_fixed, 360, kFeet, true},
@@ -123,6 +126,7 @@ const IslandPlaced kIsland[] = {
     {o_platform, kJettyEnd - 16, kPlankY, false},
     {o_stair, kRampX, kWallLowY, false, 1.0f, kIslandStairRamp},
     {o_turtle_player_spawn_debug, kRampSpawnX, kFeet, false},
+    {o_jellyfish_transmutator, kTransmutatorX, kFeet, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

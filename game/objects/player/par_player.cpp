@@ -149,6 +149,9 @@ void CreateControl(tsl::Holder& self) {
   self[v_input] = f_instance_find(o_input, 0);
   self[v_is_on_keyboard] = self[v_input][v_state] == 0;
   self[v_can_use_tool] = true;
+  // The stations that step before the player read this in the room's first step: nothing may be
+  // handed over until the player's own step has worked it out.
+  self[v_can_interact] = false;
   self[v_is_moving] = false;
   self[v_ignore_step_movement] = false;
   self[v_update_position] = true;
