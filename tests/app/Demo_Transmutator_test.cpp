@@ -3,8 +3,8 @@
 // time and is counted there on arrival, each is raised to the next rarity, and the finished ones
 // fly back to the player and are counted on arrival; the storage crate's automatic output sends
 // its pink jellyfish to the transmutator before the store; until it is repaired it stands broken
-// and takes nothing; and drawn, the flying jellyfish shows in its bubble between the player and
-// the machine.
+// and takes nothing; and drawn, its attendant stands beside the machine and a flying jellyfish
+// shows in its bubble on its way.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -210,6 +210,44 @@ TEST_F(DemoTransmutatorTest, UntilRepaired_ItStandsBrokenAndTakesNothing) {
   EXPECT_EQ(FrontOf(Member(player, "inventory")).quantity, 3);
   EXPECT_EQ(FrontOf(Member(station, "inventory_in")).quantity, 0);
   EXPECT_EQ(FlightsTo(m_root, Number(station, "id")), 0);
+}
+
+// Drawn: the attendant (an orange figure) stands at the machine's left side, not the 84 pixels
+// away that the station leaves for a larger machine, and 20 steps into the hand-over the first
+// jellyfish flies, pink, at the place the dump gives its flight.
+TEST_F(DemoTransmutatorTest, Drawn_TheAttendantStandsBesideTheMachineAndTheFlyingJellyfishShows) {
+  WriteProgressWith(R"("jellyfish_transmutator_available": true,)");
+  constexpr int kInFlight = kHold + 20;
+  const graphics::DecodedImage shot = Screenshot(
+      kInFlight, {testing_support::Hold(kWalk, kKeyD, kWalkFrames), testing_support::Hold(kHold, kKeyE, 20)},
+      {"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"});
+  ASSERT_GT(shot.width, 0u);
+  json_object* station = Object("o_jellyfish_transmutator");
+  json_object* flights = state_dump::InstancesOf(m_root, "o_vfx");
+  ASSERT_NE(station, nullptr);
+  ASSERT_NE(flights, nullptr);
+  const double x = Number(station, "x"), y = Number(station, "y");
+  // The pixels of the room box [p_left, p_right) x [p_top, p_bottom) in the colour p_test passes.
+  const auto count = [&](double p_left, double p_top, double p_right, double p_bottom, auto p_test) {
+    const WindowPoint from = WindowPointOf(m_root, p_left, p_top),
+                      to = WindowPointOf(m_root, p_right, p_bottom);
+    return testing_support::CountInPixelBox(shot, from.x, from.y, to.x, to.y, p_test);
+  };
+  const auto orange = [](int r, int g, int b) { return r > 200 && g > 100 && g < 160 && b < 70; };
+  EXPECT_GT(count(x - 40, y - 32, x - 8, y, orange), 40) << "the attendant beside the machine";
+  EXPECT_EQ(count(x - 110, y - 32, x - 60, y, orange), 0) << "no attendant far from it";
+
+  json_object* flight = nullptr;
+  for (size_t i = 0; i < json_object_array_length(flights); ++i) {
+    json_object* vfx = json_object_array_get_idx(flights, i);
+    json_object* to = nullptr;
+    if (json_object_object_get_ex(vfx, "instance_to", &to)) flight = vfx;
+  }
+  ASSERT_NE(flight, nullptr) << "a jellyfish in flight";
+  const double fx = Number(flight, "x"), fy = Number(flight, "y");
+  const auto pink = [](int r, int g, int b) { return r > 180 && g < 160 && b > 120 && r - g > 60; };
+  EXPECT_GT(count(fx - 8, fy - 8, fx + 8, fy + 8, pink), 20) << "the jellyfish drawn where it flies";
+  EXPECT_EQ(count(fx + 24, fy - 8, fx + 40, fy + 8, pink), 0) << "and not beside it";
 }
 
 }  // namespace

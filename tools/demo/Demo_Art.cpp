@@ -727,9 +727,8 @@ bool ArtOriginAtFeet(std::string_view p_name) {
       p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");
   // The hub's stations, whose range to the player is measured from their origin to its feet.
   constexpr std::string_view kStations[] = {
-      "s_upgrade_area",      "s_store_chest_",    "s_jellyfish_store",
-      "s_alchemy_station_",  "s_alchemy_chest_",  "s_transmutator_destroy",
-      "s_transmutator_idle", "s_transmutator_on", "s_transmutator_worker_"};
+      "s_upgrade_area",   "s_store_chest_",         "s_jellyfish_store",   "s_alchemy_station_",
+      "s_alchemy_chest_", "s_transmutator_destroy", "s_transmutator_idle", "s_transmutator_on"};
   const bool station =
       std::any_of(std::begin(kStations), std::end(kStations), [&](std::string_view p_station) {
         return p_name.starts_with(p_station) && p_name != "s_upgrade_area_antenna";

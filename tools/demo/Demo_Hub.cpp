@@ -135,7 +135,23 @@ uint32_t HubArrowPixel(int32_t p_x, int32_t p_y) {
   return 0;
 }
 
+// Where the stations draw their workers, left of their own origin, and the figures' columns and
+// feet in their cells: each figure's middle comes to stand this far left of its machine's origin.
+constexpr int32_t kAlchemyWorkerLeft = 60, kAttendantLeft = 84;
+constexpr int32_t kAlchemyWorkerMiddle = 16, kAttendantMiddle = 14, kWorkerFeet = 28;
+constexpr int32_t kBesideMachine = 24;
+
 }  // namespace
+
+std::optional<HubOrigin> HubWorkerOrigin(std::string_view p_name) {
+  const auto beside = [](int32_t p_left, int32_t p_middle) {
+    return HubOrigin{p_middle - (p_left - kBesideMachine), kWorkerFeet};
+  };
+  if (p_name == "s_station_worker" || p_name.starts_with("s_alchemy_worker_"))
+    return beside(kAlchemyWorkerLeft, kAlchemyWorkerMiddle);
+  if (p_name.starts_with("s_transmutator_worker_")) return beside(kAttendantLeft, kAttendantMiddle);
+  return std::nullopt;
+}
 
 std::optional<uint32_t> HubSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name == "s_submarine_storage") return StorageCratePixel(false, p_x, p_y);

@@ -17,4 +17,13 @@ namespace demo {
 [[nodiscard]] std::optional<uint32_t> HubSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
                                                      int32_t p_y);
 
+// The origin of a station worker's sprite, or none when p_name is none of them. The stations draw
+// their workers a fixed way left of their own origin (the alchemy station 60 pixels, the
+// transmutator 84) and on their ground line, room made for machines wider than the demo's 32-pixel
+// ones: the origin lies right of the cell, so that the figure stands by its machine, on its feet.
+struct HubOrigin {
+  int32_t x, y;
+};
+[[nodiscard]] std::optional<HubOrigin> HubWorkerOrigin(std::string_view p_name);
+
 }  // namespace demo

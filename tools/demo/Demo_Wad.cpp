@@ -15,6 +15,7 @@
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Ground.h"
+#include "tools/demo/Demo_Hub.h"
 #include "tools/demo/Demo_Hud.h"
 #include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Menus.h"
@@ -315,6 +316,10 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
         PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
+    if (const std::optional<HubOrigin> worker = HubWorkerOrigin(sprite.name)) {
+      sprite.x_origin = worker->x;
+      sprite.y_origin = worker->y;
+    }
     if (const std::optional<ArtSize> large = LargeArtSize(sprite.name)) {
       sprite.x_origin = large->width / 2;
       sprite.y_origin = large->height / 2;
