@@ -276,5 +276,54 @@ TEST_F(DemoSkillTreeLayoutTest, EveryNodeStandsAtItsPlaceWithAnArrowFromItsParen
   EXPECT_GE(empty, 100u) << "empty places to check";
 }
 
+// The upgrade station repaired by the shellphone's node, in the hub: its console's screen lit
+// with rows and the shellphone (a coral shell) on its top, where a bare disc of a placeholder's
+// colour stood; and when its antenna plays, the mast's red light stands just above the console's
+// top, not 80 pixels up in the sky.
+class DemoRepairedStationTest : public demo_run::DemoRunTest {};
+
+TEST_F(DemoRepairedStationTest, ItsScreenIsLitUnderTheShellphoneAndItsAntennaStandsOnIt) {
+  WriteProgress(R"({"is_tutorial_finished": true, "shellphone_unlocked": true,)"
+                R"( "skills_saved": {"o_skill_cellphone": 1}})");
+  constexpr int kFirst = 90, kLast = 240, kApart = 3;
+  std::vector<std::string> options{"-seed",          "5",           "-room",
+                                   "rm_main_island", "-screenshot", m_folder.Path("shot.png")};
+  for (int frame = kFirst; frame <= kLast; frame += kApart)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
+  int antenna_shots = 0;
+  for (int frame = kFirst; frame <= kLast; frame += kApart) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    json_object* dump = KeptDumpAt(frame);
+    ASSERT_NE(dump, nullptr);
+    json_object* station = state_dump::ObjectOf(dump, "o_upgrade_area");
+    ASSERT_NE(station, nullptr);
+    const graphics::DecodedImage shot = Shot("shot-" + std::to_string(frame) + ".png");
+    ASSERT_GT(shot.width, 0u);
+    const double x = Number(station, "x"), y = Number(station, "y");
+    const auto count = [&](double p_left, double p_top, double p_right, double p_bottom, auto p_test) {
+      const WindowPoint from = WindowPointOf(dump, p_left, p_top),
+                        to = WindowPointOf(dump, p_right, p_bottom);
+      return testing_support::CountInPixelBox(shot, from.x, from.y, to.x, to.y, p_test);
+    };
+    if (frame == kFirst) {
+      const auto lit = [](int r, int g, int b) { return r > 180 && g > 240 && b > 200 && b < 240; };
+      const auto coral = [](int r, int g, int b) {
+        return r > 220 && g > 110 && g < 150 && b > 90 && b < 130;
+      };
+      const auto disc = [](int r, int g, int b) { return r > 200 && g < 80 && b > 100; };
+      EXPECT_GT(count(x - 12, y - 24, x + 12, y - 8, lit), 40) << "the screen's rows";
+      EXPECT_GT(count(x, y - 34, x + 10, y - 24, coral), 10) << "the shellphone on the console";
+      EXPECT_EQ(count(x - 16, y - 32, x + 16, y, disc), 0) << "no placeholder disc";
+    }
+    if (Number(station, "antenna_frame") < 0) continue;
+    ++antenna_shots;
+    const auto light = [](int r, int g, int b) { return r > 230 && g > 60 && g < 110 && b > 60 && b < 110; };
+    EXPECT_GT(count(x - 16, y - 50, x - 4, y - 30, light), 4) << "the antenna's light above the console";
+    EXPECT_EQ(count(x - 16, y - 100, x - 4, y - 60, light), 0) << "none high in the sky";
+  }
+  EXPECT_GT(antenna_shots, 0) << "the antenna played in the watched steps";
+}
+
 }  // namespace
 }  // namespace app

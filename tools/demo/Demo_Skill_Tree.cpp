@@ -137,6 +137,18 @@ uint32_t StationPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const bool line = p_y == 9 + 3 * p_frame;
   return line ? TreeRgba(150, 255, 200, 255) : TreeRgba(20, 70, 60, 255);
 }
+// The repaired station: the same console, its screen lit with the tree's three rows, and the
+// shellphone, a coral shell, resting on its top.
+uint32_t PhoneStationPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const float shell = std::hypot(float(p_x) - 20.0f, (float(p_y) - 4.0f) * 1.6f);
+  if (shell <= 4.0f)
+    return (p_x + p_y) % 3 == 0 ? TreeRgba(250, 200, 170, 255) : TreeRgba(240, 130, 110, 255);
+  if (p_x >= 14 && p_x <= 17 && p_y >= 22) return TreeRgba(90, 90, 100, 255);
+  if (p_x < 6 || p_x > 25 || p_y < 6 || p_y > 22) return 0;
+  if (p_x == 6 || p_x == 25 || p_y == 6 || p_y == 22) return TreeRgba(150, 150, 170, 255);
+  const bool row = (p_y == 10 || p_y == 14 || p_y == 18) && p_x >= 9 && p_x <= 22 - (p_y - 10) / 2;
+  return row ? TreeRgba(200, 255, 220, 255) : TreeRgba(30, 120, 100, 255);
+}
 // The antenna: a mast with a light at its tip that blinks through the frames.
 uint32_t AntennaPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_x == 16 && p_y >= 10 && p_y <= 28) return TreeRgba(120, 120, 130, 255);
@@ -154,6 +166,7 @@ constexpr AnimatedArt kAnimatedArt[] = {
     {"s_skill_crumb", CrumbPixel},
     {"s_skill_bubble", TreeBubblePixel},
     {"s_upgrade_area", StationPixel},
+    {"s_upgrade_area_phone", PhoneStationPixel},
     {"s_upgrade_area_antenna", AntennaPixel},
 };
 
@@ -195,6 +208,14 @@ bool SkillTreeOriginAtLeft(std::string_view p_name) {
   return p_name == "s_skill_line" || p_name == "s_skill_line_dotted" || p_name == "s_skill_line_glow" ||
          p_name == "s_skill_arrow" || p_name == "s_skill_card_border" || p_name == "s_skill_price_bar" ||
          p_name == "s_xp_bar_strip";
+}
+
+std::optional<int32_t> SkillTreeYOrigin(std::string_view p_name) {
+  // Where the station draws the antenna above its feet, the console's top above them, and the
+  // mast's foot in the antenna's cell.
+  constexpr int32_t kAntennaAbove = 80, kConsoleTop = kArtCell - 6, kMastFoot = 28;
+  if (p_name != "s_upgrade_area_antenna") return std::nullopt;
+  return kMastFoot - (kAntennaAbove - kConsoleTop);
 }
 
 bool SkillTreeOriginAtTopLeft(std::string_view p_name) {

@@ -5,7 +5,8 @@
 // background (drawn from their top-left corner; the card's background taller than the others'
 // cells), the card's border piece and price bar, the
 // prestige badge, and the experience bar's background, glow, shine and strip; a purchase's stars
-// and crumbs, the bar's bubbles, and the station in the hub with the antenna of the repaired one;
+// and crumbs, the bar's bubbles, and the station in the hub (repaired, its screen lit and the
+// shellphone on its top) with the antenna of the repaired one;
 // and, through Demo_Skill_Icons.h, the nodes' shape sheet and family icons.
 
 #include <cstdint>
@@ -21,6 +22,10 @@ namespace demo {
 // The sprites drawn from the middle of their left edge, and those drawn from their top-left corner.
 [[nodiscard]] bool SkillTreeOriginAtLeft(std::string_view p_name);
 [[nodiscard]] bool SkillTreeOriginAtTopLeft(std::string_view p_name);
+// The vertical origin of the repaired station's antenna, or none for any other sprite: the station
+// draws it 80 pixels above its own feet, room made for a taller console than the demo's, so the
+// origin lies below the cell and the mast stands on the console's top.
+[[nodiscard]] std::optional<int32_t> SkillTreeYOrigin(std::string_view p_name);
 
 // The height of a sprite whose frames are taller than their art's cell (the cell stretched down to
 // it), or none: the description card's background, whose height is the card's for one line of

@@ -316,6 +316,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
         PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
+    if (const std::optional<int32_t> y = SkillTreeYOrigin(sprite.name)) sprite.y_origin = *y;
     if (const std::optional<HubOrigin> worker = HubWorkerOrigin(sprite.name)) {
       sprite.x_origin = worker->x;
       sprite.y_origin = worker->y;
