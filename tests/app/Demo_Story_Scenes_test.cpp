@@ -167,6 +167,33 @@ TEST_F(DemoScenesTest, AStationsRepair_TakesTheCameraToTheStationRepairsItAndHan
   json_object_put(saved);
 }
 
+// The same scene for the transmutator's node, headless: the camera travels to the transmutator on
+// the island, the scene repairs it and hands back, and it stands in service with its availability
+// saved.
+TEST_F(DemoScenesTest, TheTransmutatorsRepair_TakesTheCameraToItAndPutsItInService) {
+  constexpr int kTravelling = 120, kEnd = 400;
+  SaveProgress(R"("skills_saved": {"o_skill_jellyfish_transmutator": 1})");
+  ASSERT_NE(Play(kEnd, {}, DumpsAt(Island(), {kTravelling})), nullptr);
+
+  DumpAt(kTravelling);
+  json_object* station = Object("o_jellyfish_transmutator");
+  ASSERT_NE(station, nullptr);
+  const std::string station_ref =
+      "ref instance " + std::to_string(json_object_get_int(Member(station, "id")));
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "repair_id")), station_ref);
+  EXPECT_EQ(Text(Member(Object("o_camera"), "target")), station_ref) << "the camera goes to it";
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "repair_03") << "arriving";
+
+  LastDump();
+  ExpectTheSceneOver();
+  EXPECT_EQ(Text(Member(Object("o_jellyfish_transmutator"), "state")), "idle") << "in service";
+  json_object* saved =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(Flag(saved, "jellyfish_transmutator_available"));
+  json_object_put(saved);
+}
+
 // A continued game whose save holds the hammock's node bought before the hammock was revealed: the
 // node's action starts the hammock's scene as the island starts, revealing the hammock and taking
 // the music off the rotation. The camera travels to the hammock (frame 180), which is repaired on
