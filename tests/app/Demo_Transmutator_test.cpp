@@ -2,7 +2,8 @@
 // checked through the state dump: the catch brought to it flies into its input one jellyfish at a
 // time and is counted there on arrival, each is raised to the next rarity, and the finished ones
 // fly back to the player and are counted on arrival; the storage crate's automatic output sends
-// its pink jellyfish to the transmutator before the store; until it is repaired it stands broken
+// its pink jellyfish to the transmutator before the store, but only while the transmutator is in
+// service; until it is repaired it stands broken
 // and takes nothing; and drawn, its attendant stands beside the machine and a flying jellyfish
 // shows in its bubble on its way.
 
@@ -153,42 +154,59 @@ TEST_F(DemoTransmutatorTest, TheCatchBroughtToIt_FliesInIsRaisedARarityAndFliesB
 }
 
 // With the storage crate and its automatic output owned, the crate's two pink jellyfish leave it
-// one at a time and fly to the transmutator (which takes them before the store does); they are
-// counted in its input when they land and nothing reaches the store.
-TEST_F(DemoTransmutatorTest, TheStorageCratesOutput_SendsThePinkJellyfishToTheTransmutatorBeforeTheStore) {
+// one at a time and fly to the transmutator in service, which takes them before the store does;
+// they are counted in its input as they land and none reaches the store. While the transmutator
+// is not yet available (broken, the player cannot take anything out of it) the two fly to the
+// store instead.
+TEST_F(DemoTransmutatorTest, TheStorageCratesOutput_GoesToTheTransmutatorInServiceBeforeTheStore) {
+  struct Case {
+    const char* flags;
+    const char* receiver;
+    const char* inventory;
+    const char* other;
+    const char* other_inventory;
+  };
+  const Case kCases[] = {
+      {R"("jellyfish_transmutator_available": true,)", "o_jellyfish_transmutator", "inventory_in",
+       "o_jellyfish_store", "inventory"},
+      {"", "o_jellyfish_store", "inventory", "o_jellyfish_transmutator", "inventory_in"},
+  };
   m_skills = R"(, "o_skill_storage_auto_output": 1)";
-  WriteProgressWith(R"("jellyfish_transmutator_available": true, "submarine_storage_available": true,)",
-                    R"(, "submarine_inventory": {"name": "submarine_inventory", "slot_number": 1,)"
-                    R"( "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 2}]})");
-  constexpr int kEnd = 200, kFirst = 4;
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"};
-  for (int frame = kFirst; frame <= kEnd; ++frame)
-    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kEnd, {}, options), nullptr);
+  // One jellyfish leaves every 30 steps from the island's first step (the first about step 34),
+  // and crosses the island to its station in 70 to 100 steps.
+  constexpr int kEnd = 175, kFirst = 30;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("to ") + c.receiver);
+    WriteProgressWith(std::string(c.flags) + R"( "submarine_storage_available": true,)",
+                      R"(, "submarine_inventory": {"name": "submarine_inventory", "slot_number": 1,)"
+                      R"( "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 2}]})");
+    std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"};
+    for (int frame = kFirst; frame <= kEnd; ++frame)
+      options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+    ASSERT_NE(Play(kEnd, {}, options), nullptr);
 
-  Moves sent;
-  int flights_seen = 0;
-  Dump previous = OwnedDumpAt(kFirst);
-  ASSERT_TRUE(previous);
-  for (int frame = kFirst + 1; frame <= kEnd; ++frame) {
-    Dump now = OwnedDumpAt(frame);
-    ASSERT_TRUE(now) << "no dump at frame " << frame;
-    json_object* station = state_dump::ObjectOf(now.get(), "o_jellyfish_transmutator");
-    ASSERT_NE(station, nullptr);
-    sent.See(
-        frame,
-        FrontOf(Member(state_dump::ObjectOf(previous.get(), "o_jellyfish_transmutator"), "inventory_in")),
-        FrontOf(Member(station, "inventory_in")));
-    flights_seen += FlightsTo(now.get(), Number(station, "id")) > 0;
-    previous = std::move(now);
+    Moves sent;
+    int flights_seen = 0;
+    Dump previous = OwnedDumpAt(kFirst);
+    ASSERT_TRUE(previous);
+    for (int frame = kFirst + 1; frame <= kEnd; ++frame) {
+      Dump now = OwnedDumpAt(frame);
+      ASSERT_TRUE(now) << "no dump at frame " << frame;
+      json_object* receiver = state_dump::ObjectOf(now.get(), c.receiver);
+      ASSERT_NE(receiver, nullptr);
+      sent.See(frame, FrontOf(Member(state_dump::ObjectOf(previous.get(), c.receiver), c.inventory)),
+               FrontOf(Member(receiver, c.inventory)));
+      flights_seen += FlightsTo(now.get(), Number(receiver, "id")) > 0;
+      previous = std::move(now);
+    }
+    ASSERT_EQ(sent.launches.size(), 2u)
+        << "both jellyfish sent; the first at " << (sent.launches.empty() ? -1 : sent.launches[0]);
+    ASSERT_EQ(sent.arrivals.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) EXPECT_GE(sent.arrivals[k] - sent.launches[k], kShortestFlight);
+    EXPECT_GE(flights_seen, 2 * kShortestFlight) << "steps with a jellyfish flying to the station";
+    EXPECT_EQ(FrontOf(Member(Object("o_submarine_storage"), "inventory")).quantity, 0);
+    EXPECT_EQ(FrontOf(Member(Object(c.other), c.other_inventory)).quantity, 0) << "nothing for " << c.other;
   }
-  ASSERT_EQ(sent.launches.size(), 2u) << "both jellyfish sent";
-  ASSERT_EQ(sent.arrivals.size(), 2u);
-  for (size_t k = 0; k < 2; ++k) EXPECT_GE(sent.arrivals[k] - sent.launches[k], kShortestFlight);
-  EXPECT_GE(flights_seen, 2 * kShortestFlight) << "steps with a jellyfish flying to the station";
-  EXPECT_EQ(FrontOf(Member(state_dump::ObjectOf(m_root, "o_submarine_storage"), "inventory")).quantity, 0);
-  EXPECT_EQ(FrontOf(Member(state_dump::ObjectOf(m_root, "o_jellyfish_store"), "inventory")).quantity, 0)
-      << "the store came second";
 }
 
 // Before its repair the transmutator stands broken on the island: the player holding interact at

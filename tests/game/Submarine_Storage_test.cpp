@@ -46,10 +46,13 @@ class StorageTest : public StationTest {
       ASSERT_TRUE(world::PerformEventSafe(m_crate, m_crate, world::EventKind::Step, 0)) << frame;
   }
 
-  // The two stations the crate feeds, bare: the transmutator wanting rarities below p_below.
+  // The two stations the crate feeds, bare: the transmutator in service, wanting rarities below
+  // p_below.
   void MakeStations(int p_below) {
     m_transmutator = Spawn(assets::o_jellyfish_transmutator, 400, 100);
+    tsl::global[v_jellyfish_transmutator_available] = true;
     tsl::Holder transmutator(m_transmutator);
+    transmutator[v_state] = "idle"_s;
     transmutator[v_inventory_in] = Make("transmutator_in", 2, 5);
     transmutator[t_wanted_below] = p_below;
     transmutator[v_transmutator_jellyfish_filter] = tsl::Method(WantsBelow, m_transmutator);
@@ -165,6 +168,17 @@ TEST_F(StorageTest, TheAutomaticOutput_PrefersTheTransmutatorAndTheHighestShownS
   EXPECT_EQ(Crate(v_get_store_work_time)().Real(), 30);
   EXPECT_EQ(Crate(v_slot_id_inventory_to_add).Real(), 1) << "the only stack below rarity 1";
   EXPECT_TRUE(bool(Crate(v_transmutator_jellyfish_target)));
+  // A transmutator not yet available, or available but still broken, takes nothing: what it wants
+  // goes to the store.
+  for (const bool available : {false, true}) {
+    tsl::global[v_jellyfish_transmutator_available] = available;
+    tsl::Holder{m_transmutator}[v_state] = available ? "destroy"_s : "idle"_s;
+    Crate(v_get_store_work_time)();
+    EXPECT_EQ(Crate(v_slot_id_inventory_to_add).Real(), 3) << "available " << available;
+    EXPECT_FALSE(bool(Crate(v_transmutator_jellyfish_target)));
+  }
+  tsl::global[v_jellyfish_transmutator_available] = true;
+  tsl::Holder{m_transmutator}[v_state] = "idle"_s;
   tsl::Holder{m_transmutator}[t_wanted_below] = 0;
   Crate(v_get_store_work_time)();
   EXPECT_EQ(Crate(v_slot_id_inventory_to_add).Real(), 3) << "to the store, the highest slot first";

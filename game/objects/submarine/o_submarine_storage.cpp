@@ -2,8 +2,9 @@
 // struct that is the player's submarine_inventory). Only one crate lives at a time: a second one
 // removes itself in its Create. o_storage_position marks its resting spot on the hub and creates
 // it there once the storage is owned. This file holds the two Creates and the crate's methods: the
-// automatic output to the transmutator (first) and the store by the station work protocol, the
-// following of the submarine, the repair, the hand-over of one jellyfish and the interaction test.
+// automatic output to the transmutator (first, while it is in service) and the store by the station
+// work protocol, the following of the submarine, the repair, the hand-over of one jellyfish and the
+// interaction test.
 // Its per-frame events are in o_submarine_storage_step.cpp.
 
 #include "game/Game_Names.h"
@@ -32,9 +33,13 @@ Value SubmarineStorageSlots(tsl::Holder& self) {
   return self[v_inventory][v_slots];
 }
 
-// The transmutator's wish for a stack; false while there is no transmutator.
+// The transmutator's wish for a stack; false while there is no transmutator in service. One not
+// yet available or still broken would keep the catch where the player cannot take it back, so
+// its share goes to the store instead.
 bool TransmutatorWants(const Value& p_stack) {
-  if (!f_instance_exists(o_jellyfish_transmutator)) return false;
+  if (!f_instance_exists(o_jellyfish_transmutator) || !global[v_jellyfish_transmutator_available] ||
+      o_jellyfish_transmutator[v_state] == "destroy"_s)
+    return false;
   return bool(o_jellyfish_transmutator[v_transmutator_jellyfish_filter](p_stack));
 }
 
