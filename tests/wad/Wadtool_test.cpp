@@ -386,5 +386,34 @@ TEST_F(Wadtool, VectorsWriteASpriteOfEachTriangleListThatTheRunnerReads) {
   EXPECT_EQ(RunWadtool({"vectors", refused_path, "svg"}).exit_code, 2);
 }
 
+// A vector file is the kind-1 block alone: the runner makes its sprite as sprite_add does.
+TEST_F(Wadtool, VvsWritesAVectorFileThatTheRunnerMakesASpriteOf) {
+  const std::string text = "fill FF0000FF\n0 0 12 0 12 8\n0 0 12 8 0 8\n";
+  const std::string list = Write("panel.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string path = (m_dir / "panel.vvs").string();
+  RunResult written = RunWadtool({"vvs", path, list});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+  ASSERT_TRUE(bytes);
+  std::string error;
+  const std::unique_ptr<sprite::CSprite> made = sprite::MakeVectorFileSprite(*bytes, 2, 3, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(made->kind, sprite::SpriteKind::Swf);
+  EXPECT_EQ(made->width, 12);
+  EXPECT_EQ(made->height, 8);
+  EXPECT_EQ(made->frame_count, 1);
+  EXPECT_EQ(made->x_origin, 2);
+  EXPECT_EQ(made->vector->items.at(0).groups.at(0).fills.at(0).colour, 0xFF0000FFu);
+
+  const std::string bad = Write("bad.txt", std::vector<uint8_t>{'f', 'i', 'l', 'l', '\n'});
+  const std::string refused_path = (m_dir / "refused.vvs").string();
+  RunResult refused = RunWadtool({"vvs", refused_path, bad});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find(bad + ": line 1"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(refused_path));
+  EXPECT_EQ(RunWadtool({"vvs", refused_path}).exit_code, 2);
+  EXPECT_EQ(RunWadtool({"vvs", refused_path, list, list}).exit_code, 2);
+}
+
 }  // namespace
 }  // namespace wad

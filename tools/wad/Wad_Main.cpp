@@ -23,6 +23,9 @@
 //                       for swf, 3 for svg) of each TRIANGLES file, a triangle list's text (the
 //                       form is in Wad_Sprites.h), named after the file without its folder and
 //                       extension.
+//   wadtool vvs FILE TRIANGLES
+//                       writes FILE as a vector file (what sprite_add reads from a ".vvs"
+//                       name): the kind-1 block of the vector sprite of the TRIANGLES file.
 //
 // Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
 // be written, or an ASM file does not assemble (the reason on stderr, "ASM:LINE: reason" for
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,7 +61,7 @@ int Usage() {
       "usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE "
       "PNG...\n"
       "       wadtool sounds FILE GROUPFILE WAV...\n       wadtool code FILE ASM...\n"
-      "       wadtool vectors FILE swf|svg TRIANGLES...\n",
+      "       wadtool vectors FILE swf|svg TRIANGLES...\n       wadtool vvs FILE TRIANGLES\n",
       stderr);
   return kExitUsage;
 }
@@ -194,26 +198,41 @@ int CodeCommand(const char* p_path, std::span<char*> p_sources) {
   return WriteWad(p_path, writer);
 }
 
+// The triangle list at p_list as a vector sprite of p_kind: the sprite, or none with the reason
+// on stderr.
+std::optional<wad::SpriteDesc> ReadTriangleList(const char* p_list, int32_t p_kind) {
+  auto bytes = wad::ReadFileBytes(p_list);
+  std::string error = bytes ? std::string() : "cannot be read";
+  std::string name = std::string(p_list).substr(std::string(p_list).find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  std::optional<wad::SpriteDesc> sprite;
+  if (bytes)
+    sprite = wad::VectorSpriteFromTriangles(
+        name, p_kind, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+  if (!sprite) std::fprintf(stderr, "wadtool: %s: %s\n", p_list, error.c_str());
+  return sprite;
+}
+
 int VectorsCommand(const char* p_path, std::string_view p_kind, std::span<char*> p_lists) {
   if (p_kind != "swf" && p_kind != "svg") return Usage();
   std::vector<std::optional<wad::SpriteDesc>> sprites;
   for (const char* list : p_lists) {
-    auto bytes = wad::ReadFileBytes(list);
-    std::string error = bytes ? std::string() : "cannot be read";
-    std::string name = std::string(list).substr(std::string(list).find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
-    if (bytes)
-      sprites.push_back(wad::VectorSpriteFromTriangles(
-          name, p_kind == "swf" ? 1 : 3,
-          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error));
-    if (!bytes || !sprites.back()) {
-      std::fprintf(stderr, "wadtool: %s: %s\n", list, error.c_str());
-      return kExitInvalid;
-    }
+    sprites.push_back(ReadTriangleList(list, p_kind == "swf" ? 1 : 3));
+    if (!sprites.back()) return kExitInvalid;
   }
   wad::WadWriter writer;
   wad::AddSprites(writer, sprites);
   return WriteWad(p_path, writer);
+}
+
+int VectorFileCommand(const char* p_path, const char* p_list) {
+  const std::optional<wad::SpriteDesc> sprite = ReadTriangleList(p_list, 1);
+  if (!sprite) return kExitInvalid;
+  if (!wad::WriteFileBytes(p_path, wad::VectorFileBytes(*sprite->vector))) {
+    std::fprintf(stderr, "wadtool: cannot write %s\n", p_path);
+    return kExitInvalid;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -228,6 +247,7 @@ int main(int p_argc, char** p_argv) {
     return CodeCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   if (p_argc >= 4 && std::strcmp(p_argv[1], "pages") == 0)
     return PagesCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
+  if (p_argc == 4 && std::strcmp(p_argv[1], "vvs") == 0) return VectorFileCommand(p_argv[2], p_argv[3]);
   if (p_argc >= 5 && std::strcmp(p_argv[1], "vectors") == 0)
     return VectorsCommand(p_argv[2], p_argv[3], std::span<char*>(p_argv + 4, size_t(p_argc - 4)));
   return Usage();
