@@ -84,6 +84,30 @@ template <FusedSourceKind kKind>
   return false;
 }
 
+// A sum, difference or product as NumberArithmetic makes it. A constant source is a real (its
+// push converted, Vm_Fused.cpp), so that with one the result is the real of the two as doubles
+// and only the other side's kind is tested.
+template <FusedSourceKind kLeft, FusedSourceKind kRight>
+[[gnu::always_inline]] inline bool StepArithmetic(Op p_op, const RValue& p_left, const RValue& p_right,
+                                                  RValue* out_result) {
+  if constexpr (kLeft == FusedSourceKind::Constant || kRight == FusedSourceKind::Constant) {
+    double left = p_left.val;
+    double right = p_right.val;
+    if constexpr (kLeft != FusedSourceKind::Constant) {
+      if (!StepNumber(p_left, &left)) return false;
+    }
+    if constexpr (kRight != FusedSourceKind::Constant) {
+      if (!StepNumber(p_right, &right)) return false;
+    }
+    script::RValueInitReal(out_result, p_op == Op::Add   ? left + right
+                                       : p_op == Op::Sub ? left - right
+                                                         : left * right);
+    return true;
+  } else {
+    return NumberArithmetic(p_op, p_left, p_right, out_result);
+  }
+}
+
 // The comparison of two numbers as `set` makes it: the difference against the epsilon, a
 // difference that is not a number as the handlers take it.
 [[gnu::always_inline]] inline bool Compared(Compare p_kind, const RValue& p_left, const RValue& p_right,
@@ -157,7 +181,7 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bo
     return p_sp;
   } else {
     RValue value;
-    if (!NumberArithmetic(p_step.op, *left, *right, &value)) return nullptr;
+    if (!StepArithmetic<kLeft, kRight>(p_step.op, *left, *right, &value)) return nullptr;
     if constexpr (kResult == FusedResult::Push) {
       return Finish(p_step, p_frame, PushValue(p_sp, value), r_next);
     } else {

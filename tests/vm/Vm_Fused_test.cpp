@@ -107,6 +107,13 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
       {"int32 sum wraps", add.c_str(), I32(INT_MAX), I32(1), "int32 -2147483648", true},
       {"int32 product wraps", mul.c_str(), I32(INT_MIN), I32(-1), "int32 -2147483648", true},
       {"real with int32", sub.c_str(), Real(2.5), I32(4), "real -1.5", true},
+      // A constant is a real: with an int32 the result is a real, past the int32 range too.
+      {"an int32 and a constant", "push.v $argument0$ arg\npush.e 1\nconv.i.v\nadd.v.v\nret.v", I32(INT_MAX),
+       Real(0), "real 2147483648", true},
+      {"a constant and an int32", "push.e 3\nconv.i.v\npush.v $argument0$ arg\nsub.v.v\nret.v", I32(5),
+       Real(0), "real -2", true},
+      {"an int64 and a constant goes to the handlers",
+       "push.v $argument0$ arg\npush.e 2\nconv.i.v\nmul.v.v\nret.v", I64(3), Real(0), "real 6", true},
       {"strings go to the handlers", add.c_str(), OwnedValue::Text("ab"), OwnedValue::Text("c"),
        "string \"abc\"", true},
       {"undefined goes to the handlers", add.c_str(), Undefined(), I32(1), "error: DoAdd :2: undefined value",
