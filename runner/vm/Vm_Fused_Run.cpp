@@ -104,6 +104,14 @@ template <FusedSourceKind kLeft, FusedSourceKind kRight>
                                                          : left * right);
     return true;
   } else {
+    // Two reals first, the commonest pair of all.
+    if (p_left.kind == uint32_t(script::ValueKind::Real) &&
+        p_right.kind == uint32_t(script::ValueKind::Real)) {
+      script::RValueInitReal(out_result, p_op == Op::Add   ? p_left.val + p_right.val
+                                         : p_op == Op::Sub ? p_left.val - p_right.val
+                                                           : p_left.val * p_right.val);
+      return true;
+    }
     return NumberArithmetic(p_op, p_left, p_right, out_result);
   }
 }

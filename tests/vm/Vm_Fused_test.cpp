@@ -107,6 +107,7 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
       {"int32 sum wraps", add.c_str(), I32(INT_MAX), I32(1), "int32 -2147483648", true},
       {"int32 product wraps", mul.c_str(), I32(INT_MIN), I32(-1), "int32 -2147483648", true},
       {"real with int32", sub.c_str(), Real(2.5), I32(4), "real -1.5", true},
+      {"two reals", sub.c_str(), Real(2.5), Real(4), "real -1.5", true},
       // A constant is a real: with an int32 the result is a real, past the int32 range too.
       {"an int32 and a constant", "push.v $argument0$ arg\npush.e 1\nconv.i.v\nadd.v.v\nret.v", I32(INT_MAX),
        Real(0), "real 2147483648", true},
