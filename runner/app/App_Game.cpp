@@ -84,6 +84,7 @@ bool StartGame(bool p_restart) {
   (void)world::StartRoom(first, true);
   if (requested >= 0) (void)world::SwitchRoom(requested);
   audio::Audio_PostSystemStatusEvent();
+  script::ReportMemoryStats(nullptr, nullptr, false);  // the memory in use as the game starts
   return true;
 }
 

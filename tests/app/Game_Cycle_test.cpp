@@ -134,6 +134,16 @@ TEST_F(GameCycleTest, ARestart_DropsThePersistentInstancesAndKeepsTheInterfaceLa
   EXPECT_EQ(Occurrences(run.output, "Doing Persistent Instances"), 2u) << run.output;
 }
 
+// Every start of the game, the first and each restart, logs the memory figures once its first
+// room has started.
+TEST_F(GameCycleTest, EveryStartOfTheGame_LogsTheMemoryInUseAfterItsFirstRoom) {
+  RunnerRun run = Run({"-game", WriteGame(CycleGame({kKeeper})), "-frames", "3"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  ExpectInOrder(run.output, {"About to startroom", "keeper create", "Peak memory used = ", "keeper step 2",
+                             "About to startroom", "keeper create", "Peak memory used = "});
+  EXPECT_EQ(Occurrences(run.output, "Peak memory used = "), 2u) << run.output;
+}
+
 // -exit naming the game runs it again in a second cycle: the score, its caption, the frames drawn
 // and the objects freed outside the collector are back at their defaults there.
 TEST_F(GameCycleTest, ASecondCycle_StartsFromTheDefaultsTheFirstChanged) {
