@@ -128,6 +128,11 @@ void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, 
   }
 }
 
+void AddMadeInstance(world::CRoom& r_room, world::CInstance& r_instance) {
+  r_room.AddInstance(&r_instance);
+  if (r_room.physics) world::Physics().RebuildBody(r_room, r_instance);
+}
+
 bool RestoreManagedInstances(world::CRoom& r_room, platform::ByteReader& r_reader,
                              std::span<const uint8_t> p_list, int64_t p_frame, size_t p_tail_bytes,
                              bool p_discard, std::string* out_error) {
@@ -163,7 +168,7 @@ bool RestoreManagedInstances(RestoreStaging& r_staging, world::CRoom& r_room, pl
   if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
   for (size_t i = 0; i < staged.Size(); ++i) {
     ApplyInstanceRecord(staged[i], *targets[i], made[i]);
-    if (made[i]) r_room.AddInstance(targets[i]);  // on the layer its depth names
+    if (made[i]) AddMadeInstance(r_room, *targets[i]);
   }
   return true;
 }

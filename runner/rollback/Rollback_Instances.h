@@ -66,6 +66,9 @@ namespace rollback {
 void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
                           size_t p_records, int64_t p_frame, std::vector<world::CInstance*>& r_targets,
                           std::vector<bool>& r_made);
+// Puts an instance a restore made into the room, on the layer its depth names, and in a physics
+// room gives it the body its object's physics settings make, where the record put it.
+void AddMadeInstance(world::CRoom& r_room, world::CInstance& r_instance);
 
 // Instances that belong to no room, read from a block for a comparison or a dump; the owner
 // destroys them.

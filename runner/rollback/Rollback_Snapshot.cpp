@@ -315,7 +315,7 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
       RValue* cell = cells != nullptr ? cells[n] : instance.GetOrCreateVariable(slots[n]);
       read = ReadIntoCell(deserializer, in, instance, cell);
     }
-    if (made[added]) r_room.AddInstance(&instance);  // on the layer its depth names
+    if (made[added]) AddMadeInstance(r_room, instance);
   }
   if (read && in.Remaining() < p_tail_bytes) read = false;
   if (!read) {

@@ -2,8 +2,12 @@
 // the world built-ins.
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "runner/physics/Physics_Body.h"
+#include "runner/rollback/Rollback_Instances.h"
+#include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/rollback/Rollback_State.h"
 #include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
@@ -213,6 +217,50 @@ TEST_F(PhysicsWorldTest, ARestoredInstanceGoesBackOntoItsSleepingBody) {
     EXPECT_NEAR(ball->y, 10, 1e-4) << c.moved;
     EXPECT_NEAR(ball->image_angle, c.angle, 1e-3) << c.moved;
     world::DestroyWithEvents(ball);
+    Frame();
+    m_room.RemoveDeletedInstances(false);
+  }
+}
+
+// An instance a rollback restore brings back in a physics room gets the body its object's
+// physics settings make, at the place the restore gave it, in both forms of a state.
+TEST_F(PhysicsWorldTest, AnInstanceARestoreBringsBackGetsItsBody) {
+  wad::ObjectDesc crate = Named("o_crate");
+  crate.sprite = AddSprite({});
+  crate.managed = true;
+  crate.uses_physics = true;
+  crate.collision_shape = 1;  // a polygon
+  crate.density = 1;
+  crate.points = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+  LoadPhysicsObjects({crate});
+  for (const bool in_memory : {false, true}) {
+    world::CInstance* gone = Spawn(0, 40, 20);
+    world::Physics().RebuildBody(m_room, *gone);
+    ASSERT_NE(gone->physics_body, nullptr) << "the object makes a body";
+    const int32_t id = gone->id;
+    rollback::StateWriter state;
+    std::vector<uint8_t> list;
+    int32_t count = 0;
+    rollback::SnapshotLayouts layouts;
+    std::string error;
+    ASSERT_TRUE(in_memory ? rollback::CaptureSnapshotInstances(layouts, m_room, state, list, &error)
+                          : rollback::CaptureManagedInstances(m_room, state, list, count, &error))
+        << error;
+    world::DestroyWithEvents(gone);
+    Frame();
+    m_room.RemoveDeletedInstances(false);
+    ASSERT_EQ(World().World().GetBodyCount(), 0) << in_memory;
+    platform::ByteReader reader(state.Bytes().data(), state.Size());
+    ASSERT_TRUE(in_memory ? rollback::RestoreSnapshotInstances(layouts, m_room, reader, list, 0, 0, &error)
+                          : rollback::RestoreManagedInstances(m_room, reader, list, 0, 0, false, &error))
+        << error;
+    world::CInstance* back = world::FindInstanceById(id);
+    ASSERT_NE(back, nullptr) << in_memory;
+    ASSERT_NE(back->physics_body, nullptr) << in_memory << ": a restored instance simulates";
+    EXPECT_EQ(World().World().GetBodyCount(), 1) << in_memory;
+    EXPECT_NEAR(BodyOf(back).body->GetPosition().x, 40 * kScale, 1e-4) << in_memory;
+    EXPECT_NEAR(BodyOf(back).body->GetPosition().y, 20 * kScale, 1e-4) << in_memory;
+    world::DestroyWithEvents(back);
     Frame();
     m_room.RemoveDeletedInstances(false);
   }
