@@ -383,6 +383,7 @@ bool ProcessPendingRoomChange() {
       return false;
     case script::kRoomChangeRestart:
       EndGame();
+      input::PostGamepadDiscoveredEvents();  // the new game learns of the pads already connected
       StartGame(true);
       vm::BreakpointsResume();
       return false;

@@ -1,13 +1,16 @@
 // The game's cycles in the real runner (a runner carrying the cycle test game,
 // cycle/Cycle_Game_Main.cpp): a loaded saved game whose pending room change asks for the saved
-// game loads the file the last save named, a restart drops the persistent instances and keeps
-// the instances of the interface layers, and a second run after -exit starts from the defaults.
+// game loads the file the last save named, a restart drops the persistent instances, keeps the
+// instances of the interface layers and tells the new game of the connected pads, and a second
+// run after -exit starts from the defaults.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "runner/input/Input.h"
+#include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
@@ -24,10 +27,21 @@ using testing_support::Occurrences;
 using testing_support::RunnerRun;
 
 // The objects in the test game's order; their events' code indices are the game's.
-enum Object : int32_t { kReload, kNameless, kKeeper, kPanel, kCycle };
+enum Object : int32_t { kReload, kNameless, kKeeper, kPanel, kCycle, kPadWatch };
 
-// The game's eight code entries and five objects; the room holds one instance of each of
+constexpr int32_t kAsyncSystemEvent = 75;
+
+// o_padwatch: its Async System event only.
+wad::ObjectDesc PadWatch() {
+  wad::ObjectDesc desc;
+  desc.name = "o_padwatch";
+  desc.events.push_back({world::EventKind::Other, kAsyncSystemEvent, 8});
+  return desc;
+}
+
+// The game's nine code entries and six objects; the room holds one instance of each of
 // p_in_room, and with p_panel_layer a UI layer holds one o_panel.
+
 wad::WadFile CycleGame(const std::vector<Object>& p_in_room, bool p_panel_layer = false) {
   wad::WadWriter writer;
   wad::Gen8Desc general;
@@ -37,8 +51,9 @@ wad::WadFile CycleGame(const std::vector<Object>& p_in_room, bool p_panel_layer 
   wad::AddGeneralSettings(writer, general);
   wad::AddOptions(writer, wad::OptionsDesc{});
   std::vector<wad::CodeDesc> code;
-  for (const char* name : {"o_reload_Create", "o_reload_Step", "o_nameless_Step", "o_keeper_Create",
-                           "o_keeper_Step", "o_panel_Step", "o_cycle_Create", "o_cycle_Step"})
+  for (const char* name :
+       {"o_reload_Create", "o_reload_Step", "o_nameless_Step", "o_keeper_Create", "o_keeper_Step",
+        "o_panel_Step", "o_cycle_Create", "o_cycle_Step", "o_padwatch_Async"})
     code.push_back({"tsl_Object_" + std::string(name) + "_0", {}, std::nullopt});
   wad::AddCode(writer, code);
   const auto object = [](const char* p_name, int32_t p_create, int32_t p_step) {
@@ -51,7 +66,7 @@ wad::WadFile CycleGame(const std::vector<Object>& p_in_room, bool p_panel_layer 
   wad::ObjectDesc keeper = object("o_keeper", 3, 4);
   keeper.persistent = true;
   wad::AddObjects(writer, {object("o_reload", 0, 1), object("o_nameless", -1, 2), keeper,
-                           object("o_panel", -1, 5), object("o_cycle", 6, 7)});
+                           object("o_panel", -1, 5), object("o_cycle", 6, 7), PadWatch()});
   wad::RoomDesc room;
   room.name = "rm_cycle";
   int32_t id = 100001;
@@ -142,6 +157,19 @@ TEST_F(GameCycleTest, EveryStartOfTheGame_LogsTheMemoryInUseAfterItsFirstRoom) {
   ExpectInOrder(run.output, {"About to startroom", "keeper create", "Peak memory used = ", "keeper step 2",
                              "About to startroom", "keeper create", "Peak memory used = "});
   EXPECT_EQ(Occurrences(run.output, "Peak memory used = "), 2u) << run.output;
+}
+
+// A pad connected throughout (the playback's): its discovery is told to the game as it starts,
+// and told again after the restart, whose game has not seen it.
+TEST_F(GameCycleTest, ARestart_TellsTheNewGameOfThePadsAlreadyConnected) {
+  const std::string playback = m_folder + "/pad.rec";
+  testing_support::WritePlayerActions(playback, 4, {testing_support::PadPress(1, input::kPadFaceA)});
+  RunnerRun run =
+      Run({"-game", WriteGame(CycleGame({kKeeper, kPadWatch})), "-frames", "3", "-playback", playback});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string discovered = "system event gamepad discovered pad 0";
+  ExpectInOrder(run.output, {discovered, "keeper step 2", "Done Persistent Instances", discovered});
+  EXPECT_EQ(Occurrences(run.output, discovered), 2u) << run.output;
 }
 
 // -exit naming the game runs it again in a second cycle: the score, its caption, the frames drawn

@@ -1,9 +1,11 @@
 // A runner carrying the test game of the game's cycles: the load a saved game's room change asks
-// for, the instances a restart keeps, and a second run of the game after -exit. Each wad-built
-// file places the objects its test needs; every object prints what it saw through "$PRINT".
+// for, the instances a restart keeps and the pads it tells the new game of, and a second run of
+// the game after -exit. Each wad-built file places the objects its test needs; every object
+// prints what it saw through "$PRINT".
 //
 // Code indices (the data file's CODE list): 0 o_reload Create, 1 o_reload Step, 2 o_nameless
-// Step, 3 o_keeper Create, 4 o_keeper Step, 5 o_panel Step, 6 o_cycle Create, 7 o_cycle Step.
+// Step, 3 o_keeper Create, 4 o_keeper Step, 5 o_panel Step, 6 o_cycle Create, 7 o_cycle Step,
+// 8 o_padwatch Async System.
 
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ constinit tsl::Variable v_steps{"steps"};
 constinit tsl::Variable v_mark{"mark"};
 constinit tsl::Variable v_score{"score"};
 constinit tsl::Variable v_caption_score{"caption_score"};
+constinit tsl::Variable v_async_load{"async_load"};
 constinit tsl::Function f_print{"$PRINT"};
 constinit tsl::Function f_game_save{"game_save"};
 constinit tsl::Function f_game_save_buffer{"game_save_buffer"};
@@ -33,11 +36,18 @@ constinit tsl::Function f_game_load_buffer{"game_load_buffer"};
 constinit tsl::Function f_game_restart{"game_restart"};
 constinit tsl::Function f_buffer_create{"buffer_create"};
 constinit tsl::Function f_buffer_poke{"buffer_poke"};
-script::LinkName* g_variables[] = {v_steps.Link(), v_mark.Link(), v_score.Link(), v_caption_score.Link(),
+constinit tsl::Function f_ds_map_find_value{"ds_map_find_value"};
+script::LinkName* g_variables[] = {v_steps.Link(),         v_mark.Link(),       v_score.Link(),
+                                   v_caption_score.Link(), v_async_load.Link(), nullptr};
+script::LinkName* g_functions[] = {f_print.Link(),
+                                   f_game_save.Link(),
+                                   f_game_save_buffer.Link(),
+                                   f_game_load_buffer.Link(),
+                                   f_game_restart.Link(),
+                                   f_buffer_create.Link(),
+                                   f_buffer_poke.Link(),
+                                   f_ds_map_find_value.Link(),
                                    nullptr};
-script::LinkName* g_functions[] = {
-    f_print.Link(),        f_game_save.Link(),     f_game_save_buffer.Link(), f_game_load_buffer.Link(),
-    f_game_restart.Link(), f_buffer_create.Link(), f_buffer_poke.Link(),      nullptr};
 
 int g_step_calls = 0;  // Step events run in this process, whatever a load restores
 
@@ -123,7 +133,14 @@ void tsl_Object_o_cycle_Step_0(script::VVObjectBase* p_self, script::VVObjectBas
   f_print("cycle step recycled=" + std::to_string(script::RecycledObjectCount()));
 }
 
-script::CallSite g_sites[8] = {
+// Async System: each system event, as "system event TYPE pad N".
+void tsl_Object_o_padwatch_Async_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_padwatch_Async_0);
+  f_print("system event " + Value(f_ds_map_find_value(self[v_async_load], "event_type")).Text() + " pad " +
+          Value(f_ds_map_find_value(self[v_async_load], "pad_index")).Text());
+}
+
+script::CallSite g_sites[9] = {
     {"tsl_Object_o_reload_Create_0", nullptr, tsl_Object_o_reload_Create_0, nullptr},
     {"tsl_Object_o_reload_Step_0", nullptr, tsl_Object_o_reload_Step_0, nullptr},
     {"tsl_Object_o_nameless_Step_0", nullptr, tsl_Object_o_nameless_Step_0, nullptr},
@@ -132,11 +149,12 @@ script::CallSite g_sites[8] = {
     {"tsl_Object_o_panel_Step_0", nullptr, tsl_Object_o_panel_Step_0, nullptr},
     {"tsl_Object_o_cycle_Create_0", nullptr, tsl_Object_o_cycle_Create_0, nullptr},
     {"tsl_Object_o_cycle_Step_0", nullptr, tsl_Object_o_cycle_Step_0, nullptr},
+    {"tsl_Object_o_padwatch_Async_0", nullptr, tsl_Object_o_padwatch_Async_0, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   *r_record = {};
-  r_record->code_count = 8;
+  r_record->code_count = 9;
   r_record->variable_table = g_variables;
   r_record->function_table = g_functions;
   r_record->call_sites = g_sites;
