@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
 #include "runner/host/Host.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -152,16 +152,10 @@ script::CallSite g_sites[9] = {
     {"tsl_Object_o_padwatch_Async_0", nullptr, tsl_Object_o_padwatch_Async_0, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = 9;
-  r_record->variable_table = g_variables;
-  r_record->function_table = g_functions;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites, g_variables, g_functions};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

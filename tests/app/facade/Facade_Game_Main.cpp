@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -92,17 +92,10 @@ script::CallSite g_sites[4] = {
     {"tsl_Script_scr_fail", tsl_Script_scr_fail, nullptr, &g_targets[1]},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  for (script::CallSiteTarget& target : g_targets) target.index = -1;
-  *r_record = {};
-  r_record->code_count = 4;
-  r_record->variable_table = g_variables;
-  r_record->function_table = g_functions;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites, g_variables, g_functions};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

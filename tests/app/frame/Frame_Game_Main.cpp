@@ -13,15 +13,14 @@
 // shortcuts do.
 
 #include <cstdint>
-#include <iterator>
 #include <span>
 #include <vector>
 
-#include "runner/app/App_Main.h"
 #include "runner/audio/Audio.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -165,7 +164,6 @@ void tsl_Object_o_overlay_Draw_75(script::VVObjectBase* p_self, script::VVObject
                                     int(CallForNumber("is_mouse_over_debug_overlay", p_self, p_other, {})));
 }
 
-script::LinkName* g_no_names[] = {nullptr};
 script::CallSite g_sites[] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
@@ -177,16 +175,10 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_overlay_Draw_75", nullptr, tsl_Object_o_overlay_Draw_75, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = int32_t(std::size(g_sites));
-  r_record->variable_table = g_no_names;
-  r_record->function_table = g_no_names;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

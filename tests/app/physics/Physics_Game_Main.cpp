@@ -9,13 +9,12 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <vector>
 
-#include "runner/app/App_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -106,7 +105,6 @@ void tsl_Object_o_debug_Draw_0(script::VVObjectBase* p_self, script::VVObjectBas
   Call(p_self, "physics_particle_draw", {kWall, 1, 0, -1});
 }
 
-script::LinkName* g_no_names[] = {nullptr};
 script::CallSite g_sites[] = {
     {"tsl_Object_o_ball_Create_0", nullptr, tsl_Object_o_ball_Create_0, nullptr},
     {"tsl_Object_o_floor_Create_0", nullptr, tsl_Object_o_floor_Create_0, nullptr},
@@ -116,16 +114,10 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_debug_Create_0", nullptr, tsl_Object_o_debug_Create_0, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = int32_t(std::size(g_sites));
-  r_record->variable_table = g_no_names;
-  r_record->function_table = g_no_names;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

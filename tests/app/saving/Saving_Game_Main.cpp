@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
 #include "tests/app/Save_Record.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -71,16 +71,10 @@ script::CallSite g_sites[2] = {
     {"tsl_Object_o_saver_Step_0", nullptr, tsl_Object_o_saver_Step_0, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = 2;
-  r_record->variable_table = g_variables;
-  r_record->function_table = g_functions;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites, g_variables, g_functions};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

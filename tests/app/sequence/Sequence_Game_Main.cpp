@@ -9,15 +9,14 @@
 // Step of o_mover, which goes to the next room.
 
 #include <cstdint>
-#include <iterator>
 
-#include "runner/app/App_Main.h"
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/world/World.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -82,7 +81,6 @@ script::RValue& tsl_Script_scr_moment(script::VVObjectBase* p_self, script::VVOb
   return r_result;
 }
 
-script::LinkName* g_no_names[] = {nullptr};
 script::CallSiteTarget g_targets[4] = {
     {"scr_step_begin", -1}, {"scr_step", -1}, {"scr_step_end", -1}, {"scr_moment", -1}};
 script::CallSite g_sites[] = {
@@ -97,17 +95,10 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_mover_Step_0", nullptr, tsl_Object_o_mover_Step_0, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  for (script::CallSiteTarget& target : g_targets) target.index = -1;
-  *r_record = {};
-  r_record->code_count = int32_t(std::size(g_sites));
-  r_record->variable_table = g_no_names;
-  r_record->function_table = g_no_names;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

@@ -6,11 +6,9 @@
 // twice its argument; 1 tsl_Script_native_pass, which runs the bytecode script bc_fail and lets
 // what it throws pass. The bytecode entries follow from code index 2.
 
-#include <iterator>
-
-#include "runner/app/App_Main.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -35,22 +33,15 @@ script::RValue& tsl_Script_native_pass(script::VVObjectBase* p_self, script::VVO
   return CallByName("bc_fail", p_self, p_other, r_result, 0, nullptr);
 }
 
-script::LinkName* g_no_names[] = {nullptr};
 script::CallSite g_sites[] = {
     {"tsl_Script_native_double", tsl_Script_native_double, nullptr, nullptr},
     {"tsl_Script_native_pass", tsl_Script_native_pass, nullptr, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = int32_t(std::size(g_sites));
-  r_record->variable_table = g_no_names;
-  r_record->function_table = g_no_names;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -241,16 +241,10 @@ script::CallSite g_sites[4] = {
     {"tsl_Object_o_net_Other_60", nullptr, tsl_Object_o_net_Other_60, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = 4;
-  r_record->variable_table = g_variables;
-  r_record->function_table = g_functions;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites, g_variables, g_functions};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }

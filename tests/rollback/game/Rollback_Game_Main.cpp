@@ -10,7 +10,7 @@
 // 4 o_bullet Step. Objects: 0 o_control, 1 o_ship (managed), 2 o_bullet (managed).
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
+#include "tests/support/Test_Game.h"
 
 namespace {
 
@@ -116,16 +116,10 @@ script::CallSite g_sites[5] = {
     {"tsl_Object_o_bullet_Step_0", nullptr, tsl_Object_o_bullet_Step_0, nullptr},
 };
 
-void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
-  *r_record = {};
-  r_record->code_count = 5;
-  r_record->variable_table = g_variables;
-  r_record->function_table = g_functions;
-  r_record->call_sites = g_sites;
-}
+constexpr testing_support::TestGameCode kGame{g_sites, g_variables, g_functions};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+  return testing_support::RunTestGame<kGame>(argc, argv);
 }
