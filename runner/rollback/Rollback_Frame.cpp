@@ -154,6 +154,7 @@ void Simulate() {
 
 void RollbackFrame() {
   RollbackState& state = State();
+  state.session.FreeReplaced();
   if (state.game_ended) {
     Reset();
     return;
@@ -189,6 +190,7 @@ bool StepRollbackFrame() {
   parts.inputs.Distribute();
   Runner().GameUpdate();
   if (state.game_ended) return false;
+  if (state.session.Backend() != backend) return false;  // the frame created a new game: this one is over
   int32_t& pending = script::GetRunState().pending_room_change;
   if (pending != script::kNoRoomChange) {
     if (backend->SyncOnFrame(1) != net::RollbackResult::Ok) {

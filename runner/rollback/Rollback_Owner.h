@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/net/Rollback_Backend.h"
 #include "runner/net/Rollback_Core.h"
@@ -45,16 +46,28 @@ struct PlayerInfo {
 };
 
 // The session handle: the current backend or none (every operation then answers NoSession).
+// A game created while a backend's operation runs (a script called from its frame or its event)
+// replaces that backend; the replaced one is kept until the next frame begins, so the operation
+// still running in it ends on live memory.
 class RollbackSession {
  public:
-  void Install(std::unique_ptr<net::Backend> p_backend) { m_backend = std::move(p_backend); }
-  void Release() { m_backend.reset(); }
+  void Install(std::unique_ptr<net::Backend> p_backend) {
+    if (m_backend) m_replaced.push_back(std::move(m_backend));
+    m_backend = std::move(p_backend);
+  }
+  void Release() {
+    m_backend.reset();
+    m_replaced.clear();
+  }
+  // At the start of a frame, when no backend operation runs: the replaced backends go.
+  void FreeReplaced() { m_replaced.clear(); }
   [[nodiscard]] bool Exists() const { return m_backend != nullptr; }
   [[nodiscard]] net::Backend* Backend() { return m_backend.get(); }
   [[nodiscard]] int32_t ConfirmedFrame() { return m_backend ? m_backend->ConfirmedFrame() : -1; }
 
  private:
   std::unique_ptr<net::Backend> m_backend;
+  std::vector<std::unique_ptr<net::Backend>> m_replaced;
 };
 
 struct RollbackState {

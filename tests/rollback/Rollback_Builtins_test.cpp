@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
@@ -23,7 +25,8 @@ namespace {
 using script::RValue;
 using script::testing_support::Bool;
 
-// The runner's frame pieces as a test sees them: the update and the draw record the locks.
+// The runner's frame pieces as a test sees them: the update and the draw record the locks, and
+// the update runs the work a test gives it (what a Step event would do).
 class RbRecordingFrame final : public RunnerFrame {
  public:
   void BeginFrameTiming() override {}
@@ -31,6 +34,7 @@ class RbRecordingFrame final : public RunnerFrame {
   void GameUpdate() override {
     updates.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
                        script::GetRollbackChecks().reason});
+    if (step) std::exchange(step, nullptr)();
   }
   void GameDraw() override {
     draws.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
@@ -46,6 +50,7 @@ class RbRecordingFrame final : public RunnerFrame {
     std::string reason;
   };
   std::vector<Seen> updates, draws;
+  std::function<void()> step;  // run once, by the next update
 };
 
 class RollbackBuiltinsTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
@@ -152,6 +157,30 @@ TEST_F(RollbackBuiltinsTest, FrameCountersBeforeDuringAndAfterAGame) {
   EXPECT_EQ(Variable("rollback_confirmed_frame").v64, -1);
   EXPECT_EQ(Variable("rollback_current_frame").v64, 0);
   EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }), "") << "unlocked again";
+}
+
+// A game created while one runs (a restart from a Step event) replaces it: the frame that made it
+// ends without going on in the replaced session, and the new session runs from the next frame.
+TEST_F(RollbackBuiltinsTest, AGameCreatedDuringAStepReplacesTheRunningOne) {
+  ASSERT_NE(world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom),
+            nullptr);
+  for (bool sync_test : {false, true}) {
+    Call("rollback_create_game", {Num(1), Bool(sync_test)});
+    RollbackFrame();
+    RollbackFrame();
+    ASSERT_EQ(State().current_frame, 2) << sync_test;
+    m_frame.step = [&] { Call("rollback_create_game", {Num(2)}); };
+    RollbackFrame();
+    EXPECT_EQ(State().current_frame, 2) << "the replaced session's frame is not counted";
+    EXPECT_EQ(State().mode, SessionMode::SyncTest);
+    EXPECT_EQ(State().num_players, 2);
+    for (int frame = 0; frame < 3; ++frame) RollbackFrame();
+    EXPECT_EQ(State().current_frame, 5) << "the new session steps";
+    EXPECT_EQ(Variable("rollback_confirmed_frame").v64, 2);
+    Call("rollback_leave_game");
+    RollbackFrame();  // the reset, before the next case
+    ASSERT_FALSE(FrameReplaced());
+  }
 }
 
 TEST_F(RollbackBuiltinsTest, TheStepIsSeedLockedAndTheDrawManagedLocked) {
