@@ -243,6 +243,8 @@ ROLLBACK_BUILTIN(StartGame) {
 ROLLBACK_BUILTIN(LeaveGame) {
   RollbackState& state = State();
   SetSessionActive(false);
+  // With no game there is nothing to end: an end left pending would end the next game at once.
+  if (!state.session.Exists()) return;
   state.game_ended = true;
   state.game_running = false;
 }

@@ -159,6 +159,17 @@ TEST_F(RollbackBuiltinsTest, FrameCountersBeforeDuringAndAfterAGame) {
   EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }), "") << "unlocked again";
 }
 
+// Leaving when no game exists ends nothing: a game created afterwards runs.
+TEST_F(RollbackBuiltinsTest, LeavingWithNoGameDoesNotEndTheNextOne) {
+  Call("rollback_leave_game");
+  Call("rollback_create_game", {Num(1), Bool(false)});
+  RollbackFrame();
+  RollbackFrame();
+  EXPECT_TRUE(FrameReplaced());
+  EXPECT_TRUE(State().game_running);
+  EXPECT_EQ(State().current_frame, 2);
+}
+
 // A game created while one runs (a restart from a Step event) replaces it: the frame that made it
 // ends without going on in the replaced session, and the new session runs from the next frame.
 TEST_F(RollbackBuiltinsTest, AGameCreatedDuringAStepReplacesTheRunningOne) {
