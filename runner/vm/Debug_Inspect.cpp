@@ -111,14 +111,16 @@ uint32_t WriteCallRecords(ReplyWriter& r_reply, const VMFrame& p_frame) {
   const uint8_t* at = p_frame.call_record;
   for (int32_t level = 0; at && level < kMaxCallRecords && level < p_frame.call_depth; ++level) {
     const VMCallRecord record = Peek<VMCallRecord>(at);
-    if (record.marker != kCallRecordMarker || !record.caller_buffer) break;
-    const auto* arguments =
-        reinterpret_cast<const RValue*>(p_frame.AtPosition(record.caller_arguments_position));
+    if (record.marker != kCallRecordMarker || !record.caller_code ||
+        record.caller_record_position == kNoPosition)
+      break;
+    const uint8_t* caller_at = p_frame.AtPosition(record.caller_record_position);
+    const VMCallRecord caller = Peek<VMCallRecord>(caller_at);
     WriteFrameEntry(r_reply, record.caller_code, record.return_offset, record.caller_self,
-                    record.caller_other, arguments, record.caller_argument_count, record.caller_locals);
+                    record.caller_other, ArgumentsAbove(caller_at), caller.argument_count,
+                    record.caller_locals);
     ++written;
-    if (record.caller_record_position == kNoPosition) break;
-    at = p_frame.AtPosition(record.caller_record_position);
+    at = caller_at;
   }
   return written;
 }

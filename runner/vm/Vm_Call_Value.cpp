@@ -101,10 +101,29 @@ uint8_t* CallScriptMethod(VMFrame* p_frame, script::CScriptRef* p_method, const 
   return sp;
 }
 
+// A method of bytecode called with a chooser that holds nothing to give back (a number, a
+// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
+// either, so both leave the stack with no guard.
+bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
+  if (!script::IsKind(p_callee, script::ValueKind::Object) || !p_callee.pObj ||
+      p_callee.pObj->m_kind != script::ObjectKind::ScriptRef)
+    return false;
+  const CCode* code = static_cast<const script::CScriptRef*>(p_callee.pObj)->m_script;
+  return code && code->m_bytecode &&
+         (!script::IsCounted(p_chooser) || script::IsKind(p_chooser, script::ValueKind::Object));
+}
+
 }  // namespace
 
 uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
+  if (const RValue callee = PeekValue(p_sp), chooser = PeekValue(p_sp + kValueSize);
+      IsPlainMethodCall(callee, chooser)) [[likely]] {
+    uint8_t* arguments = p_sp + kCalleeAndChooser * kValueSize;
+    SaveStack(p_frame, arguments);
+    return CallScriptMethod(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, p_argc,
+                            arguments);
+  }
   // The callee and the chooser leave the stack here; the guards release them on every way out.
   script::ScopedRValue callee;
   *callee.Get() = PeekValue(p_sp);

@@ -127,17 +127,14 @@ namespace {
       .marker = kCallRecordMarker,
       .return_offset = p_frame->pc,
       .profiled = profiled ? 1 : 0,
-      .caller_argument_count = p_frame->argument_count,
       .caller_record_position = p_frame->PositionOf(p_frame->call_record),
       .caller_locals_borrowed = p_frame->locals_borrowed,
-      .caller_arguments_position = p_frame->PositionOf(reinterpret_cast<uint8_t*>(p_frame->arguments)),
       .caller_stack_position = p_frame->PositionOf(caller_top),
       .caller_with_top = p_frame->with_top,
       .argument_count = count,
       .caller_self = p_frame->self,
       .caller_other = p_frame->other,
       .caller_code = p_frame->code,
-      .caller_buffer = p_frame->buffer,
       .try_record = nullptr,
       .caller_locals = p_frame->locals,
       .trace = p_frame->state->level_traces.Push(p_code->m_name),
@@ -147,7 +144,6 @@ namespace {
   p_frame->arguments = reinterpret_cast<RValue*>(arguments);
   p_frame->argument_count = count;
   p_frame->code = p_code;
-  p_frame->name = p_code->m_name;
   UseBuffer(p_frame, p_code, prepared);
   p_frame->pc = p_code->m_start_offset;
   p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
@@ -190,13 +186,15 @@ namespace {
   p_frame->self = record.caller_self;
   p_frame->other = record.caller_other;
   p_frame->code = record.caller_code;
-  p_frame->name = record.caller_code->m_name;
   p_frame->locals = record.caller_locals;
   p_frame->locals_borrowed = record.caller_locals_borrowed;
-  p_frame->argument_count = record.caller_argument_count;
-  p_frame->arguments = reinterpret_cast<RValue*>(p_frame->AtPosition(record.caller_arguments_position));
-  p_frame->call_record = p_frame->AtPosition(record.caller_record_position);
-  UseBuffer(p_frame, record.caller_code, static_cast<PreparedCode*>(record.caller_buffer->m_prepared));
+  uint8_t* caller_record = p_frame->AtPosition(record.caller_record_position);
+  p_frame->call_record = caller_record;
+  p_frame->arguments = ArgumentsAbove(caller_record);
+  p_frame->argument_count =
+      std::launder(reinterpret_cast<const VMCallRecord*>(caller_record))->argument_count;
+  UseBuffer(p_frame, record.caller_code,
+            static_cast<PreparedCode*>(record.caller_code->m_bytecode->m_prepared));
   p_frame->pc = record.return_offset;
   p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));

@@ -71,7 +71,6 @@ inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
 // call and return does it.
 inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   VMBuffer* buffer = p_code->m_bytecode;
-  p_frame->buffer = buffer;
   p_frame->prepared = p_prepared;
   p_frame->code_bytes = buffer->m_code;
   p_frame->code_size = buffer->m_size;

@@ -293,7 +293,6 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.self = p_self;
   frame.other = p_other;
   frame.code = p_code;
-  frame.name = p_code->m_name;
   // Arguments: counted copies at the top, the declared ones not passed undefined.
   frame.arguments = reinterpret_cast<RValue*>(frame.StackEnd() - size_t(m_argument_count) * kValueSize);
   for (int32_t i = 0; i < m_argument_count; ++i) {
@@ -305,7 +304,6 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.argument_count = m_argument_count;
   VMCallRecord bottom{};
   bottom.marker = kCallRecordMarker;
-  bottom.caller_argument_count = argc;
   bottom.caller_record_position = kNoPosition;
   bottom.argument_count = m_argument_count;
   uint8_t* record_at = reinterpret_cast<uint8_t*>(frame.arguments) - sizeof(VMCallRecord);
@@ -317,7 +315,7 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.parent = m_parent;
   if (m_parent) m_parent->child = &frame;
   SetCurrentFrame(&frame);
-  m_trace = VmSystem::State().level_traces.Push(frame.name);
+  m_trace = VmSystem::State().level_traces.Push(p_code->m_name);
   bottom.trace = m_trace;
   Poke(record_at, bottom);
   VMNewCellEpoch();

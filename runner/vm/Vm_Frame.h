@@ -65,26 +65,34 @@ struct VMTryRecord {
   VVObjectBase* other;
 };
 
-// The record a call level pushes below its arguments. The bottom record of a frame has no code.
+// The record a call level pushes below its arguments: what its return restores. The bottom record
+// of a frame has no code. What the record does not keep is found from the caller's own record:
+// the caller's arguments lie directly above it and it holds their count; its bytes are its
+// code's buffer.
 struct VMCallRecord {
   uint32_t marker;
   int32_t return_offset;
-  int32_t profiled;  // 1: the level's code block opened a profiler block
-  int32_t caller_argument_count;
+  int32_t profiled;                // 1: the level's code block opened a profiler block
   int32_t caller_record_position;  // distance from the end; kNoPosition for the bottom
   int32_t caller_locals_borrowed;
-  int32_t caller_arguments_position;  // distance from the end
-  int32_t caller_stack_position;      // where the caller's stack stood before its arguments
+  int32_t caller_stack_position;  // where the caller's stack stood before its arguments
   int32_t caller_with_top;
   int32_t argument_count;  // the level's own
   VVObjectBase* caller_self;
   VVObjectBase* caller_other;
   CCode* caller_code;
-  VMBuffer* caller_buffer;
   VMTryRecord* try_record;
   VVObjectBase* caller_locals;
   StackTraceFrame* trace;  // the level's stack-trace frame (none for the bottom)
 };
+
+// The arguments of the level whose record lies at p_record.
+inline RValue* ArgumentsAbove(uint8_t* p_record) {
+  return reinterpret_cast<RValue*>(p_record + sizeof(VMCallRecord));
+}
+inline const RValue* ArgumentsAbove(const uint8_t* p_record) {
+  return reinterpret_cast<const RValue*>(p_record + sizeof(VMCallRecord));
+}
 
 // The record of a `with` loop on the stack: the members still to visit in a block of the memory
 // manager (slot 0 null, visited downwards from cursor), and what to restore.
@@ -114,8 +122,6 @@ struct VMFrame {
   int32_t argument_count = 0;
   uint8_t* code_bytes = nullptr;
   uint8_t* call_record = nullptr;  // the running level's record
-  VMBuffer* buffer = nullptr;
-  const char* name = "";
   int32_t stack_size = 0;
   int32_t pc = 0;
   int32_t next_instruction = 0;

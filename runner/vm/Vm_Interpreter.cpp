@@ -145,7 +145,7 @@ class VmInterpreter final : public script::BytecodeInterpreter {
     const bool calling_builtin = frame->builtin_trace && innermost == frame->builtin_trace;
     if (innermost != record.trace && !calling_builtin) return false;
     RefreshTraceLines(frame);
-    out_location->code_name = frame->name;
+    out_location->code_name = frame->code->m_name;
     out_location->line = LineOf(frame->code, frame->current_offset, &out_location->source_line);
     return true;
   }

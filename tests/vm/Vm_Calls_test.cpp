@@ -254,6 +254,17 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   OwnedValue method(bound);
   script::RValueFree(&bound);
   EXPECT_EQ(Describe(*Run("call_value", {method, Real(0)})), "real 33");
+  // An unbound method: a struct below it is self, a number or a value of no such kind (a string,
+  // whose count the call gives back) keeps the caller's.
+  VVObjectBase* caller = KeptStruct("caller");
+  caller->SetMemberReal("hp", 7);
+  RValue unbound;
+  script::RValueInitFunctionMethod(&unbound, self_hp, nullptr);
+  OwnedValue free_method(unbound);
+  script::RValueFree(&unbound);
+  EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue(holder_value)}, caller)), "real 33");
+  EXPECT_EQ(Describe(*Run("call_value", {free_method, Real(0)}, caller)), "real 7");
+  EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue::Text("chooser")}, caller)), "real 7");
   EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
             "attempting to call invalid function with script index 99999");
   EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
