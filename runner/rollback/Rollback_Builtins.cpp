@@ -53,7 +53,7 @@ int32_t PlayerArgument(VVObjectBase* p_self, int p_argc, RValue* p_args, const c
                                p_call);
     return 0;
   }
-  return int32_t(script::RValueToReal(*player));
+  return script::TruncateToInt32(script::RValueToReal(*player));
 }
 
 ROLLBACK_BUILTIN(UseManualStart) {
@@ -147,7 +147,7 @@ ROLLBACK_BUILTIN(DefineInput) {
 
 ROLLBACK_BUILTIN(DefineMockInput) {
   if (Locked("rollback_define_mock_input")) return;
-  const int32_t player = int32_t(script::ArgumentToReal(p_args, 0));
+  const int32_t player = script::TruncateToInt32(script::ArgumentToReal(p_args, 0));
   if (p_argc > 1) Parts().inputs.DefineMock(player, StructArgument(p_args[1]));
 }
 

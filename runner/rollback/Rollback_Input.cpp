@@ -245,7 +245,7 @@ void RollbackInputs::DefineMock(int32_t p_player, script::VVObjectBase* p_struct
   for (const auto& [slot, cell] : MapOrder(p_struct)) {
     const char* name = script::VariableNameFromSlot(slot);
     if (!script::IsNumberKind(*cell)) script::ReportRuntimeError("Mock definition contains non-real value.");
-    const int32_t code = int32_t(script::RValueToReal(*cell));
+    const int32_t code = script::TruncateToInt32(script::RValueToReal(*cell));
     platform::DebugConsole().Output(
         "Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", name ? name : "", code,
         p_player);

@@ -4,6 +4,7 @@
 // frame's locks (seed and managed objects) as the draw and the step see them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -142,6 +143,37 @@ TEST_F(RollbackBuiltinsTest, PlayersOfASyncTestAndTheirInfo) {
   }
   EXPECT_EQ(Raised([&] { Call("rollback_get_info", {Num(3)}); }), "Info player_id 3 is out of range.");
   EXPECT_EQ(Raised([&] { Call("rollback_get_input", {Num(3)}); }), "Input player_id 3 is out of range.");
+}
+
+// Without an argument the player is the calling instance's player_id, truncated; an instance
+// without one is told to pass it.
+TEST_F(RollbackBuiltinsTest, ThePlayerOfTheCallingInstance) {
+  Call("rollback_create_game", {Num(2)});
+  RollbackFrame();
+  ASSERT_TRUE(State().game_running);
+  world::CInstance* ship = Spawn(world::testing_support::kPlain);
+  EXPECT_EQ(Raised([&] { CallAs(ship, ship, "rollback_get_info"); }),
+            "Could not find player_id on this instance, you need to pass it in to rollback_get_info().");
+  EXPECT_EQ(Raised([&] { CallAs(ship, ship, "rollback_get_input"); }),
+            "Could not find player_id on this instance, you need to pass it in to rollback_get_input().");
+  const struct {
+    double player_id;
+    const char* error;  // "" for the player's struct
+  } kCases[] = {
+      {1.75, ""},
+      {-0.5, ""},  // toward 0: player 0
+      {2, "Info player_id 2 is out of range."},
+      {1e10, "Info player_id -2147483648 is out of range."},
+      {std::nan(""), "Info player_id -2147483648 is out of range."},
+  };
+  for (const auto& test : kCases) {
+    ship->SetMemberReal("player_id", test.player_id);
+    const RValue* info = nullptr;
+    EXPECT_EQ(Raised([&] { info = &CallAs(ship, ship, "rollback_get_info"); }), test.error) << test.player_id;
+    if (*test.error != 0) continue;
+    const int32_t player = int32_t(std::trunc(test.player_id));
+    EXPECT_EQ(Member(*info, "player_name"), "player " + std::to_string(player)) << test.player_id;
+  }
 }
 
 TEST_F(RollbackBuiltinsTest, FrameCountersBeforeDuringAndAfterAGame) {
