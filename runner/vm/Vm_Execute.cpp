@@ -65,6 +65,7 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
   p_frame->call_record = move(p_frame->call_record);
   p_frame->arguments = move(p_frame->arguments);
   p_frame->sp = move(p_frame->sp);
+  VMNewCellEpoch();  // the levels' arguments moved with the block
   ReleaseBlock(p_frame->stack_block);
   p_frame->stack_block = block;
   p_frame->stack_size = size;
@@ -183,7 +184,10 @@ void Dispatch(VMFrame* p_frame) {
     if (p_frame->pc >= p_frame->code_size || p_frame->interrupts) [[unlikely]] {
       // A stopped run ends here even when the instruction that stopped it went on to jump.
       if (p_frame->pc >= p_frame->code_size || p_frame->Stopping()) {
-        if (EndOfCode(p_frame, &sp)) break;
+        uint8_t* end_sp = sp;  // a copy, so that sp itself can stay in a register
+        const bool ended = EndOfCode(p_frame, &end_sp);
+        sp = end_sp;
+        if (ended) break;
         continue;
       }
       if constexpr (!kDebug) break;  // the debugger's switch: RunLoop goes on in the other loop
@@ -202,19 +206,23 @@ void Dispatch(VMFrame* p_frame) {
     int32_t offset = p_frame->pc;
     int32_t number = p_frame->next_instruction;
     if constexpr (!kDebug) {
-      // Runs of fused steps follow each other without the frame's position read back between
-      // them; the first step whose case does not hold leaves the frame at its own start.
+      // Runs of fused steps follow each other with the position kept here; the frame gets it where
+      // the chain ends. The first step whose case does not hold leaves its instructions to the
+      // handlers.
       if (const FusedStep* step = p_frame->fused_at[number]) {
-        const FusedStep* next = nullptr;
-        uint8_t* done = nullptr;
-        while ((done = step->run(*step, p_frame, sp, &next))) {
-          sp = done;
-          if (!next || p_frame->interrupts || sp - p_frame->stack_block < kStackHeadroom) break;
-          step = next;
+        for (;;) {
+          const FusedOutcome outcome = step->run(*step, p_frame, sp);
+          if (!outcome.exit) break;
+          sp = outcome.sp;
+          offset = outcome.exit->offset;
+          number = outcome.exit->number;
+          if (!(step = outcome.exit->step)) break;
         }
-        if (done) continue;
-        offset = p_frame->pc;
-        number = p_frame->next_instruction;
+        if (!step) {
+          p_frame->pc = offset;
+          p_frame->next_instruction = number;
+          continue;
+        }
       }
     }
     uint32_t word = ReadWord(p_frame->code_bytes + offset);

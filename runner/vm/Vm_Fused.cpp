@@ -209,6 +209,8 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
       found = step.branch_number >= 0;
     }
     if (found) {
+      step.start_offset = offset;
+      step.start_number = n;
       step.run = ChooseFusedRunner(step);
       out_steps->push_back(step);
       starts.push_back(n);
@@ -221,9 +223,12 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
   for (size_t i = 0; i < starts.size(); ++i) {
     FusedStep& step = (*out_steps)[i];
     const int32_t end = starts[i] + step.instructions;
-    step.following = end <= p_count ? (*out_at)[size_t(end)] : nullptr;
-    if (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse)
-      step.branch_following = (*out_at)[size_t(step.branch_number)];
+    step.next = FusedExit{end <= p_count ? (*out_at)[size_t(end)] : nullptr, step.end_offset, end};
+    step.next_stop = FusedExit{nullptr, step.end_offset, end};
+    if (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse) {
+      step.branch = FusedExit{(*out_at)[size_t(step.branch_number)], step.branch_offset, step.branch_number};
+      step.branch_stop = FusedExit{nullptr, step.branch_offset, step.branch_number};
+    }
   }
 }
 

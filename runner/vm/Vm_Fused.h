@@ -14,13 +14,18 @@
 // errors, conversions and the collector's bookkeeping stay theirs alone. Runs never contain a
 // call, so nothing a step does can throw or collect.
 //
-// A step keeps the cells it found (its two sources' and its store target's) for as long as the
-// cell epoch it found them in lasts (VmState::cell_epoch): a new epoch begins before every
-// instruction a handler runs, at each run's start and end, at the end of a level's code, at a
-// caught exception, at the message pump and around an element store, which are the only ways a
-// variable's cell can leave its object or an object can go. So between two epochs a step reads
-// and writes the same cells the handlers would find. Comparisons read the epsilon once an
-// epoch (CompareEpsilonNow).
+// A step keeps what it found (its two sources' cells or arguments, its store target's cell, the
+// comparison epsilon) for as long as the cell epoch it found them in lasts (VmState::cell_epoch):
+// a new epoch begins before every instruction a handler runs, at each run's start and end, at the
+// end of a level's code, at a caught exception, at the message pump, when the stack block moves
+// and around an element store into anything but an array, which are the only ways a variable's
+// cell can leave its object, an object can go, a level's arguments can move or the epsilon can
+// change. So between two epochs a step reads and writes the same cells the handlers would find.
+//
+// An element store also keeps the array record it took for writing (created, copied on write,
+// stamped, checked writable) while the same local holds it in the same epoch: only a handler can
+// share it, change the owner stamp or make it immutable. Stores of numbers into it then write the
+// element, growing the length within the record's zeroed room.
 //
 // The debug-aware loop never takes a step: breakpoints, stepping and the instruction budget see
 // every instruction.
@@ -60,19 +65,37 @@ struct FusedSource {
 };
 
 struct FusedStep;
-// Runs a step at p_sp: the new stack pointer, with the frame's position past the run (or at the
-// branch's target) and r_next the step that starts there (null when none does); or null, with
-// nothing changed, when the case is not the step's.
-using FusedRunner = uint8_t* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                 const FusedStep** r_next);
 
-// What a step found at its last run in epoch `epoch` (0: none yet): the cells of its sources of
-// the Local and SelfField kinds and of its store target (null where there was none).
+// Where the frame goes on after a step: the instruction's offset and number, and the step that
+// starts there (null where none does, or where the chain of steps must stop and the loop look at
+// the frame first).
+struct FusedExit {
+  const FusedStep* step = nullptr;
+  int32_t offset = 0;
+  int32_t number = 0;
+};
+
+// What a run of a step gives: the new stack pointer and the exit taken; a null exit, with
+// nothing changed, when the case is not the step's. The frame's own position is not written: the
+// loop writes it where the chain of steps ends.
+struct FusedOutcome {
+  uint8_t* sp = nullptr;
+  const FusedExit* exit = nullptr;
+};
+
+using FusedRunner = FusedOutcome (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+
+// What a step found at its last run in epoch `epoch` (0: none yet): its two sources (a kept
+// cell, an argument, its own constant; a value of the unset kind where the source is missing), its
+// store target (null where missing), the
+// comparison epsilon, and for an element store the array record it took for writing.
 struct FusedCache {
   uint64_t epoch = 0;
-  RValue* left = nullptr;
-  RValue* right = nullptr;
+  const RValue* left = nullptr;
+  const RValue* right = nullptr;
   RValue* target = nullptr;
+  script::ArrayRecord* record = nullptr;
+  double epsilon = 0.0;
 };
 
 struct FusedStep {
@@ -83,13 +106,17 @@ struct FusedStep {
   Compare compare_kind = Compare::Less;
   FusedResult result = FusedResult::Push;
   int32_t result_slot = 0;
-  int32_t instructions = 0;                     // how many instructions the step stands for
-  int32_t end_offset = 0;                       // the instruction after the run
-  int32_t branch_offset = 0;                    // a branch's target
-  int32_t branch_number = 0;                    // the instruction that starts there
-  int32_t branch_word_at = 0;                   // the branch instruction's own offset
-  const FusedStep* following = nullptr;         // the step that starts where the run ends
-  const FusedStep* branch_following = nullptr;  // the step that starts at the branch's target
+  int32_t instructions = 0;    // how many instructions the step stands for
+  int32_t start_offset = 0;    // the step's first instruction
+  int32_t start_number = 0;    //   and its number
+  int32_t end_offset = 0;      // the instruction after the run
+  int32_t branch_offset = 0;   // a branch's target
+  int32_t branch_number = 0;   // the instruction that starts there
+  int32_t branch_word_at = 0;  // the branch (or the element store) instruction's own offset
+  FusedExit next;              // the instruction after the run and the step starting there
+  FusedExit branch;            // the branch's target and the step starting there
+  FusedExit next_stop;         // the same two places, where the chain must stop
+  FusedExit branch_stop;
   FusedSource left;
   FusedSource right;
 };
@@ -108,8 +135,8 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
 
-// The runner a step's shape takes: reads specialised by the sources' kinds, so that the fast loop
-// makes one indirect call a step and no test of kinds (Vm_Fused_Run.cpp).
+// The runner a step's shape takes, specialised by what it computes and what it does with the
+// result: the fast loop makes one indirect call a step (Vm_Fused_Run.cpp).
 [[nodiscard]] FusedRunner ChooseFusedRunner(const FusedStep& p_step);
 
 }  // namespace vm

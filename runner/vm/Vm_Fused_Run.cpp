@@ -1,5 +1,8 @@
-// The runners of the fused steps, one for each shape: the kinds of the two sources and what the
-// step does with its result (see Vm_Fused.h).
+// The runners of the fused steps, one for each shape: what the step computes and what it does
+// with the result (see Vm_Fused.h). Each runner's common case is a straight run of loads, one
+// computation and a write with no call in it, so that it saves no register; what is rarer (a new
+// epoch, other kinds of values, the branch check, an element store that must take its array)
+// goes on in a function of its own, reached by a tail call.
 
 #include <array>
 #include <cmath>
@@ -13,202 +16,260 @@ namespace vm {
 
 namespace {
 
-constexpr int kSourceKinds = 5;
 constexpr int kResults = 6;
+constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
-template <FusedSourceKind kKind>
-[[gnu::always_inline]] inline const RValue* Read(const FusedSource& p_source, const VMFrame* p_frame) {
-  if constexpr (kKind == FusedSourceKind::Local) {
-    return p_frame->locals ? p_frame->locals->FindVariable(p_source.slot) : nullptr;
-  } else if constexpr (kKind == FusedSourceKind::SelfField) {
-    VVObjectBase* self = p_frame->self;
-    if (!self || self->m_kind != script::ObjectKind::Struct || self->m_slots) return nullptr;
-    return self->FindVariable(p_source.slot);
-  } else if constexpr (kKind == FusedSourceKind::Argument) {
-    return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : nullptr;
-  } else if constexpr (kKind == FusedSourceKind::NamedArgument) {
-    const int32_t first = p_frame->first_numbered_argument_slot;
-    const int32_t number = p_source.slot - first;
-    if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
-      return nullptr;
-    return &p_frame->arguments[number];
-  } else {
-    return &p_source.constant;
+// What a missing source reads as: a kind no step computes with, so that the step leaves its
+// instructions to the handlers without a test of its own.
+const RValue kAbsentSource = [] {
+  RValue absent{};
+  absent.kind = uint32_t(script::ValueKind::Unset);
+  return absent;
+}();
+
+// A source where it lies now, or null where the handlers must read it (no locals object or no
+// such local, self not a plain struct, an argument past the level's count).
+const RValue* Find(const FusedSource& p_source, const VMFrame* p_frame) {
+  switch (p_source.kind) {
+    case FusedSourceKind::Local:
+      return p_frame->locals ? p_frame->locals->FindVariable(p_source.slot) : nullptr;
+    case FusedSourceKind::SelfField: {
+      VVObjectBase* self = p_frame->self;
+      if (!self || self->m_kind != script::ObjectKind::Struct || self->m_slots) return nullptr;
+      return self->FindVariable(p_source.slot);
+    }
+    case FusedSourceKind::Argument:
+      return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : nullptr;
+    case FusedSourceKind::NamedArgument: {
+      const int32_t first = p_frame->first_numbered_argument_slot;
+      const int32_t number = p_source.slot - first;
+      if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
+        return nullptr;
+      return &p_frame->arguments[number];
+    }
+    case FusedSourceKind::Constant:
+      return &p_source.constant;
   }
+  return nullptr;
 }
 
-// Whether a source of this kind is a cell the step keeps for the epoch.
-template <FusedSourceKind kKind>
-constexpr bool kKeptSource = kKind == FusedSourceKind::Local || kKind == FusedSourceKind::SelfField;
+// A source where it lies now, or the absent source.
+const RValue* Resolve(const FusedSource& p_source, const VMFrame* p_frame) {
+  const RValue* found = Find(p_source, p_frame);
+  return found ? found : &kAbsentSource;
+}
 
 // The cell a store writes (its value not checked yet), or null when the instructions must do it.
-template <FusedResult kResult>
 RValue* TargetCell(const FusedStep& p_step, const VMFrame* p_frame) {
-  VVObjectBase* holder = kResult == FusedResult::StoreLocal ? p_frame->locals : p_frame->self;
-  if (!holder || holder->m_slots) return nullptr;
-  if (kResult == FusedResult::StoreField && holder->m_kind != script::ObjectKind::Struct) return nullptr;
-  return holder->FindVariable(p_step.result_slot);
-}
-
-// Looks up again what the step keeps, for epoch p_epoch.
-template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult>
-[[gnu::noinline]] void Refill(const FusedStep& p_step, const VMFrame* p_frame, uint64_t p_epoch) {
-  FusedCache& cache = p_step.cache;
-  if constexpr (kKeptSource<kLeft>) cache.left = const_cast<RValue*>(Read<kLeft>(p_step.left, p_frame));
-  if constexpr (kKeptSource<kRight>) cache.right = const_cast<RValue*>(Read<kRight>(p_step.right, p_frame));
-  if constexpr (kResult == FusedResult::StoreLocal || kResult == FusedResult::StoreField)
-    cache.target = TargetCell<kResult>(p_step, p_frame);
-  cache.epoch = p_epoch;
-}
-
-// A source's value: the kept cell, or read where it lies.
-template <FusedSourceKind kKind>
-[[gnu::always_inline]] inline const RValue* Source(const FusedSource& p_source, const RValue* p_kept,
-                                                   const VMFrame* p_frame) {
-  if constexpr (kKeptSource<kKind>)
-    return p_kept;
-  else
-    return Read<kKind>(p_source, p_frame);
-}
-
-// A real or int32 value as a double; false for other kinds.
-[[gnu::always_inline]] inline bool StepNumber(const RValue& p_value, double* out_number) {
-  if (p_value.kind == uint32_t(script::ValueKind::Real)) {
-    *out_number = p_value.val;
-    return true;
-  }
-  if (p_value.kind == uint32_t(script::ValueKind::Int32)) {
-    *out_number = double(p_value.v32);
-    return true;
-  }
-  return false;
-}
-
-// A sum, difference or product as NumberArithmetic makes it. A constant source is a real (its
-// push converted, Vm_Fused.cpp), so that with one the result is the real of the two as doubles
-// and only the other side's kind is tested.
-template <FusedSourceKind kLeft, FusedSourceKind kRight>
-[[gnu::always_inline]] inline bool StepArithmetic(Op p_op, const RValue& p_left, const RValue& p_right,
-                                                  RValue* out_result) {
-  if constexpr (kLeft == FusedSourceKind::Constant || kRight == FusedSourceKind::Constant) {
-    double left = p_left.val;
-    double right = p_right.val;
-    if constexpr (kLeft != FusedSourceKind::Constant) {
-      if (!StepNumber(p_left, &left)) return false;
+  switch (p_step.result) {
+    case FusedResult::StoreLocal:
+    case FusedResult::StoreElement:
+      return p_frame->locals && !p_frame->locals->m_slots ? p_frame->locals->FindVariable(p_step.result_slot)
+                                                          : nullptr;
+    case FusedResult::StoreField: {
+      VVObjectBase* self = p_frame->self;
+      if (!self || self->m_slots || self->m_kind != script::ObjectKind::Struct) return nullptr;
+      return self->FindVariable(p_step.result_slot);
     }
-    if constexpr (kRight != FusedSourceKind::Constant) {
-      if (!StepNumber(p_right, &right)) return false;
-    }
-    script::RValueInitReal(out_result, p_op == Op::Add   ? left + right
-                                       : p_op == Op::Sub ? left - right
-                                                         : left * right);
-    return true;
-  } else {
-    // Two reals first, the commonest pair of all.
-    if (p_left.kind == uint32_t(script::ValueKind::Real) &&
-        p_right.kind == uint32_t(script::ValueKind::Real)) {
-      script::RValueInitReal(out_result, p_op == Op::Add   ? p_left.val + p_right.val
-                                         : p_op == Op::Sub ? p_left.val - p_right.val
-                                                           : p_left.val * p_right.val);
-      return true;
-    }
-    return NumberArithmetic(p_op, p_left, p_right, out_result);
-  }
-}
-
-// The comparison of two numbers as `set` makes it: the difference against the epsilon, a
-// difference that is not a number as the handlers take it.
-[[gnu::always_inline]] inline bool Compared(Compare p_kind, const RValue& p_left, const RValue& p_right,
-                                            double p_epsilon, bool* out_holds) {
-  double left = 0.0;
-  double right = 0.0;
-  if (!StepNumber(p_left, &left) || !StepNumber(p_right, &right)) return false;
-  const double difference = left - right;
-  if (std::isnan(difference)) [[unlikely]]
-    return CompareNumberValues(p_kind, p_left, p_right, p_epsilon, out_holds);
-  *out_holds = CompareHolds(p_kind, difference, p_epsilon);
-  return true;
-}
-
-[[gnu::always_inline]] inline uint8_t* Finish(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                              const FusedStep** r_next) {
-  p_frame->pc = p_step.end_offset;
-  p_frame->next_instruction += p_step.instructions;
-  *r_next = p_step.following;
-  return p_sp;
-}
-
-template <FusedSourceKind kLeft, FusedSourceKind kRight, FusedResult kResult, bool kCompare>
-[[gnu::flatten]] uint8_t* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                              const FusedStep** r_next) {
-  const FusedCache& cache = p_step.cache;
-  constexpr bool kKeeps = kKeptSource<kLeft> || kKeptSource<kRight> || kResult == FusedResult::StoreLocal ||
-                          kResult == FusedResult::StoreField;
-  if constexpr (kKeeps) {
-    if (const uint64_t epoch = p_frame->state->cell_epoch; cache.epoch != epoch) [[unlikely]]
-      Refill<kLeft, kRight, kResult>(p_step, p_frame, epoch);
-  }
-  const RValue* left = Source<kLeft>(p_step.left, cache.left, p_frame);
-  const RValue* right = Source<kRight>(p_step.right, cache.right, p_frame);
-  if (!left || !right) return nullptr;
-  if constexpr (kCompare) {
-    bool holds = false;
-    if (!Compared(p_step.compare_kind, *left, *right, CompareEpsilonNow(p_frame), &holds)) return nullptr;
-    if constexpr (kResult == FusedResult::Push) {
-      return Finish(p_step, p_frame, PushValue(p_sp, int32_t(holds ? 1 : 0)), r_next);
-    } else {
-      p_frame->current_offset = p_step.branch_word_at;
-      VMCountBranch(p_frame, p_sp);
-      if (holds != (kResult == FusedResult::BranchTrue)) return Finish(p_step, p_frame, p_sp, r_next);
-      p_frame->pc = p_step.branch_offset;
-      p_frame->next_instruction = p_step.branch_number;
-      *r_next = p_step.branch_following;
-      return p_sp;
-    }
-  } else if constexpr (kResult == FusedResult::StoreElement) {
-    // The store may report an error: the frame stands as the store instruction's handler would
-    // have it. A number stored into an element of an array frees no variable's cell and runs no
-    // script code (an error throws, and the catch begins a new epoch); into anything else it
-    // may, and what the steps kept is looked up again after it.
-    const bool index_real = right->kind == uint32_t(script::ValueKind::Real);
-    if ((!index_real && right->kind != uint32_t(script::ValueKind::Int32)) ||
-        (left->kind != uint32_t(script::ValueKind::Real) &&
-         left->kind != uint32_t(script::ValueKind::Int32)) ||
-        !p_frame->locals)
+    default:
       return nullptr;
-    const int32_t index = index_real ? TruncateToInt32(right->val) : right->v32;
-    const RValue value = *left;
-    p_frame->current_offset = p_step.branch_word_at;
-    Finish(p_step, p_frame, p_sp, r_next);
-    SaveStack(p_frame, p_sp);
-    const RValue* holder = p_frame->locals->FindVariable(p_step.result_slot);
-    const bool into_array = holder && holder->kind == uint32_t(script::ValueKind::Array);
-    if (!into_array) VMNewCellEpoch();
-    StoreLocal(p_frame, p_step.result_slot, index, value);
-    if (!into_array) VMNewCellEpoch();
-    return p_sp;
-  } else {
-    RValue value;
-    if (!StepArithmetic<kLeft, kRight>(p_step.op, *left, *right, &value)) return nullptr;
-    if constexpr (kResult == FusedResult::Push) {
-      return Finish(p_step, p_frame, PushValue(p_sp, value), r_next);
-    } else {
-      RValue* cell = cache.target;
-      if (!cell || !PlainCell(*cell)) return nullptr;
-      *cell = value;
-      return Finish(p_step, p_frame, p_sp, r_next);
-    }
   }
 }
 
-// The table of runners by left kind, right kind, result and comparison.
+// Looks up again what the step keeps, for the running epoch.
+void Refill(const FusedStep& p_step, VMFrame* p_frame) {
+  FusedCache& cache = p_step.cache;
+  cache.left = Resolve(p_step.left, p_frame);
+  cache.right = Resolve(p_step.right, p_frame);
+  cache.target = TargetCell(p_step, p_frame);
+  cache.record = nullptr;
+  if (p_step.compare) cache.epsilon = CompareEpsilonNow(p_frame);
+  cache.epoch = p_frame->state->cell_epoch;
+}
+
+// Whether the stack still has the loop's headroom below p_sp.
+[[gnu::always_inline]] inline bool HasHeadroom(const VMFrame* p_frame, const uint8_t* p_sp) {
+  return p_sp - p_frame->stack_block >= kStackHeadroom;
+}
+
+template <FusedResult kResult, bool kCompare, int kOperation>
+FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+
+template <FusedResult kResult, bool kCompare, int kOperation>
+[[gnu::noinline]] FusedOutcome RefillThenRun(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  Refill(p_step, p_frame);
+  return Run<kResult, kCompare, kOperation>(p_step, p_frame, p_sp);
+}
+
+// --- Results -------------------------------------------------------------------------------------
+
+// The branch count reached its check: the check runs with the frame standing after the branch
+// instruction, as the branch handler leaves it, and the chain stops when it stopped the run or
+// the debugger asked for its loop.
+[[gnu::noinline]] FusedOutcome CheckBranchesThenGo(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                   bool p_jump) {
+  p_frame->current_offset = p_step.branch_word_at;
+  p_frame->pc = p_step.end_offset;
+  p_frame->next_instruction = p_step.next.number;
+  VMBranchCheck(p_frame, p_sp);
+  const bool stop = p_frame->interrupts != 0;
+  if (p_jump) return {p_sp, stop ? &p_step.branch_stop : &p_step.branch};
+  return {p_sp, stop ? &p_step.next_stop : &p_step.next};
+}
+
+// A comparison's result: pushed, or the branch taken or not.
+template <FusedResult kResult>
+[[gnu::always_inline]] inline FusedOutcome Decide(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                  bool p_holds) {
+  if constexpr (kResult == FusedResult::Push) {
+    uint8_t* sp = PushValue(p_sp, int32_t(p_holds ? 1 : 0));
+    return {sp, HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop};
+  } else {
+    const bool jump = p_holds == (kResult == FusedResult::BranchTrue);
+    VmState& state = *p_frame->state;
+    if (++state.branch_count >= state.next_branch_check) [[unlikely]]
+      return CheckBranchesThenGo(p_step, p_frame, p_sp, jump);
+    return {p_sp, jump ? &p_step.branch : &p_step.next};
+  }
+}
+
+// An arithmetic result: pushed, or written over a plain value in the target cell.
+template <FusedResult kResult>
+[[gnu::always_inline]] inline FusedOutcome Deliver(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                   const RValue& p_value) {
+  if constexpr (kResult == FusedResult::Push) {
+    uint8_t* sp = PushValue(p_sp, p_value);
+    return {sp, HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop};
+  } else {
+    RValue* cell = p_step.cache.target;
+    if (!cell || !PlainCell(*cell)) return {};
+    *cell = p_value;
+    return {p_sp, &p_step.next};
+  }
+}
+
+// --- The rarer cases -----------------------------------------------------------------------------
+
+// A comparison of numbers other than two reals, or whose difference is not a number, as `set`
+// makes it.
+template <FusedResult kResult, int kOperation>
+[[gnu::noinline]] FusedOutcome CompareOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  const FusedCache& cache = p_step.cache;
+  bool holds = false;
+  if (!CompareNumberValues(Compare(kOperation), *cache.left, *cache.right, cache.epsilon, &holds)) return {};
+  return Decide<kResult>(p_step, p_frame, p_sp, holds);
+}
+
+// A sum, difference or product of numbers other than two reals, as NumberArithmetic makes it.
+template <FusedResult kResult, int kOperation>
+[[gnu::noinline]] FusedOutcome ArithmeticOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  RValue value;
+  if (!NumberArithmetic(Op(kOperation), *p_step.cache.left, *p_step.cache.right, &value)) return {};
+  return Deliver<kResult>(p_step, p_frame, p_sp, value);
+}
+
+// An element store through the store's own path, with the frame as the store instruction's
+// handler leaves it (the store may report an error). A number stored into an element of an array
+// frees no variable's cell and runs no script code (an error throws, and the catch begins a new
+// epoch); into anything else it may, and what the steps kept is looked up again after it. Once the
+// array has been taken for writing its record is kept for the epoch.
+[[gnu::noinline]] FusedOutcome StoreElementThrough(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                   int32_t p_index) {
+  FusedCache& cache = p_step.cache;
+  VVObjectBase* locals = p_frame->locals;
+  if (!locals) return {};
+  const RValue value = *cache.left;
+  p_frame->current_offset = p_step.branch_word_at;
+  p_frame->pc = p_step.end_offset;
+  p_frame->next_instruction = p_step.next.number;
+  SaveStack(p_frame, p_sp);
+  const RValue* holder = locals->FindVariable(p_step.result_slot);
+  const bool into_array = holder && holder->kind == uint32_t(script::ValueKind::Array);
+  if (!into_array) VMNewCellEpoch();
+  StoreLocalElement(p_frame, p_step.result_slot, p_index, value);
+  if (!into_array) {
+    VMNewCellEpoch();
+  } else if (RValue* cell = locals->FindVariable(p_step.result_slot);
+             cell && cell->kind == uint32_t(script::ValueKind::Array) && cell->pArray &&
+             (cell->pArray->m_flags & script::kArrayImmutable) == 0) {
+    cache.target = cell;
+    cache.record = cell->pArray;
+  }
+  return {p_sp, p_frame->interrupts ? &p_step.next_stop : &p_step.next};
+}
+
+// --- The runners ---------------------------------------------------------------------------------
+
+template <FusedResult kResult, bool kCompare, int kOperation>
+[[gnu::flatten]] FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+  const FusedCache& cache = p_step.cache;
+  if (cache.epoch != p_frame->state->cell_epoch) [[unlikely]]
+    return RefillThenRun<kResult, kCompare, kOperation>(p_step, p_frame, p_sp);
+  const RValue* left = cache.left;
+  const RValue* right = cache.right;
+  if constexpr (kResult == FusedResult::StoreElement) {
+    // The value and the index are numbers; a negative index is left to the store's handler, which
+    // reports it.
+    if (!IsRealOrInt32(*left) || !IsRealOrInt32(*right)) return {};
+    const int32_t index = right->kind == kRealKind ? TruncateToInt32(right->val) : right->v32;
+    if (index < 0) return {};
+    script::ArrayRecord* record = cache.record;
+    const RValue* cell = cache.target;
+    if (record && cell->kind == uint32_t(script::ValueKind::Array) && cell->pArray == record &&
+        index < record->m_capacity) {
+      // The room past the length is zeroed: growing within it is setting the length.
+      RValue* element = &record->m_elements[index];
+      if (PlainCell(*element)) {
+        if (index >= record->m_length) record->m_length = index + 1;
+        *element = *left;
+        return {p_sp, &p_step.next};
+      }
+    }
+    return StoreElementThrough(p_step, p_frame, p_sp, index);
+  } else if constexpr (kCompare) {
+    if (left->kind != kRealKind || right->kind != kRealKind) [[unlikely]]
+      return CompareOther<kResult, kOperation>(p_step, p_frame, p_sp);
+    const double difference = left->val - right->val;
+    if (std::isnan(difference)) [[unlikely]]
+      return CompareOther<kResult, kOperation>(p_step, p_frame, p_sp);
+    return Decide<kResult>(p_step, p_frame, p_sp,
+                           CompareHolds(Compare(kOperation), difference, cache.epsilon));
+  } else {
+    if (left->kind != kRealKind || right->kind != kRealKind) [[unlikely]]
+      return ArithmeticOther<kResult, kOperation>(p_step, p_frame, p_sp);
+    RValue value;
+    script::RValueInitReal(&value, Op(kOperation) == Op::Add   ? left->val + right->val
+                                   : Op(kOperation) == Op::Sub ? left->val - right->val
+                                                               : left->val * right->val);
+    return Deliver<kResult>(p_step, p_frame, p_sp, value);
+  }
+}
+
+// The shapes a step can take: the comparisons push or branch, the arithmetic pushes or stores,
+// the element store is one. Any other pair never comes out of FindFusedSteps.
+constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation) {
+  if (p_result == FusedResult::StoreElement) return !p_compare && p_operation == 0;
+  if (p_compare)
+    return p_operation <= int(Compare::Greater) && p_operation >= int(Compare::Less) &&
+           (p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
+            p_result == FusedResult::BranchFalse);
+  return (p_operation == int(Op::Add) || p_operation == int(Op::Sub) || p_operation == int(Op::Mul)) &&
+         (p_result == FusedResult::Push || p_result == FusedResult::StoreLocal ||
+          p_result == FusedResult::StoreField);
+}
+
+constexpr int kOperationRange = 32;  // the Op and Compare values below it
+
+// The table of runners by result, comparison and operation.
 template <int kIndex>
 constexpr FusedRunner RunnerAt() {
-  constexpr auto left = FusedSourceKind(kIndex / (kSourceKinds * kResults * 2));
-  constexpr auto right = FusedSourceKind(kIndex / (kResults * 2) % kSourceKinds);
-  constexpr auto result = FusedResult(kIndex / 2 % kResults);
-  constexpr bool compare = kIndex % 2 == 1;
-  return &Run<left, right, result, compare>;
+  constexpr auto result = FusedResult(kIndex / (2 * kOperationRange));
+  constexpr bool compare = kIndex / kOperationRange % 2 == 1;
+  constexpr int operation = kIndex % kOperationRange;
+  if constexpr (ShapeExists(result, compare, operation))
+    return &Run<result, compare, operation>;
+  else
+    return nullptr;
 }
 
 template <int... kIndices>
@@ -216,16 +277,16 @@ constexpr auto MakeRunners(std::integer_sequence<int, kIndices...>) {
   return std::array<FusedRunner, sizeof...(kIndices)>{RunnerAt<kIndices>()...};
 }
 
-constexpr auto kRunners =
-    MakeRunners(std::make_integer_sequence<int, kSourceKinds * kSourceKinds * kResults * 2>());
+constexpr auto kRunners = MakeRunners(std::make_integer_sequence<int, kResults * 2 * kOperationRange>());
 
 }  // namespace
 
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
-  const int index =
-      ((int(p_step.left.kind) * kSourceKinds + int(p_step.right.kind)) * kResults + int(p_step.result)) * 2 +
-      (p_step.compare ? 1 : 0);
-  return kRunners[size_t(index)];
+  const int operation = p_step.result == FusedResult::StoreElement ? 0
+                        : p_step.compare                           ? int(p_step.compare_kind)
+                                                                   : int(p_step.op);
+  if (operation < 0 || operation >= kOperationRange) return nullptr;
+  return kRunners[size_t((int(p_step.result) * 2 + (p_step.compare ? 1 : 0)) * kOperationRange + operation)];
 }
 
 }  // namespace vm

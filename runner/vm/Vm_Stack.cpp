@@ -194,7 +194,7 @@ uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMF
   *value.Get() = PeekValue(p_sp);
   p_sp += kValueSize;
   SaveStack(p_frame, p_sp);
-  StoreLocal(p_frame, slot, index, value.Value());
+  StoreLocalElement(p_frame, slot, index, value.Value());
   return p_sp;
 }
 

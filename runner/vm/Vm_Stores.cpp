@@ -269,6 +269,13 @@ void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue&
   StoreIntoCell(locals, cell, p_index, p_value, p_frame->self);
 }
 
+void StoreLocalElement(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value) {
+  script::LastArrayIndexError().set = false;
+  StoreLocal(p_frame, p_slot, p_index, p_value);
+  if (script::LastArrayIndexError().set)
+    ReportStoreFailure(p_frame, Store{p_slot, instance::kLocal, p_index});
+}
+
 uint8_t* StoreVariable(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame,
                        uint8_t p_value_type, bool p_value_on_top) {
   const DataType type = DataType(p_value_type);

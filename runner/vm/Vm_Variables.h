@@ -66,6 +66,9 @@ struct VariableAccess {
 bool LoadLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result);
 // Stores a copy of p_value into the local (element p_index); nothing without a locals object.
 void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value);
+// Stores p_value into element p_index of the local as the store instruction does: an index out
+// of range is reported as its handler reports it.
+void StoreLocalElement(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value);
 // A global variable: in the global struct's fixed slots when it has them, else in its map (a
 // game that declares its globals nowhere but in its bytecode). LoadGlobal: false when not found.
 bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result);

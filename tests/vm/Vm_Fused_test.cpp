@@ -184,6 +184,100 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
   EXPECT_EQ(Outcome(unset, true), report);
 }
 
+// The element store in a counted loop: a[i] = i for i below argument0, with p_between after the
+// store; then p_last (by default: a[argument1] is the result).
+std::string FillLoop(
+    const std::string& p_first, const std::string& p_between,
+    const std::string& p_last = "push.v $argument1$ arg\nconv.v.i\npush.v $a$ local index\nret.v") {
+  return p_first +
+         "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
+         "body:\npush.l.v $i$\npush.l.v $i$\nconv.v.i\npop.v.v $a$ local index\n" +
+         p_between +
+         "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+         "test:\npush.l.v $i$\npush.v $argument0$ arg\nset.v.v lt\nbt body\n" +
+         p_last;
+}
+
+// An array value of p_elements (reals), stamped by an owner other than the interpreter's.
+OwnedValue ArrayOf(std::initializer_list<double> p_elements) {
+  RValue made;
+  script::RValueInitNewArray(&made, int32_t(p_elements.size()));
+  OwnedValue array(made);
+  script::RValueFree(&made);
+  int32_t i = 0;
+  for (const double element : p_elements) script::RValueInitReal(&(*array).pArray->m_elements[i++], element);
+  constexpr int64_t kOtherOwner = 12345;
+  (*array).pArray->m_owner = kOtherOwner;
+  return array;
+}
+
+std::string Elements(const RValue& p_array) {
+  std::string text;
+  for (int32_t i = 0; i < p_array.pArray->m_length; ++i)
+    text += (i ? ", " : "") + Describe(p_array.pArray->m_elements[i]);
+  return text;
+}
+
+// An element store in a loop takes its array for writing once and then writes the elements: the
+// array grows past its room again and again, the length is the last index + 1, an index out of
+// range is reported as the store's handler reports it (the plain store's too), and the same in
+// both loops.
+TEST_F(FusedTest, ElementStoresInALoopGrowTheArrayAndReportBadIndices) {
+  const std::string fill = FillLoop("", "");
+  const int32_t slot = script::VariableSlotFromName("a");
+  const std::string negative =
+      "error: Pop :: Execution Error - Variable Index [-1] out of range [0] - -7.a(" + std::to_string(slot) +
+      ",-1)";
+  const std::string past_end =
+      "error: Push :: Execution Error - Variable Index [100] out of range [100] - -7.a(" +
+      std::to_string(slot) + ",100)";
+  const FusedCase cases[] = {
+      {"the last of 100", fill.c_str(), Real(100), Real(99), "real 99", true},
+      {"the first of 100", fill.c_str(), Real(100), Real(0), "real 0", true},
+      {"past the end", fill.c_str(), Real(100), Real(100), past_end.c_str(), true},
+      {"a negative index through the fused store",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\nconv.v.i\npop.v.v $a$ local index\npush.e "
+       "0\nconv.i.v\nret.v",
+       Real(3), Real(-1), negative.c_str(), true},
+      {"a negative index through the plain store",
+       "push.v $argument0$ arg\npush.i -1\npop.v.v $a$ local index\npush.e 0\nconv.i.v\nret.v", Real(3),
+       Real(0), negative.c_str(), false},
+  };
+  for (const FusedCase& item : cases) {
+    const std::string fast = Outcome(item, false);
+    EXPECT_EQ(fast, item.expected) << item.name;
+    EXPECT_EQ(StepsFound() > 0, item.fused) << item.name;
+    EXPECT_EQ(Outcome(item, true), fast) << item.name << ": the debug-aware loop differs";
+  }
+}
+
+// The array a loop's element store took for writing is its own: with arrays copied on write, a
+// caller's array the local shares is copied at the first store and stays as it was; when a store
+// in the loop gives the local another array, the stores after it write that one.
+TEST_F(FusedTest, ElementStoresWriteTheArrayTheLocalHoldsNow) {
+  const char* const kFourth = "push.i 4\npush.v $a$ local index\nret.v";
+  const std::string copied = FillLoop("push.v $argument1$ arg\npop.v.v $a$ local\n", "", kFourth);
+  const std::string switched = FillLoop("",
+                                        "push.l.v $i$\npush.e 2\nconv.i.v\nset.v.v eq\nbf keep\n"
+                                        "push.v $argument1$ arg\npop.v.v $a$ local\nkeep:\n",
+                                        kFourth);
+  for (const bool debug_loop : {false, true}) {
+    SCOPED_TRACE(debug_loop ? "debug-aware loop" : "fast loop");
+    if (debug_loop) LimitInstructions(kFarLimit);
+    script::GetArrayRuntime().copy_on_write = true;
+    const OwnedValue shared = ArrayOf({10, 11, 12});
+    ASSERT_TRUE(Load(".code t args=2 locals=4\n" + copied + "\n.end\n"));
+    EXPECT_EQ(Describe(*Run("t", {Real(5), shared})), "real 4");
+    script::GetArrayRuntime().copy_on_write = false;
+    EXPECT_EQ(Elements(*shared), "real 10, real 11, real 12") << "the caller's array is not written";
+    const OwnedValue other = ArrayOf({10, 11, 12});
+    ASSERT_TRUE(Load(".code t args=2 locals=4\n" + switched + "\n.end\n"));
+    EXPECT_EQ(Describe(*Run("t", {Real(5), other})), "real 4");
+    EXPECT_EQ(Elements(*other), "real 10, real 11, real 12, real 3, real 4");
+    if (debug_loop) LimitInstructions(-1);
+  }
+}
+
 // A branch into the middle of a run starts at that instruction: the run's remaining instructions
 // go through their handlers.
 TEST_F(FusedTest, BranchesIntoARunRunItsInstructions) {
