@@ -10,13 +10,14 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "tools/demo/Demo_Ogg.h"
+#include "tools/demo/Demo_Voices.h"
 #include "tools/wad/Wad_Sounds.h"
 
 namespace demo {
 
 namespace {
 
-constexpr int32_t kRate = 22050;
+constexpr int32_t kRate = kVoiceRate;
 constexpr double kAmplitude = 12000.0;
 constexpr double kPi = 3.14159265358979323846;
 // The group whose sounds are music (Ogg Vorbis).
@@ -36,22 +37,6 @@ struct Noise {
     return double(state >> 8) / double(1u << 23) - 1.0;
   }
 };
-
-// A tone gliding from p_from to p_to hertz over p_seconds, with a short attack and a decay, and
-// a wobble of p_wobble hertz; p_variant makes each such sound different.
-Samples Tone(double p_seconds, double p_variant) {
-  const double from = 220.0 * (1.0 + p_variant), to = 440.0 + 110.0 * p_variant, wobble = 3.0 + p_variant;
-  const size_t frames = size_t(p_seconds * kRate);
-  Samples samples(frames);
-  double phase = 0.0;
-  for (size_t i = 0; i < frames; ++i) {
-    const double t = double(i) / double(frames);
-    const double frequency = from + (to - from) * t + 40.0 * std::sin(2.0 * kPi * wobble * t * p_seconds);
-    phase += 2.0 * kPi * frequency / kRate;
-    samples[i] = Clip(kAmplitude * std::min(1.0, t * 20.0) * (1.0 - t) * std::sin(phase));
-  }
-  return samples;
-}
 
 // A footstep: a short thud of low-passed noise, a little brighter for each variant.
 Samples Footstep(double p_variant) {
@@ -134,7 +119,14 @@ bool Begins(const char* p_name, const char* p_prefix) {
   return std::strncmp(p_name, p_prefix, std::strlen(p_prefix)) == 0;
 }
 
-// The placeholder of the sound named p_name, the p_variant-th sound made.
+// An effect's length: the game asks whether some effects are still playing, so their lengths
+// are part of its timing, and each keeps the one it has always had. Its voice is heard over its
+// own span at the start.
+constexpr double kEffectSeconds = 0.25;
+constexpr double kEffectSecondsPerVariant = 0.1;
+
+// The placeholder of the sound named p_name, the p_variant-th sound made; empty when an effect
+// has no voice.
 Samples Synthesise(const char* p_name, double p_variant) {
   if (std::strcmp(p_name, "mus_title") == 0) return TitleMusic();
   if (Begins(p_name, "mus_")) return Pad(p_variant);
@@ -142,7 +134,8 @@ Samples Synthesise(const char* p_name, double p_variant) {
   if (Begins(p_name, "snd_transition_")) return Whoosh(p_variant, std::strstr(p_name, "_close") != nullptr);
   if (Begins(p_name, "snd_pause_") || Begins(p_name, "snd_menu_") || Begins(p_name, "snd_button_"))
     return Click(p_variant);
-  return Tone(0.25 + 0.1 * p_variant, p_variant);
+  const size_t frames = size_t((kEffectSeconds + kEffectSecondsPerVariant * p_variant) * kRate);
+  return VoiceSamples(p_name, int32_t(p_variant), frames);
 }
 
 }  // namespace
@@ -163,6 +156,10 @@ bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_gr
       return false;
     }
     const Samples samples = Synthesise(assets[index].name, double(index % 16));
+    if (samples.empty()) {
+      *out_error = std::string("the sound ") + assets[index].name + " has no voice in the demo";
+      return false;
+    }
     const bool music = group == kMusicGroup;
     std::vector<uint8_t> image =
         music ? OggVorbisImage(samples, kRate, out_error) : wad::WavImage(samples, kRate);

@@ -1,10 +1,10 @@
 #pragma once
 // The demo game's sounds: a synthesised placeholder for every sound the asset manifest names,
 // made to sound like what it stands for (footsteps and landings are soft thuds, the transitions
-// whooshes, the menus clicks, the title music a looping tune; other sounds a gliding tone of their
-// own). Each lies in the audio group the manifest gives it: group 0's data in the game data file,
-// every other group's in its audio group file (`audiogroup<N>.dat` beside the data file). The
-// music (group 2) is Ogg Vorbis, played as compressed sounds decoded while they play; the rest WAV.
+// whooshes, the menus clicks, the title music a looping tune; every other effect the voice of its
+// family, Demo_Voices.h). Each lies in the audio group the manifest gives it: group 0's data in the game data
+// file, every other group's in its audio group file (`audiogroup<N>.dat` beside the data file). The music
+// (group 2) is Ogg Vorbis, played as compressed sounds decoded while they play; the rest WAV.
 
 #include <cstdint>
 #include <string>
