@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "tests/app/Game_Save.h"
 #include "tests/app/Playthrough_Steps.h"
 #include "tests/app/Runner_Process.h"
@@ -196,7 +198,9 @@ class PlaythroughTest : public ::testing::Test {
   // report names the last stage reached.
   //
   // With p_desktop ("1280x720"), the run is drawn in a window on an X display of that size of its
-  // own (Xvfb) instead of headless.
+  // own (Xvfb) instead of headless. The window, the display and the game's layout are all there, but
+  // with no screenshot taken the run rasterises next to nothing (-drawwatched); should anything read
+  // drawing back, the run says it was not exact and runs again drawing everything.
   void Run(int p_frames, std::vector<std::string> p_arguments, const std::string& p_desktop = {}) {
     std::vector<std::string> arguments{
         "-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock", "-seed", "7"};
@@ -208,17 +212,30 @@ class PlaythroughTest : public ::testing::Test {
     } else {
       arguments.insert(arguments.begin(),
                        {"-a", "-s", "-screen 0 " + p_desktop + "x24 -nolisten tcp", test_paths::kRunner});
+      arguments.push_back("-drawwatched");
       program = kXvfbRun;
       environment.insert(environment.end(), {"SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=1"});
     }
-    testing_support::RunnerRun run;
-    const pid_t child =
-        testing_support::StartProgram(program, arguments, m_folder.Path("output.txt"), environment);
-    ASSERT_GT(child, 0);
-    testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
-    run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
+    testing_support::RunnerRun run = RunOnce(program, arguments, environment);
+    if (!p_desktop.empty() && run.exit_code == host::kExitInexactDrawing) {
+      std::fprintf(stderr, "The drawn run was not exact; it runs again drawing everything\n");
+      arguments.pop_back();
+      run = RunOnce(program, arguments, environment);
+    }
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  }
+  testing_support::RunnerRun RunOnce(const std::string& p_program,
+                                     const std::vector<std::string>& p_arguments,
+                                     const std::vector<std::string>& p_environment) {
+    testing_support::RunnerRun run;
+    const pid_t child =
+        testing_support::StartProgram(p_program, p_arguments, m_folder.Path("output.txt"), p_environment);
+    EXPECT_GT(child, 0);
+    if (child <= 0) return run;
+    testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
+    run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
+    return run;
   }
   // The dump p_name parsed, or null when the run left none.
   json_object* Dump(const std::string& p_name) {
