@@ -78,16 +78,18 @@ struct FusedExit {
 // What a run of a step gives: the new stack pointer and the exit taken; a null exit, with
 // nothing changed, when the case is not the step's. The frame's own position is not written: the
 // loop writes it where the chain of steps ends.
+// (The exit comes first: the stack pointer, a runner's third argument, then stays in its register
+// for the return.)
 struct FusedOutcome {
-  uint8_t* sp = nullptr;
   const FusedExit* exit = nullptr;
+  uint8_t* sp = nullptr;
 };
 
 using FusedRunner = FusedOutcome (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
 
 // What a step found at its last run in epoch `epoch` (0: none yet): its two sources (a kept
 // cell, an argument, its own constant; a value of the unset kind where the source is missing), its
-// store target (null where missing), the
+// store target (a counted value that is never written where it is missing), the
 // comparison epsilon, and for an element store the array record it took for writing.
 struct FusedCache {
   uint64_t epoch = 0;
@@ -135,8 +137,9 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
 
-// The runner a step's shape takes, specialised by what it computes and what it does with the
-// result: the fast loop makes one indirect call a step (Vm_Fused_Run.cpp).
+// The runner a step's shape takes, specialised by what it computes, what it does with the result
+// and, for a step that keeps nothing, its sources' kinds: the fast loop makes one indirect call a
+// step (Vm_Fused_Run.cpp). Null for a shape that has none (the step is not taken).
 [[nodiscard]] FusedRunner ChooseFusedRunner(const FusedStep& p_step);
 
 }  // namespace vm

@@ -53,6 +53,13 @@ const RValue* Find(const FusedSource& p_source, const VMFrame* p_frame) {
   return nullptr;
 }
 
+// What a missing store target reads as: a counted kind, so that no step writes it.
+const RValue kAbsentTarget = [] {
+  RValue absent{};
+  absent.kind = uint32_t(script::ValueKind::String);
+  return absent;
+}();
+
 // A source where it lies now, or the absent source.
 const RValue* Resolve(const FusedSource& p_source, const VMFrame* p_frame) {
   const RValue* found = Find(p_source, p_frame);
@@ -81,7 +88,9 @@ void Refill(const FusedStep& p_step, VMFrame* p_frame) {
   FusedCache& cache = p_step.cache;
   cache.left = Resolve(p_step.left, p_frame);
   cache.right = Resolve(p_step.right, p_frame);
-  cache.target = TargetCell(p_step, p_frame);
+  RValue* target = TargetCell(p_step, p_frame);
+  // Never written: a step writes only over a plain value.
+  cache.target = target ? target : const_cast<RValue*>(&kAbsentTarget);
   cache.record = nullptr;
   if (p_step.compare) cache.epsilon = CompareEpsilonNow(p_frame);
   cache.epoch = p_frame->state->cell_epoch;
@@ -92,13 +101,55 @@ void Refill(const FusedStep& p_step, VMFrame* p_frame) {
   return p_sp - p_frame->stack_block >= kStackHeadroom;
 }
 
-template <FusedResult kResult, bool kCompare, int kOperation>
+// --- How a runner reads its sources --------------------------------------------------------------
+
+// A step whose sources are all arguments or constants and that stores nothing keeps nothing: its
+// runner reads the sources where they lie, by kinds fixed in its shape, so that a call level (a new
+// epoch each) costs it no look-up. Any other step reads what it keeps (the pair kKeptPair).
+constexpr int kKeptPair = 0;
+constexpr FusedSourceKind kDirectKinds[] = {FusedSourceKind::Argument, FusedSourceKind::NamedArgument,
+                                            FusedSourceKind::Constant};
+constexpr int kDirectKindCount = 3;
+constexpr int kPairs = 1 + kDirectKindCount * kDirectKindCount;
+
+constexpr FusedSourceKind LeftKind(int p_pair) {
+  return kDirectKinds[(p_pair - 1) / kDirectKindCount];
+}
+constexpr FusedSourceKind RightKind(int p_pair) {
+  return kDirectKinds[(p_pair - 1) % kDirectKindCount];
+}
+
+template <FusedSourceKind kKind>
+[[gnu::always_inline]] inline const RValue* ReadDirect(const FusedSource& p_source, const VMFrame* p_frame) {
+  if constexpr (kKind == FusedSourceKind::Argument) {
+    return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : &kAbsentSource;
+  } else if constexpr (kKind == FusedSourceKind::NamedArgument) {
+    const int32_t first = p_frame->first_numbered_argument_slot;
+    const int32_t number = p_source.slot - first;
+    if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
+      return &kAbsentSource;
+    return &p_frame->arguments[number];
+  } else {
+    return &p_source.constant;
+  }
+}
+
+// Whether a source read is a real: a constant always is (its push converted, Vm_Fused.cpp).
+template <int kPair, bool kLeft>
+[[gnu::always_inline]] inline bool IsRealSource(const RValue* p_value) {
+  if constexpr (kPair != kKeptPair) {
+    if constexpr ((kLeft ? LeftKind(kPair) : RightKind(kPair)) == FusedSourceKind::Constant) return true;
+  }
+  return p_value->kind == kRealKind;
+}
+
+template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
 
-template <FusedResult kResult, bool kCompare, int kOperation>
+template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::noinline]] FusedOutcome RefillThenRun(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
   Refill(p_step, p_frame);
-  return Run<kResult, kCompare, kOperation>(p_step, p_frame, p_sp);
+  return Run<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp);
 }
 
 // --- Results -------------------------------------------------------------------------------------
@@ -113,8 +164,8 @@ template <FusedResult kResult, bool kCompare, int kOperation>
   p_frame->next_instruction = p_step.next.number;
   VMBranchCheck(p_frame, p_sp);
   const bool stop = p_frame->interrupts != 0;
-  if (p_jump) return {p_sp, stop ? &p_step.branch_stop : &p_step.branch};
-  return {p_sp, stop ? &p_step.next_stop : &p_step.next};
+  if (p_jump) return {stop ? &p_step.branch_stop : &p_step.branch, p_sp};
+  return {stop ? &p_step.next_stop : &p_step.next, p_sp};
 }
 
 // A comparison's result: pushed, or the branch taken or not.
@@ -123,13 +174,13 @@ template <FusedResult kResult>
                                                   bool p_holds) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, int32_t(p_holds ? 1 : 0));
-    return {sp, HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop};
+    return {HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop, sp};
   } else {
     const bool jump = p_holds == (kResult == FusedResult::BranchTrue);
     VmState& state = *p_frame->state;
     if (++state.branch_count >= state.next_branch_check) [[unlikely]]
       return CheckBranchesThenGo(p_step, p_frame, p_sp, jump);
-    return {p_sp, jump ? &p_step.branch : &p_step.next};
+    return {jump ? &p_step.branch : &p_step.next, p_sp};
   }
 }
 
@@ -139,12 +190,12 @@ template <FusedResult kResult>
                                                    const RValue& p_value) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, p_value);
-    return {sp, HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop};
+    return {HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop, sp};
   } else {
     RValue* cell = p_step.cache.target;
-    if (!cell || !PlainCell(*cell)) return {};
+    if (!PlainCell(*cell)) return {};
     *cell = p_value;
-    return {p_sp, &p_step.next};
+    return {&p_step.next, p_sp};
   }
 }
 
@@ -152,19 +203,20 @@ template <FusedResult kResult>
 
 // A comparison of numbers other than two reals, or whose difference is not a number, as `set`
 // makes it.
-template <FusedResult kResult, int kOperation>
-[[gnu::noinline]] FusedOutcome CompareOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
-  const FusedCache& cache = p_step.cache;
+template <FusedResult kResult, int kCompareKind>
+[[gnu::noinline]] FusedOutcome CompareOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                            const RValue* p_left, const RValue* p_right, double p_epsilon) {
   bool holds = false;
-  if (!CompareNumberValues(Compare(kOperation), *cache.left, *cache.right, cache.epsilon, &holds)) return {};
+  if (!CompareNumberValues(Compare(kCompareKind), *p_left, *p_right, p_epsilon, &holds)) return {};
   return Decide<kResult>(p_step, p_frame, p_sp, holds);
 }
 
 // A sum, difference or product of numbers other than two reals, as NumberArithmetic makes it.
-template <FusedResult kResult, int kOperation>
-[[gnu::noinline]] FusedOutcome ArithmeticOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+template <FusedResult kResult, int kOp>
+[[gnu::noinline]] FusedOutcome ArithmeticOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                               const RValue* p_left, const RValue* p_right) {
   RValue value;
-  if (!NumberArithmetic(Op(kOperation), *p_step.cache.left, *p_step.cache.right, &value)) return {};
+  if (!NumberArithmetic(Op(kOp), *p_left, *p_right, &value)) return {};
   return Deliver<kResult>(p_step, p_frame, p_sp, value);
 }
 
@@ -195,18 +247,37 @@ template <FusedResult kResult, int kOperation>
     cache.target = cell;
     cache.record = cell->pArray;
   }
-  return {p_sp, p_frame->interrupts ? &p_step.next_stop : &p_step.next};
+  return {p_frame->interrupts ? &p_step.next_stop : &p_step.next, p_sp};
 }
 
 // --- The runners ---------------------------------------------------------------------------------
 
-template <FusedResult kResult, bool kCompare, int kOperation>
+// The op or comparison kind a shape's operation index stands for.
+constexpr Op kOps[] = {Op::Add, Op::Sub, Op::Mul};
+constexpr int kOpCount = 3;
+constexpr int kCompareKinds = int(Compare::Greater) - int(Compare::Less) + 1;
+constexpr int kOperations = kCompareKinds;  // the larger of the two ranges
+
+template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::flatten]] FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
   const FusedCache& cache = p_step.cache;
-  if (cache.epoch != p_frame->state->cell_epoch) [[unlikely]]
-    return RefillThenRun<kResult, kCompare, kOperation>(p_step, p_frame, p_sp);
-  const RValue* left = cache.left;
-  const RValue* right = cache.right;
+  const RValue* left = nullptr;
+  const RValue* right = nullptr;
+  double epsilon = 0.0;
+  if constexpr (kPair == kKeptPair) {
+    if (cache.epoch != p_frame->state->cell_epoch) [[unlikely]]
+      return RefillThenRun<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp);
+    left = cache.left;
+    right = cache.right;
+    epsilon = cache.epsilon;
+  } else {
+    left = ReadDirect<LeftKind(kPair)>(p_step.left, p_frame);
+    right = ReadDirect<RightKind(kPair)>(p_step.right, p_frame);
+    if constexpr (kCompare) epsilon = CompareEpsilonNow(p_frame);
+  }
+  constexpr bool kLeftSide = true;
+  constexpr bool kRightSide = false;
+  const bool reals = IsRealSource<kPair, kLeftSide>(left) && IsRealSource<kPair, kRightSide>(right);
   if constexpr (kResult == FusedResult::StoreElement) {
     // The value and the index are numbers; a negative index is left to the store's handler, which
     // reports it.
@@ -222,52 +293,56 @@ template <FusedResult kResult, bool kCompare, int kOperation>
       if (PlainCell(*element)) {
         if (index >= record->m_length) record->m_length = index + 1;
         *element = *left;
-        return {p_sp, &p_step.next};
+        return {&p_step.next, p_sp};
       }
     }
     return StoreElementThrough(p_step, p_frame, p_sp, index);
   } else if constexpr (kCompare) {
-    if (left->kind != kRealKind || right->kind != kRealKind) [[unlikely]]
-      return CompareOther<kResult, kOperation>(p_step, p_frame, p_sp);
+    constexpr int kKind = int(Compare::Less) + kOperation;
+    if (!reals) [[unlikely]]
+      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon);
     const double difference = left->val - right->val;
     if (std::isnan(difference)) [[unlikely]]
-      return CompareOther<kResult, kOperation>(p_step, p_frame, p_sp);
-    return Decide<kResult>(p_step, p_frame, p_sp,
-                           CompareHolds(Compare(kOperation), difference, cache.epsilon));
+      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon);
+    return Decide<kResult>(p_step, p_frame, p_sp, CompareHolds(Compare(kKind), difference, epsilon));
   } else {
-    if (left->kind != kRealKind || right->kind != kRealKind) [[unlikely]]
-      return ArithmeticOther<kResult, kOperation>(p_step, p_frame, p_sp);
+    constexpr Op kOp = kOps[kOperation];
+    if (!reals) [[unlikely]]
+      return ArithmeticOther<kResult, int(kOp)>(p_step, p_frame, p_sp, left, right);
     RValue value;
-    script::RValueInitReal(&value, Op(kOperation) == Op::Add   ? left->val + right->val
-                                   : Op(kOperation) == Op::Sub ? left->val - right->val
-                                                               : left->val * right->val);
+    script::RValueInitReal(&value, kOp == Op::Add   ? left->val + right->val
+                                   : kOp == Op::Sub ? left->val - right->val
+                                                    : left->val * right->val);
     return Deliver<kResult>(p_step, p_frame, p_sp, value);
   }
 }
 
 // The shapes a step can take: the comparisons push or branch, the arithmetic pushes or stores,
-// the element store is one. Any other pair never comes out of FindFusedSteps.
-constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation) {
+// the element store is one; a step that stores keeps its target. Any other shape never comes out
+// of FindFusedSteps.
+constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation, int p_pair) {
+  const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
+                      p_result == FusedResult::StoreElement;
+  if (stores && p_pair != kKeptPair) return false;
   if (p_result == FusedResult::StoreElement) return !p_compare && p_operation == 0;
   if (p_compare)
-    return p_operation <= int(Compare::Greater) && p_operation >= int(Compare::Less) &&
-           (p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
-            p_result == FusedResult::BranchFalse);
-  return (p_operation == int(Op::Add) || p_operation == int(Op::Sub) || p_operation == int(Op::Mul)) &&
-         (p_result == FusedResult::Push || p_result == FusedResult::StoreLocal ||
-          p_result == FusedResult::StoreField);
+    return p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
+           p_result == FusedResult::BranchFalse;
+  return p_operation < kOpCount && p_result != FusedResult::BranchTrue &&
+         p_result != FusedResult::BranchFalse;
 }
 
-constexpr int kOperationRange = 32;  // the Op and Compare values below it
+constexpr int kShapes = kResults * 2 * kOperations * kPairs;
 
-// The table of runners by result, comparison and operation.
+// The table of runners by result, comparison, operation and source pair.
 template <int kIndex>
 constexpr FusedRunner RunnerAt() {
-  constexpr auto result = FusedResult(kIndex / (2 * kOperationRange));
-  constexpr bool compare = kIndex / kOperationRange % 2 == 1;
-  constexpr int operation = kIndex % kOperationRange;
-  if constexpr (ShapeExists(result, compare, operation))
-    return &Run<result, compare, operation>;
+  constexpr auto result = FusedResult(kIndex / (2 * kOperations * kPairs));
+  constexpr bool compare = kIndex / (kOperations * kPairs) % 2 == 1;
+  constexpr int operation = kIndex / kPairs % kOperations;
+  constexpr int pair = kIndex % kPairs;
+  if constexpr (ShapeExists(result, compare, operation, pair))
+    return &Run<result, compare, operation, pair>;
   else
     return nullptr;
 }
@@ -277,16 +352,36 @@ constexpr auto MakeRunners(std::integer_sequence<int, kIndices...>) {
   return std::array<FusedRunner, sizeof...(kIndices)>{RunnerAt<kIndices>()...};
 }
 
-constexpr auto kRunners = MakeRunners(std::make_integer_sequence<int, kResults * 2 * kOperationRange>());
+constexpr auto kRunners = MakeRunners(std::make_integer_sequence<int, kShapes>());
+
+// A source kind's place in kDirectKinds, or -1 for a kept kind.
+int DirectIndex(FusedSourceKind p_kind) {
+  for (int i = 0; i < kDirectKindCount; ++i)
+    if (kDirectKinds[i] == p_kind) return i;
+  return -1;
+}
 
 }  // namespace
 
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
-  const int operation = p_step.result == FusedResult::StoreElement ? 0
-                        : p_step.compare                           ? int(p_step.compare_kind)
-                                                                   : int(p_step.op);
-  if (operation < 0 || operation >= kOperationRange) return nullptr;
-  return kRunners[size_t((int(p_step.result) * 2 + (p_step.compare ? 1 : 0)) * kOperationRange + operation)];
+  int operation = 0;
+  if (p_step.result == FusedResult::StoreElement) {
+    operation = 0;
+  } else if (p_step.compare) {
+    operation = int(p_step.compare_kind) - int(Compare::Less);
+  } else {
+    operation = -1;
+    for (int i = 0; i < kOpCount; ++i)
+      if (kOps[i] == p_step.op) operation = i;
+  }
+  if (operation < 0 || operation >= kOperations) return nullptr;
+  const int left = DirectIndex(p_step.left.kind);
+  const int right = DirectIndex(p_step.right.kind);
+  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
+                      p_step.result == FusedResult::StoreElement;
+  const int pair = stores || left < 0 || right < 0 ? kKeptPair : 1 + left * kDirectKindCount + right;
+  return kRunners[size_t(
+      ((int(p_step.result) * 2 + (p_step.compare ? 1 : 0)) * kOperations + operation) * kPairs + pair)];
 }
 
 }  // namespace vm
