@@ -11,7 +11,7 @@
 #include "bench/Bench_Renderer.h"
 #include "bench/Bench_Runtime.h"
 #include "runner/graphics/Graphics_Host.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Effects.h"
 

@@ -10,7 +10,7 @@
 
 #include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics_Host.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World_Host.h"
 

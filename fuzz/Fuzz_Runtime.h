@@ -64,7 +64,7 @@ class WorldScope {
     app::RegisterSequenceChunkReaders();
   }
   ~WorldScope() {
-    layer::CCameraManager::Get().Clear();  // their proxies go to the collector
+    layer::ClearCameras();  // their proxies go to the collector
     m_particle_owner.reset();
     world::SetCurrentRoom(nullptr);
     world::DeleteAllInstances();

@@ -149,7 +149,7 @@ void HostRunnerServices::ToggleFullscreen() {
 
 // The room draw's own copy of the application surface to the window, on or off.
 void HostRunnerServices::ApplicationSurfaceDrawEnable(bool p_on) {
-  layer::GetRoomRenderState().application_surface_draw_enabled = p_on;
+  layer::SetApplicationSurfaceDrawn(p_on);
 }
 
 void HostRunnerServices::ApplicationSurfaceEnable(bool p_on) {
@@ -157,7 +157,7 @@ void HostRunnerServices::ApplicationSurfaceEnable(bool p_on) {
 }
 
 bool HostRunnerServices::ApplicationSurfaceIsEnabled() {
-  return layer::GetRoomRenderState().application_surface_enabled;
+  return layer::ApplicationSurfaceIsEnabled();
 }
 
 void HostRunnerServices::ApplicationPosition(double out_rect[4]) {
@@ -239,9 +239,7 @@ void InputWindowAndViews::ProcessMessages() {
 
 // Window points to the GUI layer through the room drawing's window-to-GUI transform.
 void InputWindowAndViews::WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
-  const graphics::Matrix44& inverse = layer::GetRoomRenderState().gui_inverse;
-  *out_x = p_x * inverse.m[0] + p_y * inverse.m[4] + inverse.m[12];
-  *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
+  layer::WindowToGui(p_x, p_y, out_x, out_y);
 }
 
 // A window point in room coordinates through view p_view, or through the view that holds it
@@ -314,8 +312,7 @@ bool RendererRoom::RoomSize(int32_t* out_width, int32_t* out_height) {
 }
 
 bool RendererRoom::ActiveCameraPerspective() {
-  const layer::CCamera* camera = layer::CCameraManager::Get().GetActiveCamera();
-  return camera != nullptr && !camera->IsOrthographic();
+  return layer::ActiveCameraPerspective();
 }
 
 bool RendererRoom::ReapplyGuiSpace() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"

@@ -51,7 +51,7 @@ void FreeWorldRooms() {
   Runner::State().startup.physics.reset();
   layer::RemoveRoomParticles();
   Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
-  layer::CCameraManager::Get().Clear();       // their proxies go to the collector
+  layer::ClearCameras();                      // their proxies go to the collector
   world::TimeSourceShutdown();                // their callbacks are held for the collector until now
   world::HighscoreSave();
   world::TimeLineFree();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -250,21 +251,6 @@ class CCameraManager {
   CCamera* m_fallback = nullptr;
   std::array<CCamera*, world::kRoomViewCount + 1> m_view_table{};
   int32_t m_default_camera_id = -1;
-};
-
-struct LayerState;
-
-// The layer subsystem's owner: the cameras' manager, the room's drawing state and services, the
-// forced draw depth and the text items' clip stack (Layer_Owner.h). Its release touches nothing
-// of the script runtime: the manager must have been cleared (Clear) while the runtime was up.
-class CameraSystem : public platform::SubsystemOwner<CameraSystem, LayerState> {
- public:
-  static constexpr const char kOwnerName[] = "the cameras and the room's drawing state";
-
-  // Makes an empty manager and the drawing state at its start values. There must be no other
-  // owner.
-  CameraSystem();
-  ~CameraSystem();
 };
 
 // --- Colour helpers of drawing ------------------------------------------------------------------

@@ -193,4 +193,25 @@ int32_t CCameraManager::CreateDefaultCamera() {
   return m_default_camera_id;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The cameras as the runner and the UI layers ask of them
+// ---------------------------------------------------------------------------------------------
+
+void ClearCameras() {
+  CCameraManager::Get().Clear();
+}
+
+bool ActiveCameraPerspective() {
+  const CCamera* camera = CCameraManager::Get().GetActiveCamera();
+  return camera != nullptr && !camera->IsOrthographic();
+}
+
+bool CameraViewSize(int32_t p_id, float* out_width, float* out_height) {
+  const CCamera* camera = CCameraManager::Get().FindCamera(p_id);
+  if (camera == nullptr) return false;
+  *out_width = camera->GetViewWidth();
+  *out_height = camera->GetViewHeight();
+  return true;
+}
+
 }  // namespace layer

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "runner/layer/Camera_Main.h"
+#include "runner/layer/Layer.h"
 
 namespace layer {
 
@@ -19,9 +20,6 @@ namespace layer {
 void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera* p_camera);
 // The camera of view p_view (0 to 7) of the current room, or null.
 [[nodiscard]] CCamera* ViewCamera(int32_t p_view);
-// Once per step with views on: each visible view's camera updates, with the current view index
-// set to that view (0 afterwards).
-void UpdateViewCameras();
 // The brackets around drawing a UI layer laid out in the room display (the layer keeps the two
 // saved records). Begin saves the viewport; with an active camera runs its begin script, applies
 // it and saves its view rectangle; with the room's views on, sets the viewport to the current
@@ -46,10 +44,5 @@ class RoomViewCameras final : public world::RoomCameras {
   void WriteState(data::IBuffer& r_buffer) override;
   bool ReadState(data::IBuffer& r_buffer, bool p_apply) override;
 };
-
-// Installs the layer owner's cameras into the live world (both must exist); RemoveRoomCameras
-// takes them back.
-void InstallRoomCameras();
-void RemoveRoomCameras();
 
 }  // namespace layer

@@ -13,28 +13,18 @@
 #include <cstdint>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
 #include "runner/world/World.h"
 
 namespace layer {
 
 // Installs the filter passes and the sprite lookups into the graphics object's effects manager.
 void InstallEffectPasses(graphics::Graphics& p_graphics);
-// The run start: the instance effect structs are made with, then an effect for every layer of
-// every room that carries one (or whose name begins "effect_" or "filter_"). Nothing when done.
-void EffectsInit();
-// The game restart: the layers' effects cleared, the temporary surfaces freed.
-void EffectsReset();
-// The step's layer effects: pending enables applied, each visible enabled effect stepped once
-// this frame, the surface pool kept. p_room null: the current room.
-void StepLayerEffects(world::CRoom* p_room);
 // Calls p_method ("room_start", "room_end") on the host of each effect layer of the room.
 void CallLayerEffectsRoomEvent(const char* p_method, world::CRoom* p_room, bool p_visible_only);
 // Calls the layer's effect's "layer_begin" or "layer_end" with the layer id, the layer current
 // and the event set to the pass's (the layer drawing's is the Draw event, where filters act).
 void RunLayerEffect(const world::CLayer& p_layer, const char* p_method,
                     world::EventKind p_type = world::EventKind::Draw, int32_t p_subtype = 0);
-
-// Registers the fx_* and layer-FX built-ins.
-void RegisterFxBuiltins();
 
 }  // namespace layer

@@ -12,7 +12,9 @@
 //
 // Threads: main thread only.
 
+#include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer.h"
+#include "runner/layer/Room_Render.h"
 #include "runner/layer/Text_Item_Draw.h"
 
 namespace layer {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "runner/graphics/Graphics_Host.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Room_Render.h"
 
 namespace layer {
 

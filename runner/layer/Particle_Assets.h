@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -32,20 +33,7 @@ inline constexpr uint32_t kRefTagParticleAsset = 0x100000b;
 inline constexpr size_t kParticleEmitterRecordSize = 236;
 
 // --- Assets ------------------------------------------------------------------------------------
-[[nodiscard]] bool ParticleEmitterAssetsLoad(std::span<const uint8_t> p_payload,
-                                             std::span<const uint8_t> p_file, std::string* out_error);
-[[nodiscard]] bool ParticleSystemAssetsLoad(std::span<const uint8_t> p_payload,
-                                            std::span<const uint8_t> p_file, std::string* out_error);
 [[nodiscard]] bool ParticleSystemAssetExists(int32_t p_index);
-[[nodiscard]] int32_t ParticleSystemAssetCount();
-// A new system playing the asset's emitters; -1 when the placement fails. Without p_element the
-// system is placed as ParticleSystemCreate places it; a given element (of a room layer) is used
-// as it is.
-int32_t ParticleSystemCreateFromAsset(int32_t p_asset, int32_t p_layer_id, bool p_persistent,
-                                      world::CParticleSystemElement* p_element);
-// A new struct describing the live system (p_is_system) or the asset; r_result is left as it is
-// when the slot is empty.
-void ParticleSystemGetInfo(script::RValue* r_result, int32_t p_index, bool p_is_system);
 
 // --- Ready-made effects --------------------------------------------------------------------------
 enum class EffectKind : int32_t {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "runner/layer/Layer.h"
 #include "runner/world/World.h"
 
 namespace layer {
@@ -28,13 +29,5 @@ class LayerParticleSystems final : public world::RoomParticles {
   void RoomEnding() override;
   void DeferredChanges() override;
 };
-
-// Installs the particle systems into the live world's room flow; RemoveRoomParticles takes them
-// back (before the particles' owner goes).
-void InstallRoomParticles();
-void RemoveRoomParticles();
-
-// Adds the particle group of built-ins to the built-in table, in the group's fixed order.
-void RegisterParticleBuiltins();
 
 }  // namespace layer

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
 #include "runner/world/World.h"
 
 namespace layer {
@@ -39,10 +40,6 @@ void ParticlesCreate(int32_t p_system, float p_x, float p_y, int32_t p_type, int
 void ParticlesBurstAsset(int32_t p_system, float p_x, float p_y, int32_t p_asset);
 
 // --- Stepping ----------------------------------------------------------------------------------
-// One step of one system.
-void ParticleSystemUpdate(int32_t p_system);
-// The step's particle phase: one step of every system with automatic update, in table order.
-void ParticleSystemsUpdateAll();
 // The particles of every emitter (existing, draining or disabled); 0 for a bad system.
 [[nodiscard]] int32_t ParticleSystemCountParticles(int32_t p_system);
 // Frees every particle record of every emitter.
@@ -65,9 +62,6 @@ void DrawParticleSystemElement(const world::CLayer& p_layer, const world::CParti
 // --- Shapes ------------------------------------------------------------------------------------
 // Makes the 14 shape textures on the current renderer (once per renderer; nothing without one).
 void ParticleShapesInit();
-// Each shape's replacement: the embedded image of the game data whose name contains the shape's
-// name, or none.
-void ParticleShapesBindImages();
 // The 64 x 64 RGBA image (white on transparent, red lowest) of built-in shape p_shape.
 void ParticleShapeImage(int32_t p_shape, uint32_t* out_pixels);
 

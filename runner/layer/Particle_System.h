@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/world/World.h"
 
@@ -41,19 +42,6 @@ inline constexpr uint32_t kRefTagParticleSystem = 0x4000004;
 inline constexpr uint32_t kRefTagParticleEmitter = 0x4000008;
 
 struct ParticleState;
-
-// The owner of the particle tables: types, systems, the particle-system assets, the ready-made
-// effects and the shape textures. The runner makes it after the world and frees it before the
-// world goes (while the renderer that holds the shape textures exists); tests make one per test.
-class Particles : public platform::SubsystemOwner<Particles, ParticleState> {
- public:
-  static constexpr const char kOwnerName[] = "the particle system";
-
-  // Makes empty tables and makes them the current ones. There must be no other owner.
-  Particles();
-  // Frees every system, type, asset and shape texture, then the tables.
-  ~Particles();
-};
 
 // One live particle, owned by its emitter's particle array.
 struct CParticle {
@@ -144,7 +132,6 @@ int32_t ParticleSystemInit(int32_t p_layer_id, bool p_persistent, world::CPartic
 // Frees the emitters and their particles and resets the settings. With p_replace the system
 // moves to a runner-made layer at depth 0 unless its element already sits at depth 0.
 void ParticleSystemClear(int32_t p_index, bool p_replace);
-void ParticleSystemDestroy(int32_t p_index);
 void ParticleSystemDestroyAll();
 [[nodiscard]] bool ParticleSystemExists(int32_t p_index);
 [[nodiscard]] CParticleSystem* ParticleSystemGet(int32_t p_index);
@@ -152,11 +139,8 @@ void ParticleSystemDestroyAll();
 void ParticleSystemSetPosition(int32_t p_index, float p_x, float p_y);
 void ParticleSystemSetColour(int32_t p_index, uint32_t p_colour, float p_alpha);
 void ParticleSystemSetAngle(int32_t p_index, float p_angle);
-void ParticleSystemSetAutomaticUpdate(int32_t p_index, bool p_on);
-void ParticleSystemSetAutomaticDraw(int32_t p_index, bool p_on);
 void ParticleSystemSetDrawOrder(int32_t p_index, bool p_old_to_new);
 void ParticleSystemSetGlobalSpace(int32_t p_index, bool p_on);
-void ParticleSystemSetMatrix(int32_t p_index, const graphics::Matrix44& p_matrix);
 // Stores the depth and queues the system (once) to move to a runner-made layer of that depth at
 // the next deferred changes (ParticleSystemApplyDepth).
 void ParticleSystemSetDepth(int32_t p_index, float p_depth);
@@ -166,9 +150,6 @@ void ParticleSystemApplyDepth();
 void ParticleSystemSetLayer(int32_t p_index, int32_t p_layer_id);
 // The id of the layer holding the system's element, or -1.
 [[nodiscard]] int32_t ParticleSystemGetLayer(int32_t p_index);
-// Live systems, highest live index (-1 for none), slot count.
-void ParticleSystemCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots);
-[[nodiscard]] int32_t ParticleEmitterLiveCount();
 
 // Room changes: at the end of a room systems that are not persistent are destroyed and the
 // others leave it (remembering the named room layer they sat on); at the start of a room every
@@ -198,9 +179,6 @@ void ParticleEmitterSetInterval(int32_t p_system, int32_t p_emitter, double p_mi
                                 int32_t p_unit);
 // Emits p_number particles of p_type into the emitter's region now (existing, enabled emitters).
 void ParticleEmitterBurst(int32_t p_system, int32_t p_emitter, int32_t p_type, float p_number);
-// Every emitter of the system starts its delay again, as a new start of its emission; a burst
-// emitter whose delay is then over bursts at once.
-void ParticleSystemRestartEmitters(int32_t p_system);
 // A time from the range in the unit: the lower bound plus a random part of the range (whole
 // frames, or seconds as a real).
 [[nodiscard]] double RollEmitterTime(double p_min, double p_max, int32_t p_unit);

@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 
+#include "runner/layer/Layer.h"
+
 namespace layer {
 
 inline constexpr uint32_t kRefTagParticleType = 0x4000010;
@@ -99,8 +101,6 @@ void ParticleTypeDestroy(int32_t p_index);
 [[nodiscard]] int32_t ParticleTypeCount();
 // The type in the slot, or null.
 [[nodiscard]] CParticleType* ParticleTypeGet(int32_t p_index);
-// Live types, highest live index (-1 for none) and slot count, for the resource counts.
-void ParticleTypeCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots);
 // Frees every type and the table; the ready-made effects build their types again on next use.
 void ParticleTypeFreeAll();
 

@@ -416,6 +416,18 @@ ViewBounds ApplicationSurfaceArea() {
   return ApplicationSurfaceRect(*Graphics::Get());
 }
 
+bool ApplicationSurfaceIsEnabled() {
+  return GetRoomRenderState().application_surface_enabled;
+}
+
+void SetApplicationSurfaceDrawn(bool p_on) {
+  GetRoomRenderState().application_surface_draw_enabled = p_on;
+}
+
+ViewBounds GuiVisibleArea() {
+  return GuiVisibleRect(ComputeGuiMatrices());
+}
+
 void NoScreenOverlay::BeginScreenOverlayDraw() {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr) return;

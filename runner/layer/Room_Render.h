@@ -18,21 +18,12 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Camera_Main.h"
+#include "runner/layer/Layer.h"
 #include "runner/layer/View_Mapping.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
 namespace layer {
-
-// Subtypes of the Draw event (type 8) that the passes run.
-inline constexpr int32_t kDrawNormal = 0;
-inline constexpr int32_t kDrawGui = 64;
-inline constexpr int32_t kDrawBegin = 72;
-inline constexpr int32_t kDrawEnd = 73;
-inline constexpr int32_t kDrawGuiBegin = 74;
-inline constexpr int32_t kDrawGuiEnd = 75;
-inline constexpr int32_t kDrawPre = 76;
-inline constexpr int32_t kDrawPost = 77;
 
 // Masks of layer kinds a pass walks: room layers and UI layers laid out in the views, or UI
 // layers laid out in GUI space.
@@ -71,82 +62,14 @@ struct RoomRenderState {
 // The layer owner's room drawing state (a new owner's is at the start values).
 [[nodiscard]] RoomRenderState& GetRoomRenderState();
 
-// What the room drawing asks of the runner's frame (the form: runner/platform/Service_Slot.h).
-class RenderFrame {
- public:
-  virtual ~RenderFrame() = default;
-  // Between the draw passes: the frame's deferred step (the deferred instance changes and what
-  // the frame does with them). Neutral: the world's deferred instance changes alone.
-  virtual void DeferredChanges() = 0;
+// The forced draw depth: while `on`, layers and single tiles are drawn at `depth` (kept within
+// the draw depth limit) instead of their own. The layer owner holds it (off in a new owner).
+struct ForcedDrawDepth {
+  bool on = false;
+  float depth = 0;
 };
+ForcedDrawDepth& GetForcedDrawDepth();
 
-class NoRenderFrame : public RenderFrame {
- public:
-  void DeferredChanges() override;
-};
-
-using RenderFrameSlot = platform::ServiceSlot<RenderFrame, NoRenderFrame>;
-// The layer owner's slot (empty in a new owner).
-[[nodiscard]] RenderFrameSlot& RenderFrameService();
-
-// What the room drawing and the layer built-ins ask of the UI layers above them (the form:
-// runner/platform/Service_Slot.h). Without a provider no layer is a UI layer's.
-class UiLayers {
- public:
-  virtual ~UiLayers() = default;
-  // Lays out the UI layers of a pass: p_kind 2 with a view's rectangle {0, 0, view size} before
-  // its layers are drawn, 4 with the GUI rectangle before the GUI events. Neutral: nothing.
-  virtual void LayoutPass(const graphics::ViewBounds& p_rect, int32_t p_kind) = 0;
-  // The flex-panel node id of the root of the UI layer named p_name, or -1. Neutral: -1.
-  virtual int32_t RootNodeOfName(const char* p_name) = 0;
-  // The x and y offsets of the UI layer whose room layer is p_layer; false for none. Neutral: false.
-  virtual bool GetOffsets(const world::CLayer& p_layer, float* out_x, float* out_y) = 0;
-  // Sets the x (p_axis 0) or y offset of that UI layer; false for none. Neutral: false.
-  virtual bool SetOffset(const world::CLayer& p_layer, int32_t p_axis, float p_value) = 0;
-  // A UI kind of room layer was made visible: the UI layer of its name is laid out again.
-  // Neutral: nothing.
-  virtual void LayerShown(const world::CLayer& p_layer) = 0;
-};
-
-class NoUiLayers final : public UiLayers {
- public:
-  void LayoutPass(const graphics::ViewBounds&, int32_t) override {}
-  int32_t RootNodeOfName(const char*) override { return -1; }
-  bool GetOffsets(const world::CLayer&, float*, float*) override { return false; }
-  bool SetOffset(const world::CLayer&, int32_t, float) override { return false; }
-  void LayerShown(const world::CLayer&) override {}
-};
-
-using UiLayersSlot = platform::ServiceSlot<UiLayers, NoUiLayers>;
-// The layer owner's slot (empty in a new owner).
-[[nodiscard]] UiLayersSlot& UiLayersService();
-
-// What the on-screen virtual keys ask of the debug overlay above them (the form:
-// runner/platform/Service_Slot.h): its screen state, in which they are drawn over the finished
-// frame.
-class ScreenOverlay {
- public:
-  virtual ~ScreenOverlay() = default;
-  // Flushes, saves the renderer's state and draws in window pixels from the top-left corner,
-  // without depth test, culling, lighting or fog, blending on. Neutral: the viewport and the view
-  // in window pixels, the render states as they are.
-  virtual void BeginScreenOverlayDraw() = 0;
-  // Flushes and puts back what the begin saved. Neutral: nothing.
-  virtual void EndScreenOverlayDraw() = 0;
-};
-
-class NoScreenOverlay final : public ScreenOverlay {
- public:
-  void BeginScreenOverlayDraw() override;
-  void EndScreenOverlayDraw() override {}
-};
-
-using ScreenOverlaySlot = platform::ServiceSlot<ScreenOverlay, NoScreenOverlay>;
-// The layer owner's slot (empty in a new owner).
-[[nodiscard]] ScreenOverlaySlot& ScreenOverlayService();
-
-// Draws the frame of the current room (nothing without a room or a device): see the header.
-void RenderRoom();
 // One view's content into the current target: Draw Begin, the layers, Draw End.
 void DrawView(const graphics::ViewBounds& p_cull, float p_view_width, float p_view_height);
 // Runs draw event (p_type, p_subtype) on the room's instances layer by layer, through the
@@ -185,18 +108,6 @@ void RegisterGuiSizeBuiltins();
 void ApplyGuiMatrices();
 // Viewport, projection and view of GUI space.
 void ApplyGuiSpace();
-// application_surface_enable: on or off from the next draw; switching off keeps the size it had,
-// which it takes again when switched on.
-void ApplicationSurfaceEnable(bool p_on);
-// The application surface's rectangle in the window (the whole frame, or letterboxed).
-[[nodiscard]] graphics::ViewBounds ApplicationSurfaceArea();
-// The shown virtual keys as white rectangles over the frame, in window pixels: GUI coordinates
-// mapped onto the application surface's area in the window, drawn in the overlay's screen state
-// (ScreenOverlay). Called by the frame after the draw.
-void DrawVirtualKeys();
-// While the GUI steps run: GUI space applied again (an emptied surface stack returns to it), and
-// true; false at other times. The renderer's `reapply_gui_space` service.
-bool ReapplyGuiSpace();
 // Draws the application surface over (x, y, w, h), letterboxed with p_keep_aspect; with
 // p_reset_states culling, depth, lighting, fog, blending, alpha test, stencil and the shader are
 // off for the copy and restored after it. Drawn at its own size over the whole target with

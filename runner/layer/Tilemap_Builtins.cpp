@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/layer/Room_Render.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"

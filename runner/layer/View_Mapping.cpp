@@ -150,6 +150,12 @@ void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y) {
   *out_y = std::trunc((p_y - scale.offset_y) * sy);
 }
 
+void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
+  const graphics::Matrix44& inverse = GetRoomRenderState().gui_inverse;
+  *out_x = p_x * inverse.m[0] + p_y * inverse.m[4] + inverse.m[12];
+  *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
+}
+
 int32_t FindViewAtWindowPoint(float p_x, float p_y) {
   const world::CRoom* room = world::CurrentRoom();
   if (room == nullptr) return -1;

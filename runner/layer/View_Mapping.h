@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "runner/layer/Layer.h"
+
 namespace layer {
 
 inline constexpr int32_t kWindowViewCount = 32;  // entries 0..31; the room fills 0..7
@@ -38,16 +40,5 @@ void ClearWindowViewEntry(int32_t p_view);
 // Clears every entry and the count.
 void InitWindowViews();
 [[nodiscard]] const WindowViewTable& WindowViews();
-
-// Window point (p_x, p_y) through view p_view into room coordinates (whole numbers). Nothing is
-// written for a view out of range, inactive or with an empty port; without a camera the result
-// stays in port pixels.
-void WindowToViewCoords(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y);
-// Window point through the view of the current room that holds it (7 down to 0; when none
-// holds it, the lowest mappable view); without a room or a mappable view, the window scaled to
-// the room (or unscaled without a room).
-void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y);
-// The view (7 down to 0) of the current room whose port holds the window point, or -1.
-[[nodiscard]] int32_t FindViewAtWindowPoint(float p_x, float p_y);
 
 }  // namespace layer

@@ -179,7 +179,7 @@ int32_t FlexSubtreeMaxElementOrder(const FlexNodeInfo* p_info, int32_t p_max) {
 
 UiRect GetGuiVisibleRect() {
   if (graphics::Graphics::Get() == nullptr) return {};
-  const graphics::ViewBounds bounds = layer::GuiVisibleRect(layer::ComputeGuiMatrices());
+  const graphics::ViewBounds bounds = layer::GuiVisibleArea();
   return {bounds.left, bounds.top, bounds.right, bounds.bottom};
 }
 
@@ -189,8 +189,8 @@ UiRect GetViewLayoutRect() {
   if (room->views_enabled)
     for (const world::RoomView& view : room->views) {
       if (!view.visible) continue;
-      if (const layer::CCamera* camera = layer::CCameraManager::Get().FindCamera(view.camera_id))
-        return {0, 0, camera->GetViewWidth(), camera->GetViewHeight()};
+      float width = 0, height = 0;
+      if (layer::CameraViewSize(view.camera_id, &width, &height)) return {0, 0, width, height};
       graphics::Graphics* graphics = graphics::Graphics::Get();
       if (graphics && view.surface_id >= 0 && graphics->surfaces.Exists(view.surface_id))
         return {0, 0, float(graphics->surfaces.GetWidth(view.surface_id)),

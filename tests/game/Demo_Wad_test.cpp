@@ -25,7 +25,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"

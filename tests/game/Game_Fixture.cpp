@@ -137,7 +137,7 @@ void GameTestOn<Base>::TearDown() {
   EndSession();
   // The sprites the game made (at start, or drawn at run time) go while their device is there.
   sprite::Sprites_Free();
-  layer::CCameraManager::Get().Clear();  // their proxies go to the collector
+  layer::ClearCameras();  // their proxies go to the collector
   m_start_renderer.reset();
   Base::TearDown();
   script::SetLinkRecord(nullptr);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/layer/Layer_Host.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"

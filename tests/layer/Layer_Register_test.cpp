@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/world/World_Host.h"
 #include "tests/support/Runtime_Fixture.h"
 

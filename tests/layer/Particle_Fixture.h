@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/layer/Particle_State.h"
 #include "tests/layer/Layer_Fixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"

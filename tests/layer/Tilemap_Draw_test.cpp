@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics_Host.h"
-#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
