@@ -9,7 +9,7 @@
 
 #include "fuzz/Fuzz_Entries.h"
 #include "fuzz/Fuzz_Runtime.h"
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"

@@ -1,6 +1,7 @@
 // Each built-in constant of the game's facade against the runner's own definition of the number.
 #include "game/tsl/Tsl_Builtin_Constants.h"
 #include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"

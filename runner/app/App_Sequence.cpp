@@ -4,6 +4,7 @@
 
 #include "runner/app/App_State.h"
 #include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Structs.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"

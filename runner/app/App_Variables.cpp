@@ -9,6 +9,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
 #include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Structs.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"

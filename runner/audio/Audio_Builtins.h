@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+#include "runner/audio/Audio.h"
 #include "runner/script/Script.h"
 
 namespace audio {
@@ -27,7 +28,5 @@ struct SoundBuiltinRow {
 
 // The rows of the playing, instance, emitter, listener and engine built-ins, in order.
 [[nodiscard]] std::span<const SoundBuiltinRow> SoundPlayBuiltins();
-// Registers every sound built-in in the group's fixed order.
-void RegisterSoundBuiltins();
 
 }  // namespace audio

@@ -23,7 +23,9 @@
 #include <span>
 #include <string>
 
-#include "runner/platform/Platform.h"
+namespace platform {
+class ByteReader;
+}
 
 namespace audio {
 

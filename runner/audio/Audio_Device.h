@@ -36,9 +36,6 @@
 
 namespace audio {
 
-// The monotonic clock a device keeps time with, in nanoseconds.
-using AudioClock = int64_t (*)();
-
 // Process-wide flags of default-endpoint changes: set by the endpoint's notification, taken by
 // the tick.
 std::atomic<bool>& DeviceChangePending();

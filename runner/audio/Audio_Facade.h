@@ -21,12 +21,8 @@
 #include <vector>
 
 #include "runner/audio/Audio_Library.h"
-#include "runner/audio/Audio_Noise.h"
 
 namespace audio {
-
-struct DebugSignal;
-struct SourceDebugInfo;
 
 // ---- Guard and result check -----------------------------------------------------------------
 // Whether an operation may reach the library (logs the warning when the engine is not running).

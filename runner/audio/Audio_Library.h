@@ -203,6 +203,56 @@ class LibraryLock {
   LibraryMutex& m_mutex;
 };
 
+// The monotonic clock a device keeps time with, in nanoseconds.
+using AudioClock = int64_t (*)();
+
+// How a play request places its sound.
+enum class PlayMode : int32_t {
+  Plain = 0,     // no position
+  Position = 1,  // at a point
+  Emitter = 2,   // on an emitter
+};
+
+// The runner's play request, as the sound built-ins fill it: mode holds a PlayMode's value, sound
+// the sound asset's id.
+struct SoundPlayParams {
+  int32_t mode = 0;
+  int32_t sound = -1;
+  double priority = 0.0;
+  bool loop = false;
+  double gain = 1.0;
+  double offset = -1.0;
+  double pitch = 1.0;
+  uint32_t listener_mask = 1;
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float falloff_reference = 0.0f;
+  float falloff_maximum = 0.0f;
+  float falloff_factor = 1.0f;
+  int32_t emitter = -1;
+};
+
+// The last mixed block, while the debug mode holds it.
+struct DebugSignal {
+  const float* samples = nullptr;
+  int32_t frames = 0;
+  int32_t channels = 0;
+};
+
+// One device source as the debug view shows it.
+struct SourceDebugInfo {
+  uint32_t source_id = 0;
+  int32_t buffer_id = -1;
+  const char* name = nullptr;
+  int32_t bus_id = -1;
+  int32_t queued = 0;
+  int32_t gain = 0;  // × 65535
+  int32_t frames = 0;
+  float seconds = 0.0f;
+  int32_t state = 0;  // 0 initial, 1 waiting, 2 playing, 3 paused, 4 stopping, 5 stopped
+};
+
 // Memory through the installed allocator record. Blocks are zero-filled.
 [[nodiscard]] void* AllocateBytes(size_t p_size);
 void FreeBytes(void* p_block);

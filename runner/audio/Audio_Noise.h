@@ -23,39 +23,12 @@ namespace audio {
 
 class SoundAsset;
 
-// How a play request places its sound.
-enum class PlayMode : int32_t {
-  Plain = 0,     // no position
-  Position = 1,  // at a point
-  Emitter = 2,   // on an emitter
-};
-
 inline constexpr float kLowestPriority = -3.4028235e38f;
 inline constexpr float kHighestPriority = 3.4028235e38f;
 inline constexpr float kMinPitch = 0.00390625f;  // 1/256
 inline constexpr float kMaxDecodedPitch = 4.0f;
 inline constexpr float kMaxPitch = 256.0f;
 inline constexpr float kPlainMaxDistance = 100000.0f;
-
-// The runner's play request, as the sound built-ins fill it: mode holds a PlayMode's value, sound
-// the sound asset's id.
-struct SoundPlayParams {
-  int32_t mode = 0;
-  int32_t sound = -1;
-  double priority = 0.0;
-  bool loop = false;
-  double gain = 1.0;
-  double offset = -1.0;
-  double pitch = 1.0;
-  uint32_t listener_mask = 1;
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  float falloff_reference = 0.0f;
-  float falloff_maximum = 0.0f;
-  float falloff_factor = 1.0f;
-  int32_t emitter = -1;
-};
 
 // The library's play request.
 struct NoisePlayParams {

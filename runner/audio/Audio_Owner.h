@@ -14,7 +14,7 @@
 // mixing and loading threads read the state while the owner lives, as the parts say.
 
 #include "runner/audio/Audio_Library.h"
-#include "runner/platform/Platform.h"
+#include "runner/platform/Subsystem_Owner.h"
 
 namespace audio {
 

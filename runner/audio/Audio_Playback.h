@@ -343,26 +343,6 @@ void Audio_PrepareGroup(int32_t p_group);
 [[nodiscard]] float Audio_GroupGain(int32_t p_group);
 
 // ---- Engine settings, queries and the debug interface -------------------------------------------
-// The last mixed block, while the debug mode holds it.
-struct DebugSignal {
-  const float* samples = nullptr;
-  int32_t frames = 0;
-  int32_t channels = 0;
-};
-
-// One device source as the debug view shows it.
-struct SourceDebugInfo {
-  uint32_t source_id = 0;
-  int32_t buffer_id = -1;
-  const char* name = nullptr;
-  int32_t bus_id = -1;
-  int32_t queued = 0;
-  int32_t gain = 0;  // × 65535
-  int32_t frames = 0;
-  float seconds = 0.0f;
-  int32_t state = 0;  // 0 initial, 1 waiting, 2 playing, 3 paused, 4 stopping, 5 stopped
-};
-
 [[nodiscard]] AudioResult VVAL_EngineSetFalloffModel(uint32_t p_model);
 [[nodiscard]] AudioResult VVAL_EngineSetNumVoices(int32_t p_count);
 [[nodiscard]] AudioResult VVAL_EngineIsAvailable(bool* out_available);

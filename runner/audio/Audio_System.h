@@ -28,11 +28,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Library.h"
 
 namespace audio {
 
 class AudioBusStruct;
+class ALCdevice_struct;
+struct DeviceContext;
 
 // What start-up tells the engine.
 struct AudioOptions {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "runner/audio/Audio.h"
+#include "runner/audio/Audio_Host.h"
 
 namespace audio {
 namespace {
