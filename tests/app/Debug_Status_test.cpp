@@ -1,9 +1,13 @@
 // The debugger link's status reply against a real runner on the loopback: the console text the
 // game printed, forwarded once, and the switch of the main
 // loop's frame-rate wait, which the status request turns off and on and a disconnection turns on
-// again (under the virtual clock, time passes only while the runner waits).
+// again (under the virtual clock, time passes only while the runner waits), and a reply waited for
+// across a stop of the debugger and the runner.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +50,9 @@ constexpr const char kTalkerProgram[] = R"asm(
 constexpr int32_t kFrameWaitOff = 1 << 1;
 constexpr double kFramePeriodUs = 1e6 / testing_support::kFramesPerSecond;
 constexpr double kTicksMeasured = 20;
+// A reply wait, and the time the debugger and the runner are stopped while it waits: longer.
+constexpr int32_t kStoppedReplyWaitMs = 3000;
+constexpr const char* kStoppedSeconds = "4";
 
 testing_support::StatusReply ReadStatus(const std::vector<uint8_t>& p_reply) {
   testing_support::StatusReply status = testing_support::ReadStatusReply(p_reply);
@@ -155,6 +162,34 @@ TEST_F(DebugStatusTest, TheStatusRequestSwitchesTheFrameWaitAndADisconnectionTur
   }
   ASSERT_TRUE(attached);
   EXPECT_GT(PeriodsAStep(again), 0.9) << "the disconnection turned the wait on";
+}
+
+// A debugger stopped (SIGSTOP: a shared machine's watcher stops other suites' programs) for longer
+// than its reply wait, with the runner, takes the reply that comes once both run again: time spent
+// stopped is not time waited. The runner is continued after the debugger, so that a wait that
+// counted the stop would find its time up and nothing come.
+TEST_F(DebugStatusTest, AReplyWaitLeavesOutTheTimeTheDebuggerWasStopped) {
+  const std::optional<debug_client::Session> session = StartRunner();
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  Attach(debugger, *session);
+  for (int i = 0; i < 2000 && Ticks(debugger) < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  ASSERT_EQ(kill(m_child, SIGSTOP), 0);
+  ASSERT_TRUE(debugger.Send(kStatus, Payload().U32(41).S32(0)));
+  const std::string me = std::to_string(getpid()), runner = std::to_string(m_child);
+  const pid_t stopper =
+      testing_support::StartProgram("/bin/sh",
+                                    {"-c", "sleep 0.2; kill -STOP " + me + "; sleep " + kStoppedSeconds +
+                                               "; kill -CONT " + me + "; sleep 0.5; kill -CONT " + runner},
+                                    m_folder + "/stopper.txt");
+  ASSERT_GT(stopper, 0);
+  const std::optional<std::vector<uint8_t>> reply = debugger.Reply(kStoppedReplyWaitMs);
+  int status = 0;
+  waitpid(stopper, &status, 0);
+  ASSERT_TRUE(reply.has_value()) << "the wait counted the time stopped";
+  EXPECT_EQ(ReadStatus(*reply).echo, 41u);
 }
 
 }  // namespace

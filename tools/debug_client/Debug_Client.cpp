@@ -28,6 +28,32 @@ uint32_t WordAt(const uint8_t* p_bytes) {
   return net::ReadWordLE(p_bytes);
 }
 
+// A wait's time limit counted in the time this process could run: the wait looks at the clock at
+// least every kLookEveryMs, and each look counts at most kMostCountedMs of what passed since the
+// one before. A process stopped (SIGSTOP) with its peer, as a shared machine's watcher does while
+// it runs another suite, resumes with its limit barely used; a peer that never answers still
+// runs the limit out.
+class WaitLimit {
+ public:
+  static constexpr int32_t kLookEveryMs = 100;
+  static constexpr int64_t kMostCountedMs = 2 * kLookEveryMs;
+
+  explicit WaitLimit(int32_t p_limit_ms) : m_left_ms(p_limit_ms) {}
+  // The milliseconds to wait before the next look (0 once the limit is used up).
+  int32_t NextWaitMs() {
+    const Clock::time_point now = Clock::now();
+    const int64_t passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_looked).count();
+    m_looked = now;
+    m_left_ms -= std::min(passed, kMostCountedMs);
+    return int32_t(std::clamp<int64_t>(m_left_ms, 0, kLookEveryMs));
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  int64_t m_left_ms;
+  Clock::time_point m_looked = Clock::now();
+};
+
 }  // namespace
 
 std::optional<Session> ReadTokenFile(const std::string& p_path) {
@@ -218,14 +244,13 @@ void Client::Close() {
 }
 
 bool Client::ReadExactly(uint8_t* r_bytes, size_t p_count, int32_t p_timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_timeout_ms);
+  WaitLimit limit(p_timeout_ms);
   size_t got = 0;
   while (got < p_count) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    const int32_t wait_ms = limit.NextWaitMs();
+    if (wait_ms <= 0) return false;
     pollfd polled{m_handle, POLLIN, 0};
-    if (poll(&polled, 1, int(left.count())) <= 0) continue;
+    if (poll(&polled, 1, wait_ms) <= 0) continue;
     const ssize_t read_now = recv(m_handle, r_bytes + got, p_count - got, 0);
     if (read_now <= 0) return false;
     got += size_t(read_now);
@@ -285,11 +310,11 @@ std::optional<std::vector<uint8_t>> Client::Reply(int32_t p_timeout_ms) {
 }
 
 bool Client::ClosedByPeer(int32_t p_timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_timeout_ms);
+  WaitLimit limit(p_timeout_ms);
   uint8_t byte;
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (int32_t wait_ms = limit.NextWaitMs(); wait_ms > 0; wait_ms = limit.NextWaitMs()) {
     pollfd polled{m_handle, POLLIN, 0};
-    if (poll(&polled, 1, 50) <= 0) continue;
+    if (poll(&polled, 1, wait_ms) <= 0) continue;
     const ssize_t got = recv(m_handle, &byte, 1, 0);
     if (got <= 0) return true;
   }

@@ -135,7 +135,8 @@ class Client {
   // Raw bytes as they stand (hostile packets).
   [[nodiscard]] bool SendRaw(const std::vector<uint8_t>& p_bytes);
   // The next reply packet whole (header included), or none when the connection closed or
-  // nothing came within p_timeout_ms.
+  // nothing came within p_timeout_ms. The time limits of these waits leave out the time this
+  // process was stopped (SIGSTOP).
   [[nodiscard]] std::optional<std::vector<uint8_t>> Reply(int32_t p_timeout_ms);
   // True when the runner closed the connection within p_timeout_ms.
   [[nodiscard]] bool ClosedByPeer(int32_t p_timeout_ms);
