@@ -206,19 +206,18 @@ void Dispatch(VMFrame* p_frame) {
     int32_t offset = p_frame->pc;
     int32_t number = p_frame->next_instruction;
     if constexpr (!kDebug) {
-      // Runs of fused steps follow each other with the position kept here; the frame gets it where
-      // the chain ends. The first step whose case does not hold leaves its instructions to the
-      // handlers.
+      // Chains of fused steps run with the position kept in them; the frame gets it where a chain
+      // ends. A step whose case does not hold leaves its instructions to the handlers.
       if (const FusedStep* step = p_frame->fused_at[number]) {
-        for (;;) {
-          const FusedOutcome outcome = step->run(*step, p_frame, sp);
-          if (!outcome.exit) break;
-          sp = outcome.sp;
-          offset = outcome.exit->offset;
-          number = outcome.exit->number;
-          if (!(step = outcome.exit->step)) break;
-        }
-        if (!step) {
+        const FusedExit* exit = nullptr;
+        do {
+          exit = step->run(*step, p_frame, sp, kFusedChainDepth);
+          sp = p_frame->sp;
+          step = exit->step;
+        } while (step);
+        offset = exit->offset;
+        number = exit->number;
+        if (!exit->handlers) {
           p_frame->pc = offset;
           p_frame->next_instruction = number;
           continue;

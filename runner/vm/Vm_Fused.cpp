@@ -227,6 +227,7 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
     const int32_t end = starts[i] + step.instructions;
     step.next = FusedExit{end <= p_count ? (*out_at)[size_t(end)] : nullptr, step.end_offset, end};
     step.next_stop = FusedExit{nullptr, step.end_offset, end};
+    step.here = FusedExit{nullptr, step.start_offset, step.start_number, true};
     if (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse) {
       step.branch = FusedExit{(*out_at)[size_t(step.branch_number)], step.branch_offset, step.branch_number};
       step.branch_stop = FusedExit{nullptr, step.branch_offset, step.branch_number};

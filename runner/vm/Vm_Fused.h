@@ -9,10 +9,16 @@
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them, and a store target that already holds a value no reference is counted for. Then it
-// computes what the instructions would and leaves the frame as they would (stack, position,
-// branch counting). Any other case runs the instructions one by one through their handlers, so
-// errors, conversions and the collector's bookkeeping stay theirs alone. Runs never contain a
-// call, so nothing a step does can throw or collect.
+// computes what the instructions would and leaves the stack and the branch count as they would.
+// Any other case runs the instructions one by one through their handlers, so errors, conversions
+// and the collector's bookkeeping stay theirs alone. Runs never contain a call, so nothing a step
+// does can throw or collect (an element store that goes the store's own way sets the frame up as
+// the store's handler would first).
+//
+// Steps run in chains: a step whose case holds goes on into the step that starts where it ends
+// (a tail call), so a loop made of steps runs with no return to the dispatch loop; the frame's
+// position is written where a chain ends, and before the branch check and the element store's own
+// path, which can read it.
 //
 // A step keeps what it found (its two sources' cells or arguments, its store target's cell, the
 // comparison epsilon) for as long as the cell epoch it found them in lasts (VmState::cell_epoch):
@@ -68,24 +74,26 @@ struct FusedStep;
 
 // Where the frame goes on after a step: the instruction's offset and number, and the step that
 // starts there (null where none does, or where the chain of steps must stop and the loop look at
-// the frame first).
+// the frame first). `handlers`: a step's own start, where its case did not hold; its instructions
+// go through their handlers.
 struct FusedExit {
   const FusedStep* step = nullptr;
   int32_t offset = 0;
   int32_t number = 0;
+  bool handlers = false;
 };
 
-// What a run of a step gives: the new stack pointer and the exit taken; a null exit, with
-// nothing changed, when the case is not the step's. The frame's own position is not written: the
-// loop writes it where the chain of steps ends.
-// (The exit comes first: the stack pointer, a runner's third argument, then stays in its register
-// for the return.)
-struct FusedOutcome {
-  const FusedExit* exit = nullptr;
-  uint8_t* sp = nullptr;
-};
+// Runs a step at p_sp and, by a tail call, up to p_depth steps that follow it (a step whose case
+// holds goes straight into the next one). Returns the exit where the chain ended, the stack
+// pointer there saved in the frame (SaveStack): at an exit without a step, at a step whose case
+// does not hold (its `here` exit, nothing of it done) or past p_depth. The frame's position is not
+// written: the loop writes it where the chain ends.
+using FusedRunner = const FusedExit* (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                         int32_t p_depth);
 
-using FusedRunner = FusedOutcome (*)(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+// The most steps a chain runs before it returns to the loop, so that the machine stack stays
+// bounded where the tail calls are not made jumps (builds without optimisation).
+inline constexpr int32_t kFusedChainDepth = 32;
 
 // What a step found at its last run in epoch `epoch` (0: none yet): its two sources (a kept
 // cell, an argument, its own constant; a value of the unset kind where the source is missing), its
@@ -119,6 +127,7 @@ struct FusedStep {
   FusedExit branch;            // the branch's target and the step starting there
   FusedExit next_stop;         // the same two places, where the chain must stop
   FusedExit branch_stop;
+  FusedExit here;  // the step's own start, for its handlers
   FusedSource left;
   FusedSource right;
 };

@@ -144,58 +144,86 @@ template <int kPair, bool kLeft>
 }
 
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
-FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp);
+const FusedExit* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp, int32_t p_depth);
 
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
-[[gnu::noinline]] FusedOutcome RefillThenRun(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+[[gnu::noinline]] const FusedExit* RefillThenRun(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                 int32_t p_depth) {
   Refill(p_step, p_frame);
-  return Run<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp);
+  return Run<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp, p_depth);
 }
 
 // --- Results -------------------------------------------------------------------------------------
 
+// Ends the chain at p_exit with the stack at p_sp.
+[[gnu::always_inline]] inline const FusedExit* Leave(const FusedExit& p_exit, VMFrame* p_frame,
+                                                     uint8_t* p_sp) {
+  SaveStack(p_frame, p_sp);
+  return &p_exit;
+}
+
+// Goes on at p_exit: into the step that starts there while the chain may go deeper, else back to
+// the loop.
+[[gnu::always_inline]] inline const FusedExit* Go(const FusedExit& p_exit, VMFrame* p_frame, uint8_t* p_sp,
+                                                  int32_t p_depth) {
+  if (const FusedStep* next = p_exit.step; next && p_depth > 0)
+    return next->run(*next, p_frame, p_sp, p_depth - 1);
+  return Leave(p_exit, p_frame, p_sp);
+}
+
+// The step's case does not hold: its instructions go through their handlers.
+[[gnu::always_inline]] inline const FusedExit* Decline(const FusedStep& p_step, VMFrame* p_frame,
+                                                       uint8_t* p_sp) {
+  return Leave(p_step.here, p_frame, p_sp);
+}
+
 // The branch count reached its check: the check runs with the frame standing after the branch
 // instruction, as the branch handler leaves it, and the chain stops when it stopped the run or
 // the debugger asked for its loop.
-[[gnu::noinline]] FusedOutcome CheckBranchesThenGo(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                                   bool p_jump) {
+[[gnu::noinline]] const FusedExit* CheckBranchesThenGo(const FusedStep& p_step, VMFrame* p_frame,
+                                                       uint8_t* p_sp, bool p_jump, int32_t p_depth) {
   p_frame->current_offset = p_step.branch_word_at;
   p_frame->pc = p_step.end_offset;
   p_frame->next_instruction = p_step.next.number;
   VMBranchCheck(p_frame, p_sp);
   const bool stop = p_frame->interrupts != 0;
-  if (p_jump) return {stop ? &p_step.branch_stop : &p_step.branch, p_sp};
-  return {stop ? &p_step.next_stop : &p_step.next, p_sp};
+  if (stop) return Leave(p_jump ? p_step.branch_stop : p_step.next_stop, p_frame, p_sp);
+  return Go(p_jump ? p_step.branch : p_step.next, p_frame, p_sp, p_depth);
 }
 
 // A comparison's result: pushed, or the branch taken or not.
 template <FusedResult kResult>
-[[gnu::always_inline]] inline FusedOutcome Decide(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                                  bool p_holds) {
+[[gnu::always_inline]] inline const FusedExit* Decide(const FusedStep& p_step, VMFrame* p_frame,
+                                                      uint8_t* p_sp, bool p_holds, int32_t p_depth) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, int32_t(p_holds ? 1 : 0));
-    return {HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop, sp};
+    if (!HasHeadroom(p_frame, sp)) [[unlikely]]
+      return Leave(p_step.next_stop, p_frame, sp);
+    return Go(p_step.next, p_frame, sp, p_depth);
   } else {
     const bool jump = p_holds == (kResult == FusedResult::BranchTrue);
     VmState& state = *p_frame->state;
     if (++state.branch_count >= state.next_branch_check) [[unlikely]]
-      return CheckBranchesThenGo(p_step, p_frame, p_sp, jump);
-    return {jump ? &p_step.branch : &p_step.next, p_sp};
+      return CheckBranchesThenGo(p_step, p_frame, p_sp, jump, p_depth);
+    return Go(jump ? p_step.branch : p_step.next, p_frame, p_sp, p_depth);
   }
 }
 
 // An arithmetic result: pushed, or written over a plain value in the target cell.
 template <FusedResult kResult>
-[[gnu::always_inline]] inline FusedOutcome Deliver(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                                   const RValue& p_value) {
+[[gnu::always_inline]] inline const FusedExit* Deliver(const FusedStep& p_step, VMFrame* p_frame,
+                                                       uint8_t* p_sp, const RValue& p_value,
+                                                       int32_t p_depth) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, p_value);
-    return {HasHeadroom(p_frame, sp) ? &p_step.next : &p_step.next_stop, sp};
+    if (!HasHeadroom(p_frame, sp)) [[unlikely]]
+      return Leave(p_step.next_stop, p_frame, sp);
+    return Go(p_step.next, p_frame, sp, p_depth);
   } else {
     RValue* cell = p_step.cache.target;
-    if (!PlainCell(*cell)) return {};
+    if (!PlainCell(*cell)) return Decline(p_step, p_frame, p_sp);
     *cell = p_value;
-    return {&p_step.next, p_sp};
+    return Go(p_step.next, p_frame, p_sp, p_depth);
   }
 }
 
@@ -204,20 +232,23 @@ template <FusedResult kResult>
 // A comparison of numbers other than two reals, or whose difference is not a number, as `set`
 // makes it.
 template <FusedResult kResult, int kCompareKind>
-[[gnu::noinline]] FusedOutcome CompareOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                            const RValue* p_left, const RValue* p_right, double p_epsilon) {
+[[gnu::noinline]] const FusedExit* CompareOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                const RValue* p_left, const RValue* p_right, double p_epsilon,
+                                                int32_t p_depth) {
   bool holds = false;
-  if (!CompareNumberValues(Compare(kCompareKind), *p_left, *p_right, p_epsilon, &holds)) return {};
-  return Decide<kResult>(p_step, p_frame, p_sp, holds);
+  if (!CompareNumberValues(Compare(kCompareKind), *p_left, *p_right, p_epsilon, &holds))
+    return Decline(p_step, p_frame, p_sp);
+  return Decide<kResult>(p_step, p_frame, p_sp, holds, p_depth);
 }
 
 // A sum, difference or product of numbers other than two reals, as NumberArithmetic makes it.
 template <FusedResult kResult, int kOp>
-[[gnu::noinline]] FusedOutcome ArithmeticOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                               const RValue* p_left, const RValue* p_right) {
+[[gnu::noinline]] const FusedExit* ArithmeticOther(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                                   const RValue* p_left, const RValue* p_right,
+                                                   int32_t p_depth) {
   RValue value;
-  if (!NumberArithmetic(Op(kOp), *p_left, *p_right, &value)) return {};
-  return Deliver<kResult>(p_step, p_frame, p_sp, value);
+  if (!NumberArithmetic(Op(kOp), *p_left, *p_right, &value)) return Decline(p_step, p_frame, p_sp);
+  return Deliver<kResult>(p_step, p_frame, p_sp, value, p_depth);
 }
 
 // An element store through the store's own path, with the frame as the store instruction's
@@ -225,11 +256,11 @@ template <FusedResult kResult, int kOp>
 // frees no variable's cell and runs no script code (an error throws, and the catch begins a new
 // epoch); into anything else it may, and what the steps kept is looked up again after it. Once the
 // array has been taken for writing its record is kept for the epoch.
-[[gnu::noinline]] FusedOutcome StoreElementThrough(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
-                                                   int32_t p_index) {
+[[gnu::noinline]] const FusedExit* StoreElementThrough(const FusedStep& p_step, VMFrame* p_frame,
+                                                       uint8_t* p_sp, int32_t p_index, int32_t p_depth) {
   FusedCache& cache = p_step.cache;
   VVObjectBase* locals = p_frame->locals;
-  if (!locals) return {};
+  if (!locals) return Decline(p_step, p_frame, p_sp);
   const RValue value = *cache.left;
   p_frame->current_offset = p_step.branch_word_at;
   p_frame->pc = p_step.end_offset;
@@ -247,7 +278,8 @@ template <FusedResult kResult, int kOp>
     cache.target = cell;
     cache.record = cell->pArray;
   }
-  return {p_frame->interrupts ? &p_step.next_stop : &p_step.next, p_sp};
+  if (p_frame->interrupts) return Leave(p_step.next_stop, p_frame, p_sp);
+  return Go(p_step.next, p_frame, p_sp, p_depth);
 }
 
 // --- The runners ---------------------------------------------------------------------------------
@@ -259,14 +291,15 @@ constexpr int kCompareKinds = int(Compare::Greater) - int(Compare::Less) + 1;
 constexpr int kOperations = kCompareKinds;  // the larger of the two ranges
 
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
-[[gnu::flatten]] FusedOutcome Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp) {
+[[gnu::flatten]] const FusedExit* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
+                                      int32_t p_depth) {
   const FusedCache& cache = p_step.cache;
   const RValue* left = nullptr;
   const RValue* right = nullptr;
   double epsilon = 0.0;
   if constexpr (kPair == kKeptPair) {
     if (cache.epoch != p_frame->state->cell_epoch) [[unlikely]]
-      return RefillThenRun<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp);
+      return RefillThenRun<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp, p_depth);
     left = cache.left;
     right = cache.right;
     epsilon = cache.epsilon;
@@ -281,9 +314,9 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   if constexpr (kResult == FusedResult::StoreElement) {
     // The value and the index are numbers; a negative index is left to the store's handler, which
     // reports it.
-    if (!IsRealOrInt32(*left) || !IsRealOrInt32(*right)) return {};
+    if (!IsRealOrInt32(*left) || !IsRealOrInt32(*right)) return Decline(p_step, p_frame, p_sp);
     const int32_t index = right->kind == kRealKind ? TruncateToInt32(right->val) : right->v32;
-    if (index < 0) return {};
+    if (index < 0) return Decline(p_step, p_frame, p_sp);
     script::ArrayRecord* record = cache.record;
     const RValue* cell = cache.target;
     if (record && cell->kind == uint32_t(script::ValueKind::Array) && cell->pArray == record &&
@@ -293,27 +326,27 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
       if (PlainCell(*element)) {
         if (index >= record->m_length) record->m_length = index + 1;
         *element = *left;
-        return {&p_step.next, p_sp};
+        return Go(p_step.next, p_frame, p_sp, p_depth);
       }
     }
-    return StoreElementThrough(p_step, p_frame, p_sp, index);
+    return StoreElementThrough(p_step, p_frame, p_sp, index, p_depth);
   } else if constexpr (kCompare) {
     constexpr int kKind = int(Compare::Less) + kOperation;
     if (!reals) [[unlikely]]
-      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon);
+      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon, p_depth);
     const double difference = left->val - right->val;
     if (std::isnan(difference)) [[unlikely]]
-      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon);
-    return Decide<kResult>(p_step, p_frame, p_sp, CompareHolds(Compare(kKind), difference, epsilon));
+      return CompareOther<kResult, kKind>(p_step, p_frame, p_sp, left, right, epsilon, p_depth);
+    return Decide<kResult>(p_step, p_frame, p_sp, CompareHolds(Compare(kKind), difference, epsilon), p_depth);
   } else {
     constexpr Op kOp = kOps[kOperation];
     if (!reals) [[unlikely]]
-      return ArithmeticOther<kResult, int(kOp)>(p_step, p_frame, p_sp, left, right);
+      return ArithmeticOther<kResult, int(kOp)>(p_step, p_frame, p_sp, left, right, p_depth);
     RValue value;
     script::RValueInitReal(&value, kOp == Op::Add   ? left->val + right->val
                                    : kOp == Op::Sub ? left->val - right->val
                                                     : left->val * right->val);
-    return Deliver<kResult>(p_step, p_frame, p_sp, value);
+    return Deliver<kResult>(p_step, p_frame, p_sp, value, p_depth);
   }
 }
 

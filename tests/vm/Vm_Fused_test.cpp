@@ -100,6 +100,11 @@ class FusedTest : public VmTest {
 };
 
 TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
+  const char* const kLoop =
+      "push.e 0\nconv.i.v\npop.v.v $s$ local\npush.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
+      "body:\npush.l.v $s$\npush.l.v $i$\nadd.v.v\npop.v.v $s$ local\n"
+      "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+      "test:\npush.l.v $i$\npush.v $argument0$ arg\nset.v.v lt\nbt body\npush.l.v $s$\nret.v";
   const std::string add = StoreCase("add.v.v");
   const std::string sub = StoreCase("sub.v.v");
   const std::string mul = StoreCase("mul.v.v");
@@ -134,12 +139,10 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
        "mul.v.v\npop.v.v $x$ self\npush.v $x$ self\nret.v",
        Real(3), Real(0), "real 15", true},
       // A counted loop: the comparison and branch, the increment and the sum are steps.
-      {"a loop",
-       "push.e 0\nconv.i.v\npop.v.v $s$ local\npush.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
-       "body:\npush.l.v $s$\npush.l.v $i$\nadd.v.v\npop.v.v $s$ local\n"
-       "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
-       "test:\npush.l.v $i$\npush.v $argument0$ arg\nset.v.v lt\nbt body\npush.l.v $s$\nret.v",
-       Real(10), Real(0), "real 45", true},
+      {"a loop", kLoop, Real(10), Real(0), "real 45", true},
+      // Steps run into each other, a bounded number at a time: a long loop keeps the machine
+      // stack as it is.
+      {"a long loop", kLoop, Real(200000), Real(0), "real 19999900000", true},
       // The second of two steps in a row leaves an int64 to the handlers.
       {"a step after a step",
        "push.e 0\nconv.i.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.e 1\nconv.i.v\n"
