@@ -71,6 +71,15 @@ class DebugStatusTest : public testing_support::DebugLinkFixture {
     ASSERT_TRUE(r_client.Send(kSetBreakpoints, Payload().U32(0)));
   }
 
+  // Starts the runner, attaches and waits for the game's first step.
+  void StartAndSeeTheFirstStep(Client& r_client) {
+    const std::optional<debug_client::Session> session = StartRunner();
+    ASSERT_TRUE(session) << Output();
+    Attach(r_client, *session);
+    for (int i = 0; i < 2000 && Ticks(r_client) < 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
   // One watch's number: a global, or a call of a built-in without arguments.
   double Number(Client& r_client, const std::string& p_text) {
     const std::optional<debug_client::Expression> watch = debug_client::AssembleExpression(p_text, false);
@@ -120,12 +129,8 @@ class DebugStatusTest : public testing_support::DebugLinkFixture {
 };
 
 TEST_F(DebugStatusTest, TheStatusCarriesTheConsoleTextOnce) {
-  const std::optional<debug_client::Session> session = StartRunner();
-  ASSERT_TRUE(session) << Output();
   Client debugger;
-  Attach(debugger, *session);
-  for (int i = 0; i < 2000 && Ticks(debugger) < 1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_NO_FATAL_FAILURE(StartAndSeeTheFirstStep(debugger));
 
   const testing_support::StatusReply first = ReadStatus(Ask(debugger, kStatus, Payload().U32(31).S32(0)));
   EXPECT_EQ(first.echo, 31u);
@@ -169,12 +174,8 @@ TEST_F(DebugStatusTest, TheStatusRequestSwitchesTheFrameWaitAndADisconnectionTur
 // stopped is not time waited. The runner is continued after the debugger, so that a wait that
 // counted the stop would find its time up and nothing come.
 TEST_F(DebugStatusTest, AReplyWaitLeavesOutTheTimeTheDebuggerWasStopped) {
-  const std::optional<debug_client::Session> session = StartRunner();
-  ASSERT_TRUE(session) << Output();
   Client debugger;
-  Attach(debugger, *session);
-  for (int i = 0; i < 2000 && Ticks(debugger) < 1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_NO_FATAL_FAILURE(StartAndSeeTheFirstStep(debugger));
 
   ASSERT_EQ(kill(m_child, SIGSTOP), 0);
   ASSERT_TRUE(debugger.Send(kStatus, Payload().U32(41).S32(0)));
