@@ -47,14 +47,14 @@ void Sync::SaveSnapshot() {
   ++m_saves;
 }
 
-void Sync::LoadSnapshot(int32_t p_frame) {
+void Sync::LoadSnapshot(int32_t p_frame, const SnapshotBlocks* p_current) {
   const FrameSnapshot& state = m_snapshots[SlotOf(p_frame)];
   m_diagnostics.Assert(state.frame == p_frame, "state->frame == frame", kSyncSource, __LINE__);
   if (m_diagnostics.LogEnabled())
     m_diagnostics.Log("=== Loading frame info %d (size: %d  checksum: %08x).\n", state.frame,
                       static_cast<int>(state.state.size()), state.Checksum());
   m_diagnostics.Assert(!state.state.empty(), "state->state && state->state_size", kSyncSource, __LINE__);
-  if (m_listener != nullptr) (void)m_listener->LoadState(state.state, state.aux);
+  if (m_listener != nullptr) (void)m_listener->LoadState(state.state, state.aux, p_current);
   m_frame_count = p_frame;
   m_last_saved = p_frame;
 }
@@ -207,7 +207,9 @@ void SyncTestBackend::Verify(int32_t p_frame) {
   // entry (into the memory of the bytes borrowed before), which gets them back if it does not.
   m_sync.ExchangeState(m_saved_frame, m_saved_state);
   const uint64_t saves = m_sync.Saves();
-  m_sync.LoadSnapshot(m_last_verified);
+  // The game is in the state just saved: the load may write only what differs from it.
+  const SnapshotBlocks current{m_saved_state, m_sync.SnapshotAt(m_saved_frame).aux};
+  m_sync.LoadSnapshot(m_last_verified, m_saved_state.empty() ? nullptr : &current);
   m_rolling_back = true;
   (void)m_listener.SimulateFrame();
   if (m_sync.FrameCount() != m_saved_frame) {

@@ -61,8 +61,9 @@ class Sync {
   // Saves the current state as the current frame.
   void SaveSnapshot();
   // Restores the state of p_frame, which the ring must still hold (else the assertion ends the
-  // process), and makes it the current frame.
-  void LoadSnapshot(int32_t p_frame);
+  // process), and makes it the current frame. p_current: the state the game is in, when the
+  // caller knows it (see SessionListener::LoadState).
+  void LoadSnapshot(int32_t p_frame, const SnapshotBlocks* p_current = nullptr);
   [[nodiscard]] const FrameSnapshot& LatestSnapshot() const { return m_snapshots[SlotOf(m_last_saved)]; }
   [[nodiscard]] const FrameSnapshot& SnapshotAt(int32_t p_frame) const {
     return m_snapshots[SlotOf(p_frame)];

@@ -65,8 +65,14 @@ struct RollbackPlayer {
   int32_t number = 1;  // counted from 1
 };
 
-// What the core calls in the game. One snapshot is two byte blocks: the state, and the list of the
-// instances it holds (its "aux" block: a count, then the ids).
+// A snapshot's two byte blocks: the state, and the list of the instances it holds (its "aux"
+// block: a count, then the ids).
+struct SnapshotBlocks {
+  std::span<const uint8_t> state;
+  std::span<const uint8_t> aux;
+};
+
+// What the core calls in the game.
 class SessionListener {
  public:
   virtual ~SessionListener() = default;
@@ -74,8 +80,11 @@ class SessionListener {
   // whose memory may be reused); false when it could not, with both blocks left empty.
   virtual bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) = 0;
   virtual bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) = 0;
-  // Restores the game from a state; p_aux may be empty (no instance list).
-  virtual bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux) = 0;
+  // Restores the game from a state; p_aux may be empty (no instance list). p_current, when not
+  // null, is the state the game is in: the last one saved, with nothing run since. A listener may
+  // then write only what differs.
+  virtual bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux,
+                         const SnapshotBlocks* p_current) = 0;
   virtual bool DecompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) = 0;
   // Writes a readable dump of a state under a name; false.
   virtual bool LogState(std::string_view p_name, std::span<const uint8_t> p_state) = 0;

@@ -268,7 +268,8 @@ bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uin
   return true;
 }
 
-bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux) {
+bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux,
+                                  const net::SnapshotBlocks* p_current) {
   RollbackParts& parts = Parts();
   platform::ByteReader reader(p_state.data(), p_state.size());
   const uint64_t frame = reader.U64();
@@ -285,7 +286,10 @@ bool TSSessionListener::LoadState(std::span<const uint8_t> p_state, std::span<co
   }
   const size_t tail = parts.inputs.LastFrame().size() + sizeof(world::RandomState);
   std::string error;
-  if (!RestoreSnapshotInstances(m_layouts, *room, reader, p_aux, int64_t(frame), tail, &error)) {
+  const CurrentSnapshot current{p_current ? p_current->state : std::span<const uint8_t>(),
+                                p_current ? p_current->aux : std::span<const uint8_t>()};
+  if (!RestoreSnapshotInstances(m_layouts, *room, reader, p_aux, int64_t(frame), tail, &error,
+                                p_current != nullptr ? &current : nullptr)) {
     Console().Output("Rollback: %s\n", error.c_str());
     return false;
   }

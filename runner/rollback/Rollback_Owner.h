@@ -114,7 +114,8 @@ class TSSessionListener final : public net::SessionListener {
  public:
   bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) override;
   bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) override;
-  bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux) override;
+  bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux,
+                 const net::SnapshotBlocks* p_current) override;
   bool DecompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) override;
   bool LogState(std::string_view p_name, std::span<const uint8_t> p_state) override;
   bool CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) override;

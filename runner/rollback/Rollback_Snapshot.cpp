@@ -62,6 +62,45 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
   return true;
 }
 
+constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
+constexpr size_t kNotScalar = SIZE_MAX;
+
+// The bytes the values of p_cells take when each is a number or a text, else kNotScalar;
+// r_unset is set when one is unset.
+size_t ScalarValueBytes(RValue* const* p_cells, size_t p_count, bool& r_unset) {
+  size_t bytes = 0;
+  bool scalar = true;
+  for (size_t n = 0; n < p_count; ++n) {
+    const RValue& value = *p_cells[n];
+    if (IsNumber(value.kind)) {
+      bytes += kNumberValueBytes;
+    } else if (script::IsKind(value, ValueKind::String)) {
+      bytes += kTextHeadBytes + script::StringLength(value);
+    } else {
+      scalar = false;
+      r_unset = r_unset || script::IsUnset(value);
+    }
+  }
+  return scalar ? bytes : kNotScalar;
+}
+
+// The numbers and texts of p_cells into the bytes claimed for them (ScalarValueBytes).
+void WriteScalarValues(uint8_t* p_out, RValue* const* p_cells, size_t p_count) {
+  FieldCursor out{p_out};
+  for (size_t n = 0; n < p_count; ++n) {
+    const RValue& value = *p_cells[n];
+    out.Put(value.kind);
+    if (IsNumber(value.kind)) {
+      out.Put(value.val);
+      continue;
+    }
+    const uint32_t length = script::StringLength(value);
+    out.Put(length);
+    CopyBytes(out.at, script::StringText(value), length);
+    out.at += length;
+  }
+}
+
 }  // namespace
 
 size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
@@ -150,27 +189,31 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   r_writer.I32(count);
   for (size_t i = 0; i < managed.size(); ++i) {
     CInstance* instance = managed[i];
+    const size_t offset = r_writer.Size();
     WriteRecordFixedPart(r_writer, *instance);
     // The cells: those the last capture found while they still are, each still set; else found.
     size_t layout_index = 0;
     RValue* const* cells = l.FoundFor(previous, i, *instance, nullptr);
+    size_t cell_count = 0;
+    size_t value_bytes = 0;
+    bool unset = false;
     if (cells != nullptr) {
       layout_index = previous->records[i].layout;
-      const size_t size = l.m_layouts[layout_index].slots.size();
-      if (std::any_of(cells, cells + size, [](const RValue* p_cell) { return script::IsUnset(*p_cell); })) {
-        cells = nullptr;
-      } else {
-        l.m_cells.assign(cells, cells + size);
-      }
+      cell_count = l.m_layouts[layout_index].slots.size();
+      value_bytes = ScalarValueBytes(cells, cell_count, unset);
+      if (unset) cells = nullptr;
     }
     if (cells == nullptr) {
       const size_t object = size_t(std::max(instance->object_index, 0));
       if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
       layout_index = l.LayoutOf(*instance);
+      cells = l.m_cells.data();
+      cell_count = l.m_cells.size();
+      value_bytes = ScalarValueBytes(cells, cell_count, unset);
     }
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
-                             uint32_t(found.cells.size())});
-    found.cells.insert(found.cells.end(), l.m_cells.begin(), l.m_cells.end());
+                             uint32_t(found.cells.size()), offset});
+    found.cells.insert(found.cells.end(), cells, cells + cell_count);
     SnapshotLayouts::Layout& layout = l.m_layouts[layout_index];
     if (layout.capture != capture) {
       layout.capture = capture;
@@ -181,29 +224,22 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     } else {
       r_writer.U32(layout.number);
     }
-    for (const RValue* cell : l.m_cells) {
-      const RValue& value = *cell;
-      if (IsNumber(value.kind)) {
-        FieldCursor out{r_writer.Claim(kNumberValueBytes)};
-        out.Put(value.kind);
-        out.Put(value.val);
-        continue;
-      }
-      if (script::IsKind(value, ValueKind::String)) {
-        const uint32_t length = script::StringLength(value);
-        FieldCursor out{r_writer.Claim(sizeof value.kind + sizeof length + length)};
-        out.Put(value.kind);
-        out.Put(length);
-        CopyBytes(out.at, script::StringText(value), length);
-        continue;
-      }
-      if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
+    if (value_bytes != kNotScalar) {
+      WriteScalarValues(r_writer.Claim(value_bytes), cells, cell_count);
+      continue;
+    }
+    for (size_t n = 0; n < cell_count; ++n) {
+      const RValue& value = *cells[n];
+      if (IsNumber(value.kind) || script::IsKind(value, ValueKind::String)) {
+        WriteScalarValues(r_writer.Claim(ScalarValueBytes(&cells[n], 1, unset)), &cells[n], 1);
+      } else if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
         if (out_error) *out_error = serializer.Error();
         return false;
       }
     }
   }
   found.given_back = script::VariableCellsGivenBack();
+  found.block_end = r_writer.Size();
   found.capture = capture;
   return true;
 }
@@ -267,11 +303,68 @@ bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::By
   return true;
 }
 
+// A record's values into their cells (null: made as needed), a number over a number written in
+// place (it holds nothing to give back), any other through ReadIntoCell.
+bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
+                RValue* const* p_cells, const std::vector<int32_t>& p_slots) {
+  const uint8_t* const bytes = r_in.Data();
+  size_t at = r_in.Position();
+  for (size_t n = 0; n < p_slots.size(); ++n) {
+    RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);
+    if (cell != nullptr && r_in.Size() - at >= kNumberValueBytes) {
+      uint32_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      if (IsNumber(word) && IsNumber(cell->kind)) {
+        std::memcpy(&cell->val, bytes + at + sizeof word, sizeof cell->val);
+        cell->flags = 0;
+        cell->kind = word;
+        at += kNumberValueBytes;
+        continue;
+      }
+    }
+    (void)r_in.Seek(at);
+    if (!ReadIntoCell(r_deserializer, r_in, r_instance, cell)) return false;
+    at = r_in.Position();
+  }
+  return r_in.Seek(at);
+}
+
+// The fixed part of the current state's record p_record (r_bytes long), or null when it does not
+// read.
+const uint8_t* CurrentFixedPart(const SnapshotLayouts::FoundCells& p_current,
+                                std::span<const uint8_t> p_state, size_t p_record, size_t& r_bytes) {
+  const size_t from = p_current.records[p_record].offset;
+  const size_t to =
+      p_record + 1 < p_current.records.size() ? p_current.records[p_record + 1].offset : p_current.block_end;
+  if (from > to || to > p_state.size()) return nullptr;
+  platform::ByteReader record(p_state.data() + from, to - from);
+  RecordFixedPart part;
+  if (!ReadRecordFixedPart(record, part)) return nullptr;
+  r_bytes = record.Position();
+  return record.Data();
+}
+
+// The serial of the current state's capture when both lists name the same instances in the same
+// order; else 0.
+uint64_t CurrentCaptureSerial(const CurrentSnapshot* p_current, std::span<const uint8_t> p_list,
+                              size_t p_count) {
+  if (p_current == nullptr) return 0;
+  const size_t ids_bytes = 4 * (p_count + 1);
+  uint64_t capture = 0;
+  const std::span<const uint8_t> list = p_current->list;
+  if (list.size() < ids_bytes + sizeof capture || p_list.size() < ids_bytes ||
+      std::memcmp(list.data(), p_list.data(), ids_bytes) != 0)
+    return 0;
+  std::memcpy(&capture, list.data() + ids_bytes, sizeof capture);
+  return capture;
+}
+
 }  // namespace
 
 bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                               platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
-                              int64_t p_frame, size_t p_tail_bytes, std::string* out_error) {
+                              int64_t p_frame, size_t p_tail_bytes, std::string* out_error,
+                              const CurrentSnapshot* p_current) {
   SnapshotLayouts& l = r_layouts;
   platform::ByteReader& in = r_reader;
   const std::vector<int32_t> ids = ListIds(p_list);
@@ -293,8 +386,18 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
   const bool making = std::find(made.begin(), made.end(), true) != made.end();
   if (making) l.ForgetFound();
   const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(capture);
+  // The room's current state's capture, whose records say where each instance's record is.
+  const SnapshotLayouts::FoundCells* current =
+      making ? nullptr : l.Found(CurrentCaptureSerial(p_current, p_list, size_t(count)));
+  if (current != nullptr &&
+      (current->records.size() != size_t(count) || current->block_end > p_current->state.size()))
+    current = nullptr;
   RollbackDeserializer deserializer(ids);
   l.m_state_layouts.clear();
+  // The last pair of layouts compared (the one a record's cells were found for, the one it reads),
+  // and whether they were the same.
+  uint64_t compared_layouts = ~uint64_t(0);
+  bool same_layouts = false;
   bool read = true;
   size_t added = 0;  // the records whose instance is in the room
   for (; read && added < size_t(count); ++added) {
@@ -303,18 +406,30 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     RecordFixedPart part;
     const std::vector<int32_t>* layout = nullptr;
     uint32_t number = 0;
-    read = ReadRecordFixedPart(in, part) && ReadLayout(l.m_state_layouts, in, layout, number);
+    const size_t start = in.Position();
+    read = ReadRecordFixedPart(in, part);
+    const size_t fixed_bytes = in.Position() - start;
+    read = read && ReadLayout(l.m_state_layouts, in, layout, number);
     if (!read) break;
     const std::vector<int32_t>& slots = *layout;
-    ApplyRecordFixedPart(part, instance, made[added]);
+    // A fixed part the room's current state holds alike is the instance's already.
+    size_t now_bytes = 0;
+    const uint8_t* now_fixed =
+        current != nullptr ? CurrentFixedPart(*current, p_current->state, added, now_bytes) : nullptr;
+    if (now_fixed == nullptr || now_bytes != fixed_bytes ||
+        std::memcmp(now_fixed, in.Data() + start, fixed_bytes) != 0)
+      ApplyRecordFixedPart(part, instance, made[added]);
     // The cells: those its capture found while they still are, else found slot by slot when the
     // map holds the layout's variables, else made as needed.
-    RValue* const* cells = l.FoundFor(found, added, instance, &slots);
-    if (cells == nullptr && CellsOf(instance, slots, false, l.m_cells)) cells = l.m_cells.data();
-    for (size_t n = 0; read && n < slots.size(); ++n) {
-      RValue* cell = cells != nullptr ? cells[n] : instance.GetOrCreateVariable(slots[n]);
-      read = ReadIntoCell(deserializer, in, instance, cell);
+    RValue* const* cells = l.FoundFor(found, added, instance, nullptr);
+    if (cells != nullptr) {  // found for the layout its capture met: is it this record's?
+      const uint64_t pair = (uint64_t(found->records[added].layout) << 32) | number;
+      if (pair != compared_layouts) same_layouts = l.m_layouts[found->records[added].layout].slots == slots;
+      compared_layouts = pair;
+      if (!same_layouts) cells = nullptr;
     }
+    if (cells == nullptr && CellsOf(instance, slots, false, l.m_cells)) cells = l.m_cells.data();
+    read = ReadValues(deserializer, in, instance, cells, slots);
     if (made[added]) AddMadeInstance(r_room, instance);
   }
   if (read && in.Remaining() < p_tail_bytes) read = false;

@@ -18,6 +18,12 @@
 // error, the room partly restored. States from outside go through the staged restore of
 // Rollback_Instances.h, which never half-applies.
 //
+// A restore may be told the state the room is in now (a capture with nothing run since, as the
+// sync test's frame knows it): when both states list the same instances, a record's fixed part
+// that both hold alike is already its instance's and is not applied again. Values are written
+// whatever the current state holds: a number over a number in place, which costs less than the
+// comparison.
+//
 // Threads: the game thread only.
 
 #include <cstdint>
@@ -33,6 +39,13 @@ namespace rollback {
 
 // The layout word of a record that brings a new layout.
 inline constexpr uint32_t kNewLayout = 0xFFFFFFFFu;
+
+// The state the room is in now: the bytes its capture wrote (the writer's from their start) and
+// its instance list, with nothing run since the capture.
+struct CurrentSnapshot {
+  std::span<const uint8_t> state;
+  std::span<const uint8_t> list;
+};
 
 // What captures and restores keep between calls: the layouts met, the layout of each object's
 // last instance (its next instance most likely has it too, and then its cells are found slot by
@@ -56,12 +69,14 @@ class SnapshotLayouts {
     const void* map;
     uint32_t layout;
     uint32_t first_cell;
+    size_t offset;  // of the record in the capture's bytes
   };
   struct FoundCells {
     uint64_t capture = 0;  // the capture's serial; 0: none
     uint64_t given_back = 0;
     std::vector<FoundRecord> records;
     std::vector<script::RValue*> cells;
+    size_t block_end = 0;  // the end of the capture's instance block in its bytes
   };
   static constexpr size_t kFoundCaptures = 3;  // a sync test restores the state two captures back
 
@@ -69,7 +84,8 @@ class SnapshotLayouts {
   friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
                                        std::string*);
   friend bool RestoreSnapshotInstances(SnapshotLayouts&, world::CRoom&, platform::ByteReader&,
-                                       std::span<const uint8_t>, int64_t, size_t, std::string*);
+                                       std::span<const uint8_t>, int64_t, size_t, std::string*,
+                                       const CurrentSnapshot*);
   // The layout of an instance's set variables, found or added; r_cells gets their cells in order.
   size_t LayoutOf(world::CInstance& r_instance);
   // The found cells of capture p_capture when still valid, else null.
@@ -98,10 +114,11 @@ class SnapshotLayouts {
 // Restores the managed instances from a block of the in-memory form at the reader's position, as
 // RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
 // reference to an instance that no longer exists is left empty: the restore succeeds with the
-// error in out_error.
+// error in out_error. With p_current, a fixed part both states hold alike is left as it is.
 [[nodiscard]] bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
-                                            int64_t p_frame, size_t p_tail_bytes, std::string* out_error);
+                                            int64_t p_frame, size_t p_tail_bytes, std::string* out_error,
+                                            const CurrentSnapshot* p_current = nullptr);
 // The blob of a whole in-memory state (its 12-byte head, instance block and tail): the same bytes
 // the blob's writer gives for that state. False, r_blob what was made, when the state is
 // malformed.

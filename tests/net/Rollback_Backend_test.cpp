@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -163,6 +164,8 @@ class RbCounterGame final : public SessionListener {
   int32_t reruns = 0;
   bool in_rerun = false;
   std::vector<RbBytes> first_run_inputs, rerun_inputs;
+  int32_t loads_told_current = 0;  // loads told the state the game was in, and it was
+  int32_t loads_told_wrong = 0;    // told a state the game was not in
 
   bool Frame() {
     RbBytes inputs(size_t(m_players * m_input_size));
@@ -183,15 +186,25 @@ class RbCounterGame final : public SessionListener {
     if (backend->SubmitLocalInput(0, {local, size_t(m_input_size)}) == RollbackResult::Ok) (void)Frame();
   }
 
+  RbBytes StateBytes() const {
+    RbBytes state(sizeof(int64_t) * (totals.size() + 1));
+    std::memcpy(state.data(), &frames, sizeof frames);
+    std::memcpy(state.data() + sizeof frames, totals.data(), totals.size() * sizeof(int64_t));
+    return state;
+  }
   bool SaveState(RbBytes& r_state, RbBytes& r_aux) override {
-    r_state.resize(sizeof(int64_t) * (totals.size() + 1));
-    std::memcpy(r_state.data(), &frames, sizeof frames);
-    std::memcpy(r_state.data() + sizeof frames, totals.data(), totals.size() * sizeof(int64_t));
+    r_state = StateBytes();
     r_aux.assign(4, 0);
     if (!in_rerun) first_run_states.push_back(r_state);
     return true;
   }
-  bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t>) override {
+  bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t>,
+                 const SnapshotBlocks* p_current) override {
+    if (p_current != nullptr) {
+      const RbBytes now = StateBytes();
+      const bool same = std::equal(now.begin(), now.end(), p_current->state.begin(), p_current->state.end());
+      ++(same ? loads_told_current : loads_told_wrong);
+    }
     std::memcpy(&frames, p_state.data(), sizeof frames);
     std::memcpy(totals.data(), p_state.data() + sizeof frames, totals.size() * sizeof(int64_t));
     return true;
@@ -334,6 +347,8 @@ TEST_F(RollbackBackendTest, DeterministicGamesPassSixHundredFrames) {
     // Every frame but the first (which a fresh session counts as the one after a room change) runs
     // twice; the re-runs restore the frame count they started from.
     EXPECT_EQ(game.reruns, 599);
+    EXPECT_EQ(game.loads_told_current, 599) << "each re-run's load knows the state it starts from";
+    EXPECT_EQ(game.loads_told_wrong, 0);
     EXPECT_EQ(game.frames, 600);
     EXPECT_EQ(SyncBackend().FrameStore().FrameCount(), 600);
   }
@@ -367,6 +382,8 @@ TEST_F(RollbackBackendTest, PlantedNondeterminismIsReportedOnTheFirstCheckedFram
                                                    "state-original.log", "state-rollback.log"}));
   EXPECT_EQ(game.comparisons, 2);
   EXPECT_EQ(game.reruns, 2) << "the game goes on after each report";
+  EXPECT_EQ(game.loads_told_current, 2) << "after a report too";
+  EXPECT_EQ(game.loads_told_wrong, 0);
   // The original logged is the first run's state of that frame (frames 0, 1, 2 and 3 saved).
   ASSERT_EQ(game.first_run_states.size(), 4u);
   EXPECT_EQ(game.logged_states[0], game.first_run_states[2]);

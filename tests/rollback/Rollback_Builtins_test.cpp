@@ -328,7 +328,7 @@ TEST_F(RollbackBuiltinsTest, AStateNamingAnInstanceThatIsGoneSaysSoAndStillLoads
   const std::string rock_id = std::to_string(rock->id);
   world::UnregisterInstanceId(rock);  // gone by the time the state is loaded
   testing::internal::CaptureStdout();
-  const bool loaded = listener.LoadState(state, aux);
+  const bool loaded = listener.LoadState(state, aux, nullptr);
   const std::string printed = testing::internal::GetCapturedStdout();
   world::RegisterInstanceId(rock);
   EXPECT_TRUE(loaded);

@@ -21,8 +21,9 @@ namespace {
 using world::CInstance;
 using world::testing_support::kPlain;
 
-// The two forms of a state: the saved blob (its restore staged) and the sync test's in-memory form.
-enum class Form { Blob, Memory };
+// The forms of a state: the saved blob (its restore staged), the sync test's in-memory form, and
+// that form restored knowing the room's current state (captured just before).
+enum class Form { Blob, Memory, Current };
 
 class RollbackInstancesTest : public world::testing_support::RoomTest {
  protected:
@@ -59,6 +60,11 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
         p_with_list ? std::span<const uint8_t>(p_snapshot.list) : std::span<const uint8_t>();
     if (m_form == Form::Memory)
       return RestoreSnapshotInstances(m_layouts, m_room, reader, list, p_frame, 0, &error);
+    if (m_form == Form::Current) {
+      const Snapshot now = Capture();
+      const CurrentSnapshot current{now.state, now.list};
+      return RestoreSnapshotInstances(m_layouts, m_room, reader, list, p_frame, 0, &error, &current);
+    }
     return RestoreManagedInstances(m_room, reader, list, p_frame, 0, false, &error);
   }
   static script::RValue* Var(CInstance* p_instance, const char* p_name) {
@@ -78,10 +84,12 @@ class RollbackFormsTest : public RollbackInstancesTest, public ::testing::WithPa
     m_form = GetParam();
   }
 };
-INSTANTIATE_TEST_SUITE_P(Forms, RollbackFormsTest, ::testing::Values(Form::Blob, Form::Memory),
-                         [](const ::testing::TestParamInfo<Form>& p_info) {
-                           return p_info.param == Form::Blob ? std::string("Blob") : std::string("Memory");
-                         });
+std::string FormName(const ::testing::TestParamInfo<Form>& p_info) {
+  constexpr const char* kNames[] = {"Blob", "Memory", "Current"};
+  return kNames[int(p_info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Forms, RollbackFormsTest, ::testing::Values(Form::Blob, Form::Memory, Form::Current),
+                         FormName);
 
 TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
   CInstance* first = Managed();

@@ -52,10 +52,10 @@ class RollbackSnapshotTest : public world::testing_support::RoomTest {
   }
   // Restores a whole in-memory state of State().
   bool Restore(const std::vector<uint8_t>& p_state, const std::vector<uint8_t>& p_list,
-               std::string* out_error = nullptr) {
+               std::string* out_error = nullptr, const CurrentSnapshot* p_current = nullptr) {
     platform::ByteReader reader(p_state.data(), p_state.size());
     if (!reader.Skip(kHead.size())) return false;
-    return RestoreSnapshotInstances(m_layouts, m_room, reader, p_list, 0, kTail.size(), out_error);
+    return RestoreSnapshotInstances(m_layouts, m_room, reader, p_list, 0, kTail.size(), out_error, p_current);
   }
 
   SnapshotLayouts m_layouts;
@@ -190,6 +190,112 @@ TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem
   ASSERT_TRUE(Restore(snapshot, list));
   EXPECT_EQ(Var(a, "hp")->val, 30);
   EXPECT_EQ(Var(a, "later")->val, 8);
+}
+
+// Told the room's current state, a restore writes what differs from it, and the room reads as the
+// restored state whatever changed between the two: a fixed field, numbers, texts, values that are
+// neither (arrays, a struct two records share), layouts.
+TEST_F(RollbackSnapshotTest, ARestoreToldTheCurrentStateGivesTheRestoredState) {
+  const auto array_of = [](CInstance* p_owner, double p_first) {
+    RValue array;
+    script::RValueInitNewArray(&array, 1);
+    RValue element;
+    RValueInitReal(&element, p_first);
+    script::ArraySetElement(&array, &element, p_owner, 0);
+    return array;
+  };
+  const auto hold = [](RValue* p_cell, RValue p_value) {
+    script::RValueFree(p_cell);
+    script::RValueCopyConstruct(p_cell, &p_value);
+    script::RValueFree(&p_value);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CInstance*, CInstance*)> change;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](CInstance*, CInstance*) {}},
+      {"moved", [](CInstance* p_a, CInstance*) { p_a->SetPosition(40, 50); }},
+      {"numbers and a text changed",
+       [](CInstance* p_a, CInstance* p_b) {
+         Var(p_a, "hp")->val = 0;
+         Var(p_b, "mp")->val = 1;
+         script::RValueSetStringCopy(Var(p_b, "tag"), "a longer text than before");
+       }},
+      {"a text made a number",
+       [](CInstance*, CInstance* p_b) {
+         script::RValueFree(Var(p_b, "tag"));
+         RValueInitReal(Var(p_b, "tag"), 5);
+       }},
+      {"a number made an array, and a number after it changed",
+       [&](CInstance* p_a, CInstance*) {
+         hold(Var(p_a, "hp"), array_of(p_a, 2));
+         Var(p_a, "zeal")->val = 8;
+       }},
+      {"an array changed, and the shared struct's record after it",
+       [&](CInstance* p_a, CInstance* p_b) {
+         hold(Var(p_a, "items"), array_of(p_a, 9));
+         Var(p_b, "mp")->val = 6;
+       }},
+      {"a variable added", [](CInstance* p_a, CInstance*) { RValueInitReal(Var(p_a, "later"), 1); }},
+      {"a variable unset", [](CInstance*, CInstance* p_b) { RValueInitUnset(Var(p_b, "mp")); }},
+  };
+  for (const Case& c : cases) {
+    CInstance* a = Managed(kPlain, 1);
+    CInstance* b = Managed(kKeeper, 2);
+    RValueInitReal(Var(a, "hp"), 30);
+    hold(Var(a, "items"), array_of(a, 4));
+    RValue shared;
+    script::CreateStructValue(&shared);
+    shared.pObj->SetMemberReal("depth", 12);
+    script::RValueCopyConstruct(Var(a, "link"), &shared);
+    script::RValueCopyConstruct(Var(b, "link"), &shared);  // b's record names it as seen before
+    script::RValueFree(&shared);
+    RValueInitReal(Var(a, "zeal"), 3);
+    RValueInitReal(Var(b, "mp"), 12);
+    script::RValueInitStringCopy(Var(b, "tag"), "keeper");
+    std::vector<uint8_t> list;
+    const std::vector<uint8_t> snapshot = State(true, &list);
+    const std::vector<uint8_t> before = State(false);
+    c.change(a, b);
+    std::vector<uint8_t> now_list;
+    const std::vector<uint8_t> now = State(true, &now_list);
+    const CurrentSnapshot current{now, now_list};
+    std::string error;
+    ASSERT_TRUE(Restore(snapshot, list, &error, &current)) << c.what << ": " << error;
+    EXPECT_TRUE(error.empty()) << c.what << ": " << error;
+    if (std::string_view(c.what) == "a variable added") {  // kept, as a restore keeps one made since
+      EXPECT_EQ(Var(a, "later")->val, 1);
+      EXPECT_EQ(Var(a, "hp")->val, 30);
+    } else {
+      EXPECT_EQ(State(false), before) << c.what;
+    }
+    EXPECT_EQ(Var(a, "link")->pObj, Var(b, "link")->pObj) << c.what << ": still one struct";
+    a->flags |= world::kInstanceDeleted;
+    b->flags |= world::kInstanceDeleted;
+  }
+}
+
+// A fixed part both states hold alike is not written: the current state stands for the room.
+// Values are written whatever the current state holds.
+TEST_F(RollbackSnapshotTest, AFixedPartBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
+  CInstance* a = Managed(kPlain, 1);
+  RValueInitReal(Var(a, "hp"), 30);
+  RValueInitReal(Var(a, "mp"), 12);
+  std::vector<uint8_t> list, now_list;
+  const std::vector<uint8_t> snapshot = State(true, &list);
+  Var(a, "mp")->val = 1;
+  const std::vector<uint8_t> now = State(true, &now_list);
+  // After the current state was taken, which the restore is not told.
+  a->SetPosition(77, 0);
+  Var(a, "hp")->val = 99;
+  const CurrentSnapshot current{now, now_list};
+  ASSERT_TRUE(Restore(snapshot, list, nullptr, &current));
+  EXPECT_EQ(a->x, 77) << "alike in both: left";
+  EXPECT_EQ(Var(a, "mp")->val, 12);
+  EXPECT_EQ(Var(a, "hp")->val, 30);
+  ASSERT_TRUE(Restore(snapshot, list));
+  EXPECT_EQ(a->x, 1) << "not told: written";
 }
 
 TEST_F(RollbackSnapshotTest, AStateCutShortIsRefusedAndLeavesNoMadeInstance) {
