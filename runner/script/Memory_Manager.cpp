@@ -16,6 +16,21 @@
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
 
+// Under AddressSanitizer its allocator stands in for the C heap, which mallinfo2 then no longer
+// sees: the heap's figure is the allocator's own count.
+#if defined(__SANITIZE_ADDRESS__)
+#define RUNNER_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(RUNNER_SANITIZER_HEAP)
+// The sanitizer runtime's count of the bytes its allocator holds for the program (GCC ships the
+// runtime without its interface headers).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace script {
 
 namespace {
@@ -321,9 +336,22 @@ uint64_t GetPoolMemoryInUse() {
   return detail::ClassFreeBytes() + StackPoolFreeBytes();
 }
 
+namespace {
+
+// The bytes of the C heap's blocks in use.
+uint64_t HeapBytesInUse() {
+#if defined(RUNNER_SANITIZER_HEAP)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
 MemoryFigures DebugGetMemoryStats() {
   uint64_t pool_free = GetPoolMemoryInUse();
-  uint64_t heap_used = mallinfo2().uordblks;
+  uint64_t heap_used = HeapBytesInUse();
   MemoryFigures figures{};
   figures.total_used = heap_used > pool_free ? heap_used - pool_free : 0;
   figures.free = pool_free;

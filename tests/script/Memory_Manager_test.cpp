@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -233,6 +234,21 @@ TEST_F(MemoryManagerTest, StatsCallbackSeesOnlyNonZeroFigures) {
   for (size_t i = 0; i < seen.names.size(); ++i) EXPECT_NE(seen.values[i], 0) << seen.names[i];
   // The peak never falls below what was in use when it was read.
   EXPECT_GE(figures.peak, figures.total_used);
+}
+
+// The figure in use follows the heap's blocks, whichever allocator serves them (the sanitizer's
+// here): holding many small blocks raises it by about their size, and freeing them lowers it again.
+TEST_F(MemoryManagerTest, TheMemoryInUseFollowsTheHeapsBlocks) {
+  constexpr size_t kBlocks = 4096, kBlockBytes = 4096, kHeld = kBlocks * kBlockBytes;
+  const uint64_t before = DebugGetMemoryStats().total_used;
+  std::vector<void*> blocks;
+  blocks.reserve(kBlocks);
+  for (size_t i = 0; i < kBlocks; ++i) blocks.push_back(std::malloc(kBlockBytes));
+  const uint64_t holding = DebugGetMemoryStats().total_used;
+  for (void* block : blocks) std::free(block);
+  const uint64_t after = DebugGetMemoryStats().total_used;
+  EXPECT_GE(holding, before + kHeld) << "before " << before;
+  EXPECT_LE(after + kHeld, holding) << "before " << before;
 }
 
 // Many threads allocate and release mixed pool and heap blocks; each block keeps its own pattern.
