@@ -76,7 +76,7 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
   p_frame->code_size = buffer->m_size;
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
-  p_frame->fused_at = p_prepared->fused_at.data();
+  p_frame->decoded = p_prepared->decoded.data();
   if (p_frame->state->debug.server && !p_frame->debug) [[unlikely]]
     VMCheckCodeBreakpoints(p_frame);
 }

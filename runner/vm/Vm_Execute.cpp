@@ -171,11 +171,11 @@ bool EndOfCode(VMFrame* p_frame, uint8_t** r_sp) {
   return false;
 }
 
-// The dispatch loop, the one long function of the interpreter. The fast form calls the
-// pre-decoded entries in sequence, takes the fused steps where their case holds and does nothing
-// for the debugger; the debug-aware form reads
-// every word afresh (so that a breakpoint word the debugger patched in reaches the break family)
-// and lets the debugger check each instruction first. The fast form leaves the frame, as it
+// The dispatch loop, the one long function of the interpreter. The fast form runs the decoded
+// instructions (handler, word and next offset read in one entry), takes the fused steps where
+// their case holds and does nothing for the debugger; the debug-aware form reads every word
+// afresh (so that a breakpoint word the debugger patched in reaches the break family) and lets
+// the debugger check each instruction first. The fast form leaves the frame, as it
 // stands before its next instruction, to the debug-aware one when the debugger asks for it.
 template <bool kDebug>
 void Dispatch(VMFrame* p_frame) {
@@ -208,7 +208,7 @@ void Dispatch(VMFrame* p_frame) {
     if constexpr (!kDebug) {
       // Chains of fused steps run with the position kept in them; the frame gets it where a chain
       // ends. A step whose case does not hold leaves its instructions to the handlers.
-      if (const FusedStep* step = p_frame->fused_at[number]) {
+      if (const FusedStep* step = p_frame->decoded[number].step) {
         const FusedExit* exit = nullptr;
         do {
           exit = step->run(*step, p_frame, sp, kFusedChainDepth);
@@ -224,17 +224,22 @@ void Dispatch(VMFrame* p_frame) {
         }
       }
     }
-    uint32_t word = ReadWord(p_frame->code_bytes + offset);
-    if constexpr (kDebug) word = DebuggerCheck(p_frame, word);
+    uint32_t word = 0;
+    VMInstructionHandler handler = nullptr;
     p_frame->current_offset = offset;
-    p_frame->pc = offset + InstructionLength(word);
+    if constexpr (kDebug) {
+      word = DebuggerCheck(p_frame, ReadWord(p_frame->code_bytes + offset));
+      p_frame->pc = offset + InstructionLength(word);
+      handler = IsBreakFamily(word) ? DoBreakFamily : p_frame->handlers[number];
+    } else {
+      const DecodedInstruction& decoded = p_frame->decoded[number];
+      word = decoded.word;
+      p_frame->pc = decoded.next_offset;
+      handler = decoded.handler;
+    }
     p_frame->next_instruction = number + 1;
     SaveStack(p_frame, sp);
     ++p_frame->state->cell_epoch;  // VMNewCellEpoch
-    VMInstructionHandler handler = p_frame->handlers[number];
-    if constexpr (kDebug) {
-      if (IsBreakFamily(word)) handler = DoBreakFamily;
-    }
     sp = handler(word, sp, p_frame->code_bytes + offset + 4, p_frame);
   }
   p_frame->sp = sp;

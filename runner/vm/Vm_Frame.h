@@ -39,6 +39,7 @@ using script::VVObjectBase;
 struct VMFrame;
 struct VmState;
 struct FusedStep;
+struct DecodedInstruction;
 class PreparedCode;
 
 // A handler: the instruction word, the stack pointer, the first byte behind the word (the
@@ -130,7 +131,7 @@ struct VMFrame {
   int32_t current_offset = 0;
   VMInstructionHandler* handlers = nullptr;
   const int32_t* index_map = nullptr;
-  const FusedStep* const* fused_at = nullptr;  // the fast loop's fused steps (Vm_Fused.h)
+  const DecodedInstruction* decoded = nullptr;  // the fast loop's instructions (Vm_Prepare.h)
   PreparedCode* prepared = nullptr;
 
   uint8_t* sp = nullptr;  // saved by SaveStack

@@ -1,7 +1,8 @@
 #pragma once
 // Pre-decoding: code bytes are decoded once into an array of handler entries, one for each
 // instruction (plus a spare one for the end), an index map from each code word to the instruction
-// that starts there (-1 inside an operand), and the fast loop's fused steps (Vm_Fused.h). Buffers over the
+// that starts there (-1 inside an operand), the fast loop's fused steps (Vm_Fused.h) and its
+// decoded instructions (the handler, the step, the word and the next offset in one entry). Buffers over the
 // same bytes share one prepared form (`PreparedCodeTable`, keyed by the bytes' address); the form
 // counts the buffers that use it and goes with the last.
 //
@@ -21,6 +22,16 @@
 
 namespace vm {
 
+// What the fast loop reads of an instruction: its handler, the fused step that starts there (or
+// null), its word and the offset of the instruction after it. The entry past the last one stands
+// for the end of the code.
+struct DecodedInstruction {
+  VMInstructionHandler handler = DoEnd;
+  const FusedStep* step = nullptr;
+  uint32_t word = 0;
+  int32_t next_offset = 0;
+};
+
 class PreparedCode final : public script::IPreparedCode {
  public:
   PreparedCode(const uint8_t* p_key, int32_t p_size) : key(p_key), size(p_size) {}
@@ -36,7 +47,7 @@ class PreparedCode final : public script::IPreparedCode {
   int32_t users = 0;
   std::vector<VMInstructionHandler> handlers;  // instruction count + 1
   std::vector<int32_t> index_map;              // size / 4 + 1
-  std::vector<const FusedStep*> fused_at;      // instruction count + 1: the step starting there, or null
+  std::vector<DecodedInstruction> decoded;     // instruction count + 1
   std::vector<FusedStep> fused_steps;
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
