@@ -1,6 +1,7 @@
 // Reading instance records into staging, applying them to instances, resolving the instance
 // references they hold, and the preferences blobs.
 #include <cstdio>
+#include <cstring>
 
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script_Host.h"
@@ -133,21 +134,39 @@ void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_ins
   i.sprite_sequence_word = field.Get<uint32_t>();
   i.sprite_sequence_speed = field.Get<float>();
   const float old_x = i.x, old_y = i.y, old_angle = i.image_angle;
-  for (float* value :
-       {&i.image_index, &i.image_speed, &i.image_xscale, &i.image_yscale, &i.image_angle, &i.image_alpha})
-    *value = field.Get<float>();
+  // Field by field: a loop over a list of them would build the list first.
+  i.image_index = field.Get<float>();
+  i.image_speed = field.Get<float>();
+  i.image_xscale = field.Get<float>();
+  i.image_yscale = field.Get<float>();
+  i.image_angle = field.Get<float>();
+  i.image_alpha = field.Get<float>();
   i.image_blend = field.Get<uint32_t>();
   i.mask_index = field.Get<int32_t>();
-  for (float* value : {&i.depth, &i.x, &i.y, &i.xstart, &i.ystart, &i.xprevious, &i.yprevious, &i.direction,
-                       &i.speed, &i.friction, &i.gravity_direction, &i.gravity, &i.hspeed, &i.vspeed,
-                       &i.bbox_left, &i.bbox_right, &i.bbox_top, &i.bbox_bottom})
-    *value = field.Get<float>();
+  i.depth = field.Get<float>();
+  i.x = field.Get<float>();
+  i.y = field.Get<float>();
+  i.xstart = field.Get<float>();
+  i.ystart = field.Get<float>();
+  i.xprevious = field.Get<float>();
+  i.yprevious = field.Get<float>();
+  i.direction = field.Get<float>();
+  i.speed = field.Get<float>();
+  i.friction = field.Get<float>();
+  i.gravity_direction = field.Get<float>();
+  i.gravity = field.Get<float>();
+  i.hspeed = field.Get<float>();
+  i.vspeed = field.Get<float>();
+  i.bbox_left = field.Get<float>();
+  i.bbox_right = field.Get<float>();
+  i.bbox_top = field.Get<float>();
+  i.bbox_bottom = field.Get<float>();
   // Written past the setters, so reported as they report a move: a sleeping body's instance goes
   // back onto its body at the next physics update, as an awake one's does.
   if (i.x != old_x || i.y != old_y || i.image_angle != old_angle) i.ReportMoveToPhysics();
   const bool persistent = field.Get<int32_t>() != 0;
   i.flags = persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
-  for (size_t n = 0; n < 12; ++n) i.alarm[n] = field.Get<int32_t>();
+  std::memcpy(i.alarm, field.at, sizeof i.alarm);
   if (s.has_path) {
     world::PathState& path = i.EnsurePathState();
     const world::PathState& read = s.path;

@@ -63,44 +63,6 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
 }
 
 constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
-constexpr size_t kNotScalar = SIZE_MAX;
-
-// The bytes the values of p_cells take when each is a number or a text, else kNotScalar;
-// r_unset is set when one is unset.
-size_t ScalarValueBytes(RValue* const* p_cells, size_t p_count, bool& r_unset) {
-  size_t bytes = 0;
-  bool scalar = true;
-  for (size_t n = 0; n < p_count; ++n) {
-    const RValue& value = *p_cells[n];
-    if (IsNumber(value.kind)) {
-      bytes += kNumberValueBytes;
-    } else if (script::IsKind(value, ValueKind::String)) {
-      bytes += kTextHeadBytes + script::StringLength(value);
-    } else {
-      scalar = false;
-      r_unset = r_unset || script::IsUnset(value);
-    }
-  }
-  return scalar ? bytes : kNotScalar;
-}
-
-// The numbers and texts of p_cells into the bytes claimed for them (ScalarValueBytes).
-void WriteScalarValues(uint8_t* p_out, RValue* const* p_cells, size_t p_count) {
-  FieldCursor out{p_out};
-  for (size_t n = 0; n < p_count; ++n) {
-    const RValue& value = *p_cells[n];
-    out.Put(value.kind);
-    if (IsNumber(value.kind)) {
-      out.Put(value.val);
-      continue;
-    }
-    const uint32_t length = script::StringLength(value);
-    out.Put(length);
-    CopyBytes(out.at, script::StringText(value), length);
-    out.at += length;
-  }
-}
-
 }  // namespace
 
 size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
@@ -195,13 +157,12 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     size_t layout_index = 0;
     RValue* const* cells = l.FoundFor(previous, i, *instance, nullptr);
     size_t cell_count = 0;
-    size_t value_bytes = 0;
-    bool unset = false;
     if (cells != nullptr) {
       layout_index = previous->records[i].layout;
       cell_count = l.m_layouts[layout_index].slots.size();
-      value_bytes = ScalarValueBytes(cells, cell_count, unset);
-      if (unset) cells = nullptr;
+      if (std::any_of(cells, cells + cell_count,
+                      [](const RValue* p_cell) { return script::IsUnset(*p_cell); }))
+        cells = nullptr;
     }
     if (cells == nullptr) {
       const size_t object = size_t(std::max(instance->object_index, 0));
@@ -209,7 +170,6 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       layout_index = l.LayoutOf(*instance);
       cells = l.m_cells.data();
       cell_count = l.m_cells.size();
-      value_bytes = ScalarValueBytes(cells, cell_count, unset);
     }
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
                              uint32_t(found.cells.size()), offset});
@@ -224,15 +184,23 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     } else {
       r_writer.U32(layout.number);
     }
-    if (value_bytes != kNotScalar) {
-      WriteScalarValues(r_writer.Claim(value_bytes), cells, cell_count);
-      continue;
-    }
     for (size_t n = 0; n < cell_count; ++n) {
       const RValue& value = *cells[n];
-      if (IsNumber(value.kind) || script::IsKind(value, ValueKind::String)) {
-        WriteScalarValues(r_writer.Claim(ScalarValueBytes(&cells[n], 1, unset)), &cells[n], 1);
-      } else if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
+      if (IsNumber(value.kind)) {
+        FieldCursor out{r_writer.Claim(kNumberValueBytes)};
+        out.Put(value.kind);
+        out.Put(value.val);
+        continue;
+      }
+      if (script::IsKind(value, ValueKind::String)) {
+        const uint32_t length = script::StringLength(value);
+        FieldCursor out{r_writer.Claim(kTextHeadBytes + length)};
+        out.Put(value.kind);
+        out.Put(length);
+        CopyBytes(out.at, script::StringText(value), length);
+        continue;
+      }
+      if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
         if (out_error) *out_error = serializer.Error();
         return false;
       }
@@ -311,7 +279,8 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
   size_t at = r_in.Position();
   for (size_t n = 0; n < p_slots.size(); ++n) {
     RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);
-    if (cell != nullptr && r_in.Size() - at >= kNumberValueBytes) {
+    const size_t room = r_in.Size() - at;
+    if (cell != nullptr && room >= kNumberValueBytes) {
       uint32_t word;
       std::memcpy(&word, bytes + at, sizeof word);
       if (IsNumber(word) && IsNumber(cell->kind)) {
@@ -319,6 +288,17 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
         cell->flags = 0;
         cell->kind = word;
         at += kNumberValueBytes;
+        continue;
+      }
+      // A text over the same text: only its kind word is taken.
+      uint32_t length;
+      std::memcpy(&length, bytes + at + sizeof word, sizeof length);
+      if (ValueKind(word & script::kKindMask) == ValueKind::String &&
+          script::IsKind(*cell, ValueKind::String) && length <= room - kTextHeadBytes &&
+          script::StringLength(*cell) == length &&
+          std::memcmp(script::StringText(*cell), bytes + at + kTextHeadBytes, length) == 0) {
+        cell->kind = word;
+        at += kTextHeadBytes + length;
         continue;
       }
     }

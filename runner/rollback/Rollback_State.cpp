@@ -291,18 +291,46 @@ void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
   out.Put(float(i.sprite_sequence_position));
   out.Put(uint32_t(i.sprite_sequence_word));
   out.Put(float(i.sprite_sequence_speed));
-  for (float value :
-       {i.image_index, i.image_speed, i.image_xscale, i.image_yscale, i.image_angle, i.image_alpha})
-    out.Put(value);
+  // Field by field: a loop over a list of them would copy the list first.
+  out.Put(float(i.image_index));
+  out.Put(float(i.image_speed));
+  out.Put(float(i.image_xscale));
+  out.Put(float(i.image_yscale));
+  out.Put(float(i.image_angle));
+  out.Put(float(i.image_alpha));
   out.Put(uint32_t(i.image_blend));
   out.Put(int32_t(i.mask_index));
-  for (float value : {i.depth, i.x, i.y, i.xstart, i.ystart, i.xprevious, i.yprevious, i.direction, i.speed,
-                      i.friction, i.gravity_direction, i.gravity, i.hspeed, i.vspeed, i.bbox_left,
-                      i.bbox_right, i.bbox_top, i.bbox_bottom})
-    out.Put(value);
+  out.Put(float(i.depth));
+  out.Put(float(i.x));
+  out.Put(float(i.y));
+  out.Put(float(i.xstart));
+  out.Put(float(i.ystart));
+  out.Put(float(i.xprevious));
+  out.Put(float(i.yprevious));
+  out.Put(float(i.direction));
+  out.Put(float(i.speed));
+  out.Put(float(i.friction));
+  out.Put(float(i.gravity_direction));
+  out.Put(float(i.gravity));
+  out.Put(float(i.hspeed));
+  out.Put(float(i.vspeed));
+  out.Put(float(i.bbox_left));
+  out.Put(float(i.bbox_right));
+  out.Put(float(i.bbox_top));
+  out.Put(float(i.bbox_bottom));
   out.Put(int32_t((i.flags & world::kInstancePersistent) ? 1 : 0));
-  for (int32_t alarm : i.alarm) out.Put(alarm);
-  r_writer.I32(i.path_state != nullptr ? 1 : 0);
+  static_assert(sizeof i.alarm == 12 * sizeof(int32_t), "twelve 32-bit alarms");
+  std::memcpy(out.at, i.alarm, sizeof i.alarm);
+  out.at += sizeof i.alarm;
+  constexpr size_t kTailBytes = sizeof(int16_t) + sizeof(float);  // the mouse-over and last image number
+  if (i.path_state == nullptr) {
+    FieldCursor tail{r_writer.Claim(sizeof(int32_t) + kTailBytes)};
+    tail.Put(int32_t(0));
+    tail.Put(static_cast<int16_t>(i.mouse_over));
+    tail.Put(float(i.last_frame_count));
+    return;
+  }
+  r_writer.I32(1);
   if (const world::PathState* path = i.path_state) {
     r_writer.I32(path->path_index);
     for (float value : {path->path_position, path->path_positionprevious, path->path_speed, path->path_scale,
