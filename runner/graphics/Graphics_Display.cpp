@@ -295,6 +295,7 @@ void Display::BeginDeviceFrame() {
   m_graphics.targets.SetRenderTarget(0, m_graphics.textures.WindowTarget(),
                                      m_graphics.textures.WindowDepth());
   m_frame_begun = true;
+  m_graphics.shaders.WarmUpIfDue();
 }
 
 void Display::EndDeviceFrame() {

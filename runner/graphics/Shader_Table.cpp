@@ -76,6 +76,7 @@ bool ShaderTable::LoadChunk(platform::ByteReader p_payload, platform::ByteReader
   m_records = std::move(staged);
   for (const std::unique_ptr<ShaderRecord>& record : m_records)
     if (record) Compile(*record, p_file);
+  m_warm_due = !m_native.empty();
   return true;
 }
 
@@ -334,6 +335,50 @@ void ShaderTable::ReleaseAll() {
 
 void ShaderTable::RecreateAll() {
   for (const std::unique_ptr<NativeShader>& native : m_native) static_cast<void>(native->Create(m_graphics));
+  m_warm_due = !m_native.empty();
+}
+
+// ---- Warm-up ------------------------------------------------------------------------------
+
+namespace {
+
+// The scratch textures' sides: drivers compile a shader apart for textures of power-of-two
+// sides and of other sides, as they choose their addressing by it.
+constexpr int32_t kWarmOddSide = 3;
+constexpr int32_t kWarmEvenSide = 4;
+
+}  // namespace
+
+// Waits while a shader is set, so that the game's own choice is never switched away and back.
+void ShaderTable::WarmUpIfDue() {
+  if (!m_warm_due || m_pending != nullptr || m_applied != nullptr) return;
+  m_warm_due = false;
+  const gal::Device* device = m_graphics.Device();
+  if (device == nullptr || device->GetDriverType() == gal::DriverType::Null) return;
+  TextureStore& textures = m_graphics.textures;
+  GPUTexture* target = textures.CreateTexture(kWarmOddSide, kWarmOddSide, 0,
+                                              kCreateKeep | kCreateTarget | kCreateNoCpuCopy, kFormatRgba8);
+  GPUTexture* const sources[] = {textures.CreateTexture(kWarmOddSide, kWarmOddSide, 0, 0, kFormatRgba8),
+                                 textures.CreateTexture(kWarmEvenSide, kWarmEvenSide, 0, 0, kFormatRgba8)};
+  RenderTargets& targets = m_graphics.targets;
+  if (targets.PushRenderTarget()) {
+    (void)targets.SetRenderTarget(0, target, nullptr);
+    for (const std::unique_ptr<ShaderRecord>& record : m_records) {
+      if (!record || !record->error.empty() || NativeOf(record.get()) == nullptr) continue;
+      SetPending(record.get());
+      if (m_changed) Apply();
+      for (GPUTexture* source : sources) {
+        const auto side = float(source->width);
+        m_graphics.AddTexturedRect(source, 0, 0, side, side, 0, 0, 1, 1, kOpaqueWhiteVertex);
+        m_graphics.FlushBatch();
+      }
+    }
+    SetPending(nullptr);
+    if (m_changed) Apply();
+    (void)targets.RestoreRenderTarget();
+  }
+  for (GPUTexture* source : sources) textures.FreeTexture(source);
+  textures.FreeTexture(target);
 }
 
 }  // namespace graphics

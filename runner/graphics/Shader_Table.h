@@ -110,6 +110,15 @@ class ShaderTable {
   // Flushes and applies a pending change, so that a setter writes into the shader that draws next.
   void PrepareUniformWrite();
 
+  // ---- Warm-up -----------------------------------------------------------------------------
+  // Once after the chunk is read and after the device shaders are made again: each usable shader
+  // draws one small quad into a scratch target with the render states as they stand, over a
+  // texture of power-of-two sides and one of other sides (texture pages and surfaces), so that
+  // the driver links its program and compiles its common variants then, not in the frame that
+  // first draws with it. Waits while a shader is set; leaves no shader set and the render
+  // targets as they were. Nothing on a device that draws nothing.
+  void WarmUpIfDue();
+
   // ---- Device loss -------------------------------------------------------------------------
   void ReleaseAll();
   void RecreateAll();
@@ -127,6 +136,7 @@ class ShaderTable {
   ShaderRecord* m_applied = nullptr;
   bool m_changed = false;
   int32_t m_base_stage = 0;
+  bool m_warm_due = false;
 };
 
 }  // namespace graphics

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/data/Data.h"
+#include "runner/gal/gl/Gl_Device.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
@@ -188,6 +189,41 @@ TEST(ShaderTable, InvertingShaderReadBackWithItsUniform) {
   table.Reset();
   f.DrawQuad(0xFF0000FF, 0xFF00FF00);
   EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), 0xFF0000FF, 2)) << "the built-in shader draws again";
+}
+
+// The frame begun after the chunk is read links the program of each shader that compiled (the
+// broken one passed over, its error not raised), draws nothing into the frame and leaves no
+// shader set; the first draw with a warmed shader then links nothing more.
+TEST(ShaderTable, TheNextFrameLinksEachUsableShaderBeforeItsFirstDraw) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  const auto* device = dynamic_cast<const gal::gl::GlDevice*>(f.r.graphics->Device());
+  ASSERT_NE(device, nullptr);
+  ShaderSpec broken = InvertShader("sh_broken");
+  broken.pixel->body += "this is not GLSL\n";
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert"), broken, SecondStageShader("sh_second")}));
+  const size_t linked = device->LinkedProgramCount();
+  ASSERT_TRUE(f.r.graphics->PresentFrame(false));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(f.r.graphics->BeginFrame());
+  const std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "the two shaders that compiled";
+  EXPECT_EQ(shown.find("not compatible"), std::string::npos) << shown;
+  ShaderTable& table = f.shaders();
+  EXPECT_EQ(table.Pending(), nullptr);
+  EXPECT_EQ(table.Applied(), nullptr);
+  EXPECT_EQ(f.r.graphics->targets.TopLevel(), 0);
+  EXPECT_EQ(f.r.graphics->targets.Top().colour[0], f.r.graphics->textures.WindowTarget());
+  EXPECT_EQ(f.r.Pixel(1, 1), kShaderClear) << "the frame is not drawn into";
+
+  table.Set(0);
+  f.DrawQuad(0xFF0000FF, 0xFF00FF00);
+  EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), 0xFF0000FF, 2)) << std::hex << f.r.Pixel(4, 16);
+  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "drawn with the program linked before";
+  table.Reset();
+  ASSERT_TRUE(f.r.graphics->PresentFrame(false));
+  ASSERT_TRUE(f.r.graphics->BeginFrame());
+  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "warmed once";
 }
 
 // Writes into the shadow: short rows of an array take one 16-byte register each; too little or

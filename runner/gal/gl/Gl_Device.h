@@ -119,6 +119,8 @@ class GlDevice final : public Device {
   // Called by every object as it goes: no recorded binding and no cached GL state may name it.
   void Unbind(const void* p_object);
   void ForgetProgramsOf(const void* p_shader);
+  // The programs linked so far, one for each pair of shaders drawn with.
+  [[nodiscard]] size_t LinkedProgramCount() const { return m_programs.size(); }
   // Attaches level p_level of a texture to the read framebuffer and binds it for reading.
   void BindReadTexture(const GlTexture& p_texture, uint32_t p_level);
   // Copies a rectangle of a GL texture into CPU memory in the platform's texel order.
