@@ -1,10 +1,12 @@
 #pragma once
 // The graphics subsystem's interface: the renderer's class, with its start-up, frame, view and
 // texture-access calls, the texture pages' records, CPU bitmaps, the image codecs, colours and
-// matrices, the owner, and the built-ins' registration. The renderer's parts (the render-state
-// manager, the device state shadow and objects, the vertex batch, vertex formats, GPU textures,
-// render targets and matrices, fonts and text, effects, surfaces and the display) are named here
-// but defined in Graphics_Host.h, which the sources that call into a part include; an edit of a
+// matrices, the owner (its parts in Graphics_Owner.h), the sprite source it asks of the sprites,
+// and the built-ins' registration. Of the other subsystems it includes the device layer (gal) and
+// platform's Service_Slot.h and Subsystem_Owner.h; the platform window is named by declaration. The
+// renderer's parts (the render-state manager, the device state shadow and objects, the vertex batch, vertex
+// formats, GPU textures, render targets and matrices, fonts and text, effects, surfaces and the display) are
+// named here but defined in Graphics_Host.h, which the sources that call into a part include; an edit of a
 // part's header recompiles only those.
 //
 // Life cycle (the host's calls, all on the main thread):
@@ -33,15 +35,35 @@
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
-#include "runner/graphics/Graphics_Owner.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Render_State.h"
+#include "runner/graphics/Sprite_Source.h"
 #include "runner/graphics/Texture_Page.h"
-#include "runner/platform/Platform.h"
+#include "runner/graphics/View_Records.h"
 #include "runner/platform/Service_Slot.h"
+#include "runner/platform/Subsystem_Owner.h"
+
+namespace platform {
+class PlatformWindow;
+struct WindowState;
+}  // namespace platform
 
 namespace graphics {
+
+class Graphics;
+struct GraphicsParts;
+
+// The graphics subsystem's owner (Graphics_Owner.h): the renderer while it exists, the scripts'
+// matrix stack, the buffers' view of the renderer, the sprite source and the video player.
+class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsParts> {
+ public:
+  static constexpr const char kOwnerName[] = "the graphics subsystem";
+  // Makes the parts at their defaults, without a renderer. There must be no other owner.
+  GraphicsSystem();
+  // Frees the renderer when one is left (its device objects, then the device), then the parts.
+  ~GraphicsSystem();
+};
 
 // What the renderer asks of the room drawn above it (the form: runner/platform/Service_Slot.h),
 // which the runner installs when it makes the renderer. Neutral answers beside each.
@@ -64,37 +86,6 @@ class NoRoomDrawing : public RoomDrawing {
 };
 
 using RoomDrawingSlot = platform::ServiceSlot<RoomDrawing, NoRoomDrawing>;
-
-struct ViewportRecord {
-  int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-struct ViewArea {
-  float x = 0, y = 0, width = 0, height = 0, angle = 0;
-};
-
-struct ViewBounds {
-  float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The view frustum's planes in world space, with the largest scale of the world matrix's axes
-// (the square root of the largest squared axis length), both made again after a matrix change.
-struct FrustumPlanes {
-  float plane[6][4] = {};
-  float world_scale = 1.0f;
-};
-
-// The frustum planes with the world matrix and one draw depth folded in, for the cull test of
-// many sprites: a point (x, y) drawn at `depth` is outside plane i by a x + b y + c (negative
-// outside). Planes that no point at that depth lies outside of are left out. Made again after a
-// matrix change or at another depth.
-struct CullPlanes {
-  float plane[6][3] = {};
-  int32_t count = 0;
-  float world_scale = 1.0f;
-  float depth = 0;
-  bool valid = false;
-};
 
 struct GraphicsOptions {
   gal::DeviceOptions device;
@@ -225,10 +216,8 @@ class Graphics final : public RenderStateSink {
   [[nodiscard]] platform::PlatformWindow* Window() const { return m_window; }
   // The record of the window drawn into (platform::WindowState, owned by the window); a renderer
   // without a window keeps one of its own, so that the window built-ins answer plausible values.
-  [[nodiscard]] platform::WindowState& WindowRecord() { return m_window ? m_window->State() : m_no_window; }
-  [[nodiscard]] const platform::WindowState& WindowRecord() const {
-    return m_window ? m_window->State() : m_no_window;
-  }
+  [[nodiscard]] platform::WindowState& WindowRecord();
+  [[nodiscard]] const platform::WindowState& WindowRecord() const;
   // Makes the device for the window (a new generation); false when none can be made.
   bool MakeDevice();
   void DropDevice();
@@ -286,7 +275,6 @@ class Graphics final : public RenderStateSink {
 
   GraphicsOptions m_options;
   platform::PlatformWindow* m_window = nullptr;
-  platform::WindowState m_no_window;
   std::unique_ptr<gal::Device> m_device;
   std::unique_ptr<gal::Texture2D> m_read_staging;  // of m_device, let go before it
   int32_t m_generation = 0;

@@ -13,6 +13,7 @@
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Display.h"
+#include "runner/graphics/Graphics_Owner.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Primitive_Draw.h"
 #include "runner/graphics/Render_Target.h"

@@ -83,7 +83,16 @@ struct Graphics::PrivateParts {
   DrawState draw;
   EffectsManager effects;
   SurfaceTable surfaces;
+  platform::WindowState no_window;  // the record of a renderer without a window
 };
+
+platform::WindowState& Graphics::WindowRecord() {
+  return m_window ? m_window->State() : m_private->no_window;
+}
+
+const platform::WindowState& Graphics::WindowRecord() const {
+  return m_window ? m_window->State() : m_private->no_window;
+}
 
 Graphics::Graphics(const GraphicsOptions& p_options)
     : m_private(std::make_unique<PrivateParts>(*this)),

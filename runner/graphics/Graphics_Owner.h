@@ -21,14 +21,13 @@
 #include <memory>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Sprite_Source.h"
 #include "runner/graphics/Video_Player.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
-
-class Graphics;
 
 inline constexpr int32_t kMatrixStackTop = 50;  // entries 0..50
 
@@ -58,16 +57,6 @@ struct GraphicsParts {
   RendererForBuffers for_buffers;  // what data's buffers call
   SpriteSlot sprites;              // installed by the sprite built-ins' registration
   VideoPlayback video;             // the video player and video_draw's surface
-};
-
-class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsParts> {
- public:
-  static constexpr const char kOwnerName[] = "the graphics subsystem";
-
-  // Makes the parts at their defaults, without a renderer. There must be no other owner.
-  GraphicsSystem();
-  // Frees the renderer when one is left (its device objects, then the device), then the parts.
-  ~GraphicsSystem();
 };
 
 }  // namespace graphics

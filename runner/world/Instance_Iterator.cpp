@@ -1,5 +1,6 @@
 #include "runner/world/Instance_Iterator.h"
 
+#include "runner/data/Data.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"

@@ -1,5 +1,6 @@
 #include "runner/world/World_Owner.h"
 
+#include "runner/data/Data.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"

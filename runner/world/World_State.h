@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Background_Table.h"
