@@ -169,9 +169,9 @@ void ReportStoreFailure(VMFrame* p_frame, const Store& p_store) {
     VMError(p_frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
             range.index, range.length, p_store.instance, VariableDisplayName(p_store.slot), p_store.slot,
             p_store.index);
-  } else if (script::GetRollbackChecks().read_only_depth > 0) {
+  } else if (const script::RollbackChecks& lock = script::GetRollbackChecks(); lock.read_only_depth > 0) {
     VMError(p_frame, "Pop :: Execution Error - Variable set failed %s. %s", VariableDisplayName(p_store.slot),
-            "No error");
+            lock.reason);
   } else {
     VMError(p_frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
             VariableDisplayName(p_store.slot));

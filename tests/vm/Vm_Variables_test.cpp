@@ -181,6 +181,16 @@ TEST_F(VariablesTest, ArgumentsReadUndefinedPastTheCountAndRefuseStores) {
       << "a declared argument not passed can be written";
   EXPECT_EQ(EvalError("push.d 8\nconv.d.v\npop.v.v $argument5$ arg", {passed}),
             "Pop :: Execution Error - Variable set failed argument5 - read only variable?");
+  {
+    // While the managed-object lock is held the refusal names the lock's reason.
+    script::RollbackChecks& lock = script::GetRollbackChecks();
+    const script::RollbackChecks saved = lock;
+    lock.read_only_depth = 1;
+    lock.reason = "held for a test";
+    const std::string error = EvalError("push.d 8\nconv.d.v\npop.v.v $argument5$ arg", {passed});
+    lock = saved;
+    EXPECT_EQ(error, "Pop :: Execution Error - Variable set failed argument5. held for a test");
+  }
   EXPECT_EQ(RealOf("push.i 0\npush.v $argument$ arg index\nret.v", {passed}), 3.0) << "argument[0]";
   EXPECT_EQ(RealOf("push.b.v $argument_count$\nret.v", {passed, passed}), 2.0);
 }
