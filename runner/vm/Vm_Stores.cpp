@@ -205,7 +205,7 @@ uint8_t* TestOrRemove(VMFrame* p_frame, const Store& p_store, uint8_t* p_sp, RVa
 
 }  // namespace
 
-uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p_int64_as_real) {
+uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p_numbers_as_real) {
   switch (DataType(p_type)) {
     case DataType::Double:
       script::RValueInitReal(out_value, Peek<double>(p_sp));
@@ -217,13 +217,16 @@ uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p
       script::RValueInitReal(out_value, double(Peek<int32_t>(p_sp)));
       return p_sp + 4;
     case DataType::Int64:
-      if (p_int64_as_real)
+      if (p_numbers_as_real)
         script::RValueInitReal(out_value, double(Peek<int64_t>(p_sp)));
       else
         script::RValueInitInt64(out_value, Peek<int64_t>(p_sp));
       return p_sp + 8;
     case DataType::Bool:
-      script::RValueInitBool(out_value, Peek<int32_t>(p_sp) != 0);
+      if (p_numbers_as_real)
+        script::RValueInitReal(out_value, Peek<int32_t>(p_sp) != 0 ? 1.0 : 0.0);
+      else
+        script::RValueInitBool(out_value, Peek<int32_t>(p_sp) != 0);
       return p_sp + 4;
     case DataType::Variable:
       *out_value = PeekValue(p_sp);

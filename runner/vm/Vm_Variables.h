@@ -77,7 +77,8 @@ void StoreGlobal(int32_t p_slot, int32_t p_index, const RValue& p_value);
 // to the code's script too).
 VVObjectBase* CodeStatics(VMFrame* p_frame);
 // Takes the value of type p_type at p_sp off the stack as a full value; returns the stack
-// pointer past it. Types without a value (the store forms) leave undefined.
-uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p_int64_as_real);
+// pointer past it. Types without a value (the store forms) leave undefined. p_numbers_as_real
+// (the store with its value on top): an int64 or a bool becomes a real as well.
+uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p_numbers_as_real);
 
 }  // namespace vm

@@ -158,6 +158,28 @@ TEST_F(VariablesTest, AnElementStoreIntoALocalArrayWritesThatElementAlone) {
   EXPECT_EQ(Describe((*array).pArray->m_elements[0]), before) << "the caller's array is not written";
 }
 
+// A store takes a typed value as the form gives it: with the value on top every number becomes a
+// real (a bool 0.0 or 1.0, an int64 too); with the reference data on top an int64 and a bool keep
+// their kinds.
+TEST_F(VariablesTest, StoresTakeTypedValuesAsTheirFormGivesThem) {
+  const char* const kTrue = "push.d 1\nconv.d.v\npush.d 1\nconv.d.v\nset.v.v eq";
+  const struct Case {
+    const char* push;
+    const char* store;
+    const char* expected;
+  } cases[] = {
+      {"push.d 2.5", "pop.i.d", "real 2.5"}, {"push.i 3", "pop.i.i", "real 3"},
+      {"push.l 4", "pop.i.l", "real 4"},     {kTrue, "pop.i.b", "real 1"},
+      {"push.i 3", "pop.v.i", "real 3"},     {"push.l 4", "pop.v.l", "int64 4"},
+      {kTrue, "pop.v.b", "bool 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.push) + " " + c.store);
+    EXPECT_EQ(Describe(*Eval(std::string(c.push) + "\n" + c.store + " $v$ local\npush.l.v $v$\nret.v")),
+              c.expected);
+  }
+}
+
 TEST_F(VariablesTest, ReadingWhatWasNeverSetNamesTheVariable) {
   const int32_t slot = Slot("missing");
   EXPECT_EQ(EvalError("push.l.v $missing$\nret.v"),
