@@ -5,7 +5,8 @@
 //   writing the copy back. Goal: no slower. BM_RollbackBlobSnapshot: the same through the saved
 //   blob's form.
 // - BM_RollbackCaptureOnly, BM_RollbackChecksumOnly, BM_RollbackRestoreOnly: the in-memory
-//   snapshot's three parts alone (no peer: they say where a sync-test frame's time goes).
+//   snapshot's three parts alone (no peer: they say where a sync-test frame's time goes); the
+//   restore also told that the room is in the state restored (/1).
 // - BM_SyncTestFrame: one rollback frame of a sync test over the same 500 instances (the update,
 //   the snapshot, the re-run from the snapshot before and the comparison), beside BM_PlainFrame:
 //   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times. Each
@@ -370,18 +371,22 @@ void BM_RollbackChecksumOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RollbackChecksumOnly)->Unit(benchmark::kMicrosecond);
 
+// With the argument 1 the restore is told that the room is in the state restored (as a sync test
+// tells it the state just captured): every record is alike in both, the case of idle instances.
 void BM_RollbackRestoreOnly(benchmark::State& state) {
   CapturedScene captured;
   const std::vector<uint8_t>& bytes = captured.writer.Bytes();
+  const rollback::CurrentSnapshot current{bytes, captured.list};
   for (auto _ : state) {
     platform::ByteReader reader(bytes.data(), bytes.size());
     if (!rollback::RestoreSnapshotInstances(captured.layouts, captured.scene.m_world.room, reader,
-                                            captured.list, 0, 0, nullptr))
+                                            captured.list, 0, 0, nullptr,
+                                            state.range(0) != 0 ? &current : nullptr))
       std::abort();
   }
   state.SetItemsProcessed(state.iterations() * kInstances);
 }
-BENCHMARK(BM_RollbackRestoreOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackRestoreOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The Lua peer: a table of 500 instance tables with the 39 built-in fields of an instance record
 // and the 20 variables, copied deeply and written back each iteration.

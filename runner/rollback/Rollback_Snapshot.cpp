@@ -309,19 +309,55 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
   return r_in.Seek(at);
 }
 
-// The fixed part of the current state's record p_record (r_bytes long), or null when it does not
-// read.
-const uint8_t* CurrentFixedPart(const SnapshotLayouts::FoundCells& p_current,
-                                std::span<const uint8_t> p_state, size_t p_record, size_t& r_bytes) {
+// The current state's record of an instance: its fixed part, and its values (after its layout).
+struct CurrentRecord {
+  const uint8_t* fixed = nullptr;  // null: the record does not read
+  size_t fixed_bytes = 0;
+  const uint8_t* values = nullptr;
+  size_t values_bytes = 0;
+};
+
+CurrentRecord ReadCurrentRecord(const SnapshotLayouts::FoundCells& p_current,
+                                std::span<const uint8_t> p_state, size_t p_record) {
   const size_t from = p_current.records[p_record].offset;
   const size_t to =
       p_record + 1 < p_current.records.size() ? p_current.records[p_record + 1].offset : p_current.block_end;
-  if (from > to || to > p_state.size()) return nullptr;
+  if (from > to || to > p_state.size()) return {};
   platform::ByteReader record(p_state.data() + from, to - from);
   RecordFixedPart part;
-  if (!ReadRecordFixedPart(record, part)) return nullptr;
-  r_bytes = record.Position();
-  return record.Data();
+  if (!ReadRecordFixedPart(record, part)) return {};
+  CurrentRecord read{record.Data(), record.Position()};
+  const uint32_t layout = record.U32();
+  const int32_t slots = layout == kNewLayout ? record.I32() : 0;
+  if (record.Failed() || slots < 0 || !record.Skip(size_t(slots) * sizeof(int32_t))) return {};
+  read.values = record.Data() + record.Position();
+  read.values_bytes = record.Remaining();
+  return read;
+}
+
+constexpr size_t kNotScalar = SIZE_MAX;
+
+// The bytes of p_count values at p_at (p_room readable) when each is a number or a text; else
+// kNotScalar.
+size_t ScalarValuesBytes(const uint8_t* p_at, size_t p_room, size_t p_count) {
+  size_t at = 0;
+  for (size_t n = 0; n < p_count; ++n) {
+    uint32_t word = 0;
+    if (p_room - at < sizeof word) return kNotScalar;
+    std::memcpy(&word, p_at + at, sizeof word);
+    if (IsNumber(word)) {
+      if (p_room - at < kNumberValueBytes) return kNotScalar;
+      at += kNumberValueBytes;
+      continue;
+    }
+    uint32_t length = 0;
+    if (ValueKind(word & script::kKindMask) != ValueKind::String || p_room - at < kTextHeadBytes)
+      return kNotScalar;
+    std::memcpy(&length, p_at + at + sizeof word, sizeof length);
+    if (length > p_room - at - kTextHeadBytes) return kNotScalar;
+    at += kTextHeadBytes + length;
+  }
+  return at;
 }
 
 // The serial of the current state's capture when both lists name the same instances in the same
@@ -392,13 +428,21 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     read = read && ReadLayout(l.m_state_layouts, in, layout, number);
     if (!read) break;
     const std::vector<int32_t>& slots = *layout;
-    // A fixed part the room's current state holds alike is the instance's already.
-    size_t now_bytes = 0;
-    const uint8_t* now_fixed =
-        current != nullptr ? CurrentFixedPart(*current, p_current->state, added, now_bytes) : nullptr;
-    if (now_fixed == nullptr || now_bytes != fixed_bytes ||
-        std::memcmp(now_fixed, in.Data() + start, fixed_bytes) != 0)
-      ApplyRecordFixedPart(part, instance, made[added]);
+    // What the room's current state holds alike is the instance's already: its fixed part, and
+    // its values when both hold the same numbers and texts of the same variables (other values
+    // number shared objects across the state, so they are always read).
+    const CurrentRecord now =
+        current != nullptr ? ReadCurrentRecord(*current, p_current->state, added) : CurrentRecord{};
+    const bool fixed_same = now.fixed != nullptr && now.fixed_bytes == fixed_bytes &&
+                            std::memcmp(now.fixed, in.Data() + start, fixed_bytes) == 0;
+    if (!fixed_same) ApplyRecordFixedPart(part, instance, made[added]);
+    if (fixed_same && l.m_layouts[current->records[added].layout].slots == slots) {
+      const size_t values = ScalarValuesBytes(in.Data() + in.Position(), in.Remaining(), slots.size());
+      if (values == now.values_bytes && std::memcmp(now.values, in.Data() + in.Position(), values) == 0) {
+        read = in.Skip(values);
+        continue;
+      }
+    }
     // The cells: those its capture found while they still are, else found slot by slot when the
     // map holds the layout's variables, else made as needed.
     RValue* const* cells = l.FoundFor(found, added, instance, nullptr);

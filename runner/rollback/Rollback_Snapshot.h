@@ -20,9 +20,10 @@
 //
 // A restore may be told the state the room is in now (a capture with nothing run since, as the
 // sync test's frame knows it): when both states list the same instances, a record's fixed part
-// that both hold alike is already its instance's and is not applied again. Values are written
-// whatever the current state holds: a number over a number in place, which costs less than the
-// comparison.
+// that both hold alike is already its instance's and is not applied again, nor are its values when
+// both hold the same numbers and texts of the same variables (an idle instance). Otherwise the
+// values are written whatever the current state holds (a number over a number in place), which
+// costs less than comparing them one by one.
 //
 // Threads: the game thread only.
 
@@ -114,7 +115,7 @@ class SnapshotLayouts {
 // Restores the managed instances from a block of the in-memory form at the reader's position, as
 // RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
 // reference to an instance that no longer exists is left empty: the restore succeeds with the
-// error in out_error. With p_current, a fixed part both states hold alike is left as it is.
+// error in out_error. With p_current, what both states hold alike is left as it is.
 [[nodiscard]] bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
                                             int64_t p_frame, size_t p_tail_bytes, std::string* out_error,

@@ -276,26 +276,34 @@ TEST_F(RollbackSnapshotTest, ARestoreToldTheCurrentStateGivesTheRestoredState) {
   }
 }
 
-// A fixed part both states hold alike is not written: the current state stands for the room.
-// Values are written whatever the current state holds.
-TEST_F(RollbackSnapshotTest, AFixedPartBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
-  CInstance* a = Managed(kPlain, 1);
-  RValueInitReal(Var(a, "hp"), 30);
-  RValueInitReal(Var(a, "mp"), 12);
+// What both states hold alike is not written: the current state stands for the room. An instance
+// whose record is alike in both is left whole; one that moved gets its fixed part and its values.
+TEST_F(RollbackSnapshotTest, WhatBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
+  CInstance* idle = Managed(kPlain, 1);
+  CInstance* moved = Managed(kPlain, 2);
+  for (CInstance* instance : {idle, moved}) {
+    RValueInitReal(Var(instance, "hp"), 30);
+    script::RValueInitStringCopy(Var(instance, "tag"), "reef");
+  }
   std::vector<uint8_t> list, now_list;
   const std::vector<uint8_t> snapshot = State(true, &list);
-  Var(a, "mp")->val = 1;
+  moved->SetPosition(5, 0);
   const std::vector<uint8_t> now = State(true, &now_list);
   // After the current state was taken, which the restore is not told.
-  a->SetPosition(77, 0);
-  Var(a, "hp")->val = 99;
+  for (CInstance* instance : {idle, moved}) {
+    instance->image_alpha = 0.5f;
+    Var(instance, "hp")->val = 99;
+  }
   const CurrentSnapshot current{now, now_list};
   ASSERT_TRUE(Restore(snapshot, list, nullptr, &current));
-  EXPECT_EQ(a->x, 77) << "alike in both: left";
-  EXPECT_EQ(Var(a, "mp")->val, 12);
-  EXPECT_EQ(Var(a, "hp")->val, 30);
+  EXPECT_EQ(idle->image_alpha, 0.5f) << "alike in both: left";
+  EXPECT_EQ(Var(idle, "hp")->val, 99) << "alike in both: left";
+  EXPECT_EQ(moved->x, 2);
+  EXPECT_EQ(moved->image_alpha, 1.0f);
+  EXPECT_EQ(Var(moved, "hp")->val, 30);
   ASSERT_TRUE(Restore(snapshot, list));
-  EXPECT_EQ(a->x, 1) << "not told: written";
+  EXPECT_EQ(idle->image_alpha, 1.0f) << "not told: written";
+  EXPECT_EQ(Var(idle, "hp")->val, 30) << "not told: written";
 }
 
 TEST_F(RollbackSnapshotTest, AStateCutShortIsRefusedAndLeavesNoMadeInstance) {
