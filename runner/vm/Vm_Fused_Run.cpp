@@ -205,7 +205,10 @@ template <FusedResult kResult>
     VmState& state = *p_frame->state;
     if (++state.branch_count >= state.next_branch_check) [[unlikely]]
       return CheckBranchesThenGo(p_step, p_frame, p_sp, jump, p_depth);
-    return Go(jump ? p_step.branch : p_step.next, p_frame, p_sp, p_depth);
+    // Two jumps rather than a selected exit: each way's next step is then known to the branch
+    // predictor from the way taken, not from a loaded pointer.
+    if (jump) return Go(p_step.branch, p_frame, p_sp, p_depth);
+    return Go(p_step.next, p_frame, p_sp, p_depth);
   }
 }
 
