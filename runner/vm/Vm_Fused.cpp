@@ -212,6 +212,7 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
       step.start_offset = offset;
       step.start_number = n;
       step.run = ChooseFusedRunner(step);
+      step.keeps_cells = StepKeepsCells(step);
     }
     if (found && step.run) {
       out_steps->push_back(step);

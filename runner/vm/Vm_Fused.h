@@ -27,6 +27,9 @@
 // and around an element store into anything but an array, which are the only ways a variable's
 // cell can leave its object, an object can go, a level's arguments can move or the epsilon can
 // change. So between two epochs a step reads and writes the same cells the handlers would find.
+// A later epoch keeps the sources and the target too while no cell has been given back and the
+// level's locals, self and arguments are where they were found, so that a loop's steps keep them
+// across the calls and handlers of its body (FusedCache).
 //
 // An element store also keeps the array record it took for writing (created, copied on write,
 // stamped, checked writable) while the same local holds it in the same epoch: only a handler can
@@ -98,7 +101,12 @@ inline constexpr int32_t kFusedChainDepth = 32;
 // What a step found at its last run in epoch `epoch` (0: none yet): its two sources (a kept
 // cell, an argument, its own constant; a value of the unset kind where the source is missing), its
 // store target (a counted value that is never written where it is missing), the
-// comparison epsilon, and for an element store the array record it took for writing.
+// comparison epsilon, and for an element store the array record it took for writing; with where
+// it found them (the level's locals, self and arguments) and the count of cells given back then.
+// A later epoch keeps the sources and the target while they were all found, those places are the
+// same, neither object holds a slot array and no cell has been given back since: cells never
+// move while their variable lives (script::VariableCellsGivenBack), so each is still its
+// variable's, and an argument is at the same address. The epsilon is read again.
 struct FusedCache {
   uint64_t epoch = 0;
   const RValue* left = nullptr;
@@ -106,6 +114,12 @@ struct FusedCache {
   RValue* target = nullptr;
   script::ArrayRecord* record = nullptr;
   double epsilon = 0.0;
+  uint64_t given_back = 0;
+  const VVObjectBase* locals = nullptr;
+  const VVObjectBase* self = nullptr;
+  const RValue* arguments = nullptr;
+  int32_t argument_count = 0;
+  int32_t first_numbered_argument_slot = -1;
 };
 
 struct FusedStep {
@@ -130,6 +144,7 @@ struct FusedStep {
   FusedExit here;  // the step's own start, for its handlers
   FusedSource left;
   FusedSource right;
+  bool keeps_cells = false;  // StepKeepsCells
 };
 
 // The steps of code bytes the verifier accepted: out_at gets one entry per instruction (the step
@@ -138,6 +153,11 @@ struct FusedStep {
 void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
                     const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
                     std::vector<FusedStep>* out_steps);
+
+// Whether a step keeps a variable's cell across epochs (FusedCache): a source of a local or of a
+// field of self, or a store target. Arguments and constants are found at once, and an element
+// store takes its array again in each epoch.
+[[nodiscard]] bool StepKeepsCells(const FusedStep& p_step);
 
 // A comparison of two real or int32 values as `set` makes it, with the comparison epsilon
 // p_epsilon; false, with nothing written, for other kinds (Vm_Convert.cpp).

@@ -96,6 +96,45 @@ void Refill(const FusedStep& p_step, VMFrame* p_frame) {
   cache.epoch = p_frame->state->cell_epoch;
 }
 
+// Where a step found what it keeps, after a Refill (FusedCache).
+void RememberWhere(const FusedStep& p_step, const VMFrame* p_frame) {
+  FusedCache& cache = p_step.cache;
+  cache.locals = p_frame->locals;
+  cache.self = p_frame->self;
+  cache.arguments = p_frame->arguments;
+  cache.argument_count = p_frame->argument_count;
+  cache.first_numbered_argument_slot = p_frame->first_numbered_argument_slot;
+  cache.given_back = script::VariableCellsGivenBack();
+}
+
+// Whether what the step found in an older epoch is what Refill would find now (FusedCache).
+bool StillFound(const FusedStep& p_step, const VMFrame* p_frame) {
+  const FusedCache& cache = p_step.cache;
+  const VVObjectBase* locals = p_frame->locals;
+  const VVObjectBase* self = p_frame->self;
+  if (cache.locals != locals || cache.self != self || cache.arguments != p_frame->arguments ||
+      cache.argument_count != p_frame->argument_count ||
+      cache.first_numbered_argument_slot != p_frame->first_numbered_argument_slot)
+    return false;
+  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
+  if (cache.epoch == 0 || cache.left == &kAbsentSource || cache.right == &kAbsentSource ||
+      (stores && cache.target == &kAbsentTarget) || (locals && locals->m_slots) || (self && self->m_slots))
+    return false;
+  return cache.given_back == script::VariableCellsGivenBack();
+}
+
+// Keeps what a step that keeps cells found in an older epoch where that still holds
+// (StillFound); else looks again.
+void Renew(const FusedStep& p_step, VMFrame* p_frame) {
+  FusedCache& cache = p_step.cache;
+  if (!StillFound(p_step, p_frame)) {
+    Refill(p_step, p_frame);
+    return RememberWhere(p_step, p_frame);
+  }
+  if (p_step.compare) cache.epsilon = CompareEpsilonNow(p_frame);
+  cache.epoch = p_frame->state->cell_epoch;
+}
+
 // Whether the stack still has the loop's headroom below p_sp.
 [[gnu::always_inline]] inline bool HasHeadroom(const VMFrame* p_frame, const uint8_t* p_sp) {
   return p_sp - p_frame->stack_block >= kStackHeadroom;
@@ -149,7 +188,10 @@ const FusedExit* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp, i
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::noinline]] const FusedExit* RefillThenRun(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                                                  int32_t p_depth) {
-  Refill(p_step, p_frame);
+  if (p_step.keeps_cells)
+    Renew(p_step, p_frame);
+  else
+    Refill(p_step, p_frame);
   return Run<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp, p_depth);
 }
 
@@ -398,6 +440,15 @@ int DirectIndex(FusedSourceKind p_kind) {
 }
 
 }  // namespace
+
+bool StepKeepsCells(const FusedStep& p_step) {
+  auto is_cell = [](FusedSourceKind p_kind) {
+    return p_kind == FusedSourceKind::Local || p_kind == FusedSourceKind::SelfField;
+  };
+  if (p_step.result == FusedResult::StoreElement) return false;
+  return is_cell(p_step.left.kind) || is_cell(p_step.right.kind) ||
+         p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
+}
 
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;

@@ -391,8 +391,46 @@ body:
   push.l.v $u$
   ret.v
 .end
+.code visits args=3 locals=1
+  push.v $argument1$ arg
+  push.v $argument0$ arg
+  call.v 0
+  pop.v.v $r$ local
+  push.v $argument2$ arg
+  push.v $argument0$ arg
+  call.v 0
+  push.l.v $r$
+  sub.v.v
+  ret.v
+.end
+.code bump script
+  push.v $x$ self
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $x$ self
+  push.v $x$ self
+  ret.v
+.end
 )";
   ASSERT_TRUE(Load(kProgram, {{"reshape", Reshape}, {"widen", Widen}, {"again", Again}}));
+  // `visits` calls `bump` on one struct, then on another, and gives the difference of their new
+  // values: the two levels' arguments lie at the same place and no cell is given back in between,
+  // so only self tells the step's cells apart.
+  int32_t bump = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("bump", &bump));
+  VVObjectBase* first = KeptStruct("first");
+  first->SetMemberReal("x", 10);
+  VVObjectBase* second = KeptStruct("second");
+  second->SetMemberReal("x", 20);
+  RValue first_value;
+  script::RValueInitObject(&first_value, first);
+  RValue second_value;
+  script::RValueInitObject(&second_value, second);
+  RValue method;
+  script::RValueInitFunctionMethod(&method, bump, nullptr);
+  OwnedValue bump_method(method);
+  script::RValueFree(&method);
   struct Case {
     const char* block;
     std::initializer_list<OwnedValue> arguments;
@@ -402,6 +440,7 @@ body:
       {"cells", {}, "real 101007"},  // x 1, 2, then 100 and 101; y 7
       {"epsilon", {Real(1), Real(1.25)}, "real 1"},
       {"nest", {Real(2)}, "real 7"},
+      {"visits", {bump_method, OwnedValue(first_value), OwnedValue(second_value)}, "real 10"},
   };
   for (const Case& item : cases) {
     for (const bool debug_loop : {false, true}) {
@@ -414,9 +453,14 @@ body:
       if (debug_loop) LimitInstructions(-1);
       EXPECT_EQ(error, "<nothing thrown>") << item.block;
     }
-    auto* prepared = static_cast<PreparedCode*>(Block(item.block)->m_bytecode->m_prepared);
+    // `visits` has no step of its own; `bump` runs as a script, from the script table's code.
+    const script::CCode* code = std::string(item.block) == "visits"
+                                    ? script::GetScriptByIndex(bump - script::kFirstScriptFunction)->m_code
+                                    : Block(item.block);
+    auto* prepared = static_cast<PreparedCode*>(code->m_bytecode->m_prepared);
     EXPECT_TRUE(prepared && !prepared->fused_steps.empty()) << item.block;
   }
+  EXPECT_EQ(first->FindVariable(script::VariableSlotLookup("x"))->val, 12) << "one visit in each loop";
   script::SetCompareEpsilon(script::kDefaultCompareEpsilon);
 }
 
