@@ -101,7 +101,9 @@ namespace {
   if ((p_code->m_code_flags & script::kCodeConstructor) && script::PendingConstructions() <= 0)
     script::ReportRuntimeError(
         "calling a constructor directly - constructors should only be called using new");
-  PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
+  // A level of the code the frame runs (a recursive call) keeps the frame's prepared form.
+  const bool same_code = p_code == p_frame->code;
+  PreparedCode* prepared = same_code ? p_frame->prepared : PrepareOrReport(p_code, p_code->m_start_offset);
   if (!prepared) {
     // Refused, and the report shown rather than thrown: the run stops as after a fatal error.
     VMStopRun(p_frame);
@@ -144,9 +146,12 @@ namespace {
   p_frame->arguments = reinterpret_cast<RValue*>(arguments);
   p_frame->argument_count = count;
   p_frame->code = p_code;
-  UseBuffer(p_frame, p_code, prepared);
+  if (same_code)
+    CheckEnteredCode(p_frame);
+  else
+    UseBuffer(p_frame, p_code, prepared);
   p_frame->pc = p_code->m_start_offset;
-  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  p_frame->next_instruction = InstructionNumberAt(p_frame, p_frame->pc);
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   if (p_code->m_code_flags & script::kCodeWithoutLocals) {
     p_frame->locals = nullptr;
@@ -185,6 +190,7 @@ namespace {
 
   p_frame->self = record.caller_self;
   p_frame->other = record.caller_other;
+  const bool same_code = record.caller_code == p_frame->code;
   p_frame->code = record.caller_code;
   p_frame->locals = record.caller_locals;
   p_frame->locals_borrowed = record.caller_locals_borrowed;
@@ -193,10 +199,13 @@ namespace {
   p_frame->arguments = ArgumentsAbove(caller_record);
   p_frame->argument_count =
       std::launder(reinterpret_cast<const VMCallRecord*>(caller_record))->argument_count;
-  UseBuffer(p_frame, record.caller_code,
-            static_cast<PreparedCode*>(record.caller_code->m_bytecode->m_prepared));
+  if (same_code)
+    CheckEnteredCode(p_frame);
+  else
+    UseBuffer(p_frame, record.caller_code,
+              static_cast<PreparedCode*>(record.caller_code->m_bytecode->m_prepared));
   p_frame->pc = record.return_offset;
-  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  p_frame->next_instruction = InstructionNumberAt(p_frame, p_frame->pc);
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
   p_frame->sp = caller_top;

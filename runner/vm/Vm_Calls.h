@@ -66,9 +66,15 @@ inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
     return prepared;
   return PrepareEntryOrReport(p_code, p_start);
 }
-// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer); under the
-// debugger a frame of the fast loop leaves it for code that holds a breakpoint. Inline: every
-// call and return does it.
+// Under the debugger a frame of the fast loop leaves it for code that holds a breakpoint: checked
+// each time the frame enters a level of code.
+inline void CheckEnteredCode(VMFrame* p_frame) {
+  if (p_frame->state->debug.server && !p_frame->debug) [[unlikely]]
+    VMCheckCodeBreakpoints(p_frame);
+}
+// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer), and checks the
+// code for breakpoints. Inline: every call and return does it. A buffer's prepared form stays
+// from its first use to the buffer's end, so a frame running p_code already runs from these.
 inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   VMBuffer* buffer = p_code->m_bytecode;
   p_frame->prepared = p_prepared;
@@ -77,8 +83,11 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
   p_frame->decoded = p_prepared->decoded.data();
-  if (p_frame->state->debug.server && !p_frame->debug) [[unlikely]]
-    VMCheckCodeBreakpoints(p_frame);
+  CheckEnteredCode(p_frame);
+}
+// The instruction that starts at p_offset of the running code (an instruction start).
+inline int32_t InstructionNumberAt(const VMFrame* p_frame, int32_t p_offset) {
+  return p_frame->index_map[uint32_t(p_offset) / 4];
 }
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
