@@ -30,17 +30,9 @@ uint8_t* NoCall(uint8_t* p_arguments, int32_t p_argc) {
   return PushResult(p_arguments, dropped, p_argc, *undefined.Get());
 }
 
-// Self chosen by the value below the callee: a number keeps the caller's self, a struct is self,
-// a reference names an instance. False for any other kind (self stays).
-bool ChooseSelf(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self) {
-  if (script::IsNumberKind(p_chooser)) {
-    *r_self = p_frame->self;
-    return true;
-  }
-  if (script::IsKind(p_chooser, script::ValueKind::Object)) {
-    *r_self = p_chooser.pObj;
-    return true;
-  }
+}  // namespace
+
+bool ChooseSelfByReference(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self) {
   if (script::IsKind(p_chooser, script::ValueKind::Ref)) {
     VVObjectBase* instance = script::FindFirstInstance(p_frame->self, p_frame->other, p_chooser.v32);
     if (!instance) {
@@ -52,6 +44,8 @@ bool ChooseSelf(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self
   }
   return false;
 }
+
+namespace {
 
 uint8_t* CallNativeOnStack(VMFrame* p_frame, script::CScriptRef* p_method, VVObjectBase* p_self,
                            VVObjectBase* p_other, int32_t p_argc, uint8_t* p_arguments) {
@@ -68,62 +62,10 @@ uint8_t* CallNativeOnStack(VMFrame* p_frame, script::CScriptRef* p_method, VVObj
   return PushResult(p_arguments, arguments, p_argc, *result.Get());
 }
 
-uint8_t* CallScriptMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser,
-                          int32_t p_argc, uint8_t* p_arguments) {
-  const bool bound =
-      script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
-  const bool other_is_self = script::GetRunState().method_call_other_is_self;
-  VVObjectBase* self = p_frame->self;
-  VVObjectBase* other = p_frame->other;
-  if (bound) {
-    self = p_method->m_bound_self.pObj;
-    VVObjectBase* chosen = p_frame->self;
-    if (other_is_self && ChooseSelf(p_frame, p_chooser, &chosen)) other = chosen;
-  } else {
-    (void)ChooseSelf(p_frame, p_chooser, &self);
-    if (other_is_self) other = p_frame->self;
-  }
-  CCode* code = p_method->m_script;
-  VVObjectBase* locals = nullptr;
-  const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
-  if (!(code->m_code_flags & script::kCodeWithoutLocals)) {
-    locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : (scoped ? 1 : 0));
-    if (locals && scoped) {
-      // The method's captured scope is the locals' outer scope.
-      locals->m_prototype = p_method->m_value.pObj;
-      script::GCWriteBarrier(locals, locals->m_prototype);
-    }
-  }
-  const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
-  uint8_t* sp = VMCallScript(code, p_argc, p_arguments, p_frame, locals, owned);
-  p_frame->self = self;
-  p_frame->other = other;
-  return sp;
-}
-
-// A method of bytecode called with a chooser that holds nothing to give back (a number, a
-// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
-// either, so both leave the stack with no guard.
-bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
-  if (!script::IsKind(p_callee, script::ValueKind::Object) || !p_callee.pObj ||
-      p_callee.pObj->m_kind != script::ObjectKind::ScriptRef)
-    return false;
-  const CCode* code = static_cast<const script::CScriptRef*>(p_callee.pObj)->m_script;
-  return code && code->m_bytecode &&
-         (!script::IsCounted(p_chooser) || script::IsKind(p_chooser, script::ValueKind::Object));
-}
-
 }  // namespace
 
 uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
   SaveStack(p_frame, p_sp);
-  if (const RValue callee = PeekValue(p_sp), chooser = PeekValue(p_sp + kValueSize);
-      IsPlainMethodCall(callee, chooser)) [[likely]] {
-    uint8_t* arguments = p_sp + kCalleeAndChooser * kValueSize;
-    SaveStack(p_frame, arguments);
-    return CallScriptMethod(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, p_argc,
-                            arguments);
-  }
   // The callee and the chooser leave the stack here; the guards release them on every way out.
   script::ScopedRValue callee;
   *callee.Get() = PeekValue(p_sp);
@@ -153,7 +95,7 @@ uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
   }
   auto* method = static_cast<script::CScriptRef*>(target->pObj);
   if (method->m_script && method->m_script->m_bytecode)
-    return CallScriptMethod(p_frame, method, chooser.Value(), p_argc, arguments);
+    return VMCallMethod(p_frame, method, chooser.Value(), p_argc, arguments);
   if (!method->m_native && !method->m_compiled) {
     script::ReportRuntimeError("Invalid callv target #1");
     return NoCall(arguments, p_argc);
@@ -163,7 +105,7 @@ uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
   if (script::IsKind(method->m_bound_self, script::ValueKind::Object) && method->m_bound_self.pObj) {
     self = method->m_bound_self.pObj;
     other = p_frame->self;
-  } else if (ChooseSelf(p_frame, chooser.Value(), &self)) {
+  } else if (ChooseCallSelf(p_frame, chooser.Value(), &self)) {
     other = p_frame->self;
   }
   if (method->m_native) return CallNativeOnStack(p_frame, method, self, other, p_argc, arguments);

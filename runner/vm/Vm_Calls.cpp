@@ -320,9 +320,51 @@ uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc
   return CallScriptOnStack(p_frame, script, p_argc, p_sp);
 }
 
+uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser, int32_t p_argc,
+                      uint8_t* p_arguments) {
+  const bool bound =
+      script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
+  const bool other_is_self = script::GetRunState().method_call_other_is_self;
+  VVObjectBase* self = p_frame->self;
+  VVObjectBase* other = p_frame->other;
+  if (bound) {
+    self = p_method->m_bound_self.pObj;
+    VVObjectBase* chosen = p_frame->self;
+    if (other_is_self && ChooseCallSelf(p_frame, p_chooser, &chosen)) other = chosen;
+  } else {
+    (void)ChooseCallSelf(p_frame, p_chooser, &self);
+    if (other_is_self) other = p_frame->self;
+  }
+  CCode* code = p_method->m_script;
+  VVObjectBase* locals = nullptr;
+  const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
+  if (!(code->m_code_flags & script::kCodeWithoutLocals) && (code->m_locals > 0 || scoped)) {
+    locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : 1);
+    if (scoped) {
+      // The method's captured scope is the locals' outer scope.
+      locals->m_prototype = p_method->m_value.pObj;
+      script::GCWriteBarrier(locals, locals->m_prototype);
+    }
+  }
+  const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
+  uint8_t* sp = PushCallLevel(code, p_argc, p_arguments, p_frame, locals, owned);
+  p_frame->self = self;
+  p_frame->other = other;
+  return sp;
+}
+
 uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   int32_t argc = Immediate16(p_word);
-  if (FirstType(p_word) == DataType::Variable) return CallValueOnStack(p_frame, argc, p_sp);
+  if (FirstType(p_word) == DataType::Variable) {
+    SaveStack(p_frame, p_sp);
+    if (const RValue callee = PeekValue(p_sp), chooser = PeekValue(p_sp + kValueSize);
+        IsPlainMethodCall(callee, chooser)) [[likely]] {
+      uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
+      SaveStack(p_frame, arguments);
+      return VMCallMethod(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, argc, arguments);
+    }
+    return CallValueOnStack(p_frame, argc, p_sp);
+  }
   if (FirstType(p_word) != DataType::Int32) {
     VMError(p_frame, "DoCall :: Execution Engine type error");
     return p_sp;

@@ -100,6 +100,39 @@ uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t 
 uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc, uint8_t* p_sp);
 // `callv`: the callee on top, the value that chooses self below it, then the arguments.
 uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp);
+// Pushes a call level of method p_method, whose code is bytecode, with the p_argc arguments at
+// p_arguments: self and other as the method's binding and p_chooser choose them, the method's
+// captured scope outside its locals.
+uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser, int32_t p_argc,
+                      uint8_t* p_arguments);
+
+// A callv of a method of bytecode with a chooser that holds nothing to give back (a number, a
+// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
+// either, so both leave the stack with no guard.
+inline bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
+  if (!script::IsKind(p_callee, script::ValueKind::Object) || !p_callee.pObj ||
+      p_callee.pObj->m_kind != script::ObjectKind::ScriptRef)
+    return false;
+  const CCode* code = static_cast<const script::CScriptRef*>(p_callee.pObj)->m_script;
+  return code && code->m_bytecode &&
+         (!script::IsCounted(p_chooser) || script::IsKind(p_chooser, script::ValueKind::Object));
+}
+
+// Self as the value below a callv's callee chooses it: a number keeps the caller's self, a struct
+// is self, a reference names an instance (an error when none is found). False for any other kind
+// (self stays).
+bool ChooseSelfByReference(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self);
+inline bool ChooseCallSelf(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self) {
+  if (script::IsNumberKind(p_chooser)) {
+    *r_self = p_frame->self;
+    return true;
+  }
+  if (script::IsKind(p_chooser, script::ValueKind::Object)) {
+    *r_self = p_chooser.pObj;
+    return true;
+  }
+  return ChooseSelfByReference(p_frame, p_chooser, r_self);
+}
 // Pops the arguments (released) and p_popped - argument count more values' worth of bytes, then
 // pushes r_result (which is left undefined).
 uint8_t* PushResult(uint8_t* p_sp, StackArguments& r_arguments, int32_t p_popped, RValue& r_result);

@@ -47,14 +47,14 @@ using LineTableCache = script::RobinHoodMap<const void*, LineTable*, SourceKeyTr
 // crossing a block's edge leaves the inline path.
 class LevelTraces {
  public:
-  StackTraceFrame* Push(const char* p_name) {
+  [[gnu::always_inline]] StackTraceFrame* Push(const char* p_name) {
     if (m_next == m_end) [[unlikely]]
       NextBlock();
     StackTraceFrame* frame = m_next++;
     script::StackTracePush(frame, p_name, -1);
     return frame;
   }
-  void Pop(StackTraceFrame* p_frame) {
+  [[gnu::always_inline]] void Pop(StackTraceFrame* p_frame) {
     script::StackTracePop(p_frame);
     m_next = p_frame;
     if (p_frame == m_begin && m_block > 0) [[unlikely]]

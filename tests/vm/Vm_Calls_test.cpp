@@ -239,6 +239,10 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   call.v 0
   ret.v
 .end
+.code scoped_seen script
+  push.l.v $seen$
+  ret.v
+.end
 )"));
   VVObjectBase* holder = KeptStruct("holder");
   holder->SetMemberReal("hp", 33);
@@ -265,6 +269,17 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue(holder_value)}, caller)), "real 33");
   EXPECT_EQ(Describe(*Run("call_value", {free_method, Real(0)}, caller)), "real 7");
   EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue::Text("chooser")}, caller)), "real 7");
+  // A method with a captured scope reads it through its locals.
+  int32_t scoped_seen = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("scoped_seen", &scoped_seen));
+  VVObjectBase* scope = KeptStruct("scope");
+  scope->SetMemberReal("seen", 5);
+  RValue scoped;
+  script::RValueInitFunctionMethod(&scoped, scoped_seen, nullptr);
+  script::RValueInitObject(&static_cast<script::CScriptRef*>(scoped.pObj)->m_value, scope);
+  OwnedValue scoped_method(scoped);
+  script::RValueFree(&scoped);
+  EXPECT_EQ(Describe(*Run("call_value", {scoped_method, Real(0)}, caller)), "real 5");
   EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
             "attempting to call invalid function with script index 99999");
   EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
