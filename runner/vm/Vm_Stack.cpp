@@ -83,27 +83,40 @@ uint8_t* DoPush(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
   }
 }
 
-uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+namespace {
+
+constexpr int32_t kNumberByName = -2;
+
+// The argument number an argument push names without a look-up: in the argument scope, or an
+// `argumentN` slot; kNumberByName where only ArgumentNumber tells; -1 for none.
+[[gnu::always_inline]] inline int32_t DirectArgumentNumber(uint32_t p_word, int32_t p_slot,
+                                                           const VMFrame* p_frame) {
+  if (Immediate16(p_word) == instance::kArgumentScope)
+    return ((p_slot >> 8) & 0xFF) == 0 ? p_slot & 0xFF : -1;
+  const int32_t first = p_frame->first_numbered_argument_slot;
+  if (first >= 0 && p_slot >= first && p_slot < first + kNumberedArguments) return p_slot - first;
+  return kNumberByName;
+}
+
+// A set value without a count, or a struct (whose copy counts no reference, and the empty
+// context leaves no barrier to tell), is pushed as it lies.
+[[gnu::always_inline]] inline bool PushesAsItLies(const RValue& p_argument) {
+  return !script::IsCounted(p_argument) ? !script::IsUnset(p_argument)
+                                        : script::IsKind(p_argument, script::ValueKind::Object);
+}
+
+// The rest of an argument push: the number looked up by name, a counted argument copied as the
+// general load copies it (inside an empty collector context), and a missing or unset one taken by
+// the general load with its reports.
+[[gnu::noinline]] uint8_t* PushArgumentSlowly(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand,
+                                              VMFrame* p_frame) {
   const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
-  int32_t number = -1;
-  if (Immediate16(p_word) == instance::kArgumentScope) {
-    if (((slot >> 8) & 0xFF) == 0) number = slot & 0xFF;
-  } else if (const int32_t first = p_frame->first_numbered_argument_slot;
-             first >= 0 && slot >= first && slot < first + kNumberedArguments) {
-    number = slot - first;
-  } else {
-    number = ArgumentNumber(slot, script::kArrayWholeValue);
-  }
-  // A set argument is copied as the general load copies it (a counted one inside an empty
-  // collector context); an unset or missing one takes the general load with its reports.
+  int32_t number = DirectArgumentNumber(p_word, slot, p_frame);
+  if (number == kNumberByName) number = ArgumentNumber(slot, script::kArrayWholeValue);
   if (number >= 0 && number < p_frame->argument_count) {
     const RValue& argument = p_frame->arguments[number];
-    if (!script::IsCounted(argument)) {
-      if (!script::IsUnset(argument)) return PushValue(p_sp, argument);
-    } else if (script::IsKind(argument, script::ValueKind::Object)) {
-      // A struct's copy counts no reference, and the empty context leaves no barrier to tell.
-      return PushValue(p_sp, argument);
-    } else {
+    if (PushesAsItLies(argument)) return PushValue(p_sp, argument);
+    if (script::IsCounted(argument)) {
       script::GcContextScope context(nullptr);
       RValue copy;
       script::RValueCopyConstruct(&copy, &argument);
@@ -111,6 +124,18 @@ uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
     }
   }
   return DoPush(p_word, p_sp, p_operand, p_frame);
+}
+
+}  // namespace
+
+// The common case calls nothing, so that it saves no register.
+uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
+  if (const int32_t number = DirectArgumentNumber(p_word, slot, p_frame);
+      number >= 0 && number < p_frame->argument_count && PushesAsItLies(p_frame->arguments[number]))
+      [[likely]]
+    return PushValue(p_sp, p_frame->arguments[number]);
+  return PushArgumentSlowly(p_word, p_sp, p_operand, p_frame);
 }
 
 uint8_t* DoPushImmediate(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame*) {
@@ -171,22 +196,12 @@ uint8_t* DoPop(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame
                        first == DataType::Int32);
 }
 
-uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
-  const uint32_t reference = Peek<uint32_t>(p_operand);
-  const int32_t slot = int32_t(reference & reference::kSlotMask);
-  // A number into a local that holds a plain value: the array store would write the cell alone.
-  if (reference & reference::kNoIndex) {
-    const RValue value = PeekValue(p_sp);
-    VVObjectBase* locals = p_frame->locals;
-    if (IsRealOrInt32(value) && locals && !locals->m_slots) {
-      if (RValue* cell = locals->FindVariable(slot); cell && PlainCell(*cell)) {
-        *cell = value;
-        return p_sp + kValueSize;
-      }
-    }
-  }
+namespace {
+
+// A store into a local through the general element store.
+[[gnu::noinline]] uint8_t* StoreLocalThrough(uint32_t p_reference, uint8_t* p_sp, VMFrame* p_frame) {
   int32_t index = script::kArrayWholeValue;
-  if (!(reference & reference::kNoIndex)) {
+  if (!(p_reference & reference::kNoIndex)) {
     index = Peek<int32_t>(p_sp);
     p_sp += 4;
   }
@@ -194,8 +209,28 @@ uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMF
   *value.Get() = PeekValue(p_sp);
   p_sp += kValueSize;
   SaveStack(p_frame, p_sp);
-  StoreLocalElement(p_frame, slot, index, value.Value());
+  StoreLocalElement(p_frame, int32_t(p_reference & reference::kSlotMask), index, value.Value());
   return p_sp;
+}
+
+}  // namespace
+
+// The common case calls nothing, so that it saves no register.
+uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
+  const uint32_t reference = Peek<uint32_t>(p_operand);
+  // A number into a local that holds a plain value: the array store would write the cell alone.
+  if (reference & reference::kNoIndex) {
+    const RValue value = PeekValue(p_sp);
+    VVObjectBase* locals = p_frame->locals;
+    if (IsRealOrInt32(value) && locals && !locals->m_slots) {
+      if (RValue* cell = locals->FindVariable(int32_t(reference & reference::kSlotMask));
+          cell && PlainCell(*cell)) {
+        *cell = value;
+        return p_sp + kValueSize;
+      }
+    }
+  }
+  return StoreLocalThrough(reference, p_sp, p_frame);
 }
 
 uint8_t* DoPopNull(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
