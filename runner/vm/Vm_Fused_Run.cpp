@@ -317,7 +317,7 @@ template <FusedResult kResult, int kOp>
   StoreLocalElement(p_frame, p_step.result_slot, p_index, value);
   if (!into_array) {
     VMNewCellEpoch();
-  } else if (RValue* cell = locals->FindVariable(p_step.result_slot);
+  } else if (RValue* cell = locals->m_slots ? nullptr : locals->FindVariable(p_step.result_slot);
              cell && cell->kind == uint32_t(script::ValueKind::Array) && cell->pArray &&
              (cell->pArray->m_flags & script::kArrayImmutable) == 0) {
     cache.target = cell;
