@@ -20,7 +20,10 @@
 #include <span>
 
 #include "runner/input/Gamepad_Class.h"
-#include "runner/platform/Platform.h"
+
+namespace platform {
+class GamepadHost;
+}
 
 namespace input {
 

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/script/Script.h"
+namespace script {
+struct BuiltinVariableRow;
+}
 
 namespace input {
 

@@ -12,7 +12,7 @@
 // Threads: made and freed on the main thread while no dialog completes; the parts say which
 // thread reads them.
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Subsystem_Owner.h"
 
 namespace input {
 
