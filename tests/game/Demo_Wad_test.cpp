@@ -31,6 +31,7 @@
 #include "runner/ui/Ui.h"
 #include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Demo_Data_Fixture.h"
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -50,54 +51,6 @@ bool IsRingByDesign(int32_t p_sprite, int32_t p_frame) {
          p_sprite == assets::s_player_bubble;
 }
 
-class DemoData : public host::testing_support::GameLoadTest {
- protected:
-  // The file the build's demo_data step wrote with this build's demo_wad (beside it, its audio
-  // groups and languages): writing it again took most of the suite's time under the sanitizers,
-  // and every test only reads it.
-  void SetUp() override {
-    GameLoadTest::SetUp();
-    m_path = test_paths::kDemoData;
-    m_world_owner.emplace();
-    m_ui_owner.emplace();
-    app::RegisterWorldChunkReaders();
-    app::RegisterUiChunkReaders();
-    m_runner.fill_link_record = FillLinkRecord;
-  }
-  void TearDown() override {
-    world::SetCurrentRoom(nullptr);
-    world::CRoom::ClearLayers(&m_room);  // its records go back to the world's pools
-    world::DeleteAllInstances();
-    world::ForgetInstancePrototype();
-    world::RoomModuleFree();
-    world::BackgroundModuleFree();
-    m_ui_owner.reset();
-    m_world_owner.reset();
-    GameLoadTest::TearDown();
-  }
-
-  void Load() {
-    host::testing_support::LogCapture log;
-    ASSERT_TRUE(LoadGame(m_path)) << log.Captured();
-  }
-
-  // A new instance of p_object in the test's room, as a room start makes it.
-  world::CInstance* Spawn(int32_t p_object) {
-    auto* instance = new world::CInstance(0, 0, m_next_id++, p_object, true);
-    instance->flags |= world::kInstanceCreateStarted;
-    m_room.AddInstance(instance);
-    script::AddGCRoot(instance->m_generation, instance);
-    return instance;
-  }
-
-  std::string m_path;
-  world::CRoom m_room;
-  int32_t m_next_id = 200001;
-  sprite::SpriteSystem m_sprites;             // the demo file's sprites load into it
-  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
-  std::optional<ui::UiSystem> m_ui_owner;     // the showcase's UI layer is read into it
-};
-
 TEST_F(DemoData, WadtoolListsItsChunks) {
   testing_support::ProcessResult listed = RunProcess({test_paths::kWadtool, "list", m_path});
   ASSERT_EQ(listed.exit_code, 0) << listed.output;
@@ -110,8 +63,9 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
                                       "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
-// The ocean scene's overlays, drawn over the room or the screen, and the magma jellyfish's shock,
-// drawn over its bell: see-through in the middle.
+// The ocean scene's overlays, drawn over the room or the screen, the magma jellyfish's shock,
+// drawn over its bell, and the effects that are rings, bursts, glints and sweeps, drawn over what
+// they cover: see-through in the middle.
 constexpr std::string_view kSeeThroughArt[] = {"s_ocean_foreground",
                                                "s_ocean_border",
                                                "s_vignette",
@@ -119,7 +73,19 @@ constexpr std::string_view kSeeThroughArt[] = {"s_ocean_foreground",
                                                "s_godray_wide",
                                                "s_jellyfish_magma_blue_shock",
                                                "s_jellyfish_magma_red_shock",
-                                               "s_jellyfish_magma_yellow_shock"};
+                                               "s_jellyfish_magma_yellow_shock",
+                                               "s_bubble_pop",
+                                               "s_bubble_chain_pop",
+                                               "s_friendly_bubble_pop",
+                                               "s_bubble_explosion",
+                                               "s_bubble_explosion_overlay",
+                                               "s_plasma_explosion_overlay",
+                                               "s_plasma_beam_end_glow",
+                                               "s_block_break_burst",
+                                               "s_player_bubble_overlay",
+                                               "s_skill_light_overlay",
+                                               "s_icon_swamp",
+                                               "s_touch_stick_base"};
 // The least opacity an overlay's strongest pixel has, so that it shows at all.
 constexpr uint32_t kShowingAlpha = 0x80;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/assets/Asset_Manifest.h"
+#include "tools/demo/Demo_Effects.h"
 #include "tools/demo/Demo_Glyphs.h"
 #include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Hub.h"
@@ -520,6 +521,9 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (const std::optional<uint32_t> pixel = PropSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = SceneSpritePixel(p_sprite.name, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = SkeletonSpritePixel(p_sprite.name, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel =
+          EffectSpritePixel(p_sprite.name, p_frame, p_sprite.frames, p_x, p_y))
+    return *pixel;
   for (const DrawnSprite& drawn : kDrawnSprites)
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);

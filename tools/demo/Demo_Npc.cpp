@@ -83,12 +83,34 @@ uint32_t BubblePixel(int32_t p_picture, int32_t p_frame, int32_t p_x, int32_t p_
   return NpcRgba(250, 250, 245);
 }
 
+// A house's two repair stages: the ruin's gaps boarded with planks inside a frame of poles, then
+// the walls whole and the roof's rafters up with its left half tiled.
+std::optional<uint32_t> RepairPixel(int32_t p_stage, int32_t p_x, int32_t p_y) {
+  const int32_t roof_edge = 12 - std::abs(p_x - 16) * 11 / 13;
+  if (p_stage == 1) {
+    const bool pole = (p_x == 2 || p_x == kNpcLast - 2) && p_y >= 6;
+    const bool rail = (p_y == 6 || p_y == 19) && p_x >= 2 && p_x <= kNpcLast - 2;
+    if (pole || rail) return NpcRgba(150, 105, 55);
+    const bool plank = ((p_x > 8 && p_x < 12 && p_y < 20) || (p_x > 20 && p_x < 26 && p_y < 16)) && p_y >= 12;
+    if (plank) return p_y % 3 == 0 ? NpcRgba(120, 80, 40) : NpcRgba(185, 135, 75);
+    return std::nullopt;  // the ruin's walls
+  }
+  if (p_y >= roof_edge && p_y < 12) {
+    if (p_x <= 16) return p_y == roof_edge ? NpcRgba(120, 30, 30) : NpcRgba(200, 60, 50);
+    return p_y == roof_edge || (p_x % 5 == 0) ? NpcRgba(150, 105, 55) : 0u;  // the bare rafters
+  }
+  return std::nullopt;  // the walls, whole
+}
+
 // A house: sandy walls under a red roof, its door a dark opening that widens from shut (frame 0)
-// to open (the last frame); in ruins, grey walls with gaps and no roof.
-uint32_t HousePixel(bool p_ruined, int32_t p_frame, int32_t p_x, int32_t p_y) {
+// to open (the last frame); in ruins, grey walls with gaps and no roof; under repair (stage 1 or
+// 2), as RepairPixel draws it over the ruin or the walls.
+uint32_t HousePixel(bool p_ruined, int32_t p_frame, int32_t p_x, int32_t p_y, int32_t p_repair = 0) {
+  if (p_repair > 0)
+    if (const std::optional<uint32_t> repair = RepairPixel(p_repair, p_x, p_y)) return *repair;
   if (p_x < 3 || p_x > kNpcLast - 3) return 0;
   const int32_t roof_edge = 12 - std::abs(p_x - 16) * 11 / 13;
-  if (!p_ruined && p_y >= roof_edge && p_y < 12)
+  if (!p_ruined && p_repair == 0 && p_y >= roof_edge && p_y < 12)
     return p_y == roof_edge ? NpcRgba(120, 30, 30) : NpcRgba(200, 60, 50);
   if (p_y < 12) return 0;
   if (p_ruined) {
@@ -110,6 +132,8 @@ uint32_t HousePixel(bool p_ruined, int32_t p_frame, int32_t p_x, int32_t p_y) {
 std::optional<uint32_t> NpcSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name.starts_with("s_npc_bubble_"))
     return BubblePixel(NumberAfter(p_name, "s_npc_bubble_"), p_frame, p_x, p_y);
+  if (p_name == "s_house_repair_01") return HousePixel(true, 0, p_x, p_y, 1);
+  if (p_name == "s_house_repair_02") return HousePixel(false, 0, p_x, p_y, 2);
   if (p_name.starts_with("s_npc_house_"))
     return HousePixel(p_name.ends_with("_abandoned"), p_frame, p_x, p_y);
   if (p_name.starts_with("s_npc_0"))

@@ -3,7 +3,8 @@
 // green legs and head, the legs stepping while it walks), their speech bubbles (a white rounded
 // bubble whose tail points down to the speaker's head, on the left in frame 0 and on the right in
 // frame 1, holding a symbol of its own shape and colour), and their houses (a hut under a red roof
-// whose door opens frame by frame; in ruins, grey broken walls without a roof).
+// whose door opens frame by frame; in ruins, grey broken walls without a roof; and the two repair
+// stages between: the ruin boarded up in a frame of poles, then whole walls under a half-laid roof).
 
 #include <cstdint>
 #include <optional>

@@ -168,7 +168,8 @@ std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_
   if (p_name == "s_dialog_confirm") return DialogPixel(true, p_x, p_y);
   if (p_name == "s_dialog_cancel") return DialogPixel(false, p_x, p_y);
   if (p_name == "s_selection_frame") return SubmarineSelectionFramePixel(p_x, p_y);
-  if (p_name == "s_dialog_spark") return SparkPixel(p_frame, p_x, p_y);
+  if (p_name == "s_dialog_spark" || p_name == "s_results_button_particle")
+    return SparkPixel(p_frame, p_x, p_y);
   if (p_name == "s_ui_panel") return SubmarinePanelPixel(p_x, p_y);
   if (p_name == "s_depth_card") return DepthCardPixel(p_frame, p_x, p_y);
   if (p_name == "s_biome_card") return BiomeCardPixel(p_frame, p_x, p_y);
