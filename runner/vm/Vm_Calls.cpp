@@ -452,7 +452,7 @@ uint8_t* DoRet(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame)
     if (p_frame->has_result) script::RValueFree(&p_frame->result);
     p_frame->result = value;
     p_frame->has_result = true;
-    p_frame->pc = p_frame->code_size;
+    p_frame->EndLevel();
     return p_sp;
   }
   script::ScopedRValue held;
@@ -476,7 +476,7 @@ uint8_t* VMReturnVariable(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_opera
 
 uint8_t* DoExit(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
   if (p_frame->call_depth == 0) {
-    p_frame->pc = p_frame->code_size;
+    p_frame->EndLevel();
     return p_sp;
   }
   uint8_t* caller_top = VMPopCallRecord(p_sp, p_frame);

@@ -31,8 +31,9 @@ void SetCurrentFrame(VMFrame* p_frame) {
   VmSystem::State().current_frame = p_frame;
 }
 
+// Also the sentinel after a code's last instruction, which the fast loop reaches by running on.
 uint8_t* DoEnd(uint32_t, uint8_t* p_sp, const uint8_t*, VMFrame* p_frame) {
-  p_frame->pc = p_frame->code_size;
+  p_frame->EndLevel();
   return p_sp;
 }
 
@@ -181,9 +182,16 @@ template <bool kDebug>
 void Dispatch(VMFrame* p_frame) {
   uint8_t* sp = p_frame->sp;
   for (;;) {
-    if (p_frame->pc >= p_frame->code_size || p_frame->interrupts) [[unlikely]] {
+    // The fast loop reaches its code's end only through the handlers that end a level (the
+    // sentinel entry after the last instruction among them), so its one test is the flags; the
+    // debug-aware loop, which reads the code's words, also tests the position.
+    if constexpr (kDebug) {
+      if (p_frame->pc >= p_frame->code_size) p_frame->interrupts |= kInterruptEnd;
+    }
+    if (p_frame->interrupts) [[unlikely]] {
       // A stopped run ends here even when the instruction that stopped it went on to jump.
-      if (p_frame->pc >= p_frame->code_size || p_frame->Stopping()) {
+      if (p_frame->interrupts & (kInterruptEnd | kInterruptStop)) {
+        p_frame->interrupts &= uint8_t(~kInterruptEnd);
         uint8_t* end_sp = sp;  // a copy, so that sp itself can stay in a register
         const bool ended = EndOfCode(p_frame, &end_sp);
         sp = end_sp;

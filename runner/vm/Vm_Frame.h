@@ -109,6 +109,7 @@ struct VMWithRecord {
 // What the dispatch loop looks at before each instruction (VMFrame::interrupts).
 inline constexpr uint8_t kInterruptStop = 1;   // a fatal error ends the run: every level returns
 inline constexpr uint8_t kInterruptDebug = 2;  // the debugger needs the debug-aware loop from here on
+inline constexpr uint8_t kInterruptEnd = 4;    // the running level's code has ended (EndLevel)
 
 struct VMFrame {
   VMFrame* child = nullptr;
@@ -140,7 +141,7 @@ struct VMFrame {
   RValue result{};                                 // what `ret` returned at the outermost level
   bool has_result = false;
   bool debug = false;                                     // the debug-aware loop runs it
-  uint8_t interrupts = 0;                                 // kInterruptStop, kInterruptDebug
+  uint8_t interrupts = 0;                                 // kInterruptStop, kInterruptDebug, kInterruptEnd
   int32_t call_argc = 0;                                  // the arguments of the built-in being called
   int32_t first_numbered_argument_slot = -1;              // `argument0`'s variable slot for this run, or -1
   bool watch = false;                                     // a debugger evaluation: fatal errors stop it
@@ -151,6 +152,11 @@ struct VMFrame {
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
 
   [[nodiscard]] bool Stopping() const { return (interrupts & kInterruptStop) != 0; }
+  // Ends the running level's code: the loop's one test before each instruction sees it.
+  void EndLevel() {
+    pc = code_size;
+    interrupts |= kInterruptEnd;
+  }
   uint8_t* StackEnd() const { return stack_block + stack_size; }
   int32_t PositionOf(const uint8_t* p_at) const { return int32_t(StackEnd() - p_at); }
   uint8_t* AtPosition(int32_t p_position) const { return StackEnd() - p_position; }

@@ -127,6 +127,41 @@ TEST_F(CallsTest, ALevelSeesItsDeclaredArgumentsAndReturnsItsValue) {
   EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 600") << "600 levels grow the stack past one block";
 }
 
+// Every way a level's code can end, in both loops: a called level goes back to its caller, which
+// goes on with what it returned (0 where the code just ended), and the outermost level ends the run.
+TEST_F(CallsTest, EveryWayALevelEndsGoesBackToItsCaller) {
+  struct EndCase {
+    const char* name;
+    const char* body;
+    const char* called;     // what the caller computes: the level's result + 5
+    const char* outermost;  // the run's result when the level is the outermost
+  };
+  const EndCase kCases[] = {
+      {"runs off its last instruction", "push.d 1\npopz.d", "real 5", "undefined"},
+      {"jumps to its end", "b end\npush.e 2\nconv.i.v\nret.v\nend:", "real 5", "undefined"},
+      {"a loop's test falls to its end",
+       "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\nbody:\npush.l.v $i$\npush.e 1\nconv.i.v\n"
+       "add.v.v\npop.v.v $i$ local\ntest:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body",
+       "real 5", "undefined"},
+      {"a with loop is its last instruction", "push.i -2\npushenv end\nbody:\nend:\npopenv body", "real 5",
+       "undefined"},
+      {"returns a value", "push.e 2\nconv.i.v\nret.v", "real 7", "real 2"},
+  };
+  constexpr int64_t kFarLimit = int64_t(1) << 40;  // far enough that every run ends by itself
+  for (const bool debug_loop : {false, true}) {
+    SCOPED_TRACE(debug_loop ? "debug-aware loop" : "fast loop");
+    if (debug_loop) LimitInstructions(kFarLimit);
+    for (const EndCase& item : kCases) {
+      ASSERT_TRUE(Load(std::string(".code ends script locals=1\n") + item.body +
+                       "\n.end\n.code caller\ncall.i ends 0\npush.e 5\nconv.i.v\nadd.v.v\nret.v\n.end\n"))
+          << item.name;
+      EXPECT_EQ(Describe(*Run("caller")), item.called) << item.name;
+      EXPECT_EQ(Describe(*Run("ends")), item.outermost) << item.name;
+    }
+    if (debug_loop) LimitInstructions(-1);
+  }
+}
+
 TEST_F(CallsTest, RecursionWithoutEndIsARuntimeErrorAndALimitStopsARunThatNeverEnds) {
   ASSERT_TRUE(Load(R"asm(
 .code forever script
