@@ -10,7 +10,7 @@
 //
 // Threads: main thread only.
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Subsystem_Owner.h"
 
 namespace sprite {
 

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "runner/platform/Platform.h"
+
 namespace sprite {
 
 namespace {

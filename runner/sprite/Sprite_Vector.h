@@ -27,7 +27,10 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Platform.h"
+
+namespace platform {
+class ByteReader;
+}
 
 namespace sprite {
 

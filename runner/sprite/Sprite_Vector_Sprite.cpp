@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Main.h"
 
 namespace sprite {

@@ -14,6 +14,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/sprite/Sprite_Skeleton_Skin.h"
 #include "runner/world/World.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
