@@ -150,8 +150,7 @@ namespace {
     CheckEnteredCode(p_frame);
   else
     UseBuffer(p_frame, p_code, prepared);
-  p_frame->pc = p_code->m_start_offset;
-  p_frame->next_instruction = InstructionNumberAt(p_frame, p_frame->pc);
+  GoToOffset(p_frame, p_code->m_start_offset);
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   if (p_code->m_code_flags & script::kCodeWithoutLocals) {
     p_frame->locals = nullptr;
@@ -204,8 +203,7 @@ namespace {
   else
     UseBuffer(p_frame, record.caller_code,
               static_cast<PreparedCode*>(record.caller_code->m_bytecode->m_prepared));
-  p_frame->pc = record.return_offset;
-  p_frame->next_instruction = InstructionNumberAt(p_frame, p_frame->pc);
+  GoToOffset(p_frame, record.return_offset);
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
   uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
   p_frame->sp = caller_top;
@@ -525,8 +523,7 @@ void LimitBranches(int64_t p_count) {
 namespace {
 
 void Jump(VMFrame* p_frame, uint32_t p_word) {
-  p_frame->pc = p_frame->current_offset + BranchDistance(p_word);
-  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+  GoToOffset(p_frame, p_frame->current_offset + BranchDistance(p_word));
 }
 
 }  // namespace

@@ -85,10 +85,6 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
   p_frame->decoded = p_prepared->decoded.data();
   CheckEnteredCode(p_frame);
 }
-// The instruction that starts at p_offset of the running code (an instruction start).
-inline int32_t InstructionNumberAt(const VMFrame* p_frame, int32_t p_offset) {
-  return p_frame->index_map[uint32_t(p_offset) / 4];
-}
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
 // p_index: the entry's number in the built-in table (the profiler's key).

@@ -156,7 +156,7 @@ uint8_t* ExecuteBreakpoint(uint8_t* p_sp, VMFrame* p_frame) {
   const uint32_t word = ReadWord(p_frame->code_bytes + offset);
   const int32_t number = p_frame->index_map[offset / 4];
   p_frame->pc = offset + InstructionLength(word);
-  p_frame->next_instruction = number + 1;
+  p_frame->next = p_frame->decoded + number + 1;
   uint8_t* sp = p_frame->handlers[number](word, p_sp, p_frame->code_bytes + offset + 4, p_frame);
   VMBreakpointsArm();
   return sp;

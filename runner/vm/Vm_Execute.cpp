@@ -135,15 +135,14 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
   p_frame->self = handler->self;
   p_frame->other = handler->other;
   if (handler->catch_offset != -1) {
-    p_frame->pc = handler->catch_offset;
+    GoToOffset(p_frame, handler->catch_offset);
     handler->catch_offset = -1;  // the unhook at the end of the catch block removes it
   } else {
-    p_frame->pc = handler->finally_offset;
+    GoToOffset(p_frame, handler->finally_offset);
     record.try_record = handler->previous;
     delete handler;
   }
   Poke(p_frame->call_record, record);
-  p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
   RValue copy;
   script::RValueCopyConstruct(&copy, &p_value);
   p_frame->sp = PushValue(p_frame->AtPosition(position), copy);
@@ -211,41 +210,39 @@ void Dispatch(VMFrame* p_frame) {
         continue;
       }
     }
-    int32_t offset = p_frame->pc;
-    int32_t number = p_frame->next_instruction;
+    const DecodedInstruction* at = p_frame->next;
     if constexpr (!kDebug) {
       // Chains of fused steps run with the position kept in them; the frame gets it where a chain
       // ends. A step whose case does not hold leaves its instructions to the handlers.
-      if (const FusedStep* step = p_frame->decoded[number].step) {
+      if (const FusedStep* step = at->step) {
         const FusedExit* exit = nullptr;
         do {
           exit = step->run(*step, p_frame, sp, kFusedChainDepth);
           sp = p_frame->sp;
           step = exit->step;
         } while (step);
-        offset = exit->offset;
-        number = exit->number;
+        at = exit->to;
         if (!exit->handlers) {
-          p_frame->pc = offset;
-          p_frame->next_instruction = number;
+          p_frame->pc = exit->offset;
+          p_frame->next = at;
           continue;
         }
       }
     }
     uint32_t word = 0;
     VMInstructionHandler handler = nullptr;
+    const int32_t offset = at->offset;
     p_frame->current_offset = offset;
     if constexpr (kDebug) {
       word = DebuggerCheck(p_frame, ReadWord(p_frame->code_bytes + offset));
       p_frame->pc = offset + InstructionLength(word);
-      handler = IsBreakFamily(word) ? DoBreakFamily : p_frame->handlers[number];
+      handler = IsBreakFamily(word) ? DoBreakFamily : p_frame->handlers[at - p_frame->decoded];
     } else {
-      const DecodedInstruction& decoded = p_frame->decoded[number];
-      word = decoded.word;
-      p_frame->pc = decoded.next_offset;
-      handler = decoded.handler;
+      word = at->word;
+      p_frame->pc = at->next_offset;
+      handler = at->handler;
     }
-    p_frame->next_instruction = number + 1;
+    p_frame->next = at + 1;
     SaveStack(p_frame, sp);
     ++p_frame->state->cell_epoch;  // VMNewCellEpoch
     sp = handler(word, sp, p_frame->code_bytes + offset + 4, p_frame);
@@ -382,7 +379,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   frame.arrays = &script::GetArrayRuntime();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
-  frame.next_instruction = frame.index_map[frame.pc / 4];
+  GoToOffset(&frame, frame.pc);
   if (p_locals) {
     frame.locals = p_locals;
     frame.locals_borrowed = 1;

@@ -125,14 +125,14 @@ struct VMFrame {
   uint8_t* code_bytes = nullptr;
   uint8_t* call_record = nullptr;  // the running level's record
   int32_t stack_size = 0;
-  int32_t pc = 0;
-  int32_t next_instruction = 0;
+  int32_t pc = 0;  // the next instruction's offset
   int32_t call_depth = 0;
   int32_t code_size = 0;
   int32_t current_offset = 0;
   VMInstructionHandler* handlers = nullptr;
   const int32_t* index_map = nullptr;
   const DecodedInstruction* decoded = nullptr;  // the fast loop's instructions (Vm_Prepare.h)
+  const DecodedInstruction* next = nullptr;     // the entry of the instruction at pc
   PreparedCode* prepared = nullptr;
 
   uint8_t* sp = nullptr;  // saved by SaveStack

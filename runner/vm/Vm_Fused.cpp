@@ -2,6 +2,8 @@
 
 #include "runner/vm/Vm_Fused.h"
 
+#include "runner/vm/Vm_Prepare.h"
+
 namespace vm {
 
 namespace {
@@ -193,8 +195,8 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
 }  // namespace
 
 void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
-                    const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
-                    std::vector<FusedStep>* out_steps) {
+                    const std::vector<int32_t>& p_index_map, const DecodedInstruction* p_decoded,
+                    std::vector<const FusedStep*>* out_at, std::vector<FusedStep>* out_steps) {
   out_steps->clear();
   std::vector<int32_t> starts;  // the instruction each step starts at
   int32_t offset = 0;
@@ -226,12 +228,14 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
   for (size_t i = 0; i < starts.size(); ++i) {
     FusedStep& step = (*out_steps)[i];
     const int32_t end = starts[i] + step.instructions;
-    step.next = FusedExit{end <= p_count ? (*out_at)[size_t(end)] : nullptr, step.end_offset, end};
-    step.next_stop = FusedExit{nullptr, step.end_offset, end};
-    step.here = FusedExit{nullptr, step.start_offset, step.start_number, true};
+    const DecodedInstruction* after = p_decoded + end;
+    step.next = FusedExit{end <= p_count ? (*out_at)[size_t(end)] : nullptr, after, step.end_offset};
+    step.next_stop = FusedExit{nullptr, after, step.end_offset};
+    step.here = FusedExit{nullptr, p_decoded + step.start_number, step.start_offset, true};
     if (step.result == FusedResult::BranchTrue || step.result == FusedResult::BranchFalse) {
-      step.branch = FusedExit{(*out_at)[size_t(step.branch_number)], step.branch_offset, step.branch_number};
-      step.branch_stop = FusedExit{nullptr, step.branch_offset, step.branch_number};
+      const DecodedInstruction* target = p_decoded + step.branch_number;
+      step.branch = FusedExit{(*out_at)[size_t(step.branch_number)], target, step.branch_offset};
+      step.branch_stop = FusedExit{nullptr, target, step.branch_offset};
     }
   }
 }

@@ -75,14 +75,14 @@ struct FusedSource {
 
 struct FusedStep;
 
-// Where the frame goes on after a step: the instruction's offset and number, and the step that
-// starts there (null where none does, or where the chain of steps must stop and the loop look at
-// the frame first). `handlers`: a step's own start, where its case did not hold; its instructions
-// go through their handlers.
+// Where the frame goes on after a step: the instruction's decoded entry and offset, and the step
+// that starts there (null where none does, or where the chain of steps must stop and the loop look
+// at the frame first). `handlers`: a step's own start, where its case did not hold; its
+// instructions go through their handlers.
 struct FusedExit {
   const FusedStep* step = nullptr;
+  const DecodedInstruction* to = nullptr;
   int32_t offset = 0;
-  int32_t number = 0;
   bool handlers = false;
 };
 
@@ -149,10 +149,11 @@ struct FusedStep {
 
 // The steps of code bytes the verifier accepted: out_at gets one entry per instruction (the step
 // that starts there, or null; p_count + 1 entries), out_steps the steps, linked to the steps that
-// follow them. p_index_map: the pre-decoding's map from code words to instruction numbers.
+// follow them and to the decoded entries where they go on (p_decoded, p_count + 1 entries, which
+// stay where they are). p_index_map: the pre-decoding's map from code words to instruction numbers.
 void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
-                    const std::vector<int32_t>& p_index_map, std::vector<const FusedStep*>* out_at,
-                    std::vector<FusedStep>* out_steps);
+                    const std::vector<int32_t>& p_index_map, const DecodedInstruction* p_decoded,
+                    std::vector<const FusedStep*>* out_at, std::vector<FusedStep>* out_steps);
 
 // Whether a step keeps a variable's cell across epochs (FusedCache): a source of a local or of a
 // field of self, or a store target. Arguments and constants are found at once, and an element

@@ -226,7 +226,7 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
                                                        uint8_t* p_sp, bool p_jump, int32_t p_depth) {
   p_frame->current_offset = p_step.branch_word_at;
   p_frame->pc = p_step.end_offset;
-  p_frame->next_instruction = p_step.next.number;
+  p_frame->next = p_step.next.to;
   VMBranchCheck(p_frame, p_sp);
   const bool stop = p_frame->interrupts != 0;
   if (stop) return Leave(p_jump ? p_step.branch_stop : p_step.next_stop, p_frame, p_sp);
@@ -309,7 +309,7 @@ template <FusedResult kResult, int kOp>
   const RValue value = *cache.left;
   p_frame->current_offset = p_step.branch_word_at;
   p_frame->pc = p_step.end_offset;
-  p_frame->next_instruction = p_step.next.number;
+  p_frame->next = p_step.next.to;
   SaveStack(p_frame, p_sp);
   const RValue* holder = locals->FindVariable(p_step.result_slot);
   const bool into_array = holder && holder->kind == uint32_t(script::ValueKind::Array);

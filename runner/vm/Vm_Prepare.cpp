@@ -72,15 +72,18 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     offset += InstructionLength(word);
   }
   p_prepared.index_map[size_t(p_prepared.size / 4)] = count;
+  // The entries are made first and not moved after: the steps point at them.
+  p_prepared.decoded.assign(size_t(count) + 1,
+                            DecodedInstruction{DoEnd, nullptr, 0, p_prepared.size, p_prepared.size});
   std::vector<const FusedStep*> steps_at;
-  FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, &steps_at, &p_prepared.fused_steps);
-  p_prepared.decoded.assign(size_t(count) + 1, DecodedInstruction{DoEnd, nullptr, 0, p_prepared.size});
+  FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, p_prepared.decoded.data(), &steps_at,
+                 &p_prepared.fused_steps);
   offset = 0;
   for (int32_t n = 0; n < count; ++n) {
     const uint32_t word = ReadWord(p_code + offset);
     const int32_t next = offset + InstructionLength(word);
     p_prepared.decoded[size_t(n)] =
-        DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, next};
+        DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next};
     offset = next;
   }
 }

@@ -2,7 +2,7 @@
 // Pre-decoding: code bytes are decoded once into an array of handler entries, one for each
 // instruction (plus a spare one for the end), an index map from each code word to the instruction
 // that starts there (-1 inside an operand), the fast loop's fused steps (Vm_Fused.h) and its
-// decoded instructions (the handler, the step, the word and the next offset in one entry). Buffers over the
+// decoded instructions (the handler, the step, the word and the offsets in one entry). Buffers over the
 // same bytes share one prepared form (`PreparedCodeTable`, keyed by the bytes' address); the form
 // counts the buffers that use it and goes with the last.
 //
@@ -23,14 +23,23 @@
 namespace vm {
 
 // What the fast loop reads of an instruction: its handler, the fused step that starts there (or
-// null), its word and the offset of the instruction after it. The entry past the last one stands
-// for the end of the code.
+// null), its word, its offset and the offset of the instruction after it. The entry past the last
+// one stands for the end of the code. The entries stay where they are from pre-decoding to the
+// form's end: frames and steps point at them.
 struct DecodedInstruction {
   VMInstructionHandler handler = DoEnd;
   const FusedStep* step = nullptr;
   uint32_t word = 0;
+  int32_t offset = 0;
   int32_t next_offset = 0;
 };
+
+// Makes the instruction at p_offset of the running code (an instruction start, or the code's end)
+// the frame's next one: its offset and its entry.
+inline void GoToOffset(VMFrame* p_frame, int32_t p_offset) {
+  p_frame->pc = p_offset;
+  p_frame->next = p_frame->decoded + p_frame->index_map[uint32_t(p_offset) / 4];
+}
 
 class PreparedCode final : public script::IPreparedCode {
  public:

@@ -5,6 +5,7 @@
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Bytecode_Verify.h"
 #include "runner/vm/Vm_Debug.h"
+#include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
 #include "runner/vm/Vm_Variables.h"
 #include "runner/world/World.h"
@@ -40,9 +41,8 @@ uint8_t* BeginWith(uint8_t* p_sp, VMFrame* p_frame, const RValue& p_target) {
     p_frame->self = self;
     p_frame->other = other;
   } else {
-    p_frame->pc =
-        p_frame->current_offset + BranchDistance(ReadWord(p_frame->code_bytes + p_frame->current_offset));
-    p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+    GoToOffset(p_frame, p_frame->current_offset +
+                            BranchDistance(ReadWord(p_frame->code_bytes + p_frame->current_offset)));
   }
   return p_sp;
 }
@@ -208,8 +208,7 @@ uint8_t* DoPopEnv(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_fra
     if (*record.cursor) {
       p_frame->self = *record.cursor;
       Poke(p_sp, record);
-      p_frame->pc = p_frame->current_offset + BranchDistance(p_word);
-      p_frame->next_instruction = p_frame->index_map[p_frame->pc / 4];
+      GoToOffset(p_frame, p_frame->current_offset + BranchDistance(p_word));
       return p_sp;
     }
   }
