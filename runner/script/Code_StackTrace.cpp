@@ -1,5 +1,4 @@
-#include "runner/script/Code_StackTrace.h"
-
+#include "runner/script/Code_StackTrace_Head.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 
@@ -31,6 +30,10 @@ void CloseCodeFrame(StackTraceFrame* p_frame, int32_t p_gc_depth) {
   ScriptState& state = ScriptSystem::State();
   if (p_gc_depth >= 0 && p_gc_depth <= state.gc.context_depth) state.gc.context_depth = p_gc_depth;
   state.innermost_frame = p_frame->previous;
+}
+
+StackTraceFrame** StackTraceInnermostSlot() {
+  return &ScriptSystem::State().innermost_frame;
 }
 
 // Null when no owner lives: the fatal-signal handler asks at any moment.

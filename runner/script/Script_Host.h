@@ -3,8 +3,8 @@
 // beside Script.h (which every subsystem and the game's code use): the subsystem's owner, the
 // main-thread record, the run-wide state (the pending room change), the per-frame scratch arena,
 // the variable name and global tables the loader fills, the code and script tables with the code
-// executor, handle checks that owners register, the internal object built-ins and the object
-// runtime's property access by name.
+// executor, the stack trace's head for the interpreter's inline frames, handle checks that owners
+// register, the internal object built-ins and the object runtime's property access by name.
 //
 // What stands here changes with the runtime's inner workings: an edit recompiles the script
 // subsystem and the few files that include this header, not every user of values.
@@ -14,6 +14,7 @@
 
 #include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Main.h"
+#include "runner/script/Code_StackTrace_Head.h"
 #include "runner/script/Handle_Checks.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Memory_Pool.h"

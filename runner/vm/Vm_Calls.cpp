@@ -139,7 +139,7 @@ namespace {
       .caller_code = p_frame->code,
       .try_record = nullptr,
       .caller_locals = p_frame->locals,
-      .trace = p_frame->state->level_traces.Push(p_code->m_name),
+      .trace = p_frame->state->level_traces.Push(p_frame->innermost_trace, p_code->m_name),
   };
 
   p_frame->call_record = record_at;
@@ -185,7 +185,7 @@ namespace {
     FreeLocalsObject(p_frame->locals);
   if (record.try_record) DeleteTryRecords(record.try_record);
   for (int32_t i = 0; i < p_frame->argument_count; ++i) script::RValueFree(&p_frame->arguments[i]);
-  p_frame->state->level_traces.Pop(record.trace);
+  p_frame->state->level_traces.Pop(p_frame->innermost_trace, record.trace);
 
   p_frame->self = record.caller_self;
   p_frame->other = record.caller_other;

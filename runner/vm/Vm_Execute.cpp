@@ -332,7 +332,7 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.parent = m_parent;
   if (m_parent) m_parent->child = &frame;
   SetCurrentFrame(&frame);
-  m_trace = VmSystem::State().level_traces.Push(p_code->m_name);
+  m_trace = VmSystem::State().level_traces.Push(frame.innermost_trace, p_code->m_name);
   bottom.trace = m_trace;
   Poke(record_at, bottom);
   VMNewCellEpoch();
@@ -352,7 +352,7 @@ FrameRun::~FrameRun() {
   frame.locals = nullptr;
   ReleaseBlock(frame.stack_block);
   frame.stack_block = nullptr;
-  VmSystem::State().level_traces.Pop(m_trace);
+  VmSystem::State().level_traces.Pop(frame.innermost_trace, m_trace);
   VMNewCellEpoch();
   if (m_parent) m_parent->child = nullptr;
   SetCurrentFrame(m_parent);
@@ -377,6 +377,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   frame.state = &VmSystem::State();
   frame.switches = &switches;
   frame.arrays = &script::GetArrayRuntime();
+  frame.innermost_trace = script::StackTraceInnermostSlot();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   GoToOffset(&frame, frame.pc);

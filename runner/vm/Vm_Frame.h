@@ -138,7 +138,8 @@ struct VMFrame {
   uint8_t* sp = nullptr;  // saved by SaveStack
   int32_t with_top = kNoPosition;
   const StackTraceFrame* builtin_trace = nullptr;  // the frame of a built-in this frame is calling
-  RValue result{};                                 // what `ret` returned at the outermost level
+  StackTraceFrame** innermost_trace = nullptr;  // the trace chain's head (LevelTraces), set as the run starts
+  RValue result{};                              // what `ret` returned at the outermost level
   bool has_result = false;
   bool debug = false;                                     // the debug-aware loop runs it
   uint8_t interrupts = 0;                                 // kInterruptStop, kInterruptDebug, kInterruptEnd

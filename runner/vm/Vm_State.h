@@ -42,20 +42,26 @@ using LineTableCache = script::RobinHoodMap<const void*, LineTable*, SourceKeyTr
 
 // The stack-trace frames of the running call levels, innermost last, in blocks that stay while
 // the state lives: a frame keeps its address while its level runs, and a push allocates nothing
-// once the deepest level so far has its block. Levels end in the reverse order of their start, so
-// a push takes the next free frame of the current block and a pop gives back the last one; only
-// crossing a block's edge leaves the inline path.
+// once the deepest level so far has its block. Frames are linked into the script runtime's chain
+// here, through its head (script::StackTraceInnermostSlot, which each run fetches once). Levels end in the
+// reverse order of their start, so a push takes the next free frame of the current block and a pop gives back
+// the last one; only crossing a block's edge leaves the inline path.
 class LevelTraces {
  public:
-  [[gnu::always_inline]] StackTraceFrame* Push(const char* p_name) {
+  // Links the next free frame into the chain whose innermost pointer p_innermost holds
+  // (script::StackTraceInnermostSlot), inline: a call level makes no call for its frame.
+  [[gnu::always_inline]] StackTraceFrame* Push(StackTraceFrame** p_innermost, const char* p_name) {
     if (m_next == m_end) [[unlikely]]
       NextBlock();
     StackTraceFrame* frame = m_next++;
-    script::StackTracePush(frame, p_name, -1);
+    frame->previous = *p_innermost;
+    frame->name = p_name;
+    frame->line = -1;
+    *p_innermost = frame;
     return frame;
   }
-  [[gnu::always_inline]] void Pop(StackTraceFrame* p_frame) {
-    script::StackTracePop(p_frame);
+  [[gnu::always_inline]] void Pop(StackTraceFrame** p_innermost, StackTraceFrame* p_frame) {
+    *p_innermost = p_frame->previous;
     m_next = p_frame;
     if (p_frame == m_begin && m_block > 0) [[unlikely]]
       PreviousBlock();
