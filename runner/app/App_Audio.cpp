@@ -10,6 +10,7 @@
 
 #include "runner/audio/Audio.h"
 #include "runner/host/Host.h"
+#include "runner/host/Thread.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

@@ -20,6 +20,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
+#include "runner/host/Thread.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
@@ -270,7 +271,7 @@ StartOutcome StartStages() {
   host::HostState& host_state = host::GetHostState();
   script::SetMainThread();
   StartupStage().Output("Create Error Form\n");
-  host::JobManager::Create();
+  host::CreateJobManager();
   host::GameFileResult found = host::RunnerLoadGame();
   host_state.start_time = host::GetHostOptions().virtual_clock ? 0 : int64_t(std::time(nullptr));
   if (!found.loaded) {
@@ -437,7 +438,7 @@ void ShowRunnerMessageBox(const char* p_text) {
 void ShutdownRunner() {
   try {
     // No job may run while the modules go: the workers finish what they run and stop.
-    host::JobManager::Destroy();
+    host::DestroyJobManager();
     if (vm::ProfilerSystem::Exists()) vm::Profiling().DumpAtExit();  // while the names are there
     vm::StopDebuggerLink();    // its sockets go before the network subsystem
     State().net.reset();       // every socket closed, no request thread left running

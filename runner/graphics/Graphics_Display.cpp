@@ -428,7 +428,7 @@ bool Display::WaitForVBlankTiming() {
     // The host's main-thread jobs use the wait, and the host's clock sleeps the rest; a renderer
     // without a host (a test's) does not wait.
     if (host::HostSystem::Exists()) {
-      if (host::JobManager* jobs = host::JobManager::Get()) wait = jobs->RunMainThreadJobs(wait);
+      wait = host::RunMainThreadJobsWithin(wait);
       if (wait > 0) host::SleepMicroseconds(wait, true);
     }
     MeasureVBlank();

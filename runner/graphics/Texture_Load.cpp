@@ -44,7 +44,7 @@ std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name
 }
 
 bool SubmitBackgroundJob(std::function<void()> p_job) {
-  host::JobManager* jobs = host::HostSystem::Exists() ? host::JobManager::Get() : nullptr;
+  platform::IJobQueue* jobs = host::BackgroundJobs();
   if (jobs == nullptr) return false;
   auto job = std::make_unique<std::function<void()>>(std::move(p_job));
   if (!jobs->QueueBackgroundJob(RunJob, job.get())) return false;

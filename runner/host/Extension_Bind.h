@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 
 namespace script {
@@ -69,10 +70,7 @@ bool CallExtensionFunctionById(script::VVObjectBase* p_self, script::VVObjectBas
 // Binds every package of the table (Extension_Package.h), hands each library its runner
 // services, and installs the name lookup and the call path of compiled code.
 void ExtensionLoad();
-// Runs the init (final) functions of every package file: a script of that name first, else the
-// package's function. False after the runtime error for a name that is neither.
-[[nodiscard]] bool ExtensionInitialize();
-[[nodiscard]] bool ExtensionFinalize();
+// ExtensionInitialize and ExtensionFinalize, which the runner calls, are in Host.h.
 
 // `external_define`: binds p_function of the declared library p_library. -1 when the library is
 // not one the game declares, cannot be loaded, or has no such export.

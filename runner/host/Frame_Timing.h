@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "runner/host/Host_Services.h"
-#include "runner/platform/Platform.h"
+#include "runner/platform/Config.h"
 
 namespace host {
 

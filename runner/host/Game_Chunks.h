@@ -46,7 +46,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/Platform.h"
+namespace platform {
+class ByteReader;
+}
 
 namespace host {
 

@@ -31,7 +31,6 @@
 #include <string_view>
 
 #include "runner/host/Host_Services.h"
-#include "runner/platform/Platform.h"
 
 namespace data {
 class IniFile;
@@ -40,6 +39,10 @@ namespace script {
 struct CompiledCodeLinkRecord;
 struct StackTraceFrame;
 }  // namespace script
+
+namespace platform {
+class ByteReader;
+}
 
 namespace host {
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Config.h"
 
 namespace data {
 class IniFile;

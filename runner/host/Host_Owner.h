@@ -13,7 +13,7 @@
 // Threads: made and freed on the main thread while no worker runs; the parts say which thread
 // reads them (the clocks are atomics any thread may read).
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Subsystem_Owner.h"
 
 namespace host {
 

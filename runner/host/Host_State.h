@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Platform.h"
+namespace platform {
+class Mutex;
+}
 
 namespace host {
 

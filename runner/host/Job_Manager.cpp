@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "runner/host/Host.h"
 #include "runner/host/Host_Parts.h"
 #include "runner/host/Job_Worker.h"
 #include "runner/host/Thread.h"
@@ -63,6 +64,23 @@ JobManager* JobManager::Get() {
 
 void JobManager::Destroy() {
   HostSystem::State().jobs.reset();
+}
+
+void CreateJobManager() {
+  (void)JobManager::Create();
+}
+
+void DestroyJobManager() {
+  JobManager::Destroy();
+}
+
+platform::IJobQueue* BackgroundJobs() {
+  return HostSystem::Exists() ? JobManager::Get() : nullptr;
+}
+
+int64_t RunMainThreadJobsWithin(int64_t p_budget_us) {
+  JobManager* jobs = HostSystem::Exists() ? JobManager::Get() : nullptr;
+  return jobs != nullptr ? jobs->RunMainThreadJobs(p_budget_us) : p_budget_us;
 }
 
 JobWorker& JobManager::WorkerAt(int32_t p_index) const {

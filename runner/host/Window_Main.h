@@ -16,7 +16,13 @@
 #include <memory>
 
 #include "runner/host/Host_Services.h"
-#include "runner/platform/Platform.h"
+#include "runner/platform/Config.h"
+
+namespace platform {
+class PlatformWindow;
+struct WindowEvent;
+struct WindowState;
+}  // namespace platform
 
 namespace host {
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "runner/host/Host.h"
+#include "runner/host/Thread.h"
 #include "runner/net/Socket_Class.h"
 #include "runner/net/Socket_Server.h"
 #include "runner/vm/Debug_Console.h"
