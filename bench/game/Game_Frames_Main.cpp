@@ -1,8 +1,10 @@
 // The game's frames: the demo's hub and its first dive, each run by the real runner with the
 // compiled game for kFrames frames once the room has settled, drawn (1280 x 720 on llvmpipe) and
 // headless, each run in a process of its own. Prints for each run the median and 99th percentile
-// frame and the process's peak resident memory:
-//   gamebench ROOM MODE N frames p50 X ms p99 Y ms peak Z MB
+// frame, the medians of the process's processor time a frame (all its threads: on llvmpipe the
+// rasterisers' work, which the machine's load does not change) and of the main thread's, and the
+// process's peak resident memory:
+//   gamebench ROOM MODE N frames p50 X ms p99 Y ms cpu C ms main M ms peak Z MB
 // A frame is the time from one Begin Step of the game's input manager (o_input, which every room
 // keeps and which runs once a frame) to the next: the step, the draw and the present. A drawn
 // frame is its wall time; a headless frame is the process's processor time. Both run under the
@@ -56,14 +58,17 @@ struct Meter {
   int32_t wanted = kFrames;
   int32_t settled = 0;  // frames seen in the room
   std::vector<double> frame_ms;
+  std::vector<double> cpu_ms;   // the process's processor time a frame
+  std::vector<double> main_ms;  // the main thread's
   std::chrono::steady_clock::time_point last_wall{};
   double last_cpu_ms = 0;
+  double last_main_ms = 0;
 };
 Meter g_meter;
 
-double ProcessCpuMs() {
+double CpuMs(clockid_t p_clock) {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(p_clock, &now);
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
@@ -76,14 +81,19 @@ script::CompiledEventFunction g_frame_event = nullptr;
 void MeasureFrame(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   Meter& meter = g_meter;
   const auto wall = std::chrono::steady_clock::now();
-  const double cpu = ProcessCpuMs();
+  const double cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  const double main_cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);  // the frame hook runs on the main thread
   const world::CRoom* room = world::CurrentRoom();
-  if (room != nullptr && room->name == meter.room && ++meter.settled > kSettleFrames)
+  if (room != nullptr && room->name == meter.room && ++meter.settled > kSettleFrames) {
     meter.frame_ms.push_back(meter.headless
                                  ? cpu - meter.last_cpu_ms
                                  : std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
+    meter.cpu_ms.push_back(cpu - meter.last_cpu_ms);
+    meter.main_ms.push_back(main_cpu - meter.last_main_ms);
+  }
   meter.last_wall = wall;
   meter.last_cpu_ms = cpu;
+  meter.last_main_ms = main_cpu;
   if (int32_t(meter.frame_ms.size()) >= meter.wanted)
     script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
   g_frame_event(p_self, p_other);
@@ -141,9 +151,10 @@ int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("gamebench %s %s %d frames p50 %.3f ms p99 %.3f ms peak %.1f MB\n", p_room.key,
-              p_headless ? "headless" : "drawn", p_frames, Percentile(g_meter.frame_ms, 0.5),
-              Percentile(g_meter.frame_ms, kPercentile99), double(usage.ru_maxrss) / 1024.0);
+  std::printf("gamebench %s %s %d frames p50 %.3f ms p99 %.3f ms cpu %.3f ms main %.3f ms peak %.1f MB\n",
+              p_room.key, p_headless ? "headless" : "drawn", p_frames, Percentile(g_meter.frame_ms, 0.5),
+              Percentile(g_meter.frame_ms, kPercentile99), Percentile(g_meter.cpu_ms, 0.5),
+              Percentile(g_meter.main_ms, 0.5), double(usage.ru_maxrss) / 1024.0);
   std::fflush(stdout);
   return code;
 }
