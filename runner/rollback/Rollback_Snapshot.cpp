@@ -63,6 +63,22 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
 }
 
 constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
+
+// Writes the values of p_cells from p_from on while they are numbers (room made for them); the
+// index of the first that is not, or p_count.
+size_t PutNumbers(uint8_t*& r_at, RValue* const* p_cells, size_t p_from, size_t p_count) {
+  uint8_t* at = r_at;
+  size_t n = p_from;
+  for (; n < p_count; ++n) {
+    const RValue& value = *p_cells[n];
+    if (!IsNumber(value.kind)) break;
+    std::memcpy(at, &value.kind, sizeof value.kind);
+    std::memcpy(at + sizeof value.kind, &value.val, sizeof value.val);
+    at += kNumberValueBytes;
+  }
+  r_at = at;
+  return n;
+}
 }  // namespace
 
 size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
@@ -153,58 +169,88 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     CInstance* instance = managed[i];
     const size_t offset = r_writer.Size();
     WriteRecordFixedPart(r_writer, *instance);
-    // The cells: those the last capture found while they still are, each still set; else found.
-    size_t layout_index = 0;
+    const size_t layout_at = r_writer.Size();
+    // The cells: those the last capture found while they still are, each still set (checked
+    // before the first value neither a number nor a text); else found.
     RValue* const* cells = l.FoundFor(previous, i, *instance, nullptr);
-    size_t cell_count = 0;
-    if (cells != nullptr) {
-      layout_index = previous->records[i].layout;
-      cell_count = l.m_layouts[layout_index].slots.size();
-      if (std::any_of(cells, cells + cell_count,
-                      [](const RValue* p_cell) { return script::IsUnset(*p_cell); }))
-        cells = nullptr;
+    size_t layout_index = cells != nullptr ? previous->records[i].layout : 0;
+    bool check_unset = cells != nullptr;
+    size_t values_at = 0;
+    for (bool again = true; again;) {
+      again = false;
+      if (cells == nullptr) {
+        const size_t object = size_t(std::max(instance->object_index, 0));
+        if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
+        layout_index = l.LayoutOf(*instance);
+        cells = l.m_cells.data();
+      }
+      SnapshotLayouts::Layout& layout = l.m_layouts[layout_index];
+      const bool numbers_layout = layout.capture != capture;
+      if (numbers_layout) {
+        layout.capture = capture;
+        layout.number = l.m_next_number++;
+        r_writer.U32(kNewLayout);
+        r_writer.I32(int32_t(layout.slots.size()));
+        if (!layout.slots.empty()) r_writer.Raw(layout.slots.data(), layout.slots.size() * sizeof(int32_t));
+      } else {
+        r_writer.U32(layout.number);
+      }
+      values_at = r_writer.Size();
+      // Numbers and texts go straight into room opened for the rest of the record's values as
+      // numbers (a text longer than a number opens more); other values through the writer.
+      const size_t cell_count = layout.slots.size();
+      FieldCursor out{r_writer.Open(cell_count * kNumberValueBytes)};
+      const uint8_t* room_end = out.at + cell_count * kNumberValueBytes;
+      for (size_t n = PutNumbers(out.at, cells, 0, cell_count); n < cell_count;
+           n = PutNumbers(out.at, cells, n + 1, cell_count)) {
+        const RValue& value = *cells[n];
+        const size_t after = (cell_count - n - 1) * kNumberValueBytes;
+        if (script::IsKind(value, ValueKind::String)) {
+          const uint32_t length = script::StringLength(value);
+          const size_t needed = kTextHeadBytes + length + after;
+          if (size_t(room_end - out.at) < needed) {
+            r_writer.Commit(out.at);
+            out.at = r_writer.Open(needed);
+            room_end = out.at + needed;
+          }
+          out.Put(value.kind);
+          out.Put(length);
+          CopyBytes(out.at, script::StringText(value), length);
+          out.at += length;
+          continue;
+        }
+        // A found cell unset since sends the record to the layout of the set variables; it is
+        // checked before any other value is written (which may number objects in the
+        // serializer, so cannot be taken back).
+        if (check_unset) {
+          check_unset = false;
+          if (std::any_of(cells + n, cells + cell_count,
+                          [](const RValue* p) { return script::IsUnset(*p); })) {
+            r_writer.Rewind(layout_at);
+            if (numbers_layout) {
+              layout.capture = 0;
+              --l.m_next_number;
+            }
+            cells = nullptr;
+            again = true;
+            break;
+          }
+        }
+        r_writer.Commit(out.at);
+        if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
+          if (out_error) *out_error = serializer.Error();
+          return false;
+        }
+        out.at = r_writer.Open(after);
+        room_end = out.at + after;
+      }
+      if (!again) r_writer.Commit(out.at);
     }
-    if (cells == nullptr) {
-      const size_t object = size_t(std::max(instance->object_index, 0));
-      if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
-      layout_index = l.LayoutOf(*instance);
-      cells = l.m_cells.data();
-      cell_count = l.m_cells.size();
-    }
+    const size_t cell_count = l.m_layouts[layout_index].slots.size();
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
-                             uint32_t(found.cells.size()), offset});
+                             uint32_t(found.cells.size()), offset, uint32_t(layout_at - offset),
+                             uint32_t(values_at - offset)});
     found.cells.insert(found.cells.end(), cells, cells + cell_count);
-    SnapshotLayouts::Layout& layout = l.m_layouts[layout_index];
-    if (layout.capture != capture) {
-      layout.capture = capture;
-      layout.number = l.m_next_number++;
-      r_writer.U32(kNewLayout);
-      r_writer.I32(int32_t(layout.slots.size()));
-      if (!layout.slots.empty()) r_writer.Raw(layout.slots.data(), layout.slots.size() * sizeof(int32_t));
-    } else {
-      r_writer.U32(layout.number);
-    }
-    for (size_t n = 0; n < cell_count; ++n) {
-      const RValue& value = *cells[n];
-      if (IsNumber(value.kind)) {
-        FieldCursor out{r_writer.Claim(kNumberValueBytes)};
-        out.Put(value.kind);
-        out.Put(value.val);
-        continue;
-      }
-      if (script::IsKind(value, ValueKind::String)) {
-        const uint32_t length = script::StringLength(value);
-        FieldCursor out{r_writer.Claim(kTextHeadBytes + length)};
-        out.Put(value.kind);
-        out.Put(length);
-        CopyBytes(out.at, script::StringText(value), length);
-        continue;
-      }
-      if (!WriteRollbackValue(serializer, r_writer, instance, value)) {
-        if (out_error) *out_error = serializer.Error();
-        return false;
-      }
-    }
   }
   found.given_back = script::VariableCellsGivenBack();
   found.block_end = r_writer.Size();
@@ -319,20 +365,15 @@ struct CurrentRecord {
 
 CurrentRecord ReadCurrentRecord(const SnapshotLayouts::FoundCells& p_current,
                                 std::span<const uint8_t> p_state, size_t p_record) {
-  const size_t from = p_current.records[p_record].offset;
+  const SnapshotLayouts::FoundRecord& record = p_current.records[p_record];
+  const size_t from = record.offset;
   const size_t to =
       p_record + 1 < p_current.records.size() ? p_current.records[p_record + 1].offset : p_current.block_end;
-  if (from > to || to > p_state.size()) return {};
-  platform::ByteReader record(p_state.data() + from, to - from);
-  RecordFixedPart part;
-  if (!ReadRecordFixedPart(record, part)) return {};
-  CurrentRecord read{record.Data(), record.Position()};
-  const uint32_t layout = record.U32();
-  const int32_t slots = layout == kNewLayout ? record.I32() : 0;
-  if (record.Failed() || slots < 0 || !record.Skip(size_t(slots) * sizeof(int32_t))) return {};
-  read.values = record.Data() + record.Position();
-  read.values_bytes = record.Remaining();
-  return read;
+  if (from > to || to > p_state.size() || record.values_at > to - from ||
+      record.fixed_bytes > record.values_at)
+    return {};
+  const uint8_t* at = p_state.data() + from;
+  return {at, record.fixed_bytes, at + record.values_at, to - from - record.values_at};
 }
 
 constexpr size_t kNotScalar = SIZE_MAX;

@@ -70,7 +70,9 @@ class SnapshotLayouts {
     const void* map;
     uint32_t layout;
     uint32_t first_cell;
-    size_t offset;  // of the record in the capture's bytes
+    size_t offset;         // of the record in the capture's bytes
+    uint32_t fixed_bytes;  // its fixed part's
+    uint32_t values_at;    // where its values start, from the record's start
   };
   struct FoundCells {
     uint64_t capture = 0;  // the capture's serial; 0: none

@@ -17,6 +17,7 @@
 //
 // Threads: the game thread only.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -95,10 +96,19 @@ class StateWriter {
   void Text(const char* p_text, size_t p_length) { Raw(p_text, p_length + 1); }  // p_text[p_length] is 0
   void Raw(const void* p_bytes, size_t p_size) { std::memcpy(Room(p_size), p_bytes, p_size); }
   void PatchI32(size_t p_at, int32_t p_value);
-  // Makes room for p_size more bytes at once.
+  // Makes room for p_size more bytes at once (in capacity: nothing is cleared).
   void Reserve(size_t p_size);
   // The next p_size bytes, counted as written: the caller fills them before the next write.
   [[nodiscard]] uint8_t* Claim(size_t p_size) { return Room(p_size); }
+  // Room for at least p_size bytes past those written, not counted yet: the caller writes
+  // through the pointer and counts what it wrote with Commit (its end) before the next write.
+  [[nodiscard]] uint8_t* Open(size_t p_size) {
+    if (m_bytes.size() - m_size < p_size) Grow(p_size);
+    return m_bytes.data() + m_size;
+  }
+  void Commit(const uint8_t* p_end) { m_size = size_t(p_end - m_bytes.data()); }
+  // Takes back what was written past the first p_size bytes.
+  void Rewind(size_t p_size) { m_size = std::min(m_size, p_size); }
   [[nodiscard]] size_t Size() const { return m_size; }
   [[nodiscard]] std::vector<uint8_t>& Bytes() {
     m_bytes.resize(m_size);

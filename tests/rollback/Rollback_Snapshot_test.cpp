@@ -115,6 +115,8 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
          Var(a, "hp")->val = 3;
          script::RValueSetStringCopy(Var(c, "name"), "reef");
        }},
+      {"a variable unset in the first record of a layout another follows",
+       [&] { RValueInitUnset(Var(a, "big")); }},
       {"a variable unset", [&] { RValueInitUnset(Var(c, "count")); }},
       {"a variable added", [&] { RValueInitReal(Var(d, "mp"), 2); }},
       {"a variable removed",
