@@ -8,7 +8,9 @@
 
 #include "fuzz/Fuzz_Entries.h"
 #include "fuzz/Fuzz_Runtime.h"
+#include "runner/data/Csv_File.h"
 #include "runner/data/Data.h"
+#include "runner/data/Zip_Archive.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
 

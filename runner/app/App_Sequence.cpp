@@ -326,7 +326,7 @@ int32_t SequenceWorldLink::EventData() {
 }
 
 int32_t SequenceWorldLink::AsyncLoad() {
-  return data::Ds().async_load_map;
+  return data::AsyncLoadMap();
 }
 
 void StartSequences() {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "runner/data/Buffer_Manager.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/platform/Platform.h"

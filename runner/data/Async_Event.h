@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/platform/Platform.h"
+namespace platform {
+class Mutex;
+}
 
 namespace data {
 

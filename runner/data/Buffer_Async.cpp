@@ -8,7 +8,7 @@
 
 #include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Builtins.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 

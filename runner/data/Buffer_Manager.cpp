@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 

@@ -14,7 +14,11 @@
 #include <cstdint>
 
 #include "runner/data/Buffer_Object.h"
-#include "runner/platform/Platform.h"
+#include "runner/platform/Service_Slot.h"
+
+namespace platform {
+class Mutex;
+}
 
 namespace data {
 

@@ -7,7 +7,7 @@
 
 #include "runner/data/Base64.h"
 #include "runner/data/Buffer_Object.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Hash_Digest.h"
 #include "runner/platform/Platform.h"

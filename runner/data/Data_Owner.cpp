@@ -1,7 +1,6 @@
-#include "runner/data/Data_Owner.h"
-
 #include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Host_Paths.h"
 #include "runner/platform/Platform.h"

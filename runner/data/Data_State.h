@@ -1,5 +1,5 @@
 #pragma once
-// The data subsystem's tables, held by its owner (Data_Owner.h): the host paths' caches, the
+// The data subsystem's tables, held by its owner (`DataSystem`, Data.h): the host paths' caches, the
 // sandbox roots and allowed-path lists, the buffer table, the asynchronous buffer groups and
 // events, the data-structure tables with their lock, the file built-ins' handles, the JSON
 // built-ins' call state, and the services other subsystems install. Data code only; other

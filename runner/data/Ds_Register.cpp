@@ -1,5 +1,5 @@
 // Registration of the data-structure group and the grid's guard mode.
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"

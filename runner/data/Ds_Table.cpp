@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
@@ -20,6 +20,14 @@ constexpr int32_t kTableGrowth = 16;
 
 DsState& Ds() {
   return DataSystem::State().ds;
+}
+
+int32_t AsyncLoadMap() {
+  return Ds().async_load_map;
+}
+
+void SetAsyncLoadMap(int32_t p_map) {
+  Ds().async_load_map = p_map;
 }
 
 platform::Mutex& DsMutex() {

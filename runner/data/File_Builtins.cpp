@@ -11,7 +11,7 @@
 
 #include "runner/data/Buffer_Object.h"
 #include "runner/data/Buffered_File.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/File_Sandbox.h"

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/File_Write.h"
 #include "runner/data/Host_Paths.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/File_System.h"
 #include "runner/data/File_Write.h"

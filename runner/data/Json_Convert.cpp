@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"

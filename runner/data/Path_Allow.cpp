@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/graphics/Graphics_Host.h"

@@ -271,11 +271,10 @@ void DialogAsyncEvents() {
   while (std::optional<DialogRequest> finished = TakeFinished()) {
     const int32_t map = BuildAnswerMap(*finished);
     DialogShowNext();
-    int32_t& async_load = data::Ds().async_load_map;
-    const int32_t saved = async_load;
-    async_load = map;
+    const int32_t saved = data::AsyncLoadMap();
+    data::SetAsyncLoadMap(map);
     if (const IEventWorld* world = GetInputServices().events) world->RaiseAsyncEvent(kDialogAsyncEvent);
-    async_load = saved;
+    data::SetAsyncLoadMap(saved);
     data::DsMapDestroyIfExists(map);
   }
 }

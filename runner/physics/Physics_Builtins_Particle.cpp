@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/physics/Physics_Builtin_Args.h"
 #include "runner/physics/Physics_Checks.h"
 #include "runner/physics/Physics_Particles.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
 
 namespace sprite {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
+#include "runner/data/Ds_Table.h"
 #include "runner/script/Script_Host.h"
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm_State.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
 #include "runner/world/Collision_Query.h"
 #include "runner/world/Instance_Class.h"

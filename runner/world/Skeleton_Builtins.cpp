@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"

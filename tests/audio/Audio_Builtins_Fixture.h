@@ -9,6 +9,7 @@
 
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
@@ -89,7 +90,7 @@ class SoundBuiltinTest : public testing_support::BuiltinCallTest {
   }
   static void RecordEvent(int32_t p_subtype) {
     PostedEvent event{p_subtype, {}};
-    if (data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map)) {
+    if (data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap())) {
       for (const char* key : {"sound_id", "asset_id", "was_stopped", "queue_id", "buffer_id",
                               "queue_shutdown", "type", "group_id", "event_type", "status"}) {
         script::RValue name;

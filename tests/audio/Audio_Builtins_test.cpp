@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
 #include "tests/audio/Audio_Builtins_Fixture.h"
 #include "tests/support/Temp_Folder.h"

@@ -127,8 +127,7 @@ TEST_F(EventBuiltinsTest, PerformAsync_RunsLaterWithTheMapThenDestroysIt) {
   EXPECT_NE(data::FindDsMapByIndex(map), nullptr) << "queued, not run yet";
   static std::vector<std::pair<int32_t, int32_t>> runs;
   runs.clear();
-  data::DispatchAsyncEvents(
-      [](int32_t p_subtype) { runs.emplace_back(p_subtype, data::Ds().async_load_map); });
+  data::DispatchAsyncEvents([](int32_t p_subtype) { runs.emplace_back(p_subtype, data::AsyncLoadMap()); });
   EXPECT_EQ(runs, (std::vector<std::pair<int32_t, int32_t>>{{75, map}}));
   EXPECT_EQ(data::FindDsMapByIndex(map), nullptr) << "the map goes with its event";
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runner/data/Buffer_Manager.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"
 #include "tests/data/Ds_Fixture.h"

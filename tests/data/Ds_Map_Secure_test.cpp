@@ -5,7 +5,7 @@
 
 #include "runner/data/Base64.h"
 #include "runner/data/Buffer_Manager.h"
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_State.h"
 #include "runner/data/Host_Paths.h"

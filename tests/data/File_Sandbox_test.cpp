@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"

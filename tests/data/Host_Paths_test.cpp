@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "runner/data/Data_Owner.h"
+#include "runner/data/Data.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"

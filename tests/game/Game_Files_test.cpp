@@ -423,9 +423,9 @@ TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {
   auto report = [&](double p_id) {
     const Value map = t_ds_map_create();
     t_ds_map_add(map, "id", p_id);
-    data::Ds().async_load_map = map.Int();
+    data::SetAsyncLoadMap(map.Int());
     EXPECT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Other, 72));
-    data::Ds().async_load_map = -1;
+    data::SetAsyncLoadMap(-1);
     t_ds_map_destroy(map);
   };
   report(9002);

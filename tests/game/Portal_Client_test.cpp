@@ -57,8 +57,7 @@ script::RValue& RecordListener(script::VVObjectBase*, script::VVObjectBase*, scr
 // The frame's asynchronous phase, noting each Social event's "id" before the world runs it.
 void RunAsyncEvent(int32_t p_subtype) {
   if (p_subtype == kSocialEvent)
-    CurrentCalls()->social_ids.push_back(
-        t_portal_map_value(Value(data::Ds().async_load_map), Value("id")).Text());
+    CurrentCalls()->social_ids.push_back(t_portal_map_value(Value(data::AsyncLoadMap()), Value("id")).Text());
   world::AsyncEvents(p_subtype);
 }
 

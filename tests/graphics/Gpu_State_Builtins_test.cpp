@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 
 namespace graphics_test {

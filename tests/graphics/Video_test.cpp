@@ -10,6 +10,7 @@
 
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Video_Player.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tests/graphics/Video_Clip.h"
@@ -87,7 +88,7 @@ class VideoTest : public GraphicsBuiltinTest {
     types.clear();
     data::DispatchAsyncEvents([](int32_t p_subtype) {
       if (p_subtype != graphics::kAsyncSubtypeVideo) return;
-      data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+      data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
       RValue key;
       script::RValueInitStringCopy(&key, "type");
       if (data::DsMapEntry* entry = map != nullptr ? map->Find(key) : nullptr)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/gal/Gal.h"
 #include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Host_Options.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 
 namespace input::testing_support {
 
@@ -18,7 +19,7 @@ inline std::vector<PadEvent>& SeenPadEvents() {
 }
 
 inline void RecordPadEvent(int32_t p_subtype) {
-  data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+  data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
   if (p_subtype != 75 || !map) return;
   auto find = [map](const char* p_key) {
     script::RValue key;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/world/World.h"
 #include "tests/support/Link_Record.h"
 #include "tests/support/Temp_Folder.h"
@@ -35,7 +36,7 @@ std::vector<std::map<std::string, std::string>> g_events;
 
 void RecordDialog(script::VVObjectBase*, script::VVObjectBase*) {
   std::map<std::string, std::string> entries;
-  data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+  data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
   ASSERT_NE(map, nullptr);
   for (const char* key : {"id", "status", "result", "value", "username", "password"}) {
     script::RValue name;

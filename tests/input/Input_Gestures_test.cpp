@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/input/Gesture_Types.h"
 #include "runner/input/Input_Main.h"
 #include "runner/world/World.h"

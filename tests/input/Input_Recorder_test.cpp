@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/input/Input_Record.h"
 #include "runner/input/Input_State.h"
 #include "tests/host/Log_Capture.h"
@@ -75,7 +76,7 @@ std::vector<std::string> DrainStopEvents() {
   static std::vector<std::string> seen;
   seen.clear();
   data::DispatchAsyncEvents([](int32_t p_subtype) {
-    data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+    data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
     if (p_subtype != 75 || map == nullptr) return;
     script::RValue key;
     script::RValueInitStringCopy(&key, "type");

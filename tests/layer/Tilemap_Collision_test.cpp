@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Tilemap_Fixture.h"
 

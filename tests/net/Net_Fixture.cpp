@@ -39,7 +39,7 @@ std::string BufferText(int32_t p_index) {
 void Capture(int32_t p_subtype) {
   EventRecord record;
   record.subtype = p_subtype;
-  if (const data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map)) {
+  if (const data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap())) {
     map->ForEach([&](const data::DsMapEntry& p_entry) {
       if (!script::IsKind(p_entry.key, script::ValueKind::String)) return;
       const std::string key = p_entry.key.pString->Text();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/sprite/Sprite.h"

@@ -16,6 +16,7 @@
 
 #include "runner/app/App_Services.h"
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/host/Host.h"
@@ -46,7 +47,7 @@ std::vector<LoadedEvent>& LoadedEvents() {
 void RecordImageLoaded(int32_t p_subtype) {
   if (p_subtype != kImageLoaded) return;
   LoadedEvent event;
-  event.map = data::Ds().async_load_map;
+  event.map = data::AsyncLoadMap();
   if (const data::CDS_Map* map = data::FindDsMapByIndex(event.map))
     map->ForEach([&](const data::DsMapEntry& p_entry) {
       const std::string key = p_entry.key.pString->Text();

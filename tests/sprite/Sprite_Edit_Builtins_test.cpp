@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
@@ -309,7 +310,7 @@ TEST_F(SpriteEditBuiltins, AddExtOfASkeletonParsesReadsAndDecodesOnJobThreads) {
   // Two parse jobs; the arm's one page read; its decode.
   EXPECT_EQ(jobs_per_stage, (std::vector<size_t>{2, 1, 1}));
   data::DispatchAsyncEvents([](int32_t p_subtype) {
-    data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+    data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
     Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "filename") + " " +
                        MapValue(map, "id") + " " + MapValue(map, "http_status") + " " +
                        MapValue(map, "status"));

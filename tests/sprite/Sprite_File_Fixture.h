@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
@@ -58,7 +59,7 @@ class SpriteFileTest : public testing_support::BuiltinCallTest {
     return std::to_string(int(entry->value.val));
   }
   static void RecordEvent(int32_t p_subtype) {
-    data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+    data::CDS_Map* map = data::FindDsMapByIndex(data::AsyncLoadMap());
     Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "id") + " " + MapValue(map, "status") +
                        " " + MapValue(map, "filename"));
   }

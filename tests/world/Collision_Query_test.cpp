@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/data/Ds_Containers.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"
