@@ -1,5 +1,6 @@
 #include "runner/script/Array_Record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runner/script/Error_Report.h"
@@ -50,9 +51,12 @@ bool GrowTo(ArrayRecord* p_record, int32_t p_index) {
   }
   uint64_t length = uint64_t(p_index) + 1;
   if (length > uint64_t(p_record->m_capacity)) {
-    // Half again as much room, so that a run of appends reallocates a logarithmic number of times.
-    uint64_t capacity = length + length / 2;
-    if (capacity > uint64_t(kMaxArrayLength)) capacity = kMaxArrayLength;
+    // Half again the room held, so that a run of appends reallocates a logarithmic number of
+    // times; a write far past the end takes only the room it needs.
+    const uint64_t held = uint64_t(p_record->m_capacity);
+    const uint64_t capacity = std::min(std::max(length, held + held / 2), uint64_t(kMaxArrayLength));
+    // A block the memory manager cannot give was reported there (the script's error); the
+    // array keeps its elements and its length.
     auto* elements = static_cast<RValue*>(MemRealloc(p_record->m_elements, capacity * sizeof(RValue)));
     if (!elements) return false;
     p_record->m_elements = elements;

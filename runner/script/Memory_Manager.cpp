@@ -1,7 +1,9 @@
 #include "runner/script/Memory_Manager.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdio>
@@ -61,6 +63,21 @@ constinit std::atomic<bool> g_poison_freed{false};
 constexpr unsigned char kFreedFill = 0xDD;
 constinit std::mutex g_stripe_locks[32];
 constinit platform::LazyMutex g_memory_manager_mutex("MemoryManagerMutex");
+// The largest block one request may take, as set; 0 stands for the machine's memory.
+constinit std::atomic<uint64_t> g_largest_request{0};
+
+// The machine's physical memory, or the format's largest request when the system does not say.
+uint64_t MachineMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return kMaxRequest;
+  return uint64_t(pages) * uint64_t(page_size);
+}
+
+// True when a block of p_size bytes may be asked of the C heap at all.
+bool WithinLargestRequest(uint64_t p_size) {
+  return p_size <= LargestAllocation();
+}
 
 // The size class index of a request (PoolClassFor, without its loop), or -1 for the heap route.
 int ClassIndexFor(uint64_t p_size) {
@@ -95,7 +112,7 @@ uint32_t AlignedDistance(const void* p_block) {
 }
 
 void* HeapAllocate(uint64_t p_size, bool p_clear) {
-  if (p_size > kMaxRequest) return nullptr;
+  if (!WithinLargestRequest(p_size)) return nullptr;
   size_t total = static_cast<size_t>(p_size) + kGuardHeaderSize;
   void* raw = p_clear ? std::calloc(1, total) : std::malloc(total);
   if (!raw) return nullptr;
@@ -195,7 +212,7 @@ bool GrowsByCopy(uint64_t p_old_size, uint64_t p_new_size) {
 // place instead of copying. Null when this block or size does not qualify or the C heap refused
 // (the caller then takes the general path, which reports exhaustion).
 void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
-  if (p_new_size > kMaxRequest || (UsePools() && PoolClassFor(p_new_size) != 0)) return nullptr;
+  if (!WithinLargestRequest(p_new_size) || (UsePools() && PoolClassFor(p_new_size) != 0)) return nullptr;
   if (GrowsByCopy(p_old_size, p_new_size)) return nullptr;
   if (PageTableFind(p_block) || AlignedDistance(p_block) != 0) return nullptr;
   GuardHeader* header = HeaderOf(p_block);
@@ -247,7 +264,7 @@ void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear
 void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_file, int p_line) {
   if (p_size == 0) return nullptr;
   RUNNER_ASSERT(p_alignment && (p_alignment & (p_alignment - 1)) == 0, "alignment is a power of two");
-  if (p_size > kMaxRequest || p_alignment > 0x40000000u) {
+  if (!WithinLargestRequest(p_size) || p_alignment > 0x40000000u) {
     ReportExhaustion(p_size);
     return nullptr;
   }
@@ -264,6 +281,17 @@ void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_f
     words[-1] = static_cast<uint32_t>(distance) | 0x80000000u;
   }
   return reinterpret_cast<void*>(rounded);
+}
+
+uint64_t LargestAllocation() {
+  // Read once: the machine's memory does not change while the process runs.
+  static const uint64_t kMachineMemory = MachineMemory();
+  const uint64_t set = g_largest_request.load(std::memory_order_relaxed);
+  return std::min(set ? set : kMachineMemory, kMaxRequest);
+}
+
+void SetLargestAllocation(uint64_t p_bytes) {
+  g_largest_request.store(p_bytes, std::memory_order_relaxed);
 }
 
 uint64_t ThreadAllocationCount() {

@@ -50,6 +50,14 @@ void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const c
 void TrackedAllocInit();
 [[nodiscard]] bool IsTrackedAllocInitialised();
 
+// The largest block one request may take: by default the machine's physical memory, since no
+// larger block can be backed (the C heap may hand one out and the process then dies touching it,
+// and a sanitizer's allocator ends the process rather than return null). A larger request fails
+// as exhaustion does: reported, then null. A process under an outside memory limit (a fuzzer's)
+// sets its limit here; 0 restores the default.
+[[nodiscard]] uint64_t LargestAllocation();
+void SetLargestAllocation(uint64_t p_bytes);
+
 // Typed conveniences that record the caller's position (through the compiler's built-ins, which
 // both compilers the project builds with have; clang's standard library lacks source_location).
 [[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true,

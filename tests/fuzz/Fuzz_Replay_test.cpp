@@ -1,7 +1,7 @@
 // The saved inputs of the fuzz targets (fuzz/regressions/<target>/), each run through its
 // target's entry under the test build's sanitizers. A file named "refused-..." must be refused
 // and one named "accepted-..." taken; any other (a crash input saved as found) must only pass
-// without a fault.
+// without a fault. One block may take what the fuzz runs let it take.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "fuzz/Fuzz_Entries.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/support/Test_Paths.h"
 
 namespace fuzz {
 namespace {
+
+// libFuzzer's default limit on one allocation, which the fuzz program gives the memory manager.
+constexpr uint64_t kFuzzAllocationLimit = uint64_t{2048} << 20;
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& p_path) {
   std::ifstream file(p_path, std::ios::binary);
@@ -26,6 +30,7 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& p_path) {
 TEST(FuzzRegressions, EverySavedInputRunsThroughItsReaderAsItsNameExpects) {
   const std::filesystem::path root = test_paths::kFuzzRegressions;
   ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
+  const testing_support::AllocationLimit limit(kFuzzAllocationLimit);
   size_t replayed = 0;
   for (const std::filesystem::directory_entry& folder : std::filesystem::directory_iterator(root)) {
     const Target* target = FindTarget(folder.path().filename().string());

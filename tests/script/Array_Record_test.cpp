@@ -4,7 +4,9 @@
 
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/support/Runtime_Fixture.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace script {
 namespace {
@@ -115,6 +117,43 @@ TEST_F(ArrayTest, StoringAnElementIntoTheSameArrayWhileItGrows) {
   EXPECT_EQ(a.pArray->m_elements[0].pString, a.pArray->m_elements[5].pString);
   RValueFree(&text);
   RValueFree(&a);
+}
+
+// A write far past the end asks only for the room it needs; room the memory manager refuses is
+// the script's out-of-memory error, and the array keeps its elements and length.
+TEST_F(ArrayTest, AWriteFarPastTheEndTakesOnlyItsRoomOrFailsAsOutOfMemory) {
+  const ::testing_support::AllocationLimit limit(uint64_t{16} << 20);
+  const ::testing_support::ShowEveryError shown;
+  const struct {
+    int32_t index;
+    const char* report;  // null: the write succeeds
+  } kCases[] = {
+      {1000000, nullptr},  // 1000001 elements fit; half again as many would not
+      {2000000, "Memory allocation failed: Attempting to allocate 32000016 bytes"},
+      {kMaxArrayLength - 1, "Memory allocation failed: Attempting to allocate 34359738112 bytes"},
+  };
+  for (const auto& item : kCases) {
+    SCOPED_TRACE(item.index);
+    RValue a;
+    MakeKept(&a, "a");
+    Store(&a, 0, 7);
+    Store(&a, 2, 9);
+    testing::internal::CaptureStdout();
+    Store(&a, item.index, 5);
+    const std::string output = testing::internal::GetCapturedStdout();
+    if (item.report) {
+      EXPECT_NE(output.find(item.report), std::string::npos) << output;
+      ASSERT_EQ(ArrayLength(a), 3);
+    } else {
+      ASSERT_EQ(ArrayLength(a), item.index + 1);
+      EXPECT_EQ(a.pArray->m_elements[item.index].val, 5.0);
+    }
+    EXPECT_EQ(a.pArray->m_elements[0].val, 7.0);
+    EXPECT_EQ(a.pArray->m_elements[2].val, 9.0);
+    Store(&a, 3, 1);  // the array still takes writes
+    EXPECT_EQ(a.pArray->m_elements[3].val, 1.0);
+    RValueFree(&a);
+  }
 }
 
 TEST_F(ArrayTest, TheWholeValueIndexReplacesTheValue) {

@@ -1,6 +1,7 @@
 #include "runner/script/Memory_Manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "runner/script/Memory_Pool.h"
+#include "tests/support/Allocation_Limit.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace script {
 namespace {
@@ -161,6 +164,53 @@ TEST_F(MemoryManagerTest, ExhaustionIsReportedAndReturnsNull) {
   EXPECT_NE(output.find("Memory allocation failed: Attempting to allocate 1152921504606846976 bytes"),
             std::string::npos)
       << output;
+}
+
+// Every route to the C heap refuses a block past the largest request with the exhaustion
+// report, and a refused resize keeps the old block whole.
+TEST_F(MemoryManagerTest, RequestsPastTheLargestAllocationAreReportedAndRefused) {
+  constexpr uint64_t kLimit = uint64_t{16} << 20;  // above a pool's page, which the pools still take
+  const ::testing_support::AllocationLimit limit(kLimit);
+  const ::testing_support::ShowEveryError shown;
+  void* at_limit = TrackedAlloc(kLimit, __FILE__, __LINE__, true);
+  EXPECT_NE(at_limit, nullptr);
+  TrackedFree(at_limit);
+
+  auto* kept = static_cast<unsigned char*>(TrackedAlloc(4096, __FILE__, __LINE__, false));
+  ASSERT_NE(kept, nullptr);
+  std::memset(kept, 0x5A, 4096);
+  const struct {
+    const char* route;
+    void* (*request)(void* p_kept);
+  } kRoutes[] = {
+      {"alloc", [](void*) { return TrackedAlloc(kLimit + 1, __FILE__, __LINE__, true); }},
+      {"aligned", [](void*) { return TrackedAllocAligned(kLimit + 1, 64, __FILE__, __LINE__); }},
+      {"realloc", [](void* p_kept) { return TrackedRealloc(p_kept, kLimit + 1, __FILE__, __LINE__); }},
+  };
+  for (const auto& route : kRoutes) {
+    SCOPED_TRACE(route.route);
+    testing::internal::CaptureStdout();
+    void* block = route.request(kept);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(block, nullptr);
+    EXPECT_NE(output.find("Memory allocation failed: Attempting to allocate 16777217 bytes"),
+              std::string::npos)
+        << output;
+  }
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(kept[i], 0x5A) << i;
+  TrackedFree(kept);
+}
+
+// By default no block larger than the machine's memory is asked of the C heap, which could hand
+// one out that the process never backs (or, under a sanitizer, end the process).
+TEST_F(MemoryManagerTest, NoBlockLargerThanTheMachineIsAskedFor) {
+  const ::testing_support::AllocationLimit defaults(0);
+  const uint64_t machine = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+  testing::internal::CaptureStdout();
+  void* block = TrackedAlloc(machine + 1, __FILE__, __LINE__, true);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(block, nullptr);
+  TrackedFree(block);
 }
 
 TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
