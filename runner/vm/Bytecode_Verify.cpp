@@ -640,7 +640,7 @@ VerifyResult Verifier::Run(int32_t p_entry) {
     const int32_t after = Depth(stack);
     if (after - before > kStackHeadroom - 16)
       return Fail(offset, "one instruction pushes %d bytes", after - before), m_result;
-    if (after > m_result.max_depth) m_result.max_depth = after;
+    m_result.max_depth = std::max({m_result.max_depth, before, after});
     if (step.target && !Reach(offset, *step.target, step.target_has_own_stack ? step.target_stack : stack))
       return m_result;
     if (step.falls_through && !Reach(offset, offset + InstructionLength(word), stack)) return m_result;

@@ -12,7 +12,10 @@
 //     (so that no instruction ever reads a raw number as a reference);
 //   - paths meet with different stacks;
 //   - the stack would grow past kMaxStackDepth, or one instruction would push more than
-//     kStackHeadroom bytes.
+//     kStackHeadroom - 16 bytes.
+// Because paths meet only with equal stacks, each instruction has one stack depth from the
+// entry; the deepest (`max_depth`, before or after any instruction) bounds every path, so the
+// interpreter makes that room once when a level starts rather than before each instruction.
 // Code that no path reaches is not looked at and never runs: the dispatch only reaches it
 // through a checked branch or through the try handlers the verifier found.
 //
@@ -60,8 +63,8 @@ struct HandlerEntry {
 struct VerifyResult {
   bool ok = false;
   int32_t error_offset = -1;
-  std::string error;  // what is wrong at error_offset
-  int32_t max_depth = 0;
+  std::string error;      // what is wrong at error_offset
+  int32_t max_depth = 0;  // bytes: the deepest stack of any path from the entry
   int32_t instruction_count = 0;
   std::vector<Variant> variants;  // by instruction number
   std::vector<HandlerEntry> handlers;

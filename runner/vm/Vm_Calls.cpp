@@ -111,7 +111,9 @@ namespace {
   }
   const int32_t argc = std::max(p_argc, 0);
   const int32_t count = std::max(argc, int32_t(p_code->m_arguments));
-  const int32_t needed = int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize + kStackHeadroom;
+  // The level's own room for its whole run (DecodedInstruction) is made here.
+  const int32_t needed = int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize +
+                         prepared->EntryRoom(p_code->m_start_offset);
   if (p_sp - p_frame->stack_block < needed) p_sp = VMStackEnsure(p_sp, p_frame, needed);
   uint8_t* caller_top = p_sp + argc * kValueSize;
   uint8_t* arguments = AlignDown(caller_top - count * kValueSize, alignof(RValue));

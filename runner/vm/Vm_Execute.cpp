@@ -14,6 +14,19 @@
 #include "runner/vm/Vm_State.h"
 #include "runner/vm/Vm_Variables.h"
 
+// Whether the fast loop checks before each instruction the room a level's start made for it
+// (DecodedInstruction): in the builds that hunt memory faults (the sanitizer and fuzz builds).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_VM_ADDRESS_SANITIZED 1
+#endif
+#endif
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(RUNNER_VM_ADDRESS_SANITIZED)
+constexpr bool kCheckLevelRoom = true;
+#else
+constexpr bool kCheckLevelRoom = false;
+#endif
+
 namespace vm {
 
 const VMInstructionHandler kHandlerTable[32] = {
@@ -200,11 +213,12 @@ void Dispatch(VMFrame* p_frame) {
       if constexpr (!kDebug) break;  // the debugger's switch: RunLoop goes on in the other loop
       p_frame->interrupts &= uint8_t(~kInterruptDebug);
     }
-    if (sp - p_frame->stack_block < kStackHeadroom) {
-      sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
-      if (p_frame->Stopping()) continue;
-    }
     if constexpr (kDebug) {
+      // The fast loop's room is made where each level starts (DecodedInstruction).
+      if (sp - p_frame->stack_block < kStackHeadroom) {
+        sp = VMStackEnsure(sp, p_frame, kStackHeadroom);
+        if (p_frame->Stopping()) continue;
+      }
       if (InstructionBudgetSpent()) {
         VMStopRun(p_frame);
         continue;
@@ -212,6 +226,9 @@ void Dispatch(VMFrame* p_frame) {
     }
     const DecodedInstruction* at = p_frame->next;
     if constexpr (!kDebug) {
+      if constexpr (kCheckLevelRoom)
+        RUNNER_ASSERT(sp - p_frame->stack_block >= kStackHeadroom,
+                      "a level's stack outgrew the room made for it");
       // Chains of fused steps run with the position kept in them; the frame gets it where a chain
       // ends. A step whose case does not hold leaves its instructions to the handlers.
       if (const FusedStep* step = at->step) {
@@ -388,6 +405,8 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
     frame.locals = CreateLocalsObject(p_code->m_locals);
     frame.locals_borrowed = 0;
   }
+  // The bottom level's room for its whole run (DecodedInstruction), as a call makes its level's.
+  frame.sp = VMStackEnsure(frame.sp, &frame, prepared->EntryRoom(frame.pc));
   frame.debug = NeedsDebugLoop(&frame);
   frame.interrupts = 0;  // the switch a code change asks for is taken here
   RunLoop(&frame);

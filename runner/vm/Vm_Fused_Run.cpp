@@ -135,11 +135,6 @@ void Renew(const FusedStep& p_step, VMFrame* p_frame) {
   cache.epoch = p_frame->state->cell_epoch;
 }
 
-// Whether the stack still has the loop's headroom below p_sp.
-[[gnu::always_inline]] inline bool HasHeadroom(const VMFrame* p_frame, const uint8_t* p_sp) {
-  return p_sp - p_frame->stack_block >= kStackHeadroom;
-}
-
 // --- How a runner reads its sources --------------------------------------------------------------
 
 // A step whose sources are all arguments or constants and that stores nothing keeps nothing: its
@@ -239,8 +234,6 @@ template <FusedResult kResult>
                                                       uint8_t* p_sp, bool p_holds, int32_t p_depth) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, int32_t(p_holds ? 1 : 0));
-    if (!HasHeadroom(p_frame, sp)) [[unlikely]]
-      return Leave(p_step.next_stop, p_frame, sp);
     return Go(p_step.next, p_frame, sp, p_depth);
   } else {
     const bool jump = p_holds == (kResult == FusedResult::BranchTrue);
@@ -261,8 +254,6 @@ template <FusedResult kResult>
                                                        int32_t p_depth) {
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, p_value);
-    if (!HasHeadroom(p_frame, sp)) [[unlikely]]
-      return Leave(p_step.next_stop, p_frame, sp);
     return Go(p_step.next, p_frame, sp, p_depth);
   } else {
     RValue* cell = p_step.cache.target;

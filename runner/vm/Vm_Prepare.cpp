@@ -74,7 +74,7 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
   p_prepared.index_map[size_t(p_prepared.size / 4)] = count;
   // The entries are made first and not moved after: the steps point at them.
   p_prepared.decoded.assign(size_t(count) + 1,
-                            DecodedInstruction{DoEnd, nullptr, 0, p_prepared.size, p_prepared.size});
+                            DecodedInstruction{DoEnd, nullptr, 0, p_prepared.size, p_prepared.size, 0});
   std::vector<const FusedStep*> steps_at;
   FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, p_prepared.decoded.data(), &steps_at,
                  &p_prepared.fused_steps);
@@ -83,7 +83,7 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     const uint32_t word = ReadWord(p_code + offset);
     const int32_t next = offset + InstructionLength(word);
     p_prepared.decoded[size_t(n)] =
-        DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next};
+        DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next, 0};
     offset = next;
   }
 }
@@ -114,6 +114,12 @@ bool VerifyEntry(PreparedCode& p_prepared, const uint8_t* p_code, int32_t p_entr
     }
   }
   for (const HandlerEntry& handler : result.handlers) p_prepared.try_handlers.push_back(handler);
+  const int32_t room = kStackHeadroom + result.max_depth;
+  p_prepared.decoded[size_t(p_prepared.index_map[size_t(p_entry / 4)])].entry_room = room;
+  if (p_prepared.verified_entries.empty()) {
+    p_prepared.first_entry = p_entry;
+    p_prepared.first_entry_room = room;
+  }
   p_prepared.verified_entries.push_back(p_entry);
   return true;
 }

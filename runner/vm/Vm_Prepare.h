@@ -23,15 +23,23 @@
 namespace vm {
 
 // What the fast loop reads of an instruction: its handler, the fused step that starts there (or
-// null), its word, its offset and the offset of the instruction after it. The entry past the last
-// one stands for the end of the code. The entries stay where they are from pre-decoding to the
-// form's end: frames and steps point at them.
+// null), its word, its offset and the offset of the instruction after it; for a verified entry,
+// the stack room a level that starts there needs. The entry past the last one stands for the end
+// of the code. The entries stay where they are from pre-decoding to the form's end: frames and
+// steps point at them.
+//
+// The fast loop does not test the stack's headroom before each instruction: a level is given
+// `entry_room` bytes below its stack pointer when it starts, kStackHeadroom past the deepest
+// stack the verifier found from its entry. Each instruction has one depth on every path, so
+// kStackHeadroom stays free before each; a call gives its caller the stack back as it left it
+// (a moved block only has more room), and a try handler's stack is the one the verifier followed.
 struct DecodedInstruction {
   VMInstructionHandler handler = DoEnd;
   const FusedStep* step = nullptr;
   uint32_t word = 0;
   int32_t offset = 0;
   int32_t next_offset = 0;
+  int32_t entry_room = 0;  // 0: not a verified entry
 };
 
 // Makes the instruction at p_offset of the running code (an instruction start, or the code's end)
@@ -50,6 +58,13 @@ class PreparedCode final : public script::IPreparedCode {
 
   // Whether p_offset was found as a try handler of a verified entry.
   [[nodiscard]] bool IsHandler(int32_t p_offset) const;
+  // The stack room a level that starts at p_entry, a verified entry, needs (DecodedInstruction);
+  // the first verified entry's, the one nearly every call takes, without a look-up.
+  [[nodiscard]] int32_t EntryRoom(int32_t p_entry) const {
+    if (p_entry == first_entry) [[likely]]
+      return first_entry_room;
+    return decoded[size_t(index_map[uint32_t(p_entry) / 4])].entry_room;
+  }
 
   const uint8_t* key;
   int32_t size;
@@ -60,6 +75,8 @@ class PreparedCode final : public script::IPreparedCode {
   std::vector<FusedStep> fused_steps;
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
+  int32_t first_entry = -1;  // verified_entries' first, and its room
+  int32_t first_entry_room = 0;
   std::vector<HandlerEntry> try_handlers;
   // Whether the breakpoint table arms a word in these bytes, as of its epoch (Vm_Debug.h).
   uint64_t breakpoint_epoch = 0;

@@ -124,6 +124,33 @@ TEST(BytecodeVerifier, AcceptsBalancedBlocksAndFindsTheirHandlers) {
   EXPECT_EQ(result.handlers[0].depth, 0) << "the handler's value lies on the stack the hook began on";
 }
 
+TEST(BytecodeVerifier, MaxDepthIsTheDeepestStackOfAnyPath) {
+  struct DepthCase {
+    const char* name;
+    const char* code;
+    int32_t depth;
+  };
+  const DepthCase kCases[] = {
+      {"nothing pushed", "exit.i", 0},
+      {"typed values by their widths",
+       "push.e 1\npush.d 2\npush.i 3\nconv.i.v\npopz.v\npopz.d\npopz.i\nexit.i", 28},
+      {"the deeper way of a branch",
+       "push.e 1\nbf deep\nexit.i\ndeep:\npush.d 1\npush.d 2\npush.d 3\npopz.d\npopz.d\npopz.d\nexit.i", 24},
+      {"a with loop's record and its body",
+       "push.i 3\npushenv loop\nbody:\npush.d 1\npopz.d\nloop:\npopenv body\nexit.i", 56},
+      {"a try handler's path",
+       "push.i -1\nconv.i.v\npush.i catch\nconv.i.v\ncall.i 4 2\npopz.v\nexit.i\n"
+       "catch:\npush.d 1\npush.d 2\npush.d 3\npopz.d\npopz.d\npopz.d\npopz.v\nexit.i",
+       40},
+  };
+  for (const DepthCase& item : kCases) {
+    const std::vector<uint8_t> code = Assembled(item.code);
+    VerifyResult result = VerifyCode(code.data(), int32_t(code.size()), 0, Limits());
+    ASSERT_TRUE(result.ok) << item.name << ": " << result.error;
+    EXPECT_EQ(result.max_depth, item.depth) << item.name;
+  }
+}
+
 class PrepareTest : public testing_support::VmTest {};
 
 TEST_F(PrepareTest, PreDecodingMapsWordsAndChoosesTheDirectEntries) {
