@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tests/app/Demo_Tools_Fixture.h"
+#include "tests/app/Shot_Colours.h"
 
 namespace app::demo_run {
 namespace {
@@ -59,16 +59,7 @@ int Sum(const graphics::DecodedImage& p_image, int p_x, int p_y) {
 }
 // The channels added up of the commonest colour of the window's row p_y: the water's there.
 int RowWaterSum(const graphics::DecodedImage& p_image, int p_y) {
-  std::map<uint32_t, int> seen;
-  for (int x = 0; x < p_image.width; ++x) {
-    const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(x)) * 4;
-    ++seen[uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 |
-           uint32_t(p_image.pixels[at + 2]) << 16];
-  }
-  const auto commonest = std::max_element(seen.begin(), seen.end(),
-                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (commonest == seen.end()) return 0;
-  const uint32_t water = commonest->first;
+  const uint32_t water = testing_support::RowCommonest(p_image, p_y);
   return int(water & 0xFF) + int((water >> 8) & 0xFF) + int(water >> 16);
 }
 

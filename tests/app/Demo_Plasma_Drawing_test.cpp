@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/app/Demo_Tools_Fixture.h"
+#include "tests/app/Shot_Colours.h"
 
 namespace app::demo_run {
 namespace {
@@ -52,6 +53,23 @@ bool Bright(Colour p_c) {
 bool BeamRed(Colour p_c) {
   return p_c.r >= 200 && p_c.g <= 130;
 }
+// A chain link's colour against its row's water (the row's commonest colour): the glacial dive's
+// water is blue, and the beam's light raises its red above its blue by at least kWarmer more than
+// the water's; a yellow link keeps its green within kYellowSpread of its red, and a reddened one
+// has lost it by kRedOverGreen. The dive's foreground, which shades the room's margins in steps
+// toward its bluish tint, dims a link drawn there but barely moves these balances, so they hold
+// in whichever of its bands a link lies.
+constexpr int kWarmer = 40, kYellowSpread = 20, kRedOverGreen = 40;
+bool Warmer(Colour p_c, Colour p_water) {
+  return (p_c.r - p_c.b) - (p_water.r - p_water.b) >= kWarmer;
+}
+bool LinkYellow(Colour p_c, Colour p_water) {
+  return Warmer(p_c, p_water) && p_c.r - p_c.g <= kYellowSpread;
+}
+bool LinkRed(Colour p_c, Colour p_water) {
+  return Warmer(p_c, p_water) && p_c.r - p_c.g >= kRedOverGreen;
+}
+
 // The placeholder plasma gun's amber (240, 170, 40) as the scene passes leave it.
 bool Amber(Colour p_c) {
   return p_c.r >= 180 && p_c.g >= 120 && p_c.g <= 200 && p_c.b <= 100 && p_c.r - p_c.g >= 40;
@@ -78,6 +96,11 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
       if (at.x < 0 || at.y < 0 || at.x >= shot.width || at.y >= shot.height) return {0, 0, 0};
       const size_t i = (size_t(at.y) * size_t(shot.width) + size_t(at.x)) * 4;
       return {shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]};
+    }
+    // The water of the window row through the room point (p_x, p_y).
+    Colour WaterAt(double p_x, double p_y) const {
+      const uint32_t water = testing_support::RowCommonest(shot, WindowPointOf(dump, p_x, p_y).y);
+      return {int(water & 0xFF), int((water >> 8) & 0xFF), int(water >> 16)};
     }
     // The window pixels within p_radius room pixels of (p_x, p_y) that pass p_test.
     int CountNear(double p_x, double p_y, double p_radius, const std::function<bool(Colour)>& p_test) const {
@@ -144,9 +167,9 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
     return points;
   }
   static int CountOn(const Frame& p_frame, const std::vector<std::pair<double, double>>& p_points,
-                     bool (*p_test)(Colour)) {
+                     bool (*p_test)(Colour, Colour)) {
     int count = 0;
-    for (const auto& [x, y] : p_points) count += p_test(p_frame.At(x, y));
+    for (const auto& [x, y] : p_points) count += p_test(p_frame.At(x, y), p_frame.WaterAt(x, y));
     return count;
   }
   // The mean green of the samples on the beam's middle line, between its two copies.
@@ -272,7 +295,7 @@ std::vector<PlayerAction> PanBy(double p_dx, double p_dy) {
 
 // Three chain links, the reach of the first three range nodes and the first heat node, the beam
 // held on a small crystal block of a glacial dive: once every link has formed, each is drawn from
-// its block to the next as a line of the beam's warm yellow, where nothing bright was while the gun
+// its block to the next as a line of the beam's warm yellow, where nothing warm was while the gun
 // charged; at full heat the links are red, as the beam is. A first run finds the block; the free
 // camera is then steered to it, so that its neighbours are in view with it, and a second run finds
 // it again with that view, which the run that acts shares. Every run is drawn, as drawing may
@@ -312,15 +335,15 @@ TEST_F(DemoPlasmaDrawingTest, TheChainLasersAreDrawnFromBlockToBlockAndRedden) {
     if (points.empty()) continue;  // blocks side by side: nothing of the line between them
     ++drawn;
     const int samples = int(points.size());
-    EXPECT_GE(CountOn(linked, points, Bright) * 5, samples * 4) << samples << " samples";
-    EXPECT_LE(CountOn(charging, points, Bright) * 4, samples) << "no link while the gun charges";
+    EXPECT_GE(CountOn(linked, points, LinkYellow) * 5, samples * 4) << samples << " samples";
+    EXPECT_LE(CountOn(charging, points, Warmer) * 4, samples) << "no link while the gun charges";
     json_object* hot = json_object_array_get_idx(Member(red.Gun(), "extra_lasers"), i);
     ASSERT_NE(hot, nullptr);
     if (Number(hot, "lerp_in") < 0.999) continue;
     const auto hot_points = LinkSamples(hot);
-    EXPECT_GE(CountOn(red, hot_points, BeamRed) * 5, int(hot_points.size()) * 4) << "reddened with the heat";
+    EXPECT_GE(CountOn(red, hot_points, LinkRed) * 5, int(hot_points.size()) * 4) << "reddened with the heat";
     // The beamed block's hit sparks may cross the start of the first link.
-    EXPECT_LE(CountOn(red, hot_points, Bright) * 5, int(hot_points.size())) << "no longer yellow";
+    EXPECT_LE(CountOn(red, hot_points, LinkYellow) * 5, int(hot_points.size())) << "no longer yellow";
   }
   EXPECT_GE(drawn, 2) << "links long enough to see";
 }

@@ -27,6 +27,7 @@
 #include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Demo_Tools_Fixture.h"
+#include "tests/app/Shot_Colours.h"
 
 namespace app::demo_run {
 namespace {
@@ -39,18 +40,22 @@ constexpr double kCoreHalfWidth = 3, kCoreAbove = 3.5, kCoreBelow = 0.5, kCoreDr
 // The free camera steered up and left from kOverlayPanFrom for kOverlayPanFrames; the view looked at on
 // kSeen.
 constexpr int kOverlayPanFrom = 31, kOverlayPanFrames = 20, kSeen = 100;
-// A pixel is lit when its channels together exceed its row's water (the row's commonest colour)
-// by kLit.
+// A pixel is lit when its channels together exceed the water beside it by kLit. The water of a
+// ring's row is the commonest colour of that row's pixels beside the ring, out to kBeside times
+// its outer radius from its centre: past the lights' reach, and in the same band of the dive's
+// foreground, whose shading steps wobble along a row, so that far off in the row the water can
+// lie two steps (some 18) lighter or darker.
 constexpr int kLit = 12;
+constexpr double kBeside = 4;
 // Room pixels around the robot clear of its body (a rounded box 20 x 16) and within its light
 // (the light sprite at the robot's scale of 0.09 reaches 23 pixels out).
 constexpr double kRobotRingFrom = 11, kRobotRingTo = 14;
 // Room pixels above the jellyfish clear of its bell (12 pixels across its middle) and within its
 // glow and rays (0.11 and 0.14 of the sprites' sizes at its scale of 0.9: 25 and 32 pixels out).
 constexpr double kGlowRingFrom = 14, kGlowRingTo = 20;
-// Open water beside each, in room pixels: right of the robot, below and right of the jellyfish
-// (clear of the bubbles rising above it).
-constexpr double kAside = 100, kBelow = 60, kPastTheSubmarine = 180;
+// Open water beside each, in room pixels and within the view: right of the robot, below and right
+// of the jellyfish (clear of the bubbles rising above it).
+constexpr double kAside = 70, kBelow = 60, kPastTheSubmarine = 180;
 constexpr double kLitShare = 0.3, kDarkShare = 0.05;
 // The rays: eight spokes turned by the game clock a 25th of a degree per unit; along a spoke the
 // pixels are lighter than halfway between two spokes by this much on average.
@@ -74,11 +79,13 @@ int Apart(uint32_t p_one, uint32_t p_other) {
     apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
   return apart;
 }
-// The commonest colour of the window's row p_y: the water's there (its tone changes only with the
-// depth).
-uint32_t RowWater(const graphics::DecodedImage& p_image, int p_y) {
+// The commonest colour of the window row p_y's pixels from p_from to p_to less those within p_gap
+// of p_middle, or 0 when there are none.
+uint32_t CommonestBeside(const graphics::DecodedImage& p_image, int p_y, int p_middle, int p_gap, int p_from,
+                         int p_to) {
   std::map<uint32_t, int> seen;
-  for (int x = 0; x < p_image.width; ++x) ++seen[Pixel(p_image, x, p_y)];
+  for (int x = std::max(p_from, 0); x <= std::min(p_to, p_image.width - 1); ++x)
+    if (std::abs(x - p_middle) > p_gap) ++seen[Pixel(p_image, x, p_y)];
   uint32_t commonest = 0;
   int most = 0;
   for (const auto& [colour, count] : seen)
@@ -89,31 +96,37 @@ uint32_t RowWater(const graphics::DecodedImage& p_image, int p_y) {
 class DemoWorldOverlaysTest : public DemoToolsTest {
  protected:
   struct Ring {
-    double lit_share;  // of its pixels
-    double red_lift;   // the mean red above the row's water
+    double lit_share;  // of its pixels in the window
+    double red_lift;   // the mean red above the water beside it
     double blue_lift;
+    bool whole;  // all of it in the window
   };
   // The window pixels between p_from and p_to room pixels from the room point (p_x, p_y) in the
-  // last dump's view, above that point only when p_upper.
+  // last dump's view, above that point only when p_upper, against the water beside them.
   Ring RingAround(const graphics::DecodedImage& p_image, double p_x, double p_y, double p_from, double p_to,
                   bool p_upper = false) {
     const WindowPoint centre = WindowPointOf(m_root, p_x, p_y);
     const double scale = double(WindowPointOf(m_root, p_x + 100, p_y).x - centre.x) / 100;
-    const int reach = int(std::ceil(p_to * scale)) + 1;
-    int all = 0, lit = 0, red = 0, blue = 0;
+    const int reach = int(std::ceil(p_to * scale)) + 1, beside = int(std::ceil(kBeside * p_to * scale));
+    int all = 0, seen = 0, lit = 0, red = 0, blue = 0;
     for (int y = centre.y - reach; y <= (p_upper ? centre.y : centre.y + reach); ++y) {
+      const uint32_t water = Inside(p_image, 0, y) ? CommonestBeside(p_image, y, centre.x, reach,
+                                                                     centre.x - beside, centre.x + beside)
+                                                   : 0;
       for (int x = centre.x - reach; x <= centre.x + reach; ++x) {
         const double distance = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y) / scale;
-        if (distance < p_from || distance > p_to || !Inside(p_image, x, y)) continue;
-        const uint32_t pixel = Pixel(p_image, x, y), water = Water(p_image, y);
+        if (distance < p_from || distance > p_to) continue;
         ++all;
+        if (!Inside(p_image, x, y)) continue;
+        const uint32_t pixel = Pixel(p_image, x, y);
+        ++seen;
         lit += RgbSum(pixel) >= RgbSum(water) + kLit;
         red += int(pixel & 0xFF) - int(water & 0xFF);
         blue += int(pixel >> 16) - int(water >> 16);
       }
     }
-    if (all == 0) return {};
-    return {double(lit) / all, double(red) / all, double(blue) / all};
+    if (seen == 0) return {};
+    return {double(lit) / seen, double(red) / seen, double(blue) / seen, seen == all};
   }
   // A magma dive without a seed, the free camera steered up and left beside the submarine, drawn
   // on kSeen, where the first blue jellyfish rises.
@@ -247,7 +260,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
  private:
   uint32_t Water(const graphics::DecodedImage& p_image, int p_y) {
     if (auto known = m_water.find(p_y); known != m_water.end()) return known->second;
-    return m_water[p_y] = RowWater(p_image, p_y);
+    return m_water[p_y] = testing_support::RowCommonest(p_image, p_y);
   }
 
  protected:
@@ -270,17 +283,20 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
   EXPECT_GT(light.red_lift, light.blue_lift) << "in its orange";
   // Open water on either side: to the right, and to the left past the submarine the robot waits
   // beside.
-  for (const double side : {-kPastTheSubmarine, kAside})
-    EXPECT_LE(RingAround(image, robot_x + side, robot_y, kRobotRingFrom, kRobotRingTo).lit_share, kDarkShare)
-        << "open water " << side << " beside the robot";
+  for (const double side : {-kPastTheSubmarine, kAside}) {
+    const Ring open = RingAround(image, robot_x + side, robot_y, kRobotRingFrom, kRobotRingTo);
+    EXPECT_TRUE(open.whole) << "in the view";
+    EXPECT_LE(open.lit_share, kDarkShare) << "open water " << side << " beside the robot";
+  }
 
   json_object* blue = Object(kBlueJellyfish);
   ASSERT_NE(blue, nullptr);
   ASSERT_EQ(Number(blue, "jellyfish_type"), kOverlaySilver) << "the rarities' roll of the first blue";
   const double x = Number(blue, "x"), y = Number(blue, "y");
   EXPECT_GE(RingAround(image, x, y, kGlowRingFrom, kGlowRingTo, true).lit_share, kLitShare) << "its glow";
-  EXPECT_LE(RingAround(image, x + kBelow, y + kBelow, kGlowRingFrom, kGlowRingTo, true).lit_share, kDarkShare)
-      << "open water";
+  const Ring open = RingAround(image, x + kBelow, y + kBelow, kGlowRingFrom, kGlowRingTo, true);
+  EXPECT_TRUE(open.whole) << "in the view";
+  EXPECT_LE(open.lit_share, kDarkShare) << "open water";
   // The spokes above the jellyfish's middle, clear of its tentacles below.
   const double turn = Number(Member(m_root, "globals"), "time") / kRaysTurn;
   const double apart = 360 / kSpokes;
@@ -428,7 +444,7 @@ class DemoCaptureBarTest : public DemoToolsTest {
     const WindowPoint to = WindowPointOf(p_dump, x + kHalfWidth, y + kBelow);
     int all = 0, apart = 0;
     for (int row = std::max(from.y, 0); row < std::min(to.y, p_image.height); ++row) {
-      const uint32_t water = RowWater(p_image, row);
+      const uint32_t water = testing_support::RowCommonest(p_image, row);
       for (int column = std::max(from.x, 0); column < std::min(to.x, p_image.width); ++column, ++all)
         apart += Apart(Pixel(p_image, column, row), water) >= kApart;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <span>
 #include <utility>
@@ -51,6 +52,20 @@ int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, i
       if (p_test(pixel[0], pixel[1], pixel[2])) ++count;
     }
   return count;
+}
+
+uint32_t RowCommonest(const graphics::DecodedImage& p_image, int p_y) {
+  if (p_y < 0 || p_y >= p_image.height || p_image.pixels.size() < size_t(p_image.width) * size_t(p_y + 1) * 4)
+    return 0;
+  std::map<uint32_t, int> seen;
+  const uint8_t* row = &p_image.pixels[size_t(p_y) * size_t(p_image.width) * 4];
+  for (int x = 0; x < p_image.width; ++x, row += 4)
+    ++seen[uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16];
+  uint32_t commonest = 0;
+  int most = 0;
+  for (const auto& [colour, count] : seen)
+    if (count > most) commonest = colour, most = count;
+  return commonest;
 }
 
 size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1,

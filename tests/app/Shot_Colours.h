@@ -8,6 +8,7 @@
 // Threads: the test's own.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,10 @@ int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, i
 // width and height, that pass p_test.
 size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1,
                      double p_y1, const PixelTest& p_test);
+
+// The commonest colour of the image's row p_y, as 0xBBGGRR (0 for a row outside the image): in a
+// dive's picture the water's there, whose tone changes only with the depth.
+uint32_t RowCommonest(const graphics::DecodedImage& p_image, int p_y);
 
 // The number of sixths of the colour wheel.
 inline constexpr int kHueSixths = 6;

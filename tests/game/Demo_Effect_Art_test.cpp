@@ -1,5 +1,5 @@
-// The demo game's effects and small pictures as its data file holds them: the glint and the sweep
-// animate, the pops and rims are rings open in the middle, the bubbles carry
+// The demo game's effects and small pictures as its data file holds them: the one-shot effects
+// animate and end faint or empty, the pops and rims are rings open in the middle, the bubbles carry
 // their sign, the travel screen's icons show their biome's colours and their depth, the houses
 // under repair stand between the ruin and the finished house, and the warning is a triangle.
 
@@ -71,16 +71,26 @@ class DemoArt : public DemoData {
   std::optional<gal_test::Renderer> m_renderer;  // made once the loader's runtime has started
 };
 
-// The animated pictures (the caught bubble's glint, the skill node's light sweep): every frame
-// differs from the one before, and the glint is fainter at its end than at its start.
-TEST_F(DemoArt, TheGlintAndTheSweepAnimateAndTheGlintFades) {
+// Every frame differs from the one before; the effects that end with their animation (the
+// one-shot effect object ends a sprite of more than one frame with its last) are smaller or
+// fainter in their last frame than in their first.
+TEST_F(DemoArt, TheEffectsAnimateAndTheOneShotOnesEndFainter) {
   struct Case {
     int32_t sprite;
     int32_t frames;
     bool fades;
   };
   constexpr Case kCases[] = {
+      {assets::s_bubble_pop, 4, true},
+      {assets::s_bubble_chain_pop, 4, true},
+      {assets::s_block_break_burst, 12, true},
+      {assets::s_results_button_particle, 3, true},
       {assets::s_player_bubble_overlay, 6, true},
+      {assets::s_bubble_explosion, 8, true},
+      {assets::s_bubble_muzzle_flash, 2, true},
+      {assets::s_plasma_hit, 8, false},
+      {assets::s_plasma_beam_end, 4, false},
+      {assets::s_plasma_beam_end_glow, 4, false},
       {assets::s_skill_light_overlay, 8, false},
   };
   for (const Case& c : kCases) {

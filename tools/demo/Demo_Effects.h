@@ -4,8 +4,8 @@
 // rim, the plasma explosion's fireball and its flame rim, the plasma bolt and the beam's end
 // flare, a resource block's break burst, the glint over a caught bubble, the friendly and the
 // starfish's bubbles, the magma jellyfish's warning sign, the skill nodes' light sweep, the biome
-// and depth icons of the travel screen, and the touch controls. A picture given several frames
-// changes with each, from its start to its faint end; given one, it shows its start.
+// and depth icons of the travel screen, and the touch controls. The animated ones change with
+// every frame and end empty or faint, as the one-shot effects that play them end with them.
 
 #include <cstdint>
 #include <optional>

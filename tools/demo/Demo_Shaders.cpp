@@ -193,9 +193,12 @@ constexpr const char kOceanColourRamp[] = R"(void main() {
 )";
 
 // The dive's foreground: the sprite's frame (u_uv, u_texel) sampled with a slow wobble that
-// u_time drives, so the shaded edges breathe.
+// u_time drives, so the shaded edges breathe. The wobble's phase runs along the frame's own
+// texels (0.02 radian a texel), so its bands lie alike wherever the frame is placed
+// on whatever page.
 constexpr const char kForeground[] = R"(void main() {
-  vec2 wobble = vec2(sin(u_time * 0.003 + v_TexCoord.y * 40.0), cos(u_time * 0.002 + v_TexCoord.x * 40.0)) * u_texel;
+  vec2 inside = (v_TexCoord - u_uv.xy) / u_texel * 0.02;
+  vec2 wobble = vec2(sin(u_time * 0.003 + inside.y), cos(u_time * 0.002 + inside.x)) * u_texel;
   vec2 uv = clamp(v_TexCoord + wobble, u_uv.xy, u_uv.zw);
   out_Colour = texture(ts_BaseTexture, uv) * v_Colour;
 }

@@ -36,14 +36,7 @@ struct NamedShape {
   std::string_view sprite;
   ToolSpriteShape shape;
 };
-// The animated ones play at half a frame a step (the placeholder's 30 frames a second at the
-// game's 60), so the plasma bolt's timer reaches each of its frames in turn.
 constexpr NamedShape kShapes[] = {
-    {"s_bubble_muzzle_flash", {.frames = 2}},
-    {"s_plasma_hit", {.frames = 8}},
-    {"s_bubble_explosion", {.frames = 8}},
-    {"s_plasma_beam_end", {.frames = 4}},
-    {"s_plasma_beam_end_glow", {.frames = 4}},
     {"s_plasma_beam", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
     {"s_plasma_beam_glow",
      {.origin_at_left = true,

@@ -1,8 +1,8 @@
 #pragma once
 // The demo's look of the player's tools: the default sprites of the guns, their shots and the
-// delayed explosion; the shape of the tools' placeholder sprites (frame counts of the animated
-// ones, each frame the sprite's one image; the beams' origin at their left end and their thin
-// box; the beam glow's length); and the pictures of the guns, the bubbles and the beams.
+// delayed explosion; the shape of the tools' placeholder sprites (the beams' origin at their left
+// end and their thin box; the beam glow's length); and the pictures of the guns, the bubbles and
+// the beams (their effects are Demo_Effects.h's).
 
 #include <cstdint>
 #include <string_view>
@@ -12,10 +12,9 @@ namespace demo {
 // The default sprite of a tool's object, or -1.
 [[nodiscard]] int32_t ToolObjectSprite(int32_t p_object);
 
-// A placeholder sprite's frames, origin and collision box rows within its cell, and the width its
-// cell is stretched to.
+// A placeholder sprite's origin and collision box rows within its cell, and the width its cell is
+// stretched to.
 struct ToolSpriteShape {
-  int32_t frames = 1;
   bool origin_at_left = false;
   int32_t box_top = 0;
   int32_t box_bottom = -1;  // -1: the cell's last row

@@ -295,8 +295,7 @@ std::optional<ArtSize> ShownSize(std::string_view p_name) {
   return SceneArtSize(p_name);
 }
 
-// One sprite a manifest sprite, its frames the placeholder art's entries of its frames (a tool's
-// sprite of one drawn frame repeats it as its shape's frames).
+// One sprite a manifest sprite, its frames the placeholder art's entries of its frames.
 void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   std::span<const game::assets::Asset> assets = game::assets::Sprites();
   std::vector<std::optional<wad::SpriteDesc>> sprites;
@@ -348,7 +347,6 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       }
       sprite.frames.push_back(entry.at);
     }
-    if (assets[index].frames == 1) sprite.frames.assign(size_t(shape.frames), sprite.frames.front());
     // A mask for each frame, over the whole cell (the sprite's box), where the frames have shapes.
     for (int32_t frame = 0; frame < assets[index].frames; ++frame)
       if (const std::vector<std::string> rows = ArtMaskRows(sprite.name, frame); !rows.empty())
