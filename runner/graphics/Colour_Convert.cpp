@@ -81,16 +81,31 @@ uint32_t HSVToColour(Hsv p_hsv) {
   return ChannelByte(red) | ChannelByte(green) << 8 | ChannelByte(blue) << 16;
 }
 
+namespace {
+
+// A rounded channel wrapped to 8 bits: amounts outside 0..1 wrap the channel rather than clamp
+// it (no overflow for any amount). A channel already in 0..255 (every amount in 0..1) is kept
+// as it is, without the division.
+uint32_t WrappedChannel(float p_mixed) {
+  if (p_mixed >= 0.0f && p_mixed < 256.0f) [[likely]]
+    return uint32_t(p_mixed);
+  double wrapped = std::isfinite(p_mixed) ? std::fmod(double(p_mixed), 256.0) : 0.0;
+  if (wrapped < 0) wrapped += 256.0;
+  return uint32_t(wrapped);
+}
+
+}  // namespace
+
 uint32_t MergeColour(uint32_t p_a, uint32_t p_b, float p_amount) {
+  // A colour merged with itself by an amount in 0..1 rounds back to itself in every channel (the
+  // float error is far below half a unit): a flat gradient's corners, a particle whose colours
+  // agree.
+  if ((p_a & 0xFFFFFF) == (p_b & 0xFFFFFF) && p_amount >= 0.0f && p_amount <= 1.0f) return p_a & 0xFFFFFF;
   uint32_t result = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const float a = float((p_a >> shift) & 0xFF);
     const float b = float((p_b >> shift) & 0xFF);
-    const float mixed = std::nearbyint(b * p_amount + a * (1.0f - p_amount));
-    // Amounts outside 0..1 wrap the channel rather than clamp it (no overflow for any amount).
-    double wrapped = std::isfinite(mixed) ? std::fmod(double(mixed), 256.0) : 0.0;
-    if (wrapped < 0) wrapped += 256.0;
-    result |= uint32_t(wrapped) << shift;
+    result |= WrappedChannel(std::nearbyint(b * p_amount + a * (1.0f - p_amount))) << shift;
   }
   return result;
 }

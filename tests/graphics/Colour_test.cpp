@@ -30,8 +30,17 @@ TEST(Colour, HueSaturationValueOfKnownColours) {
 
 TEST(Colour, MergeRoundsHalvesToEvenAndWraps) {
   EXPECT_EQ(graphics::MergeColour(0x000000, 0xFFFFFF, 0.5f), 0x808080u);
-  EXPECT_EQ(graphics::MergeColour(0x000010, 0x0000FF, 2.0f), 0x0000EEu);  // 510 - 16 = 494 wraps to 238
-  EXPECT_EQ(graphics::MergeColour(0x0000FF, 0x000000, 2.0f), 0x000001u);  // -255 wraps to 1
+  EXPECT_EQ(graphics::MergeColour(0x000010, 0x0000FF, 2.0f), 0x0000EEu);     // 510 - 16 = 494 wraps to 238
+  EXPECT_EQ(graphics::MergeColour(0x0000FF, 0x000000, 2.0f), 0x000001u);     // -255 wraps to 1
+  EXPECT_EQ(graphics::MergeColour(0x000000, 0x0000FF, 1.0019f), 0x0000FFu);  // 255.48 rounds to 255
+  EXPECT_EQ(graphics::MergeColour(0x000000, 0x0000FF, 1.002f), 0x000000u);   // 255.51 rounds to 256: 0
+  EXPECT_EQ(graphics::MergeColour(0x0000FF, 0x000000, 1.0019f), 0x000000u);  // -0.48 rounds to -0: 0
+  EXPECT_EQ(graphics::MergeColour(0x0000FF, 0x000000, 1.002f), 0x0000FFu);   // -0.51 rounds to -1: 255
+  // A colour merged with itself is itself, its top byte dropped, for every amount in 0..1.
+  for (float amount : {0.0f, 0.3f, 0.5f, 0.999f, 1.0f})
+    for (uint32_t colour : {0x000000u, 0xFFFFFFu, 0x7F3F1Fu, 0x01FE80u})
+      EXPECT_EQ(graphics::MergeColour(colour | 0xAB000000u, colour, amount), colour) << std::hex << colour;
+  EXPECT_EQ(graphics::MergeColour(0x0000FF, 0x0000FF, 2.0f), 0x0000FFu);  // 510 - 255
   EXPECT_EQ(graphics::MergeColour(0x112233, 0x445566, 1e30f),
             graphics::MergeColour(0x112233, 0x445566, 1e30f));
   EXPECT_EQ(graphics::MultiplyColour(0xFF8040, 0x808080), 0x804020u);
