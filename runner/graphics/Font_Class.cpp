@@ -222,17 +222,36 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
 
 // ---- Lookup and measuring -----------------------------------------------------------------
 
-FontGlyph* CFontTS::GetGlyph(uint32_t p_ch, bool p_cache_it) {
+// The first glyph of each code below kIndexedCodes. Built on the first look-up; each position is
+// checked against its glyph when used, so glyphs added later are still found.
+void CFontTS::IndexGlyphs() {
+  m_index.assign(kIndexedCodes, kNotIndexed);
+  for (size_t i = 0; i < glyphs.size() && i < kNotIndexed; ++i) {
+    const uint16_t ch = glyphs[i].ch;
+    if (ch < kIndexedCodes && m_index[ch] == kNotIndexed) m_index[ch] = uint16_t(i);
+  }
+}
+
+size_t CFontTS::GlyphPosition(uint32_t p_ch) {
+  if (p_ch < kIndexedCodes) {
+    if (m_index.empty()) IndexGlyphs();
+    const size_t at = m_index[p_ch];
+    if (at < glyphs.size() && glyphs[at].ch == p_ch) return at;
+  }
   const auto found =
       std::lower_bound(glyphs.begin(), glyphs.end(), p_ch,
                        [](const FontGlyph& p_glyph, uint32_t p_code) { return p_glyph.ch < p_code; });
-  if (found == glyphs.end() || found->ch != p_ch)
+  return found != glyphs.end() && found->ch == p_ch ? size_t(found - glyphs.begin()) : glyphs.size();
+}
+
+FontGlyph* CFontTS::GetGlyph(uint32_t p_ch, bool p_cache_it) {
+  const size_t index = GlyphPosition(p_ch);
+  if (index == glyphs.size())
     return p_ch != kFallbackCharacter ? GetGlyph(kFallbackCharacter, p_cache_it) : nullptr;
-  FontGlyph& glyph = *found;
+  FontGlyph& glyph = glyphs[index];
   Graphics* graphics = Graphics::Get();
   if (p_cache_it && m_cache && graphics != nullptr && glyph.width > 0 && glyph.height > 0) {
     const uint64_t frame = graphics->batch.FrameCounter();
-    const auto index = size_t(found - glyphs.begin());
     if (glyph.x == -1 && glyph.y == -1) m_cache->AddGlyph(*graphics, glyph, index, frame, anti_alias > 0);
     m_cache->Touch(index, frame);
   }

@@ -132,7 +132,14 @@ class CFontTS {
   bool sdf_enabled = false;
 
  private:
-  std::vector<uint8_t> m_file;  // the face's bytes; outlives the face
+  static constexpr uint32_t kIndexedCodes = 128;  // codes found through m_index
+  static constexpr uint16_t kNotIndexed = 0xFFFF;
+  void IndexGlyphs();
+  // The position in glyphs of p_ch's first glyph, or glyphs.size() when it has none.
+  [[nodiscard]] size_t GlyphPosition(uint32_t p_ch);
+
+  std::vector<uint16_t> m_index;  // the first glyph's position of each code below kIndexedCodes
+  std::vector<uint8_t> m_file;    // the face's bytes; outlives the face
   std::unique_ptr<GlyphCache> m_cache;
   int32_t m_tallest = 0;
 };

@@ -3,6 +3,7 @@
 // (space collapsing, wrapping, justification, alignment). No device is needed.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,37 @@ TEST(TextLayout, GameEndResetsTextAndDrawColour) {
   EXPECT_EQ(g.text.GetVAlign(), graphics::VAlign::Top);
   EXPECT_EQ(g.draw.ColourWord(), 0xFF00CDEFu);
   EXPECT_EQ(g.draw.AlphaByte(), 255u);
+}
+
+// A glyph is found by its code before and after glyphs are added: the first of two with the same
+// code, codes past the indexed range, the fallback for a missing code, and a glyph added in front
+// of the others (every later glyph moves) or for a code that had none.
+TEST(TextLayout, GlyphLookUpFollowsTheGlyphList) {
+  auto glyph = [](uint16_t p_ch, int16_t p_shift) {
+    graphics::FontGlyph made;
+    made.ch = p_ch;
+    made.shift = p_shift;
+    return made;
+  };
+  CFontTS font;
+  font.glyphs = {glyph('A', 1), glyph('B', 2), glyph('B', 3), glyph(200, 4), glyph(0x25AF, 5)};
+  struct Case {
+    uint32_t ch;
+    int16_t shift;  // of the glyph found
+  };
+  auto expect = [&](std::initializer_list<Case> p_cases) {
+    for (const Case& c : p_cases) {
+      const graphics::FontGlyph* found = font.GetGlyph(c.ch, false);
+      ASSERT_NE(found, nullptr) << c.ch;
+      EXPECT_EQ(found->shift, c.shift) << c.ch;
+    }
+  };
+  expect({{'A', 1}, {'B', 2}, {200, 4}, {'Z', 5}, {0x10FFFD, 5}, {0x25AF, 5}});
+  font.glyphs.insert(font.glyphs.begin(), glyph('!', 6));
+  font.glyphs.insert(font.glyphs.begin() + 4, glyph('C', 7));
+  expect({{'!', 6}, {'A', 1}, {'B', 2}, {'C', 7}, {200, 4}, {'Z', 5}});
+  font.glyphs.clear();
+  EXPECT_EQ(font.GetGlyph('A', false), nullptr) << "no glyph and no fallback";
 }
 
 }  // namespace
