@@ -46,6 +46,13 @@ void GradientCorners(const LineColours& p_colours, float p_distance, float p_adv
   const float w = p_colours.line_width != 0 ? p_colours.line_width : 1.0f;
   const float from = p_distance / w, to = (p_distance + p_advance) / w;
   const TextCornerColours& k = p_colours.corners;
+  // Four equal corners merge back to their colour wherever the glyph lies on the line.
+  const uint32_t first = k.c[0] & 0xFFFFFF;
+  if (first == (k.c[1] & 0xFFFFFF) && first == (k.c[2] & 0xFFFFFF) && first == (k.c[3] & 0xFFFFFF) &&
+      from >= 0.0f && to <= 1.0f && from <= to) {
+    for (int i = 0; i < 4; ++i) out_colours[i] = first | p_alpha_bits;
+    return;
+  }
   out_colours[0] = (MergeColour(k.c[0], k.c[1], from) & 0xFFFFFF) | p_alpha_bits;
   out_colours[1] = (MergeColour(k.c[0], k.c[1], to) & 0xFFFFFF) | p_alpha_bits;
   out_colours[2] = (MergeColour(k.c[3], k.c[2], to) & 0xFFFFFF) | p_alpha_bits;

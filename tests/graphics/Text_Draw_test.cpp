@@ -96,6 +96,12 @@ TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
   EXPECT_LT((left >> 16) & 0xFF, 60u) << std::hex << left;
   EXPECT_GT((right >> 16) & 0xFF, 200u) << std::hex << right;
   EXPECT_LT(right & 0xFF, 60u) << std::hex << right;
+  // Four equal corners: every glyph of the line in that one colour, at the alpha given.
+  g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
+  const graphics::TextCornerColours teal{{0xC0A030, 0xC0A030, 0xC0A030, 0xC0A030}};
+  graphics::DrawTextColour(g, 10, 4, "aaaa", -1, -1, teal, 1.0f);
+  for (int32_t x : {11, 20, 32})
+    EXPECT_TRUE(gal_test::Near(f.r.Pixel(x, 8), 0xFFC0A030, 2)) << x << " " << std::hex << f.r.Pixel(x, 8);
 }
 
 // A bold I at size 24: its stem is several pixels wide. With the outline on, the stem's middle
