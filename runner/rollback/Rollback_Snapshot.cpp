@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/rollback/Rollback_Bytes.h"
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
@@ -19,19 +20,6 @@ namespace {
 constexpr size_t kStateHeadBytes = 12;                    // the frame (u64) and the room (s32)
 constexpr size_t kNumberValueBytes = 4 + sizeof(double);  // a number's kind word and payload
 constexpr const char kBroken[] = "Rollback snapshot is malformed.";
-
-// p_size bytes; texts are mostly short, and a short copy needs no call.
-void CopyBytes(uint8_t* p_to, const char* p_from, size_t p_size) {
-  constexpr size_t kWord = sizeof(uint64_t);
-  if (p_size > 2 * kWord) {
-    std::memcpy(p_to, p_from, p_size);
-  } else if (p_size >= kWord) {  // two words, overlapping when shorter than two
-    std::memcpy(p_to, p_from, kWord);
-    std::memcpy(p_to + p_size - kWord, p_from + p_size - kWord, kWord);
-  } else {
-    for (size_t i = 0; i < p_size; ++i) p_to[i] = uint8_t(p_from[i]);
-  }
-}
 
 // A string at the top of a record: its kind word, its length and its bytes (all of them: the
 // blob, written up to the first 0, gets them cut there).
@@ -118,17 +106,15 @@ const SnapshotLayouts::FoundCells* SnapshotLayouts::Found(uint64_t p_capture) co
   return valid ? &found : nullptr;
 }
 
-RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_t p_record,
-                                         const CInstance& r_instance,
-                                         const std::vector<int32_t>* p_slots) const {
+inline RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_t p_record,
+                                                const CInstance& r_instance) const {
   if (p_found == nullptr || p_record >= p_found->records.size()) return nullptr;
   const FoundRecord& record = p_found->records[p_record];
   if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables ||
       record.layout >= m_layouts.size())
     return nullptr;
-  const std::vector<int32_t>& slots = m_layouts[record.layout].slots;
   const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
-  if (used != slots.size() || (p_slots != nullptr && *p_slots != slots)) return nullptr;
+  if (used != m_layouts[record.layout].slots.size()) return nullptr;
   return p_found->cells.data() + record.first_cell;
 }
 
@@ -172,7 +158,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     const size_t layout_at = r_writer.Size();
     // The cells: those the last capture found while they still are, each still set (checked
     // before the first value neither a number nor a text); else found.
-    RValue* const* cells = l.FoundFor(previous, i, *instance, nullptr);
+    RValue* const* cells = l.FoundFor(previous, i, *instance);
     size_t layout_index = cells != nullptr ? previous->records[i].layout : 0;
     bool check_unset = cells != nullptr;
     size_t values_at = 0;
@@ -293,18 +279,9 @@ bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_
   return true;
 }
 
-// The layout of the record at the reader: a new one (kept under the next number) or one read
-// before; r_slots stays valid until the next new layout.
-bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
-                const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
-  const uint32_t word = r_in.U32();
-  if (r_in.Failed()) return false;
-  if (word != kNewLayout) {
-    if (word >= r_state_layouts.size()) return false;
-    r_slots = &r_state_layouts[word];
-    r_number = word;
-    return true;
-  }
+// A new layout after its kNewLayout word, kept under the next number.
+bool ReadNewLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
+                   const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
   const int32_t count = r_in.I32();
   if (r_in.Failed() || count < 0 || !r_in.Fits(uint64_t(count), sizeof(int32_t))) return false;
   std::vector<int32_t>& slots = r_state_layouts.emplace_back(size_t(count));
@@ -317,13 +294,52 @@ bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::By
   return true;
 }
 
+// The layout of the record at the reader: a new one or one read before; r_slots stays valid
+// until the next new layout.
+inline bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
+                       const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
+  const uint32_t word = r_in.U32();
+  if (r_in.Failed()) return false;
+  if (word == kNewLayout) return ReadNewLayout(r_state_layouts, r_in, r_slots, r_number);
+  if (word >= r_state_layouts.size()) return false;
+  r_slots = &r_state_layouts[word];
+  r_number = word;
+  return true;
+}
+
+// Reads the values at r_at of the p_size bytes from p_from on into p_cells while the value and
+// the cell are numbers (written in place: a number holds nothing to give back); the index of the
+// first that is not, or p_count.
+size_t TakeNumbers(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
+                   size_t p_count) {
+  size_t at = r_at;
+  size_t n = p_from;
+  for (; n < p_count && p_size - at >= kNumberValueBytes; ++n) {
+    uint32_t word;
+    std::memcpy(&word, p_bytes + at, sizeof word);
+    RValue* cell = p_cells[n];
+    if (!IsNumber(word) || !IsNumber(cell->kind)) break;
+    std::memcpy(&cell->val, p_bytes + at + sizeof word, sizeof cell->val);
+    cell->flags = 0;
+    cell->kind = word;
+    at += kNumberValueBytes;
+  }
+  r_at = at;
+  return n;
+}
+
 // A record's values into their cells (null: made as needed), a number over a number written in
 // place (it holds nothing to give back), any other through ReadIntoCell.
 bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
                 RValue* const* p_cells, const std::vector<int32_t>& p_slots) {
   const uint8_t* const bytes = r_in.Data();
   size_t at = r_in.Position();
-  for (size_t n = 0; n < p_slots.size(); ++n) {
+  const size_t count = p_slots.size();
+  for (size_t n = 0; n < count; ++n) {
+    if (p_cells != nullptr) {
+      n = TakeNumbers(bytes, r_in.Size(), at, p_cells, n, count);
+      if (n == count) break;
+    }
     RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);
     const size_t room = r_in.Size() - at;
     if (cell != nullptr && room >= kNumberValueBytes) {
@@ -342,7 +358,7 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
       if (ValueKind(word & script::kKindMask) == ValueKind::String &&
           script::IsKind(*cell, ValueKind::String) && length <= room - kTextHeadBytes &&
           script::StringLength(*cell) == length &&
-          std::memcmp(script::StringText(*cell), bytes + at + kTextHeadBytes, length) == 0) {
+          SameBytes(bytes + at + kTextHeadBytes, script::StringText(*cell), length)) {
         cell->kind = word;
         at += kTextHeadBytes + length;
         continue;
@@ -486,7 +502,7 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     }
     // The cells: those its capture found while they still are, else found slot by slot when the
     // map holds the layout's variables, else made as needed.
-    RValue* const* cells = l.FoundFor(found, added, instance, nullptr);
+    RValue* const* cells = l.FoundFor(found, added, instance);
     if (cells != nullptr) {  // found for the layout its capture met: is it this record's?
       const uint64_t pair = (uint64_t(found->records[added].layout) << 32) | number;
       if (pair != compared_layouts) same_layouts = l.m_layouts[found->records[added].layout].slots == slots;

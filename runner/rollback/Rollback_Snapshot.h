@@ -93,10 +93,9 @@ class SnapshotLayouts {
   size_t LayoutOf(world::CInstance& r_instance);
   // The found cells of capture p_capture when still valid, else null.
   [[nodiscard]] const FoundCells* Found(uint64_t p_capture) const;
-  // The cells of record p_record of a found capture when they are still r_instance's for p_slots.
+  // The cells of record p_record of a found capture when they are still r_instance's.
   [[nodiscard]] script::RValue* const* FoundFor(const FoundCells* p_found, size_t p_record,
-                                                const world::CInstance& r_instance,
-                                                const std::vector<int32_t>* p_slots) const;
+                                                const world::CInstance& r_instance) const;
   void ForgetFound();
 
   std::vector<Layout> m_layouts;

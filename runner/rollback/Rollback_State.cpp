@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/rollback/Rollback_Bytes.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence_Object.h"
@@ -354,26 +355,6 @@ void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
 }
 
 // --- The reader ------------------------------------------------------------------------------------
-
-namespace {
-
-// Whether the bytes equal the text's: word by word, as names are short and met very often.
-bool SameBytes(const uint8_t* p_bytes, const char* p_text, size_t p_size) {
-  for (; p_size >= sizeof(uint64_t); p_size -= sizeof(uint64_t)) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, p_bytes, sizeof a);
-    std::memcpy(&b, p_text, sizeof b);
-    if (a != b) return false;
-    p_bytes += sizeof a;
-    p_text += sizeof b;
-  }
-  for (size_t i = 0; i < p_size; ++i)
-    if (p_bytes[i] != uint8_t(p_text[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 int32_t RollbackDeserializer::MatchRecordName(size_t p_position, platform::ByteReader& r_reader) {
   if (p_position >= m_record_names.size()) return -1;

@@ -17,7 +17,6 @@
 //
 // Threads: the game thread only.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -100,15 +99,13 @@ class StateWriter {
   void Reserve(size_t p_size);
   // The next p_size bytes, counted as written: the caller fills them before the next write.
   [[nodiscard]] uint8_t* Claim(size_t p_size) { return Room(p_size); }
-  // Room for at least p_size bytes past those written, not counted yet: the caller writes
-  // through the pointer and counts what it wrote with Commit (its end) before the next write.
+  // Room for p_size bytes or more past those written, counted by Commit(the end written to).
   [[nodiscard]] uint8_t* Open(size_t p_size) {
     if (m_bytes.size() - m_size < p_size) Grow(p_size);
     return m_bytes.data() + m_size;
   }
   void Commit(const uint8_t* p_end) { m_size = size_t(p_end - m_bytes.data()); }
-  // Takes back what was written past the first p_size bytes.
-  void Rewind(size_t p_size) { m_size = std::min(m_size, p_size); }
+  void Rewind(size_t p_size) { m_size = p_size < m_size ? p_size : m_size; }  // drops what is past p_size
   [[nodiscard]] size_t Size() const { return m_size; }
   [[nodiscard]] std::vector<uint8_t>& Bytes() {
     m_bytes.resize(m_size);
@@ -117,8 +114,7 @@ class StateWriter {
 
  private:
   uint8_t* Room(size_t p_size) {
-    if (m_bytes.size() - m_size < p_size) Grow(p_size);
-    uint8_t* at = m_bytes.data() + m_size;
+    uint8_t* at = Open(p_size);
     m_size += p_size;
     return at;
   }

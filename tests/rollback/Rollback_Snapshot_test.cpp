@@ -194,6 +194,29 @@ TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem
   EXPECT_EQ(Var(a, "later")->val, 8);
 }
 
+// A text the room holds now of the restored text's length is compared, not copied: one byte apart
+// anywhere, at every length a short or a long comparison takes, it is restored.
+TEST_F(RollbackSnapshotTest, ATextOneByteApartFromTheRestoredOneIsRestored) {
+  for (const size_t length : {1, 5, 8, 11, 16, 17, 40}) {
+    for (const size_t apart : {size_t(0), length / 2, length - 1}) {
+      std::string saved(length, 'k');
+      for (size_t i = 0; i < length; ++i) saved[i] = char('a' + i % 26);
+      std::string changed = saved;
+      changed[apart] = '#';
+      CInstance* a = Managed(kPlain);
+      RValueInitReal(Var(a, "hp"), 1);
+      script::RValueInitStringCopy(Var(a, "tag"), saved.c_str());
+      std::vector<uint8_t> list;
+      const std::vector<uint8_t> snapshot = State(true, &list);
+      script::RValueSetStringCopy(Var(a, "tag"), changed.c_str());
+      ASSERT_TRUE(Restore(snapshot, list));
+      EXPECT_EQ(std::string(script::StringText(*Var(a, "tag")), script::StringLength(*Var(a, "tag"))), saved)
+          << "length " << length << ", apart at " << apart;
+      a->flags |= world::kInstanceDeleted;
+    }
+  }
+}
+
 // Told the room's current state, a restore writes what differs from it, and the room reads as the
 // restored state whatever changed between the two: a fixed field, numbers, texts, values that are
 // neither (arrays, a struct two records share), layouts.
