@@ -194,12 +194,21 @@ void RollbackInputs::Define(script::VVObjectBase* p_struct) {
     script::ReportRuntimeError("Empty input definition.");
     return;
   }
+  std::vector<InputEntry> previous = std::move(m_entries);
   m_entries.clear();
   std::set<int32_t> seen;
   int32_t total = 0;
   const auto push = [&](const std::string& p_label, int32_t p_code) {
     if (!seen.insert(p_code).second) {
       script::ReportRuntimeError("Input definition contains constant %d twice which is not allowed.", p_code);
+      return false;
+    }
+    // A session carries a player's input whole only up to its fixed size: a larger definition
+    // is refused, and the one before stays.
+    if (total + InputWidth(p_code) > kMostInputBits) {
+      script::ReportRuntimeError("Input definition needs more than the %d bits a player's input holds.",
+                                 kMostInputBits);
+      m_entries = std::move(previous);
       return false;
     }
     total += InputWidth(p_code);

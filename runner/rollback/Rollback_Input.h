@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/net/Rollback_Core.h"
 #include "runner/script/Script.h"
 
 namespace rollback {
@@ -44,6 +45,8 @@ inline constexpr int32_t kCodeWheelUp = 40964;
 inline constexpr int32_t kCodeWheelDown = 40965;
 inline constexpr int32_t kTriggerScale = 250;  // a trigger value 0-1 travels as 0-250
 inline constexpr int32_t kAxisScale = 500;     // an axis value -1-1 travels as 0-500
+// The most bits a definition may take: what a session carries of one player's input.
+inline constexpr int32_t kMostInputBits = int32_t(net::kGameInputMaxBytes) * 8;
 
 // The bits a code takes, and what its input packs to and reads back as.
 [[nodiscard]] int32_t InputWidth(int32_t p_code);
@@ -59,6 +62,7 @@ class RollbackInputs {
  public:
   // Rebuilds the definition from a struct's variables ("Empty input definition.", the "not a real"
   // and "twice" errors are raised as runtime errors; the definition stops where an error stopped it).
+  // A definition over kMostInputBits is refused with an error, the one before kept.
   void Define(script::VVObjectBase* p_struct);
   void DefineMock(int32_t p_player, script::VVObjectBase* p_struct);
   // The twelve default entries, only when nothing is defined.

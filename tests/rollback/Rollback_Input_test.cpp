@@ -165,5 +165,28 @@ TEST_F(RollbackInputTest, DefinitionErrors) {
   script::RValueFree(&out);
 }
 
+// A session carries a player's input whole only up to its fixed size: a definition of exactly that
+// many bits is taken, one bit more is refused with an error, and the definition before stays.
+TEST_F(RollbackInputTest, ADefinitionLargerThanAPlayersInputIsRefused) {
+  const auto keys = [](int32_t p_count) {
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < p_count; ++i) codes.push_back(6 + i);  // one-bit keyboard keys
+    return codes;
+  };
+  RollbackInputs inputs;
+  EXPECT_EQ(Raised([&] { inputs.Define(Definition({{"keys", keys(kMostInputBits)}}).pObj); }), "");
+  EXPECT_EQ(inputs.InputSize(), int32_t(net::kGameInputMaxBytes));
+  inputs.Define(Definition({{"jump", {32}}, {"fire", {70}}}).pObj);
+  for (const auto& members :
+       {std::vector<std::pair<const char*, std::vector<int32_t>>>{{"keys", keys(kMostInputBits + 1)}},
+        {{"x", {kCodeMouseRoomX}}, {"keys", keys(kMostInputBits - 31)}}}) {
+    EXPECT_EQ(Raised([&] { inputs.Define(Definition(members).pObj); }),
+              "Input definition needs more than the 240 bits a player's input holds.");
+    ASSERT_EQ(inputs.Entries().size(), 2u);
+    EXPECT_EQ(inputs.Entries()[0].label, "jump");
+    EXPECT_EQ(inputs.InputSize(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace rollback
