@@ -115,7 +115,7 @@ inline RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_
     return nullptr;
   const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
   if (used != m_layouts[record.layout].slots.size()) return nullptr;
-  return p_found->cells.data() + record.first_cell;
+  return p_found->cells->data() + record.first_cell;
 }
 
 void SnapshotLayouts::ForgetFound() {
@@ -140,7 +140,15 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   SnapshotLayouts::FoundCells& found = l.m_found[capture % SnapshotLayouts::kFoundCaptures];
   found.capture = 0;
   found.records.clear();
-  found.cells.clear();
+  found.records.reserve(managed.size());
+  // The cells go to a list of this capture's own (the slot's, when no other capture shares it),
+  // unless every record finds its cells where the last capture's list has them: then that list
+  // is shared. deferred_cells counts the last capture's cells taken so far and not copied.
+  std::shared_ptr<std::vector<RValue*>> own = std::const_pointer_cast<std::vector<RValue*>>(found.cells);
+  found.cells.reset();
+  if (own == nullptr || own.use_count() > 1) own = std::make_shared<std::vector<RValue*>>();
+  own->clear();
+  int64_t deferred_cells = previous != nullptr ? 0 : -1;
   // The instance list: the count, the ids, and this capture's serial (for its restores).
   r_list.resize(4 * (managed.size() + 1) + sizeof capture);
   std::memcpy(r_list.data(), &count, 4);
@@ -233,11 +241,23 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       if (!again) r_writer.Commit(out.at);
     }
     const size_t cell_count = l.m_layouts[layout_index].slots.size();
+    const size_t first_cell = deferred_cells < 0 ? own->size() : size_t(deferred_cells);
+    if (deferred_cells >= 0 && cells != previous->cells->data() + first_cell) {
+      own->assign(previous->cells->begin(), previous->cells->begin() + deferred_cells);
+      deferred_cells = -1;
+    }
+    if (deferred_cells >= 0)
+      deferred_cells += int64_t(cell_count);
+    else
+      own->insert(own->end(), cells, cells + cell_count);
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
-                             uint32_t(found.cells.size()), offset, uint32_t(layout_at - offset),
+                             uint32_t(first_cell), offset, uint32_t(layout_at - offset),
                              uint32_t(values_at - offset)});
-    found.cells.insert(found.cells.end(), cells, cells + cell_count);
   }
+  if (deferred_cells >= 0)
+    found.cells = previous->cells;
+  else
+    found.cells = std::move(own);
   found.given_back = script::VariableCellsGivenBack();
   found.block_end = r_writer.Size();
   found.capture = capture;

@@ -28,6 +28,7 @@
 // Threads: the game thread only.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ class SnapshotLayouts {
     uint64_t capture = 0;  // the capture's serial; 0: none
     uint64_t given_back = 0;
     std::vector<FoundRecord> records;
-    std::vector<script::RValue*> cells;
+    // Shared with the capture before when every record found its cells there, in its order.
+    std::shared_ptr<const std::vector<script::RValue*>> cells;
     size_t block_end = 0;  // the end of the capture's instance block in its bytes
   };
   static constexpr size_t kFoundCaptures = 3;  // a sync test restores the state two captures back
