@@ -200,16 +200,18 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
         const RValue& value = *cells[n];
         const size_t after = (cell_count - n - 1) * kNumberValueBytes;
         if (script::IsKind(value, ValueKind::String)) {
+          const uint32_t kind = value.kind;
           const uint32_t length = script::StringLength(value);
+          const char* text = script::StringText(value);
           const size_t needed = kTextHeadBytes + length + after;
           if (size_t(room_end - out.at) < needed) {
             r_writer.Commit(out.at);
             out.at = r_writer.Open(needed);
             room_end = out.at + needed;
           }
-          out.Put(value.kind);
+          out.Put(kind);
           out.Put(length);
-          CopyBytes(out.at, script::StringText(value), length);
+          CopyBytes(out.at, text, length);
           out.at += length;
           continue;
         }
