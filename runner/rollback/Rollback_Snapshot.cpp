@@ -334,19 +334,20 @@ inline bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platf
 // first that is not, or p_count.
 size_t TakeNumbers(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
                    size_t p_count) {
-  size_t at = r_at;
+  const uint8_t* at = p_bytes + r_at;
   size_t n = p_from;
-  for (; n < p_count && p_size - at >= kNumberValueBytes; ++n) {
+  const size_t last = std::min(p_count, p_from + (p_size - r_at) / kNumberValueBytes);  // as many as fit
+  for (; n < last; ++n) {
     uint32_t word;
-    std::memcpy(&word, p_bytes + at, sizeof word);
+    std::memcpy(&word, at, sizeof word);
     RValue* cell = p_cells[n];
     if (!IsNumber(word) || !IsNumber(cell->kind)) break;
-    std::memcpy(&cell->val, p_bytes + at + sizeof word, sizeof cell->val);
+    std::memcpy(&cell->val, at + sizeof word, sizeof cell->val);
     cell->flags = 0;
     cell->kind = word;
     at += kNumberValueBytes;
   }
-  r_at = at;
+  r_at = size_t(at - p_bytes);
   return n;
 }
 
