@@ -11,6 +11,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/sprite/Sprite.h"
 
 namespace bench {

@@ -7,6 +7,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 namespace {
 

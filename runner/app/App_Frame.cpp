@@ -23,6 +23,7 @@
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_State.h"
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"

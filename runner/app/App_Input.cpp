@@ -2,6 +2,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace app {

@@ -13,6 +13,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/world/World.h"
 
 namespace app {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runner/platform/Audio_Endpoint.h"
+
 namespace audio {
 
 namespace {

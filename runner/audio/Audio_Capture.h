@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "runner/audio/Audio_Device.h"
+#include "runner/platform/Audio_Endpoint.h"
 #include "runner/platform/Platform.h"
 
 namespace audio {

@@ -32,6 +32,7 @@
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Types.h"
 #include "runner/audio/Audio_Wav_Writer.h"
+#include "runner/platform/Audio_Endpoint.h"
 #include "runner/platform/Platform.h"
 
 namespace audio {

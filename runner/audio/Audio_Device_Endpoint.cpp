@@ -3,6 +3,7 @@
 
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Mixer.h"
+#include "runner/platform/Audio_Endpoint.h"
 
 namespace audio {
 

@@ -1,5 +1,7 @@
 #include "runner/gal/Gal_Backend.h"
 
+#include "runner/platform/Window_System.h"
+
 namespace gal {
 namespace gl {
 std::unique_ptr<Device> CreateGlDevice(platform::PlatformWindow& p_window, const DeviceOptions& p_options);

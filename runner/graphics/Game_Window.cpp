@@ -2,6 +2,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 
 namespace graphics {
 
@@ -9,6 +10,26 @@ GameWindow::GameWindow(Graphics& p_graphics, platform::PlatformWindow& p_window)
     : m_graphics(p_graphics), m_window(p_window) {
   m_graphics.WindowRecord().client_width = m_window.ClientWidth();
   m_graphics.WindowRecord().client_height = m_window.ClientHeight();
+}
+
+int32_t GameWindow::WindowGetClientWidth() const {
+  return m_window.ClientWidth();
+}
+
+int32_t GameWindow::WindowGetClientHeight() const {
+  return m_window.ClientHeight();
+}
+
+const std::string& GameWindow::WindowGetCaption() const {
+  return m_window.State().caption;
+}
+
+void GameWindow::WindowSetColour(uint32_t p_colour) {
+  m_window.State().colour = p_colour | 0xFF000000u;
+}
+
+uint32_t GameWindow::WindowGetColour() const {
+  return m_window.State().colour & 0xFFFFFFu;
 }
 
 bool GameWindow::WindowIsFullscreen() const {

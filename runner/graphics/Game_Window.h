@@ -17,6 +17,11 @@
 
 #include "runner/platform/Platform.h"
 
+namespace platform {
+class PlatformWindow;
+struct WindowEvent;
+}  // namespace platform
+
 namespace graphics {
 
 class Graphics;
@@ -28,17 +33,17 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  [[nodiscard]] int32_t WindowGetClientWidth() const { return m_window.ClientWidth(); }
-  [[nodiscard]] int32_t WindowGetClientHeight() const { return m_window.ClientHeight(); }
+  [[nodiscard]] int32_t WindowGetClientWidth() const;
+  [[nodiscard]] int32_t WindowGetClientHeight() const;
   [[nodiscard]] bool WindowIsFullscreen() const;
   void WindowSetFullscreen(bool p_fullscreen);
   void WindowSetSize(int32_t p_width, int32_t p_height);
   void WindowSetPosition(int32_t p_x, int32_t p_y);
   void WindowCenter();
   void WindowSetCaption(std::string_view p_caption);
-  [[nodiscard]] const std::string& WindowGetCaption() const { return m_window.State().caption; }
-  void WindowSetColour(uint32_t p_colour) { m_window.State().colour = p_colour | 0xFF000000u; }
-  [[nodiscard]] uint32_t WindowGetColour() const { return m_window.State().colour & 0xFFFFFFu; }
+  [[nodiscard]] const std::string& WindowGetCaption() const;
+  void WindowSetColour(uint32_t p_colour);
+  [[nodiscard]] uint32_t WindowGetColour() const;
 
   // Takes the next event of the window, keeping the focus flag; false when none is left.
   bool PollEvent(platform::WindowEvent* out_event);

@@ -19,6 +19,10 @@
 #include "runner/gal/Gal.h"
 #include "runner/platform/Platform.h"
 
+namespace platform {
+class PlatformWindow;
+}
+
 namespace graphics {
 
 class Graphics;

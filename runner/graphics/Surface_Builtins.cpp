@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_State.h"
 
 namespace graphics {
 

@@ -4,6 +4,7 @@
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_State.h"
 #include "runner/script/Script.h"
 
 namespace graphics {

@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 
 namespace graphics {
 

@@ -6,6 +6,7 @@
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 namespace host {
 

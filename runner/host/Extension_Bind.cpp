@@ -16,6 +16,7 @@
 #include "runner/host/Host_Options.h"
 #include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Shared_Library.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 

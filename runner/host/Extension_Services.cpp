@@ -19,6 +19,7 @@
 #include "runner/host/Host_State.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Shared_Library.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 

@@ -14,6 +14,7 @@
 #include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Process_Spawn.h"
 #include "runner/script/Script.h"
 
 namespace host {

@@ -35,6 +35,8 @@
 #include "runner/host/Host_State.h"
 #include "runner/host/Job_Manager.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Shared_Library.h"
+#include "runner/platform/Window_System.h"
 
 namespace host {
 

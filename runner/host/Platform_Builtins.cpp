@@ -17,6 +17,7 @@
 #include "runner/host/Window_Main.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/script/Script.h"
 
 namespace host {

@@ -11,7 +11,9 @@
 
 #include "runner/data/Data.h"
 #include "runner/host/Window_Main.h"
+#include "runner/platform/Desktop_Open.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 namespace host {
 

@@ -10,6 +10,7 @@
 #include "runner/host/Platform_Builtins.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 

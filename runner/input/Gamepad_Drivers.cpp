@@ -13,6 +13,7 @@
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace input {

@@ -5,6 +5,7 @@
 
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Input_Source.h"
 #include "runner/platform/Platform.h"
 
 namespace input {

@@ -9,6 +9,7 @@
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_Parts.h"
+#include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/Platform.h"
 
 namespace input {

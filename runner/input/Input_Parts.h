@@ -22,6 +22,8 @@
 #include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Owner.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Dialog_Tool.h"
+#include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace input::detail {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "runner/platform/Native_Debugger.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"

@@ -9,6 +9,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 #include "runner/ui/Overlay_Glyph_Ranges.h"
 #include "runner/ui/Overlay_Host.h"
 

@@ -11,6 +11,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Process_Spawn.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"

@@ -7,6 +7,7 @@
 #include <ios>
 
 #include "runner/input/Input.h"
+#include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Platform.h"
 
 namespace app::testing_support {

@@ -17,6 +17,7 @@
 #include "runner/input/Input.h"
 #include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/vm/Vm.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/world/Collision_Fixture.h"

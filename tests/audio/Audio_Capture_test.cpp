@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/Audio_Endpoint.h"
 #include "tests/audio/Audio_Fixture.h"
 
 namespace audio {

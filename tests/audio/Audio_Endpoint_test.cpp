@@ -1,3 +1,5 @@
+#include "runner/platform/Audio_Endpoint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Audio input over a fake capture backend: handles, the device list's order, and the data.
+#include "runner/platform/Audio_Endpoint.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 
 namespace audio {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "runner/audio/Audio_Host.h"
+#include "runner/platform/Audio_Endpoint.h"
 
 namespace audio {
 namespace {

@@ -3,6 +3,7 @@
 #include "tests/gal/Gal_Fixture.h"
 
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal_test {
 

@@ -17,6 +17,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal_test {
 

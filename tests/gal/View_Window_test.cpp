@@ -7,6 +7,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Room_Drawing.h"
 

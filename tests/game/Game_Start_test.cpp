@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/platform/Window_State.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Host_State.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 

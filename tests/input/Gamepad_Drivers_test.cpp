@@ -9,6 +9,7 @@
 #include <span>
 
 #include "runner/input/Input_Events.h"
+#include "runner/platform/Gamepad_Host.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Fixture.h"
 #include "tests/support/Input_Runner.h"

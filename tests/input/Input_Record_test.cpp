@@ -27,6 +27,8 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Gamepad_Host.h"
+#include "runner/platform/Input_Source.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"

@@ -15,6 +15,7 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/input/Input_Record.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Input_Source.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Sdl_Window_Fixture.h"
 #include "tests/support/Input_Runner.h"

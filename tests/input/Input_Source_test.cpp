@@ -1,6 +1,8 @@
 // Input put into SDL's queue through the platform's input source takes the runner's real path:
 // the SDL window, the host's window procedure, the pending state and the frame's update.
 
+#include "runner/platform/Input_Source.h"
+
 #include "tests/input/Sdl_Window_Fixture.h"
 
 namespace input {

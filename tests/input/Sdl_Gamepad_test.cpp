@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "runner/platform/Gamepad_Host.h"
 #include "tests/input/Gamepad_Fixture.h"
 
 namespace input {

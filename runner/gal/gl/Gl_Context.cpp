@@ -9,6 +9,8 @@
 
 #include "runner/gal/gl/Gl_Device.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
+#include "runner/platform/sdl/Sdl_Gl.h"
 
 namespace gal::gl {
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/platform/Window_System.h"
+
 namespace gal::gl {
 
 namespace {

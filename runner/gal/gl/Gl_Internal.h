@@ -37,6 +37,7 @@
 #include "runner/gal/Gal_Device.h"
 #include "runner/gal/Gal_Layout.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 struct SDL_Window;
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "runner/gal/gl/Gl_Device.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal::gl {
 

@@ -13,6 +13,7 @@
 #include "runner/gal/Gal_Backend.h"
 #include "runner/gal/Gal_Layout.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal::null {
 
