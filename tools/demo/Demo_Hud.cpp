@@ -44,10 +44,20 @@ uint32_t BoltIconPixel(int32_t p_x, int32_t p_y) {
   return std::abs(p_x - axis) <= 2 ? HudRgba(255, 215, 40) : 0;
 }
 
-// The speech bubble: a white rounded box over a small tail at its lower left.
+// The new-catch bubble: a dark box with a light rim over a small tail at its lower left, the HUD's
+// panel colours, so that the count the game writes on it in white reads.
 uint32_t SpeechBubblePixel(int32_t p_x, int32_t p_y) {
-  if (p_y >= 8 && p_y <= 23 && p_x >= 1 && p_x <= kArtCell - 2) return HudRgba(250, 250, 250);
-  if (p_y > 23 && p_y <= 27 && p_x >= 4 && p_x <= 4 + (27 - p_y)) return HudRgba(250, 250, 250);
+  constexpr int32_t kTop = 8, kBottom = 23, kLeft = 1, kRight = kArtCell - 2, kTailX = 4, kTailEnd = 27;
+  const uint32_t fill = HudRgba(20, 40, 80), rim = HudRgba(230, 240, 255);
+  if (p_y >= kTop && p_y <= kBottom && p_x >= kLeft && p_x <= kRight) {
+    if ((p_x == kLeft || p_x == kRight) && (p_y == kTop || p_y == kBottom)) return 0;  // rounded corners
+    const bool over_tail = p_y == kBottom && p_x > kTailX && p_x < kTailX + (kTailEnd - kBottom);
+    const bool edge = p_x == kLeft || p_x == kRight || p_y == kTop || (p_y == kBottom && !over_tail);
+    return edge ? rim : fill;
+  }
+  const int32_t tail_right = kTailX + (kTailEnd - p_y);
+  if (p_y > kBottom && p_y <= kTailEnd && p_x >= kTailX && p_x <= tail_right)
+    return p_x == kTailX || p_x == tail_right ? rim : fill;
   return 0;
 }
 
@@ -195,8 +205,10 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
 }
 
 bool HudOriginAtLeft(std::string_view p_name) {
-  // The skill tree's row bar is drawn from the left end of its row, as the reload bar is.
-  return p_name == "s_reload_bar" || p_name == "s_skill_collectable_bar";
+  // The skill tree's row bar is drawn from the left end of its row, as the reload bar is; the
+  // new-catch bubble is drawn from its left end, half its stretched width left of its count.
+  return p_name == "s_reload_bar" || p_name == "s_skill_collectable_bar" ||
+         p_name == "s_hud_new_catch_bubble";
 }
 
 std::optional<int32_t> HudArtSide(std::string_view p_name) {
