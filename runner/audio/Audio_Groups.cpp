@@ -1,5 +1,7 @@
 // Audio groups: the group records and their manager (loading on a thread of their own,
 // unloading once silent, gains), and the library's group interface.
+#include "runner/audio/Audio_Groups.h"
+
 #include <algorithm>
 
 #include "runner/audio/Audio_Playback.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The library's playback interface (VVAL_*) and the state behind it: the sound table with its
 // names, the buffer-sound, queue and stream tables, the voices with their device sources, the
-// emitters, the listener, the queue events, the audio inputs and the audio groups. Everything
-// here lives in one `SoundLibrary` record held by the library state (Audio_Library.h).
+// emitters, the listener, the queue events, the audio inputs and the audio groups (their records
+// and calls: Audio_Groups.h). Everything here lives in one `SoundLibrary` record held by the
+// library state (Audio_Library.h).
 //
 // Every operation returns a result code and writes its results through outputs (never on
 // failure); a failing operation leaves its message in the library's last-error text. Ids below
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "runner/audio/Audio_Capture.h"
+#include "runner/audio/Audio_Groups.h"
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Noise.h"
 #include "runner/audio/Audio_Sound.h"
@@ -85,67 +87,6 @@ class AudioInput {
   std::string m_name;
   std::unique_ptr<ALCdevice_capture> m_device;
   bool m_capturing = false;
-};
-
-// Audio group states and their log names.
-enum class GroupState : int32_t {
-  Unloaded = 0,
-  Loading = 1,
-  Loaded = 2,
-  Unloading = 3,
-};
-
-class AudioGroup {
- public:
-  AudioGroup(int32_t p_id, std::string p_name);
-  // Joins the loading thread; the running fades forget the gain.
-  ~AudioGroup();
-  AudioGroup(const AudioGroup&) = delete;
-  AudioGroup& operator=(const AudioGroup&) = delete;
-
-  // Appends the sound; a loading or loaded group prepares it at once.
-  void AddSound(SoundAsset* p_sound);
-  // Logs the change; entering Loaded joins the loading thread and queues the id.
-  void SetState(GroupState p_state);
-  [[nodiscard]] float GetGain() const { return gain.GetValue(); }
-  void JoinThread();
-
-  GroupState state = GroupState::Unloaded;
-  int32_t id;
-  std::atomic<uint32_t> progress{0};
-  bool thread_started = false;
-  std::atomic<bool> loaded{false};
-  const uint8_t* data = nullptr;  // the group file's block while loaded; not owned
-  std::string name;
-  void* thread = nullptr;
-  std::vector<SoundAsset*> sounds;
-  GainFade gain;
-};
-
-class AudioGroupManager {
- public:
-  // A new group under the next id; none when the id is taken.
-  AudioGroup* Create(const char* p_name);
-  [[nodiscard]] AudioGroup* Find(int32_t p_id);
-  [[nodiscard]] bool IsLoaded(int32_t p_id);
-  [[nodiscard]] double GetProgress(int32_t p_id);
-  bool Load(int32_t p_id, const uint8_t* p_data);
-  bool Unload(int32_t p_id);
-  void Tick();
-  [[nodiscard]] int32_t PopLoaded();
-  [[nodiscard]] const uint8_t* PopReleasedData();
-  void PushLoaded(int32_t p_id) { m_loaded.push_back(p_id); }
-  // Frees every group's buffers, hands back its data and empties the map.
-  void Clear();
-  [[nodiscard]] size_t Count() const { return m_groups.size(); }
-
- private:
-  void Release(AudioGroup& r_group);
-
-  std::map<int32_t, std::unique_ptr<AudioGroup>> m_groups;
-  int32_t m_next_id = 0;
-  std::deque<int32_t> m_loaded;
-  std::deque<const uint8_t*> m_released;
 };
 
 // The library's playback state.
@@ -322,25 +263,6 @@ void Audio_FreeQueueBuffers(AudioNoise* p_voice, int32_t p_queue, bool p_shuttin
 [[nodiscard]] AudioResult VVAL_InputGetData(int32_t p_handle, int16_t* r_buffer, int32_t p_bytes);
 // Stops every capturing input and empties the map (shut-down).
 void Audio_StopAllInputs();
-
-// ---- Audio groups ------------------------------------------------------------------------------
-[[nodiscard]] AudioResult VVAL_GroupCreate(const char* p_name, int32_t* out_group);
-[[nodiscard]] AudioResult VVAL_GroupGetCount(int32_t* out_count);
-[[nodiscard]] AudioResult VVAL_GroupGetName(int32_t p_group, const char** out_name);
-[[nodiscard]] AudioResult VVAL_GroupGetState(int32_t p_group, int32_t* out_state);
-[[nodiscard]] AudioResult VVAL_GroupGetLoadProgress(int32_t p_group, double* out_progress);
-[[nodiscard]] AudioResult VVAL_GroupGetAssetCount(int32_t p_group, int32_t* out_count);
-[[nodiscard]] AudioResult VVAL_GroupGetAssetIds(int32_t p_group, int32_t* out_ids);
-[[nodiscard]] AudioResult VVAL_GroupGetGain(int32_t p_group, float* out_gain);
-[[nodiscard]] AudioResult VVAL_GroupSetGain(int32_t p_group, float p_gain, int32_t p_milliseconds);
-[[nodiscard]] AudioResult VVAL_GroupLoad(int32_t p_group, const uint8_t* p_data);
-[[nodiscard]] AudioResult VVAL_GroupUnload(int32_t p_group);
-[[nodiscard]] AudioResult VVAL_GroupGetLoadedEvent(int32_t* out_group);
-[[nodiscard]] AudioResult VVAL_GroupGetFreedData(const uint8_t** out_data);
-[[nodiscard]] AudioResult VVAL_GroupStopAll(int32_t p_group);
-void Audio_PrepareGroup(int32_t p_group);
-[[nodiscard]] bool Audio_GroupHasNoVoices(int32_t p_group);
-[[nodiscard]] float Audio_GroupGain(int32_t p_group);
 
 // ---- Engine settings, queries and the debug interface -------------------------------------------
 [[nodiscard]] AudioResult VVAL_EngineSetFalloffModel(uint32_t p_model);

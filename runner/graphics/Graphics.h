@@ -1,13 +1,13 @@
 #pragma once
-// The graphics subsystem's interface: the renderer's class, with its start-up, frame, view and
-// texture-access calls, the texture pages' records, CPU bitmaps, the image codecs, colours and
-// matrices, the owner (its parts in Graphics_Owner.h), the sprite source it asks of the sprites,
-// and the built-ins' registration. Of the other subsystems it includes the device layer (gal) and
-// platform's Service_Slot.h and Subsystem_Owner.h; the platform window is named by declaration. The
-// renderer's parts (the render-state manager, the device state shadow and objects, the vertex batch, vertex
-// formats, GPU textures, render targets and matrices, fonts and text, effects, surfaces and the display) are
-// named here but defined in Graphics_Host.h, which the sources that call into a part include; an edit of a
-// part's header recompiles only those.
+// The graphics subsystem's interface: the renderer's class (start-up, frames, view, texture
+// access), texture pages, CPU bitmaps, image codecs, colours and matrices, the owner (its parts in
+// Graphics_Owner.h), the sprite source it asks of the sprites, the service it asks of the room
+// drawn above it (Room_Drawing.h) and the built-ins' registration. Of the other subsystems it
+// includes the device layer (gal) and platform's Service_Slot.h and Subsystem_Owner.h; the
+// platform window is named by declaration. The renderer's parts (render states, the device state
+// shadow and objects, the vertex batch and formats, GPU textures, render targets and matrices,
+// fonts and text, effects, surfaces, the display) are named here and defined in Graphics_Host.h,
+// which the sources that call into a part include; an edit of a part's header recompiles only those.
 //
 // Life cycle (the host's calls, all on the main thread):
 //   1. `Graphics::Create()` once, after the platform window is made, into the graphics owner
@@ -38,10 +38,10 @@
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Render_State.h"
+#include "runner/graphics/Room_Drawing.h"
 #include "runner/graphics/Sprite_Source.h"
 #include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/View_Records.h"
-#include "runner/platform/Service_Slot.h"
 #include "runner/platform/Subsystem_Owner.h"
 
 namespace platform {
@@ -64,28 +64,6 @@ class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsP
   // Frees the renderer when one is left (its device objects, then the device), then the parts.
   ~GraphicsSystem();
 };
-
-// What the renderer asks of the room drawn above it (the form: runner/platform/Service_Slot.h),
-// which the runner installs when it makes the renderer. Neutral answers beside each.
-class RoomDrawing {
- public:
-  virtual ~RoomDrawing() = default;
-  // The current room's size; false without a room.
-  [[nodiscard]] virtual bool RoomSize(int32_t* out_width, int32_t* out_height) = 0;  // false
-  // Whether an active camera's projection has perspective.
-  [[nodiscard]] virtual bool ActiveCameraPerspective() = 0;  // false
-  // In the GUI pass: the GUI space is applied again and the answer is true; false outside it.
-  [[nodiscard]] virtual bool ReapplyGuiSpace() = 0;  // false
-};
-
-class NoRoomDrawing : public RoomDrawing {
- public:
-  bool RoomSize(int32_t*, int32_t*) override { return false; }
-  bool ActiveCameraPerspective() override { return false; }
-  bool ReapplyGuiSpace() override { return false; }
-};
-
-using RoomDrawingSlot = platform::ServiceSlot<RoomDrawing, NoRoomDrawing>;
 
 struct GraphicsOptions {
   gal::DeviceOptions device;
