@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
 #include "tests/net/Net_Fixture.h"
+#include "tests/support/Wait_Limit.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ inline constinit tsl::Function t_portal_map_value{"ds_map_find_value"};
 inline constinit tsl::Function t_instance_create_depth{"instance_create_depth"};
 
 constexpr int32_t kSocialEvent = 70;
+constexpr double kWaitSeconds = 20;
 
 // What the test's listeners and callbacks were called with, in order.
 struct Calls {
@@ -97,9 +98,9 @@ class PortalClientTest : public GameTest {
   }
   // Frames (the finished requests, then the asynchronous events) until p_done holds.
   void PumpUntil(const std::function<bool()>& p_done, const char* p_what) {
-    const auto start = std::chrono::steady_clock::now();
+    ::testing_support::WaitLimit limit(kWaitSeconds);
     while (!p_done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
+      if (!limit.Left()) {
         ADD_FAILURE() << "timed out waiting for " << p_what;
         return;
       }
@@ -247,11 +248,13 @@ TEST_F(PortalClientTest, OneManagerServesEachRegisteredReplyOnceWhateverTheirOrd
   // A second manager goes at once; the first keeps its registrations.
   t_instance_create_depth(0, 0, 0, objHttpManager);
   EXPECT_EQ(t_instance_number(objHttpManager).Real(), 1);
-  const std::string slow = "http://127.0.0.1:" + std::to_string(m_port) + "/slow?ms=2000";
+  // The first request's reply is held until the test lets it go, last.
+  const std::string held = "http://127.0.0.1:" + std::to_string(m_port) + "/held?key=first";
+  const std::string release_held = "http://127.0.0.1:" + std::to_string(m_port) + "/release?key=first";
   const std::string fast = "http://127.0.0.1:" + std::to_string(m_port) + "/hello";
   const std::string big = "http://127.0.0.1:" + std::to_string(m_port) + "/big?n=4000000&hold=1";
   const std::string release = "http://127.0.0.1:" + std::to_string(m_port) + "/release";
-  const Value first = t_http_get(Value(slow));
+  const Value first = t_http_get(Value(held));
   const Value second = t_http_get(Value(fast));
   const Value unheard = t_http_get(Value(fast));
   const Value large = t_http_get(Value(big));
@@ -265,9 +268,12 @@ TEST_F(PortalClientTest, OneManagerServesEachRegisteredReplyOnceWhateverTheirOrd
   manager[v_register](unheard, tsl::Method(RecordListener<0>, nullptr), 77);
   manager[v_unregister](unheard);
   manager[v_unregister](Value(-5));
-  // The large reply's first half has come by the time the fast one is served; then its second.
+  // The large reply's first half has come by the time the fast one is served; then its second,
+  // and then the held one.
   AwaitCalls(1);
   (void)t_http_get(Value(release));
+  AwaitCalls(2);
+  (void)t_http_get(Value(release_held));
   AwaitCalls(3);
   // The unregistered and the release replies have come too by now; nothing is called twice.
   for (int frame = 0; frame < 3; ++frame) data::DispatchAsyncEvents(RunAsyncEvent);

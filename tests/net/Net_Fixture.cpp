@@ -18,6 +18,7 @@
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
 #include "tests/support/Test_Paths.h"
+#include "tests/support/Wait_Limit.h"
 
 extern char** environ;
 
@@ -53,10 +54,6 @@ void Capture(int32_t p_subtype) {
     });
   }
   if (g_capturing) g_capturing->push_back(std::move(record));
-}
-
-double Since(std::chrono::steady_clock::time_point p_start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - p_start).count();
 }
 
 // Runs a program to its end with its output thrown away: its exit code, or -1.
@@ -119,9 +116,9 @@ EventList NetTest::Poll() {
 EventList NetTest::PollUntil(const std::function<bool(const EventList&)>& p_done, const char* p_what,
                              double p_seconds) {
   EventList gathered;
-  const auto start = std::chrono::steady_clock::now();
+  ::testing_support::WaitLimit limit(p_seconds);
   while (!p_done(gathered)) {
-    if (Since(start) > p_seconds) {
+    if (!limit.Left()) {
       ADD_FAILURE() << "timed out waiting for " << p_what << "; the log:\n" << m_log.Captured();
       break;
     }
@@ -176,7 +173,7 @@ PeerProcess::~PeerProcess() {
 }
 
 std::optional<std::string> PeerProcess::ReadLine(double p_seconds) {
-  const auto start = std::chrono::steady_clock::now();
+  ::testing_support::WaitLimit limit(p_seconds);
   for (;;) {
     const size_t end = m_pending.find('\n');
     if (end != std::string::npos) {
@@ -184,10 +181,10 @@ std::optional<std::string> PeerProcess::ReadLine(double p_seconds) {
       m_pending.erase(0, end + 1);
       return line;
     }
-    const double left = p_seconds - Since(start);
-    if (m_output < 0 || left <= 0) return std::nullopt;
+    const int64_t wait_ms = limit.NextWaitMs();
+    if (m_output < 0 || wait_ms <= 0) return std::nullopt;
     pollfd polled{m_output, POLLIN, 0};
-    if (poll(&polled, 1, int(left * 1000) + 1) <= 0) continue;
+    if (poll(&polled, 1, int(wait_ms)) <= 0) continue;
     char chunk[4096];
     const ssize_t got = read(m_output, chunk, sizeof(chunk));
     if (got <= 0) return std::nullopt;
@@ -203,12 +200,12 @@ int PeerProcess::Port(double p_seconds) {
 
 int PeerProcess::Wait(double p_seconds) {
   if (m_pid <= 0) return -1;
-  const auto start = std::chrono::steady_clock::now();
+  ::testing_support::WaitLimit limit(p_seconds);
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(m_pid, &status, WNOHANG);
     if (done == m_pid) break;
-    if (Since(start) >= p_seconds) {
+    if (!limit.Left()) {
       kill(m_pid, SIGTERM);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (waitpid(m_pid, &status, WNOHANG) != m_pid) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "tests/net/Net_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
+#include "tests/support/Wait_Limit.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -22,6 +22,10 @@ namespace net {
 namespace {
 
 using app::testing_support::RunnerRun;
+
+// How long the server may take to listen, and how often the test looks.
+constexpr double kListenSeconds = 60;
+constexpr int kListenLookMs = 20;
 
 // The network game's data file: one room with one o_net, whose Create, Step, Networking and
 // Image Loaded events are code entries 0 to 3.
@@ -102,10 +106,13 @@ TEST_P(NetRunnersTest, APacketAndItsEchoCrossBetweenTwoRunners) {
       test_paths::kNetGame, Arguments(game, "server", exchange.kind, port), server_output);
   ASSERT_GT(server, 0);
   // The client starts once the server listens.
-  const auto start = std::chrono::steady_clock::now();
-  while (app::testing_support::ReadWholeFile(server_output).find("LISTENING") == std::string::npos &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::testing_support::WaitLimit limit(kListenSeconds);
+  bool listening = false;
+  while (!(listening =
+               app::testing_support::ReadWholeFile(server_output).find("LISTENING") != std::string::npos) &&
+         limit.Left())
+    std::this_thread::sleep_for(std::chrono::milliseconds(kListenLookMs));
+  ASSERT_TRUE(listening) << app::testing_support::ReadWholeFile(server_output);
   RunnerRun client = app::testing_support::RunProgram(
       test_paths::kNetGame, Arguments(game, "client", exchange.kind, port), folder.Path("client.txt"));
   RunnerRun served;

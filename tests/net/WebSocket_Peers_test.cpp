@@ -4,13 +4,13 @@
 // upgraded to wss://, and a framed connection between the runner's own two sides.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include "runner/host/Host.h"
 #include "tests/net/Net_Fixture.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Wait_Limit.h"
 
 namespace net {
 namespace {
@@ -35,8 +35,8 @@ class WebSocketPeerTest : public NetTest {
   }
   // Polls until p_peer prints a line (or the time is up): the line, "" for none.
   std::string PollForLine(PeerProcess& r_peer, EventList* r_events = nullptr, double p_seconds = 20) {
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < p_seconds) {
+    ::testing_support::WaitLimit limit(p_seconds);
+    while (limit.Left()) {
       EventList events = Poll();
       if (r_events) r_events->insert(r_events->end(), events.begin(), events.end());
       Advance(16667);
@@ -70,9 +70,8 @@ TEST_F(WebSocketPeerTest, TheServerTalksToAPythonClient) {
   EventList events;
   std::vector<std::string> lines;
   size_t echoed = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while ((lines.empty() || lines.back().rfind("CLOSED", 0) != 0) && lines.size() < 8 &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+  ::testing_support::WaitLimit limit(30);
+  while ((lines.empty() || lines.back().rfind("CLOSED", 0) != 0) && lines.size() < 8 && limit.Left()) {
     EventList polled = Poll();
     events.insert(events.end(), polled.begin(), polled.end());
     const EventList data = OfType(events, 3);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,12 +25,14 @@
 #include "tests/net/Net_Fixture.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Wait_Limit.h"
 
 namespace {
 
 using namespace sprite_test;
 
 constexpr int32_t kImageLoaded = 60;
+constexpr double kWaitSeconds = 20;
 
 // Each Image Loaded event's async_load (-1 without a map), with the map's numbers and texts.
 struct LoadedEvent {
@@ -85,9 +86,9 @@ class SpriteDownloadTest : public testing_support::BuiltinCallTest {
   std::string Url(const char* p_path) const { return "http://127.0.0.1:" + std::to_string(m_port) + p_path; }
   // Frames until p_done holds, at most 20 seconds.
   void Await(const std::function<bool()>& p_done, const char* p_what) {
-    const auto start = std::chrono::steady_clock::now();
+    ::testing_support::WaitLimit limit(kWaitSeconds);
     while (!p_done()) {
-      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << p_what;
+      ASSERT_TRUE(limit.Left()) << p_what;
       net::HttpPollThreads();
       data::DispatchAsyncEvents(RecordImageLoaded);
     }

@@ -5,6 +5,8 @@
 #   /big?n=N            N bytes of 'b' with their Content-Length; with &hold=1 the second half
 #                       waits until /release is asked for (at most 20 s)
 #   /release            lets a held /big go on
+#   /held?key=K         200 "held K" once /release?key=K is asked for (at most 20 s)
+#   /release?key=K      lets the /held of key K answer
 #   /unsized            "no length" without a Content-Length (the connection's end ends it)
 #   /redirect?to=URL    302 to URL
 #   /missing            404 with an empty body
@@ -42,6 +44,13 @@ def png(width, height):
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     released = threading.Event()
+    holds = {}
+    holds_lock = threading.Lock()
+
+    @classmethod
+    def hold(cls, key):
+        with cls.holds_lock:
+            return cls.holds.setdefault(key, threading.Event())
 
     def log_message(self, *arguments):
         pass
@@ -78,8 +87,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     held = -1
                 self.wfile.write(chunk[:count])
                 count -= len(chunk)
+        elif path == "/held":
+            key = query["key"][0]
+            Handler.hold(key).wait(20)
+            self.send_body(200, b"held " + key.encode())
         elif path == "/release":
-            Handler.released.set()
+            if "key" in query:
+                Handler.hold(query["key"][0]).set()
+            else:
+                Handler.released.set()
             self.send_body(200, b"released")
         elif path == "/unsized":
             self.send_response(200)
