@@ -25,7 +25,6 @@ namespace app {
 // The frame's bookkeeping.
 struct FrameRunState {
   bool debugger_paused = false;
-  bool wait_for_debugger = false;
   bool drawing_enabled = true;
   int64_t last_turn_us = 0;  // the clock at the previous turn
   int64_t frame_start_us = 0;

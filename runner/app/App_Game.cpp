@@ -10,6 +10,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -49,7 +50,9 @@ void Run_Start() {
   log.Output("**********************************.\n");
   log.Output("Entering main loop.\n");
   log.Output("**********************************.\n");
-  if (run.wait_for_debugger) {
+  // The debugger link holds the start until a debugger has connected and sent its breakpoints
+  // (WaitForDebugger); still holding it here, the wait ended on a quit.
+  if (vm::DebuggerHoldsStart()) {
     run.debugger_paused = true;
     log.Output("...Waiting for debugger to connect...\n");
   }
@@ -69,7 +72,7 @@ bool StartGame(bool p_restart) {
   }
   Stage().Output("Done Extension_Initialize\n");
   world::PreparePersistentInstances(p_restart);
-  if (GetFrameRunState().wait_for_debugger) return false;
+  if (vm::DebuggerHoldsStart()) return false;  // no room starts before the debugger's breakpoints
 
   const int32_t change = script::GetRunState().pending_room_change;
   if (change == script::kRoomChangeEndGame || change == script::kRoomChangeEndGameError) {
