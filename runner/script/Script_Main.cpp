@@ -72,6 +72,7 @@ void DestroyScripts(ScriptTable& p_table) {
   p_table.scripts = nullptr;
   p_table.names = nullptr;
   p_table.count = 0;
+  ++p_table.generation;
   ForgetLookups(p_table);
 }
 
@@ -214,6 +215,7 @@ bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
                        CodeErrorText());
     return false;
   }
+  ++table.generation;  // scripts now have their code
   table.global_code =
       static_cast<CCode**>(MemAlloc(sizeof(CCode*) * size_t(p_global_count > 0 ? p_global_count : 1), true));
   table.global_count = p_global_count;
@@ -254,6 +256,10 @@ void ReleaseScriptTable(ScriptTable& p_table) {
 }
 
 }  // namespace detail
+
+const uint64_t& ScriptTableGeneration() {
+  return ScriptScripts().generation;
+}
 
 int32_t GetScriptCount() {
   return ScriptScripts().count;

@@ -45,6 +45,11 @@ void Script_Free();
 
 int32_t GetScriptCount();
 CScript* GetScriptByIndex(int32_t p_index);
+// The script table's generation: it changes whenever the table's scripts or their code may have
+// (a data file's table loaded, the table freed, its scripts bound), so that what was looked up in
+// it under one generation holds while the generation does. Never 0. The counter stays at one
+// address for the runtime's life, so a caller may keep a pointer to it for a run.
+const uint64_t& ScriptTableGeneration();
 bool ScriptExists(int32_t p_index);
 int32_t FindScriptIndexByFullName(const char* p_name);
 int32_t FindScriptIndexByName(const char* p_name);

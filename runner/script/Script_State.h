@@ -145,6 +145,8 @@ struct ScriptTable {
   RValue code_error;
   VVObjectBase* method_prototype = nullptr;
   CurrentArguments arguments;
+  // Changes whenever the scripts or their code may have (ScriptTableGeneration).
+  uint64_t generation = 1;
 
   ScriptTable() { RValueInitUndefined(&code_error); }
 };

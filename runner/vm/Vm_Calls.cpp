@@ -386,13 +386,27 @@ uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
   return CallFunctionNumber(p_frame, function, argc, p_sp);
 }
 
+namespace {
+
+// A direct call whose script is not resolved under the table's generation: resolved again, a
+// script of bytecode kept for the calls after it.
+[[gnu::noinline]] uint8_t* CallScriptResolving(ScriptCallCache* r_resolved, int32_t p_function,
+                                               int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame) {
+  if (ResolveScriptCall(p_function, r_resolved))
+    return VMCallScript(r_resolved->code, p_argc, p_sp, p_frame, nullptr, false);
+  return CallScriptOnStack(p_frame, script::GetScriptByIndex(p_function - script::kFirstScriptFunction),
+                           p_argc, p_sp);
+}
+
+}  // namespace
+
 uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
-  const int32_t function = Peek<int32_t>(p_operand);
-  script::CScript* script = script::GetScriptByIndex(function - script::kFirstScriptFunction);
-  // A script of bytecode, the common case, pushes its level here; the others as any call.
-  if (script && script->m_code && script->m_code->m_bytecode) [[likely]]
-    return PushCallLevel(script->m_code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
-  return CallScriptOnStack(p_frame, script, Immediate16(p_word), p_sp);
+  // A script of bytecode resolved under the table's generation, the common case, pushes its level
+  // here; the others as any call.
+  ScriptCallCache* resolved = (p_frame->next - 1)->call;
+  if (resolved->generation == *p_frame->script_generation) [[likely]]
+    return PushCallLevel(resolved->code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
+  return CallScriptResolving(resolved, Peek<int32_t>(p_operand), Immediate16(p_word), p_sp, p_frame);
 }
 
 uint8_t* VMCallBuiltinDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {

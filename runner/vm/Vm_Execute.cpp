@@ -395,6 +395,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   frame.switches = &switches;
   frame.arrays = &script::GetArrayRuntime();
   frame.innermost_trace = script::StackTraceInnermostSlot();
+  frame.script_generation = &script::ScriptTableGeneration();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   GoToOffset(&frame, frame.pc);

@@ -151,6 +151,7 @@ struct VMFrame {
   VmState* state = nullptr;                               // the owner's state, for the hot paths (Vm_State.h)
   const script::InterpreterSwitches* switches = nullptr;  // the script runtime's, for calls
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
+  const uint64_t* script_generation = nullptr;            // script::ScriptTableGeneration, for calls
 
   [[nodiscard]] bool Stopping() const { return (interrupts & kInterruptStop) != 0; }
   // Ends the running level's code: the loop's one test before each instruction sees it.

@@ -78,12 +78,19 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
   std::vector<const FusedStep*> steps_at;
   FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, p_prepared.decoded.data(), &steps_at,
                  &p_prepared.fused_steps);
+  p_prepared.script_calls.assign(
+      size_t(std::count(p_prepared.handlers.begin(), p_prepared.handlers.end(), VMCallScriptDirect)), {});
+  ScriptCallCache* call = p_prepared.script_calls.data();
   offset = 0;
   for (int32_t n = 0; n < count; ++n) {
     const uint32_t word = ReadWord(p_code + offset);
     const int32_t next = offset + InstructionLength(word);
-    p_prepared.decoded[size_t(n)] =
-        DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next, 0};
+    DecodedInstruction& decoded = p_prepared.decoded[size_t(n)];
+    decoded = DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next, 0};
+    if (decoded.handler == VMCallScriptDirect) {
+      decoded.call = call++;
+      (void)ResolveScriptCall(Peek<int32_t>(p_code + offset + 4), decoded.call);
+    }
     offset = next;
   }
 }
@@ -139,6 +146,16 @@ bool PreparedCode::IsHandler(int32_t p_offset) const {
   for (const HandlerEntry& handler : try_handlers)
     if (handler.offset == p_offset) return true;
   return false;
+}
+
+bool ResolveScriptCall(int32_t p_function, ScriptCallCache* r_cache) {
+  const script::CScript* script = script::GetScriptByIndex(p_function - script::kFirstScriptFunction);
+  if (!script || !script->m_code || !script->m_code->m_bytecode) {
+    *r_cache = ScriptCallCache{};
+    return false;
+  }
+  *r_cache = ScriptCallCache{script::ScriptTableGeneration(), script->m_code};
+  return true;
 }
 
 VerifyLimits CurrentVerifyLimits() {

@@ -22,9 +22,17 @@
 
 namespace vm {
 
+// A direct call's script resolved (at pre-decoding, again at a call once the table has changed):
+// the code of a script of bytecode as of the script table's generation, 0 when none is held.
+struct ScriptCallCache {
+  uint64_t generation = 0;
+  CCode* code = nullptr;
+};
+
 // What the fast loop reads of an instruction: its handler, the fused step that starts there (or
 // null), its word, its offset and the offset of the instruction after it; for a verified entry,
-// the stack room a level that starts there needs. The entry past the last one stands for the end
+// the stack room a level that starts there needs; for a direct call of a script, its resolved
+// script. The entry past the last one stands for the end
 // of the code. The entries stay where they are from pre-decoding to the form's end: frames and
 // steps point at them.
 //
@@ -39,7 +47,8 @@ struct DecodedInstruction {
   uint32_t word = 0;
   int32_t offset = 0;
   int32_t next_offset = 0;
-  int32_t entry_room = 0;  // 0: not a verified entry
+  int32_t entry_room = 0;           // 0: not a verified entry
+  ScriptCallCache* call = nullptr;  // the handler VMCallScriptDirect's own (PreparedCode::script_calls)
 };
 
 // Makes the instruction at p_offset of the running code (an instruction start, or the code's end)
@@ -73,6 +82,7 @@ class PreparedCode final : public script::IPreparedCode {
   std::vector<int32_t> index_map;              // size / 4 + 1
   std::vector<DecodedInstruction> decoded;     // instruction count + 1
   std::vector<FusedStep> fused_steps;
+  std::vector<ScriptCallCache> script_calls;  // one for each direct call of a script
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
   int32_t first_entry = -1;  // verified_entries' first, and its room
@@ -86,6 +96,9 @@ class PreparedCode final : public script::IPreparedCode {
 // The prepared form of p_buffer, made or shared, with p_entry verified. Null, with the
 // verifier's text and offset, when the verifier refuses the bytes from that entry.
 PreparedCode* PrepareBuffer(VMBuffer* p_buffer, int32_t p_entry, std::string* out_error, int32_t* out_offset);
+// Resolves the script of a direct call of function number p_function into r_cache when it is a
+// script of bytecode; false, with the cache emptied, for any other.
+bool ResolveScriptCall(int32_t p_function, ScriptCallCache* r_cache);
 // The verifier's view of the runtime's tables now.
 VerifyLimits CurrentVerifyLimits();
 

@@ -190,5 +190,47 @@ TEST_F(PrepareTest, PreDecodingMapsWordsAndChoosesTheDirectEntries) {
   EXPECT_EQ(prepared->users, 1);
 }
 
+script::RValue& ReturnsThree(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                             script::RValue**) {
+  script::RValueInitReal(&r_result, 3);
+  return r_result;
+}
+
+TEST_F(PrepareTest, ADirectCallKeepsItsScriptWhileTheTableStaysAndLooksAgainOnceItChanges) {
+  ASSERT_TRUE(
+      Load(".code caller\ncall.i callee 0\nret.v\n.end\n"
+           ".code callee script\npush.e 1\nconv.i.v\nret.v\n.end\n"
+           ".code other script\npush.e 2\nconv.i.v\nret.v\n.end\n"));
+  std::string error;
+  int32_t offset = 0;
+  const PreparedCode* prepared = PrepareBuffer(Block("caller")->m_bytecode, 0, &error, &offset);
+  ASSERT_NE(prepared, nullptr) << offset << ": " << error;
+  ASSERT_EQ(prepared->script_calls.size(), 1u);
+  EXPECT_EQ(prepared->script_calls[0].generation, script::ScriptTableGeneration())
+      << "resolved at pre-decoding";
+  EXPECT_EQ(testing_support::Describe(*Run("caller")), "real 1");
+  // New tables while the caller's form stays (its block keeps it): script 1 is another block's,
+  // then a compiled script, then the first block's again. The old tables' code is gone with them.
+  struct TableCase {
+    const char* name;
+    int32_t code_index;
+    script::CompiledFunction function;
+    const char* result;
+  };
+  const TableCase kCases[] = {
+      {"another block", 2, nullptr, "real 2"},
+      {"a compiled script", 1, ReturnsThree, "real 3"},
+      {"the first block", 1, nullptr, "real 1"},
+  };
+  for (const TableCase& item : kCases) {
+    const uint64_t before = script::ScriptTableGeneration();
+    script::Script_Free();
+    LoadScripts({{"caller", 0, nullptr}, {"callee", item.code_index, item.function}, {"other", 2, nullptr}});
+    EXPECT_NE(script::ScriptTableGeneration(), before) << item.name;
+    EXPECT_EQ(testing_support::Describe(*Run("caller")), item.result) << item.name;
+    EXPECT_EQ(testing_support::Describe(*Run("caller")), item.result) << item.name << ", resolved";
+  }
+}
+
 }  // namespace
 }  // namespace vm
