@@ -299,15 +299,29 @@ constexpr struct {
      "pop.v.v $c$ local\npush.i 2147483647\nconv.i.v\npop.v.v $a$ self\npush.v $a$ self\npush.l.v $c$\n"
      "set.v.v gt\nbf end\npush.v $a$ self\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $a$ self\nend:\n"
      "push.v $a$ self\nret.v"},
+    // A recursion that holds 33 values in each level across its call until the limits end it: the
+    // room each level's start makes.
+    {"accepted-recursion_holding", 0x01,
+     "push.e 1\nconv.i.v\ndup.v 1\ndup.v 2\ndup.v 4\ndup.v 8\ndup.v 16\npush.v $argument0$ arg\n"
+     "call.i 100000 1\nret.v"},
 };
 
+// A straight run whose stack goes past a stack block's 32768 bytes (2592 values) before it returns.
+std::string DeepLevelText() {
+  constexpr int kCopies = 80;  // 32 values each
+  std::string text = "push.e 1\nconv.i.v\ndup.v 1\ndup.v 2\ndup.v 4\ndup.v 8\ndup.v 16\n";
+  for (int i = 0; i < kCopies; ++i) text += "dup.v 32\n";
+  return text + "ret.v";
+}
+
 bool WriteBytecode(const Writer& p_write) {
-  for (const auto& seed : kBytecodeSeeds) {
-    wad::AssembledProgram program = wad::Assemble(std::string(".code f\n") + seed.text + "\n.end\n");
-    if (!program.Ok() || !p_write(seed.name, Prefixed(seed.counts, program.blocks.front().bytecode)))
-      return false;
-  }
-  return true;
+  auto write = [&p_write](const char* p_name, uint8_t p_counts, const std::string& p_text) {
+    wad::AssembledProgram program = wad::Assemble(".code f\n" + p_text + "\n.end\n");
+    return program.Ok() && p_write(p_name, Prefixed(p_counts, program.blocks.front().bytecode));
+  };
+  for (const auto& seed : kBytecodeSeeds)
+    if (!write(seed.name, seed.counts, seed.text)) return false;
+  return write("accepted-deep_level", 0x00, DeepLevelText());
 }
 
 // Debugger packets as the client sends them, whole: each read command, a batch, a watch, edits,
