@@ -2,6 +2,8 @@
 // reads and stores, the copy-on-write owner, static initialisation, the nullish test and the
 // reference push.
 
+#include <utility>
+
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Bytecode_Verify.h"
 #include "runner/vm/Vm_Debug.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr int32_t kMaxArrayIndex = 32000;
 constexpr uint32_t kRefTagObject = 0x1000000u;
 constexpr uint32_t kInstanceRefType = 14;
+constexpr int32_t kInGatheredOrder = 2;  // the one count of members that runs first to last
 static_assert(sizeof(VMWithRecord) <= size_t(kEnvRecordSize),
               "a with record fits the room the verifier counts");
 
@@ -34,6 +37,8 @@ uint8_t* BeginWith(uint8_t* p_sp, VMFrame* p_frame, const RValue& p_target) {
   record.list = iterator.list;
   record.cursor = iterator.cursor;
   iterator.list = iterator.cursor = nullptr;  // the record owns the list now
+  // Two members run in the order they were gathered; three or more from the last to the first.
+  if (passes == kInGatheredOrder) std::swap(self, record.list[1]);
   p_sp -= kEnvRecordSize;
   Poke(p_sp, record);
   p_frame->with_top = p_frame->PositionOf(p_sp);

@@ -188,9 +188,8 @@ class VmRunTest : public ::testing::Test {
 
 TEST_F(VmRunTest, EventsScriptsWithAndTryBlocksRunAsBytecode) {
   RunnerRun run = Run(false);
-  EXPECT_NE(run.output.find("with parent\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("with child\n"), std::string::npos)
-      << "with over an object takes its children's\n"
+  EXPECT_NE(run.output.find("with parent\nwith child\n"), std::string::npos)
+      << "with over an object takes its children's, and two run in the order gathered\n"
       << run.output;
   EXPECT_NE(run.output.find("\n7\n"), std::string::npos) << "a global variable\n" << run.output;
   EXPECT_NE(run.output.find("\n41\n"), std::string::npos) << "bytecode, compiled, bytecode\n" << run.output;
