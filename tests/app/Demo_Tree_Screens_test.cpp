@@ -248,6 +248,30 @@ class DemoTreeControlsTest : public DemoTreeScreensTest {
   double Coins() { return Number(Member(m_root, "globals"), "shell_coins"); }
 };
 
+// With the root bought the game stands at its first prestige, and the open tree's header shows the
+// prestige title over its badge and, under them, the experience bar with its count of levels
+// (bought over needed, centred a pixel above the bar's middle). The badge stands between the two:
+// every row of the count shows its white strokes, the top half of the count's rows as well as the
+// bottom half.
+TEST_F(DemoTreeControlsTest, TheHeadersBadgeLeavesTheExperienceBarsCountInView) {
+  constexpr int kShown = 240;
+  // The count's box about its centre, in GUI pixels: as wide as "1/50" and the height of a line.
+  constexpr double kHalfWidth = 12, kAbove = 6, kBelow = 4, kLeastWhite = 0.05;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.push_back(testing_support::MoveMouse(kTreeOpen + 1, kWindowWidth - 1, kWindowHeight - 1));
+  const graphics::DecodedImage shot = Screenshot(kShown, actions, {"-seed", "7", "-room", "rm_main_island"});
+  ASSERT_NE(m_root, nullptr);
+  ExpectTheWindowTwiceTheGui(shot);
+  ASSERT_EQ(json_object_get_int(Global("prestige_level")), 1);
+  ASSERT_GT(StationNumber("prestige_lerp"), 0.99) << "the header shown";
+  ASSERT_GE(StationNumber("xp_levels_needed"), 10) << "a count of two digits";
+  const double x = StationNumber("xp_ui_x"), y = StationNumber("xp_ui_y") - 1;
+  EXPECT_GE(Share(shot, {x - kHalfWidth, y - kAbove, x + kHalfWidth, y}, IsWhite), kLeastWhite)
+      << "the count's upper half";
+  EXPECT_GE(Share(shot, {x - kHalfWidth, y, x + kHalfWidth, y + kBelow}, IsWhite), kLeastWhite)
+      << "the count's lower half";
+}
+
 // The pointer rests on the root, which it selects; the right button dragged 200 x 100 window
 // pixels up and left moves the view 100 x 50 GUI pixels the other way (the first frame of the drag
 // only takes the position), and the bought root keeps its level: without the debug switch the

@@ -88,10 +88,12 @@ uint32_t PriceBarPixel(int32_t p_x, int32_t p_y) {
   const int32_t end = std::min(p_x, kArtCell - 1 - p_x);
   return FromMiddleRow(p_y) <= 7.0f - float(std::max(0, 3 - end)) ? White(1) : 0;
 }
-// The prestige badge: a dark plate with a golden rim.
+// The prestige badge: a dark plate with a golden rim, as low as the gap between the title it sits
+// under and the experience bar's count below it (the badge is drawn over the bar, 5 pixels below
+// the title's place, and the count stands 14 below it).
 uint32_t BadgePixel(int32_t p_x, int32_t p_y) {
   const float dx = std::fabs(float(p_x) - kTreeCentre) / 15.5f,
-              dy = std::fabs(float(p_y) - kTreeCentre) / 10.0f;
+              dy = std::fabs(float(p_y) - kTreeCentre) / 4.0f;
   const float d = std::max(dx, dy);
   if (d > 1.0f) return 0;
   return d > 0.85f ? TreeRgba(230, 190, 70, 255) : TreeRgba(30, 20, 60, 255);
