@@ -3,6 +3,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Debug_Link.h"
+#include "runner/vm/Profiler.h"
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_Prepare.h"
@@ -150,6 +151,8 @@ uint8_t* ExecuteBreakpoint(uint8_t* p_sp, VMFrame* p_frame) {
   SaveStack(p_frame, p_sp);
   const VMBreakpoint* entry = VMBreakpointFind(address);
   const bool pause = !entry || !entry->condition || ConditionHolds(*entry);
+  // Time spent paused is not the game's: the debugger's resume starts the profiler again.
+  if (pause && ProfilerSystem::Exists()) Profiling().SetPaused(true);
   // The code holds its own instructions while paused.
   VMBreakpointsDisarm();
   if (pause && DebugServerExists()) DebuggerPausedLoop();

@@ -427,12 +427,7 @@ broken:
 }
 
 TEST_F(CallsTest, TheProfilerMeasuresEachBuiltinAndLevelInTheTreeOfItsCallers) {
-  host::HostSystem host;  // the virtual clock the profiler reads
-  host::ClockStart(true);
-  ProfilerSystem profiler;
-  Profiling().Init({});
-  Profiling().SetEnabled(true);
-  Profiling().StartFrame();
+  const testing_support::RunningProfiler profiler;
   script::RegisterBuiltinFunction("always_fails", AlwaysFails, 0);
   ASSERT_TRUE(Load(R"asm(
 .code leaf script

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/vm/Profiler.h"
 #include "runner/vm/Vm.h"
 #include "tests/script/Object_Fixture.h"
 #include "tools/wad/Wad_Bytecode.h"
@@ -46,6 +48,18 @@ inline std::string Describe(const RValue& p_value) {
       return "kind " + std::to_string(p_value.kind);
   }
 }
+
+// A profiler enabled and inside its first frame, on the host's virtual clock.
+struct RunningProfiler {
+  RunningProfiler() {
+    host::ClockStart(true);
+    Profiling().Init({});
+    Profiling().SetEnabled(true);
+    Profiling().StartFrame();
+  }
+  host::HostSystem host;  // the virtual clock the profiler reads
+  ProfilerSystem profiler;
+};
 
 class VmTest : public script::testing_support::ScriptedObjectTest {
  protected:

@@ -125,5 +125,20 @@ TEST_F(WithTest, ABreakpointWordRunsTheInstructionItStandsFor) {
   EXPECT_EQ(*add, saved);
 }
 
+TEST_F(WithTest, APauseAtABreakpointPausesTheProfiler) {
+  const testing_support::RunningProfiler profiler;
+  ASSERT_TRUE(Profiling().Active());
+  ASSERT_TRUE(Load(".code t\npush.d 2\nconv.d.v\nret.v\n.end\n"));
+  VmSystem::State().debug.server = true;
+  EXPECT_EQ(Describe(*Run("t")), "real 2");
+  EXPECT_TRUE(Profiling().Active()) << "no pause: the profiler goes on";
+  VmSystem::State().debug.pause_requested = true;
+  EXPECT_EQ(Describe(*Run("t")), "real 2");
+  VmSystem::State().debug.server = false;
+  EXPECT_FALSE(Profiling().Active()) << "paused with the game";
+  Profiling().EndFrame();
+  Profiling().Destroy();
+}
+
 }  // namespace
 }  // namespace vm
