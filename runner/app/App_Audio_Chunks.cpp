@@ -5,6 +5,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
 
 namespace app {
 

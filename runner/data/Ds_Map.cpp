@@ -10,6 +10,7 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Hash_Digest.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
 namespace data {

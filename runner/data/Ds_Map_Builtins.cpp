@@ -5,6 +5,7 @@
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
 namespace data {

@@ -14,6 +14,7 @@
 #include "runner/host/Host.h"
 #include "runner/net/Http_Request.h"
 #include "runner/net/Socket_Types.h"
+#include "runner/platform/Platform.h"
 
 namespace net {
 

@@ -5,6 +5,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Error_Report.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_Thread.h"

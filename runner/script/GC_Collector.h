@@ -17,6 +17,9 @@
 // outside object between steps; and an object referred to from an older generation is in its
 // own generation's remembered set.
 //
+// The collections, their settings and figures, the collector thread and the heap check are
+// driven by the runner's start-up, frame and the gc_* built-ins: they are in GC_Control.h.
+//
 // Threads: everything here is main-thread only except the collector thread's batch (ThreadFree
 // of swept objects), which shares only the hand-over records.
 
@@ -39,11 +42,6 @@ int32_t AllocObjectSlot(VVObjectBase* p_object);
 void FreeObjectSlot(int32_t p_slot);
 // 4 while the game data loads, else 0.
 int32_t GCGetAllocationGeneration();
-void GCSetLoadingGame(bool p_loading);
-void GCGenerationExtendSlotRange(int32_t p_generation, int32_t p_slot);
-uint32_t GCCollectionNumber();
-int32_t GCObjectTableUsed();
-int32_t GCObjectTableCapacity();
 // True while a collection is under way (marking, or marking done and waiting to sweep).
 bool GCCollectionUnderWay();
 // The object in a table slot (null when empty or out of range).
@@ -110,62 +108,7 @@ struct GCFreeList {
   void PushArray(GCArrayThing* p_holder);
 };
 
-// --- Collections -----------------------------------------------------------------------------
-// One step of a collection of p_generation.
-void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool p_force);
-// The per-frame driver: -1 lets the collector choose; 0 to 4 forces a full collection.
-void GCRunCollection(int32_t p_generation);
-// Collects everything (not when headless).
-void GCCollectAll();
-void GCReleaseRoots();
-void GCClearGenerations();
-
-// Settings and figures of the gc_* built-ins.
-struct GCSettings {
-  bool automatic = true;
-  bool collection_requested = false;
-  bool use_dirty_generation = true;
-  bool multithreaded = true;
-  bool headless = false;
-  // Stress mode: every step runs a full collection, and freed objects are poisoned rather
-  // than recycled (RUNNER_GC_STRESS=1 in the environment turns it on at start).
-  bool stress = false;
-  int64_t time_budget_us = 100;
-};
-GCSettings& GetGCSettings();
-void GCSetStressMode(bool p_on);
-
-struct GCGenerationStats {
-  int32_t objects_touched;
-  int32_t objects_collected;
-  int64_t traversal_time_us;
-  int32_t last_collected;
-  int32_t lowest_slot;
-  int32_t highest_slot;
-  int32_t remembered_count;
-};
-GCGenerationStats GCGetGenerationStats(int32_t p_generation);
-struct GCStats {
-  int32_t collection_count;
-  int32_t last_completed_generation;
-  int32_t target_generation;
-  bool step_finished;
-  int64_t thread_work_time_us;
-};
-GCStats GCGetStats();
-
 // The root struct the collector and the loader keep (the global struct). Null until made.
 VVObjectBase* GCGlobalStruct();
-void GCSetGlobalStruct(VVObjectBase* p_global);
-
-// Collector thread.
-void GCThreadStart();
-void GCThreadStop();
-// Waits until the collector thread finished its batch, then releases what it deferred.
-void GCWaitForThread();
-
-// Test builds: walks every object and checks the table, generation and colour invariants.
-// Returns the number of objects checked; a broken invariant stops the process.
-int32_t CheckHeap();
 
 }  // namespace script

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runner/script/GC_Collector.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Object_Kinds.h"
 

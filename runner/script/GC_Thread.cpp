@@ -14,6 +14,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"

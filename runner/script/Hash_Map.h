@@ -18,7 +18,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Assert.h"
 #include "runner/script/Hash_Functions.h"
 #include "runner/script/Memory_Manager.h"
 

@@ -8,6 +8,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_Nursery.h"

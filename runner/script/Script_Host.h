@@ -1,10 +1,11 @@
 #pragma once
 // The script runtime as the runner's start-up, loader, frame and object built-ins drive it,
 // beside Script.h (which every subsystem and the game's code use): the subsystem's owner, the
-// main-thread record, the run-wide state (the pending room change), the per-frame scratch arena,
-// the variable name and global tables the loader fills, the code and script tables with the code
-// executor, the stack trace's head for the interpreter's inline frames, handle checks that owners
-// register, the internal object built-ins and the object runtime's property access by name.
+// main-thread record, the collector's controls (collections, settings and figures, its thread),
+// the run-wide state (the pending room change), the per-frame scratch arena, the variable name
+// and global tables the loader fills, the code and script tables with the code executor, the
+// stack trace's head for the interpreter's inline frames, handle checks that owners register,
+// the internal object built-ins and the object runtime's property access by name.
 //
 // What stands here changes with the runtime's inner workings: an edit recompiles the script
 // subsystem and the few files that include this header, not every user of values.
@@ -15,6 +16,7 @@
 #include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Code_StackTrace_Head.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/Handle_Checks.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Memory_Pool.h"

@@ -4,6 +4,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
+#include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
 
 namespace sprite {

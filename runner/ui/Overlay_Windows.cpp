@@ -6,6 +6,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/ui/Overlay_Chart.h"
 #include "runner/ui/Overlay_Host.h"
 

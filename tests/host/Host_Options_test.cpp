@@ -15,6 +15,7 @@
 #include "runner/host/Game_Options.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 namespace {
