@@ -52,13 +52,13 @@ class ListeningEverywhere final : public input::IEventWorld {
 class InputSession {
  public:
   InputSession() {
-    input::GetInputServices().events = &m_world;
+    input::EventWorldService().Install(m_world);
     input::IOInit();
   }
   ~InputSession() {
     input::IOShutdown();
     input::GestureFreeAll();
-    input::GetInputServices().events = nullptr;
+    input::EventWorldService().Remove();
   }
   InputSession(const InputSession&) = delete;
   InputSession& operator=(const InputSession&) = delete;

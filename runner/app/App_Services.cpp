@@ -86,15 +86,6 @@ struct Entry {
   bool filled;
 };
 
-// Stops start-up at the first entry of p_entries that is not filled, naming it.
-void Require(const char* p_registration, std::initializer_list<Entry> p_entries) {
-  for (const Entry& entry : p_entries) {
-    if (entry.filled) continue;
-    const std::string message = std::string(p_registration) + "." + entry.name + " is not installed";
-    RUNNER_ASSERT(entry.filled, message.c_str());
-  }
-}
-
 // Stops start-up at the first service of p_services that has no provider, naming it.
 void RequireServices(std::initializer_list<Entry> p_services) {
   for (const Entry& service : p_services) {
@@ -359,13 +350,13 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
 // modal preparation are left out: nothing is there to fill them yet, and each has a neutral
 // answer. The interpreter is the bytecode side's owner's, made before the services.
 void CheckServices() {
-  Require("input::InputServices", {{"events", input::GetInputServices().events != nullptr}});
   RequireServices(
       {{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
        {"script::BytecodeInterpreter", script::InterpreterService().IsInstalled()},
        {"platform::ConsoleHearer (debugger)", platform::GetConsoleSettings().debugger.IsInstalled()},
        {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
        {"input::InputRunner", input::InputRunnerService().IsInstalled()},
+       {"input::IEventWorld", input::EventWorldService().IsInstalled()},
        {"data::DsWorld", data::DsWorldService().IsInstalled()},
        {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
        {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},

@@ -319,13 +319,12 @@ bool ReadLegacyJoystick(int32_t p_id, int32_t* out_x, int32_t* out_y, uint32_t* 
 }
 
 bool AnyLegacyListener() {
-  const IEventWorld* world = GetInputServices().events;
-  if (world == nullptr) return false;
+  const IEventWorld& world = EventWorldService().Get();
   for (const auto& subtypes : kLegacySubtypes) {
     for (int32_t s = 0; s < 4; ++s)
-      if (world->ListenerCount(InputEventKind::Mouse, subtypes[s]) > 0) return true;
+      if (world.ListenerCount(InputEventKind::Mouse, subtypes[s]) > 0) return true;
     for (int32_t k = 0; k < kLegacyButtons; ++k)
-      if (world->ListenerCount(InputEventKind::Mouse, subtypes[4] + k) > 0) return true;
+      if (world.ListenerCount(InputEventKind::Mouse, subtypes[4] + k) > 0) return true;
   }
   return false;
 }

@@ -274,7 +274,7 @@ void DialogAsyncEvents() {
     DialogShowNext();
     const int32_t saved = data::AsyncLoadMap();
     data::SetAsyncLoadMap(map);
-    if (const IEventWorld* world = GetInputServices().events) world->RaiseAsyncEvent(kDialogAsyncEvent);
+    EventWorldService().Get().RaiseAsyncEvent(kDialogAsyncEvent);
     data::SetAsyncLoadMap(saved);
     data::DsMapDestroyIfExists(map);
   }

@@ -17,8 +17,8 @@ using Kind = InputEventKind;
 constexpr int32_t kFirstEventKey = 8;  // codes 0..7 raise no key events
 constexpr int32_t kEventButtons = 3;   // left, right and middle raise mouse events
 
-const IEventWorld* EventWorld() {
-  return GetInputServices().events;
+const IEventWorld& EventWorld() {
+  return EventWorldService().Get();
 }
 
 // The point an instance is tested at: GUI-space instances through the window transform,
@@ -64,26 +64,23 @@ void RecordPhasePoint() {
 // Each dispatch advances the stamp; the phases pass the stamp they began with, so an instance
 // made by one of their events receives nothing more of the phase.
 void DispatchToAll(Kind p_type, int32_t p_subtype, int64_t p_phase_stamp) {
-  const IEventWorld* world = EventWorld();
-  if (!world) return;
-  const int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
-  world->RaiseOnListed(p_type, p_subtype, stamp, nullptr);
+  const IEventWorld& world = EventWorld();
+  const int64_t stamp = std::min(world.TakePhaseStamp(), p_phase_stamp);
+  world.RaiseOnListed(p_type, p_subtype, stamp, nullptr);
 }
 
 void DispatchUnderMouse(int32_t p_subtype, int64_t p_phase_stamp) {
-  const IEventWorld* world = EventWorld();
-  if (!world) return;
-  const int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
-  world->RaiseOnListed(Kind::Mouse, p_subtype, stamp, UnderMouse);
+  const IEventWorld& world = EventWorld();
+  const int64_t stamp = std::min(world.TakePhaseStamp(), p_phase_stamp);
+  world.RaiseOnListed(Kind::Mouse, p_subtype, stamp, UnderMouse);
 }
 
 void DispatchEnterLeave(int64_t p_phase_stamp) {
-  const IEventWorld* world = EventWorld();
-  if (!world) return;
-  int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
+  const IEventWorld& world = EventWorld();
+  int64_t stamp = std::min(world.TakePhaseStamp(), p_phase_stamp);
   std::unordered_set<int32_t> evaluated;
   for (int32_t subtype : {kMouseEnter, kMouseLeave}) {
-    world->ForEachListed(Kind::Mouse, subtype, stamp, [&](IEventInstance& p_instance) {
+    world.ForEachListed(Kind::Mouse, subtype, stamp, [&](IEventInstance& p_instance) {
       if (!evaluated.insert(p_instance.Id()).second) return;
       uint16_t& over = p_instance.MouseOver();
       const uint16_t now = UnderMouse(p_instance) ? kMouseOverInside : kMouseOverOutside;
@@ -98,8 +95,8 @@ void DispatchEnterLeave(int64_t p_phase_stamp) {
   };
   for (const Edge& edge : {Edge{kMouseEnter, kMouseOverBecameInside, kMouseOverInside},
                            Edge{kMouseLeave, kMouseOverBecameOutside, kMouseOverOutside}}) {
-    stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
-    world->RaiseOnListed(Kind::Mouse, edge.subtype, stamp, [&](IEventInstance& p_instance) {
+    stamp = std::min(world.TakePhaseStamp(), p_phase_stamp);
+    world.RaiseOnListed(Kind::Mouse, edge.subtype, stamp, [&](IEventInstance& p_instance) {
       const uint16_t over = p_instance.MouseOver();
       return (over & edge.changed_bit) && (over & 3) == edge.state;
     });
@@ -122,9 +119,8 @@ void DispatchMouseEnterLeave() {
 
 void KeyboardEventsPhase() {
   if (InputRunnerService().Get().OverlayTakesKeyboard()) return;
-  const IEventWorld* world = EventWorld();
-  if (!world) return;
-  const int64_t phase = world->TakePhaseStamp();
+  const IEventWorld& world = EventWorld();
+  const int64_t phase = world.TakePhaseStamp();
   const InputState& state = GetInputState();
   bool any_held = state.any_key_c || state.any_key_a;
   bool any_pressed = state.any_key_a != 0;
@@ -154,9 +150,8 @@ void MouseEventsPhase() {
   if (InputRunnerService().Get().OverlayHoldsMouse()) return;
   GestureUpdate();
   RecordPhasePoint();
-  const IEventWorld* world = EventWorld();
-  if (!world) return;
-  const int64_t phase = world->TakePhaseStamp();
+  const IEventWorld& world = EventWorld();
+  const int64_t phase = world.TakePhaseStamp();
   for (int32_t button = 1; button <= kEventButtons; ++button) {
     if (!MouseButtonWasPressed(button, 0)) continue;
     DispatchUnderMouse(kMouseButtonPressedBase + button - 1, phase);

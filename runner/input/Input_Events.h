@@ -6,14 +6,16 @@
 // phase receives nothing more of that phase.
 //
 // The phases raise their events through `IEventWorld`, the instances as the world shows them to
-// input: the world installs its own in `InputServices::events` with its services and withdraws
-// it when it goes. Without one, the phases raise nothing.
+// input: the world installs its own in `EventWorldService()` with its services and withdraws it
+// when it goes. Without one, the neutral world answers: no instances, so the phases raise nothing.
 //
 // Threads: main thread only, inside the step.
 
 #include <cstdint>
 #include <functional>
 #include <span>
+
+#include "runner/platform/Service_Slot.h"
 
 namespace input {
 
@@ -76,6 +78,21 @@ class IEventWorld {
  protected:
   ~IEventWorld() = default;
 };
+
+// The answers while no world is installed: no objects listen and no instance is there to visit.
+class NoEventWorld final : public IEventWorld {
+ public:
+  [[nodiscard]] int64_t TakePhaseStamp() const override { return 0; }
+  [[nodiscard]] int32_t ListenerCount(InputEventKind, int32_t) const override { return 0; }
+  void ForEachListed(InputEventKind, int32_t, int64_t, const Visit&) const override {}
+  void RaiseOnListed(InputEventKind, int32_t, int64_t, const Filter&) const override {}
+  void RaiseOnIds(InputEventKind, int32_t, int64_t, std::span<const int32_t>) const override {}
+  void RaiseAsyncEvent(int32_t) const override {}
+};
+
+using EventWorldSlot = platform::ServiceSlot<const IEventWorld, NoEventWorld>;
+// The input owner's slot for the world the phases raise events on (there must be an owner).
+[[nodiscard]] EventWorldSlot& EventWorldService();
 
 // Mouse event subtypes.
 inline constexpr int32_t kMouseButtonHeldBase = 0;  // + button - 1 (left, right, middle)

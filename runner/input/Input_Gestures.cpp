@@ -64,13 +64,12 @@ void UpdateTrackers(int64_t p_now) {
 
 bool AnyObjectListens() {
   GestureModule& module = Gestures();
-  const IEventWorld* world = GetInputServices().events;
-  if (!world) return false;
+  const IEventWorld& world = EventWorldService().Get();
   if (module.listening_objects < 0) {
     module.listening_objects = 0;
     for (int32_t kind = 0; kind < kGestureKindCount; ++kind) {
       for (int32_t subtype : {kind, kind + kGestureGlobalOffset})
-        module.listening_objects += world->ListenerCount(InputEventKind::Gesture, subtype);
+        module.listening_objects += world.ListenerCount(InputEventKind::Gesture, subtype);
     }
   }
   return module.listening_objects > 0;
@@ -144,10 +143,9 @@ void CollectInstances(int32_t p_subtype, float p_x, float p_y, std::vector<int32
   if (!p_unique) r_list.clear();
   float room_x = p_x, room_y = p_y;
   detail::WindowToRoom(-1, p_x, p_y, &room_x, &room_y);
-  const IEventWorld* world = GetInputServices().events;
-  if (!world) return;
-  const int64_t stamp = world->TakePhaseStamp();
-  world->ForEachListed(InputEventKind::Gesture, p_subtype, stamp, [&](IEventInstance& p_instance) {
+  const IEventWorld& world = EventWorldService().Get();
+  const int64_t stamp = world.TakePhaseStamp();
+  world.ForEachListed(InputEventKind::Gesture, p_subtype, stamp, [&](IEventInstance& p_instance) {
     float x = room_x, y = room_y;
     if (p_instance.Space() == PointerSpace::Gui) {
       detail::WindowToGui(float(PhaseMouseWindowX()), float(PhaseMouseWindowY()), &x, &y);
@@ -262,12 +260,11 @@ namespace {
 
 void DispatchGestureEvents() {
   gesture::GestureModule& module = Gestures();
-  const IEventWorld* world = GetInputServices().events;
-  if (!world) return;
+  const IEventWorld& world = EventWorldService().Get();
   for (const gesture::GestureEvent& event : module.events) {
     const int32_t kind = int32_t(event.kind);
     module.event_data = event.map;
-    world->RaiseOnIds(InputEventKind::Gesture, kind, world->TakePhaseStamp(), event.instances);
+    world.RaiseOnIds(InputEventKind::Gesture, kind, world.TakePhaseStamp(), event.instances);
     DispatchEventToAll(InputEventKind::Gesture, kind + kGestureGlobalOffset);
     module.event_data = -1;
   }

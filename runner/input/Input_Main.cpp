@@ -295,8 +295,8 @@ InputRunnerSlot& InputRunnerService() {
   return InputSystem::State().runner;
 }
 
-InputServices& GetInputServices() {
-  return Module().services;
+EventWorldSlot& EventWorldService() {
+  return InputSystem::State().events;
 }
 
 // --- Window messages ---------------------------------------------------------------------------
@@ -446,9 +446,7 @@ void ActivationChange(bool p_active) {
 
 void IOInit() {
   detail::InputModule& module = Module();
-  InputServices services = module.services;
   module = detail::InputModule{};
-  module.services = services;
   ClearIOState();
   OpenInputFiles();
 }

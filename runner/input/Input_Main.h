@@ -14,7 +14,7 @@
 //
 // What input asks of the window, the views and the game's generator above it comes through the
 // service `InputRunner`, which the runner provides; the instances the event phases raise events
-// on come through `InputServices::events`, which the world fills.
+// on come through `EventWorldService()` (Input_Events.h), where the world installs itself.
 //
 // Threads: main thread only.
 
@@ -141,8 +141,6 @@ struct PendingInputState {
   int32_t touch_held_previous[kPointerDevices] = {};
 };
 
-class IEventWorld;
-
 // What input asks of the runner above it: the main window, its views, the runner's clock and the
 // game's generator (the form: runner/platform/Service_Slot.h). Neutral answers beside each.
 class InputRunner {
@@ -201,12 +199,6 @@ class NoInputRunner : public InputRunner {
 using InputRunnerSlot = platform::ServiceSlot<InputRunner, NoInputRunner>;
 // The input owner's slot (there must be an owner).
 [[nodiscard]] InputRunnerSlot& InputRunnerService();
-
-// The instances the event phases raise events on (Input_Events.h), installed by the world.
-struct InputServices {
-  const IEventWorld* events = nullptr;  // no events are raised
-};
-[[nodiscard]] InputServices& GetInputServices();
 
 // --- Window messages ---------------------------------------------------------------------------
 void KeyDownMessage(int32_t p_key, uint32_t p_modifiers, bool p_repeat);

@@ -20,6 +20,7 @@
 #include "runner/input/Gamepad_Mapping.h"
 #include "runner/input/Gesture_Types.h"
 #include "runner/input/Input_Dialogs.h"
+#include "runner/input/Input_Events.h"
 #include "runner/input/Input_Owner.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Dialog_Tool.h"
@@ -108,8 +109,9 @@ struct GamepadDrivers {
 namespace input {
 
 struct InputParts {
-  detail::InputModule module;                             // keyboard, mouse, touch, virtual keys, services
+  detail::InputModule module;                             // keyboard, mouse, touch, virtual keys
   InputRunnerSlot runner;                                 // the window, views, clock and generator
+  EventWorldSlot events;                                  // the instances the event phases reach
   gesture::GestureModule gestures;                        // trackers, recognisers, pending events
   detail::DialogModule dialogs;                           // the dialog requests and the open dialog
   detail::InputFiles files;                               // the recorded or played input file

@@ -60,7 +60,6 @@ struct InputModule {
   bool double_click_enabled = false;   // stored by device_mouse_dbclick_enable, read by nothing
   PhasePoint phase_point;
   InputRecorderState recorder;
-  InputServices services;
 };
 [[nodiscard]] InputModule& Module();
 

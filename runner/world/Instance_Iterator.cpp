@@ -327,7 +327,7 @@ void InstallWorldServices() {
   std::unique_ptr<data::DsWorld>& for_data = World::State().for_data;
   for_data = std::make_unique<WorldForData>();
   data::DsWorldService().Install(*for_data);
-  input::GetInputServices().events = &InstanceInputEvents();
+  input::EventWorldService().Install(InstanceInputEvents());
   // Objects and rooms by index and by name; an instance handle is live when it is "no one" or an
   // id already given out.
   script::RegisterAssetKind(

@@ -53,7 +53,7 @@ World::~World() {
   script::SetInstanceDirectory(nullptr);
   if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Remove();
   if (data::DataSystem::Exists()) data::DsWorldService().Remove();
-  input::GetInputServices().events = nullptr;
+  input::EventWorldService().Remove();
   ObjectListsFree();
   SpatialIndexFree();
   ObjectTableFree();

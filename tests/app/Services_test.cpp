@@ -45,16 +45,15 @@ class ServicesTest : public ::testing::Test {
     m_world_owner.reset();
     RemoveProcessServices();
     input::InputRunnerService().Remove();
-    input::GetInputServices() = m_input;
+    input::EventWorldService().Remove();
     host::RunnerServicesService().Remove();
     script::SetInstanceDirectory(nullptr);
     Runner::Destroy();
   }
 
-  data::DataSystem m_data;              // the data services' installs go with it
-  graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
-  sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
-  input::InputServices m_input = input::GetInputServices();
+  data::DataSystem m_data;                                // the data services' installs go with it
+  graphics::GraphicsSystem m_graphics;                    // the renderer's test makes its renderer in it
+  sprite::SpriteSystem m_sprite_owner;                    // the sprite services' installs go with it
   layer::CameraSystem m_cameras;                          // the room drawing services' installs go with it
   net::NetSystem m_net;                                   // the network services' install goes with it
   rollback::RollbackSystem m_rollback;                    // the rollback services' installs go with it
@@ -78,7 +77,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"script::BytecodeInterpreter", [] { script::InterpreterService().Remove(); }},
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
-      {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
+      {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},
       {"sprite's platform::DebugOverlayMasks", [] { sprite::OverlayMasksService().Remove(); }},

@@ -235,7 +235,7 @@ TEST_F(GamepadDriversTest, LegacyJoystickEventsFollowTheFirstJoystick) {
   m_platform.standard[3].buttons = uint16_t(platform::PadButtonBit::A) | uint16_t(platform::PadButtonBit::X);
   InitGamepads(std::make_unique<FakeHost>(m_platform), true);
   ListeningWorld world({16, 21, 23, 31});
-  GetInputServices().events = &world;
+  EventWorldService().Install(world);
   UpdateLegacyJoysticks();
   UpdateLegacyJoysticks();
   EXPECT_EQ(world.raised, (std::vector<int32_t>{16, 21, 23, 16, 21, 23}));
@@ -249,9 +249,9 @@ TEST_F(GamepadDriversTest, LegacyJoystickEventsNeedListenersAtTheFirstStepAndRaw
   ListeningWorld some({21});
   for (bool raw_pads : {true, false}) {
     InitGamepads(std::make_unique<FakeHost>(m_platform), raw_pads);
-    GetInputServices().events = raw_pads ? &none : &some;
+    EventWorldService().Install(raw_pads ? none : some);
     UpdateLegacyJoysticks();
-    GetInputServices().events = &some;
+    EventWorldService().Install(some);
     UpdateLegacyJoysticks();
   }
   EXPECT_TRUE(some.raised.empty());

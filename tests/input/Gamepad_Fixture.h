@@ -5,6 +5,7 @@
 #include "runner/input/Gamepad_Builtins.h"
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
 #include "tests/input/Gamepad_Events.h"
 #include "tests/support/Builtin_Call.h"
@@ -15,13 +16,13 @@ class GamepadTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    GetInputServices() = InputServices{};
+    EventWorldService().Remove();
     ClearGamepadMappings();
     RegisterGamepadBuiltins();
   }
   void TearDown() override {
     FreeGamepads();
-    GetInputServices() = InputServices{};
+    EventWorldService().Remove();
     ClearGamepadMappings();
     data::DiscardAsyncEvents();
     BuiltinCallTest::TearDown();

@@ -191,7 +191,7 @@ TEST_F(InputEventsTest, GuiAndWindowSpaceInstancesAreTestedAtTheirOwnPoint) {
               1);
     EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
   }
-  GetInputServices() = InputServices{};
+  EventWorldService().Remove();
 }
 
 // A pointer at either end of the 32-bit range (a played-back file may put it there), through a

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
 #include "tests/support/Input_Runner.h"
 
@@ -14,11 +15,11 @@ namespace {
 class InputStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GetInputServices() = InputServices{};
+    EventWorldService().Remove();
     IOInit();
   }
   void TearDown() override {
-    GetInputServices() = InputServices{};
+    EventWorldService().Remove();
     IOInit();
   }
   static void Step() { InputUpdate(); }
