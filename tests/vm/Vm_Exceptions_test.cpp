@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/vm/Vm_Fixture.h"
@@ -214,6 +215,60 @@ TEST_F(ExceptionsTest, TheErrorNamesTheBytecodesLineAndSource) {
     ASSERT_TRUE(stack && script::ArrayLength(*stack) >= 1);
     EXPECT_EQ(Describe(stack->pArray->m_elements[0]), "string \"fails (line 2)\"");
   }
+}
+
+// A text made as a report's stack lines are, for the exception struct to take over.
+char* HeapText(const char* p_text) {
+  const size_t size = std::strlen(p_text) + 1;
+  auto* text = static_cast<char*>(script::RuntimeAlloc(size));
+  std::memcpy(text, p_text, size);
+  return text;
+}
+
+TEST_F(ExceptionsTest, EachExceptionStructHasItsOwnPrototypeAndTakesOverItsStackTexts) {
+  char* lines[] = {HeapText("inner (line 4)"), HeapText("outer (line 9)")};
+  RValue& first = *m_global->GetOrCreateVariable(script::VariableSlotFromName("first"));
+  RValue& second = *m_global->GetOrCreateVariable(script::VariableSlotFromName("second"));
+  script::MakeScriptExceptionStruct(&first, "kaboom", "long kaboom", "scr_boom", 7, lines, 2);
+  script::MakeScriptExceptionStruct(&second, nullptr, nullptr, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(lines[0], nullptr) << "the texts are the struct's now";
+  EXPECT_EQ(lines[1], nullptr);
+  VVObjectBase* error = first.pObj;
+  EXPECT_STREQ(error->ClassName(), "VVTSLException");
+  EXPECT_EQ(Describe(*error->FindVariableByName("message")), "string \"kaboom\"");
+  EXPECT_EQ(Describe(*error->FindVariableByName("longMessage")), "string \"long kaboom\"");
+  EXPECT_EQ(Describe(*error->FindVariableByName("script")), "string \"scr_boom\"");
+  EXPECT_EQ(Describe(*error->FindVariableByName("line")), "real 7");
+  const RValue* stack = error->FindVariableByName("stacktrace");
+  ASSERT_TRUE(stack && script::ArrayLength(*stack) == 2);
+  EXPECT_EQ(Describe(stack->pArray->m_elements[0]), "string \"inner (line 4)\"");
+  EXPECT_EQ(Describe(stack->pArray->m_elements[1]), "string \"outer (line 9)\"");
+  VVObjectBase* other = second.pObj;
+  EXPECT_EQ(Describe(*other->FindVariableByName("message")), "string \"\"") << "no text is an empty one";
+  const RValue* empty_stack = other->FindVariableByName("stacktrace");
+  ASSERT_TRUE(empty_stack && script::IsKind(*empty_stack, script::ValueKind::Array));
+  EXPECT_EQ(script::ArrayLength(*empty_stack), 0);
+
+  VVObjectBase* prototype = error->m_prototype;
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_NE(prototype, other->m_prototype) << "never shared";
+  EXPECT_STREQ(prototype->ClassName(), "[[VVTSLException]]");
+  EXPECT_EQ(prototype->m_kind, script::ObjectKind::SharedPrototype);
+  EXPECT_NE(prototype->m_flags & 1u, 0u);
+  EXPECT_EQ(prototype->m_prototype, nullptr);
+  // The generic renderer lists the five members in order; another exception's toString changed
+  // leaves this one's as it was.
+  RValue replaced;
+  script::RValueInitStringCopy(&replaced, "not a function");
+  (void)script::StoreOwnMember(other->m_prototype, script::VariableSlotFromName("toString"), &replaced,
+                               script::kMemberDefault);
+  script::RValueFree(&replaced);
+  script::ScopedRValue text;
+  ASSERT_EQ(script::JS_ToString(text.Get(), first), script::ObjectCallStatus::Done);
+  EXPECT_EQ(
+      Describe(text.Value()),
+      "string \"{ message : \"kaboom\", longMessage : \"long kaboom\", script : \"scr_boom\", line : 7, "
+      "stacktrace : [ \"inner (line 4)\",\"outer (line 9)\" ] }\"");
 }
 
 TEST_F(ExceptionsTest, AQuietFatalErrorStopsTheRunAndRaisesTheFlag) {
