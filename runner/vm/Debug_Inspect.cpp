@@ -113,10 +113,8 @@ uint32_t WriteCallRecords(ReplyWriter& r_reply, const VMFrame& p_frame) {
   const uint8_t* at = p_frame.call_record;
   for (int32_t level = 0; at && level < kMaxCallRecords && level < p_frame.call_depth; ++level) {
     const VMCallRecord record = Peek<VMCallRecord>(at);
-    if (record.marker != kCallRecordMarker || !record.caller_code ||
-        record.caller_record_position == kNoPosition)
-      break;
-    const uint8_t* caller_at = p_frame.AtPosition(record.caller_record_position);
+    const uint8_t* caller_at = CallerRecordAt(at, record);
+    if (record.marker != kCallRecordMarker || !record.caller_code || !caller_at) break;
     const VMCallRecord caller = Peek<VMCallRecord>(caller_at);
     WriteFrameEntry(r_reply, record.caller_code, record.return_offset, record.caller_self,
                     record.caller_other, ArgumentsAbove(caller_at), caller.argument_count,

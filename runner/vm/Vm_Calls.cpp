@@ -85,8 +85,85 @@ void DeleteTryRecords(VMTryRecord* p_record) {
 
 namespace {
 
-// The bodies of VMCallScript and VMPopCallRecord, inline in the direct call and in `ret.v`, the
-// forms every call of a bytecode script and its return take.
+// The bytes a level's push needs below the stack pointer: its record, its arguments and the room
+// p_room its code needs for its whole run from its entry (PreparedCode::EntryRoom).
+int32_t LevelBytes(int32_t p_count, int32_t p_room) {
+  return int32_t(sizeof(VMCallRecord)) + p_count * kValueSize + 2 * kValueSize + p_room;
+}
+
+// What every push of a level does once its arguments lie in place at p_arguments (p_count of
+// them, 16-byte aligned, the caller's stack at p_caller_top above them): the record below them,
+// and the frame switched to p_code from its first instruction. p_prepared: the code's prepared
+// form (the frame's own when p_same_code). Returns the record's place, the new stack pointer.
+// kPlain: a level PlainLevel allows, whose trace frame fits its block and whose code needs no
+// breakpoint check (no debugger), so that nothing here calls out.
+template <bool kPlain>
+[[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* p_code, int32_t p_count, uint8_t* p_arguments,
+                                                  uint8_t* p_caller_top, VMFrame* p_frame, bool p_profiled,
+                                                  bool p_same_code, PreparedCode* p_prepared) {
+  LevelTraces& traces = p_frame->state->level_traces;
+  // Written where it lies (a 16-byte boundary, below the aligned arguments), field by field: no
+  // copy of a whole record the returning level would then read back.
+  uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
+  new (record_at) VMCallRecord{
+      .marker = kCallRecordMarker,
+      .return_offset = p_frame->pc,
+      .profiled = p_profiled ? 1 : 0,
+      .caller_record_distance = int32_t(p_frame->call_record - record_at),
+      .caller_locals_borrowed = p_frame->locals_borrowed,
+      .caller_top_distance = int32_t(p_caller_top - record_at),
+      .caller_with_top = p_frame->with_top,
+      .argument_count = p_count,
+      .caller_self = p_frame->self,
+      .caller_other = p_frame->other,
+      .caller_code = p_frame->code,
+      .try_record = nullptr,
+      .caller_locals = p_frame->locals,
+      .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
+                      : traces.Push(p_frame->innermost_trace, p_code->m_name),
+  };
+  p_frame->call_record = record_at;
+  p_frame->arguments = reinterpret_cast<RValue*>(p_arguments);
+  p_frame->argument_count = p_count;
+  p_frame->code = p_code;
+  if (!p_same_code) SwitchBuffer(p_frame, p_code, p_prepared);
+  if (!kPlain) CheckEnteredCode(p_frame);
+  GoToOffset(p_frame, p_code->m_start_offset);
+  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
+  ++p_frame->call_depth;
+  p_frame->sp = record_at;
+  return record_at;
+}
+
+// A level that needs nothing beyond its record: no trace output, branch limit, debugger or
+// profiler; no constructor; code prepared already; its arguments as many as it takes and
+// aligned where they lie; no locals object; the room its whole run needs on the stack. Such a
+// level is pushed with no call out of the handler. Answers the level's prepared form, or null for
+// any other level.
+[[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
+                                                       const uint8_t* p_sp, const VMFrame* p_frame) {
+  const script::InterpreterSwitches& switches = *p_frame->switches;
+  const VmState& state = *p_frame->state;
+  const uint32_t flags = p_code->m_code_flags;
+  if ((switches.trace | switches.option_trace) || state.branch_limit >= 0 || state.debug.server ||
+      (flags & script::kCodeConstructor) || (!(flags & script::kCodeWithoutLocals) && p_code->m_locals > 0) ||
+      p_argc < int32_t(p_code->m_arguments) ||
+      (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
+      ProfilingActive())
+    return nullptr;
+  PreparedCode* prepared = p_frame->prepared;
+  if (p_code != p_frame->code) {
+    prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
+    if (!prepared || prepared->verified_entries.empty() ||
+        prepared->verified_entries.front() != p_code->m_start_offset)
+      return nullptr;
+  }
+  return p_sp - p_frame->stack_block >= LevelBytes(p_argc, prepared->EntryRoom(p_code->m_start_offset))
+             ? prepared
+             : nullptr;
+}
+
+// The body of VMCallScript: inline in the direct call and the method call.
 [[gnu::always_inline]] inline uint8_t* PushCallLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
                                                      VMFrame* p_frame, VVObjectBase* p_locals,
                                                      bool p_locals_owned) {
@@ -112,8 +189,7 @@ namespace {
   const int32_t argc = std::max(p_argc, 0);
   const int32_t count = std::max(argc, int32_t(p_code->m_arguments));
   // The level's own room for its whole run (DecodedInstruction) is made here.
-  const int32_t needed = int32_t(sizeof(VMCallRecord)) + count * kValueSize + 2 * kValueSize +
-                         prepared->EntryRoom(p_code->m_start_offset);
+  const int32_t needed = LevelBytes(count, prepared->EntryRoom(p_code->m_start_offset));
   if (p_sp - p_frame->stack_block < needed) p_sp = VMStackEnsure(p_sp, p_frame, needed);
   uint8_t* caller_top = p_sp + argc * kValueSize;
   uint8_t* arguments = AlignDown(caller_top - count * kValueSize, alignof(RValue));
@@ -123,37 +199,9 @@ namespace {
     script::RValueInitUndefined(&undefined);
     Poke(arguments + size_t(i) * kValueSize, undefined);
   }
-  // The record is written where it lies (a 16-byte boundary, below the aligned arguments), field
-  // by field: no copy of a whole record the returning level would then read back.
-  uint8_t* record_at = arguments - sizeof(VMCallRecord);
   const bool profiled = ProfilingActive();
-  new (record_at) VMCallRecord{
-      .marker = kCallRecordMarker,
-      .return_offset = p_frame->pc,
-      .profiled = profiled ? 1 : 0,
-      .caller_record_position = p_frame->PositionOf(p_frame->call_record),
-      .caller_locals_borrowed = p_frame->locals_borrowed,
-      .caller_stack_position = p_frame->PositionOf(caller_top),
-      .caller_with_top = p_frame->with_top,
-      .argument_count = count,
-      .caller_self = p_frame->self,
-      .caller_other = p_frame->other,
-      .caller_code = p_frame->code,
-      .try_record = nullptr,
-      .caller_locals = p_frame->locals,
-      .trace = p_frame->state->level_traces.Push(p_frame->innermost_trace, p_code->m_name),
-  };
-
-  p_frame->call_record = record_at;
-  p_frame->arguments = reinterpret_cast<RValue*>(arguments);
-  p_frame->argument_count = count;
-  p_frame->code = p_code;
-  if (same_code)
-    CheckEnteredCode(p_frame);
-  else
-    UseBuffer(p_frame, p_code, prepared);
-  GoToOffset(p_frame, p_code->m_start_offset);
-  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
+  uint8_t* record_at =
+      EnterLevel<false>(p_code, count, arguments, caller_top, p_frame, profiled, same_code, prepared);
   if (p_code->m_code_flags & script::kCodeWithoutLocals) {
     p_frame->locals = nullptr;
     p_frame->locals_borrowed = 1;
@@ -167,49 +215,90 @@ namespace {
     p_frame->locals = nullptr;
     p_frame->locals_borrowed = 1;
   }
-  ++p_frame->call_depth;
   if (profiled) Profiling().BeginBlock(ProfileKind::kCode, uint32_t(p_code->m_code_index));
-  p_frame->sp = record_at;
   return record_at;
 }
 
-[[gnu::always_inline]] inline uint8_t* PopCallLevel(VMFrame* p_frame) {
-  // Read in place, each field as it is needed (see VMCallScript).
-  const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
-  RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
-  if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
-  if (record.profiled && ProfilingActive()) Profiling().EndBlock();
-  --p_frame->call_depth;
-  FreeWithRecordsAbove(p_frame, p_frame->PositionOf(p_frame->call_record));
-  p_frame->with_top = record.caller_with_top;
-  if (!p_frame->locals_borrowed && p_frame->locals &&
-      !(p_frame->code->m_code_flags & script::kCodeKeepsLocals))
-    FreeLocalsObject(p_frame->locals);
-  if (record.try_record) DeleteTryRecords(record.try_record);
-  for (int32_t i = 0; i < p_frame->argument_count; ++i) script::RValueFree(&p_frame->arguments[i]);
-  p_frame->state->level_traces.Pop(p_frame->innermost_trace, record.trace);
+// A call level of p_code pushed as PlainLevel allows, with its prepared form p_prepared.
+[[gnu::always_inline]] inline uint8_t* PushPlainLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
+                                                      VMFrame* p_frame, PreparedCode* p_prepared) {
+  uint8_t* record_at = EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
+                                        false, p_code == p_frame->code, p_prepared);
+  p_frame->locals = nullptr;
+  p_frame->locals_borrowed = 1;
+  return record_at;
+}
 
-  p_frame->self = record.caller_self;
-  p_frame->other = record.caller_other;
-  const bool same_code = record.caller_code == p_frame->code;
-  p_frame->code = record.caller_code;
-  p_frame->locals = record.caller_locals;
-  p_frame->locals_borrowed = record.caller_locals_borrowed;
-  uint8_t* caller_record = p_frame->AtPosition(record.caller_record_position);
+// What every return of a level does once the level's own values are gone: the frame switched
+// back to the caller's state from the record, at the instruction after the call. Returns where
+// the caller's stack stood before its arguments. kPlain: a return PlainReturn allows.
+template <bool kPlain>
+[[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
+  LevelTraces& traces = p_frame->state->level_traces;
+  if (kPlain)
+    traces.PopInBlock(p_frame->innermost_trace, p_record.trace);
+  else
+    traces.Pop(p_frame->innermost_trace, p_record.trace);
+  p_frame->with_top = p_record.caller_with_top;
+  p_frame->self = p_record.caller_self;
+  p_frame->other = p_record.caller_other;
+  const bool same_code = p_record.caller_code == p_frame->code;
+  p_frame->code = p_record.caller_code;
+  p_frame->locals = p_record.caller_locals;
+  p_frame->locals_borrowed = p_record.caller_locals_borrowed;
+  uint8_t* record_at = p_frame->call_record;
+  uint8_t* caller_record = record_at + p_record.caller_record_distance;
   p_frame->call_record = caller_record;
   p_frame->arguments = ArgumentsAbove(caller_record);
   p_frame->argument_count =
       std::launder(reinterpret_cast<const VMCallRecord*>(caller_record))->argument_count;
-  if (same_code)
-    CheckEnteredCode(p_frame);
-  else
-    UseBuffer(p_frame, record.caller_code,
-              static_cast<PreparedCode*>(record.caller_code->m_bytecode->m_prepared));
-  GoToOffset(p_frame, record.return_offset);
+  if (!same_code)
+    SwitchBuffer(p_frame, p_record.caller_code,
+                 static_cast<PreparedCode*>(p_record.caller_code->m_bytecode->m_prepared));
+  if (!kPlain) CheckEnteredCode(p_frame);
+  GoToOffset(p_frame, p_record.return_offset);
   p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
-  uint8_t* caller_top = p_frame->AtPosition(record.caller_stack_position);
+  uint8_t* caller_top = record_at + p_record.caller_top_distance;
   p_frame->sp = caller_top;
   return caller_top;
+}
+
+const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
+  const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
+  RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
+  return record;
+}
+
+// The body of VMPopCallRecord, inline in the returns.
+[[gnu::always_inline]] inline uint8_t* PopCallLevel(VMFrame* p_frame) {
+  // Read in place, each field as it is needed (see EnterLevel).
+  const VMCallRecord& record = RunningRecord(p_frame);
+  if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
+  if (record.profiled && ProfilingActive()) Profiling().EndBlock();
+  --p_frame->call_depth;
+  if (p_frame->with_top != kNoPosition)
+    FreeWithRecordsAbove(p_frame, p_frame->PositionOf(p_frame->call_record));
+  if (!p_frame->locals_borrowed && p_frame->locals &&
+      !(p_frame->code->m_code_flags & script::kCodeKeepsLocals))
+    FreeLocalsObject(p_frame->locals);
+  if (record.try_record) DeleteTryRecords(record.try_record);
+  RValue* arguments = p_frame->arguments;
+  for (int32_t i = 0, count = p_frame->argument_count; i < count; ++i) script::RValueFree(&arguments[i]);
+  return LeaveLevel<false>(p_frame, record);
+}
+
+// A called level whose return gives nothing back but its record: no profiler block, `with` loop,
+// owned locals object or try record of its own, arguments that hold no count, no debugger. Such
+// a return makes no call out of the handler.
+[[gnu::always_inline]] inline bool PlainReturn(const VMFrame* p_frame, const VMCallRecord& p_record) {
+  if (p_record.profiled || !p_record.caller_code || p_frame->with_top != p_record.caller_with_top ||
+      (!p_frame->locals_borrowed && p_frame->locals) || p_record.try_record || p_frame->state->debug.server ||
+      p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
+    return false;
+  const RValue* arguments = p_frame->arguments;
+  for (int32_t i = 0, count = p_frame->argument_count; i < count; ++i)
+    if (script::IsCounted(arguments[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -347,7 +436,9 @@ uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RVal
     }
   }
   const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
-  uint8_t* sp = PushCallLevel(code, p_argc, p_arguments, p_frame, locals, owned);
+  PreparedCode* plain = locals ? nullptr : PlainLevel(code, p_argc, p_arguments, p_frame);
+  uint8_t* sp = plain ? PushPlainLevel(code, p_argc, p_arguments, p_frame, plain)
+                      : PushCallLevel(code, p_argc, p_arguments, p_frame, locals, owned);
   p_frame->self = self;
   p_frame->other = other;
   return sp;
@@ -402,10 +493,15 @@ namespace {
 
 uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   // A script of bytecode resolved under the table's generation, the common case, pushes its level
-  // here; the others as any call.
+  // here (a plain level with no call out); the others as any call.
   ScriptCallCache* resolved = (p_frame->next - 1)->call;
-  if (resolved->generation == *p_frame->script_generation) [[likely]]
-    return PushCallLevel(resolved->code, Immediate16(p_word), p_sp, p_frame, nullptr, false);
+  if (resolved->generation == *p_frame->script_generation) [[likely]] {
+    CCode* code = resolved->code;
+    const int32_t argc = Immediate16(p_word);
+    if (PreparedCode* prepared = PlainLevel(code, argc, p_sp, p_frame)) [[likely]]
+      return PushPlainLevel(code, argc, p_sp, p_frame, prepared);
+    return VMCallScript(code, argc, p_sp, p_frame, nullptr, false);
+  }
   return CallScriptResolving(resolved, Peek<int32_t>(p_operand), Immediate16(p_word), p_sp, p_frame);
 }
 
@@ -480,8 +576,14 @@ uint8_t* VMReturnVariable(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_opera
     return DoRet(p_word, p_sp, p_operand, p_frame);
   const RValue value = PeekValue(p_sp);
   // A value without a count needs no holder while the level goes: nothing can be lost.
-  if (!script::IsCounted(value)) [[likely]]
-    return PushValue(PopCallLevel(p_frame), value);
+  if (!script::IsCounted(value)) [[likely]] {
+    const VMCallRecord& record = RunningRecord(p_frame);
+    if (PlainReturn(p_frame, record)) [[likely]] {
+      --p_frame->call_depth;
+      return PushValue(LeaveLevel<true>(p_frame, record), value);
+    }
+    return PushValue(VMPopCallRecord(p_sp + kValueSize, p_frame), value);
+  }
   script::ScopedRValue held;
   *held.Get() = value;
   uint8_t* caller_top = VMPopCallRecord(p_sp + kValueSize, p_frame);

@@ -72,10 +72,10 @@ inline void CheckEnteredCode(VMFrame* p_frame) {
   if (p_frame->state->debug.server && !p_frame->debug) [[unlikely]]
     VMCheckCodeBreakpoints(p_frame);
 }
-// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer), and checks the
-// code for breakpoints. Inline: every call and return does it. A buffer's prepared form stays
-// from its first use to the buffer's end, so a frame running p_code already runs from these.
-inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
+// Makes the frame run from p_prepared (the arrays and bytes of p_code's buffer). Inline: every
+// call and return does it. A buffer's prepared form stays from its first use to the buffer's
+// end, so a frame running p_code already runs from these.
+inline void SwitchBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   VMBuffer* buffer = p_code->m_bytecode;
   p_frame->prepared = p_prepared;
   p_frame->code_bytes = buffer->m_code;
@@ -83,6 +83,10 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
   p_frame->handlers = p_prepared->handlers.data();
   p_frame->index_map = p_prepared->index_map.data();
   p_frame->decoded = p_prepared->decoded.data();
+}
+// SwitchBuffer, then the code checked for breakpoints.
+inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
+  SwitchBuffer(p_frame, p_code, p_prepared);
   CheckEnteredCode(p_frame);
 }
 

@@ -121,8 +121,7 @@ int32_t LevelsToHandler(const VMFrame* p_frame) {
   for (int32_t levels = 0; at; ++levels) {
     const VMCallRecord record = Peek<VMCallRecord>(at);
     if (LiveTryRecord(record.try_record)) return levels;
-    if (record.caller_record_position == kNoPosition) return -1;
-    at = p_frame->AtPosition(record.caller_record_position);
+    at = CallerRecordAt(at, record);
   }
   return -1;
 }
@@ -338,7 +337,7 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.argument_count = m_argument_count;
   VMCallRecord bottom{};
   bottom.marker = kCallRecordMarker;
-  bottom.caller_record_position = kNoPosition;
+  bottom.caller_record_distance = 0;
   bottom.argument_count = m_argument_count;
   uint8_t* record_at = reinterpret_cast<uint8_t*>(frame.arguments) - sizeof(VMCallRecord);
   frame.call_record = record_at;

@@ -69,14 +69,15 @@ struct VMTryRecord {
 // The record a call level pushes below its arguments: what its return restores. The bottom record
 // of a frame has no code. What the record does not keep is found from the caller's own record:
 // the caller's arguments lie directly above it and it holds their count; its bytes are its
-// code's buffer.
+// code's buffer. Places in the stack are kept as distances up from the record itself, which a
+// stack growth keeps (the block's bytes move whole) and a return reads with one addition.
 struct VMCallRecord {
   uint32_t marker;
   int32_t return_offset;
   int32_t profiled;                // 1: the level's code block opened a profiler block
-  int32_t caller_record_position;  // distance from the end; kNoPosition for the bottom
+  int32_t caller_record_distance;  // bytes up to the caller's record; 0 for the bottom
   int32_t caller_locals_borrowed;
-  int32_t caller_stack_position;  // where the caller's stack stood before its arguments
+  int32_t caller_top_distance;  // bytes up to where the caller's stack stood before its arguments
   int32_t caller_with_top;
   int32_t argument_count;  // the level's own
   VVObjectBase* caller_self;
@@ -93,6 +94,11 @@ inline RValue* ArgumentsAbove(uint8_t* p_record) {
 }
 inline const RValue* ArgumentsAbove(const uint8_t* p_record) {
   return reinterpret_cast<const RValue*>(p_record + sizeof(VMCallRecord));
+}
+
+// The place of the caller's record for p_record, read from p_at; null for a frame's bottom.
+inline const uint8_t* CallerRecordAt(const uint8_t* p_at, const VMCallRecord& p_record) {
+  return p_record.caller_record_distance != 0 ? p_at + p_record.caller_record_distance : nullptr;
 }
 
 // The record of a `with` loop on the stack: the members still to visit in a block of the memory

@@ -28,10 +28,10 @@ void RefreshTraceLines(VMFrame* p_innermost) {
     while (at) {
       const VMCallRecord record = Peek<VMCallRecord>(at);
       if (record.trace) record.trace->line = LineOf(code, offset, nullptr);
-      if (record.caller_record_position == kNoPosition || !record.caller_code) break;
+      if (!record.caller_code) break;
       code = record.caller_code;
       offset = record.return_offset - 4;
-      at = frame->AtPosition(record.caller_record_position);
+      at = CallerRecordAt(at, record);
     }
   }
 }
@@ -41,8 +41,7 @@ bool HasLiveTryRecord(const VMFrame* p_frame) {
     const VMCallRecord record = Peek<VMCallRecord>(at);
     for (const VMTryRecord* handler = record.try_record; handler; handler = handler->previous)
       if (handler->catch_offset != -1 || handler->finally_offset != -1) return true;
-    if (record.caller_record_position == kNoPosition) break;
-    at = p_frame->AtPosition(record.caller_record_position);
+    at = CallerRecordAt(at, record);
   }
   return false;
 }

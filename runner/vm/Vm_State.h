@@ -51,8 +51,22 @@ class LevelTraces {
   // Links the next free frame into the chain whose innermost pointer p_innermost holds
   // (script::StackTraceInnermostSlot), inline: a call level makes no call for its frame.
   [[gnu::always_inline]] StackTraceFrame* Push(StackTraceFrame** p_innermost, const char* p_name) {
-    if (m_next == m_end) [[unlikely]]
+    if (!HasRoom()) [[unlikely]]
       NextBlock();
+    return PushInBlock(p_innermost, p_name);
+  }
+  [[gnu::always_inline]] void Pop(StackTraceFrame** p_innermost, StackTraceFrame* p_frame) {
+    PopInBlock(p_innermost, p_frame);
+    if (PopLeavesBlock(p_frame)) [[unlikely]]
+      PreviousBlock();
+  }
+  // Whether the current block holds a free frame: then PushInBlock is Push.
+  [[nodiscard]] bool HasRoom() const { return m_next != m_end; }
+  // Whether popping p_frame (the last pushed) leaves its block: else PopInBlock is Pop.
+  [[nodiscard]] bool PopLeavesBlock(const StackTraceFrame* p_frame) const {
+    return p_frame == m_begin && m_block > 0;
+  }
+  [[gnu::always_inline]] StackTraceFrame* PushInBlock(StackTraceFrame** p_innermost, const char* p_name) {
     StackTraceFrame* frame = m_next++;
     frame->previous = *p_innermost;
     frame->name = p_name;
@@ -60,11 +74,9 @@ class LevelTraces {
     *p_innermost = frame;
     return frame;
   }
-  [[gnu::always_inline]] void Pop(StackTraceFrame** p_innermost, StackTraceFrame* p_frame) {
+  [[gnu::always_inline]] void PopInBlock(StackTraceFrame** p_innermost, StackTraceFrame* p_frame) {
     *p_innermost = p_frame->previous;
     m_next = p_frame;
-    if (p_frame == m_begin && m_block > 0) [[unlikely]]
-      PreviousBlock();
   }
 
  private:

@@ -162,6 +162,51 @@ TEST_F(CallsTest, EveryWayALevelEndsGoesBackToItsCaller) {
   }
 }
 
+// Levels of code without locals, called with what their push and return must arrange or give
+// back (fewer arguments than declared, arguments below an odd stack, a counted argument, a `with`
+// loop left by `ret`), once unprepared and once prepared: each returns to a caller whose local and
+// stack values below the call are as they were, and gives back the values it held.
+TEST_F(CallsTest, EveryKindOfLevelGivesItsCallerBackItsLocalsAndStack) {
+  struct LevelCase {
+    const char* name;
+    const char* callee;     // a script's code, without locals
+    int declared;           // the arguments it declares
+    const char* arguments;  // what the caller pushes, then calls with one argument
+    bool odd_stack;         // a 4-byte value lies below the arguments
+    const char* result;     // the callee's result + 40 (+ 1 for the value below)
+  };
+  const char* const kReturnsTwo = "push.e 2\nconv.i.v\nret.v";
+  const char* const kNumber = "push.d 2\nconv.d.v";
+  const char* const kFirst = "push.v $argument0$ arg\nret.v";
+  const LevelCase kCases[] = {
+      {"the arguments it declares", kFirst, 1, kNumber, false, "real 42"},
+      {"the arguments below an odd stack", kFirst, 1, kNumber, true, "real 43"},
+      {"fewer arguments than it declares", "push.b.v $argument_count$\nret.v", 2, kNumber, false, "real 42"},
+      {"a counted argument", kReturnsTwo, 1, "push.v $argument0$ arg", false, "real 42"},
+      {"a return from inside a with loop",
+       "push.i -2\npushenv end\nbody:\npush.e 2\nconv.i.v\nret.v\nend:\npopenv body", 1, kNumber, true,
+       "real 43"},
+  };
+  // The caller's own argument, a text whose count shows whether the called level gave it back.
+  OwnedValue held = OwnedValue::Text("held");
+  const int32_t holders = (*held).pString->m_count.load();
+  for (const LevelCase& item : kCases) {
+    const std::string text =
+        ".code callee script args=" + std::to_string(item.declared) + "\n" + item.callee +
+        "\n.end\n.code caller args=1 locals=2\npush.e 40\nconv.i.v\npop.v.v $k$ local\n" +
+        (item.odd_stack ? "push.i 1\n" : "") + item.arguments + "\ncall.i callee 1\npop.v.v $r$ local\n" +
+        (item.odd_stack ? "conv.i.v\npush.l.v $r$\nadd.v.v\n" : "push.l.v $r$\n") +
+        "push.l.v $k$\nadd.v.v\nret.v\n.end\n";
+    ASSERT_TRUE(Load(text)) << item.name;
+    // The first run prepares the callee as it calls it; the second calls it prepared already.
+    for (const char* run : {"first run", "second run"}) {
+      EXPECT_EQ(Describe(*Run("caller", {held})), item.result) << item.name << ", " << run;
+      EXPECT_EQ(script::StackTraceInnermost(), nullptr) << item.name << ", " << run;
+      EXPECT_EQ((*held).pString->m_count.load(), holders) << item.name << ", " << run;
+    }
+  }
+}
+
 TEST_F(CallsTest, RecursionWithoutEndIsARuntimeErrorAndALimitStopsARunThatNeverEnds) {
   ASSERT_TRUE(Load(R"asm(
 .code forever script
