@@ -409,11 +409,15 @@ uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc
   return CallScriptOnStack(p_frame, script, p_argc, p_sp);
 }
 
-uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser, int32_t p_argc,
-                      uint8_t* p_arguments) {
+namespace {
+
+// The body of VMCallMethod, inline in the call handler.
+[[gnu::always_inline]] inline uint8_t* PushMethodLevel(VMFrame* p_frame, script::CScriptRef* p_method,
+                                                       const RValue& p_chooser, int32_t p_argc,
+                                                       uint8_t* p_arguments) {
   const bool bound =
       script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
-  const bool other_is_self = script::GetRunState().method_call_other_is_self;
+  const bool other_is_self = p_frame->run_state->method_call_other_is_self;
   VVObjectBase* self = p_frame->self;
   VVObjectBase* other = p_frame->other;
   if (bound) {
@@ -444,6 +448,13 @@ uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RVal
   return sp;
 }
 
+}  // namespace
+
+uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser, int32_t p_argc,
+                      uint8_t* p_arguments) {
+  return PushMethodLevel(p_frame, p_method, p_chooser, p_argc, p_arguments);
+}
+
 uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   int32_t argc = Immediate16(p_word);
   if (FirstType(p_word) == DataType::Variable) {
@@ -452,7 +463,8 @@ uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
         IsPlainMethodCall(callee, chooser)) [[likely]] {
       uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
       SaveStack(p_frame, arguments);
-      return VMCallMethod(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, argc, arguments);
+      return PushMethodLevel(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, argc,
+                             arguments);
     }
     return CallValueOnStack(p_frame, argc, p_sp);
   }

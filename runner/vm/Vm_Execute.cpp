@@ -393,6 +393,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   frame.state = &VmSystem::State();
   frame.switches = &switches;
   frame.arrays = &script::GetArrayRuntime();
+  frame.run_state = &script::GetRunState();
   frame.innermost_trace = script::StackTraceInnermostSlot();
   frame.script_generation = &script::ScriptTableGeneration();
   UseBuffer(&frame, p_code, prepared);

@@ -158,6 +158,7 @@ struct VMFrame {
   const script::InterpreterSwitches* switches = nullptr;  // the script runtime's, for calls
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
   const uint64_t* script_generation = nullptr;            // script::ScriptTableGeneration, for calls
+  const script::RunState* run_state = nullptr;            // the script runtime's, for method calls
 
   [[nodiscard]] bool Stopping() const { return (interrupts & kInterruptStop) != 0; }
   // Ends the running level's code: the loop's one test before each instruction sees it.

@@ -323,6 +323,10 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   push.l.v $seen$
   ret.v
 .end
+.code other_hp script
+  push.v $hp$ other
+  ret.v
+.end
 )"));
   VVObjectBase* holder = KeptStruct("holder");
   holder->SetMemberReal("hp", 33);
@@ -360,6 +364,24 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   OwnedValue scoped_method(scoped);
   script::RValueFree(&scoped);
   EXPECT_EQ(Describe(*Run("call_value", {scoped_method, Real(0)}, caller)), "real 5");
+  // Other is the caller's self, or with the game's option off, the caller's other; each run reads
+  // the option as it starts.
+  int32_t other_hp = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("other_hp", &other_hp));
+  RValue other_method;
+  script::RValueInitFunctionMethod(&other_method, other_hp, nullptr);
+  OwnedValue unbound_other(other_method);
+  script::RValueFree(&other_method);
+  VVObjectBase* caller_other = KeptStruct("caller_other");
+  caller_other->SetMemberReal("hp", 11);
+  for (const bool other_is_self : {true, false}) {
+    script::GetRunState().method_call_other_is_self = other_is_self;
+    for (const int twice : {1, 2})
+      EXPECT_EQ(Describe(*Run("call_value", {unbound_other, Real(0)}, caller, caller_other)),
+                other_is_self ? "real 7" : "real 11")
+          << "other is self: " << other_is_self << ", run " << twice;
+  }
+  script::GetRunState().method_call_other_is_self = true;
   EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
             "attempting to call invalid function with script index 99999");
   EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
