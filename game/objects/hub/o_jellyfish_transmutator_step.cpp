@@ -8,6 +8,7 @@
 // recoloured as it advances, the body outlined, its flash and broken version, and the attendant.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/hub/Interactable.h"
 
 namespace game::jellyfish_transmutator_step {
@@ -25,7 +26,7 @@ constexpr double kWorkPitch = 0.8, kWorkPitchByPace = 0.4;
 constexpr double kJellyfishX = 1, kJellyfishY = 45, kJellyfishScale = 0.95, kFlashFade = 12,
                  kGlowFrameTime = 30;
 constexpr double kAttendantX = 84, kAttendantY = 1;
-constexpr int32_t kWhiteFog = 16777215, kWhiteAllBits = -1, kGoldType = 2;
+constexpr int32_t kWhiteFog = kWhite, kWhiteAllBits = -1, kGoldType = 2;
 // The panels: 10 pixels either side of the machine, two columns each, their bottom edges 82 above
 // it, rising 16 as they fade in; the station style with its pie.
 constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;

@@ -24,7 +24,7 @@ constexpr double kSliderStep = 0.005;
 constexpr int32_t kRepeatPeriod = 5, kRepeatDelay = 30;
 // The label's colours: grey, white, red while asking, dark teal when unavailable; black outlines.
 constexpr int32_t kColourUnselected = 11184810;
-constexpr int32_t kColourSelected = 16777215;
+constexpr int32_t kColourSelected = kWhite;
 constexpr int32_t kColourConfirm = 2763519;
 constexpr int32_t kColourUnavailable = 3881256;
 // The squash of a selection or a press, and the ease of the squash and the selection.

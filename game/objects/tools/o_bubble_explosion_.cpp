@@ -6,6 +6,7 @@
 // calls no hit callbacks. Its hit-stop, ring, hit search and drawing are the area explosions'.
 
 #include "game/Game_Names.h"
+#include "game/objects/Draw_Constants.h"
 #include "game/objects/entities/Projectile.h"
 #include "game/objects/tools/Explosion.h"
 
@@ -18,7 +19,7 @@ constexpr int32_t kDelayedPenetration = 9999;
 constexpr int32_t kDarkSteps = 60;
 constexpr int32_t kBurstSpeed = 3;
 constexpr double kDelayedSpringStart = 1.15;
-constexpr int32_t kDelayedWhite = 16777215;
+constexpr int32_t kDelayedWhite = kWhite;
 constexpr int32_t kDelayedBlack = 0;
 constexpr double kDelayedLightAlpha = 0.1, kDelayedLightScale = 0.375;
 constexpr int32_t kDelayedLightRange = 60;
