@@ -2,12 +2,15 @@
 #
 #   cmake -DTEST_EXECUTABLE=<program> -DCTEST_FILE=<file> -DFOLDER=<label>
 #         [-DENVIRONMENT=<NAME=value;...>] [-DENVIRONMENT_MODIFICATION=<NAME=op:value;...>]
-#         [-DEACH_TEST=ON] -P Test_Suites.cmake
+#         [-DEACH_TEST=ON] [-DTIMEOUTS=<Suite;seconds;...>] -P Test_Suites.cmake
 #
 # A suite's tests run in one process (`<program> --gtest_filter=<Suite>.*`), named
 # <folder>.<Suite> and labelled with the folder. Starting a sanitizer-built program costs more than
 # most tests, so one process per suite keeps the suite's time in its tests. One test alone still
 # runs as `<program> --gtest_filter=<Suite>.<Test>`.
+#
+# TIMEOUTS gives the named suites' entries a time limit of their own: for a suite that shows that
+# something ends, whose failure would otherwise hang until CTest's default limit.
 #
 # With EACH_TEST, every test is an entry of its own, <folder>.<Suite>.<Test>: for programs whose
 # tests each take many seconds (runs of the runner), so that CTest spreads a suite's tests over the
@@ -25,10 +28,16 @@ if(NOT listed EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${listed}):\n${listing}")
 endif()
 
-# One entry: p_name running the tests p_filter selects.
-function(add_entry name filter)
+# One entry: p_name running the tests p_filter selects, of the suite p_suite.
+function(add_entry name filter suite)
   string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${FOLDER}")
+  list(FIND TIMEOUTS "${suite}" at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET TIMEOUTS ${at} seconds)
+    string(APPEND script " TIMEOUT ${seconds}")
+  endif()
   if(ENVIRONMENT)
     string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
   endif()
@@ -47,10 +56,10 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
     if(NOT EACH_TEST)
-      add_entry("${FOLDER}.${suite}" "${suite}.*")
+      add_entry("${FOLDER}.${suite}" "${suite}.*" "${suite}")
     endif()
   elseif(EACH_TEST AND line MATCHES "^  ([^ #]+)")
-    add_entry("${FOLDER}.${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
+    add_entry("${FOLDER}.${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" "${suite}")
   endif()
 endforeach()
 

@@ -57,6 +57,9 @@ constinit std::mutex g_heap_lock;
 constinit uint64_t g_held_bytes = 0;
 // Per thread, so that a reading is not disturbed by the collector's or the workers' blocks.
 constinit thread_local uint64_t t_allocations = 0;
+// Set while this thread reports an exhaustion: the report allocates, and an allocation failing
+// inside it returns null without a second report.
+constinit thread_local bool t_reporting_exhaustion = false;
 constinit uint64_t g_peak_bytes = 0;
 constinit std::atomic<bool> g_initialised{false};
 constinit std::atomic<bool> g_poison_freed{false};
@@ -142,11 +145,15 @@ void PrintFigures(const MemoryFigures& p_figures) {
   line("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", p_figures.peak);
 }
 
-void ReportExhaustion(uint64_t p_size) {
-  PrintFigures(DebugGetMemoryStats());
-  ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
-                     static_cast<unsigned long long>(p_size));
-}
+// Marks the thread as reporting for the scope, so that the report's own failed allocations stay
+// silent; let go on every exit, the report's thrown script error included.
+class ExhaustionReportScope {
+ public:
+  ExhaustionReportScope() { t_reporting_exhaustion = true; }
+  ~ExhaustionReportScope() { t_reporting_exhaustion = false; }
+  ExhaustionReportScope(const ExhaustionReportScope&) = delete;
+  ExhaustionReportScope& operator=(const ExhaustionReportScope&) = delete;
+};
 
 std::mutex& StripeLockFor(const void* p_block) {
   auto address = reinterpret_cast<uintptr_t>(p_block);
@@ -251,6 +258,23 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
 }
 
 }  // namespace
+
+void ReportExhaustion(uint64_t p_size) {
+  if (t_reporting_exhaustion) return;
+  const ExhaustionReportScope reporting;
+  try {
+    PrintFigures(DebugGetMemoryStats());
+    ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                       static_cast<unsigned long long>(p_size));
+  } catch (const std::bad_alloc&) {
+    // The report itself found no memory; the failed allocation still returns null.
+  }
+}
+
+void* AllocatePoolPage(uint64_t p_size) {
+  ++t_allocations;
+  return HeapAllocate(p_size, false);
+}
 
 void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
   if (p_size == 0) return nullptr;

@@ -33,7 +33,8 @@ inline constexpr uint32_t kAlignedMarker = 0x1234ABCD;
 inline constexpr uint32_t kGuardHeaderSize = 32;
 
 // Size 0 gives null without error. On exhaustion the memory figures are printed, the failure is
-// raised as a runtime error and, if that returns, null is returned.
+// raised as a runtime error and, if that returns, null is returned (no lock of the memory
+// manager or a pool is held while it is raised).
 [[nodiscard]] void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear);
 // p_alignment is a power of two. Not cleared. Null for size 0.
 [[nodiscard]] void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_file,
@@ -99,6 +100,13 @@ MemoryFigures DebugGetMemoryStats();
 // "totalUsed", "free" and "peakUsage" for each non-zero one.
 using MemoryStatCallback = void (*)(void* p_user, const char* p_name, int64_t p_value);
 void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet);
+
+// For the pools, which must not report while they hold their lock: a heap block for a new page
+// (not cleared; null on failure, nothing reported), and the exhaustion report made after the
+// lock is let go. A report raised while this thread reports is dropped, so that the report's own
+// allocations fail plainly (null) instead of reporting again.
+[[nodiscard]] void* AllocatePoolPage(uint64_t p_size);
+void ReportExhaustion(uint64_t p_size);
 
 // Debug aid: released blocks are filled with 0xDD before they go back (collector stress mode).
 void SetPoisonFreedBlocks(bool p_on);

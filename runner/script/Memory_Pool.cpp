@@ -168,6 +168,10 @@ constexpr bool kFillNewPages = false;
 constexpr uint32_t kFreeStackInitial = 256;
 }  // namespace
 
+uint64_t BucketCore::PageBytes() const {
+  return uint64_t{m_page_size} + m_block_size + kPageHeader;
+}
+
 void BucketCore::ReserveFree(uint32_t p_more) {
   if (m_free_capacity - m_free_top >= p_more) return;
   uint32_t capacity = m_free_capacity ? m_free_capacity : kFreeStackInitial;
@@ -185,8 +189,7 @@ void BucketCore::PushFree(void* p_block) {
 }
 
 bool BucketCore::AddPage(CBucketBase* p_owner) {
-  auto* page = static_cast<unsigned char*>(
-      TrackedAlloc(uint64_t{m_page_size} + m_block_size + kPageHeader, __FILE__, __LINE__, false));
+  auto* page = static_cast<unsigned char*>(AllocatePoolPage(PageBytes()));
   if (!page) return false;
   auto page_address = reinterpret_cast<uintptr_t>(page);
   std::memset(page, 0, kPageHeader);
@@ -201,9 +204,7 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
   m_free_count += static_cast<int32_t>(count);
   PoisonPoolBlock(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
 
-  if (m_registered)
-    PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1,
-                      m_size_class);
+  if (m_registered) PageTableRegister(page_address, page_address + PageBytes() - 1, m_size_class);
   return true;
 }
 
@@ -226,7 +227,10 @@ void* BucketCore::Allocate(CBucketBase* p_owner, bool p_clear) {
   {
     std::scoped_lock guard(m_lock);
     block = TakeLocked(p_owner);
-    if (!block) return nullptr;
+  }
+  if (!block) {
+    ReportExhaustion(PageBytes());  // the report reads every pool's figures, this one's included
+    return nullptr;
   }
   UnpoisonPoolBlock(block, m_block_size);
   if (p_clear) std::memset(block, 0, m_block_size);
@@ -234,13 +238,17 @@ void* BucketCore::Allocate(CBucketBase* p_owner, bool p_clear) {
 }
 
 uint32_t BucketCore::TakeBatch(CBucketBase* p_owner, void** out_blocks, uint32_t p_count) {
-  std::scoped_lock guard(m_lock);
   uint32_t taken = 0;
-  while (taken < p_count) {
-    void* block = TakeLocked(p_owner);
-    if (!block) break;
-    out_blocks[taken++] = block;
+  {
+    std::scoped_lock guard(m_lock);
+    while (taken < p_count) {
+      void* block = TakeLocked(p_owner);
+      if (!block) break;
+      out_blocks[taken++] = block;
+    }
   }
+  // A short batch still serves its caller; only an empty one is a failed allocation.
+  if (taken == 0 && p_count != 0) ReportExhaustion(PageBytes());
   return taken;
 }
 
@@ -283,7 +291,7 @@ void BucketCore::FreePages() {
     void* page = m_pages;
     m_pages = *static_cast<void**>(page);
     if (m_registered) PageTableUnregister(reinterpret_cast<uintptr_t>(page));
-    UnpoisonPoolBlock(page, m_page_size + m_block_size + kPageHeader);
+    UnpoisonPoolBlock(page, PageBytes());
     TrackedFree(page);
   }
   std::free(m_free_blocks);

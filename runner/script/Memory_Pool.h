@@ -26,7 +26,9 @@
 // never given back while the pool lives.
 //
 // Threads: every pool has its own lock, held for the whole of an allocation, release, batch or
-// check; a new page is made under it (memory-manager heap lock and page-table lock inside).
+// check; a new page is made under it (memory-manager heap lock and page-table lock inside). A
+// page that cannot be made is reported after the lock is let go, since the report reads every
+// pool's figures.
 
 #include <cstddef>
 #include <cstdint>
@@ -111,7 +113,10 @@ class BucketCore {
   int32_t FreeCount();
 
  private:
+  // Makes a page; false when the heap has none (nothing is reported: the lock is held).
   [[nodiscard]] bool AddPage(CBucketBase* p_owner);
+  // The heap block of one page: the blocks, one block of alignment slack and the page header.
+  [[nodiscard]] uint64_t PageBytes() const;
   // A free block (still poisoned under ASan), or null when no page could be made. Lock held.
   void* TakeLocked(CBucketBase* p_owner);
   // Room on the free stack for p_more addresses (growth failing stops the process). Lock held.

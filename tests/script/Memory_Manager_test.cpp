@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/script/Memory_Pool.h"
+#include "runner/script/Memory_ThreadCache.h"
 #include "tests/support/Allocation_Limit.h"
 #include "tests/support/Show_Every_Error.h"
 
@@ -211,6 +212,99 @@ TEST_F(MemoryManagerTest, NoBlockLargerThanTheMachineIsAskedFor) {
   (void)testing::internal::GetCapturedStdout();
   EXPECT_EQ(block, nullptr);
   TrackedFree(block);
+}
+
+// Pools whose next page the heap refuses (the limit is below every pool's page). The report
+// reads every pool's figures, so it is made once the pool's lock is let go; and it allocates, so
+// an allocation failing inside it returns null without a second report. Before both, the first
+// test waited for ever on the lock its own thread held: its entry has a short time limit.
+class PoolPageExhaustionTest : public MemoryManagerTest {};
+
+constexpr uint64_t kBelowAPage = uint64_t{64} << 10;
+constexpr size_t kDrainCap = size_t{1} << 16;  // blocks taken at most from one size class
+constexpr const char* kFailureLine = "Memory allocation failed: Attempting to allocate";
+constexpr const char* kFiguresLine = "Total memory used = ";
+
+// Takes blocks of p_size into out_held (room reserved by the caller, so that it does not
+// allocate meanwhile) until one is refused or p_cap are held; true when one was refused.
+bool TakeUntilRefused(uint64_t p_size, std::vector<void*>& out_held, size_t p_cap) {
+  for (size_t i = 0; i < p_cap; ++i) {
+    void* block = TrackedAlloc(p_size, __FILE__, __LINE__, false);
+    if (!block) return true;
+    out_held.push_back(block);
+  }
+  return false;
+}
+
+size_t OccurrencesOf(const std::string& p_text, const std::string& p_part) {
+  size_t count = 0;
+  for (size_t at = p_text.find(p_part); at != std::string::npos; at = p_text.find(p_part, at + 1)) ++count;
+  return count;
+}
+
+void ReleaseAll(std::vector<void*>& p_held) {
+  for (void* block : p_held) TrackedFree(block);
+  p_held.clear();
+}
+
+// What a request printed: the figures go to standard output, the error to both streams.
+struct Printed {
+  std::string out;
+  std::string err;
+};
+
+// Runs p_request with the limit below every pool's page.
+template <typename Request>
+Printed PrintedWithoutPages(Request&& p_request) {
+  const ::testing_support::ShowEveryError shown;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    const ::testing_support::AllocationLimit limit(kBelowAPage);
+    p_request();
+  }
+  Printed printed;
+  printed.err = testing::internal::GetCapturedStderr();
+  printed.out = testing::internal::GetCapturedStdout();
+  return printed;
+}
+
+// The 512-byte class, whose pages are 2 MiB: the request is refused with one report (its
+// figures; its error text too when the blocks that text needs can still be had).
+TEST_F(PoolPageExhaustionTest, AFailedPageIsReportedOnceAndTheAllocationIsNull) {
+  if constexpr (kPlainMalloc) GTEST_SKIP() << "every block takes the heap route in this build";
+  std::vector<void*> held;
+  held.reserve(kDrainCap);
+  bool refused = false;
+  const Printed printed = PrintedWithoutPages([&] { refused = TakeUntilRefused(512, held, kDrainCap); });
+  ReleaseAll(held);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(OccurrencesOf(printed.out, kFiguresLine), 1u) << printed.out;
+  EXPECT_LE(OccurrencesOf(printed.err, kFailureLine), 1u) << printed.err;
+  // The pool's lock was let go: it serves again.
+  void* again = TrackedAlloc(512, __FILE__, __LINE__, false);
+  EXPECT_NE(again, nullptr);
+  TrackedFree(again);
+}
+
+// With every size class out of pages the report's own allocations fail too: they return null
+// without reporting, and each failed request still ends with null.
+TEST_F(PoolPageExhaustionTest, AReportWithEveryPoolDryDoesNotReportItself) {
+  if constexpr (kPlainMalloc) GTEST_SKIP() << "every block takes the heap route in this build";
+  std::vector<void*> held;
+  held.reserve(kDrainCap * detail::kSizeClassCount);
+  size_t refused = 0;
+  void* last = nullptr;
+  const Printed printed = PrintedWithoutPages([&] {
+    for (uint32_t size : detail::kClassBlockSize) refused += TakeUntilRefused(size, held, kDrainCap);
+    last = TrackedAlloc(8, __FILE__, __LINE__, false);
+  });
+  ReleaseAll(held);
+  EXPECT_EQ(refused, size_t{detail::kSizeClassCount});
+  EXPECT_EQ(last, nullptr);
+  // At most one report for each refused request: none raised from inside a report.
+  EXPECT_LE(OccurrencesOf(printed.out, kFiguresLine), refused + 1) << printed.out;
+  EXPECT_LE(OccurrencesOf(printed.err, kFailureLine), refused + 1) << printed.err;
 }
 
 TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
