@@ -357,6 +357,7 @@ void CheckServices() {
        {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
        {"input::InputRunner", input::InputRunnerService().IsInstalled()},
        {"input::IEventWorld", input::EventWorldService().IsInstalled()},
+       {"script::IInstanceDirectory", script::InstanceDirectoryService().IsInstalled()},
        {"data::DsWorld", data::DsWorldService().IsInstalled()},
        {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
        {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},

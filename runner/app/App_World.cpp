@@ -85,7 +85,7 @@ void FinishCollection() {
   sprite::Sprites_Free();
   world::BackgroundModuleFree();
   world::SpatialIndexFree();
-  script::SetInstanceDirectory(nullptr);
+  script::InstanceDirectoryService().Remove();
   Runner::State().startup.world.reset();
 }
 

@@ -206,8 +206,8 @@ METHOD_BUILTIN(MethodGetSelf) {
     return;
   VVObjectBase* bound = method->m_bound_self.pObj;
   script::RValueFree(&r_result);
-  if (bound->m_kind == ObjectKind::Instance && script::InstanceDirectory())
-    script::RValueInitRef(&r_result, script::kRefTagInstance, script::InstanceDirectory()->InstanceId(bound));
+  if (bound->m_kind == ObjectKind::Instance)
+    script::RValueInitRef(&r_result, script::kRefTagInstance, script::InstanceDirectory().InstanceId(bound));
   else
     script::RValueInitObject(&r_result, bound);
 }

@@ -188,9 +188,9 @@ TYPE_BUILTIN(IsInstanceOf) {
         answer = SameName(prototype->ClassName(), name);
       break;
     case ObjectKind::Instance: {
-      script::IInstanceDirectory* directory = script::InstanceDirectory();
+      script::IInstanceDirectory& directory = script::InstanceDirectory();
       auto* instance = const_cast<script::VVObjectBase*>(object);
-      answer = directory && SameName(directory->ObjectName(directory->InstanceObjectIndex(instance)), name);
+      answer = SameName(directory.ObjectName(directory.InstanceObjectIndex(instance)), name);
       break;
     }
     case ObjectKind::PropertyPair:

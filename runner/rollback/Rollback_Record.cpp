@@ -240,8 +240,7 @@ bool ResolvePendingInstanceRefs(RollbackDeserializer& r_deserializer,
       instance = world::FindInstanceById(ref.id);
     }
     if (instance == nullptr) {
-      const char* name =
-          script::InstanceDirectory() ? script::InstanceDirectory()->ObjectName(ref.object_index) : nullptr;
+      const char* name = script::InstanceDirectory().ObjectName(ref.object_index);
       char text[200];
       std::snprintf(text, sizeof text,
                     "Couldn't find instance %d of object %d (%s) referenced in rollback data.", ref.id,

@@ -49,8 +49,8 @@ int32_t TrailingNumber(const char* p_name) {
 std::string ComposeHeader(const char* p_message, const BytecodeLocation* p_bytecode) {
   const ErrorRecords& records = Records();
   const ErrorContext& where = records.context;
-  // Without a world there are no names.
-  IInstanceDirectory* names = InstanceDirectory();
+  // Without a world the neutral directory gives no names.
+  IInstanceDirectory& names = InstanceDirectory();
   char header[kHeaderSize];
   int action = where.action_index + 1;
   if (p_bytecode && std::strncmp(p_bytecode->code_name, "tsl_Object", 10) == 0) {
@@ -60,7 +60,7 @@ std::string ComposeHeader(const char* p_message, const BytecodeLocation* p_bytec
   switch (where.event_type) {
     case kEventRoomCreationCode:
       std::snprintf(header, sizeof header, "FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n",
-                    OrDefault(names ? names->RoomName(where.room_index) : nullptr, "<undefined>"), p_message);
+                    OrDefault(names.RoomName(where.room_index), "<undefined>"), p_message);
       break;
     case kEventShaderCompile:
       std::snprintf(header, sizeof header, "%s%s\n\n\n%s\n",
@@ -71,15 +71,13 @@ std::string ComposeHeader(const char* p_message, const BytecodeLocation* p_bytec
     case kEventTimelineMoment:
       std::snprintf(header, sizeof header, "ERROR in action number %d\nat time step%d of time line %s:\n%s",
                     action, where.event_subtype,
-                    OrDefault(names ? names->TimelineName(where.object_index) : nullptr, "<undefined>"),
-                    p_message);
+                    OrDefault(names.TimelineName(where.object_index), "<undefined>"), p_message);
       break;
     default: {
-      const char* event = names ? names->EventName(where.event_type, where.event_subtype) : nullptr;
+      const char* event = names.EventName(where.event_type, where.event_subtype);
       std::snprintf(header, sizeof header, "ERROR in action number %d\nof %s for object %s:\n%s", action,
                     event ? event : "<Unknown Event>",
-                    OrDefault(names ? names->ObjectName(where.object_index) : nullptr, "<undefined>"),
-                    p_message);
+                    OrDefault(names.ObjectName(where.object_index), "<undefined>"), p_message);
       break;
     }
   }

@@ -2,14 +2,17 @@
 // What the script runtime needs to know about instances, objects, rooms and the names of where an
 // error happened.
 //
-// The world (objects, instances, rooms) implements this interface and installs it at start-up;
-// until then, and in tests that install nothing, there is no room and no instance. Lists are
+// The world (objects, instances, rooms) implements this interface and installs it in
+// `InstanceDirectoryService()` with its services, and removes it when it goes; until then, and in
+// tests that install nothing, the neutral directory answers: no room, no instance, no names. Lists are
 // walked with First/Next in their own order; Next never skips an instance that First/Next
 // would have returned, and the caller applies the live and present tests itself.
 //
 // Threads: main thread only.
 
 #include <cstdint>
+
+#include "runner/platform/Service_Slot.h"
 
 namespace script {
 
@@ -69,8 +72,11 @@ class NoInstanceDirectory : public IInstanceDirectory {
   const char* EventName(int32_t, int32_t) override { return nullptr; }
 };
 
-IInstanceDirectory* InstanceDirectory();
-void SetInstanceDirectory(IInstanceDirectory* p_directory);
+using InstanceDirectorySlot = platform::ServiceSlot<IInstanceDirectory, NoInstanceDirectory>;
+// The script owner's slot for the world's directory (there must be an owner).
+[[nodiscard]] InstanceDirectorySlot& InstanceDirectoryService();
+// The installed directory, or the neutral answers while none is installed.
+[[nodiscard]] IInstanceDirectory& InstanceDirectory();
 
 // Rollback checks on stores into managed instances, and the managed-object lock: while
 // read_only_depth is above 0 managed instances may not be made or written, and the refusal names

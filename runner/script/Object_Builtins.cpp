@@ -165,12 +165,11 @@ VVObjectBase* FindFirstInstance(VVObjectBase* p_self, VVObjectBase* p_other, int
   if (p_target == kTargetSelf) return p_self;
   if (p_target == kTargetOther) return p_other;
   if (p_target == kTargetGlobal) return GCGlobalStruct();
-  IInstanceDirectory* directory = InstanceDirectory();
-  if (!directory) return nullptr;
+  IInstanceDirectory& directory = InstanceDirectory();
   if (p_target == kTargetAll)
-    return directory->HasCurrentRoom() ? directory->First(InstanceList::Room, 0) : nullptr;
-  if (p_target >= kFirstInstanceId) return directory->FindInstanceById(p_target);
-  if (p_target >= 0) return FirstOfObject(*directory, p_target);
+    return directory.HasCurrentRoom() ? directory.First(InstanceList::Room, 0) : nullptr;
+  if (p_target >= kFirstInstanceId) return directory.FindInstanceById(p_target);
+  if (p_target >= 0) return FirstOfObject(directory, p_target);
   return nullptr;
 }
 

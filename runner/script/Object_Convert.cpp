@@ -112,9 +112,8 @@ ObjectCallStatus ObjectToPrimitive(VVObjectBase* p_object, RValue* r_result, Pri
 
 ObjectCallStatus JS_ToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64) {
   if (!IsKind(p_value, ValueKind::Object)) return DefaultValueToNumber(r_result, p_value, p_keep_int64);
-  IInstanceDirectory* directory = InstanceDirectory();
-  if (p_value.pObj && p_value.pObj->m_kind == ObjectKind::Instance && directory) {
-    RValueSetReal(r_result, double(directory->InstanceId(p_value.pObj)));
+  if (p_value.pObj && p_value.pObj->m_kind == ObjectKind::Instance) {
+    RValueSetReal(r_result, double(InstanceDirectory().InstanceId(p_value.pObj)));
     return ObjectCallStatus::Done;
   }
   ScopedRValue primitive;

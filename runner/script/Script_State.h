@@ -212,7 +212,7 @@ struct ExceptionRecords {
 
 // Variable access (Variable_Access.cpp).
 struct VariableRecords {
-  IInstanceDirectory* directory = nullptr;
+  InstanceDirectorySlot directory;
   RollbackChecks rollback;
   bool instance_not_found = false;
 };

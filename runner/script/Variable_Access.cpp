@@ -89,22 +89,20 @@ bool IsNumberLikeTarget(const RValue& p_target) {
   return IsNumberKind(p_target) || IsKind(p_target, ValueKind::Ref);
 }
 
-const char* ObjectNameOrNull(IInstanceDirectory* p_directory, int32_t p_index) {
-  const char* name = p_directory ? p_directory->ObjectName(p_index) : nullptr;
+const char* ObjectNameOrNull(int32_t p_index) {
+  const char* name = InstanceDirectory().ObjectName(p_index);
   return name ? name : "(null)";
 }
 
 const char* InstanceObjectName(VVObjectBase* p_instance) {
-  IInstanceDirectory* directory = ScriptVariables().directory;
-  return directory ? ObjectNameOrNull(directory, directory->InstanceObjectIndex(p_instance)) : "(null)";
+  return ObjectNameOrNull(InstanceDirectory().InstanceObjectIndex(p_instance));
 }
 
 // The rollback checks on a store into a managed instance; true when the store must not happen.
 bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_value) {
   const detail::VariableRecords& records = ScriptVariables();
-  IInstanceDirectory* directory = records.directory;
-  if (!records.rollback.enabled || !IsInstance(p_object) || !directory || !directory->IsManaged(p_object))
-    return false;
+  IInstanceDirectory& directory = InstanceDirectory();
+  if (!records.rollback.enabled || !IsInstance(p_object) || !directory.IsManaged(p_object)) return false;
   const char* variable = VariableNameFromSlot(p_slot);
   if (records.rollback.read_only_depth > 0) {
     ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s", variable,
@@ -112,8 +110,8 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
     return true;
   }
   if (IsKind(*p_value, ValueKind::Ref)) {
-    VVObjectBase* target = directory->FindInstanceById(p_value->v32);
-    if (target && !directory->IsManaged(target)) {
+    VVObjectBase* target = directory.FindInstanceById(p_value->v32);
+    if (target && !directory.IsManaged(target)) {
       ReportRuntimeError(
           "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
           InstanceObjectName(target), variable, InstanceObjectName(p_object));
@@ -125,11 +123,11 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
 
 }  // namespace
 
-IInstanceDirectory* InstanceDirectory() {
+InstanceDirectorySlot& InstanceDirectoryService() {
   return ScriptVariables().directory;
 }
-void SetInstanceDirectory(IInstanceDirectory* p_directory) {
-  ScriptVariables().directory = p_directory;
+IInstanceDirectory& InstanceDirectory() {
+  return ScriptVariables().directory.Get();
 }
 RollbackChecks& GetRollbackChecks() {
   return ScriptVariables().rollback;
@@ -191,15 +189,14 @@ bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
   detail::VariableRecords& records = ScriptVariables();
   records.instance_not_found = false;
   VVObjectBase* instance = nullptr;
-  if (IInstanceDirectory* directory = records.directory) {
-    if (p_target == kTargetAll) {
-      if (directory->HasCurrentRoom()) instance = FirstLiveInRoom(*directory);
-    } else if (p_target >= kFirstInstanceId) {
-      instance = directory->FindInstanceById(p_target);
-      if (instance && !directory->IsPresent(instance)) instance = nullptr;
-    } else if (p_target >= 0) {
-      instance = FirstLiveOfObject(*directory, p_target, true);
-    }
+  IInstanceDirectory& directory = InstanceDirectory();
+  if (p_target == kTargetAll) {
+    if (directory.HasCurrentRoom()) instance = FirstLiveInRoom(directory);
+  } else if (p_target >= kFirstInstanceId) {
+    instance = directory.FindInstanceById(p_target);
+    if (instance && !directory.IsPresent(instance)) instance = nullptr;
+  } else if (p_target >= 0) {
+    instance = FirstLiveOfObject(directory, p_target, true);
   }
   if (!instance) {
     records.instance_not_found = true;
@@ -209,13 +206,13 @@ bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
 }
 
 bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, const RValue* p_value) {
-  IInstanceDirectory* directory = ScriptVariables().directory;
+  IInstanceDirectory& directory = InstanceDirectory();
   if (p_target == kTargetAll) {
-    if (!directory || !directory->HasCurrentRoom()) return false;
+    if (!directory.HasCurrentRoom()) return false;
     bool result = false, found = false;
-    for (VVObjectBase* instance = directory->First(InstanceList::Room, 0); instance;
-         instance = directory->Next(InstanceList::Room, 0, instance)) {
-      if (!directory->IsLive(instance)) continue;
+    for (VVObjectBase* instance = directory.First(InstanceList::Room, 0); instance;
+         instance = directory.Next(InstanceList::Room, 0, instance)) {
+      if (!directory.IsLive(instance)) continue;
       found = true;
       result = SetObjectVariable(instance, p_slot, p_index, p_value);
     }
@@ -223,32 +220,29 @@ bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
     return result;
   }
   if (p_target >= kFirstInstanceId) {
-    VVObjectBase* instance = directory ? directory->FindInstanceById(p_target) : nullptr;
+    VVObjectBase* instance = directory.FindInstanceById(p_target);
     if (!instance) {
       ReportRuntimeError("Unable to find any instance for object index '%d'", p_target);
       return false;
     }
-    if (!directory->IsPresent(instance)) return false;
+    if (!directory.IsPresent(instance)) return false;
     return SetObjectVariable(instance, p_slot, p_index, p_value);
   }
   if (p_target < 0) return false;
   bool result = false, found = false;
-  if (directory) {
-    for (InstanceList list :
-         {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
-      for (VVObjectBase* instance = directory->First(list, p_target); instance;
-           instance = directory->Next(list, p_target, instance)) {
-        bool own = list == InstanceList::Object;
-        if (own ? !directory->IsLive(instance) : !directory->BelongsTo(instance, p_target)) continue;
-        found = true;
-        if (own || directory->IsLive(instance))
-          result = SetObjectVariable(instance, p_slot, p_index, p_value);
-      }
+  for (InstanceList list :
+       {InstanceList::Object, InstanceList::PendingObjectChange, InstanceList::ActivationChange}) {
+    for (VVObjectBase* instance = directory.First(list, p_target); instance;
+         instance = directory.Next(list, p_target, instance)) {
+      bool own = list == InstanceList::Object;
+      if (own ? !directory.IsLive(instance) : !directory.BelongsTo(instance, p_target)) continue;
+      found = true;
+      if (own || directory.IsLive(instance)) result = SetObjectVariable(instance, p_slot, p_index, p_value);
     }
   }
   if (!found)
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", p_target,
-                       ObjectNameOrNull(directory, p_target));
+                       ObjectNameOrNull(p_target));
   return result;
 }
 
@@ -266,8 +260,7 @@ void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_
   if (IsNumberLikeTarget(p_target)) {
     int32_t target = RValueAsInt32(p_target);
     VVObjectBase* resolved = target == kTargetSelf ? p_self : target == kTargetOther ? p_other : nullptr;
-    if (resolved && ScriptVariables().directory && IsInstance(resolved))
-      target = ScriptVariables().directory->InstanceId(resolved);
+    if (resolved && IsInstance(resolved)) target = InstanceDirectory().InstanceId(resolved);
     LastArrayIndexError().set = false;
     if (GetInstanceVariableById(target, p_slot, p_index, out_value, false, false)) return;
     ReportTargetReadFailure(target, p_slot, p_index);
@@ -286,7 +279,7 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
   }
   if (ScriptVariables().instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", p_target,
-                       ObjectNameOrNull(ScriptVariables().directory, p_target));
+                       ObjectNameOrNull(p_target));
     return;
   }
   ReportRuntimeError("Variable Get %d (%d, %d)", p_target, p_slot, p_index);
@@ -300,9 +293,7 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     VVObjectBase* object = p_target.pObj;
     if (object && GetObjectVariable(object, p_slot, p_index, out_value, p_for_write, p_grow)) return true;
     if (LastArrayIndexError().set) {
-      IInstanceDirectory* directory = ScriptVariables().directory;
-      int32_t number =
-          object && IsInstance(object) && directory ? directory->InstanceObjectIndex(object) : -1;
+      int32_t number = object && IsInstance(object) ? InstanceDirectory().InstanceObjectIndex(object) : -1;
       ReportTargetReadFailure(number, p_slot, p_index);
     } else {
       ReportRuntimeError("Unable to get variable %s from object %p\n", VariableNameFromSlot(p_slot),
@@ -311,14 +302,14 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return false;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = ScriptVariables().directory;
+  IInstanceDirectory& directory = InstanceDirectory();
   bool read = false;
   if (target >= kFirstInstanceId) {
-    VVObjectBase* instance = directory ? directory->FindInstanceById(target) : nullptr;
-    if (!instance || !directory->IsPresent(instance)) return true;
+    VVObjectBase* instance = directory.FindInstanceById(target);
+    if (!instance || !directory.IsPresent(instance)) return true;
     read = GetObjectVariable(instance, p_slot, p_index, out_value, p_for_write, p_grow);
   } else if (target >= 0) {
-    VVObjectBase* instance = directory ? FirstLiveOfObject(*directory, target, true) : nullptr;
+    VVObjectBase* instance = FirstLiveOfObject(directory, target, true);
     if (!instance) return true;
     read = GetObjectVariable(instance, p_slot, p_index, out_value, p_for_write, p_grow);
   } else if (target == kTargetGlobal) {
@@ -329,8 +320,8 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     RValueInitUndefined(out_value);
     return true;
   } else if (target == kTargetAll) {
-    if (!directory || !directory->HasCurrentRoom()) return false;
-    if (VVObjectBase* instance = FirstLiveInRoom(*directory))
+    if (!directory.HasCurrentRoom()) return false;
+    if (VVObjectBase* instance = FirstLiveInRoom(directory))
       return GetObjectVariable(instance, p_slot, p_index, out_value, p_for_write, p_grow);
   }
   if (read) return true;
@@ -344,8 +335,7 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = ScriptVariables().directory;
-  if (!directory) return;
+  IInstanceDirectory& directory = InstanceDirectory();
   auto store = [&](VVObjectBase* p_instance) {
     // A built-in instance variable (x, speed, sprite_index, ...) lives in the instance's fields,
     // where only its setter reaches; a plain store would hide the value from every read.
@@ -356,19 +346,19 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     StoreInto(p_instance, p_instance->GetOrCreateVariable(p_slot), p_index, p_value);
   };
   if (target == kTargetAll) {
-    if (!directory->HasCurrentRoom()) return;
-    for (VVObjectBase* instance = directory->First(InstanceList::Room, 0); instance;
-         instance = directory->Next(InstanceList::Room, 0, instance))
-      if (directory->IsLive(instance)) store(instance);
+    if (!directory.HasCurrentRoom()) return;
+    for (VVObjectBase* instance = directory.First(InstanceList::Room, 0); instance;
+         instance = directory.Next(InstanceList::Room, 0, instance))
+      if (directory.IsLive(instance)) store(instance);
   } else if (target >= kFirstInstanceId) {
-    VVObjectBase* instance = directory->FindInstanceById(target);
-    if (instance && directory->IsPresent(instance)) store(instance);
+    VVObjectBase* instance = directory.FindInstanceById(target);
+    if (instance && directory.IsPresent(instance)) store(instance);
   } else if (target >= 0) {
     for (InstanceList list : {InstanceList::Object, InstanceList::PendingObjectChange}) {
-      for (VVObjectBase* instance = directory->First(list, target); instance;
-           instance = directory->Next(list, target, instance)) {
-        if (!directory->IsLive(instance)) continue;
-        if (list != InstanceList::Object && !directory->BelongsTo(instance, target)) continue;
+      for (VVObjectBase* instance = directory.First(list, target); instance;
+           instance = directory.Next(list, target, instance)) {
+        if (!directory.IsLive(instance)) continue;
+        if (list != InstanceList::Object && !directory.BelongsTo(instance, target)) continue;
         store(instance);
       }
     }
@@ -376,28 +366,28 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
 }
 
 VVObjectBase* FindInstanceForTarget(int32_t p_target) {
-  IInstanceDirectory* directory = ScriptVariables().directory;
-  if (directory && p_target >= 0 && p_target < kFirstInstanceId && directory->ObjectExists(p_target)) {
+  IInstanceDirectory& directory = InstanceDirectory();
+  if (p_target >= 0 && p_target < kFirstInstanceId && directory.ObjectExists(p_target)) {
     VVObjectBase* candidate = nullptr;
-    for (VVObjectBase* instance = directory->First(InstanceList::Object, p_target); instance && !candidate;
-         instance = directory->Next(InstanceList::Object, p_target, instance))
-      if (directory->IsLive(instance)) candidate = instance;
+    for (VVObjectBase* instance = directory.First(InstanceList::Object, p_target); instance && !candidate;
+         instance = directory.Next(InstanceList::Object, p_target, instance))
+      if (directory.IsLive(instance)) candidate = instance;
     if (candidate) {
       for (InstanceList list : {InstanceList::PendingObjectChange, InstanceList::ActivationChange})
-        for (VVObjectBase* instance = directory->First(list, p_target); instance;
-             instance = directory->Next(list, p_target, instance))
-          if (directory->IsLive(instance) && directory->BelongsTo(instance, p_target)) {
+        for (VVObjectBase* instance = directory.First(list, p_target); instance;
+             instance = directory.Next(list, p_target, instance))
+          if (directory.IsLive(instance) && directory.BelongsTo(instance, p_target)) {
             candidate = instance;
             break;
           }
     }
     return candidate;
   }
-  if (p_target >= 0 && directory) {
-    if (VVObjectBase* instance = directory->FindInstanceById(p_target)) return instance;
+  if (p_target >= 0) {
+    if (VVObjectBase* instance = directory.FindInstanceById(p_target)) return instance;
   }
   ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", p_target,
-                     ObjectNameOrNull(directory, p_target));
+                     ObjectNameOrNull(p_target));
   return nullptr;
 }
 
@@ -416,7 +406,7 @@ VVObjectBase* RValueGetInstance(const RValue& p_value) {
 }
 
 const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_target) {
-  IInstanceDirectory* directory = ScriptVariables().directory;
+  IInstanceDirectory& directory = InstanceDirectory();
   VVObjectBase* object = nullptr;
   if (p_target == kTargetSelf) {
     object = p_self;
@@ -424,12 +414,12 @@ const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other
     object = p_other;
   } else if (p_target == kTargetGlobal) {
     object = GCGlobalStruct();
-  } else if (directory && p_target == kTargetAll) {
-    object = directory->HasCurrentRoom() ? FirstLiveInRoom(*directory) : nullptr;
-  } else if (directory && p_target >= kFirstInstanceId) {
-    object = directory->FindInstanceById(p_target);
-  } else if (directory && p_target >= 0) {
-    object = FirstLiveOfObject(*directory, p_target, true);
+  } else if (p_target == kTargetAll) {
+    object = directory.HasCurrentRoom() ? FirstLiveInRoom(directory) : nullptr;
+  } else if (p_target >= kFirstInstanceId) {
+    object = directory.FindInstanceById(p_target);
+  } else if (p_target >= 0) {
+    object = FirstLiveOfObject(directory, p_target, true);
   }
   auto unknown = [] {
     ScriptVariables().instance_not_found = true;
@@ -438,7 +428,7 @@ const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other
   if (!object) return unknown();
   switch (object->m_kind) {
     case ObjectKind::Instance: {
-      const char* name = directory ? directory->ObjectName(directory->InstanceObjectIndex(object)) : nullptr;
+      const char* name = directory.ObjectName(directory.InstanceObjectIndex(object));
       return name ? name : unknown();
     }
     case ObjectKind::PropertyPair:

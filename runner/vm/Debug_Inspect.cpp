@@ -175,15 +175,14 @@ void WriteDsCounts(ReplyWriter& r_reply) {
 void WriteInstanceList(ReplyWriter& r_reply, bool p_asked) {
   const size_t count_at = r_reply.Placeholder();
   if (!p_asked) return;
-  script::IInstanceDirectory* directory = script::InstanceDirectory();
-  if (!directory) return;
+  script::IInstanceDirectory& directory = script::InstanceDirectory();
   uint32_t count = 0;
-  for (VVObjectBase* instance = directory->First(script::InstanceList::Room, -1); instance;
-       instance = directory->Next(script::InstanceList::Room, -1, instance)) {
-    if (!directory->IsLive(instance)) continue;
+  for (VVObjectBase* instance = directory.First(script::InstanceList::Room, -1); instance;
+       instance = directory.Next(script::InstanceList::Room, -1, instance)) {
+    if (!directory.IsLive(instance)) continue;
     ++count;
-    r_reply.U32(uint32_t(directory->InstanceId(instance)));
-    r_reply.U32(uint32_t(directory->InstanceObjectIndex(instance)));
+    r_reply.U32(uint32_t(directory.InstanceId(instance)));
+    r_reply.U32(uint32_t(directory.InstanceObjectIndex(instance)));
   }
   r_reply.Patch(count_at, count);
 }
@@ -338,16 +337,16 @@ void WriteInstanceVariables(ReplyWriter& r_reply, VVObjectBase* p_instance) {
 // The instance's built-in fields through their getters (errors they raise are only noted), then
 // its own variables.
 void WriteInstanceRecord(ReplyWriter& r_reply, VVObjectBase* p_instance) {
-  script::IInstanceDirectory* directory = script::InstanceDirectory();
+  script::IInstanceDirectory& directory = script::InstanceDirectory();
   const script::SuppressErrorsScope quiet;
-  r_reply.U32(uint32_t(directory->InstanceId(p_instance)));
-  r_reply.U32(uint32_t(directory->InstanceObjectIndex(p_instance)));
+  r_reply.U32(uint32_t(directory.InstanceId(p_instance)));
+  r_reply.U32(uint32_t(directory.InstanceObjectIndex(p_instance)));
   for (const RecordField& field : kRecordFields) WriteField(r_reply, p_instance, field);
   WriteInstanceVariables(r_reply, p_instance);
 }
 
 bool IsInstance(const VVObjectBase* p_object) {
-  return p_object && script::InstanceDirectory() && p_object->m_kind == script::ObjectKind::Instance;
+  return p_object && p_object->m_kind == script::ObjectKind::Instance;
 }
 
 // The page rule: the entries to send of p_total from p_start (moved to 0 when negative).
@@ -514,11 +513,11 @@ bool WriteInstances(platform::ByteReader& r_request, ReplyWriter& r_reply) {
   const uint32_t count = ReadCount(r_request, sizeof(uint32_t));
   if (r_request.Failed()) return false;
   r_reply.U32(count);
-  script::IInstanceDirectory* directory = script::InstanceDirectory();
+  script::IInstanceDirectory& directory = script::InstanceDirectory();
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t id = r_request.I32();
     r_reply.U32(uint32_t(id));
-    VVObjectBase* instance = id >= 0 && directory ? directory->FindInstanceById(id) : nullptr;
+    VVObjectBase* instance = id >= 0 ? directory.FindInstanceById(id) : nullptr;
     if (!instance) {
       r_reply.U32(0);
       continue;

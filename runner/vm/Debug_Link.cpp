@@ -213,17 +213,16 @@ void DebugLink::PickCheck() {
   m_mouse_held = held;
   if (!held) return;
   picked_instance = -1;
-  script::IInstanceDirectory* directory = script::InstanceDirectory();
-  if (!directory) return;
+  script::IInstanceDirectory& directory = script::InstanceDirectory();
   float x = 0;
   float y = 0;
   input::WindowPointToRoom(float(mouse.x), float(mouse.y), &x, &y);
-  for (script::VVObjectBase* object = directory->First(script::InstanceList::Room, -1); object;
-       object = directory->Next(script::InstanceList::Room, -1, object)) {
-    if (!directory->IsLive(object) || object->m_kind != script::ObjectKind::Instance) continue;
+  for (script::VVObjectBase* object = directory.First(script::InstanceList::Room, -1); object;
+       object = directory.Next(script::InstanceList::Room, -1, object)) {
+    if (!directory.IsLive(object) || object->m_kind != script::ObjectKind::Instance) continue;
     world::CInstance* instance = world::InstanceFromObject(object);
     if (instance && world::InstanceMeetsPoint(*instance, x, y, true)) {
-      picked_instance = directory->InstanceId(object);
+      picked_instance = directory.InstanceId(object);
       return;
     }
   }

@@ -88,9 +88,8 @@ void WriteValue(ReplyWriter& r_reply, const script::RValue& p_value) {
 }
 
 void WriteInstanceOrValue(ReplyWriter& r_reply, script::VVObjectBase* p_object) {
-  script::IInstanceDirectory* directory = script::InstanceDirectory();
-  if (p_object && directory && p_object->m_kind == script::ObjectKind::Instance) {
-    r_reply.U32(uint32_t(directory->InstanceId(p_object)));
+  if (p_object && p_object->m_kind == script::ObjectKind::Instance) {
+    r_reply.U32(uint32_t(script::InstanceDirectory().InstanceId(p_object)));
     return;
   }
   r_reply.U32(kNotAnInstance);

@@ -201,9 +201,7 @@ void ReportLoadFailure(VMFrame* p_frame, const Access& p_access, bool p_found, c
     VMError(p_frame, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
             range.index, range.length, p_access.instance, name, p_access.slot, p_access.index);
   } else if (!p_found && script::InstanceNotFound()) {
-    const char* object = nullptr;
-    if (script::IInstanceDirectory* directory = script::InstanceDirectory())
-      object = directory->ObjectName(p_access.instance);
+    const char* object = script::InstanceDirectory().ObjectName(p_access.instance);
     VMError(p_frame, "Unable to find any instance for object index '%d' name '%s'", p_access.instance,
             object ? object : "<undefined>");
   } else if (script::IsUnset(p_result)) {

@@ -320,7 +320,7 @@ class WorldForData final : public data::DsWorld {
 void InstallWorldServices() {
   std::unique_ptr<script::IInstanceDirectory>& directory = World::State().directory;
   directory = std::make_unique<WorldDirectory>();
-  script::SetInstanceDirectory(directory.get());
+  script::InstanceDirectoryService().Install(*directory);
   std::unique_ptr<sprite::SpriteUsers>& sprite_users = World::State().sprite_users;
   sprite_users = std::make_unique<InstanceSpriteUsers>();
   if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Install(*sprite_users);

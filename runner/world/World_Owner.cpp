@@ -50,7 +50,7 @@ World::World() = default;
 // the current one.
 World::~World() {
   RUNNER_ASSERT(State().instances.ids.Used() == 0, "instances outlive the world");
-  script::SetInstanceDirectory(nullptr);
+  script::InstanceDirectoryService().Remove();
   if (sprite::SpriteSystem::Exists()) sprite::SpriteUsersService().Remove();
   if (data::DataSystem::Exists()) data::DsWorldService().Remove();
   input::EventWorldService().Remove();

@@ -47,7 +47,7 @@ class ServicesTest : public ::testing::Test {
     input::InputRunnerService().Remove();
     input::EventWorldService().Remove();
     host::RunnerServicesService().Remove();
-    script::SetInstanceDirectory(nullptr);
+    script::InstanceDirectoryService().Remove();
     Runner::Destroy();
   }
 
@@ -78,6 +78,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
+      {"script::IInstanceDirectory", [] { script::InstanceDirectoryService().Remove(); }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},
       {"sprite's platform::DebugOverlayMasks", [] { sprite::OverlayMasksService().Remove(); }},

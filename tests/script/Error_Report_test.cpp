@@ -61,13 +61,13 @@ class ErrorReportTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    SetInstanceDirectory(&m_world);
+    InstanceDirectoryService().Install(m_world);
     ErrorOutletService().Install(m_outlet);
     GetErrorState().game_code_loaded = true;
   }
   void TearDown() override {
     ErrorOutletService().Remove();
-    SetInstanceDirectory(nullptr);
+    InstanceDirectoryService().Remove();
     GetErrorState() = ErrorState{};
     GetRunState().pending_room_change = kNoRoomChange;
     RuntimeTest::TearDown();

@@ -112,13 +112,13 @@ TEST_F(ObjectBuiltinsTest, GetInstanceGivesAStructEvenWithoutAnInstance) {
   testing_support::OneInstance world;
   world.instance = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Instance, false);
   m_global->SetMemberObject("instance", world.instance);
-  SetInstanceDirectory(&world);
+  InstanceDirectoryService().Install(world);
   for (double target : {100123.0, 3.0, -3.0})
     EXPECT_EQ(Call("@@GetInstance@@", {Real(target)}).Get()->pObj, world.instance) << target;
   for (double target : {100124.0, 4.0, -4.0})
     EXPECT_EQ(Call("@@GetInstance@@", {Real(target)}).Get()->pObj, nullptr) << target;
   EXPECT_EQ(FindFirstInstance(nullptr, nullptr, -5), m_global);
-  SetInstanceDirectory(nullptr);
+  InstanceDirectoryService().Remove();
 }
 
 TEST_F(ObjectBuiltinsTest, TypeofOfEveryKind) {

@@ -111,9 +111,9 @@ TEST_F(ObjectConvertTest, NumbersOfEveryKind) {
   testing_support::OneInstance world;
   world.instance = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Instance, false);
   m_global->SetMemberObject("instance", world.instance);
-  SetInstanceDirectory(&world);
+  InstanceDirectoryService().Install(world);
   EXPECT_EQ(NumberOf(ObjectValue(world.instance)), 100123.0);
-  SetInstanceDirectory(nullptr);
+  InstanceDirectoryService().Remove();
 }
 
 TEST_F(ObjectConvertTest, TextsOfEveryKind) {

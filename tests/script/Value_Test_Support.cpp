@@ -7,8 +7,7 @@ std::string CapturedOutput(const std::function<void()>& p_body) {
   // The header names the event the context holds when no handler runs, as the installed names
   // give it.
   const ErrorContext& where = GetErrorContext();
-  IInstanceDirectory* names = InstanceDirectory();
-  const char* event = names ? names->EventName(where.event_type, where.event_subtype) : nullptr;
+  const char* event = InstanceDirectory().EventName(where.event_type, where.event_subtype);
   const std::string header = std::string("ERROR!!! :: ERROR in action number 1\nof ") +
                              (event ? event : "<Unknown Event>") + " for object <undefined>:\n";
   std::string output;

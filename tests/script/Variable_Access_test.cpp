@@ -111,12 +111,12 @@ class VariableAccessTest : public testing_support::RuntimeTest {
     MarkBuiltinInstanceVariablesEnd();
     m_world.object_names = {{0, "o_parent"}, {1, "o_child"}, {2, "o_lonely"}};
     m_world.parents = {{1, 0}};
-    SetInstanceDirectory(&m_world);
+    InstanceDirectoryService().Install(m_world);
     m_slot = VariableSlotFromName("hp");
   }
   void TearDown() override {
     for (auto& [instance, record] : m_world.records) GCRemoveFromRememberedSets(instance);
-    SetInstanceDirectory(nullptr);
+    InstanceDirectoryService().Remove();
     ResetBuiltinVariableTable();
     RuntimeTest::TearDown();
   }
