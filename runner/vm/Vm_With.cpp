@@ -137,11 +137,12 @@ uint8_t* PushArrayContainer(uint8_t* p_sp, VMFrame* p_frame) {
   SaveStack(p_frame, p_sp);
   RValue slot = PeekValue(p_sp);
   RValue* variable = VariableOf(slot);
-  if (!variable || !script::IsKind(*variable, script::ValueKind::Array) || !variable->pArray) {
+  if (!variable || !script::IsKind(*variable, script::ValueKind::Array)) {
     script::ReportRuntimeError("variable is not an array");
     return p_sp;
   }
-  if (index < 0) {
+  // An array value without its record has no element to descend into: reported as out of range.
+  if (index < 0 || !variable->pArray) {
     ReportIndex(index, variable);
     return p_sp;
   }

@@ -81,6 +81,14 @@ TEST_F(WithTest, NestedArraysAreReadAndWrittenThroughTheBreakFamily) {
             "Variable Index [9] out of range [3]");
   EXPECT_EQ(EvalError("push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.i 0\npushac\nexit.i"),
             "variable is not an array");
+  EXPECT_EQ(EvalError(store + "push.l.v $a$\npush.i -1\npushac\nexit.i"),
+            "Variable Index [-1] out of range [2]");
+  RValue recordless;
+  recordless.kind = uint32_t(script::ValueKind::Array);
+  recordless.pArray = nullptr;
+  EXPECT_EQ(EvalError("push.v $argument0$ arg\npush.i 0\npushac\nexit.i", {OwnedValue(recordless)}),
+            "Variable Index [0] out of range [0]")
+      << "an array value without its record";
   EXPECT_EQ(EvalError("push.d 1\nconv.d.v\npush.d 2\nconv.d.v\npush.i 0\npopaf\nexit.i"),
             "Array setup incorrect")
       << "a store needs the element the container step pointed at";
