@@ -205,6 +205,8 @@ bool ConditionBreaks(const uint8_t* p_blob, int32_t p_size) {
                       std::strcmp(script::StringText(result), kUnableToEvaluate) == 0;
   const bool breaks = unable || script::RValueToReal(result) > 0.5;
   script::RValueFree(&result);
+  // The condition's error only decides the pause; the game's code goes on with the flag clear.
+  script::GetErrorState().runtime_error = false;
   return breaks;
 }
 

@@ -1,13 +1,18 @@
 // `with` over structs, self and other (instances of objects run in the real runner's tests), the
-// break family's array, static and reference steps, and breakpoint words under the debug loop.
+// break family's array, static and reference steps, breakpoint words under the debug loop and breakpoint
+// conditions.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runner/vm/Bytecode_Instructions.h"
+#include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm_State.h"
 #include "tests/vm/Vm_Fixture.h"
+#include "tools/debug_client/Debug_Client.h"
 
 namespace vm {
 namespace {
@@ -131,6 +136,27 @@ TEST_F(WithTest, ABreakpointWordRunsTheInstructionItStandsFor) {
   VmSystem::State().debug.server = false;
   VMBreakpointsDisarm();
   EXPECT_EQ(*add, saved);
+}
+
+TEST_F(WithTest, AConditionPausesAboveOneHalfOrOnAnErrorAndLeavesTheErrorFlagClear) {
+  struct Case {
+    const char* condition;
+    bool breaks;
+  };
+  const Case cases[] = {
+      {"push.d 0.3\nconv.d.v\nret.v", false},
+      {"push.d 0.51\nconv.d.v\nret.v", true},
+      {"push.i 1\npush.i 0\ndiv.i.i\nret.i", true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<debug_client::Expression> expression =
+        debug_client::AssembleExpression(c.condition, true);
+    ASSERT_TRUE(expression.has_value()) << c.condition;
+    const std::vector<uint8_t> blob = debug_client::Payload().Blob(*expression).Data();
+    script::GetErrorState().runtime_error = false;
+    EXPECT_EQ(ConditionBreaks(blob.data(), int32_t(blob.size())), c.breaks) << c.condition;
+    EXPECT_FALSE(script::GetErrorState().runtime_error) << c.condition;
+  }
 }
 
 TEST_F(WithTest, APauseAtABreakpointPausesTheProfiler) {
