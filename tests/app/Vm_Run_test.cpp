@@ -1,8 +1,9 @@
 // Bytecode in the real runner (a runner carrying the compiled half of the test game,
 // vm/Vm_Game_Main.cpp): object events and scripts written as assembly into the data file, `with`
-// over an object and its child object, calls between bytecode and compiled scripts, a method value
-// of a bytecode script, a try block taking an error that crossed a compiled frame, and the
-// unhandled-exception report of an error no script catches.
+// over an object with its child object's instances (three) and over the child object (two), calls
+// between bytecode and compiled scripts, a method value of a bytecode script, a try block taking an
+// error that crossed a compiled frame, and the unhandled-exception report of an error no script
+// catches.
 
 #include <gtest/gtest.h>
 
@@ -62,18 +63,35 @@ constexpr const char kProgram[] = R"asm(
   conv.i.v
   ret.v
 .end
-.code tsl_Object_o_runner_Create_0 locals=1
-  push.i 0
-  pushenv wend
-wbody:
+.code bc_show script
   push.s "with "
   conv.s.v
   push.v $tag$ self
   add.v.v
+  push.s " "
+  conv.s.v
+  add.v.v
+  push.v $x$ self
+  call.i string 1
+  add.v.v
   call.i show_debug_message 1
   popz.v
-wend:
-  popenv wbody
+.end
+.code tsl_Object_o_runner_Create_0 locals=1
+  push.i 0
+  pushenv pend
+pbody:
+  call.i bc_show 0
+  popz.v
+pend:
+  popenv pbody
+  push.i 1
+  pushenv cend
+cbody:
+  call.i bc_show 0
+  popz.v
+cend:
+  popenv cbody
   push.e 7
   conv.i.v
   pop.v.v $points$ global
@@ -138,9 +156,9 @@ done:
 .end
 )asm";
 
-// The test game: o_parent (0) and its child o_child (1), one instance each, then o_runner (2),
-// whose Create runs last. With p_handler, o_runner's Create first installs bc_handler as the
-// unhandled-exception handler.
+// The test game: o_parent (0) and its child o_child (1), one o_parent instance at x 10 and two
+// o_child instances at x 20 and 30, then o_runner (2), whose Create runs last. With p_handler,
+// o_runner's Create first installs bc_handler as the unhandled-exception handler.
 wad::WadFile VmGame(bool p_handler) {
   testing_support::BytecodeGame game(kProgram, "Bytecode");
   auto index_of = [&](const std::string& p_name) { return game.IndexOf(p_name); };
@@ -158,11 +176,13 @@ wad::WadFile VmGame(bool p_handler) {
   wad::AddObjects(game.writer, {parent, child, runner});
   wad::RoomDesc room;
   room.name = "rm_bytecode";
-  for (int32_t object = 0; object < 3; ++object) {
+  constexpr int32_t kObjects[] = {0, 1, 1, 2};
+  for (int32_t i = 0; i < 4; ++i) {
     wad::RoomInstanceDesc instance;
-    instance.object = object;
-    instance.id = 100001 + object;
-    if (object == 2 && p_handler) instance.creation_code = index_of("set_handler");
+    instance.object = kObjects[i];
+    instance.id = 100001 + i;
+    instance.x = 10 * (i + 1);
+    if (instance.object == 2 && p_handler) instance.creation_code = index_of("set_handler");
     room.instances.push_back(instance);
     room.creation_order.push_back(instance.id);
   }
@@ -188,8 +208,11 @@ class VmRunTest : public ::testing::Test {
 
 TEST_F(VmRunTest, EventsScriptsWithAndTryBlocksRunAsBytecode) {
   RunnerRun run = Run(false);
-  EXPECT_NE(run.output.find("with parent\nwith child\n"), std::string::npos)
-      << "with over an object takes its children's, and two run in the order gathered\n"
+  EXPECT_NE(
+      run.output.find("with child 30\nwith child 20\nwith parent 10\nwith child 20\nwith child 30\n7\n"),
+      std::string::npos)
+      << "with over an object takes its children's, each once; three run from the last gathered to the "
+         "first, two in the order gathered\n"
       << run.output;
   EXPECT_NE(run.output.find("\n7\n"), std::string::npos) << "a global variable\n" << run.output;
   EXPECT_NE(run.output.find("\n41\n"), std::string::npos) << "bytecode, compiled, bytecode\n" << run.output;
