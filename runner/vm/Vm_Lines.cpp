@@ -17,6 +17,15 @@ bool StartsCodePoint(char p_byte) {
   return (uint8_t(p_byte) & 0xC0) != 0x80;
 }
 
+// The bytes of the code point that starts at p_at (its lead byte and the continuation bytes after
+// it); 0 at the text's end.
+size_t CodePointBytes(const char* p_at) {
+  if (!*p_at) return 0;
+  size_t length = 1;
+  while (p_at[length] && !StartsCodePoint(p_at[length])) ++length;
+  return length;
+}
+
 bool IsSpace(char p_byte) {
   return p_byte == ' ' || p_byte == '\t' || p_byte == '\r' || p_byte == '\n';
 }
@@ -74,7 +83,8 @@ LineTable* BuildLineTable(const char* p_source) {
       int32_t directive_line = 0;
       std::string directive_file;
       // The directive stands at the second character of the line that begins here.
-      if (at[1] && at[1] != '\n' && ReadDirective(at + 2, &directive_file, &directive_line)) {
+      const size_t first = CodePointBytes(at + 1);
+      if (first && at[1] != '\n' && ReadDirective(at + 1 + first, &directive_file, &directive_line)) {
         line = directive_line;
         file = directive_file;
       } else {
@@ -131,8 +141,13 @@ std::string SourceLineText(const LinePair* p_pair, const char* p_source) {
     if (*at == '\n') line_start = at + 1;
     ++index;
   }
+  // Whole code points, until the text reaches the limit.
   std::string line;
-  for (const char* at = line_start; *at && *at != '\n' && line.size() < kLineTextLimit; ++at) line += *at;
+  for (const char* at = line_start; *at && *at != '\n' && line.size() < kLineTextLimit;) {
+    const size_t length = CodePointBytes(at);
+    line.append(at, length);
+    at += length;
+  }
   return line;
 }
 

@@ -37,8 +37,8 @@ bool FindLineEntry(const uint8_t* p_table, int32_t p_size, int32_t p_program_cou
 // The line of a pair's position in p_source (-1 without a pair or a line that holds it); the file
 // name of its "#line" directive in out_file when asked and present.
 int32_t LineOfPosition(const LinePair* p_pair, const char* p_source, std::string* out_file = nullptr);
-// The text of the line holding the pair's position, at most 255 bytes; "<unknown source line>"
-// without a pair.
+// The text of the line holding the pair's position, whole code points until it reaches 255 bytes;
+// "<unknown source line>" without a pair.
 std::string SourceLineText(const LinePair* p_pair, const char* p_source);
 // A new line table of p_source (LineOfPosition keeps them cached).
 LineTable* BuildLineTable(const char* p_source);

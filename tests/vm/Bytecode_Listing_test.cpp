@@ -132,6 +132,24 @@ TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
   EXPECT_EQ(SourceLineText(nullptr, directed), "<unknown source line>");
   EXPECT_EQ(SourceLineText(&past, directed), "last") << "a position past the end holds to the last line";
 
+  // Positions and the directive's place count code points: a line's first character may take
+  // several bytes.
+  const char* wide = "top\n\xc3\xa9#line a 10\nnext";
+  const LinePair wide_second{0, 5};
+  file.clear();
+  EXPECT_EQ(LineOfPosition(&wide_second, wide, &file), 10);
+  EXPECT_EQ(file, "a");
+  EXPECT_EQ(SourceLineText(&wide_second, wide), "\xc3\xa9#line a 10");
+
+  // A line's text is cut at 255 bytes between code points, never inside one.
+  const std::string long_line = std::string(254, 'a') +
+                                "\xc3\xa9"
+                                "b";
+  const LinePair start{0, 0};
+  EXPECT_EQ(SourceLineText(&start, long_line.c_str()), std::string(254, 'a') + "\xc3\xa9");
+  const std::string ascii_line(300, 'z');
+  EXPECT_EQ(SourceLineText(&start, ascii_line.c_str()), std::string(255, 'z'));
+
   const uint32_t pairs[] = {0, 0, 8, 4, 20, 9};
   LinePair found{};
   EXPECT_TRUE(FindLineEntry(reinterpret_cast<const uint8_t*>(pairs), sizeof pairs, 12, &found));
