@@ -162,6 +162,7 @@ TEST_F(PrepareTest, PreDecodingMapsWordsAndChoosesTheDirectEntries) {
            "call.i 100000 0\npopz.v\n"
            "push.e 1\nconv.i.v\ncall.i 499999 1\npopz.v\n"
            "push.i 2\nconv.i.v\npop.v.v $l$ local\n"
+           "call.i 500001 0\npopz.v\n"
            "exit.i\n.end\n"));
   std::string error;
   int32_t offset = 0;
@@ -179,6 +180,7 @@ TEST_F(PrepareTest, PreDecodingMapsWordsAndChoosesTheDirectEntries) {
   EXPECT_EQ(prepared->handlers[8], DoCall) << "499999 always takes the general call";
   EXPECT_EQ(prepared->handlers[11], VMConvIntToVar);
   EXPECT_EQ(prepared->handlers[12], VMStoreLocalFast);
+  EXPECT_EQ(prepared->handlers[13], DoCall) << "a number above 500000 takes the general call";
   EXPECT_EQ(PrepareBuffer(code->m_bytecode, 0, &error, &offset), prepared)
       << "a second prepare keeps the form";
   // A second buffer over the same bytes shares the form; it lives while either uses it.
