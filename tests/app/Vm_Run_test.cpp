@@ -78,6 +78,9 @@ constexpr const char kProgram[] = R"asm(
   popz.v
 .end
 .code tsl_Object_o_runner_Create_0 locals=1
+  push.s "runner"
+  conv.s.v
+  pop.v.v $tag$ self
   push.i 0
   pushenv pend
 pbody:
@@ -92,6 +95,18 @@ cbody:
   popz.v
 cend:
   popenv cbody
+  push.i 0
+  pushenv xend
+xbody:
+  call.i bc_show 0
+  popz.v
+  popenv exit
+  b xafter
+xend:
+  popenv xbody
+xafter:
+  call.i bc_show 0
+  popz.v
   push.e 7
   conv.i.v
   pop.v.v $points$ global
@@ -208,11 +223,11 @@ class VmRunTest : public ::testing::Test {
 
 TEST_F(VmRunTest, EventsScriptsWithAndTryBlocksRunAsBytecode) {
   RunnerRun run = Run(false);
-  EXPECT_NE(
-      run.output.find("with child 30\nwith child 20\nwith parent 10\nwith child 20\nwith child 30\n7\n"),
-      std::string::npos)
+  EXPECT_NE(run.output.find("with child 30\nwith child 20\nwith parent 10\nwith child 20\nwith child 30\n"
+                            "with child 30\nwith runner 40\n7\n"),
+            std::string::npos)
       << "with over an object takes its children's, each once; three run from the last gathered to the "
-         "first, two in the order gathered\n"
+         "first, two in the order gathered; a with over three left in its first pass puts self back\n"
       << run.output;
   EXPECT_NE(run.output.find("\n7\n"), std::string::npos) << "a global variable\n" << run.output;
   EXPECT_NE(run.output.find("\n41\n"), std::string::npos) << "bytecode, compiled, bytecode\n" << run.output;
