@@ -106,7 +106,7 @@ void DeleteLineTable(LineTable* p_table) {
 int32_t LineOfPosition(const LinePair* p_pair, const char* p_source, std::string* out_file) {
   if (!p_pair || !p_source) return -1;
   const LineTable* table = CachedLineTable(p_source);
-  const int32_t position = int32_t(p_pair->source_position);
+  const int64_t position = p_pair->source_position;
   // Entries 0 .. count - 1, each followed by the start of the next line.
   int32_t low = 0;
   int32_t high = int32_t(table->entries.size()) - 2;
@@ -132,8 +132,9 @@ std::string SourceLineText(const LinePair* p_pair, const char* p_source) {
   int32_t code_points = 0;
   for (const char* at = text; *at; ++at)
     if (StartsCodePoint(*at)) ++code_points;
-  int32_t target = int32_t(p_pair->source_position);
-  if (target > code_points - 1) target = code_points - 1;
+  // Positions are unsigned 32-bit: any past the text's end hold to its last character.
+  int64_t target = int64_t(p_pair->source_position);
+  if (target > int64_t(code_points) - 1) target = int64_t(code_points) - 1;
   const char* line_start = text;
   int32_t index = 0;
   for (const char* at = text; *at && index < target; ++at) {

@@ -131,6 +131,9 @@ TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
   EXPECT_EQ(LineOfPosition(nullptr, directed), -1);
   EXPECT_EQ(SourceLineText(nullptr, directed), "<unknown source line>");
   EXPECT_EQ(SourceLineText(&past, directed), "last") << "a position past the end holds to the last line";
+  const LinePair far{0, 0x80000000u};
+  EXPECT_EQ(SourceLineText(&far, directed), "last") << "positions are unsigned";
+  EXPECT_EQ(LineOfPosition(&far, directed), -1);
 
   // Positions and the directive's place count code points: a line's first character may take
   // several bytes.
