@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "runner/data/Data.h"
@@ -44,18 +45,21 @@ void main() {
   return {std::move(p_name), 2, vertex, pixel, std::nullopt, std::nullopt};
 }
 
-// Draws each pixel in the colour of its second texture stage (u_second) at its middle.
-ShaderSpec SecondStageShader(std::string p_name) {
+// A shader of the textured vertex stage reading the base texture and u_second, whose main is
+// p_main (it writes out_Colour from v_Colour and v_TexCoord).
+ShaderSpec TwoTextureShader(std::string p_name, const char* p_main) {
   ShaderStageSpec pixel;
   pixel.textures = {"ts_BaseTexture", "u_second"};
-  pixel.body = R"(in vec4 v_Colour;
-in vec2 v_TexCoord;
-out vec4 out_Colour;
-void main() {
+  pixel.body = std::string("in vec4 v_Colour;\nin vec2 v_TexCoord;\nout vec4 out_Colour;\n") + p_main;
+  return {std::move(p_name), 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+}
+
+// Draws each pixel in the colour of its second texture stage (u_second) at its middle.
+ShaderSpec SecondStageShader(std::string p_name) {
+  return TwoTextureShader(std::move(p_name), R"(void main() {
   out_Colour = texture(u_second, vec2(0.5, 0.5)) * v_Colour + texture(ts_BaseTexture, v_TexCoord) * 0.0;
 }
-)";
-  return {std::move(p_name), 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+)");
 }
 
 struct ShaderFixture {
@@ -367,6 +371,71 @@ TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {
         << "page " << c.page << ": " << std::hex << f.r.Pixel(4, 16);
   }
   f.shaders().Reset();
+}
+
+// Draws each pixel in the red of its base texture's left texel and the green that its second
+// stage (u_second, a two-texel row) gives at x = 1.25: the right texel when clamped, the left one
+// when repeated.
+ShaderSpec TwoStageShader(std::string p_name) {
+  return TwoTextureShader(std::move(p_name), R"(void main() {
+  out_Colour = vec4(texture(ts_BaseTexture, vec2(0.25, 0.5)).r, texture(u_second, vec2(1.25, 0.5)).g, 0.0, 1.0) +
+               v_Colour * 0.0;
+}
+)");
+}
+
+// Each step changes one stage's texture or sampler (its wrapping across), or frees the texture the
+// second stage last drew with, after unbinding it, and binds a new one (whose GL name, and place in
+// memory, may be the freed one's); every draw after it reads what its stages hold then, the
+// unchanged stage included.
+TEST_F(TextureStageTest, EachDrawReadsItsStagesAfterAChangeOfOne) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::RegisterShaderBuiltins();
+  ASSERT_TRUE(f.Load({TwoStageShader("sh_two")}));
+  graphics::TexturePageTable& pages = f.r.graphics->texture_pages;
+  const auto row = [&](uint32_t p_left, uint32_t p_right) {
+    const uint32_t texels[2] = {p_left, p_right};
+    return pages.CreateFromPixels(2, 1, texels, 8, graphics::kFormatRgba8);
+  };
+  const int32_t base_a = row(0xFF000040, 0xFF0000F0), base_b = row(0xFF000060, 0xFF0000F0);
+  const int32_t second_a = row(0xFF001000, 0xFF002000), second_b = row(0xFF003000, 0xFF005000);
+  ASSERT_TRUE(base_a >= 0 && base_b >= 0 && second_a >= 0 && second_b >= 0);
+  int32_t base = base_a;
+  const auto draw = [&] {
+    f.shaders().Set(0);
+    const float corners[8] = {0, 0, 32, 0, 32, 32, 0, 32};
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    f.r.graphics->AddTexturedQuad(pages.Find(base)->texture, corners, 0, 0, 1, 1, white);
+    f.shaders().Reset();
+    return f.r.Pixel(4, 16);
+  };
+  const auto stage = [&](int32_t p_page) { Call("texture_set_stage", {Num(1), Num(p_page)}); };
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    uint32_t drawn;
+  } steps[] = {
+      {"both stages set", [&] { stage(second_a); }, 0xFF002040},
+      {"the second stage's texture", [&] { stage(second_b); }, 0xFF005040},
+      {"the base texture", [&] { base = base_b; }, 0xFF005060},
+      {"the second stage's sampler",
+       [&] { f.r.graphics->render_states.SetSamplerState(1, graphics::kSsAddressU, 0); }, 0xFF003060},
+      {"the second stage unbound", [&] { stage(-1); }, 0xFF00FF60},
+      {"the second stage's texture freed and another bound",
+       [&] {
+         stage(second_b);
+         EXPECT_EQ(draw(), 0xFF003060u);
+         stage(-1);
+         pages.Unload(second_b);
+         stage(row(0xFF007000, 0xFF009000));
+       },
+       0xFF007060},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    EXPECT_EQ(draw(), s.drawn) << s.step << ": " << std::hex << f.r.Pixel(4, 16);
+  }
 }
 
 TEST(ShaderTable, AMalformedChunkChangesNothing) {

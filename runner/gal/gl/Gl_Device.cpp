@@ -145,6 +145,10 @@ void GlDevice::Unbind(const void* p_object) {
     m_input_buffer_object = nullptr;
     m_input_buffer = 0;
   }
+  // A texture or sampler that goes frees its GL name for reuse: its units are given again.
+  for (GlUnitBinding& unit : m_units) {
+    if (unit.owner == p_object || unit.sampler == p_object) unit = GlUnitBinding{};
+  }
   if (hit) MarkAllDirty();
 }
 

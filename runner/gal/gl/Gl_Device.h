@@ -126,7 +126,11 @@ class GlDevice final : public Device {
   // Copies a rectangle of a GL texture into CPU memory in the platform's texel order.
   void ReadTexels(const GlTexture& p_texture, uint32_t p_level, const Box& p_box, uint8_t* p_out,
                   uint32_t p_row_pitch);
-  void MarkAllDirty() { m_dirty = GlDirty{}; }
+  // Every binding is given to GL again at the next draw, each texture unit's too.
+  void MarkAllDirty() {
+    m_dirty = GlDirty{};
+    for (GlUnitBinding& unit : m_units) unit = GlUnitBinding{};
+  }
   // The window's framebuffer stands in for p_back_buffer's texture from now on (Gl_Window.cpp);
   // nothing without clip control.
   void EnterWindow(const GlTexture& p_back_buffer);
@@ -215,6 +219,7 @@ class GlDevice final : public Device {
   Result m_removed_reason = kOk;
   GlBindings m_bind;
   GlDirty m_dirty;
+  GlUnitBinding m_units[kStageSlots];  // what each texture unit of a stage slot holds
   GlName m_vao = 0;
   GlName m_draw_fbo = 0;
   GlName m_read_fbo = 0;

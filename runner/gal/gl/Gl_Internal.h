@@ -15,7 +15,9 @@
 // - Binding is recorded by the setters and applied to GL at the next draw; programs are linked
 //   per (vertex shader, pixel shader) pair on first draw; constant buffer registers become
 //   uniform-block binding points (vertex registers 0..7, pixel registers 8..15), texture and
-//   sampler registers become texture units.
+//   sampler registers become texture units. A texture unit is given only what changed on it
+//   since it was last given (`GlUnitBinding`); a texture's level range is a parameter of the GL
+//   object, kept on it (`GlTexture::levels`) and set again whenever a view binds other levels.
 // - Depth-stencil texels are kept in the platform's order (depth in the low 24 bits, stencil in
 //   the top byte) wherever the CPU sees them; GL's order is converted on the way in and out.
 // - Staging textures live in CPU memory; copies into them read back through a framebuffer.
@@ -134,6 +136,9 @@ class GlTexture final : public GlChild<Texture2D> {
   std::vector<uint8_t>& StagingLevel(uint32_t p_level) { return m_staging[p_level]; }
   GlPendingClear pending;  // Gl_Resources.cpp
   GlTextureWatch watch;    // Gl_Watch.cpp
+  // The base and most detailed levels GL holds as the object's level range.
+  uint32_t levels_base = 0;
+  uint32_t levels_max = 0;
 
  private:
   Texture2DDesc m_desc;
@@ -248,6 +253,17 @@ inline constexpr uint32_t kMaxColourTargets = 4;
 inline constexpr uint32_t kStageSlots = 8;      // texture, sampler and constant registers
 inline constexpr uint32_t kPixelBlockBase = 8;  // pixel constant registers start here
 inline constexpr uint32_t kMaxAttributes = 16;
+
+// What a texture unit was last given: its texture (with the owner whose going makes the name
+// free for reuse) and its sampler. `known` false: nothing is assumed, all is given again.
+struct GlUnitBinding {
+  bool known = false;
+  const GlTexture* owner = nullptr;
+  GlName texture = 0;
+  unsigned target = 0;
+  const void* sampler = nullptr;
+  GlName sampler_name = 0;
+};
 
 // What the setters recorded; applied to GL at the next draw.
 struct GlBindings {

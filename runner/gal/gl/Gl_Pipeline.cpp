@@ -346,22 +346,36 @@ void GlDevice::ApplyStates() {
   m_dirty.states = false;
 }
 
+// Gives each texture unit what changed on it: its texture, the level range of a 2D texture's
+// view (a parameter of the texture object, so set again whenever another view of it bound other
+// levels), and its sampler. Units are visited in slot order, so two slots viewing one texture
+// leave it with the later slot's levels, as giving every unit everything would.
 void GlDevice::ApplyTextures() {
   for (uint32_t slot = 0; slot < kStageSlots; ++slot) {
-    glActiveTexture(GL_TEXTURE0 + slot);
+    GlUnitBinding& unit = m_units[slot];
     const GlShaderResourceView* view = m_bind.views[slot];
-    if (view == nullptr) {
-      glBindTexture(GL_TEXTURE_2D, 0);
-    } else {
-      glBindTexture(view->info.target, view->info.texture);
-      if (view->info.target == GL_TEXTURE_2D) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(view->info.base_level));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
-                        static_cast<GLint>(view->info.base_level + view->info.level_count - 1));
-      }
+    const GlTexture* owner = view != nullptr ? view->info.owner : nullptr;
+    const GlName texture = view != nullptr ? view->info.texture : 0;
+    const unsigned target = view != nullptr ? view->info.target : GL_TEXTURE_2D;
+    const bool rebind =
+        !unit.known || unit.texture != texture || unit.target != target || unit.owner != owner;
+    const uint32_t base = view != nullptr ? view->info.base_level : 0;
+    const uint32_t max = view != nullptr ? view->info.base_level + view->info.level_count - 1 : 0;
+    GlTexture* levels = view != nullptr && target == GL_TEXTURE_2D ? view->info.owner : nullptr;
+    const bool relevel = levels != nullptr && (levels->levels_base != base || levels->levels_max != max);
+    if (rebind || relevel) glActiveTexture(GL_TEXTURE0 + slot);
+    if (rebind) glBindTexture(target, texture);
+    if (relevel) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(base));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(max));
+      levels->levels_base = base;
+      levels->levels_max = max;
     }
     const GlSamplerState* sampler = m_bind.samplers[slot];
-    glBindSampler(slot, sampler ? sampler->Name() : m_default_sampler);
+    const GlName sampler_name = sampler != nullptr ? sampler->Name() : m_default_sampler;
+    if (!unit.known || unit.sampler != sampler || unit.sampler_name != sampler_name)
+      glBindSampler(slot, sampler_name);
+    unit = {true, owner, texture, target, sampler, sampler_name};
   }
   m_dirty.textures = false;
 }

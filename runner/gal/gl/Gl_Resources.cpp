@@ -171,6 +171,7 @@ Made<Texture2D> GlDevice::MakeTexture(const Texture2DDesc& p_desc, const Subreso
   } else {
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(p_desc.mip_levels - 1));
+    texture->levels_max = p_desc.mip_levels - 1;
     for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
       const uint32_t width = texture->LevelWidth(level);
       const uint32_t height = texture->LevelHeight(level);
