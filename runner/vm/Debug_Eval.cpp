@@ -149,9 +149,9 @@ void RunDebugCode(Blob& r_blob, RValue* r_result) {
   script::RValueInitUnset(r_result);
   EvaluationScope scope(std::move(r_blob.strings));
   const VMFrame* frame = CurrentFrame();
-  VVObjectBase* self = frame ? frame->self : script::GCGlobalStruct();
-  VVObjectBase* other = frame ? frame->other : self;
-  VVObjectBase* locals = frame ? frame->locals : nullptr;
+  VVObjectBase* self = frame ? frame->Level().self : script::GCGlobalStruct();
+  VVObjectBase* other = frame ? frame->Level().other : self;
+  VVObjectBase* locals = frame ? frame->Level().locals : nullptr;
   {
     script::CCode code(-1, 0);
     code.m_bytecode = new script::VMBuffer(r_blob.code.data(), int32_t(r_blob.code.size()), false);

@@ -10,6 +10,7 @@
 #include "runner/data/Ds_Table.h"
 #include "runner/script/Script_Host.h"
 #include "runner/vm/Debug_Link.h"
+#include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
 
 namespace vm {
@@ -114,11 +115,10 @@ uint32_t WriteCallRecords(ReplyWriter& r_reply, const VMFrame& p_frame) {
   for (int32_t level = 0; at && level < kMaxCallRecords && level < p_frame.call_depth; ++level) {
     const VMCallRecord record = Peek<VMCallRecord>(at);
     const uint8_t* caller_at = CallerRecordAt(at, record);
-    if (record.marker != kCallRecordMarker || !record.caller_code || !caller_at) break;
+    if (record.marker != kCallRecordMarker || !caller_at) break;
     const VMCallRecord caller = Peek<VMCallRecord>(caller_at);
-    WriteFrameEntry(r_reply, record.caller_code, record.return_offset, record.caller_self,
-                    record.caller_other, ArgumentsAbove(caller_at), caller.argument_count,
-                    record.caller_locals);
+    WriteFrameEntry(r_reply, caller.code, ReturnOffset(record), caller.self, caller.other,
+                    ArgumentsAbove(caller_at), caller.argument_count, caller.locals);
     ++written;
     at = caller_at;
   }
@@ -130,12 +130,13 @@ void WriteCallStack(ReplyWriter& r_reply, const VMFrame* p_frame, bool p_asked) 
     r_reply.U32(kNone);
     return;
   }
-  WriteArguments(r_reply, p_frame->arguments, p_frame->argument_count);
+  WriteArguments(r_reply, p_frame->Arguments(), p_frame->Level().argument_count);
   const size_t count_at = r_reply.Placeholder();
   uint32_t count = WriteCallRecords(r_reply, *p_frame);
   for (const VMFrame* frame = p_frame->parent; frame; frame = frame->parent) {
-    WriteFrameEntry(r_reply, frame->code, frame->current_offset, frame->self, frame->other, frame->arguments,
-                    frame->argument_count, frame->locals);
+    WriteFrameEntry(r_reply, frame->Level().code, frame->current_offset, frame->Level().self,
+                    frame->Level().other, frame->Arguments(), frame->Level().argument_count,
+                    frame->Level().locals);
     count += 1 + WriteCallRecords(r_reply, *frame);
   }
   r_reply.Patch(count_at, count);
@@ -471,12 +472,12 @@ void WritePausedState(platform::ByteReader& r_request, ReplyWriter& r_reply) {
     if (const VMFrame* frame = CurrentFrame()) {
       r_reply.U64(uint64_t(uintptr_t(frame->code_bytes)));
       r_reply.U32(uint32_t(frame->current_offset));
-      WriteInstanceOrValue(r_reply, frame->self);
-      WriteInstanceOrValue(r_reply, frame->other);
-      WriteLocals(r_reply, frame->locals, (flags & kWithLocals) != 0);
-      if ((flags & kWithSelfRecord) && IsInstance(frame->self)) {
+      WriteInstanceOrValue(r_reply, frame->Level().self);
+      WriteInstanceOrValue(r_reply, frame->Level().other);
+      WriteLocals(r_reply, frame->Level().locals, (flags & kWithLocals) != 0);
+      if ((flags & kWithSelfRecord) && IsInstance(frame->Level().self)) {
         r_reply.U32(1);
-        WriteInstanceRecord(r_reply, frame->self);
+        WriteInstanceRecord(r_reply, frame->Level().self);
       } else {
         r_reply.U32(0);
       }

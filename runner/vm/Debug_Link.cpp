@@ -261,12 +261,12 @@ void DebugLink::Step(int32_t p_mode) {
   debug.last_self = nullptr;
   debug.last_depth = 0;
   if (const VMFrame* frame = CurrentFrame()) {
-    const CCode* code = frame->code;
+    const CCode* code = frame->Level().code;
     LinePair pair;
     if (FindLineEntry(code->m_line_table, code->m_line_table_size, frame->pc, &pair))
       debug.last_line = LineOfPosition(&pair, code->m_source);
     debug.last_source = code->m_source;
-    debug.last_self = frame->self;
+    debug.last_self = frame->Level().self;
     debug.last_depth = DebugStackDepth(frame);
   }
   debug.step_mode = p_mode;

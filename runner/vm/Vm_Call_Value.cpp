@@ -34,7 +34,8 @@ uint8_t* NoCall(uint8_t* p_arguments, int32_t p_argc) {
 
 bool ChooseSelfByReference(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self) {
   if (script::IsKind(p_chooser, script::ValueKind::Ref)) {
-    VVObjectBase* instance = script::FindFirstInstance(p_frame->self, p_frame->other, p_chooser.v32);
+    VVObjectBase* instance =
+        script::FindFirstInstance(p_frame->Level().self, p_frame->Level().other, p_chooser.v32);
     if (!instance) {
       script::ReportRuntimeError("Unable to get object for index %d\n", p_chooser.v32);
       return false;
@@ -100,13 +101,13 @@ uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
     script::ReportRuntimeError("Invalid callv target #1");
     return NoCall(arguments, p_argc);
   }
-  VVObjectBase* self = p_frame->self;
-  VVObjectBase* other = p_frame->other;
+  VVObjectBase* self = p_frame->Level().self;
+  VVObjectBase* other = p_frame->Level().other;
   if (script::IsKind(method->m_bound_self, script::ValueKind::Object) && method->m_bound_self.pObj) {
     self = method->m_bound_self.pObj;
-    other = p_frame->self;
+    other = p_frame->Level().self;
   } else if (ChooseCallSelf(p_frame, chooser.Value(), &self)) {
-    other = p_frame->self;
+    other = p_frame->Level().self;
   }
   if (method->m_native) return CallNativeOnStack(p_frame, method, self, other, p_argc, arguments);
   return CallCompiledOnStack(p_frame, method->m_compiled, self, other, p_argc, arguments, p_argc);

@@ -91,45 +91,51 @@ int32_t LevelBytes(int32_t p_count, int32_t p_room) {
   return int32_t(sizeof(VMCallRecord)) + p_count * kValueSize + 2 * kValueSize + p_room;
 }
 
+// What a new level runs with besides its code and arguments.
+struct LevelState {
+  VVObjectBase* self;
+  VVObjectBase* other;
+  VVObjectBase* locals;  // null: none
+  int32_t holds;         // kLevelProfiled, kLevelOwnsLocals
+};
+
 // What every push of a level does once its arguments lie in place at p_arguments (p_count of
-// them, 16-byte aligned, the caller's stack at p_caller_top above them): the record below them,
-// and the frame switched to p_code from its first instruction. p_prepared: the code's prepared
-// form (the frame's own when p_same_code). Returns the record's place, the new stack pointer.
-// kPlain: a level PlainLevel allows, whose trace frame fits its block and whose code needs no
-// breakpoint check (no debugger), so that nothing here calls out.
+// them, 16-byte aligned, the caller's stack at p_caller_top above them): the level's record
+// below them, and the frame switched to it, at p_code's first instruction. p_prepared: the
+// code's prepared form. Returns the record's place, the new stack pointer. kPlain: a level
+// PlainLevel allows, whose trace frame fits its block and whose code needs no breakpoint check
+// (no debugger), so that nothing here calls out.
 template <bool kPlain>
 [[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* p_code, int32_t p_count, uint8_t* p_arguments,
-                                                  uint8_t* p_caller_top, VMFrame* p_frame, bool p_profiled,
-                                                  bool p_same_code, PreparedCode* p_prepared) {
+                                                  uint8_t* p_caller_top, VMFrame* p_frame,
+                                                  const LevelState& p_level, PreparedCode* p_prepared) {
   LevelTraces& traces = p_frame->state->level_traces;
-  // Written where it lies (a 16-byte boundary, below the aligned arguments), field by field: no
-  // copy of a whole record the returning level would then read back.
+  const VMCallRecord& caller = p_frame->Level();
+  const bool same_code = p_code == caller.code;
+  // The array owner stays the caller's self: a method level's own self does not own its arrays.
+  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
+  // Written where it lies (a 16-byte boundary, below the aligned arguments).
   uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
   new (record_at) VMCallRecord{
       .marker = kCallRecordMarker,
-      .return_offset = p_frame->pc,
-      .profiled = p_profiled ? 1 : 0,
+      .holds = p_level.holds,
       .caller_record_distance = int32_t(p_frame->call_record - record_at),
-      .caller_locals_borrowed = p_frame->locals_borrowed,
       .caller_top_distance = int32_t(p_caller_top - record_at),
       .caller_with_top = p_frame->with_top,
       .argument_count = p_count,
-      .caller_self = p_frame->self,
-      .caller_other = p_frame->other,
-      .caller_code = p_frame->code,
+      .return_next = p_frame->next,
+      .self = p_level.self,
+      .other = p_level.other,
+      .locals = p_level.locals,
+      .code = p_code,
       .try_record = nullptr,
-      .caller_locals = p_frame->locals,
       .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
                       : traces.Push(p_frame->innermost_trace, p_code->m_name),
   };
   p_frame->call_record = record_at;
-  p_frame->arguments = reinterpret_cast<RValue*>(p_arguments);
-  p_frame->argument_count = p_count;
-  p_frame->code = p_code;
-  if (!p_same_code) SwitchBuffer(p_frame, p_code, p_prepared);
+  if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
   if (!kPlain) CheckEnteredCode(p_frame);
-  GoToOffset(p_frame, p_code->m_start_offset);
-  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
+  GoToEntry(p_frame, *p_prepared, p_code->m_start_offset);
   ++p_frame->call_depth;
   p_frame->sp = record_at;
   return record_at;
@@ -152,7 +158,7 @@ template <bool kPlain>
       ProfilingActive())
     return nullptr;
   PreparedCode* prepared = p_frame->prepared;
-  if (p_code != p_frame->code) {
+  if (p_code != p_frame->Level().code) {
     prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
     if (!prepared || prepared->verified_entries.empty() ||
         prepared->verified_entries.front() != p_code->m_start_offset)
@@ -163,9 +169,20 @@ template <bool kPlain>
              : nullptr;
 }
 
-// The body of VMCallScript: inline in the direct call and the method call.
+// The locals object a level of p_code runs with and whether its end frees it: p_locals (made for
+// the call, owned when p_locals_owned), else one of its own when the code has locals.
+LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_locals_owned) {
+  if (p_code->m_code_flags & script::kCodeWithoutLocals) return {nullptr, nullptr, nullptr, 0};
+  if (p_locals) return {nullptr, nullptr, p_locals, p_locals_owned ? kLevelOwnsLocals : 0};
+  if (p_code->m_locals > 0) return {nullptr, nullptr, CreateLocalsObject(p_code->m_locals), kLevelOwnsLocals};
+  return {nullptr, nullptr, nullptr, 0};
+}
+
+// The body of VMCallScript: inline in the direct call and the method call. p_self, p_other: the
+// level's.
 [[gnu::always_inline]] inline uint8_t* PushCallLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
-                                                     VMFrame* p_frame, VVObjectBase* p_locals,
+                                                     VMFrame* p_frame, VVObjectBase* p_self,
+                                                     VVObjectBase* p_other, VVObjectBase* p_locals,
                                                      bool p_locals_owned) {
   if (p_frame->switches->trace || p_frame->switches->option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
@@ -179,8 +196,8 @@ template <bool kPlain>
     script::ReportRuntimeError(
         "calling a constructor directly - constructors should only be called using new");
   // A level of the code the frame runs (a recursive call) keeps the frame's prepared form.
-  const bool same_code = p_code == p_frame->code;
-  PreparedCode* prepared = same_code ? p_frame->prepared : PrepareOrReport(p_code, p_code->m_start_offset);
+  PreparedCode* prepared =
+      p_code == p_frame->Level().code ? p_frame->prepared : PrepareOrReport(p_code, p_code->m_start_offset);
   if (!prepared) {
     // Refused, and the report shown rather than thrown: the run stops as after a fatal error.
     VMStopRun(p_frame);
@@ -200,38 +217,26 @@ template <bool kPlain>
     Poke(arguments + size_t(i) * kValueSize, undefined);
   }
   const bool profiled = ProfilingActive();
-  uint8_t* record_at =
-      EnterLevel<false>(p_code, count, arguments, caller_top, p_frame, profiled, same_code, prepared);
-  if (p_code->m_code_flags & script::kCodeWithoutLocals) {
-    p_frame->locals = nullptr;
-    p_frame->locals_borrowed = 1;
-  } else if (p_locals) {
-    p_frame->locals = p_locals;
-    p_frame->locals_borrowed = p_locals_owned ? 0 : 1;
-  } else if (p_code->m_locals > 0) {
-    p_frame->locals = CreateLocalsObject(p_code->m_locals);
-    p_frame->locals_borrowed = 0;
-  } else {
-    p_frame->locals = nullptr;
-    p_frame->locals_borrowed = 1;
-  }
+  LevelState level = LevelLocals(p_code, p_locals, p_locals_owned);
+  level.self = p_self;
+  level.other = p_other;
+  if (profiled) level.holds |= kLevelProfiled;
+  uint8_t* record_at = EnterLevel<false>(p_code, count, arguments, caller_top, p_frame, level, prepared);
   if (profiled) Profiling().BeginBlock(ProfileKind::kCode, uint32_t(p_code->m_code_index));
   return record_at;
 }
 
 // A call level of p_code pushed as PlainLevel allows, with its prepared form p_prepared.
 [[gnu::always_inline]] inline uint8_t* PushPlainLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
-                                                      VMFrame* p_frame, PreparedCode* p_prepared) {
-  uint8_t* record_at = EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
-                                        false, p_code == p_frame->code, p_prepared);
-  p_frame->locals = nullptr;
-  p_frame->locals_borrowed = 1;
-  return record_at;
+                                                      VMFrame* p_frame, VVObjectBase* p_self,
+                                                      VVObjectBase* p_other, PreparedCode* p_prepared) {
+  return EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
+                          {p_self, p_other, nullptr, 0}, p_prepared);
 }
 
 // What every return of a level does once the level's own values are gone: the frame switched
-// back to the caller's state from the record, at the instruction after the call. Returns where
-// the caller's stack stood before its arguments. kPlain: a return PlainReturn allows.
+// back to the caller's record, at the instruction after the call. Returns where the caller's
+// stack stood before its arguments. kPlain: a return PlainReturn allows.
 template <bool kPlain>
 [[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
   LevelTraces& traces = p_frame->state->level_traces;
@@ -240,63 +245,53 @@ template <bool kPlain>
   else
     traces.Pop(p_frame->innermost_trace, p_record.trace);
   p_frame->with_top = p_record.caller_with_top;
-  p_frame->self = p_record.caller_self;
-  p_frame->other = p_record.caller_other;
-  const bool same_code = p_record.caller_code == p_frame->code;
-  p_frame->code = p_record.caller_code;
-  p_frame->locals = p_record.caller_locals;
-  p_frame->locals_borrowed = p_record.caller_locals_borrowed;
   uint8_t* record_at = p_frame->call_record;
-  uint8_t* caller_record = record_at + p_record.caller_record_distance;
-  p_frame->call_record = caller_record;
-  p_frame->arguments = ArgumentsAbove(caller_record);
-  p_frame->argument_count =
-      std::launder(reinterpret_cast<const VMCallRecord*>(caller_record))->argument_count;
-  if (!same_code)
-    SwitchBuffer(p_frame, p_record.caller_code,
-                 static_cast<PreparedCode*>(p_record.caller_code->m_bytecode->m_prepared));
+  p_frame->call_record = record_at + p_record.caller_record_distance;
+  const VMCallRecord& caller = p_frame->Level();
+  if (caller.code != p_record.code)
+    SwitchBuffer(p_frame, caller.code, static_cast<PreparedCode*>(caller.code->m_bytecode->m_prepared));
   if (!kPlain) CheckEnteredCode(p_frame);
-  GoToOffset(p_frame, p_record.return_offset);
-  p_frame->arrays->current_owner = int64_t(uintptr_t(p_frame->self));
+  // The caller's next entry, kept from its call: no look-up of its offset.
+  p_frame->next = p_record.return_next;
+  p_frame->pc = p_record.return_next->offset;
+  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
   uint8_t* caller_top = record_at + p_record.caller_top_distance;
   p_frame->sp = caller_top;
   return caller_top;
 }
 
 const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
-  const VMCallRecord& record = *std::launder(reinterpret_cast<const VMCallRecord*>(p_frame->call_record));
+  const VMCallRecord& record = p_frame->Level();
   RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
   return record;
 }
 
 // The body of VMPopCallRecord, inline in the returns.
 [[gnu::always_inline]] inline uint8_t* PopCallLevel(VMFrame* p_frame) {
-  // Read in place, each field as it is needed (see EnterLevel).
   const VMCallRecord& record = RunningRecord(p_frame);
-  if (!record.caller_code) return p_frame->call_record + sizeof(VMCallRecord);
-  if (record.profiled && ProfilingActive()) Profiling().EndBlock();
+  if (record.caller_record_distance == 0) return p_frame->call_record + sizeof(VMCallRecord);
+  if ((record.holds & kLevelProfiled) && ProfilingActive()) Profiling().EndBlock();
   --p_frame->call_depth;
   if (p_frame->with_top != kNoPosition)
     FreeWithRecordsAbove(p_frame, p_frame->PositionOf(p_frame->call_record));
-  if (!p_frame->locals_borrowed && p_frame->locals &&
-      !(p_frame->code->m_code_flags & script::kCodeKeepsLocals))
-    FreeLocalsObject(p_frame->locals);
+  if ((record.holds & kLevelOwnsLocals) && record.locals &&
+      !(record.code->m_code_flags & script::kCodeKeepsLocals))
+    FreeLocalsObject(record.locals);
   if (record.try_record) DeleteTryRecords(record.try_record);
-  RValue* arguments = p_frame->arguments;
-  for (int32_t i = 0, count = p_frame->argument_count; i < count; ++i) script::RValueFree(&arguments[i]);
+  RValue* arguments = p_frame->Arguments();
+  for (int32_t i = 0, count = record.argument_count; i < count; ++i) script::RValueFree(&arguments[i]);
   return LeaveLevel<false>(p_frame, record);
 }
 
-// A called level whose return gives nothing back but its record: no profiler block, `with` loop,
-// owned locals object or try record of its own, arguments that hold no count, no debugger. Such
+// A called level (not a frame's bottom) whose return gives nothing back but its record: no profiler block,
+// `with` loop, owned locals object or try record of its own, arguments that hold no count, no debugger. Such
 // a return makes no call out of the handler.
 [[gnu::always_inline]] inline bool PlainReturn(const VMFrame* p_frame, const VMCallRecord& p_record) {
-  if (p_record.profiled || !p_record.caller_code || p_frame->with_top != p_record.caller_with_top ||
-      (!p_frame->locals_borrowed && p_frame->locals) || p_record.try_record || p_frame->state->debug.server ||
-      p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
+  if (p_record.holds != 0 || p_frame->with_top != p_record.caller_with_top || p_record.try_record ||
+      p_frame->state->debug.server || p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
     return false;
-  const RValue* arguments = p_frame->arguments;
-  for (int32_t i = 0, count = p_frame->argument_count; i < count; ++i)
+  const RValue* arguments = ArgumentsAbove(p_frame->call_record);
+  for (int32_t i = 0, count = p_record.argument_count; i < count; ++i)
     if (script::IsCounted(arguments[i])) return false;
   return true;
 }
@@ -305,7 +300,8 @@ const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
 
 uint8_t* VMCallScript(CCode* p_code, int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame, VVObjectBase* p_locals,
                       bool p_locals_owned) {
-  return PushCallLevel(p_code, p_argc, p_sp, p_frame, p_locals, p_locals_owned);
+  const VMCallRecord& caller = p_frame->Level();
+  return PushCallLevel(p_code, p_argc, p_sp, p_frame, caller.self, caller.other, p_locals, p_locals_owned);
 }
 
 uint8_t* VMPopCallRecord(uint8_t*, VMFrame* p_frame) {
@@ -333,7 +329,8 @@ uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_e
     script::FrameScope trace(p_entry->name, -1);
     BuiltinTraceScope calling(p_frame, &trace.Frame());
     script::GcContextScope context(nullptr);
-    p_entry->function(*result.Get(), p_frame->self, p_frame->other, arguments.Count(), arguments.Values());
+    p_entry->function(*result.Get(), p_frame->Level().self, p_frame->Level().other, arguments.Count(),
+                      arguments.Values());
   }
   SetCurrentFrame(p_frame);
   return PushResult(p_sp, arguments, p_argc, *result.Get());
@@ -360,8 +357,8 @@ uint8_t* CallExtensionOnStack(VMFrame* p_frame, int32_t p_function, int32_t p_ar
   script::ScopedRValue result;
   {
     BuiltinTraceScope calling(p_frame, nullptr);
-    script::CallExtensionFunction(p_frame->self, p_frame->other, *result.Get(), arguments.Count(), p_function,
-                                  arguments.Pointers());
+    script::CallExtensionFunction(p_frame->Level().self, p_frame->Level().other, *result.Get(),
+                                  arguments.Count(), p_function, arguments.Pointers());
   }
   SetCurrentFrame(p_frame);
   return PushResult(p_sp, arguments, p_argc, *result.Get());
@@ -386,8 +383,8 @@ uint8_t* CallScriptOnStack(VMFrame* p_frame, script::CScript* p_script, int32_t 
   CCode* code = p_script->m_code;
   if (code && code->m_bytecode) return VMCallScript(code, p_argc, p_sp, p_frame, nullptr, false);
   if (p_script->m_compiled && p_script->m_compiled->function)
-    return CallCompiledOnStack(p_frame, p_script->m_compiled->function, p_frame->self, p_frame->other, p_argc,
-                               p_sp, p_argc);
+    return CallCompiledOnStack(p_frame, p_script->m_compiled->function, p_frame->Level().self,
+                               p_frame->Level().other, p_argc, p_sp, p_argc);
   return DropAndPushUndefined(p_sp, p_argc);
 }
 
@@ -418,15 +415,16 @@ namespace {
   const bool bound =
       script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
   const bool other_is_self = p_frame->run_state->method_call_other_is_self;
-  VVObjectBase* self = p_frame->self;
-  VVObjectBase* other = p_frame->other;
+  const VMCallRecord& caller = p_frame->Level();
+  VVObjectBase* self = caller.self;
+  VVObjectBase* other = caller.other;
   if (bound) {
     self = p_method->m_bound_self.pObj;
-    VVObjectBase* chosen = p_frame->self;
+    VVObjectBase* chosen = caller.self;
     if (other_is_self && ChooseCallSelf(p_frame, p_chooser, &chosen)) other = chosen;
   } else {
     (void)ChooseCallSelf(p_frame, p_chooser, &self);
-    if (other_is_self) other = p_frame->self;
+    if (other_is_self) other = caller.self;
   }
   CCode* code = p_method->m_script;
   VVObjectBase* locals = nullptr;
@@ -441,11 +439,8 @@ namespace {
   }
   const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
   PreparedCode* plain = locals ? nullptr : PlainLevel(code, p_argc, p_arguments, p_frame);
-  uint8_t* sp = plain ? PushPlainLevel(code, p_argc, p_arguments, p_frame, plain)
-                      : PushCallLevel(code, p_argc, p_arguments, p_frame, locals, owned);
-  p_frame->self = self;
-  p_frame->other = other;
-  return sp;
+  return plain ? PushPlainLevel(code, p_argc, p_arguments, p_frame, self, other, plain)
+               : PushCallLevel(code, p_argc, p_arguments, p_frame, self, other, locals, owned);
 }
 
 }  // namespace
@@ -510,8 +505,10 @@ uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
   if (resolved->generation == *p_frame->script_generation) [[likely]] {
     CCode* code = resolved->code;
     const int32_t argc = Immediate16(p_word);
-    if (PreparedCode* prepared = PlainLevel(code, argc, p_sp, p_frame)) [[likely]]
-      return PushPlainLevel(code, argc, p_sp, p_frame, prepared);
+    if (PreparedCode* prepared = PlainLevel(code, argc, p_sp, p_frame)) [[likely]] {
+      const VMCallRecord& caller = p_frame->Level();
+      return PushPlainLevel(code, argc, p_sp, p_frame, caller.self, caller.other, prepared);
+    }
     return VMCallScript(code, argc, p_sp, p_frame, nullptr, false);
   }
   return CallScriptResolving(resolved, Peek<int32_t>(p_operand), Immediate16(p_word), p_sp, p_frame);

@@ -124,7 +124,7 @@ inline bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
 bool ChooseSelfByReference(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self);
 inline bool ChooseCallSelf(VMFrame* p_frame, const RValue& p_chooser, VVObjectBase** r_self) {
   if (script::IsNumberKind(p_chooser)) {
-    *r_self = p_frame->self;
+    *r_self = p_frame->Level().self;
     return true;
   }
   if (script::IsKind(p_chooser, script::ValueKind::Object)) {

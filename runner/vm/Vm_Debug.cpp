@@ -21,7 +21,7 @@ DebugState& Debug() {
 }
 
 int32_t LineAt(const VMFrame* p_frame, int32_t p_offset) {
-  const CCode* code = p_frame->code;
+  const CCode* code = p_frame->Level().code;
   LinePair pair;
   if (!FindLineEntry(code->m_line_table, code->m_line_table_size, p_offset, &pair)) return -1;
   return LineOfPosition(&pair, code->m_source);
@@ -29,10 +29,10 @@ int32_t LineAt(const VMFrame* p_frame, int32_t p_offset) {
 
 // The step rule: whether the running instruction is where a step in progress stops.
 bool StepStops(const VMFrame* p_frame, const DebugState& p_debug) {
-  const char* source = p_frame->code->m_source;
+  const char* source = p_frame->Level().code->m_source;
   if (!source) return false;
   const int32_t line = LineAt(p_frame, p_frame->pc);
-  const bool same_place = source == p_debug.last_source && p_frame->self == p_debug.last_self;
+  const bool same_place = source == p_debug.last_source && p_frame->Level().self == p_debug.last_self;
   if (same_place && line == p_debug.last_line) return false;
   if (p_debug.step_mode == kStepOver || p_debug.step_mode == kStepOut) {
     if (DebugStackDepth(p_frame) > p_debug.last_depth) return false;
@@ -135,9 +135,9 @@ uint32_t DebuggerCheck(VMFrame* p_frame, uint32_t p_word) {
   if (!stop) return p_word;
   debug.pause_requested = false;
   debug.step_mode = kStepNone;
-  debug.last_source = p_frame->code->m_source;
+  debug.last_source = p_frame->Level().code->m_source;
   debug.last_line = LineAt(p_frame, p_frame->pc);
-  debug.last_self = p_frame->self;
+  debug.last_self = p_frame->Level().self;
   debug.last_depth = DebugStackDepth(p_frame);
   return kStepBreakWord;
 }

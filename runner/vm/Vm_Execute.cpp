@@ -77,7 +77,6 @@ uint8_t* VMStackEnsure(uint8_t* p_sp, VMFrame* p_frame, int32_t p_needed) {
                      : p_pointer;
   };
   p_frame->call_record = move(p_frame->call_record);
-  p_frame->arguments = move(p_frame->arguments);
   p_frame->sp = move(p_frame->sp);
   VMNewCellEpoch();  // the levels' arguments moved with the block
   ReleaseBlock(p_frame->stack_block);
@@ -134,7 +133,7 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
   if (levels < 0) return false;
   uint8_t* sp = p_frame->sp;
   for (; levels > 0; --levels) sp = VMPopCallRecord(sp, p_frame);
-  VMCallRecord record = Peek<VMCallRecord>(p_frame->call_record);
+  VMCallRecord& record = p_frame->Level();
   VMTryRecord* handler = LiveTryRecord(record.try_record);
   while (record.try_record != handler) {  // inner records that only wait for their unhook
     VMTryRecord* dead = record.try_record;
@@ -144,8 +143,8 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
   const int32_t position = handler->stack_position;
   FreeWithRecordsAbove(p_frame, position);
   p_frame->with_top = handler->with_top;
-  p_frame->self = handler->self;
-  p_frame->other = handler->other;
+  p_frame->Level().self = handler->self;
+  p_frame->Level().other = handler->other;
   if (handler->catch_offset != -1) {
     GoToOffset(p_frame, handler->catch_offset);
     handler->catch_offset = -1;  // the unhook at the end of the catch block removes it
@@ -154,7 +153,6 @@ bool EnterHandler(VMFrame* p_frame, const RValue& p_value) {
     record.try_record = handler->previous;
     delete handler;
   }
-  Poke(p_frame->call_record, record);
   RValue copy;
   script::RValueCopyConstruct(&copy, &p_value);
   p_frame->sp = PushValue(p_frame->AtPosition(position), copy);
@@ -323,23 +321,24 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   frame.stack_block = static_cast<uint8_t*>(script::AcquireStackBlock(false));
   RUNNER_ASSERT(frame.stack_block, "no stack block for the interpreter");
   frame.stack_size = kStackBlockSize;
-  frame.self = p_self;
-  frame.other = p_other;
-  frame.code = p_code;
-  // Arguments: counted copies at the top, the declared ones not passed undefined.
-  frame.arguments = reinterpret_cast<RValue*>(frame.StackEnd() - size_t(m_argument_count) * kValueSize);
+  // Arguments: counted copies at the top, the declared ones not passed undefined; the bottom
+  // level's record below them.
+  auto* arguments = reinterpret_cast<RValue*>(frame.StackEnd() - size_t(m_argument_count) * kValueSize);
   for (int32_t i = 0; i < m_argument_count; ++i) {
     if (i < argc)
-      script::RValueCopyConstruct(&frame.arguments[i], &p_args[i]);
+      script::RValueCopyConstruct(&arguments[i], &p_args[i]);
     else
-      script::RValueInitUndefined(&frame.arguments[i]);
+      script::RValueInitUndefined(&arguments[i]);
   }
-  frame.argument_count = m_argument_count;
-  VMCallRecord bottom{};
+  uint8_t* record_at = reinterpret_cast<uint8_t*>(arguments) - sizeof(VMCallRecord);
+  VMCallRecord& bottom = *new (record_at) VMCallRecord{};
   bottom.marker = kCallRecordMarker;
   bottom.caller_record_distance = 0;
+  bottom.caller_with_top = kNoPosition;
   bottom.argument_count = m_argument_count;
-  uint8_t* record_at = reinterpret_cast<uint8_t*>(frame.arguments) - sizeof(VMCallRecord);
+  bottom.self = p_self;
+  bottom.other = p_other;
+  bottom.code = p_code;
   frame.call_record = record_at;
   frame.sp = record_at;
   frame.pc = p_code->m_start_offset;
@@ -350,7 +349,6 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   SetCurrentFrame(&frame);
   m_trace = VmSystem::State().level_traces.Push(frame.innermost_trace, p_code->m_name);
   bottom.trace = m_trace;
-  Poke(record_at, bottom);
   VMNewCellEpoch();
 }
 
@@ -359,13 +357,16 @@ FrameRun::~FrameRun() {
   // Levels still running (an exception leaves them) go as their returns would take them.
   uint8_t* sp = frame.sp;
   while (frame.call_depth > 0) sp = VMPopCallRecord(sp, &frame);
-  const VMCallRecord bottom = Peek<VMCallRecord>(frame.call_record);
+  VMCallRecord& bottom = frame.Level();
   DeleteTryRecords(bottom.try_record);
+  bottom.try_record = nullptr;
   FreeWithRecordsAbove(&frame, 0);
-  for (int32_t i = 0; i < m_argument_count; ++i) script::RValueFree(&frame.arguments[i]);
-  if (!frame.locals_borrowed && frame.locals && !(frame.code->m_code_flags & script::kCodeKeepsLocals))
-    FreeLocalsObject(frame.locals);
-  frame.locals = nullptr;
+  RValue* arguments = frame.Arguments();
+  for (int32_t i = 0; i < m_argument_count; ++i) script::RValueFree(&arguments[i]);
+  if ((bottom.holds & kLevelOwnsLocals) && bottom.locals &&
+      !(bottom.code->m_code_flags & script::kCodeKeepsLocals))
+    FreeLocalsObject(bottom.locals);
+  bottom.locals = nullptr;
   ReleaseBlock(frame.stack_block);
   frame.stack_block = nullptr;
   VmSystem::State().level_traces.Pop(frame.innermost_trace, m_trace);
@@ -400,11 +401,10 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);
   GoToOffset(&frame, frame.pc);
   if (p_locals) {
-    frame.locals = p_locals;
-    frame.locals_borrowed = 1;
+    frame.Level().locals = p_locals;
   } else if (!(p_code->m_code_flags & script::kCodeWithoutLocals) && p_code->m_locals > 0) {
-    frame.locals = CreateLocalsObject(p_code->m_locals);
-    frame.locals_borrowed = 0;
+    frame.Level().locals = CreateLocalsObject(p_code->m_locals);
+    frame.Level().holds = kLevelOwnsLocals;
   }
   // The bottom level's room for its whole run (DecodedInstruction), as a call makes its level's.
   frame.sp = VMStackEnsure(frame.sp, &frame, prepared->EntryRoom(frame.pc));

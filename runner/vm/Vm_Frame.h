@@ -4,9 +4,10 @@
 // A `VMFrame` is one run of `VMExecuteCode` (it lives on the machine stack of its caller): a
 // stack block of its own, growing downwards, on which the run's values lie packed by type (4, 8
 // or 16 bytes, Bytecode_Instructions.h). A call from bytecode into a script of bytecode does not
-// start a new frame: it pushes a `VMCallRecord` below the callee's arguments and switches the
-// frame to the callee (a call level); returning pops the record. Each level has its own
-// arguments, locals object, try records and stack-trace frame.
+// start a new frame: it pushes a `VMCallRecord` below the callee's arguments and points the
+// frame at it (a call level); returning points the frame at the caller's record again. Each
+// level's record holds its own self, other, locals object, code, try records and stack-trace
+// frame, its arguments lie above it, and the frame keeps only the running code's arrays.
 //
 // Invariants:
 //   - Positions saved across a stack growth are distances from the block's end, so that moving
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -66,26 +68,28 @@ struct VMTryRecord {
   VVObjectBase* other;
 };
 
-// The record a call level pushes below its arguments: what its return restores. The bottom record
-// of a frame has no code. What the record does not keep is found from the caller's own record:
-// the caller's arguments lie directly above it and it holds their count; its bytes are its
-// code's buffer. Places in the stack are kept as distances up from the record itself, which a
-// stack growth keeps (the block's bytes move whole) and a return reads with one addition.
+// The record of a call level, below its arguments: the level's own state, which the handlers read
+// through the frame's pointer to the running level's record (`VMFrame::Level`), and what its
+// return needs to find its caller. The bottom record of a frame is its first level's. A level's
+// arguments lie directly above its record. Places in the stack are kept as distances up from the
+// record itself, which a stack growth keeps (the block's bytes move whole) and a return reads with
+// one addition.
+inline constexpr int32_t kLevelProfiled = 1;    // the level's code block opened a profiler block
+inline constexpr int32_t kLevelOwnsLocals = 2;  // the level frees its locals object as it ends
 struct VMCallRecord {
   uint32_t marker;
-  int32_t return_offset;
-  int32_t profiled;                // 1: the level's code block opened a profiler block
+  int32_t holds;                   // kLevelProfiled, kLevelOwnsLocals: what its end gives back
   int32_t caller_record_distance;  // bytes up to the caller's record; 0 for the bottom
-  int32_t caller_locals_borrowed;
-  int32_t caller_top_distance;  // bytes up to where the caller's stack stood before its arguments
+  int32_t caller_top_distance;     // bytes up to where the caller's stack stood before its arguments
   int32_t caller_with_top;
-  int32_t argument_count;  // the level's own
-  VVObjectBase* caller_self;
-  VVObjectBase* caller_other;
-  CCode* caller_code;
+  int32_t argument_count;
+  const DecodedInstruction* return_next;  // the caller's next instruction (ReturnOffset); none for the bottom
+  VVObjectBase* self;
+  VVObjectBase* other;
+  VVObjectBase* locals;  // null: none
+  CCode* code;
   VMTryRecord* try_record;
-  VVObjectBase* caller_locals;
-  StackTraceFrame* trace;  // the level's stack-trace frame (none for the bottom)
+  StackTraceFrame* trace;  // the level's stack-trace frame
 };
 
 // The arguments of the level whose record lies at p_record.
@@ -121,14 +125,7 @@ struct VMFrame {
   VMFrame* child = nullptr;
   VMFrame* parent = nullptr;
   uint8_t* stack_block = nullptr;
-  int32_t locals_borrowed = 1;
-  VVObjectBase* locals = nullptr;
-  VVObjectBase* self = nullptr;
-  VVObjectBase* other = nullptr;
-  CCode* code = nullptr;
-  RValue* arguments = nullptr;
-  int32_t argument_count = 0;
-  uint8_t* code_bytes = nullptr;
+  uint8_t* code_bytes = nullptr;   // the running level's code's (SwitchBuffer)
   uint8_t* call_record = nullptr;  // the running level's record
   int32_t stack_size = 0;
   int32_t pc = 0;  // the next instruction's offset
@@ -159,6 +156,12 @@ struct VMFrame {
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls
   const uint64_t* script_generation = nullptr;            // script::ScriptTableGeneration, for calls
   const script::RunState* run_state = nullptr;            // the script runtime's, for method calls
+
+  // The running level: its self, other, locals object, code and arguments.
+  [[nodiscard]] VMCallRecord& Level() const {
+    return *std::launder(reinterpret_cast<VMCallRecord*>(call_record));
+  }
+  [[nodiscard]] RValue* Arguments() const { return ArgumentsAbove(call_record); }
 
   [[nodiscard]] bool Stopping() const { return (interrupts & kInterruptStop) != 0; }
   // Ends the running level's code: the loop's one test before each instruction sees it.

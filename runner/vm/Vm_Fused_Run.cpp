@@ -32,20 +32,21 @@ const RValue kAbsentSource = [] {
 const RValue* Find(const FusedSource& p_source, const VMFrame* p_frame) {
   switch (p_source.kind) {
     case FusedSourceKind::Local:
-      return p_frame->locals ? p_frame->locals->FindVariable(p_source.slot) : nullptr;
+      return p_frame->Level().locals ? p_frame->Level().locals->FindVariable(p_source.slot) : nullptr;
     case FusedSourceKind::SelfField: {
-      VVObjectBase* self = p_frame->self;
+      VVObjectBase* self = p_frame->Level().self;
       if (!self || self->m_kind != script::ObjectKind::Struct || self->m_slots) return nullptr;
       return self->FindVariable(p_source.slot);
     }
     case FusedSourceKind::Argument:
-      return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : nullptr;
+      return p_source.slot < p_frame->Level().argument_count ? &p_frame->Arguments()[p_source.slot] : nullptr;
     case FusedSourceKind::NamedArgument: {
       const int32_t first = p_frame->first_numbered_argument_slot;
       const int32_t number = p_source.slot - first;
-      if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
+      if (first < 0 || number < 0 || number >= kNumberedArguments ||
+          number >= p_frame->Level().argument_count)
         return nullptr;
-      return &p_frame->arguments[number];
+      return &p_frame->Arguments()[number];
     }
     case FusedSourceKind::Constant:
       return &p_source.constant;
@@ -71,10 +72,11 @@ RValue* TargetCell(const FusedStep& p_step, const VMFrame* p_frame) {
   switch (p_step.result) {
     case FusedResult::StoreLocal:
     case FusedResult::StoreElement:
-      return p_frame->locals && !p_frame->locals->m_slots ? p_frame->locals->FindVariable(p_step.result_slot)
-                                                          : nullptr;
+      return p_frame->Level().locals && !p_frame->Level().locals->m_slots
+                 ? p_frame->Level().locals->FindVariable(p_step.result_slot)
+                 : nullptr;
     case FusedResult::StoreField: {
-      VVObjectBase* self = p_frame->self;
+      VVObjectBase* self = p_frame->Level().self;
       if (!self || self->m_slots || self->m_kind != script::ObjectKind::Struct) return nullptr;
       return self->FindVariable(p_step.result_slot);
     }
@@ -99,10 +101,10 @@ void Refill(const FusedStep& p_step, VMFrame* p_frame) {
 // Where a step found what it keeps, after a Refill (FusedCache).
 void RememberWhere(const FusedStep& p_step, const VMFrame* p_frame) {
   FusedCache& cache = p_step.cache;
-  cache.locals = p_frame->locals;
-  cache.self = p_frame->self;
-  cache.arguments = p_frame->arguments;
-  cache.argument_count = p_frame->argument_count;
+  cache.locals = p_frame->Level().locals;
+  cache.self = p_frame->Level().self;
+  cache.arguments = p_frame->Arguments();
+  cache.argument_count = p_frame->Level().argument_count;
   cache.first_numbered_argument_slot = p_frame->first_numbered_argument_slot;
   cache.given_back = script::VariableCellsGivenBack();
 }
@@ -110,10 +112,10 @@ void RememberWhere(const FusedStep& p_step, const VMFrame* p_frame) {
 // Whether what the step found in an older epoch is what Refill would find now (FusedCache).
 bool StillFound(const FusedStep& p_step, const VMFrame* p_frame) {
   const FusedCache& cache = p_step.cache;
-  const VVObjectBase* locals = p_frame->locals;
-  const VVObjectBase* self = p_frame->self;
-  if (cache.locals != locals || cache.self != self || cache.arguments != p_frame->arguments ||
-      cache.argument_count != p_frame->argument_count ||
+  const VVObjectBase* locals = p_frame->Level().locals;
+  const VVObjectBase* self = p_frame->Level().self;
+  if (cache.locals != locals || cache.self != self || cache.arguments != p_frame->Arguments() ||
+      cache.argument_count != p_frame->Level().argument_count ||
       cache.first_numbered_argument_slot != p_frame->first_numbered_argument_slot)
     return false;
   const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
@@ -156,13 +158,14 @@ constexpr FusedSourceKind RightKind(int p_pair) {
 template <FusedSourceKind kKind>
 [[gnu::always_inline]] inline const RValue* ReadDirect(const FusedSource& p_source, const VMFrame* p_frame) {
   if constexpr (kKind == FusedSourceKind::Argument) {
-    return p_source.slot < p_frame->argument_count ? &p_frame->arguments[p_source.slot] : &kAbsentSource;
+    return p_source.slot < p_frame->Level().argument_count ? &p_frame->Arguments()[p_source.slot]
+                                                           : &kAbsentSource;
   } else if constexpr (kKind == FusedSourceKind::NamedArgument) {
     const int32_t first = p_frame->first_numbered_argument_slot;
     const int32_t number = p_source.slot - first;
-    if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->argument_count)
+    if (first < 0 || number < 0 || number >= kNumberedArguments || number >= p_frame->Level().argument_count)
       return &kAbsentSource;
-    return &p_frame->arguments[number];
+    return &p_frame->Arguments()[number];
   } else {
     return &p_source.constant;
   }
@@ -295,7 +298,7 @@ template <FusedResult kResult, int kOp>
 [[gnu::noinline]] const FusedExit* StoreElementThrough(const FusedStep& p_step, VMFrame* p_frame,
                                                        uint8_t* p_sp, int32_t p_index, int32_t p_depth) {
   FusedCache& cache = p_step.cache;
-  VVObjectBase* locals = p_frame->locals;
+  VVObjectBase* locals = p_frame->Level().locals;
   if (!locals) return Decline(p_step, p_frame, p_sp);
   const RValue value = *cache.left;
   p_frame->current_offset = p_step.branch_word_at;

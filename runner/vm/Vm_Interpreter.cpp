@@ -23,14 +23,11 @@ int32_t LineOf(const CCode* p_code, int32_t p_offset, std::string* out_text) {
 void RefreshTraceLines(VMFrame* p_innermost) {
   for (VMFrame* frame = p_innermost; frame; frame = frame->parent) {
     const uint8_t* at = frame->call_record;
-    CCode* code = frame->code;
     int32_t offset = frame->current_offset;
     while (at) {
       const VMCallRecord record = Peek<VMCallRecord>(at);
-      if (record.trace) record.trace->line = LineOf(code, offset, nullptr);
-      if (!record.caller_code) break;
-      code = record.caller_code;
-      offset = record.return_offset - 4;
+      if (record.trace) record.trace->line = LineOf(record.code, offset, nullptr);
+      offset = ReturnOffset(record) - 4;
       at = CallerRecordAt(at, record);
     }
   }
@@ -64,27 +61,25 @@ class VmInterpreter final : public script::BytecodeInterpreter {
         return;
       }
     }
-    VMCallRecord record = Peek<VMCallRecord>(frame->call_record);
+    VMCallRecord& record = frame->Level();
     auto* handler = new VMTryRecord{};
     handler->previous = record.try_record;
     handler->stack_position = frame->PositionOf(frame->sp + size_t(frame->call_argc) * kValueSize);
     handler->catch_offset = p_catch_address;
     handler->finally_offset = p_finally_address;
     handler->with_top = frame->with_top;
-    handler->self = frame->self;
-    handler->other = frame->other;
+    handler->self = frame->Level().self;
+    handler->other = frame->Level().other;
     record.try_record = handler;
-    Poke(frame->call_record, record);
   }
 
   void PopTryHandler() override {
     VMFrame* frame = CurrentFrame();
     if (!frame) return;
-    VMCallRecord record = Peek<VMCallRecord>(frame->call_record);
+    VMCallRecord& record = frame->Level();
     if (VMTryRecord* handler = record.try_record) {
       record.try_record = handler->previous;
       delete handler;
-      Poke(frame->call_record, record);
     }
   }
 
@@ -101,7 +96,7 @@ class VmInterpreter final : public script::BytecodeInterpreter {
 
   CCode* RunningCode() override {
     VMFrame* frame = CurrentFrame();
-    return frame ? frame->code : nullptr;
+    return frame ? frame->Level().code : nullptr;
   }
 
   script::ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
@@ -132,8 +127,8 @@ class VmInterpreter final : public script::BytecodeInterpreter {
 
   RValue* ScriptArguments(int32_t* out_count) override {
     VMFrame* frame = CurrentFrame();
-    *out_count = frame ? frame->argument_count : 0;
-    return frame ? frame->arguments : nullptr;
+    *out_count = frame ? frame->Level().argument_count : 0;
+    return frame ? frame->Arguments() : nullptr;
   }
 
   bool RunningLocation(script::BytecodeLocation* out_location) override {
@@ -144,8 +139,8 @@ class VmInterpreter final : public script::BytecodeInterpreter {
     const bool calling_builtin = frame->builtin_trace && innermost == frame->builtin_trace;
     if (innermost != record.trace && !calling_builtin) return false;
     RefreshTraceLines(frame);
-    out_location->code_name = frame->code->m_name;
-    out_location->line = LineOf(frame->code, frame->current_offset, &out_location->source_line);
+    out_location->code_name = frame->Level().code->m_name;
+    out_location->line = LineOf(frame->Level().code, frame->current_offset, &out_location->source_line);
     return true;
   }
 };

@@ -126,6 +126,7 @@ bool VerifyEntry(PreparedCode& p_prepared, const uint8_t* p_code, int32_t p_entr
   if (p_prepared.verified_entries.empty()) {
     p_prepared.first_entry = p_entry;
     p_prepared.first_entry_room = room;
+    p_prepared.first_entry_at = &p_prepared.decoded[size_t(p_prepared.index_map[size_t(p_entry / 4)])];
   }
   p_prepared.verified_entries.push_back(p_entry);
   return true;

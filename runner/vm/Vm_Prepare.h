@@ -85,13 +85,28 @@ class PreparedCode final : public script::IPreparedCode {
   std::vector<ScriptCallCache> script_calls;  // one for each direct call of a script
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;
-  int32_t first_entry = -1;  // verified_entries' first, and its room
+  int32_t first_entry = -1;  // verified_entries' first, its room and its entry
   int32_t first_entry_room = 0;
+  const DecodedInstruction* first_entry_at = nullptr;
   std::vector<HandlerEntry> try_handlers;
   // Whether the breakpoint table arms a word in these bytes, as of its epoch (Vm_Debug.h).
   uint64_t breakpoint_epoch = 0;
   bool holds_breakpoints = false;
 };
+
+// Makes p_entry, a verified entry of p_prepared (the frame's running form), the frame's next
+// instruction; the first verified entry's, the one nearly every call takes, without a look-up.
+inline void GoToEntry(VMFrame* p_frame, const PreparedCode& p_prepared, int32_t p_entry) {
+  p_frame->pc = p_entry;
+  p_frame->next = p_entry == p_prepared.first_entry
+                      ? p_prepared.first_entry_at
+                      : p_frame->decoded + p_frame->index_map[uint32_t(p_entry) / 4];
+}
+
+// The offset of the caller's instruction a called level's record returns to.
+inline int32_t ReturnOffset(const VMCallRecord& p_record) {
+  return p_record.return_next ? p_record.return_next->offset : 0;
+}
 
 // The prepared form of p_buffer, made or shared, with p_entry verified. Null, with the
 // verifier's text and offset, when the verifier refuses the bytes from that entry.

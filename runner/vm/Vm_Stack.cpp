@@ -113,8 +113,8 @@ constexpr int32_t kNumberByName = -2;
   const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
   int32_t number = DirectArgumentNumber(p_word, slot, p_frame);
   if (number == kNumberByName) number = ArgumentNumber(slot, script::kArrayWholeValue);
-  if (number >= 0 && number < p_frame->argument_count) {
-    const RValue& argument = p_frame->arguments[number];
+  if (number >= 0 && number < p_frame->Level().argument_count) {
+    const RValue& argument = p_frame->Arguments()[number];
     if (PushesAsItLies(argument)) return PushValue(p_sp, argument);
     if (script::IsCounted(argument)) {
       script::GcContextScope context(nullptr);
@@ -132,9 +132,9 @@ constexpr int32_t kNumberByName = -2;
 uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
   if (const int32_t number = DirectArgumentNumber(p_word, slot, p_frame);
-      number >= 0 && number < p_frame->argument_count && PushesAsItLies(p_frame->arguments[number]))
+      number >= 0 && number < p_frame->Level().argument_count && PushesAsItLies(p_frame->Arguments()[number]))
       [[likely]]
-    return PushValue(p_sp, p_frame->arguments[number]);
+    return PushValue(p_sp, p_frame->Arguments()[number]);
   return PushArgumentSlowly(p_word, p_sp, p_operand, p_frame);
 }
 
@@ -144,7 +144,7 @@ uint8_t* DoPushImmediate(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   const int32_t slot = int32_t(Peek<uint32_t>(p_operand) & reference::kSlotMask);
-  const RValue* local = p_frame->locals ? FindThroughScopes(p_frame->locals, slot) : nullptr;
+  const RValue* local = p_frame->Level().locals ? FindThroughScopes(p_frame->Level().locals, slot) : nullptr;
   RValue value;
   if (!local || script::IsUnset(*local)) {
     SaveStack(p_frame, p_sp);
@@ -221,7 +221,7 @@ uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMF
   // A number into a local that holds a plain value: the array store would write the cell alone.
   if (reference & reference::kNoIndex) {
     const RValue value = PeekValue(p_sp);
-    VVObjectBase* locals = p_frame->locals;
+    VVObjectBase* locals = p_frame->Level().locals;
     if (IsRealOrInt32(value) && locals && !locals->m_slots) {
       if (RValue* cell = locals->FindVariable(int32_t(reference & reference::kSlotMask));
           cell && PlainCell(*cell)) {

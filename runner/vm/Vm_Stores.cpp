@@ -22,9 +22,9 @@ void StoreIntoCell(VVObjectBase* p_holder, RValue* p_cell, int32_t p_index, cons
 }
 
 bool StoreArgument(VMFrame* p_frame, int32_t p_number, int32_t p_index, const RValue& p_value) {
-  if (p_number < 0 || p_number >= p_frame->argument_count) return false;
+  if (p_number < 0 || p_number >= p_frame->Level().argument_count) return false;
   script::GcContextScope context(nullptr);
-  script::ArraySetElement(&p_frame->arguments[p_number], &p_value, p_frame->self, p_index);
+  script::ArraySetElement(&p_frame->Arguments()[p_number], &p_value, p_frame->Level().self, p_index);
   return true;
 }
 
@@ -48,9 +48,10 @@ bool StoreToTarget(VMFrame* p_frame, const RValue& p_target, const Store& p_stor
                                              &p_value);
     default: {
       char text[1024];
-      std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
-                    script::GetTypeNameForInstanceOf(p_frame->self, p_frame->other, p_store.instance),
-                    VariableDisplayName(p_store.slot), p_store.slot, p_store.index);
+      std::snprintf(
+          text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
+          script::GetTypeNameForInstanceOf(p_frame->Level().self, p_frame->Level().other, p_store.instance),
+          VariableDisplayName(p_store.slot), p_store.slot, p_store.index);
       if (script::IsUnset(p_target))
         script::ThrowReferenceError(text);
       else if (!script::GetInterpreterSwitches().ignore_bad_references)
@@ -64,22 +65,22 @@ bool StoreToTarget(VMFrame* p_frame, const RValue& p_target, const Store& p_stor
 bool StoreToContainer(VMFrame* p_frame, RValue& r_container, const RValue& p_key, const Store& p_store,
                       const RValue& p_value) {
   if (script::IsKind(r_container, script::ValueKind::Array)) {
-    script::ArraySetElement(&r_container, &p_value, p_frame->self, script::RValueToInt32(p_key));
+    script::ArraySetElement(&r_container, &p_value, p_frame->Level().self, script::RValueToInt32(p_key));
     return true;
   }
   if (!script::IsKind(r_container, script::ValueKind::Object) || !r_container.pObj) {
     char text[1024];
     ScopedRValue key_text;
     (void)script::JS_ToString(key_text.Get(), p_key);
-    std::snprintf(text, sizeof text,
-                  script::IsUndefined(r_container) || script::IsUnset(r_container)
-                      ? "Variable %s.%s(%d, %d) cannot be resolved."
-                      : "Variable %s[%s](%d, %d) cannot be resolved.",
-                  script::GetTypeNameForInstanceOf(p_frame->self, p_frame->other, p_store.instance),
-                  script::IsKind(key_text.Value(), script::ValueKind::String)
-                      ? script::StringText(key_text.Value())
-                      : "",
-                  p_store.slot, p_store.index);
+    std::snprintf(
+        text, sizeof text,
+        script::IsUndefined(r_container) || script::IsUnset(r_container)
+            ? "Variable %s.%s(%d, %d) cannot be resolved."
+            : "Variable %s[%s](%d, %d) cannot be resolved.",
+        script::GetTypeNameForInstanceOf(p_frame->Level().self, p_frame->Level().other, p_store.instance),
+        script::IsKind(key_text.Value(), script::ValueKind::String) ? script::StringText(key_text.Value())
+                                                                    : "",
+        p_store.slot, p_store.index);
     if (script::IsUnset(r_container))
       script::ThrowReferenceError(text);
     else if (!script::GetInterpreterSwitches().ignore_bad_references)
@@ -109,9 +110,10 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
   const int32_t index = p_store.index;
   switch (p_store.instance) {
     case instance::kSelf:
-      return p_frame->self && script::SetObjectVariable(p_frame->self, slot, index, &p_value);
+      return p_frame->Level().self && script::SetObjectVariable(p_frame->Level().self, slot, index, &p_value);
     case instance::kOther:
-      return p_frame->other && script::SetObjectVariable(p_frame->other, slot, index, &p_value);
+      return p_frame->Level().other &&
+             script::SetObjectVariable(p_frame->Level().other, slot, index, &p_value);
     case instance::kGlobal:
       StoreGlobal(slot, index, p_value);
       return true;
@@ -124,12 +126,13 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
       if (p_store.instance == instance::kBuiltin && slot >= script::BuiltinInstanceVariableCount() &&
           slot < script::kBuiltinSlotBound) {
         const script::BuiltinVariable* entry = script::BuiltinVariableAt(slot);
-        if (entry && entry->settable && entry->setter) return entry->setter(p_frame->self, index, &p_value);
+        if (entry && entry->settable && entry->setter)
+          return entry->setter(p_frame->Level().self, index, &p_value);
         script::ReportRuntimeError("unable to set built in variable %s\n",
                                    script::GetBuiltinVariableName(slot));
         return false;
       }
-      return p_frame->self && script::SetObjectVariable(p_frame->self, slot, index, &p_value);
+      return p_frame->Level().self && script::SetObjectVariable(p_frame->Level().self, slot, index, &p_value);
     case instance::kLocal:
       StoreLocal(p_frame, slot, index, p_value);
       return true;
@@ -144,7 +147,7 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
       return StoreArgument(p_frame, ArgumentNumber(p_store.slot, p_store.index), index, p_value);
     case instance::kStatic: {
       VVObjectBase* statics = CodeStatics(p_frame);
-      StoreIntoCell(statics, statics->GetOrCreateVariable(slot), index, p_value, p_frame->self);
+      StoreIntoCell(statics, statics->GetOrCreateVariable(slot), index, p_value, p_frame->Level().self);
       return true;
     }
     case instance::kAll:
@@ -183,8 +186,8 @@ uint8_t* TestOrRemove(VMFrame* p_frame, const Store& p_store, uint8_t* p_sp, RVa
                       const RValue* p_key) {
   RValue answer;
   script::RValueInitBool(&answer, false);
-  if (p_store.instance == instance::kLocal && p_frame->locals) {
-    RValue* local = p_frame->locals->FindVariable(p_store.slot);
+  if (p_store.instance == instance::kLocal && p_frame->Level().locals) {
+    RValue* local = p_frame->Level().locals->FindVariable(p_store.slot);
     script::RValueInitBool(&answer, local && script::IsUndefined(*local));
   } else if (p_container) {
     if (script::IsUnset(*p_container)) {
@@ -251,7 +254,7 @@ uint8_t* TakeTypedValue(uint8_t* p_sp, uint8_t p_type, RValue* out_value, bool p
 }
 
 void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value) {
-  VVObjectBase* locals = p_frame->locals;
+  VVObjectBase* locals = p_frame->Level().locals;
   if (!locals) return;
   RValue* cell = locals->GetOrCreateVariable(p_slot);
   // A number into an element of an array the local holds: the element taken for writing as the
@@ -266,10 +269,10 @@ void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue&
       *element = p_value;
       return;
     }
-    script::ArraySetElement(cell, &p_value, p_frame->self, p_index);
+    script::ArraySetElement(cell, &p_value, p_frame->Level().self, p_index);
     return;
   }
-  StoreIntoCell(locals, cell, p_index, p_value, p_frame->self);
+  StoreIntoCell(locals, cell, p_index, p_value, p_frame->Level().self);
 }
 
 void StoreLocalElement(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value) {

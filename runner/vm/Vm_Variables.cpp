@@ -18,11 +18,12 @@ using Access = VariableAccess;
 // unset value, a reference error; nothing while bad references are ignored (unset still throws).
 void ReportUnresolved(VMFrame* p_frame, const RValue& p_target, const Access& p_access, bool p_bracket) {
   char text[1024];
-  std::snprintf(text, sizeof text,
-                p_bracket ? "Variable %s[%s](%d, %d) cannot be resolved."
-                          : "Variable %s.%s(%d, %d) cannot be resolved.",
-                script::GetTypeNameForInstanceOf(p_frame->self, p_frame->other, p_access.instance),
-                VariableDisplayName(p_access.slot), p_access.slot, p_access.index);
+  std::snprintf(
+      text, sizeof text,
+      p_bracket ? "Variable %s[%s](%d, %d) cannot be resolved."
+                : "Variable %s.%s(%d, %d) cannot be resolved.",
+      script::GetTypeNameForInstanceOf(p_frame->Level().self, p_frame->Level().other, p_access.instance),
+      VariableDisplayName(p_access.slot), p_access.slot, p_access.index);
   if (script::IsUnset(p_target)) {
     script::ThrowReferenceError(text);
     return;
@@ -45,7 +46,7 @@ VVObjectBase* TargetObject(VMFrame* p_frame, const RValue& p_target, const Acces
     case script::ValueKind::Bool:
     case script::ValueKind::Ref: {
       const int32_t id = script::RValueToInt32(p_target);
-      VVObjectBase* instance = script::FindFirstInstance(p_frame->self, p_frame->other, id);
+      VVObjectBase* instance = script::FindFirstInstance(p_frame->Level().self, p_frame->Level().other, id);
       if (!instance) {
         script::ReportRuntimeError("Unable to find instance for object index %d", id);
         *out_reported = true;
@@ -66,8 +67,8 @@ bool LoadFromContainer(VMFrame* p_frame, RValue& r_container, const RValue& p_ke
                        RValue* r_result) {
   switch (script::KindOf(r_container)) {
     case script::ValueKind::Array:
-      return script::ArrayIndexAccess(r_result, &r_container, p_frame->self, script::RValueToInt32(p_key),
-                                      false, p_access.grow);
+      return script::ArrayIndexAccess(r_result, &r_container, p_frame->Level().self,
+                                      script::RValueToInt32(p_key), false, p_access.grow);
     case script::ValueKind::Undefined:
     case script::ValueKind::Unset:
       ReportUnresolved(p_frame, r_container, p_access, false);
@@ -86,7 +87,7 @@ bool LoadFromContainer(VMFrame* p_frame, RValue& r_container, const RValue& p_ke
     }
   } else {
     const int32_t id = script::RValueToInt32(r_container);
-    object = script::FindFirstInstance(p_frame->self, p_frame->other, id);
+    object = script::FindFirstInstance(p_frame->Level().self, p_frame->Level().other, id);
     if (!object) {
       script::ReportRuntimeError("Unable to get object for index %d\n", id);
       script::RValueInitUndefined(r_result);
@@ -107,11 +108,11 @@ bool LoadFromContainer(VMFrame* p_frame, RValue& r_container, const RValue& p_ke
 }
 
 bool LoadArgument(VMFrame* p_frame, int32_t p_number, RValue* r_result) {
-  if (p_number < 0 || p_number >= p_frame->argument_count) {
+  if (p_number < 0 || p_number >= p_frame->Level().argument_count) {
     script::RValueInitUndefined(r_result);
     return true;
   }
-  script::RValueCopyConstruct(r_result, &p_frame->arguments[p_number]);
+  script::RValueCopyConstruct(r_result, &p_frame->Arguments()[p_number]);
   return true;
 }
 
@@ -153,27 +154,27 @@ bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
   const int32_t index = p_access.index;
   switch (p_access.instance) {
     case instance::kSelf:
-      return p_frame->self &&
-             script::GetObjectVariable(p_frame->self, slot, index, r_result, false, p_access.grow);
+      return p_frame->Level().self &&
+             script::GetObjectVariable(p_frame->Level().self, slot, index, r_result, false, p_access.grow);
     case instance::kOther:
-      return p_frame->other &&
-             script::GetObjectVariable(p_frame->other, slot, index, r_result, false, p_access.grow);
+      return p_frame->Level().other &&
+             script::GetObjectVariable(p_frame->Level().other, slot, index, r_result, false, p_access.grow);
     case instance::kGlobal:
       return LoadGlobal(slot, index, p_access.grow, r_result);
     case instance::kBuiltin:
       if (script::IsGlobalVariableSlot(slot)) return LoadGlobal(slot, index, p_access.grow, r_result);
       if (slot >= script::BuiltinInstanceVariableCount() && slot < script::kBuiltinSlotBound)
-        return script::GetBuiltinVariable(p_frame->self, slot, index, r_result);
-      return p_frame->self &&
-             script::GetObjectVariable(p_frame->self, slot, index, r_result, false, p_access.grow);
+        return script::GetBuiltinVariable(p_frame->Level().self, slot, index, r_result);
+      return p_frame->Level().self &&
+             script::GetObjectVariable(p_frame->Level().self, slot, index, r_result, false, p_access.grow);
     case instance::kLocal:
       return LoadLocal(p_frame, slot, index, p_access.grow, r_result);
     case instance::kLocalOrSelf:
-      if (slot >= script::kFirstScriptFunction && p_frame->locals &&
-          script::GetObjectVariable(p_frame->locals, slot, index, r_result, false, p_access.grow))
+      if (slot >= script::kFirstScriptFunction && p_frame->Level().locals &&
+          script::GetObjectVariable(p_frame->Level().locals, slot, index, r_result, false, p_access.grow))
         return true;
-      return p_frame->self &&
-             script::GetObjectVariable(p_frame->self, slot, index, r_result, false, p_access.grow);
+      return p_frame->Level().self &&
+             script::GetObjectVariable(p_frame->Level().self, slot, index, r_result, false, p_access.grow);
     case instance::kArgumentScope:
       if (((slot >> 8) & 0xFF) != 0) {
         VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", (slot >> 8) & 0xFF,
@@ -205,9 +206,10 @@ void ReportLoadFailure(VMFrame* p_frame, const Access& p_access, bool p_found, c
     VMError(p_frame, "Unable to find any instance for object index '%d' name '%s'", p_access.instance,
             object ? object : "<undefined>");
   } else if (script::IsUnset(p_result)) {
-    VMError(p_frame, "Variable %s.%s(%d, %d) not set before reading it.",
-            script::GetTypeNameForInstanceOf(p_frame->self, p_frame->other, p_access.instance), name,
-            p_access.slot, p_access.index);
+    VMError(
+        p_frame, "Variable %s.%s(%d, %d) not set before reading it.",
+        script::GetTypeNameForInstanceOf(p_frame->Level().self, p_frame->Level().other, p_access.instance),
+        name, p_access.slot, p_access.index);
   } else if (!p_found) {
     VMError(p_frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", p_access.instance, name,
             p_access.slot, p_access.index);
@@ -238,7 +240,7 @@ uint8_t* PopAccess(uint32_t p_word, uint32_t p_reference, uint8_t* p_sp, bool p_
 }
 
 VVObjectBase* CodeStatics(VMFrame* p_frame) {
-  CCode* code = p_frame->code;
+  CCode* code = p_frame->Level().code;
   if (!code->m_static_struct) {
     code->m_static_struct = script::CreateFunctionStaticStruct(code->m_name);
     if (script::CScript* owner = script::FindScriptByCodeIndex(code->m_code_index))
@@ -248,7 +250,7 @@ VVObjectBase* CodeStatics(VMFrame* p_frame) {
 }
 
 bool LoadLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result) {
-  VVObjectBase* locals = p_frame->locals;
+  VVObjectBase* locals = p_frame->Level().locals;
   if (!locals) return false;
   if (p_grow) {
     // A nested array store continues through the local: it must hold an array.

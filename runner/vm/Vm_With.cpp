@@ -27,12 +27,12 @@ static_assert(sizeof(VMWithRecord) <= size_t(kEnvRecordSize),
 // the loop's popenv runs next.
 uint8_t* BeginWith(uint8_t* p_sp, VMFrame* p_frame, const RValue& p_target) {
   VMWithRecord record{};
-  record.saved_self = p_frame->self;
-  record.saved_other = p_frame->other;
+  record.saved_self = p_frame->Level().self;
+  record.saved_other = p_frame->Level().other;
   record.previous = p_frame->with_top;
   world::WithIterator iterator;
-  VVObjectBase* self = p_frame->self;
-  VVObjectBase* other = p_frame->other;
+  VVObjectBase* self = p_frame->Level().self;
+  VVObjectBase* other = p_frame->Level().other;
   const int32_t passes = world::WithIteratorBegin(&iterator, &self, &other, p_target);
   record.list = iterator.list;
   record.cursor = iterator.cursor;
@@ -43,8 +43,8 @@ uint8_t* BeginWith(uint8_t* p_sp, VMFrame* p_frame, const RValue& p_target) {
   Poke(p_sp, record);
   p_frame->with_top = p_frame->PositionOf(p_sp);
   if (passes > 0) {
-    p_frame->self = self;
-    p_frame->other = other;
+    p_frame->Level().self = self;
+    p_frame->Level().other = other;
   } else {
     GoToOffset(p_frame, p_frame->current_offset +
                             BranchDistance(ReadWord(p_frame->code_bytes + p_frame->current_offset)));
@@ -98,7 +98,7 @@ uint8_t* PushArrayElement(uint8_t* p_sp, VMFrame* p_frame) {
   script::LastArrayIndexError().set = false;
   if (!variable) {
     script::ReportRuntimeError("Array setup incorrect");
-  } else if (!script::ArrayIndexAccess(element.Get(), variable, p_frame->self, index, false, false) &&
+  } else if (!script::ArrayIndexAccess(element.Get(), variable, p_frame->Level().self, index, false, false) &&
              script::LastArrayIndexError().set) {
     ReportIndex(index, variable);
   }
@@ -124,7 +124,7 @@ uint8_t* PopArrayElement(uint8_t* p_sp, VMFrame* p_frame) {
   script::LastArrayIndexError().set = false;
   {
     script::GcContextScope context(state.current_array_ref);
-    script::ArraySetElement(variable, &value.Value(), p_frame->self, index);
+    script::ArraySetElement(variable, &value.Value(), p_frame->Level().self, index);
   }
   state.current_array_ref = nullptr;
   if (script::LastArrayIndexError().set) ReportIndex(index, variable);
@@ -212,15 +212,15 @@ uint8_t* DoPopEnv(uint32_t p_word, uint8_t* p_sp, const uint8_t*, VMFrame* p_fra
   if (TypeByte(p_word) != kPopEnvExitTypes && record.list) {
     --record.cursor;
     if (*record.cursor) {
-      p_frame->self = *record.cursor;
+      p_frame->Level().self = *record.cursor;
       Poke(p_sp, record);
       GoToOffset(p_frame, p_frame->current_offset + BranchDistance(p_word));
       return p_sp;
     }
   }
   script::MemFree(record.list);
-  p_frame->self = record.saved_self;
-  p_frame->other = record.saved_other;
+  p_frame->Level().self = record.saved_self;
+  p_frame->Level().other = record.saved_other;
   p_frame->with_top = record.previous;
   return p_sp + kEnvRecordSize;
 }

@@ -42,6 +42,17 @@ class CallsTest : public VmTest {
   }
 };
 
+// A method value of the script p_name, bound to p_bound (unbound when null).
+OwnedValue MethodOf(const char* p_name, VVObjectBase* p_bound) {
+  int32_t index = -1;
+  EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+  RValue method;
+  script::RValueInitFunctionMethod(&method, index, p_bound);
+  OwnedValue owned(method);
+  script::RValueFree(&method);
+  return owned;
+}
+
 constexpr const char kScripts[] = R"(
 .code second script args=2
   push.v $argument1$ arg
@@ -82,8 +93,7 @@ more:
   conv.i.v
   sub.v.v
   call.i rec 1
-  push.e 1
-  conv.i.v
+  push.v $argument0$ arg
   add.v.v
   ret.v
 .end
@@ -124,7 +134,7 @@ TEST_F(CallsTest, ALevelSeesItsDeclaredArgumentsAndReturnsItsValue) {
   EXPECT_EQ(Describe(*Run("three_arguments")), "real 3") << "more arguments than declared are all kept";
   EXPECT_EQ(Describe(*Run("exits")), "undefined") << "exit in a called script returns undefined";
   EXPECT_EQ(Describe(*Run("falls_off")), "real 0") << "running off a called script's end returns 0";
-  EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 600") << "600 levels grow the stack past one block";
+  EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 180300") << "600 levels grow the stack past one block";
 }
 
 // Every way a level's code can end, in both loops: a called level goes back to its caller, which
@@ -337,19 +347,13 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   // A number names the function; a struct below it is self.
   EXPECT_EQ(Describe(*Run("call_value", {Real(self_hp), OwnedValue(holder_value)})), "real 33");
   // A method bound to the struct takes it as self whatever the chooser.
-  RValue bound;
-  script::RValueInitFunctionMethod(&bound, self_hp, holder);
-  OwnedValue method(bound);
-  script::RValueFree(&bound);
+  const OwnedValue method = MethodOf("self_hp", holder);
   EXPECT_EQ(Describe(*Run("call_value", {method, Real(0)})), "real 33");
   // An unbound method: a struct below it is self, a number or a value of no such kind (a string,
   // whose count the call gives back) keeps the caller's.
   VVObjectBase* caller = KeptStruct("caller");
   caller->SetMemberReal("hp", 7);
-  RValue unbound;
-  script::RValueInitFunctionMethod(&unbound, self_hp, nullptr);
-  OwnedValue free_method(unbound);
-  script::RValueFree(&unbound);
+  const OwnedValue free_method = MethodOf("self_hp", nullptr);
   EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue(holder_value)}, caller)), "real 33");
   EXPECT_EQ(Describe(*Run("call_value", {free_method, Real(0)}, caller)), "real 7");
   EXPECT_EQ(Describe(*Run("call_value", {free_method, OwnedValue::Text("chooser")}, caller)), "real 7");
@@ -366,12 +370,7 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   EXPECT_EQ(Describe(*Run("call_value", {scoped_method, Real(0)}, caller)), "real 5");
   // Other is the caller's self, or with the game's option off, the caller's other; each run reads
   // the option as it starts.
-  int32_t other_hp = -1;
-  ASSERT_TRUE(script::FindFunctionIndexByName("other_hp", &other_hp));
-  RValue other_method;
-  script::RValueInitFunctionMethod(&other_method, other_hp, nullptr);
-  OwnedValue unbound_other(other_method);
-  script::RValueFree(&other_method);
+  const OwnedValue unbound_other = MethodOf("other_hp", nullptr);
   VVObjectBase* caller_other = KeptStruct("caller_other");
   caller_other->SetMemberReal("hp", 11);
   for (const bool other_is_self : {true, false}) {
@@ -385,6 +384,68 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
             "attempting to call invalid function with script index 99999");
   EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
+}
+
+// A level runs with a self and other of its own (a method's binding, a `with` inside it), and its
+// caller goes on with its own after it returns, in both loops, unprepared and prepared; a level
+// deeper than a stack block reads its arguments where the block moved them.
+TEST_F(CallsTest, ACallerGoesOnWithItsOwnSelfOtherAndArgumentsAfterALevelReturns) {
+  ASSERT_TRUE(Load(std::string(kScripts) + R"(
+.code with_other script
+  push.i -2
+  pushenv end
+body:
+  push.v $hp$ self
+  ret.v
+end:
+  popenv body
+.end
+.code calls_value args=1
+  push.e 0
+  conv.i.v
+  push.v $argument0$ arg
+  call.v 0
+  push.v $hp$ self
+  add.v.v
+  push.v $hp$ other
+  sub.v.v
+  push.v $argument0$ arg
+  pop.v.v $kept$ self
+  ret.v
+.end
+.code calls_with
+  call.i with_other 0
+  push.v $hp$ self
+  add.v.v
+  push.v $hp$ other
+  sub.v.v
+  ret.v
+.end
+)"));
+  VVObjectBase* holder = KeptStruct("holder");
+  holder->SetMemberReal("hp", 300);
+  VVObjectBase* caller = KeptStruct("caller");
+  caller->SetMemberReal("hp", 7);
+  VVObjectBase* caller_other = KeptStruct("caller_other");
+  caller_other->SetMemberReal("hp", 20);
+  const OwnedValue method = MethodOf("self_hp", holder);
+  constexpr int64_t kFarLimit = int64_t(1) << 40;  // far enough that every run ends by itself
+  for (const bool debug_loop : {false, true}) {
+    SCOPED_TRACE(debug_loop ? "debug-aware loop" : "fast loop");
+    if (debug_loop) LimitInstructions(kFarLimit);
+    for (const char* run : {"first run", "second run"}) {
+      // The level's result, then the caller's self's hp less its other's: a caller that went on
+      // with the level's self or other, or its own swapped, answers otherwise.
+      EXPECT_EQ(Describe(*Run("calls_value", {method}, caller, caller_other)), "real 287") << run;
+      OwnedValue kept(*caller->FindVariable(script::VariableSlotLookup("kept")));
+      EXPECT_EQ((*kept).pObj, (*method).pObj) << run << ": the caller's own argument after the call";
+      EXPECT_EQ(Describe(*Run("calls_with", {}, caller, caller_other)), "real 7") << run;
+      // 600 levels, each reading its argument after its call returns, past a stack block.
+      EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 180300") << run;
+      EXPECT_EQ(script::StackTraceInnermost(), nullptr) << run;
+    }
+    if (debug_loop) LimitInstructions(-1);
+  }
 }
 
 TEST_F(CallsTest, TheCallStackListsTheLevelsInnermostFirst) {
