@@ -4,8 +4,8 @@
 // main-thread record, the collector's controls (collections, settings and figures, its thread),
 // the run-wide state (the pending room change), the per-frame scratch arena, the variable name
 // and global tables the loader fills, the code and script tables with the code executor, the
-// stack trace's head for the interpreter's inline frames, handle checks that owners register,
-// the internal object built-ins and the object runtime's property access by name.
+// stack trace's head and the comparison epsilon's place for the interpreter's hot paths, handle checks that
+// owners register, the internal object built-ins and the object runtime's property access by name.
 //
 // What stands here changes with the runtime's inner workings: an edit recompiles the script
 // subsystem and the few files that include this header, not every user of values.
@@ -29,5 +29,6 @@
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
+#include "runner/script/Value_Compare_Slot.h"
 #include "runner/script/Variable_Global.h"
 #include "runner/script/Variable_Names.h"

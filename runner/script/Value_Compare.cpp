@@ -9,6 +9,7 @@
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Value_Compare_Slot.h"
 #include "runner/script/Value_Convert.h"
 
 namespace script {
@@ -274,6 +275,9 @@ RValue Int64Value(int64_t p_integer) {
 
 double CompareEpsilon() {
   return ScriptSystem::State().values.compare_epsilon;
+}
+const double* CompareEpsilonSlot() {
+  return &ScriptSystem::State().values.compare_epsilon;
 }
 void SetCompareEpsilon(double p_epsilon) {
   ScriptSystem::State().values.compare_epsilon = p_epsilon;

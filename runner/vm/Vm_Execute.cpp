@@ -396,6 +396,7 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   frame.arrays = &script::GetArrayRuntime();
   frame.run_state = &script::GetRunState();
   frame.innermost_trace = script::StackTraceInnermostSlot();
+  frame.epsilon = script::CompareEpsilonSlot();
   frame.script_generation = &script::ScriptTableGeneration();
   UseBuffer(&frame, p_code, prepared);
   FrameRun run(frame, p_code, p_self, p_other, p_argc, p_args);

@@ -149,8 +149,7 @@ struct VMFrame {
   int32_t call_argc = 0;                                  // the arguments of the built-in being called
   int32_t first_numbered_argument_slot = -1;              // `argument0`'s variable slot for this run, or -1
   bool watch = false;                                     // a debugger evaluation: fatal errors stop it
-  double epsilon = 0.0;                                   // the comparison epsilon as read in cell epoch
-  uint64_t epsilon_epoch = 0;                             //   epsilon_epoch (CompareEpsilonNow, Vm_State.h)
+  const double* epsilon = nullptr;                        // script::CompareEpsilonSlot, set as the run starts
   VmState* state = nullptr;                               // the owner's state, for the hot paths (Vm_State.h)
   const script::InterpreterSwitches* switches = nullptr;  // the script runtime's, for calls
   script::ArrayRuntime* arrays = nullptr;                 // the script runtime's, for calls

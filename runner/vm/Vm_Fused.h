@@ -20,13 +20,14 @@
 // position is written where a chain ends, and before the branch check and the element store's own
 // path, which can read it.
 //
-// A step keeps what it found (its two sources' cells or arguments, its store target's cell, the
-// comparison epsilon) for as long as the cell epoch it found them in lasts (VmState::cell_epoch):
+// A step keeps what it found (its two sources' cells or arguments, its store target's cell) for
+// as long as the cell epoch it found them in lasts (VmState::cell_epoch):
 // a new epoch begins before every instruction a handler runs, at each run's start and end, at the
 // end of a level's code, at a caught exception, at the message pump, when the stack block moves
 // and around an element store into anything but an array, which are the only ways a variable's
-// cell can leave its object, an object can go, a level's arguments can move or the epsilon can
-// change. So between two epochs a step reads and writes the same cells the handlers would find.
+// cell can leave its object, an object can go or a level's arguments can move. So between two
+// epochs a step reads and writes the same cells the handlers would find. A comparison reads the
+// epsilon where the script runtime holds it (VMFrame::epsilon), at each run: it keeps no copy.
 // A later epoch keeps the sources and the target too while no cell has been given back and the
 // level's locals, self and arguments are where they were found, so that a loop's steps keep them
 // across the calls and handlers of its body (FusedCache).
@@ -100,20 +101,19 @@ inline constexpr int32_t kFusedChainDepth = 32;
 
 // What a step found at its last run in epoch `epoch` (0: none yet): its two sources (a kept
 // cell, an argument, its own constant; a value of the unset kind where the source is missing), its
-// store target (a counted value that is never written where it is missing), the
-// comparison epsilon, and for an element store the array record it took for writing; with where
+// store target (a counted value that is never written where it is missing), and for an element
+// store the array record it took for writing; with where
 // it found them (the level's locals, self and arguments) and the count of cells given back then.
 // A later epoch keeps the sources and the target while they were all found, those places are the
 // same, neither object holds a slot array and no cell has been given back since: cells never
 // move while their variable lives (script::VariableCellsGivenBack), so each is still its
-// variable's, and an argument is at the same address. The epsilon is read again.
+// variable's, and an argument is at the same address.
 struct FusedCache {
   uint64_t epoch = 0;
   const RValue* left = nullptr;
   const RValue* right = nullptr;
   RValue* target = nullptr;
   script::ArrayRecord* record = nullptr;
-  double epsilon = 0.0;
   uint64_t given_back = 0;
   const VVObjectBase* locals = nullptr;
   const VVObjectBase* self = nullptr;

@@ -94,7 +94,6 @@ void Refill(const FusedStep& p_step, VMFrame* p_frame) {
   // Never written: a step writes only over a plain value.
   cache.target = target ? target : const_cast<RValue*>(&kAbsentTarget);
   cache.record = nullptr;
-  if (p_step.compare) cache.epsilon = CompareEpsilonNow(p_frame);
   cache.epoch = p_frame->state->cell_epoch;
 }
 
@@ -133,7 +132,6 @@ void Renew(const FusedStep& p_step, VMFrame* p_frame) {
     Refill(p_step, p_frame);
     return RememberWhere(p_step, p_frame);
   }
-  if (p_step.compare) cache.epsilon = CompareEpsilonNow(p_frame);
   cache.epoch = p_frame->state->cell_epoch;
 }
 
@@ -341,12 +339,11 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
       return RefillThenRun<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp, p_depth);
     left = cache.left;
     right = cache.right;
-    epsilon = cache.epsilon;
   } else {
     left = ReadDirect<LeftKind(kPair)>(p_step.left, p_frame);
     right = ReadDirect<RightKind(kPair)>(p_step.right, p_frame);
-    if constexpr (kCompare) epsilon = CompareEpsilonNow(p_frame);
   }
+  if constexpr (kCompare) epsilon = CompareEpsilonNow(p_frame);
   constexpr bool kLeftSide = true;
   constexpr bool kRightSide = false;
   const bool reals = IsRealSource<kPair, kLeftSide>(left) && IsRealSource<kPair, kRightSide>(right);

@@ -175,14 +175,10 @@ inline void VMNewCellEpoch() {
   ++VmSystem::State().cell_epoch;
 }
 
-// The comparison epsilon, read from the script runtime once a cell epoch: only what a handler
-// runs can change it, and a new epoch begins before each handler.
-inline double CompareEpsilonNow(VMFrame* p_frame) {
-  if (p_frame->epsilon_epoch != p_frame->state->cell_epoch) [[unlikely]] {
-    p_frame->epsilon = script::CompareEpsilon();
-    p_frame->epsilon_epoch = p_frame->state->cell_epoch;
-  }
-  return p_frame->epsilon;
+// The comparison epsilon as it stands: read through its place in the script runtime, so that a
+// change made by anything a run calls is seen with no epoch of its own.
+inline double CompareEpsilonNow(const VMFrame* p_frame) {
+  return *p_frame->epsilon;
 }
 
 // The interpreter the owner installs into the script runtime (Vm_Interpreter.cpp).
