@@ -8,6 +8,7 @@
 
 #include "bench/Bench_World.h"
 #include "runner/script/Script.h"
+#include "runner/world/Spatial_Index.h"
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/World.h"
 

@@ -14,6 +14,7 @@
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
+#include "runner/world/Highscore_Table.h"
 #include "runner/world/World_Host.h"
 
 namespace fuzz {

@@ -19,6 +19,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/world/Game_Save.h"
 #include "runner/world/World_Host.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"

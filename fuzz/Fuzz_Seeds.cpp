@@ -25,6 +25,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/world/Highscore_Table.h"
 #include "runner/world/World_Host.h"
 #include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Bytecode.h"

@@ -36,7 +36,9 @@
 #include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Spatial_Index.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tools/wad/Wad_Assets.h"
 
 namespace {

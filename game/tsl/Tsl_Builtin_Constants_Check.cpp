@@ -8,6 +8,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/Time_Source.h"
 #include "runner/world/World_Host.h"
 
 static_assert(noone == script::kTargetNone);

@@ -31,6 +31,10 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
+#include "runner/world/Game_Save.h"
+#include "runner/world/Spatial_Index.h"
+#include "runner/world/Time_Source.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World_Host.h"
 
 namespace app {

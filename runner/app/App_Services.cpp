@@ -29,6 +29,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
+#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World.h"
 
 namespace app {

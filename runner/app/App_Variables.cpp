@@ -19,6 +19,7 @@
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 
 namespace app {
 

@@ -11,6 +11,12 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Game_State.h"
+#include "runner/world/Highscore_Table.h"
+#include "runner/world/Path_Class.h"
+#include "runner/world/Spatial_Index.h"
+#include "runner/world/Time_Source.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World_Host.h"
 
 namespace app {

@@ -9,6 +9,8 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Path_Class.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World.h"
 
 namespace builtins {

@@ -19,6 +19,8 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
+#include "runner/world/Time_Source.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World.h"
 
 namespace builtins {

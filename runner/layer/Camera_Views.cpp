@@ -8,6 +8,7 @@
 
 #include "runner/layer/Layer_Effects.h"
 #include "runner/layer/Layer_Owner.h"
+#include "runner/world/Game_State.h"
 #include "runner/world/World.h"
 
 namespace layer {

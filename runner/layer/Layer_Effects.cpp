@@ -10,6 +10,7 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Game_State.h"
 #include "runner/world/World.h"
 
 namespace layer {

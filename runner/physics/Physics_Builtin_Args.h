@@ -11,6 +11,7 @@
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_World.h"
 #include "runner/script/Script.h"
+#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World.h"
 
 namespace physics::builtins {

@@ -5,6 +5,7 @@
 #include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Builtin_Args.h"
 #include "runner/physics/Physics_Instance.h"
+#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World.h"
 
 namespace physics::builtins {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/script/Script_Host.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
 
 namespace rollback {

@@ -8,6 +8,7 @@
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Owner.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
 
 namespace rollback {

@@ -7,6 +7,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/Spatial_Index.h"
 #include "runner/world/World.h"
 
 namespace rollback {

@@ -8,6 +8,7 @@
 
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Ui_Owner.h"
+#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World.h"
 
 namespace ui {

@@ -12,6 +12,8 @@
 #include "runner/vm/Vm.h"
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_State.h"
+#include "runner/world/Event_Class.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World.h"
 
 namespace vm {

@@ -10,6 +10,7 @@
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
 #include "runner/vm/Vm_Variables.h"
+#include "runner/world/With_Iterator.h"
 #include "runner/world/World.h"
 
 namespace vm {

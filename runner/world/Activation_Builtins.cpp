@@ -9,6 +9,7 @@
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Builtins.h"
 
 namespace world {

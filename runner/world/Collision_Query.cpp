@@ -10,6 +10,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/Spatial_Tree.h"
+#include "runner/world/World.h"
 
 namespace world {
 

@@ -1,8 +1,7 @@
-// The instance accessors of the world's interface (Instance_Access.h), over the instance's fields.
-#include "runner/world/Instance_Access.h"
-
+// The instance accessors of the world's interface (World.h), over the instance's fields.
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/World.h"
 
 namespace world {
 

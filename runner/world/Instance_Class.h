@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "runner/script/Script.h"
-#include "runner/world/Instance_Access.h"
 #include "runner/world/Instance_BBox.h"
 #include "runner/world/Instance_State.h"
 

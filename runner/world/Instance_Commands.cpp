@@ -15,6 +15,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World.h"
 
 namespace world {
 

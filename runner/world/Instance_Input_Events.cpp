@@ -6,6 +6,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Step_Phases.h"
+#include "runner/world/World.h"
 
 namespace world {
 

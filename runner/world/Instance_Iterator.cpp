@@ -14,6 +14,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Timeline.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Builtins.h"
 #include "runner/world/World_Owner.h"
 #include "runner/world/World_State.h"

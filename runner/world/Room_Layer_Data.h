@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Platform.h"
 #include "runner/world/Layer_Types.h"
+
+namespace platform {
+class ByteReader;
+}  // namespace platform
 
 namespace world {
 

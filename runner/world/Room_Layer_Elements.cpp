@@ -15,6 +15,7 @@
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Layers.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Services.h"
 
 namespace world {

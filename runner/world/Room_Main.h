@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Platform.h"
+#include "runner/platform/Config.h"
 #include "runner/world/Room_Instance_List.h"
 #include "runner/world/Room_Layer_Data.h"
 #include "runner/world/Room_Layers.h"
@@ -46,6 +46,10 @@ class CCode;
 namespace sequence {
 struct SequenceElementView;
 }
+
+namespace platform {
+class ByteReader;
+}  // namespace platform
 
 namespace world {
 

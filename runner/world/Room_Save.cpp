@@ -16,6 +16,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Services.h"
 #include "runner/world/World_State.h"
 

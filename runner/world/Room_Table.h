@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Platform.h"
 #include "runner/world/Room_Main.h"
 
 namespace world {

@@ -13,6 +13,7 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"
 #include "runner/world/Instance_Skeleton.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/World_Builtins.h"
 

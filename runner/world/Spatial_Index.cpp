@@ -14,6 +14,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Tree.h"
+#include "runner/world/World.h"
 #include "runner/world/World_State.h"
 
 namespace world {

@@ -9,6 +9,7 @@
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World.h"
 
 namespace world {
 

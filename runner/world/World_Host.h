@@ -10,8 +10,8 @@
 // cameras and the built-ins that move instances between layers (Layer_Render.h), the bodies'
 // write-back and contacts of physics (Physics_Instance.h), rollback's capture and restore of
 // whole instances (Rollback_State.h), and the UI layers' instance elements. Code that only names
-// instances, or reads a few fields off the frame's per-instance paths, takes World.h and the
-// accessors of Instance_Access.h.
+// instances, or reads a few fields off the frame's per-instance paths, takes World.h and its
+// instance calls.
 //
 // Invariants and threads: as World.h and each header below say; main thread only.
 

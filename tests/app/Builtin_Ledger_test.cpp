@@ -14,6 +14,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/world/World_Fixture.h"
 
 namespace app {

@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/ui/Ui.h"
+#include "runner/world/Time_Source.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"

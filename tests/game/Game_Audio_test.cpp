@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/audio/Audio_Host.h"
+#include "runner/world/Time_Source.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "runner/world/Time_Source.h"
+#include "runner/world/World_Builtins.h"
+
 namespace game::testing_support {
 
 std::vector<std::string> OutsideServices::Of(const std::string& p_name) const {

@@ -12,6 +12,7 @@
 #include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/world/World_Fixture.h"
 

@@ -17,6 +17,7 @@
 
 #include "runner/layer/Layer_Host.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"

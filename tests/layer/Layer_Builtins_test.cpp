@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/world/World_Builtins.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Layer_Fixture.h"
 

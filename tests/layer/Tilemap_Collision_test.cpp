@@ -8,6 +8,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
+#include "runner/world/World_Builtins.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Tilemap_Fixture.h"
 

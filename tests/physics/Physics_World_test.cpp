@@ -9,6 +9,8 @@
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/rollback/Rollback_State.h"
+#include "runner/world/Instance_Commands.h"
+#include "runner/world/World_Builtins.h"
 #include "runner/world/World_Host.h"
 #include "tests/physics/Physics_Fixture.h"
 

@@ -17,6 +17,7 @@
 #include "runner/input/Input.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Link_Record.h"

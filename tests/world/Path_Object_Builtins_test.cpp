@@ -6,6 +6,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"

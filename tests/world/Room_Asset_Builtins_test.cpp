@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "runner/world/Room_Main.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Layer_Fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "runner/world/Room_Main.h"
 #include "tools/wad/Wad_Assets.h"
 

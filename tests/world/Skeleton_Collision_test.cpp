@@ -10,6 +10,7 @@
 #include "runner/host/Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Collision_Query.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Skeleton.h"
 #include "tests/world/Collision_Fixture.h"
 #include "tests/world/Shape_Query.h"

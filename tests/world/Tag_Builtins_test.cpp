@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/world/Asset_Tags.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 

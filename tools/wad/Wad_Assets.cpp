@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runner/world/Path_Class.h"
+
 namespace wad {
 namespace {
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/world/Path_Class.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Layers.h"
 #include "tools/wad/Wad_Writer.h"

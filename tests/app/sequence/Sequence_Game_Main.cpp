@@ -16,6 +16,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
+#include "runner/world/Game_State.h"
 #include "runner/world/World.h"
 #include "tests/support/Test_Game.h"
 
