@@ -56,6 +56,12 @@ void InstallInputServices() {
   input::InputRunnerService().Install(Runner::State().services.input);
 }
 
+// --- Sprite ------------------------------------------------------------------------------------
+
+void InstallSpriteServices() {
+  sprite::InstallSpriteSource();  // the sprite fonts' sprites and the placeholder page that graphics reads
+}
+
 // --- World -------------------------------------------------------------------------------------
 
 void InstallWorldServices() {
@@ -78,6 +84,7 @@ void InstallLayerServices() {
 
 void InstallHostServices() {
   host::RunnerServicesService().Install(Runner::State().services.host);
+  host::InstallExtensionFunctions();  // the game's extension functions, bound when the game loads
 }
 
 // --- The check ---------------------------------------------------------------------------------
@@ -336,6 +343,7 @@ void InstallServices() {
   InstallScriptServices();
   InstallDataServices();
   InstallInputServices();
+  InstallSpriteServices();
   InstallWorldServices();
   InstallLayerServices();
   InstallHostServices();
@@ -359,7 +367,9 @@ void CheckServices() {
        {"input::InputRunner", input::InputRunnerService().IsInstalled()},
        {"input::IEventWorld", input::EventWorldService().IsInstalled()},
        {"script::IInstanceDirectory", script::InstanceDirectoryService().IsInstalled()},
+       {"script::ExtensionFunctions", script::ExtensionFunctionsService().IsInstalled()},
        {"data::DsWorld", data::DsWorldService().IsInstalled()},
+       {"graphics::SpriteSource", graphics::SpriteService().IsInstalled()},
        {"sprite::SpriteUsers", sprite::SpriteUsersService().IsInstalled()},
        {"audio's platform::DebugOverlayMasks", audio::OverlayMasksService().IsInstalled()},
        {"sprite's platform::DebugOverlayMasks", sprite::OverlayMasksService().IsInstalled()},

@@ -6,9 +6,6 @@
 // data, input, graphics, sprite, world, layer, host), then checks that every service a run needs
 // has its provider: a missing one stops start-up with its name.
 //
-// Left to the neutral answers on purpose: the bytecode interpreter (not built), and the extension
-// functions, which the host installs when it binds the game's libraries.
-//
 // Threads: main thread only.
 
 #include <cstdint>

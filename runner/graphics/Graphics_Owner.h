@@ -55,7 +55,7 @@ struct GraphicsParts {
   std::unique_ptr<Graphics> renderer;  // from "Init Graphics" to the cycle's shut-down
   MatrixStack matrix_stack;
   RendererForBuffers for_buffers;  // what data's buffers call
-  SpriteSlot sprites;              // installed by the sprite built-ins' registration
+  SpriteSlot sprites;              // installed at start-up by the sprites' owner
   VideoPlayback video;             // the video player and video_draw's surface
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // What graphics reads of the sprites, which sit above it (the form: runner/platform/Service_Slot.h):
 // the sprite fonts' sprites and frames, and the page of the sprite shown while texture pages load.
-// The sprite module installs its provider into the graphics owner (which must exist) when it
-// registers its built-ins; without one there are no sprite fonts and no placeholder page.
+// The runner's start-up installs the sprite module's provider into the graphics owner (which must
+// exist) and checks it; without one there are no sprite fonts and no placeholder page.
 //
 // Threads: main thread only.
 

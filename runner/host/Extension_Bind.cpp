@@ -438,6 +438,9 @@ void ExtensionLoad() {
     for (const CExtensionFile& file : package->files)
       if (IsLibraryFileName(file.file_name)) BindFile(file);
   }
+}
+
+void InstallExtensionFunctions() {
   script::ExtensionFunctionsService().Install(State().service);
 }
 
@@ -493,7 +496,6 @@ void ReleaseExtensionBindings() {
   state.dll_index_by_id.clear();
   state.state_by_id.clear();
   state.function_by_id.clear();
-  script::ExtensionFunctionsService().Remove();
 }
 
 }  // namespace host

@@ -67,8 +67,8 @@ void CallDLLFunction(script::VVObjectBase* p_self, script::VVObjectBase* p_other
 bool CallExtensionFunctionById(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_id,
                                int32_t p_count, script::RValue* p_args, script::RValue* r_result);
 
-// Binds every package of the table (Extension_Package.h), hands each library its runner
-// services, and installs the name lookup and the call path of compiled code.
+// Binds every package of the table (Extension_Package.h) and hands each library its runner
+// services; compiled code finds and calls them through the installed BoundExtensionFunctions.
 void ExtensionLoad();
 // ExtensionInitialize and ExtensionFinalize, which the runner calls, are in Host.h.
 
@@ -84,8 +84,9 @@ void FreeExternalLibrary(std::string_view p_library);
 // Forgets every binding and closes every library.
 void ReleaseExtensionBindings();
 
-// The bound functions as the script runtime calls them (script::ExtensionFunctions), installed by
-// the binding and removed when the bindings are released; the host owner holds one.
+// The bound functions as the script runtime calls them (script::ExtensionFunctions): no function
+// while nothing is bound. The host owner holds one; the runner's start-up installs it
+// (InstallExtensionFunctions, Host.h) and the owner takes it out when it goes.
 class BoundExtensionFunctions final : public script::ExtensionFunctions {
  public:
   int32_t FindByName(const char* p_name) override;

@@ -55,6 +55,9 @@ namespace host {
 // package's function. False after the runtime error for a name that is neither.
 [[nodiscard]] bool ExtensionInitialize();
 [[nodiscard]] bool ExtensionFinalize();
+// Installs the host owner's bound extension functions into the script runtime (start-up, once
+// both owners exist); they answer as none until the game's packages are bound.
+void InstallExtensionFunctions();
 
 // --- Jobs -----------------------------------------------------------------------------------------
 

@@ -1,15 +1,20 @@
 #include "runner/host/Host_State.h"
 
 #include "runner/host/Host_Parts.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 
 HostSystem::HostSystem() = default;
 
-// The job manager goes first (its workers may still read other parts), then the rest with the
-// owner in the reverse order of the members.
+// The job manager goes first (its workers may still read other parts), then the script runtime's
+// view of the bound extension functions, which the owner holds, then the rest with the owner in
+// the reverse order of the members.
 HostSystem::~HostSystem() {
   m_state->jobs.reset();
+  if (script::ScriptSystem::Exists() &&
+      &script::ExtensionFunctionsService().Get() == &m_state->bindings.service)
+    script::ExtensionFunctionsService().Remove();
 }
 
 HostState& GetHostState() {

@@ -454,7 +454,6 @@ void RegisterSpriteBuiltins() {
   RegisterSkeletonBuiltins();
   RegisterNineSliceBuiltins();
   RegisterTextureGroupBuiltins();
-  InstallSpriteSource();
 }
 
 }  // namespace sprite

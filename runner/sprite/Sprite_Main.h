@@ -430,8 +430,8 @@ class SpriteFrameSource final : public graphics::SpriteSource {
                      float p_angle, const uint32_t p_colours[4], float p_alpha) override;
   int32_t FirstFramePage(int32_t p_sprite) override;
 };
-// Installs the sprites' owner's SpriteFrameSource into the graphics owner; done by
-// RegisterSpriteBuiltins. The sprites' owner takes it out when it goes.
+// Installs the sprites' owner's SpriteFrameSource into the graphics owner; done by the runner's
+// start-up (app::InstallServices). The sprites' owner takes it out when it goes.
 void InstallSpriteSource();
 
 // --- The sprite table --------------------------------------------------------------------------

@@ -40,7 +40,6 @@ class LedgerTest : public world::testing_support::WorldTest {
     script::ClearBuiltinFunctions();
     WorldTest::TearDown();
   }
-  graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
   std::set<std::string> m_registered;
   std::set<std::string> m_listed;
   std::map<std::string, const CatalogueBuiltin*> m_catalogued;

@@ -365,7 +365,6 @@ class GraphicsRegistrationTest : public world::testing_support::WorldTest {
     script::ClearBuiltinFunctions();
     WorldTest::TearDown();
   }
-  graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
   std::map<std::string, int32_t> m_registered;
   std::map<std::string, int32_t> m_listed;
 };

@@ -48,6 +48,7 @@ class ServicesTest : public ::testing::Test {
     input::EventWorldService().Remove();
     host::RunnerServicesService().Remove();
     script::InstanceDirectoryService().Remove();
+    script::ExtensionFunctionsService().Remove();
     Runner::Destroy();
   }
 
@@ -79,6 +80,8 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
       {"script::IInstanceDirectory", [] { script::InstanceDirectoryService().Remove(); }},
+      {"script::ExtensionFunctions", [] { script::ExtensionFunctionsService().Remove(); }},
+      {"graphics::SpriteSource", [] { graphics::SpriteService().Remove(); }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},
       {"sprite's platform::DebugOverlayMasks", [] { sprite::OverlayMasksService().Remove(); }},

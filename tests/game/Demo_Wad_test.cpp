@@ -415,6 +415,7 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   script::MarkBuiltinInstanceVariablesEnd();
   data::RegisterDataVariables();
   app::RegisterAllBuiltins();
+  sprite::InstallSpriteSource();
   data::SetSandboxRoots((m_folder + "/").c_str(), (m_folder + "/save_area/").c_str());
   Load();
   world::SetCurrentRoom(&m_room);

@@ -115,6 +115,7 @@ void GameTestOn<Base>::Prepare() {
   data::RegisterDataVariables();
   script::ClearBuiltinFunctions();
   app::RegisterAllBuiltins();
+  sprite::InstallSpriteSource();  // what sprite fonts read of their sprites, as at start-up
   RegisterOutsideServices();
   CurrentServices() = &m_services;
   FillLinkRecord(&m_link);

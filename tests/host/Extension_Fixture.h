@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/host/Host_Options.h"
 #include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
@@ -82,7 +83,13 @@ inline double RealOf(const script::RValue& p_value) {
 
 class ExtensionTest : public GameLoadTest {
  protected:
+  // The bound functions are installed as the runner's start-up installs them.
+  void SetUp() override {
+    GameLoadTest::SetUp();
+    InstallExtensionFunctions();
+  }
   void TearDown() override {
+    script::ExtensionFunctionsService().Remove();
     GetHostOptions() = HostOptions{};
     GameLoadTest::TearDown();
   }

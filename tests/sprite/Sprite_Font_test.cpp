@@ -36,6 +36,7 @@ class SpriteFont : public testing_support::BuiltinCallTest {
     graphics::RegisterGraphicsBuiltins();
     graphics::RegisterFontBuiltins();
     sprite::RegisterSpriteBuiltins();
+    sprite::InstallSpriteSource();  // what sprite fonts read of their sprites, as at start-up
     G().fonts.Init();
     G().draw.SetColour(0xFFFFFF);
   }

@@ -100,7 +100,7 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
 // A page still loading borrows the texture of the first frame of the sprite that
 // texturegroup_set_mode names, until its own texture arrives.
 TEST_F(TextureGroupBuiltins, LoadingPageShowsThePlaceholderSpritesFirstFrame) {
-  sprite::RegisterSpriteBuiltins();  // the sprites become what graphics reads of them
+  sprite::InstallSpriteSource();  // the sprites become what graphics reads of them
   graphics::TexturePageTable& pages = f->r.graphics->texture_pages;
   const std::vector<uint32_t> blue(4, 0xFFFF0000);
   const int32_t blue_page =
