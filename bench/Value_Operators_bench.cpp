@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Value_Operators.h"
 
 namespace {
 

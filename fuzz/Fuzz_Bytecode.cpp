@@ -18,6 +18,7 @@
 #include "fuzz/Fuzz_Entries.h"
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/vm/Vm.h"
 #include "tools/wad/Wad_Assets.h"

@@ -14,6 +14,7 @@
 // is not written back: only the player's next save replaces it.
 
 #include "game/Game_Names.h"
+#include "runner/script/Script_Exception.h"
 
 namespace game::inputs {
 

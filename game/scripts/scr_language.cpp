@@ -10,6 +10,7 @@
 // and the text map stays empty.
 
 #include "game/Game_Names.h"
+#include "runner/script/Script_Exception.h"
 
 namespace game::language {
 

@@ -18,6 +18,7 @@
 // type: a damaged member keeps its default with one logged line, and the game starts.
 
 #include "game/Game_Names.h"
+#include "runner/script/Script_Exception.h"
 
 namespace game::save {
 

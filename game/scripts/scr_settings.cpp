@@ -7,6 +7,7 @@
 // are read, each checked against its default's type (load_known_variables).
 
 #include "game/Game_Names.h"
+#include "runner/script/Script_Exception.h"
 
 // The save's completion: a file that was not written is logged.
 TSL_SCRIPT(anon_40_1_40_tsl_Script_save_settings) {

@@ -1,6 +1,7 @@
 #include "game/tsl/Tsl.h"
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 
 namespace tsl {

@@ -29,6 +29,7 @@
 #include "game/tsl/Tsl_Ref.h"
 #include "game/tsl/Tsl_Value.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Code_StackTrace.h"
 #include "runner/script/Script.h"
 #include "runner/world/With_Iterator.h"
 

@@ -14,6 +14,7 @@ template VariableRef& VariableRef::operator=<bool>(bool);
 
 #include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
+#include "runner/script/Value_Operators.h"
 
 namespace tsl {
 

@@ -2,6 +2,7 @@
 
 #include "game/tsl/Tsl_Ref.h"
 #include "runner/script/Script.h"
+#include "runner/script/Value_Operators.h"
 
 namespace tsl {
 

@@ -8,6 +8,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace builtins {
 

@@ -12,6 +12,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace builtins {
 

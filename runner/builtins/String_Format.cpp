@@ -9,6 +9,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/script/Script.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace builtins {
 

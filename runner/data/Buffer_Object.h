@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Script.h"
 
 namespace data {

@@ -6,6 +6,7 @@
 #include "runner/data/File_Sandbox.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace data {
 

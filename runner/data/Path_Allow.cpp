@@ -5,6 +5,7 @@
 #include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace data {
 

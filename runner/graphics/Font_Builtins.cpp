@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace graphics {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "runner/script/Code_StackTrace.h"
 #include "runner/script/Script.h"
 
 namespace host {

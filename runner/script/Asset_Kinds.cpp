@@ -1,9 +1,8 @@
-#include "runner/script/Asset_Kinds.h"
 
 #include <array>
 #include <cstring>
 
-#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"

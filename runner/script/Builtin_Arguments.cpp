@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"

@@ -1,8 +1,7 @@
-#include "runner/script/Builtin_Functions.h"
-
 #include <cstring>
 
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 

@@ -1,9 +1,8 @@
-#include "runner/script/Builtin_Variables.h"
-
 #include <cstring>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Hash_Map.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
@@ -12,6 +11,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/script/Asset_Kinds.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/Value_Convert.h"

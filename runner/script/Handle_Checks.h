@@ -2,7 +2,7 @@
 // Whether a reference value still names a live handle. The subsystem that owns a kind of handle
 // registers its check at start-up, for one tag or for a whole category of tags (the tag's top
 // byte); a tag's own check wins over its category's. Without either, an asset tag is live when
-// its asset has a name (Asset_Kinds.h) and every other tag is always live.
+// its asset has a name (Script.h) and every other tag is always live.
 //
 // Threads: main thread only; the registrations outlive a run.
 

@@ -5,12 +5,12 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Exception_Builtins.h"
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"

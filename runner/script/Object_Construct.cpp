@@ -6,7 +6,6 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Error_Report.h"
@@ -14,6 +13,7 @@
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Builtins.h"
 #include "runner/script/Object_Runtime.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Exception_Builtins.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"

@@ -4,7 +4,6 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
@@ -17,6 +16,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"

@@ -1,10 +1,10 @@
 #include "runner/script/Script_Owner.h"
 
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Text.h"

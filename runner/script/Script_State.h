@@ -25,9 +25,6 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Asset_Kinds.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Code_Bytecode.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Link.h"
@@ -42,6 +39,7 @@
 #include "runner/script/Object_Base.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"

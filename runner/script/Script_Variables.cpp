@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Error_Report.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"

@@ -9,9 +9,9 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
-#include "runner/script/Asset_Kinds.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"

@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/Value_Convert.h"

@@ -5,12 +5,12 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Buffer_Grow.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/Value_Convert.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "runner/platform/Platform.h"
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Hash_Map.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Ui_Owner.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm_Debug.h"

@@ -5,6 +5,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Vm_Calls.h"
 #include "runner/vm/Vm_Debug.h"

@@ -1,6 +1,7 @@
 // The interpreter as the script runtime calls it: runs of code blocks, try handlers, method calls
 // of bytecode, the running arguments and the position errors report.
 
+#include "runner/script/Script_Exception.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"

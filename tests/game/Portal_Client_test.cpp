@@ -13,6 +13,7 @@
 
 #include "runner/host/Host.h"
 #include "runner/net/Net.h"
+#include "runner/script/Script_Exception.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"

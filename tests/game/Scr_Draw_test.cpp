@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "runner/layer/Layer.h"
+#include "runner/script/Script_Exception.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "runner/script/Script_Exception.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"

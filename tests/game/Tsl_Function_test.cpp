@@ -9,6 +9,7 @@
 
 #include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/world/World.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/support/Link_Record.h"

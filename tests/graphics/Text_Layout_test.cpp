@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Code_StackTrace.h"
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Font_Fixtures.h"

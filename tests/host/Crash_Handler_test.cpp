@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "runner/script/Code_StackTrace.h"
 #include "runner/script/Script.h"
 
 namespace host {

@@ -11,6 +11,7 @@
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "tests/host/Extension_Fixture.h"
 #include "tests/host/Log_Capture.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Runtime_Fixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Value_Test_Support.h"

@@ -7,8 +7,8 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Object_Runtime.h"
+#include "runner/script/Script.h"
 #include "runner/script/Value_Convert.h"
 #include "tests/script/Object_Fixture.h"
 

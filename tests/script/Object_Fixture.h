@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Object_Builtins.h"
 #include "runner/script/Object_Runtime.h"
+#include "runner/script/Script.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"

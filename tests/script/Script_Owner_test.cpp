@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/script/Code_StackTrace.h"
 #include "runner/script/Script.h"
 
 namespace script {

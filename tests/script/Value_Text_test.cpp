@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
-#include "runner/script/Asset_Kinds.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "runner/script/Value_Hooks.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Runtime_Fixture.h"

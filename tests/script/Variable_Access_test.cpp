@@ -8,9 +8,8 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Buffer_Grow.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Builtin_Variables.h"
 #include "runner/script/Instance_Directory.h"
+#include "runner/script/Script.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Global.h"
 #include "runner/script/Variable_Names.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runner/script/Builtin_Variables.h"
+#include "runner/script/Script.h"
 
 namespace script {
 namespace {

@@ -12,6 +12,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Overlay_Log.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
+#include "runner/script/Script_Exception.h"
 #include "tests/support/Test_Game.h"
 
 namespace {
