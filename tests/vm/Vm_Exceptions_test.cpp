@@ -175,6 +175,30 @@ TEST_F(ExceptionsTest, ACatchBlockTakesAnErrorFromACalledLevel) {
       << "and again, from a clean state";
 }
 
+// The programs with two more levels: "fails_in_catch" errs again inside its catch block, before
+// its unhook; "catches_outer" is "catches" calling it.
+std::string ProgramsWithAnOuterCatch() {
+  std::string text = kPrograms;
+  const size_t start = text.find(".code catches args=1");
+  std::string outer = text.substr(start, text.find(".end", start) + 4 - start);
+  outer.replace(outer.find("catches"), 7, "catches_outer");
+  outer.replace(outer.find("call.i fails 0"), 14, "call.i fails_in_catch 0");
+  return text + outer +
+         "\n.code fails_in_catch script locals=1\npush.i -1\nconv.i.v\npush.i catch\nconv.i.v\n"
+         "call.i @@try_hook@@ 2\npopz.v\ncall.i fails 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\nexit.i\n"
+         "catch:\npop.v.v $e$ local\ncall.i fails 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\n"
+         "call.i @@try_unhook@@ 0\npopz.v\nexit.i\n.end\n";
+}
+
+TEST_F(ExceptionsTest, AnErrorInsideACatchBlockGoesToTheTryOfAnOuterLevel) {
+  ASSERT_TRUE(Load(ProgramsWithAnOuterCatch(),
+                   {{"native_catcher", NativeCatcher}, {"native_pass", NativePassThrough}}));
+  EXPECT_EQ(Describe(*Run("catches_outer")), "string \"DoDiv :: Divide by zero\"")
+      << "the inner level's try block, already in its catch, is passed over";
+  EXPECT_FALSE(script::GetInterpreterExceptionState().pending);
+  EXPECT_EQ(script::StackTraceInnermost(), nullptr);
+}
+
 TEST_F(ExceptionsTest, ThrownValuesReachCatchBlocksAsTheyWereThrown) {
   ASSERT_TRUE(LoadPrograms());
   EXPECT_EQ(Describe(*Run("catches_text")), "string \"boom\"");
