@@ -14,6 +14,7 @@ inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
 inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
 inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 inline constinit tsl::Function t_draw_clear{"draw_clear"};
+inline constinit tsl::Function t_draw_clear_alpha{"draw_clear_alpha"};
 inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
 inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
 inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
@@ -31,6 +32,8 @@ inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surfac
 inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
 inline constinit tsl::Function t_surface_create{"surface_create"};
 inline constinit tsl::Function t_surface_exists{"surface_exists"};
+inline constinit tsl::Function t_surface_reset_target{"surface_reset_target"};
+inline constinit tsl::Function t_surface_set_target{"surface_set_target"};
 inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
 
 // A test's own variable: how often a callback ran on its instance.

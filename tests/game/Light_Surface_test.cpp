@@ -19,11 +19,8 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_surface_set_target{"surface_set_target"};
-inline constinit tsl::Function t_surface_reset_target{"surface_reset_target"};
 inline constinit tsl::Function t_surface_get_width{"surface_get_width"};
 inline constinit tsl::Function t_surface_getpixel_ext{"surface_getpixel_ext"};
-inline constinit tsl::Function t_draw_clear_alpha{"draw_clear_alpha"};
 inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 
 constexpr int32_t kGreen = 0x00FF00;

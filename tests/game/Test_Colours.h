@@ -12,6 +12,7 @@ inline constexpr uint32_t kPixelBlack = 0xFF000000;
 inline constexpr uint32_t kPixelWhite = 0xFFFFFFFF;
 inline constexpr uint32_t kPixelRed = 0xFF0000FF;
 
+inline constexpr int32_t kScriptBlack = 0x000000;
 inline constexpr int32_t kScriptWhite = 0xFFFFFF;
 inline constexpr int32_t kScriptRed = 0x0000FF;
 

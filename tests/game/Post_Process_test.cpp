@@ -1,0 +1,160 @@
+// The controller's Post-Draw on a real frame with the demo's own shaders: the application surface
+// (translucent in places, as translucent sprites leave it) stretched over the window cleared in
+// Pre-Draw, through the plain post-processing and through the one with the light surface's
+// darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
+// the one that drawing it blended over the cleared window gives.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Host.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Shader_Assets.h"
+#include "tests/game/Test_Colours.h"
+#include "tests/support/Test_Paths.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_surface_get_texture{"surface_get_texture"};
+inline constinit tsl::Function t_draw_set_alpha{"draw_set_alpha"};
+inline constinit tsl::Function t_draw_rectangle_colour{"draw_rectangle_colour"};
+inline constinit tsl::Function t_draw_surface_stretched{"draw_surface_stretched"};
+inline constinit tsl::Function t_shader_set{"shader_set"};
+inline constinit tsl::Function t_shader_reset{"shader_reset"};
+inline constinit tsl::Function t_shader_get_uniform{"shader_get_uniform"};
+inline constinit tsl::Function t_shader_set_uniform_f{"shader_set_uniform_f"};
+inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_index"};
+inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
+inline constinit tsl::Function t_texture_get_texel_width{"texture_get_texel_width"};
+inline constinit tsl::Function t_texture_get_texel_height{"texture_get_texel_height"};
+
+constexpr int32_t kPreDraw = 76, kPostDraw = 77;
+// The application surface is half the window's size each way, so the pass stretches it.
+constexpr int32_t kSurfaceWidth = gal_test::kWidth / 2, kSurfaceHeight = gal_test::kHeight / 2;
+constexpr double kSaturation = 0.7, kDarken = 0.6;
+constexpr int32_t kTeal = 0xC08040, kPurple = 0x802060, kOrange = 0x2080F0;
+
+class PostProcessTest : public GameTest {
+ protected:
+  PostProcessTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames(
+                    {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target,
+                         &t_surface_get_texture, &t_draw_clear_alpha, &t_draw_set_alpha,
+                         &t_draw_rectangle_colour, &t_draw_surface_stretched, &t_shader_set, &t_shader_reset,
+                         &t_shader_get_uniform, &t_shader_set_uniform_f, &t_shader_get_sampler_index,
+                         &t_texture_set_stage, &t_texture_get_texel_width, &t_texture_get_texel_height})
+                    .empty());
+    m_renderer = std::make_unique<gal_test::Renderer>("sdl");
+    ASSERT_TRUE(m_renderer->Ready());
+    ASSERT_TRUE(m_renderer->graphics->BeginFrame());
+    LoadGame();
+    m_shader_bytes = LoadDataFileShaders(test_paths::kDemoData);
+    const graphics::ShaderTable& shaders = m_renderer->graphics->shaders;
+    ASSERT_TRUE(shaders.Exists(game::assets::sh_post_process) &&
+                shaders.Exists(game::assets::sh_post_process_plain));
+    for (const game::CodeEntry& entry : game::CodeTable())
+      if (entry.kind == game::CodeKind::GlobalScript) tsl::Call(entry.function);
+    graphics::SurfaceTable& surfaces = m_renderer->graphics->surfaces;
+    surfaces.application_surface =
+        surfaces.Create(kSurfaceWidth, kSurfaceHeight, -1, graphics::kSurfaceRgba8);
+    surfaces.application_width = kSurfaceWidth;
+    surfaces.application_height = kSurfaceHeight;
+    const Value picture = surfaces.application_surface;
+    // A part-translucent teal, and over its right half a blend of three colours at half alpha.
+    Paint(picture, kTeal, 0.6, [] {
+      t_draw_set_alpha(0.5);
+      t_draw_rectangle_colour(kSurfaceWidth / 2, 0, kSurfaceWidth, kSurfaceHeight, kPurple, kOrange,
+                              kScriptWhite, kPurple, false);
+      t_draw_set_alpha(1);
+    });
+    m_light = t_surface_create(kSurfaceWidth, kSurfaceHeight);
+    Paint(m_light, kScriptBlack, 1, [] {
+      t_draw_rectangle_colour(0, 0, kSurfaceWidth, kSurfaceHeight / 2, kOrange, kScriptWhite, kTeal, kPurple,
+                              false);
+    });
+    m_control = Spawn(game::assets::o_control);
+    tsl::global[v_game_initialized] = true;
+    tsl::global[v_is_itchio] = false;
+    tsl::global[v_aberration] = 0;
+    tsl::global[v_aberration_amount] = 1;
+    tsl::global[v_saturation] = kSaturation;
+    tsl::global[v_light_darken_amount] = kDarken;
+    tsl::global[v_light_darken_color] = kPurple;
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    m_renderer.reset();
+  }
+  template <class Draw>
+  static void Paint(const Value& p_surface, int32_t p_colour, double p_alpha, Draw&& p_draw) {
+    t_surface_set_target(p_surface);
+    t_draw_clear_alpha(p_colour, p_alpha);
+    p_draw();
+    t_surface_reset_target();
+  }
+  static void Event(world::CInstance* p_instance, int32_t p_subtype) {
+    ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, world::EventKind::Draw, p_subtype));
+  }
+  static void Uniform(int32_t p_shader, const char* p_name, double p_value) {
+    t_shader_set_uniform_f(t_shader_get_uniform(p_shader, p_name), p_value);
+  }
+  // The post-processing as the controller's Post-Draw would draw it with blending: the window
+  // cleared to transparent black, the surface stretched over it through the shader.
+  void DrawBlended(bool p_lit) {
+    t_draw_clear_alpha(kScriptBlack, 0);
+    const Value picture = m_renderer->graphics->surfaces.application_surface;
+    const int32_t shader = p_lit ? game::assets::sh_post_process : game::assets::sh_post_process_plain;
+    t_shader_set(shader);
+    Uniform(shader, "u_saturation", kSaturation);
+    if (p_lit) {
+      const Value texture = t_surface_get_texture(picture);
+      t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_texel"), t_texture_get_texel_width(texture),
+                             t_texture_get_texel_height(texture));
+      Uniform(shader, "u_aberration", 0);
+      Uniform(shader, "u_light_darken", kDarken);
+      t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_light_darken_color"), 0x60 / 255.0, 0x20 / 255.0,
+                             0x80 / 255.0);
+      t_texture_set_stage(t_shader_get_sampler_index(shader, "light_texture"),
+                          t_surface_get_texture(m_light));
+    }
+    t_draw_surface_stretched(picture, 0, 0, gal_test::kWidth, gal_test::kHeight);
+    t_shader_reset();
+  }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  std::vector<uint8_t> m_shader_bytes;
+  Value m_light;
+  world::CInstance* m_control = nullptr;
+};
+
+TEST_F(PostProcessTest, ThePassDrawsWhatBlendingItOverTheClearedWindowDraws) {
+  for (const bool lit : {false, true}) {
+    for (const double alpha : {1.0, 0.5}) {
+      SCOPED_TRACE(std::string(lit ? "with" : "without") + " the light surface, draw alpha " +
+                   std::to_string(alpha));
+      tsl::global[v_light_surf] = lit ? m_light : Value(-1);
+      t_draw_set_alpha(alpha);
+      Event(m_control, kPreDraw);
+      Event(m_control, kPostDraw);
+      const std::vector<uint32_t> drawn = m_renderer->Frame();
+      DrawBlended(lit);
+      const std::vector<uint32_t> blended = m_renderer->Frame();
+      t_draw_set_alpha(1);
+      EXPECT_EQ(drawn, blended);
+      EXPECT_GE(std::set<uint32_t>(drawn.begin(), drawn.end()).size(), 8u) << "a picture of many colours";
+    }
+  }
+}
+
+}  // namespace
