@@ -160,9 +160,7 @@ template <bool kPlain>
   PreparedCode* prepared = p_frame->prepared;
   if (p_code != p_frame->Level().code) {
     prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
-    if (!prepared || prepared->verified_entries.empty() ||
-        prepared->verified_entries.front() != p_code->m_start_offset)
-      return nullptr;
+    if (!prepared || prepared->first_entry != p_code->m_start_offset) return nullptr;
   }
   return p_sp - p_frame->stack_block >= LevelBytes(p_argc, prepared->EntryRoom(p_code->m_start_offset))
              ? prepared

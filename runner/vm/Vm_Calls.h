@@ -61,8 +61,7 @@ class BuiltinTraceScope {
 PreparedCode* PrepareEntryOrReport(CCode* p_code, int32_t p_start);
 inline PreparedCode* PrepareOrReport(CCode* p_code, int32_t p_start) {
   if (auto* prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
-      prepared && !prepared->verified_entries.empty() && prepared->verified_entries.front() == p_start)
-      [[likely]]
+      prepared && prepared->first_entry == p_start) [[likely]]
     return prepared;
   return PrepareEntryOrReport(p_code, p_start);
 }
