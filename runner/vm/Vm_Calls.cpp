@@ -406,7 +406,28 @@ uint8_t* CallFunctionNumber(VMFrame* p_frame, int32_t p_function, int32_t p_argc
 
 namespace {
 
-// The body of VMCallMethod, inline in the call handler.
+// A method level of p_code with self and other chosen, in the general way: its locals object made
+// (the method's captured scope outside it) when its code has locals or a scope.
+[[gnu::noinline]] uint8_t* PushMethodLevelWithLocals(VMFrame* p_frame, script::CScriptRef* p_method,
+                                                     VVObjectBase* p_self, VVObjectBase* p_other,
+                                                     int32_t p_argc, uint8_t* p_arguments) {
+  CCode* code = p_method->m_script;
+  VVObjectBase* locals = nullptr;
+  const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
+  if (!(code->m_code_flags & script::kCodeWithoutLocals) && (code->m_locals > 0 || scoped)) {
+    locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : 1);
+    if (scoped) {
+      // The method's captured scope is the locals' outer scope.
+      locals->m_prototype = p_method->m_value.pObj;
+      script::GCWriteBarrier(locals, locals->m_prototype);
+    }
+  }
+  const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
+  return PushCallLevel(code, p_argc, p_arguments, p_frame, p_self, p_other, locals, owned);
+}
+
+// The body of VMCallMethod, inline in the call handler: a level that needs no locals object and
+// that PlainLevel allows is pushed here, any other by PushMethodLevelWithLocals.
 [[gnu::always_inline]] inline uint8_t* PushMethodLevel(VMFrame* p_frame, script::CScriptRef* p_method,
                                                        const RValue& p_chooser, int32_t p_argc,
                                                        uint8_t* p_arguments) {
@@ -425,20 +446,12 @@ namespace {
     if (other_is_self) other = caller.self;
   }
   CCode* code = p_method->m_script;
-  VVObjectBase* locals = nullptr;
   const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
-  if (!(code->m_code_flags & script::kCodeWithoutLocals) && (code->m_locals > 0 || scoped)) {
-    locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : 1);
-    if (scoped) {
-      // The method's captured scope is the locals' outer scope.
-      locals->m_prototype = p_method->m_value.pObj;
-      script::GCWriteBarrier(locals, locals->m_prototype);
-    }
+  if ((code->m_code_flags & script::kCodeWithoutLocals) || (code->m_locals <= 0 && !scoped)) {
+    if (PreparedCode* plain = PlainLevel(code, p_argc, p_arguments, p_frame))
+      return PushPlainLevel(code, p_argc, p_arguments, p_frame, self, other, plain);
   }
-  const bool owned = !(code->m_code_flags & script::kCodeKeepsLocals);
-  PreparedCode* plain = locals ? nullptr : PlainLevel(code, p_argc, p_arguments, p_frame);
-  return plain ? PushPlainLevel(code, p_argc, p_arguments, p_frame, self, other, plain)
-               : PushCallLevel(code, p_argc, p_arguments, p_frame, self, other, locals, owned);
+  return PushMethodLevelWithLocals(p_frame, p_method, self, other, p_argc, p_arguments);
 }
 
 }  // namespace
