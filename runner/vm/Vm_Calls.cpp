@@ -145,15 +145,14 @@ template <bool kPlain>
 // profiler; no constructor; code prepared already; its arguments as many as it takes and
 // aligned where they lie; no locals object; the room its whole run needs on the stack. Such a
 // level is pushed with no call out of the handler. Answers the level's prepared form, or null for
-// any other level.
+// any other level. kCodeChecked: the caller knows CodeTakesPlainLevel holds.
+template <bool kCodeChecked = false>
 [[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
                                                        const uint8_t* p_sp, const VMFrame* p_frame) {
   const script::InterpreterSwitches& switches = *p_frame->switches;
   const VmState& state = *p_frame->state;
-  const uint32_t flags = p_code->m_code_flags;
   if ((switches.trace | switches.option_trace) || state.branch_limit >= 0 || state.debug.server ||
-      (flags & script::kCodeConstructor) || (!(flags & script::kCodeWithoutLocals) && p_code->m_locals > 0) ||
-      p_argc < int32_t(p_code->m_arguments) ||
+      (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
       (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
       ProfilingActive())
     return nullptr;
@@ -501,7 +500,7 @@ namespace {
 // script of bytecode kept for the calls after it.
 [[gnu::noinline]] uint8_t* CallScriptResolving(ScriptCallCache* r_resolved, int32_t p_function,
                                                int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame) {
-  if (ResolveScriptCall(p_function, r_resolved))
+  if (ResolveScriptCall(p_function, p_argc, r_resolved))
     return VMCallScript(r_resolved->code, p_argc, p_sp, p_frame, nullptr, false);
   return CallScriptOnStack(p_frame, script::GetScriptByIndex(p_function - script::kFirstScriptFunction),
                            p_argc, p_sp);
@@ -516,7 +515,8 @@ uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
   if (resolved->generation == *p_frame->script_generation) [[likely]] {
     CCode* code = resolved->code;
     const int32_t argc = Immediate16(p_word);
-    if (PreparedCode* prepared = PlainLevel(code, argc, p_sp, p_frame)) [[likely]] {
+    PreparedCode* prepared = resolved->plain ? PlainLevel<true>(code, argc, p_sp, p_frame) : nullptr;
+    if (prepared) [[likely]] {
       const VMCallRecord& caller = p_frame->Level();
       return PushPlainLevel(code, argc, p_sp, p_frame, caller.self, caller.other, prepared);
     }

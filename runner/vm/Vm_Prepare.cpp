@@ -89,7 +89,7 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     decoded = DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next, 0};
     if (decoded.handler == VMCallScriptDirect) {
       decoded.call = call++;
-      (void)ResolveScriptCall(Peek<int32_t>(p_code + offset + 4), decoded.call);
+      (void)ResolveScriptCall(Peek<int32_t>(p_code + offset + 4), Immediate16(word), decoded.call);
     }
     offset = next;
   }
@@ -149,13 +149,14 @@ bool PreparedCode::IsHandler(int32_t p_offset) const {
   return false;
 }
 
-bool ResolveScriptCall(int32_t p_function, ScriptCallCache* r_cache) {
+bool ResolveScriptCall(int32_t p_function, int32_t p_argc, ScriptCallCache* r_cache) {
   const script::CScript* script = script::GetScriptByIndex(p_function - script::kFirstScriptFunction);
   if (!script || !script->m_code || !script->m_code->m_bytecode) {
     *r_cache = ScriptCallCache{};
     return false;
   }
-  *r_cache = ScriptCallCache{script::ScriptTableGeneration(), script->m_code};
+  *r_cache = ScriptCallCache{script::ScriptTableGeneration(), script->m_code,
+                             CodeTakesPlainLevel(script->m_code, p_argc)};
   return true;
 }
 

@@ -23,10 +23,12 @@
 namespace vm {
 
 // A direct call's script resolved (at pre-decoding, again at a call once the table has changed):
-// the code of a script of bytecode as of the script table's generation, 0 when none is held.
+// the code of a script of bytecode as of the script table's generation, 0 when none is held, and
+// whether the code itself allows the call a plain level (CodeTakesPlainLevel).
 struct ScriptCallCache {
   uint64_t generation = 0;
   CCode* code = nullptr;
+  bool plain = false;
 };
 
 // What the fast loop reads of an instruction: its handler, the fused step that starts there (or
@@ -113,7 +115,16 @@ inline int32_t ReturnOffset(const VMCallRecord& p_record) {
 PreparedCode* PrepareBuffer(VMBuffer* p_buffer, int32_t p_entry, std::string* out_error, int32_t* out_offset);
 // Resolves the script of a direct call of function number p_function into r_cache when it is a
 // script of bytecode; false, with the cache emptied, for any other.
-bool ResolveScriptCall(int32_t p_function, ScriptCallCache* r_cache);
+// p_argc: the call's argument count.
+bool ResolveScriptCall(int32_t p_function, int32_t p_argc, ScriptCallCache* r_cache);
+// Whether a call of p_code with p_argc arguments can take a plain level as far as the code alone
+// decides: no constructor, no locals object, no more arguments declared than passed.
+inline bool CodeTakesPlainLevel(const CCode* p_code, int32_t p_argc) {
+  const uint32_t flags = p_code->m_code_flags;
+  return !(flags & script::kCodeConstructor) &&
+         ((flags & script::kCodeWithoutLocals) || p_code->m_locals <= 0) &&
+         p_argc >= int32_t(p_code->m_arguments);
+}
 // The verifier's view of the runtime's tables now.
 VerifyLimits CurrentVerifyLimits();
 
