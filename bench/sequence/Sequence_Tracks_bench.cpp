@@ -21,7 +21,7 @@ constexpr float kLength = 120;
 constexpr int32_t kWarmUpSteps = 4;
 
 // The room: one sequence element per instance, nothing else.
-class BenchWorld final : public sequence::ISequenceWorld {
+class BenchWorld final : public sequence::NoSequenceWorld {
  public:
   bool HasRoom() override { return true; }
   int32_t SequenceElementCount() override { return int32_t(instances.size()); }
@@ -62,7 +62,7 @@ sequence::CSequenceBaseTrack* ParameterTrack(sequence::TrackType p_type, sequenc
 struct SequenceScene {
   SequenceScene() {
     bench::StartBenchRuntime();
-    sequence::SetSequenceWorld(&world);
+    sequence::SequenceWorldService().Install(world);
     sequence::CSequence* played = sequence::Sequences().CreateSequence();
     played->length = kLength;
     played->loopmode = int32_t(sequence::LoopMode::Loop);
@@ -86,7 +86,7 @@ struct SequenceScene {
   }
   ~SequenceScene() {
     sequence::Sequences().Clear();
-    sequence::SetSequenceWorld(nullptr);
+    sequence::SequenceWorldService().Remove();
     script::GCCollectAll();
   }
 

@@ -332,7 +332,10 @@ int32_t SequenceWorldLink::AsyncLoad() {
 void StartSequences() {
   detail::StartupState& startup = Runner::State().startup;
   startup.sequences.emplace();
-  sequence::SetSequenceWorld(&startup.sequence_world);
+}
+
+void InstallSequenceWorld() {
+  sequence::SequenceWorldService().Install(Runner::State().startup.sequence_world);
 }
 
 void ShutdownSequences() {
@@ -340,7 +343,7 @@ void ShutdownSequences() {
   if (!startup.sequences) return;
   sequence::Sequences().Clear();
   sequence::Curves().Clear();
-  sequence::SetSequenceWorld(nullptr);
+  sequence::SequenceWorldService().Remove();
 }
 
 }  // namespace app

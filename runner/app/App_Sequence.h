@@ -66,9 +66,10 @@ class SequenceWorldLink final : public sequence::ISequenceWorld {
   int32_t AsyncLoad() override;
 };
 
-// Start-up: the sequence engine's owner with this runner's link installed; shut-down (before the
-// final collection): the registries emptied and the link removed.
+// Start-up: the sequence engine's owner; its services (InstallServices): this runner's link;
+// shut-down (before the final collection): the registries emptied and the link removed.
 void StartSequences();
+void InstallSequenceWorld();
 void ShutdownSequences();
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/app/App_Frame.h"
+#include "runner/app/App_Sequence.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
 #include "runner/app/App_Text.h"
@@ -26,6 +27,7 @@
 #include "runner/platform/Window_System.h"
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
@@ -54,6 +56,12 @@ void InstallDataServices() {
 
 void InstallInputServices() {
   input::InputRunnerService().Install(Runner::State().services.input);
+}
+
+// --- Sequence ----------------------------------------------------------------------------------
+
+void InstallSequenceServices() {
+  InstallSequenceWorld();  // the room, instances, audio and particles that sequences drive
 }
 
 // --- Sprite ------------------------------------------------------------------------------------
@@ -343,6 +351,7 @@ void InstallServices() {
   InstallScriptServices();
   InstallDataServices();
   InstallInputServices();
+  InstallSequenceServices();
   InstallSpriteServices();
   InstallWorldServices();
   InstallLayerServices();
@@ -366,6 +375,7 @@ void CheckServices() {
        {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
        {"input::InputRunner", input::InputRunnerService().IsInstalled()},
        {"input::IEventWorld", input::EventWorldService().IsInstalled()},
+       {"sequence::ISequenceWorld", sequence::SequenceWorldService().IsInstalled()},
        {"script::IInstanceDirectory", script::InstanceDirectoryService().IsInstalled()},
        {"script::ExtensionFunctions", script::ExtensionFunctionsService().IsInstalled()},
        {"data::DsWorld", data::DsWorldService().IsInstalled()},

@@ -3,8 +3,8 @@
 // What a subsystem asks of one above it is an interface beside its caller; the runner provides
 // the ones that join several subsystems (the classes below, held by the runner's state) and has
 // each subsystem above install its own, in one place and in the order of the subsystems (script,
-// data, input, graphics, sprite, world, layer, host), then checks that every service a run needs
-// has its provider: a missing one stops start-up with its name.
+// data, input, sequence, graphics, sprite, world, layer, host), then checks that every service a
+// run needs has its provider: a missing one stops start-up with its name.
 //
 // Threads: main thread only.
 

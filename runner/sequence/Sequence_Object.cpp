@@ -69,13 +69,8 @@ bool RefuseIndexedProperty(const script::RValue& p_index) {
   return true;
 }
 
-ISequenceWorld& SequenceWorld() {
-  return *SequenceSystem::State().world;
-}
-
-void SetSequenceWorld(ISequenceWorld* p_world) {
-  SequenceState& state = SequenceSystem::State();
-  state.world = p_world != nullptr ? p_world : &state.null_world;
+SequenceWorldSlot& SequenceWorldService() {
+  return SequenceSystem::State().world;
 }
 
 SequenceSystem::SequenceSystem() = default;

@@ -2,8 +2,8 @@
 // The sequence engine's owner: the change counter, the track id counter and the track registry,
 // the curve registry, the sequence registry with its instances, the struct faces' shared
 // prototypes, the scratch arrays of the builds, the evaluation stack, the event queues and the
-// installed world (the null one until the runner installs its own). A new owner starts with the counter at 1,
-// track ids at 0 and every registry empty.
+// slot of the runner's world (the neutral one until the runner installs its own). A new owner
+// starts with the counter at 1, track ids at 0 and every registry empty.
 //
 // Order: start-up makes it before the game data is read and shut-down frees it after the final
 // collection (objects the collector frees later find no owner and skip the registries). Tests
@@ -42,8 +42,7 @@ struct SequenceState {
   std::vector<MessageRecord> message_queue;
   std::vector<MomentRecord> moment_queue;
   std::vector<MessageRecord> sprite_message_queue;
-  ISequenceWorld null_world;
-  ISequenceWorld* world = &null_world;
+  SequenceWorldSlot world;  // the runner's world, installed at start-up
 };
 
 class SequenceSystem : public platform::SubsystemOwner<SequenceSystem, SequenceState> {

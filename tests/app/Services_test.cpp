@@ -18,6 +18,7 @@
 #include "runner/physics/Physics.h"
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
@@ -55,6 +56,7 @@ class ServicesTest : public ::testing::Test {
   data::DataSystem m_data;                                // the data services' installs go with it
   graphics::GraphicsSystem m_graphics;                    // the renderer's test makes its renderer in it
   sprite::SpriteSystem m_sprite_owner;                    // the sprite services' installs go with it
+  sequence::SequenceSystem m_sequences;                   // the sequence world's install goes with it
   layer::CameraSystem m_cameras;                          // the room drawing services' installs go with it
   net::NetSystem m_net;                                   // the network services' install goes with it
   rollback::RollbackSystem m_rollback;                    // the rollback services' installs go with it
@@ -81,6 +83,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
       {"script::IInstanceDirectory", [] { script::InstanceDirectoryService().Remove(); }},
       {"script::ExtensionFunctions", [] { script::ExtensionFunctionsService().Remove(); }},
+      {"sequence::ISequenceWorld", [] { sequence::SequenceWorldService().Remove(); }},
       {"graphics::SpriteSource", [] { graphics::SpriteService().Remove(); }},
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},

@@ -32,7 +32,7 @@ constexpr float kParticleEighth = 0.125f;
 
 // What the tracks need of the runner: sprites, and particle systems of one red square particle
 // at the system's origin that only their track steps.
-class DrawWorld final : public sequence::ISequenceWorld {
+class DrawWorld final : public sequence::NoSequenceWorld {
  public:
   bool FindSprite(int32_t p_sprite, SpriteView* out_view) override {
     const sprite::CSprite* found = sprite::FindSpriteByIndex(p_sprite);
@@ -67,11 +67,11 @@ class SequenceDrawTest : public render_test::RenderTest {
     RenderTest::SetUp();
     m_particle_owner.emplace();
     InstallRoomParticles();
-    sequence::SetSequenceWorld(&m_world);
+    sequence::SequenceWorldService().Install(m_world);
     m_sprite = f.Sprite(0, 0, {&f.entries[0]}).index;  // one yellow frame
   }
   void TearDown() override {
-    sequence::SetSequenceWorld(nullptr);
+    sequence::SequenceWorldService().Remove();
     RemoveRoomParticles();
     m_particle_owner.reset();
     RenderTest::TearDown();

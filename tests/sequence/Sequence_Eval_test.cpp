@@ -246,10 +246,10 @@ class GraphicTest : public EvalTest {
  protected:
   void SetUp() override {
     EvalTest::SetUp();
-    SetSequenceWorld(&m_sprites);
+    SequenceWorldService().Install(m_sprites);
   }
   void TearDown() override {
-    SetSequenceWorld(&m_world);
+    SequenceWorldService().Install(m_world);
     EvalTest::TearDown();
   }
   SpriteWorld m_sprites;

@@ -160,12 +160,12 @@ TEST_F(PlaybackTest, OneKeyReachedThroughTwoSequenceTracksHasTwoPaths) {
     ASSERT_TRUE(nested->GetKeyframeStore()->AddKeyframe(0, 10, false, false, keys));
     outer->AddTrackAtHead(nested);
   }
-  struct EmitterWorld final : public ISequenceWorld {
+  struct EmitterWorld final : public NoSequenceWorld {
     int32_t CreateEmitter() override { return next++; }
     bool EmitterExists(int32_t p_emitter) override { return p_emitter >= 0 && p_emitter < next; }
     int32_t next = 0;
   } world;
-  SetSequenceWorld(&world);
+  SequenceWorldService().Install(world);
   CSequenceInstance* instance = Play(outer);
   {
     EvalStackScope scope(outer);
@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, OneKeyReachedThroughTwoSequenceTracksHasTwoPaths) {
   EXPECT_EQ(instance->audio_map.Count(), 2u);
   EXPECT_EQ(world.next, 2);
   EXPECT_EQ(SequenceEvalStackDepth(), 0);
-  SetSequenceWorld(&m_world);
+  SequenceWorldService().Install(m_world);
 }
 
 }  // namespace

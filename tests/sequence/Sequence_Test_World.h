@@ -21,7 +21,7 @@ struct TestElement {
   float layer_x = 0, layer_y = 0;
 };
 
-class TestWorld : public ISequenceWorld {
+class TestWorld : public NoSequenceWorld {
  public:
   bool HasRoom() override { return true; }
   int32_t SequenceElementCount() override { return int32_t(elements.size()); }
@@ -71,7 +71,7 @@ class PlaybackTestOn : public SequenceTest {
  protected:
   void SetUp() override {
     SequenceTest::SetUp();
-    SetSequenceWorld(&m_world);
+    SequenceWorldService().Install(m_world);
   }
   // A playing element of the sequence, its instance at the head p_head.
   CSequenceInstance* Play(CSequence* p_sequence, float p_head = 0) {
