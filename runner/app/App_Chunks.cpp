@@ -13,8 +13,6 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
-#include "runner/world/Asset_Tags.h"
-#include "runner/world/Language_Table.h"
 #include "runner/world/Path_Class.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/World.h"

@@ -31,7 +31,6 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World.h"
 
 namespace app {

@@ -33,7 +33,6 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
-#include "runner/world/Asset_Tags.h"
 #include "runner/world/Highscore_Table.h"
 #include "runner/world/Time_Source.h"
 #include "runner/world/Timeline.h"

@@ -4,6 +4,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "runner/world/World_State.h"
 
 namespace world {

@@ -26,9 +26,6 @@ using AssetTag = const std::string*;
   return (uint32_t(p_kind) << 24) | (uint32_t(p_index) & 0xFFFFFF);
 }
 
-// Reads the tag chunk (version 1; another version prints a line and leaves the store empty,
-// answering true). False, with the store unchanged, when the chunk is malformed.
-[[nodiscard]] bool TagsLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file);
 void TagsFree();
 
 // The stored tags of the texts, in order; unknown texts are dropped unless p_create is set and
@@ -53,7 +50,5 @@ bool AssetRemoveTags(int32_t p_index, int32_t p_kind, std::span<const char* cons
 [[nodiscard]] std::vector<int32_t> TagGetAssetIds(std::span<const char* const> p_texts, int32_t p_kind);
 // The same assets by their keys (kind << 24 | index).
 [[nodiscard]] std::vector<uint32_t> TagGetAssetKeys(std::span<const char* const> p_texts, int32_t p_kind);
-// Registers the tag built-ins (tag_get_asset_ids ... asset_clear_tags).
-void RegisterTagBuiltins();
 
 }  // namespace world

@@ -1,11 +1,10 @@
 // Display names of events and keys.
-#include "runner/world/Event_Names.h"
-
 #include <cstdio>
 
 #include "runner/data/Data.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Owner.h"
 #include "runner/world/World_State.h"
 

@@ -5,7 +5,6 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Input_Events.h"

@@ -50,10 +50,4 @@ class InstanceIterator {
 script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
                                         int32_t p_target);
 
-// Installs the world as the script runtime's instance directory, gives runtime errors the names
-// of objects, events, rooms and timelines, hands input's event phases the world's instances, and
-// makes the room's instances the sprites' users, and gives the data structures the game's
-// generator and motion-planning grids.
-void InstallWorldServices();
-
 }  // namespace world

@@ -1,6 +1,7 @@
 #include "runner/world/Language_Table.h"
 
 #include "runner/platform/Platform.h"
+#include "runner/world/World.h"
 #include "runner/world/World_State.h"
 
 namespace world {

@@ -19,8 +19,6 @@ class ByteReader;
 
 namespace world {
 
-// False, with the table unchanged, when the chunk is malformed.
-[[nodiscard]] bool LanguageLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file);
 void LanguageFree();
 [[nodiscard]] int32_t LanguageCount();
 [[nodiscard]] int32_t LanguageEntryCount();

@@ -12,6 +12,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Asset_Tags.h"
+#include "runner/world/World.h"
 #include "runner/world/World_Builtin_Rows.h"
 
 namespace world {

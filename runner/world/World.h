@@ -4,22 +4,22 @@
 // numbers, rooms with their table, layers, flow and backgrounds, the world's services, and
 // instances by reference. `CInstance` is only declared here; with its flag bits and path state
 // (Instance_State.h) come the instance calls below, which read and write an instance without its
-// fields.
+// fields. Declared here too: the world's start-up calls (its services, the tag and language
+// chunks) and the display names of events and keys.
 //
 // Public beside this header (runner/Subsystem_Order.txt), each for the few subsystems that call it:
 //   - World_Host.h: the instance's fields, the step's phases and the owner, for the frame, the
 //     start-up and the sources that reach into instances; World_Owner.h: the owner alone;
-//   - the runner's start-up and frame: Asset_Tags.h, Language_Table.h, Highscore_Table.h,
-//     Game_Save.h, Game_State.h, Path_Class.h, Timeline.h, Time_Source.h, Spatial_Index.h (the
-//     collision events and rollback's switches), World_Builtins.h (the built-ins' registration
-//     and variable rows);
+//   - the runner's start-up and frame: Highscore_Table.h, Game_Save.h, Game_State.h,
+//     Path_Class.h, Timeline.h, Time_Source.h, Spatial_Index.h (the collision events and
+//     rollback's switches), World_Builtins.h (the built-ins' registration and variable rows);
 //   - instance commands and walks: Instance_Commands.h (destroy, rollback's queues),
 //     Instance_Iterator.h (instances by id, object or `all`), With_Iterator.h (`with`);
-//   - events by name and record: Event_Names.h, Event_Class.h (the debugger).
+//   - Event_Class.h: the event records the debugger reads.
 // Everything else is the world's own, included only by its sources and tests (a few reached through
 // the parts above): collision queries, motion planning and its grids, the spatial tree, tile
 // collision, the instance's bounding box and skeleton, the room's records and instance lists, the
-// layer pool and proxies, the world's state tables.
+// layer pool and proxies, the asset tags, the language table, the world's state tables.
 //
 // Invariants: the game is always in one live room; instances are reached by id through the id
 // map and the room owns them; an event runs only on an instance that is live and existed before
@@ -42,6 +42,10 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/World_Services.h"
+
+namespace platform {
+class ByteReader;
+}  // namespace platform
 
 namespace script {
 class VVObjectBase;
@@ -84,5 +88,32 @@ void SetInstanceAlarm(CInstance& p_instance, int32_t p_index, int32_t p_value);
 // Whether the room point (p_x, p_y) meets the instance's collision shape (its mask's pixels when
 // p_precise and the mask is precise, else its bounding box).
 [[nodiscard]] bool InstanceMeetsPoint(CInstance& r_instance, float p_x, float p_y, bool p_precise);
+
+// --- Start-up, as the runner's start-up calls it --------------------------------------------
+// Installs the world as the script runtime's instance directory, gives runtime errors the names
+// of objects, events, rooms and timelines, hands input's event phases the world's instances, and
+// makes the room's instances the sprites' users, and gives the data structures the game's
+// generator and motion-planning grids.
+void InstallWorldServices();
+// Reads the tag chunk into the asset tags (Asset_Tags.h): version 1; another version prints a
+// line and leaves the store empty, answering true. False, with the store unchanged, when the
+// chunk is malformed.
+[[nodiscard]] bool TagsLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file);
+// Registers the tag built-ins (tag_get_asset_ids ... asset_clear_tags).
+void RegisterTagBuiltins();
+// Reads the language table (Language_Table.h); false, with the table unchanged, when the chunk
+// is malformed.
+[[nodiscard]] bool LanguageLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file);
+
+// --- Display names of events and keys ---------------------------------------------------------
+// As runtime error headers and logs show them ("Alarm Event for alarm 3", "Keyboard Event for
+// <Space> Key"); the texts, their spacing included, are what users see and stay as they are. A
+// formatted name lives in the world's buffer for its kind (512 bytes for events, 64 for keys)
+// until the next call of the same function; fixed names are constants. The world must exist.
+
+// The display name of event (p_type, p_subtype); "<Unknown Event>" for a type without one.
+[[nodiscard]] const char* EventGetName(int32_t p_type, int32_t p_subtype);
+// The display name of a key code; "<unknown>" for a code without one.
+[[nodiscard]] const char* KeyGetName(int32_t p_code);
 
 }  // namespace world

@@ -4,7 +4,6 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
-#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World_Host.h"
 #include "tests/support/Builtin_Call.h"
 

@@ -7,7 +7,6 @@
 
 #include "runner/data/Ds_Table.h"
 #include "runner/input/Input.h"
-#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World_Host.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"

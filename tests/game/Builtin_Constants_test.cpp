@@ -9,7 +9,6 @@
 #include "game/tsl/Tsl_Builtin_Constants.h"
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
-#include "runner/world/Event_Names.h"
 #include "runner/world/World.h"
 #include "tests/world/World_Fixture.h"
 

@@ -28,7 +28,6 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
 #include "runner/world/Event_Class.h"
-#include "runner/world/Instance_Iterator.h"
 #include "runner/world/World_Host.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Demo_Data_Fixture.h"

@@ -1,10 +1,9 @@
 // Display names of events and keys, spacing included.
-#include "runner/world/Event_Names.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "runner/world/World.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
