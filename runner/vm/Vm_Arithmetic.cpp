@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/vm/Vm_Numbers.h"
+#include "runner/vm/Vm_State.h"
 
 namespace vm {
 
@@ -462,6 +463,7 @@ uint8_t* NumbersOfVariables(uint32_t p_word, uint8_t* p_sp, VMFrame* p_frame) {
   RValue result;
   if (NumberArithmetic(kOp, PeekValue(p_sp + kValueSize), PeekValue(p_sp), &result)) [[likely]]
     return PushValue(p_sp + 2 * kValueSize, result);
+  BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: other kinds may make, free or call anything
   return Binary(kOp, p_word, p_sp, p_frame);
 }
 

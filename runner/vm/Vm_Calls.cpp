@@ -116,6 +116,12 @@ template <bool kPlain>
   p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
   // Written where it lies (a 16-byte boundary, below the aligned arguments).
   uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
+  // A plain level whose steps keep what they find runs in an epoch of its own; any other level
+  // began a new one as its push started (PushCallLevel) and keeps none of its caller's.
+  LevelEpochs epochs;
+  if constexpr (kPlain) {
+    if (p_prepared->steps_keep) epochs = BeginLevelEpoch(*p_frame->state);
+  }
   new (record_at) VMCallRecord{
       .marker = kCallRecordMarker,
       .holds = p_level.holds,
@@ -131,6 +137,8 @@ template <bool kPlain>
       .try_record = nullptr,
       .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
                       : traces.Push(p_frame->innermost_trace, p_code->m_name),
+      .caller_epoch = epochs.caller,
+      .own_epoch = epochs.own,
   };
   p_frame->call_record = record_at;
   if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
@@ -181,6 +189,8 @@ LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_local
                                                      VMFrame* p_frame, VVObjectBase* p_self,
                                                      VVObjectBase* p_other, VVObjectBase* p_locals,
                                                      bool p_locals_owned) {
+  // The call handlers keep the steps' cells only on their plain ways (HandlerKeepsCells).
+  BeginCellEpoch(*p_frame->state);
   if (p_frame->switches->trace || p_frame->switches->option_trace)
     platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
@@ -237,10 +247,15 @@ LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_local
 template <bool kPlain>
 [[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
   LevelTraces& traces = p_frame->state->level_traces;
-  if (kPlain)
+  if (kPlain) {
     traces.PopInBlock(p_frame->innermost_trace, p_record.trace);
-  else
+    if (p_frame->prepared->steps_keep)  // the returning level's (BeginLevelEpoch)
+      EndLevelEpoch(*p_frame->state, LevelEpochs{p_record.caller_epoch, p_record.own_epoch});
+  } else {
+    // The level's own values went, and what the steps found with them.
     traces.Pop(p_frame->innermost_trace, p_record.trace);
+    BeginCellEpoch(*p_frame->state);
+  }
   p_frame->with_top = p_record.caller_with_top;
   uint8_t* record_at = p_frame->call_record;
   p_frame->call_record = record_at + p_record.caller_record_distance;
@@ -471,6 +486,7 @@ uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFram
       return PushMethodLevel(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, argc,
                              arguments);
     }
+    BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: any callee
     return CallValueOnStack(p_frame, argc, p_sp);
   }
   if (FirstType(p_word) != DataType::Int32) {
@@ -500,6 +516,7 @@ namespace {
 // script of bytecode kept for the calls after it.
 [[gnu::noinline]] uint8_t* CallScriptResolving(ScriptCallCache* r_resolved, int32_t p_function,
                                                int32_t p_argc, uint8_t* p_sp, VMFrame* p_frame) {
+  BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: any callee
   if (ResolveScriptCall(p_function, p_argc, r_resolved))
     return VMCallScript(r_resolved->code, p_argc, p_sp, p_frame, nullptr, false);
   return CallScriptOnStack(p_frame, script::GetScriptByIndex(p_function - script::kFirstScriptFunction),

@@ -259,7 +259,8 @@ void Dispatch(VMFrame* p_frame) {
     }
     p_frame->next = at + 1;
     SaveStack(p_frame, sp);
-    ++p_frame->state->cell_epoch;  // VMNewCellEpoch
+    // The debug-aware loop takes no steps: a new epoch before each of its instructions costs little.
+    if (kDebug || !at->keeps_cells) BeginCellEpoch(*p_frame->state);
     sp = handler(word, sp, p_frame->code_bytes + offset + 4, p_frame);
   }
   p_frame->sp = sp;

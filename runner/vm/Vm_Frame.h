@@ -90,6 +90,8 @@ struct VMCallRecord {
   CCode* code;
   VMTryRecord* try_record;
   StackTraceFrame* trace;  // the level's stack-trace frame
+  uint64_t caller_epoch;   // the caller's cell epoch, for a plain return (Vm_State.h's EndLevelEpoch)
+  uint64_t own_epoch;      //   and the level's own; both 0 where the level keeps none
 };
 
 // The arguments of the level whose record lies at p_record.

@@ -21,16 +21,20 @@
 // path, which can read it.
 //
 // A step keeps what it found (its two sources' cells or arguments, its store target's cell) for
-// as long as the cell epoch it found them in lasts (VmState::cell_epoch):
-// a new epoch begins before every instruction a handler runs, at each run's start and end, at the
-// end of a level's code, at a caught exception, at the message pump, when the stack block moves
-// and around an element store into anything but an array, which are the only ways a variable's
-// cell can leave its object, an object can go or a level's arguments can move. So between two
-// epochs a step reads and writes the same cells the handlers would find. A comparison reads the
-// epsilon where the script runtime holds it (VMFrame::epsilon), at each run: it keeps no copy.
+// as long as the cell epoch it found them in lasts (VmState::cell_epoch). A new epoch begins
+// before every instruction a handler runs, but for the handlers that begin one themselves
+// wherever they may change a cell (HandlerKeepsCells, Vm_Prepare.h); at each run's start and end,
+// at the end of a level's code, at a caught exception, at the message pump, when the stack block
+// moves and around an element store into anything but an array. Those are the only ways a
+// variable's cell can leave its object, an object can go or a level's arguments can move. So
+// between two epochs a step reads and writes the same cells the handlers would find. A plain call
+// level runs in an epoch of its own, and its plain return goes back to the caller's epoch when no
+// other has begun since (EndLevelEpoch, Vm_State.h), so that a loop's steps keep their cells
+// across such a call. A comparison reads the epsilon where the script runtime holds it
+// (VMFrame::epsilon): it keeps no copy.
 // A later epoch keeps the sources and the target too while no cell has been given back and the
 // level's locals, self and arguments are where they were found, so that a loop's steps keep them
-// across the calls and handlers of its body (FusedCache).
+// across the other calls and handlers of its body (FusedCache).
 //
 // An element store also keeps the array record it took for writing (created, copied on write,
 // stamped, checked writable) while the same local holds it in the same epoch: only a handler can
@@ -166,6 +170,10 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
                                        double p_epsilon, bool* out_holds);
 
 // --- Running a step (the fast loop) ------------------------------------------------------------
+
+// Whether a step keeps what it found for its epoch (FusedCache): any step but one whose sources
+// are all arguments or constants and which stores nothing, whose runner reads them where they lie.
+[[nodiscard]] bool StepKeepsFound(const FusedStep& p_step);
 
 // The runner a step's shape takes, specialised by what it computes, what it does with the result
 // and, for a step that keeps nothing, its sources' kinds: the fast loop makes one indirect call a

@@ -441,6 +441,23 @@ bool StepKeepsCells(const FusedStep& p_step) {
          p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
 }
 
+namespace {
+
+// The source pair a step's runner reads (kKeptPair: what it keeps).
+int PairOf(const FusedStep& p_step) {
+  const int left = DirectIndex(p_step.left.kind);
+  const int right = DirectIndex(p_step.right.kind);
+  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
+                      p_step.result == FusedResult::StoreElement;
+  return stores || left < 0 || right < 0 ? kKeptPair : 1 + left * kDirectKindCount + right;
+}
+
+}  // namespace
+
+bool StepKeepsFound(const FusedStep& p_step) {
+  return PairOf(p_step) == kKeptPair;
+}
+
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
   if (p_step.result == FusedResult::StoreElement) {
@@ -453,11 +470,7 @@ FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
       if (kOps[i] == p_step.op) operation = i;
   }
   if (operation < 0 || operation >= kOperations) return nullptr;
-  const int left = DirectIndex(p_step.left.kind);
-  const int right = DirectIndex(p_step.right.kind);
-  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
-                      p_step.result == FusedResult::StoreElement;
-  const int pair = stores || left < 0 || right < 0 ? kKeptPair : 1 + left * kDirectKindCount + right;
+  const int pair = PairOf(p_step);
   return kRunners[size_t(
       ((int(p_step.result) * 2 + (p_step.compare ? 1 : 0)) * kOperations + operation) * kPairs + pair)];
 }

@@ -57,6 +57,33 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
   return kHandlerTable[uint8_t(op)];
 }
 
+}  // namespace
+
+bool HandlerKeepsCells(VMInstructionHandler p_handler, uint32_t p_word) {
+  if (p_handler == DoPush) {
+    // The typed constants; a variable or a string push may share, make or look up anything.
+    switch (FirstType(p_word)) {
+      case DataType::Double:
+      case DataType::Int64:
+      case DataType::Float:
+      case DataType::Int32:
+      case DataType::Bool:
+      case DataType::Immediate:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Of the calls through DoCall, only a call of a value keeps them on its plain way.
+  if (p_handler == DoCall) return FirstType(p_word) == DataType::Variable;
+  return p_handler == DoPushImmediate || p_handler == VMConvIntToVar || p_handler == VMPushArgumentFast ||
+         p_handler == DoPushLocal || p_handler == VMStoreLocalFast || p_handler == VMCallScriptDirect ||
+         p_handler == VMReturnVariable || p_handler == VMAddVariables || p_handler == VMSubVariables ||
+         p_handler == VMMulVariables;
+}
+
+namespace {
+
 // Fills the arrays of p_prepared from the code bytes and the verifier's variants.
 void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
   const int32_t count = int32_t(p_prepared.variants.size());
@@ -78,6 +105,8 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
   std::vector<const FusedStep*> steps_at;
   FindFusedSteps(p_code, p_prepared.size, count, p_prepared.index_map, p_prepared.decoded.data(), &steps_at,
                  &p_prepared.fused_steps);
+  p_prepared.steps_keep = std::any_of(p_prepared.fused_steps.begin(), p_prepared.fused_steps.end(),
+                                      [](const FusedStep& p_step) { return StepKeepsFound(p_step); });
   p_prepared.script_calls.assign(
       size_t(std::count(p_prepared.handlers.begin(), p_prepared.handlers.end(), VMCallScriptDirect)), {});
   ScriptCallCache* call = p_prepared.script_calls.data();
@@ -87,6 +116,7 @@ void Predecode(PreparedCode& p_prepared, const uint8_t* p_code) {
     const int32_t next = offset + InstructionLength(word);
     DecodedInstruction& decoded = p_prepared.decoded[size_t(n)];
     decoded = DecodedInstruction{p_prepared.handlers[size_t(n)], steps_at[size_t(n)], word, offset, next, 0};
+    decoded.keeps_cells = HandlerKeepsCells(decoded.handler, word);
     if (decoded.handler == VMCallScriptDirect) {
       decoded.call = call++;
       (void)ResolveScriptCall(Peek<int32_t>(p_code + offset + 4), Immediate16(word), decoded.call);

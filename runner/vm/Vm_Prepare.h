@@ -51,7 +51,17 @@ struct DecodedInstruction {
   int32_t next_offset = 0;
   int32_t entry_room = 0;           // 0: not a verified entry
   ScriptCallCache* call = nullptr;  // the handler VMCallScriptDirect's own (PreparedCode::script_calls)
+  bool keeps_cells = false;         // HandlerKeepsCells: the fast loop begins no cell epoch before it
 };
+
+// Whether the handler p_handler of instruction p_word leaves the fused steps' cells (Vm_Fused.h)
+// as they are, or begins a new cell epoch itself wherever it may change them, so that the fast
+// loop need not begin one before it: the pushes of constants and of arguments, the conversion
+// of an int32 to a value, the local push and store, the sum, difference and product of two
+// values, the calls of scripts and methods and the return of a value. Each of these begins one itself on
+// every way but its common case, which shares, frees and makes nothing, calls nothing out and throws nothing
+// (a plain call level and its return keep their own rule, Vm_State.h's BeginLevelEpoch).
+[[nodiscard]] bool HandlerKeepsCells(VMInstructionHandler p_handler, uint32_t p_word);
 
 // Makes the instruction at p_offset of the running code (an instruction start, or the code's end)
 // the frame's next one: its offset and its entry.
@@ -84,6 +94,7 @@ class PreparedCode final : public script::IPreparedCode {
   std::vector<int32_t> index_map;              // size / 4 + 1
   std::vector<DecodedInstruction> decoded;     // instruction count + 1
   std::vector<FusedStep> fused_steps;
+  bool steps_keep = false;  // a step keeps what it found (StepKeepsFound): a level needs an epoch of its own
   std::vector<ScriptCallCache> script_calls;  // one for each direct call of a script
   std::vector<Variant> variants;
   std::vector<int32_t> verified_entries;

@@ -135,6 +135,7 @@ uint8_t* VMPushArgumentFast(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
       number >= 0 && number < p_frame->Level().argument_count && PushesAsItLies(p_frame->Arguments()[number]))
       [[likely]]
     return PushValue(p_sp, p_frame->Arguments()[number]);
+  BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: the slow way may copy or look up anything
   return PushArgumentSlowly(p_word, p_sp, p_operand, p_frame);
 }
 
@@ -147,10 +148,13 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMFrame*
   const RValue* local = p_frame->Level().locals ? FindThroughScopes(p_frame->Level().locals, slot) : nullptr;
   RValue value;
   if (!local || script::IsUnset(*local)) {
+    BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: an error
     SaveStack(p_frame, p_sp);
     VMError(p_frame, "local variable %s(%d) not set before reading it.", VariableDisplayName(slot), slot);
     script::RValueInitUndefined(&value);
   } else {
+    // HandlerKeepsCells: a counted value shared (an array a step took for writing among them).
+    if (script::IsCounted(*local)) BeginCellEpoch(*p_frame->state);
     script::RValueCopyConstruct(&value, local);
   }
   return PushValue(p_sp, value);
@@ -230,6 +234,7 @@ uint8_t* VMStoreLocalFast(uint32_t, uint8_t* p_sp, const uint8_t* p_operand, VMF
       }
     }
   }
+  BeginCellEpoch(*p_frame->state);  // HandlerKeepsCells: the store's own way may free or make a cell
   return StoreLocalThrough(reference, p_sp, p_frame);
 }
 

@@ -145,8 +145,11 @@ struct VmState {
   uint64_t branch_count = 0;
   uint64_t next_branch_check = kMessagePumpInterval;  // the count at which VMBranchCheck runs next
   int64_t branch_limit = -1;  // the count past which every run stops (LimitBranches); -1: none
-  // The fused steps' cell epoch (Vm_Fused.h): what a step found in an older one is not read.
+  // The fused steps' cell epoch (Vm_Fused.h): what a step found in another one is not read.
   uint64_t cell_epoch = 1;
+  // The last epoch begun. Each is begun once (BeginCellEpoch), so that a plain return can go back
+  // to its caller's epoch (EndLevelEpoch) while its level's own still runs.
+  uint64_t epochs_begun = 1;
   // The built-in variable slots of `argument` and `argument0` (-1 where none is registered),
   // looked up as each run starts (RefreshArgumentSlots) rather than by name at every access.
   int32_t argument_slot = -1;
@@ -171,8 +174,44 @@ inline void VMCountBranch(VMFrame* p_frame, uint8_t* p_sp) {
 }
 
 // Begins a new cell epoch: whatever a fused step found before is looked up again.
+inline void BeginCellEpoch(VmState& r_state) {
+  r_state.cell_epoch = ++r_state.epochs_begun;
+}
 inline void VMNewCellEpoch() {
-  ++VmSystem::State().cell_epoch;
+  BeginCellEpoch(VmSystem::State());
+}
+
+// The epochs a call level's record keeps: its caller's, and its own (0 for both where the level
+// keeps none of its caller's).
+struct LevelEpochs {
+  uint64_t caller = 0;
+  uint64_t own = 0;
+};
+
+// The epoch of a plain call level (Vm_Calls.cpp) of code whose steps keep what they find
+// (PreparedCode::steps_keep), begun as it starts: its steps find their own cells in it. A plain
+// level of code whose steps keep nothing begins none and its plain return does nothing: its
+// caller's epoch goes on under it, since what the caller's steps keep is not read until the level
+// returns, every level it calls whose steps keep anything begins an epoch of its own, and its
+// handlers begin one wherever anything kept may change (HandlerKeepsCells).
+[[gnu::always_inline]] inline LevelEpochs BeginLevelEpoch(VmState& r_state) {
+  const uint64_t caller = r_state.cell_epoch;
+  BeginCellEpoch(r_state);
+  return LevelEpochs{caller, r_state.cell_epoch};
+}
+
+// A plain return of a level of code whose steps keep what they find, whose record kept p_epochs.
+// While the level's own epoch still runs, nothing a step keeps can have changed since the level
+// started: no handler that begins one ran, the stack did not move, no run started or ended and no
+// exception was caught (a level it called that returned plainly gave it back its epoch under the
+// same rule); and the return gives the caller back its locals, self and arguments. So the
+// caller's steps keep what they found, in its epoch again. Otherwise a new epoch begins.
+[[gnu::always_inline]] inline void EndLevelEpoch(VmState& r_state, const LevelEpochs& p_epochs) {
+  // An epoch is never 0 (the first is 1), so a record that keeps none never matches.
+  if (r_state.cell_epoch == p_epochs.own)
+    r_state.cell_epoch = p_epochs.caller;
+  else
+    BeginCellEpoch(r_state);
 }
 
 // The comparison epsilon as it stands: read through its place in the script runtime, so that a
