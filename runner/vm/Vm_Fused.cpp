@@ -144,10 +144,21 @@ bool ReadElementStore(Cursor& r_cursor, FusedStep* r_step, FusedStep* out_step) 
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
   Cursor cursor(p_code, p_size, p_offset);
   FusedStep step;
-  if (!ReadSource(cursor, &step.left) || !ReadSource(cursor, &step.right) || cursor.AtEnd()) return false;
+  if (!ReadSource(cursor, &step.left)) return false;
+  step.right_start = cursor.Taken();
+  if (!ReadSource(cursor, &step.right)) return false;
+  // The two pushes alone, where no computation follows them.
+  auto push_both = [&] {
+    step.result = FusedResult::PushBoth;
+    step.instructions = cursor.Taken();
+    step.end_offset = cursor.Offset();
+    *out_step = step;
+    return true;
+  };
+  if (cursor.AtEnd()) return push_both();
   const uint32_t word = cursor.Word();
   if (OpcodeByte(word) == opcode::kConv) return ReadElementStore(cursor, &step, out_step);
-  if (TypeByte(word) != kVariablePairTypes) return false;
+  if (TypeByte(word) != kVariablePairTypes) return push_both();
   switch (OpcodeByte(word)) {
     case opcode::kAdd:
       step.op = Op::Add;
@@ -166,7 +177,7 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
       break;
     }
     default:
-      return false;
+      return push_both();
   }
   cursor.Next();
   step.result = FusedResult::Push;
@@ -222,6 +233,21 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
     }
     offset += InstructionLength(ReadWord(p_code + offset));
   }
+  // Two pushes alone give way to a step that starts at their right source and computes with it:
+  // that one takes more instructions off the handlers.
+  std::vector<bool> computes(size_t(p_count) + 1, false);
+  for (size_t i = 0; i < starts.size(); ++i)
+    computes[size_t(starts[i])] = (*out_steps)[i].result != FusedResult::PushBoth;
+  size_t kept = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const FusedStep& step = (*out_steps)[i];
+    if (step.result == FusedResult::PushBoth && computes[size_t(starts[i] + step.right_start)]) continue;
+    (*out_steps)[kept] = step;
+    starts[kept] = starts[i];
+    ++kept;
+  }
+  out_steps->resize(kept);
+  starts.resize(kept);
   // The steps stay where they are from here on: the links point into them.
   out_at->assign(size_t(p_count) + 1, nullptr);
   for (size_t i = 0; i < starts.size(); ++i) (*out_at)[size_t(starts[i])] = &(*out_steps)[i];

@@ -16,7 +16,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kResults = 6;
+constexpr int kResults = 7;
 constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
 // What a missing source reads as: a kind no step computes with, so that the step leaves its
@@ -347,7 +347,16 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   constexpr bool kLeftSide = true;
   constexpr bool kRightSide = false;
   const bool reals = IsRealSource<kPair, kLeftSide>(left) && IsRealSource<kPair, kRightSide>(right);
-  if constexpr (kResult == FusedResult::StoreElement) {
+  if constexpr (kResult == FusedResult::PushBoth) {
+    // What the pushes' handlers push as it lies: a value no reference is counted for, and set (a
+    // missing source reads as unset).
+    auto as_it_lies = [](const RValue* p_value) {
+      return !script::IsCounted(*p_value) && p_value->kind != uint32_t(script::ValueKind::Unset);
+    };
+    if (!as_it_lies(left) || !as_it_lies(right)) return Decline(p_step, p_frame, p_sp);
+    uint8_t* sp = PushValue(PushValue(p_sp, *left), *right);
+    return Go(p_step.next, p_frame, sp, p_depth);
+  } else if constexpr (kResult == FusedResult::StoreElement) {
     // The value and the index are numbers; a negative index is left to the store's handler, which
     // reports it.
     if (!IsRealOrInt32(*left) || !IsRealOrInt32(*right)) return Decline(p_step, p_frame, p_sp);
@@ -393,7 +402,8 @@ constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
                       p_result == FusedResult::StoreElement;
   if (stores && p_pair != kKeptPair) return false;
-  if (p_result == FusedResult::StoreElement) return !p_compare && p_operation == 0;
+  if (p_result == FusedResult::StoreElement || p_result == FusedResult::PushBoth)
+    return !p_compare && p_operation == 0;
   if (p_compare)
     return p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
            p_result == FusedResult::BranchFalse;
@@ -460,7 +470,7 @@ bool StepKeepsFound(const FusedStep& p_step) {
 
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
-  if (p_step.result == FusedResult::StoreElement) {
+  if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth) {
     operation = 0;
   } else if (p_step.compare) {
     operation = int(p_step.compare_kind) - int(Compare::Less);

@@ -167,6 +167,17 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
        Real(7), I32(0), "real 7", true},
       {"a comparison pushed", "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v ge\nret.b", I32(3),
        Real(3.5), "bool 0", true},
+      // Two pushes alone: values pushed as they lie, a counted one and a missing one left to the
+      // handlers.
+      {"two values pushed", "push.v $argument0$ arg\npush.e 3\nconv.i.v\npopz.v\nret.v", I32(7), Real(0),
+       "int32 7", true},
+      {"a local and an undefined argument pushed",
+       "push.e 4\nconv.i.v\npop.v.v $c$ local\npush.l.v $c$\npush.v $argument0$ arg\npopz.v\nret.v",
+       Undefined(), Real(0), "real 4", true},
+      {"a text pushed", "push.v $argument0$ arg\npush.e 3\nconv.i.v\npopz.v\nret.v", OwnedValue::Text("ab"),
+       Real(0), "string \"ab\"", true},
+      {"an argument past the count pushed", "push.v $argument0$ arg\npush.v $argument5$ arg\npopz.v\nret.v",
+       Real(2), Real(0), "real 2", true},
       {"a comparison of texts",
        "push.v $argument0$ arg\npush.v $argument1$ arg\nset.v.v lt\nbf no\n"
        "push.e 1\nconv.i.v\nret.v\nno:\npush.e 2\nconv.i.v\nret.v",
