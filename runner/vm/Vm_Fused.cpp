@@ -146,7 +146,16 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
   FusedStep step;
   if (!ReadSource(cursor, &step.left)) return false;
   step.right_start = cursor.Taken();
-  if (!ReadSource(cursor, &step.right)) return false;
+  step.right_offset = cursor.Offset();
+  if (!ReadSource(cursor, &step.right)) {
+    // One push alone.
+    step.right = FusedSource{};
+    step.result = FusedResult::PushOne;
+    step.instructions = cursor.Taken();
+    step.end_offset = cursor.Offset();
+    *out_step = step;
+    return true;
+  }
   // The two pushes alone, where no computation follows them.
   auto push_both = [&] {
     step.result = FusedResult::PushBoth;
@@ -233,21 +242,23 @@ void FindFusedSteps(const uint8_t* p_code, int32_t p_size, int32_t p_count,
     }
     offset += InstructionLength(ReadWord(p_code + offset));
   }
-  // Two pushes alone give way to a step that starts at their right source and computes with it:
-  // that one takes more instructions off the handlers.
+  // Two pushes alone give way to a step that starts at their right source and computes with it
+  // (which takes more instructions off the handlers): the left push alone goes on into it.
   std::vector<bool> computes(size_t(p_count) + 1, false);
-  for (size_t i = 0; i < starts.size(); ++i)
-    computes[size_t(starts[i])] = (*out_steps)[i].result != FusedResult::PushBoth;
-  size_t kept = 0;
   for (size_t i = 0; i < starts.size(); ++i) {
-    const FusedStep& step = (*out_steps)[i];
-    if (step.result == FusedResult::PushBoth && computes[size_t(starts[i] + step.right_start)]) continue;
-    (*out_steps)[kept] = step;
-    starts[kept] = starts[i];
-    ++kept;
+    const FusedResult result = (*out_steps)[i].result;
+    computes[size_t(starts[i])] = result != FusedResult::PushBoth && result != FusedResult::PushOne;
   }
-  out_steps->resize(kept);
-  starts.resize(kept);
+  for (FusedStep& step : *out_steps) {
+    if (step.result != FusedResult::PushBoth || !computes[size_t(step.start_number + step.right_start)])
+      continue;
+    step.result = FusedResult::PushOne;
+    step.right = FusedSource{};
+    step.instructions = step.right_start;
+    step.end_offset = step.right_offset;
+    step.run = ChooseFusedRunner(step);
+    step.keeps_cells = StepKeepsCells(step);
+  }
   // The steps stay where they are from here on: the links point into them.
   out_at->assign(size_t(p_count) + 1, nullptr);
   for (size_t i = 0; i < starts.size(); ++i) (*out_at)[size_t(starts[i])] = &(*out_steps)[i];

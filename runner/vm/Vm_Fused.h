@@ -5,12 +5,13 @@
 // argument, or an integer or real constant pushed and converted to a full value), then a sum,
 // difference, product or comparison of full values, then optionally a store of the result into a
 // local or a field of self, or a branch on the comparison; or the two pushes, the second one's
-// conversion to an index and the store of the first into that element of a local; or the two
+// conversion to an index and the store of the first into that element of a local; or one or two
 // pushes alone, followed by anything else (the operands of a call, say).
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
-// reads them (for the two pushes alone, any values no reference is counted for), and a store
-// target that already holds a value no reference is counted for. Then it
+// reads them (for pushes alone, values their handlers push as they lie: none a reference is
+// counted for, but for an object in an argument), and a store target that already holds a value
+// no reference is counted for. Then it
 // computes what the instructions would and leaves the stack and the branch count as they would.
 // Any other case runs the instructions one by one through their handlers, so errors, conversions
 // and the collector's bookkeeping stay theirs alone. Runs never contain a call, so nothing a step
@@ -72,7 +73,8 @@ enum class FusedResult : uint8_t {
   BranchTrue,    // a comparison: jump when it holds
   BranchFalse,   // a comparison: jump when it does not
   StoreElement,  // neither: the left source stored at the right one's index in local result_slot
-  PushBoth,      // neither: the two sources pushed as they are, the left one first
+  PushBoth,      // neither: the two sources pushed as they lie, the left one first
+  PushOne,       // neither: the left source pushed as it lies (the right one is a constant never read)
 };
 
 struct FusedSource {
@@ -139,6 +141,7 @@ struct FusedStep {
   int32_t result_slot = 0;
   int32_t instructions = 0;    // how many instructions the step stands for
   int32_t right_start = 0;     //   and how many of them come before its right source's
+  int32_t right_offset = 0;    // the right source's first instruction
   int32_t start_offset = 0;    // the step's first instruction
   int32_t start_number = 0;    //   and its number
   int32_t end_offset = 0;      // the instruction after the run

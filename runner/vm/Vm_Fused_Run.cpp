@@ -16,7 +16,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kResults = 7;
+constexpr int kResults = 8;
 constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
 // What a missing source reads as: a kind no step computes with, so that the step leaves its
@@ -264,6 +264,15 @@ template <FusedResult kResult>
   }
 }
 
+// Whether the handler of p_source's push pushes p_value as it lies: a value no reference is
+// counted for, and set (a missing source reads as unset); or an object in an argument, which the
+// argument push does not copy either.
+[[gnu::always_inline]] inline bool HandlerPushesAsItLies(const FusedSource& p_source, const RValue& p_value) {
+  if (!script::IsCounted(p_value)) return p_value.kind != uint32_t(script::ValueKind::Unset);
+  return p_value.kind == uint32_t(script::ValueKind::Object) &&
+         (p_source.kind == FusedSourceKind::Argument || p_source.kind == FusedSourceKind::NamedArgument);
+}
+
 // --- The rarer cases -----------------------------------------------------------------------------
 
 // A comparison of numbers other than two reals, or whose difference is not a number, as `set`
@@ -347,14 +356,15 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   constexpr bool kLeftSide = true;
   constexpr bool kRightSide = false;
   const bool reals = IsRealSource<kPair, kLeftSide>(left) && IsRealSource<kPair, kRightSide>(right);
-  if constexpr (kResult == FusedResult::PushBoth) {
-    // What the pushes' handlers push as it lies: a value no reference is counted for, and set (a
-    // missing source reads as unset).
-    auto as_it_lies = [](const RValue* p_value) {
-      return !script::IsCounted(*p_value) && p_value->kind != uint32_t(script::ValueKind::Unset);
-    };
-    if (!as_it_lies(left) || !as_it_lies(right)) return Decline(p_step, p_frame, p_sp);
-    uint8_t* sp = PushValue(PushValue(p_sp, *left), *right);
+  if constexpr (kResult == FusedResult::PushBoth || kResult == FusedResult::PushOne) {
+    if (!HandlerPushesAsItLies(p_step.left, *left)) [[unlikely]]
+      return Decline(p_step, p_frame, p_sp);
+    uint8_t* sp = PushValue(p_sp, *left);
+    if constexpr (kResult == FusedResult::PushBoth) {
+      if (!HandlerPushesAsItLies(p_step.right, *right)) [[unlikely]]
+        return Decline(p_step, p_frame, p_sp);
+      sp = PushValue(sp, *right);
+    }
     return Go(p_step.next, p_frame, sp, p_depth);
   } else if constexpr (kResult == FusedResult::StoreElement) {
     // The value and the index are numbers; a negative index is left to the store's handler, which
@@ -402,7 +412,8 @@ constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
                       p_result == FusedResult::StoreElement;
   if (stores && p_pair != kKeptPair) return false;
-  if (p_result == FusedResult::StoreElement || p_result == FusedResult::PushBoth)
+  if (p_result == FusedResult::StoreElement || p_result == FusedResult::PushBoth ||
+      p_result == FusedResult::PushOne)
     return !p_compare && p_operation == 0;
   if (p_compare)
     return p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
@@ -470,7 +481,8 @@ bool StepKeepsFound(const FusedStep& p_step) {
 
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
-  if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth) {
+  if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth ||
+      p_step.result == FusedResult::PushOne) {
     operation = 0;
   } else if (p_step.compare) {
     operation = int(p_step.compare_kind) - int(Compare::Less);

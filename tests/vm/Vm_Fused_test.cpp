@@ -176,6 +176,12 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
        Undefined(), Real(0), "real 4", true},
       {"a text pushed", "push.v $argument0$ arg\npush.e 3\nconv.i.v\npopz.v\nret.v", OwnedValue::Text("ab"),
        Real(0), "string \"ab\"", true},
+      {"one value pushed", "push.v $argument0$ arg\nret.v", I32(7), Real(0), "int32 7", true},
+      {"one text pushed", "push.v $argument0$ arg\nret.v", OwnedValue::Text("ab"), Real(0), "string \"ab\"",
+       true},
+      {"a push before a step that computes with the next",
+       "push.v $argument0$ arg\npush.v $argument1$ arg\npush.e 2\nconv.i.v\nmul.v.v\nsub.v.v\nret.v",
+       Real(10), Real(3), "real 4", true},
       {"an argument past the count pushed", "push.v $argument0$ arg\npush.v $argument5$ arg\npopz.v\nret.v",
        Real(2), Real(0), "real 2", true},
       {"a comparison of texts",
@@ -253,9 +259,10 @@ TEST_F(FusedTest, ElementStoresInALoopGrowTheArrayAndReportBadIndices) {
        "push.v $argument0$ arg\npush.v $argument1$ arg\nconv.v.i\npop.v.v $a$ local index\npush.e "
        "0\nconv.i.v\nret.v",
        Real(3), Real(-1), negative.c_str(), true},
+      // Only the value's push is a step here: the store is the plain store's handler.
       {"a negative index through the plain store",
        "push.v $argument0$ arg\npush.i -1\npop.v.v $a$ local index\npush.e 0\nconv.i.v\nret.v", Real(3),
-       Real(0), negative.c_str(), false},
+       Real(0), negative.c_str(), true},
   };
   for (const FusedCase& item : cases) {
     const std::string fast = Outcome(item, false);
