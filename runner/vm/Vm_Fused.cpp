@@ -140,9 +140,28 @@ bool ReadElementStore(Cursor& r_cursor, FusedStep* r_step, FusedStep* out_step) 
   return true;
 }
 
+// A store of the value on top of the stack into a local, as the store's pre-decoded handler takes
+// it (a plain reference).
+bool ReadStoreTop(Cursor& r_cursor, FusedStep* out_step) {
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t word = r_cursor.Word();
+  if (OpcodeByte(word) != opcode::kPop || TypeByte(word) != kVariablePairTypes || !HasOperand(word) ||
+      !PlainReference(r_cursor.OperandWord()) || Immediate16(word) != instance::kLocal)
+    return false;
+  FusedStep step;
+  step.result = FusedResult::StoreTop;
+  step.result_slot = int32_t(r_cursor.OperandWord() & reference::kSlotMask);
+  r_cursor.Next();
+  step.instructions = r_cursor.Taken();
+  step.end_offset = r_cursor.Offset();
+  *out_step = step;
+  return true;
+}
+
 // The step that starts at p_offset; false when no run starts there.
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
   Cursor cursor(p_code, p_size, p_offset);
+  if (ReadStoreTop(cursor, out_step)) return true;
   FusedStep step;
   if (!ReadSource(cursor, &step.left)) return false;
   step.right_start = cursor.Taken();

@@ -6,7 +6,8 @@
 // difference, product or comparison of full values, then optionally a store of the result into a
 // local or a field of self, or a branch on the comparison; or the two pushes, the second one's
 // conversion to an index and the store of the first into that element of a local; or one or two
-// pushes alone, followed by anything else (the operands of a call, say).
+// pushes alone, followed by anything else (the operands of a call, say); or the store of the
+// value on top of the stack into a local (a call's result, say).
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them (for pushes alone, values their handlers push as they lie: none a reference is
@@ -75,6 +76,7 @@ enum class FusedResult : uint8_t {
   StoreElement,  // neither: the left source stored at the right one's index in local result_slot
   PushBoth,      // neither: the two sources pushed as they lie, the left one first
   PushOne,       // neither: the left source pushed as it lies (the right one is a constant never read)
+  StoreTop,      // the value on top of the stack popped into local result_slot (both sources unread)
 };
 
 struct FusedSource {

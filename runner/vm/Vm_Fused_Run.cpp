@@ -16,7 +16,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kResults = 8;
+constexpr int kResults = 9;
 constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
 // What a missing source reads as: a kind no step computes with, so that the step leaves its
@@ -71,6 +71,7 @@ const RValue* Resolve(const FusedSource& p_source, const VMFrame* p_frame) {
 RValue* TargetCell(const FusedStep& p_step, const VMFrame* p_frame) {
   switch (p_step.result) {
     case FusedResult::StoreLocal:
+    case FusedResult::StoreTop:
     case FusedResult::StoreElement:
       return p_frame->Level().locals && !p_frame->Level().locals->m_slots
                  ? p_frame->Level().locals->FindVariable(p_step.result_slot)
@@ -117,7 +118,8 @@ bool StillFound(const FusedStep& p_step, const VMFrame* p_frame) {
       cache.argument_count != p_frame->Level().argument_count ||
       cache.first_numbered_argument_slot != p_frame->first_numbered_argument_slot)
     return false;
-  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
+  const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
+                      p_step.result == FusedResult::StoreTop;
   if (cache.epoch == 0 || cache.left == &kAbsentSource || cache.right == &kAbsentSource ||
       (stores && cache.target == &kAbsentTarget) || (locals && locals->m_slots) || (self && self->m_slots))
     return false;
@@ -343,6 +345,11 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   const RValue* left = nullptr;
   const RValue* right = nullptr;
   double epsilon = 0.0;
+  if constexpr (kResult == FusedResult::StoreTop) {
+    // Another kind goes to the handler before anything is looked up.
+    if (!IsRealOrInt32(PeekValue(p_sp))) [[unlikely]]
+      return Decline(p_step, p_frame, p_sp);
+  }
   if constexpr (kPair == kKeptPair) {
     if (cache.epoch != p_frame->state->cell_epoch) [[unlikely]]
       return RefillThenRun<kResult, kCompare, kOperation, kPair>(p_step, p_frame, p_sp, p_depth);
@@ -356,7 +363,15 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   constexpr bool kLeftSide = true;
   constexpr bool kRightSide = false;
   const bool reals = IsRealSource<kPair, kLeftSide>(left) && IsRealSource<kPair, kRightSide>(right);
-  if constexpr (kResult == FusedResult::PushBoth || kResult == FusedResult::PushOne) {
+  if constexpr (kResult == FusedResult::StoreTop) {
+    // A number (tested first) over a plain value, as the store's pre-decoded handler writes it.
+    const RValue value = PeekValue(p_sp);
+    RValue* cell = cache.target;
+    if (!PlainCell(*cell)) [[unlikely]]
+      return Decline(p_step, p_frame, p_sp);
+    *cell = value;
+    return Go(p_step.next, p_frame, p_sp + kValueSize, p_depth);
+  } else if constexpr (kResult == FusedResult::PushBoth || kResult == FusedResult::PushOne) {
     if (!HandlerPushesAsItLies(p_step.left, *left)) [[unlikely]]
       return Decline(p_step, p_frame, p_sp);
     uint8_t* sp = PushValue(p_sp, *left);
@@ -410,10 +425,10 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 // of FindFusedSteps.
 constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation, int p_pair) {
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
-                      p_result == FusedResult::StoreElement;
+                      p_result == FusedResult::StoreElement || p_result == FusedResult::StoreTop;
   if (stores && p_pair != kKeptPair) return false;
   if (p_result == FusedResult::StoreElement || p_result == FusedResult::PushBoth ||
-      p_result == FusedResult::PushOne)
+      p_result == FusedResult::PushOne || p_result == FusedResult::StoreTop)
     return !p_compare && p_operation == 0;
   if (p_compare)
     return p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
@@ -459,7 +474,8 @@ bool StepKeepsCells(const FusedStep& p_step) {
   };
   if (p_step.result == FusedResult::StoreElement) return false;
   return is_cell(p_step.left.kind) || is_cell(p_step.right.kind) ||
-         p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField;
+         p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
+         p_step.result == FusedResult::StoreTop;
 }
 
 namespace {
@@ -469,7 +485,7 @@ int PairOf(const FusedStep& p_step) {
   const int left = DirectIndex(p_step.left.kind);
   const int right = DirectIndex(p_step.right.kind);
   const bool stores = p_step.result == FusedResult::StoreLocal || p_step.result == FusedResult::StoreField ||
-                      p_step.result == FusedResult::StoreElement;
+                      p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::StoreTop;
   return stores || left < 0 || right < 0 ? kKeptPair : 1 + left * kDirectKindCount + right;
 }
 
@@ -482,7 +498,7 @@ bool StepKeepsFound(const FusedStep& p_step) {
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
   if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth ||
-      p_step.result == FusedResult::PushOne) {
+      p_step.result == FusedResult::PushOne || p_step.result == FusedResult::StoreTop) {
     operation = 0;
   } else if (p_step.compare) {
     operation = int(p_step.compare_kind) - int(Compare::Less);

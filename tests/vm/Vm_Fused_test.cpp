@@ -182,6 +182,20 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
       {"a push before a step that computes with the next",
        "push.v $argument0$ arg\npush.v $argument1$ arg\npush.e 2\nconv.i.v\nmul.v.v\nsub.v.v\nret.v",
        Real(10), Real(3), "real 4", true},
+      // The store of the value on top of the stack: a number over a number, a text, a number over a
+      // text.
+      {"a value on top stored",
+       "push.e 0\nconv.i.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.v $argument1$ arg\npopz.v\n"
+       "pop.v.v $c$ local\npush.l.v $c$\nret.v",
+       Real(5), Real(0), "real 5", true},
+      {"a text on top stored",
+       "push.e 0\nconv.i.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.v $argument1$ arg\npopz.v\n"
+       "pop.v.v $c$ local\npush.l.v $c$\nret.v",
+       OwnedValue::Text("ab"), Real(0), "string \"ab\"", true},
+      {"a value on top stored over a text",
+       "push.s \"x\"\nconv.s.v\npop.v.v $c$ local\npush.v $argument0$ arg\npush.v $argument1$ arg\npopz.v\n"
+       "pop.v.v $c$ local\npush.l.v $c$\nret.v",
+       Real(5), Real(0), "real 5", true},
       {"an argument past the count pushed", "push.v $argument0$ arg\npush.v $argument5$ arg\npopz.v\nret.v",
        Real(2), Real(0), "real 2", true},
       {"a comparison of texts",
