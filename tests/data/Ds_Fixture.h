@@ -7,7 +7,8 @@
 
 #include "runner/data/Ds_Table.h"
 #include "runner/input/Input.h"
-#include "runner/world/World_Host.h"
+#include "runner/world/World.h"
+#include "runner/world/World_Owner.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
 

@@ -6,6 +6,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
 #include "runner/world/With_Iterator.h"
 #include "tests/world/World_Fixture.h"
 

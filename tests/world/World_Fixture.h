@@ -13,7 +13,6 @@
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
-#include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
