@@ -1,11 +1,10 @@
 // The gamepad built-ins over the slot table and the mapping database.
-#include "runner/input/Gamepad_Builtins.h"
-
 #include <string>
 
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Gamepad_Mapping.h"
+#include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 

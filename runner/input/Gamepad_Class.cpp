@@ -57,6 +57,8 @@ CGamepad::CGamepad(int32_t p_buttons, int32_t p_axes) {
   Resize(p_buttons, p_axes);
 }
 
+CGamepad::~CGamepad() = default;
+
 void CGamepad::SetConnected(bool p_connected) {
   if (p_connected != m_connected) {
     m_connected = p_connected;

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/input/Gamepad_Mapping.h"
-
 namespace input {
+
+struct GamepadMapping;
 
 inline constexpr int32_t kStandardPadSlots = 4;
 inline constexpr int32_t kRawPadSlots = 8;
@@ -61,6 +61,7 @@ inline constexpr int32_t kPadMisc6 = 32810;
 class CGamepad {
  public:
   CGamepad(int32_t p_buttons, int32_t p_axes);
+  ~CGamepad();  // out of line: the mapping it may own is declared here only
   CGamepad(const CGamepad&) = delete;
   CGamepad& operator=(const CGamepad&) = delete;
 

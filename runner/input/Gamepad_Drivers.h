@@ -16,14 +16,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "runner/input/Gamepad_Class.h"
-
-namespace platform {
-class GamepadHost;
-}
 
 namespace input {
 
@@ -36,24 +31,9 @@ inline constexpr int32_t kStandardPadAxes = 4;
 inline constexpr int32_t kStandardPadRecordSize = 1 + 2 * (kStandardPadButtons + kStandardPadAxes) * 4;
 inline constexpr int32_t kPadBlockSize = kStandardPadSlots * kStandardPadRecordSize;
 
-// Creates the slots and binds the devices already attached (their pads post "gamepad
-// discovered"). A host whose Init fails leaves every pad disconnected and the standard pads
-// unsupported.
-void InitGamepads(std::unique_ptr<platform::GamepadHost> p_host, bool p_raw_pads);
 void UpdateGamepads();
-// A device came or went: standard pads are enumerated again, raw devices re-listed.
-void GamepadDeviceChange();
 // Deletes every pad and empties the slot table.
 void FreeGamepads();
-// The game's feature flags: with the gate shut (bit 2 clear) standard pads are neither
-// enumerated nor read, and those connected are let go. Open until set.
-void SetGamepadPollingGate(bool p_open);
-// The legacy joystick events, from the step between the keyboard and the mouse events: while
-// the first two joysticks of the system are pushed past a quarter of their travel or hold
-// buttons 1-8, Mouse events 16-19 and 21-28 (joystick 1) and 31-34 and 36-43 (joystick 2) run
-// on every listening instance. Whether any object listens is decided once, at the first step;
-// none does with raw pads off.
-void UpdateLegacyJoysticks();
 // Finds the two joysticks again (a device change, while legacy events are listened to).
 void DetectLegacyJoysticks();
 // Whether standard-layout pads can be read at all (`gamepad_is_supported`).

@@ -1,11 +1,10 @@
 // The interaction built-ins (keyboard, mouse, virtual keys and dialogs) and the input state's
 // built-in variables.
-#include "runner/input/Input_Builtins.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "runner/input/Input.h"
 #include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"

@@ -17,7 +17,6 @@
 // Threads: main thread, except DialogComplete and DialogCompleteLogin (any thread).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,13 +26,6 @@ inline constexpr int32_t kDialogAsyncEvent = 63;
 inline constexpr int32_t kDialogTextLimit = 8194;  // bytes of an answer, its end included
 
 enum class DialogKind : int32_t { InputQuery = 0, Question = 1, Message = 2, Login = 3 };
-
-// Whether dialogs may be put on the screen: off until the runner turns it on (never headless).
-void SetDialogsShown(bool p_shown);
-
-// The caption text every dialog but the login dialog shows as its title.
-[[nodiscard]] const std::string& DialogCaption();
-void SetDialogCaption(std::string_view p_caption);
 
 // --- Asynchronous requests: each returns the request id ---------------------------------------
 [[nodiscard]] int32_t DialogRequestInput(std::string_view p_caption, std::string_view p_prompt,
@@ -48,11 +40,6 @@ void DialogShowNext();
 void DialogComplete(int32_t p_id, int32_t p_status, std::string_view p_text);
 // p_text is the user name, "#" and the password; p_length the user name's length.
 void DialogCompleteLogin(int32_t p_id, int32_t p_length, std::string_view p_text);
-// Once a step, in the asynchronous-event phase: takes the open dialog's answer when it has
-// closed, then delivers every finished request as a Dialog event and opens the next dialog.
-void DialogAsyncEvents();
-// Drops every request and closes the open dialog (end of run, tests).
-void DialogsShutdown();
 
 // --- Blocking forms ------------------------------------------------------------------------------------
 // True on OK, with the answer; false on Cancel (the answer untouched).
@@ -61,13 +48,6 @@ void DialogsShutdown();
 // True for Yes.
 [[nodiscard]] bool QuestionModal(std::string_view p_caption, std::string_view p_prompt);
 void MessageModal(std::string_view p_text);
-// The chosen path, none when cancelled.
-[[nodiscard]] std::optional<std::string> OpenFileDialog(std::string_view p_filter, std::string_view p_name,
-                                                        std::string_view p_directory,
-                                                        std::string_view p_title);
-[[nodiscard]] std::optional<std::string> SaveFileDialog(std::string_view p_filter, std::string_view p_name,
-                                                        std::string_view p_directory,
-                                                        std::string_view p_title);
 // The save dialog's default extension: the text after the first "." that follows the first "|",
 // up to the next "|" or ";".
 [[nodiscard]] std::string DefaultSaveExtension(std::string_view p_filter);

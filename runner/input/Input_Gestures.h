@@ -52,14 +52,5 @@ struct GestureSettings {
 
 // The step's update: trackers, recognisers, then the events they raised.
 void GestureUpdate();
-// Deletes every recogniser, tracker and pending event with its map; the next update counts the
-// listening objects again.
-void GestureFreeAll();
-// The map of the gesture event running now, -1 outside one (event_data).
-[[nodiscard]] int32_t CurrentEventData();
-// Sets it for another event that hands a map to its handlers (a sequence's broadcast message).
-void SetCurrentEventData(int32_t p_map);
-// Registers the gesture built-ins.
-void RegisterGestureFunctions();
 
 }  // namespace input

@@ -1,6 +1,5 @@
-#include "runner/input/Input_Owner.h"
-
 #include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Input.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/platform/Platform.h"
 

@@ -19,11 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
-
-namespace data {
-class IBuffer;
-}
 
 namespace input {
 
@@ -37,8 +32,6 @@ inline constexpr int32_t kPadRecordingHeaderSize = 8;
 inline constexpr int32_t kPadRecordingFrameSize = kInputFrameSize + 644;
 inline constexpr int32_t kIOBlockTag = 854;
 
-// The files the command line named (empty: none); opened by IOInit. Playback wins over recording.
-void SetInputFileOptions(std::string_view p_record_file, std::string_view p_playback_file);
 // Opens the named file (closing one already open); a playback file that does not hold whole
 // frames is refused with a message. Called by IOInit.
 void OpenInputFiles();
@@ -57,18 +50,9 @@ void InputFileWriteFrame();
 [[nodiscard]] std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader();
 [[nodiscard]] std::array<uint8_t, kPadRecordingFrameSize> EncodePadRecordingFrame();
 
-// The debug input recorder (debug_input_record, debug_input_save, debug_input_playback). Flags:
-// bit 0 records pointer device 0, bit 1 all ten (bit 1 wins), bit 2 the keyboard. Every refusal
-// is a line on the debug console and changes nothing.
-void InputRecorderStart(int32_t p_flags);
+// The debug input recorder's steps (its start, save and load are in Input.h).
 // The step's state as one frame, after the virtual keys (InputUpdate).
 void InputRecorderRecordFrame();
-// Ends the recording and writes it, zlib-compressed, as the save-area file p_name.
-void InputRecorderSave(const char* p_name);
-// Reads a recording (the read path, else the save area) as the play buffer and puts the random
-// generator in the state it recorded.
-void InputRecorderLoad(const char* p_name);
-void InputRecorderStartPlayback();
 // One recorded frame over the step's state (InputUpdate, after the virtual keys); at the end of
 // the recording playback stops with an asynchronous "ReplayPlaybackStopped" system event.
 void InputRecorderPlayFrame();
@@ -76,13 +60,5 @@ void InputRecorderPlayFrame();
 [[nodiscard]] bool InputRecorderPlaying();
 // Idle, with no buffers and an empty label (a new run).
 void InputRecorderReset();
-
-// The saved-game block of the virtual keys.
-void WriteIOStateToBuffer(data::IBuffer& r_buffer);
-// False (and nothing changed) for another tag, a count above the table's 128 records, a record
-// whose index is not its position, or a block cut short.
-[[nodiscard]] bool ReadIOStateFromBuffer(data::IBuffer& r_buffer);
-// Reads the block as ReadIOStateFromBuffer would, changing nothing: whether that would take it.
-[[nodiscard]] bool CheckIOStateInBuffer(data::IBuffer& r_buffer);
 
 }  // namespace input

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input.h"
 #include "runner/input/Input_Record.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <ios>
 
+#include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Input.h"
+#include "runner/input/Input_Record.h"
 #include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Platform.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/input/Gamepad_Mapping.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Events.h"
 #include "tests/support/Builtin_Call.h"

@@ -2,9 +2,10 @@
 // A script runtime with the gamepad built-ins and an empty mapping database; the test starts the
 // drivers over the host it wants, and everything is freed afterwards.
 
-#include "runner/input/Gamepad_Builtins.h"
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Gamepad_Mapping.h"
+#include "runner/input/Input.h"
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
 #include "tests/input/Gamepad_Events.h"

@@ -1,12 +1,11 @@
 // The interaction built-ins over the input state: the none / any / one-key checks, clears,
 // the keyboard map, and the blocking dialogs when dialogs are not shown.
 
-#include "runner/input/Input_Builtins.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "runner/input/Input.h"
 #include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Main.h"
 #include "tests/support/Builtin_Call.h"

@@ -21,6 +21,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
+#include "runner/input/Input.h"
 #include "runner/world/World.h"
 #include "tests/support/Link_Record.h"
 #include "tests/support/Temp_Folder.h"

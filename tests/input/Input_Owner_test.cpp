@@ -3,6 +3,7 @@
 // installed services, dialogs, gamepad mappings and slots.
 #include <gtest/gtest.h>
 
+#include "runner/input/Gamepad_Mapping.h"
 #include "runner/input/Input.h"
 
 namespace input {

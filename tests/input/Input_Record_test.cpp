@@ -25,6 +25,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Gamepad_Host.h"
