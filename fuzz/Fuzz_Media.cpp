@@ -13,7 +13,9 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
+#include "runner/sprite/Skeleton_Data.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Vector.h"
 #include "runner/world/World_Host.h"
 
 namespace fuzz {

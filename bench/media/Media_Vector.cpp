@@ -10,6 +10,7 @@
 
 #include "bench/Bench_Renderer.h"
 #include "bench/media/Media_Bench.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace media_bench {
 

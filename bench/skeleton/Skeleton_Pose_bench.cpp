@@ -13,6 +13,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Instance_Run.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/World.h"
 
 namespace layer {

@@ -21,10 +21,6 @@
 
 #include "runner/sprite/Sprite_Main.h"
 
-namespace data {
-class HTTP_REQ_CONTEXT;
-}
-
 namespace sprite {
 
 struct ImageLoadOptions {
@@ -101,15 +97,6 @@ int32_t Sprite_CreatePlaceholder(int32_t p_index);
 // option, the event without a map (async_load -1) and the placeholder in the slot.
 int32_t Sprite_AddDownload(const char* p_url, const ImageLoadOptions& p_options);
 void Sprite_ReplaceDownload(int32_t p_index, const char* p_url, const ImageLoadOptions& p_options);
-// An extension's download: a new empty sprite (its index in *out_sprite) and the record its
-// request carries, {sprite, frames, x origin, y origin, flags} (flags: bit 0 removes the
-// background, bit 1 smooths it); the reply fills the sprite and posts the "Image Loaded" event
-// {"filename": the URL, "id", "http_status", "status": -1 for an empty download, else 0}; the
-// release frees the record.
-[[nodiscard]] void* Sprite_PrepareExtensionDownload(int32_t* out_sprite, int32_t p_x_origin,
-                                                    int32_t p_y_origin, int32_t p_frames, int32_t p_flags);
-int32_t Sprite_ExtensionDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* out_map);
-void Sprite_ExtensionDownloadFree(data::HTTP_REQ_CONTEXT* p_record);
 // The destination (made in an empty slot) becomes a copy of the source; false when the source
 // is missing or the destination lies outside the table.
 bool Sprite_Assign(int32_t p_destination, int32_t p_source);
@@ -137,9 +124,6 @@ void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, 
 // the file or downloaded, is decoded on a job thread; its index. A missing file posts the event
 // at once and gives -1; a download that fails posts it with its HTTP status and "status" -4.
 int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
-// Once a frame: every decoded image is built into its sprite (each frame's entry trimmed to its
-// opaque pixels, the box their union) and its event posted, in the order the loads were made.
-void Sprite_UpdateLoads();
 [[nodiscard]] size_t Sprite_PendingLoads();
 // Sprite_Delete: the sprite's pending loads end as cancelled.
 void CancelSpriteLoads(int32_t p_index);

@@ -11,10 +11,12 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Load_Queue.h"
 #include "runner/sprite/Sprite_NineSlice.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

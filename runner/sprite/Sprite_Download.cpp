@@ -10,6 +10,7 @@
 #include "runner/data/Data.h"
 #include "runner/net/Net.h"
 #include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice.h"

@@ -16,6 +16,7 @@
 #include "runner/sprite/Sprite_NineSlice.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Skeleton_Draw.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

@@ -1,12 +1,11 @@
 // The sprite drawing built-ins: each converts its arguments, takes the sprite through the rules
 // of its built-in (what a missing sprite raises, which sprite kinds it refuses) and calls the
 // sprite's drawing entry.
-#include "runner/sprite/Sprite_Draw_Builtins.h"
-
 #include <optional>
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
 

@@ -12,6 +12,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

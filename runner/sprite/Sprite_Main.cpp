@@ -10,13 +10,14 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Load_Queue.h"
 #include "runner/sprite/Sprite_Math.h"
 #include "runner/sprite/Sprite_NineSlice.h"
-#include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Shapes.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

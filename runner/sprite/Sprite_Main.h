@@ -40,7 +40,6 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Overlay_Masks.h"
 #include "runner/platform/Service_Slot.h"
-#include "runner/sprite/Sprite_Vector.h"
 
 namespace graphics {
 struct TPageEntry;
@@ -61,6 +60,8 @@ struct EventData;
 }  // namespace sprite::skel
 
 namespace sprite {
+
+struct VectorData;
 
 class CNineSliceData;
 class SkeletonSpriteData;
@@ -353,7 +354,7 @@ struct DrawSettings {
 };
 DrawSettings& GetDrawSettings();
 
-struct SelfSprite;           // Sprite_Draw_Builtins.h
+struct SelfSprite;           // Sprite.h
 class CSkeletonInstance;     // Sprite_Skeleton_Instance.h
 class SkeletonInstanceHost;  // Sprite_Skeleton_Instance.h
 

@@ -15,6 +15,7 @@
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Shapes.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

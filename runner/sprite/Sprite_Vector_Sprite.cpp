@@ -5,6 +5,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 

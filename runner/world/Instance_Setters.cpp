@@ -8,6 +8,7 @@
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/World_Services.h"
 

@@ -5,6 +5,8 @@
 
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/World_State.h"
 

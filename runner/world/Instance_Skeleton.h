@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/Instance_Class.h"
 
 namespace world {

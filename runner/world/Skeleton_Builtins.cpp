@@ -11,6 +11,8 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Skeleton_Draw.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"
 #include "runner/world/Instance_Skeleton.h"
 #include "runner/world/World.h"

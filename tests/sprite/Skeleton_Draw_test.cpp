@@ -13,6 +13,8 @@
 #include "runner/host/Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Skeleton_Draw.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"

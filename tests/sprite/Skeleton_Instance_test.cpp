@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runner/host/Host.h"
-#include "runner/sprite/Sprite_Owner.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "tests/support/Skeleton_Fixture.h"

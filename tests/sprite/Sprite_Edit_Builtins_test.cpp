@@ -19,6 +19,8 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Shapes.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Vector.h"
 #include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Skeleton_Fixture.h"

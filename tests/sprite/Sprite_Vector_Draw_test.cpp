@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Vector.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/sprite/Sprite_Add.h"
 #include "tests/sprite/Sprite_File_Fixture.h"
 #include "tools/wad/Wad_Sprites.h"
 

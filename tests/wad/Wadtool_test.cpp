@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Vector.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"

@@ -15,6 +15,8 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/sprite/Sprite_Skeleton_Skin.h"
 #include "runner/world/World.h"
 #include "runner/world/World_Builtins.h"
