@@ -250,6 +250,10 @@ class Device {
   // of the bound range counted from p_base_vertex. Every index read must name a vertex of the
   // bound buffer.
   virtual void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) = 0;
+  // A draw of the bound pipeline that the caller left out, as none of its primitives reaches the
+  // clip volume: nothing is drawn, and the textures it would write and sample are booked for the
+  // watched frames (see the top of the file) as the draw's would be.
+  virtual void NoteUnseenDraw() = 0;
   virtual void Flush() = 0;
 
   // ---- Watched frames -------------------------------------------------------------------

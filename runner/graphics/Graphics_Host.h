@@ -31,8 +31,11 @@ namespace graphics {
 inline void Graphics::AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right,
                                       float p_bottom, float p_u0, float p_v0, float p_u1, float p_v1,
                                       uint32_t p_colour) {
+  const float corners[8] = {p_left, p_top, p_right, p_top, p_right, p_bottom, p_left, p_bottom};
+  const bool unseen =
+      QuadBeyondClipVolume(targets.GetMatrix(kMatrixWorldViewProjection), corners, m_draw_depth);
   auto* vertices = static_cast<Vertex24*>(
-      batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
+      batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex, unseen));
   WriteTexturedRect(vertices, p_left, p_top, p_right, p_bottom, p_u0, p_v0, p_u1, p_v1, p_colour,
                     m_draw_depth);
 }

@@ -162,4 +162,26 @@ void TransformRow(const Matrix44& p_matrix, const float p_in[4], float out_resul
   }
 }
 
+// Each corner counts the side planes (x = w, x = -w, y = w, y = -w) it lies past; the clip
+// volume is their intersection, so triangles whose corners all lie past one are clipped whole,
+// whatever their w. A NaN lies past none.
+bool QuadBeyondClipVolume(const Matrix44& p_matrix, const float p_corners[8], float p_z) {
+  constexpr float kClipMargin = 1e-4f;  // relative to the coordinates' size
+  constexpr int kCorners = 4;
+  int past[4] = {0, 0, 0, 0};
+  for (int corner = 0; corner < kCorners; ++corner) {
+    const float in[4] = {p_corners[2 * corner], p_corners[2 * corner + 1], p_z, 1.0f};
+    float clip[4];
+    TransformRow(p_matrix, in, clip);
+    const float x = clip[0], y = clip[1], w = clip[3];
+    const float margin_x = kClipMargin * (std::fabs(x) + std::fabs(w));
+    const float margin_y = kClipMargin * (std::fabs(y) + std::fabs(w));
+    past[0] += x > w + margin_x;
+    past[1] += x < -w - margin_x;
+    past[2] += y > w + margin_y;
+    past[3] += y < -w - margin_y;
+  }
+  return past[0] == kCorners || past[1] == kCorners || past[2] == kCorners || past[3] == kCorners;
+}
+
 }  // namespace graphics

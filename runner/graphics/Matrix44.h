@@ -38,4 +38,9 @@ bool Invert(Matrix44* p_matrix);
 // A row vector (x, y, z, w) times the matrix.
 void TransformRow(const Matrix44& p_matrix, const float p_in[4], float out_result[4]);
 
+// Whether the quad of corners (x, y) pairs at depth p_z, placed by p_matrix as the built-in vertex
+// stage places vertices, lies past one side plane of the clip volume at every corner (by a margin
+// far above the rounding of either side's arithmetic), so that its triangles cover no pixel.
+[[nodiscard]] bool QuadBeyondClipVolume(const Matrix44& p_matrix, const float p_corners[8], float p_z);
+
 }  // namespace graphics

@@ -363,8 +363,9 @@ bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], 
                                float p_u1, float p_v1, const uint32_t p_colours[4]) {
   const bool white =
       std::all_of(p_colours, p_colours + 4, [](uint32_t p_colour) { return p_colour == kOpaqueWhiteVertex; });
-  auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, white));
   const float z = m_draw_depth;
+  const bool unseen = QuadBeyondClipVolume(targets.GetMatrix(kMatrixWorldViewProjection), p_corners, z);
+  auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, white, unseen));
   vertices[0] = {p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z};
   vertices[1] = {p_u1, p_v0, p_colours[1], p_corners[2], p_corners[3], z};
   vertices[2] = {p_u1, p_v1, p_colours[2], p_corners[4], p_corners[5], z};

@@ -99,6 +99,7 @@ void VertexBatch::StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_f
   m_format_word = p_format_word;
   m_quads = p_quads;
   m_white = p_quads;
+  m_unseen = p_quads;
   m_stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
   m_capacity = m_block_bytes / m_stride;
   m_closed = IsClosedType(p_type);
@@ -123,7 +124,8 @@ void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_
   return memory;
 }
 
-void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads, bool p_white) {
+void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads, bool p_white,
+                              bool p_unseen) {
   RUNNER_ASSERT(p_quads <= kMaxQuadBatch, "more quads than one batch holds");
   ++m_statistics.reservations;
   const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
@@ -133,6 +135,7 @@ void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uin
     MapQuadRegion();
   }
   m_white = m_white && p_white;
+  m_unseen = m_unseen && p_unseen;
   uint8_t* base = m_mapped;
   if (base == nullptr) {
     const uint64_t bytes = (m_count + vertices) * m_stride;
@@ -266,6 +269,7 @@ void VertexBatch::Submit() {
   const uint32_t count = m_count;
   const bool quads = m_quads;
   const bool white = DrawsTexelsAlone();
+  const bool unseen = m_unseen && quads && m_graphics.shaders.AppliedNative() == nullptr;
   DeviceVertexBuffer* ring = m_mapped_ring;  // the quads are in place already
   if (ring != nullptr) UnmapQuadRegion();
   m_type = kPrimitiveNone;
@@ -293,7 +297,11 @@ void VertexBatch::Submit() {
              BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get(), white)) {
     device->IASetIndexBuffer(m_quad_indices.get(), 0);
     const uint32_t quad_count = count / kQuadVertices;
-    for (uint32_t first = 0; first < quad_count; first += kQuadsPerDraw) {
+    if (unseen) {
+      device->NoteUnseenDraw();
+      ++m_statistics.unseen_batches;
+    }
+    for (uint32_t first = 0; first < quad_count && !unseen; first += kQuadsPerDraw) {
       const uint32_t run = std::min(kQuadsPerDraw, quad_count - first);
       device->DrawIndexed(run * kQuadIndices, 0, first * kQuadVertices);
     }

@@ -31,6 +31,8 @@
 // opaque white (`AllocQuads`' p_white), drawn by the built-in shaders without fog and alpha
 // test, takes the pixel shader that writes the texel alone: the same pixels, without the colour's
 // interpolation and multiply in every pixel. A reservation that says nothing counts as tinted.
+// A quad batch of the built-in shaders whose every reservation lies beyond the clip volume
+// (`AllocQuads`' p_unseen) is bound but not drawn, and the device told (`NoteUnseenDraw`).
 //
 // Threads: main thread only.
 
@@ -130,8 +132,9 @@ struct BatchStatistics {
   uint32_t largest_frame = 0;
   uint32_t ring_buffers = 0;
   uint32_t longest_ring_search = 0;
-  uint64_t dropped_fans = 0;   // fans of fewer than 3 vertices
-  uint64_t white_batches = 0;  // drawn with the texel-only pixel shader
+  uint64_t dropped_fans = 0;    // fans of fewer than 3 vertices
+  uint64_t white_batches = 0;   // drawn with the texel-only pixel shader
+  uint64_t unseen_batches = 0;  // quad batches beyond the clip volume, not drawn
 };
 
 class VertexBatch {
@@ -145,22 +148,22 @@ class VertexBatch {
   // Room for p_count vertices of p_format_word's stride; valid until the next batch call.
   [[nodiscard]] void* AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
                                  uint32_t p_count);
-  // Room for p_quads quads of 4 vertices each (see the top of this file), drawn as triangles;
-  // valid until the next batch call. p_white: the caller writes every vertex's colour as opaque
-  // white. Inline when the quads join the quad batch being written into the ring (same texture
-  // and format, room left, no render state pending).
+  // Room for p_quads quads of 4 vertices each (see the top), drawn as triangles, until the next
+  // batch call. p_white: every vertex colour written is opaque white; p_unseen: every quad lies
+  // beyond the clip volume. Inline when the quads join the quad batch in the ring.
   [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads,
-                                 bool p_white = false) {
+                                 bool p_white = false, bool p_unseen = false) {
     const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
     if (m_mapped != nullptr && p_texture == m_texture && p_format_word == m_format_word &&
         m_count + vertices <= uint64_t{kMaxQuadBatch} * kQuadVertices && !m_render_states.AnyDirty()) {
       ++m_statistics.reservations;
       m_white = m_white && p_white;
+      m_unseen = m_unseen && p_unseen;
       uint8_t* memory = m_mapped + uint64_t{m_count} * m_stride;
       m_count += static_cast<uint32_t>(vertices);
       return memory;
     }
-    return StartQuads(p_texture, p_format_word, p_quads, p_white);
+    return StartQuads(p_texture, p_format_word, p_quads, p_white, p_unseen);
   }
   // Room for up to p_quads quads for a caller that writes a run of them: as AllocQuads, but when
   // they join the quad batch being written and not all fit behind it, only as many as fit
@@ -231,7 +234,7 @@ class VertexBatch {
   void Grow(uint64_t p_bytes);
   // AllocQuads when the quads start a batch, or join one kept in the block.
   [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads,
-                                 bool p_white);
+                                 bool p_white, bool p_unseen);
   // The shared index buffer of the quad batches.
   void MakeQuadIndices();
   // DrawIndexedTriangles' indices into their buffer; false when it cannot be had.
@@ -266,7 +269,8 @@ class VertexBatch {
   int32_t m_type = kPrimitiveNone;
   GPUTexture* m_texture = nullptr;
   uint32_t m_format_word = 0;
-  bool m_white = false;  // every reservation of the batch wrote opaque white
+  bool m_white = false;   // every reservation of the batch wrote opaque white
+  bool m_unseen = false;  // every reservation of the quad batch lies beyond the clip volume
   uint32_t m_stride = 1;
   uint32_t m_count = 0;
   bool m_closed = true;

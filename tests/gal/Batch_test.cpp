@@ -1,5 +1,7 @@
 // The vertex batch: when reservations merge into one draw and when they split; fans; giving
 // vertices back; the ring of device buffers; vertex formats; indexed triangle draws.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "runner/graphics/Graphics_Host.h"
@@ -604,4 +606,67 @@ TEST(Batch, BatchesLongerThanOneDrawDrawEveryRectangleInOrder) {
     }
     EXPECT_EQ(wrong, 0) << c.what;
   }
+}
+
+namespace {
+
+struct PlacedRect {
+  float left, top, right, bottom;
+};
+
+}  // namespace
+
+// A quad batch whose every quad lies past one side of the view (each past its own side or all
+// past one) is bound but not drawn; a batch with any quad reaching into the view, or touching
+// its edge from outside by less than the margin, is drawn. A rotated quad goes the same way.
+TEST(Batch, QuadBatchesBeyondTheClipVolumeAreLeftOut) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  Graphics& g = *r.graphics;
+  GPUTexture* white = g.textures.WhiteTexture();
+  ASSERT_TRUE(g.BeginFrame());
+  constexpr float kW = kWidth, kH = gal_test::kHeight;
+  constexpr uint32_t kClear = 0xFF406080, kRed = 0xFF0000FF;
+  const struct {
+    const char* name;
+    std::vector<PlacedRect> rects;
+    bool unseen;   // left out
+    bool in_view;  // some pixel drawn
+  } cases[] = {
+      {"left", {{-20, 0, -4, 8}}, true, false},
+      {"right", {{kW + 4, 0, kW + 20, 8}}, true, false},
+      {"above", {{0, -20, 8, -2}}, true, false},
+      {"below", {{0, kH + 2, 8, kH + 20}}, true, false},
+      {"each past its own side",
+       {{-20, 0, -4, 8}, {kW + 4, 0, kW + 20, 8}, {0, kH + 2, 8, kH + 20}},
+       true,
+       false},
+      {"straddling the left edge", {{-4, 0, 4, 8}}, false, true},
+      {"touching the right edge from outside", {{kW, 0, kW + 16, 8}}, false, false},
+      {"one in view among others past the sides", {{-20, 0, -4, 8}, {2, 2, 6, 6}}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.targets.Clear(kClear, 1.0f, 0, kClearColour);
+    const uint64_t batches = g.batch.Statistics().batches, unseen = g.batch.Statistics().unseen_batches;
+    for (const PlacedRect& rect : c.rects)
+      g.AddTexturedRect(white, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 1, 1, kRed);
+    g.FlushBatch();
+    EXPECT_EQ(g.batch.Statistics().batches, batches + 1);
+    EXPECT_EQ(g.batch.Statistics().unseen_batches, unseen + (c.unseen ? 1 : 0));
+    const std::vector<uint32_t> frame = r.Frame();
+    EXPECT_EQ(std::find(frame.begin(), frame.end(), kRed) != frame.end(), c.in_view);
+  }
+  // A diamond turned about the view's corner: past the top edge only at all four corners.
+  const uint64_t unseen = g.batch.Statistics().unseen_batches;
+  const float above[8] = {10, -30, 20, -20, 10, -2, 0, -20};
+  const float reaching[8] = {10, -30, 20, -20, 10, 2, 0, -20};
+  const uint32_t colours[4] = {kRed, kRed, kRed, kRed};
+  g.AddTexturedQuad(white, above, 0, 0, 1, 1, colours);
+  g.FlushBatch();
+  EXPECT_EQ(g.batch.Statistics().unseen_batches, unseen + 1);
+  g.AddTexturedQuad(white, reaching, 0, 0, 1, 1, colours);
+  g.FlushBatch();
+  EXPECT_EQ(g.batch.Statistics().unseen_batches, unseen + 1);
+  EXPECT_EQ(r.Pixel(10, 0), kRed);
 }

@@ -253,4 +253,25 @@ TEST_F(FrameSkip, AStaleSourceTaintsWhatIsDrawnOrCopiedFromIt) {
   EXPECT_EQ(Counts().stale_read_backs, 2u) << "cleared and drawn from fresh texels";
 }
 
+// A renewed target drawn each frame into a kept surface beyond the surface's view: the quad is left
+// out before the device, which is still told of it, so the renewed target stays needed by what it
+// feeds and is never left out, as it would not be if the quad were drawn.
+TEST_F(FrameSkip, AQuadLeftOutBeyondTheViewStillNeedsWhatItReads) {
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  GPUTexture* kept = gal_test::ColourTarget(g());
+  const uint64_t unseen = g().batch.Statistics().unseen_batches;
+  for (int frame = 0; frame < kSettled; ++frame) {
+    Frame(false, [&] {
+      RedInto(renewed, kClearFirst);
+      gal_test::IntoTarget(g(), kept, kDrawOver, [&] {
+        g().AddTexturedRect(renewed, kWidth + 4, 0, 2 * kWidth, kHeight, 0, 0, 1, 1, kSkipWhite);
+      });
+    });
+  }
+  EXPECT_EQ(g().batch.Statistics().unseen_batches, unseen + kSettled);
+  EXPECT_EQ(Counts().draws_skipped, 0u);
+  EXPECT_EQ(TexelAt(g(), renewed, kInside, kInside), kSkipRed);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
 }  // namespace

@@ -438,6 +438,38 @@ TEST_F(TextureStageTest, EachDrawReadsItsStagesAfterAChangeOfOne) {
   }
 }
 
+// A script shader's vertex stage places vertices where it likes: one that spreads every quad over
+// the whole view draws a quad that lies beyond the view, which the built-in shaders leave out.
+TEST(ShaderTable, AQuadBeyondTheViewIsDrawnThroughAScriptVertexStage) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ShaderSpec spread = InvertShader("sh_spread");
+  spread.vertex->body = R"(in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TexCoord;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+void main() {
+  gl_Position = vec4(in_TexCoord * 2.0 - 1.0, 0.5, 1.0 + in_Position.x * 0.0) + ts_Matrices[4][0] * 0.0;
+  v_Colour = in_Colour;
+  v_TexCoord = in_TexCoord;
+}
+)";
+  ASSERT_TRUE(f.Load({spread}));
+  graphics::Graphics& g = *f.r.graphics;
+  const uint64_t unseen = g.batch.Statistics().unseen_batches;
+  const uint32_t red = 0xFF0000FF;
+  g.AddTexturedRect(g.textures.WhiteTexture(), -40, -40, -20, -20, 0, 0, 1, 1, red);
+  g.FlushBatch();
+  EXPECT_EQ(g.batch.Statistics().unseen_batches, unseen + 1) << "left out by the built-in shaders";
+  EXPECT_EQ(f.r.Pixel(4, 4), kShaderClear);
+  f.shaders().Set(0);
+  g.AddTexturedRect(g.textures.WhiteTexture(), -40, -40, -20, -20, 0, 0, 1, 1, red);
+  f.shaders().Reset();
+  EXPECT_EQ(g.batch.Statistics().unseen_batches, unseen + 1);
+  EXPECT_EQ(f.r.Pixel(4, 4), red) << "drawn over the view";
+}
+
 TEST(ShaderTable, AMalformedChunkChangesNothing) {
   ShaderFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";

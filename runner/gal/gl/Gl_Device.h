@@ -107,6 +107,7 @@ class GlDevice final : public Device {
                              uint8_t p_stencil) override;
   void Draw(uint32_t p_count, uint32_t p_first) override;
   void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) override;
+  void NoteUnseenDraw() override { (void)LeaveOutDraw(); }
   void Flush() override;
 
   void BeginFrame(bool p_watched) override;

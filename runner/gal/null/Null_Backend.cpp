@@ -539,6 +539,7 @@ class NullDevice final : public Device {
 
   void Draw(uint32_t, uint32_t) override {}
   void DrawIndexed(uint32_t, uint32_t, uint32_t) override {}
+  void NoteUnseenDraw() override {}
   void Flush() override {}
   // Nothing is rasterised, so nothing is skipped.
   void BeginFrame(bool) override {}
