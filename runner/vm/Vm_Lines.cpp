@@ -30,16 +30,27 @@ bool IsSpace(char p_byte) {
   return p_byte == ' ' || p_byte == '\t' || p_byte == '\r' || p_byte == '\n';
 }
 
+bool IsBlank(char p_byte) {
+  return p_byte == ' ' || p_byte == '\t';
+}
+
+bool IsDigit(char p_byte) {
+  return p_byte >= '0' && p_byte <= '9';
+}
+
 // Reads "NAME NUMBER" of a directive at p_at; false when it is not one.
 bool ReadDirective(const char* p_at, std::string* out_file, int32_t* out_line) {
   if (std::strncmp(p_at, kLineDirective, kLineDirectiveLength) != 0) return false;
   const char* name = p_at + kLineDirectiveLength;
   const char* end = name;
   while (*end && !IsSpace(*end)) ++end;
-  if (end == name || (*end != ' ' && *end != '\t')) return false;
-  char* number_end = nullptr;
-  long number = std::strtol(end, &number_end, 10);
-  if (number_end == end) return false;
+  if (end == name || !IsBlank(*end)) return false;
+  // The number stands on the directive's own line: strtol alone would skip newlines to find one.
+  const char* digits = end;
+  while (IsBlank(*digits)) ++digits;
+  const bool signed_number = *digits == '+' || *digits == '-';
+  if (!IsDigit(digits[signed_number ? 1 : 0])) return false;
+  const long number = std::strtol(digits, nullptr, 10);
   *out_file = std::string(name, end);
   *out_line = int32_t(number);
   return true;

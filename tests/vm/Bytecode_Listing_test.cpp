@@ -164,5 +164,30 @@ TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
   EXPECT_FALSE(FindLineEntry(nullptr, 0, 4, &found));
 }
 
+// A directive's number is read from its own line, after blanks; one that is missing or stands on
+// a later line leaves the line uncounted by the directive.
+TEST_F(SourceLinesTest, ADirectiveTakesItsNumberFromItsOwnLine) {
+  struct Case {
+    const char* source;  // the directive's line is the second
+    int32_t directive_line;
+    int32_t next_line;
+  };
+  const Case cases[] = {
+      {"top\nX#line a 10\nnext", 10, 11},   {"top\nX#line a\t\t7\nnext", 7, 8},
+      {"top\nX#line a \nnext", 2, 3},       {"top\nX#line a   \n10\nnext", 2, 3},
+      {"top\nX#line a \r\n10\nnext", 2, 3}, {"top\nX#line a\n10\nnext", 2, 3},
+      {"top\nX#line a -\n10\nnext", 2, 3},  {"top\nX#line a 12", 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string text = c.source;
+    const LinePair directive{0, 5};
+    EXPECT_EQ(LineOfPosition(&directive, c.source), c.directive_line);
+    const size_t end = text.find('\n', 5);
+    const LinePair next{0, uint32_t(end == std::string::npos ? text.size() - 1 : end + 1)};
+    EXPECT_EQ(LineOfPosition(&next, c.source), c.next_line);
+  }
+}
+
 }  // namespace
 }  // namespace vm
