@@ -189,5 +189,41 @@ TEST_F(SourceLinesTest, ADirectiveTakesItsNumberFromItsOwnLine) {
   }
 }
 
+// A line's text comes back as well-formed UTF-8: each ill-formed part of the source becomes one
+// replacement character, and well-formed text is copied as it stands.
+TEST_F(SourceLinesTest, ALinesTextIsReencodedAsUtf8) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Case {
+    const char* source;
+    std::string text;  // of the first line
+  };
+  const Case cases[] = {
+      {"h\xC3\xA9llo \xE2\x82\xAC \xF0\x9D\x84\x9E", "h\xC3\xA9llo \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+      {"a\x80"
+       "b",
+       "a" + replacement + "b"},
+      {"ab\xE2\x82", "ab" + replacement},
+      {"\xF0\x9F\x98\nnext", replacement},
+      {"\xC0\xAF", replacement + replacement},
+      {"\xE0\x80\xAF", replacement + replacement + replacement},
+      {"\xED\xA0\x80", replacement + replacement + replacement},
+      {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
+      {"x\xFF", "x" + replacement},
+  };
+  const LinePair start{0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(SourceLineText(&start, c.source), c.text);
+  }
+  // The limit counts the re-encoded bytes: a line of ill-formed bytes stops at the first
+  // replacement to reach 255.
+  const std::string broken(200, '\x80');
+  EXPECT_EQ(SourceLineText(&start, broken.c_str()), [&] {
+    std::string expected;
+    for (int i = 0; i < 85; ++i) expected += replacement;
+    return expected;
+  }());
+}
+
 }  // namespace
 }  // namespace vm
