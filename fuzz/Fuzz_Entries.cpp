@@ -269,6 +269,7 @@ std::span<const Target> Targets() {
       {"gamepad_mappings", GamepadMappings},
       {"skeleton_files", SkeletonFiles},
       {"bytecode", Bytecode},
+      {"source_lines", Lines},
       {"debugger_packets", DebuggerPackets},
   };
   return kTargets;

@@ -127,6 +127,11 @@ Outcome UiLayerChunks(std::span<const uint8_t> p_input);
 // verified, and run under an instruction limit when the verifier takes it.
 Outcome Bytecode(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Lines.cpp ----
+// Bytes listed as code and read as its line-position table, whose pairs are looked up in a source
+// text (the input's first byte the code's length in words, the source after the code).
+Outcome Lines(std::span<const uint8_t> p_input);
+
 // ---- Fuzz_Debugger.cpp ----
 // One whole debugger packet, served by a link without a connection over a small game.
 Outcome DebuggerPackets(std::span<const uint8_t> p_input);
