@@ -56,7 +56,7 @@ constexpr int32_t kFinestSchedulerPeriodMs = 1;
 // scores, and frees the world, the renderer and the window) and the owners in the reverse order of
 // their making. The frame below is never returned to. A second error raised while this runs ends
 // the process at once; an error before the world exists (early in InitRunner) skips the cycle's
-// shut-down, which frees the world's parts.
+// shut-down, which frees the world's parts. Every way out removes the run's temporary folder.
 [[noreturn]] void EndAfterUncaughtError(int32_t p_exit_code) {
   StopAudio();
   DestroyAudio();
@@ -68,6 +68,8 @@ constexpr int32_t kFinestSchedulerPeriodMs = 1;
     RemoveProcessServices();
     Runner::Destroy();
   }
+  // Off the main thread, or on a second error, the owners stay: the run's temporary folder goes.
+  if (data::DataSystem::Exists()) data::DeleteTempDirectory();
   std::fflush(stdout);
   std::exit(p_exit_code);
 }

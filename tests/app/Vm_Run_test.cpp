@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,10 +213,15 @@ class VmRunTest : public ::testing::Test {
     EXPECT_TRUE(file.Ok()) << file.error;
     const std::string path = m_folder + "/data.win";
     EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
-    return testing_support::RunProgram(test_paths::kVmGame,
-                                       {"-game", path, "-virtualclock", "-headless", "-frames", "3"},
-                                       m_folder + "/output.txt");
+    // The run's temporary folder is made in a folder of the test's own, which the run leaves empty.
+    std::filesystem::create_directories(TempRoot());
+    RunnerRun run = testing_support::RunProgram(test_paths::kVmGame,
+                                                {"-game", path, "-virtualclock", "-headless", "-frames", "3"},
+                                                m_folder + "/output.txt", {"TMPDIR=" + TempRoot()});
+    EXPECT_TRUE(std::filesystem::is_empty(TempRoot())) << "the run's temporary folder is left behind";
+    return run;
   }
+  std::string TempRoot() const { return m_folder + "/tmp"; }
 
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
