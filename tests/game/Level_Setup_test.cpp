@@ -1,7 +1,8 @@
 // The level manager (o_level_setup): its Create in the hub and in the dives of each biome (mode,
 // biome and level, music range, results list, buttons, the player inside the submarine), the
 // spawn areas read from their markers, the Step's save debouncer and dive state, the spawn
-// scheduler's passes from a fixed seed, end_expedition, and the leave and restart actions.
+// scheduler's passes from a fixed seed, end_expedition, the leave and restart actions, and the music
+// rotation's first track on a running audio engine.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Level_Setup_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Silent_Audio.h"
+#include "tests/host/Log_Capture.h"
 
 namespace {
 
@@ -215,6 +218,36 @@ TEST_F(LevelSetupTest, TheDive_GrantsItsDepthAchievementOnItsSixtyFirstFrameAndT
   EXPECT_EQ(Var(manager, v_state).Text(), "idle");
   EXPECT_TRUE(bool(Var(manager, v_check_depth_achievement))) << "no achievement in the hub";
   EXPECT_EQ(m_services.Of("steam_set_achievement").size(), 1u);
+}
+
+// The level manager with the audio engine running (the silent device).
+class LevelMusicTest : public LevelSetupTest {
+ protected:
+  void SetUp() override {
+    LevelSetupTest::SetUp();
+    m_audio.emplace();
+  }
+  void TearDown() override {
+    LevelSetupTest::TearDown();
+    m_audio.reset();
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+// The Begin Step that starts a track follows it in the same event, before the controller's End Step
+// gives the new holder its voice: the track is at its start, and no voice that is not there is
+// asked for its position (which printed an error for every new track).
+TEST_F(LevelMusicTest, ANewTrackIsFollowedFromItsStartBeforeItsVoicePlays) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_current_music] = 0;
+  world::CInstance* manager = MakeManager(0);
+  ASSERT_TRUE(bool(Var(manager, v_update_music))) << "the dive's music is out of its range";
+  host::testing_support::LogCapture log;
+  ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::Step, 1));  // Begin Step
+  EXPECT_FALSE(bool(Var(manager, v_update_music))) << "the first Begin Step starts the next track";
+  EXPECT_EQ(Value(Global(v_current_music_holder)[v_audio]).Real(), -1) << "its voice comes at End Step";
+  EXPECT_EQ(Var(manager, v_music_track_progress).Real(), 0);
+  EXPECT_EQ(log.CountOf("Index did not map to an existing sound instance"), 0u) << log.Captured();
 }
 
 TEST_F(LevelSetupTest, TheLowOxygenLook_FollowsTheWarningAndFadesWhileThePlayerIsOutOfPlay) {

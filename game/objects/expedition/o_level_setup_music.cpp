@@ -14,6 +14,7 @@ constexpr int32_t kHubMode = 0;
 constexpr int32_t kSilence = 0;
 // The sound of the silent entry's section.
 constexpr int32_t kSilentSection = -1;
+constexpr int32_t kNoVoice = -1;  // a music holder's voice before it plays
 // The fall to silence: its fade, the wait before the next track (sometimes much longer), and the
 // wait and the next track's fade after a track has played out.
 constexpr int32_t kSilenceFade = 480;
@@ -62,8 +63,11 @@ void FollowTrack(tsl::Holder& self) {
   // Silence asked for outside the rotation (the story's ending) has no track to follow.
   if (holder[v_music_audio] == kSilentSection) return;
   self[v_last_music_track_progress] = self[v_music_track_progress];
-  self[v_music_track_progress] =
-      f_audio_sound_get_track_position(holder[v_audio]) / f_audio_sound_length(holder[v_music_audio]);
+  // A new holder's voice (-1) starts at the controller's next End Step; until then the track is at
+  // its start, and no voice that is not there is asked for its position.
+  const Value voice = holder[v_audio];
+  const Value position = voice == kNoVoice ? Value(0) : f_audio_sound_get_track_position(voice);
+  self[v_music_track_progress] = position / f_audio_sound_length(holder[v_music_audio]);
   if (!(self[v_music_track_progress] < self[v_last_music_track_progress])) return;
   const bool loops_left = self[v_music_loops] > 0;
   self[v_music_loops] -= 1;
