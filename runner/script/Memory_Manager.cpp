@@ -60,6 +60,14 @@ constinit thread_local uint64_t t_allocations = 0;
 // Set while this thread reports an exhaustion: the report allocates, and an allocation failing
 // inside it returns null without a second report.
 constinit thread_local bool t_reporting_exhaustion = false;
+// While a thread holds a release stripe lock, an exhaustion report is kept here and made once
+// the lock is let go: the report allocates and frees, and a heap block it frees can need the same
+// stripe.
+struct DeferredExhaustion {
+  bool failed = false;
+  uint64_t size = 0;
+};
+constinit thread_local DeferredExhaustion* t_deferred_exhaustion = nullptr;
 constinit uint64_t g_peak_bytes = 0;
 constinit std::atomic<bool> g_initialised{false};
 constinit std::atomic<bool> g_poison_freed{false};
@@ -153,6 +161,20 @@ class ExhaustionReportScope {
   ~ExhaustionReportScope() { t_reporting_exhaustion = false; }
   ExhaustionReportScope(const ExhaustionReportScope&) = delete;
   ExhaustionReportScope& operator=(const ExhaustionReportScope&) = delete;
+};
+
+// Keeps the thread's exhaustion reports in p_deferred for the scope (the one made last wins).
+class DeferredExhaustionScope {
+ public:
+  explicit DeferredExhaustionScope(DeferredExhaustion& p_deferred) : m_previous(t_deferred_exhaustion) {
+    t_deferred_exhaustion = &p_deferred;
+  }
+  ~DeferredExhaustionScope() { t_deferred_exhaustion = m_previous; }
+  DeferredExhaustionScope(const DeferredExhaustionScope&) = delete;
+  DeferredExhaustionScope& operator=(const DeferredExhaustionScope&) = delete;
+
+ private:
+  DeferredExhaustion* m_previous;
 };
 
 std::mutex& StripeLockFor(const void* p_block) {
@@ -261,6 +283,10 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
 
 void ReportExhaustion(uint64_t p_size) {
   if (t_reporting_exhaustion) return;
+  if (DeferredExhaustion* deferred = t_deferred_exhaustion) {
+    *deferred = {true, p_size};
+    return;
+  }
   const ExhaustionReportScope reporting;
   try {
     PrintFigures(DebugGetMemoryStats());
@@ -334,9 +360,10 @@ void TrackedFree(void* p_block, bool p_internal) {
   ReleaseUncommon(p_block, p_internal);
 }
 
-void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {
-  if (!p_block) return TrackedAlloc(p_new_size, p_file, p_line, true);
-  std::scoped_lock stripe(StripeLockFor(p_block));
+namespace {
+
+// The body of a resize of p_block, made while its release stripe is held.
+void* ReallocUnderStripe(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {
   uint64_t old_size = 0;
   if (!FindBlockSize(p_block, old_size)) {
     platform::DebugConsole().Output("Why are we reallocing a block that we didn't alloc?!\n");
@@ -356,6 +383,21 @@ void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int
   std::memcpy(moved, p_block, static_cast<size_t>(old_size < p_new_size ? old_size : p_new_size));
   TrackedFree(p_block, true);
   return moved;
+}
+
+}  // namespace
+
+void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {
+  if (!p_block) return TrackedAlloc(p_new_size, p_file, p_line, true);
+  DeferredExhaustion failure;
+  void* resized;
+  {
+    const DeferredExhaustionScope deferred(failure);
+    std::scoped_lock stripe(StripeLockFor(p_block));
+    resized = ReallocUnderStripe(p_block, p_new_size, p_file, p_line);
+  }
+  if (failure.failed) ReportExhaustion(failure.size);  // the stripe is let go
+  return resized;
 }
 
 void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const char* p_file, int p_line) {

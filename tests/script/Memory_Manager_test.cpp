@@ -202,6 +202,73 @@ TEST_F(MemoryManagerTest, RequestsPastTheLargestAllocationAreReportedAndRefused)
   TrackedFree(kept);
 }
 
+// A resize refused past the largest request holds the block's release stripe while it asks for
+// the moved block; its report frees heap blocks of its own (here: the shown error's outlet frees
+// heap blocks on every stripe). Made under the stripe, that report locked it a second time and
+// the thread waited on itself: the suite's entry has a short time limit.
+class ReallocExhaustionTest : public MemoryManagerTest {};
+
+// Forwards to the outlet it replaces; each shown error first frees the heap blocks it holds.
+class FreeingOutlet final : public ErrorOutlet {
+ public:
+  FreeingOutlet() : m_previous(ErrorOutletService().Get()) { ErrorOutletService().Install(*this); }
+  ~FreeingOutlet() override {
+    ErrorOutletService().Install(m_previous);
+    for (void* block : held) TrackedFree(block);
+  }
+  FreeingOutlet(const FreeingOutlet&) = delete;
+  FreeingOutlet& operator=(const FreeingOutlet&) = delete;
+  bool ShowDialog(const char* p_text, bool p_allow_ignore) override {
+    return m_previous.ShowDialog(p_text, p_allow_ignore);
+  }
+  void ClearInput() override {
+    ++shown;
+    for (void* block : held) TrackedFree(block);
+    held.clear();
+    m_previous.ClearInput();
+  }
+  void PostQuit() override { m_previous.PostQuit(); }
+  void EndProcess(int32_t p_exit_code) override { m_previous.EndProcess(p_exit_code); }
+
+  std::vector<void*> held;  // heap blocks, freed at the next shown error
+  int shown = 0;
+
+ private:
+  ErrorOutlet& m_previous;
+};
+
+TEST_F(ReallocExhaustionTest, TheReportIsMadeAfterTheStripeIsLetGo) {
+  constexpr uint64_t kLimit = uint64_t{16} << 20;
+  constexpr uint64_t kHeapBlock = 4096;  // past every size class: the heap route
+  constexpr int kBlocksFreed = 256;      // addresses enough to meet every stripe
+  constexpr int kResizes = 8;
+  const ::testing_support::AllocationLimit limit(kLimit);
+  const ::testing_support::ShowEveryError shown;
+  FreeingOutlet outlet;
+  std::vector<unsigned char*> kept;
+  for (int i = 0; i < kResizes; ++i) {
+    kept.push_back(static_cast<unsigned char*>(TrackedAlloc(kHeapBlock, __FILE__, __LINE__, false)));
+    ASSERT_NE(kept.back(), nullptr);
+    ASSERT_EQ(RouteOf(kept.back()), 0u);
+    std::memset(kept.back(), 0x5A, kHeapBlock);
+  }
+  testing::internal::CaptureStdout();
+  std::vector<void*> results;
+  for (unsigned char* block : kept) {
+    outlet.held.reserve(kBlocksFreed);
+    for (int i = 0; i < kBlocksFreed; ++i)
+      outlet.held.push_back(TrackedAlloc(kHeapBlock, __FILE__, __LINE__, false));
+    results.push_back(TrackedRealloc(block, kLimit + 1, __FILE__, __LINE__));
+  }
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(outlet.shown, kResizes) << output;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(results[i], nullptr);
+    for (uint64_t at = 0; at < kHeapBlock; ++at) ASSERT_EQ(kept[i][at], 0x5A) << i << " " << at;
+    TrackedFree(kept[i]);
+  }
+}
+
 // By default no block larger than the machine's memory is asked of the C heap, which could hand
 // one out that the process never backs (or, under a sanitizer, end the process).
 TEST_F(MemoryManagerTest, NoBlockLargerThanTheMachineIsAskedFor) {
