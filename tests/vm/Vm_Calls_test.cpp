@@ -16,6 +16,7 @@ using script::RValue;
 using script::VVObjectBase;
 using script::testing_support::Real;
 using testing_support::Describe;
+using testing_support::MethodOf;
 using testing_support::OwnedValue;
 using testing_support::VmTest;
 
@@ -41,17 +42,6 @@ class CallsTest : public VmTest {
     RegisterVmBuiltins();
   }
 };
-
-// A method value of the script p_name, bound to p_bound (unbound when null).
-OwnedValue MethodOf(const char* p_name, VVObjectBase* p_bound) {
-  int32_t index = -1;
-  EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
-  RValue method;
-  script::RValueInitFunctionMethod(&method, index, p_bound);
-  OwnedValue owned(method);
-  script::RValueFree(&method);
-  return owned;
-}
 
 constexpr const char kScripts[] = R"(
 .code second script args=2

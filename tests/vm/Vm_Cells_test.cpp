@@ -16,8 +16,11 @@ namespace {
 using script::VVObjectBase;
 using script::testing_support::Real;
 using testing_support::Describe;
+using testing_support::MethodOf;
 using testing_support::OwnedValue;
+using testing_support::Reshape;
 using testing_support::VmTest;
+using testing_support::Widen;
 
 // A far limit: runs go to their end, every one in the debug-aware loop.
 constexpr int64_t kFarLimit = int64_t(1) << 40;
@@ -158,40 +161,7 @@ out:
 .end
 )";
 
-// A compiled script that takes `x` out of self (its cell goes back to the pool), then gives self
-// `y` (which takes that cell again) and a new `x` of 100.
-RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
-  const int32_t slot = script::VariableSlotLookup("x");
-  if (RValue** found = p_self->m_variables ? p_self->m_variables->Find(slot) : nullptr) {
-    RValue* cell = *found;
-    p_self->m_variables->Remove(slot);
-    script::RValueSetUndefined(cell);
-    script::FreeVariableCell(cell);
-  }
-  p_self->SetMemberReal("y", 7);
-  p_self->SetMemberReal("x", 100);
-  return r_result;
-}
-
-// A compiled script that widens the comparison epsilon to 0.5.
-RValue& Widen(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
-  script::SetCompareEpsilon(0.5);
-  return r_result;
-}
-
-class CellsTest : public VmTest {
- protected:
-  // A method value of the script p_name.
-  OwnedValue Method(const char* p_name) {
-    int32_t index = -1;
-    EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
-    RValue method;
-    script::RValueInitFunctionMethod(&method, index, nullptr);
-    OwnedValue owned(method);
-    script::RValueFree(&method);
-    return owned;
-  }
-};
+class CellsTest : public VmTest {};
 
 TEST_F(CellsTest, StepsKeptAcrossACallSeeWhatTheCalleeChanged) {
   ASSERT_TRUE(Load(kProgram, {{"reshape", Reshape}, {"widen", Widen}}));
@@ -230,7 +200,8 @@ TEST_F(CellsTest, StepsKeptAcrossACallSeeWhatTheCalleeChanged) {
       if (debug_loop) LimitInstructions(kFarLimit);
       const OwnedValue chooser = item.other_self ? OwnedValue(elsewhere_value) : OwnedValue(Real(0));
       const std::string error = script::testing_support::ThrownMessage([&] {
-        EXPECT_EQ(Describe(*Run("keeper", {Real(3), Method(item.callee), chooser}, holder)), item.expected);
+        EXPECT_EQ(Describe(*Run("keeper", {Real(3), MethodOf(item.callee, nullptr), chooser}, holder)),
+                  item.expected);
       });
       if (debug_loop) LimitInstructions(-1);
       EXPECT_EQ(error, "<nothing thrown>");

@@ -49,6 +49,38 @@ inline std::string Describe(const RValue& p_value) {
   }
 }
 
+// A method value of the script p_name, bound to p_bound (unbound when null).
+inline OwnedValue MethodOf(const char* p_name, VVObjectBase* p_bound) {
+  int32_t index = -1;
+  EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+  RValue method;
+  script::RValueInitFunctionMethod(&method, index, p_bound);
+  OwnedValue owned(method);
+  script::RValueFree(&method);
+  return owned;
+}
+
+// A compiled script that takes `x` out of self (its cell goes back to the pool), then gives self
+// `y` (which takes that cell again) and a new `x` of 100.
+inline RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
+  const int32_t slot = script::VariableSlotLookup("x");
+  if (RValue** found = p_self->m_variables ? p_self->m_variables->Find(slot) : nullptr) {
+    RValue* cell = *found;
+    p_self->m_variables->Remove(slot);
+    script::RValueSetUndefined(cell);
+    script::FreeVariableCell(cell);
+  }
+  p_self->SetMemberReal("y", 7);
+  p_self->SetMemberReal("x", 100);
+  return r_result;
+}
+
+// A compiled script that widens the comparison epsilon to 0.5.
+inline RValue& Widen(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
+  script::SetCompareEpsilon(0.5);
+  return r_result;
+}
+
 // A profiler enabled and inside its first frame, on the host's virtual clock.
 struct RunningProfiler {
   RunningProfiler() {

@@ -22,7 +22,9 @@ using script::testing_support::Real;
 using script::testing_support::Undefined;
 using testing_support::Describe;
 using testing_support::OwnedValue;
+using testing_support::Reshape;
 using testing_support::VmTest;
+using testing_support::Widen;
 
 // A far limit: runs go to their end, every one in the debug-aware loop.
 constexpr int64_t kFarLimit = int64_t(1) << 40;
@@ -43,27 +45,6 @@ std::string StoreCase(const char* p_op) {
              "push.v $argument0$ arg\npop.v.v $a$ local\npush.v $argument1$ arg\npop.v.v $b$ local\n"
              "push.l.v $a$\npush.l.v $b$\n") +
          p_op + "\npop.v.v $c$ local\npush.l.v $c$\nret.v";
-}
-
-// A compiled script that takes `x` out of self (its cell goes back to the pool), then gives self
-// `y` (which takes that cell again) and a new `x` of 100.
-RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
-  const int32_t slot = script::VariableSlotLookup("x");
-  if (RValue** found = p_self->m_variables ? p_self->m_variables->Find(slot) : nullptr) {
-    RValue* cell = *found;
-    p_self->m_variables->Remove(slot);
-    script::RValueSetUndefined(cell);
-    script::FreeVariableCell(cell);
-  }
-  p_self->SetMemberReal("y", 7);
-  p_self->SetMemberReal("x", 100);
-  return r_result;
-}
-
-// A compiled script that widens the comparison epsilon to 0.5.
-RValue& Widen(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
-  script::SetCompareEpsilon(0.5);
-  return r_result;
 }
 
 // A compiled script that runs the bytecode script "nest" again with argument 0, from inside it.
