@@ -207,11 +207,8 @@ void SyncTestBackend::Verify(int32_t p_frame) {
   // entry (into the memory of the bytes borrowed before), which gets them back if it does not.
   m_sync.ExchangeState(m_saved_frame, m_saved_state);
   const uint64_t saves = m_sync.Saves();
-  // The game is in the state just saved: the load may write only what differs from it. The
-  // re-run's save writes over the aux block, which the first run's completion reads after.
-  const std::vector<uint8_t>& aux = m_sync.SnapshotAt(m_saved_frame).aux;
-  m_saved_aux.assign(aux.begin(), aux.end());
-  const SnapshotBlocks current{m_saved_state, m_saved_aux};
+  // The game is in the state just saved: the load may write only what differs from it.
+  const SnapshotBlocks current{m_saved_state, m_sync.SnapshotAt(m_saved_frame).aux};
   m_sync.LoadSnapshot(m_last_verified, m_saved_state.empty() ? nullptr : &current);
   m_rolling_back = true;
   (void)m_listener.SimulateFrame();
@@ -222,8 +219,6 @@ void SyncTestBackend::Verify(int32_t p_frame) {
   }
   // The checksums decide; equal bytes have equal checksums, so only differing bytes are summed.
   const FrameSnapshot& rerun = m_sync.LatestSnapshot();
-  if (m_sync.Saves() != saves && rerun.frame == m_saved_frame)
-    m_listener.CompleteFirstRun(m_saved_state, m_saved_aux, SnapshotBlocks{rerun.state, rerun.aux});
   const bool same_bytes = rerun.state == m_saved_state;
   const uint32_t saved_checksum = same_bytes ? 0 : SnapshotChecksum(m_saved_state);
   if (!same_bytes && rerun.Checksum() != saved_checksum) {

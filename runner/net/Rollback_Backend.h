@@ -4,10 +4,8 @@
 // Sync keeps a ring of the last 22 simulated frames' snapshots; the entry of frame f is f mod 22,
 // so the frame number alone picks it and the ring always holds the most recent frames. A backend
 // drives one session: SinglePlayerBackend has one local player and never rolls back;
-// SyncTestBackend re-runs every frame from the snapshot before it with the same inputs, has the
-// listener complete the first run's state from the re-run's (what the first run's save left for
-// the re-run's to work out), and compares the checksums, reporting any difference with both
-// states and their comparison. No
+// SyncTestBackend re-runs every frame from the snapshot before it with the same inputs and
+// compares the checksums, reporting any difference with both states and their comparison. No
 // online backend exists; the interface answers its operations as the base class does.
 //
 // The per-frame order a driver follows: Poll; SubmitLocalInput; then, for each simulated frame,
@@ -197,7 +195,6 @@ class SyncTestBackend final : public LocalBackend {
   std::vector<GameInput> m_last;
   int32_t m_saved_frame = 0;
   std::vector<uint8_t> m_saved_state;  // the first run's bytes, borrowed from the ring for the check
-  std::vector<uint8_t> m_saved_aux;    // and a copy of its aux block
   std::vector<GameInput> m_saved_inputs;
   std::minstd_rand m_random;  // the other players' random inputs, apart from the game's generator
   std::vector<int32_t> m_mismatched;

@@ -92,11 +92,6 @@ class SessionListener {
   virtual bool CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) = 0;
   // Runs one simulation frame again (the sync test's re-run); false when the frame was skipped.
   virtual bool SimulateFrame() = 0;
-  // Before the sync test compares a frame's first run with its re-run: the listener may complete
-  // in the first run's state what it left for the re-run to work out (what follows from the rest
-  // of the state), from the re-run's state; its aux block is p_first_aux. Nothing by default.
-  virtual void CompleteFirstRun(std::vector<uint8_t>& /*r_first*/, std::span<const uint8_t> /*p_first_aux*/,
-                                const SnapshotBlocks& /*p_rerun*/) {}
   virtual bool OnEvent(const SessionEvent& p_event) = 0;
   virtual bool ReadyToStart() = 0;
 };

@@ -51,14 +51,9 @@ struct StagingScope {
 
 std::vector<CInstance*> ManagedInstances(world::CRoom& r_room) {
   std::vector<CInstance*> managed;
-  ManagedInstances(r_room, managed);
-  return managed;
-}
-
-void ManagedInstances(world::CRoom& r_room, std::vector<CInstance*>& r_managed) {
-  r_managed.clear();
   for (CInstance* instance : r_room.active.Order())
-    if (IsManagedInstance(*instance)) r_managed.push_back(instance);
+    if (IsManagedInstance(*instance)) managed.push_back(instance);
+  return managed;
 }
 
 bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::vector<uint8_t>& r_list,

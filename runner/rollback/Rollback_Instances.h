@@ -32,9 +32,8 @@ namespace rollback {
          !(p_instance.flags & (world::kInstanceDeleted | world::kInstanceManagedDestroyPending));
 }
 
-// The managed instances of the room, in its instance order (into r_managed: its memory reused).
+// The managed instances of the room, in its instance order.
 [[nodiscard]] std::vector<world::CInstance*> ManagedInstances(world::CRoom& r_room);
-void ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_managed);
 
 // Writes the count and every managed instance's record; r_list gets the instance list. False
 // when a record could not be written (the serializer's error says why).

@@ -254,8 +254,7 @@ bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uin
   writer.I32(world::CurrentRoomIndex());
   world::CRoom* room = world::CurrentRoom();
   std::string error;
-  const bool update_boxes = m_rerunning || parts.diagnostics.LogEnabled();
-  if (room == nullptr || !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error, update_boxes)) {
+  if (room == nullptr || !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error)) {
     if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
     r_state.clear();
     r_aux.clear();
@@ -344,19 +343,7 @@ bool TSSessionListener::CompareStates(std::span<const uint8_t> p_first, std::spa
 }
 
 bool TSSessionListener::SimulateFrame() {
-  struct Rerun {
-    bool& flag;
-    explicit Rerun(bool& r_flag) : flag(r_flag) { flag = true; }
-    ~Rerun() { flag = false; }
-    Rerun(const Rerun&) = delete;
-    Rerun& operator=(const Rerun&) = delete;
-  } rerun(m_rerunning);
   return StepRollbackFrame();
-}
-
-void TSSessionListener::CompleteFirstRun(std::vector<uint8_t>& r_first, std::span<const uint8_t> p_first_aux,
-                                         const net::SnapshotBlocks& p_rerun) {
-  (void)CompleteBoxes(m_layouts, r_first, p_first_aux, p_rerun.state, p_rerun.aux);
 }
 
 bool TSSessionListener::ReadyToStart() {

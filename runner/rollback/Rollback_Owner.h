@@ -120,17 +120,11 @@ class TSSessionListener final : public net::SessionListener {
   bool LogState(std::string_view p_name, std::span<const uint8_t> p_state) override;
   bool CompareStates(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) override;
   bool SimulateFrame() override;
-  void CompleteFirstRun(std::vector<uint8_t>& r_first, std::span<const uint8_t> p_first_aux,
-                        const net::SnapshotBlocks& p_rerun) override;
   bool OnEvent(const net::SessionEvent& p_event) override;
   bool ReadyToStart() override;
 
  private:
   SnapshotLayouts m_layouts;  // the layouts and orders of each save and load, kept for the next
-  // Inside a sync test's re-run. Its saves bring the instances' bounding boxes up to date; the
-  // first run's leave them for the re-run's to complete (unless the diagnostic log shows every
-  // save's checksum), so that a box is computed once a frame, as the plain frame computes it.
-  bool m_rerunning = false;
 };
 
 struct RollbackParts {

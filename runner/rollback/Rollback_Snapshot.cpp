@@ -126,10 +126,9 @@ void SnapshotLayouts::ForgetFound() {
 // --- Capture -------------------------------------------------------------------------------------
 
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
-                              std::vector<uint8_t>& r_list, std::string* out_error, bool p_update_boxes) {
+                              std::vector<uint8_t>& r_list, std::string* out_error) {
   SnapshotLayouts& l = r_layouts;
-  ManagedInstances(r_room, l.m_managed);
-  const std::vector<CInstance*>& managed = l.m_managed;
+  const std::vector<CInstance*> managed = ManagedInstances(r_room);
   const int32_t count = int32_t(managed.size());
   constexpr size_t kMostLayouts = 1024;  // past that, the layouts of games that keep changing go
   if (l.m_layouts.size() > kMostLayouts) {
@@ -141,7 +140,6 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   const uint64_t capture = ++l.m_captures;
   SnapshotLayouts::FoundCells& found = l.m_found[capture % SnapshotLayouts::kFoundCaptures];
   found.capture = 0;
-  found.written = 0;
   found.records.clear();
   found.records.reserve(managed.size());
   // The cells go to a list of this capture's own (the slot's, when no other capture shares it),
@@ -165,7 +163,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   for (size_t i = 0; i < managed.size(); ++i) {
     CInstance* instance = managed[i];
     const size_t offset = r_writer.Size();
-    WriteRecordFixedPart(r_writer, *instance, p_update_boxes);
+    WriteRecordFixedPart(r_writer, *instance);
     const size_t layout_at = r_writer.Size();
     // The cells: those the last capture found while they still are, each still set (checked
     // before the first value neither a number nor a text); else found.
@@ -265,77 +263,8 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     found.cells = std::move(own);
   found.given_back = script::VariableCellsGivenBack();
   found.block_end = r_writer.Size();
-  found.capture = found.written = capture;
+  found.capture = capture;
   return true;
-}
-
-// --- Boxes completed from a later capture -------------------------------------------------------
-
-namespace {
-
-// The capture serial at the end of an instance list of p_count ids; 0 when it is not one.
-uint64_t ListSerial(std::span<const uint8_t> p_list, size_t p_count) {
-  uint64_t serial = 0;
-  const size_t ids_bytes = 4 * (p_count + 1);
-  if (p_list.size() != ids_bytes + sizeof serial) return 0;
-  std::memcpy(&serial, p_list.data() + ids_bytes, sizeof serial);
-  return serial;
-}
-
-}  // namespace
-
-size_t CompleteBoxes(const SnapshotLayouts& p_layouts, std::span<uint8_t> r_first,
-                     std::span<const uint8_t> p_first_list, std::span<const uint8_t> p_later,
-                     std::span<const uint8_t> p_later_list) {
-  // Records are paired by their place, as the states are compared: a box follows from the
-  // record's fields, not from which instance it is (the re-run gives the instances it makes ids of
-  // its own).
-  int32_t count = -1;
-  if (p_first_list.size() >= 4) std::memcpy(&count, p_first_list.data(), 4);
-  if (count < 0 || p_first_list.size() != p_later_list.size() ||
-      std::memcmp(p_first_list.data(), p_later_list.data(), 4) != 0)
-    return 0;
-  const uint64_t first_serial = ListSerial(p_first_list, size_t(count));
-  const uint64_t later_serial = ListSerial(p_later_list, size_t(count));
-  const SnapshotLayouts::FoundCells& first =
-      p_layouts.m_found[first_serial % SnapshotLayouts::kFoundCaptures];
-  const SnapshotLayouts::FoundCells& later =
-      p_layouts.m_found[later_serial % SnapshotLayouts::kFoundCaptures];
-  if (first_serial == 0 || later_serial == 0 || first.written != first_serial ||
-      later.written != later_serial || first.records.size() != size_t(count) ||
-      later.records.size() != size_t(count))
-    return 0;
-  // What a box follows from: the sprite index, the scales and angle, the mask index, the position.
-  const auto same_inputs = [](const uint8_t* p_a, const uint8_t* p_b) {
-    return std::memcmp(p_a + kRecordSpriteOffset, p_b + kRecordSpriteOffset, 4) == 0 &&
-           std::memcmp(p_a + kRecordScalesOffset, p_b + kRecordScalesOffset, 12) == 0 &&
-           std::memcmp(p_a + kRecordMaskOffset, p_b + kRecordMaskOffset, 4) == 0 &&
-           std::memcmp(p_a + kRecordPositionOffset, p_b + kRecordPositionOffset, 8) == 0;
-  };
-  constexpr size_t kBoxBytes = 4 * sizeof(float);
-  size_t completed = 0;
-  for (size_t i = 0; i < size_t(count); ++i) {
-    const size_t a_at = first.records[i].offset;
-    const size_t b_at = later.records[i].offset;
-    if (first.records[i].fixed_bytes < kRecordPathFlagOffset ||
-        later.records[i].fixed_bytes < kRecordPathFlagOffset || a_at > r_first.size() ||
-        r_first.size() - a_at < kRecordPathFlagOffset || b_at > p_later.size() ||
-        p_later.size() - b_at < kRecordPathFlagOffset)
-      return completed;  // not the bytes of these captures
-    uint8_t* a = r_first.data() + a_at;
-    const uint8_t* b = p_later.data() + b_at;
-    uint32_t a_flags, b_flags;
-    std::memcpy(&a_flags, a + kRecordFlagsOffset, sizeof a_flags);
-    std::memcpy(&b_flags, b + kRecordFlagsOffset, sizeof b_flags);
-    if (!(a_flags & world::kInstanceBBoxDirty) || (b_flags & world::kInstanceBBoxDirty)) continue;
-    if (!same_inputs(a, b)) continue;
-    std::memcpy(a + kRecordBoxOffset, b + kRecordBoxOffset, kBoxBytes);
-    constexpr uint32_t kBoxFlags = world::kInstanceBBoxDirty | world::kInstancePreciseBBox;
-    a_flags = (a_flags & ~kBoxFlags) | (b_flags & world::kInstancePreciseBBox);
-    std::memcpy(a + kRecordFlagsOffset, &a_flags, sizeof a_flags);
-    ++completed;
-  }
-  return completed;
 }
 
 // --- Restore -------------------------------------------------------------------------------------

@@ -82,15 +82,12 @@ class SnapshotLayouts {
     // Shared with the capture before when every record found its cells there, in its order.
     std::shared_ptr<const std::vector<script::RValue*>> cells;
     size_t block_end = 0;  // the end of the capture's instance block in its bytes
-    uint64_t written = 0;  // the capture whose records these are, their cells given up or not
   };
   static constexpr size_t kFoundCaptures = 3;  // a sync test restores the state two captures back
 
  private:
   friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
-                                       std::string*, bool);
-  friend size_t CompleteBoxes(const SnapshotLayouts&, std::span<uint8_t>, std::span<const uint8_t>,
-                              std::span<const uint8_t>, std::span<const uint8_t>);
+                                       std::string*);
   friend bool RestoreSnapshotInstances(SnapshotLayouts&, world::CRoom&, platform::ByteReader&,
                                        std::span<const uint8_t>, int64_t, size_t, std::string*,
                                        const CurrentSnapshot*);
@@ -107,7 +104,6 @@ class SnapshotLayouts {
   std::vector<int32_t> m_object_layouts;  // by object index: the layout of its last instance
   uint64_t m_captures = 0;
   uint32_t m_next_number = 0;
-  std::vector<world::CInstance*> m_managed;  // the capture's instances
   std::vector<script::RValue*> m_cells;
   std::vector<std::pair<int32_t, script::RValue*>> m_walked;
   std::vector<std::vector<int32_t>> m_state_layouts;  // by number, of the state being restored
@@ -115,21 +111,10 @@ class SnapshotLayouts {
 };
 
 // Writes the count and every managed instance's record in the in-memory form; r_list gets the
-// instance list. False when a record could not be written (out_error says why). With
-// p_update_boxes false, a bounding box out of date is written as it is, with its flag (see
-// CompleteBoxes).
+// instance list. False when a record could not be written (out_error says why).
 [[nodiscard]] bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             StateWriter& r_writer, std::vector<uint8_t>& r_list,
-                                            std::string* out_error, bool p_update_boxes = true);
-// Completes the out-of-date boxes of a capture (r_first, its list p_first_list) from a later
-// capture of as many instances (p_later, p_later_list), as the sync test's re-run captures the
-// frame its first run captured: a record whose box is out of date takes the box of the later
-// record in its place when that one is in date and its position, scales, angle, sprite and mask
-// are the same bit for bit (what the box follows from). The records completed; none when the
-// captures' records are not known (not among the last captures) or their counts differ.
-size_t CompleteBoxes(const SnapshotLayouts& p_layouts, std::span<uint8_t> r_first,
-                     std::span<const uint8_t> p_first_list, std::span<const uint8_t> p_later,
-                     std::span<const uint8_t> p_later_list);
+                                            std::string* out_error);
 // Restores the managed instances from a block of the in-memory form at the reader's position, as
 // RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
 // reference to an instance that no longer exists is left empty: the restore succeeds with the

@@ -281,8 +281,6 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
 // word and the alarms.
 static_assert(sizeof(world::CInstance::alarm) == 12 * sizeof(int32_t));
 static_assert((6 + 6 + 2 + 18 + 1 + 12) * 4 == kRecordPathFlagOffset);
-static_assert(kRecordScalesOffset == 8 * 4 && kRecordMaskOffset == 13 * 4 &&
-              kRecordPositionOffset == 15 * 4 && kRecordBoxOffset == 28 * 4);
 
 bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
                          world::CInstance& r_instance) {
@@ -290,8 +288,8 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
   return WriteVariables(r_serializer, r_writer, &r_instance, &r_instance);
 }
 
-void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance, bool p_update_box) {
-  if (p_update_box && (r_instance.flags & world::kInstanceBBoxDirty)) r_instance.ComputeBoundingBox(false);
+void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
+  if (r_instance.flags & world::kInstanceBBoxDirty) r_instance.ComputeBoundingBox(false);
   world::CInstance& i = r_instance;
   FieldCursor out{r_writer.Claim(kRecordPathFlagOffset)};
   out.Put(uint32_t(i.flags & ~kRecordClearedFlags));

@@ -53,9 +53,6 @@ inline constexpr size_t kRecordPathFlagOffset = 180;
 inline constexpr size_t kRecordPathBytes = 52;
 // Bits of the flags word that a record never carries.
 inline constexpr uint32_t kRecordClearedFlags = world::kInstanceInSpatialIndex | world::kInstanceOnLayer;
-// Offsets in a record's fixed part: flags; sprite; scales, angle; mask; x, y; box (l, r, t, b).
-inline constexpr size_t kRecordFlagsOffset = 0, kRecordSpriteOffset = 8, kRecordScalesOffset = 32,
-                        kRecordMaskOffset = 52, kRecordPositionOffset = 60, kRecordBoxOffset = 112;
 
 // Fields laid one after another into bytes claimed or checked beforehand (the fixed part of an
 // instance record): one bounds check for the block instead of one a field. The state's numbers
@@ -265,9 +262,9 @@ class RestoreStaging {
                                       script::VVObjectBase* p_self, const script::RValue& p_value);
 [[nodiscard]] bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,
                                        world::CInstance& r_instance);
-// The record's part before its variables (its box brought up to date first unless p_update_box is
-// false), and its reading and applying: the object index is applied only to a new instance.
-void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance, bool p_update_box = true);
+// The record's part before its variables (its bounding box brought up to date first), and its
+// reading and applying: the object index is applied only to a new instance.
+void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance);
 [[nodiscard]] bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part);
 void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_instance, bool p_new_instance);
 // Reads one value into r_value (which the caller owns; it is overwritten, not released). p_container

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@ namespace {
 using script::RValue;
 using world::CInstance;
 using world::testing_support::kKeeper;
-using world::testing_support::kMover;
 using world::testing_support::kPlain;
 
 // A whole state's head (frame 3, room 1) and a tail standing for the inputs and the random state.
@@ -39,16 +37,14 @@ class RollbackSnapshotTest : public world::testing_support::RoomTest {
     return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
   }
   // A whole state of the room: the head, the block in either form, the tail.
-  std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr,
-                             bool p_update_boxes = true) {
+  std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr) {
     StateWriter writer;
     writer.Raw(kHead.data(), kHead.size());
     std::vector<uint8_t> list;
     int32_t count = 0;
     std::string error;
-    const bool captured =
-        p_in_memory ? CaptureSnapshotInstances(m_layouts, m_room, writer, list, &error, p_update_boxes)
-                    : CaptureManagedInstances(m_room, writer, list, count, &error);
+    const bool captured = p_in_memory ? CaptureSnapshotInstances(m_layouts, m_room, writer, list, &error)
+                                      : CaptureManagedInstances(m_room, writer, list, count, &error);
     EXPECT_TRUE(captured) << error;
     writer.Raw(kTail.data(), kTail.size());
     if (out_list) *out_list = list;
@@ -333,66 +329,6 @@ TEST_F(RollbackSnapshotTest, WhatBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
   ASSERT_TRUE(Restore(snapshot, list));
   EXPECT_EQ(idle->image_alpha, 1.0f) << "not told: written";
   EXPECT_EQ(Var(idle, "hp")->val, 30) << "not told: written";
-}
-
-// A capture that leaves the boxes out of date gets them from a later capture of the same instances
-// where all a box follows from is the same, and its bytes are then the later capture's; where any
-// of it differs, the record keeps its box out of date, and restored, the instance's box is worked
-// out from the record's fields when it is read.
-TEST_F(RollbackSnapshotTest, BoxesLeftOutOfDateAreCompletedFromALaterCaptureOfTheSameInputs) {
-  struct Case {
-    const char* what;
-    std::function<void(CInstance*)> change;  // between the two captures
-    bool completed;
-  };
-  const Case cases[] = {
-      {"nothing changed", [](CInstance*) {}, true},
-      {"moved", [](CInstance* p) { p->SetPosition(p->x + 0.5f, p->y); }, false},
-      {"turned", [](CInstance* p) { p->SetImageAngle(30); }, false},
-      {"scaled", [](CInstance* p) { p->SetImageYScale(2); }, false},
-      {"its sprite gone", [](CInstance* p) { p->SetSpriteIndex(-1); }, false},
-      {"a mask given", [this](CInstance* p) { p->SetMaskIndex(m_box_sprite); }, false},
-  };
-  CInstance* twin = Spawn(kMover, 20, 30);  // unmanaged: the box at the first capture's place
-  (void)twin->ComputeBoundingBox(false);
-  for (const Case& c : cases) {
-    CInstance* a = Managed(kMover, 10);
-    RValueInitReal(Var(a, "hp"), 1);
-    a->SetPosition(20, 30);
-    std::vector<uint8_t> first_list, later_list;
-    std::vector<uint8_t> first = State(true, &first_list, false);
-    EXPECT_TRUE(a->flags & world::kInstanceBBoxDirty) << c.what << ": left out of date";
-    c.change(a);
-    const std::vector<uint8_t> later = State(true, &later_list);
-    EXPECT_FALSE(a->flags & world::kInstanceBBoxDirty) << c.what;
-    EXPECT_EQ(CompleteBoxes(m_layouts, first, first_list, later, later_list), c.completed ? 1u : 0u)
-        << c.what;
-    EXPECT_EQ(first == later, c.completed) << c.what;
-    ASSERT_TRUE(Restore(first, first_list)) << c.what;
-    a->RefreshBoundingBox(false);
-    EXPECT_EQ(a->bbox_left, twin->bbox_left) << c.what;
-    EXPECT_EQ(a->bbox_top, twin->bbox_top) << c.what;
-    EXPECT_EQ(a->bbox_right, twin->bbox_right) << c.what;
-    EXPECT_EQ(a->bbox_bottom, twin->bbox_bottom) << c.what;
-    a->flags |= world::kInstanceDeleted;
-  }
-  // Records pair by their place: one of another instance (a re-run's instances get ids of their
-  // own) completes the box, and none does when the counts differ.
-  for (const bool one_more : {false, true}) {
-    CInstance* a = Managed(kMover, 10);
-    a->SetPosition(20, 30);
-    std::vector<uint8_t> first_list, later_list;
-    std::vector<uint8_t> first = State(true, &first_list, false);
-    a->flags |= world::kInstanceDeleted;
-    Managed(kMover, 20)->SetPosition(20, 30);
-    if (one_more) Managed(kMover, 50);
-    const std::vector<uint8_t> later = State(true, &later_list);
-    EXPECT_EQ(CompleteBoxes(m_layouts, first, first_list, later, later_list), one_more ? 0u : 1u) << one_more;
-    uint32_t flags = 0;  // of the first record, after the count
-    std::memcpy(&flags, first.data() + kHead.size() + sizeof(int32_t), sizeof flags);
-    EXPECT_EQ((flags & world::kInstanceBBoxDirty) != 0, one_more) << one_more;
-    for (CInstance* instance : ManagedInstances(m_room)) instance->flags |= world::kInstanceDeleted;
-  }
 }
 
 TEST_F(RollbackSnapshotTest, AStateCutShortIsRefusedAndLeavesNoMadeInstance) {
