@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/data/Json_Convert.h"
+#include "runner/script/Utf8_Text.h"
 
 namespace data {
 
@@ -49,28 +50,6 @@ int HexValue(char p_byte) {
   if (p_byte >= 'a' && p_byte <= 'f') return p_byte - 'a' + 10;
   if (p_byte >= 'A' && p_byte <= 'F') return p_byte - 'A' + 10;
   return -1;
-}
-
-// The length of the well-formed UTF-8 sequence at p_at (a byte of 0x80 or more), or 0.
-size_t Utf8SequenceLength(const unsigned char* p_at, const unsigned char* p_end) {
-  struct Lead {
-    unsigned char first, last;  // lead bytes of this row
-    unsigned char low, high;    // the allowed range of the second byte
-    size_t length;
-  };
-  static constexpr Lead kLeads[] = {
-      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
-      {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
-      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
-  };
-  for (const Lead& lead : kLeads) {
-    if (p_at[0] < lead.first || p_at[0] > lead.last) continue;
-    if (size_t(p_end - p_at) < lead.length || p_at[1] < lead.low || p_at[1] > lead.high) return 0;
-    for (size_t i = 2; i < lead.length; ++i)
-      if ((p_at[i] & 0xC0) != 0x80) return 0;
-    return lead.length;
-  }
-  return 0;
 }
 
 class DirectReader {
@@ -196,7 +175,7 @@ class DirectReader {
           break;
         case Byte::NonAscii: {
           const auto* at = reinterpret_cast<const unsigned char*>(m_at);
-          size_t length = Utf8SequenceLength(at, reinterpret_cast<const unsigned char*>(m_end));
+          size_t length = script::Utf8WellFormedLength(at, reinterpret_cast<const unsigned char*>(m_end));
           if (length == 0) return false;
           m_text.append(m_at, length);
           m_at += length;

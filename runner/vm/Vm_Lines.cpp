@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/script/Utf8_Text.h"
 #include "runner/vm/Vm_State.h"
 
 namespace vm {
@@ -12,8 +13,6 @@ namespace {
 constexpr size_t kLineTextLimit = 255;
 constexpr const char kLineDirective[] = "#line ";
 constexpr size_t kLineDirectiveLength = sizeof(kLineDirective) - 1;
-constexpr uint8_t kContinuationLow = 0x80;
-constexpr uint8_t kContinuationHigh = 0xBF;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool StartsCodePoint(char p_byte) {
@@ -57,41 +56,6 @@ bool ReadDirective(const char* p_at, std::string* out_file, int32_t* out_line) {
   *out_file = std::string(name, end);
   *out_line = int32_t(number);
   return true;
-}
-
-// The length of the well-formed UTF-8 sequence at p_at, or 0 when it is ill-formed; then
-// out_skip holds the bytes of its maximal ill-formed part (at least 1), which one replacement
-// character stands for.
-size_t WellFormedLength(const char* p_at, size_t* out_skip) {
-  const auto lead = uint8_t(p_at[0]);
-  size_t length = 0;
-  uint8_t low = kContinuationLow;
-  uint8_t high = kContinuationHigh;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  } else {
-    *out_skip = 1;
-    return 0;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const auto byte = uint8_t(p_at[i]);
-    if (byte < low || byte > high) {
-      *out_skip = i;
-      return 0;
-    }
-    low = kContinuationLow;
-    high = kContinuationHigh;
-  }
-  return length;
 }
 
 LineTable* CachedLineTable(const char* p_source) {
@@ -193,11 +157,13 @@ std::string SourceLineText(const LinePair* p_pair, const char* p_source) {
   }
   // Whole code points re-encoded, until the text reaches the limit: well-formed ones as they
   // stand, each ill-formed part as one replacement character.
+  const auto* at = reinterpret_cast<const unsigned char*>(line_start);
+  const unsigned char* line_end = at + std::strcspn(line_start, "\n");
   std::string line;
-  for (const char* at = line_start; *at && *at != '\n' && line.size() < kLineTextLimit;) {
+  while (at < line_end && line.size() < kLineTextLimit) {
     size_t skip = 0;
-    if (const size_t length = WellFormedLength(at, &skip)) {
-      line.append(at, length);
+    if (const size_t length = script::Utf8WellFormedLength(at, line_end, &skip)) {
+      line.append(reinterpret_cast<const char*>(at), length);
       at += length;
     } else {
       line.append(kReplacement);
