@@ -14,6 +14,7 @@
 
 #include "game/Game_Names.h"
 #include "game/objects/Draw_Constants.h"
+#include "game/objects/Opaque_Draw.h"
 
 namespace game::control {
 
@@ -478,18 +479,6 @@ TSL_EVENT_IN(game::control, o_control, Draw, 76) {
   f_draw_clear_alpha(kBlack, 0);
 }
 
-// Runs p_draw, which draws an opaque picture (both post-processing shaders write alpha 1 at full
-// draw alpha), without blending: blended at full alpha each pixel takes the picture's own colour
-// and alpha all the same, and unblended the software rasteriser fills the window about three
-// times faster.
-template <class Draw>
-void DrawOpaque(Draw&& p_draw) {
-  const bool unblended = f_draw_get_alpha() == 1 && f_gpu_get_blendenable();
-  if (unblended) f_gpu_set_blendenable(false);
-  p_draw();
-  if (unblended) f_gpu_set_blendenable(true);
-}
-
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
 // of the base picture), the saturation and, while a light surface exists, its darkening; nothing
@@ -510,7 +499,10 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
     f_shader_set(sh_post_process_plain);
     f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s),
                            global[v_saturation]);
-    DrawOpaque([&] { f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height); });
+    {
+      const OpaqueDrawScope opaque;  // both post-processing shaders write alpha 1 at full draw alpha
+      f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
+    }
     f_shader_reset();
     return;
   }
@@ -532,7 +524,10 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   } else {
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken"_s), -1);
   }
-  DrawOpaque([&] { f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height); });
+  {
+    const OpaqueDrawScope opaque;
+    f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
+  }
   f_shader_reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include "game/Game_Names.h"
 #include "game/objects/Draw_Constants.h"
+#include "game/objects/Opaque_Draw.h"
 
 namespace game::visual_setup {
 
@@ -205,13 +206,12 @@ void DrawOcean(tsl::Holder& self) {
   f_gpu_set_blendenable(true);
   f_shader_reset();
   f_surface_reset_target();
-  // Every texel of the graded copy that the view shows is opaque (the copy wrote alpha 1 unblended;
-  // only its two spare columns and rows, beyond the view, keep the clear), so at full draw alpha it
-  // lands as itself blended or not, and unblended it is filled about three times faster.
-  const bool unblended = f_draw_get_alpha() == 1 && f_gpu_get_blendenable();
-  if (unblended) f_gpu_set_blendenable(false);
-  f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
-  if (unblended) f_gpu_set_blendenable(true);
+  {
+    // Every texel of the graded copy that the view shows is opaque (the copy wrote alpha 1
+    // unblended; only its two spare columns and rows, beyond the view, keep the clear).
+    const OpaqueDrawScope opaque;
+    f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
+  }
   self[v_godrays_draw](0.4);
   const Value colour_in = global[v_biome_info][v_foreground_color_in];
   const Value colour_out = global[v_biome_info][v_foreground_color_out];
