@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/app/App.h"
 #include "runner/app/App_Audio_Chunks.h"
 #include "runner/app/App_World.h"
 #include "runner/host/Host.h"

@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/app/App.h"
 #include "runner/app/App_Audio.h"
 #include "runner/app/App_Frame.h"
-#include "runner/app/App_Main.h"
 #include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"

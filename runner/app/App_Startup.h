@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/app/App_Main.h"
+#include "runner/app/App.h"
 #include "runner/host/Host.h"
 
 namespace app {
@@ -40,9 +40,6 @@ enum class StartOutcome {
 // Runs the early initialisation. True; a script exception takes the unhandled-exception path.
 bool InitRunner();
 StartOutcome StartRunner();
-void RegisterAllBuiltins();
-// The built-in variable table, every group in its fixed order (App_Variables.cpp).
-void RegisterBuiltinVariables();
 // The state dump (App_State_Dump.cpp): the game's state as one JSON object, and its writing as
 // a whole file (temporary file and rename); false, with a line on standard error, when it could
 // not be written.

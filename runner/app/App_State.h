@@ -22,8 +22,8 @@
 #include <optional>
 #include <vector>
 
+#include "runner/app/App.h"
 #include "runner/app/App_Frame.h"
-#include "runner/app/App_Main.h"
 #include "runner/app/App_Sequence.h"
 #include "runner/app/App_Services.h"
 #include "runner/audio/Audio.h"

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/app/App.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/host/Host.h"

@@ -1,7 +1,7 @@
 #pragma once
-// What the runner asks of the renderer's texture pages: the texture-group chunk reader, the load
-// step that makes the game data file's pages after the chunk walk, and the files and job threads
-// the texture load manager reads and decodes with (App_Textures.cpp).
+// What the runner asks of the renderer's texture pages at start-up: the installation of the
+// texture-group chunk readers and the load step that makes the game data file's pages after the
+// chunk walk (RegisterTexturePageSteps, declared in App.h; App_Textures.cpp).
 //
 // Threads: main thread only.
 
@@ -13,9 +13,7 @@
 
 namespace app {
 
-// InitRunner: the chunk reader and load step below.
+// InitRunner: RegisterTexturePageSteps.
 void InstallTextureLoads();
-// The texture-group chunk reader and the load step (tests that load texture pages call it alone).
-void RegisterTexturePageSteps();
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "runner/app/App_World.h"
 
+#include "runner/app/App.h"
 #include "runner/app/App_State.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"

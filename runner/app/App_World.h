@@ -1,7 +1,8 @@
 #pragma once
-// What the runner asks of the world (objects, instances, rooms): its chunk readers at start-up, the
-// preparation of its objects, the end of its rooms when the game ends, and the release of its tables together
-// with the collector's final pass at shut-down.
+// What the runner asks of the world (objects, instances, rooms): its installation at start-up (the
+// chunk readers it registers are declared in App.h), the preparation of its objects, the end of
+// its rooms when the game ends, and the release of its tables together with the collector's final
+// pass at shut-down.
 //
 // Threads: main thread only.
 
@@ -10,17 +11,6 @@ namespace app {
 // InitRunner: the world itself and the particle owner, their chunk readers and load steps, and
 // the game state (their services are installed with the others, App_Services.h).
 void InstallWorld();
-// The world's chunk readers ("OBJT", "ROOM") and load steps, registered with the host's loader
-// (part of InstallWorld; tests that load rooms call it alone).
-void RegisterWorldChunkReaders();
-// The particle chunks ("PSEM", "PSYS") into the particle owner, which must exist when they are read
-// (part of InstallWorld).
-void RegisterParticleChunkReaders();
-// The curve and sequence chunks ("ACRV", "SEQN") into the sequence engine's owner, made with the
-// run's other early owners.
-void RegisterSequenceChunkReaders();
-// The reader of the UI layers' chunk ("UILR").
-void RegisterUiChunkReaders();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();
 // StartGame: the per-event object lists.

@@ -2,7 +2,7 @@
 // game's functions when the data file is loaded.
 
 #include "game/Name_Table.h"
-#include "runner/app/App_Main.h"
+#include "runner/app/App.h"
 
 int main(int argc, char** argv) {
   return app::RunnerMain(argc, argv, app::CompiledGame{&game::FillLinkRecord});

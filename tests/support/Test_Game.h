@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/app/App_Main.h"
+#include "runner/app/App.h"
 #include "runner/script/Script.h"
 
 namespace testing_support {

@@ -17,7 +17,7 @@
 
 #include "game/Game_Names.h"
 #include "game/Name_Table.h"
-#include "runner/app/App_Main.h"
+#include "runner/app/App.h"
 #include "tests/app/transition/Scene_Probe.h"
 
 namespace {
