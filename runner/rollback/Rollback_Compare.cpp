@@ -1,6 +1,8 @@
 // The comparison of two rollback states: the first differing byte, the frame and the length, then
 // every managed instance field by field, with the variables of nested arrays and structs compared
-// once each (a set of values already seen ends shared structs and cycles).
+// once each (a set of values already seen ends shared structs and cycles). A value of a kind no
+// state can hold is a runtime error.
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,8 +25,11 @@ namespace {
 
 constexpr size_t kInstanceBlockOffset = 12;  // after the frame (u64) and the room (s32)
 
+// The report's lines go to the debug console as they are made (so that what was found before a
+// runtime error is not lost), or into `text`.
 class Comparison {
  public:
+  explicit Comparison(bool p_to_console) : m_to_console(p_to_console) {}
   std::string text;
 
   void Line(const char* p_format, ...) __attribute__((format(printf, 2, 3))) {
@@ -33,7 +38,10 @@ class Comparison {
     va_start(arguments, p_format);
     std::vsnprintf(line, sizeof line, p_format, arguments);
     va_end(arguments);
-    text += line;
+    if (m_to_console)
+      platform::DebugConsole().Output("%s", line);
+    else
+      text += line;
   }
 
   void Instances(const CInstance& a, const CInstance& b, int32_t p_index) {
@@ -44,7 +52,9 @@ class Comparison {
     Int("i_objectindex", a.object_index, b.object_index);
     Int("i_spriteindex", a.sprite_index, b.sprite_index);
     Real("i_sequencePos", a.sprite_sequence_position, b.sprite_sequence_position);
-    Unsigned("i_lastSequencePos", a.sprite_sequence_word, b.sprite_sequence_word);
+    // The word holds the last sequence position's single-precision bits.
+    Real("i_lastSequencePos", std::bit_cast<float>(a.sprite_sequence_word),
+         std::bit_cast<float>(b.sprite_sequence_word));
     Real("i_sequenceDir", a.sprite_sequence_speed, b.sprite_sequence_speed);
     Real("i_imageindex", a.image_index, b.image_index);
     Real("i_imagespeed", a.image_speed, b.image_speed);
@@ -205,7 +215,8 @@ class Comparison {
         Int(p_label, int32_t(a.val), int32_t(b.val));
         return;
       default:
-        Line("Instance %d (%s) diff in %s: Type unknown\n", m_index, m_name, p_label.c_str());
+        // A kind no state holds: a runtime error, which may throw (the lines so far are out).
+        script::ReportRuntimeError("Type unknown\n");
         return;
     }
   }
@@ -291,46 +302,59 @@ class Comparison {
     Real(p_label + ".out_dy", a.out_dy, b.out_dy);
   }
 
+  bool m_to_console;
   int32_t m_index = 0;
   const char* m_name = "";
   std::unordered_set<const void*> m_seen;
 };
 
-}  // namespace
-
-std::string CompareSnapshotsText(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
-  Comparison out;
-  out.Line("============= Diff =============\n");
+void Compare(Comparison& r_out, std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
+  r_out.Line("============= Diff =============\n");
   const size_t shorter = std::min(p_first.size(), p_second.size());
   size_t at = 0;
   while (at < shorter && p_first[at] == p_second[at]) ++at;
-  out.Line("Diff at byte position %d\n", int32_t(at));
+  r_out.Line("Diff at byte position %d\n", int32_t(at));
   platform::ByteReader first(p_first.data(), p_first.size());
   platform::ByteReader second(p_second.data(), p_second.size());
   const uint64_t frame_a = first.U64(), frame_b = second.U64();
   if (frame_a != frame_b)
-    out.Line("Diff in current frame: base: %llu rollback: %llu\n", static_cast<unsigned long long>(frame_a),
-             static_cast<unsigned long long>(frame_b));
+    r_out.Line("Diff in current frame: base: %llu rollback: %llu\n", static_cast<unsigned long long>(frame_a),
+               static_cast<unsigned long long>(frame_b));
   if (p_first.size() != p_second.size())
-    out.Line("Diff in state len: base: %d rollback: %d\n", int32_t(p_first.size()), int32_t(p_second.size()));
+    r_out.Line("Diff in state len: base: %d rollback: %d\n", int32_t(p_first.size()),
+               int32_t(p_second.size()));
   DetachedInstances original, rerun;
   (void)first.Seek(kInstanceBlockOffset);
   (void)second.Seek(kInstanceBlockOffset);
-  if (!original.Read(first, nullptr)) out.Line("Couldn't deserialize orig instances\n");
-  if (!rerun.Read(second, nullptr)) out.Line("Couldn't deserialize rollback instances\n");
+  if (!original.Read(first, nullptr)) r_out.Line("Couldn't deserialize orig instances\n");
+  if (!rerun.Read(second, nullptr)) r_out.Line("Couldn't deserialize rollback instances\n");
   const auto& a = original.Instances();
   const auto& b = rerun.Instances();
   if (a.size() != b.size()) {
-    out.Line("Diff in number of instances: %d != %d\n", int32_t(a.size()), int32_t(b.size()));
+    r_out.Line("Diff in number of instances: %d != %d\n", int32_t(a.size()), int32_t(b.size()));
   } else {
-    for (size_t i = 0; i < a.size(); ++i) out.Instances(*a[i], *b[i], int32_t(i));
+    for (size_t i = 0; i < a.size(); ++i) r_out.Instances(*a[i], *b[i], int32_t(i));
   }
-  out.Line("=========== End Diff ===========\n");
+  r_out.Line("=========== End Diff ===========\n");
+}
+
+}  // namespace
+
+std::string CompareSnapshotsText(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
+  Comparison out(false);
+  Compare(out, p_first, p_second);
   return out.text;
 }
 
 void CompareSnapshots(std::span<const uint8_t> p_first, std::span<const uint8_t> p_second) {
-  platform::DebugConsole().Output("%s", CompareSnapshotsText(p_first, p_second).c_str());
+  Comparison out(true);
+  Compare(out, p_first, p_second);
+}
+
+std::string CompareInstancesText(const CInstance& p_first, const CInstance& p_second, int32_t p_index) {
+  Comparison out(false);
+  out.Instances(p_first, p_second, p_index);
+  return out.text;
 }
 
 }  // namespace rollback

@@ -109,5 +109,9 @@ void CompareSnapshots(std::span<const uint8_t> p_first, std::span<const uint8_t>
 // The same, into a text (for tests and the listener's log).
 [[nodiscard]] std::string CompareSnapshotsText(std::span<const uint8_t> p_first,
                                                std::span<const uint8_t> p_second);
+// The lines of how two instances differ, the report's p_index-th pair. A value of a kind no
+// state holds raises the runtime error "Type unknown".
+[[nodiscard]] std::string CompareInstancesText(const world::CInstance& p_first,
+                                               const world::CInstance& p_second, int32_t p_index);
 
 }  // namespace rollback

@@ -472,7 +472,6 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     if (out_error) *out_error = kBroken;
     return false;  // nothing of the room has changed
   }
-  if (!with_list) r_room.DeleteManagedInstances();
   std::vector<CInstance*> targets;
   std::vector<bool> made;
   MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made);

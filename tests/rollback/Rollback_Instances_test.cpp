@@ -1,17 +1,21 @@
 // The managed instances of a rollback state: capture in room order, the restore cases (made after
 // the snapshot, destroyed after it, a destroy queued before or after the frame restored, no list)
 // in the saved blob's form and in the sync test's in-memory form, a blob that does not read whole,
-// the comparison report, and the reference check.
+// the comparison report (a number kept as bits printed as a number, a kind no state holds an
+// error), and the reference check.
 #include "runner/rollback/Rollback_Instances.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "runner/rollback/Rollback_Snapshot.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -201,7 +205,10 @@ TEST_P(RollbackFormsTest, WithoutAListEveryManagedInstanceIsMadeAgain) {
   CInstance* a = Managed(1);
   CInstance* b = Managed(2);
   const Snapshot snapshot = Capture();
+  TakeLog();
   ASSERT_TRUE(Restore(snapshot, 0, false));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"E12.0#" + Id(a), "E12.0#" + Id(b)}))
+      << "each goes with its Clean Up and without its Destroy";
   EXPECT_TRUE(a->flags & world::kInstanceDeleted);
   EXPECT_TRUE(b->flags & world::kInstanceDeleted);
   std::vector<float> xs;
@@ -253,6 +260,54 @@ TEST_F(RollbackInstancesTest, ComparisonNamesTheInstanceAndTheVariable) {
   const std::string counts = CompareSnapshotsText(first, third);
   EXPECT_NE(counts.find("Diff in number of instances: 1 != 2\n"), std::string::npos) << counts;
   EXPECT_EQ(counts.find("Instance 0"), std::string::npos) << counts;
+}
+
+TEST_F(RollbackInstancesTest, ComparisonPrintsTheLastSequencePositionAsANumber) {
+  struct Case {
+    float first, second;
+    const char* line;  // null: no line
+  };
+  const std::string name = world::ObjectGetName(kPlain);
+  for (const Case c : {Case{1.5f, 2.25f, "1.500000 2.250000"}, Case{-3.0f, -3.0f, nullptr},
+                       Case{std::nanf(""), std::nanf(""), "nan nan"}}) {
+    CInstance* a = Managed();
+    CInstance* b = Managed();
+    a->sprite_sequence_word = std::bit_cast<uint32_t>(c.first);
+    b->sprite_sequence_word = std::bit_cast<uint32_t>(c.second);
+    const std::string report = CompareInstancesText(*a, *b, 3);
+    const size_t at = report.find("Instance 3 (" + name + ") diff in i_lastSequencePos: ");
+    if (c.line == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find("diff in i_lastSequencePos: " + std::string(c.line) + "\n"), std::string::npos)
+          << report;
+    }
+    a->flags |= world::kInstanceDeleted;
+    b->flags |= world::kInstanceDeleted;
+  }
+}
+
+TEST_F(RollbackInstancesTest, AValueOfAKindNoStateHoldsIsARuntimeError) {
+  CInstance* a = Managed();
+  CInstance* b = Managed();
+  RValueInitReal(Var(a, "hp"), 1);
+  RValueInitReal(Var(b, "hp"), 2);
+  for (CInstance* instance : {a, b}) {
+    script::RValue* cell = Var(instance, "where");
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = uint32_t(script::ValueKind::Vec3);
+  }
+  script::GetErrorState().game_code_loaded = true;  // errors are thrown
+  std::string message;
+  try {
+    (void)CompareInstancesText(*a, *b, 0);
+  } catch (const script::VVTSLException& p_exception) {
+    const script::RValue* text = p_exception.Value().pObj->FindVariableByName("message");
+    ASSERT_NE(text, nullptr);
+    message = script::StringText(*text);
+  }
+  EXPECT_NE(message.find("Type unknown"), std::string::npos) << "the comparison raises the error";
 }
 
 TEST_F(RollbackInstancesTest, ReferencesIntoAnotherRoomAreWarnedOnce) {
