@@ -14,13 +14,18 @@ namespace rollback {
 using world::CInstance;
 
 std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
+  std::vector<int32_t> ids;
+  ListIds(p_list, ids);
+  return ids;
+}
+
+void ListIds(std::span<const uint8_t> p_list, std::vector<int32_t>& r_ids) {
+  r_ids.clear();
   platform::ByteReader reader(p_list.data(), p_list.size());
   const int32_t count = reader.I32();
-  std::vector<int32_t> ids;
-  if (reader.Failed() || count < 0 || !reader.Fits(uint64_t(count), 4)) return ids;
-  ids.reserve(size_t(count));
-  for (int32_t i = 0; i < count; ++i) ids.push_back(reader.I32());
-  return ids;
+  if (reader.Failed() || count < 0 || !reader.Fits(uint64_t(count), 4)) return;
+  r_ids.resize(size_t(count));
+  if (count > 0) std::memcpy(r_ids.data(), p_list.data() + 4, 4 * size_t(count));
 }
 
 namespace {
@@ -51,9 +56,14 @@ struct StagingScope {
 
 std::vector<CInstance*> ManagedInstances(world::CRoom& r_room) {
   std::vector<CInstance*> managed;
-  for (CInstance* instance : r_room.active.Order())
-    if (IsManagedInstance(*instance)) managed.push_back(instance);
+  ManagedInstances(r_room, managed);
   return managed;
+}
+
+void ManagedInstances(world::CRoom& r_room, std::vector<CInstance*>& r_out) {
+  r_out.clear();
+  for (CInstance* instance : r_room.active.Order())
+    if (IsManagedInstance(*instance)) r_out.push_back(instance);
 }
 
 bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::vector<uint8_t>& r_list,

@@ -32,8 +32,9 @@ namespace rollback {
          !(p_instance.flags & (world::kInstanceDeleted | world::kInstanceManagedDestroyPending));
 }
 
-// The managed instances of the room, in its instance order.
+// The managed instances of the room, in its instance order (r_out's memory kept).
 [[nodiscard]] std::vector<world::CInstance*> ManagedInstances(world::CRoom& r_room);
+void ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_out);
 
 // Writes the count and every managed instance's record; r_list gets the instance list. False
 // when a record could not be written (the serializer's error says why).
@@ -56,8 +57,10 @@ namespace rollback {
                                            int64_t p_frame, size_t p_tail_bytes, bool p_discard,
                                            std::string* out_error);
 
-// The ids of an instance list (count, then ids); empty when the list is empty or malformed.
+// The ids of an instance list (count, then ids); empty when the list is empty or malformed
+// (r_ids's memory kept).
 [[nodiscard]] std::vector<int32_t> ListIds(std::span<const uint8_t> p_list);
+void ListIds(std::span<const uint8_t> p_list, std::vector<int32_t>& r_ids);
 // The instance of each of p_records records of a restore: the room's managed instance of the
 // listed id, or a new placeholder instance registered under it (r_made), not yet in the room
 // (with no list every record gets a new instance). Before, the room's managed instances that the

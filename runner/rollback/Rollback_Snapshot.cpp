@@ -128,7 +128,8 @@ void SnapshotLayouts::ForgetFound() {
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
                               std::vector<uint8_t>& r_list, std::string* out_error) {
   SnapshotLayouts& l = r_layouts;
-  const std::vector<CInstance*> managed = ManagedInstances(r_room);
+  ManagedInstances(r_room, l.m_managed);
+  const std::vector<CInstance*>& managed = l.m_managed;
   const int32_t count = int32_t(managed.size());
   constexpr size_t kMostLayouts = 1024;  // past that, the layouts of games that keep changing go
   if (l.m_layouts.size() > kMostLayouts) {
@@ -464,7 +465,8 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                               const CurrentSnapshot* p_current) {
   SnapshotLayouts& l = r_layouts;
   platform::ByteReader& in = r_reader;
-  const std::vector<int32_t> ids = ListIds(p_list);
+  ListIds(p_list, l.m_ids);
+  const std::vector<int32_t>& ids = l.m_ids;
   const bool with_list = !p_list.empty();
   const int32_t count = in.I32();
   if (in.Failed() || count < 0 || (with_list && size_t(count) != ids.size()) ||
@@ -472,8 +474,8 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     if (out_error) *out_error = kBroken;
     return false;  // nothing of the room has changed
   }
-  std::vector<CInstance*> targets;
-  std::vector<bool> made;
+  std::vector<CInstance*>& targets = l.m_targets;
+  std::vector<bool>& made = l.m_made;
   MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made);
   // The cells its capture found, unless instances were made (one may stand where a found one was).
   uint64_t capture = 0;

@@ -107,7 +107,13 @@ class SnapshotLayouts {
   std::vector<script::RValue*> m_cells;
   std::vector<std::pair<int32_t, script::RValue*>> m_walked;
   std::vector<std::vector<int32_t>> m_state_layouts;  // by number, of the state being restored
-  FoundCells m_found[kFoundCaptures];                 // by serial mod kFoundCaptures
+  // The scratch lists of one capture or restore: the managed instances, the listed ids, the
+  // instance of each record and whether it was made.
+  std::vector<world::CInstance*> m_managed;
+  std::vector<int32_t> m_ids;
+  std::vector<world::CInstance*> m_targets;
+  std::vector<bool> m_made;
+  FoundCells m_found[kFoundCaptures];  // by serial mod kFoundCaptures
 };
 
 // Writes the count and every managed instance's record in the in-memory form; r_list gets the

@@ -107,11 +107,11 @@ void StateWriter::Text(const char* p_text) {
 }
 
 void StateWriter::Grow(size_t p_size) {
-  // Growing the vector's size clears what it adds, so it grows a step at a time within its
+  // Growing the vector's size clears what it adds, so it grows a short step at a time within its
   // capacity, and the capacity doubles: a state written over an earlier one of about its size
   // clears little.
   constexpr size_t kLeastBytes = 256;
-  constexpr size_t kStepBytes = 4096;
+  constexpr size_t kStepBytes = 512;
   const size_t needed = m_size + p_size;
   if (needed > m_bytes.capacity()) m_bytes.reserve(std::max({needed, m_bytes.capacity() * 2, kLeastBytes}));
   m_bytes.resize(std::min(m_bytes.capacity(), std::max(needed, m_bytes.size() + kStepBytes)));
