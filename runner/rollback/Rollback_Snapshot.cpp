@@ -52,6 +52,9 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
 }
 
 constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
+// The room a capture opens past a record's values as numbers, so that a few short texts (each
+// longer than a number) need no more.
+constexpr size_t kTextRoomBytes = 64;
 
 // Writes the values of p_cells from p_from on while they are numbers (room made for them); the
 // index of the first that is not, or p_count.
@@ -193,10 +196,11 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       }
       values_at = r_writer.Size();
       // Numbers and texts go straight into room opened for the rest of the record's values as
-      // numbers (a text longer than a number opens more); other values through the writer.
+      // numbers and a few short texts (a text that does not fit opens more); other values
+      // through the writer.
       const size_t cell_count = layout.slots.size();
-      FieldCursor out{r_writer.Open(cell_count * kNumberValueBytes)};
-      const uint8_t* room_end = out.at + cell_count * kNumberValueBytes;
+      FieldCursor out{r_writer.Open(cell_count * kNumberValueBytes + kTextRoomBytes)};
+      const uint8_t* room_end = out.at + cell_count * kNumberValueBytes + kTextRoomBytes;
       for (size_t n = PutNumbers(out.at, cells, 0, cell_count); n < cell_count;
            n = PutNumbers(out.at, cells, n + 1, cell_count)) {
         const RValue& value = *cells[n];
@@ -208,8 +212,8 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
           const size_t needed = kTextHeadBytes + length + after;
           if (size_t(room_end - out.at) < needed) {
             r_writer.Commit(out.at);
-            out.at = r_writer.Open(needed);
-            room_end = out.at + needed;
+            out.at = r_writer.Open(needed + kTextRoomBytes);
+            room_end = out.at + needed + kTextRoomBytes;
           }
           out.Put(kind);
           out.Put(length);
