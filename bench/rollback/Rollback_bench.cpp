@@ -12,7 +12,9 @@
 //   the same game's update alone, as the runner's frame runs it. Goal: at most 2.5 times. Each
 //   runs two games: Trivial (every instance moves one pixel, the snapshot is the whole frame) and
 //   Swim (a rollback game's divers with a Step event of steering, drag, dashes and rock
-//   collisions, through the world's step phases).
+//   collisions, through the world's step phases). Both swim frames also run 100 and 300 frames
+//   exactly (/iterations:N): under callgrind the second run less the first is frames 100 to 299,
+//   the same frames in every build, as a time-chosen count of iterations is not.
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -455,6 +457,8 @@ void BM_PlainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrame<Game::Trivial>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFrame<Game::Swim>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFrame<Game::Swim>)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFrame<Game::Swim>)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 template <Game kGame>
 void BM_SyncTestFrame(benchmark::State& state) {
@@ -478,5 +482,7 @@ void BM_SyncTestFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncTestFrame<Game::Trivial>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SyncTestFrame<Game::Swim>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncTestFrame<Game::Swim>)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncTestFrame<Game::Swim>)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
