@@ -241,43 +241,6 @@ LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_local
                           {p_self, p_other, nullptr, 0}, p_prepared);
 }
 
-// What every return of a level does once the level's own values are gone: the frame switched
-// back to the caller's record, at the instruction after the call. Returns where the caller's
-// stack stood before its arguments. kPlain: a return PlainReturn allows.
-template <bool kPlain>
-[[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
-  LevelTraces& traces = p_frame->state->level_traces;
-  if (kPlain) {
-    traces.PopInBlock(p_frame->innermost_trace, p_record.trace);
-    if (p_frame->prepared->steps_keep)  // the returning level's (BeginLevelEpoch)
-      EndLevelEpoch(*p_frame->state, LevelEpochs{p_record.caller_epoch, p_record.own_epoch});
-  } else {
-    // The level's own values went, and what the steps found with them.
-    traces.Pop(p_frame->innermost_trace, p_record.trace);
-    BeginCellEpoch(*p_frame->state);
-  }
-  p_frame->with_top = p_record.caller_with_top;
-  uint8_t* record_at = p_frame->call_record;
-  p_frame->call_record = record_at + p_record.caller_record_distance;
-  const VMCallRecord& caller = p_frame->Level();
-  if (caller.code != p_record.code)
-    SwitchBuffer(p_frame, caller.code, static_cast<PreparedCode*>(caller.code->m_bytecode->m_prepared));
-  if (!kPlain) CheckEnteredCode(p_frame);
-  // The caller's next entry, kept from its call: no look-up of its offset.
-  p_frame->next = p_record.return_next;
-  p_frame->pc = p_record.return_next->offset;
-  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
-  uint8_t* caller_top = record_at + p_record.caller_top_distance;
-  p_frame->sp = caller_top;
-  return caller_top;
-}
-
-const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
-  const VMCallRecord& record = p_frame->Level();
-  RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
-  return record;
-}
-
 // The body of VMPopCallRecord, inline in the returns.
 [[gnu::always_inline]] inline uint8_t* PopCallLevel(VMFrame* p_frame) {
   const VMCallRecord& record = RunningRecord(p_frame);
@@ -293,19 +256,6 @@ const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
   RValue* arguments = p_frame->Arguments();
   for (int32_t i = 0, count = record.argument_count; i < count; ++i) script::RValueFree(&arguments[i]);
   return LeaveLevel<false>(p_frame, record);
-}
-
-// A called level (not a frame's bottom) whose return gives nothing back but its record: no profiler block,
-// `with` loop, owned locals object or try record of its own, arguments that hold no count, no debugger. Such
-// a return makes no call out of the handler.
-[[gnu::always_inline]] inline bool PlainReturn(const VMFrame* p_frame, const VMCallRecord& p_record) {
-  if (p_record.holds != 0 || p_frame->with_top != p_record.caller_with_top || p_record.try_record ||
-      p_frame->state->debug.server || p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
-    return false;
-  const RValue* arguments = ArgumentsAbove(p_frame->call_record);
-  for (int32_t i = 0, count = p_record.argument_count; i < count; ++i)
-    if (script::IsCounted(arguments[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -614,11 +564,8 @@ uint8_t* VMReturnVariable(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_opera
   const RValue value = PeekValue(p_sp);
   // A value without a count needs no holder while the level goes: nothing can be lost.
   if (!script::IsCounted(value)) [[likely]] {
-    const VMCallRecord& record = RunningRecord(p_frame);
-    if (PlainReturn(p_frame, record)) [[likely]] {
-      --p_frame->call_depth;
-      return PushValue(LeaveLevel<true>(p_frame, record), value);
-    }
+    if (uint8_t* sp = ReturnPlainly(p_frame, value)) [[likely]]
+      return sp;
     return PushValue(VMPopCallRecord(p_sp + kValueSize, p_frame), value);
   }
   script::ScopedRValue held;

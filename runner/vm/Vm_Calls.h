@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "runner/platform/Assert.h"
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Frame.h"
 #include "runner/vm/Vm_Prepare.h"
@@ -87,6 +88,74 @@ inline void SwitchBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepar
 inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared) {
   SwitchBuffer(p_frame, p_code, p_prepared);
   CheckEnteredCode(p_frame);
+}
+
+// --- Returns ------------------------------------------------------------------------------------
+
+// What every return of a level does once the level's own values are gone: the frame switched
+// back to the caller's record, at the instruction after the call. Returns where the caller's
+// stack stood before its arguments. kPlain: a return PlainReturn allows.
+template <bool kPlain>
+[[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
+  LevelTraces& traces = p_frame->state->level_traces;
+  if (kPlain) {
+    traces.PopInBlock(p_frame->innermost_trace, p_record.trace);
+    if (p_frame->prepared->steps_keep)  // the returning level's (BeginLevelEpoch)
+      EndLevelEpoch(*p_frame->state, LevelEpochs{p_record.caller_epoch, p_record.own_epoch});
+  } else {
+    // The level's own values went, and what the steps found with them.
+    traces.Pop(p_frame->innermost_trace, p_record.trace);
+    BeginCellEpoch(*p_frame->state);
+  }
+  p_frame->with_top = p_record.caller_with_top;
+  uint8_t* record_at = p_frame->call_record;
+  p_frame->call_record = record_at + p_record.caller_record_distance;
+  const VMCallRecord& caller = p_frame->Level();
+  if (caller.code != p_record.code)
+    SwitchBuffer(p_frame, caller.code, static_cast<PreparedCode*>(caller.code->m_bytecode->m_prepared));
+  if (!kPlain) CheckEnteredCode(p_frame);
+  // The caller's next entry, kept from its call: no look-up of its offset.
+  p_frame->next = p_record.return_next;
+  p_frame->pc = p_record.return_next->offset;
+  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
+  uint8_t* caller_top = record_at + p_record.caller_top_distance;
+  p_frame->sp = caller_top;
+  return caller_top;
+}
+
+inline const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
+  const VMCallRecord& record = p_frame->Level();
+  RUNNER_ASSERT(record.marker == kCallRecordMarker, "a call record of the interpreter lost its marker");
+  return record;
+}
+
+// A called level (not a frame's bottom) whose return gives nothing back but its record: no profiler block,
+// `with` loop, owned locals object or try record of its own, arguments that hold no count, no debugger. Such
+// a return makes no call out of the handler.
+[[gnu::always_inline]] inline bool PlainReturn(const VMFrame* p_frame, const VMCallRecord& p_record) {
+  if (p_record.holds != 0 || p_frame->with_top != p_record.caller_with_top || p_record.try_record ||
+      p_frame->state->debug.server || p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
+    return false;
+  const RValue* arguments = ArgumentsAbove(p_frame->call_record);
+  for (int32_t i = 0, count = p_record.argument_count; i < count; ++i)
+    if (script::IsCounted(arguments[i])) return false;
+  return true;
+}
+
+// The return of p_value, a value that holds no count, from the running level where the return is
+// plain (PlainReturn): the frame at the caller's next instruction, the value pushed where the
+// caller's stack stood before its arguments (the frame's saved stack pointer is left below the
+// value). Returns the new stack pointer; null, with nothing
+// changed, at the frame's own level or where the return is not plain. It calls nothing out, so the
+// fused steps make it too (Vm_Fused.h).
+[[gnu::always_inline]] inline uint8_t* ReturnPlainly(VMFrame* p_frame, const RValue& p_value) {
+  if (p_frame->call_depth == 0) [[unlikely]]
+    return nullptr;
+  const VMCallRecord& record = RunningRecord(p_frame);
+  if (!PlainReturn(p_frame, record)) [[unlikely]]
+    return nullptr;
+  --p_frame->call_depth;
+  return PushValue(LeaveLevel<true>(p_frame, record), p_value);
 }
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.

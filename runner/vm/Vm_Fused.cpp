@@ -158,6 +158,16 @@ bool ReadStoreTop(Cursor& r_cursor, FusedStep* out_step) {
   return true;
 }
 
+// Whether the instruction at the cursor returns a full value (`ret.v`): then it joins the step
+// before it, which returns its result.
+bool ReadReturn(Cursor& r_cursor) {
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t word = r_cursor.Word();
+  if (OpcodeByte(word) != opcode::kRet || FirstType(word) != DataType::Variable) return false;
+  r_cursor.Next();
+  return true;
+}
+
 // The step that starts at p_offset; false when no run starts there.
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
   Cursor cursor(p_code, p_size, p_offset);
@@ -167,9 +177,9 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
   step.right_start = cursor.Taken();
   step.right_offset = cursor.Offset();
   if (!ReadSource(cursor, &step.right)) {
-    // One push alone.
+    // One push alone, or returned.
     step.right = FusedSource{};
-    step.result = FusedResult::PushOne;
+    step.result = ReadReturn(cursor) ? FusedResult::ReturnOne : FusedResult::PushOne;
     step.instructions = cursor.Taken();
     step.end_offset = cursor.Offset();
     *out_step = step;
@@ -223,6 +233,8 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
       step.result = Immediate16(next) == instance::kLocal ? FusedResult::StoreLocal : FusedResult::StoreField;
       step.result_slot = int32_t(cursor.OperandWord() & reference::kSlotMask);
       cursor.Next();
+    } else if (!step.compare && ReadReturn(cursor)) {
+      step.result = FusedResult::Return;
     }
   }
   step.instructions = cursor.Taken();

@@ -7,7 +7,8 @@
 // local or a field of self, or a branch on the comparison; or the two pushes, the second one's
 // conversion to an index and the store of the first into that element of a local; or one or two
 // pushes alone, followed by anything else (the operands of a call, say); or the store of the
-// value on top of the stack into a local (a call's result, say).
+// value on top of the stack into a local (a call's result, say); or the sum, difference or product,
+// or one push alone, followed by the return of that value from a called level (`ret.v`).
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them (for pushes alone, values their handlers push as they lie: none a reference is
@@ -17,7 +18,11 @@
 // Any other case runs the instructions one by one through their handlers, so errors, conversions
 // and the collector's bookkeeping stay theirs alone. Runs never contain a call, so nothing a step
 // does can throw or collect (an element store that goes the store's own way sets the frame up as
-// the store's handler would first).
+// the store's handler would first). A step's return is only the return's plain way
+// (Vm_Calls.h's ReturnPlainly: a value with no count, from a level that gives back nothing but its
+// record), which frees, shares and calls nothing, and keeps the epochs as the return's handler
+// does; any other return leaves the step's instructions to the handlers. The chain goes on at the
+// caller's next instruction.
 //
 // Steps run in chains: a step whose case holds goes on into the step that starts where it ends
 // (a tail call), so a loop made of steps runs with no return to the dispatch loop; the frame's
@@ -77,6 +82,8 @@ enum class FusedResult : uint8_t {
   PushBoth,      // neither: the two sources pushed as they lie, the left one first
   PushOne,       // neither: the left source pushed as it lies (the right one is a constant never read)
   StoreTop,      // the value on top of the stack popped into local result_slot (both sources unread)
+  Return,        // the result returned from the running level
+  ReturnOne,     // neither: the left source returned from the running level (the right one unread)
 };
 
 struct FusedSource {
@@ -154,7 +161,8 @@ struct FusedStep {
   FusedExit branch;            // the branch's target and the step starting there
   FusedExit next_stop;         // the same two places, where the chain must stop
   FusedExit branch_stop;
-  FusedExit here;  // the step's own start, for its handlers
+  FusedExit here;              // the step's own start, for its handlers
+  mutable FusedExit returned;  // a return's: the caller's next instruction, written as the chain ends there
   FusedSource left;
   FusedSource right;
   bool keeps_cells = false;  // StepKeepsCells

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runner/vm/Vm_Calls.h"
 #include "runner/vm/Vm_Fused.h"
 #include "runner/vm/Vm_State.h"
 #include "runner/vm/Vm_Variables.h"
@@ -16,7 +17,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kResults = 9;
+constexpr int kResults = 11;
 constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
 // What a missing source reads as: a kind no step computes with, so that the step leaves its
@@ -231,6 +232,21 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   return Go(p_jump ? p_step.branch : p_step.next, p_frame, p_sp, p_depth);
 }
 
+// Returns p_value, which holds no count, from the running level where the return is plain, and goes
+// on at the caller's next instruction; else the step's instructions go to the handlers.
+[[gnu::always_inline]] inline const FusedExit* ReturnThenGo(const FusedStep& p_step, VMFrame* p_frame,
+                                                            uint8_t* p_sp, const RValue& p_value,
+                                                            int32_t p_depth) {
+  uint8_t* sp = ReturnPlainly(p_frame, p_value);
+  if (!sp) [[unlikely]]
+    return Decline(p_step, p_frame, p_sp);
+  const DecodedInstruction* to = p_frame->next;
+  if (const FusedStep* next = to->step; next && p_depth > 0)
+    return next->run(*next, p_frame, sp, p_depth - 1);
+  p_step.returned = FusedExit{nullptr, to, to->offset, false};
+  return Leave(p_step.returned, p_frame, sp);
+}
+
 // A comparison's result: pushed, or the branch taken or not.
 template <FusedResult kResult>
 [[gnu::always_inline]] inline const FusedExit* Decide(const FusedStep& p_step, VMFrame* p_frame,
@@ -258,6 +274,8 @@ template <FusedResult kResult>
   if constexpr (kResult == FusedResult::Push) {
     uint8_t* sp = PushValue(p_sp, p_value);
     return Go(p_step.next, p_frame, sp, p_depth);
+  } else if constexpr (kResult == FusedResult::Return) {
+    return ReturnThenGo(p_step, p_frame, p_sp, p_value, p_depth);
   } else {
     RValue* cell = p_step.cache.target;
     if (!PlainCell(*cell)) return Decline(p_step, p_frame, p_sp);
@@ -381,6 +399,11 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
       sp = PushValue(sp, *right);
     }
     return Go(p_step.next, p_frame, sp, p_depth);
+  } else if constexpr (kResult == FusedResult::ReturnOne) {
+    // A value the return's handler would hold while its level goes is left to it.
+    if (!HandlerPushesAsItLies(p_step.left, *left) || script::IsCounted(*left)) [[unlikely]]
+      return Decline(p_step, p_frame, p_sp);
+    return ReturnThenGo(p_step, p_frame, p_sp, *left, p_depth);
   } else if constexpr (kResult == FusedResult::StoreElement) {
     // The value and the index are numbers; a negative index is left to the store's handler, which
     // reports it.
@@ -428,8 +451,10 @@ constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation
                       p_result == FusedResult::StoreElement || p_result == FusedResult::StoreTop;
   if (stores && p_pair != kKeptPair) return false;
   if (p_result == FusedResult::StoreElement || p_result == FusedResult::PushBoth ||
-      p_result == FusedResult::PushOne || p_result == FusedResult::StoreTop)
+      p_result == FusedResult::PushOne || p_result == FusedResult::StoreTop ||
+      p_result == FusedResult::ReturnOne)
     return !p_compare && p_operation == 0;
+  if (p_result == FusedResult::Return) return !p_compare && p_operation < kOpCount;
   if (p_compare)
     return p_result == FusedResult::Push || p_result == FusedResult::BranchTrue ||
            p_result == FusedResult::BranchFalse;
@@ -498,7 +523,8 @@ bool StepKeepsFound(const FusedStep& p_step) {
 FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
   if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth ||
-      p_step.result == FusedResult::PushOne || p_step.result == FusedResult::StoreTop) {
+      p_step.result == FusedResult::PushOne || p_step.result == FusedResult::StoreTop ||
+      p_step.result == FusedResult::ReturnOne) {
     operation = 0;
   } else if (p_step.compare) {
     operation = int(p_step.compare_kind) - int(Compare::Less);

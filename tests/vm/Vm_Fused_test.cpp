@@ -199,6 +199,110 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
   EXPECT_EQ(Outcome(unset, true), report);
 }
 
+// A step that returns its result from a called level: the caller goes on at its next instruction
+// (a step, or a handler where none starts there) with the value, in both loops; a value or a level
+// that the return's plain way does not take (a text; an argument that holds a count) goes through
+// the handlers, and a recursion returns through steps level after level.
+TEST_F(FusedTest, StepsReturnFromCalledLevels) {
+  // `keep` stores callee(i, argument0) for i = 0, 1, 2 by a step and returns the last; `drop`
+  // drops each (a handler after the call) and returns callee(7, argument0) (a handler too).
+  const std::string callers =
+      ".code keep args=1 locals=2\n"
+      "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
+      "body:\npush.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npop.v.v $r$ local\n"
+      "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+      "test:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body\npush.l.v $r$\nret.v\n.end\n"
+      ".code drop args=1 locals=1\n"
+      "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
+      "body:\npush.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npopz.v\n"
+      "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+      "test:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body\n"
+      "push.v $argument0$ arg\npush.e 7\nconv.i.v\ncall.i callee 2\nret.v\n.end\n";
+  const char* const kSum = "push.v $argument0$ arg\npush.v $argument1$ arg\nadd.v.v\nret.v";
+  const char* const kSecond = "push.v $argument1$ arg\nret.v";
+  const char* const kNext = "push.v $argument0$ arg\npush.e 1\nconv.i.v\nadd.v.v\nret.v";
+  struct Case {
+    const char* name;
+    const char* callee;  // of two arguments: i, then the caller's argument0
+    OwnedValue argument;
+    const char* kept;     // keep's result
+    const char* dropped;  // drop's result
+  };
+  const Case cases[] = {
+      {"a sum", kSum, Real(0.5), "real 2.5", "real 7.5"},
+      {"a product with a constant", "push.v $argument0$ arg\npush.e 3\nconv.i.v\nmul.v.v\nret.v", Real(0),
+       "real 6", "real 21"},
+      {"an argument", kSecond, Real(4), "real 4", "real 4"},
+      {"an int32 argument", kSecond, I32(-3), "int32 -3", "int32 -3"},
+      {"a text argument", kSecond, OwnedValue::Text("ab"), "string \"ab\"", "string \"ab\""},
+      {"a sum with an int64", kSum, I64(5), "real 7", "real 12"},
+      {"a counted argument the level lets go", kNext, OwnedValue::Text("ab"), "real 3", "real 8"},
+      {"a sum with undefined", kSum, Undefined(), "error: DoAdd :1: undefined value",
+       "error: DoAdd :1: undefined value"},
+  };
+  for (const Case& item : cases) {
+    ASSERT_TRUE(Load(callers + ".code callee script args=2\n" + item.callee + "\n.end\n")) << item.name;
+    int32_t callee = -1;
+    ASSERT_TRUE(script::FindFunctionIndexByName("callee", &callee));
+    for (const bool debug_loop : {false, true}) {
+      SCOPED_TRACE(std::string(item.name) + (debug_loop ? ", debug-aware loop" : ", fast loop"));
+      if (debug_loop) LimitInstructions(kFarLimit);
+      for (const auto& [block, expected] : {std::pair{"keep", item.kept}, std::pair{"drop", item.dropped}}) {
+        std::string outcome;
+        const std::string error =
+            script::testing_support::ThrownMessage([&] { outcome = Describe(*Run(block, {item.argument})); });
+        EXPECT_EQ(error == "<nothing thrown>" ? outcome : "error: " + error, expected) << block;
+      }
+      if (debug_loop) LimitInstructions(-1);
+    }
+    const auto* prepared = static_cast<PreparedCode*>(
+        script::GetScriptByIndex(callee - script::kFirstScriptFunction)->m_code->m_bytecode->m_prepared);
+    ASSERT_TRUE(prepared) << item.name;
+    bool returns = false;
+    for (const FusedStep& step : prepared->fused_steps)
+      returns |= step.result == FusedResult::Return || step.result == FusedResult::ReturnOne;
+    EXPECT_TRUE(returns) << item.name << ": the callee's return is a step's";
+  }
+  // A recursion: the innermost level returns its constant by a step, each other level by the
+  // handlers after a sum of the stack's values; past 256 levels a return leaves a block of the
+  // stack-trace frames, which the return's plain way does not take.
+  constexpr const char kTriangle[] = R"(
+.code tri script args=1
+  push.v $argument0$ arg
+  push.e 1
+  conv.i.v
+  set.v.v lt
+  bf recurse
+  push.e 0
+  conv.i.v
+  ret.v
+recurse:
+  push.v $argument0$ arg
+  push.d 1
+  conv.d.v
+  sub.v.v
+  call.i tri 1
+  push.v $argument0$ arg
+  add.v.v
+  ret.v
+.end
+.code first args=1
+  push.v $argument0$ arg
+  call.i tri 1
+  ret.v
+.end
+)";
+  ASSERT_TRUE(Load(kTriangle));
+  for (const bool debug_loop : {false, true}) {
+    SCOPED_TRACE(debug_loop ? "debug-aware loop" : "fast loop");
+    if (debug_loop) LimitInstructions(kFarLimit);
+    EXPECT_EQ(Describe(*Run("first", {Real(100)})), "real 5050");
+    EXPECT_EQ(Describe(*Run("first", {Real(300)})), "real 45150");
+    EXPECT_EQ(Describe(*Run("first", {Real(0)})), "real 0");
+    if (debug_loop) LimitInstructions(-1);
+  }
+}
+
 // The element store in a counted loop: a[i] = i for i below argument0, with p_between after the
 // store; then p_last (by default: a[argument1] is the result).
 std::string FillLoop(
