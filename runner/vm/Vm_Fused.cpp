@@ -168,8 +168,43 @@ bool ReadReturn(Cursor& r_cursor) {
   return true;
 }
 
+// The operation of a sum, difference or product instruction; false for any other.
+bool ReadArithmetic(uint32_t p_word, Op* out_op) {
+  switch (OpcodeByte(p_word)) {
+    case opcode::kAdd:
+      *out_op = Op::Add;
+      return true;
+    case opcode::kSub:
+      *out_op = Op::Sub;
+      return true;
+    case opcode::kMul:
+      *out_op = Op::Mul;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The sum, difference or product of the two values on top of the stack, returned.
+bool ReadStackReturn(Cursor& r_cursor, FusedStep* out_step) {
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t word = r_cursor.Word();
+  FusedStep step;
+  if (TypeByte(word) != kVariablePairTypes || !ReadArithmetic(word, &step.op)) return false;
+  r_cursor.Next();
+  if (!ReadReturn(r_cursor)) return false;
+  step.left = FusedSource{FusedSourceKind::Stack, 1, {}};
+  step.right = FusedSource{FusedSourceKind::Stack, 0, {}};
+  step.result = FusedResult::Return;
+  step.instructions = r_cursor.Taken();
+  step.end_offset = r_cursor.Offset();
+  *out_step = step;
+  return true;
+}
+
 // The step that starts at p_offset; false when no run starts there.
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
+  if (Cursor at(p_code, p_size, p_offset); ReadStackReturn(at, out_step)) return true;
   Cursor cursor(p_code, p_size, p_offset);
   if (ReadStoreTop(cursor, out_step)) return true;
   FusedStep step;
@@ -197,25 +232,13 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
   const uint32_t word = cursor.Word();
   if (OpcodeByte(word) == opcode::kConv) return ReadElementStore(cursor, &step, out_step);
   if (TypeByte(word) != kVariablePairTypes) return push_both();
-  switch (OpcodeByte(word)) {
-    case opcode::kAdd:
-      step.op = Op::Add;
-      break;
-    case opcode::kSub:
-      step.op = Op::Sub;
-      break;
-    case opcode::kMul:
-      step.op = Op::Mul;
-      break;
-    case opcode::kSet: {
-      const uint8_t kind = uint8_t(CompareKind(word));
-      if (kind < uint8_t(Compare::Less) || kind > uint8_t(Compare::Greater)) return false;
-      step.compare = true;
-      step.compare_kind = Compare(kind);
-      break;
-    }
-    default:
-      return push_both();
+  if (OpcodeByte(word) == opcode::kSet) {
+    const uint8_t kind = uint8_t(CompareKind(word));
+    if (kind < uint8_t(Compare::Less) || kind > uint8_t(Compare::Greater)) return false;
+    step.compare = true;
+    step.compare_kind = Compare(kind);
+  } else if (!ReadArithmetic(word, &step.op)) {
+    return push_both();
   }
   cursor.Next();
   step.result = FusedResult::Push;

@@ -8,7 +8,8 @@
 // conversion to an index and the store of the first into that element of a local; or one or two
 // pushes alone, followed by anything else (the operands of a call, say); or the store of the
 // value on top of the stack into a local (a call's result, say); or the sum, difference or product,
-// or one push alone, followed by the return of that value from a called level (`ret.v`).
+// or one push alone, followed by the return of that value from a called level (`ret.v`); or the
+// sum, difference or product of the two values on top of the stack so returned.
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them (for pushes alone, values their handlers push as they lie: none a reference is
@@ -70,6 +71,7 @@ enum class FusedSourceKind : uint8_t {
   Argument,       // slot: the argument's number
   NamedArgument,  // slot: the variable slot of `argument0` ... `argument15`
   Constant,       // constant
+  Stack,          // slot: the value on top of the stack (0) or the one below it (1), for a return
 };
 
 enum class FusedResult : uint8_t {

@@ -51,6 +51,8 @@ const RValue* Find(const FusedSource& p_source, const VMFrame* p_frame) {
     }
     case FusedSourceKind::Constant:
       return &p_source.constant;
+    case FusedSourceKind::Stack:  // read where it lies (ReadDirect), never kept
+      return nullptr;
   }
   return nullptr;
 }
@@ -145,8 +147,8 @@ void Renew(const FusedStep& p_step, VMFrame* p_frame) {
 // epoch each) costs it no look-up. Any other step reads what it keeps (the pair kKeptPair).
 constexpr int kKeptPair = 0;
 constexpr FusedSourceKind kDirectKinds[] = {FusedSourceKind::Argument, FusedSourceKind::NamedArgument,
-                                            FusedSourceKind::Constant};
-constexpr int kDirectKindCount = 3;
+                                            FusedSourceKind::Constant, FusedSourceKind::Stack};
+constexpr int kDirectKindCount = 4;
 constexpr int kPairs = 1 + kDirectKindCount * kDirectKindCount;
 
 constexpr FusedSourceKind LeftKind(int p_pair) {
@@ -157,8 +159,14 @@ constexpr FusedSourceKind RightKind(int p_pair) {
 }
 
 template <FusedSourceKind kKind>
-[[gnu::always_inline]] inline const RValue* ReadDirect(const FusedSource& p_source, const VMFrame* p_frame) {
-  if constexpr (kKind == FusedSourceKind::Argument) {
+[[gnu::always_inline]] inline const RValue* ReadDirect(const FusedSource& p_source, const VMFrame* p_frame,
+                                                       const uint8_t* p_sp) {
+  if constexpr (kKind == FusedSourceKind::Stack) {
+    // The loop's stack pointer lies 16-byte aligned where a step returns the values on top:
+    // anything else leaves the step to the handlers.
+    if ((reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0) return &kAbsentSource;
+    return reinterpret_cast<const RValue*>(p_sp) + p_source.slot;
+  } else if constexpr (kKind == FusedSourceKind::Argument) {
     return p_source.slot < p_frame->Level().argument_count ? &p_frame->Arguments()[p_source.slot]
                                                            : &kAbsentSource;
   } else if constexpr (kKind == FusedSourceKind::NamedArgument) {
@@ -374,8 +382,8 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
     left = cache.left;
     right = cache.right;
   } else {
-    left = ReadDirect<LeftKind(kPair)>(p_step.left, p_frame);
-    right = ReadDirect<RightKind(kPair)>(p_step.right, p_frame);
+    left = ReadDirect<LeftKind(kPair)>(p_step.left, p_frame, p_sp);
+    right = ReadDirect<RightKind(kPair)>(p_step.right, p_frame, p_sp);
   }
   if constexpr (kCompare) epsilon = CompareEpsilonNow(p_frame);
   constexpr bool kLeftSide = true;
@@ -447,6 +455,12 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 // the element store is one; a step that stores keeps its target. Any other shape never comes out
 // of FindFusedSteps.
 constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation, int p_pair) {
+  // The values on top of the stack are only returned, both of them.
+  const bool left_stack = p_pair != kKeptPair && LeftKind(p_pair) == FusedSourceKind::Stack;
+  const bool right_stack = p_pair != kKeptPair && RightKind(p_pair) == FusedSourceKind::Stack;
+  if (left_stack || right_stack)
+    return left_stack && right_stack && p_result == FusedResult::Return && !p_compare &&
+           p_operation < kOpCount;
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
                       p_result == FusedResult::StoreElement || p_result == FusedResult::StoreTop;
   if (stores && p_pair != kKeptPair) return false;

@@ -221,6 +221,12 @@ TEST_F(FusedTest, StepsReturnFromCalledLevels) {
   const char* const kSum = "push.v $argument0$ arg\npush.v $argument1$ arg\nadd.v.v\nret.v";
   const char* const kSecond = "push.v $argument1$ arg\nret.v";
   const char* const kNext = "push.v $argument0$ arg\npush.e 1\nconv.i.v\nadd.v.v\nret.v";
+  // i + 2 * argument1, the sum of the two values on top of the stack; twice argument1, the two
+  // copies on top (a handler's) summed.
+  const char* const kStackSum =
+      "push.v $argument0$ arg\npush.v $argument1$ arg\npush.e 2\nconv.i.v\nmul.v.v\nadd.v.v\nret.v";
+  const char* const kTwice = "push.v $argument1$ arg\ndup.v 1\nadd.v.v\nret.v";
+  const char* const kTwiceAboveInt = "push.i 0\npush.v $argument1$ arg\ndup.v 1\nadd.v.v\nret.v";
   struct Case {
     const char* name;
     const char* callee;  // of two arguments: i, then the caller's argument0
@@ -237,6 +243,13 @@ TEST_F(FusedTest, StepsReturnFromCalledLevels) {
       {"a text argument", kSecond, OwnedValue::Text("ab"), "string \"ab\"", "string \"ab\""},
       {"a sum with an int64", kSum, I64(5), "real 7", "real 12"},
       {"a counted argument the level lets go", kNext, OwnedValue::Text("ab"), "real 3", "real 8"},
+      {"a sum of the stack's values", kStackSum, Real(0.5), "real 3", "real 8"},
+      {"a sum of the stack's int32 values", kTwice, I32(INT_MAX), "int32 -2", "int32 -2"},
+      {"a sum of the stack's texts", kTwice, OwnedValue::Text("ab"), "string \"abab\"", "string \"abab\""},
+      {"a sum of the stack's undefined values", kTwice, Undefined(), "error: DoAdd :1: undefined value",
+       "error: DoAdd :1: undefined value"},
+      // Above an int32 the two values lie off their 16-byte boundary: the handlers read them.
+      {"a sum of the stack's values above an int32", kTwiceAboveInt, Real(1.5), "real 3", "real 3"},
       {"a sum with undefined", kSum, Undefined(), "error: DoAdd :1: undefined value",
        "error: DoAdd :1: undefined value"},
   };
@@ -263,9 +276,9 @@ TEST_F(FusedTest, StepsReturnFromCalledLevels) {
       returns |= step.result == FusedResult::Return || step.result == FusedResult::ReturnOne;
     EXPECT_TRUE(returns) << item.name << ": the callee's return is a step's";
   }
-  // A recursion: the innermost level returns its constant by a step, each other level by the
-  // handlers after a sum of the stack's values; past 256 levels a return leaves a block of the
-  // stack-trace frames, which the return's plain way does not take.
+  // A recursion: the innermost level returns its constant by a step, each other level the sum of
+  // the stack's values by a step, from return to return; past 256 levels a return leaves a block of
+  // the stack-trace frames, which the return's plain way does not take.
   constexpr const char kTriangle[] = R"(
 .code tri script args=1
   push.v $argument0$ arg
