@@ -85,95 +85,6 @@ void DeleteTryRecords(VMTryRecord* p_record) {
 
 namespace {
 
-// The bytes a level's push needs below the stack pointer: its record, its arguments and the room
-// p_room its code needs for its whole run from its entry (PreparedCode::EntryRoom).
-int32_t LevelBytes(int32_t p_count, int32_t p_room) {
-  return int32_t(sizeof(VMCallRecord)) + p_count * kValueSize + 2 * kValueSize + p_room;
-}
-
-// What a new level runs with besides its code and arguments.
-struct LevelState {
-  VVObjectBase* self;
-  VVObjectBase* other;
-  VVObjectBase* locals;  // null: none
-  int32_t holds;         // kLevelProfiled, kLevelOwnsLocals
-};
-
-// What every push of a level does once its arguments lie in place at p_arguments (p_count of
-// them, 16-byte aligned, the caller's stack at p_caller_top above them): the level's record
-// below them, and the frame switched to it, at p_code's first instruction. p_prepared: the
-// code's prepared form. Returns the record's place, the new stack pointer. kPlain: a level
-// PlainLevel allows, whose trace frame fits its block and whose code needs no breakpoint check
-// (no debugger), so that nothing here calls out.
-template <bool kPlain>
-[[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* p_code, int32_t p_count, uint8_t* p_arguments,
-                                                  uint8_t* p_caller_top, VMFrame* p_frame,
-                                                  const LevelState& p_level, PreparedCode* p_prepared) {
-  LevelTraces& traces = p_frame->state->level_traces;
-  const VMCallRecord& caller = p_frame->Level();
-  const bool same_code = p_code == caller.code;
-  // The array owner stays the caller's self: a method level's own self does not own its arrays.
-  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
-  // Written where it lies (a 16-byte boundary, below the aligned arguments).
-  uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
-  // A plain level whose steps keep what they find runs in an epoch of its own; any other level
-  // began a new one as its push started (PushCallLevel) and keeps none of its caller's.
-  LevelEpochs epochs;
-  if constexpr (kPlain) {
-    if (p_prepared->steps_keep) epochs = BeginLevelEpoch(*p_frame->state);
-  }
-  new (record_at) VMCallRecord{
-      .marker = kCallRecordMarker,
-      .holds = p_level.holds,
-      .caller_record_distance = int32_t(p_frame->call_record - record_at),
-      .caller_top_distance = int32_t(p_caller_top - record_at),
-      .caller_with_top = p_frame->with_top,
-      .argument_count = p_count,
-      .return_next = p_frame->next,
-      .self = p_level.self,
-      .other = p_level.other,
-      .locals = p_level.locals,
-      .code = p_code,
-      .try_record = nullptr,
-      .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
-                      : traces.Push(p_frame->innermost_trace, p_code->m_name),
-      .caller_epoch = epochs.caller,
-      .own_epoch = epochs.own,
-  };
-  p_frame->call_record = record_at;
-  if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
-  if (!kPlain) CheckEnteredCode(p_frame);
-  GoToEntry(p_frame, *p_prepared, p_code->m_start_offset);
-  ++p_frame->call_depth;
-  p_frame->sp = record_at;
-  return record_at;
-}
-
-// A level that needs nothing beyond its record: no trace output, branch limit, debugger or
-// profiler; no constructor; code prepared already; its arguments as many as it takes and
-// aligned where they lie; no locals object; the room its whole run needs on the stack. Such a
-// level is pushed with no call out of the handler. Answers the level's prepared form, or null for
-// any other level. kCodeChecked: the caller knows CodeTakesPlainLevel holds.
-template <bool kCodeChecked = false>
-[[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
-                                                       const uint8_t* p_sp, const VMFrame* p_frame) {
-  const script::InterpreterSwitches& switches = *p_frame->switches;
-  const VmState& state = *p_frame->state;
-  if ((switches.trace | switches.option_trace) || state.branch_limit >= 0 || state.debug.server ||
-      (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
-      (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
-      ProfilingActive())
-    return nullptr;
-  PreparedCode* prepared = p_frame->prepared;
-  if (p_code != p_frame->Level().code) {
-    prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
-    if (!prepared || prepared->first_entry != p_code->m_start_offset) return nullptr;
-  }
-  return p_sp - p_frame->stack_block >= LevelBytes(p_argc, prepared->EntryRoom(p_code->m_start_offset))
-             ? prepared
-             : nullptr;
-}
-
 // The locals object a level of p_code runs with and whether its end frees it: p_locals (made for
 // the call, owned when p_locals_owned), else one of its own when the code has locals.
 LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_locals_owned) {
@@ -231,14 +142,6 @@ LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_local
   uint8_t* record_at = EnterLevel<false>(p_code, count, arguments, caller_top, p_frame, level, prepared);
   if (profiled) Profiling().BeginBlock(ProfileKind::kCode, uint32_t(p_code->m_code_index));
   return record_at;
-}
-
-// A call level of p_code pushed as PlainLevel allows, with its prepared form p_prepared.
-[[gnu::always_inline]] inline uint8_t* PushPlainLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
-                                                      VMFrame* p_frame, VVObjectBase* p_self,
-                                                      VVObjectBase* p_other, PreparedCode* p_prepared) {
-  return EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
-                          {p_self, p_other, nullptr, 0}, p_prepared);
 }
 
 // The body of VMPopCallRecord, inline in the returns.
@@ -395,23 +298,11 @@ namespace {
 [[gnu::always_inline]] inline uint8_t* PushMethodLevel(VMFrame* p_frame, script::CScriptRef* p_method,
                                                        const RValue& p_chooser, int32_t p_argc,
                                                        uint8_t* p_arguments) {
-  const bool bound =
-      script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
-  const bool other_is_self = p_frame->run_state->method_call_other_is_self;
-  const VMCallRecord& caller = p_frame->Level();
-  VVObjectBase* self = caller.self;
-  VVObjectBase* other = caller.other;
-  if (bound) {
-    self = p_method->m_bound_self.pObj;
-    VVObjectBase* chosen = caller.self;
-    if (other_is_self && ChooseCallSelf(p_frame, p_chooser, &chosen)) other = chosen;
-  } else {
-    (void)ChooseCallSelf(p_frame, p_chooser, &self);
-    if (other_is_self) other = caller.self;
-  }
+  VVObjectBase* self = nullptr;
+  VVObjectBase* other = nullptr;
+  ChooseMethodSelf(p_frame, p_method, p_chooser, &self, &other);
   CCode* code = p_method->m_script;
-  const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
-  if ((code->m_code_flags & script::kCodeWithoutLocals) || (code->m_locals <= 0 && !scoped)) {
+  if (MethodRunsWithoutLocals(p_method)) {
     if (PreparedCode* plain = PlainLevel(code, p_argc, p_arguments, p_frame))
       return PushPlainLevel(code, p_argc, p_arguments, p_frame, self, other, plain);
   }
@@ -428,9 +319,11 @@ uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RVal
 uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   int32_t argc = Immediate16(p_word);
   if (FirstType(p_word) == DataType::Variable) {
+    if (uint8_t* sp = CallMethodPlainly(p_frame, argc, p_sp)) [[likely]]
+      return sp;
     SaveStack(p_frame, p_sp);
     if (const RValue callee = PeekValue(p_sp), chooser = PeekValue(p_sp + kValueSize);
-        IsPlainMethodCall(callee, chooser)) [[likely]] {
+        IsPlainMethodCall(callee, chooser)) {
       uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
       SaveStack(p_frame, arguments);
       return PushMethodLevel(p_frame, static_cast<script::CScriptRef*>(callee.pObj), chooser, argc,
@@ -479,16 +372,11 @@ uint8_t* VMCallScriptDirect(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_ope
   // A script of bytecode resolved under the table's generation, the common case, pushes its level
   // here (a plain level with no call out); the others as any call.
   ScriptCallCache* resolved = (p_frame->next - 1)->call;
-  if (resolved->generation == *p_frame->script_generation) [[likely]] {
-    CCode* code = resolved->code;
-    const int32_t argc = Immediate16(p_word);
-    PreparedCode* prepared = resolved->plain ? PlainLevel<true>(code, argc, p_sp, p_frame) : nullptr;
-    if (prepared) [[likely]] {
-      const VMCallRecord& caller = p_frame->Level();
-      return PushPlainLevel(code, argc, p_sp, p_frame, caller.self, caller.other, prepared);
-    }
-    return VMCallScript(code, argc, p_sp, p_frame, nullptr, false);
-  }
+  const int32_t argc = Immediate16(p_word);
+  if (uint8_t* sp = CallPlainly(p_frame, *resolved, argc, p_sp)) [[likely]]
+    return sp;
+  if (resolved->generation == *p_frame->script_generation)
+    return VMCallScript(resolved->code, argc, p_sp, p_frame, nullptr, false);
   return CallScriptResolving(resolved, Peek<int32_t>(p_operand), Immediate16(p_word), p_sp, p_frame);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The pieces the call handlers share with the rest of the interpreter (private to runner/vm):
-// the arguments of a call as the runtime takes them, the calls of each kind of function, and
-// the switching of a frame to a code block's prepared form.
+// the arguments of a call as the runtime takes them, the calls of each kind of function, the
+// switching of a frame to a code block's prepared form, and the plain call levels and returns
+// (pushed and left with no call out, so that the fused steps make them too).
 //
 // Threads: main thread only.
 
 #include <vector>
 
 #include "runner/platform/Assert.h"
+#include "runner/vm/Profiler.h"
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Frame.h"
 #include "runner/vm/Vm_Prepare.h"
@@ -158,6 +160,121 @@ inline const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
   return PushValue(LeaveLevel<true>(p_frame, record), p_value);
 }
 
+// --- Levels -------------------------------------------------------------------------------------
+
+// The bytes a level's push needs below the stack pointer: its record, its arguments and the room
+// p_room its code needs for its whole run from its entry (PreparedCode::EntryRoom).
+inline int32_t LevelBytes(int32_t p_count, int32_t p_room) {
+  return int32_t(sizeof(VMCallRecord)) + p_count * kValueSize + 2 * kValueSize + p_room;
+}
+
+// What a new level runs with besides its code and arguments.
+struct LevelState {
+  VVObjectBase* self;
+  VVObjectBase* other;
+  VVObjectBase* locals;  // null: none
+  int32_t holds;         // kLevelProfiled, kLevelOwnsLocals
+};
+
+// What every push of a level does once its arguments lie in place at p_arguments (p_count of
+// them, 16-byte aligned, the caller's stack at p_caller_top above them): the level's record
+// below them, and the frame switched to it, at p_code's first instruction. p_prepared: the
+// code's prepared form. Returns the record's place, the new stack pointer. kPlain: a level
+// PlainLevel allows, whose trace frame fits its block and whose code needs no breakpoint check
+// (no debugger), so that nothing here calls out.
+template <bool kPlain>
+[[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* p_code, int32_t p_count, uint8_t* p_arguments,
+                                                  uint8_t* p_caller_top, VMFrame* p_frame,
+                                                  const LevelState& p_level, PreparedCode* p_prepared) {
+  LevelTraces& traces = p_frame->state->level_traces;
+  const VMCallRecord& caller = p_frame->Level();
+  const bool same_code = p_code == caller.code;
+  // The array owner stays the caller's self: a method level's own self does not own its arrays.
+  p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
+  // Written where it lies (a 16-byte boundary, below the aligned arguments).
+  uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
+  // A plain level whose steps keep what they find runs in an epoch of its own; any other level
+  // began a new one as its push started (PushCallLevel) and keeps none of its caller's.
+  LevelEpochs epochs;
+  if constexpr (kPlain) {
+    if (p_prepared->steps_keep) epochs = BeginLevelEpoch(*p_frame->state);
+  }
+  new (record_at) VMCallRecord{
+      .marker = kCallRecordMarker,
+      .holds = p_level.holds,
+      .caller_record_distance = int32_t(p_frame->call_record - record_at),
+      .caller_top_distance = int32_t(p_caller_top - record_at),
+      .caller_with_top = p_frame->with_top,
+      .argument_count = p_count,
+      .return_next = p_frame->next,
+      .self = p_level.self,
+      .other = p_level.other,
+      .locals = p_level.locals,
+      .code = p_code,
+      .try_record = nullptr,
+      .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
+                      : traces.Push(p_frame->innermost_trace, p_code->m_name),
+      .caller_epoch = epochs.caller,
+      .own_epoch = epochs.own,
+  };
+  p_frame->call_record = record_at;
+  if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
+  if (!kPlain) CheckEnteredCode(p_frame);
+  GoToEntry(p_frame, *p_prepared, p_code->m_start_offset);
+  ++p_frame->call_depth;
+  p_frame->sp = record_at;
+  return record_at;
+}
+
+// A level that needs nothing beyond its record: no trace output, branch limit, debugger or
+// profiler; no constructor; code prepared already; its arguments as many as it takes and
+// aligned where they lie; no locals object; the room its whole run needs on the stack. Such a
+// level is pushed with no call out of the handler. Answers the level's prepared form, or null for
+// any other level. kCodeChecked: the caller knows CodeTakesPlainLevel holds.
+template <bool kCodeChecked = false>
+[[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
+                                                       const uint8_t* p_sp, const VMFrame* p_frame) {
+  const script::InterpreterSwitches& switches = *p_frame->switches;
+  const VmState& state = *p_frame->state;
+  if ((switches.trace | switches.option_trace) || state.branch_limit >= 0 || state.debug.server ||
+      (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
+      (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
+      ProfilingActive())
+    return nullptr;
+  PreparedCode* prepared = p_frame->prepared;
+  if (p_code != p_frame->Level().code) {
+    prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
+    if (!prepared || prepared->first_entry != p_code->m_start_offset) return nullptr;
+  }
+  return p_sp - p_frame->stack_block >= LevelBytes(p_argc, prepared->EntryRoom(p_code->m_start_offset))
+             ? prepared
+             : nullptr;
+}
+
+// A call level of p_code pushed as PlainLevel allows, with its prepared form p_prepared.
+[[gnu::always_inline]] inline uint8_t* PushPlainLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
+                                                      VMFrame* p_frame, VVObjectBase* p_self,
+                                                      VVObjectBase* p_other, PreparedCode* p_prepared) {
+  return EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
+                          {p_self, p_other, nullptr, 0}, p_prepared);
+}
+
+// A direct call of the script p_resolved holds, with the p_argc arguments at p_sp, pushed as a
+// plain level (the script resolved under the table's generation, a level PlainLevel allows, the
+// caller's self and other): the frame at the callee's first instruction, the record keeping the
+// frame's next entry as the caller's. Returns the new stack pointer; null, with nothing changed,
+// for any other call. It calls nothing out, so the fused steps make it too (Vm_Fused.h).
+[[gnu::always_inline]] inline uint8_t* CallPlainly(VMFrame* p_frame, const ScriptCallCache& p_resolved,
+                                                   int32_t p_argc, uint8_t* p_sp) {
+  if (p_resolved.generation != *p_frame->script_generation || !p_resolved.plain) [[unlikely]]
+    return nullptr;
+  PreparedCode* prepared = PlainLevel<true>(p_resolved.code, p_argc, p_sp, p_frame);
+  if (!prepared) [[unlikely]]
+    return nullptr;
+  const VMCallRecord& caller = p_frame->Level();
+  return PushPlainLevel(p_resolved.code, p_argc, p_sp, p_frame, caller.self, caller.other, prepared);
+}
+
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
 // p_index: the entry's number in the built-in table (the profiler's key).
 uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_entry, int32_t p_index,
@@ -204,5 +321,60 @@ inline bool ChooseCallSelf(VMFrame* p_frame, const RValue& p_chooser, VVObjectBa
 // Pops the arguments (released) and p_popped - argument count more values' worth of bytes, then
 // pushes r_result (which is left undefined).
 uint8_t* PushResult(uint8_t* p_sp, StackArguments& r_arguments, int32_t p_popped, RValue& r_result);
+
+// The self and other of a level of method p_method that p_chooser calls (ChooseCallSelf): a bound
+// method's own self, else the one the chooser names; other the caller's self where the runtime
+// asks for it, else the caller's other.
+[[gnu::always_inline]] inline void ChooseMethodSelf(VMFrame* p_frame, const script::CScriptRef* p_method,
+                                                    const RValue& p_chooser, VVObjectBase** out_self,
+                                                    VVObjectBase** out_other) {
+  const bool bound =
+      script::IsKind(p_method->m_bound_self, script::ValueKind::Object) && p_method->m_bound_self.pObj;
+  const bool other_is_self = p_frame->run_state->method_call_other_is_self;
+  const VMCallRecord& caller = p_frame->Level();
+  *out_self = caller.self;
+  *out_other = caller.other;
+  if (bound) {
+    *out_self = p_method->m_bound_self.pObj;
+    VVObjectBase* chosen = caller.self;
+    if (other_is_self && ChooseCallSelf(p_frame, p_chooser, &chosen)) *out_other = chosen;
+  } else {
+    (void)ChooseCallSelf(p_frame, p_chooser, out_self);
+    if (other_is_self) *out_other = caller.self;
+  }
+}
+
+// Whether a level of p_method's code runs without a locals object: its code has none, or none of
+// its own and no captured scope to hang one on.
+inline bool MethodRunsWithoutLocals(const script::CScriptRef* p_method) {
+  const CCode* code = p_method->m_script;
+  const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
+  return (code->m_code_flags & script::kCodeWithoutLocals) || (code->m_locals <= 0 && !scoped);
+}
+
+// A `callv` of p_argc arguments at p_sp (the callee on top, the chooser below it) pushed as a plain
+// level: a method of bytecode (IsPlainMethodCall) chosen by a number or a struct, which needs no
+// look-up that can fail, whose level needs no locals object and is one PlainLevel allows. Returns
+// the new stack pointer; null, with nothing changed, for any other call. It calls nothing out, so
+// the fused steps make it too (Vm_Fused.h).
+[[gnu::always_inline]] inline uint8_t* CallMethodPlainly(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
+  const RValue callee = PeekValue(p_sp);
+  const RValue chooser = PeekValue(p_sp + kValueSize);
+  if (!IsPlainMethodCall(callee, chooser) ||
+      !(script::IsNumberKind(chooser) || script::IsKind(chooser, script::ValueKind::Object))) [[unlikely]]
+    return nullptr;
+  const auto* method = static_cast<const script::CScriptRef*>(callee.pObj);
+  if (!MethodRunsWithoutLocals(method)) [[unlikely]]
+    return nullptr;
+  CCode* code = method->m_script;
+  uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
+  PreparedCode* prepared = PlainLevel(code, p_argc, arguments, p_frame);
+  if (!prepared) [[unlikely]]
+    return nullptr;
+  VVObjectBase* self = nullptr;
+  VVObjectBase* other = nullptr;
+  ChooseMethodSelf(p_frame, method, chooser, &self, &other);
+  return PushPlainLevel(code, p_argc, arguments, p_frame, self, other, prepared);
+}
 
 }  // namespace vm

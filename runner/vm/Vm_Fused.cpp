@@ -27,6 +27,8 @@ class Cursor {
     return m_at + 12 <= m_size ? Peek<double>(m_code + m_at + 4) : 0.0;
   }
   [[nodiscard]] int32_t Offset() const { return m_at; }
+  [[nodiscard]] int32_t Size() const { return m_size; }
+  [[nodiscard]] const uint8_t* Operand() const { return m_code + m_at + 4; }
   [[nodiscard]] int32_t Taken() const { return m_taken; }
   void Next() {
     m_at += InstructionLength(Word());
@@ -202,9 +204,29 @@ bool ReadStackReturn(Cursor& r_cursor, FusedStep* out_step) {
   return true;
 }
 
+// A direct call of a script (its handler VMCallScriptDirect's), or a `callv`.
+bool ReadCall(Cursor& r_cursor, FusedStep* out_step) {
+  if (r_cursor.AtEnd()) return false;
+  const uint32_t word = r_cursor.Word();
+  FusedStep step;
+  if (OpcodeByte(word) == opcode::kCallValue && FirstType(word) == DataType::Variable) {
+    step.result = FusedResult::CallValue;
+  } else if (r_cursor.Offset() + 8 <= r_cursor.Size() && CallsScriptDirectly(word, r_cursor.Operand())) {
+    step.result = FusedResult::Call;
+  } else {
+    return false;
+  }
+  r_cursor.Next();
+  step.instructions = r_cursor.Taken();
+  step.end_offset = r_cursor.Offset();
+  *out_step = step;
+  return true;
+}
+
 // The step that starts at p_offset; false when no run starts there.
 bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep* out_step) {
   if (Cursor at(p_code, p_size, p_offset); ReadStackReturn(at, out_step)) return true;
+  if (Cursor at(p_code, p_size, p_offset); ReadCall(at, out_step)) return true;
   Cursor cursor(p_code, p_size, p_offset);
   if (ReadStoreTop(cursor, out_step)) return true;
   FusedStep step;

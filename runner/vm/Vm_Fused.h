@@ -9,7 +9,8 @@
 // pushes alone, followed by anything else (the operands of a call, say); or the store of the
 // value on top of the stack into a local (a call's result, say); or the sum, difference or product,
 // or one push alone, followed by the return of that value from a called level (`ret.v`); or the
-// sum, difference or product of the two values on top of the stack so returned.
+// sum, difference or product of the two values on top of the stack so returned; or a direct call
+// of a script by its number (`call.i`), or a call of the method value on top of the stack (`callv`).
 //
 // A step only takes the commonest case: both operands real or int32 values found where the run
 // reads them (for pushes alone, values their handlers push as they lie: none a reference is
@@ -17,13 +18,15 @@
 // no reference is counted for. Then it
 // computes what the instructions would and leaves the stack and the branch count as they would.
 // Any other case runs the instructions one by one through their handlers, so errors, conversions
-// and the collector's bookkeeping stay theirs alone. Runs never contain a call, so nothing a step
-// does can throw or collect (an element store that goes the store's own way sets the frame up as
-// the store's handler would first). A step's return is only the return's plain way
-// (Vm_Calls.h's ReturnPlainly: a value with no count, from a level that gives back nothing but its
-// record), which frees, shares and calls nothing, and keeps the epochs as the return's handler
-// does; any other return leaves the step's instructions to the handlers. The chain goes on at the
-// caller's next instruction.
+// and the collector's bookkeeping stay theirs alone. Nothing a step does can throw or collect (an
+// element store that goes the store's own way sets the frame up as the store's handler would
+// first). A step's return is only the return's plain way (Vm_Calls.h's ReturnPlainly: a value
+// with no count, from a level that gives back nothing but its record), and a step's call only the
+// push of a plain level (CallPlainly, CallMethodPlainly: a script resolved under the table's
+// generation, or a method of bytecode chosen by a number or a struct, whose level needs nothing but
+// its record); both free, share and call nothing, and keep the epochs as their handlers do. Any other call or
+// return leaves the step's instruction to the handlers. The chain goes on at the caller's next instruction,
+// or at the callee's first.
 //
 // Steps run in chains: a step whose case holds goes on into the step that starts where it ends
 // (a tail call), so a loop made of steps runs with no return to the dispatch loop; the frame's
@@ -86,6 +89,8 @@ enum class FusedResult : uint8_t {
   StoreTop,      // the value on top of the stack popped into local result_slot (both sources unread)
   Return,        // the result returned from the running level
   ReturnOne,     // neither: the left source returned from the running level (the right one unread)
+  Call,          // neither: the direct call of a script, its plain level pushed (both sources unread)
+  CallValue,     // neither: a `callv` of a method, its plain level pushed (both sources unread)
 };
 
 struct FusedSource {
@@ -164,7 +169,7 @@ struct FusedStep {
   FusedExit next_stop;         // the same two places, where the chain must stop
   FusedExit branch_stop;
   FusedExit here;              // the step's own start, for its handlers
-  mutable FusedExit returned;  // a return's: the caller's next instruction, written as the chain ends there
+  mutable FusedExit switched;  // a return's or a call's: the other level's instruction the chain ended at
   FusedSource left;
   FusedSource right;
   bool keeps_cells = false;  // StepKeepsCells

@@ -17,7 +17,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kResults = 11;
+constexpr int kResults = 13;
 constexpr uint32_t kRealKind = uint32_t(script::ValueKind::Real);
 
 // What a missing source reads as: a kind no step computes with, so that the step leaves its
@@ -151,6 +151,16 @@ constexpr FusedSourceKind kDirectKinds[] = {FusedSourceKind::Argument, FusedSour
 constexpr int kDirectKindCount = 4;
 constexpr int kPairs = 1 + kDirectKindCount * kDirectKindCount;
 
+// A source kind's place in kDirectKinds, or -1 for a kept kind.
+constexpr int DirectIndex(FusedSourceKind p_kind) {
+  for (int i = 0; i < kDirectKindCount; ++i)
+    if (kDirectKinds[i] == p_kind) return i;
+  return -1;
+}
+
+// The pair of two constants, which a step that reads no source has (FusedSource's default).
+constexpr int kConstantPair = 1 + DirectIndex(FusedSourceKind::Constant) * (kDirectKindCount + 1);
+
 constexpr FusedSourceKind LeftKind(int p_pair) {
   return kDirectKinds[(p_pair - 1) / kDirectKindCount];
 }
@@ -240,6 +250,17 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   return Go(p_jump ? p_step.branch : p_step.next, p_frame, p_sp, p_depth);
 }
 
+// Goes on at the instruction of another level the frame now stands at (after a call or a return):
+// into the step that starts there while the chain may go deeper, else back to the loop.
+[[gnu::always_inline]] inline const FusedExit* GoInLevel(const FusedStep& p_step, VMFrame* p_frame,
+                                                         uint8_t* p_sp, int32_t p_depth) {
+  const DecodedInstruction* to = p_frame->next;
+  if (const FusedStep* next = to->step; next && p_depth > 0)
+    return next->run(*next, p_frame, p_sp, p_depth - 1);
+  p_step.switched = FusedExit{nullptr, to, to->offset, false};
+  return Leave(p_step.switched, p_frame, p_sp);
+}
+
 // Returns p_value, which holds no count, from the running level where the return is plain, and goes
 // on at the caller's next instruction; else the step's instructions go to the handlers.
 [[gnu::always_inline]] inline const FusedExit* ReturnThenGo(const FusedStep& p_step, VMFrame* p_frame,
@@ -248,11 +269,22 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   uint8_t* sp = ReturnPlainly(p_frame, p_value);
   if (!sp) [[unlikely]]
     return Decline(p_step, p_frame, p_sp);
-  const DecodedInstruction* to = p_frame->next;
-  if (const FusedStep* next = to->step; next && p_depth > 0)
-    return next->run(*next, p_frame, sp, p_depth - 1);
-  p_step.returned = FusedExit{nullptr, to, to->offset, false};
-  return Leave(p_step.returned, p_frame, sp);
+  return GoInLevel(p_step, p_frame, sp, p_depth);
+}
+
+// Pushes the plain level of the step's call (a direct call of a script, or a `callv`) and goes on
+// at the callee's first instruction; else the call goes to its handler.
+template <FusedResult kResult>
+[[gnu::always_inline]] inline const FusedExit* CallThenGo(const FusedStep& p_step, VMFrame* p_frame,
+                                                          uint8_t* p_sp, int32_t p_depth) {
+  const DecodedInstruction& call = *p_step.here.to;
+  // The caller's next entry, which the level's record keeps (the loop would have set it).
+  p_frame->next = p_step.next.to;
+  uint8_t* sp = kResult == FusedResult::Call ? CallPlainly(p_frame, *call.call, Immediate16(call.word), p_sp)
+                                             : CallMethodPlainly(p_frame, Immediate16(call.word), p_sp);
+  if (!sp) [[unlikely]]
+    return Decline(p_step, p_frame, p_sp);
+  return GoInLevel(p_step, p_frame, sp, p_depth);
 }
 
 // A comparison's result: pushed, or the branch taken or not.
@@ -367,6 +399,8 @@ constexpr int kOperations = kCompareKinds;  // the larger of the two ranges
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::flatten]] const FusedExit* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                                       int32_t p_depth) {
+  if constexpr (kResult == FusedResult::Call || kResult == FusedResult::CallValue)
+    return CallThenGo<kResult>(p_step, p_frame, p_sp, p_depth);
   const FusedCache& cache = p_step.cache;
   const RValue* left = nullptr;
   const RValue* right = nullptr;
@@ -461,6 +495,9 @@ constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation
   if (left_stack || right_stack)
     return left_stack && right_stack && p_result == FusedResult::Return && !p_compare &&
            p_operation < kOpCount;
+  // A call reads no source: its (unread) constants' pair.
+  if (p_result == FusedResult::Call || p_result == FusedResult::CallValue)
+    return !p_compare && p_operation == 0 && p_pair == kConstantPair;
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
                       p_result == FusedResult::StoreElement || p_result == FusedResult::StoreTop;
   if (stores && p_pair != kKeptPair) return false;
@@ -498,13 +535,6 @@ constexpr auto MakeRunners(std::integer_sequence<int, kIndices...>) {
 
 constexpr auto kRunners = MakeRunners(std::make_integer_sequence<int, kShapes>());
 
-// A source kind's place in kDirectKinds, or -1 for a kept kind.
-int DirectIndex(FusedSourceKind p_kind) {
-  for (int i = 0; i < kDirectKindCount; ++i)
-    if (kDirectKinds[i] == p_kind) return i;
-  return -1;
-}
-
 }  // namespace
 
 bool StepKeepsCells(const FusedStep& p_step) {
@@ -538,7 +568,8 @@ FusedRunner ChooseFusedRunner(const FusedStep& p_step) {
   int operation = 0;
   if (p_step.result == FusedResult::StoreElement || p_step.result == FusedResult::PushBoth ||
       p_step.result == FusedResult::PushOne || p_step.result == FusedResult::StoreTop ||
-      p_step.result == FusedResult::ReturnOne) {
+      p_step.result == FusedResult::ReturnOne || p_step.result == FusedResult::Call ||
+      p_step.result == FusedResult::CallValue) {
     operation = 0;
   } else if (p_step.compare) {
     operation = int(p_step.compare_kind) - int(Compare::Less);

@@ -16,15 +16,19 @@ PreparedCodeTable& Table() {
   return VmSystem::State().prepared;
 }
 
+// Whether p_word is a call of a function by its number in the operand (`call.i`).
+bool CallsByNumber(uint32_t p_word) {
+  return !IsBreakFamily(p_word) && OpOf(p_word) == Op::Call && OpcodeByte(p_word) == opcode::kCall &&
+         FirstType(p_word) == DataType::Int32;
+}
+
 // The handler entry of one instruction (the direct entries for the three most frequent forms).
 VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Variant p_variant) {
   const Op op = OpOf(p_word);
   if (!IsBreakFamily(p_word)) {
-    if (op == Op::Call && OpcodeByte(p_word) == opcode::kCall && FirstType(p_word) == DataType::Int32) {
-      const int32_t function = Peek<int32_t>(p_operand);
-      if (function >= kDirectScriptLow && function <= kDirectScriptHigh && function != kFunctionFromStack)
-        return VMCallScriptDirect;
-      if (function < kDirectScriptLow) return VMCallBuiltinDirect;
+    if (CallsByNumber(p_word)) {
+      if (CallsScriptDirectly(p_word, p_operand)) return VMCallScriptDirect;
+      if (Peek<int32_t>(p_operand) < kDirectScriptLow) return VMCallBuiltinDirect;
       return DoCall;
     }
     if (op == Op::Conv && TypeByte(p_word) == kIntToVariableTypes && (p_word & 0xF00) == 0)
@@ -58,6 +62,12 @@ VMInstructionHandler ChooseHandler(uint32_t p_word, const uint8_t* p_operand, Va
 }
 
 }  // namespace
+
+bool CallsScriptDirectly(uint32_t p_word, const uint8_t* p_operand) {
+  if (!CallsByNumber(p_word)) return false;
+  const int32_t function = Peek<int32_t>(p_operand);
+  return function >= kDirectScriptLow && function <= kDirectScriptHigh && function != kFunctionFromStack;
+}
 
 bool HandlerKeepsCells(VMInstructionHandler p_handler, uint32_t p_word) {
   if (p_handler == DoPush) {

@@ -63,6 +63,10 @@ struct DecodedInstruction {
 // (a plain call level and its return keep their own rule, Vm_State.h's BeginLevelEpoch).
 [[nodiscard]] bool HandlerKeepsCells(VMInstructionHandler p_handler, uint32_t p_word);
 
+// Whether the instruction p_word, its operand at p_operand, calls a script by its number (the
+// handler VMCallScriptDirect, which resolves it once and keeps it in the entry's `call`).
+[[nodiscard]] bool CallsScriptDirectly(uint32_t p_word, const uint8_t* p_operand);
+
 // Makes the instruction at p_offset of the running code (an instruction start, or the code's end)
 // the frame's next one: its offset and its entry.
 inline void GoToOffset(VMFrame* p_frame, int32_t p_offset) {

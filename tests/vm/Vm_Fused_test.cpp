@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "runner/vm/Vm_Prepare.h"
 #include "tests/vm/Vm_Fixture.h"
@@ -21,6 +22,7 @@ using script::testing_support::I64;
 using script::testing_support::Real;
 using script::testing_support::Undefined;
 using testing_support::Describe;
+using testing_support::MethodOf;
 using testing_support::OwnedValue;
 using testing_support::Reshape;
 using testing_support::VmTest;
@@ -72,6 +74,14 @@ class FusedTest : public VmTest {
     if (p_debug_loop) LimitInstructions(-1);
     if (error != "<nothing thrown>") return "error: " + error;
     return outcome;
+  }
+  // A struct kept for the test, its field p_field holding p_value, as a value.
+  RValue StructWith(const char* p_name, const char* p_field, double p_value) {
+    VVObjectBase* kept = KeptStruct(p_name);
+    kept->SetMemberReal(p_field, p_value);
+    RValue value;
+    script::RValueInitObject(&value, kept);
+    return value;
   }
   // How many fused steps pre-decoding found in the block last run.
   size_t StepsFound() {
@@ -199,25 +209,62 @@ TEST_F(FusedTest, StepsComputeWhatTheInstructionsComputeInBothLoops) {
   EXPECT_EQ(Outcome(unset, true), report);
 }
 
+// A block of p_head that runs p_body for i = 0, 1, 2 (its local `i`), then p_last.
+std::string ThreeTimes(const std::string& p_head, const std::string& p_body, const std::string& p_last) {
+  return p_head + "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\nbody:\n" + p_body +
+         "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
+         "test:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body\n" +
+         p_last + ".end\n";
+}
+
+// Two blocks of one argument that call `callee` (of two arguments: i, then their argument0):
+// `keep` stores callee(i, argument0) for i = 0, 1, 2 by a step and returns the last; `drop` drops
+// each (a handler after the call) and returns callee(7, argument0) (a handler too).
+std::string CallingBlocks() {
+  return ThreeTimes(".code keep args=1 locals=2\n",
+                    "push.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npop.v.v $r$ local\n",
+                    "push.l.v $r$\nret.v\n") +
+         ThreeTimes(".code drop args=1 locals=1\n",
+                    "push.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npopz.v\n",
+                    "push.v $argument0$ arg\npush.e 7\nconv.i.v\ncall.i callee 2\nret.v\n");
+}
+
+// Runs p_check in the fast loop, in the debug-aware one and in the fast loop under a branch limit
+// (which counts calls, so that every call goes to its handler), traced under p_name.
+template <typename Check>
+void InEachLoop(const std::string& p_name, Check p_check) {
+  for (const char* loop : {"fast loop", "debug-aware loop", "fast loop under a branch limit"}) {
+    SCOPED_TRACE(p_name + ", " + loop);
+    const std::string_view name(loop);
+    if (name == "debug-aware loop") LimitInstructions(kFarLimit);
+    if (name == "fast loop under a branch limit") LimitBranches(kFarLimit);
+    p_check();
+    LimitInstructions(-1);
+    LimitBranches(-1);
+  }
+}
+
+// The code the script p_name runs (the script table's own), or null.
+const script::CCode* ScriptCode(const char* p_name) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName(p_name, &index)) return nullptr;
+  return script::GetScriptByIndex(index - script::kFirstScriptFunction)->m_code;
+}
+
+// Whether the prepared form of p_code holds a step whose result is p_result.
+bool HoldsStep(const script::CCode* p_code, FusedResult p_result) {
+  const auto* prepared = p_code ? static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared) : nullptr;
+  if (!prepared) return false;
+  for (const FusedStep& step : prepared->fused_steps)
+    if (step.result == p_result) return true;
+  return false;
+}
+
 // A step that returns its result from a called level: the caller goes on at its next instruction
 // (a step, or a handler where none starts there) with the value, in both loops; a value or a level
 // that the return's plain way does not take (a text; an argument that holds a count) goes through
 // the handlers, and a recursion returns through steps level after level.
 TEST_F(FusedTest, StepsReturnFromCalledLevels) {
-  // `keep` stores callee(i, argument0) for i = 0, 1, 2 by a step and returns the last; `drop`
-  // drops each (a handler after the call) and returns callee(7, argument0) (a handler too).
-  const std::string callers =
-      ".code keep args=1 locals=2\n"
-      "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
-      "body:\npush.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npop.v.v $r$ local\n"
-      "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
-      "test:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body\npush.l.v $r$\nret.v\n.end\n"
-      ".code drop args=1 locals=1\n"
-      "push.e 0\nconv.i.v\npop.v.v $i$ local\nb test\n"
-      "body:\npush.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npopz.v\n"
-      "push.l.v $i$\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v $i$ local\n"
-      "test:\npush.l.v $i$\npush.e 3\nconv.i.v\nset.v.v lt\nbt body\n"
-      "push.v $argument0$ arg\npush.e 7\nconv.i.v\ncall.i callee 2\nret.v\n.end\n";
   const char* const kSum = "push.v $argument0$ arg\npush.v $argument1$ arg\nadd.v.v\nret.v";
   const char* const kSecond = "push.v $argument1$ arg\nret.v";
   const char* const kNext = "push.v $argument0$ arg\npush.e 1\nconv.i.v\nadd.v.v\nret.v";
@@ -254,9 +301,8 @@ TEST_F(FusedTest, StepsReturnFromCalledLevels) {
        "error: DoAdd :1: undefined value"},
   };
   for (const Case& item : cases) {
-    ASSERT_TRUE(Load(callers + ".code callee script args=2\n" + item.callee + "\n.end\n")) << item.name;
-    int32_t callee = -1;
-    ASSERT_TRUE(script::FindFunctionIndexByName("callee", &callee));
+    ASSERT_TRUE(Load(CallingBlocks() + ".code callee script args=2\n" + item.callee + "\n.end\n"))
+        << item.name;
     for (const bool debug_loop : {false, true}) {
       SCOPED_TRACE(std::string(item.name) + (debug_loop ? ", debug-aware loop" : ", fast loop"));
       if (debug_loop) LimitInstructions(kFarLimit);
@@ -268,13 +314,9 @@ TEST_F(FusedTest, StepsReturnFromCalledLevels) {
       }
       if (debug_loop) LimitInstructions(-1);
     }
-    const auto* prepared = static_cast<PreparedCode*>(
-        script::GetScriptByIndex(callee - script::kFirstScriptFunction)->m_code->m_bytecode->m_prepared);
-    ASSERT_TRUE(prepared) << item.name;
-    bool returns = false;
-    for (const FusedStep& step : prepared->fused_steps)
-      returns |= step.result == FusedResult::Return || step.result == FusedResult::ReturnOne;
-    EXPECT_TRUE(returns) << item.name << ": the callee's return is a step's";
+    EXPECT_TRUE(HoldsStep(ScriptCode("callee"), FusedResult::Return) ||
+                HoldsStep(ScriptCode("callee"), FusedResult::ReturnOne))
+        << item.name << ": the callee's return is a step's";
   }
   // A recursion: the innermost level returns its constant by a step, each other level the sum of
   // the stack's values by a step, from return to return; past 256 levels a return leaves a block of
@@ -314,6 +356,93 @@ recurse:
     EXPECT_EQ(Describe(*Run("first", {Real(0)})), "real 0");
     if (debug_loop) LimitInstructions(-1);
   }
+}
+
+// A direct call as a step pushes the callee's plain level and goes on at its first instruction (a
+// step, or a handler where none starts there); a level that needs more than its record (a locals
+// object, arguments declared and not passed, a constructor's check) and a branch limit, which
+// counts calls, leave the call to its handler. The same results in the fast loop, the
+// debug-aware one and the fast loop under a branch limit.
+TEST_F(FusedTest, StepsCallPlainLevels) {
+  const char* const kSum = "push.v $argument0$ arg\npush.v $argument1$ arg\nadd.v.v\nret.v\n";
+  const std::string handler_first = std::string("push.s \"x\"\nconv.s.v\npopz.v\n") + kSum;
+  struct Case {
+    const char* name;
+    std::string callee;  // the declaration past `.code callee script`, then the body
+    const char* kept;    // keep's result (argument0 0.5)
+    const char* dropped;
+  };
+  const Case cases[] = {
+      {"a plain level", std::string("args=2\n") + kSum, "real 2.5", "real 7.5"},
+      {"a handler at the callee's start", "args=2\n" + handler_first, "real 2.5", "real 7.5"},
+      {"a level with locals",
+       "args=2 locals=1\npush.v $argument1$ arg\npop.v.v $t$ local\npush.v $argument0$ arg\npush.l.v $t$\n"
+       "add.v.v\nret.v\n",
+       "real 2.5", "real 7.5"},
+      {"an argument declared and not passed", "args=3\npush.v $argument2$ arg\nret.v\n", "undefined",
+       "undefined"},
+      {"a constructor", std::string("args=2 flags=128\n") + kSum,
+       "error: calling a constructor directly - constructors should only be called using new",
+       "error: calling a constructor directly - constructors should only be called using new"},
+  };
+  for (const Case& item : cases) {
+    ASSERT_TRUE(Load(CallingBlocks() + ".code callee script " + item.callee + ".end\n")) << item.name;
+    InEachLoop(item.name, [&] {
+      for (const auto& [block, expected] : {std::pair{"keep", item.kept}, std::pair{"drop", item.dropped}}) {
+        std::string outcome;
+        const std::string error =
+            script::testing_support::ThrownMessage([&] { outcome = Describe(*Run(block, {Real(0.5)})); });
+        EXPECT_EQ(error == "<nothing thrown>" ? outcome : "error: " + error, expected) << block;
+      }
+    });
+    EXPECT_TRUE(HoldsStep(Block("keep"), FusedResult::Call)) << item.name << ": keep's call is a step";
+    EXPECT_TRUE(HoldsStep(Block("drop"), FusedResult::Call)) << item.name << ": drop's calls are steps";
+  }
+}
+
+// A call of a method value as a step pushes the method's plain level, self chosen as the call's
+// handler chooses it (a bound method's own, a struct below the callee, else the caller's); a
+// method whose level needs a locals object (locals of its own, a captured scope) and a branch limit
+// leave the call to its handler. The same results in the fast loop, the debug-aware one and the fast
+// loop under a branch limit.
+TEST_F(FusedTest, StepsCallMethods) {
+  // `methods` sets sum = argument1(sum), chosen by argument2, three times from argument0.
+  ASSERT_TRUE(
+      Load(ThreeTimes(".code methods args=3 locals=2\npush.v $argument0$ arg\npop.v.v $sum$ local\n",
+                      "push.l.v $sum$\npush.v $argument2$ arg\npush.v $argument1$ arg\ncall.v 1\n"
+                      "pop.v.v $sum$ local\n",
+                      "push.l.v $sum$\nret.v\n") +
+           ".code add_hp script args=1\npush.v $argument0$ arg\npush.v $hp$ self\nadd.v.v\nret.v\n.end\n"
+           ".code add_hp_kept script args=1 locals=1\npush.v $hp$ self\npop.v.v $t$ local\n"
+           "push.v $argument0$ arg\npush.l.v $t$\nadd.v.v\nret.v\n.end\n"
+           ".code add_seen script args=1\npush.v $argument0$ arg\npush.l.v $seen$\nadd.v.v\nret.v\n.end\n"));
+  const RValue holder_value = StructWith("method_holder", "hp", 2);
+  VVObjectBase* holder = holder_value.pObj;
+  VVObjectBase* caller = StructWith("method_caller", "hp", 5).pObj;
+  // A method whose captured scope holds `seen`, which its level reads through its locals.
+  OwnedValue scoped = MethodOf("add_seen", nullptr);
+  script::RValueInitObject(&static_cast<script::CScriptRef*>((*scoped).pObj)->m_value,
+                           StructWith("method_scope", "seen", 3).pObj);
+  struct Case {
+    const char* name;
+    OwnedValue method;
+    OwnedValue chooser;
+    const char* expected;  // from argument0 1
+  };
+  const Case cases[] = {
+      {"an unbound method chosen by a number", MethodOf("add_hp", nullptr), Real(0), "real 16"},
+      {"an unbound method chosen by a struct", MethodOf("add_hp", nullptr), OwnedValue(holder_value),
+       "real 7"},
+      {"a bound method", MethodOf("add_hp", holder), Real(0), "real 7"},
+      {"a method with locals", MethodOf("add_hp_kept", nullptr), Real(0), "real 16"},
+      {"a method with a captured scope", scoped, Real(0), "real 10"},
+  };
+  for (const Case& item : cases) {
+    InEachLoop(item.name, [&] {
+      EXPECT_EQ(Describe(*Run("methods", {Real(1), item.method, item.chooser}, caller)), item.expected);
+    });
+  }
+  EXPECT_TRUE(HoldsStep(Block("methods"), FusedResult::CallValue)) << "the call is a step";
 }
 
 // The element store in a counted loop: a[i] = i for i below argument0, with p_between after the
@@ -549,14 +678,8 @@ body:
   // so only self tells the step's cells apart.
   int32_t bump = -1;
   ASSERT_TRUE(script::FindFunctionIndexByName("bump", &bump));
-  VVObjectBase* first = KeptStruct("first");
-  first->SetMemberReal("x", 10);
-  VVObjectBase* second = KeptStruct("second");
-  second->SetMemberReal("x", 20);
-  RValue first_value;
-  script::RValueInitObject(&first_value, first);
-  RValue second_value;
-  script::RValueInitObject(&second_value, second);
+  const RValue first_value = StructWith("first", "x", 10);
+  const RValue second_value = StructWith("second", "x", 20);
   RValue method;
   script::RValueInitFunctionMethod(&method, bump, nullptr);
   OwnedValue bump_method(method);
@@ -590,7 +713,8 @@ body:
     auto* prepared = static_cast<PreparedCode*>(code->m_bytecode->m_prepared);
     EXPECT_TRUE(prepared && !prepared->fused_steps.empty()) << item.block;
   }
-  EXPECT_EQ(first->FindVariable(script::VariableSlotLookup("x"))->val, 12) << "one visit in each loop";
+  EXPECT_EQ(first_value.pObj->FindVariable(script::VariableSlotLookup("x"))->val, 12)
+      << "one visit in each loop";
   script::SetCompareEpsilon(script::kDefaultCompareEpsilon);
 }
 
