@@ -6,6 +6,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/platform/Input_Codes.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Time_Source.h"

@@ -1,5 +1,4 @@
-#include "runner/gal/Gal_Backend.h"
-
+#include "runner/gal/Gal.h"
 #include "runner/platform/Window_System.h"
 
 namespace gal {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 
 namespace gal {
 

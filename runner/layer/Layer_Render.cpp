@@ -451,7 +451,7 @@ void DrawBackgroundElement(const ViewBounds& p_cull, const CLayer& p_layer,
   }
   // No sprite: the colour over the whole target, drawn through clip space. An opaque colour the
   // quad would write unchanged is cleared instead, which the device can take for the target's
-  // renewal (Gal_Device.h, watched frames).
+  // renewal (Gal.h, watched frames).
   const float alpha = std::clamp(std::trunc(background->alpha * 255.0f), 0.0f, 255.0f);
   const uint32_t colour = (background->blend & 0xFFFFFFu) | uint32_t(alpha) << 24;
   if (alpha == kOpaqueAlpha && graphics.OpaqueQuadIsClear()) {

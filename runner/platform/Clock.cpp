@@ -1,6 +1,6 @@
-#include "runner/platform/Clock.h"
-
 #include <time.h>
+
+#include "runner/platform/Platform.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "runner/platform/Console.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "runner/platform/Platform.h"
 
 namespace platform {
 

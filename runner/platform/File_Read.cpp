@@ -1,11 +1,11 @@
-#include "runner/platform/File_Read.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "runner/platform/Platform.h"
 
 namespace platform {
 

@@ -1,12 +1,10 @@
 // The debug message log: a bounded list of entries under one lock.
-#include "runner/platform/Message_Log.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
 
-#include "runner/platform/Console.h"
 #include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace platform {
 

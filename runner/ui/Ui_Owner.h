@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runner/layer/Layer.h"
+#include "runner/platform/Overlay_Masks.h"
 #include "runner/platform/Platform.h"
 #include "runner/ui/Debug_Refs.h"
 #include "runner/ui/Flex_Panel.h"

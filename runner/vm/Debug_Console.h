@@ -1,7 +1,7 @@
 #pragma once
 // The console text queued for the debugger: while the link forwards, every piece the printing
 // consoles print is appended here unchanged, until the next status or paused-state reply takes
-// it. The queue is the consoles' debugger slot's provider (runner/platform/Console.h), installed
+// it. The queue is the consoles' debugger slot's provider (runner/platform/Platform.h), installed
 // by the bytecode side's owner at start-up. Its text is bounded by kConsoleBlockBytes: what does
 // not fit is dropped until a reply empties the queue.
 //

@@ -1,5 +1,3 @@
-#include "runner/platform/Console.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace platform {

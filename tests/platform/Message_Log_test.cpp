@@ -1,10 +1,10 @@
 // The debug message log: nothing while it is off, texts cut to 511 characters, a message that
 // finds 4096 entries dropped with the overflow mark set, and a drain that empties both.
-#include "runner/platform/Message_Log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "runner/platform/Platform.h"
 
 namespace platform {
 namespace {

@@ -25,7 +25,7 @@
 //   next drawn into, sampled, read, copied from or partly written; a copy over the whole level
 //   drops them. A depth-stencil view is attached only to draws whose state tests depth or
 //   stencil, so that the rasteriser neither clears nor touches it for the others.
-// - Watched frames (Gal_Device.h): each texture keeps whether its texels are stale and the
+// - Watched frames (Gal.h): each texture keeps whether its texels are stale and the
 //   frames it was renewed in (`GlTextureWatch`, kept by Gl_Watch.cpp); a texture is renewed in a
 //   frame when it is cleared or copied into whole before anything in that frame reads it.
 
@@ -35,8 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/gal/Gal_Backend.h"
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 #include "runner/gal/Gal_Layout.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"

@@ -1,4 +1,4 @@
-// The OpenGL device's frame skipping (Gal_Device.h, "Watched frames"): which draws and copies of a
+// The OpenGL device's frame skipping (Gal.h, "Watched frames"): which draws and copies of a
 // frame nobody watches are left out, and which texels that leaves stale.
 //
 // A draw or a copy is left out only in an unwatched frame, and only when every texture it writes

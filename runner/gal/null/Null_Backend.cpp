@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/gal/Gal_Backend.h"
+#include "runner/gal/Gal.h"
 #include "runner/gal/Gal_Layout.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"

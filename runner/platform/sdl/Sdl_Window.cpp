@@ -17,7 +17,7 @@
 #include <deque>
 #include <string>
 
-#include "runner/platform/Console.h"
+#include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"
 #include "runner/platform/sdl/Sdl_Keys.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runner/audio/Audio_Host.h"
+#include "runner/platform/Input_Codes.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_Host.h"
