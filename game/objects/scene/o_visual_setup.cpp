@@ -1,14 +1,17 @@
 // o_visual_setup: turns the plain rendering of a room into the underwater look. Create keeps the
-// state its passes use (the ocean surface, the foreground and border sprites, the biome's colour
-// ramp, the god rays); Step brings the god rays in on its first unpaused step and then cycles
-// each one through fading in, shining, fading out and moving on. Draw Begin staggers the island's
-// sea layers; Draw End re-renders the finished room through a colour-ramp shader into the ocean
-// surface with the island water and the god rays, and in the ocean mode lays the border and the
-// animated foreground over the room; Draw GUI Begin tints the screen's edges red when oxygen runs
-// low or the player was hurt; Draw GUI eases and draws the cutscenes' letterbox bars.
+// state its passes use (the ocean surface, the foreground and border sprites and the depth of the
+// foreground's shaded band, the biome's colour ramp, the god rays); Step brings the god rays in
+// on its first unpaused step and then cycles each one through fading in, shining, fading out and
+// moving on. Draw Begin staggers the island's sea layers; Draw End re-renders the finished room
+// through a colour-ramp shader into the ocean surface with the island water and the god rays, and
+// in the ocean mode lays the border and the animated foreground over the room (the foreground
+// only where its band shades the view); Draw GUI Begin tints the screen's edges red when oxygen
+// runs low or the player was hurt; Draw GUI eases and draws the cutscenes' letterbox bars.
 //
 // Modes (global.game_mode): 0 on the two island rooms, anything else in the ocean.
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "game/Game_Names.h"
@@ -194,6 +197,110 @@ void DrawForegroundPair(tsl::Holder& self, double p_margin, const Value& p_colou
                     (room_w + p_margin) / self[v_fg_h], 90, p_colour, 1);
 }
 
+// --- The foreground's clear middle ----------------------------------------------------------------
+// The foreground shader moves each sample by at most a texel along each axis; one more texel
+// covers the rounding of positions.
+constexpr double kForegroundSampleReach = 2;
+// The views a room has.
+constexpr int32_t kViewCount = 8;
+
+// The depth in texels of the foreground frame's shaded band: the smallest inset from every edge
+// inside which each texel is wholly clear, read back from the frame drawn unblended. 0 when the
+// read finds no texel that is not clear (a device that keeps no pixels reads so): no middle is
+// then known.
+Value ForegroundClearInset(const Value& p_sprite) {
+  const int32_t w = f_sprite_get_width(p_sprite).Int(), h = f_sprite_get_height(p_sprite).Int();
+  const Value surface = f_surface_create(w, h);
+  f_surface_set_target(surface);
+  f_draw_clear_alpha(0, 0);
+  const Value blended = f_gpu_get_blendenable();
+  f_gpu_set_blendenable(false);
+  f_draw_sprite_ext(p_sprite, 0, f_sprite_get_xoffset(p_sprite), f_sprite_get_yoffset(p_sprite), 1, 1, 0,
+                    kWhite, 1);
+  f_gpu_set_blendenable(blended);
+  f_surface_reset_target();
+  const Value buffer = f_buffer_create(w * h * 4, buffer_fixed, 1);
+  f_buffer_get_surface(buffer, surface, 0);
+  int32_t inset = 0;
+  bool shaded = false;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (f_buffer_peek(buffer, (y * w + x) * 4 + 3, buffer_u8) == 0) continue;
+      shaded = true;
+      inset = std::max(inset, 1 + std::min({x, y, w - 1 - x, h - 1 - y}));
+    }
+  f_buffer_delete(buffer);
+  f_surface_free(surface);
+  return shaded ? inset : 0;
+}
+
+// A rectangle of target pixels, [x0, x1) x [y0, y1).
+struct PixelRect {
+  int32_t x0, y0, x1, y1;
+  [[nodiscard]] bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The foreground pair drawn only where it can change a pixel: the view's parts over the frame's
+// shaded band, each through a scissor, so each pixel drawn is shaded exactly as by the whole
+// quads and the clear middle, which would leave every pixel as it is, is not filled. Drawn whole
+// when no clear middle is known or the view does not map straight onto the target (turned, not
+// the application surface, or not its only view at its corner, which the surface's whole area
+// shows) or when a clear texel could change a pixel (blending other than normal).
+void DrawForegroundPairOverBand(tsl::Holder& self, double p_margin, const Value& p_colour) {
+  const Value camera = f_camera_get_active();
+  const Value view = global[v_view_current];
+  const Value target = f_surface_get_target();
+  bool straight = self[v_fg_clear_inset] > 0 && camera >= 0 && f_camera_get_view_angle(camera) == 0 &&
+                  target == global[v_application_surface] && f_view_get_xport(view) == 0 &&
+                  f_view_get_yport(view) == 0 && f_gpu_get_blendenable() &&
+                  f_gpu_get_blendmode() == kBlendNormal;
+  for (int32_t other = 0; straight && other < kViewCount; ++other)
+    if (other != view && f_view_get_visible(other)) straight = false;
+  if (!straight) {
+    DrawForegroundPair(self, p_margin, p_colour);
+    return;
+  }
+  // The clear middle in the room: the quads' span less the band (its texels and the samples'
+  // reach, at the coarser of the two copies' scales) on each side.
+  const double band = Value(self[v_fg_clear_inset]).Real() + kForegroundSampleReach;
+  const double texels = std::min(Value(self[v_fg_w]).Real(), Value(self[v_fg_h]).Real());
+  const double span_w = Value(global[v_room_width]).Real() + p_margin,
+               span_h = Value(global[v_room_height]).Real() + p_margin;
+  const double left = -p_margin / 2 + band * span_w / texels,
+               right = -p_margin / 2 + span_w - band * span_w / texels;
+  const double top = -p_margin / 2 + band * span_h / texels,
+               bottom = -p_margin / 2 + span_h - band * span_h / texels;
+  // The middle in target pixels, rounded inwards so that the band only grows.
+  const double vx = f_camera_get_view_x(camera).Real(), vy = f_camera_get_view_y(camera).Real();
+  const int32_t tw = f_surface_get_width(target).Int(), th = f_surface_get_height(target).Int();
+  const double sx = tw / f_camera_get_view_width(camera).Real(),
+               sy = th / f_camera_get_view_height(camera).Real();
+  auto clamp_x = [&](double p_x) { return int32_t(std::clamp(p_x, 0.0, double(tw))); };
+  auto clamp_y = [&](double p_y) { return int32_t(std::clamp(p_y, 0.0, double(th))); };
+  const PixelRect middle{clamp_x(std::ceil((left - vx) * sx)), clamp_y(std::ceil((top - vy) * sy)),
+                         clamp_x(std::floor((right - vx) * sx)), clamp_y(std::floor((bottom - vy) * sy))};
+  if (middle.Empty()) {
+    DrawForegroundPair(self, p_margin, p_colour);
+    return;
+  }
+  // The target less the middle: the rows above and below it, and its rows' parts left and right.
+  const PixelRect parts[] = {{0, 0, tw, middle.y0},
+                             {0, middle.y1, tw, th},
+                             {0, middle.y0, middle.x0, middle.y1},
+                             {middle.x1, middle.y0, tw, middle.y1}};
+  const Value scissor = f_gpu_get_scissor();
+  const int32_t sx0 = Value(scissor[v_x]).Int(), sy0 = Value(scissor[v_y]).Int();
+  const int32_t sx1 = sx0 + Value(scissor[v_w]).Int(), sy1 = sy0 + Value(scissor[v_h]).Int();
+  for (const PixelRect& part : parts) {
+    const PixelRect kept{std::max(part.x0, sx0), std::max(part.y0, sy0), std::min(part.x1, sx1),
+                         std::min(part.y1, sy1)};
+    if (kept.Empty()) continue;
+    f_gpu_set_scissor(kept.x0, kept.y0, kept.x1 - kept.x0, kept.y1 - kept.y0);
+    DrawForegroundPair(self, p_margin, p_colour);
+  }
+  f_gpu_set_scissor(scissor);
+}
+
 // The ocean: the room through the biome's colour ramp, the god rays, the border and the two
 // passes of the animated foreground.
 void DrawOcean(tsl::Holder& self) {
@@ -222,9 +329,9 @@ void DrawOcean(tsl::Holder& self) {
   SetUniform(sh_foreground, "u_time", global[v_time]);
   SetUv(sh_foreground, self[v_fg], 0);
   SetTexel(sh_foreground, f_sprite_get_texture(self[v_fg], 0));
-  DrawForegroundPair(self, 30, colour_in);
+  DrawForegroundPairOverBand(self, 30, colour_in);
   SetUniform(sh_foreground, "u_time", global[v_time] * 0.25 + 160);
-  DrawForegroundPair(self, 58, colour_out);
+  DrawForegroundPairOverBand(self, 58, colour_out);
   f_shader_reset();
 }
 
@@ -280,6 +387,7 @@ TSL_EVENT_IN(game::visual_setup, o_visual_setup, Create, 0) {
   self[v_fg] = s_ocean_foreground;
   self[v_fg_w] = f_sprite_get_width(self[v_fg]);
   self[v_fg_h] = f_sprite_get_height(self[v_fg]);
+  self[v_fg_clear_inset] = ForegroundClearInset(self[v_fg]);
   self[v_border] = s_ocean_border;
   self[v_border_w] = f_sprite_get_width(self[v_border]);
   self[v_border_h] = f_sprite_get_height(self[v_border]);
