@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
@@ -29,6 +30,7 @@ class VisualSetupTest : public GameTest {
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
+    graphics::InstallDataServices();  // buffers read surfaces, as in the runner
     LoadGame();
     // Sprites of the scene's indices (their sizes only: nothing here draws them).
     while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_scene") <

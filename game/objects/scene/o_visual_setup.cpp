@@ -206,11 +206,13 @@ constexpr int32_t kViewCount = 8;
 
 // The depth in texels of the foreground frame's shaded band: the smallest inset from every edge
 // inside which each texel is wholly clear, read back from the frame drawn unblended. 0 when the
-// read finds no texel that is not clear (a device that keeps no pixels reads so): no middle is
-// then known.
+// read finds no texel that is not clear (a device that keeps no pixels reads so) or the frame
+// cannot be drawn into a surface: no middle is then known.
 Value ForegroundClearInset(const Value& p_sprite) {
   const int32_t w = f_sprite_get_width(p_sprite).Int(), h = f_sprite_get_height(p_sprite).Int();
+  if (w <= 0 || h <= 0) return 0;
   const Value surface = f_surface_create(w, h);
+  if (!f_surface_exists(surface)) return 0;
   f_surface_set_target(surface);
   f_draw_clear_alpha(0, 0);
   const Value blended = f_gpu_get_blendenable();
