@@ -1,7 +1,9 @@
 #include "runner/vm/Vm_Lines.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "runner/script/Utf8_Text.h"
 #include "runner/vm/Vm_State.h"
@@ -52,7 +54,12 @@ bool ReadDirective(const char* p_at, std::string* out_file, int32_t* out_line) {
   while (IsBlank(*digits)) ++digits;
   const bool signed_number = *digits == '+' || *digits == '-';
   if (!IsDigit(digits[signed_number ? 1 : 0])) return false;
+  errno = 0;
   const long number = std::strtol(digits, nullptr, 10);
+  // A number a line cannot hold is no directive: cast, it would wrap to another line's number.
+  if (errno == ERANGE || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max())
+    return false;
   *out_file = std::string(name, end);
   *out_line = int32_t(number);
   return true;
@@ -100,8 +107,8 @@ LineTable* BuildLineTable(const char* p_source) {
       if (first && at[1] != '\n' && ReadDirective(at + 1 + first, &directive_file, &directive_line)) {
         line = directive_line;
         file = directive_file;
-      } else {
-        ++line;
+      } else if (line < std::numeric_limits<int32_t>::max()) {
+        ++line;  // the lines after a directive naming the largest number keep it
       }
       table->entries.push_back(LineEntry{index, line, file});
       ++table->line_count;

@@ -5,7 +5,8 @@
 // A code block's line-position table is pairs {code offset, source position} in increasing code
 // offset; positions count code points of the block's UTF-8 source. A source's line table (made
 // once per source text and kept in a cache for the run) holds the start of every line, its
-// number and the file name a "#line NAME NUMBER" directive gave it.
+// number and the file name a "#line NAME NUMBER" directive gave it. A directive whose number
+// int32 cannot hold is not one (the line counts on), and counting stops at int32's largest.
 //
 // Threads: main thread only.
 

@@ -164,8 +164,9 @@ TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
   EXPECT_FALSE(FindLineEntry(nullptr, 0, 4, &found));
 }
 
-// A directive's number is read from its own line, after blanks; one that is missing or stands on
-// a later line leaves the line uncounted by the directive.
+// A directive's number is read from its own line, after blanks; one that is missing, stands on
+// a later line or lies outside int32 leaves the line uncounted by the directive. The count stops at
+// int32's largest number.
 TEST_F(SourceLinesTest, ADirectiveTakesItsNumberFromItsOwnLine) {
   struct Case {
     const char* source;  // the directive's line is the second
@@ -173,10 +174,20 @@ TEST_F(SourceLinesTest, ADirectiveTakesItsNumberFromItsOwnLine) {
     int32_t next_line;
   };
   const Case cases[] = {
-      {"top\nX#line a 10\nnext", 10, 11},   {"top\nX#line a\t\t7\nnext", 7, 8},
-      {"top\nX#line a \nnext", 2, 3},       {"top\nX#line a   \n10\nnext", 2, 3},
-      {"top\nX#line a \r\n10\nnext", 2, 3}, {"top\nX#line a\n10\nnext", 2, 3},
-      {"top\nX#line a -\n10\nnext", 2, 3},  {"top\nX#line a 12", 12, 12},
+      {"top\nX#line a 10\nnext", 10, 11},
+      {"top\nX#line a\t\t7\nnext", 7, 8},
+      {"top\nX#line a \nnext", 2, 3},
+      {"top\nX#line a   \n10\nnext", 2, 3},
+      {"top\nX#line a \r\n10\nnext", 2, 3},
+      {"top\nX#line a\n10\nnext", 2, 3},
+      {"top\nX#line a -\n10\nnext", 2, 3},
+      {"top\nX#line a 12", 12, 12},
+      // Numbers outside int32 are refused rather than wrapped (4294967306 is 10 past 2^32).
+      {"top\nX#line a 4294967306\nnext", 2, 3},
+      {"top\nX#line a -2147483649\nnext", 2, 3},
+      {"top\nX#line a 99999999999999999999999\nnext", 2, 3},
+      {"top\nX#line a -2147483648\nnext", INT32_MIN, INT32_MIN + 1},
+      {"top\nX#line a 2147483647\nnext", INT32_MAX, INT32_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
