@@ -153,6 +153,13 @@ TEST_F(SkeletonSprites, BadSkeletonFilesAddNothing) {
     text.replace(text.find(p_from), p_from.size(), p_to);
     return text;
   };
+  // The atlas with its page named p_page (the fixture's first 8 characters: a line break, the name).
+  const auto paged = [](std::string_view p_page) {
+    std::string text = "\n";
+    text += p_page;
+    text += skeleton_fixture::kAtlas + 8;
+    return text;
+  };
   const struct {
     const char* what;
     std::string json;
@@ -163,8 +170,8 @@ TEST_F(SkeletonSprites, BadSkeletonFilesAddNothing) {
        edited("\"parent\": \"root\", \"length\": 50", "\"parent\": \"hand\", \"length\": 50"),
        skeleton_fixture::kAtlas},
       {"a mesh index past its vertices", edited("2, 3, 0 ]", "2, 7, 0 ]"), skeleton_fixture::kAtlas},
-      {"a page name with ..", good, std::string("\n../arm.png") + (skeleton_fixture::kAtlas + 8)},
-      {"an absolute page name", good, std::string("\n/tmp/arm.png") + (skeleton_fixture::kAtlas + 8)},
+      {"a page name with ..", good, paged("../arm.png")},
+      {"an absolute page name", good, paged("/tmp/arm.png")},
   };
   WritePng("save/arm.png", 8, 8);
   for (const auto& c : cases) {

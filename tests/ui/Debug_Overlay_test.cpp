@@ -114,7 +114,9 @@ TEST_F(OverlaySwitchesTest, TheLogKeepsTheNewestWholeLinesUnderItsCap) {
   EXPECT_EQ(text.size(), 10200u) << "just enough lines go";
   // "\r\n" is one line end: no line is cut between its two characters.
   log.Clear();
-  for (int i = 0; i < 103; ++i) log.Append((std::string(98, 'b') + "\r\n").c_str());
+  std::string crlf_line(98, 'b');
+  crlf_line += "\r\n";
+  for (int i = 0; i < 103; ++i) log.Append(crlf_line.c_str());
   text = log.Text();
   EXPECT_EQ(text.substr(0, 2), "bb");
   EXPECT_EQ(text.size() % 100, 0u);

@@ -145,11 +145,11 @@ TEST_F(SourceLinesTest, LinesCountNewlinesAndFollowLineDirectives) {
   EXPECT_EQ(SourceLineText(&wide_second, wide), "\xc3\xa9#line a 10");
 
   // A line's text is cut at 255 bytes between code points, never inside one.
-  const std::string long_line = std::string(254, 'a') +
-                                "\xc3\xa9"
-                                "b";
+  std::string long_line(254, 'a');
+  long_line += "\xc3\xa9";  // a two-byte code point across the cut
+  long_line += 'b';
   const LinePair start{0, 0};
-  EXPECT_EQ(SourceLineText(&start, long_line.c_str()), std::string(254, 'a') + "\xc3\xa9");
+  EXPECT_EQ(SourceLineText(&start, long_line.c_str()), long_line.substr(0, 256)) << "the b goes";
   const std::string ascii_line(300, 'z');
   EXPECT_EQ(SourceLineText(&start, ascii_line.c_str()), std::string(255, 'z'));
 
