@@ -1,7 +1,8 @@
 #pragma once
 // The binary buffers scripts create: a block of bytes with one shared read/write position, a
 // used size (the high-water mark of written bytes), an alignment and a kind that decides what
-// happens at the end of the block.
+// happens at the end of the block. Every buffer is used through `IBuffer` and made as one of its
+// two implementations, `Buffer_Standard` (kinds 0, 1, 2 and 4) or `Buffer_Fast` (kind 3).
 //
 // Invariants:
 // - `m_data` is the first address of the block that is a multiple of the alignment (or the
@@ -15,7 +16,7 @@
 // - A wrap buffer of size 0 behaves like a fixed one at its end, so no wrap arithmetic ever
 //   divides by zero.
 //
-// The buffer also serves as the script runtime's serialisation target (script::IBuffer).
+// The buffer also serves as the script runtime's serialisation target (script::ValueStream).
 //
 // Threads: no lock inside. The main thread creates and uses buffers; a worker may read one
 // whose user count it holds.
@@ -58,14 +59,9 @@ inline constexpr int64_t kDecompressedLimit = INT32_MAX - kBufferMaxAlignment;
 [[nodiscard]] uint16_t FloatToHalf(double p_value);
 [[nodiscard]] uint32_t HalfToFloat(uint16_t p_half);
 
-class IBuffer : public script::IBuffer {
+// The interface every buffer is used through; one is made as a Buffer_Standard or a Buffer_Fast.
+class IBuffer : public script::ValueStream {
  public:
-  // A new zeroed block of p_size bytes (the alignment rounded up to a power of two <= 1024).
-  IBuffer(int32_t p_size, BufferKind p_kind, int32_t p_alignment);
-  // Over existing tracked memory; with p_owns the buffer frees it.
-  IBuffer(void* p_memory, int32_t p_size, BufferKind p_kind, int32_t p_alignment, bool p_owns);
-  // Empty: size 0, alignment 1, kind grow.
-  IBuffer();
   ~IBuffer() override;
   IBuffer(const IBuffer&) = delete;
   IBuffer& operator=(const IBuffer&) = delete;
@@ -173,12 +169,24 @@ class IBuffer : public script::IBuffer {
   RValue m_scratch_value;
   bool m_owns_memory = true;
   bool m_overran = false;  // a serialisation read ran out of bytes (until the next Seek)
+
+  // For the implementations: a new zeroed block of p_size bytes (the alignment rounded up to a
+  // power of two <= 1024).
+  IBuffer(int32_t p_size, BufferKind p_kind, int32_t p_alignment);
+  // Over existing tracked memory; with p_owns the buffer frees it.
+  IBuffer(void* p_memory, int32_t p_size, BufferKind p_kind, int32_t p_alignment, bool p_owns);
+  // Empty: size 0, alignment 1, kind grow.
+  IBuffer();
 };
 
 // The kinds 0, 1, 2 and 4.
 class Buffer_Standard final : public IBuffer {
  public:
-  using IBuffer::IBuffer;
+  Buffer_Standard(int32_t p_size, BufferKind p_kind, int32_t p_alignment)
+      : IBuffer(p_size, p_kind, p_alignment) {}
+  Buffer_Standard(void* p_memory, int32_t p_size, BufferKind p_kind, int32_t p_alignment, bool p_owns)
+      : IBuffer(p_memory, p_size, p_kind, p_alignment, p_owns) {}
+  Buffer_Standard() = default;
 };
 
 // Kind 3: byte-at-a-time access with no alignment, type dispatch or growth.

@@ -26,7 +26,7 @@ platform::TConsole& Console() {
 
 bool CopyThroughBuffer(std::span<const uint8_t> p_bytes, bool p_compress, std::vector<uint8_t>& r_out) {
   if (p_bytes.empty()) return false;
-  data::IBuffer buffer(int32_t(p_bytes.size()), data::BufferKind::Fixed, 1);
+  data::Buffer_Standard buffer(int32_t(p_bytes.size()), data::BufferKind::Fixed, 1);
   (void)buffer.WriteBlock(p_bytes.data(), 1, int32_t(p_bytes.size()));
   buffer.SetUsedSize(int32_t(p_bytes.size()));
   int32_t length = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Binary buffers: the `IBuffer` interface and the growing in-memory buffer. Script values
-// serialise through `IBuffer` (saved games, saved globals); the buffers that scripts create
-// implement it in the data subsystem.
+// The typed byte stream script values serialise through (`ValueStream`: saved games, saved
+// globals) and the growing in-memory buffer that implements it. The binary buffers scripts create
+// (data::IBuffer, the data subsystem's) implement it too; this stream is not that interface.
 //
 // Typed reads and writes move a position through the bytes; a typed access first aligns the
 // position to the buffer's alignment. Reading past the end gives 0 (or a null text) and leaves
@@ -30,9 +30,9 @@ enum class BufferType : int32_t {
   Text = 13,  // without terminator
 };
 
-class IBuffer {
+class ValueStream {
  public:
-  virtual ~IBuffer() = default;
+  virtual ~ValueStream() = default;
 
   virtual void WriteU32(uint32_t p_value) = 0;
   virtual void WriteS32(int32_t p_value) = 0;
@@ -58,7 +58,7 @@ class IBuffer {
 };
 
 // A buffer that grows as it is written (alignment 1).
-class GrowBuffer final : public IBuffer {
+class GrowBuffer final : public ValueStream {
  public:
   GrowBuffer() = default;
   ~GrowBuffer() override;

@@ -30,7 +30,7 @@
 
 namespace script {
 
-class IBuffer;
+class ValueStream;
 
 class VVObjectBase;
 struct StringRecord;
@@ -210,8 +210,8 @@ void RValueSetUndefined(RValue* p_value);
 
 // --- Binary form (saved games, saved globals) --------------------------------------------------
 
-void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer);
+void RValueWriteToBuffer(const RValue* p_value, ValueStream* p_buffer);
 // Reads a value written by RValueWriteToBuffer into p_value (uninitialised).
-void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer);
+void RValueReadFromBuffer(RValue* p_value, ValueStream* p_buffer);
 
 }  // namespace script

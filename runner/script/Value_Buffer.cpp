@@ -12,9 +12,9 @@ namespace {
 // Arrays nest in arrays; a saved form deeper than this is refused rather than recursed into.
 constexpr int kMaxNesting = 256;
 
-void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth);
+void ReadValue(RValue* p_value, ValueStream* p_buffer, int p_depth);
 
-void WriteValue(const RValue* p_value, IBuffer* p_buffer, int p_depth) {
+void WriteValue(const RValue* p_value, ValueStream* p_buffer, int p_depth) {
   p_buffer->WriteU32(p_value->kind);
   switch (KindOf(*p_value)) {
     case ValueKind::Real:
@@ -43,7 +43,7 @@ void WriteValue(const RValue* p_value, IBuffer* p_buffer, int p_depth) {
   }
 }
 
-void ReadArray(RValue* p_value, IBuffer* p_buffer, int p_depth) {
+void ReadArray(RValue* p_value, ValueStream* p_buffer, int p_depth) {
   int32_t length = p_buffer->ReadS32();
   if (length < 0 || p_depth >= kMaxNesting) length = 0;
   RValueInitNewArray(p_value, 0);
@@ -62,7 +62,7 @@ void ReadArray(RValue* p_value, IBuffer* p_buffer, int p_depth) {
   }
 }
 
-void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth) {
+void ReadValue(RValue* p_value, ValueStream* p_buffer, int p_depth) {
   auto kind = static_cast<uint32_t>(p_buffer->ReadS32());
   p_value->v64 = 0;
   p_value->flags = 0;
@@ -96,10 +96,10 @@ void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth) {
 
 }  // namespace
 
-void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer) {
+void RValueWriteToBuffer(const RValue* p_value, ValueStream* p_buffer) {
   WriteValue(p_value, p_buffer, 0);
 }
-void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer) {
+void RValueReadFromBuffer(RValue* p_value, ValueStream* p_buffer) {
   ReadValue(p_value, p_buffer, 0);
 }
 

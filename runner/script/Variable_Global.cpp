@@ -109,7 +109,7 @@ void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value) {
   if (global->m_slot_count != 0) StoreKeepingFlags(global, p_slot, p_index, p_value);
 }
 
-void WriteGlobalsToBuffer(IBuffer* p_buffer) {
+void WriteGlobalsToBuffer(ValueStream* p_buffer) {
   const GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
   p_buffer->WriteS32(tables.global_count);
@@ -155,7 +155,7 @@ struct StagedGlobals {
 // Reads the whole saved form; false when it ends early or its declared count does not fit the game.
 // The records may name more or fewer variables than the running game has made so far (a fresh
 // run has made none): each one is restored, created when absent.
-bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, StagedGlobals& r_staged) {
+bool StageGlobals(ValueStream* p_buffer, int32_t p_global_count, StagedGlobals& r_staged) {
   if (p_buffer->ReadS32() != p_global_count) return false;
   for (int32_t slot = 0; slot < p_global_count && !p_buffer->Overran(); ++slot) {
     r_staged.globals.emplace_back();
@@ -178,13 +178,13 @@ bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, StagedGlobals& r_st
 
 }  // namespace
 
-bool CheckGlobalsInBuffer(IBuffer* p_buffer) {
+bool CheckGlobalsInBuffer(ValueStream* p_buffer) {
   VVObjectBase* global = GCGlobalStruct();
   StagedGlobals staged;
   return global && StageGlobals(p_buffer, Tables().global_count, staged);
 }
 
-bool ReadGlobalsFromBuffer(IBuffer* p_buffer) {
+bool ReadGlobalsFromBuffer(ValueStream* p_buffer) {
   GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
   StagedGlobals staged;

@@ -19,11 +19,11 @@ int32_t GlobalVariableCount();
 bool GetGlobalVariable(int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write, bool p_grow);
 void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value);
 
-void WriteGlobalsToBuffer(IBuffer* p_buffer);
+void WriteGlobalsToBuffer(ValueStream* p_buffer);
 // False (nothing changed) when the saved form declares another number of globals.
-bool ReadGlobalsFromBuffer(IBuffer* p_buffer);
+bool ReadGlobalsFromBuffer(ValueStream* p_buffer);
 // Reads the saved form as ReadGlobalsFromBuffer would and drops it: whether that would take it.
 // Nothing is reported and nothing of the game changes.
-[[nodiscard]] bool CheckGlobalsInBuffer(IBuffer* p_buffer);
+[[nodiscard]] bool CheckGlobalsInBuffer(ValueStream* p_buffer);
 
 }  // namespace script

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runner/data/Buffer_Object.h"
@@ -20,6 +21,18 @@ using script::RValue;
 
 constexpr int32_t kU8 = 1, kS8 = 2, kU16 = 3, kS16 = 4, kU32 = 5, kS32 = 6, kF16 = 7, kF32 = 8, kF64 = 9,
                   kBool = 10, kString = 11, kU64 = 12, kText = 13;
+
+// A buffer is made as one of the two implementations; the interface itself cannot be made, so no
+// code takes an IBuffer for a fixed, grow or wrap buffer of its own.
+static_assert(!std::is_constructible_v<IBuffer, int32_t, BufferKind, int32_t>);
+static_assert(!std::is_constructible_v<IBuffer, void*, int32_t, BufferKind, int32_t, bool>);
+static_assert(!std::is_default_constructible_v<IBuffer>);
+static_assert(std::is_constructible_v<Buffer_Standard, int32_t, BufferKind, int32_t>);
+static_assert(std::is_constructible_v<Buffer_Standard, void*, int32_t, BufferKind, int32_t, bool>);
+static_assert(std::is_default_constructible_v<Buffer_Standard>);
+// The script runtime's value stream is another interface, which every buffer also serves.
+static_assert(std::is_base_of_v<script::ValueStream, IBuffer> &&
+              !std::is_same_v<script::ValueStream, IBuffer>);
 
 class BufferTest : public script::testing_support::RuntimeTest {
  protected:
@@ -320,7 +333,7 @@ TEST_F(BufferTest, RawAndBlockAccessClipOrGrowByKind) {
 
 TEST_F(BufferTest, SerialisedValuesRoundTripThroughAScriptBuffer) {
   Buffer_Standard buffer(0, BufferKind::Grow, 1);
-  script::IBuffer& stream = buffer;
+  script::ValueStream& stream = buffer;
   stream.WriteU32(0xDEADBEEF);
   stream.WriteS32(-7);
   stream.WriteF64(2.5);
@@ -361,7 +374,7 @@ TEST_F(BufferTest, ASerialisedArrayClaimingMoreElementsThanItHoldsReadsWhatIsThe
     SCOPED_TRACE(c.name);
     // Sized to hold exactly the bytes written, as a saved game's buffer is.
     Buffer_Standard buffer(int32_t(2 * sizeof(int32_t) + c.after.size()), BufferKind::Grow, 1);
-    script::IBuffer& stream = buffer;
+    script::ValueStream& stream = buffer;
     stream.WriteU32(uint32_t(script::ValueKind::Array));
     stream.WriteS32(c.count);
     for (uint8_t byte : c.after) (void)buffer.Write(kU8, Num(byte));
