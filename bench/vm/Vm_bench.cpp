@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,9 +326,9 @@ void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints, bool p_d
   VmScene scene;
   std::optional<net::NetSystem> net;
   net.emplace();
-  char folder[] = "/tmp/runner_vm_bench_XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  const std::string token_file = std::string(folder) + "/token";
+  std::string folder = (std::filesystem::temp_directory_path() / "runner_vm_bench_XXXXXX").string();
+  if (!mkdtemp(folder.data())) std::abort();
+  const std::string token_file = folder + "/token";
   if (!vm::StartDebuggerLink(0, token_file)) std::abort();
   // The set-breakpoints packet, as a debugger sends it.
   std::vector<uint8_t> packet;
@@ -362,7 +363,7 @@ void RunLoopSumUnderLink(benchmark::State& state, size_t p_breakpoints, bool p_d
   vm::StopDebuggerLink();
   net.reset();
   unlink(token_file.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 // --- The compiled path: C++ over the runtime's values ----------------------------------------------

@@ -133,7 +133,7 @@ class RollbackDiagnostics {
   // Whether the log is on (reads the switches on first use).
   [[nodiscard]] bool LogEnabled();
   // When p_condition is false: logs and shows "Assertion: <expression> @ <file>:<line> (pid:<pid>)"
-  // and ends the process with kAssertionExitCode.
+  // and ends the process with kAssertionExitCode, the run's temporary folder removed.
   void Assert(bool p_condition, const char* p_expression, const char* p_file, int p_line);
   // After a failed check: a break into the debugger when one is attached (SIGTRAP), else a line on
   // the debug console. The game goes on either way.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "runner/data/Data.h"
 #include "runner/net/Rollback_Core.h"
 #include "runner/platform/Platform.h"
 
@@ -166,7 +167,9 @@ void RollbackDiagnostics::Assert(bool p_condition, const char* p_expression, con
   m_box.Get().Show(kAssertionCaption, text);
   std::fflush(nullptr);
   // A failed assertion is a failure: the process ends with a non-zero code, at once, without
-  // running the game's shut-down over a state the core no longer trusts.
+  // running the game's shut-down over a state the core no longer trusts. The run's temporary
+  // folder, which holds none of that state, goes first.
+  if (data::DataSystem::Exists()) data::DeleteTempDirectory();
   std::_Exit(kAssertionExitCode);
 }
 

@@ -79,7 +79,7 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
     SCOPED_TRACE("kill " + std::to_string(kill_number));
     const pid_t child = testing_support::StartProgram(
         test_paths::kSavingGame, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"},
-        "/dev/null", {"XDG_DATA_HOME=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
+        "/dev/null", {"XDG_DATA_HOME=" + folder, "TMPDIR=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_GT(child, 0);
     const bool saving = WaitUntilSaving(files[0], child);
     if (saving) std::this_thread::sleep_for(std::chrono::microseconds(wait_us(random)));

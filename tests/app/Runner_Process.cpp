@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -68,15 +70,21 @@ std::string ReadWholeFile(const std::string& p_path) {
 pid_t StartProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
                    const std::string& p_output_file, const std::vector<std::string>& p_environment,
                    const std::string& p_error_file) {
+  std::vector<std::string> environment = p_environment;
+  auto names_tmpdir = [](const std::string& p_entry) { return p_entry.rfind("TMPDIR=", 0) == 0; };
+  const std::filesystem::path output_folder = std::filesystem::path(p_output_file).parent_path();
+  // Output thrown away (/dev/null) names no scratch folder: the inherited TMPDIR stays.
+  if (output_folder != "/dev" && std::none_of(environment.begin(), environment.end(), names_tmpdir))
+    environment.push_back("TMPDIR=" + output_folder.string());
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     std::string text(*entry);
     bool replaced = false;
-    for (const std::string& added : p_environment)
+    for (const std::string& added : environment)
       replaced = replaced || text.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0;
     if (!replaced) entries.push_back(text);
   }
-  entries.insert(entries.end(), p_environment.begin(), p_environment.end());
+  entries.insert(entries.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);

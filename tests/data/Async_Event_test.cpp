@@ -16,6 +16,7 @@
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"
 #include "tests/data/Ds_Fixture.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace data {
 namespace {
@@ -60,9 +61,7 @@ class AsyncTest : public testing_support::DsTest {
     DsTest::SetUp();
     RegisterBufferBuiltins();
     Seen().clear();
-    char pattern[] = "/tmp/async-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    m_root = m_folder.Root();
     fs::create_directories(m_root + "/bundle");
     fs::create_directories(m_root + "/save");
     SetSandboxRoots((m_root + "/bundle/").c_str(), (m_root + "/save/").c_str());
@@ -72,7 +71,6 @@ class AsyncTest : public testing_support::DsTest {
     ResetBufferAsyncGroups();
     FreeAllBuffers();
     SetSandboxRoots(nullptr, nullptr);
-    fs::remove_all(m_root);
     DsTest::TearDown();
   }
   static int32_t PostMap(const char* p_tag) {
@@ -94,6 +92,7 @@ class AsyncTest : public testing_support::DsTest {
     IBuffer* buffer = FindBufferByIndex(Index(p_ref));
     return std::string(reinterpret_cast<char*>(buffer->Data()), size_t(buffer->UsedSize()));
   }
+  ::testing_support::TempFolder m_folder;
   std::string m_root;
 };
 

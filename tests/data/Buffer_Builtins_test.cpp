@@ -1,7 +1,6 @@
 // The buffer table and built-ins, and the region methods they reach: copies, fill, base64,
 // hashes and compression.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "runner/data/Hash_Digest.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace data {
 namespace {
@@ -329,9 +329,8 @@ TEST_F(BufferBuiltinTest, SurfacesAndVertexBuffersAreMissingWithoutGraphics) {
 }
 
 TEST_F(BufferBuiltinTest, FilesSaveTheUsedRegionAndLoadThroughTheSandbox) {
-  char pattern[] = "/tmp/buffer-files-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string root = pattern;
+  const ::testing_support::TempFolder folder;
+  const std::string root = folder.Root();
   std::filesystem::create_directories(root + "/bundle");
   SetSandboxRoots((root + "/bundle/").c_str(), (root + "/save/").c_str());
   std::ofstream(root + "/bundle/shipped.txt") << "shipped";
@@ -360,7 +359,6 @@ TEST_F(BufferBuiltinTest, FilesSaveTheUsedRegionAndLoadThroughTheSandbox) {
   EXPECT_EQ(Call("buffer_load", {Str("../escape.bin")}).val, -1);
   EXPECT_EQ(log.CountOf("ERROR!!! :: Failed to open file: ../escape.bin for buffer_load()"), 1u);
   SetSandboxRoots(nullptr, nullptr);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/File_Size_Limit.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace data {
 namespace {
@@ -36,15 +37,12 @@ class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script::TrackedAllocInit();
-    char pattern[] = "/tmp/sandbox-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    m_root = m_folder.Root();
     fs::create_directories(m_root + "/bundle");
     fs::create_directories(m_root + "/save");
     fs::create_directories(m_root + "/outside");
     SetSandboxRoots((m_root + "/bundle/").c_str(), (m_root + "/save/").c_str());
   }
-  void TearDown() override { fs::remove_all(m_root); }
   std::string Write(const char* p_name) {
     char path[kMappedPathSize];
     EXPECT_EQ(MapPathForWrite(path, kMappedPathSize, p_name), 0);
@@ -59,6 +57,7 @@ class SandboxTest : public ::testing::Test {
     std::ifstream in(p_path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  ::testing_support::TempFolder m_folder;
   DataSystem m_data;
   std::string m_root;
 };

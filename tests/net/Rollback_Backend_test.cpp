@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace net {
@@ -443,6 +445,30 @@ TEST_F(RollbackSyncDeathTest, LoadingAReusedEntryEndsTheProcess) {
         empty.LoadSnapshot(0);
       },
       testing::ExitedWithCode(kAssertionExitCode), "state->frame == frame");
+}
+
+// The assertion's exit, which runs no shut-down, still removes the run's temporary folder.
+TEST(RollbackAssertionExit, RemovesTheRunsTemporaryFolder) {
+  ::testing_support::TempFolder folder;
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous ? previous : "";
+  ::setenv("TMPDIR", folder.Root().c_str(), 1);
+  {
+    data::DataSystem data_owner;
+    RollbackDiagnostics diagnostics;
+    EXPECT_EXIT(
+        {
+          if (!data::CreateTempDirectory()) std::_Exit(2);
+          if (std::filesystem::is_empty(folder.Root())) std::_Exit(3);
+          diagnostics.Assert(false, "planted", __FILE__, __LINE__);
+        },
+        testing::ExitedWithCode(kAssertionExitCode), "planted");
+  }
+  if (previous)
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Root())) << "the temporary folder is left behind";
 }
 
 }  // namespace
