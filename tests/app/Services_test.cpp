@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "runner/app/App_Services.h"
 #include "runner/app/App_State.h"
@@ -16,6 +18,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/net/Net.h"
 #include "runner/physics/Physics.h"
+#include "runner/platform/Platform.h"
 #include "runner/rollback/Rollback.h"
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
@@ -72,12 +75,23 @@ struct MissingEntry {
   std::function<void()> clear;
 };
 
+// p_text as a death test's pattern that matches it to the letter (names hold parentheses).
+std::string LiteralPattern(const std::string& p_text) {
+  std::string pattern;
+  for (const char character : p_text) {
+    if (std::string_view("()[]{}.*+?^$|\\").find(character) != std::string_view::npos) pattern += '\\';
+    pattern += character;
+  }
+  return pattern;
+}
+
 TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpByName) {
   InstallProcessServices();
   InstallServices();  // checks as it goes: nothing is missing
   const MissingEntry entries[] = {
       {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
       {"script::BytecodeInterpreter", [] { script::InterpreterService().Remove(); }},
+      {"platform::ConsoleHearer (debugger)", [] { platform::GetConsoleSettings().debugger.Remove(); }},
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
@@ -88,6 +102,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"sprite::SpriteUsers", [] { sprite::SpriteUsersService().Remove(); }},
       {"audio's platform::DebugOverlayMasks", [] { audio::OverlayMasksService().Remove(); }},
       {"sprite's platform::DebugOverlayMasks", [] { sprite::OverlayMasksService().Remove(); }},
+      {"net::InstanceEvents", [] { net::InstanceEventsService().Remove(); }},
       {"world::RoomCameras", [] { world::RoomCamerasService().Remove(); }},
       {"world::RoomParticles", [] { world::RoomParticlesService().Remove(); }},
       {"world::RoomUiLayers", [] { world::RoomUiLayersService().Remove(); }},
@@ -107,7 +122,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
           entry.clear();
           CheckServices();
         },
-        std::string(entry.name) + " is not installed");
+        LiteralPattern(std::string(entry.name) + " is not installed"));
   }
 }
 
