@@ -184,7 +184,8 @@ void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
   if (!p_show_only && GetErrorState().game_code_loaded) {
     int32_t depth = StackDepth();
     char** lines = static_cast<char**>(RuntimeAlloc(sizeof(char*) * size_t(depth > 0 ? depth : 1)));
-    int32_t count = CollectStack(lines, depth);
+    // Short of memory (the exhaustion report) the exception goes without its stack.
+    int32_t count = lines ? CollectStack(lines, depth) : 0;
     StackTraceFrame* innermost = StackTraceInnermost();
     RValue exception;
     RValueInitUndefined(&exception);

@@ -60,6 +60,8 @@ constinit thread_local uint64_t t_allocations = 0;
 // Set while this thread reports an exhaustion: the report allocates, and an allocation failing
 // inside it returns null without a second report.
 constinit thread_local bool t_reporting_exhaustion = false;
+// Set when an allocation failed inside this thread's report: its text may have been lost.
+constinit thread_local bool t_report_starved = false;
 // While a thread holds a release stripe lock, an exhaustion report is kept here and made once
 // the lock is let go: the report allocates and frees, and a heap block it frees can need the same
 // stripe.
@@ -157,7 +159,10 @@ void PrintFigures(const MemoryFigures& p_figures) {
 // silent; let go on every exit, the report's thrown script error included.
 class ExhaustionReportScope {
  public:
-  ExhaustionReportScope() { t_reporting_exhaustion = true; }
+  ExhaustionReportScope() {
+    t_reporting_exhaustion = true;
+    t_report_starved = false;
+  }
   ~ExhaustionReportScope() { t_reporting_exhaustion = false; }
   ExhaustionReportScope(const ExhaustionReportScope&) = delete;
   ExhaustionReportScope& operator=(const ExhaustionReportScope&) = delete;
@@ -281,8 +286,28 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char kExhaustionFormat[] = "Memory allocation failed: Attempting to allocate %llu bytes\n";
+
+// The failure's line when the report could not be made whole (the memory its text needs is what
+// ran out): formatted on the stack by the console, which takes no memory manager block for it.
+void PrintExhaustionLine(uint64_t p_size) {
+  if (GetErrorState().quiet) return;
+  try {
+    platform::ReleaseConsole().OutputError(kExhaustionFormat, static_cast<unsigned long long>(p_size));
+  } catch (const std::bad_alloc&) {
+    // A listener of the console (the debugger's queue, the overlay's log) found no memory.
+  }
+}
+
+}  // namespace
+
 void ReportExhaustion(uint64_t p_size) {
-  if (t_reporting_exhaustion) return;
+  if (t_reporting_exhaustion) {
+    t_report_starved = true;
+    return;
+  }
   if (DeferredExhaustion* deferred = t_deferred_exhaustion) {
     *deferred = {true, p_size};
     return;
@@ -290,10 +315,15 @@ void ReportExhaustion(uint64_t p_size) {
   const ExhaustionReportScope reporting;
   try {
     PrintFigures(DebugGetMemoryStats());
-    ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
-                       static_cast<unsigned long long>(p_size));
+    ReportRuntimeError(kExhaustionFormat, static_cast<unsigned long long>(p_size));
   } catch (const std::bad_alloc&) {
-    // The report itself found no memory; the failed allocation still returns null.
+    // The report itself found no memory: its line is printed alone, and the failed allocation
+    // still returns null.
+    PrintExhaustionLine(p_size);
+  } catch (...) {
+    // Raised as a script error: one built short of memory may have lost its text.
+    if (t_report_starved) PrintExhaustionLine(p_size);
+    throw;
   }
 }
 

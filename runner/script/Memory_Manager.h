@@ -104,7 +104,10 @@ void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet
 // For the pools, which must not report while they hold their lock: a heap block for a new page
 // (not cleared; null on failure, nothing reported), and the exhaustion report made after the
 // lock is let go. A report raised while this thread reports is dropped, so that the report's own
-// allocations fail plainly (null) instead of reporting again.
+// allocations fail plainly (null) instead of reporting again. A report that could not be made
+// for want of memory (or was raised as a script error short of it) prints the failure's line
+// ("Memory allocation failed: ...") on its own, without allocating, so that it reaches the
+// console whichever size class ran dry.
 [[nodiscard]] void* AllocatePoolPage(uint64_t p_size);
 void ReportExhaustion(uint64_t p_size);
 

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -372,6 +374,32 @@ TEST_F(PoolPageExhaustionTest, AReportWithEveryPoolDryDoesNotReportItself) {
   // At most one report for each refused request: none raised from inside a report.
   EXPECT_LE(OccurrencesOf(printed.out, kFiguresLine), refused + 1) << printed.out;
   EXPECT_LE(OccurrencesOf(printed.err, kFailureLine), refused + 1) << printed.err;
+}
+
+// The report's text takes blocks of some size classes. Whichever ran dry (one class, or all of
+// them), a refused request's failure line reaches the console, naming its size.
+TEST_F(PoolPageExhaustionTest, TheFailureLineReachesTheConsoleWhicheverClassRanDry) {
+  if constexpr (kPlainMalloc) GTEST_SKIP() << "every block takes the heap route in this build";
+  constexpr uint64_t kRefused = kBelowAPage + 1;  // past the limit: the heap route refuses it
+  const std::string expected = std::string(kFailureLine) + " " + std::to_string(kRefused) + " bytes";
+  std::vector<std::vector<uint32_t>> rows;
+  for (uint32_t size : detail::kClassBlockSize) rows.push_back({size});
+  rows.emplace_back(std::begin(detail::kClassBlockSize), std::end(detail::kClassBlockSize));
+  for (const std::vector<uint32_t>& dry : rows) {
+    SCOPED_TRACE(dry.size() == 1 ? std::to_string(dry[0]) + "-byte class dry" : "every class dry");
+    std::vector<void*> held;
+    held.reserve(kDrainCap * dry.size());
+    size_t refused = 0;
+    void* block = nullptr;
+    const Printed printed = PrintedWithoutPages([&] {
+      for (uint32_t size : dry) refused += TakeUntilRefused(size, held, kDrainCap);
+      block = TrackedAlloc(kRefused, __FILE__, __LINE__, false);
+    });
+    ReleaseAll(held);
+    EXPECT_EQ(refused, dry.size());
+    EXPECT_EQ(block, nullptr);
+    EXPECT_NE(printed.err.find(expected), std::string::npos) << printed.err;
+  }
 }
 
 TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
