@@ -1,17 +1,18 @@
 // The entry and the restart loop.
 //
-// Process preparation: the exit code starts at 0 and the calling thread becomes the main thread.
-// Files of the working directory are left where they are: names holding '@' are not moved into
-// folders.
+// Process preparation: the exit code starts at 0, the calling thread becomes the main thread, and
+// SIGTERM and SIGINT become quit requests (Quit_Signals.h) until the process ends. Files of the
+// working directory are left where they are: names holding '@' are not moved into folders.
 //
 // One cycle: the default game file (data.win beside the executable), the command line (the
 // process's arguments the first time, the relaunch's tokens afterwards; `--help` prints the
 // usage text and ends the process with 0 before anything starts), the fatal-signal
 // handler when minidumps are asked for, the game file made absolute, InitRunner, the scheduler
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
-// game's end when it stopped running, ShutdownRunner, and the relaunch decision. A -drawwatched
-// run tells the device before each frame whether a screenshot follows it, and stops, ending the
-// process with kExitInexactDrawing, after a frame that read back drawing the device left out.
+// game's end when it stopped running, ShutdownRunner, and the relaunch decision (none after a
+// quit signal). A -drawwatched run tells the device before each frame whether a screenshot
+// follows it, and stops, ending the process with kExitInexactDrawing, after a frame that read back
+// drawing the device left out.
 //
 // Owners made for the whole run: the runner's own state (App_State.h), then in it, in this order,
 // the data subsystem's (its paths and sandbox roots outlive a relaunch), the audio subsystem's
@@ -65,6 +66,7 @@ constexpr int32_t kFinestSchedulerPeriodMs = 1;
     if (world::World::Exists()) ShutdownRunner();
     host::SetSchedulerResolution(0);
     host::RemoveFatalSignalHandler();
+    host::RemoveQuitSignalHandlers();
     RemoveProcessServices();
     Runner::Destroy();
   }
@@ -221,6 +223,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   owners.input.emplace();
   owners.host.emplace();
   InstallProcessServices();
+  host::InstallQuitSignalHandlers();
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
   SetCompiledGame(p_game);
@@ -228,9 +231,10 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   do {
     if (!RunCycle(command_line)) break;
     command_line = host_state.next_command_line;
-  } while (host_state.restart);
+  } while (host_state.restart && !host::QuitSignalled());  // a signal's quit ends the process
   host::SetSchedulerResolution(0);
   host::RemoveFatalSignalHandler();
+  host::RemoveQuitSignalHandlers();
   RemoveProcessServices();
   const int exit_code = host_state.exit_code;
   Runner::Destroy();

@@ -6,8 +6,9 @@
 // options chunks say about the game (Game_Header.h, Game_Options.h), the clocks and the frame
 // pacing (Frame_Timing.h), the frame's timing spans (Frame_Spans.h), the main window
 // (Window_Main.h), the machine queries (Platform_Queries.h), the error dialog, the fatal-signal
-// handler, the change to another game, the built-ins' registration, and, declared below, the
-// extensions' init and final calls and the job manager's life and the calls others make of it.
+// handler, the quit signals (Quit_Signals.h), the change to another game, the built-ins'
+// registration, and, declared below, the extensions' init and final calls and the job manager's
+// life and the calls others make of it.
 //
 // Left out, for the host's own sources and tests: the job manager and its workers and rings
 // (Job_Manager.h, Job_Worker.h, Job_Ring.h), the extension packages and their binding
@@ -41,6 +42,7 @@
 #include "runner/host/Host_State.h"
 #include "runner/host/Platform_Builtins.h"
 #include "runner/host/Platform_Queries.h"
+#include "runner/host/Quit_Signals.h"
 #include "runner/host/Window_Main.h"
 
 namespace platform {

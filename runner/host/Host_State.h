@@ -4,7 +4,8 @@
 //
 // - the exit code the process returns (0 at entry; `game_end`, the unhandled-exception path and
 //   failures of start-up set it);
-// - the running flag (set when the game starts, cleared by a game end, a quit or a window close)
+// - the running flag (set when the game starts, cleared by a game end, a quit, a window close,
+//   or SIGTERM and SIGINT as the message pump reads them)
 //   and the quit-received flag (a quit reached the message pump);
 // - the restart flag and the command line of the next cycle of the restart loop;
 // - the time the game file was read.

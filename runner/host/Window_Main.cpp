@@ -8,6 +8,7 @@
 #include "runner/host/Host_Services.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Platform_Builtins.h"
+#include "runner/host/Quit_Signals.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
@@ -225,9 +226,16 @@ void BringWindowToFront() {
 // --- Messages --------------------------------------------------------------------------------------
 
 void ProcessMessages() {
-  platform::PlatformWindow* window = MainWindow();
-  if (!window || !script::IsMainThread()) return;
+  if (!script::IsMainThread()) return;
   HostState& host = GetHostState();
+  // SIGTERM or SIGINT: a quit, headless too.
+  if (QuitSignalled()) {
+    host.running = false;
+    host.quit_received = true;
+    return;
+  }
+  platform::PlatformWindow* window = MainWindow();
+  if (!window) return;
   platform::WindowEvent event;
   while (!host.quit_posted && window->PollEvent(&event)) HandleWindowEvent(event);
   if (host.quit_posted) {

@@ -76,7 +76,9 @@ void BringWindowToFront();
 // --- Messages --------------------------------------------------------------------------------------
 
 // Pumps every pending event through the window procedure; stops at a posted quit, which clears
-// the running flag and sets the quit-received flag. Main thread only; nothing without a window.
+// the running flag and sets the quit-received flag. After SIGTERM or SIGINT (Quit_Signals.h) it
+// pumps nothing and clears and sets them so, with a window or without. Main thread only; nothing
+// else without a window.
 void ProcessMessages();
 // The window procedure: what one event does.
 void HandleWindowEvent(const platform::WindowEvent& p_event);

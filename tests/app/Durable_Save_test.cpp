@@ -2,13 +2,15 @@
 // record in every step, directly and through the asynchronous group; the runner is killed
 // (SIGKILL) at random moments of its saving, again and again, and after each kill every save
 // file holds one whole record, the old one or a new one, and at most the kill's own temporary
-// file lies beside them.
+// file lies beside them. A runner asked to quit by SIGTERM or SIGINT ends through the game's end
+// instead: exit code 0, its saves whole and its temporary folder gone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -108,6 +110,51 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
   // The kills fell among the saves: the files kept changing under them, both ways of saving.
   EXPECT_GE(newer_after_kill, kKills);
   EXPECT_TRUE(queued_seen) << "the asynchronous save never reached the disk";
+}
+
+// Killed by these signals, the runner ended with no exit code, mid-frame, its temporary folder
+// left behind; now each is the quit a window close makes.
+TEST(DurableSaves, AQuitSignalEndsTheRunThroughTheGamesEndWithItsSavesWritten) {
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
+  const wad::WadFile file = SavingGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string game = folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+  const std::string area = folder + "/Saver";
+  const std::string slot = area + "/slot.dat", queued = area + "/save/Game.json";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string temp_root = folder + "/tmp-" + std::to_string(signal);
+    std::filesystem::create_directories(temp_root);
+    const std::string output = folder + "/output-" + std::to_string(signal) + ".txt";
+    const pid_t child = testing_support::StartProgram(
+        test_paths::kSavingGame, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"},
+        output, {"XDG_DATA_HOME=" + folder, "TMPDIR=" + temp_root});
+    ASSERT_GT(child, 0);
+    // Both ways have saved for this run once, so that what the files hold after the quit is its own.
+    const bool saving = WaitUntilSaving(slot, child) && WaitUntilSaving(queued, child);
+    if (saving) {
+      EXPECT_FALSE(std::filesystem::is_empty(temp_root)) << "the run has a temporary folder";
+    }
+    ASSERT_EQ(kill(child, signal), 0);
+    testing_support::RunnerRun run;
+    testing_support::WaitForChild(child, run);
+    run.output = testing_support::ReadWholeFile(output);
+    ASSERT_TRUE(saving) << "the runner did not start saving\n" << run.output;
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const std::optional<save_record::Record> direct = RecordIn(slot);
+    const std::optional<save_record::Record> grouped = RecordIn(queued);
+    ASSERT_TRUE(direct.has_value()) << slot << " is not one whole record";
+    ASSERT_TRUE(grouped.has_value()) << queued << " is not one whole record";
+    EXPECT_EQ(direct->process, child);
+    EXPECT_EQ(grouped->process, child);
+    // The queued save is written in the frame after its step's: at most one step behind.
+    EXPECT_LE(direct->step - grouped->step, 1) << "direct " << direct->step << ", queued " << grouped->step;
+    EXPECT_GE(direct->step - grouped->step, 0) << "direct " << direct->step << ", queued " << grouped->step;
+    EXPECT_TRUE(std::filesystem::is_empty(temp_root)) << "the temporary folder is left behind";
+  }
 }
 
 }  // namespace

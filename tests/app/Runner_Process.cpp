@@ -104,8 +104,19 @@ pid_t StartProgram(const std::string& p_program, const std::vector<std::string>&
   else
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, p_error_file.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The child starts with the default handling of the quit signals, whatever the test's caller
+  // left them (a background job's SIGINT is ignored), so that a test can send them.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaulted;
+  sigemptyset(&defaulted);
+  sigaddset(&defaulted, SIGINT);
+  sigaddset(&defaulted, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaulted);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int spawned = posix_spawn(&child, p_program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? child : -1;
 }

@@ -2,14 +2,14 @@
 // Runs the real runner executable (test_paths::kRunner, from the build), or another runner build,
 // as a child process with an argument vector and optional environment entries (NAME=value, replacing
 // the inherited ones of that name), its standard output and error captured in one file (or
-// standard error in a file of its own when one is named), and waits for it. Unless the entries
-// name TMPDIR, the child's TMPDIR is the output file's folder (the test's own scratch folder; not
-// for output sent to /dev), so that the temporary folder of a runner killed there goes with the
-// test's folder, not into /tmp. A child that has used kHungAfterSeconds of processor time (a busy
-// loop), or has run kWallTimesProcessor times as long on the clock (a wait that never ends), is
-// killed and reported as hung (exit code -1, `hung` set), so that a runner looping or waiting
-// forever fails its test instead of stalling it. The processor time is what counts first because
-// a loaded machine stretches a healthy run's clock time many times over, not the work it does.
+// standard error in a file of its own when one is named), with the default handling of SIGINT
+// and SIGTERM, and waits for it. Unless the entries name TMPDIR, the child's TMPDIR is the output
+// file's folder (the test's own scratch folder; not for output sent to /dev), so that the
+// temporary folder of a runner killed there goes with the test's folder, not into /tmp. A child that has used
+// kHungAfterSeconds of processor time (a busy loop), or has run kWallTimesProcessor times as long on the
+// clock (a wait that never ends), is killed and reported as hung (exit code -1, `hung` set), so that a runner
+// looping or waiting forever fails its test instead of stalling it. The processor time is what counts first
+// because a loaded machine stretches a healthy run's clock time many times over, not the work it does.
 //
 // Threads: the test's own.
 

@@ -1,18 +1,24 @@
-// The real runner on wad-built files: a missing file, a file whose container size is wrong, and
-// a valid one-room game run headless for a number of frames on the virtual clock.
+// The real runner on wad-built files: a missing file, a file whose container size is wrong, a
+// valid one-room game run headless for a number of frames on the virtual clock, and a run ended
+// by a quit signal.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
+#include "tests/support/Wait_Limit.h"
 #include "tools/sample/Sample_Game.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Placeholder.h"
@@ -23,6 +29,9 @@ namespace {
 using testing_support::ExpectInOrder;
 using testing_support::Occurrences;
 using testing_support::RunRunner;
+
+// How long a run may take to reach its main loop on a loaded machine.
+constexpr double kSignalledRunStartSeconds = 120;
 
 class RunnerRunTest : public ::testing::Test {
  protected:
@@ -92,6 +101,45 @@ TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndEx
     EXPECT_NE(run.output.find("Frame limit reached after 5 frames; the clock reads 83330 us"),
               std::string::npos)
         << run.output;
+  }
+}
+
+// SIGTERM and SIGINT ask the runner to quit: the run ends as a window close ends it, through the
+// shut-down, which removes the run's temporary folder, and exits with the run's own code. Killed by
+// them, the runner left its temporary folder behind.
+TEST_F(RunnerRunTest, QuitSignals_EndTheRunThroughItsShutDownWhichRemovesTheTemporaryFolder) {
+  const std::string path = SampleGame();
+  const std::string temp_root = m_folder + "/tmp";
+  const std::string output = m_folder + "/output.txt";
+  const struct {
+    int signal;
+    bool headless;
+  } cases[] = {{SIGTERM, true}, {SIGINT, true}, {SIGTERM, false}, {SIGINT, false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.headless ? ", headless" : ", SDL window"));
+    std::filesystem::create_directories(temp_root);
+    std::vector<std::string> arguments{"-game", path, "-frames", "100000000", "-virtualclock"};
+    if (row.headless) arguments.push_back("-headless");
+    const pid_t child =
+        testing_support::StartProgram(test_paths::kRunner, arguments, output, {"TMPDIR=" + temp_root});
+    ASSERT_GT(child, 0);
+    // Signalled once the game runs: its temporary folder is made by then.
+    ::testing_support::WaitLimit limit(kSignalledRunStartSeconds);
+    bool running = false;
+    while (!(running =
+                 testing_support::ReadWholeFile(output).find("Entering main loop.") != std::string::npos) &&
+           limit.Left())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(running) << testing_support::ReadWholeFile(output);
+    EXPECT_FALSE(std::filesystem::is_empty(temp_root)) << "the run has a temporary folder";
+    ASSERT_EQ(kill(child, row.signal), 0);
+    testing_support::RunnerRun run;
+    testing_support::WaitForChild(child, run);
+    run.output = testing_support::ReadWholeFile(output);
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(temp_root)) << "the temporary folder is left behind\n"
+                                                      << run.output;
   }
 }
 
