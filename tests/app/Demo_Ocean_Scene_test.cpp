@@ -27,6 +27,8 @@ constexpr int32_t kIslandGround = 432;
 constexpr int32_t kStanding = 416;
 constexpr int32_t kIslandHeight = 800;
 constexpr int32_t kSceneCameraCentres = 0;
+// A run into a corner of the shallows: when the camera starts moving, for how long, and its end.
+constexpr int kCornerMove = 60, kCornerMoved = 400, kCornerEnd = kCornerMove + kCornerMoved + 30;
 
 class DemoOceanSceneTest : public DemoRunTest {
  protected:
@@ -44,6 +46,18 @@ class DemoOceanSceneTest : public DemoRunTest {
     for (int32_t x = 0; x < p_image.width; ++x)
       if (Rgb(p_image, (size_t(p_row) * size_t(p_image.width) + size_t(x)) * 4) != 0) return false;
     return true;
+  }
+  // The shallows with the debug free camera, p_across and p_down held from frame kCornerMove for
+  // kCornerMoved frames (far enough to reach a corner), dumped and shot at p_frames: the run's
+  // result.
+  json_object* PlayIntoACorner(int32_t p_across, int32_t p_down, std::initializer_list<int> p_frames) {
+    const std::vector<PlayerAction> moves{testing_support::Hold(kCornerMove, p_across, kCornerMoved),
+                                          testing_support::Hold(kCornerMove, p_down, kCornerMoved)};
+    return Play(
+        kCornerEnd, moves,
+        DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                 "ocean_depth=0", "-global", "dbg_camera_free=1", "-screenshot", m_folder.Path("shot.png")},
+                p_frames));
   }
   // The scene object's surface follows the view's size: its Draw End ran.
   void ExpectTheSceneDrew() {
@@ -144,15 +158,8 @@ constexpr double kRayLightest = 8;  // the added brightness below which a ray is
 // colour, the outer foreground over it in the same colour: the picture shows that colour itself
 // there, not a darker one.
 TEST_F(DemoOceanSceneTest, ADiveDrawsItsGodRaysItsShadedEdgesAndItsBorder) {
-  constexpr int kCentred = 59, kMove = 60, kMoved = 400, kEnd = kMove + kMoved + 30;
-  const std::vector<PlayerAction> to_the_corner{testing_support::Hold(kMove, platform::kKeyLeft, kMoved),
-                                                testing_support::Hold(kMove, platform::kKeyUp, kMoved)};
-  ASSERT_NE(Play(kEnd, to_the_corner,
-                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                          "ocean_depth=0", "-global", "dbg_camera_free=1", "-screenshot",
-                          m_folder.Path("shot.png")},
-                         {kCentred, kEnd})),
-            nullptr);
+  constexpr int kCentred = 59, kEnd = kCornerEnd;
+  ASSERT_NE(PlayIntoACorner(platform::kKeyLeft, platform::kKeyUp, {kCentred, kEnd}), nullptr);
   json_object* centred = KeptDumpAt(kCentred);
   json_object* corner = KeptDumpAt(kEnd);
   ASSERT_TRUE(centred && corner);
@@ -214,6 +221,48 @@ TEST_F(DemoOceanSceneTest, ADiveDrawsItsGodRaysItsShadedEdgesAndItsBorder) {
   for (int channel = 0; channel < 3; ++channel)
     EXPECT_NEAR(edge.Mean(-28, 0, -16, 200, channel), double((outer >> (8 * channel)) & 0xFF), 1.0)
         << "channel " << channel;
+}
+
+// The demo's dive rooms' size.
+constexpr double kDiveRoomWidth = 1280;
+constexpr double kDiveRoomHeight = 720;
+
+// One sweep of rectangles towards a room edge: the first one's place and size (room pixels), the
+// step between them and their count, the channel read and how much darker each must be than the
+// one before.
+struct EdgeSweep {
+  const char* name;
+  double x, y, width, height, step_x, step_y;
+  int count, channel;
+  double least_fall;
+};
+
+// The free camera taken into the shallows' bottom-right corner, 32 pixels past the room's edges:
+// the foreground's band darkens the water towards the right edge across and towards the bottom
+// edge down (there faster than the water darkens by itself towards the seabed, about 5 a step).
+// The band is drawn only where it shades the view, so a part of it left out shows here.
+TEST_F(DemoOceanSceneTest, ADivesShadedEdgesDarkenTowardsTheBottomRightCorner) {
+  constexpr int kEnd = kCornerEnd;
+  ASSERT_NE(PlayIntoACorner(platform::kKeyRight, platform::kKeyDown, {kEnd}), nullptr);
+  json_object* corner = KeptDumpAt(kEnd);
+  ASSERT_NE(corner, nullptr);
+  const graphics::DecodedImage shot = Shot("shot-" + std::to_string(kEnd) + ".png");
+  ASSERT_GT(shot.height, 0);
+  const DiveView edge = ViewOf(shot, corner);
+  EXPECT_EQ(edge.cam_x, kDiveRoomWidth - edge.width + 32);
+  EXPECT_EQ(edge.cam_y, kDiveRoomHeight -
+                            json_object_get_double(Member(Member(corner, "globals"), "camera_height")) + 32);
+  const EdgeSweep sweeps[] = {{"across, towards the right edge", 1100, 400, 30, 40, 50, 0, 4, 1, 2},
+                              {"down, towards the bottom edge", 840, 545, 40, 30, 0, 30, 3, 1, 8}};
+  for (const EdgeSweep& sweep : sweeps) {
+    double previous = 256;
+    for (int i = 0; i < sweep.count; ++i) {
+      const double x = sweep.x + sweep.step_x * i, y = sweep.y + sweep.step_y * i;
+      const double mean = edge.Mean(x, y, x + sweep.width, y + sweep.height, sweep.channel);
+      EXPECT_LT(mean, previous - sweep.least_fall) << sweep.name << ", at " << x << ", " << y;
+      previous = mean;
+    }
+  }
 }
 
 // Reddish pixels: the restored houses' roofs (and the red-shelled turtles), which ruins lack.
