@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "runner/platform/Native_Debugger.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr size_t kMessageSize = 1024;
 constexpr size_t kHeaderSize = 32768;
 constexpr const char kFormRule[] = "___________________________________________";
+// What the player reads when memory ran out under the runner's own code; the memory manager has
+// printed the failed request's size before it.
+constexpr const char kOutOfMemoryText[] = "Out of memory: the game could not get the memory it needed";
 
 using detail::ErrorRecords;
 
@@ -259,11 +263,37 @@ bool ShowErrorForm(const char* p_text, bool p_allow_ignore) {
   return records.outlet.Get().ShowDialog(records.form_text, p_allow_ignore);
 }
 
+namespace {
+
+// A fatal out-of-memory error. Showing it takes memory as well: when that fails too, its line is
+// printed from the constant and the game ends all the same.
+void ShowOutOfMemory() {
+  try {
+    ShowErrorMessage(kOutOfMemoryText, true);
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+  ErrorRecords& records = Records();
+  try {
+    if (!records.state.quiet) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", kOutOfMemoryText);
+  } catch (const std::bad_alloc&) {
+    // A listener of the console found no memory.
+  }
+  records.state.shown = true;
+  records.state.fatal_shown = true;
+  GetRunState().pending_room_change = kRoomChangeEndGameError;
+  records.outlet.Get().PostQuit();
+}
+
+}  // namespace
+
 void HandleUncaughtException() {
   try {
     throw;
   } catch (const VVTSLException& p_exception) {
     ReportUnhandledException(p_exception.Value());
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
   } catch (const std::exception& p_error) {
     ShowErrorMessage(p_error.what(), true);
   } catch (...) {

@@ -124,7 +124,8 @@ using ErrorOutletSlot = platform::ServiceSlot<ErrorOutlet, NoErrorOutlet>;
 
 // Called inside a catch block for an exception that escaped script code the runner ran itself
 // (an event, a dispose call): a script exception takes the unhandled-exception path; any other
-// exception is reported as a fatal error.
+// exception is reported as a fatal error (std::bad_alloc as "Out of memory: ...", which ends the
+// game even when showing it finds no memory).
 void HandleUncaughtException();
 
 }  // namespace script

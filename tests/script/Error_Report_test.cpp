@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -231,6 +234,38 @@ TEST_F(ErrorReportTest, TheDialogAnswersWhetherAnErrorIsFatal) {
   EXPECT_EQ(m_outlet.dialogs, 1) << "no dialog";
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR!!! :: fatal"), std::string::npos);
   EXPECT_TRUE(GetErrorState().fatal_shown);
+}
+
+// An exception that is no script exception, escaping the runner's own code, is a fatal error named
+// by its text; running out of memory reads as such, not as the exception's type name.
+TEST_F(ErrorReportTest, AnUncaughtExceptionOfTheRunnerIsAFatalErrorNamedByItsText) {
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    const char* shown;
+  } cases[] = {
+      {"std::bad_alloc", [] { throw std::bad_alloc(); },
+       "ERROR!!! :: Out of memory: the game could not get the memory it needed\n"},
+      {"std::runtime_error", [] { throw std::runtime_error("disk gone"); }, "ERROR!!! :: disk gone\n"},
+      {"an int", [] { throw 7; }, "ERROR!!! :: unknown exception\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetErrorState().fatal_shown = false;
+    GetRunState().pending_room_change = kNoRoomChange;
+    const int quits = m_outlet.quits;
+    testing::internal::CaptureStdout();
+    try {
+      c.raise();
+    } catch (...) {
+      HandleUncaughtException();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+    EXPECT_TRUE(GetErrorState().fatal_shown);
+    EXPECT_EQ(GetRunState().pending_room_change, kRoomChangeEndGameError);
+    EXPECT_EQ(m_outlet.quits, quits + 1);
+  }
 }
 
 class UnhandledTest : public ErrorReportTest {
