@@ -287,7 +287,7 @@ struct StateHandler {
   const char* state;
   void (*run)(tsl::Holder&, StepState&);
 };
-constexpr StateHandler kNpcStepStates[] = {
+constexpr StateHandler kStates[] = {
     {"", Restart},
     {"idle", NpcStepIdle},
     {"move", Move},
@@ -322,7 +322,7 @@ TSL_EVENT_IN(game::npc_step, par_npc, Step, 0) {
   StepBubble(self);
   self[v_player_is_close_by] = false;
   const Value state = self[v_state];
-  for (const StateHandler& handler : kNpcStepStates)
+  for (const StateHandler& handler : kStates)
     if (state == tsl::Value(handler.state)) {
       handler.run(self, step);
       break;

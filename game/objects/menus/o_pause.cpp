@@ -52,20 +52,20 @@ constexpr int32_t kAllColourBits = -1;
 constexpr int32_t kAlignStart = 0, kAlignEnd = 2, kAlignReset = -1;
 
 // The pause menu's option pages: its sub-page buttons' set-ups and its own numbers.
-const OptionPages kPauseOptionPages{.options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1,
-                                                tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
-                                                tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1,
-                                                tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
-                                                tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
-                                    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
-                                    .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
-                                    .language_page = kLanguage,
-                                    .screen_page = kScreen};
+const OptionPages kOptionPages{.options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1,
+                                           tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
+                                           tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1,
+                                           tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
+                                           tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
+                               .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
+                               .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
+                               .language_page = kLanguage,
+                               .screen_page = kScreen};
 
 // The page asked for: the root page's buttons (only resume on mobile), or an option page.
 void PauseBuildPage(tsl::Holder& self, const Value& p_page) {
   if (p_page.Int() != kRoot) {
-    BuildOptionPage(self, int32_t(p_page.Int()), kPauseOptionPages);
+    BuildOptionPage(self, int32_t(p_page.Int()), kOptionPages);
     return;
   }
   create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Step_1, self));

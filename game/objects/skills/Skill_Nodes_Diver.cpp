@@ -15,7 +15,7 @@ using enum Text;
 
 // name, parent, column, row (cells from the root: left is negative, down positive),
 // type, currency, prices, bonus, kind, stat, text[, range, extra, owner]
-const Node kSkillNodesDiverNodes[] = {
+const Node kNodes[] = {
     {"o_skill_oxygen_tank_01", "o_skill_submarine", -1, 1, 0, 1, Each(5, 10), 10, Add, &v_base_oxygen,
      PunctuatedCount},
     {"o_skill_oxygen_tank_02", "o_skill_oxygen_tank_01", -2, 1, 0, 1, Each(50, 10), 80, Add, &v_base_oxygen,
@@ -151,7 +151,7 @@ const Node kSkillNodesDiverNodes[] = {
 
 std::span<const Node> DiverNodes() {
   using namespace nodes_diver;
-  return kSkillNodesDiverNodes;
+  return kNodes;
 }
 
 }  // namespace game::skills

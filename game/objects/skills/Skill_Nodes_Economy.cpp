@@ -214,7 +214,7 @@ const Hooks kHammock{.created = StartsCutscene, .action = RevealHammock};
 
 // name, parent, column, row (cells from the root: right and down are positive),
 // type, currency, prices, bonus, kind, stat, text[, range, extra, owner, special]
-const Node kSkillNodesEconomyNodes[] = {
+const Node kNodes[] = {
     {"o_skill_jellyfish_value_01", "o_skill_submarine", 1, 1, 0, 3, Each(5, 10), 0.2, Add,
      &v_total_bonus_jellyfish_value, PunctuatedPercent},
     {"o_skill_jellyfish_value_02", "o_skill_jellyfish_value_01", 2, 1, 0, 4, Each(25, 10), 0.6, Add,
@@ -410,7 +410,7 @@ const Node kSkillNodesEconomyNodes[] = {
 
 std::span<const Node> EconomyNodes() {
   using namespace nodes_economy;
-  return kSkillNodesEconomyNodes;
+  return kNodes;
 }
 
 }  // namespace game::skills

@@ -21,7 +21,7 @@ const RangeSize kPlasmaExplosionSize{&v_my_plasma_range, 128, &v_plasma_explosio
 
 // name, parent, column, row (cells from the root: right is positive, up negative),
 // type, currency, prices, bonus, kind, stat, text[, range]
-const Node kSkillNodesPlasmaNodes[] = {
+const Node kNodes[] = {
     {"o_skill_plasma_tool", "o_skill_submarine", 1, 0, 1, 1, Each(20, 1), std::nullopt, Flag,
      &v_is_plasma_tool_available, Empty, nullptr, nullptr, Owner::Global},
     {"o_skill_plasma_tank_01", "o_skill_plasma_tool", 2, 0, 0, 1, Each(50, 1), 30, Add, &v_base_plasma,
@@ -139,7 +139,7 @@ const Node kSkillNodesPlasmaNodes[] = {
 
 std::span<const Node> PlasmaNodes() {
   using namespace nodes_plasma;
-  return kSkillNodesPlasmaNodes;
+  return kNodes;
 }
 
 }  // namespace game::skills
