@@ -33,10 +33,10 @@ std::string ChainJson() {
     const std::string name = "\"b" + std::to_string(i) + "\"";
     if (i) wave += ",", sway += ",";
     wave += name + R"(:{"rotate":[{"time":0},{"time":0.5,"value":10},{"time":1,"value":-10},{"time":1.5}]})";
-    sway +=
-        name +
-        R"(:{"rotate":[{"time":0,"curve":[0.2,0,0.8,5]},{"time":0.7,"value":5},{"time":1.4,"value":-5},{"time":2}],)"
-        R"("translate":[{"time":0},{"time":1,"x":1,"y":1},{"time":2}]})";
+    sway += name +
+            R"(:{"rotate":[{"time":0,"curve":[0.2,0,0.8,5]},{"time":0.7,"value":5},{"time":1.4,"value":-5},)"
+            R"({"time":2}],)"
+            R"("translate":[{"time":0},{"time":1,"x":1,"y":1},{"time":2}]})";
   }
   return R"({"bones":[)" + bones + R"(],"animations":{"wave":{"bones":{)" + wave + R"(}},"sway":{"bones":{)" +
          sway + "}}}}";

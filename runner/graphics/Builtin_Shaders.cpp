@@ -55,7 +55,8 @@ void main() {
   gl_Position = position * mvp.worldviewprojmat;
   v_Colour = in_Colour;
   v_TexCoord = vec2(0.0);
-  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange,
+      0.0, 1.0) : 0.0;
 }
 )";
 
@@ -70,7 +71,8 @@ void main() {
   gl_Position = position * mvp.worldviewprojmat;
   v_Colour = in_Colour;
   v_TexCoord = in_TexCoord;
-  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange,
+      0.0, 1.0) : 0.0;
 }
 )";
 
@@ -89,7 +91,8 @@ layout(std140) uniform Lighting {
 vec4 ComputeLight(vec3 p_position, vec3 p_normal) {
   vec4 total = lights.ambientcol;
   for (int i = 0; i < 8; ++i) {
-    total += lights.m_dirlights[i].diffusecol * max(dot(p_normal, -normalize(lights.m_dirlights[i].posdir)), 0.0);
+    total += lights.m_dirlights[i].diffusecol * max(dot(p_normal,
+        -normalize(lights.m_dirlights[i].posdir)), 0.0);
     vec3 to_light = lights.m_pointlights[i].posdir - p_position;
     float dist = length(to_light);
     float falloff = clamp(1.0 - dist / lights.m_pointlights[i].range, 0.0, 1.0);
@@ -117,7 +120,8 @@ void main() {
   }
 #endif
   v_TexCoord = in_TexCoord;
-  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange,
+      0.0, 1.0) : 0.0;
 }
 )";
 
@@ -130,7 +134,8 @@ layout(location = 0) out vec4 out_Colour;
 void main() {
   vec4 colour = v_Colour;
   if (pmat.alphatestenable != 0 && colour.a <= pmat.alpharef) discard;
-  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b), v_Fog);
+  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b),
+      v_Fog);
   out_Colour = colour;
 }
 )";
@@ -143,7 +148,8 @@ layout(location = 0) out vec4 out_Colour;
 void main() {
   vec4 colour = texture(simpleTexture, v_TexCoord) * v_Colour;
   if (pmat.alphatestenable != 0 && colour.a <= pmat.alpharef) discard;
-  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b), v_Fog);
+  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b),
+      v_Fog);
   out_Colour = colour;
 }
 )";

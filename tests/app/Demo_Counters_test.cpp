@@ -28,7 +28,8 @@ using testing_support::kKeyE;
 // A finished tutorial with one skill level bought (so that the stations serve) and 2700 shell
 // coins waiting in the store chest, of which the chest's first coin carries a 26th.
 constexpr const char* kChestSave =
-    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1}, "store_shell_coins": 2700})";
+    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1}, "store_shell_coins":)"
+    R"( 2700})";
 // A step of D wakes the diver, the rest walk it past the store to the chest; interact is held
 // for fewer steps than the chest waits before its second coin.
 constexpr int kChestWalk = 60, kWalkFrames = 230, kChestTake = 300, kTakeFrames = 4;

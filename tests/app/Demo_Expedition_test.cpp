@@ -35,7 +35,8 @@ constexpr int kDiveHungAfterSeconds = 600;
 // player.
 constexpr const char* kProgress = R"({"is_tutorial_finished": true, "submarine_storage_available": true,
   "skills_saved": {"o_skill_submarine": 1, "o_skill_storage_auto_output": 1,
-    "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1, "o_skill_jellyfish_insurance_03": 1,
+    "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,
+        "o_skill_jellyfish_insurance_03": 1,
     "o_skill_starfish_number_01": 2, "o_skill_starfish_number_02": 2,
     "o_skill_starfish_damage_01": 2, "o_skill_starfish_damage_02": 2}})";
 

@@ -36,7 +36,8 @@ using testing_support::Tap;
 // Sorted, the common ones merge first, then the rare ones, then the rainbow one (its place is its
 // species plus four times its rarity, after the others).
 constexpr const char* kUnsorted =
-    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_player_slots_01": 1, "o_skill_player_slots_02": 1},)"
+    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_player_slots_01": 1,)"
+    R"( "o_skill_player_slots_02": 1},)"
     R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
     R"( "slot_number": 4, "slot_capacity": 4, "slots": [{"id": 2, "type": 0, "quantity": 1},)"
     R"( {"id": 0, "type": 1, "quantity": 2}, {"id": 2, "type": 0, "quantity": 3},)"

@@ -211,8 +211,10 @@ TEST_F(DemoJellyfishCatchTest, EachHitSquashesFlashesShakesAndSoundsThrottledAnd
 // One slot of four holding four yellow jellyfish: the catch of a pink one (a bubble of the damage
 // nodes takes its life of 6 at once) finds no room.
 constexpr const char* kFullInventory =
-    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_bubble_damage_01": 10,)"
-    R"( "o_skill_bubble_damage_02": 10}, "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_bubble_damage_01":)"
+    R"( 10,)"
+    R"( "o_skill_bubble_damage_02": 10}, "_all_inventories": {"player_inventory": {"name":)"
+    R"( "player_inventory",)"
     R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 2, "type": 0, "quantity": 4}]}}})";
 // The bubble rises for 60 steps, then fades by lerp(alpha, 0, 0.001 + 0.3 x (1 - alpha)) a step,
 // its opacity kept in single precision, sounding its vanish once it starts a step at 0.7 or less;

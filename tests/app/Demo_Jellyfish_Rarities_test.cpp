@@ -31,7 +31,8 @@ using testing_support::Tap;
 
 // Four slots of capacity 4: the pink species (0) plain, silver and golden, the last slot empty.
 constexpr const char* kRarities =
-    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_player_slots_01": 1, "o_skill_player_slots_02": 1},)"
+    R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_player_slots_01": 1,)"
+    R"( "o_skill_player_slots_02": 1},)"
     R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
     R"( "slot_number": 4, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 1},)"
     R"( {"id": 0, "type": 1, "quantity": 1}, {"id": 0, "type": 2, "quantity": 1},)"

@@ -41,7 +41,8 @@ class DemoPadToolsTest : public DemoRunTest {
 
 TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTriggerSwitchesTools) {
   WriteProgress(
-      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool":)"
+      R"( 1}})");
   std::vector<std::string> options{"-seed",         "5",       "-room",        "rm_shallows_01", "-global",
                                    "ocean_biome=0", "-global", "ocean_depth=0"};
   for (int frame = kPull; frame <= kPadToolsLast; frame += frame < kFiringUntil ? 1 : kApartAfter)

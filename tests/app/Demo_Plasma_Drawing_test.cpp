@@ -302,8 +302,10 @@ std::vector<PlayerAction> PanBy(double p_dx, double p_dy) {
 // draw from the random stream, so that all of them place the block alike.
 TEST_F(DemoPlasmaDrawingTest, TheChainLasersAreDrawnFromBlockToBlockAndRedden) {
   Progress(
-      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
-      R"("o_skill_plasma_overheat_damage_01": 1, "o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, )"
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02":)"
+      R"( 1, )"
+      R"("o_skill_plasma_overheat_damage_01": 1, "o_skill_plasma_range_01": 1, "o_skill_plasma_range_02":)"
+      R"( 1, )"
       R"("o_skill_plasma_range_03": 1)");
   constexpr int kLinks = 3, kLinked = kBeamFires + 45, kRed = kBeamFires + 200;
   const std::vector<std::string> drawn_too{"-screenshot", m_folder.Path("found.png")};

@@ -84,7 +84,8 @@ TEST_F(DemoPlasmaShotsTest, ABoltsLightningBreaksAnotherBlockInRangeWhileTheBeam
 // with a bolt of 1 + 2 x m. Each bolt on the beamed block starts its white flash.
 TEST_F(DemoPlasmaShotsTest, TheChainGrowsLinkByLinkOnFreeBlocksAndEachLinkStrikesHarderThanTheOneBefore) {
   Progress(
-      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02":)"
+      R"( 1, )"
       R"("o_skill_plasma_chain_damage_01": 5, "o_skill_plasma_chain_further_damage": 1, )"
       R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
   constexpr int kLinks = 3, kFrom = kBeamFires - 15, kTo = kBeamFires + 45;

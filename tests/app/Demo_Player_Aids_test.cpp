@@ -64,7 +64,8 @@ class DemoPlayerAidsTest : public DemoRunTest {
 
 TEST_F(DemoPlayerAidsTest, InADiveThePlasmaHintShowsUntilTheGunHasFiredTwoSeconds) {
   WriteProgress(
-      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool":)"
+      R"( 1}})");
   const std::vector<testing_support::PlayerAction> actions{
       Hold(kAidsSwimDown, kKeyS, kAidsSwum), MoveMouse(kAidsPoint, 900, 384),
       Click(kFire, 900, 384, kFiring, platform::kMouseRight)};

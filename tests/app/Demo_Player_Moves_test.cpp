@@ -178,7 +178,8 @@ TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBefo
 TEST_F(DemoPlayerMovesTest, TheShellphoneOpensTheSkillTreeOnceLateInItsTakeOut) {
   constexpr int kWake = 40, kPhone = 80, kLast = kPhone + 40, kOpensAfter = 7 * 2;
   WriteProgress(
-      R"({"is_tutorial_finished": true, "shellphone_unlocked": true, "skills_saved": {"o_skill_cellphone": 1}})");
+      R"({"is_tutorial_finished": true, "shellphone_unlocked": true, "skills_saved": {"o_skill_cellphone":)"
+      R"( 1}})");
   std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
   for (int frame = kPhone; frame <= kLast; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
@@ -361,7 +362,8 @@ TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch
   constexpr int kIconDelay = 90, kBubbleMeterAfter = 18, kPlasmaMeterAfter = 24;
   constexpr double kPop = 1.4, kCarried = 3;
   WriteProgress(
-      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool":)"
+      R"( 1}})");
   // Dumps after the first frames, over the slide-ins and around each press.
   std::vector<int> frames{kTooEarly, kTooEarly + 1, kOpen - 1, kOpen + 1, kClose - 1, kClose + 1, kLast};
   for (int frame = 1; frame <= 6; ++frame) frames.push_back(frame);
@@ -451,8 +453,8 @@ TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch
 TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackInTicksAndStays) {
   constexpr int kAway = 402, kBack = 502, kTicked = 552, kFull = 652, kStayed = 852;
   constexpr double kZoneRadius = 100, kTick = 5, kDrain = 3.5, kTank = 100;
-  WriteProgress(
-      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_submarine_recover": 1}})");
+  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
+                R"( "o_skill_submarine_recover": 1}})");
   ASSERT_NE(Play(kStayed + 1, {Hold(60, Key('S'), 60), Hold(400, Key('W'), 100), Hold(400, Key('A'), 40)},
                  DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
                           "ocean_depth=0"},

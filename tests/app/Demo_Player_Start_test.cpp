@@ -201,7 +201,8 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
   };
   const Case kCases[] = {
       {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})", false},
-      {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})",
+      {R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool":)"
+       R"( 1}})",
        true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.plasma_unlocked ? "plasma gun unlocked" : "plasma gun locked");

@@ -96,9 +96,9 @@ TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCry
 // The heat builds by 1/180 a step while the beam fires, up to 1, where each bolt deals 1 x (1 + 0.1
 // x 1); once the button is let go it cools by a fifth of what is left each step.
 TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFires) {
-  Progress(
-      R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_overheat_damage_01": 1, )"
-      R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1,)"
+           R"( "o_skill_plasma_overheat_damage_01": 1, )"
+           R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
   constexpr double kReach = 64 * (1 + 0.25 + 0.5 + 0.75), kHeatStep = 1.0 / 180, kHotBolt = 1.1,
                    kCooling = 0.8;
   constexpr int kHeating = kBeamFires + 60, kHotter = kBeamFires + 120, kHot = kBeamFires + 200;

@@ -141,9 +141,9 @@ TEST_F(GameControllerTest, Presence_IsSentOnceAfterAChangeWithThePrestigeLine) {
 
   Set(v_discord, true);
   Run(tsl_Script_discord_rp_update_info, "ds_main_menu", "ds_main_menu");
-  EXPECT_EQ(
-      Canonical(Global(v_discord_rp_info)),
-      R"({"details_text":"","large_image":"ds_main_menu","small_image":"ds_small_icon","title_text":"ds_main_menu"})");
+  EXPECT_EQ(Canonical(Global(v_discord_rp_info)),
+            R"({"details_text":"","large_image":"ds_main_menu","small_image":"ds_small_icon",)"
+            R"("title_text":"ds_main_menu"})");
   m_services.calls.clear();
   BeginStep();
   EXPECT_EQ(m_services.Of("np_setpresence"),

@@ -39,12 +39,14 @@ void LevelSetupTest::SetUp() {
   // Two biomes' tables as the biome script makes them: biome 0 and 2 (and the island at 5)
   // with one level each.
   tsl::global[v_ocean_biomes] = Parse(R"([
-    {"name":"shallows_title","discord_name":"ds_shallows","current_music_options":[],"level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
+    {"name":"shallows_title","discord_name":"ds_shallows","current_music_options":[],
+        "level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
      "jellyfish_extra_health":1,"resource_extra_health":2,"jellyfish_frequency_decrease":0,
      "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":100,"resource_chance":0,
      "jellyfish_options":[{"jellyfish":116,"weight":1}],"resource_options":[{"resource":211,"weight":1}]}]},
     0, 0, 0, 0,
-    {"name":"shallows_title","discord_name":"ds_island","current_music_options":[],"level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
+    {"name":"shallows_title","discord_name":"ds_island","current_music_options":[],
+        "level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
      "jellyfish_extra_health":0,"resource_extra_health":0,"jellyfish_frequency_decrease":0,
      "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":0,"resource_chance":0,
      "jellyfish_options":[],"resource_options":[]}]}])");

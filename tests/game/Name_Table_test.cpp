@@ -136,14 +136,18 @@ TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
   Generated generated = Generate(folder, {first, second});
   ASSERT_EQ(generated.exit_code, 0) << generated.output;
   const std::vector<std::string> rows = {
-      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b, nullptr})",
+      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b,)"
+      R"( nullptr})",
       R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
       R"({"tsl_Object_o_a_Draw_64", CodeKind::ObjectEvent, "o_a", 8, 64, nullptr, tsl_Object_o_a_Draw_64})",
       R"({"tsl_Object_o_a_Step_2", CodeKind::ObjectEvent, "o_a", 3, 2, nullptr, tsl_Object_o_a_Step_2})",
-      R"({"tsl_Object_par_b_02_PreCreate_0", CodeKind::ObjectEvent, "par_b_02", 14, 0, nullptr, tsl_Object_par_b_02_PreCreate_0})",
+      R"({"tsl_Object_par_b_02_PreCreate_0", CodeKind::ObjectEvent, "par_b_02", 14, 0, nullptr,)"
+      R"( tsl_Object_par_b_02_PreCreate_0})",
       R"({"tsl_RoomCC_rm_b", CodeKind::RoomCreation, "rm_b", -1, -1, nullptr, tsl_RoomCC_rm_b})",
-      R"({"tsl_Script_anon@120@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@120@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_120_o_a_Create_0, nullptr})",
-      R"({"tsl_Script_scr_b_helper", CodeKind::Script, "scr_b_helper", -1, -1, tsl_Script_scr_b_helper, nullptr})",
+      R"({"tsl_Script_anon@120@tsl_Object_o_a_Create_0", CodeKind::Script,)"
+      R"( "anon@120@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_120_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_scr_b_helper", CodeKind::Script, "scr_b_helper", -1, -1, tsl_Script_scr_b_helper,)"
+      R"( nullptr})",
   };
   size_t at = 0;
   for (const std::string& row : rows) {
@@ -191,19 +195,27 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
   generated = Generate(folder, {accepted});
   ASSERT_EQ(generated.exit_code, 0) << generated.output;
   const std::vector<std::string> rows = {
-      R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a, nullptr})",
-      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b, nullptr})",
+      R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a,)"
+      R"( nullptr})",
+      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b,)"
+      R"( nullptr})",
       R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
       R"({"tsl_Object_o_a_Step_2", CodeKind::ObjectEvent, "o_a", 3, 2, nullptr, tsl_Object_o_a_Step_2})",
       R"({"tsl_RoomCC_rm_a", CodeKind::RoomCreation, "rm_a", -1, -1, nullptr, tsl_RoomCC_rm_a})",
-      R"({"tsl_RoomCC_rm_a_3_PreCreate", CodeKind::InstancePreCreate, "rm_a", -1, 3, nullptr, tsl_RoomCC_rm_a_3_PreCreate})",
+      R"({"tsl_RoomCC_rm_a_3_PreCreate", CodeKind::InstancePreCreate, "rm_a", -1, 3, nullptr,)"
+      R"( tsl_RoomCC_rm_a_3_PreCreate})",
       R"({"tsl_RoomCC_rm_b", CodeKind::RoomCreation, "rm_b", -1, -1, nullptr, tsl_RoomCC_rm_b})",
-      R"({"tsl_RoomCC_rm_b_1_PreCreate", CodeKind::InstancePreCreate, "rm_b", -1, 1, nullptr, tsl_RoomCC_rm_b_1_PreCreate})",
-      R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor, "___struct___4@tsl_Object_o_a_Create_0", -1, -1, tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
+      R"({"tsl_RoomCC_rm_b_1_PreCreate", CodeKind::InstancePreCreate, "rm_b", -1, 1, nullptr,)"
+      R"( tsl_RoomCC_rm_b_1_PreCreate})",
+      R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor,)"
+      R"( "___struct___4@tsl_Object_o_a_Create_0", -1, -1,)"
+      R"( tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_a_helper", CodeKind::Script, "a_helper", -1, -1, tsl_Script_a_helper, nullptr})",
       R"({"tsl_Script_a_shape", CodeKind::Constructor, "a_shape", -1, -1, tsl_Script_a_shape, nullptr})",
-      R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
-      R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check, nullptr})",
+      R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0",)"
+      R"( -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check,)"
+      R"( nullptr})",
       R"({"tsl_Script_odd@name", CodeKind::Script, "odd@name", -1, -1, tsl_Script_odd_name, nullptr})",
       R"({"tsl_Script_point", CodeKind::Constructor, "point", -1, -1, tsl_Script_point, nullptr})",
   };

@@ -229,7 +229,8 @@ TEST_F(InventoryTest, TheSavedFormKeepsTheSlotsInUseAndLoadsBackWithTheSpeciesAn
   const Value saved = t_variable_struct_get(Global(v__all_inventories), "player_inventory");
   EXPECT_EQ(
       Canonical(saved[v_slots]),
-      R"([{"id":3.0,"quantity":2.0,"type":1.0},{"id":-1,"quantity":0.0,"type":-1},{"id":1.0,"quantity":1.0,"type":0.0}])");
+      R"([{"id":3.0,"quantity":2.0,"type":1.0},{"id":-1,"quantity":0.0,"type":-1},{"id":1.0,"quantity":1.0,)"
+      R"("type":0.0}])");
   Run(tsl_Script_set_inventory_load);
   EXPECT_EQ(Canonical(Global(v__all_inventories)), "{}");
   const Value loaded = t_variable_struct_get(Global(v_all_inventories), "player_inventory");

@@ -82,9 +82,9 @@ TEST_F(LanguageTest, TheList_HoldsTheFilesFoundWithTheirNamesAndGroupCodesInTheO
             R"([{"file_name":"chinesetw_zh_language_file.json","group_name":"zh","name":"Chinesetw"},)"
             R"({"file_name":"english_en_language_file.json","group_name":"en","name":"English"},)"
             R"({"file_name":"old_english_en_language_file.json","group_name":"en","name":"Old"}])");
-  EXPECT_EQ(
-      Json(Global(v_languages_found)),
-      R"(["chinesetw_zh_language_file.json","english_en_language_file.json","old_english_en_language_file.json"])");
+  EXPECT_EQ(Json(Global(v_languages_found)),
+            R"(["chinesetw_zh_language_file.json","english_en_language_file.json",)"
+            R"("old_english_en_language_file.json"])");
 }
 
 TEST_F(LanguageTest, ASavedCode_ChoosesItsFirstFile_AndACodeNoFileHasTheLastEnglishOne) {

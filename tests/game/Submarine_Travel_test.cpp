@@ -157,7 +157,8 @@ TEST_F(SubmarineTravelTest, SetBiomes_NamesEachDepthAndListsItsChances) {
   tsl::global[v_ocean_biomes] = Parse(R"([
     {"name":"shallows_title","icon_sprite":1,"level_info":[{"depth":100,"depth_sprite":2,"room_level":4,
       "jellyfish_options":[{"jellyfish":115,"weight":6},{"jellyfish":116,"weight":4}],
-      "resource_options":[{"resource":211,"weight":4},{"resource":212,"weight":3},{"resource":213,"weight":1}]}]},
+      "resource_options":[{"resource":211,"weight":4},{"resource":212,"weight":3},{"resource":213,
+          "weight":1}]}]},
     {"name":"glacial_title","icon_sprite":1,"level_info":[{"depth":1200,"depth_sprite":2,"room_level":11,
       "jellyfish_options":[{"jellyfish":109,"weight":2}]}]},
     {"name":"swamp_title","icon_sprite":1},

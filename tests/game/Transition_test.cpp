@@ -174,10 +174,11 @@ TEST_F(TransitionTest, TheCut_ChangesRoomWithItsResetsAndCallbackInItsFirstStepA
   Start(game::assets::o_transition_none);
   SetEffect(v_when_change, CountingCallback());
   tsl::global[v_pause] = true;
-  tsl::global[v_all_inventories] = Parse(
-      R"({"player":{"slot_number":2,"slots":[{"jellyfish":{"quantity":3},"text_quantity":0,"show_quantity":0},)"
-      R"({"jellyfish":{"quantity":5},"text_quantity":1,"show_quantity":1},)"
-      R"({"jellyfish":{"quantity":7},"text_quantity":2,"show_quantity":2}]}})");
+  tsl::global[v_all_inventories] =
+      Parse(R"({"player":{"slot_number":2,"slots":[{"jellyfish":{"quantity":3},"text_quantity":0,)"
+            R"("show_quantity":0},)"
+            R"({"jellyfish":{"quantity":5},"text_quantity":1,"show_quantity":1},)"
+            R"({"jellyfish":{"quantity":7},"text_quantity":2,"show_quantity":2}]}})");
   Step();
   EXPECT_EQ(m_changes, 1);
   EXPECT_EQ(m_changed_to, 3) << "room_goto(rm_main_island)";

@@ -39,8 +39,9 @@ class VisualSetupTest : public GameTest {
     for (const game::CodeEntry& entry : game::CodeTable())
       if (entry.kind == game::CodeKind::GlobalScript) tsl::Call(entry.function);
     // What the biome tables and the camera module keep, as a dive of three rays has them.
-    tsl::global[v_biome_info] = Parse(
-        R"({"color_ramp_sprite":0,"color_ramp_intensity":0.5,"foreground_color_in":0,"foreground_color_out":0})");
+    tsl::global[v_biome_info] =
+        Parse(R"({"color_ramp_sprite":0,"color_ramp_intensity":0.5,"foreground_color_in":0,)"
+              R"("foreground_color_out":0})");
     tsl::global[v_level_info] = Parse(R"({"godrays_number":3,"godrays_alpha":1})");
     tsl::global[v_game_mode] = 1;
     tsl::global[v_pause] = false;

@@ -165,7 +165,8 @@ void main() {
   vec3 c = vec3(0.0);
   if (field == 0) c = ts_AmbientColour.rgb;
   if (field == 1) c = ts_Lights_Colour[2].rgb;
-  if (field == 2) c = vec3(abs(ts_Lights_Direction[2].x), -ts_Lights_Direction[2].z, ts_Lights_Direction[2].w);
+  if (field == 2) c = vec3(abs(ts_Lights_Direction[2].x), -ts_Lights_Direction[2].z,
+      ts_Lights_Direction[2].w);
   if (field == 3) c = ts_Lights_PosRange[5].xyz / 255.0;
   if (field == 4) c = vec3(ts_Lights_PosRange[5].w / 255.0, float(ts_LightingEnabled), 0.0);
   out_Colour = vec4(c, 1.0);

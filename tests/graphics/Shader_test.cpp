@@ -378,7 +378,8 @@ TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {
 // when repeated.
 ShaderSpec TwoStageShader(std::string p_name) {
   return TwoTextureShader(std::move(p_name), R"(void main() {
-  out_Colour = vec4(texture(ts_BaseTexture, vec2(0.25, 0.5)).r, texture(u_second, vec2(1.25, 0.5)).g, 0.0, 1.0) +
+  out_Colour = vec4(texture(ts_BaseTexture, vec2(0.25, 0.5)).r, texture(u_second, vec2(1.25, 0.5)).g, 0.0,
+      1.0) +
                v_Colour * 0.0;
 }
 )");

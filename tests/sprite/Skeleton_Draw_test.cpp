@@ -44,7 +44,8 @@ std::string ArmSkeletonText(bool p_clip) {
          clip + R"(
       "arm": { "bar": { "x": 10, "width": 20, "height": 4 } },
       "glow": { "dot": { "x": 36, "width": 4, "height": 4 } },
-      "box": { "box": { "type": "boundingbox", "vertexCount": 4, "vertices": [ 0, -4, 30, -4, 30, 4, 0, 4 ] } } } } ]})";
+      "box": { "box": { "type": "boundingbox", "vertexCount": 4, "vertices": [ 0, -4, 30, -4, 30, 4, 0,
+          4 ] } } } } ]})";
 }
 
 class SkeletonDraw : public SpriteFileTest {

@@ -82,11 +82,14 @@ inline constexpr const char* kSkeleton = R"({
   "bend": {
     "bones": {
       "lower": { "rotate": [ { "time": 0, "value": 0, "curve": "stepped" }, { "time": 0.5, "value": 45 } ],
-                 "translate": [ { "time": 0, "x": 0, "y": 0, "curve": [ 0.25, 0, 0.75, 0, 0.25, 0, 0.75, 10 ] },
+                 "translate": [ { "time": 0, "x": 0, "y": 0, "curve": [ 0.25, 0, 0.75, 0, 0.25, 0, 0.75,
+                     10 ] },
                                 { "time": 1, "x": 10, "y": 10 } ] }
     },
-    "slots": { "lower": { "rgba": [ { "time": 0, "color": "ffffffff" }, { "time": 1, "color": "00000000" } ] } },
-    "deform": { "default": { "body": { "body": [ { "time": 0 }, { "time": 1, "offset": 2, "vertices": [ 5, 0 ] } ] } } },
+    "slots": { "lower": { "rgba": [ { "time": 0, "color": "ffffffff" }, { "time": 1, "color":
+        "00000000" } ] } },
+    "deform": { "default": { "body": { "body": [ { "time": 0 },
+        { "time": 1, "offset": 2, "vertices": [ 5, 0 ] } ] } } },
     "drawOrder": [ { "time": 0.5, "offsets": [ { "slot": "upper", "offset": 2 } ] } ]
   }
 }

@@ -116,7 +116,8 @@ constexpr const char kSkillLine[] = R"(void main() {
 constexpr const char kSkillBackdrop[] = R"(void main() {
   vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
   vec2 local = (v_TexCoord - u_uvs.xy) / max(u_uvs.zw - u_uvs.xy, u_texel);
-  float wave = 0.9 + 0.1 * sin(local.y * 9.0 + local.x * 5.0 + u_time * 0.004 - (u_offset.x + u_offset.y) * 0.002);
+  float wave = 0.9 + 0.1 * sin(local.y * 9.0 + local.x * 5.0 + u_time * 0.004 - (u_offset.x + u_offset.y) *
+      0.002);
   out_Colour = vec4(c.rgb * wave, c.a);
 }
 )";

@@ -47,10 +47,12 @@ constexpr const char* kSkeleton = R"({
   "head": { "head": { "x": 8, "width": 20, "height": 16 } }
 } } ],
 "animations": { "swim": { "bones": {
-  "tail": { "rotate": [ { "time": 0, "value": 20 }, { "time": 0.5, "value": -20 }, { "time": 1, "value": 20 } ] },
+  "tail": { "rotate": [ { "time": 0, "value": 20 }, { "time": 0.5, "value": -20 }, { "time": 1, "value":
+      20 } ] },
   "middle": { "rotate": [ { "time": 0 }, { "time": 0.25, "value": -20 }, { "time": 0.75, "value": 20 },
                           { "time": 1 } ] },
-  "neck": { "rotate": [ { "time": 0, "value": -20 }, { "time": 0.5, "value": 20 }, { "time": 1, "value": -20 } ] }
+  "neck": { "rotate": [ { "time": 0, "value": -20 }, { "time": 0.5, "value": 20 }, { "time": 1, "value":
+      -20 } ] }
 } } }
 })";
 

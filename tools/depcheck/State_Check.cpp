@@ -39,7 +39,8 @@ const std::regex& SingletonPattern() {
 const std::regex& GlobalPattern() {
   // Cache of a compiled pattern, as above.
   static const std::regex pattern(
-      R"(^\s*(?:alignas\s*\([^)]*\)\s*)?((?:[A-Za-z_][\w:]*(?:<[^=;()]*>)?[\s*&]+)+)(g_\w+)\s*(?:=|;|\{|\[|\())");
+      R"(^\s*(?:alignas\s*\([^)]*\)\s*)?((?:[A-Za-z_][\w:]*(?:<[^=;()]*>)?[\s*&]+)+)(g_\w+)\s*(?:=|;|\{|\[|)"
+      R"(\())");
   return pattern;
 }
 

@@ -29,10 +29,12 @@ std::vector<EffectDesc> PlaceholderEffects() {
   return {
       {"filter_tint",
        R"({"name":"filter_tint","displayname":"Tint","type":"filter","parameters":[)"
-       R"({"name":"g_TintColour","displayname":"Colour","type":"float","elements":4,"defaults":[1,1,1,1]}]})"},
+       R"({"name":"g_TintColour","displayname":"Colour","type":"float","elements":4,"defaults":[1,1,1,)"
+       R"(1]}]})"},
       {"filter_blur",
        R"({"name":"filter_blur","displayname":"Blur","type":"filter","parameters":[)"
-       R"({"name":"g_BlurRadius","displayname":"Radius","type":"float","elements":1,"default":1,"min":0,"max":8}]})"},
+       R"({"name":"g_BlurRadius","displayname":"Radius","type":"float","elements":1,"default":1,"min":0,)"
+       R"("max":8}]})"},
   };
 }
 
@@ -59,7 +61,8 @@ void main() {
   vec2 step = ts_pSurfaceTexelSize * g_BlurRadius;
   vec4 sum = vec4(0.0);
   for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) sum += texture(ts_BaseTexture, v_TexCoord + vec2(float(x), float(y)) * step);
+    for (int x = -1; x <= 1; ++x) sum += texture(ts_BaseTexture, v_TexCoord + vec2(float(x),
+        float(y)) * step);
   out_Colour = sum / 9.0;
 }
 )";
