@@ -132,7 +132,7 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
 
   const ConsoleSettings& settings = g_settings;
   g_settings.debugger.Get().Hear(text);
-  if (settings.log_listener) settings.log_listener(text);
+  g_settings.listener.Get().Hear(text);
   g_settings.hearer.Get().Hear(text);
   char folded[kConsoleBufferSize];
   size_t length = FoldLineBreaks(text, folded, sizeof folded);

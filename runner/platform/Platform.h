@@ -67,11 +67,11 @@ inline constexpr float kPi = 3.1415927f;
 // `TConsole` is the printing console. Two exist for the whole run: the release console
 // (appends to the file of `-output` when given) and the debug console (file of `-debugoutput`).
 // Each piece of text is cut to 4095 characters (a piece cut short keeps its final line end),
-// handed to the debugger's queue, the log listener and the hearer (the overlay's log) when they
-// are installed, appended to the console's file (opened and closed per call so that a crash loses
-// nothing; a file that cannot be written is reported once on standard error), and written to
-// standard output with "\r\n" and "\n\r" folded to "\n", then flushed. The start-up console
-// prints nothing unless `-debugoutput` is given, and then behaves as the debug console.
+// handed to the debugger's queue, the listener (tests) and the hearer (the overlay's log),
+// appended to the console's file (opened and closed per call so that a crash loses nothing; a
+// file that cannot be written is reported once on standard error), and written to standard
+// output with "\r\n" and "\n\r" folded to "\n", then flushed. The start-up console prints
+// nothing unless `-debugoutput` is given, and then behaves as the debug console.
 //
 // Errors and warnings are printed through `OutputError`: the text goes where `Output` sends it,
 // and a printing console also writes it to standard error, so a person sees it when standard
@@ -103,8 +103,9 @@ enum class ConsoleFile : unsigned char {
 };
 
 // Who hears every printed text beside the files and standard output (the form:
-// runner/platform/Service_Slot.h): the debug overlay's log, and the debugger link's queue. It is called from
-// whichever thread prints, so a provider guards what it keeps.
+// runner/platform/Service_Slot.h): the debug overlay's log, the debugger link's queue, and a test
+// that captures the log. It is called from whichever thread prints, so a provider guards what it
+// keeps.
 class ConsoleHearer {
  public:
   virtual ~ConsoleHearer() = default;
@@ -132,10 +133,10 @@ struct ConsoleSettings {
   // written into it, though the start-up console still prints.
   bool output_file_refused = false;
   bool debug_output_file_refused = false;
-  bool output_debug_string = false;                    // -outputdebugstring: also to standard error
-  void (*log_listener)(const char* p_text) = nullptr;  // hears every printed line (tests capture them)
-  ConsoleHearerSlot hearer;                            // installed once at start-up
-  ConsoleHearerSlot debugger;  // the debugger link's console queue, installed once at start-up
+  bool output_debug_string = false;  // -outputdebugstring: also to standard error
+  ConsoleHearerSlot listener;        // tests hear every printed line through it
+  ConsoleHearerSlot hearer;          // installed once at start-up
+  ConsoleHearerSlot debugger;        // the debugger link's console queue, installed once at start-up
 };
 
 class TConsole final : public tagIConsole {

@@ -14,10 +14,17 @@ class LogCapture {
  public:
   LogCapture() {
     Text().clear();
-    m_previous = platform::GetConsoleSettings().log_listener;
-    platform::GetConsoleSettings().log_listener = &Listen;
+    platform::ConsoleHearerSlot& slot = platform::GetConsoleSettings().listener;
+    m_previous = slot.IsInstalled() ? &slot.Get() : nullptr;
+    slot.Install(m_listener);
   }
-  ~LogCapture() { platform::GetConsoleSettings().log_listener = m_previous; }
+  ~LogCapture() {
+    platform::ConsoleHearerSlot& slot = platform::GetConsoleSettings().listener;
+    if (m_previous != nullptr)
+      slot.Install(*m_previous);
+    else
+      slot.Remove();
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -41,12 +48,16 @@ class LogCapture {
     static std::string text;
     return text;
   }
-  static void Listen(const char* p_text) {
-    std::lock_guard<std::mutex> guard(Lock());
-    Text() += p_text;
-  }
+  class Listener final : public platform::ConsoleHearer {
+   public:
+    void Hear(const char* p_text) override {
+      std::lock_guard<std::mutex> guard(Lock());
+      Text() += p_text;
+    }
+  };
 
-  void (*m_previous)(const char*) = nullptr;
+  Listener m_listener;
+  platform::ConsoleHearer* m_previous = nullptr;
   ::testing_support::ShowEveryError m_show_every_error;
 };
 
