@@ -5,5 +5,5 @@
 #include "runner/app/App.h"
 
 int main(int argc, char** argv) {
-  return app::RunnerMain(argc, argv, app::CompiledGame{&game::FillLinkRecord});
+  return app::RunnerMain(argc, argv, app::CompiledGame{.fill_link_record = &game::FillLinkRecord});
 }
