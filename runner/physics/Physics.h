@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "runner/platform/Platform.h"
-#include "runner/world/World.h"
 
 namespace physics {
 

@@ -11,6 +11,7 @@
 #include "runner/physics/Physics.h"
 #include "runner/physics/Physics_Fixture.h"
 #include "runner/physics/Physics_Joint.h"
+#include "runner/world/World.h"
 
 namespace physics {
 
