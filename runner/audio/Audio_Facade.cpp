@@ -354,7 +354,7 @@ void Audio_EngineSetDebugMode(bool p_enabled) {
   (void)Run(__func__, [&] { return VVAL_EngineSetDebugMode(p_enabled); });
 }
 int32_t Audio_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size) {
-  int32_t last = 0;
+  int32_t last = -1;  // no engine: no index in use
   int32_t size = 0;
   int32_t active = 0;
   (void)Run(__func__, [&] { return VVAL_EngineGetNumEmitters(&last, &size, &active); });

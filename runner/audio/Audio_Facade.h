@@ -122,7 +122,8 @@ void Audio_EngineSetFalloffModel(int32_t p_model);
 void Audio_EngineSetNumVoices(int32_t p_count);
 [[nodiscard]] bool Audio_EngineIsAvailable();
 void Audio_EngineSetDebugMode(bool p_enabled);
-// The active emitters; out_last and out_size get the highest index in use and the table's size.
+// The active emitters; out_last and out_size get the highest index in use and the table's size
+// (-1 and 0 while the engine is not running).
 [[nodiscard]] int32_t Audio_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size);
 // The last mixed block while the debug mode holds it (all zero by default); released after use.
 [[nodiscard]] DebugSignal Audio_EngineAcquireDebugSignal();

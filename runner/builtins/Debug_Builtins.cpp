@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Owner.h"
 #include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
@@ -19,6 +21,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/ui/Ui.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Time_Source.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/World.h"
@@ -174,7 +177,7 @@ void CrashNow(VVObjectBase*, bool) {
 using CountFunction = void (*)(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
 
 // One family of "ResourceCounts": its member prefix, its printed label and its table's count
-// function (null for a table this runner does not keep: nothing of that kind can exist).
+// function.
 struct ResourceFamily {
   const char* prefix;
   const char* label;
@@ -191,6 +194,12 @@ void CountParticleTypes(int32_t* out_live, int32_t* out_highest, int32_t* out_le
 int32_t CountParticleEmitters() {
   return layer::Particles::Exists() ? layer::ParticleEmitterLiveCount() : 0;
 }
+void CountBuffers(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
+  *out_live = data::CountBuffers(out_highest, out_length);
+}
+void CountAudioEmitters(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
+  *out_live = audio::Audio_EngineGetNumEmitters(out_highest, out_length);
+}
 
 constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {
     {"list", "DS Lists", data::CountLiveDsLists},
@@ -199,12 +208,12 @@ constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {
     {"grid", "DS Grids", data::CountLiveDsGrids},
     {"priority", "DS Priority", data::CountLiveDsPriorities},
     {"stack", "DS Stacks", data::CountLiveDsStacks},
-    {"mpGrid", "MPGrids ", nullptr},
-    {"buffer", "Buffers ", nullptr},
-    {"vertexBuffer", "VertexBuffers ", nullptr},
+    {"mpGrid", "MPGrids ", world::MotionGridCounts},
+    {"buffer", "Buffers ", CountBuffers},
+    {"vertexBuffer", "VertexBuffers ", graphics::VertexBufferCounts},
 };
 constexpr ResourceFamily kFamiliesAfterSurfaces[] = {
-    {"audioEmitter", "Audio Emitters ", nullptr},
+    {"audioEmitter", "Audio Emitters ", CountAudioEmitters},
     {"partSystem", "Particle Systems ", CountParticleSystems},
 };
 constexpr ResourceFamily kParticleTypes = {"partType", "Particle Types ", CountParticleTypes};
@@ -218,7 +227,7 @@ struct FamilyCounts {
 
 FamilyCounts CountFamily(VVObjectBase* p_result, const ResourceFamily& p_family) {
   FamilyCounts counts{&p_family};
-  if (p_family.count) p_family.count(&counts.live, &counts.highest, &counts.length);
+  p_family.count(&counts.live, &counts.highest, &counts.length);
   std::string prefix = p_family.prefix;
   p_result->SetMemberReal((prefix + "Count").c_str(), counts.live);
   p_result->SetMemberReal((prefix + "MaxIndex").c_str(), counts.highest);
@@ -238,9 +247,8 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   std::vector<FamilyCounts> families;
   for (const ResourceFamily& family : kFamiliesBeforeSurfaces)
     families.push_back(CountFamily(p_result, family));
-  // No surfaces, paths or fonts are kept yet.
-  constexpr int32_t kNone = 0;
-  p_result->SetMemberReal("surfaceCount", kNone);
+  const int32_t surfaces = graphics::SurfaceCount();
+  p_result->SetMemberReal("surfaceCount", surfaces);
   for (const ResourceFamily& family : kFamiliesAfterSurfaces)
     families.push_back(CountFamily(p_result, family));
   p_result->SetMemberReal("partEmitterCount", CountParticleEmitters());
@@ -252,8 +260,8 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   };
   std::vector<Single> singles = {{"timeSourceCount", "Time Sources", world::TimeSourceUserCount()},
                                  {"spriteCount", "Sprites", sprite::SpriteCount()},
-                                 {"pathCount", "Paths", kNone},
-                                 {"fontCount", "Fonts", kNone},
+                                 {"pathCount", "Paths", world::PathCountExisting()},
+                                 {"fontCount", "Fonts", graphics::FontCount()},
                                  {"roomCount", "Rooms", world::RoomCount()},
                                  {"timelineCount", "Timelines", world::TimeLineCountExisting()}};
   for (const Single& single : singles) p_result->SetMemberReal(single.member, single.count);
@@ -265,7 +273,7 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   for (const FamilyCounts& counts : families)
     console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live,
                    counts.highest, counts.length);
-  console.Output("Surfaces: %d\n", kNone);
+  console.Output("Surfaces: %d\n", surfaces);
   console.Output("Particle Emitters: %d\n", CountParticleEmitters());
   for (const Single& single : singles) console.Output("%s: %d\n", single.label, single.count);
   if (room) console.Output("Instances: %d\n", RoomInstanceCount(room));

@@ -296,4 +296,11 @@ void VideoPlayerUpdate(int64_t p_delta_microseconds);
 // and freeze into the built-in table.
 void SetVertexBuiltinCheckingMode(bool p_checking);
 
+// The renderer's tables as the resource counts of debugging read them; all 0 (and a highest slot
+// of -1) while no renderer exists. Vertex buffers: the live ones, the highest live slot (-1 for
+// none) and the table's slot count. Surfaces: the surface table's entries. Fonts: the loaded ones.
+void VertexBufferCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots);
+[[nodiscard]] int32_t SurfaceCount();
+[[nodiscard]] int32_t FontCount();
+
 }  // namespace graphics

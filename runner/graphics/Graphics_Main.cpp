@@ -447,4 +447,24 @@ void Graphics::SetCurrentDrawDepth(float p_depth) {
   m_draw_depth = std::clamp(p_depth, -platform::kDrawDepthLimit, platform::kDrawDepthLimit);
 }
 
+void VertexBufferCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots) {
+  const Graphics* renderer = Graphics::Get();
+  int32_t highest = -1;
+  int32_t slots = 0;
+  const int32_t live = renderer ? renderer->vertex_buffers.Stats(&highest, &slots) : 0;
+  if (out_live) *out_live = live;
+  if (out_highest) *out_highest = highest;
+  if (out_slots) *out_slots = slots;
+}
+
+int32_t SurfaceCount() {
+  const Graphics* renderer = Graphics::Get();
+  return renderer ? renderer->surfaces.Count() : 0;
+}
+
+int32_t FontCount() {
+  const Graphics* renderer = Graphics::Get();
+  return renderer ? renderer->fonts.CountLoaded() : 0;
+}
+
 }  // namespace graphics

@@ -8,6 +8,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Path_Class.h"
+#include "runner/world/World.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -292,6 +293,11 @@ int32_t GridStats(int32_t* out_highest, int32_t* out_slots) {
   if (out_highest) *out_highest = highest;
   if (out_slots) *out_slots = int32_t(grids.size());
   return count;
+}
+
+void MotionGridCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots) {
+  const int32_t live = GridStats(out_highest, out_slots);
+  if (out_live) *out_live = live;
 }
 
 }  // namespace world

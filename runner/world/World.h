@@ -105,6 +105,10 @@ void RegisterTagBuiltins();
 // is malformed.
 [[nodiscard]] bool LanguageLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file);
 
+// --- Resource counts, as debugging reads them ------------------------------------------------
+// The motion grids: the live ones, the highest id in use (-1 for none) and the table's slot count.
+void MotionGridCounts(int32_t* out_live, int32_t* out_highest, int32_t* out_slots);
+
 // --- Display names of events and keys ---------------------------------------------------------
 // As runtime error headers and logs show them ("Alarm Event for alarm 3", "Keyboard Event for
 // <Space> Key"); the texts, their spacing included, are what users see and stay as they are. A

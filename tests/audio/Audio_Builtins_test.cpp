@@ -387,6 +387,8 @@ TEST_F(SoundBuiltinTest, CountingAndDebugOperationsReportTheLibrarysStateOrTheir
   Audio_SoundList(ids);
   EXPECT_TRUE(ids.empty());
   EXPECT_EQ(Audio_EngineGetNumEmitters(&last, &size), 0);
+  EXPECT_EQ(last, -1) << "no index in use";
+  EXPECT_EQ(size, 0);
   EXPECT_EQ(Audio_QueueGetNumBuffers(queue), 0);
   EXPECT_TRUE(Audio_EngineGetDebugInfo().empty());
   EXPECT_EQ(Audio_EngineAcquireDebugSignal().frames, 0);

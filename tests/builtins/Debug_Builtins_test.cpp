@@ -1,15 +1,19 @@
 // Debug messages, debug commands, the overlay's switches and the collector's controls.
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/ui/Ui.h"
+#include "runner/world/World_Builtins.h"
+#include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
@@ -207,6 +211,56 @@ TEST_F(DebugTest, ResourceCounts_FamiliesAndInstances) {
   ::testing::internal::CaptureStdout();
   Call("debug_event", {Str("ResourceCounts"), Num(1)});
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "silent";
+}
+
+// Every table the counts name is read from its owner: buffers, motion grids, vertex buffers,
+// surfaces and paths made by their built-ins are counted, in the struct and in the printed lines.
+TEST_F(DebugTest, ResourceCounts_ReadEveryTableTheRunnerKeeps) {
+  gal_test::Renderer renderer("null");
+  ASSERT_TRUE(renderer.Ready());
+  data::RegisterBufferBuiltins();
+  graphics::RegisterGraphicsBuiltins();
+  world::RegisterGameFunctions();
+  world::RegisterPathBuiltins();
+  RValue doomed = Call("buffer_create", {Num(16), Num(1), Num(1)});
+  (void)Call("buffer_create", {Num(16), Num(1), Num(1)});
+  (void)Call("buffer_delete", {doomed});
+  for (int i = 0; i < 2; ++i)
+    (void)Call("mp_grid_create", {Num(0), Num(0), Num(4), Num(4), Num(16), Num(16)});
+  (void)Call("vertex_create_buffer");
+  for (int i = 0; i < 2; ++i) (void)Call("surface_create", {Num(4), Num(4)});
+  for (int i = 0; i < 3; ++i) (void)Call("path_add");
+
+  ::testing::internal::CaptureStdout();
+  const RValue& counts = Call("debug_event", {Str("ResourceCounts")});
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const struct {
+    const char* prefix;
+    const char* label;
+    double live;
+    double highest;
+  } families[] = {
+      {"buffer", "Buffers : ", 1, 1},
+      {"mpGrid", "MPGrids : ", 2, 1},
+      {"vertexBuffer", "VertexBuffers : ", 1, 0},
+  };
+  for (const auto& family : families) {
+    const std::string prefix = family.prefix;
+    ASSERT_NE(Member(counts, (prefix + "Count").c_str()), nullptr) << prefix;
+    EXPECT_EQ(Member(counts, (prefix + "Count").c_str())->val, family.live) << prefix;
+    EXPECT_EQ(Member(counts, (prefix + "MaxIndex").c_str())->val, family.highest) << prefix;
+    const double slots = Member(counts, (prefix + "ArrayAllocatedSize").c_str())->val;
+    EXPECT_GT(slots, family.highest) << prefix;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s%d (Max Index %d Allocated Size %d)\n", family.label,
+                  int(family.live), int(family.highest), int(slots));
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  }
+  EXPECT_EQ(Member(counts, "surfaceCount")->val, 2);
+  EXPECT_EQ(Member(counts, "pathCount")->val, 3);
+  EXPECT_NE(printed.find("Surfaces: 2\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Paths: 3\n"), std::string::npos) << printed;
+  data::FreeAllBuffers();
 }
 
 using DebugDeathTest = DebugTest;
