@@ -39,20 +39,20 @@ constexpr size_t kMessagePiece = 1024;
 // The level of the messages and commands the debugger's log receives.
 constexpr int32_t kDebuggerLogLevel = 1;
 
-// Prints a message on the release console, in pieces when it is long, and adds it to the
+// Prints a message on the release console, in pieces when it is long, then adds it to the
 // debugger's log.
 void PrintMessage(const char* p_text) {
-  platform::DebugMessageLogAdd(kDebuggerLogLevel, "%s", p_text);
   size_t length = std::strlen(p_text);
   platform::TConsole& console = platform::ReleaseConsole();
   if (length <= kMessagePiece) {
     console.Output("%s\n", p_text);
-    return;
+  } else {
+    size_t pieces = (length - 1) / (kMessagePiece - 1);
+    for (size_t i = 0; i < pieces; ++i)
+      console.Output("%.*s", int(kMessagePiece - 1), p_text + i * (kMessagePiece - 1));
+    console.Output("%s\n", p_text + pieces * (kMessagePiece - 1));
   }
-  size_t pieces = (length - 1) / (kMessagePiece - 1);
-  for (size_t i = 0; i < pieces; ++i)
-    console.Output("%.*s", int(kMessagePiece - 1), p_text + i * (kMessagePiece - 1));
-  console.Output("%s\n", p_text + pieces * (kMessagePiece - 1));
+  platform::DebugMessageLogAdd(kDebuggerLogLevel, "%s", p_text);
 }
 
 // A string is printed from its text; any other value from its text form.

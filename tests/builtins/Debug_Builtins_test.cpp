@@ -15,6 +15,7 @@
 #include "runner/world/World_Builtins.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 #include "tests/world/World_Fixture.h"
 
 namespace builtins {
@@ -63,6 +64,33 @@ TEST_F(DebugTest, Messages_FormatAndLongTextsInPieces) {
               Call("show_debug_message_ext", {Str("f"), Num(2)});
             }).find("show_debug_message_ext :: argument 1 is not an array"),
             std::string::npos);
+}
+
+// A long message reaches the release console in pieces of 1023 characters, the last with the line
+// end; only then is it added to the debugger's log (which, with -debugoutput, echoes its first 511
+// characters on the start-up console).
+TEST_F(DebugTest, Messages_PrintedInPiecesThenAddedToTheDebuggersLog) {
+  platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
+  const platform::ConsoleSettings saved = consoles;
+  ::testing_support::TempFolder folder;
+  consoles.debug_output_file = folder.Root() + "/debug.txt";
+  static std::vector<std::string> heard;
+  heard.clear();
+  consoles.log_listener = [](const char* p_text) { heard.emplace_back(p_text); };
+  platform::DebugMessageLogClear();
+  platform::DebugMessageLogSetEnabled(true);
+  std::string text(2050, ' ');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+  (void)Printed("show_debug_message", {Str(text.c_str())});
+  platform::DebugMessageLogSetEnabled(false);
+  const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
+  platform::DebugMessageLogClear();
+  consoles = saved;
+  const std::vector<std::string> expected = {text.substr(0, 1023), text.substr(1023, 1023),
+                                             text.substr(2046) + "\n", text.substr(0, 511) + "\n"};
+  EXPECT_EQ(heard, expected);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text, text.substr(0, 511));
 }
 
 TEST_F(DebugTest, Collector_SwitchesBudgetAndForcedCollection) {
