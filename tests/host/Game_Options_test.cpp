@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "runner/data/Data.h"
@@ -31,6 +32,28 @@ wad::WadWriter GameWithOptions(const wad::OptionsDesc& p_options) {
   wad::AddGeneralSettings(writer, wad::Gen8Desc{});
   wad::AddOptions(writer, p_options);
   return writer;
+}
+
+// A non-zero "Trace" turns the interpreter's trace on; 0 leaves it off.
+TEST_F(GameLoadTest, TraceKey_TurnsTheInterpretersTraceOnWhenNotZero) {
+  script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
+  const script::InterpreterSwitches saved = interpreter;
+  const struct {
+    const char* value;
+    bool on;
+  } rows[] = {{"0", false}, {"2", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    interpreter = {};
+    WriteText("options.ini", std::string("[DEFAULT]\nTrace=") + row.value + "\n");
+    GetGameLoadSwitches().game_file = Write(GameWithOptions(wad::OptionsDesc{}));
+    ASSERT_TRUE(RunnerLoadGame().loaded);
+    EXPECT_EQ(GetRunnerOptions().trace, std::optional<bool>(row.on));
+    EXPECT_EQ(interpreter.option_trace, row.on);
+    EXPECT_FALSE(interpreter.trace) << "the -vmtrace switch is its own";
+  }
+  interpreter = saved;
+  GetRunnerOptions() = RunnerOptions{};
 }
 
 TEST_F(GameLoadTest, OptionsIniAndTheOptionsChunkLandInTheRuntimeSwitches) {

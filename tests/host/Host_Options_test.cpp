@@ -328,5 +328,45 @@ TEST_F(HostOptionsTest, Apply_HandsTheOptionsToTheModulesThatReadThem) {
   EXPECT_FALSE(script::GetGCSettings().automatic) << "headless runs collect only when asked";
 }
 
+// Each switch of the interpreter and of the consoles is set by its own option, and only by it.
+TEST_F(HostOptionsTest, Apply_SetsTheInterpretersAndTheConsolesSwitchesFromTheirOptions) {
+  script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
+  const script::InterpreterSwitches saved = interpreter;
+  const struct {
+    std::vector<std::string> tokens;
+    bool trace, option_trace, listing, output_debug_string;
+  } rows[] = {
+      {{}, false, false, false, false},
+      {{"-vmtrace"}, true, false, false, false},
+      {{"-trace"}, false, true, false, false},
+      {{"-vmlisting"}, false, false, true, false},
+      {{"-outputdebugstring"}, false, false, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tokens.empty() ? "no option" : row.tokens[0]);
+    GetHostOptions() = HostOptions{};
+    interpreter = {};
+    Parse(row.tokens);
+    ApplyCommandLineOptions();
+    const platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
+    EXPECT_EQ(interpreter.trace, row.trace);
+    EXPECT_EQ(interpreter.option_trace, row.option_trace);
+    EXPECT_EQ(interpreter.listing, row.listing);
+    EXPECT_FALSE(interpreter.ignore_bad_references) << "only a debug command sets it";
+    EXPECT_EQ(consoles.output_debug_string, row.output_debug_string);
+    EXPECT_EQ(consoles.output_file, "") << "no file without -output";
+    EXPECT_EQ(consoles.debug_output_file, "") << "no file without -debugoutput";
+  }
+  GetHostOptions() = HostOptions{};
+  Parse({"-output", "/nowhere/release.txt", "-debugoutput", "/nowhere/debug.txt"});
+  ApplyCommandLineOptions();
+  platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
+  EXPECT_EQ(consoles.output_file, "/nowhere/release.txt");
+  EXPECT_EQ(consoles.debug_output_file, "/nowhere/debug.txt");
+  consoles.output_file.clear();
+  consoles.debug_output_file.clear();
+  interpreter = saved;
+}
+
 }  // namespace
 }  // namespace host
