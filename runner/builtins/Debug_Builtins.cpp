@@ -145,8 +145,9 @@ void GetUsedMem(VVObjectBase* p_result, bool) {
 
 void Nothing(VVObjectBase*, bool) {}
 
-// The switches other parts of the runner read: the interpreter's trace and bad-reference flags,
-// the consoles' copy to standard error, the error dialog's stop in a native debugger.
+// The switches other parts of the runner read: the interpreter's bad-reference flag, the consoles'
+// copy to standard error, the error dialog's stop in a native debugger; and the interpreter's
+// virtual-machine trace flag, which nothing reads (the trace lines follow -trace).
 void VmTraceOn(VVObjectBase*, bool) {
   script::GetInterpreterSwitches().trace = true;
 }

@@ -88,8 +88,8 @@ struct RunnerOptions {
   int32_t sleep_margin_ms = platform::kDefaultSleepMarginMs;
   bool debug = false;
   uint32_t debug_overlay_flags = 0;
-  // Bytecode tracing, when options.ini says (the interpreter's own switches, which -vmtrace and
-  // debug_event set too, are script::GetInterpreterSwitches()).
+  // Bytecode tracing, when options.ini says (the interpreter's own switches, which -trace,
+  // -vmtrace and debug_event set too, are script::GetInterpreterSwitches()).
   std::optional<bool> trace;
   std::optional<int32_t> vertex_buffer_method;  // 0 single, 1 multiple, 2 none; nothing reads it
   bool manual_sync = false;                     // nothing reads it

@@ -57,13 +57,13 @@ Logs (printed on standard output; errors and warnings also on standard error):
   -debugoutput FILE     also print the start-up stages, and append the debug log to FILE
   -outputdebugstring    copy every log line to standard error
 
-Debugging: -debug, -audiodebug, -networkdebug, -trace, -vmtrace, -vmlisting (bytecode listed
-  as it starts), -sleepmargin MS, -profiledump FILE SECONDS, -ext (extension calls return at
-  once), -oldexec (the game's code
-  does not run), -steam (no external_define, external_call or external_free).
+Debugging: -debug, -audiodebug, -networkdebug, -trace (each script run and call named on
+  the log), -vmlisting (bytecode listed as it starts), -sleepmargin MS, -profiledump FILE
+  SECONDS, -ext (extension calls return at once), -oldexec (the game's code does not run),
+  -steam (no external_define, external_call or external_free).
 Accepted, with no effect on this system: -minidump, -fullminidump, -minidumpdir DIR,
   -dir PATH, -vvdebugpath PATH, -software, -intel, -vanillaGFX, -compresstextures, -multivb,
-  -novb, -manualvsync, -nodirectinput, -runTest, -wallpaper, -monitor WHICH.
+  -novb, -manualvsync, -vmtrace, -nodirectinput, -runTest, -wallpaper, -monitor WHICH.
   --help                this text
 
 Files: a game's saves and settings live in its save area, $XDG_DATA_HOME/<project name>/

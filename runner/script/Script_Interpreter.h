@@ -115,8 +115,8 @@ void UnwindToHandler();
 
 // The interpreter's switches, set from the command line and by debug commands.
 struct InterpreterSwitches {
-  bool trace = false;                  // -vmtrace, "VMTraceOn"
-  bool option_trace = false;           // -trace, or the "Trace" key of options.ini
+  bool trace = false;                  // -vmtrace, "VMTraceOn" ... "VMTraceOff"; nothing reads it
+  bool option_trace = false;           // -trace, or the "Trace" key of options.ini: the trace lines
   bool listing = false;                // -vmlisting: every block is listed as it starts
   bool ignore_bad_references = false;  // "VMBadRefsIgnore" ... "VMBadRefsCrash"
 };

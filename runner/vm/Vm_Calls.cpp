@@ -102,8 +102,7 @@ LevelState LevelLocals(const CCode* p_code, VVObjectBase* p_locals, bool p_local
                                                      bool p_locals_owned) {
   // The call handlers keep the steps' cells only on their plain ways (HandlerKeepsCells).
   BeginCellEpoch(*p_frame->state);
-  if (p_frame->switches->trace || p_frame->switches->option_trace)
-    platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
+  if (p_frame->switches->option_trace) platform::DebugConsole().Output("script call = %s\n", p_code->m_name);
   SaveStack(p_frame, p_sp);
   // Under a branch limit a call counts as a branch, so that recursion without a branch ends too.
   if (p_frame->state->branch_limit >= 0) [[unlikely]] {

@@ -236,7 +236,7 @@ template <bool kCodeChecked = false>
                                                        const uint8_t* p_sp, const VMFrame* p_frame) {
   const script::InterpreterSwitches& switches = *p_frame->switches;
   const VmState& state = *p_frame->state;
-  if ((switches.trace | switches.option_trace) || state.branch_limit >= 0 || state.debug.server ||
+  if (switches.option_trace || state.branch_limit >= 0 || state.debug.server ||
       (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
       (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
       ProfilingActive())

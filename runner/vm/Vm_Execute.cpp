@@ -383,8 +383,7 @@ FrameRun::~FrameRun() {
 void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
                    VVObjectBase* p_locals, int32_t p_argc, RValue* p_args) {
   const script::InterpreterSwitches& switches = script::GetInterpreterSwitches();
-  if (switches.trace || switches.option_trace)
-    platform::DebugConsole().Output("script = %s\n", p_code->m_name);
+  if (switches.option_trace) platform::DebugConsole().Output("script = %s\n", p_code->m_name);
   if (switches.listing) ListBytecodeBuffer(p_code->m_bytecode, platform::DebugConsole());
   if (!p_code->m_bytecode) return;
   // Verified before anything of the run exists: a refused block runs nothing.

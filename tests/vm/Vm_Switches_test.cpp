@@ -40,8 +40,8 @@ constexpr const char kCalls[] = R"asm(
 .end
 )asm";
 
-// Either trace switch (-vmtrace and its debug commands, or -trace and the "Trace" key) names the
-// code a run starts with and every script it calls.
+// The trace switch (-trace and the "Trace" key) names the code a run starts with and every script
+// it calls; the virtual-machine trace flag (-vmtrace and its debug commands) prints nothing.
 TEST_F(SwitchesTest, TraceNamesTheRunAndEachCall) {
   ASSERT_TRUE(Load(kCalls));
   const struct {
@@ -50,8 +50,9 @@ TEST_F(SwitchesTest, TraceNamesTheRunAndEachCall) {
     const char* printed;
   } rows[] = {
       {false, false, ""},
-      {true, false, "script = caller\nscript call = callee\n"},
+      {true, false, ""},
       {false, true, "script = caller\nscript call = callee\n"},
+      {true, true, "script = caller\nscript call = callee\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::Message() << "trace " << row.trace << ", option trace " << row.option_trace);
