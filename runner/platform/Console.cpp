@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -159,13 +158,14 @@ void DummyConsole::OutputErrorV(const char* p_format, va_list p_args) {
   g_debug_console.OutputErrorV(p_format, p_args);
 }
 
-TErrStreamConsole::TErrStreamConsole()
-    : m_text(static_cast<char*>(std::malloc(kInitialCapacity))), m_capacity(kInitialCapacity) {
-  if (m_text) m_text[0] = '\0';
+// The text comes from the global `new`, which is the memory manager's in the runner, so that the
+// memory figures count it.
+TErrStreamConsole::TErrStreamConsole() : m_text(new char[kInitialCapacity]), m_capacity(kInitialCapacity) {
+  m_text[0] = '\0';
 }
 
 TErrStreamConsole::~TErrStreamConsole() {
-  std::free(m_text);
+  delete[] m_text;
 }
 
 void TErrStreamConsole::OutputV(const char* p_format, va_list p_args) {
@@ -181,15 +181,16 @@ const char* TErrStreamConsole::Append(const char* p_format, ...) {
 }
 
 const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
-  if (!p_format || !m_text) return m_text;
+  if (!p_format) return m_text;
   char piece[kStreamPieceSize];
   int formatted = std::vsnprintf(piece, sizeof piece, p_format, p_args);
   size_t length =
       formatted < 0 ? 0 : (size_t(formatted) < sizeof piece ? size_t(formatted) : sizeof piece - 1);
   if (m_length + length + 2 >= m_capacity) {
     size_t capacity = m_capacity + length + 1024;
-    char* grown = static_cast<char*>(std::realloc(m_text, capacity));
-    if (!grown) return m_text + m_length;
+    char* grown = new char[capacity];
+    std::memcpy(grown, m_text, m_length + 1);
+    delete[] m_text;
     m_text = grown;
     m_capacity = capacity;
   }

@@ -78,7 +78,9 @@ inline constexpr float kPi = 3.1415927f;
 // output is piped away or sent to a file. When standard error is the same file as standard
 // output (one terminal, or both redirected to one file) the text is written there once.
 //
-// `TErrStreamConsole` builds a text in memory (error reports).
+// `TErrStreamConsole` builds a text in memory (error reports), in a block of the global `new` (the
+// memory manager's in the runner) that starts at 102400 bytes and grows by each piece that does
+// not fit plus 1024.
 //
 // Threads: any thread may print; a printing console writes its file and standard output under
 // one lock, so lines from several threads never interleave.

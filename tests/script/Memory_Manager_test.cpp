@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
 #include "tests/support/Allocation_Limit.h"
@@ -85,6 +86,21 @@ TEST_F(MemoryManagerTest, HeapBlocksCarryTheirHeaderAndCountHeldBytes) {
   EXPECT_GE(during.peak_bytes, during.held_bytes);
   TrackedFree(block);
   EXPECT_EQ(GetHeapCounters().held_bytes, before.held_bytes);
+}
+
+// The error reports' string-building console keeps its text in a block of the memory manager, as
+// it grows and until it goes.
+TEST_F(MemoryManagerTest, TheStringConsolesTextIsCountedAsItGrowsAndUntilItGoes) {
+  const std::string piece(10000, 'p');
+  const uint64_t before = GetHeapCounters().held_bytes;
+  {
+    platform::TErrStreamConsole console;
+    EXPECT_EQ(GetHeapCounters().held_bytes, before + platform::TErrStreamConsole::kInitialCapacity);
+    while (console.Capacity() == platform::TErrStreamConsole::kInitialCapacity)
+      console.Output("%s", piece.c_str());
+    EXPECT_EQ(GetHeapCounters().held_bytes, before + console.Capacity());
+  }
+  EXPECT_EQ(GetHeapCounters().held_bytes, before);
 }
 
 TEST_F(MemoryManagerTest, ReallocStaysWhenTheSizeIsUnchanged) {
