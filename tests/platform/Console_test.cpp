@@ -14,22 +14,46 @@
 namespace platform {
 namespace {
 
+// What the debugger's queue and the log listener are handed.
+class HeardTexts final : public NoConsoleHearer {
+ public:
+  void Hear(const char* p_text) override { texts.emplace_back(p_text); }
+  std::vector<std::string> texts;
+};
+std::vector<std::string> g_listened;
+
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_saved = GetConsoleSettings(); }
-  void TearDown() override { GetConsoleSettings() = m_saved; }
+  void SetUp() override {
+    m_saved = GetConsoleSettings();
+    g_listened.clear();
+  }
+  void TearDown() override {
+    GetConsoleSettings().debugger.Remove();
+    GetConsoleSettings() = m_saved;
+  }
+  // The debugger's queue and the log listener, both heard from now on.
+  void Listen() {
+    GetConsoleSettings().debugger.Install(m_debugger);
+    GetConsoleSettings().log_listener = [](const char* p_text) { g_listened.emplace_back(p_text); };
+  }
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
   ConsoleSettings m_saved;
+  HeardTexts m_debugger;
 };
 
 TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
   GetConsoleSettings().output_file = m_folder + "/release.txt";
+  Listen();
   std::string long_text(5000, 'a');
   testing::internal::CaptureStdout();
   ReleaseConsole().Output("%s", long_text.c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(4095, 'a'));
-  EXPECT_EQ(m_temp.Read("release.txt"), std::string(4095, 'a'));
+  const std::vector<std::string> cut = {std::string(4095, 'a')};
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), cut[0]);
+  EXPECT_EQ(m_temp.Read("release.txt"), cut[0]);
+  EXPECT_EQ(m_debugger.texts, cut);
+  EXPECT_EQ(g_listened, cut);
 }
 
 // A line cut short keeps its line end: the next line starts on a line of its own.
@@ -75,10 +99,14 @@ TEST_F(ConsoleTest, ALogPipeWithNoReaderIsNotWaitedOn) {
 
 TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
   GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
+  Listen();
   testing::internal::CaptureStdout();
   DebugConsole().Output("a\r\nb\n\rc\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\nc\n");
-  EXPECT_EQ(m_temp.Read("debug.txt"), "a\r\nb\n\rc\n");
+  const std::vector<std::string> unchanged = {"a\r\nb\n\rc\n"};
+  EXPECT_EQ(m_temp.Read("debug.txt"), unchanged[0]);
+  EXPECT_EQ(m_debugger.texts, unchanged);
+  EXPECT_EQ(g_listened, unchanged);
 }
 
 TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSilent) {
