@@ -74,9 +74,12 @@ TEST_F(DebugTest, Messages_PrintedInPiecesThenAddedToTheDebuggersLog) {
   const platform::ConsoleSettings saved = consoles;
   ::testing_support::TempFolder folder;
   consoles.debug_output_file = folder.Root() + "/debug.txt";
-  static std::vector<std::string> heard;
-  heard.clear();
-  consoles.log_listener = [](const char* p_text) { heard.emplace_back(p_text); };
+  struct Heard final : platform::NoConsoleHearer {
+    void Hear(const char* p_text) override { texts.emplace_back(p_text); }
+    std::vector<std::string> texts;
+  } heard;
+  platform::ConsoleHearer* previous = consoles.debugger.IsInstalled() ? &consoles.debugger.Get() : nullptr;
+  consoles.debugger.Install(heard);
   platform::DebugMessageLogClear();
   platform::DebugMessageLogSetEnabled(true);
   std::string text(2050, ' ');
@@ -86,9 +89,13 @@ TEST_F(DebugTest, Messages_PrintedInPiecesThenAddedToTheDebuggersLog) {
   const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
   platform::DebugMessageLogClear();
   consoles = saved;
+  if (previous)
+    consoles.debugger.Install(*previous);
+  else
+    consoles.debugger.Remove();
   const std::vector<std::string> expected = {text.substr(0, 1023), text.substr(1023, 1023),
                                              text.substr(2046) + "\n", text.substr(0, 511) + "\n"};
-  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(heard.texts, expected);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].text, text.substr(0, 511));
 }

@@ -14,33 +14,30 @@
 namespace platform {
 namespace {
 
-// What the debugger's queue and the log listener are handed.
+// What the debugger's queue and the overlay's log are handed.
 class HeardTexts final : public NoConsoleHearer {
  public:
   void Hear(const char* p_text) override { texts.emplace_back(p_text); }
   std::vector<std::string> texts;
 };
-std::vector<std::string> g_listened;
-
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_saved = GetConsoleSettings();
-    g_listened.clear();
-  }
+  void SetUp() override { m_saved = GetConsoleSettings(); }
   void TearDown() override {
     GetConsoleSettings().debugger.Remove();
+    GetConsoleSettings().hearer.Remove();
     GetConsoleSettings() = m_saved;
   }
-  // The debugger's queue and the log listener, both heard from now on.
+  // The debugger's queue and the overlay's log, both heard from now on.
   void Listen() {
     GetConsoleSettings().debugger.Install(m_debugger);
-    GetConsoleSettings().log_listener = [](const char* p_text) { g_listened.emplace_back(p_text); };
+    GetConsoleSettings().hearer.Install(m_overlay_log);
   }
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
   ConsoleSettings m_saved;
   HeardTexts m_debugger;
+  HeardTexts m_overlay_log;
 };
 
 TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
@@ -53,7 +50,7 @@ TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), cut[0]);
   EXPECT_EQ(m_temp.Read("release.txt"), cut[0]);
   EXPECT_EQ(m_debugger.texts, cut);
-  EXPECT_EQ(g_listened, cut);
+  EXPECT_EQ(m_overlay_log.texts, cut);
 }
 
 // A line cut short keeps its line end: the next line starts on a line of its own.
@@ -106,7 +103,7 @@ TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
   const std::vector<std::string> unchanged = {"a\r\nb\n\rc\n"};
   EXPECT_EQ(m_temp.Read("debug.txt"), unchanged[0]);
   EXPECT_EQ(m_debugger.texts, unchanged);
-  EXPECT_EQ(g_listened, unchanged);
+  EXPECT_EQ(m_overlay_log.texts, unchanged);
 }
 
 TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSilent) {
