@@ -1,12 +1,12 @@
 // o_visual_setup: turns the plain rendering of a room into the underwater look. Create keeps the
-// state its passes use (the ocean surface, the foreground and border sprites and the depth of the
-// foreground's shaded band, the biome's colour ramp, the god rays); Step brings the god rays in
-// on its first unpaused step and then cycles each one through fading in, shining, fading out and
-// moving on. Draw Begin staggers the island's sea layers; Draw End re-renders the finished room
-// through a colour-ramp shader into the ocean surface with the island water and the god rays, and
-// in the ocean mode lays the border and the animated foreground over the room (the foreground
-// only where its band shades the view); Draw GUI Begin tints the screen's edges red when oxygen
-// runs low or the player was hurt; Draw GUI eases and draws the cutscenes' letterbox bars.
+// state its passes use (the ocean surface, the foreground and border sprites and the depths of
+// their shaded bands, the biome's colour ramp, the god rays); Step brings the god rays in on its
+// first unpaused step and then cycles each one through fading in, shining, fading out and moving
+// on. Draw Begin staggers the island's sea layers; Draw End re-renders the finished room through a
+// colour-ramp shader into the ocean surface with the island water and the god rays, and in the
+// ocean mode lays the border and the animated foreground over the room (each only where its band
+// shades the view); Draw GUI Begin tints the screen's edges red when oxygen runs low or the player
+// was hurt; Draw GUI eases and draws the cutscenes' letterbox bars.
 //
 // Modes (global.game_mode): 0 on the two island rooms, anything else in the ocean.
 
@@ -197,28 +197,31 @@ void DrawForegroundPair(tsl::Holder& self, double p_margin, const Value& p_colou
                     (room_w + p_margin) / self[v_fg_h], 90, p_colour, 1);
 }
 
-// --- The foreground's clear middle ----------------------------------------------------------------
-// The foreground shader moves each sample by at most a texel along each axis; one more texel
-// covers the rounding of positions.
+// --- Clear middles --------------------------------------------------------------------------------
+// How far a drawn pixel's sample may lie from its place, in texels: the foreground shader moves
+// each sample by at most a texel along each axis, and one more texel covers the rounding of
+// positions, which is all a plain draw has.
 constexpr double kForegroundSampleReach = 2;
+constexpr double kPlainSampleReach = 1;
 // The views a room has.
 constexpr int32_t kViewCount = 8;
 
-// The depth in texels of the foreground frame's shaded band: the smallest inset from every edge
-// inside which each texel is wholly clear, read back from the frame drawn unblended. 0 when the
-// read finds no texel that is not clear (a device that keeps no pixels reads so) or the frame
-// cannot be drawn into a surface: no middle is then known.
-Value ForegroundClearInset(const Value& p_sprite) {
+// The depth in texels of a sprite frame's shaded band: the smallest inset from every edge inside
+// which each texel is wholly clear, read back from the frame drawn unblended. 0 when the read
+// finds no texel that is not clear (a device that keeps no pixels reads so), the frame cannot be
+// drawn into a surface or its origin is not its top-left corner (the bands' rectangles are taken
+// from that corner): no middle is then known.
+Value ClearInset(const Value& p_sprite) {
   const int32_t w = f_sprite_get_width(p_sprite).Int(), h = f_sprite_get_height(p_sprite).Int();
-  if (w <= 0 || h <= 0) return 0;
+  if (w <= 0 || h <= 0 || f_sprite_get_xoffset(p_sprite) != 0 || f_sprite_get_yoffset(p_sprite) != 0)
+    return 0;
   const Value surface = f_surface_create(w, h);
   if (!f_surface_exists(surface)) return 0;
   f_surface_set_target(surface);
   f_draw_clear_alpha(0, 0);
   const Value blended = f_gpu_get_blendenable();
   f_gpu_set_blendenable(false);
-  f_draw_sprite_ext(p_sprite, 0, f_sprite_get_xoffset(p_sprite), f_sprite_get_yoffset(p_sprite), 1, 1, 0,
-                    kWhite, 1);
+  f_draw_sprite_ext(p_sprite, 0, 0, 0, 1, 1, 0, kWhite, 1);
   f_gpu_set_blendenable(blended);
   f_surface_reset_target();
   const Value buffer = f_buffer_create(w * h * 4, buffer_fixed, 1);
@@ -242,36 +245,41 @@ struct PixelRect {
   [[nodiscard]] bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The foreground pair drawn only where it can change a pixel: the view's parts over the frame's
-// shaded band, each through a scissor, so each pixel drawn is shaded exactly as by the whole
-// quads and the clear middle, which would leave every pixel as it is, is not filled. Drawn whole
-// when no clear middle is known or the view does not map straight onto the target (turned, not
-// the application surface, or not its only view at its corner, which the surface's whole area
-// shows) or when a clear texel could change a pixel (blending other than normal).
-void DrawForegroundPairOverBand(tsl::Holder& self, double p_margin, const Value& p_colour) {
+// A sprite stretched over a room rectangle, whose frame is clear but for a band along its edges.
+struct BandedQuad {
+  double inset;               // the band's depth in texels (0: unknown)
+  double reach;               // how far a sample may lie from its place, in texels
+  double x, y, w, h;          // the rectangle it covers in the room
+  double texels_w, texels_h;  // the frame's texels across each side (the fewest of its copies)
+};
+
+// p_draw (every copy of the quad) drawn only where it can change a pixel: the view's parts over
+// the band, each through a scissor, so each pixel drawn is shaded exactly as by the whole quads
+// and the clear middle, which would leave every pixel as it is, is not filled. Drawn whole when
+// no clear middle is known or the view does not map straight onto the target (turned, not the
+// application surface, or not its only view at its corner, which the surface's whole area shows)
+// or when a clear texel could change a pixel (blending other than normal).
+template <typename Draw>
+void DrawOverBand(const BandedQuad& p_quad, const Draw& p_draw) {
   const Value camera = f_camera_get_active();
   const Value view = global[v_view_current];
   const Value target = f_surface_get_target();
-  bool straight = self[v_fg_clear_inset] > 0 && camera >= 0 && f_camera_get_view_angle(camera) == 0 &&
+  bool straight = p_quad.inset > 0 && camera >= 0 && f_camera_get_view_angle(camera) == 0 &&
                   target == global[v_application_surface] && f_view_get_xport(view) == 0 &&
                   f_view_get_yport(view) == 0 && f_gpu_get_blendenable() &&
                   f_gpu_get_blendmode() == kBlendNormal;
   for (int32_t other = 0; straight && other < kViewCount; ++other)
     if (other != view && f_view_get_visible(other)) straight = false;
   if (!straight) {
-    DrawForegroundPair(self, p_margin, p_colour);
+    p_draw();
     return;
   }
-  // The clear middle in the room: the quads' span less the band (its texels and the samples'
-  // reach, at the coarser of the two copies' scales) on each side.
-  const double band = Value(self[v_fg_clear_inset]).Real() + kForegroundSampleReach;
-  const double texels = std::min(Value(self[v_fg_w]).Real(), Value(self[v_fg_h]).Real());
-  const double span_w = Value(global[v_room_width]).Real() + p_margin,
-               span_h = Value(global[v_room_height]).Real() + p_margin;
-  const double left = -p_margin / 2 + band * span_w / texels,
-               right = -p_margin / 2 + span_w - band * span_w / texels;
-  const double top = -p_margin / 2 + band * span_h / texels,
-               bottom = -p_margin / 2 + span_h - band * span_h / texels;
+  // The clear middle in the room: the rectangle less the band (its texels and the samples'
+  // reach) on each side.
+  const double band = p_quad.inset + p_quad.reach;
+  const double band_x = band * p_quad.w / p_quad.texels_w, band_y = band * p_quad.h / p_quad.texels_h;
+  const double left = p_quad.x + band_x, right = p_quad.x + p_quad.w - band_x;
+  const double top = p_quad.y + band_y, bottom = p_quad.y + p_quad.h - band_y;
   // The middle in target pixels, rounded inwards so that the band only grows.
   const double vx = f_camera_get_view_x(camera).Real(), vy = f_camera_get_view_y(camera).Real();
   const int32_t tw = f_surface_get_width(target).Int(), th = f_surface_get_height(target).Int();
@@ -282,7 +290,7 @@ void DrawForegroundPairOverBand(tsl::Holder& self, double p_margin, const Value&
   const PixelRect middle{clamp_x(std::ceil((left - vx) * sx)), clamp_y(std::ceil((top - vy) * sy)),
                          clamp_x(std::floor((right - vx) * sx)), clamp_y(std::floor((bottom - vy) * sy))};
   if (middle.Empty()) {
-    DrawForegroundPair(self, p_margin, p_colour);
+    p_draw();
     return;
   }
   // The target less the middle: the rows above and below it, and its rows' parts left and right.
@@ -298,9 +306,24 @@ void DrawForegroundPairOverBand(tsl::Holder& self, double p_margin, const Value&
                          std::min(part.y1, sy1)};
     if (kept.Empty()) continue;
     f_gpu_set_scissor(kept.x0, kept.y0, kept.x1 - kept.x0, kept.y1 - kept.y0);
-    DrawForegroundPair(self, p_margin, p_colour);
+    p_draw();
   }
   f_gpu_set_scissor(scissor);
+}
+
+// The foreground pair over the band its frame shades: both copies cover the room plus the margin,
+// the second turned, so the coarser of the frame's two sides sets the band on each axis.
+void DrawForegroundPairOverBand(tsl::Holder& self, double p_margin, const Value& p_colour) {
+  const double texels = std::min(Value(self[v_fg_w]).Real(), Value(self[v_fg_h]).Real());
+  const BandedQuad quad{Value(self[v_fg_clear_inset]).Real(),
+                        kForegroundSampleReach,
+                        -p_margin / 2,
+                        -p_margin / 2,
+                        Value(global[v_room_width]).Real() + p_margin,
+                        Value(global[v_room_height]).Real() + p_margin,
+                        texels,
+                        texels};
+  DrawOverBand(quad, [&] { DrawForegroundPair(self, p_margin, p_colour); });
 }
 
 // The ocean: the room through the biome's colour ramp, the god rays, the border and the two
@@ -324,9 +347,19 @@ void DrawOcean(tsl::Holder& self) {
   self[v_godrays_draw](0.4);
   const Value colour_in = global[v_biome_info][v_foreground_color_in];
   const Value colour_out = global[v_biome_info][v_foreground_color_out];
-  f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2,
-                    (self[v_border_w_offset] + global[v_room_width]) / self[v_border_w],
-                    (self[v_border_h_offset] + global[v_room_height]) / self[v_border_h], 0, colour_out, 1);
+  const BandedQuad border{Value(self[v_border_clear_inset]).Real(),
+                          kPlainSampleReach,
+                          -Value(self[v_border_w_offset]).Real() / 2,
+                          -Value(self[v_border_h_offset]).Real() / 2,
+                          Value(self[v_border_w_offset] + global[v_room_width]).Real(),
+                          Value(self[v_border_h_offset] + global[v_room_height]).Real(),
+                          Value(self[v_border_w]).Real(),
+                          Value(self[v_border_h]).Real()};
+  DrawOverBand(border, [&] {
+    f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2,
+                      (self[v_border_w_offset] + global[v_room_width]) / self[v_border_w],
+                      (self[v_border_h_offset] + global[v_room_height]) / self[v_border_h], 0, colour_out, 1);
+  });
   f_shader_set(sh_foreground);
   SetUniform(sh_foreground, "u_time", global[v_time]);
   SetUv(sh_foreground, self[v_fg], 0);
@@ -389,10 +422,11 @@ TSL_EVENT_IN(game::visual_setup, o_visual_setup, Create, 0) {
   self[v_fg] = s_ocean_foreground;
   self[v_fg_w] = f_sprite_get_width(self[v_fg]);
   self[v_fg_h] = f_sprite_get_height(self[v_fg]);
-  self[v_fg_clear_inset] = ForegroundClearInset(self[v_fg]);
+  self[v_fg_clear_inset] = ClearInset(self[v_fg]);
   self[v_border] = s_ocean_border;
   self[v_border_w] = f_sprite_get_width(self[v_border]);
   self[v_border_h] = f_sprite_get_height(self[v_border]);
+  self[v_border_clear_inset] = ClearInset(self[v_border]);
   self[v_border_w_offset] = self[v_border_w] - kBorderMargin;
   self[v_border_h_offset] = self[v_border_h] - kBorderMargin;
   self[v_godrays_number] = global[v_level_info][v_godrays_number];
