@@ -204,6 +204,17 @@ void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
   ShowErrorMessage(long_message.c_str(), p_fatal);
 }
 
+namespace {
+
+// A fatal error has been shown: the game ends after this frame, once.
+void EndGameForFatalError(ErrorState& r_state, ErrorOutlet& r_outlet) {
+  r_state.fatal_shown = true;
+  GetRunState().pending_room_change = kRoomChangeEndGameError;
+  r_outlet.PostQuit();
+}
+
+}  // namespace
+
 void ShowErrorMessage(const char* p_text, bool p_fatal) {
   ErrorRecords& records = Records();
   ErrorState& state = records.state;
@@ -223,9 +234,7 @@ void ShowErrorMessage(const char* p_text, bool p_fatal) {
   if (!state.suppressed && !state.quiet) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", p_text);
   state.shown = true;
   if (!fatal) return;
-  state.fatal_shown = true;
-  GetRunState().pending_room_change = kRoomChangeEndGameError;
-  outlet.PostQuit();
+  EndGameForFatalError(state, outlet);
 }
 
 char* LayoutErrorFormText(const char* p_text) {
@@ -280,9 +289,7 @@ void ShowOutOfMemory() {
     // A listener of the console found no memory.
   }
   records.state.shown = true;
-  records.state.fatal_shown = true;
-  GetRunState().pending_room_change = kRoomChangeEndGameError;
-  records.outlet.Get().PostQuit();
+  EndGameForFatalError(records.state, records.outlet.Get());
 }
 
 }  // namespace
