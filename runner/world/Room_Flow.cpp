@@ -427,7 +427,7 @@ class PassFrameRate {
 
 // An image index past either end of the p_count frames wraps once, and the Animation End event
 // runs.
-void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
+[[gnu::noinline]] void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
   if (p_instance.image_index >= p_count) {
     p_instance.image_index -= p_count;
     p_instance.image_wrap += p_count;
@@ -442,7 +442,8 @@ void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
 // The image of a sprite whose frames are a sequence: the instance's position in that sequence
 // advances at its speed, the loop mode keeps it in range, the frame comes from the frames track,
 // and the message keyframes passed are queued for after the Step events.
-void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_frames, PassFrameRate& r_rate) {
+[[gnu::noinline]] void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_frames,
+                                            PassFrameRate& r_rate) {
   const double fps = r_rate.Get();
   const float step = p_frames->playbackSpeedType != 0
                          ? p_frames->playbackSpeed
@@ -462,8 +463,8 @@ void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_fr
                                      p_instance.sprite_sequence_speed, from, head);
 }
 
-// Inline in the pass: the wrap, seldom taken, is the call.
-inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
+// Inline in the pass: the wrap and a sequence's frames, seldom taken, are calls.
+[[gnu::always_inline]] inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
   if (sprite && sprite->sequence) return AdvanceFrameSequence(p_instance, sprite->sequence, r_rate);
   if (!sprite) {
