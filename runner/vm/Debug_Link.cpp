@@ -202,6 +202,7 @@ void DebugLink::Poll() {
     m_unauthenticated.clear();
     m_server.reset();
     state.debug.server = false;
+    RefreshLevelWatch(state);
     state.console.SetForwarding(false);
   }
 }
@@ -321,6 +322,7 @@ bool StartDebuggerLink(int32_t p_port, const std::string& p_token_file) {
   VmState& state = VmSystem::State();
   state.link = DebugLink::Start(p_port, p_token_file);
   state.debug.server = state.link != nullptr;
+  RefreshLevelWatch(state);
   state.console.SetForwarding(state.debug.server);
   return state.debug.server;
 }
@@ -333,6 +335,7 @@ void StopDebuggerLink() {
   VMBreakpointsClear();
   state.link.reset();
   state.debug.server = false;
+  RefreshLevelWatch(state);
   state.console.SetForwarding(false);
 }
 

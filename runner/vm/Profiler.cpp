@@ -15,6 +15,7 @@
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/vm/Vm_State.h"
 
 namespace vm {
 
@@ -116,7 +117,7 @@ void Profiler::Init(const ProfilerDef& p_def) {
   m_stack.reserve(kFirstStack);
   m_entries.reserve(kFirstEntries);
   ResetStatistics();
-  m_active = false;
+  SetActive(false);
   m_paused = false;
   m_enabled = false;
   if (m_dump) {
@@ -130,7 +131,8 @@ void Profiler::Destroy() {
   m_stack = {};
   m_entries = {};
   m_code_names = {};
-  m_initialised = m_enabled = m_active = false;
+  m_initialised = m_enabled = false;
+  SetActive(false);
 }
 
 int64_t Profiler::Now() const {
@@ -163,13 +165,18 @@ void Profiler::ResetStatistics() {
   m_parent = 0;
 }
 
+void Profiler::SetActive(bool p_on) {
+  m_active = p_on;
+  RefreshLevelWatch();
+}
+
 void Profiler::StartFrame() {
   if (!m_initialised || !m_enabled || m_paused) {
-    m_active = false;
+    SetActive(false);
     m_frame_start = 0;
     return;
   }
-  m_active = true;
+  SetActive(true);
   m_in_frame = true;
   m_previous_overhead = m_overhead;
   m_overhead = 0;
@@ -248,12 +255,12 @@ void Profiler::EndFrame() {
 void Profiler::SetEnabled(bool p_on) {
   if (p_on && !m_calibrated) Calibrate();
   m_enabled = p_on;
-  if (!p_on) m_active = false;
+  if (!p_on) SetActive(false);
 }
 
 void Profiler::SetPaused(bool p_on) {
   m_paused = p_on;
-  if (p_on) m_active = false;
+  if (p_on) SetActive(false);
 }
 
 std::string Profiler::KeyName(uint32_t p_key) {

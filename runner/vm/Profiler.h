@@ -119,6 +119,8 @@ class Profiler {
   // Measures the counter's rate once, the first time profiling is enabled.
   void Calibrate();
   void ResetStatistics();
+  // Sets whether blocks are measured, and the interpreter's watch of call levels with it.
+  void SetActive(bool p_on);
   // The child of the current parent with p_key, made when there is none.
   int32_t ChildWithKey(uint32_t p_key);
   // The text name of a key, or "<?>".

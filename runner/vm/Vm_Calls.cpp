@@ -507,6 +507,17 @@ void LimitBranches(int64_t p_count) {
   VmState& state = VmSystem::State();
   state.branch_limit = p_count < 0 ? -1 : int64_t(state.branch_count) + p_count;
   state.next_branch_check = NextBranchCheck(state);
+  RefreshLevelWatch(state);
+}
+
+void RefreshLevelWatch(VmState& r_state) {
+  r_state.level_watch =
+      uint8_t((r_state.level_watch & kWatchTrace) | (r_state.branch_limit >= 0 ? kWatchBranchLimit : 0) |
+              (r_state.debug.server ? kWatchDebugger : 0) | (ProfilingActive() ? kWatchProfiler : 0));
+}
+
+void RefreshLevelWatch() {
+  if (VmSystem::Exists()) RefreshLevelWatch(VmSystem::State());
 }
 
 namespace {

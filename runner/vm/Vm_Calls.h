@@ -193,30 +193,29 @@ template <bool kPlain>
   p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
   // Written where it lies (a 16-byte boundary, below the aligned arguments).
   uint8_t* record_at = p_arguments - sizeof(VMCallRecord);
-  // A plain level whose steps keep what they find runs in an epoch of its own; any other level
-  // began a new one as its push started (PushCallLevel) and keeps none of its caller's.
-  LevelEpochs epochs;
-  if constexpr (kPlain) {
-    if (p_prepared->steps_keep) epochs = BeginLevelEpoch(*p_frame->state);
+  // Written field by field: the epochs only where the level's plain return reads them (its code's
+  // steps keep what they find). A plain level of such code runs in an epoch of its own; any other
+  // level began a new one as its push started (PushCallLevel) and keeps none of its caller's.
+  auto* record = new (record_at) VMCallRecord;
+  record->marker = kCallRecordMarker;
+  record->holds = p_level.holds;
+  record->caller_record_distance = int32_t(p_frame->call_record - record_at);
+  record->caller_top_distance = int32_t(p_caller_top - record_at);
+  record->caller_with_top = p_frame->with_top;
+  record->argument_count = p_count;
+  record->return_next = p_frame->next;
+  record->self = p_level.self;
+  record->other = p_level.other;
+  record->locals = p_level.locals;
+  record->code = p_code;
+  record->try_record = nullptr;
+  record->trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
+                         : traces.Push(p_frame->innermost_trace, p_code->m_name);
+  if (p_prepared->steps_keep) [[unlikely]] {
+    const LevelEpochs epochs = kPlain ? BeginLevelEpoch(*p_frame->state) : LevelEpochs{};
+    record->caller_epoch = epochs.caller;
+    record->own_epoch = epochs.own;
   }
-  new (record_at) VMCallRecord{
-      .marker = kCallRecordMarker,
-      .holds = p_level.holds,
-      .caller_record_distance = int32_t(p_frame->call_record - record_at),
-      .caller_top_distance = int32_t(p_caller_top - record_at),
-      .caller_with_top = p_frame->with_top,
-      .argument_count = p_count,
-      .return_next = p_frame->next,
-      .self = p_level.self,
-      .other = p_level.other,
-      .locals = p_level.locals,
-      .code = p_code,
-      .try_record = nullptr,
-      .trace = kPlain ? traces.PushInBlock(p_frame->innermost_trace, p_code->m_name)
-                      : traces.Push(p_frame->innermost_trace, p_code->m_name),
-      .caller_epoch = epochs.caller,
-      .own_epoch = epochs.own,
-  };
   p_frame->call_record = record_at;
   if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
   if (!kPlain) CheckEnteredCode(p_frame);
@@ -234,12 +233,9 @@ template <bool kPlain>
 template <bool kCodeChecked = false>
 [[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
                                                        const uint8_t* p_sp, const VMFrame* p_frame) {
-  const script::InterpreterSwitches& switches = *p_frame->switches;
   const VmState& state = *p_frame->state;
-  if (switches.option_trace || state.branch_limit >= 0 || state.debug.server ||
-      (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
-      (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom() ||
-      ProfilingActive())
+  if (state.level_watch != 0 || (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
+      (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom())
     return nullptr;
   PreparedCode* prepared = p_frame->prepared;
   if (p_code != p_frame->Level().code) {

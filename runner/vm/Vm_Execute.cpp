@@ -390,9 +390,12 @@ void VMExecuteCode(CCode* p_code, VVObjectBase* p_self, VVObjectBase* p_other, R
   PreparedCode* prepared = PrepareOrReport(p_code, p_code->m_start_offset);
   if (!prepared) return;
   RefreshArgumentSlots();
+  VmState& state = VmSystem::State();
+  state.level_watch = switches.option_trace ? kWatchTrace : 0;
+  RefreshLevelWatch(state);
   VMFrame frame;
   frame.first_numbered_argument_slot = KnownArgumentSlots().first_numbered;
-  frame.state = &VmSystem::State();
+  frame.state = &state;
   frame.switches = &switches;
   frame.arrays = &script::GetArrayRuntime();
   frame.run_state = &script::GetRunState();

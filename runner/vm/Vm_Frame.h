@@ -90,8 +90,11 @@ struct VMCallRecord {
   CCode* code;
   VMTryRecord* try_record;
   StackTraceFrame* trace;  // the level's stack-trace frame
-  uint64_t caller_epoch;   // the caller's cell epoch, for a plain return (Vm_State.h's EndLevelEpoch)
-  uint64_t own_epoch;      //   and the level's own; both 0 where the level keeps none
+  // The caller's cell epoch, for a plain return (Vm_State.h's EndLevelEpoch), and the level's own;
+  // both 0 where the level keeps none. Written only where the code's steps keep what they find
+  // (PreparedCode::steps_keep), the one case a return reads them.
+  uint64_t caller_epoch;
+  uint64_t own_epoch;
 };
 
 // The arguments of the level whose record lies at p_record.

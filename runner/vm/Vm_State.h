@@ -125,6 +125,15 @@ struct DebugState {
 // Branches between two message pumps.
 inline constexpr uint64_t kMessagePumpInterval = 4096;
 
+// The run-wide switches that want to see every call level, so that no level is a plain one
+// (PlainLevel): one word, which a call reads with one test. Each run sets it as it starts, and
+// RefreshLevelWatch wherever one of the switches of this library changes (the trace switch is set
+// by the host's options, outside it).
+inline constexpr uint8_t kWatchTrace = 1;        // the trace switch names each call
+inline constexpr uint8_t kWatchBranchLimit = 2;  // a branch limit counts each call
+inline constexpr uint8_t kWatchDebugger = 4;     // a debugger link checks each level's code
+inline constexpr uint8_t kWatchProfiler = 8;     // the profiler measures each level
+
 struct VmState {
   VmState();
   ~VmState();
@@ -145,6 +154,7 @@ struct VmState {
   uint64_t branch_count = 0;
   uint64_t next_branch_check = kMessagePumpInterval;  // the count at which VMBranchCheck runs next
   int64_t branch_limit = -1;  // the count past which every run stops (LimitBranches); -1: none
+  uint8_t level_watch = 0;    // kWatchTrace, kWatchBranchLimit, kWatchDebugger, kWatchProfiler
   // The fused steps' cell epoch (Vm_Fused.h): what a step found in another one is not read.
   uint64_t cell_epoch = 1;
   // The last epoch begun. Each is begun once (BeginCellEpoch), so that a plain return can go back
@@ -158,6 +168,11 @@ struct VmState {
   std::unique_ptr<DebugLink> link;  // the debugger link, when started
   DebuggerConsoleQueue console;     // what the consoles print for the debugger
 };
+
+// Sets r_state.level_watch from the branch limit, the debugger link and the profiler as they
+// stand, its trace bit kept (Vm_Calls.cpp). The second form does it for the live owner, if any.
+void RefreshLevelWatch(VmState& r_state);
+void RefreshLevelWatch();
 
 // Processes the window's messages from inside a run, the stack saved first (Vm_Calls.cpp).
 void VMPumpMessages(VMFrame* p_frame, uint8_t* p_sp);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_State.h"
 #include "tests/vm/Vm_Fixture.h"
 
 namespace vm {
@@ -443,6 +446,80 @@ TEST_F(FusedTest, StepsCallMethods) {
     });
   }
   EXPECT_TRUE(HoldsStep(Block("methods"), FusedResult::CallValue)) << "the call is a step";
+}
+
+// The compiled script watch_on, which the block `watched` calls first: turns a row's switch on.
+std::function<void(bool)> g_turn_watch_inside;
+RValue& WatchOn(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
+  if (g_turn_watch_inside) g_turn_watch_inside(true);
+  script::RValueInitUndefined(&r_result);
+  return r_result;
+}
+
+// A switch that watches every call level (the trace switch, a branch limit, the profiler) sees
+// each of the three calls that steps make while it is off: the calls go to their handlers, with the
+// same results, also where the switch is turned on from inside the run.
+TEST_F(FusedTest, SwitchesThatWatchEveryLevelSeeTheCallsOfSteps) {
+  ASSERT_TRUE(
+      Load(ThreeTimes(".code watched args=1 locals=2\ncall.i watch_on 0\npopz.v\n",
+                      "push.v $argument0$ arg\npush.l.v $i$\ncall.i callee 2\npop.v.v $r$ local\n",
+                      "push.l.v $r$\nret.v\n") +
+               ".code callee script args=2\npush.v $argument0$ arg\npush.v $argument1$ arg\nadd.v.v\nret.v\n"
+               ".end\n",
+           {{"watch_on", WatchOn}}));
+  const testing_support::RunningProfiler profiler;
+  using Seen = std::function<uint64_t(const std::function<void()>&)>;  // what the switch saw of a run
+  const Seen traced = [](const std::function<void()>& p_run) {
+    ::testing::internal::CaptureStdout();
+    p_run();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    uint64_t lines = 0;
+    for (size_t at = 0; (at = printed.find("script call = callee\n", at)) != std::string::npos; ++at) ++lines;
+    return lines;
+  };
+  const Seen counted = [](const std::function<void()>& p_run) {
+    const uint64_t before = VmSystem::State().branch_count;
+    p_run();
+    return VmSystem::State().branch_count - before;
+  };
+  const Seen profiled = [](const std::function<void()>& p_run) {
+    p_run();
+    const uint32_t key = ProfileKey(ProfileKind::kCode, uint32_t(ScriptCode("callee")->m_code_index));
+    uint64_t calls = 0;
+    for (const ProfileEntry& entry : Profiling().Entries()) calls += entry.key == key ? entry.calls : 0;
+    return calls;
+  };
+  using Turn = std::function<void(bool)>;
+  const Turn trace = [](bool p_on) { script::GetInterpreterSwitches().option_trace = p_on; };
+  const Turn limit = [](bool p_on) { LimitBranches(p_on ? kFarLimit : -1); };
+  const Turn profile = [](bool p_on) {
+    Profiling().SetPaused(!p_on);
+    if (p_on) Profiling().StartFrame();
+  };
+  const struct {
+    const char* name;
+    const Turn& turn;
+    const Seen& seen;
+    bool from_inside;
+  } cases[] = {
+      {"the trace switch", trace, traced, false},
+      {"a branch limit", limit, counted, false},
+      {"a branch limit set from inside the run", limit, counted, true},
+      {"the profiler", profile, profiled, false},
+  };
+  const auto run = [this] { EXPECT_EQ(Describe(*Run("watched", {Real(0.5)})), "real 2.5"); };
+  profile(false);
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    const uint64_t unwatched = item.seen(run);
+    if (item.from_inside) g_turn_watch_inside = item.turn;
+    if (!item.from_inside) item.turn(true);
+    const uint64_t watched = item.seen(run);
+    g_turn_watch_inside = nullptr;
+    item.turn(false);
+    EXPECT_EQ(watched - unwatched, 3u) << "each call seen";
+    EXPECT_TRUE(HoldsStep(Block("watched"), FusedResult::Call)) << "the calls are steps";
+  }
 }
 
 // The element store in a counted loop: a[i] = i for i below argument0, with p_between after the
