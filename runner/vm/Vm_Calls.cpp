@@ -302,8 +302,8 @@ namespace {
   ChooseMethodSelf(p_frame, p_method, p_chooser, &self, &other);
   CCode* code = p_method->m_script;
   if (MethodRunsWithoutLocals(p_method)) {
-    if (PreparedCode* plain = PlainLevel(code, p_argc, p_arguments, p_frame))
-      return PushPlainLevel(code, p_argc, p_arguments, p_frame, self, other, plain);
+    if (const PlainStart plain = PlainLevel(code, p_argc, p_arguments, p_frame))
+      return PushPlainLevel<false>(code, p_argc, p_arguments, p_frame, self, other, plain);
   }
   return PushMethodLevelWithLocals(p_frame, p_method, self, other, p_argc, p_arguments);
 }

@@ -94,10 +94,14 @@ inline void UseBuffer(VMFrame* p_frame, CCode* p_code, PreparedCode* p_prepared)
 
 // --- Returns ------------------------------------------------------------------------------------
 
+// The plain calls and returns made by a fused step (kInChain) leave the frame's position and saved
+// stack pointer to the end of the step's chain, which sets both (Vm_Fused.h); the handlers' set them.
+
 // What every return of a level does once the level's own values are gone: the frame switched
 // back to the caller's record, at the instruction after the call. Returns where the caller's
-// stack stood before its arguments. kPlain: a return PlainReturn allows.
-template <bool kPlain>
+// stack stood before its arguments. kPlain: a return PlainReturn allows (its `with` top is the
+// caller's already).
+template <bool kPlain, bool kInChain = false>
 [[gnu::always_inline]] inline uint8_t* LeaveLevel(VMFrame* p_frame, const VMCallRecord& p_record) {
   LevelTraces& traces = p_frame->state->level_traces;
   if (kPlain) {
@@ -109,7 +113,7 @@ template <bool kPlain>
     traces.Pop(p_frame->innermost_trace, p_record.trace);
     BeginCellEpoch(*p_frame->state);
   }
-  p_frame->with_top = p_record.caller_with_top;
+  if (!kPlain) p_frame->with_top = p_record.caller_with_top;
   uint8_t* record_at = p_frame->call_record;
   p_frame->call_record = record_at + p_record.caller_record_distance;
   const VMCallRecord& caller = p_frame->Level();
@@ -118,10 +122,10 @@ template <bool kPlain>
   if (!kPlain) CheckEnteredCode(p_frame);
   // The caller's next entry, kept from its call: no look-up of its offset.
   p_frame->next = p_record.return_next;
-  p_frame->pc = p_record.return_next->offset;
+  if (!kInChain) p_frame->pc = p_record.return_next->offset;
   p_frame->arrays->current_owner = int64_t(uintptr_t(caller.self));
   uint8_t* caller_top = record_at + p_record.caller_top_distance;
-  p_frame->sp = caller_top;
+  if (!kInChain) p_frame->sp = caller_top;
   return caller_top;
 }
 
@@ -150,6 +154,7 @@ inline const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
 // value). Returns the new stack pointer; null, with nothing
 // changed, at the frame's own level or where the return is not plain. It calls nothing out, so the
 // fused steps make it too (Vm_Fused.h).
+template <bool kInChain = false>
 [[gnu::always_inline]] inline uint8_t* ReturnPlainly(VMFrame* p_frame, const RValue& p_value) {
   if (p_frame->call_depth == 0) [[unlikely]]
     return nullptr;
@@ -157,7 +162,7 @@ inline const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
   if (!PlainReturn(p_frame, record)) [[unlikely]]
     return nullptr;
   --p_frame->call_depth;
-  return PushValue(LeaveLevel<true>(p_frame, record), p_value);
+  return PushValue(LeaveLevel<true, kInChain>(p_frame, record), p_value);
 }
 
 // --- Levels -------------------------------------------------------------------------------------
@@ -181,11 +186,12 @@ struct LevelState {
 // below them, and the frame switched to it, at p_code's first instruction. p_prepared: the
 // code's prepared form. Returns the record's place, the new stack pointer. kPlain: a level
 // PlainLevel allows, whose trace frame fits its block and whose code needs no breakpoint check
-// (no debugger), so that nothing here calls out.
-template <bool kPlain>
+// (no debugger), so that nothing here calls out; p_entry its first instruction's entry (PlainStart).
+template <bool kPlain, bool kInChain = false>
 [[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* p_code, int32_t p_count, uint8_t* p_arguments,
                                                   uint8_t* p_caller_top, VMFrame* p_frame,
-                                                  const LevelState& p_level, PreparedCode* p_prepared) {
+                                                  const LevelState& p_level, PreparedCode* p_prepared,
+                                                  const DecodedInstruction* p_entry = nullptr) {
   LevelTraces& traces = p_frame->state->level_traces;
   const VMCallRecord& caller = p_frame->Level();
   const bool same_code = p_code == caller.code;
@@ -218,41 +224,58 @@ template <bool kPlain>
   }
   p_frame->call_record = record_at;
   if (!same_code) SwitchBuffer(p_frame, p_code, p_prepared);
-  if (!kPlain) CheckEnteredCode(p_frame);
-  GoToEntry(p_frame, *p_prepared, p_code->m_start_offset);
+  if constexpr (kPlain) {
+    if (!kInChain) p_frame->pc = p_code->m_start_offset;
+    p_frame->next = p_entry;
+  } else {
+    CheckEnteredCode(p_frame);
+    GoToEntry(p_frame, *p_prepared, p_code->m_start_offset);
+  }
   ++p_frame->call_depth;
-  p_frame->sp = record_at;
+  if (!kInChain) p_frame->sp = record_at;
   return record_at;
 }
 
 // A level that needs nothing beyond its record: no trace output, branch limit, debugger or
 // profiler; no constructor; code prepared already; its arguments as many as it takes and
 // aligned where they lie; no locals object; the room its whole run needs on the stack. Such a
-// level is pushed with no call out of the handler. Answers the level's prepared form, or null for
-// any other level. kCodeChecked: the caller knows CodeTakesPlainLevel holds.
+// level is pushed with no call out of the handler. Answers the level's prepared form and entry,
+// or nothing for any other level. kCodeChecked: the caller knows CodeTakesPlainLevel holds.
+struct PlainStart {
+  PreparedCode* prepared = nullptr;  // null: not a plain level
+  const DecodedInstruction* entry = nullptr;
+  explicit operator bool() const { return prepared != nullptr; }
+};
 template <bool kCodeChecked = false>
-[[gnu::always_inline]] inline PreparedCode* PlainLevel(const CCode* p_code, int32_t p_argc,
-                                                       const uint8_t* p_sp, const VMFrame* p_frame) {
+[[gnu::always_inline]] inline PlainStart PlainLevel(const CCode* p_code, int32_t p_argc, const uint8_t* p_sp,
+                                                    const VMFrame* p_frame) {
   const VmState& state = *p_frame->state;
   if (state.level_watch != 0 || (!kCodeChecked && !CodeTakesPlainLevel(p_code, p_argc)) ||
       (reinterpret_cast<uintptr_t>(p_sp) & (alignof(RValue) - 1)) != 0 || !state.level_traces.HasRoom())
-    return nullptr;
-  PreparedCode* prepared = p_frame->prepared;
+    return {};
+  const int32_t start = p_code->m_start_offset;
+  PlainStart plain{p_frame->prepared, nullptr};
   if (p_code != p_frame->Level().code) {
-    prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
-    if (!prepared || prepared->first_entry != p_code->m_start_offset) return nullptr;
+    // Another code's level: at its prepared form's first entry, verified as it was prepared.
+    plain.prepared = static_cast<PreparedCode*>(p_code->m_bytecode->m_prepared);
+    if (!plain.prepared || plain.prepared->first_entry != start) return {};
+    plain.entry = plain.prepared->first_entry_at;
+  } else {
+    // The running code's: its entry was verified as its running level started there.
+    plain.entry = start == plain.prepared->first_entry
+                      ? plain.prepared->first_entry_at
+                      : p_frame->decoded + p_frame->index_map[uint32_t(start) / 4];
   }
-  return p_sp - p_frame->stack_block >= LevelBytes(p_argc, prepared->EntryRoom(p_code->m_start_offset))
-             ? prepared
-             : nullptr;
+  return p_sp - p_frame->stack_block >= LevelBytes(p_argc, plain.entry->entry_room) ? plain : PlainStart{};
 }
 
-// A call level of p_code pushed as PlainLevel allows, with its prepared form p_prepared.
+// A call level of p_code pushed as PlainLevel allows, from its answer p_plain.
+template <bool kInChain>
 [[gnu::always_inline]] inline uint8_t* PushPlainLevel(CCode* p_code, int32_t p_argc, uint8_t* p_sp,
                                                       VMFrame* p_frame, VVObjectBase* p_self,
-                                                      VVObjectBase* p_other, PreparedCode* p_prepared) {
-  return EnterLevel<true>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
-                          {p_self, p_other, nullptr, 0}, p_prepared);
+                                                      VVObjectBase* p_other, const PlainStart& p_plain) {
+  return EnterLevel<true, kInChain>(p_code, p_argc, p_sp, p_sp + size_t(p_argc) * kValueSize, p_frame,
+                                    {p_self, p_other, nullptr, 0}, p_plain.prepared, p_plain.entry);
 }
 
 // A direct call of the script p_resolved holds, with the p_argc arguments at p_sp, pushed as a
@@ -260,15 +283,16 @@ template <bool kCodeChecked = false>
 // caller's self and other): the frame at the callee's first instruction, the record keeping the
 // frame's next entry as the caller's. Returns the new stack pointer; null, with nothing changed,
 // for any other call. It calls nothing out, so the fused steps make it too (Vm_Fused.h).
+template <bool kInChain = false>
 [[gnu::always_inline]] inline uint8_t* CallPlainly(VMFrame* p_frame, const ScriptCallCache& p_resolved,
                                                    int32_t p_argc, uint8_t* p_sp) {
   if (p_resolved.generation != *p_frame->script_generation || !p_resolved.plain) [[unlikely]]
     return nullptr;
-  PreparedCode* prepared = PlainLevel<true>(p_resolved.code, p_argc, p_sp, p_frame);
-  if (!prepared) [[unlikely]]
+  const PlainStart plain = PlainLevel<true>(p_resolved.code, p_argc, p_sp, p_frame);
+  if (!plain) [[unlikely]]
     return nullptr;
   const VMCallRecord& caller = p_frame->Level();
-  return PushPlainLevel(p_resolved.code, p_argc, p_sp, p_frame, caller.self, caller.other, prepared);
+  return PushPlainLevel<kInChain>(p_resolved.code, p_argc, p_sp, p_frame, caller.self, caller.other, plain);
 }
 
 // Calls on the stack: each pops the call's values and pushes the result, or pushes a call level.
@@ -287,15 +311,19 @@ uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp);
 uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RValue& p_chooser, int32_t p_argc,
                       uint8_t* p_arguments);
 
-// A callv of a method of bytecode with a chooser that holds nothing to give back (a number, a
-// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
-// either, so both leave the stack with no guard.
-inline bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
+// Whether p_callee is a method value whose code is bytecode.
+inline bool IsMethodOfBytecode(const RValue& p_callee) {
   if (!script::IsKind(p_callee, script::ValueKind::Object) || !p_callee.pObj ||
       p_callee.pObj->m_kind != script::ObjectKind::ScriptRef)
     return false;
   const CCode* code = static_cast<const script::CScriptRef*>(p_callee.pObj)->m_script;
-  return code && code->m_bytecode &&
+  return code && code->m_bytecode;
+}
+// A callv of a method of bytecode with a chooser that holds nothing to give back (a number, a
+// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
+// either, so both leave the stack with no guard.
+inline bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
+  return IsMethodOfBytecode(p_callee) &&
          (!script::IsCounted(p_chooser) || script::IsKind(p_chooser, script::ValueKind::Object));
 }
 
@@ -347,30 +375,38 @@ inline bool MethodRunsWithoutLocals(const script::CScriptRef* p_method) {
   const bool scoped = script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
   return (code->m_code_flags & script::kCodeWithoutLocals) || (code->m_locals <= 0 && !scoped);
 }
+// Whether a call of p_method with p_argc arguments can take a plain level as far as the method
+// alone decides: CodeTakesPlainLevel of its code, which running without locals implies in part.
+inline bool MethodTakesPlainLevel(const script::CScriptRef* p_method, int32_t p_argc) {
+  const CCode* code = p_method->m_script;
+  return MethodRunsWithoutLocals(p_method) && !(code->m_code_flags & script::kCodeConstructor) &&
+         p_argc >= int32_t(code->m_arguments);
+}
 
 // A `callv` of p_argc arguments at p_sp (the callee on top, the chooser below it) pushed as a plain
-// level: a method of bytecode (IsPlainMethodCall) chosen by a number or a struct, which needs no
+// level: a method of bytecode (IsMethodOfBytecode) chosen by a number or a struct, which needs no
 // look-up that can fail, whose level needs no locals object and is one PlainLevel allows. Returns
 // the new stack pointer; null, with nothing changed, for any other call. It calls nothing out, so
 // the fused steps make it too (Vm_Fused.h).
+template <bool kInChain = false>
 [[gnu::always_inline]] inline uint8_t* CallMethodPlainly(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
   const RValue callee = PeekValue(p_sp);
   const RValue chooser = PeekValue(p_sp + kValueSize);
-  if (!IsPlainMethodCall(callee, chooser) ||
+  if (!IsMethodOfBytecode(callee) ||
       !(script::IsNumberKind(chooser) || script::IsKind(chooser, script::ValueKind::Object))) [[unlikely]]
     return nullptr;
   const auto* method = static_cast<const script::CScriptRef*>(callee.pObj);
-  if (!MethodRunsWithoutLocals(method)) [[unlikely]]
+  if (!MethodTakesPlainLevel(method, p_argc)) [[unlikely]]
     return nullptr;
   CCode* code = method->m_script;
   uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
-  PreparedCode* prepared = PlainLevel(code, p_argc, arguments, p_frame);
-  if (!prepared) [[unlikely]]
+  const PlainStart plain = PlainLevel<true>(code, p_argc, arguments, p_frame);
+  if (!plain) [[unlikely]]
     return nullptr;
   VVObjectBase* self = nullptr;
   VVObjectBase* other = nullptr;
   ChooseMethodSelf(p_frame, method, chooser, &self, &other);
-  return PushPlainLevel(code, p_argc, arguments, p_frame, self, other, prepared);
+  return PushPlainLevel<kInChain>(code, p_argc, arguments, p_frame, self, other, plain);
 }
 
 }  // namespace vm

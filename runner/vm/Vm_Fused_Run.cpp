@@ -266,7 +266,7 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::always_inline]] inline const FusedExit* ReturnThenGo(const FusedStep& p_step, VMFrame* p_frame,
                                                             uint8_t* p_sp, const RValue& p_value,
                                                             int32_t p_depth) {
-  uint8_t* sp = ReturnPlainly(p_frame, p_value);
+  uint8_t* sp = ReturnPlainly<true>(p_frame, p_value);
   if (!sp) [[unlikely]]
     return Decline(p_step, p_frame, p_sp);
   return GoInLevel(p_step, p_frame, sp, p_depth);
@@ -280,8 +280,9 @@ template <FusedResult kResult>
   const DecodedInstruction& call = *p_step.here.to;
   // The caller's next entry, which the level's record keeps (the loop would have set it).
   p_frame->next = p_step.next.to;
-  uint8_t* sp = kResult == FusedResult::Call ? CallPlainly(p_frame, *call.call, Immediate16(call.word), p_sp)
-                                             : CallMethodPlainly(p_frame, Immediate16(call.word), p_sp);
+  uint8_t* sp = kResult == FusedResult::Call
+                    ? CallPlainly<true>(p_frame, *call.call, Immediate16(call.word), p_sp)
+                    : CallMethodPlainly<true>(p_frame, Immediate16(call.word), p_sp);
   if (!sp) [[unlikely]]
     return Decline(p_step, p_frame, p_sp);
   return GoInLevel(p_step, p_frame, sp, p_depth);
