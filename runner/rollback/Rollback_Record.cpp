@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/rollback/Rollback_Runs.h"
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
@@ -147,33 +148,12 @@ void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_ins
   i.flags = (s.flags & ~world::kInstanceOnLayer) | (i.flags & world::kInstanceOnLayer);
   FieldSource field{s.fixed + sizeof s.flags + sizeof s.object_index};
   i.sprite_index = field.Get<int32_t>();
-  i.sprite_sequence_position = field.Get<float>();
-  i.sprite_sequence_word = field.Get<uint32_t>();
-  i.sprite_sequence_speed = field.Get<float>();
   const float old_x = i.x, old_y = i.y, old_angle = i.image_angle;
-  // Field by field: a loop over a list of them would build the list first.
-  i.image_index = field.Get<float>();
-  i.image_speed = field.Get<float>();
-  i.image_xscale = field.Get<float>();
-  i.image_yscale = field.Get<float>();
-  i.image_angle = field.Get<float>();
-  i.image_alpha = field.Get<float>();
-  i.image_blend = field.Get<uint32_t>();
+  GetRun<kSequenceRun>(field, i);
+  GetRun<kImageRun>(field, i);
   i.mask_index = field.Get<int32_t>();
   i.depth = field.Get<float>();
-  i.x = field.Get<float>();
-  i.y = field.Get<float>();
-  i.xstart = field.Get<float>();
-  i.ystart = field.Get<float>();
-  i.xprevious = field.Get<float>();
-  i.yprevious = field.Get<float>();
-  i.direction = field.Get<float>();
-  i.speed = field.Get<float>();
-  i.friction = field.Get<float>();
-  i.gravity_direction = field.Get<float>();
-  i.gravity = field.Get<float>();
-  i.hspeed = field.Get<float>();
-  i.vspeed = field.Get<float>();
+  GetRun<kMotionRun>(field, i);
   i.bbox_left = field.Get<float>();
   i.bbox_right = field.Get<float>();
   i.bbox_top = field.Get<float>();

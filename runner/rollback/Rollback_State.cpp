@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/rollback/Rollback_Bytes.h"
+#include "runner/rollback/Rollback_Runs.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence_Object.h"
@@ -295,32 +296,11 @@ void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
   out.Put(uint32_t(i.flags & ~kRecordClearedFlags));
   out.Put(int32_t(i.object_index));
   out.Put(int32_t(i.sprite_index));
-  out.Put(float(i.sprite_sequence_position));
-  out.Put(uint32_t(i.sprite_sequence_word));
-  out.Put(float(i.sprite_sequence_speed));
-  // Field by field: a loop over a list of them would copy the list first.
-  out.Put(float(i.image_index));
-  out.Put(float(i.image_speed));
-  out.Put(float(i.image_xscale));
-  out.Put(float(i.image_yscale));
-  out.Put(float(i.image_angle));
-  out.Put(float(i.image_alpha));
-  out.Put(uint32_t(i.image_blend));
+  PutRun<kSequenceRun>(out, i);
+  PutRun<kImageRun>(out, i);
   out.Put(int32_t(i.mask_index));
   out.Put(float(i.depth));
-  out.Put(float(i.x));
-  out.Put(float(i.y));
-  out.Put(float(i.xstart));
-  out.Put(float(i.ystart));
-  out.Put(float(i.xprevious));
-  out.Put(float(i.yprevious));
-  out.Put(float(i.direction));
-  out.Put(float(i.speed));
-  out.Put(float(i.friction));
-  out.Put(float(i.gravity_direction));
-  out.Put(float(i.gravity));
-  out.Put(float(i.hspeed));
-  out.Put(float(i.vspeed));
+  PutRun<kMotionRun>(out, i);
   out.Put(float(i.bbox_left));
   out.Put(float(i.bbox_right));
   out.Put(float(i.bbox_top));

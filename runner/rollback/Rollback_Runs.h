@@ -1,0 +1,50 @@
+#pragma once
+// The runs of an instance record's fixed part that hold fields in the order the instance declares
+// them, so that each moves between the instance and the bytes as one block: the sequence fields
+// with the image index, the image fields from the speed to the blend colour, and the position with
+// the motion fields.
+//
+// Threads: any (layout constants and copies of the caller's memory).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "runner/rollback/Rollback_State.h"
+#include "runner/world/World_Host.h"
+
+namespace rollback {
+
+struct InstanceRun {
+  size_t at;     // of its first field in the instance
+  size_t bytes;  // up to the end of its last
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // plain fields of a class with virtual functions
+inline constexpr InstanceRun kSequenceRun{offsetof(world::CInstance, sprite_sequence_position),
+                                          offsetof(world::CInstance, image_index) + sizeof(float) -
+                                              offsetof(world::CInstance, sprite_sequence_position)};
+inline constexpr InstanceRun kImageRun{
+    offsetof(world::CInstance, image_speed),
+    offsetof(world::CInstance, image_blend) + sizeof(uint32_t) - offsetof(world::CInstance, image_speed)};
+inline constexpr InstanceRun kMotionRun{
+    offsetof(world::CInstance, x),
+    offsetof(world::CInstance, vspeed) + sizeof(float) - offsetof(world::CInstance, x)};
+#pragma GCC diagnostic pop
+static_assert(kSequenceRun.bytes == 4 * sizeof(float) && kImageRun.bytes == 6 * sizeof(float) &&
+                  kMotionRun.bytes == 13 * sizeof(float),
+              "each run's fields lie next to each other, without padding");
+
+template <const InstanceRun& kRun>
+inline void PutRun(FieldCursor& r_out, const world::CInstance& p_instance) {
+  std::memcpy(r_out.at, reinterpret_cast<const uint8_t*>(&p_instance) + kRun.at, kRun.bytes);
+  r_out.at += kRun.bytes;
+}
+template <const InstanceRun& kRun>
+inline void GetRun(FieldSource& r_in, world::CInstance& r_instance) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&r_instance) + kRun.at, r_in.at, kRun.bytes);
+  r_in.at += kRun.bytes;
+}
+
+}  // namespace rollback
