@@ -1,6 +1,7 @@
 // The bytes of a rollback state: every value kind, shared and cyclic structs, instance references
 // kept, mapped and dropped, the kinds that cannot be written, instance records with and without a
-// path, preferences blobs, and every blob cut short or damaged refused without a change.
+// path and each fixed field at its place, preferences blobs, and every blob cut short or damaged
+// refused without a change.
 #include "runner/rollback/Rollback_State.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,68 @@ TEST_F(RollbackStateTest, RecordLayoutWithAndWithoutPath) {
   platform::ByteReader path_reader(with.data(), with.size());
   EXPECT_EQ(path_reader.I32At(kRecordPathFlagOffset), 1);
   EXPECT_EQ(path_reader.F32At(kRecordPathFlagOffset + 4 + 12), 2.5f);
+}
+
+// Every field of a record's fixed part sits at its place in the bytes, and reading the record
+// into another instance puts each back into its own field: one field set at a time to a value no
+// other field holds.
+TEST_F(RollbackStateTest, EachFixedFieldHasItsPlaceInTheRecord) {
+  struct Case {
+    const char* field;
+    size_t offset;
+    float CInstance::*member;
+  };
+  const Case cases[] = {
+      {"sprite_sequence_position", 12, &CInstance::sprite_sequence_position},
+      {"sprite_sequence_speed", 20, &CInstance::sprite_sequence_speed},
+      {"image_index", 24, &CInstance::image_index},
+      {"image_speed", 28, &CInstance::image_speed},
+      {"image_xscale", 32, &CInstance::image_xscale},
+      {"image_yscale", 36, &CInstance::image_yscale},
+      {"image_angle", 40, &CInstance::image_angle},
+      {"image_alpha", 44, &CInstance::image_alpha},
+      {"depth", 56, &CInstance::depth},
+      {"x", 60, &CInstance::x},
+      {"y", 64, &CInstance::y},
+      {"xstart", 68, &CInstance::xstart},
+      {"ystart", 72, &CInstance::ystart},
+      {"xprevious", 76, &CInstance::xprevious},
+      {"yprevious", 80, &CInstance::yprevious},
+      {"direction", 84, &CInstance::direction},
+      {"speed", 88, &CInstance::speed},
+      {"friction", 92, &CInstance::friction},
+      {"gravity_direction", 96, &CInstance::gravity_direction},
+      {"gravity", 100, &CInstance::gravity},
+      {"hspeed", 104, &CInstance::hspeed},
+      {"vspeed", 108, &CInstance::vspeed},
+  };
+  constexpr float kMark = 1234.5f;
+  for (const Case& c : cases) {
+    CInstance* source = Spawn(0, 3, 4);
+    source->flags &= ~world::kInstanceBBoxDirty;  // the box as it is: x and y written alone
+    source->*c.member = kMark;
+    const std::vector<uint8_t> bytes = Records({source});
+    platform::ByteReader reader(bytes.data(), bytes.size());
+    EXPECT_EQ(reader.F32At(c.offset), kMark) << c.field;
+    for (size_t at = 12; at < 112; at += 4) {
+      if (at == c.offset) continue;
+      EXPECT_NE(reader.F32At(at), kMark) << c.field << " also at " << at;
+    }
+    CInstance* target = Spawn(0, 0, 0);
+    ASSERT_EQ(Restore(bytes, {target}, {}), "") << c.field;
+    EXPECT_EQ(target->*c.member, kMark) << c.field;
+  }
+  CInstance* source = Spawn(0, 3, 4);
+  source->sprite_sequence_word = 0xA1B2C3D4u;
+  source->image_blend = 0x123456u;
+  const std::vector<uint8_t> bytes = Records({source});
+  platform::ByteReader reader(bytes.data(), bytes.size());
+  EXPECT_EQ(reader.U32At(16), 0xA1B2C3D4u);
+  EXPECT_EQ(reader.U32At(48), 0x123456u);
+  CInstance* target = Spawn(0, 0, 0);
+  ASSERT_EQ(Restore(bytes, {target}, {}), "");
+  EXPECT_EQ(target->sprite_sequence_word, 0xA1B2C3D4u);
+  EXPECT_EQ(target->image_blend, 0x123456u);
 }
 
 TEST_F(RollbackStateTest, CutAndDamagedBlobsAreRefusedAndChangeNothing) {
