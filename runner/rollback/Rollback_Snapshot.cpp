@@ -335,30 +335,48 @@ inline bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platf
   return true;
 }
 
-// Reads the values at r_at of the p_size bytes from p_from on into p_cells while the value and
-// the cell are numbers (written in place: a number holds nothing to give back); the index of the
-// first that is not, or p_count.
-size_t TakeNumbers(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
+// Reads the values at r_at of the p_size bytes from p_from on into p_cells while each is a number
+// over a number (written in place: a number holds nothing to give back) or a text over the same
+// text (only its kind word taken); the index of the first that is neither, or p_count.
+size_t TakeScalars(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
                    size_t p_count) {
   const uint8_t* at = p_bytes + r_at;
+  const uint8_t* const end = p_bytes + p_size;
   size_t n = p_from;
-  const size_t last = std::min(p_count, p_from + (p_size - r_at) / kNumberValueBytes);  // as many as fit
-  for (; n < last; ++n) {
-    uint32_t word;
+  for (;;) {
+    const size_t last = std::min(p_count, n + size_t(end - at) / kNumberValueBytes);  // as many as fit
+    for (; n < last; ++n) {
+      uint32_t word;
+      std::memcpy(&word, at, sizeof word);
+      RValue* cell = p_cells[n];
+      if (!IsNumber(word) || !IsNumber(cell->kind)) break;
+      std::memcpy(&cell->val, at + sizeof word, sizeof cell->val);
+      cell->flags = 0;
+      cell->kind = word;
+      at += kNumberValueBytes;
+    }
+    if (n == last) break;
+    // Value n is not a number over a number (and at least a number's bytes remain).
+    uint32_t word, length;
     std::memcpy(&word, at, sizeof word);
+    std::memcpy(&length, at + sizeof word, sizeof length);
     RValue* cell = p_cells[n];
-    if (!IsNumber(word) || !IsNumber(cell->kind)) break;
-    std::memcpy(&cell->val, at + sizeof word, sizeof cell->val);
-    cell->flags = 0;
+    if (ValueKind(word & script::kKindMask) != ValueKind::String ||
+        !script::IsKind(*cell, ValueKind::String) || length > size_t(end - at) - kTextHeadBytes ||
+        script::StringLength(*cell) != length ||
+        !SameBytes(at + kTextHeadBytes, script::StringText(*cell), length))
+      break;
     cell->kind = word;
-    at += kNumberValueBytes;
+    at += kTextHeadBytes + length;
+    ++n;
   }
   r_at = size_t(at - p_bytes);
   return n;
 }
 
 // A record's values into their cells (null: made as needed), a number over a number written in
-// place (it holds nothing to give back), any other through ReadIntoCell.
+// place (it holds nothing to give back), a text over the same text by its kind word, any other
+// through ReadIntoCell.
 bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
                 RValue* const* p_cells, const std::vector<int32_t>& p_slots) {
   const uint8_t* const bytes = r_in.Data();
@@ -366,7 +384,7 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
   const size_t count = p_slots.size();
   for (size_t n = 0; n < count; ++n) {
     if (p_cells != nullptr) {
-      n = TakeNumbers(bytes, r_in.Size(), at, p_cells, n, count);
+      n = TakeScalars(bytes, r_in.Size(), at, p_cells, n, count);
       if (n == count) break;
     }
     RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);

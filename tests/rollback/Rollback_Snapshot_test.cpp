@@ -160,6 +160,8 @@ TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem
        }},
       {"a variable removed", [&](CInstance* p_a, CInstance*) { remove(p_a, "hp"); }},
       {"a variable unset", [](CInstance* p_a, CInstance*) { RValueInitUnset(Var(p_a, "mp")); }},
+      {"a text changed to another of its length",
+       [](CInstance*, CInstance* p_b) { script::RValueSetStringCopy(Var(p_b, "tag"), "reeper"); }},
       {"a text made a number",
        [](CInstance*, CInstance* p_b) {
          script::RValueFree(Var(p_b, "tag"));
@@ -247,6 +249,8 @@ TEST_F(RollbackSnapshotTest, ARestoreToldTheCurrentStateGivesTheRestoredState) {
          Var(p_b, "mp")->val = 1;
          script::RValueSetStringCopy(Var(p_b, "tag"), "a longer text than before");
        }},
+      {"a text changed to another of its length",
+       [](CInstance*, CInstance* p_b) { script::RValueSetStringCopy(Var(p_b, "tag"), "reeper"); }},
       {"a text made a number",
        [](CInstance*, CInstance* p_b) {
          script::RValueFree(Var(p_b, "tag"));
