@@ -318,7 +318,7 @@ uint8_t* VMCallMethod(VMFrame* p_frame, script::CScriptRef* p_method, const RVal
 uint8_t* DoCall(uint32_t p_word, uint8_t* p_sp, const uint8_t* p_operand, VMFrame* p_frame) {
   int32_t argc = Immediate16(p_word);
   if (FirstType(p_word) == DataType::Variable) {
-    if (uint8_t* sp = CallMethodPlainly(p_frame, argc, p_sp)) [[likely]]
+    if (uint8_t* sp = CallMethodPlainly(p_frame, PeekValue(p_sp), argc, p_sp + kValueSize)) [[likely]]
       return sp;
     SaveStack(p_frame, p_sp);
     if (const RValue callee = PeekValue(p_sp), chooser = PeekValue(p_sp + kValueSize);

@@ -383,15 +383,17 @@ inline bool MethodTakesPlainLevel(const script::CScriptRef* p_method, int32_t p_
          p_argc >= int32_t(code->m_arguments);
 }
 
-// A `callv` of p_argc arguments at p_sp (the callee on top, the chooser below it) pushed as a plain
-// level: a method of bytecode (IsMethodOfBytecode) chosen by a number or a struct, which needs no
-// look-up that can fail, whose level needs no locals object and is one PlainLevel allows. Returns
-// the new stack pointer; null, with nothing changed, for any other call. It calls nothing out, so
-// the fused steps make it too (Vm_Fused.h).
+// A `callv` of p_callee with p_argc arguments (the chooser at p_chooser_at, the arguments above
+// it; the callee, where it was pushed, below it) pushed as a plain level: a method of bytecode
+// (IsMethodOfBytecode) chosen by a number or a struct, which needs no look-up that can fail, whose
+// level needs no locals object and is one PlainLevel allows. Returns the new stack pointer; null,
+// with nothing changed, for any other call. It calls nothing out, so the fused steps make it too
+// (Vm_Fused.h).
 template <bool kInChain = false>
-[[gnu::always_inline]] inline uint8_t* CallMethodPlainly(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
-  const RValue callee = PeekValue(p_sp);
-  const RValue chooser = PeekValue(p_sp + kValueSize);
+[[gnu::always_inline]] inline uint8_t* CallMethodPlainly(VMFrame* p_frame, const RValue& p_callee,
+                                                         int32_t p_argc, uint8_t* p_chooser_at) {
+  const RValue& callee = p_callee;
+  const RValue chooser = PeekValue(p_chooser_at);
   if (!IsMethodOfBytecode(callee) ||
       !(script::IsNumberKind(chooser) || script::IsKind(chooser, script::ValueKind::Object))) [[unlikely]]
     return nullptr;
@@ -399,7 +401,7 @@ template <bool kInChain = false>
   if (!MethodTakesPlainLevel(method, p_argc)) [[unlikely]]
     return nullptr;
   CCode* code = method->m_script;
-  uint8_t* arguments = p_sp + 2 * kValueSize;  // past the callee and the chooser
+  uint8_t* arguments = p_chooser_at + kValueSize;
   const PlainStart plain = PlainLevel<true>(code, p_argc, arguments, p_frame);
   if (!plain) [[unlikely]]
     return nullptr;

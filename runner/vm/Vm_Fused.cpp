@@ -204,12 +204,16 @@ bool ReadStackReturn(Cursor& r_cursor, FusedStep* out_step) {
   return true;
 }
 
+bool IsCallOfValue(uint32_t p_word) {
+  return OpcodeByte(p_word) == opcode::kCallValue && FirstType(p_word) == DataType::Variable;
+}
+
 // A direct call of a script (its handler VMCallScriptDirect's), or a `callv`.
 bool ReadCall(Cursor& r_cursor, FusedStep* out_step) {
   if (r_cursor.AtEnd()) return false;
   const uint32_t word = r_cursor.Word();
   FusedStep step;
-  if (OpcodeByte(word) == opcode::kCallValue && FirstType(word) == DataType::Variable) {
+  if (IsCallOfValue(word)) {
     step.result = FusedResult::CallValue;
   } else if (r_cursor.Offset() + 8 <= r_cursor.Size() && CallsScriptDirectly(word, r_cursor.Operand())) {
     step.result = FusedResult::Call;
@@ -234,9 +238,17 @@ bool ReadStep(const uint8_t* p_code, int32_t p_size, int32_t p_offset, FusedStep
   step.right_start = cursor.Taken();
   step.right_offset = cursor.Offset();
   if (!ReadSource(cursor, &step.right)) {
-    // One push alone, or returned.
+    // One push alone, returned, or called (an argument as the callee of a `callv`: the push of
+    // any other source would leave a method value to the handlers).
     step.right = FusedSource{};
-    step.result = ReadReturn(cursor) ? FusedResult::ReturnOne : FusedResult::PushOne;
+    const bool argument =
+        step.left.kind == FusedSourceKind::Argument || step.left.kind == FusedSourceKind::NamedArgument;
+    if (argument && !cursor.AtEnd() && IsCallOfValue(cursor.Word())) {
+      step.result = FusedResult::CallValue;
+      cursor.Next();
+    } else {
+      step.result = ReadReturn(cursor) ? FusedResult::ReturnOne : FusedResult::PushOne;
+    }
     step.instructions = cursor.Taken();
     step.end_offset = cursor.Offset();
     *out_step = step;

@@ -272,17 +272,24 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
   return GoInLevel(p_step, p_frame, sp, p_depth);
 }
 
-// Pushes the plain level of the step's call (a direct call of a script, or a `callv`) and goes on
-// at the callee's first instruction; else the call goes to its handler.
+// Pushes the plain level of the step's call (a direct call of a script, or a `callv` of p_callee,
+// or of the value on top of the stack where null) and goes on at the callee's first instruction;
+// else the step's instructions go to their handlers.
 template <FusedResult kResult>
 [[gnu::always_inline]] inline const FusedExit* CallThenGo(const FusedStep& p_step, VMFrame* p_frame,
-                                                          uint8_t* p_sp, int32_t p_depth) {
-  const DecodedInstruction& call = *p_step.here.to;
+                                                          uint8_t* p_sp, const RValue* p_callee,
+                                                          int32_t p_depth) {
+  // The call's instruction: the step's second where its callee's push is the first.
+  const DecodedInstruction& call = p_step.here.to[p_callee ? 1 : 0];
   // The caller's next entry, which the level's record keeps (the loop would have set it).
   p_frame->next = p_step.next.to;
-  uint8_t* sp = kResult == FusedResult::Call
-                    ? CallPlainly<true>(p_frame, *call.call, Immediate16(call.word), p_sp)
-                    : CallMethodPlainly<true>(p_frame, Immediate16(call.word), p_sp);
+  uint8_t* sp = nullptr;
+  if constexpr (kResult == FusedResult::Call)
+    sp = CallPlainly<true>(p_frame, *call.call, Immediate16(call.word), p_sp);
+  else if (p_callee)
+    sp = CallMethodPlainly<true>(p_frame, *p_callee, Immediate16(call.word), p_sp);
+  else
+    sp = CallMethodPlainly<true>(p_frame, PeekValue(p_sp), Immediate16(call.word), p_sp + kValueSize);
   if (!sp) [[unlikely]]
     return Decline(p_step, p_frame, p_sp);
   return GoInLevel(p_step, p_frame, sp, p_depth);
@@ -400,8 +407,9 @@ constexpr int kOperations = kCompareKinds;  // the larger of the two ranges
 template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
 [[gnu::flatten]] const FusedExit* Run(const FusedStep& p_step, VMFrame* p_frame, uint8_t* p_sp,
                                       int32_t p_depth) {
-  if constexpr (kResult == FusedResult::Call || kResult == FusedResult::CallValue)
-    return CallThenGo<kResult>(p_step, p_frame, p_sp, p_depth);
+  // A call whose callee is on the stack reads no source.
+  if constexpr (kResult == FusedResult::Call || (kResult == FusedResult::CallValue && kPair == kConstantPair))
+    return CallThenGo<kResult>(p_step, p_frame, p_sp, nullptr, p_depth);
   const FusedCache& cache = p_step.cache;
   const RValue* left = nullptr;
   const RValue* right = nullptr;
@@ -432,6 +440,10 @@ template <FusedResult kResult, bool kCompare, int kOperation, int kPair>
       return Decline(p_step, p_frame, p_sp);
     *cell = value;
     return Go(p_step.next, p_frame, p_sp + kValueSize, p_depth);
+  } else if constexpr (kResult == FusedResult::CallValue) {
+    // The callee's push is the call's read of it: an argument that holds a method, which the push's
+    // handler pushes as it lies (HandlerPushesAsItLies), or the call declines.
+    return CallThenGo<kResult>(p_step, p_frame, p_sp, left, p_depth);
   } else if constexpr (kResult == FusedResult::PushBoth || kResult == FusedResult::PushOne) {
     if (!HandlerPushesAsItLies(p_step.left, *left)) [[unlikely]]
       return Decline(p_step, p_frame, p_sp);
@@ -496,9 +508,14 @@ constexpr bool ShapeExists(FusedResult p_result, bool p_compare, int p_operation
   if (left_stack || right_stack)
     return left_stack && right_stack && p_result == FusedResult::Return && !p_compare &&
            p_operation < kOpCount;
-  // A call reads no source: its (unread) constants' pair.
-  if (p_result == FusedResult::Call || p_result == FusedResult::CallValue)
-    return !p_compare && p_operation == 0 && p_pair == kConstantPair;
+  // A direct call reads no source: its (unread) constants' pair. A `callv` reads its callee as the
+  // left source, an argument (none where it was pushed before: both constants).
+  if (p_result == FusedResult::Call) return !p_compare && p_operation == 0 && p_pair == kConstantPair;
+  if (p_result == FusedResult::CallValue)
+    return !p_compare && p_operation == 0 && p_pair != kKeptPair &&
+           RightKind(p_pair) == FusedSourceKind::Constant &&
+           (LeftKind(p_pair) == FusedSourceKind::Constant || LeftKind(p_pair) == FusedSourceKind::Argument ||
+            LeftKind(p_pair) == FusedSourceKind::NamedArgument);
   const bool stores = p_result == FusedResult::StoreLocal || p_result == FusedResult::StoreField ||
                       p_result == FusedResult::StoreElement || p_result == FusedResult::StoreTop;
   if (stores && p_pair != kKeptPair) return false;

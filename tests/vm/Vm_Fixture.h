@@ -203,6 +203,15 @@ class VmTest : public script::testing_support::ScriptedObjectTest {
     return owned;
   }
 
+  // A struct kept for the test (KeptStruct), its field p_field holding p_value, as a value.
+  RValue StructWith(const char* p_name, const char* p_field, double p_value) {
+    VVObjectBase* kept = KeptStruct(p_name);
+    kept->SetMemberReal(p_field, p_value);
+    RValue value;
+    script::RValueInitObject(&value, kept);
+    return value;
+  }
+
   // The message of the script exception a run throws ("<nothing thrown>" when none).
   std::string RunError(const std::string& p_name, std::initializer_list<OwnedValue> p_args = {}) {
     return script::testing_support::ThrownMessage([&] { (void)Run(p_name, p_args); });
