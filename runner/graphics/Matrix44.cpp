@@ -164,22 +164,29 @@ void TransformRow(const Matrix44& p_matrix, const float p_in[4], float out_resul
 
 // Each corner counts the side planes (x = w, x = -w, y = w, y = -w) it lies past; the clip
 // volume is their intersection, so triangles whose corners all lie past one are clipped whole,
-// whatever their w. A NaN lies past none.
+// whatever their w. A NaN lies past none. Only x, y and w are computed, in TransformRow's order
+// of operations (the same values), the four corners side by side.
 bool QuadBeyondClipVolume(const Matrix44& p_matrix, const float p_corners[8], float p_z) {
   constexpr float kClipMargin = 1e-4f;  // relative to the coordinates' size
   constexpr int kCorners = 4;
+  const std::array<float, 16>& m = p_matrix.m;
+  // Column c of a row (cx, cy, z, 1): ((cx * m[c] + cy * m[4 + c]) + z * m[8 + c]) + m[12 + c].
+  const float zx = p_z * m[8], zy = p_z * m[9], zw = p_z * m[11];
+  float x[kCorners], y[kCorners], w[kCorners];
+  for (int corner = 0; corner < kCorners; ++corner) {
+    const float cx = p_corners[2 * corner], cy = p_corners[2 * corner + 1];
+    x[corner] = cx * m[0] + cy * m[4] + zx + m[12];
+    y[corner] = cx * m[1] + cy * m[5] + zy + m[13];
+    w[corner] = cx * m[3] + cy * m[7] + zw + m[15];
+  }
   int past[4] = {0, 0, 0, 0};
   for (int corner = 0; corner < kCorners; ++corner) {
-    const float in[4] = {p_corners[2 * corner], p_corners[2 * corner + 1], p_z, 1.0f};
-    float clip[4];
-    TransformRow(p_matrix, in, clip);
-    const float x = clip[0], y = clip[1], w = clip[3];
-    const float margin_x = kClipMargin * (std::fabs(x) + std::fabs(w));
-    const float margin_y = kClipMargin * (std::fabs(y) + std::fabs(w));
-    past[0] += x > w + margin_x;
-    past[1] += x < -w - margin_x;
-    past[2] += y > w + margin_y;
-    past[3] += y < -w - margin_y;
+    const float margin_x = kClipMargin * (std::fabs(x[corner]) + std::fabs(w[corner]));
+    const float margin_y = kClipMargin * (std::fabs(y[corner]) + std::fabs(w[corner]));
+    past[0] += x[corner] > w[corner] + margin_x;
+    past[1] += x[corner] < -w[corner] - margin_x;
+    past[2] += y[corner] > w[corner] + margin_y;
+    past[3] += y[corner] < -w[corner] - margin_y;
   }
   return past[0] == kCorners || past[1] == kCorners || past[2] == kCorners || past[3] == kCorners;
 }
