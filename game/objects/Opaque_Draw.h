@@ -1,8 +1,8 @@
 #pragma once
-// Drawing an opaque picture without blending: the post-processing pass over the window and the
-// dive's graded ocean copy are opaque wherever they land, so at full draw alpha blending gives
-// each pixel the picture's own colour and alpha all the same, and without it the software
-// rasteriser fills them about three times faster.
+// Drawing an opaque picture without blending: the post-processing pass over the window, the
+// dive's graded ocean copy and the island's ocean surface laid over its view are opaque wherever
+// they land, so at full draw alpha blending gives each pixel the picture's own colour and alpha
+// all the same, and without it the software rasteriser fills them about three times faster.
 //
 // Threads: main thread only, like all game code.
 

@@ -182,7 +182,10 @@ void DrawIsland(tsl::Holder& self) {
   f_surface_reset_target();
   f_shader_set(sh_island_ocean_surface);
   SetTexel(sh_island_ocean_surface, f_surface_get_texture(global[v_ocean_surf]));
-  f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
+  {
+    const OpaqueDrawScope opaque;  // the shader writes alpha 1 at full draw alpha
+    f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
+  }
   f_shader_reset();
   self[v_godrays_draw](0.4);
 }
