@@ -2,6 +2,7 @@
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "runner/rollback/Rollback_Bytes.h"
@@ -56,17 +57,30 @@ constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
 // longer than a number) need no more.
 constexpr size_t kTextRoomBytes = 64;
 
-// Writes the values of p_cells from p_from on while they are numbers (room made for them); the
-// index of the first that is not, or p_count.
-size_t PutNumbers(uint8_t*& r_at, RValue* const* p_cells, size_t p_from, size_t p_count) {
+// Writes the values of p_cells from p_from on while they are numbers, or texts that fit: room is
+// made for the rest as numbers and r_slack bytes more, which a text takes beyond a number's bytes.
+// The index of the first value that is neither (or a text that does not fit), or p_count.
+[[gnu::always_inline]] inline size_t PutScalars(uint8_t*& r_at, RValue* const* p_cells, size_t p_from,
+                                                size_t p_count, ptrdiff_t& r_slack) {
   uint8_t* at = r_at;
   size_t n = p_from;
   for (; n < p_count; ++n) {
     const RValue& value = *p_cells[n];
-    if (!IsNumber(value.kind)) break;
+    if (IsNumber(value.kind)) {
+      std::memcpy(at, &value.kind, sizeof value.kind);
+      std::memcpy(at + sizeof value.kind, &value.val, sizeof value.val);
+      at += kNumberValueBytes;
+      continue;
+    }
+    if (!script::IsKind(value, ValueKind::String)) break;
+    const uint32_t length = script::StringLength(value);
+    const ptrdiff_t beyond = ptrdiff_t(kTextHeadBytes + length) - ptrdiff_t(kNumberValueBytes);
+    if (beyond > r_slack) break;
+    r_slack -= beyond;
     std::memcpy(at, &value.kind, sizeof value.kind);
-    std::memcpy(at + sizeof value.kind, &value.val, sizeof value.val);
-    at += kNumberValueBytes;
+    std::memcpy(at + sizeof value.kind, &length, sizeof length);
+    CopyBytes(at + kTextHeadBytes, script::StringText(value), length);
+    at += kTextHeadBytes + length;
   }
   r_at = at;
   return n;
@@ -200,24 +214,20 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       // through the writer.
       const size_t cell_count = layout.slots.size();
       FieldCursor out{r_writer.Open(cell_count * kNumberValueBytes + kTextRoomBytes)};
-      const uint8_t* room_end = out.at + cell_count * kNumberValueBytes + kTextRoomBytes;
-      for (size_t n = PutNumbers(out.at, cells, 0, cell_count); n < cell_count;
-           n = PutNumbers(out.at, cells, n + 1, cell_count)) {
+      ptrdiff_t slack = kTextRoomBytes;
+      for (size_t n = PutScalars(out.at, cells, 0, cell_count, slack); n < cell_count;
+           n = PutScalars(out.at, cells, n + 1, cell_count, slack)) {
         const RValue& value = *cells[n];
         const size_t after = (cell_count - n - 1) * kNumberValueBytes;
-        if (script::IsKind(value, ValueKind::String)) {
-          const uint32_t kind = value.kind;
+        if (script::IsKind(value, ValueKind::String)) {  // longer than the room left
           const uint32_t length = script::StringLength(value);
-          const char* text = script::StringText(value);
           const size_t needed = kTextHeadBytes + length + after;
-          if (size_t(room_end - out.at) < needed) {
-            r_writer.Commit(out.at);
-            out.at = r_writer.Open(needed + kTextRoomBytes);
-            room_end = out.at + needed + kTextRoomBytes;
-          }
-          out.Put(kind);
+          r_writer.Commit(out.at);
+          out.at = r_writer.Open(needed + kTextRoomBytes);
+          slack = kTextRoomBytes;
+          out.Put(value.kind);
           out.Put(length);
-          CopyBytes(out.at, text, length);
+          CopyBytes(out.at, script::StringText(value), length);
           out.at += length;
           continue;
         }
@@ -244,7 +254,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
           return false;
         }
         out.at = r_writer.Open(after);
-        room_end = out.at + after;
+        slack = 0;
       }
       if (!again) r_writer.Commit(out.at);
     }

@@ -93,6 +93,14 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
   script::RValueInitRef(Var(a, "friend"), kInstanceRefTag, b->id);
   script::RValueInitRef(Var(a, "stranger"), kInstanceRefTag, outside->id);
   RValueInitReal(Var(b, "speed"), 4);
+  // Texts past the room a capture opens for a record: one longer than all of it, a few of a
+  // middling length that use it up between numbers, and more long ones after them.
+  script::RValueInitStringCopy(Var(b, "tale"), std::string(100, 't').c_str());
+  for (int i = 0; i < 12; ++i) {
+    const std::string text(i < 4 ? 20 : 150, char('a' + i));
+    script::RValueInitStringCopy(Var(b, ("line" + std::to_string(i)).c_str()), text.c_str());
+    RValueInitReal(Var(b, ("mark" + std::to_string(i)).c_str()), i);
+  }
   for (const char* name : {"hp", "count", "big", "alive", "name", "empty", "nothing", "list", "same_list",
                            "link", "friend", "stranger"})
     script::RValueCopyConstruct(Var(c, name), Var(a, name));
