@@ -363,14 +363,14 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
   CheckRendererServices(r_graphics);
 }
 
-// The debugger link's entries (debugger_break, debugger_stop_requested, debugger_message) and the
-// modal preparation are left out: nothing is there to fill them yet, and each has a neutral
-// answer. The interpreter is the bytecode side's owner's, made before the services.
+// The interpreter and the debugger's console queue are the bytecode side's owner's, installed when
+// it is made, before the services; the tests' listener of printed lines is not the runner's.
 void CheckServices() {
   RequireServices(
       {{"script::ErrorOutlet", script::ErrorOutletService().IsInstalled()},
        {"script::BytecodeInterpreter", script::InterpreterService().IsInstalled()},
        {"platform::ConsoleHearer (debugger)", platform::GetConsoleSettings().debugger.IsInstalled()},
+       {"platform::ConsoleHearer (debug overlay log)", platform::GetConsoleSettings().hearer.IsInstalled()},
        {"data::BufferGraphics", data::BufferGraphicsService().IsInstalled()},
        {"input::InputRunner", input::InputRunnerService().IsInstalled()},
        {"input::IEventWorld", input::EventWorldService().IsInstalled()},

@@ -92,6 +92,7 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"script::ErrorOutlet", [] { script::ErrorOutletService().Remove(); }},
       {"script::BytecodeInterpreter", [] { script::InterpreterService().Remove(); }},
       {"platform::ConsoleHearer (debugger)", [] { platform::GetConsoleSettings().debugger.Remove(); }},
+      {"platform::ConsoleHearer (debug overlay log)", [] { platform::GetConsoleSettings().hearer.Remove(); }},
       {"data::BufferGraphics", [] { data::BufferGraphicsService().Remove(); }},
       {"input::InputRunner", [] { input::InputRunnerService().Remove(); }},
       {"input::IEventWorld", [] { input::EventWorldService().Remove(); }},
