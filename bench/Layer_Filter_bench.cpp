@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Layer_Host.h"
 #include "runner/world/World_Host.h"
+#include "tests/support/Room_Drawing.h"
 #include "tools/wad/Wad_Effects.h"
 
 namespace {
@@ -40,7 +41,10 @@ struct FilterScene : bench::RendererScene {
     std::string error;
     (void)graphics->effects.LoadChunk(all.SubView(file.chunks[1].offset + 8, file.chunks[1].size), all,
                                       &error);
-    layer::InstallEffectPasses(*graphics);
+    // The filter's passes are the room drawing's, as the runner's start-up installs them.
+    room_drawing.emplace(*graphics);
+    room_drawing->filter_begin = layer::FilterLayerBegin;
+    room_drawing->filter_end = layer::FilterLayerEnd;
     surface = graphics->surfaces.Create(kWidth, kHeight, -1, kSurfaceFormatRgba8);
     script::RValueInitUndefined(&fx);
     (void)graphics::CreateEffectInstance(*graphics, "filter_blur", &fx);
@@ -53,6 +57,7 @@ struct FilterScene : bench::RendererScene {
       graphics->effects.ClearPool();
       graphics->shaders.Clear();
     }
+    room_drawing.reset();
     world_owner.reset();
   }
 
@@ -73,6 +78,7 @@ struct FilterScene : bench::RendererScene {
   int32_t surface = -1;
   script::RValue fx;
   world::CLayer filtered;
+  std::optional<::testing_support::RoomDrawingStandIn> room_drawing;
 };
 
 void BM_FullScreenFilter(benchmark::State& p_state) {

@@ -327,6 +327,14 @@ bool RendererRoom::ReapplyGuiSpace() {
   return layer::ReapplyGuiSpace();
 }
 
+void RendererRoom::FilterLayerBegin(graphics::FilterHost& p_host) {
+  layer::FilterLayerBegin(p_host);
+}
+
+void RendererRoom::FilterLayerEnd(graphics::FilterHost& p_host) {
+  layer::FilterLayerEnd(p_host);
+}
+
 void FrameDeferredChanges::DeferredChanges() {
   ProcessDeferredInstanceChanges();
 }

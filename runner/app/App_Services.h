@@ -83,12 +83,15 @@ class InputWindowAndViews final : public input::InputRunner {
   void ModalDialogCloses() override;
 };
 
-// What the renderer asks of the room: its size, the active camera's projection, the GUI space.
+// What the renderer asks of the room: its size, the active camera's projection, the GUI space,
+// the filter passes around a layer.
 class RendererRoom final : public graphics::RoomDrawing {
  public:
   bool RoomSize(int32_t* out_width, int32_t* out_height) override;
   bool ActiveCameraPerspective() override;
   bool ReapplyGuiSpace() override;
+  void FilterLayerBegin(graphics::FilterHost& p_host) override;
+  void FilterLayerEnd(graphics::FilterHost& p_host) override;
 };
 
 // The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).

@@ -25,11 +25,6 @@ FilterHost* HostOf(VVObjectBase* p_self) {
   return p_self != nullptr && p_self->m_kind == kFilterHostKind ? static_cast<FilterHost*>(p_self) : nullptr;
 }
 
-EffectsManager* Effects() {
-  Graphics* graphics = Graphics::Get();
-  return graphics != nullptr ? &graphics->effects : nullptr;
-}
-
 #define HOST_METHOD(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
 
@@ -45,18 +40,19 @@ HOST_METHOD(HostStep) {
     host->elapsed = now - host->step_start;
 }
 
+// The passes around the layer are the room drawing's, which sits above the renderer.
 HOST_METHOD(HostLayerBegin) {
   (void)r_result, (void)p_other, (void)p_argc, (void)p_args;
   FilterHost* host = HostOf(p_self);
-  EffectsManager* effects = Effects();
-  if (host != nullptr && effects != nullptr && effects->layer_begin != nullptr) effects->layer_begin(*host);
+  Graphics* graphics = Graphics::Get();
+  if (host != nullptr && graphics != nullptr) graphics->room.Get().FilterLayerBegin(*host);
 }
 
 HOST_METHOD(HostLayerEnd) {
   (void)r_result, (void)p_other, (void)p_argc, (void)p_args;
   FilterHost* host = HostOf(p_self);
-  EffectsManager* effects = Effects();
-  if (host != nullptr && effects != nullptr && effects->layer_end != nullptr) effects->layer_end(*host);
+  Graphics* graphics = Graphics::Get();
+  if (host != nullptr && graphics != nullptr) graphics->room.Get().FilterLayerEnd(*host);
 }
 
 HOST_METHOD(HostRoomEnd) {
@@ -116,14 +112,9 @@ void InitTyped(RValue* r_value, EffectParamType p_type, double p_number, const s
     case EffectParamType::Bool:
       script::RValueInitInt32(r_value, p_number != 0 ? 1 : 0);
       return;
-    case EffectParamType::Sampler: {
-      EffectsManager* effects = Effects();
-      int32_t sprite = -1;
-      if (p_text != nullptr && effects != nullptr && effects->sprite_index_by_name)
-        sprite = effects->sprite_index_by_name(p_text->c_str());
-      script::RValueInitInt32(r_value, sprite);
+    case EffectParamType::Sampler:
+      script::RValueInitInt32(r_value, p_text != nullptr ? Sprites().IndexOf(p_text->c_str()) : -1);
       return;
-    }
     case EffectParamType::None:
       script::RValueInitUndefined(r_value);
       return;

@@ -13,7 +13,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +25,6 @@
 namespace graphics {
 
 class Graphics;
-class FilterHost;
 
 enum class EffectKind : int32_t { None = 0, Filter = 1, Effect = 2 };
 enum class EffectParamType : int32_t { None = 0, Float = 1, Int = 2, Bool = 3, Sampler = 4 };
@@ -112,17 +110,11 @@ class EffectsManager {
   bool initialised = false;
   // The instance effect structs are constructed with as self; null before the run starts.
   script::VVObjectBase* script_instance = nullptr;
-  // The filter passes around a layer's drawing, installed by the layer drawing.
-  using FilterPass = void (*)(FilterHost& p_host);
-  FilterPass layer_begin = nullptr;
-  FilterPass layer_end = nullptr;
   // The next instance serial: 1, 2, ... back to 0 after the largest int32.
   [[nodiscard]] int32_t NextSerial() {
     m_serial = m_serial == INT32_MAX ? 0 : m_serial + 1;
     return m_serial;
   }
-  // The sprite index of a sprite name (-1 when none); installed by the runner.
-  std::function<int32_t(const char*)> sprite_index_by_name;
 
  private:
   Graphics& m_graphics;

@@ -1,7 +1,8 @@
 #pragma once
 // What the renderer asks of the room drawn above it, which the runner installs when it makes the
 // renderer (the form: runner/platform/Service_Slot.h): the room's size, the active camera's
-// projection and the GUI pass's space. Without one the neutral answers stand.
+// projection, the GUI pass's space, and the passes a filter runs around the layer it is drawn
+// with. Without one the neutral answers stand.
 //
 // Threads: main thread only.
 
@@ -10,6 +11,8 @@
 #include "runner/platform/Service_Slot.h"
 
 namespace graphics {
+
+class FilterHost;
 
 // Neutral answers beside each.
 class RoomDrawing {
@@ -21,6 +24,10 @@ class RoomDrawing {
   [[nodiscard]] virtual bool ActiveCameraPerspective() = 0;  // false
   // In the GUI pass: the GUI space is applied again and the answer is true; false outside it.
   [[nodiscard]] virtual bool ReapplyGuiSpace() = 0;  // false
+  // A filter's host's "layer_begin" and "layer_end": the room drawing's passes around the layer
+  // being drawn. Nothing.
+  virtual void FilterLayerBegin(FilterHost& p_host) = 0;
+  virtual void FilterLayerEnd(FilterHost& p_host) = 0;
 };
 
 class NoRoomDrawing : public RoomDrawing {
@@ -28,6 +35,8 @@ class NoRoomDrawing : public RoomDrawing {
   bool RoomSize(int32_t*, int32_t*) override { return false; }
   bool ActiveCameraPerspective() override { return false; }
   bool ReapplyGuiSpace() override { return false; }
+  void FilterLayerBegin(FilterHost&) override {}
+  void FilterLayerEnd(FilterHost&) override {}
 };
 
 using RoomDrawingSlot = platform::ServiceSlot<RoomDrawing, NoRoomDrawing>;

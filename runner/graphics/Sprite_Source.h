@@ -1,8 +1,10 @@
 #pragma once
 // What graphics reads of the sprites, which sit above it (the form: runner/platform/Service_Slot.h):
-// the sprite fonts' sprites and frames, and the page of the sprite shown while texture pages load.
+// the sprite fonts' sprites and frames, the page of the sprite shown while texture pages load, and
+// the sprite an effect's sampler names.
 // The runner's start-up installs the sprite module's provider into the graphics owner (which must
-// exist) and checks it; without one there are no sprite fonts and no placeholder page.
+// exist) and checks it; without one there are no sprite fonts, no placeholder page and no sprite
+// that a sampler names.
 //
 // Threads: main thread only.
 
@@ -36,6 +38,8 @@ class SpriteSource {
                              float p_yscale, float p_angle, const uint32_t p_colours[4], float p_alpha) = 0;
   // The texture page of the sprite's first frame; -1 when the sprite or its frame has none. -1.
   [[nodiscard]] virtual int32_t FirstFramePage(int32_t p_sprite) = 0;
+  // The index of the sprite of that name; -1 when none has it. -1.
+  [[nodiscard]] virtual int32_t IndexOf(const char* p_name) = 0;
 };
 
 class NoSpriteSource : public SpriteSource {
@@ -46,6 +50,7 @@ class NoSpriteSource : public SpriteSource {
   void DrawFramePart(int32_t, int32_t, float, float, float, float, float, const uint32_t[4], float) override {
   }
   int32_t FirstFramePage(int32_t) override { return -1; }
+  int32_t IndexOf(const char*) override { return -1; }
 };
 
 using SpriteSlot = platform::ServiceSlot<SpriteSource, NoSpriteSource>;

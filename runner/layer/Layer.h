@@ -31,6 +31,7 @@
 #include "runner/platform/Subsystem_Owner.h"
 
 namespace graphics {
+class FilterHost;
 struct Matrix44;
 struct ViewBounds;
 }  // namespace graphics
@@ -181,6 +182,12 @@ void ParticleShapesBindImages();
 void EffectsInit();
 // The game restart: the layers' effects cleared, the temporary surfaces freed.
 void EffectsReset();
+// A filter's passes around the layer drawn (its host's "layer_begin" and "layer_end", which the
+// renderer asks of the room drawing): a filter of its layer only draws the layer into a
+// temporary surface and composites it filtered; any other filters what was drawn so far. Nothing
+// outside the Draw event.
+void FilterLayerBegin(graphics::FilterHost& p_host);
+void FilterLayerEnd(graphics::FilterHost& p_host);
 
 // The built-ins: camera_* and view_*; every layer, element, tilemap and tile built-in in the
 // group's fixed order; the particle group; fx_* and the layer-FX ones.

@@ -101,36 +101,6 @@ void GiveCameraMatrices(CCamera* p_camera, Graphics& p_graphics, const Matrix44&
   p_camera->Apply();
 }
 
-void FilterLayerBegin(FilterHost& p_host) {
-  Graphics* graphics = Graphics::Get();
-  if (graphics == nullptr || !InDrawEvent() || !IsSingleLayer(p_host)) return;
-  int32_t width = 0, height = 0;
-  TargetSize(*graphics, &width, &height);
-  p_host.layer_surface = graphics->effects.AcquireTempSurface(width, height);
-  if (p_host.layer_surface < 0) return;
-  p_host.saved_world = graphics->targets.GetMatrix(graphics::kMatrixWorld);
-  p_host.saved_view = graphics->targets.GetMatrix(graphics::kMatrixView);
-  Matrix44 flip = Matrix44::Identity();
-  flip.m[5] = -1.0f;
-  graphics::Multiply(&p_host.saved_projection, graphics->targets.GetMatrix(graphics::kMatrixProjection),
-                     flip);
-  graphics->surfaces.SetTargetStage(0, p_host.layer_surface, -1);
-  graphics->targets.Clear(0, 1.0f, 0, graphics::kClearColour);
-  graphics->targets.SetMatrix(graphics::kMatrixWorld, p_host.saved_world);
-  GiveCameraMatrices(CCameraManager::Get().GetActiveCamera(), *graphics, p_host.saved_view,
-                     p_host.saved_projection);
-  graphics::RenderStateManager& states = graphics->render_states;
-  states.PushState();
-  // The surface collects the layer's coverage in its alpha, for the premultiplied composite.
-  if (states.GetRenderState(graphics::kRsSeparateAlpha) == 0 &&
-      states.GetRenderState(graphics::kRsSrcBlend) == kBlendSrcAlpha &&
-      states.GetRenderState(graphics::kRsDestBlend) == kBlendInvSrcAlpha) {
-    states.SetRenderState(graphics::kRsSeparateAlpha, 1);
-    states.SetRenderState(graphics::kRsSrcBlendAlpha, kBlendInvDestAlpha);
-    states.SetRenderState(graphics::kRsDestBlendAlpha, kBlendOne);
-  }
-}
-
 // A float sent to the shader: with a time modulation m > 0 a ramp from 0 towards the value's
 // sign that restarts every m / |v| seconds, else the value itself.
 float TimeModulated(double p_value, float p_modulation, float p_seconds) {
@@ -252,6 +222,38 @@ void ScissorToCurrentView(Graphics& p_graphics) {
                             int32_t(float(view.port_height) * state.view_scale_y));
 }
 
+}  // namespace
+
+void FilterLayerBegin(FilterHost& p_host) {
+  Graphics* graphics = Graphics::Get();
+  if (graphics == nullptr || !InDrawEvent() || !IsSingleLayer(p_host)) return;
+  int32_t width = 0, height = 0;
+  TargetSize(*graphics, &width, &height);
+  p_host.layer_surface = graphics->effects.AcquireTempSurface(width, height);
+  if (p_host.layer_surface < 0) return;
+  p_host.saved_world = graphics->targets.GetMatrix(graphics::kMatrixWorld);
+  p_host.saved_view = graphics->targets.GetMatrix(graphics::kMatrixView);
+  Matrix44 flip = Matrix44::Identity();
+  flip.m[5] = -1.0f;
+  graphics::Multiply(&p_host.saved_projection, graphics->targets.GetMatrix(graphics::kMatrixProjection),
+                     flip);
+  graphics->surfaces.SetTargetStage(0, p_host.layer_surface, -1);
+  graphics->targets.Clear(0, 1.0f, 0, graphics::kClearColour);
+  graphics->targets.SetMatrix(graphics::kMatrixWorld, p_host.saved_world);
+  GiveCameraMatrices(CCameraManager::Get().GetActiveCamera(), *graphics, p_host.saved_view,
+                     p_host.saved_projection);
+  graphics::RenderStateManager& states = graphics->render_states;
+  states.PushState();
+  // The surface collects the layer's coverage in its alpha, for the premultiplied composite.
+  if (states.GetRenderState(graphics::kRsSeparateAlpha) == 0 &&
+      states.GetRenderState(graphics::kRsSrcBlend) == kBlendSrcAlpha &&
+      states.GetRenderState(graphics::kRsDestBlend) == kBlendInvSrcAlpha) {
+    states.SetRenderState(graphics::kRsSeparateAlpha, 1);
+    states.SetRenderState(graphics::kRsSrcBlendAlpha, kBlendInvDestAlpha);
+    states.SetRenderState(graphics::kRsDestBlendAlpha, kBlendOne);
+  }
+}
+
 void FilterLayerEnd(FilterHost& p_host) {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr || !InDrawEvent()) return;
@@ -323,9 +325,7 @@ void FilterLayerEnd(FilterHost& p_host) {
   graphics->targets.SetViewProjection(&world, &view, &projection);
 }
 
-int32_t SpriteIndexByName(const char* p_name) {
-  return sprite::Sprite_Find(p_name);
-}
+namespace {
 
 bool StartsWith(const std::string& p_text, std::string_view p_prefix) {
   return p_text.rfind(p_prefix, 0) == 0;
@@ -355,16 +355,9 @@ EffectInstance* LayerFx(const CLayer& p_layer) {
 
 }  // namespace
 
-void InstallEffectPasses(Graphics& p_graphics) {
-  p_graphics.effects.layer_begin = FilterLayerBegin;
-  p_graphics.effects.layer_end = FilterLayerEnd;
-  p_graphics.effects.sprite_index_by_name = SpriteIndexByName;
-}
-
 void EffectsInit() {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr || graphics->effects.initialised) return;
-  InstallEffectPasses(*graphics);
   graphics->effects.script_instance = world::InstanceObject(world::EnsureLayerScriptInstance());
   for (int32_t index = 0; index < world::RoomCount(); ++index) {
     CRoom* room = world::RoomGet(index);

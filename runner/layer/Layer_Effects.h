@@ -18,8 +18,6 @@
 
 namespace layer {
 
-// Installs the filter passes and the sprite lookups into the graphics object's effects manager.
-void InstallEffectPasses(graphics::Graphics& p_graphics);
 // Calls p_method ("room_start", "room_end") on the host of each effect layer of the room.
 void CallLayerEffectsRoomEvent(const char* p_method, world::CRoom* p_room, bool p_visible_only);
 // Calls the layer's effect's "layer_begin" or "layer_end" with the layer id, the layer current

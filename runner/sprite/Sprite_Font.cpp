@@ -1,6 +1,7 @@
 // What graphics asks of the sprite table (SpriteFrameSource, Sprite_Main.h): for sprite fonts a
 // sprite's name, frame count, size and origin, a frame's drawn columns and the drawing of whole
-// frames; for pages still loading, the page of the placeholder sprite's first frame.
+// frames; for pages still loading, the page of the placeholder sprite's first frame; for an
+// effect's sampler, the sprite of a name.
 #include "runner/sprite/Sprite.h"
 
 namespace sprite {
@@ -48,6 +49,10 @@ int32_t SpriteFrameSource::FirstFramePage(int32_t p_sprite) {
   if (found == nullptr) return -1;
   if (!found->frames.empty() && found->frames[0] != nullptr) return found->frames[0]->texture_page;
   return found->own_textures.empty() ? -1 : found->own_textures[0];
+}
+
+int32_t SpriteFrameSource::IndexOf(const char* p_name) {
+  return Sprite_Find(p_name);
 }
 
 }  // namespace sprite

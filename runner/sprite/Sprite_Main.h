@@ -420,7 +420,7 @@ void RegisterSpritePageBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
 void RegisterTextureGroupBuiltins();
 // What graphics reads of the sprites (Sprite_Font.cpp): what sprite fonts read and how they draw
-// their frames, and the placeholder's page; the sprites' owner holds one.
+// their frames, the placeholder's page and the sprite of a name; the sprites' owner holds one.
 class SpriteFrameSource final : public graphics::SpriteSource {
  public:
   bool Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) override;
@@ -430,6 +430,7 @@ class SpriteFrameSource final : public graphics::SpriteSource {
   void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
                      float p_angle, const uint32_t p_colours[4], float p_alpha) override;
   int32_t FirstFramePage(int32_t p_sprite) override;
+  int32_t IndexOf(const char* p_name) override;
 };
 // Installs the sprites' owner's SpriteFrameSource into the graphics owner; done by the runner's
 // start-up (app::InstallServices). The sprites' owner takes it out when it goes.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Room_Drawing.h"
 #include "tools/wad/Wad_Effects.h"
 
 namespace layer {
@@ -59,10 +62,15 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
     std::string error;
     ASSERT_TRUE(G().effects.LoadChunk(all.SubView(effect_chunk.offset + 8, effect_chunk.size), all, &error))
         << error;
-    InstallEffectPasses(G());
+    // The renderer asks the room drawing for a filter's passes around its layer, as the runner's
+    // start-up installs them.
+    m_room_drawing.emplace(G());
+    m_room_drawing->filter_begin = FilterLayerBegin;
+    m_room_drawing->filter_end = FilterLayerEnd;
     RegisterFxBuiltins();
   }
   void TearDown() override {
+    m_room_drawing.reset();
     G().effects.ClearPool();
     G().effects.ClearDefinitions();
     G().shaders.Clear();
@@ -83,6 +91,7 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
   RValue Fx(const char* p_name) { return Call("fx_create", {Str(p_name)}); }
 
   wad::WadFile m_file;
+  std::optional<::testing_support::RoomDrawingStandIn> m_room_drawing;
 };
 
 TEST_F(EffectsTest, DefinitionsComeFromTheChunkOrAreMadeUpFromTheirName) {
@@ -226,6 +235,43 @@ TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
       {"layer_clear_fx", {Num(1), Num(2)}, "layer_get_fx() - wrong number of arguments"},
   };
   for (const auto& error : errors) EXPECT_EQ(RaisedBy(error.name, error.args), error.error) << error.name;
+}
+
+// A sampler's value is the index of the sprite its text names, as the sprites' owner answers the
+// renderer; a name no sprite has, an empty name, or no sprites' answers at all give -1.
+TEST_F(EffectsTest, ASamplersValueIsTheSpriteItsTextNames) {
+  auto ripples = std::make_shared<graphics::EffectDefinition>();
+  ripples->name = "filter_ripples";
+  ripples->kind = graphics::EffectKind::Filter;
+  ripples->shader_or_script = "filter_tint_shader";
+  graphics::EffectParameter sampler;
+  sampler.name = "g_Ripples";
+  sampler.type = graphics::EffectParamType::Sampler;
+  sampler.elements = 1;
+  sampler.array_size = 3;
+  sampler.default_texts = {"ripple_b", "no such sprite", ""};
+  sampler.has_defaults = true;
+  ripples->parameters.push_back(sampler);
+  G().effects.AddDefinition("filter_ripples", ripples);
+  (void)sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "ripple_a");
+  const int32_t ripple_b = sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "ripple_b");
+
+  const struct {
+    bool sprites_installed;
+    std::vector<double> values;
+  } cases[] = {
+      {false, {-1, -1, -1}},
+      {true, {double(ripple_b), -1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sprites_installed ? "sprites installed" : "no sprites installed");
+    if (c.sprites_installed)
+      sprite::InstallSpriteSource();
+    else
+      graphics::SpriteService().Remove();
+    EXPECT_EQ(Numbers(Call("fx_get_parameter", {Fx("filter_ripples"), Str("g_Ripples")})), c.values);
+  }
+  graphics::SpriteService().Remove();
 }
 
 TEST_F(EffectsTest, LayersCarryTheirEffectAndItsPendingSwitch) {

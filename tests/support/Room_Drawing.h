@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in for the room that the renderer asks about its size, its camera and its GUI space:
-// each answer a test gives replaces the neutral one, and the stand-in is the renderer's room while
-// it lives.
+// A stand-in for the room that the renderer asks about its size, its camera, its GUI space and the
+// filter passes around a layer: each answer a test gives replaces the neutral one, and the
+// stand-in is the renderer's room while it lives.
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +26,18 @@ class RoomDrawingStandIn final : public graphics::NoRoomDrawing {
     return perspective ? perspective() : NoRoomDrawing::ActiveCameraPerspective();
   }
   bool ReapplyGuiSpace() override { return gui_space ? gui_space() : NoRoomDrawing::ReapplyGuiSpace(); }
+  void FilterLayerBegin(graphics::FilterHost& p_host) override {
+    if (filter_begin) filter_begin(p_host);
+  }
+  void FilterLayerEnd(graphics::FilterHost& p_host) override {
+    if (filter_end) filter_end(p_host);
+  }
 
   std::function<bool(int32_t*, int32_t*)> room_size;
   std::function<bool()> perspective;
   std::function<bool()> gui_space;
+  std::function<void(graphics::FilterHost&)> filter_begin;
+  std::function<void(graphics::FilterHost&)> filter_end;
 
  private:
   graphics::Graphics& m_graphics;
