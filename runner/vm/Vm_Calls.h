@@ -142,8 +142,12 @@ inline const VMCallRecord& RunningRecord(const VMFrame* p_frame) {
   if (p_record.holds != 0 || p_frame->with_top != p_record.caller_with_top || p_record.try_record ||
       p_frame->state->debug.server || p_frame->state->level_traces.PopLeavesBlock(p_record.trace))
     return false;
+  // The first argument apart: most levels take one or two.
   const RValue* arguments = ArgumentsAbove(p_frame->call_record);
-  for (int32_t i = 0, count = p_record.argument_count; i < count; ++i)
+  const int32_t count = p_record.argument_count;
+  if (count <= 0) return true;
+  if (script::IsCounted(arguments[0])) return false;
+  for (int32_t i = 1; i < count; ++i)
     if (script::IsCounted(arguments[i])) return false;
   return true;
 }

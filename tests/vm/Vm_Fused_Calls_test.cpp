@@ -140,7 +140,8 @@ TEST_F(FusedCallsTest, StepsReturnFromCalledLevels) {
   }
   // A recursion: the innermost level returns its constant by a step, each other level the sum of
   // the stack's values by a step, from return to return; past 256 levels a return leaves a block of
-  // the stack-trace frames, which the return's plain way does not take.
+  // the stack-trace frames, which the return's plain way does not take. Then a level that returns
+  // by a step while its first argument holds a count.
   constexpr const char kTriangle[] = R"(
 .code tri script args=1
   push.v $argument0$ arg
@@ -166,6 +167,17 @@ recurse:
   call.i tri 1
   ret.v
 .end
+.code tag script args=2
+  push.v $argument1$ arg
+  ret.v
+.end
+.code tagged args=1
+  push.d 7
+  conv.d.v
+  push.v $argument0$ arg
+  call.i tag 2
+  ret.v
+.end
 )";
   ASSERT_TRUE(Load(kTriangle));
   for (const bool debug_loop : {false, true}) {
@@ -174,6 +186,11 @@ recurse:
     EXPECT_EQ(Describe(*Run("first", {Real(100)})), "real 5050");
     EXPECT_EQ(Describe(*Run("first", {Real(300)})), "real 45150");
     EXPECT_EQ(Describe(*Run("first", {Real(0)})), "real 0");
+    // A level whose first argument holds a text returns through the handlers, which release it.
+    const OwnedValue text = OwnedValue::Text("ab");
+    const int32_t count = (*text).pString->m_count.load();
+    EXPECT_EQ(Describe(*Run("tagged", {text})), "real 7");
+    EXPECT_EQ((*text).pString->m_count.load(), count) << "the argument's count given back";
     if (debug_loop) LimitInstructions(-1);
   }
 }
