@@ -60,10 +60,19 @@ std::vector<CInstance*> ManagedInstances(world::CRoom& r_room) {
   return managed;
 }
 
-void ManagedInstances(world::CRoom& r_room, std::vector<CInstance*>& r_out) {
+bool ManagedInstances(world::CRoom& r_room, std::vector<CInstance*>& r_out) {
   r_out.clear();
-  for (CInstance* instance : r_room.active.Order())
-    if (IsManagedInstance(*instance)) r_out.push_back(instance);
+  bool all = true;
+  constexpr uint32_t kBits =
+      world::kInstanceManaged | world::kInstanceDeleted | world::kInstanceManagedDestroyPending;
+  for (CInstance* instance : r_room.active.Order()) {
+    const uint32_t bits = instance->flags & kBits;
+    if (bits == world::kInstanceManaged)  // IsManagedInstance
+      r_out.push_back(instance);
+    else if (bits == (world::kInstanceManaged | world::kInstanceManagedDestroyPending))
+      all = false;  // its managed destroy is queued
+  }
+  return all;
 }
 
 bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::vector<uint8_t>& r_list,
@@ -86,9 +95,9 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
   return true;
 }
 
-void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
-                          size_t p_records, int64_t p_frame, std::vector<CInstance*>& r_targets,
-                          std::vector<bool>& r_made) {
+size_t MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
+                            size_t p_records, int64_t p_frame, std::vector<CInstance*>& r_targets,
+                            std::vector<bool>& r_made) {
   // The common case first: the room's managed instances are the listed ones, in the list's order.
   r_targets.clear();
   r_made.assign(p_records, false);
@@ -101,7 +110,7 @@ void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, 
       if (!same) break;
       r_targets.push_back(instance);
     }
-    if (same && r_targets.size() == p_ids.size()) return;
+    if (same && r_targets.size() == p_ids.size()) return 0;
     r_targets.clear();
   }
   // The room's managed instances: kept when listed, else removed (unless their destroy is queued).
@@ -127,6 +136,7 @@ void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, 
 
   // The instance of each record: the live one of its id, or a new one with the saved id.
   r_targets.assign(p_records, nullptr);
+  size_t made = 0;
   for (size_t i = 0; i < p_records; ++i) {
     if (CInstance* found = p_with_list ? live_with_id(p_ids[i]) : nullptr) {
       r_targets[i] = found;
@@ -136,7 +146,9 @@ void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, 
     r_targets[i] = new CInstance(0, 0, id, world::InternalObjectIndex(), false);
     world::RegisterInstanceId(r_targets[i]);
     r_made[i] = true;
+    ++made;
   }
+  return made;
 }
 
 void AddMadeInstance(world::CRoom& r_room, world::CInstance& r_instance) {
@@ -175,7 +187,7 @@ bool RestoreManagedInstances(RestoreStaging& r_staging, world::CRoom& r_room, pl
   if (p_discard) r_room.DeleteManagedInstances();
   std::vector<CInstance*> targets;
   std::vector<bool> made;
-  MatchRecordInstances(r_room, ids, with_list, staged.Size(), p_frame, targets, made);
+  (void)MatchRecordInstances(r_room, ids, with_list, staged.Size(), p_frame, targets, made);
   if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
   for (size_t i = 0; i < staged.Size(); ++i) {
     ApplyInstanceRecord(staged[i], *targets[i], made[i]);

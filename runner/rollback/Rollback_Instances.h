@@ -32,9 +32,11 @@ namespace rollback {
          !(p_instance.flags & (world::kInstanceDeleted | world::kInstanceManagedDestroyPending));
 }
 
-// The managed instances of the room, in its instance order (r_out's memory kept).
+// The managed instances of the room, in its instance order (r_out's memory kept); true when they
+// are all the room's instances with the managed bit that are not deleted (none waits for its
+// managed destroy).
 [[nodiscard]] std::vector<world::CInstance*> ManagedInstances(world::CRoom& r_room);
-void ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_out);
+bool ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_out);
 
 // Writes the count and every managed instance's record; r_list gets the instance list. False
 // when a record could not be written (the serializer's error says why).
@@ -65,10 +67,10 @@ void ListIds(std::span<const uint8_t> p_list, std::vector<int32_t>& r_ids);
 // listed id, or a new placeholder instance registered under it (r_made), not yet in the room
 // (with no list every record gets a new instance). Before, the room's managed instances that the
 // list does not name are removed with their Clean Up event, but those whose destroy was queued at
-// a frame not after p_frame.
-void MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
-                          size_t p_records, int64_t p_frame, std::vector<world::CInstance*>& r_targets,
-                          std::vector<bool>& r_made);
+// a frame not after p_frame. The number of instances made.
+size_t MatchRecordInstances(world::CRoom& r_room, std::span<const int32_t> p_ids, bool p_with_list,
+                            size_t p_records, int64_t p_frame, std::vector<world::CInstance*>& r_targets,
+                            std::vector<bool>& r_made);
 // Puts an instance a restore made into the room, on the layer its depth names, and in a physics
 // room gives it the body its object's physics settings make, where the record put it.
 void AddMadeInstance(world::CRoom& r_room, world::CInstance& r_instance);

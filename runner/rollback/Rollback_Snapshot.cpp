@@ -7,6 +7,7 @@
 
 #include "runner/rollback/Rollback_Bytes.h"
 #include "runner/rollback/Rollback_Instances.h"
+#include "runner/rollback/Rollback_Runs.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
@@ -73,13 +74,14 @@ constexpr size_t kTextRoomBytes = 64;
       continue;
     }
     if (!script::IsKind(value, ValueKind::String)) break;
-    const uint32_t length = script::StringLength(value);
+    const script::StringRecord* text = value.pString;
+    const uint32_t length = text != nullptr ? text->Length() : 0;
     const ptrdiff_t beyond = ptrdiff_t(kTextHeadBytes + length) - ptrdiff_t(kNumberValueBytes);
     if (beyond > r_slack) break;
     r_slack -= beyond;
     std::memcpy(at, &value.kind, sizeof value.kind);
     std::memcpy(at + sizeof value.kind, &length, sizeof length);
-    CopyBytes(at + kTextHeadBytes, script::StringText(value), length);
+    if (length != 0) CopyBytes(at + kTextHeadBytes, text->Text(), length);
     at += kTextHeadBytes + length;
   }
   r_at = at;
@@ -145,7 +147,7 @@ void SnapshotLayouts::ForgetFound() {
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
                               std::vector<uint8_t>& r_list, std::string* out_error) {
   SnapshotLayouts& l = r_layouts;
-  ManagedInstances(r_room, l.m_managed);
+  const bool all_managed = ManagedInstances(r_room, l.m_managed);
   const std::vector<CInstance*>& managed = l.m_managed;
   const int32_t count = int32_t(managed.size());
   constexpr size_t kMostLayouts = 1024;  // past that, the layouts of games that keep changing go
@@ -170,18 +172,19 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   int64_t deferred_cells = previous != nullptr ? 0 : -1;
   // The instance list: the count, the ids, and this capture's serial (for its restores).
   r_list.resize(4 * (managed.size() + 1) + sizeof capture);
-  std::memcpy(r_list.data(), &count, 4);
-  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
+  std::memcpy(r_list.data(), &count, 4);  // the ids follow, one a record
   std::memcpy(r_list.data() + 4 * (managed.size() + 1), &capture, sizeof capture);
   RollbackSerializer serializer(managed);
   l.m_next_number = 0;
   constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables
   r_writer.Reserve(managed.size() * kRecordBytesGuess);
   r_writer.I32(count);
+  uint8_t* const list_ids = r_list.data() + 4;
   for (size_t i = 0; i < managed.size(); ++i) {
     CInstance* instance = managed[i];
+    std::memcpy(list_ids + 4 * i, &instance->id, 4);
     const size_t offset = r_writer.Size();
-    WriteRecordFixedPart(r_writer, *instance);
+    PutRecordFixedPart(r_writer, *instance);
     const size_t layout_at = r_writer.Size();
     // The cells: those the last capture found while they still are, each still set (checked
     // before the first value neither a number nor a text); else found.
@@ -199,21 +202,20 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       }
       SnapshotLayouts::Layout& layout = l.m_layouts[layout_index];
       const bool numbers_layout = layout.capture != capture;
+      const size_t cell_count = layout.slots.size();
       if (numbers_layout) {
         layout.capture = capture;
         layout.number = l.m_next_number++;
         r_writer.U32(kNewLayout);
         r_writer.I32(int32_t(layout.slots.size()));
         if (!layout.slots.empty()) r_writer.Raw(layout.slots.data(), layout.slots.size() * sizeof(int32_t));
-      } else {
-        r_writer.U32(layout.number);
       }
-      values_at = r_writer.Size();
-      // Numbers and texts go straight into room opened for the rest of the record's values as
-      // numbers and a few short texts (a text that does not fit opens more); other values
-      // through the writer.
-      const size_t cell_count = layout.slots.size();
-      FieldCursor out{r_writer.Open(cell_count * kNumberValueBytes + kTextRoomBytes)};
+      // Numbers and texts go straight into room opened for the layout's number (of one written
+      // before) and the rest of the record's values as numbers and a few short texts (a text that
+      // does not fit opens more); other values through the writer.
+      FieldCursor out{r_writer.Open(sizeof layout.number + cell_count * kNumberValueBytes + kTextRoomBytes)};
+      if (!numbers_layout) out.Put(layout.number);
+      values_at = size_t(out.at - r_writer.Written().data());
       ptrdiff_t slack = kTextRoomBytes;
       for (size_t n = PutScalars(out.at, cells, 0, cell_count, slack); n < cell_count;
            n = PutScalars(out.at, cells, n + 1, cell_count, slack)) {
@@ -278,6 +280,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     found.cells = std::move(own);
   found.given_back = script::VariableCellsGivenBack();
   found.block_end = r_writer.Size();
+  found.all_managed = all_managed;
   found.capture = capture;
   return true;
 }
@@ -508,20 +511,31 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
   }
   std::vector<CInstance*>& targets = l.m_targets;
   std::vector<bool>& made = l.m_made;
-  MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made);
+  // The room's current state's capture, whose records say where each instance's record is.
+  const auto current_capture = [&]() -> const SnapshotLayouts::FoundCells* {
+    const SnapshotLayouts::FoundCells* told = l.Found(CurrentCaptureSerial(p_current, p_list, size_t(count)));
+    const bool fits = told != nullptr && told->records.size() == size_t(count) &&
+                      told->block_end <= p_current->state.size();
+    return fits ? told : nullptr;
+  };
+  const SnapshotLayouts::FoundCells* current = current_capture();
+  bool making = false;
+  if (current != nullptr && current->all_managed) {
+    // The room's managed instances are the listed ones, in their order, as that capture found
+    // them: the instance of each record is its record's there.
+    targets.resize(size_t(count));
+    for (size_t i = 0; i < targets.size(); ++i) targets[i] = current->records[i].instance;
+    made.assign(size_t(count), false);
+  } else {
+    making = MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made) > 0;
+    current = making ? nullptr : current_capture();
+  }
   // The cells its capture found, unless instances were made (one may stand where a found one was).
   uint64_t capture = 0;
   if (with_list && p_list.size() >= 4 * (ids.size() + 1) + sizeof capture)
     std::memcpy(&capture, p_list.data() + 4 * (ids.size() + 1), sizeof capture);
-  const bool making = std::find(made.begin(), made.end(), true) != made.end();
   if (making) l.ForgetFound();
   const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(capture);
-  // The room's current state's capture, whose records say where each instance's record is.
-  const SnapshotLayouts::FoundCells* current =
-      making ? nullptr : l.Found(CurrentCaptureSerial(p_current, p_list, size_t(count)));
-  if (current != nullptr &&
-      (current->records.size() != size_t(count) || current->block_end > p_current->state.size()))
-    current = nullptr;
   RollbackDeserializer deserializer(ids);
   l.m_state_layouts.clear();
   // The last pair of layouts compared (the one a record's cells were found for, the one it reads),
@@ -529,11 +543,11 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
   uint64_t compared_layouts = ~uint64_t(0);
   bool same_layouts = false;
   bool read = true;
-  size_t added = 0;  // the records whose instance is in the room
+  size_t added = 0;      // the records whose instance is in the room
+  RecordFixedPart part;  // a record's path is read only when it has one
   for (; read && added < size_t(count); ++added) {
     CInstance& instance = *targets[added];
     deserializer.current_record = int32_t(added);
-    RecordFixedPart part;
     const std::vector<int32_t>* layout = nullptr;
     uint32_t number = 0;
     const size_t start = in.Position();
@@ -545,14 +559,19 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     // What the room's current state holds alike is the instance's already: its fixed part, and
     // its values when both hold the same numbers and texts of the same variables (other values
     // number shared objects across the state, so they are always read).
-    const CurrentRecord now =
-        current != nullptr ? ReadCurrentRecord(*current, p_current->state, added) : CurrentRecord{};
-    const bool fixed_same = now.fixed != nullptr && now.fixed_bytes == fixed_bytes &&
-                            std::memcmp(now.fixed, in.Data() + start, fixed_bytes) == 0;
-    if (!fixed_same) ApplyRecordFixedPart(part, instance, made[added]);
-    if (fixed_same && l.m_layouts[current->records[added].layout].slots == slots) {
+    const SnapshotLayouts::FoundRecord* now_record = current != nullptr ? &current->records[added] : nullptr;
+    const bool fixed_same =
+        now_record != nullptr && now_record->fixed_bytes == fixed_bytes &&
+        now_record->offset <= p_current->state.size() &&
+        fixed_bytes <= p_current->state.size() - now_record->offset &&
+        std::memcmp(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) == 0;
+    const bool made_here = making && made[added];
+    if (!fixed_same) ApplyRecordFixedPart(part, instance, made_here);
+    if (fixed_same && l.m_layouts[now_record->layout].slots == slots) {
+      const CurrentRecord now = ReadCurrentRecord(*current, p_current->state, added);
       const size_t values = ScalarValuesBytes(in.Data() + in.Position(), in.Remaining(), slots.size());
-      if (values == now.values_bytes && std::memcmp(now.values, in.Data() + in.Position(), values) == 0) {
+      if (now.fixed != nullptr && values == now.values_bytes &&
+          std::memcmp(now.values, in.Data() + in.Position(), values) == 0) {
         read = in.Skip(values);
         continue;
       }
@@ -568,7 +587,7 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     }
     if (cells == nullptr && CellsOf(instance, slots, false, l.m_cells)) cells = l.m_cells.data();
     read = ReadValues(deserializer, in, instance, cells, slots);
-    if (made[added]) AddMadeInstance(r_room, instance);
+    if (made_here) AddMadeInstance(r_room, instance);
   }
   if (read && in.Remaining() < p_tail_bytes) read = false;
   if (!read) {

@@ -66,7 +66,7 @@ class SnapshotLayouts {
     uint32_t number = 0;         // its number in that capture's state
   };
   struct FoundRecord {
-    const world::CInstance* instance;
+    world::CInstance* instance;
     int32_t id;
     const void* map;
     uint32_t layout;
@@ -82,6 +82,8 @@ class SnapshotLayouts {
     // Shared with the capture before when every record found its cells there, in its order.
     std::shared_ptr<const std::vector<script::RValue*>> cells;
     size_t block_end = 0;  // the end of the capture's instance block in its bytes
+    // The records' instances were all the room's with the managed bit that are not deleted.
+    bool all_managed = false;
   };
   static constexpr size_t kFoundCaptures = 3;  // a sync test restores the state two captures back
 

@@ -290,33 +290,11 @@ bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer
 }
 
 void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance) {
-  if (r_instance.flags & world::kInstanceBBoxDirty) r_instance.ComputeBoundingBox(false);
-  world::CInstance& i = r_instance;
-  FieldCursor out{r_writer.Claim(kRecordPathFlagOffset)};
-  out.Put(uint32_t(i.flags & ~kRecordClearedFlags));
-  out.Put(int32_t(i.object_index));
-  out.Put(int32_t(i.sprite_index));
-  PutRun<kSequenceRun>(out, i);
-  PutRun<kImageRun>(out, i);
-  out.Put(int32_t(i.mask_index));
-  out.Put(float(i.depth));
-  PutRun<kMotionRun>(out, i);
-  out.Put(float(i.bbox_left));
-  out.Put(float(i.bbox_right));
-  out.Put(float(i.bbox_top));
-  out.Put(float(i.bbox_bottom));
-  out.Put(int32_t((i.flags & world::kInstancePersistent) ? 1 : 0));
-  static_assert(sizeof i.alarm == 12 * sizeof(int32_t), "twelve 32-bit alarms");
-  std::memcpy(out.at, i.alarm, sizeof i.alarm);
-  out.at += sizeof i.alarm;
-  constexpr size_t kTailBytes = sizeof(int16_t) + sizeof(float);  // the mouse-over and last image number
-  if (i.path_state == nullptr) {
-    FieldCursor tail{r_writer.Claim(sizeof(int32_t) + kTailBytes)};
-    tail.Put(int32_t(0));
-    tail.Put(static_cast<int16_t>(i.mouse_over));
-    tail.Put(float(i.last_frame_count));
-    return;
-  }
+  PutRecordFixedPart(r_writer, r_instance);
+}
+
+void WriteRecordPathPart(StateWriter& r_writer, const world::CInstance& r_instance) {
+  const world::CInstance& i = r_instance;
   r_writer.I32(1);
   if (const world::PathState* path = i.path_state) {
     r_writer.I32(path->path_index);

@@ -107,6 +107,8 @@ class StateWriter {
   void Commit(const uint8_t* p_end) { m_size = size_t(p_end - m_bytes.data()); }
   void Rewind(size_t p_size) { m_size = p_size < m_size ? p_size : m_size; }  // drops what is past p_size
   [[nodiscard]] size_t Size() const { return m_size; }
+  // The bytes written so far, valid until the next write.
+  [[nodiscard]] std::span<const uint8_t> Written() const { return {m_bytes.data(), m_size}; }
   [[nodiscard]] std::vector<uint8_t>& Bytes() {
     m_bytes.resize(m_size);
     return m_bytes;
