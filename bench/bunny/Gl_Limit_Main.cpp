@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bunny/Bunny_Scene.h"
+#include "runner/gal/gl/Gl_Driver_Pin.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class GlScene {
     if (m_window == nullptr) return Fail(SDL_GetError());
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) return Fail(SDL_GetError());
+    gal::gl::PinGlDriver();  // as the runner does: the driver's blocks stay reachable at exit
     SDL_GL_SetSwapInterval(0);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);

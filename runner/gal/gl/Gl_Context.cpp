@@ -1,13 +1,11 @@
 // The making of the OpenGL device: its GL context on the platform's SDL window.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
-#include <cstring>
 #include <string>
 
 #include "runner/gal/gl/Gl_Device.h"
+#include "runner/gal/gl/Gl_Driver_Pin.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"
@@ -15,16 +13,6 @@
 namespace gal::gl {
 
 namespace {
-
-// Keeps the GL driver mapped for the rest of the process. The EGL layer unloads the driver when
-// SDL's video subsystem ends; the blocks the driver keeps in its globals would then look like
-// leaks to the leak checker, and a later context would load the driver again.
-int PinDriver(dl_phdr_info* p_info, size_t, void*) {
-  if (p_info->dlpi_name != nullptr && std::strstr(p_info->dlpi_name, "_dri.so") != nullptr) {
-    dlopen(p_info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  }
-  return 0;
-}
 
 GlCapabilities ReadCapabilities(const DeviceOptions& p_options) {
   GlCapabilities caps;
@@ -55,7 +43,7 @@ std::unique_ptr<Device> CreateGlDevice(platform::PlatformWindow& p_window, const
   platform::sdl::SetGlWindowAttributes();
   SDL_GLContext context = SDL_GL_CreateContext(handle);
   if (context == nullptr) return nullptr;
-  dl_iterate_phdr(PinDriver, nullptr);
+  PinGlDriver();
   if (epoxy_gl_version() < 33) {
     SDL_GL_DeleteContext(context);
     return nullptr;
