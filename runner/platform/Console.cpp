@@ -129,23 +129,27 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
   char text[kConsoleBufferSize];
   FormatPiece(text, p_format, p_args);
 
+  // The file and the streams first, so that a hearer that throws (out of memory while the text
+  // reports just that) loses none of them; the hearers after the lock, so that one may print.
   const ConsoleSettings& settings = g_settings;
+  char folded[kConsoleBufferSize];
+  size_t length = FoldLineBreaks(text, folded, sizeof folded);
+  {
+    std::scoped_lock guard(g_output_lock);
+    if (settings.output_debug_string) std::fputs(text, stderr);
+    const bool release = m_file == ConsoleFile::Release;
+    AppendToFile(m_file, release ? settings.output_file : settings.debug_output_file,
+                 release ? settings.output_file_refused : settings.debug_output_file_refused, text);
+    std::fwrite(folded, 1, length, stdout);
+    std::fflush(stdout);
+    if (p_is_error && !settings.output_debug_string && !StandardErrorIsStandardOutput()) {
+      std::fwrite(folded, 1, length, stderr);
+      std::fflush(stderr);
+    }
+  }
   g_settings.debugger.Get().Hear(text);
   g_settings.listener.Get().Hear(text);
   g_settings.hearer.Get().Hear(text);
-  char folded[kConsoleBufferSize];
-  size_t length = FoldLineBreaks(text, folded, sizeof folded);
-  std::scoped_lock guard(g_output_lock);
-  if (settings.output_debug_string) std::fputs(text, stderr);
-  const bool release = m_file == ConsoleFile::Release;
-  AppendToFile(m_file, release ? settings.output_file : settings.debug_output_file,
-               release ? settings.output_file_refused : settings.debug_output_file_refused, text);
-  std::fwrite(folded, 1, length, stdout);
-  std::fflush(stdout);
-  if (p_is_error && !settings.output_debug_string && !StandardErrorIsStandardOutput()) {
-    std::fwrite(folded, 1, length, stderr);
-    std::fflush(stderr);
-  }
 }
 
 void DummyConsole::OutputV(const char* p_format, va_list p_args) {

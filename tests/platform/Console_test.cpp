@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,41 @@ TEST_F(ConsoleTest, LinesFromSeveralThreadsNeverInterleave) {
       ++count;
     }
     EXPECT_EQ(count, kThreads * kLines);
+  }
+}
+
+// A hearer that throws (as one short of memory does) comes after the file and the streams: the
+// text reaches all of them whichever hearer throws.
+class ThrowingHearer final : public NoConsoleHearer {
+ public:
+  void Hear(const char*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(ConsoleTest, AHearerThatThrowsLosesNeitherTheFileNorTheStreams) {
+  struct Case {
+    const char* slot;
+    ConsoleHearerSlot ConsoleSettings::*member;
+  };
+  const Case cases[] = {{"debugger", &ConsoleSettings::debugger},
+                        {"listener", &ConsoleSettings::listener},
+                        {"hearer", &ConsoleSettings::hearer}};
+  ThrowingHearer thrower;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    const std::string file = std::string(c.slot) + ".txt";
+    GetConsoleSettings().output_file = m_folder + "/" + file;
+    ConsoleHearerSlot& slot = GetConsoleSettings().*c.member;
+    slot.Install(thrower);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(ReleaseConsole().OutputError("Out of memory in %s\n", c.slot), std::bad_alloc);
+    slot.Remove();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string line = std::string("Out of memory in ") + c.slot + "\n";
+    EXPECT_EQ(errors, line);
+    EXPECT_EQ(output, line);
+    EXPECT_EQ(m_temp.Read(file), line);
   }
 }
 
