@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "runner/platform/Lasting.h"
 #include "runner/platform/Platform.h"
 
 namespace platform {
@@ -16,10 +17,12 @@ namespace {
 constexpr size_t kConsoleBufferSize = 4096;
 constexpr size_t kStreamPieceSize = 16384;
 
-ConsoleSettings g_settings;
-constinit TConsole g_release_console(ConsoleFile::Release);
-constinit TConsole g_debug_console(ConsoleFile::Debug);
-constinit std::mutex g_output_lock;
+// Never destroyed, so that whatever prints while the process ends finds them whole. The settings
+// hold strings, which not every compiler can initialise as constants.
+Lasting<ConsoleSettings> g_settings;
+constinit Lasting<TConsole> g_release_console(ConsoleFile::Release);
+constinit Lasting<TConsole> g_debug_console(ConsoleFile::Debug);
+constinit std::mutex g_output_lock;  // trivially destroyed
 
 // Whether each console has said that its file cannot be written (once a run).
 bool g_file_warned[2] = {};
@@ -131,7 +134,7 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
 
   // The file and the streams first, so that a hearer that throws (out of memory while the text
   // reports just that) loses none of them; the hearers after the lock, so that one may print.
-  const ConsoleSettings& settings = g_settings;
+  const ConsoleSettings& settings = g_settings.value;
   char folded[kConsoleBufferSize];
   size_t length = FoldLineBreaks(text, folded, sizeof folded);
   {
@@ -147,19 +150,19 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
       std::fflush(stderr);
     }
   }
-  g_settings.debugger.Get().Hear(text);
-  g_settings.listener.Get().Hear(text);
-  g_settings.hearer.Get().Hear(text);
+  g_settings.value.debugger.Get().Hear(text);
+  g_settings.value.listener.Get().Hear(text);
+  g_settings.value.hearer.Get().Hear(text);
 }
 
 void DummyConsole::OutputV(const char* p_format, va_list p_args) {
-  if (g_settings.debug_output_file.empty()) return;
-  g_debug_console.OutputV(p_format, p_args);
+  if (g_settings.value.debug_output_file.empty()) return;
+  g_debug_console.value.OutputV(p_format, p_args);
 }
 
 void DummyConsole::OutputErrorV(const char* p_format, va_list p_args) {
-  if (g_settings.debug_output_file.empty()) return;
-  g_debug_console.OutputErrorV(p_format, p_args);
+  if (g_settings.value.debug_output_file.empty()) return;
+  g_debug_console.value.OutputErrorV(p_format, p_args);
 }
 
 // The text comes from the global `new`, which is the memory manager's in the runner, so that the
@@ -206,17 +209,17 @@ const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
 }
 
 ConsoleSettings& GetConsoleSettings() {
-  return g_settings;
+  return g_settings.value;
 }
 TConsole& ReleaseConsole() {
-  return g_release_console;
+  return g_release_console.value;
 }
 TConsole& DebugConsole() {
-  return g_debug_console;
+  return g_debug_console.value;
 }
 DummyConsole& StartupConsole() {
-  static DummyConsole console;
-  return console;
+  static constinit Lasting<DummyConsole> console;
+  return console.value;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "runner/platform/Lasting.h"
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Platform.h"
 
@@ -17,9 +18,10 @@ struct MessageLog {
   bool overflowed = false;
 };
 
+// Never destroyed: an owner freed while the process ends may still log.
 MessageLog& Log() {
-  static MessageLog log;
-  return log;
+  static Lasting<MessageLog> log;
+  return log.value;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The input subsystem's owner: one at a time, and each test's owner (tests/support/Owner_Listener.h)
 // starts from the defaults whatever the test before it left in the keyboard, mouse, virtual keys,
-// installed services, dialogs, gamepad mappings and slots.
+// installed services, dialogs, gamepad mappings and slots; an error that ends the process while it
+// lives lets it print as it is freed.
 #include <gtest/gtest.h>
 
 #include "runner/input/Gamepad_Mapping.h"
 #include "runner/input/Input.h"
+#include "runner/script/Script.h"
 
 namespace input {
 namespace {
@@ -64,6 +66,19 @@ TEST(InputOwnerTest, TheNextTestsOwnerStartsFromTheDefaults) {
 
 TEST(InputOwnerDeathTest, ASecondOwnerWhileOneLivesIsRefused) {
   EXPECT_DEATH({ const InputSystem second; }, "the input subsystem's owner exists already");
+}
+
+// An error that ends the process while a test's owners live: exit() runs the static destructors,
+// and the owners', freed with the test framework, still print (freeing the pads' slots logs on
+// the debug console), so the consoles must outlive them.
+TEST(InputOwnerDeathTest, AnErrorThatEndsTheProcessLetsTheOwnersPrintAsTheyAreFreed) {
+  constexpr int32_t kExitCode = 3;
+  EXPECT_EXIT(
+      {
+        SetGamepadCount(kPadSlotsSet);
+        script::ErrorOutletService().Get().EndProcess(kExitCode);
+      },
+      testing::ExitedWithCode(kExitCode), "");
 }
 
 }  // namespace
