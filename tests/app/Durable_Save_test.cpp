@@ -22,6 +22,7 @@
 #include "tests/app/Save_Record.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
+#include "tests/support/Wait_Limit.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -31,7 +32,11 @@ namespace {
 
 constexpr int kKills = 200;
 constexpr int kLongestWaitBeforeKillUs = 8000;
-constexpr auto kStartLimit = std::chrono::seconds(60);
+// The processor time a runner may spend before its first save, far more than a start takes. The
+// wait is counted in the runner's own processor time, so that a loaded machine, which stretches
+// the clock time of a start many times over, does not end it early; a runner that waits on
+// something that never comes is given kWallTimesProcessor times as long on the clock.
+constexpr double kStartProcessorSeconds = 30;
 
 // The file the saving runner expects: its two code names in code-index order and one room
 // holding one o_saver.
@@ -52,13 +57,19 @@ std::optional<save_record::Record> RecordIn(const std::string& p_path) {
 }
 
 // Waits until the child's own saves have begun: the direct save holds a record of its process.
+// False when it ended on its own, or used its start's processor time (or clock time) without.
 bool WaitUntilSaving(const std::string& p_slot, pid_t p_child) {
-  const auto limit = std::chrono::steady_clock::now() + kStartLimit;
-  while (std::chrono::steady_clock::now() < limit) {
+  ::testing_support::WaitLimit wall(kStartProcessorSeconds * testing_support::kWallTimesProcessor);
+  auto next_look = std::chrono::steady_clock::now();
+  while (wall.Left()) {
     std::optional<save_record::Record> record = RecordIn(p_slot);
     if (record && record->process == p_child) return true;
     int status = 0;
     if (waitpid(p_child, &status, WNOHANG) == p_child) return false;  // it ended on its own
+    if (std::chrono::steady_clock::now() >= next_look) {
+      next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      if (testing_support::ProcessorSeconds(p_child) >= kStartProcessorSeconds) return false;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
