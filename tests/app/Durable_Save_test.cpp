@@ -3,7 +3,8 @@
 // (SIGKILL) at random moments of its saving, again and again, and after each kill every save
 // file holds one whole record, the old one or a new one, and at most the kill's own temporary
 // file lies beside them. A runner asked to quit by SIGTERM or SIGINT ends through the game's end
-// instead: exit code 0, its saves whole and its temporary folder gone.
+// instead: exit code 0, its saves whole and its temporary folder gone; one started with SIGINT
+// ignored runs on after it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -37,6 +38,8 @@ constexpr int kLongestWaitBeforeKillUs = 8000;
 // the clock time of a start many times over, does not end it early; a runner that waits on
 // something that never comes is given kWallTimesProcessor times as long on the clock.
 constexpr double kStartProcessorSeconds = 30;
+// The steps a runner that ignores SIGINT saves after one, to show that it ran on.
+constexpr int64_t kStepsAfterIgnoredSignal = 10;
 
 // The file the saving runner expects: its two code names in code-index order and one room
 // holding one o_saver.
@@ -56,14 +59,15 @@ std::optional<save_record::Record> RecordIn(const std::string& p_path) {
   return text ? save_record::Read(*text) : std::nullopt;
 }
 
-// Waits until the child's own saves have begun: the direct save holds a record of its process.
-// False when it ended on its own, or used its start's processor time (or clock time) without.
-bool WaitUntilSaving(const std::string& p_slot, pid_t p_child) {
+// Waits until the child's own saves have begun (the save holds a record of its process), or have
+// reached p_least_step. False when it ended on its own, or used its start's processor time (or
+// clock time) without.
+bool WaitUntilSaving(const std::string& p_slot, pid_t p_child, int64_t p_least_step = 0) {
   ::testing_support::WaitLimit wall(kStartProcessorSeconds * testing_support::kWallTimesProcessor);
   auto next_look = std::chrono::steady_clock::now();
   while (wall.Left()) {
     std::optional<save_record::Record> record = RecordIn(p_slot);
-    if (record && record->process == p_child) return true;
+    if (record && record->process == p_child && record->step >= p_least_step) return true;
     int status = 0;
     if (waitpid(p_child, &status, WNOHANG) == p_child) return false;  // it ended on its own
     if (std::chrono::steady_clock::now() >= next_look) {
@@ -166,6 +170,49 @@ TEST(DurableSaves, AQuitSignalEndsTheRunThroughTheGamesEndWithItsSavesWritten) {
     EXPECT_GE(direct->step - grouped->step, 0) << "direct " << direct->step << ", queued " << grouped->step;
     EXPECT_TRUE(std::filesystem::is_empty(temp_root)) << "the temporary folder is left behind";
   }
+}
+
+// A runner started with SIGINT ignored (a shell's background job) leaves it ignored: it saves on
+// after one, and SIGTERM still ends it through the game's end.
+TEST(DurableSaves, ARunnerStartedWithSigintIgnoredRunsOnAfterItAndQuitsOnSigterm) {
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
+  const wad::WadFile file = SavingGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string game = folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+  const std::string slot = folder + "/Saver/slot.dat";
+  const std::string temp_root = folder + "/tmp";
+  std::filesystem::create_directories(temp_root);
+  const std::string output = folder + "/output.txt";
+  // The shell ignores SIGINT and becomes the runner: the process and the ignored signal stay.
+  const pid_t child =
+      testing_support::StartProgram("/bin/sh",
+                                    {"-c", "trap '' INT; exec \"$0\" \"$@\"", test_paths::kSavingGame,
+                                     "-game", game, "-headless", "-frames", "100000000", "-virtualclock"},
+                                    output, {"XDG_DATA_HOME=" + folder, "TMPDIR=" + temp_root});
+  ASSERT_GT(child, 0);
+  bool ran_on = false;
+  std::optional<save_record::Record> at_signal;
+  if (WaitUntilSaving(slot, child)) {
+    EXPECT_EQ(kill(child, SIGINT), 0);
+    at_signal = RecordIn(slot);  // renamed into place whole: never read half written
+    ran_on = at_signal && WaitUntilSaving(slot, child, at_signal->step + kStepsAfterIgnoredSignal);
+  }
+  kill(child, ran_on ? SIGTERM : SIGKILL);
+  testing_support::RunnerRun run;
+  testing_support::WaitForChild(child, run);
+  run.output = testing_support::ReadWholeFile(output);
+  ASSERT_TRUE(at_signal.has_value()) << "the runner did not start saving\n" << run.output;
+  ASSERT_TRUE(ran_on) << "the runner did not save on after SIGINT (step " << at_signal->step << ")\n"
+                      << run.output;
+  EXPECT_FALSE(run.hung);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::optional<save_record::Record> last = RecordIn(slot);
+  ASSERT_TRUE(last.has_value()) << slot << " is not one whole record";
+  EXPECT_EQ(last->process, child);
+  EXPECT_GE(last->step, at_signal->step + kStepsAfterIgnoredSignal);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_root)) << "the temporary folder is left behind";
 }
 
 }  // namespace
