@@ -265,8 +265,10 @@ char* LayoutErrorFormText(const char* p_text) {
 
 bool ShowErrorForm(const char* p_text, bool p_allow_ignore) {
   ErrorRecords& records = Records();
+  // Laid out before the earlier text goes: a layout short of memory leaves that one as it was.
+  char* text = LayoutErrorFormText(p_text);
   RuntimeFree(records.form_text);
-  records.form_text = LayoutErrorFormText(p_text);
+  records.form_text = text;
   records.form_allows_ignore = p_allow_ignore;
   if (records.state.break_on_error) platform::BreakIntoNativeDebugger();
   return records.outlet.Get().ShowDialog(records.form_text, p_allow_ignore);

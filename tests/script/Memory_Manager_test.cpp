@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -15,8 +16,12 @@
 #include <vector>
 
 #include "runner/platform/Platform.h"
+#include "runner/script/Error_Report.h"
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 #include "tests/support/Allocation_Limit.h"
 #include "tests/support/Show_Every_Error.h"
 
@@ -390,6 +395,72 @@ TEST_F(PoolPageExhaustionTest, AReportWithEveryPoolDryDoesNotReportItself) {
   // At most one report for each refused request: none raised from inside a report.
   EXPECT_LE(OccurrencesOf(printed.out, kFiguresLine), refused + 1) << printed.out;
   EXPECT_LE(OccurrencesOf(printed.err, kFailureLine), refused + 1) << printed.err;
+}
+
+// The runner's side of an error shown with a window: the dialogs and quits it was asked for.
+class CountingOutlet final : public NoErrorOutlet {
+ public:
+  bool ShowDialog(const char*, bool) override {
+    ++dialogs;
+    return false;
+  }
+  void PostQuit() override { ++quits; }
+  int dialogs = 0;
+  int quits = 0;
+};
+
+// Memory ran out in a run with a window: the out-of-memory error's dialog text finds no memory
+// either, so the dialog is never shown. The error's line is printed from its constant instead,
+// and the game ends all the same; nothing escapes the handler, and the earlier dialog's text is
+// kept whole (it was freed before its successor was laid out, and freed again at the end).
+TEST_F(PoolPageExhaustionTest, AnOutOfMemoryErrorWhoseDialogFindsNoMemoryIsPrintedAndEndsTheGame) {
+  if constexpr (kPlainMalloc) GTEST_SKIP() << "every block takes the heap route in this build";
+  constexpr const char* kShown = "ERROR!!! :: Out of memory: the game could not get the memory it needed\n";
+  constexpr const char* kEarlier = "an earlier error shown in its dialog";
+  CountingOutlet outlet;
+  ErrorOutletService().Install(outlet);
+  (void)ShowErrorForm(kEarlier, true);
+  std::vector<void*> held;
+  held.reserve(kDrainCap * detail::kSizeClassCount);
+  size_t refused = 0;
+  bool escaped = false;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    const ::testing_support::AllocationLimit limit(kBelowAPage);
+    for (uint32_t size : detail::kClassBlockSize) refused += TakeUntilRefused(size, held, kDrainCap);
+    // The drain's own refusals are reported headless; the error below is the first with a window.
+    GetErrorState().headless = false;
+    GetErrorState().show_errors = true;
+    GetErrorState().fatal_shown = false;
+    outlet.dialogs = outlet.quits = 0;
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      try {
+        HandleUncaughtException();
+      } catch (...) {
+        escaped = true;
+      }
+    }
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string output = testing::internal::GetCapturedStdout();
+  ReleaseAll(held);
+  ErrorOutletService().Remove();
+  const int32_t room_change = GetRunState().pending_room_change;
+  GetRunState().pending_room_change = kNoRoomChange;
+  EXPECT_EQ(refused, size_t{detail::kSizeClassCount});
+  EXPECT_FALSE(escaped) << "an exception left the handler";
+  EXPECT_EQ(outlet.dialogs, 0) << "the dialog's text was laid out: memory was left";
+  EXPECT_EQ(OccurrencesOf(output, kShown), 1u) << output;
+  EXPECT_EQ(OccurrencesOf(errors, kShown), 1u) << errors;
+  EXPECT_TRUE(GetErrorState().fatal_shown);
+  EXPECT_EQ(room_change, kRoomChangeEndGameError);
+  EXPECT_EQ(outlet.quits, 1);
+  const char* form = ScriptSystem::State().errors.form_text;
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(std::string(form).find(kEarlier), std::string::npos) << form;
 }
 
 // The report's text takes blocks of some size classes. Whichever ran dry (one class, or all of
