@@ -7,8 +7,8 @@
 # OUTPUT_DIR/Asset_Globals.h (each constant for game code: a using-declaration, an object as the
 # facade's object) and
 # OUTPUT_DIR/Asset_Table.cpp (the tables, placeholders included). The manifest's lines are
-# "KIND INDEX NAME [ATTRIBUTE ...]", "count KIND N" and "layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]"
-# (see Assets.manifest). A kind holds the larger of its highest index plus one and its count. The
+# "KIND INDEX NAME [ATTRIBUTE ...]", "count KIND N" and "layer ROOM[,ROOM...] NAME DEPTH TYPE
+# [ATTRIBUTE ...]" (see Assets.manifest). A kind holds the larger of its highest index plus one and its count. The
 # build stops, naming the manifest line, for an unknown kind or attribute, an index that is not a
 # number or is given twice, a name that is not an identifier, is used twice or ends like a
 # placeholder's, a parent that names no object, an object's sprite that names no sprite, a layer
@@ -84,9 +84,10 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   if(first STREQUAL "layer")
-    # layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]: a layer of the room, in the room's layer order.
+    # layer ROOM[,ROOM...] NAME DEPTH TYPE [ATTRIBUTE ...]: a layer of each room named, in each
+    # room's layer order.
     if(field_count LESS 5)
-      message(FATAL_ERROR "${where}: a layer line is layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]")
+      message(FATAL_ERROR "${where}: a layer line is layer ROOM[,ROOM...] NAME DEPTH TYPE [ATTRIBUTE ...]")
     endif()
     list(POP_FRONT fields first layer_room layer_name layer_depth layer_type)
     if(NOT layer_name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR NOT layer_depth MATCHES "^-?[0-9]+$")
@@ -123,10 +124,13 @@ foreach(line IN LISTS lines)
     if(layer_type STREQUAL "particles" AND layer_sprite STREQUAL "")
       message(FATAL_ERROR "${where}: a particles layer needs system=NAME")
     endif()
-    list(LENGTH layer_lines layer_count)
-    set(layer_where_${layer_count} "${where}")
-    set(layer_fields_${layer_count} "${layer_room}|${layer_name}|${layer_depth}|${layer_type}|${layer_sprite}|${layer_colour}|${layer_flags}")
-    list(APPEND layer_lines "${layer_count}")
+    string(REPLACE "," ";" layer_rooms "${layer_room}")
+    foreach(layer_room IN LISTS layer_rooms)
+      list(LENGTH layer_lines layer_count)
+      set(layer_where_${layer_count} "${where}")
+      set(layer_fields_${layer_count} "${layer_room}|${layer_name}|${layer_depth}|${layer_type}|${layer_sprite}|${layer_colour}|${layer_flags}")
+      list(APPEND layer_lines "${layer_count}")
+    endforeach()
     continue()
   endif()
   if(field_count LESS 3)

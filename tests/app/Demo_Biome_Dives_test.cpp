@@ -1,6 +1,7 @@
 // Each biome's first dive drawn by the real runner without a display, entered as the travel screen
 // would enter it: the water takes the biome's tone over most of the window, and the HUD's counter
-// of the biome's currency shows that currency's colour and no other biome's.
+// of the biome's currency shows that currency's colour and no other biome's. Each deeper level is
+// its biome's dive as well, with the way back to the submarine.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -95,6 +96,45 @@ TEST_F(DemoBiomeDivesTest, EachBiomesDive_IsDrawnInItsWatersToneWithItsCurrencys
         EXPECT_LE(currency[i], kStrayCurrency) << "another biome's currency " << i;
       }
     }
+  }
+}
+
+// The deeper levels, which the travel screen offers once the prestige has unlocked them (the
+// shallows' second before the glacial sea's first). A fresh save has none of the oxygen skills a
+// player has by then, so each is drawn early in the dive, before the deepest levels' drain ends it.
+struct DeeperLevel {
+  const char* room;
+  int biome;
+  int depth;
+  bool (*tone)(const Rgb8&);
+};
+constexpr DeeperLevel kDeeperLevels[] = {
+    {"rm_shallows_02", 0, 1, DeepBlue}, {"rm_shallows_03", 0, 2, DeepBlue}, {"rm_glacial_02", 1, 1, PaleBlue},
+    {"rm_glacial_03", 1, 2, PaleBlue},  {"rm_swamp_02", 2, 1, Green},       {"rm_swamp_03", 2, 2, Green},
+    {"rm_magma_02", 3, 1, Red},         {"rm_magma_03", 3, 2, Red}};
+constexpr int kEarlyFrames = 90;
+
+TEST_F(DemoBiomeDivesTest, EachDeeperLevel_IsItsBiomesDiveDrawnInItsWatersTone) {
+  for (const DeeperLevel& level : kDeeperLevels) {
+    SCOPED_TRACE(level.room);
+    const graphics::DecodedImage shot = Screenshot(
+        kEarlyFrames, {},
+        {"-seed", "5", "-room", level.room, "-global", "ocean_biome=" + std::to_string(level.biome),
+         "-global", "ocean_depth=" + std::to_string(level.depth)});
+    ASSERT_NE(m_root, nullptr);
+    EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), level.room);
+    // The level's manager and scene, the diver, and the submarine that takes the diver back.
+    for (const char* object : {"o_level_setup", "o_visual_setup", "o_turtle_player", "o_submarine_leave"})
+      EXPECT_EQ(Count(object), 1) << object;
+    ASSERT_GT(shot.pixels.size(), 0u);
+    size_t pixels = 0, toned = 0;
+    std::set<uint32_t> colours;
+    for (size_t at = 0; at + 3 < shot.pixels.size(); at += 4, ++pixels) {
+      colours.insert(Rgb(shot, at));
+      toned += level.tone({shot.pixels[at], shot.pixels[at + 1], shot.pixels[at + 2]});
+    }
+    EXPECT_GE(colours.size(), kSeveralColours);
+    EXPECT_GE(double(toned), kToneShare * double(pixels)) << "the biome's water";
   }
 }
 

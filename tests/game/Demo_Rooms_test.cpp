@@ -249,8 +249,11 @@ TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
 // reads it, and three turtle houses.
 TEST_F(DemoData, TheSceneAndTheTurtlesStripFollowAndPrecedeTheLevelManager) {
   Load();
-  for (const int32_t room : {assets::rm_main_island, assets::rm_shallows_01, assets::rm_glacial_01,
-                             assets::rm_swamp_01, assets::rm_magma_01}) {
+  for (const int32_t room :
+       {assets::rm_main_island, assets::rm_shallows_01, assets::rm_shallows_02, assets::rm_shallows_03,
+        assets::rm_glacial_01, assets::rm_glacial_02, assets::rm_glacial_03, assets::rm_swamp_01,
+        assets::rm_swamp_02, assets::rm_swamp_03, assets::rm_magma_01, assets::rm_magma_02,
+        assets::rm_magma_03}) {
     const world::CRoom* placed = world::RoomGet(room);
     ASSERT_NE(placed, nullptr);
     ASSERT_NE(placed->instance_table, nullptr);
@@ -323,8 +326,10 @@ TEST_F(DemoData, EveryGameRoomPlacesTheOneCameraUnderOneId) {
   }
   EXPECT_EQ(camera_ids.size(), 1u);
   EXPECT_EQ(with_camera,
-            (std::set<std::string>{"rm_credits", "rm_glacial_01", "rm_magma_01", "rm_main_island",
-                                   "rm_main_island_bkup", "rm_shallows_01", "rm_swamp_01", "rm_title"}));
+            (std::set<std::string>{
+                "rm_credits", "rm_glacial_01", "rm_glacial_02", "rm_glacial_03", "rm_magma_01", "rm_magma_02",
+                "rm_magma_03", "rm_main_island", "rm_main_island_bkup", "rm_shallows_01", "rm_shallows_02",
+                "rm_shallows_03", "rm_swamp_01", "rm_swamp_02", "rm_swamp_03", "rm_title"}));
   ASSERT_FALSE(camera_ids.empty());
   EXPECT_EQ(std::count(other_ids.begin(), other_ids.end(), *camera_ids.begin()), 0);
   EXPECT_EQ(std::set<int32_t>(other_ids.begin(), other_ids.end()).size(), other_ids.size())

@@ -16,7 +16,10 @@ using namespace game::assets;
 constexpr int32_t kDiveWidth = 1280;
 constexpr int32_t kDiveHeight = 720;
 
-constexpr int32_t kDiveRooms[] = {rm_shallows_01, rm_glacial_01, rm_swamp_01, rm_magma_01};
+// Every depth level of every biome that the ocean's table names (scr_biomes).
+constexpr int32_t kDiveRooms[] = {rm_shallows_01, rm_shallows_02, rm_shallows_03, rm_glacial_01,
+                                  rm_glacial_02,  rm_glacial_03,  rm_swamp_01,    rm_swamp_02,
+                                  rm_swamp_03,    rm_magma_01,    rm_magma_02,    rm_magma_03};
 
 struct Placed {
   int32_t object;

@@ -1,7 +1,7 @@
 #pragma once
-// The demo's dive rooms, the first depth level of each biome (rm_shallows_01, rm_glacial_01,
-// rm_swamp_01, rm_magma_01): their size and view and their placed instances (the level manager,
-// the ocean scene, the camera, the dive-site submarine, and the markers of the jellyfish and resource areas).
+// The demo's dive rooms, the three depth levels of each biome (rm_shallows_01 to rm_magma_03), all
+// alike: their size and view and their placed instances (the level manager, the ocean scene, the
+// camera, the dive-site submarine, and the markers of the jellyfish and resource areas).
 //
 // Invariant: the rooms place no instance with a pre-create code.
 

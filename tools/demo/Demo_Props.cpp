@@ -1,5 +1,6 @@
 #include "tools/demo/Demo_Props.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -74,14 +75,14 @@ const Prop kDiveFloor[] = {
     {o_coral_bubble_07, 640, kDiveStanding}, {o_coral_bubble_10, 1040, kDiveStanding},
 };
 struct Biome {
-  int32_t room;
+  int32_t rooms[3];     // its depth levels' dive rooms
   int32_t first_layer;  // its layers' objects follow each other in index order
   int32_t layers;
 };
-constexpr Biome kBiomes[] = {{rm_shallows_01, o_shallows_bg_01, 5},
-                             {rm_glacial_01, o_glacial_bg_01, 5},
-                             {rm_swamp_01, o_swamp_bg_01, 4},
-                             {rm_magma_01, o_magma_bg_01, 4}};
+constexpr Biome kBiomes[] = {{{rm_shallows_01, rm_shallows_02, rm_shallows_03}, o_shallows_bg_01, 5},
+                             {{rm_glacial_01, rm_glacial_02, rm_glacial_03}, o_glacial_bg_01, 5},
+                             {{rm_swamp_01, rm_swamp_02, rm_swamp_03}, o_swamp_bg_01, 4},
+                             {{rm_magma_01, rm_magma_02, rm_magma_03}, o_magma_bg_01, 4}};
 constexpr int32_t kDiveLayerTop = 170, kDiveLayerStep = 40;
 
 void Place(const Prop& p_prop, wad::RoomDesc& r_room, int32_t& r_next_id,
@@ -191,7 +192,7 @@ void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
     return;
   }
   for (const Biome& biome : kBiomes) {
-    if (biome.room != p_room) continue;
+    if (std::find(std::begin(biome.rooms), std::end(biome.rooms), p_room) == std::end(biome.rooms)) continue;
     for (int32_t i = 0; i < biome.layers; ++i)
       Place({biome.first_layer + i, 0, kDiveLayerTop + kDiveLayerStep * i, kBackground, 1, kLayerStretch,
              kLayerTints[i]},
@@ -202,7 +203,8 @@ void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
 
 int32_t PropInstanceCount() {
   int32_t count = int32_t(std::size(kPropsIsland));
-  for (const Biome& biome : kBiomes) count += biome.layers + int32_t(std::size(kDiveFloor));
+  for (const Biome& biome : kBiomes)
+    count += int32_t(std::size(biome.rooms)) * (biome.layers + int32_t(std::size(kDiveFloor)));
   return count;
 }
 

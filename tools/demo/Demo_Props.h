@@ -1,5 +1,5 @@
 #pragma once
-// The demo's props: where the island and the first dive room of each biome place their plants,
+// The demo's props: where the island and every dive room of each biome place their plants,
 // corals, bubble corals, island water and background layers (the backgrounds and the back water
 // on the rooms' back instance layers), and their placeholder art: grass blades, a branching pink
 // coral, an orange bubble coral, the back water's band, the seedling spots and planted seedlings,
