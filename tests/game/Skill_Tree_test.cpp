@@ -1,7 +1,11 @@
 // The skill tree: the node parent's completion of a skill struct, the set-up that turns placed
 // nodes and arrows into all_skills (links, dependents, depths, positions, unlock states), and the
 // upgrade station's state and methods (its holders and restored selection, can_interact, opening
-// with the staggered reveal, selection, cascades, the purchase of a level and the prestige level).
+// with the staggered reveal, selection, cascades, the springs eased off their rest and left at it,
+// the purchase of a level and the prestige level).
+
+#include <bit>
+#include <cstdint>
 
 #include "tests/game/Skill_Tree_Fixture.h"
 
@@ -236,6 +240,72 @@ TEST_F(SkillTreeTest, TheStep_PopsTheRootInThenItsUnlockedDependentsAndNeverALoc
   EXPECT_FALSE(bool(Holder(station, 2)[v_do_draw_self]));
   EXPECT_EQ(Num(Holder(station, 2)[v_delay_in]), 99999) << "a locked node's delay does not run";
   EXPECT_EQ(Num(Holder(station, 0)[v_spring_angle]), 0) << "the wobble has settled";
+}
+
+// The holder's pulse, scales and springs: each starts at rest (a real at its target, speed +0),
+// then one is moved off it (a zero's sign and a truth in place of a real count as moved) and the
+// station steps once. The moved one eases by its formula; every other stays bit for bit, and the
+// flash counts down either way.
+TEST_F(SkillTreeTest, TheStep_EasesASpringOffItsRestAndLeavesTheRestAsTheyAre) {
+  BuildTree();
+  world::CInstance* station = Station();
+  StepStation(station, 100);  // the pops, cascades and level displays have played out
+  const Value holder = Holder(station, 3);
+  struct Rest {
+    const tsl::Variable* name;
+    double value;
+  };
+  const Rest rests[] = {{&v_selected_effect, 0},
+                        {&v_xscl, 1},
+                        {&v_yscl, 1},
+                        {&v_spring_xscl, 1},
+                        {&v_spring_xscl_spd, 0},
+                        {&v_spring_yscl, 1},
+                        {&v_spring_yscl_spd, 0},
+                        {&v_spring_angle, 0},
+                        {&v_spring_angle_spd, 0},
+                        {&v_spring_buy_angle, 0},
+                        {&v_spring_buy_angle_spd, 0}};
+  const auto lerp = [](double p_a, double p_b, double p_t) { return p_a + (p_b - p_a) * p_t; };
+  const double angle_speed = lerp(0, (0 - 10.0) * 0.8, 0.3);
+  const double buy_speed = lerp(1, (0 - 0.0) * 0.9, 0.075);
+  const struct {
+    const char* what;
+    const tsl::Variable* moved;  // null: every one at rest
+    Value set;
+    double value_after;
+    const tsl::Variable* partner;  // the moved spring's other half, when it is a spring
+    double partner_after;
+  } cases[] = {
+      {"at rest", nullptr, Value(), 0, nullptr, 0},
+      {"pulse", &v_selected_effect, 1.0, lerp(1, 0, 0.2), nullptr, 0},
+      {"pulse at -0", &v_selected_effect, -0.0, lerp(-0.0, 0, 0.2), nullptr, 0},
+      {"scale", &v_xscl, 2.0, lerp(2, 1, 0.2), nullptr, 0},
+      {"scale as a truth", &v_yscl, true, lerp(1, 1, 0.2), nullptr, 0},
+      {"stretched", &v_spring_xscl, 2.0, 2 + lerp(0, (1 - 2.0) * 0.5, 0.3), &v_spring_xscl_spd,
+       lerp(0, (1 - 2.0) * 0.5, 0.3)},
+      {"stretching", &v_spring_yscl_spd, 0.5, lerp(0.5, 0, 0.3), &v_spring_yscl, 1 + lerp(0.5, 0, 0.3)},
+      {"tilted", &v_spring_angle, 10.0, 10 + angle_speed, &v_spring_angle_spd, angle_speed},
+      {"buy swing", &v_spring_buy_angle_spd, 1.0, buy_speed, &v_spring_buy_angle, buy_speed},
+  };
+  const auto bits = [](const Value& p_value) { return std::bit_cast<uint64_t>(p_value.Real()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Rest& rest : rests) holder[*rest.name] = rest.value;
+    holder[v_delay_white] = 5;
+    if (c.moved) holder[*c.moved] = c.set;
+    StepStation(station);
+    EXPECT_EQ(Num(holder[v_delay_white]), 4);
+    for (const Rest& rest : rests) {
+      SCOPED_TRACE(rest.name->Name());
+      const Value now = holder[*rest.name];
+      ASSERT_TRUE(script::IsKind(now, script::ValueKind::Real));
+      double expected = rest.value;
+      if (rest.name == c.moved) expected = c.value_after;
+      if (rest.name == c.partner) expected = c.partner_after;
+      EXPECT_EQ(bits(now), std::bit_cast<uint64_t>(expected)) << Num(now) << " for " << expected;
+    }
+  }
 }
 
 TEST_F(SkillTreeTest, TheStep_EasesTheScreenOpenAndClosesItOnTheBackInput) {

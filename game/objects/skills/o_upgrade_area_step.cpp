@@ -1,14 +1,18 @@
 // o_upgrade_area's Step: the one per-step driver of the station and its skill-tree screen. Paused,
 // nothing moves. Otherwise the purchase streak's pitch falls back when it runs out, the prestige
 // header shows while the screen is open, every skill holder advances (cascade pops, the reveal
-// that pops nodes in and schedules their reachable dependents, springs, the level display, the
-// max-level line highlight down the tree and the max-level cascade up it, the next price and
-// whether it is affordable, the light sweep and the affordability stream), the interactable
-// parent's step runs, and the screen eases open or closed; the close input closes it and is used
-// up. Its coverage is published in skill_tree_disable_draw and skill_tree_ui_lerp.
+// that pops nodes in and schedules their reachable dependents, springs (left alone at rest,
+// where easing would give them back unchanged), the level display, the max-level line highlight
+// down the tree and the max-level cascade up it, the next price and whether it is affordable,
+// the light sweep and the affordability stream), the interactable parent's step runs, and the
+// screen eases open or closed; the close input closes it and is used up. Its coverage is
+// published in skill_tree_disable_draw and skill_tree_ui_lerp.
 //
 // Not built yet: the station's own animation in the room (springs, idle frames, antenna), the
 // screen's rainbow and bubble particles, and the sparkles around rare nodes.
+
+#include <bit>
+#include <cstdint>
 
 #include "game/Game_Names.h"
 #include "game/objects/skills/Upgrade_Area.h"
@@ -144,8 +148,39 @@ void StoreSpring(tsl::Holder& h, const tsl::Variable& p_value, const tsl::Variab
   h[p_value] = p_spring.value;
 }
 
-// C and D. The pulse, the scales, the springs and the flash. Each variable is read once.
+// Exactly the real p_rest, the sign of a zero included.
+bool HoldsExactly(const Value& p_value, double p_rest) {
+  return script::IsKind(p_value, script::ValueKind::Real) &&
+         std::bit_cast<uint64_t>(p_value.Real()) == std::bit_cast<uint64_t>(p_rest);
+}
+
+// The pulse and the scales at their targets and every spring still at its own (speed +0): C's
+// formulas give each such value back bit for bit, so the holder has nothing to ease. Most
+// holders are so, most steps.
+bool SpringsAtRest(tsl::Holder& h) {
+  return HoldsExactly(h[v_selected_effect], 0) && HoldsExactly(h[v_xscl], 1) && HoldsExactly(h[v_yscl], 1) &&
+         HoldsExactly(h[v_spring_xscl], 1) && HoldsExactly(h[v_spring_xscl_spd], 0) &&
+         HoldsExactly(h[v_spring_yscl], 1) && HoldsExactly(h[v_spring_yscl_spd], 0) &&
+         HoldsExactly(h[v_spring_angle], 0) && HoldsExactly(h[v_spring_angle_spd], 0) &&
+         HoldsExactly(h[v_spring_buy_angle], 0) && HoldsExactly(h[v_spring_buy_angle_spd], 0);
+}
+
+// D. The flash counts down.
+void CountFlash(tsl::Holder& h) {
+  Value white = h[v_delay_white];
+  if (white > 0) {
+    white -= 1;
+    h[v_delay_white] = white;
+  }
+}
+
+// C and D. The pulse, the scales, the springs and the flash. Past the rest test each variable is
+// read once.
 void EaseSprings(tsl::Holder& h) {
+  if (SpringsAtRest(h)) {
+    CountFlash(h);
+    return;
+  }
   h[v_selected_effect] = f_lerp(h[v_selected_effect], 0, 0.2);
   h[v_xscl] = f_lerp(h[v_xscl], 1, 0.2);
   h[v_yscl] = f_lerp(h[v_yscl], 1, 0.2);
@@ -162,11 +197,7 @@ void EaseSprings(tsl::Holder& h) {
               MoveSpring(
                   h, v_spring_buy_angle, v_spring_buy_angle_spd,
                   [](const Value& p_angle) { return -p_angle * 0.9; }, 0.075));
-  Value white = h[v_delay_white];
-  if (white > 0) {
-    white -= 1;
-    h[v_delay_white] = white;
-  }
+  CountFlash(h);
 }
 
 // E. The shown level, and the max-level animation once its delay has run.
