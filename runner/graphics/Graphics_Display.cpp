@@ -290,7 +290,6 @@ void Display::BeginDeviceFrame() {
   if (m_frame_begun || m_graphics.Device() == nullptr) return;
   ++m_frames_begun;
   m_graphics.textures.ResetTextureStages();
-  m_frame_parity = !m_frame_parity;
   m_graphics.batch.BeginFrameBatch();
   m_graphics.texture_pages.NewFrame();
   m_graphics.targets.SetRenderTarget(0, m_graphics.textures.WindowTarget(),

@@ -94,7 +94,6 @@ class Display {
   [[nodiscard]] bool FrameBegun() const { return m_frame_begun; }
   [[nodiscard]] uint64_t PresentCount() const { return m_present_count; }
   [[nodiscard]] uint64_t FramesBegun() const { return m_frames_begun; }
-  [[nodiscard]] bool FrameParity() const { return m_frame_parity; }
   [[nodiscard]] uint32_t AntialiasSupported() const { return m_antialias_supported; }
   [[nodiscard]] int32_t AntialiasLevel() const { return m_antialias_level; }
   [[nodiscard]] bool VSync() const { return m_vsync; }
@@ -144,7 +143,6 @@ class Display {
   bool m_keep_aspect = false;
   bool m_frame_begun = false;
   bool m_presented = false;
-  bool m_frame_parity = false;
   uint64_t m_frames_begun = 0;
   uint64_t m_present_count = 0;
   bool m_resizing = false;

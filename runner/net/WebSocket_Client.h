@@ -65,7 +65,6 @@ class WebSocketClient {
   // Reads what the socket holds into r_into (at most p_limit bytes kept): false when the stream
   // ended or failed.
   bool ReadInto(std::vector<uint8_t>& r_into, size_t p_limit);
-  void ReadFrames();
   void Flush();
   [[nodiscard]] int64_t RawRead(void* r_buffer, size_t p_size);
   [[nodiscard]] int64_t RawWrite(const void* p_data, size_t p_size);

@@ -65,8 +65,6 @@ void DebugOverlayEndFrame();
 [[nodiscard]] bool DebugOverlayIsMouseOver();
 // A character typed into the game window.
 void DebugOverlayAddInputCharacter(uint32_t p_character);
-// 1,000,000 / the last frame's "Total" span, in frames per second (0 before the first frame).
-[[nodiscard]] float DebugOverlayFrameRate();
 
 // Runs the callbacks the debug views' buttons queued (the step's asynchronous phase).
 void DebugOverlayRunCallbacks();

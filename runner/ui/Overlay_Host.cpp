@@ -301,9 +301,4 @@ void DebugOverlayAddInputCharacter(uint32_t p_character) {
   ImGui::GetIO().AddInputCharacter(p_character);
 }
 
-float DebugOverlayFrameRate() {
-  if (!UiSystem::Exists()) return 0.0f;
-  return Overlay().frame_rate;
-}
-
 }  // namespace ui
