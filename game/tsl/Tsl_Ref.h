@@ -27,6 +27,18 @@
 #include "game/tsl/Tsl_Value.h"
 #include "runner/script/Script.h"
 
+// The entries of a read and a write on a holder's variable, from the subscript that makes the
+// reference to its destruction, are inlined into every place of the game's code that uses them, as
+// the fast paths they lead to are (Tsl_Ref_Fast_Path.h): left to the compiler, a large unit stops
+// inlining them once its growth budget is spent, and each read there became a call on a reference
+// built in memory, its checks no longer folded. With TSL_REF_CALLS they stay ordinary inline
+// functions around the one called copy.
+#if TSL_REF_CALLS
+#define TSL_REF_ENTRY
+#else
+#define TSL_REF_ENTRY [[gnu::always_inline]]
+#endif
+
 namespace tsl {
 
 // The plain types a reference stores without a value temporary of the caller's.
@@ -36,7 +48,7 @@ concept StoredNumber = std::same_as<Type, int> || std::same_as<Type, double> || 
 class VariableRef {
  public:
   // Variable p_slot (element p_index of it when given) of the object p_holder.
-  VariableRef(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index = script::kNoElementIndex)
+  TSL_REF_ENTRY VariableRef(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index = script::kNoElementIndex)
       : m_way(Way::Object), m_holder(p_holder), m_slot(p_slot), m_index(p_index) {}
   // Variable p_slot of the target a named value holds (borrowed) or a temporary one (owned).
   static VariableRef OfTarget(const Value& p_target, int32_t p_slot);
@@ -46,11 +58,11 @@ class VariableRef {
   static VariableRef OfElement(Value&& p_array, int32_t p_index);
 
   VariableRef(const VariableRef& p_other);
-  VariableRef& operator=(const VariableRef& p_other) { return *this = Value(p_other); }
-  ~VariableRef() = default;
+  TSL_REF_ENTRY VariableRef& operator=(const VariableRef& p_other) { return *this = Value(p_other); }
+  TSL_REF_ENTRY ~VariableRef() {}  // NOLINT: user-provided, so that it can be forced inline
 
-  operator Value() const { return Get(); }  // NOLINT: reads as the script reads
-  explicit operator bool() const { return bool(Get()); }
+  TSL_REF_ENTRY operator Value() const { return Get(); }  // NOLINT: reads as the script reads
+  TSL_REF_ENTRY explicit operator bool() const { return bool(Get()); }
   // A number in the holder's own cell is read and overwritten in these two (on a reference just
   // made, inlined, the way, index and slot checks fold away); another value found there is read
   // without a second search; the rest goes through the runtime's entries. Inlined into every read
@@ -62,7 +74,7 @@ class VariableRef {
   // where a value temporary at every store of the game's code was about a seventh of its compile.
   template <StoredNumber Number>
   VariableRef& operator=(Number p_number);
-  VariableRef& operator=(const Value& p_value) {
+  TSL_REF_ENTRY VariableRef& operator=(const Value& p_value) {
     Set(p_value);
     return *this;
   }
@@ -141,7 +153,7 @@ class VariableRef {
 class Holder {
  public:
   explicit Holder(VVObjectBase* p_holder) : m_holder(p_holder) {}
-  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const {
+  [[nodiscard]] TSL_REF_ENTRY VariableRef operator[](const Variable& p_variable) const {
     return VariableRef(m_holder, p_variable.Slot());
   }
   [[nodiscard]] VVObjectBase* Get() const { return m_holder; }
@@ -162,6 +174,8 @@ class GlobalHolder {
 inline constexpr GlobalHolder global{};
 
 }  // namespace tsl
+
+#undef TSL_REF_ENTRY
 
 #if TSL_REF_CALLS
 namespace tsl {
