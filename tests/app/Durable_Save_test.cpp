@@ -79,13 +79,21 @@ bool WaitUntilSaving(const std::string& p_slot, pid_t p_child, int64_t p_least_s
   return false;
 }
 
-TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
+// Each test's own folder with the saving game written into it.
+class DurableSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const wad::WadFile file = SavingGame();
+    ASSERT_TRUE(file.Ok()) << file.error;
+    ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+  }
+
   ::testing_support::TempFolder temp;
   const std::string folder = temp.Root();
-  const wad::WadFile file = SavingGame();
-  ASSERT_TRUE(file.Ok()) << file.error;
   const std::string game = folder + "/data.win";
-  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+};
+
+TEST_F(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
   const std::string area = folder + "/Saver";
   const std::string files[] = {area + "/slot.dat", area + "/save/Game.json"};
   std::mt19937 random(20261215);
@@ -129,13 +137,7 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
 
 // Killed by these signals, the runner ended with no exit code, mid-frame, its temporary folder
 // left behind; now each is the quit a window close makes.
-TEST(DurableSaves, AQuitSignalEndsTheRunThroughTheGamesEndWithItsSavesWritten) {
-  ::testing_support::TempFolder temp;
-  const std::string folder = temp.Root();
-  const wad::WadFile file = SavingGame();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  const std::string game = folder + "/data.win";
-  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+TEST_F(DurableSaves, AQuitSignalEndsTheRunThroughTheGamesEndWithItsSavesWritten) {
   const std::string area = folder + "/Saver";
   const std::string slot = area + "/slot.dat", queued = area + "/save/Game.json";
   for (const int signal : {SIGTERM, SIGINT}) {
@@ -174,13 +176,7 @@ TEST(DurableSaves, AQuitSignalEndsTheRunThroughTheGamesEndWithItsSavesWritten) {
 
 // A runner started with SIGINT ignored (a shell's background job) leaves it ignored: it saves on
 // after one, and SIGTERM still ends it through the game's end.
-TEST(DurableSaves, ARunnerStartedWithSigintIgnoredRunsOnAfterItAndQuitsOnSigterm) {
-  ::testing_support::TempFolder temp;
-  const std::string folder = temp.Root();
-  const wad::WadFile file = SavingGame();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  const std::string game = folder + "/data.win";
-  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+TEST_F(DurableSaves, ARunnerStartedWithSigintIgnoredRunsOnAfterItAndQuitsOnSigterm) {
   const std::string slot = folder + "/Saver/slot.dat";
   const std::string temp_root = folder + "/tmp";
   std::filesystem::create_directories(temp_root);
