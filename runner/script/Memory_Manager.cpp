@@ -442,9 +442,39 @@ bool IsTrackedBlock(const void* p_block) {
   return HasMarkers(reinterpret_cast<const GuardHeader*>(underlying - kGuardHeaderSize));
 }
 
+namespace {
+
+#if defined(__GLIBC__) && !defined(RUNNER_SANITIZER_HEAP)
+// The C heap's thresholds. By default glibc maps blocks from 128 KB up on their own and hands the
+// free memory at its top back to the system once 128 KB lie there, so a large block that is made
+// and freed again and again (an array grown anew each frame) faults its pages in every time.
+// Blocks up to 32 MB (glibc's largest mapping threshold) come from the heap instead, and up to
+// 256 MB may lie free at its top before it is trimmed.
+constexpr int kHeapMappingThreshold = 32 * 1024 * 1024;
+constexpr int kHeapTrimThreshold = 256 * 1024 * 1024;
+
+void SetHeapThresholds() {
+  if (CHeapTunedByEnvironment()) return;
+  mallopt(M_MMAP_THRESHOLD, kHeapMappingThreshold);
+  mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+}
+#else
+void SetHeapThresholds() {}
+#endif
+
+}  // namespace
+
+bool CHeapTunedByEnvironment() {
+  for (const char* name :
+       {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_", "MALLOC_MMAP_MAX_"})
+    if (std::getenv(name)) return true;
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables && std::strstr(tunables, "glibc.malloc.");
+}
+
 void TrackedAllocInit() {
   g_memory_manager_mutex.Get();
-  g_initialised.store(true, std::memory_order_release);
+  if (!g_initialised.exchange(true, std::memory_order_acq_rel)) SetHeapThresholds();
 }
 
 bool IsTrackedAllocInitialised() {

@@ -47,8 +47,13 @@ void TrackedFree(void* p_block, bool p_internal = false);
 void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const char* p_file, int p_line);
 // True for a heap block made here (directly or through an aligned allocation).
 [[nodiscard]] bool IsTrackedBlock(const void* p_block);
-// Turns the pool route on. Called once at start-up; harmless when repeated.
+// Turns the pool route on. Called once at start-up; harmless when repeated. The first call also
+// keeps the C heap's large blocks and its free top for reuse rather than handing them back to the
+// system, unless the environment tunes the C heap (CHeapTunedByEnvironment): then its settings stand.
 void TrackedAllocInit();
+// True when one of glibc's MALLOC_MMAP_THRESHOLD_, MALLOC_TRIM_THRESHOLD_, MALLOC_TOP_PAD_,
+// MALLOC_MMAP_MAX_ or a glibc.malloc tunable is set in the environment.
+[[nodiscard]] bool CHeapTunedByEnvironment();
 [[nodiscard]] bool IsTrackedAllocInitialised();
 
 // The largest block one request may take: by default the machine's physical memory, since no
