@@ -238,7 +238,8 @@ bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
       break;
     default: {
       char text[160];
-      std::snprintf(text, sizeof text, "Can't serialize RValue with kind=%u (%s).", p_value.kind,
+      // The whole kind word, flags included, as a signed number.
+      std::snprintf(text, sizeof text, "Can't serialize RValue with kind=%d (%s).", int32_t(p_value.kind),
                     script::KindName(p_value.kind));
       if (r_serializer.m_error.empty()) r_serializer.m_error = text;
       return false;

@@ -83,7 +83,7 @@ TEST_F(RollbackStateTest, EveryWritableKindKeepsItsKindAndPayload) {
     const char* label;
     RValue value;
   };
-  std::vector<Case> cases(10);
+  std::vector<Case> cases(11);
   cases[0].label = "number", RValueInitReal(&cases[0].value, -2.75);
   cases[1].label = "bool", RValueInitBool(&cases[1].value, true);
   cases[2].label = "int32", RValueInitInt32(&cases[2].value, -123456);
@@ -94,6 +94,8 @@ TEST_F(RollbackStateTest, EveryWritableKindKeepsItsKindAndPayload) {
   cases[7].label = "string", script::RValueInitStringCopy(&cases[7].value, "k\xC3\xA9lp");
   cases[8].label = "empty string", script::RValueInitStringCopy(&cases[8].value, "");
   cases[9].label = "object value without an object", RValueInitObject(&cases[9].value, nullptr);
+  cases[10].label = "instance reference without mapping",
+  script::RValueInitRef(&cases[10].value, kInstanceRefTag, 100123);
   for (Case& c : cases) {
     RValue back;
     ASSERT_TRUE(RoundTrip(c.value, back)) << c.label;
@@ -114,6 +116,28 @@ TEST_F(RollbackStateTest, UnwritableKindsAreNamedInTheError) {
   std::string error;
   EXPECT_FALSE(RoundTrip(vec3, back, &error));
   EXPECT_EQ(error, "Can't serialize RValue with kind=4 (vec3).");
+  // The error names the whole kind word as a signed number; only the kind word is written.
+  const struct {
+    uint32_t kind_word;
+    const char* error;
+  } kCases[] = {
+      {uint32_t(ValueKind::Vec4), "Can't serialize RValue with kind=8 (vec4)."},
+      {uint32_t(ValueKind::Vec44), "Can't serialize RValue with kind=9 (vec44)."},
+      {uint32_t(ValueKind::Accessor), "Can't serialize RValue with kind=11 (accessor)."},
+      {uint32_t(ValueKind::Iterator), "Can't serialize RValue with kind=14 (iterator)."},
+      {0x01000000u | uint32_t(ValueKind::Vec3), "Can't serialize RValue with kind=16777220 (vec3)."},
+      {0x80000000u | uint32_t(ValueKind::Vec3), "Can't serialize RValue with kind=-2147483644 (vec3)."},
+  };
+  for (const auto& c : kCases) {
+    const RValue value{{0}, 0, c.kind_word};
+    RollbackSerializer serializer({});
+    StateWriter writer;
+    EXPECT_FALSE(WriteRollbackValue(serializer, writer, nullptr, value)) << c.error;
+    EXPECT_EQ(serializer.Error(), c.error);
+    ASSERT_EQ(writer.Size(), sizeof c.kind_word) << c.error;
+    platform::ByteReader reader(writer.Bytes().data(), writer.Size());
+    EXPECT_EQ(reader.U32At(0), c.kind_word) << c.error;
+  }
 }
 
 TEST_F(RollbackStateTest, SharedStructsAndCyclesStayShared) {
