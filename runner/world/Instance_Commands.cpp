@@ -194,6 +194,7 @@ void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* 
 // ---------------------------------------------------------------------------------------------
 
 void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_perform_events) {
+  if (RefuseManagedChange(AsInstance(p_instance))) return;
   if (!ObjectExists(p_object)) {
     script::ReportRuntimeError("Asking to change into non-existing object: %d", p_object);
     return;
@@ -296,6 +297,15 @@ bool RefuseManagedCreation(int32_t p_object) {
   script::ReportRuntimeError(
       "Unable to create managed object during draw or destroy event and before the rollback start event. %s",
       lock.reason);
+  return true;
+}
+
+bool RefuseManagedChange(const CInstance* p_instance) {
+  const script::RollbackChecks& lock = script::GetRollbackChecks();
+  if (lock.read_only_depth <= 0 || p_instance == nullptr || p_instance->object == nullptr ||
+      !(p_instance->object->flags & kObjectManaged))
+    return false;
+  script::ReportRuntimeError("Unable to change managed object: %s", lock.reason);
   return true;
 }
 

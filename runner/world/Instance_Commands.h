@@ -54,7 +54,8 @@ void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* 
 // --- Change and destruction --------------------------------------------------------------------
 // Changes p_instance into p_object (taking effect in the lists at the next deferred changes).
 // With p_perform_events: Destroy and Clean Up first (unless they already ran), Pre-Create and
-// Create after.
+// Create after. A managed object's instance is not changed while the managed-object lock is held
+// (the runtime error names the lock's reason).
 void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_perform_events);
 // InstanceChange for every instance of the room whose mask covers the point.
 void PositionChange(float p_x, float p_y, int32_t p_object, bool p_perform_events);
@@ -74,6 +75,8 @@ void QueueManagedDestroy(CInstance* p_instance, bool p_with_events);
 void FinishQueuedManagedDestroys(CRoom& r_room);
 // The managed-object lock's refusal of a new managed instance of p_object; true when refused.
 [[nodiscard]] bool RefuseManagedCreation(int32_t p_object);
+// The lock's refusal of a change to an instance of a managed object; true when refused.
+[[nodiscard]] bool RefuseManagedChange(const CInstance* p_instance);
 // DestroyWithEvents for every instance of the room whose mask covers the point.
 void PositionDestroy(float p_x, float p_y);
 

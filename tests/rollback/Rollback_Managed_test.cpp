@@ -1,6 +1,7 @@
 // Managed instances while a rollback session is active: instance_destroy queues their destroy at
 // the rollback frame and the room carries it out once the confirmed frame has passed it; the
-// managed-object lock refuses new managed instances and writes to their variables.
+// managed-object lock refuses new managed instances, writes to their variables and changing
+// their object.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,37 @@ TEST_F(RollbackManagedTest, TheLockRefusesNewInstancesAndWritesWithItsReason) {
       "Managed object can't be changed during the draw event");
   lock.read_only_depth = 0;
   EXPECT_EQ(Raised([&] { Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kPlain)}); }), "");
+}
+
+// instance_change of an instance whose object is managed is refused while the lock is held; an
+// unmanaged object's instance, or any once the lock is released, changes.
+TEST_F(RollbackManagedTest, TheLockRefusesChangingAManagedObjectsInstance) {
+  const struct {
+    bool managed_object;
+    int32_t lock_depth;
+    const char* raised;
+  } kCases[] = {
+      {true, 1, "Unable to change managed object: Managed object can't be changed during the draw event"},
+      {true, 0, ""},
+      {false, 1, ""},
+  };
+  script::RollbackChecks& lock = script::GetRollbackChecks();
+  lock.enabled = true;
+  lock.reason = "Managed object can't be changed during the draw event";
+  for (const auto& c : kCases) {
+    CObjectDef* plain = FindObjectByIndex(kPlain);
+    plain->flags = c.managed_object ? (plain->flags | kObjectManaged) : (plain->flags & ~kObjectManaged);
+    CInstance* ship = Spawn(kPlain);
+    lock.read_only_depth = c.lock_depth;
+    EXPECT_EQ(Raised([&] {
+                CallAs(ship, ship, "instance_change", {Num(testing_support::kChild), Num(0)});
+              }),
+              c.raised)
+        << c.managed_object << c.lock_depth;
+    EXPECT_EQ(ship->object_index, *c.raised != 0 ? kPlain : testing_support::kChild)
+        << c.managed_object << c.lock_depth;
+    lock.read_only_depth = 0;
+  }
 }
 
 }  // namespace
