@@ -1,7 +1,7 @@
 // The rollback built-ins and variables: what rollback_create_game makes of its arguments, the
 // player range, the lock of the configuration, the refused online session and join, the players'
-// names and types, preferences, the frame counters before, during and after a game, and the
-// frame's locks (seed and managed objects) as the draw and the step see them.
+// names and types, preferences, the frame counters before, during and after a game, the player
+// objects, and the frame's locks (seed and managed objects) as the draw and the step see them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -242,6 +242,89 @@ TEST_F(RollbackBuiltinsTest, TheStepIsSeedLockedAndTheDrawManagedLocked) {
   EXPECT_FALSE(m_frame.draws[1].seed_locked) << "the draw may reseed its own generator";
   EXPECT_EQ(m_frame.draws[1].reason, "Managed object can't be changed during the draw event");
   EXPECT_EQ(script::GetRollbackChecks().read_only_depth, 0) << "released after the frame";
+}
+
+// The first running frame of a two-player sync test makes one player object a player on the
+// layer given, "Instances" by default, with the player's members; its Pre-Create and then its
+// Create event run. An unmanaged object is made and named in an error (which ends the game); no
+// object, a missing one and a missing layer make none and say why. Leaving resets at the next frame, which
+// says so.
+TEST_F(RollbackBuiltinsTest, PlayerObjectsOfATwoPlayerSyncTest) {
+  using world::testing_support::kPlain;
+  world::CLayer* instances =
+      world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom);
+  ASSERT_NE(instances, nullptr);
+  const struct {
+    const char* label;
+    int32_t object;       // given to rollback_define_player
+    const char* layer;    // its layer argument, or none
+    bool managed;         // the object's managed flag
+    size_t made;          // player objects made
+    const char* printed;  // a line of the frame's
+    const char* raised;
+  } kCases[] = {
+      {"managed", kPlain, nullptr, true, 2, "Creating player object for player 1.\n", ""},
+      {"unmanaged", kPlain, nullptr, false, 2, "Creating 2 player objects in room.\n",
+       "Player objects must be managed when running multiplayer games."},
+      {"none", -1, nullptr, true, 0,
+       "If player objects are created manually, make sure they are managed or multiplayer may not work "
+       "correctly.\n",
+       ""},
+      {"missing object", 99, nullptr, true, 0, "Could not find the provided player object: 99.\n", ""},
+      {"missing layer", kPlain, "Nowhere", true, 0, "Creating 2 player objects in room.\n",
+       "Could not get the layer to create players. You should pass layer name to the rollback_define_player "
+       "function or create Instances layer."},
+  };
+  world::CObjectDef* plain = world::FindObjectByIndex(kPlain);
+  for (const auto& c : kCases) {
+    plain->flags =
+        c.managed ? (plain->flags | world::kObjectManaged) : (plain->flags & ~world::kObjectManaged);
+    if (c.layer != nullptr)
+      Call("rollback_define_player", {Num(c.object), Str(c.layer)});
+    else
+      Call("rollback_define_player", {Num(c.object)});
+    Call("rollback_create_game", {Num(2)});
+    (void)world::testing_support::RoomTest::TakeLog();
+    testing::internal::CaptureStdout();
+    const std::string raised = Raised([&] { RollbackFrame(); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(State().game_running) << c.label;
+    EXPECT_EQ(raised, c.raised) << c.label;
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << c.label << ": " << printed;
+    std::vector<std::string> events;
+    size_t made = 0;
+    for (int32_t player = 0; player < 2; ++player) {
+      const int32_t id = State().player_instances.at(player);
+      world::CInstance* instance = id >= 0 ? world::FindInstanceById(id) : nullptr;
+      if (instance == nullptr) continue;
+      ++made;
+      EXPECT_EQ(instance->object_index, kPlain) << c.label;
+      EXPECT_EQ(instance->layer, instances->id) << c.label;
+      EXPECT_EQ(instance->FindVariableByName("player_id")->val, player) << c.label;
+      const RValue* local = instance->FindVariableByName("player_local");
+      ASSERT_TRUE(local && script::IsKind(*local, script::ValueKind::Bool)) << c.label;
+      EXPECT_EQ(local->val, player == 0 ? 1 : 0) << c.label << " player " << player;
+      EXPECT_EQ(script::StringText(*instance->FindVariableByName("player_name")),
+                "player " + std::to_string(player))
+          << c.label;
+      EXPECT_TRUE(script::IsUndefined(*instance->FindVariableByName("player_prefs"))) << c.label;
+      if (*c.raised == 0)  // a shown error ends the game: no event runs after it
+        for (const char* event : {"E14.0#", "E0.0#"}) events.push_back(event + std::to_string(instance->id));
+    }
+    EXPECT_EQ(made, c.made) << c.label;
+    std::vector<std::string> ran;
+    for (const std::string& line : world::testing_support::RoomTest::TakeLog())
+      if (line.rfind("E14.0#", 0) == 0 || line.rfind("E0.0#", 0) == 0) ran.push_back(line);
+    EXPECT_EQ(ran, events) << c.label << ": Pre-Create, then Create, player by player";
+    script::GetRunState().pending_room_change = script::kNoRoomChange;  // the test goes on
+    Call("rollback_leave_game");
+    testing::internal::CaptureStdout();
+    RollbackFrame();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Resetting the game state\n"), std::string::npos)
+        << c.label;
+    ASSERT_FALSE(FrameReplaced()) << c.label;
+  }
+  plain->flags &= ~world::kObjectManaged;
 }
 
 TEST_F(RollbackBuiltinsTest, PreferencesArriveForEveryPlayerOfASyncTest) {
