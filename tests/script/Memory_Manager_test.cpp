@@ -489,10 +489,18 @@ TEST_F(PoolPageExhaustionTest, TheFailureLineReachesTheConsoleWhicheverClassRanD
   }
 }
 
+// Tells the optimiser that the block may be read: an optimised build may otherwise leave out a
+// new-expression whose result goes nowhere but its delete (with its call to the allocator), and
+// the stores into a block that is released next.
+void KeepBlock(const void* p_block) {
+  asm volatile("" : : "r"(p_block) : "memory");
+}
+
 TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
   for (size_t size : {size_t{24}, size_t{700}}) {
     auto* first = new unsigned char[size];
     std::memset(first, 0xCD, size);
+    KeepBlock(first);
     delete[] first;
     auto* second = new unsigned char[size];  // often the block just released
     EXPECT_TRUE(AllZero(second, size));
@@ -522,6 +530,7 @@ TEST_F(MemoryManagerTest, TheThreadCountsEveryBlockItAsksFor) {
     void* pooled = MemAlloc(24);
     void* heaped = MemAlloc(4096);
     auto* made = new int(7);
+    KeepBlock(made);
     void* moved = MemRealloc(pooled, 2048);
     asked = ThreadAllocationCount() - before;
     MemFree(moved);
