@@ -255,7 +255,9 @@ bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uin
   world::CRoom* room = world::CurrentRoom();
   std::string error;
   if (room == nullptr || !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error)) {
-    if (!error.empty()) Console().Output("Rollback: %s\n", error.c_str());
+    // A value the state cannot hold is the game's runtime error, shown rather than thrown through
+    // the session that asked for the state.
+    if (!error.empty()) script::ThrowRuntimeError(error.c_str(), true, true);
     r_state.clear();
     r_aux.clear();
     return false;

@@ -392,6 +392,28 @@ TEST_F(RollbackBuiltinsTest, SessionEventsOfTheListener) {
   EXPECT_FALSE(FrameReplaced()) << "the next frame resets";
 }
 
+// A managed instance holding a value no state can hold (here inside a struct) makes the save
+// fail with the writer's message as a runtime error; the state is left empty.
+TEST_F(RollbackBuiltinsTest, AValueTheStateCannotHoldIsARuntimeError) {
+  Call("rollback_create_game", {Num(1)});
+  RollbackFrame();
+  world::CInstance* ship = Spawn(world::testing_support::kPlain);
+  ship->flags |= world::kInstanceManaged;
+  RValue holder;
+  script::CreateStructValue(&holder);
+  const RValue vec3{{0}, 0, uint32_t(script::ValueKind::Vec3)};
+  holder.pObj->SetMemberRValue("aim", &vec3);
+  ship->SetMemberRValue("holder", &holder);
+  script::RValueFree(&holder);
+  std::vector<uint8_t> state, aux;
+  bool saved = true;
+  EXPECT_EQ(Raised([&] { saved = Parts().listener.SaveState(state, aux); }),
+            "Can't serialize RValue with kind=4 (vec3).");
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(state.empty());
+  script::GetRunState().pending_room_change = script::kNoRoomChange;  // the shown error ends the game
+}
+
 TEST_F(RollbackBuiltinsTest, AStateNamingAnInstanceThatIsGoneSaysSoAndStillLoads) {
   Call("rollback_create_game", {Num(1)});
   RollbackFrame();
