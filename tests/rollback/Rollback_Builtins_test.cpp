@@ -16,6 +16,7 @@
 #include "runner/host/Host.h"
 #include "runner/rollback/Rollback_Owner.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"
@@ -36,10 +37,13 @@ class RbRecordingFrame final : public RunnerFrame {
     updates.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
                        script::GetRollbackChecks().reason});
     if (step) std::exchange(step, nullptr)();
+    if (State().game_running) numbers.push_back(world::RandomNext());
   }
   void GameDraw() override {
     draws.push_back({builtins::SeedReadOnly(), script::GetRollbackChecks().read_only_depth,
                      script::GetRollbackChecks().reason});
+    for (int32_t n = 0; n < draw_numbers; ++n) (void)world::RandomNext();
+    if (draw) std::exchange(draw, nullptr)();
   }
   void CollectGarbageStep() override {}
   bool ProcessPendingRoomChange() override { return false; }
@@ -51,7 +55,10 @@ class RbRecordingFrame final : public RunnerFrame {
     std::string reason;
   };
   std::vector<Seen> updates, draws;
-  std::function<void()> step;  // run once, by the next update
+  std::function<void()> step;     // run once, by the next update
+  std::function<void()> draw;     // run once, by the next draw
+  std::vector<uint32_t> numbers;  // a random number drawn by each update of a running game
+  int32_t draw_numbers = 0;       // random numbers each draw takes
 };
 
 class RollbackBuiltinsTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
@@ -325,6 +332,70 @@ TEST_F(RollbackBuiltinsTest, PlayerObjectsOfATwoPlayerSyncTest) {
     ASSERT_FALSE(FrameReplaced()) << c.label;
   }
   plain->flags &= ~world::kObjectManaged;
+}
+
+// What a Step and a Draw event of a running game may do: reseeding only in the draw, creating a
+// managed instance only in the step.
+TEST_F(RollbackBuiltinsTest, TheStepMayNotReseedAndTheDrawMayNotCreateManagedInstances) {
+  using world::testing_support::kPlain;
+  builtins::RegisterMathFunctions();
+  world::RegisterGameFunctions();
+  ASSERT_NE(world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom),
+            nullptr);
+  world::CObjectDef* plain = world::FindObjectByIndex(kPlain);
+  plain->flags |= world::kObjectManaged;
+  const struct {
+    bool in_draw;
+    const char* call;
+    const char* raised;
+  } kCases[] = {
+      {false, "random_set_seed", "The random number seed is set to be read-only"},
+      {true, "random_set_seed", ""},
+      {true, "instance_create_depth",
+       "Unable to create managed object during draw or destroy event and before the rollback start event. "
+       "Managed object can't be changed during the draw event"},
+      {false, "instance_create_depth", ""},
+  };
+  Call("rollback_create_game", {Num(1), Bool(false)});
+  RollbackFrame();
+  ASSERT_TRUE(State().game_running);
+  for (const auto& c : kCases) {
+    const bool create = std::strcmp(c.call, "instance_create_depth") == 0;
+    std::function<void()> work = [&] {
+      if (create)
+        Call(c.call, {Num(0), Num(0), Num(0), Num(kPlain)});
+      else
+        Call(c.call, {Num(12)});
+    };
+    (c.in_draw ? m_frame.draw : m_frame.step) = work;
+    EXPECT_EQ(Raised([&] { RollbackFrame(); }), c.raised)
+        << c.call << (c.in_draw ? " in the draw" : " in the step");
+    script::GetRunState().pending_room_change = script::kNoRoomChange;  // a shown error ends the game
+  }
+  plain->flags &= ~world::kObjectManaged;
+}
+
+// The draw takes its random numbers from a generator of its own: the simulation's numbers, first
+// runs and a sync test's re-runs alike, are the same whatever the draws took.
+TEST_F(RollbackBuiltinsTest, TheDrawsRandomNumbersLeaveTheSimulationsAlone) {
+  ASSERT_NE(world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom),
+            nullptr);
+  for (bool sync_test : {false, true}) {
+    std::vector<uint32_t> drawn[2];
+    for (int32_t draw_numbers : {0, 3}) {
+      world::RandomSetSeed(77);
+      m_frame.numbers.clear();
+      m_frame.draw_numbers = draw_numbers;
+      Call("rollback_create_game", {Num(1), Bool(sync_test)});
+      for (int frame = 0; frame < 6; ++frame) RollbackFrame();
+      drawn[draw_numbers != 0] = m_frame.numbers;
+      Call("rollback_leave_game");
+      RollbackFrame();  // the reset
+      ASSERT_FALSE(FrameReplaced());
+    }
+    EXPECT_GE(drawn[0].size(), 6u) << sync_test;
+    EXPECT_EQ(drawn[1], drawn[0]) << "sync test " << sync_test;
+  }
 }
 
 TEST_F(RollbackBuiltinsTest, PreferencesArriveForEveryPlayerOfASyncTest) {
