@@ -1,7 +1,7 @@
-// The bytes of a rollback state: every value kind, shared and cyclic structs, instance references
-// kept, mapped and dropped, the kinds that cannot be written, instance records with and without a
-// path and each fixed field at its place, preferences blobs, and every blob cut short or damaged
-// refused without a change.
+// The bytes of a rollback state: every value kind, shared and cyclic structs, methods, instance
+// references kept, mapped and dropped, the kinds that cannot be written, instance records with and
+// without a path and each fixed field at its place, preferences blobs, every blob cut short or
+// damaged refused without a change, and the message of each malformed value.
 #include "runner/rollback/Rollback_State.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +194,45 @@ TEST_F(RollbackStateTest, InstanceReferencesSelfMappedAndOutsideTheList) {
   script::RValueFree(&holder);
 }
 
+void RbNoOp(RValue&, script::VVObjectBase*, script::VVObjectBase*, int, RValue*) {}
+
+// Method values keep their function and their bound self: none, a struct the instance also holds
+// (one struct again after reading), or the instance whose record holds the method.
+TEST_F(RollbackStateTest, MethodsKeepTheirFunctionAndBoundSelf) {
+  script::RegisterBuiltinFunction("rb_no_op", RbNoOp, 0);
+  int32_t function = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("rb_no_op", &function));
+  enum class Bound { None, Struct, Self };
+  for (Bound bound : {Bound::None, Bound::Struct, Bound::Self}) {
+    CInstance* source = Spawn(0);
+    RValue bag = NewStruct();
+    bag.pObj->SetMemberReal("hp", 8);
+    script::RValueCopyConstruct(Var(source, "bag"), &bag);
+    script::VVObjectBase* self = bound == Bound::Struct ? bag.pObj : bound == Bound::Self ? source : nullptr;
+    script::RValueInitFunctionMethod(Var(source, "act"), function, self);
+    if (bound == Bound::None)
+      RValueInitUnset(&static_cast<script::CScriptRef*>(Var(source, "act")->pObj)->m_bound_self);
+    const std::vector<uint8_t> bytes = Records({source});
+    CInstance* target = Spawn(0);
+    ASSERT_EQ(Restore(bytes, {target}, {target->id}), "") << int(bound);
+    const RValue* act = Var(target, "act");
+    ASSERT_TRUE(script::IsKind(*act, ValueKind::Object) && act->pObj->m_kind == script::ObjectKind::ScriptRef)
+        << int(bound);
+    EXPECT_NE(act->pObj, Var(source, "act")->pObj) << "a new method";
+    EXPECT_EQ(script::MethodFunctionIndex(*act), function) << int(bound);
+    const RValue& read_self = static_cast<const script::CScriptRef*>(act->pObj)->m_bound_self;
+    if (bound == Bound::None) {
+      EXPECT_TRUE(script::IsUnset(read_self));
+    } else {
+      ASSERT_TRUE(script::IsKind(read_self, ValueKind::Object)) << int(bound);
+      EXPECT_EQ(read_self.pObj,
+                bound == Bound::Self ? static_cast<script::VVObjectBase*>(target) : Var(target, "bag")->pObj)
+          << int(bound);
+    }
+    script::RValueFree(&bag);
+  }
+}
+
 TEST_F(RollbackStateTest, RecordLayoutWithAndWithoutPath) {
   CInstance* plain = Spawn(0, 3, 4);
   plain->flags |= world::kInstanceInSpatialIndex;
@@ -315,6 +354,69 @@ TEST_F(RollbackStateTest, CutAndDamagedBlobsAreRefusedAndChangeNothing) {
   EXPECT_EQ(target->x, 10.0f);
   script::RValueFree(&list);
   script::RValueFree(&nested);
+}
+
+// Each way a value's bytes can be wrong has its own message; the pending instance references of a
+// value are looked up once every instance is there.
+TEST_F(RollbackStateTest, EachMalformedValueHasItsMessage) {
+  struct Word {
+    enum { U8, I32 } type;
+    int64_t value;
+  };
+  const struct {
+    const char* label;
+    std::vector<Word> words;
+    std::vector<int32_t> ids;  // the deserializer's instance list
+    const char* error;         // after reading the value and resolving its references
+  } kCases[] = {
+      {"mapped position", {{Word::I32, 15}, {Word::I32, 0}}, {100123}, ""},
+      {"position past the list",
+       {{Word::I32, 15}, {Word::I32, 1}},
+       {100123},
+       "Instance mapping is enabled but we tried to deserialise an out of range index. 1 is not in [0, 1]."},
+      {"negative position",
+       {{Word::I32, 15}, {Word::I32, -1}},
+       {100123, 100124},
+       "Instance mapping is enabled but we tried to deserialise an out of range index. -1 is not in [0, 2]."},
+      {"unknown kind", {{Word::I32, 0x63}}, {}, "Invalid RValue in deserialisation."},
+      {"unknown object kind",
+       {{Word::I32, 6}, {Word::I32, 0}, {Word::I32, 7}},
+       {},
+       "No idea how to create OBJECT_KIND=7."},
+      {"unknown reference kind",
+       {{Word::I32, 6}, {Word::I32, 0}, {Word::I32, kRecordStruct}, {Word::U8, 7}},
+       {},
+       "Invalid ReferenceKind 7 (malformed input?)."},
+      {"unseen struct",
+       {{Word::I32, 6}, {Word::I32, 0}, {Word::I32, kRecordStruct}, {Word::U8, 1}, {Word::I32, 4}},
+       {},
+       "RefID 4 has no object (malformed input?)."},
+      {"missing instance",
+       {{Word::I32, 6}, {Word::I32, 0}, {Word::I32, kRecordInstance}, {Word::I32, 999999}, {Word::I32, 1}},
+       {},
+       "Couldn't find instance 999999 of object 1 (o_rock) referenced in rollback data."},
+  };
+  for (const auto& c : kCases) {
+    StateWriter writer;
+    for (const Word& word : c.words) {
+      if (word.type == Word::U8)
+        writer.U8(uint8_t(word.value));
+      else
+        writer.I32(int32_t(word.value));
+    }
+    RollbackDeserializer deserializer(c.ids);
+    platform::ByteReader reader(writer.Bytes().data(), writer.Size());
+    RValue value;
+    const bool read = ReadRollbackValue(deserializer, reader, nullptr, value) &&
+                      ResolvePendingInstanceRefs(deserializer, {});
+    EXPECT_EQ(read, *c.error == 0) << c.label;
+    EXPECT_EQ(deserializer.Error(), c.error) << c.label;
+    if (read) {
+      EXPECT_TRUE(script::IsKind(value, ValueKind::Ref)) << c.label;
+      EXPECT_EQ(value.v32, c.ids[0]) << c.label;
+    }
+    script::RValueFree(&value);
+  }
 }
 
 TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
