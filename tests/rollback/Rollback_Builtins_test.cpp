@@ -1,7 +1,8 @@
 // The rollback built-ins and variables: what rollback_create_game makes of its arguments, the
 // player range, the lock of the configuration, the refused online session and join, the players'
 // names and types, preferences, the frame counters before, during and after a game, the player
-// objects, and the frame's locks (seed and managed objects) as the draw and the step see them.
+// objects, the first frame's reference check, the frame's locks (seed and managed objects) as the
+// draw and the step see them, and the draw's random generator kept apart from the simulation's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,6 +333,33 @@ TEST_F(RollbackBuiltinsTest, PlayerObjectsOfATwoPlayerSyncTest) {
     ASSERT_FALSE(FrameReplaced()) << c.label;
   }
   plain->flags &= ~world::kObjectManaged;
+}
+
+// The first running frame checks the persistent managed instances' references: one to an instance
+// outside the managed set is warned of; a managed instance that is not persistent is not checked.
+TEST_F(RollbackBuiltinsTest, TheFirstFrameChecksPersistentInstancesReferences) {
+  ASSERT_NE(world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom),
+            nullptr);
+  for (bool persistent : {true, false}) {
+    world::CInstance* keeper = Spawn(world::testing_support::kPlain);
+    keeper->flags |= world::kInstanceManaged | (persistent ? world::kInstancePersistent : 0u);
+    world::CInstance* stranger = Spawn(world::testing_support::kPlain);  // not managed
+    RValue target;
+    script::RValueInitRef(&target, 0x4000001, stranger->id);
+    keeper->SetMemberRValue("target", &target);
+    Call("rollback_create_game", {Num(1), Bool(false)});
+    testing::internal::CaptureStdout();
+    RollbackFrame();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(
+        printed.find("Warning! Object referenced in variable 'target' does not exist in the current room.") !=
+            std::string::npos,
+        persistent)
+        << printed;
+    Call("rollback_leave_game");
+    RollbackFrame();  // the reset
+    keeper->flags &= ~world::kInstanceManaged;
+  }
 }
 
 // What a Step and a Draw event of a running game may do: reseeding only in the draw, creating a

@@ -252,6 +252,45 @@ TEST_F(RollbackStateTest, RecordLayoutWithAndWithoutPath) {
   EXPECT_EQ(path_reader.F32At(kRecordPathFlagOffset + 4 + 12), 2.5f);
 }
 
+// Reading a record into an instance: the instance keeps its own UI-layer bit, the persistent word
+// decides the persistent bit, a record with a path gives a pathless instance one, and a record
+// without a path leaves the instance's path as it is.
+TEST_F(RollbackStateTest, ReadingARecordKeepsTheOwnLayerBitAndAPathTheRecordLacks) {
+  constexpr uint32_t kLayer = world::kInstanceOnLayer;
+  constexpr uint32_t kPersistent = world::kInstancePersistent;
+  const struct {
+    const char* label;
+    float source_path_speed;  // -1: no path
+    float target_path_speed;
+    uint32_t source_flags, target_flags;
+    float path_speed_after;  // -1: no path
+    uint32_t flags_after;    // of kLayer and kPersistent
+  } kCases[] = {
+      {"path into none", 2.5f, -1, 0, 0, 2.5f, 0},
+      {"none into a path", -1, 7, 0, 0, 7, 0},
+      {"path over a path", 2.5f, 7, 0, 0, 2.5f, 0},
+      {"own layer bit kept", -1, -1, 0, kLayer, -1, kLayer},
+      {"record's layer bit dropped", -1, -1, kLayer, 0, -1, 0},
+      {"persistent set", -1, -1, kPersistent, 0, -1, kPersistent},
+      {"persistent cleared", -1, -1, 0, kPersistent | kLayer, -1, kLayer},
+  };
+  for (const auto& c : kCases) {
+    CInstance* source = Spawn(0);
+    CInstance* target = Spawn(1);
+    if (c.source_path_speed >= 0) source->EnsurePathState().path_speed = c.source_path_speed;
+    if (c.target_path_speed >= 0) target->EnsurePathState().path_speed = c.target_path_speed;
+    source->flags = (source->flags & ~(kLayer | kPersistent)) | c.source_flags;
+    target->flags = (target->flags & ~(kLayer | kPersistent)) | c.target_flags;
+    ASSERT_EQ(Restore(Records({source}), {target}, {target->id}), "") << c.label;
+    EXPECT_EQ(target->flags & (kLayer | kPersistent), c.flags_after) << c.label;
+    ASSERT_EQ(target->path_state != nullptr, c.path_speed_after >= 0) << c.label;
+    if (target->path_state) {
+      EXPECT_EQ(target->path_state->path_speed, c.path_speed_after) << c.label;
+    }
+    EXPECT_EQ(target->object_index, 1) << c.label << ": an existing instance keeps its object";
+  }
+}
+
 // Every field of a record's fixed part sits at its place in the bytes, and reading the record
 // into another instance puts each back into its own field: one field set at a time to a value no
 // other field holds.
