@@ -68,6 +68,26 @@ class RollbackStateTest : public world::testing_support::WorldTest {
     return {};
   }
 
+  // p_bytes (p_records records) cut at every 7th byte: each cut is refused, and the instances it
+  // was read into keep their position and their variables.
+  void ExpectEveryCutRefused(const std::vector<uint8_t>& p_bytes, size_t p_records, const char* p_label) {
+    std::vector<CInstance*> targets;
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < p_records; ++i) {
+      targets.push_back(Spawn(0, 1, 2));
+      ids.push_back(targets.back()->id);
+      Var(targets.back(), "mark")->val = 9;
+    }
+    for (size_t cut = 0; cut < p_bytes.size(); cut += 7) {
+      const std::vector<uint8_t> shorter(p_bytes.begin(), p_bytes.begin() + long(cut));
+      EXPECT_NE(Restore(shorter, targets, ids), "") << p_label << ", cut at " << cut;
+      for (CInstance* target : targets) {
+        EXPECT_EQ(target->x, 1.0f) << p_label << ", cut at " << cut;
+        EXPECT_EQ(Var(target, "mark")->val, 9) << p_label << ", cut at " << cut;
+      }
+    }
+  }
+
   static RValue* Var(CInstance* p_instance, const char* p_name) {
     return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
   }
@@ -149,6 +169,7 @@ TEST_F(RollbackStateTest, SharedStructsAndCyclesStayShared) {
   script::RValueCopyConstruct(Var(a, "link"), &shared);
   script::RValueCopyConstruct(Var(b, "link"), &shared);
   const std::vector<uint8_t> bytes = Records({a, b});
+  ExpectEveryCutRefused(bytes, 2, "a shared struct in a cycle");
 
   CInstance* ra = Spawn(0);
   CInstance* rb = Spawn(1);
@@ -180,6 +201,7 @@ TEST_F(RollbackStateTest, InstanceReferencesSelfMappedAndOutsideTheList) {
   RValueInitObject(&other_object, b);
   script::RValueCopyConstruct(Var(a, "partner"), &other_object);
   const std::vector<uint8_t> bytes = Records({a, b});
+  ExpectEveryCutRefused(bytes, 2, "instance references");
 
   script::RValueFree(Var(a, "holder"));
   RValueInitUndefined(Var(a, "holder"));
@@ -213,6 +235,7 @@ TEST_F(RollbackStateTest, MethodsKeepTheirFunctionAndBoundSelf) {
     if (bound == Bound::None)
       RValueInitUnset(&static_cast<script::CScriptRef*>(Var(source, "act")->pObj)->m_bound_self);
     const std::vector<uint8_t> bytes = Records({source});
+    ExpectEveryCutRefused(bytes, 1, "a method");
     CInstance* target = Spawn(0);
     ASSERT_EQ(Restore(bytes, {target}, {target->id}), "") << int(bound);
     const RValue* act = Var(target, "act");
@@ -487,6 +510,7 @@ TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
   RValueInitObject(Var(a, "curve"), curve);
   RValueInitObject(Var(a, "channel"), curve->channels[1]);  // a channel of it, held on its own
   const std::vector<uint8_t> bytes = Records({a});
+  ExpectEveryCutRefused(bytes, 1, "an animation curve");
   CInstance* target = Spawn(0);
   ASSERT_EQ(Restore(bytes, {target}, {target->id}), "");
   const RValue* read = Var(target, "curve");
@@ -531,6 +555,15 @@ TEST_F(RollbackStateTest, PreferencesRoundTrip) {
   ASSERT_TRUE(read_sizes && script::IsKind(*read_sizes, ValueKind::Array));
   ASSERT_EQ(read_sizes->pArray->m_length, 2);
   EXPECT_EQ(read_sizes->pArray->m_elements[1].val, 4);
+  for (size_t at = 0; at < blob.data.size(); at += 7) {
+    PlayerPrefsBlob shorter = blob;
+    shorter.data.resize(at);
+    RValue refused;
+    error.clear();
+    DeserializePlayerPrefs(shorter, refused, &error);
+    EXPECT_TRUE(script::IsUndefined(refused)) << "cut at " << at;
+    EXPECT_FALSE(error.empty()) << "cut at " << at;
+  }
   PlayerPrefsBlob cut = blob;
   cut.data.resize(cut.data.size() / 2);
   RValue refused;
