@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ class RollbackStateTest : public world::testing_support::WorldTest {
     for (size_t i = 0; i < p_records; ++i) {
       targets.push_back(Spawn(0, 1, 2));
       ids.push_back(targets.back()->id);
-      Var(targets.back(), "mark")->val = 9;
+      RValueInitReal(Var(targets.back(), "mark"), 9);
     }
     for (size_t cut = 0; cut < p_bytes.size(); cut += 7) {
       const std::vector<uint8_t> shorter(p_bytes.begin(), p_bytes.begin() + long(cut));
@@ -273,6 +274,32 @@ TEST_F(RollbackStateTest, RecordLayoutWithAndWithoutPath) {
   platform::ByteReader path_reader(with.data(), with.size());
   EXPECT_EQ(path_reader.I32At(kRecordPathFlagOffset), 1);
   EXPECT_EQ(path_reader.F32At(kRecordPathFlagOffset + 4 + 12), 2.5f);
+}
+
+// A record's variables are the set ones, by slot id ascending whatever order the instance made
+// them in, and its count says how many.
+TEST_F(RollbackStateTest, RecordVariablesAreTheSetOnesBySlot) {
+  const char* const kNames[] = {"rb_order_c", "rb_order_a", "rb_order_b"};  // slots in this order
+  std::vector<int32_t> slots;
+  for (const char* name : kNames) slots.push_back(script::VariableSlotFromName(name));
+  ASSERT_TRUE(std::is_sorted(slots.begin(), slots.end()));
+  CInstance* source = Spawn(0);
+  source->flags &= ~world::kInstanceBBoxDirty;
+  for (int n : {2, 0, 1}) RValueInitReal(Var(source, kNames[n]), n);  // made out of slot order
+  RValueInitUnset(Var(source, "rb_order_unset"));
+  const std::vector<uint8_t> bytes = Records({source});
+  platform::ByteReader reader(bytes.data(), bytes.size());
+  constexpr size_t kCountAt = kRecordPathFlagOffset + 4 + 2 + 4;
+  ASSERT_EQ(reader.I32At(kCountAt), 3);
+  size_t at = kCountAt + 4;
+  for (int n = 0; n < 3; ++n) {
+    const std::string_view name = reader.TextAt(at);
+    EXPECT_EQ(name, kNames[n]) << "entry " << n;
+    at += name.size() + 1;
+    EXPECT_EQ(reader.U32At(at), uint32_t(ValueKind::Real)) << kNames[n];
+    at += 4 + 8;
+  }
+  EXPECT_EQ(at, bytes.size()) << "no entry for the unset variable";
 }
 
 // Reading a record into an instance: the instance keeps its own UI-layer bit, the persistent word
