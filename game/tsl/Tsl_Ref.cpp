@@ -32,6 +32,36 @@ bool IsGameWideBuiltin(int32_t p_slot) {
          script::BuiltinVariableAt(p_slot);
 }
 
+// A copy of p_holder's own cell that holds no property, as the object variable entry reads it
+// (r_value holds undefined on entry): the text's, array's or struct's reference taken, an array
+// stamped for copy-on-write and its count raised, and a struct or array reported to the write
+// barrier against the holder, the context that entry pushes; unset reads as undefined. Without
+// the context stack, the entry's property tests and a value's move.
+void CopyOwnCell(Value* r_value, const RValue& p_cell, VVObjectBase* p_holder) {
+  if (script::IsUnset(p_cell)) return;
+  static_cast<RValue&>(*r_value) = p_cell;
+  switch (script::KindOf(p_cell)) {
+    case script::ValueKind::String:
+      if (p_cell.pString) p_cell.pString->AddRef();
+      return;
+    case script::ValueKind::Array:
+      if (script::ArrayRecord* record = p_cell.pArray) {
+        const script::ArrayRuntime& arrays = script::GetArrayRuntime();
+        if (arrays.copy_on_write) {
+          if (record->m_owner == 0) record->m_owner = arrays.current_owner;
+          ++record->m_count;
+        }
+        script::GCWriteBarrier(p_holder, record->m_holder);
+      }
+      return;
+    case script::ValueKind::Object:
+      if (p_cell.pObj) script::GCWriteBarrier(p_holder, p_cell.pObj);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 VariableRef VariableRef::OfTarget(const Value& p_target, int32_t p_slot) {
@@ -70,6 +100,10 @@ VariableRef::VariableRef(const VariableRef& p_other)
 void VariableRef::GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const {
   if (!p_cell) {
     GetFromEntries(r_value);
+    return;
+  }
+  if (!script::IsPropertyValue(*p_cell)) {
+    CopyOwnCell(r_value, *p_cell, p_holder);
     return;
   }
   {

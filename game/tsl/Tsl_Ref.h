@@ -132,7 +132,8 @@ class VariableRef {
   }
   // Get and Set through the runtime's entries (p_value holds undefined on entry). Get is given
   // OwnHolder and OwnCell: a cell found is read as the object variable entry reads a variable
-  // it found, without searching again.
+  // it found, without searching again; one holding no property is copied here, with the same
+  // references, stamps and barrier, without the entry's context push.
   void GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const;
   void GetFromEntries(Value* r_value) const;
   void SetThrough(const Value& p_value) const;

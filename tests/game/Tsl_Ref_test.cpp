@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
+#include "runner/script/GC_Control.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "runner/world/World_Builtins.h"
@@ -430,6 +431,119 @@ TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntrie
   EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { held_instance[t_hp] = 2; }))
       << "the store reported its error";
   EXPECT_EQ(Value(held_instance[t_hp]).Real(), 1.0) << "the refused store left the value";
+}
+
+// What a read of a holder's variable leaves behind: the value's bits, the reference counts of the
+// text or array it holds, the array's copy-on-write owner, and which generations remember the
+// holder and the value's collected object.
+struct ReadTrace {
+  uint32_t kind = 0;
+  uint32_t flags = 0;
+  int64_t bits = 0;
+  int32_t text_count = 0;
+  int32_t array_count = 0;
+  int64_t array_owner = 0;
+  uint32_t remembered = 0;  // bit g: the holder in generation g; bit 8 + g: the referent
+
+  bool operator==(const ReadTrace&) const = default;
+};
+
+// A non-number held in a variable, read through `holder[v_a]` and through the runtime's object
+// variable entry: both must leave the same value, counts, owner stamp and remembered sets.
+struct CellReadCase {
+  const char* what;
+  std::function<Value()> make;
+  bool copy_on_write;
+};
+
+TEST_F(TslRefTest, NonNumbersInAHoldersOwnCellReadAsTheObjectVariableEntryReadsThem) {
+  script::GCSetLoadingGame(true);
+  const Value old_holder = tsl::NewStruct({{v_b, 0}});
+  script::GCSetLoadingGame(false);
+  script::VVObjectBase* holder = old_holder.Object();
+  ASSERT_EQ(holder->m_generation, script::kGenerationCount - 1) << "the holder is of the oldest generation";
+  const std::vector<CellReadCase> cases = {
+      {"text", [] { return Value("words"); }, false},
+      {"young struct",
+       [] {
+         return tsl::NewStruct({{v_b, 2}});
+       },
+       false},
+      {"young array",
+       [] {
+         return tsl::NewArray({1, "two"});
+       },
+       false},
+      {"array shared on write", [] { return tsl::NewArray({3}); }, true},
+      {"undefined", [] { return Value(); }, false},
+      {"pointer",
+       [] {
+         Value pointer;
+         script::RValueInitPtr(&pointer, &s_property_store);
+         return pointer;
+       },
+       false},
+      {"unset",
+       [] {
+         Value unset;
+         script::RValueInitUnset(&unset);
+         return unset;
+       },
+       false},
+  };
+  script::ArrayRuntime& arrays = script::GetArrayRuntime();
+  const script::ArrayRuntime arrays_before = arrays;
+  for (const CellReadCase& test : cases) {
+    const Value stored = test.make();
+    script::RValue* cell = holder->GetOrCreateVariable(v_a.Slot());
+    script::RValueAssign(cell, &stored);
+    script::VVObjectBase* referent = script::IsKind(*cell, script::ValueKind::Array) ? cell->pArray->m_holder
+                                     : script::IsKind(*cell, script::ValueKind::Object) ? cell->pObj
+                                                                                        : nullptr;
+    if (referent) {
+      ASSERT_EQ(referent->m_generation, 0) << test.what;
+    }
+    arrays.copy_on_write = test.copy_on_write;
+    arrays.current_owner = 77;
+    const auto trace = [&](const std::function<Value()>& p_read) {
+      script::GCRemoveFromRememberedSets(holder);
+      if (referent) script::GCRemoveFromRememberedSets(referent);
+      if (script::IsKind(*cell, script::ValueKind::Array)) cell->pArray->m_owner = 0;
+      const Value read = p_read();
+      ReadTrace result{read.kind, read.flags, read.v64};
+      if (script::IsKind(*cell, script::ValueKind::String)) result.text_count = cell->pString->m_count;
+      if (script::IsKind(*cell, script::ValueKind::Array)) {
+        result.array_count = cell->pArray->m_count;
+        result.array_owner = cell->pArray->m_owner;
+      }
+      for (int32_t g = 0; g < script::kGenerationCount; ++g) {
+        if (script::GCIsRemembered(g, holder)) result.remembered |= 1u << g;
+        if (referent && script::GCIsRemembered(g, referent)) result.remembered |= 1u << (8 + g);
+      }
+      return result;
+    };
+    const ReadTrace by_entry = trace([&] {
+      Value value;
+      script::GetObjectVariable(holder, v_a.Slot(), script::kNoElementIndex, &value, false, false);
+      // The facade reads a variable never written as undefined.
+      if (script::IsUnset(value)) script::RValueInitUndefined(&value);
+      return value;
+    });
+    const ReadTrace by_reference = trace([&] { return Value(tsl::Holder(holder)[v_a]); });
+    arrays = arrays_before;
+    EXPECT_EQ(by_reference, by_entry) << test.what;
+    EXPECT_EQ(by_reference.kind,
+              script::IsUnset(stored) ? uint32_t(script::ValueKind::Undefined) : stored.kind)
+        << test.what;
+    EXPECT_EQ((by_reference.remembered >> 8) & 1u, referent ? 1u : 0u)
+        << test.what << ": a young referent is remembered, against the old holder";
+    EXPECT_EQ(by_reference.array_owner, test.copy_on_write ? 77 : 0)
+        << test.what << ": an array shared on write is stamped with the reader's owner";
+  }
+
+  // A property found in the cell still answers through its getter.
+  AddProperty(holder);
+  EXPECT_EQ(Value(tsl::Holder(holder)[v_p]).Real(), 1000.0);
 }
 
 // A built-in instance variable, a property and a store refused by the rollback checks still go
