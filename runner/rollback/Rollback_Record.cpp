@@ -204,8 +204,7 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
     }
     script::RValueFree(cell);
     *cell = s.values[n];  // the variable takes the staged value's reference
-    if (script::IsKind(*cell, script::ValueKind::Object) && cell->pObj)
-      script::GCWriteBarrier(&i, cell->pObj);
+    BarrierStoredValue(&i, *cell);
   }
   s.values.clear();  // each was taken or released (a text's was never set)
 }

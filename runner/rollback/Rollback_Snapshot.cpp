@@ -314,8 +314,8 @@ bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_
     return false;
   if (p_cell == nullptr) {
     script::RValueFree(&dropped);
-  } else if (script::IsKind(target, ValueKind::Object) && target.pObj) {
-    script::GCWriteBarrier(&r_instance, target.pObj);
+  } else {
+    BarrierStoredValue(&r_instance, target);
   }
   return true;
 }

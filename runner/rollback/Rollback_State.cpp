@@ -398,8 +398,7 @@ struct ValueReader {
           ref.destination = cell;
           ref.container = p_object;
         }
-      if (script::IsKind(value, ValueKind::Object) && value.pObj)
-        script::GCWriteBarrier(p_object, value.pObj);
+      BarrierStoredValue(p_object, value);
     }
     return true;
   }
@@ -428,8 +427,7 @@ struct ValueReader {
       RValue& element = record->m_elements[i];
       script::RValueFree(&element);
       if (!Value(record->m_holder, element)) return false;
-      if (script::IsKind(element, ValueKind::Object) && element.pObj)
-        script::GCWriteBarrier(record->m_holder, element.pObj);
+      BarrierStoredValue(record->m_holder, element);
     }
     return true;
   }
@@ -476,6 +474,7 @@ struct ValueReader {
       auto* method = static_cast<script::CScriptRef*>(r_value.pObj);
       if (bound == 1) {
         if (!Value(method, method->m_bound_self)) return false;
+        BarrierStoredValue(method, method->m_bound_self);
       } else {
         RValueInitUnset(&method->m_bound_self);
       }

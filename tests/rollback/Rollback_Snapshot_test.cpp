@@ -12,6 +12,7 @@
 
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/script/Script_Host.h"
+#include "tests/rollback/Rollback_Young_Objects.h"
 #include "tests/world/Room_Fixture.h"
 
 namespace rollback {
@@ -60,6 +61,24 @@ class RollbackSnapshotTest : public world::testing_support::RoomTest {
 
   SnapshotLayouts m_layouts;
 };
+
+// The arrays and structs a restore makes for an old instance are remembered by the collector and
+// outlive a young collection.
+TEST_F(RollbackSnapshotTest, ObjectsRestoredIntoAnOldInstanceSurviveAYoungCollection) {
+  script::GCSetLoadingGame(true);
+  CInstance* ship = Managed(kPlain);  // in the oldest generation, as the game's instances come to be
+  script::GCSetLoadingGame(false);
+  testing_support::HoldYoungListAndBag(ship);
+  std::vector<uint8_t> ids;
+  const std::vector<uint8_t> state = State(true, &ids);
+  for (const char* name : {"list", "bag"}) {
+    script::RValueFree(Var(ship, name));
+    RValueInitReal(Var(ship, name), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(Restore(state, ids, &error)) << error;
+  testing_support::ExpectListAndBagKeptThroughAYoungCollection(ship);
+}
 
 TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
   CInstance* a = Managed(kPlain, 1);

@@ -14,6 +14,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Anim_Curve.h"
 #include "runner/sequence/Sequence.h"
+#include "tests/rollback/Rollback_Young_Objects.h"
 #include "tests/world/World_Fixture.h"
 
 namespace rollback {
@@ -506,6 +507,19 @@ TEST_F(RollbackStateTest, EachMalformedValueHasItsMessage) {
     }
     script::RValueFree(&value);
   }
+}
+
+// Values read into an old instance are new objects: a young collection after the restore keeps
+// each of them, arrays as well as structs.
+TEST_F(RollbackStateTest, ObjectsReadIntoAnOldInstanceSurviveAYoungCollection) {
+  CInstance* source = Spawn(0);
+  testing_support::HoldYoungListAndBag(source);
+  const std::vector<uint8_t> bytes = Records({source});
+  script::GCSetLoadingGame(true);
+  CInstance* target = Spawn(0);  // in the oldest generation, as the game's instances come to be
+  script::GCSetLoadingGame(false);
+  ASSERT_EQ(Restore(bytes, {target}, {target->id}), "");
+  testing_support::ExpectListAndBagKeptThroughAYoungCollection(target);
 }
 
 TEST_F(RollbackStateTest, AnimationCurvesKeepTheirChannelsAndPoints) {
