@@ -35,10 +35,18 @@ void Sync::SaveSnapshot() {
   FrameSnapshot& entry = m_snapshots[SlotOf(m_frame_count)];
   entry.frame = m_frame_count;
   // The listener writes over the slot's earlier bytes, reusing their memory.
-  if (m_listener == nullptr || !m_listener->SaveState(entry.state, entry.aux)) {
+  const bool checking = m_checking;
+  m_checking = false;
+  m_last_matched = false;
+  bool saved = false;
+  if (m_listener != nullptr)
+    saved = checking ? m_listener->SaveStateChecked(entry.state, entry.aux, m_check)
+                     : m_listener->SaveState(entry.state, entry.aux);
+  if (!saved) {
     entry.state.clear();  // a state that could not be made has no bytes; its load then asserts
     entry.aux.clear();
   }
+  m_last_matched = saved && checking && m_check.same;
   entry.StateChanged();
   if (m_diagnostics.LogEnabled())
     m_diagnostics.Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame,
@@ -211,15 +219,21 @@ void SyncTestBackend::Verify(int32_t p_frame) {
   const SnapshotBlocks current{m_saved_state, m_sync.SnapshotAt(m_saved_frame).aux};
   m_sync.LoadSnapshot(m_last_verified, m_saved_state.empty() ? nullptr : &current);
   m_rolling_back = true;
+  // The re-run's save is compared with the first run's bytes as it is written.
+  m_sync.CheckNextSave(m_saved_state);
   (void)m_listener.SimulateFrame();
+  m_sync.StopChecking();
   if (m_sync.FrameCount() != m_saved_frame) {
     std::fprintf(stderr, "Frame number %d does not match saved frame number %d\n", m_sync.FrameCount(),
                  m_saved_frame);
     m_diagnostics.StopForDeveloper();
   }
   // The checksums decide; equal bytes have equal checksums, so only differing bytes are summed.
+  // Bytes the re-run's only save found alike as it wrote them are not compared again.
   const FrameSnapshot& rerun = m_sync.LatestSnapshot();
-  const bool same_bytes = rerun.state == m_saved_state;
+  const bool checked_alike =
+      m_sync.LastSaveMatched() && m_sync.Saves() == saves + 1 && rerun.frame == m_saved_frame;
+  const bool same_bytes = checked_alike || rerun.state == m_saved_state;
   const uint32_t saved_checksum = same_bytes ? 0 : SnapshotChecksum(m_saved_state);
   if (!same_bytes && rerun.Checksum() != saved_checksum) {
     m_mismatched.push_back(p_frame);

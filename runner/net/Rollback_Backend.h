@@ -5,8 +5,10 @@
 // so the frame number alone picks it and the ring always holds the most recent frames. A backend
 // drives one session: SinglePlayerBackend has one local player and never rolls back;
 // SyncTestBackend re-runs every frame from the snapshot before it with the same inputs and
-// compares the checksums, reporting any difference with both states and their comparison. No
-// online backend exists; the interface answers its operations as the base class does.
+// compares the checksums, reporting any difference with both states and their comparison (the
+// re-run's save is compared with the first run's bytes as it is written, and bytes found alike
+// there are not read again). No online backend exists; the interface answers its operations as
+// the base class does.
 //
 // The per-frame order a driver follows: Poll; SubmitLocalInput; then, for each simulated frame,
 // ReadFrameInputs (the frame is skipped unless it gives Ok), the game's frame, SyncOnFrame when a
@@ -78,6 +80,14 @@ class Sync {
   }
   // The snapshots saved so far.
   [[nodiscard]] uint64_t Saves() const { return m_saves; }
+  // The next save is compared with p_expected as it is written (SessionListener::SaveStateChecked);
+  // p_expected stays as it is until then. LastSaveMatched: the last save was checked and alike.
+  void CheckNextSave(std::span<const uint8_t> p_expected) {
+    m_check = SaveCheck{p_expected};
+    m_checking = true;
+  }
+  void StopChecking() { m_checking = false; }
+  [[nodiscard]] bool LastSaveMatched() const { return m_last_matched; }
 
  private:
   [[nodiscard]] static size_t SlotOf(int32_t p_frame) {
@@ -91,6 +101,9 @@ class Sync {
   int32_t m_frame_count = 0;
   int32_t m_last_saved = -1;
   uint64_t m_saves = 0;
+  SaveCheck m_check;
+  bool m_checking = false;
+  bool m_last_matched = false;
 };
 
 // A session's backend. The base answers Ok for Poll and EndFrame, Unsupported for the operations a

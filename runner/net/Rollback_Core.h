@@ -72,6 +72,14 @@ struct SnapshotBlocks {
   std::span<const uint8_t> aux;
 };
 
+// The bytes a save is to be compared with (the sync test's first run, for its re-run), and
+// whether the state saved equals them. `same` false is always a right answer: the caller then
+// compares the bytes itself.
+struct SaveCheck {
+  std::span<const uint8_t> expected;
+  bool same = false;
+};
+
 // What the core calls in the game.
 class SessionListener {
  public:
@@ -79,6 +87,13 @@ class SessionListener {
   // Serialises the game into both blocks, replacing what they hold (an earlier snapshot's bytes,
   // whose memory may be reused); false when it could not, with both blocks left empty.
   virtual bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) = 0;
+  // SaveState, and r_check.same set when the state is byte for byte r_check.expected. A listener
+  // compares while it writes, so that the state is not read again whole; this one does not.
+  virtual bool SaveStateChecked(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
+                                SaveCheck& r_check) {
+    r_check.same = false;
+    return SaveState(r_state, r_aux);
+  }
   virtual bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) = 0;
   // Restores the game from a state; p_aux may be empty (no instance list). p_current, when not
   // null, is the state the game is in: the last one saved, with nothing run since. A listener may

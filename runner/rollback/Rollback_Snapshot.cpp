@@ -145,7 +145,7 @@ void SnapshotLayouts::ForgetFound() {
 // --- Capture -------------------------------------------------------------------------------------
 
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
-                              std::vector<uint8_t>& r_list, std::string* out_error) {
+                              std::vector<uint8_t>& r_list, std::string* out_error, WrittenCheck* p_check) {
   SnapshotLayouts& l = r_layouts;
   const bool all_managed = ManagedInstances(r_room, l.m_managed);
   const std::vector<CInstance*>& managed = l.m_managed;
@@ -273,6 +273,9 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
                              uint32_t(first_cell), offset, uint32_t(layout_at - offset),
                              uint32_t(values_at - offset)});
+    // Every sixteenth record (a few kilobytes, written whole) is a point to compare the bytes at.
+    constexpr size_t kCheckRecords = 16;
+    if (p_check != nullptr && i % kCheckRecords == kCheckRecords - 1) p_check->Check(r_writer);
   }
   if (deferred_cells >= 0)
     found.cells = previous->cells;

@@ -25,6 +25,9 @@
 // values are written whatever the current state holds (a number over a number in place), which
 // costs less than comparing them one by one.
 //
+// A capture may compare its bytes with another state's as it writes them (the sync test's re-run
+// against its first run), a few records at a time while they are in the cache.
+//
 // Threads: the game thread only.
 
 #include <cstdint>
@@ -89,7 +92,7 @@ class SnapshotLayouts {
 
  private:
   friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
-                                       std::string*);
+                                       std::string*, WrittenCheck*);
   friend bool RestoreSnapshotInstances(SnapshotLayouts&, world::CRoom&, platform::ByteReader&,
                                        std::span<const uint8_t>, int64_t, size_t, std::string*,
                                        const CurrentSnapshot*);
@@ -119,10 +122,11 @@ class SnapshotLayouts {
 };
 
 // Writes the count and every managed instance's record in the in-memory form; r_list gets the
-// instance list. False when a record could not be written (out_error says why).
+// instance list. False when a record could not be written (out_error says why). With p_check, the
+// bytes are compared every few records, while they are in the cache.
 [[nodiscard]] bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             StateWriter& r_writer, std::vector<uint8_t>& r_list,
-                                            std::string* out_error);
+                                            std::string* out_error, WrittenCheck* p_check = nullptr);
 // Restores the managed instances from a block of the in-memory form at the reader's position, as
 // RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
 // reference to an instance that no longer exists is left empty: the restore succeeds with the

@@ -124,6 +124,20 @@ void StateWriter::Reserve(size_t p_size) {
 
 void StateWriter::PatchI32(size_t p_at, int32_t p_value) {
   std::memcpy(m_bytes.data() + p_at, &p_value, sizeof p_value);
+  m_lowest_rewrite = std::min(m_lowest_rewrite, p_at);
+}
+
+void WrittenCheck::Check(StateWriter& r_writer) {
+  const size_t size = r_writer.Size();
+  const size_t rewritten = r_writer.TakeLowestRewrite();
+  if (m_differs) return;
+  if (rewritten < m_checked || size < m_checked || size > m_expected.size() ||
+      (size != m_checked && std::memcmp(r_writer.Written().data() + m_checked, m_expected.data() + m_checked,
+                                        size - m_checked) != 0)) {
+    m_differs = true;
+    return;
+  }
+  m_checked = size;
 }
 
 int32_t RollbackSerializer::PositionOf(int32_t p_id) {

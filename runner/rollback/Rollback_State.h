@@ -1,7 +1,8 @@
 #pragma once
 // The bytes of a rollback state: the encoding of script values (with nested arrays, structs and
 // method values, numbered so that shared objects stay shared and cycles end), the record of one
-// instance, and the player-preferences blob.
+// instance, the player-preferences blob, and the compare of a state's bytes with expected ones
+// while they are written.
 //
 // Writing: little-endian, no padding. An object met again within one serializer is written as a
 // Seen reference to its number; the instance whose record is being written is Self. With instance
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runner/platform/Platform.h"
@@ -105,7 +107,12 @@ class StateWriter {
     return m_bytes.data() + m_size;
   }
   void Commit(const uint8_t* p_end) { m_size = size_t(p_end - m_bytes.data()); }
-  void Rewind(size_t p_size) { m_size = p_size < m_size ? p_size : m_size; }  // drops what is past p_size
+  void Rewind(size_t p_size) {  // drops what is past p_size
+    m_size = p_size < m_size ? p_size : m_size;
+    m_lowest_rewrite = p_size < m_lowest_rewrite ? p_size : m_lowest_rewrite;
+  }
+  // The lowest place written again (by a rewind or a patch) since the last call; SIZE_MAX: none.
+  [[nodiscard]] size_t TakeLowestRewrite() { return std::exchange(m_lowest_rewrite, SIZE_MAX); }
   [[nodiscard]] size_t Size() const { return m_size; }
   // The bytes written so far, valid until the next write.
   [[nodiscard]] std::span<const uint8_t> Written() const { return {m_bytes.data(), m_size}; }
@@ -124,6 +131,27 @@ class StateWriter {
 
   std::vector<uint8_t> m_bytes;  // m_size bytes written, then room (old bytes or zeros)
   size_t m_size = 0;
+  size_t m_lowest_rewrite = SIZE_MAX;
+};
+
+// Compares the bytes a writer writes with expected ones a stretch at a time, soon after they were
+// written (while they are still in the cache), so that a state need not be read again whole to
+// be compared. The writer is compared with one check only. Same() holds only when every byte was
+// compared and found alike and both have one length; a rewind or patch below the bytes compared
+// makes it false (Commit is given an end at or past the bytes written, so nothing else rewrites).
+class WrittenCheck {
+ public:
+  explicit WrittenCheck(std::span<const uint8_t> p_expected) : m_expected(p_expected) {}
+  // Compares what was written since the last compare.
+  void Check(StateWriter& r_writer);
+  [[nodiscard]] bool Same(const StateWriter& p_writer) const {
+    return !m_differs && m_checked == p_writer.Size() && m_checked == m_expected.size();
+  }
+
+ private:
+  std::span<const uint8_t> m_expected;
+  size_t m_checked = 0;  // the bytes compared and found alike
+  bool m_differs = false;
 };
 
 class RollbackSerializer {

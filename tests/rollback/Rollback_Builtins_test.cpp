@@ -2,7 +2,8 @@
 // player range, the lock of the configuration, the refused online session and join, the players'
 // names and types, preferences, the frame counters before, during and after a game, the player
 // objects, the first frame's reference check, the frame's locks (seed and managed objects) as the
-// draw and the step see them, and the draw's random generator kept apart from the simulation's.
+// draw and the step see them, the draw's random generator kept apart from the simulation's, and a
+// save checked against a state's bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -542,6 +543,55 @@ TEST_F(RollbackBuiltinsTest, AStateNamingAnInstanceThatIsGoneSaysSoAndStillLoads
   ASSERT_TRUE(read && script::IsKind(*read, script::ValueKind::Object));
   EXPECT_FALSE(script::IsKind(*read->pObj->FindVariableByName("target"), script::ValueKind::Object))
       << "the reference is left empty";
+}
+
+// A save checked against a state's bytes is alike only to those bytes: a field or a variable of
+// the first or the last instance changed since, or the expected bytes changed or cut at their end
+// (the random state), make it differ.
+TEST_F(RollbackBuiltinsTest, ACheckedSaveIsAlikeOnlyToTheBytesItWrites) {
+  Call("rollback_create_game", {Num(1)});
+  RollbackFrame();
+  std::vector<world::CInstance*> ships;
+  for (int i = 0; i < 40; ++i) {  // records past more than one compare stretch
+    world::CInstance* ship = Spawn(world::testing_support::kPlain);
+    ship->flags |= world::kInstanceManaged;
+    ship->SetMemberReal("speed", i);
+    ship->SetMemberString("name", "ship");
+    ships.push_back(ship);
+  }
+  TSSessionListener& listener = Parts().listener;
+  std::vector<uint8_t> first, aux;
+  ASSERT_TRUE(listener.SaveState(first, aux));
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change;  // the world, or the expected bytes
+    std::function<void()> undo;
+    bool same;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](std::vector<uint8_t>&) {}, [] {}, true},
+      {"the first instance's x", [&](std::vector<uint8_t>&) { ships.front()->x += 1; },
+       [&] { ships.front()->x -= 1; }, false},
+      {"the last instance's variable",
+       [&](std::vector<uint8_t>&) { ships.back()->SetMemberReal("speed", -1); },
+       [&] { ships.back()->SetMemberReal("speed", 39); }, false},
+      {"a middle instance's text", [&](std::vector<uint8_t>&) { ships[20]->SetMemberString("name", "shop"); },
+       [&] { ships[20]->SetMemberString("name", "ship"); }, false},
+      {"the expected bytes' last byte", [](std::vector<uint8_t>& r_expected) { r_expected.back() ^= 1; },
+       [] {}, false},
+      {"the expected bytes one short", [](std::vector<uint8_t>& r_expected) { r_expected.pop_back(); }, [] {},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected = first;
+    c.change(expected);
+    std::vector<uint8_t> state, list;
+    net::SaveCheck check{expected};
+    ASSERT_TRUE(listener.SaveStateChecked(state, list, check)) << c.name;
+    EXPECT_EQ(check.same, c.same) << c.name;
+    EXPECT_EQ(state == expected, c.same) << c.name << ": the answer is the bytes'";
+    c.undo();
+  }
 }
 
 }  // namespace

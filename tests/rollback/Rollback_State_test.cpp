@@ -1,12 +1,14 @@
 // The bytes of a rollback state: every value kind, shared and cyclic structs, methods, instance
 // references kept, mapped and dropped, the kinds that cannot be written, instance records with and
 // without a path and each fixed field at its place, preferences blobs, every blob cut short or
-// damaged refused without a change, and the message of each malformed value.
+// damaged refused without a change, the message of each malformed value, and the compare of bytes
+// with expected ones as they are written.
 #include "runner/rollback/Rollback_State.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -614,6 +616,62 @@ TEST_F(RollbackStateTest, PreferencesRoundTrip) {
   script::RValueFree(&back);
   script::RValueFree(&sizes);
   script::RValueFree(&prefs);
+}
+
+// Bytes written in pieces, compared after some of them and at the end: alike only when every
+// byte is, and a rewind below the bytes compared is never taken for alike.
+TEST(RollbackWrittenCheck, AlikeOnlyWhenEveryByteIs) {
+  struct Piece {
+    std::string bytes;
+    bool compare_after = true;
+    size_t rewind_to = SIZE_MAX;  // the writer goes back to here before the piece
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::string expected;
+    bool same;
+  };
+  const std::string k = "head-record one-record two-tail";
+  const Case cases[] = {
+      {"alike, compared after each piece", {{"head-"}, {"record one-"}, {"record two-"}, {"tail"}}, k, true},
+      {"alike, compared at the end only", {{"head-", false}, {"record one-record two-tail", false}}, k, true},
+      {"the first byte differs", {{"Head-"}, {"record one-record two-tail"}}, k, false},
+      {"a middle piece differs", {{"head-"}, {"record One-"}, {"record two-"}, {"tail"}}, k, false},
+      {"the last byte differs", {{"head-record one-record two-"}, {"taiL"}}, k, false},
+      {"the last byte differs, compared at the end only",
+       {{"head-record one-record two-tai", false}, {"X", false}},
+       k,
+       false},
+      {"written short", {{"head-record one-record two-tai"}}, k, false},
+      {"written long", {{"head-record one-record two-tail!"}}, k, false},
+      {"written empty", {}, k, false},
+      {"both empty", {}, "", true},
+      {"rewound below the bytes compared, written to the same length otherwise",
+       {{"head-record one-record two-tail"}, {"X", true, k.size() - 1}},
+       k,
+       false},
+      {"rewound below the bytes compared, no compare before the end",
+       {{"head-record one-record two-tail"}, {"X", false, k.size() - 1}},
+       k,
+       false},
+      {"rewound within what was not compared yet, then alike",
+       {{"head-"}, {"recXXX", false}, {"ord one-record two-tail", true, 8}},
+       k,
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> expected(c.expected.begin(), c.expected.end());
+    StateWriter writer;
+    WrittenCheck check(expected);
+    for (const Piece& piece : c.pieces) {
+      if (piece.rewind_to != SIZE_MAX) writer.Rewind(piece.rewind_to);
+      writer.Raw(piece.bytes.data(), piece.bytes.size());
+      if (piece.compare_after) check.Check(writer);
+    }
+    check.Check(writer);
+    EXPECT_EQ(check.Same(writer), c.same) << c.name;
+  }
 }
 
 }  // namespace
