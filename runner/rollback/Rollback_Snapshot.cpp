@@ -130,11 +130,10 @@ inline RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_
                                                 const CInstance& r_instance) const {
   if (p_found == nullptr || p_record >= p_found->records.size()) return nullptr;
   const FoundRecord& record = p_found->records[p_record];
-  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables ||
-      record.layout >= m_layouts.size())
+  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables)
     return nullptr;
   const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
-  if (used != m_layouts[record.layout].slots.size()) return nullptr;
+  if (used != record.cell_count) return nullptr;
   return p_found->cells->data() + record.first_cell;
 }
 
@@ -271,7 +270,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     else
       own->insert(own->end(), cells, cells + cell_count);
     found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
-                             uint32_t(first_cell), offset, uint32_t(layout_at - offset),
+                             uint32_t(first_cell), uint32_t(cell_count), offset, uint32_t(layout_at - offset),
                              uint32_t(values_at - offset)});
     // Every sixteenth record (a few kilobytes, written whole) is a point to compare the bytes at.
     constexpr size_t kCheckRecords = 16;

@@ -72,8 +72,9 @@ class SnapshotLayouts {
     world::CInstance* instance;
     int32_t id;
     const void* map;
-    uint32_t layout;
+    uint32_t layout;  // valid as long as the record: layouts are cleared only with every record found
     uint32_t first_cell;
+    uint32_t cell_count;   // its layout's slots
     size_t offset;         // of the record in the capture's bytes
     uint32_t fixed_bytes;  // its fixed part's
     uint32_t values_at;    // where its values start, from the record's start

@@ -1,7 +1,8 @@
 // The sync test's in-memory snapshots: their blob is byte for byte the blob writer's (every value
 // kind, shared and cyclic structs, instance references, layouts shared and not), a restore puts
-// back every variable whatever happened to the instance's variables since, and a state cut short
-// is refused without a crash or a leftover instance.
+// back every variable whatever happened to the instance's variables since, a capture right after
+// another holds the variables as they are now, and a state cut short is refused without a crash
+// or a leftover instance.
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,43 @@ TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem
   ASSERT_TRUE(Restore(snapshot, list));
   EXPECT_EQ(Var(a, "hp")->val, 30);
   EXPECT_EQ(Var(a, "later")->val, 8);
+}
+
+// A capture right after another takes the cells that one found while they are still the
+// instance's; a change to the variables between the two must show in the second all the same.
+TEST_F(RollbackSnapshotTest, ACaptureRightAfterAnotherHoldsTheVariablesAsTheyAreNow) {
+  struct Case {
+    const char* what;
+    std::function<void(CInstance*, CInstance*)> change;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](CInstance*, CInstance*) {}},
+      {"a variable added to the first",
+       [](CInstance* p_a, CInstance*) { RValueInitReal(Var(p_a, "later"), 8); }},
+      {"a variable added to the last",
+       [](CInstance*, CInstance* p_b) { RValueInitReal(Var(p_b, "later"), 8); }},
+      {"a variable unset", [](CInstance* p_a, CInstance*) { RValueInitUnset(Var(p_a, "mp")); }},
+      {"a number made a text",
+       [](CInstance* p_a, CInstance*) { script::RValueInitStringCopy(Var(p_a, "hp"), "x"); }},
+  };
+  for (const Case& c : cases) {
+    CInstance* a = Managed(kPlain);
+    CInstance* b = Managed(kPlain);
+    for (CInstance* instance : {a, b}) {
+      RValueInitReal(Var(instance, "hp"), 30);
+      RValueInitReal(Var(instance, "mp"), 12);
+      RValueInitReal(Var(instance, "xp"), 1);
+    }
+    (void)State(true);
+    (void)State(true);  // finds the cells the first found
+    c.change(a, b);
+    const std::vector<uint8_t> snapshot = State(true);
+    std::vector<uint8_t> converted;
+    ASSERT_TRUE(SnapshotToBlob(snapshot, converted)) << c.what;
+    EXPECT_EQ(converted, State(false)) << c.what;
+    a->flags |= world::kInstanceDeleted;
+    b->flags |= world::kInstanceDeleted;
+  }
 }
 
 // A text the room holds now of the restored text's length is compared, not copied: one byte apart
