@@ -19,9 +19,8 @@ namespace script {
 namespace {
 
 // Tuning of the step and of the choice of the next generation.
-// Marking reads the clock once every this many grey objects past the step's quota.
-constexpr int32_t kTimeCheckInterval = 32;
-// The step's marking quota is the smoothed growth of the table times this.
+// The step's marking quota is the smoothed growth of the table times this. What the budget
+// leaves of it is paid by the objects made next, a slice each (GC_Internal.h).
 constexpr float kGrowthFactor = 3.0f;
 // Weight of the latest step's growth in the smoothed growth; the rest is the previous value's.
 constexpr float kGrowthSmoothing = 0.02f;
@@ -45,10 +44,6 @@ constexpr int32_t kHighestAutomaticTarget = 3;
 constexpr float kCompactionSparsity = 2.0f;
 // The object table's first size.
 constexpr int32_t kInitialTableSlots = 128;
-// Compaction asks for the object this many slots ahead when it will promote it.
-constexpr int32_t kPromoteAhead = 16;
-// Compaction looks at the slots' generations a block at a time.
-constexpr int32_t kCompactionBlock = 64;
 // A remembered set's first and smallest size.
 constexpr uint32_t kRememberedSetMinSize = 16;
 // A remembered set less than 1/16 used is shrunk to the power of two above 5/3 of its entries.
@@ -60,8 +55,12 @@ void SetGCStressMode(GCSettings& p_settings, bool p_on) {
   SetPoisonFreedBlocks(p_on);
 }
 
-bool InRange(const GCMarkState& p_mark, int32_t p_slot) {
-  return p_mark.marking && p_slot >= p_mark.range_low && p_slot < p_mark.range_high;
+// New objects take no slot of the range being collected, nor of the one being compacted.
+bool RangeReserved(const Collector& p_gc) {
+  return p_gc.mark.marking || p_gc.compaction.active;
+}
+bool InRange(const Collector& p_gc, int32_t p_slot) {
+  return RangeReserved(p_gc) && p_slot >= p_gc.mark.range_low && p_slot < p_gc.mark.range_high;
 }
 
 // The table's generation bytes move when the table grows; the marking state reads them through
@@ -71,12 +70,18 @@ void SetGenerationBytes(Collector& p_gc, uint8_t* p_bytes) {
   p_gc.mark.slot_generations = p_bytes;
 }
 
-void PushFreeRange(ObjectTable& p_table, int32_t p_first, int32_t p_last) {
+}  // namespace
+
+void GCPushFreeRange(ObjectTable& p_table, int32_t p_first, int32_t p_last) {
   bool grown = GrowDoubling(p_table.free_ranges, p_table.free_capacity, p_table.free_count + 2);
   RUNNER_ASSERT(grown, "free-range stack could not grow");
   p_table.free_ranges[p_table.free_count++] = p_first;
   p_table.free_ranges[p_table.free_count++] = p_last;
 }
+
+namespace {
+
+void SizeBitmap(Collector& p_gc);
 
 void GrowTable(Collector& p_gc, int32_t p_active) {
   ObjectTable& table = p_gc.table;
@@ -92,7 +97,8 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   std::memset(generations + old_capacity, kEmptySlot, size_t(capacity - old_capacity));
   SetGenerationBytes(p_gc, generations);
   table.capacity = capacity;
-  PushFreeRange(table, old_capacity, capacity - 1);
+  GCPushFreeRange(table, old_capacity, capacity - 1);
+  SizeBitmap(p_gc);
 }
 
 // Pops candidates from the free ranges; -1 when none is usable.
@@ -103,16 +109,15 @@ int32_t PopFreeRange(Collector& p_gc) {
     int32_t last = table.free_ranges[table.free_count - 1];
     int32_t candidate = first++;
     if (first > last) table.free_count -= 2;
-    if (candidate < table.capacity && !InRange(p_gc.mark, candidate) && !table.slots[candidate])
-      return candidate;
+    if (candidate < table.capacity && !InRange(p_gc, candidate) && !table.slots[candidate]) return candidate;
   }
   return -1;
 }
 
 int32_t ScanForFreeSlot(Collector& p_gc) {
   ObjectTable& table = p_gc.table;
-  int32_t low = p_gc.mark.marking ? p_gc.mark.range_low : table.capacity;
-  int32_t high = p_gc.mark.marking ? p_gc.mark.range_high : table.capacity;
+  int32_t low = RangeReserved(p_gc) ? p_gc.mark.range_low : table.capacity;
+  int32_t high = RangeReserved(p_gc) ? p_gc.mark.range_high : table.capacity;
   auto scan = [&](int32_t p_from, int32_t p_to) {
     for (int32_t i = p_from; i < p_to; ++i)
       if (!table.slots[i]) return i;
@@ -134,41 +139,25 @@ void ResetGeneration(Generation& p_generation) {
   p_generation.reference_generation = 0;
 }
 
+// The mark bitmap covers the table: grown with it (the words added are clear), never cleared
+// here. Only the bits of a collected range are ever read, and a collection clears those when it
+// starts (ClearRangeBits), so a large table's growth costs the allocation that grew it, not a
+// collection step.
 void SizeBitmap(Collector& p_gc) {
   int32_t words = (p_gc.table.capacity + 31) / 32;
-  bool continuing = p_gc.phase == GCPhase::Marking;
-  if (words != p_gc.bitmap_words) {
-    auto* bitmap = static_cast<uint32_t*>(MemRealloc(p_gc.bitmap, sizeof(uint32_t) * size_t(words)));
-    RUNNER_ASSERT(bitmap, "mark bitmap could not grow");
-    int32_t keep = continuing ? p_gc.bitmap_words : 0;
-    std::memset(bitmap + keep, 0, sizeof(uint32_t) * size_t(words - keep));
-    p_gc.bitmap = bitmap;
-    p_gc.bitmap_words = words;
-  } else if (!continuing) {
-    std::memset(p_gc.bitmap, 0, sizeof(uint32_t) * size_t(words));
-  }
+  if (words <= p_gc.bitmap_words) return;
+  auto* bitmap = static_cast<uint32_t*>(MemRealloc(p_gc.bitmap, sizeof(uint32_t) * size_t(words)));
+  RUNNER_ASSERT(bitmap, "mark bitmap could not grow");
+  std::memset(bitmap + p_gc.bitmap_words, 0, sizeof(uint32_t) * size_t(words - p_gc.bitmap_words));
+  p_gc.bitmap = bitmap;
+  p_gc.bitmap_words = words;
 }
 
-bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
-  return (p_gc.bitmap[p_slot >> 5] >> (p_slot & 31)) & 1u;
-}
-
-constexpr uint32_t kFullMarkWord = 0xFFFFFFFFu;
-
-// From a word-aligned p_slot: the slots of the whole words of marked bits that follow, up to
-// p_end (0 when the first word has an unmarked bit). A scan of a collection that kept most of its
-// range passes over them in one tight loop.
-int32_t MarkedSlotsFrom(const Collector& p_gc, int32_t p_slot, int32_t p_end) {
-  int32_t word = p_slot >> 5;
-  const int32_t end_word = p_end >> 5;  // words wholly below p_end
-  const int32_t first = word;
-  while (word < end_word && p_gc.bitmap[word] == kFullMarkWord) ++word;
-  return (word - first) * 32;
-}
-
-// True when no dispose method can exist: the game never named "@@Dispose@@".
-bool NoDisposeMethods() {
-  return VariableDisposeSlot() < 0;
+void ClearRangeBits(Collector& p_gc) {
+  if (p_gc.mark.range_high <= p_gc.mark.range_low) return;
+  const int32_t first = p_gc.mark.range_low >> 5;
+  const int32_t end = std::min(p_gc.bitmap_words, ((p_gc.mark.range_high - 1) >> 5) + 1);
+  if (end > first) std::memset(p_gc.bitmap + first, 0, sizeof(uint32_t) * size_t(end - first));
 }
 
 // The remembered sets of the generations a collection of p_generation promotes move up one.
@@ -212,6 +201,7 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   }
   mark.range_low = high >= 0 ? low : 0;
   mark.range_high = high >= 0 ? high + 1 : 0;
+  ClearRangeBits(p_gc);
   for (int32_t i = p_gc.grey_cursor; i < p_gc.grey_count; ++i)
     if (p_gc.grey[i].object) p_gc.grey[i].object->m_flags &= ~kObjectQueued;
   p_gc.grey_count = 0;
@@ -223,6 +213,10 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   p_gc.phase = GCPhase::Marking;
   mark.marking = true;
   mark.marked_count = 0;
+  p_gc.marking_debt = 0;
+  p_gc.sweep_waited = false;
+  p_gc.longest_mark_slice = 0;
+  p_gc.longest_compaction_slice = 0;
   mark.mark_limit = p_generation;
   mark.promote_below = p_generation > 1 ? p_generation - 1 : 0;
   if (mark.promote_below > 0) PrepareMarkingPromotion(p_gc);
@@ -243,201 +237,62 @@ void PrefetchGreyAhead(const Collector& p_gc) {
       object->m_variables->PrefetchCells();
 }
 
-// Drains the grey list; false when the deadline passed first (marking goes on next step).
-bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_deadline_ns,
-                   int64_t p_start_ns) {
-  GCMarkState& mark = p_gc.mark;
+// Marks the next grey entry, or queues the next chunk of a pending array; the entries that
+// stands for (a chunk counts as its elements), 0 when nothing is left to mark.
+int32_t MarkNext(Collector& p_gc) {
+  if (p_gc.grey_cursor == p_gc.grey_count) {
+    p_gc.grey_cursor = p_gc.grey_count = 0;
+    return p_gc.pending_count ? GCScanPendingArray(p_gc) : 0;
+  }
+  GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
+  PrefetchGreyAhead(p_gc);
+  if (entry.object) {
+    if (entry.forced) p_gc.mark.force = true;
+    entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
+    entry.object->m_flags &= ~kObjectQueued;
+  }
+  return 1;
+}
+
+void NoteMarkSlice(Collector& p_gc, int32_t p_entries) {
+  p_gc.longest_mark_slice = std::max(p_gc.longest_mark_slice, p_entries);
+}
+
+// Drains the grey list, reading the clock every 32 entries; false when the deadline passed
+// first (marking goes on next step). r_processed: the entries marked.
+bool DrainGreyList(Collector& p_gc, bool p_force, int64_t p_deadline_ns, int64_t p_start_ns,
+                   int32_t& r_processed) {
   int32_t processed = 0;
-  int32_t next_check = kTimeCheckInterval;
+  int32_t next_check = kMarkClockInterval;
+  bool done = false;
   for (;;) {
-    if (p_gc.grey_cursor == p_gc.grey_count) {
-      p_gc.grey_cursor = p_gc.grey_count = 0;
-      if (p_gc.pending_count == 0) break;
-      processed += GCScanPendingArray(p_gc);
-    } else {
-      GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
-      PrefetchGreyAhead(p_gc);
-      if (entry.object) {
-        if (entry.forced) mark.force = true;
-        entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
-        entry.object->m_flags &= ~kObjectQueued;
-      }
-      ++processed;
+    int32_t marked = MarkNext(p_gc);
+    if (marked == 0) {
+      done = true;
+      break;
     }
-    // The clock is read every 32 entries (a chunk of a large array counts as its elements).
-    if (p_force || processed < p_quota || processed < next_check) continue;
-    next_check = (processed / kTimeCheckInterval + 1) * kTimeCheckInterval;
+    processed += marked;
+    if (p_force || processed < next_check) continue;
+    next_check = (processed / kMarkClockInterval + 1) * kMarkClockInterval;
     int64_t now = platform::NowNanoseconds();
     if (now >= p_deadline_ns) {
-      p_gc.generations[mark.generation].traversal_time_us += (now - p_start_ns) / 1000;
-      return false;
+      p_gc.generations[p_gc.mark.generation].traversal_time_us += (now - p_start_ns) / 1000;
+      break;
     }
   }
-  return true;
+  r_processed = processed;
+  if (!p_force) NoteMarkSlice(p_gc, processed);
+  return done;
 }
 
-// Calls the dispose method of every unreachable object that has one; returns the count.
-int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
-  if (NoDisposeMethods()) return 0;
-  int32_t calls = 0;
-  const int32_t end = p_gc.mark.range_high;
-  for (int32_t slot = p_gc.mark.range_low; slot < end; ++slot) {
-    if ((slot & 31) == 0)
-      if (int32_t marked = MarkedSlotsFrom(p_gc, slot, end); marked > 0) {
-        slot += marked - 1;  // whole words of marked objects
-        continue;
-      }
-    VVObjectBase* object = p_gc.table.slots[slot];
-    if (!object || IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
-    if (object->m_flags & kObjectDisposeCalled) continue;
-    RValue* method = object->GetDisposeMember();
-    if (!method || IsUnset(*method)) continue;
-    object->m_flags |= kObjectDisposeCalled;
-    GCCallDispose(object, method);
-    ++calls;
-  }
-  return calls;
-}
-
-// Dispose calls ended a collection that promoted as it marked: it frees nothing, and the objects
-// it did not reach move up as well, to the generations the remembered sets already name.
-void PromoteUnreached(Collector& p_gc) {
-  const GCMarkState& mark = p_gc.mark;
-  for (int32_t slot = mark.range_low; slot < mark.range_high; ++slot) {
-    VVObjectBase* object = p_gc.table.slots[slot];
-    if (!object || IsMarkedBit(p_gc, slot) || object->m_generation >= mark.promote_below) continue;
-    p_gc.table.generations[slot] = uint8_t(++object->m_generation);
-  }
-}
-
-struct SweepResult {
-  int32_t freed = 0;
-  int32_t live = 0;  // objects left in the collected range
-};
-
-// Frees every unmarked object of generations up to p_generation in the collected range.
-SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied) {
-  int32_t freed = 0;
-  int32_t visited = 0;
-  const int32_t end = p_gc.mark.range_high;
-  for (int32_t slot = p_gc.mark.range_low; slot < end && visited < p_occupied; ++slot) {
-    if ((slot & 31) == 0)
-      if (int32_t marked = MarkedSlotsFrom(p_gc, slot, end); marked > 0) {
-        slot += marked - 1;  // whole words of marked objects
-        visited += marked;
-        continue;
-      }
-    VVObjectBase* object = p_gc.table.slots[slot];
-    if (!object) continue;
-    ++visited;
-    if (IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
-    if (object->m_table_slot != slot)
-      platform::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot,
-                                      slot);
-    if (object->m_flags & kObjectRemembered)
-      for (int32_t g = 0; g < p_generation; ++g) GCRemoveRemembered(g, object);
-    if (p_to_thread && object->m_kind != ObjectKind::Instance) {
-      object->PreFree();
-      FreeObjectSlot(slot);
-      object->m_table_slot = -1;
-      bool grown = GrowDoubling(p_gc.work, p_gc.work_capacity, p_gc.work_count + 1);
-      RUNNER_ASSERT(grown, "collector work list could not grow");
-      p_gc.work[p_gc.work_count++] = object;
-    } else {
-      if (object->m_table_slot != slot) {
-        FreeObjectSlot(slot);
-        object->m_table_slot = -1;
-      }
-      VVObjectBase::FreeAndRecycle(object, false);
-    }
-    ++freed;
-  }
-  return {freed, visited - freed};
-}
-
-// Whether the kCompactionBlock generation bytes at p_bytes are all the same, compared eight at a
-// time.
-bool UniformBlock(const uint8_t* p_bytes) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101ull;
-  const uint64_t wanted = uint64_t(p_bytes[0]) * kEveryByte;
-  uint64_t differs = 0;
-  for (int32_t i = 0; i < kCompactionBlock; i += int32_t(sizeof(uint64_t))) {
-    uint64_t word = 0;
-    std::memcpy(&word, p_bytes + i, sizeof(word));
-    differs |= word ^ wanted;
-  }
-  return differs == 0;
-}
-
-// Moves live objects down to close the gaps and promotes the young ones by one generation.
-void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
-  int32_t low = INT32_MAX;
-  int32_t high = -1;
-  for (int32_t g = 0; g <= p_generation; ++g) {
-    Generation& generation = p_gc.generations[g];
-    if (generation.lowest_slot < low) low = generation.lowest_slot;
-    if (generation.highest_slot > high) high = generation.highest_slot;
-    generation.lowest_slot = INT32_MAX;
-    generation.highest_slot = -1;
-  }
-  ObjectTable& table = p_gc.table;
-  VVObjectBase** slots = table.slots;
-  uint8_t* generations = table.generations;
-  // Objects that marking promoted already are left as they are.
-  const int32_t promote_below = p_gc.mark.promote_below > 0 ? 0 : p_generation - 1;
-  int32_t lowest[kGenerationCount];
-  int32_t highest[kGenerationCount];
-  std::fill(std::begin(lowest), std::end(lowest), INT32_MAX);
-  std::fill(std::begin(highest), std::end(highest), -1);
-  int32_t next_place = 0;
-  int32_t last_placed = -1;
-  // Only moved or promoted objects are touched; the rest is read from the side arrays.
-  const int32_t end = std::min(high + 1, table.capacity);
-  for (int32_t slot = (high >= 0 ? low : 0); slot < end; ++slot) {
-    if (next_place == slot && (slot % kCompactionBlock) == 0 && slot + kCompactionBlock <= end) {
-      // A full block of one generation with no gap below it and nothing to promote stays put.
-      const uint8_t generation = generations[slot];
-      if (generation != kEmptySlot && generation >= promote_below && UniformBlock(generations + slot)) {
-        lowest[generation] = std::min(lowest[generation], slot);
-        highest[generation] = slot + kCompactionBlock - 1;
-        next_place = slot + kCompactionBlock;
-        last_placed = next_place - 1;
-        slot = last_placed;
-        continue;
-      }
-    }
-    if (generations[slot] == kEmptySlot) continue;
-    // A promoted object is written to: its line is asked for a few slots ahead, so that the
-    // writes of a run of young objects overlap instead of waiting one after another.
-    if (slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < promote_below)
-      __builtin_prefetch(slots[slot + kPromoteAhead], 1);
-    VVObjectBase* object = slots[slot];
-    int32_t generation = generations[slot];
-    if (generation < promote_below) object->m_generation = int8_t(++generation);
-    int32_t place = next_place;
-    while (place < slot && generations[place] != kEmptySlot) ++place;
-    if (place < slot) {
-      slots[place] = object;
-      slots[slot] = nullptr;
-      generations[slot] = kEmptySlot;
-      object->m_table_slot = place;
-    } else {
-      place = slot;
-    }
-    generations[place] = uint8_t(generation);
-    next_place = place + 1;
-    last_placed = place;
-    lowest[generation] = std::min(lowest[generation], place);
-    highest[generation] = place;
-  }
-  for (int32_t g = 0; g < kGenerationCount; ++g)
-    if (highest[g] >= 0) {
-      GCGenerationExtendSlotRange(g, lowest[g]);
-      GCGenerationExtendSlotRange(g, highest[g]);
-    }
-  table.free_count = 0;
-  PushFreeRange(table, last_placed >= 0 ? last_placed : 0, table.capacity - 1);
-  if (table.cursor > next_place) table.cursor = next_place;
+// Marking a new object's allocation may do: objects whose marking reads only their members and
+// elements, never state that the code making an object may be changing around the allocation.
+bool MarkableWhileAllocating(const Collector& p_gc) {
+  if (p_gc.grey_cursor == p_gc.grey_count) return true;  // a pending array's chunk, or nothing
+  const VVObjectBase* object = p_gc.grey[p_gc.grey_cursor].object;
+  if (!object) return true;
+  const ObjectKind kind = object->m_kind;
+  return kind == ObjectKind::Struct || kind == ObjectKind::ArrayHolder || kind == ObjectKind::ScriptRef;
 }
 
 void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, int32_t p_freed,
@@ -617,7 +472,7 @@ int32_t AllocObjectSlot(VVObjectBase* p_object) {
       "data structure (i.e. a ds_map) on a thread");
   Collector& gc = GC();
   ObjectTable& table = gc.table;
-  int32_t active = gc.mark.marking ? gc.mark.range_high - gc.mark.range_low : 0;
+  int32_t active = RangeReserved(gc) ? gc.mark.range_high - gc.mark.range_low : 0;
   if (table.used >= table.capacity - active) GrowTable(gc, active);
   int32_t slot = PopFreeRange(gc);
   if (slot < 0) slot = ScanForFreeSlot(gc);
@@ -634,7 +489,7 @@ void FreeObjectSlot(int32_t p_slot) {
   if (p_slot < 0 || p_slot >= table.capacity || !table.slots[p_slot]) return;
   table.slots[p_slot] = nullptr;
   table.generations[p_slot] = kEmptySlot;
-  PushFreeRange(table, p_slot, p_slot);
+  GCPushFreeRange(table, p_slot, p_slot);
   --table.used;
   if (p_slot < table.cursor) table.cursor = p_slot;
 }
@@ -645,7 +500,34 @@ void GCGenerationExtendSlotRange(int32_t p_generation, int32_t p_slot) {
   if (p_slot > generation.highest_slot) generation.highest_slot = p_slot;
 }
 
+namespace {
+
+// The collection's figures once nothing of it is left to do.
+void FinishCollection(Collector& p_gc, int32_t p_generation, int32_t p_marked, int32_t p_freed,
+                      int64_t p_start_ns) {
+  RecordStatistics(p_gc, p_generation, p_marked, p_freed, (platform::NowNanoseconds() - p_start_ns) / 1000);
+  EndCollection(p_gc, GCPhase::Idle);
+  p_gc.last_completed_generation = p_generation;
+  p_gc.step_finished = true;
+}
+
+// Compacts until done or past the deadline (a forced step has none); true when done. A step
+// that began with compaction does a run of slots whatever its budget; the step of the sweep
+// starts none past its deadline.
+bool CompactUntil(Collector& p_gc, int32_t p_generation, bool p_force, int64_t p_deadline_ns,
+                  int64_t p_start_ns, bool p_step_began_with_it) {
+  if (GCCompactSome(p_gc, p_force ? INT64_MAX : p_deadline_ns, p_step_began_with_it)) {
+    GCEndCompaction(p_gc);
+    return true;
+  }
+  p_gc.generations[p_generation].traversal_time_us += (platform::NowNanoseconds() - p_start_ns) / 1000;
+  return false;
+}
+
+}  // namespace
+
 void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool p_force) {
+  (void)p_collection_count;
   Collector& gc = GC();
   int64_t start_ns = platform::NowNanoseconds();
   SizeBitmap(gc);
@@ -660,8 +542,28 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
     quota = int32_t(gc.smoothed_growth);
   }
   gc.last_live_count = gc.table.used;
-  int64_t deadline_ns = start_ns + gc.settings.time_budget_us * 1000;
-  if (!DrainGreyList(gc, p_force, quota, deadline_ns, start_ns)) return;
+  const int64_t budget_ns = gc.settings.time_budget_us * 1000;
+  const int64_t deadline_ns = start_ns + budget_ns;
+  if (gc.compaction.active) {
+    if (CompactUntil(gc, g, p_force, deadline_ns, start_ns, true))
+      FinishCollection(gc, g, gc.compaction.marked, gc.compaction.freed, start_ns);
+    return;
+  }
+  // The quota is marked under the clock like the rest; what the budget leaves of it is paid by
+  // the objects made before the next step, a slice at a time.
+  int32_t processed = 0;
+  if (!DrainGreyList(gc, p_force, deadline_ns, start_ns, processed)) {
+    if (quota > processed) gc.marking_debt += quota - processed;
+    return;
+  }
+  gc.marking_debt = 0;
+  // Marking ended late in the step: the sweep and compaction start with a budget of their own
+  // (once: what the barrier greys meanwhile must not put the sweep off for ever).
+  if (!p_force && !gc.sweep_waited && processed > 0 &&
+      platform::NowNanoseconds() - start_ns > budget_ns / 2) {
+    gc.sweep_waited = true;
+    return;
+  }
 
   // Marking is complete.
   if (gc.batch_multithreaded) {
@@ -671,35 +573,56 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   gc.batch_multithreaded = gc.settings.multithreaded;
   gc.mark.mark_limit = kGenerationCount;
 
-  if (RunDisposeCalls(gc, g) > 0) {
-    if (gc.mark.promote_below > 0) PromoteUnreached(gc);
+  if (GCRunDisposeCalls(gc, g) > 0) {
+    if (gc.mark.promote_below > 0) GCPromoteUnreached(gc);
     EndCollection(gc, GCPhase::Disposed);
     return;
   }
   int32_t marked = gc.mark.marked_count;
   bool to_thread = gc.batch_multithreaded && !p_force;
-  SweepResult swept = Sweep(gc, g, to_thread, gc.table.used);
+  GCSweepResult swept = GCSweep(gc, g, to_thread, gc.table.used);
   int32_t freed = swept.freed;
   if (to_thread) GCHandOverWork();
 
   if (gc.mark.promote_below == 0) PromoteRememberedSets(gc, g);
   // Sparsity of the collected range alone: the rest of the table says nothing about it.
   int32_t range = gc.mark.range_high - gc.mark.range_low;
-  if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1)
-    CompactAndPromote(gc, g);
-  RecordStatistics(gc, g, marked, freed, (platform::NowNanoseconds() - start_ns) / 1000);
-  EndCollection(gc, GCPhase::Idle);
-  gc.last_completed_generation = g;
-  (void)p_collection_count;
-  gc.step_finished = true;
+  if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1) {
+    GCBeginCompaction(gc, g);
+    // Marking is over: from here the range is only kept out of new objects' reach.
+    GCClearPendingArrays(gc);
+    gc.mark.marking = false;
+    gc.mark.promote_below = 0;
+    gc.compaction.marked = marked;
+    gc.compaction.freed = freed;
+    if (!CompactUntil(gc, g, p_force, deadline_ns, start_ns, false)) return;
+  }
+  FinishCollection(gc, g, marked, freed, start_ns);
+}
+
+void GCPayMarkingDebt() {
+  Collector& gc = GC();
+  if (gc.marking_debt <= 0 || !gc.mark.marking || gc.paying_debt || !IsMainThread()) return;
+  gc.paying_debt = true;
+  int32_t paid = 0;
+  while (paid < kMarkingDebtSlice && MarkableWhileAllocating(gc)) {
+    int32_t marked = MarkNext(gc);
+    if (marked == 0) break;
+    paid += marked;
+  }
+  NoteMarkSlice(gc, paid);
+  // A short slice found nothing more an allocation may mark: the step does the rest.
+  gc.marking_debt = paid < kMarkingDebtSlice || paid >= gc.marking_debt ? 0 : gc.marking_debt - paid;
+  gc.paying_debt = false;
 }
 
 namespace {
 
 // A forced collection does not wait for the one under way: one that promotes as it marks has
-// moved objects up already and runs to its end now; any other is dropped.
+// moved objects up already, and one that compacts has moved some down: they run to their end
+// now; any other is dropped.
 void EndCollectionUnderWay(Collector& p_gc) {
-  if (p_gc.mark.promote_below > 0) {
+  if (p_gc.mark.promote_below > 0 || p_gc.compaction.active) {
     GCCollectGeneration(p_gc.mark.generation, p_gc.collection_count, true);
     ++p_gc.collection_count;
   }
@@ -774,6 +697,11 @@ void GCReleaseRoots() {
 void GCClearGenerations() {
   GCWaitForThread();
   Collector& gc = GC();
+  if (gc.compaction.active) {
+    GCCompactSome(gc, INT64_MAX, true);
+    GCEndCompaction(gc);
+    EndCollection(gc, GCPhase::Idle);
+  }
   gc.target_generation = 0;
   gc.collection_count = 0;
   for (Generation& generation : gc.generations) ResetGeneration(generation);
@@ -792,8 +720,8 @@ GCGenerationStats GCGetGenerationStats(int32_t p_generation) {
 
 GCStats GCGetStats() {
   const Collector& gc = GC();
-  return {gc.collection_count, gc.last_completed_generation, gc.target_generation, gc.step_finished,
-          GCThreadWorkTime()};
+  return {gc.collection_count, gc.last_completed_generation, gc.target_generation,       gc.step_finished,
+          GCThreadWorkTime(),  gc.longest_mark_slice,        gc.longest_compaction_slice};
 }
 
 void GCCallDispose(VVObjectBase* p_object, RValue* p_method) {
@@ -831,6 +759,8 @@ int32_t CheckHeap() {
     RUNNER_ASSERT(object->m_generation >= 0 && object->m_generation < kGenerationCount,
                   "generation out of range");
     const Generation& generation = gc.generations[object->m_generation];
+    // Compaction under way rebuilds the ranges of the slots it reserves.
+    if (gc.compaction.active && slot >= gc.mark.range_low && slot < gc.mark.range_high) continue;
     RUNNER_ASSERT(slot >= generation.lowest_slot && slot <= generation.highest_slot,
                   "object outside its generation's slot range");
     if (!gc.mark.marking)

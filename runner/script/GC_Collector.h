@@ -4,13 +4,16 @@
 // Every collected object has a slot in the object table; its mark bit is that slot's bit in the
 // mark bitmap. A collection of generation g marks from g's remembered set (objects of other
 // generations that refer into g, and the roots) through a grey list, one time-boxed step per
-// frame; objects of generations above g are not traversed unless queued as forced roots. When
+// frame; what a step's budget leaves of its quota (which follows the allocation rate) is marked
+// by the objects made next, a small slice each, so marking keeps pace with allocation without a
+// long step. Objects of generations above g are not traversed unless queued as forced roots. When
 // marking is complete, unmarked objects of generations up to g with a "@@Dispose@@" method get
 // it called once (and survive that collection); the rest are swept: freed at once, or handed to
 // the collector thread in multithreaded mode. A collection of generation 2 or above promotes
 // each young survivor by one as marking reaches it, so the step that ends a collection writes no
 // survivor (one that dispose calls end moves the objects marking did not reach up as well);
-// survivors are then compacted so that each generation keeps a contiguous slot range.
+// survivors are then compacted, a run of slots per step, so that each generation keeps a
+// contiguous slot range.
 //
 // Invariant kept by the write barrier (GCWriteBarrier): while marking, a reachable object of the
 // collected range is never left unmarked because a script stored it into an already-marked or
@@ -36,13 +39,16 @@ class GCArrayThing;
 inline constexpr int kGenerationCount = 5;
 
 // --- Object table --------------------------------------------------------------------------
-// A free table slot for p_object (never inside the range being collected).
+// A free table slot for p_object (never inside the range being collected or compacted).
 int32_t AllocObjectSlot(VVObjectBase* p_object);
+// A new object pays a slice of the marking that steps' budgets left undone (made objects call
+// it once registered): marking keeps pace with allocation without one long step.
+void GCPayMarkingDebt();
 // Gives a slot back.
 void FreeObjectSlot(int32_t p_slot);
 // 4 while the game data loads, else 0.
 int32_t GCGetAllocationGeneration();
-// True while a collection is under way (marking, or marking done and waiting to sweep).
+// True while a collection is under way (marking, waiting to sweep, or compacting).
 bool GCCollectionUnderWay();
 // The object in a table slot (null when empty or out of range).
 VVObjectBase* GCObjectAt(int32_t p_slot);

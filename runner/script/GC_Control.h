@@ -61,6 +61,11 @@ struct GCStats {
   int32_t target_generation;
   bool step_finished;
   int64_t thread_work_time_us;
+  // The most work one pause did in the running or last collection: grey entries marked by one
+  // step or one allocation's slice (a chunk of a large array counts as its elements), and slots
+  // looked at by one step's compaction.
+  int32_t longest_mark_slice;
+  int32_t longest_compaction_slice;
 };
 GCStats GCGetStats();
 

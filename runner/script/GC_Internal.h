@@ -43,6 +43,14 @@ inline void PrefetchObject(const void* p_object) {
 
 // Marking of a large array: its elements are queued in chunks as the grey list drains.
 inline constexpr int32_t kArrayScanChunk = 256;
+
+// The most work one pause takes on besides one such chunk: a step reads the clock every
+// kMarkClockInterval grey entries; an allocation pays at most kMarkingDebtSlice of the marking
+// that steps' budgets left; a step's compaction reads the clock every kCompactionClockSlots slots
+// (a block of one generation passed over whole may end up to 64 slots past them).
+inline constexpr int32_t kMarkClockInterval = 32;
+inline constexpr int32_t kMarkingDebtSlice = 64;
+inline constexpr int32_t kCompactionClockSlots = 1024;
 void GCScanArrayLater(GCArrayThing* p_holder);
 
 // Debug builds check on copy that a collected object is alive.

@@ -1,6 +1,7 @@
 #pragma once
-// The collector's records, shared by its files (object table, generations, grey list, context
-// stack, thread hand-over). Main thread only, except the hand-over counters.
+// The collector's records, shared by its files (object table, generations, grey list, marking debt,
+// compaction under way, context stack, thread hand-over). Main thread only, except the hand-over
+// counters.
 
 #include <cstdint>
 
@@ -63,6 +64,21 @@ struct PendingArray {
   int32_t next;  // first element not yet queued
 };
 
+// Compaction of a finished collection's range, carried across steps (GC_Compaction.cpp).
+struct CompactionProgress {
+  bool active = false;
+  int32_t slot = 0;        // next slot to look at
+  int32_t end = 0;         // one past the range's last slot
+  int32_t next_place = 0;  // the lowest slot the next live object may move to
+  int32_t last_placed = -1;
+  int32_t promote_below = 0;              // objects of younger generations move up one
+  int32_t lowest[kGenerationCount] = {};  // the slots placed, by generation
+  int32_t highest[kGenerationCount] = {};
+  // The collection's figures, recorded when compaction ends.
+  int32_t marked = 0;
+  int32_t freed = 0;
+};
+
 struct Collector {
   ObjectTable table;
   uint32_t* bitmap = nullptr;
@@ -85,6 +101,16 @@ struct Collector {
   bool loading_game = false;
   bool batch_multithreaded = true;  // the multithreaded setting taken at the end of marking
   float smoothed_growth = 0.0f;
+  // Grey entries a step's quota asked for that its budget left unmarked: new objects pay them
+  // off a small slice at a time while marking runs (GCPayMarkingDebt).
+  int32_t marking_debt = 0;
+  bool paying_debt = false;
+  bool sweep_waited = false;  // the sweep was put off to a step of its own once
+  // The most work one pause did in the running or last collection: grey entries marked by a step
+  // or by one allocation's slice, and slots looked at by one step's compaction.
+  int32_t longest_mark_slice = 0;
+  int32_t longest_compaction_slice = 0;
+  CompactionProgress compaction;
   int32_t last_live_count = -1;
   VVObjectBase* global_struct = nullptr;
   GCSettings settings;
@@ -114,6 +140,30 @@ bool GrowDoubling(T*& r_array, int32_t& r_capacity, int32_t p_needed) {
   r_capacity = capacity;
   return true;
 }
+
+// The object table's free ranges (GC_Collector.cpp): pushes the pair {p_first, p_last}.
+void GCPushFreeRange(ObjectTable& p_table, int32_t p_first, int32_t p_last);
+
+// The end of marking (GC_Sweep.cpp): calls the dispose method of every unreachable object of
+// generations up to p_generation that has one (the count); after such calls ended a collection
+// that promoted as it marked, moves up the young objects it did not reach; frees every unmarked
+// object of generations up to p_generation in the collected range, having seen at most
+// p_occupied occupied slots.
+int32_t GCRunDisposeCalls(Collector& p_gc, int32_t p_generation);
+void GCPromoteUnreached(Collector& p_gc);
+struct GCSweepResult {
+  int32_t freed = 0;
+  int32_t live = 0;  // objects left in the collected range
+};
+GCSweepResult GCSweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied);
+
+// Compaction (GC_Compaction.cpp): starts over the slots of generations 0 to p_generation and
+// reserves them; compacts until done (true) or the deadline passed (one run of slots first
+// whatever the clock says when p_run_first, else none past the deadline); ends it (the
+// generations' ranges and the free ranges made anew).
+void GCBeginCompaction(Collector& p_gc, int32_t p_generation);
+bool GCCompactSome(Collector& p_gc, int64_t p_deadline_ns, bool p_run_first);
+void GCEndCompaction(Collector& p_gc);
 
 // Grey list (GC_Barrier.cpp): makes room for p_more entries, moving the unprocessed ones to the
 // front; grows without clearing.

@@ -162,6 +162,7 @@ void VVObjectBase::RegisterObject() {
   m_generation = int8_t(GCGetAllocationGeneration());
   m_table_slot = AllocObjectSlot(this);
   GCGenerationExtendSlotRange(m_generation, m_table_slot);
+  GCPayMarkingDebt();
 }
 
 void VVObjectBase::FreeSlotBlock() {

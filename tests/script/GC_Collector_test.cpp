@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/GC_Control.h"
+#include "runner/script/GC_Internal.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
@@ -528,6 +530,101 @@ TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
   }
   GCRunCollection(2);
   EXPECT_EQ(kept->m_generation, 1) << "a collection of generation 2 promotes generation 0";
+}
+
+// A burst of new objects raises the step's marking quota far past what a step with no budget
+// marks. Each pause still marks a bounded slice (a step, or one new object paying off what the
+// steps left), and marking keeps pace with allocation: it finishes within the frames a quota of
+// a twentieth of the burst needs for the live heap (each live struct counts twice: as an element
+// of its array and as itself), so the young heap stops growing where the quota rule stops it.
+TEST_F(CollectorTest, MarkingAfterABurstIsPaidInBoundedSlicesAndKeepsPaceWithAllocation) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode collects everything in every step";
+  struct Case {
+    int live;       // structs the young collection must mark
+    int burst;      // structs made and dropped before it starts
+    int per_frame;  // structs made and dropped between its steps
+  };
+  constexpr int32_t kMostPerPause = kMarkingDebtSlice + kArrayScanChunk;
+  for (const Case& c : {Case{4000, 20000, 50}, Case{3000, 40000, 40}, Case{6000, 30000, 100}}) {
+    SCOPED_TRACE(testing::Message() << c.live << " live, " << c.burst << " burst, " << c.per_frame);
+    CollectInSteps(4);  // the steps have a live count to measure growth from
+    GetGCSettings().time_budget_us = 0;
+    VVObjectBase* holder = KeptStruct("pacing");
+    HoldStructs(holder, "items", c.live);
+    for (int i = 0; i < c.burst; ++i) NewStruct(-1);
+    GCCollectGeneration(0, 0, false);
+    ASSERT_TRUE(GCIsMarking()) << "one step with no budget marked the whole young heap";
+    const int32_t used_at_start = GCObjectTableUsed();
+    // One frame more for the sweep, which waits for a step of its own when marking ends late.
+    const int most_frames = (2 * c.live) / ((c.live + c.burst) / 20) + 3;
+    int frames = 0;
+    while (GCIsMarking()) {
+      ASSERT_LE(++frames, most_frames) << "marking fell behind allocation";
+      for (int i = 0; i < c.per_frame; ++i) NewStruct(-1);
+      EXPECT_LE(GCGetStats().longest_mark_slice, kMostPerPause);
+      GCCollectGeneration(0, 0, false);
+    }
+    EXPECT_LE(GCGetStats().longest_mark_slice, kMostPerPause);
+    EXPECT_LE(GCObjectTableUsed(), used_at_start + most_frames * c.per_frame);
+    CollectInSteps(0);
+    GCRunCollection(0);  // the structs made while it marked
+    EXPECT_EQ(LiveIds().size(), size_t(c.live));
+    m_global->SetMemberReal("pacing", 0);
+    GCRunCollection(4);
+    GetGCSettings().time_budget_us = 100;
+  }
+}
+
+// Compaction after a stepped full collection runs a bounded run of slots per step. Between its
+// steps the table and the objects agree (the fixture's heap check), new objects take no slot of
+// the range being compacted and survive, and at the end the survivors sit side by side.
+TEST_F(CollectorTest, CompactionRunsInBoundedStepsBesideNewObjects) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode collects everything in every step";
+  struct Case {
+    int structs;
+    int drop_every;  // every nth struct becomes garbage (0: none)
+  };
+  constexpr int32_t kMostPerStep = kCompactionClockSlots + 64;
+  for (const Case& c : {Case{5000, 0}, Case{5000, 3}, Case{9000, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.structs << " structs, dropping every " << c.drop_every);
+    VVObjectBase* holder = KeptStruct("compacted");
+    HeldStructs held = HoldStructs(holder, "items", c.structs);
+    std::set<int> expected;
+    for (int i = 0; i < c.structs; ++i)
+      if (c.drop_every && i % c.drop_every == 0)
+        held.Set(i, nullptr);
+      else
+        expected.insert(i);
+    VVObjectBase* fresh_holder = KeptStruct("fresh");
+    GetGCSettings().time_budget_us = 0;
+    GCCollectGeneration(4, 0, false);
+    while (GCIsMarking()) GCCollectGeneration(4, 0, false);
+    int compaction_steps = 0;
+    while (GCCollectionUnderWay()) {
+      ++compaction_steps;
+      CheckHeap();
+      const int id = c.structs + compaction_steps;
+      VVObjectBase* fresh = NewStruct(id);
+      Link(fresh_holder, ("f" + std::to_string(id)).c_str(), fresh);
+      expected.insert(id);
+      GCCollectGeneration(4, 0, false);
+      ASSERT_LT(compaction_steps, 1000);
+    }
+    GetGCSettings().time_budget_us = 100;
+    EXPECT_GT(compaction_steps, 1) << "compaction ran in one step";
+    EXPECT_LE(GCGetStats().longest_compaction_slice, kMostPerStep);
+    CheckHeap();
+    EXPECT_EQ(LiveIds(), expected);
+    GCGenerationStats survivors = GCGetGenerationStats(1);
+    ASSERT_GE(survivors.highest_slot - survivors.lowest_slot + 1,
+              int32_t(expected.size()) - compaction_steps);
+    for (int32_t slot = survivors.lowest_slot; slot <= survivors.highest_slot; ++slot)
+      ASSERT_NE(GCObjectAt(slot), nullptr) << "gap left at " << slot;
+    m_global->SetMemberReal("compacted", 0);
+    m_global->SetMemberReal("fresh", 0);
+    for (int i = 0; i < 2; ++i) GCRunCollection(4);
+    EXPECT_TRUE(LiveIds().empty());
+  }
 }
 
 TEST_F(CollectorTest, TheCollectorThreadLeavesSharedStringsToTheMainThread) {
