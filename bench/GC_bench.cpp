@@ -108,13 +108,15 @@ void BM_Script_FullCollection(benchmark::State& state) {
   RunFullCollections(state, BuildScriptHeap);
 }
 
-// The steps of incremental cycles of the oldest generation under the budget in force.
+// The steps of incremental cycles of the oldest generation under the budget in force, and the
+// heap's peak over them.
 struct CycleSteps {
   double longest = 0;
   double longest_cpu = 0;
   double last_cpu = 0;  // the step that ended the last cycle: sweeping, compaction
   double total = 0;
   int64_t steps = 0;
+  int64_t peak_bytes = 0;  // the heap in use after a step, at most (read outside the timing)
 };
 
 void StepOneCycle(CycleSteps& r_steps) {
@@ -128,6 +130,7 @@ void StepOneCycle(CycleSteps& r_steps) {
     r_steps.longest = std::max(r_steps.longest, step);
     r_steps.total += step;
     ++r_steps.steps;
+    r_steps.peak_bytes = std::max(r_steps.peak_bytes, HeapBytesInUse());
   } while (GCCollectionUnderWay());
 }
 
@@ -137,6 +140,7 @@ void ReportSteps(benchmark::State& state, const CycleSteps& p_steps) {
   state.counters["last_step_cpu_us"] = p_steps.last_cpu;
   state.counters["mean_step_us"] = p_steps.steps ? p_steps.total / double(p_steps.steps) : 0;
   state.counters["steps_per_cycle"] = double(p_steps.steps) / double(state.iterations());
+  state.counters["heap_peak_mb"] = double(p_steps.peak_bytes) / 1e6;
 }
 
 // Whole incremental cycles of the oldest generation, one step at a time under the budget.
