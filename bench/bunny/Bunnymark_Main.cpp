@@ -7,7 +7,8 @@
 //   empty  on llvmpipe, the median frame of the room without bunnies (clear, application surface
 //          to the window, GUI pass, present);
 //   frame N  on llvmpipe, the median frame with N bunnies, measured as the empty frame is (to
-//          profile a count near the limit);
+//          profile a count near the limit), and the main thread's and the whole process's
+//          processor time a frame over the measured stretches (LÖVE's peer prints the same);
 //   cpu N  on the headless device (no GL driver at all) under the virtual clock, N bunnies, and
 //          prints the runner's own processor time per bunny and frame (the step, the draw into
 //          the batch, the frame), waits excluded.
@@ -113,7 +114,9 @@ struct Controller {
   std::vector<double> frame_ms;
   std::vector<double> empty_medians;
   timespec cpu_start{};
-  bool short_run = false;  // a few frames for CI's short run
+  timespec process_start{};  // the frame mode's whole process, beside cpu_start's main thread
+  int32_t cpu_frames = -1;   // frames the frame mode's clocks have run; -1 before they start
+  bool short_run = false;    // a few frames for CI's short run
 };
 Controller g_controller;
 
@@ -161,10 +164,39 @@ void EndGame() {
   script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
 }
 
-double ThreadSeconds(const timespec& p_from) {
+double ClockSeconds(clockid_t p_clock, const timespec& p_from) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(p_clock, &now);
   return double(now.tv_sec - p_from.tv_sec) + double(now.tv_nsec - p_from.tv_nsec) * 1e-9;
+}
+
+double ThreadSeconds(const timespec& p_from) {
+  return ClockSeconds(CLOCK_THREAD_CPUTIME_ID, p_from);
+}
+
+// The frame mode's processor time: the clocks start at the first measured frame's step, and each
+// step after it ends one frame.
+void CountFrameCpu() {
+  Controller& c = g_controller;
+  if (c.mode != Mode::Frame) return;
+  if (c.cpu_frames >= 0) {
+    ++c.cpu_frames;
+  } else if (c.frame > kSettleFrames + 1) {
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c.cpu_start);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c.process_start);
+    c.cpu_frames = 0;
+  }
+}
+
+void PrintFrameCpu() {
+  const Controller& c = g_controller;
+  const double frames = std::max(c.cpu_frames, 1);
+  const double main_us = ThreadSeconds(c.cpu_start) / frames * 1e6;
+  std::printf(
+      "bunnymark frame cpu %zu bunnies main thread %.1f us a frame %.4f us a bunny"
+      " process %.1f us a frame\n",
+      c.bunnies.size(), main_us, main_us / double(std::max<size_t>(c.bunnies.size(), 1)),
+      ClockSeconds(CLOCK_PROCESS_CPUTIME_ID, c.process_start) / frames * 1e6);
 }
 
 double Median(std::vector<double>& r_values) {
@@ -211,12 +243,14 @@ void EmptyStep() {
   Controller& c = g_controller;
   if (c.frame == 0) SetCount(c.target);
   const double median = StretchMedian(EmptyFrames());
+  CountFrameCpu();
   if (median < 0) return;
   c.empty_medians.push_back(median);
   std::printf("bunnymark empty stretch median %.3f ms\n", median);
   if (int32_t(c.empty_medians.size()) < EmptyStretches()) return;
   if (c.mode == Mode::Frame) {
     std::printf("bunnymark frame %zu bunnies %.3f ms\n", c.bunnies.size(), Median(c.empty_medians));
+    PrintFrameCpu();
   } else {
     std::printf("bunnymark empty frame %.3f ms\n", Median(c.empty_medians));
   }
@@ -385,13 +419,14 @@ SelfRun RunSelf(const std::vector<std::string>& p_arguments) {
   return run;
 }
 
-// CI's short run: a drawn frame measure and a headless processor-time measure with a few bunnies,
-// each of which must end well and print its figure.
+// CI's short run: a drawn frame measure (with its processor time) and a headless processor-time
+// measure with a few bunnies, each of which must end well and print its figures.
 int RunShort() {
   const std::string count = std::to_string(kShortBunnies);
   const SelfRun drawn = RunSelf({"frame", count, "short"});
   const SelfRun headless = RunSelf({"cpu", count, "short"});
-  const bool ok = drawn.ok && drawn.Printed("bunnymark frame " + count + " bunnies") && headless.ok &&
+  const bool ok = drawn.ok && drawn.Printed("bunnymark frame " + count + " bunnies") &&
+                  drawn.Printed("bunnymark frame cpu " + count + " bunnies") && headless.ok &&
                   headless.Printed("bunnymark cpu ");
   if (!ok)
     std::fprintf(stderr, "bunnymark: the short run failed (drawn %d, headless %d)\n", drawn.ok, headless.ok);

@@ -3,10 +3,18 @@
 -- in a 1280 x 720 window, one love.graphics.draw each, found with the same search:
 --   love bench/love_window bunny find    the count held at 60 frames a second
 --   love bench/love_window bunny empty   the median frame of the empty scene
---   love bench/love_window bunny frame N the median frame with N bunnies, measured as the empty one
+--   love bench/love_window bunny frame N the median frame with N bunnies, measured as the empty one,
+--                                        and the main thread's and the whole process's processor
+--                                        time a frame over the measured stretches
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work, as in the
 -- runner (room speed far above the frame rate).
 local pump_events = require("events")
+local ffi = require("ffi")
+ffi.cdef [[
+typedef struct { long tv_sec; long tv_nsec; } bunny_timespec;
+int clock_gettime(int clock, bunny_timespec* now);
+]]
+local kThreadClock = 3  -- CLOCK_THREAD_CPUTIME_ID
 local kWidth, kHeight, kSide = 1280, 720, 32
 local kBudgetMs = 1000 / 60
 local kSettle, kMeasured, kTries = 3, 12, 3
@@ -99,6 +107,32 @@ end
 local frame, frames, last = 0, {}, nil
 local empties = {}
 
+-- The main thread's processor time in seconds.
+local now_spec = ffi.new("bunny_timespec")
+local function ThreadSeconds()
+  ffi.C.clock_gettime(kThreadClock, now_spec)
+  return tonumber(now_spec.tv_sec) + tonumber(now_spec.tv_nsec) * 1e-9
+end
+
+-- The frame mode's processor time: the clocks start at the first measured frame, and each frame
+-- after it counts one.
+local cpu = {frames = -1, thread = 0, process = 0}
+local function CountFrameCpu()
+  if mode ~= "frame" then return end
+  if cpu.frames >= 0 then
+    cpu.frames = cpu.frames + 1
+  elseif frame > kSettle then
+    cpu.frames, cpu.thread, cpu.process = 0, ThreadSeconds(), os.clock()
+  end
+end
+
+local function FrameCpuLine()
+  local frames = math.max(cpu.frames, 1)
+  local main_us = (ThreadSeconds() - cpu.thread) / frames * 1e6
+  return string.format("bunnymark frame cpu %d bunnies main thread %.1f us a frame %.4f us a bunny process %.1f us a frame",
+    #bunnies, main_us, main_us / math.max(#bunnies, 1), (os.clock() - cpu.process) / frames * 1e6)
+end
+
 local function Median(list)
   table.sort(list)
   return list[math.floor(#list / 2) + 1]
@@ -118,6 +152,7 @@ end
 
 local function Stretch(ms)
   frame = frame + 1
+  CountFrameCpu()
   if frame <= kSettle then return end
   frames[#frames + 1] = ms
   local fixed = mode == "empty" or mode == "frame"
@@ -131,6 +166,7 @@ local function Stretch(ms)
     if #empties == kEmptyStretches then
       if mode == "frame" then
         Say(string.format("bunnymark frame %d bunnies %.3f ms", #bunnies, Median(empties)))
+        Say(FrameCpuLine())
       else
         Say(string.format("bunnymark empty frame %.3f ms", Median(empties)))
       end
