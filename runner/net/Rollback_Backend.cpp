@@ -9,7 +9,8 @@ namespace net {
 
 namespace {
 
-constexpr char kSyncSource[] = "runner/net/Rollback_Backend.cpp";
+// The source the frame store's assertions name.
+constexpr char kSyncSource[] = "multiplayer/lib/sync";
 
 // ORs p_bytes into the start of r_input, cut to the record's size.
 void OrInto(GameInput& r_input, std::span<const uint8_t> p_bytes) {

@@ -131,8 +131,9 @@ inline constexpr const char kAssertionCaption[] = "LYNX Assertion Failed";
 // The environment switches of the diagnostic log.
 inline constexpr const char kLogSwitch[] = "lynx_log";
 inline constexpr const char kLogFileSwitch[] = "lynx_log_file";
-// The exit code of a failed assertion.
-inline constexpr int kAssertionExitCode = 1;
+// The exit code of a failed assertion: the process ends as a normal exit does, once the box is
+// dismissed (the message, not the code, tells of the failure).
+inline constexpr int kAssertionExitCode = 0;
 
 // The diagnostic log, the assertion and the pause for the developer.
 class RollbackDiagnostics {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,8 @@ class RbCounterGame final : public SessionListener {
   std::vector<RbBytes> logged_states;
   std::vector<RbBytes> first_run_states;  // what each first run saved
   bool skip_rerun = false;                // a re-run that runs no frame
+  bool refuse_saves = false;              // SaveState fails, leaving bytes behind in its outputs
+  std::vector<SessionEvent> records;      // every event, whole
   int32_t comparisons = 0;
   int32_t reruns = 0;
   bool in_rerun = false;
@@ -195,6 +198,11 @@ class RbCounterGame final : public SessionListener {
     return state;
   }
   bool SaveState(RbBytes& r_state, RbBytes& r_aux) override {
+    if (refuse_saves) {
+      r_state.assign(6, 0xAB);
+      r_aux.assign(4, 0);
+      return false;
+    }
     r_state = StateBytes();
     r_aux.assign(4, 0);
     if (!in_rerun) first_run_states.push_back(r_state);
@@ -233,6 +241,7 @@ class RbCounterGame final : public SessionListener {
   }
   bool OnEvent(const SessionEvent& p_event) override {
     events.push_back(p_event.code);
+    records.push_back(p_event);
     return true;
   }
   bool ReadyToStart() override { return true; }
@@ -260,6 +269,43 @@ class RollbackBackendTest : public ::testing::Test {
   RollbackDiagnostics m_diagnostics;
   std::unique_ptr<RbCounterGame> m_game;
 };
+
+// With the log on and no file, the frame store's lines go to standard output: each save and load
+// with the frame, the state's size and its checksum, after the time since the first line.
+TEST_F(RollbackLogTest, TheFrameStoreLogsEverySaveAndLoad) {
+  ::setenv(kLogSwitch, "1", 1);
+  RbCounterGame game(2, 2);
+  RollbackDiagnostics diagnostics;
+  Sync sync(diagnostics);
+  sync.Configure(game);
+  testing::internal::CaptureStdout();
+  sync.SaveSnapshot();
+  const RbBytes first = game.StateBytes();
+  game.totals = {3, -40000};
+  game.frames = 1;
+  sync.StepFrame();
+  const RbBytes second = game.StateBytes();
+  sync.LoadSnapshot(0);
+  const std::string text = testing::internal::GetCapturedStdout();
+  const auto line = [](const char* p_verb, int32_t p_frame, const RbBytes& p_state) {
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "=== %s frame info %d (size: %d  checksum: %08x).", p_verb,
+                  p_frame, int(p_state.size()), SnapshotChecksum(p_state));
+    return std::string(expected);
+  };
+  const std::vector<std::string> expected = {line("Saved", 0, first), line("Saved", 1, second),
+                                             line("Loading", 0, first)};
+  std::vector<std::string> logged;
+  const std::regex prefixed("^[0-9]+\\.[0-9]{3} : (.*)$");
+  std::istringstream lines(text);
+  for (std::string each; std::getline(lines, each);) {
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(each, found, prefixed)) << each;
+    logged.push_back(found[1]);
+  }
+  EXPECT_EQ(logged, expected) << text;
+  EXPECT_NE(first, second);
+}
 
 TEST_F(RollbackBackendTest, PlayerNumbers) {
   int32_t handle = -1;
@@ -324,6 +370,52 @@ TEST_F(RollbackBackendTest, AnswersOfOperationsNoBackendOffers) {
     EXPECT_EQ(backend.SetRandomInput(false), sync ? RollbackResult::Ok : RollbackResult::Unsupported);
     EXPECT_EQ(backend.SendChat("hello", -1), RollbackResult::Ok);
     EXPECT_EQ(m_game->events, std::vector<int32_t>{kEventChat});
+  }
+}
+
+// Chat reaches the listener from sender 0 to the receiver, cut to 127 characters and ended by a
+// NUL; preferences for their player, with their length and bytes.
+TEST_F(RollbackBackendTest, ChatAndPreferenceEventsCarryTheirFields) {
+  struct Chat {
+    std::string text;
+    int32_t receiver;
+  };
+  const Chat chats[] = {{"hello", -1}, {std::string(200, 'c'), 2}, {std::string(127, 'd'), 1}, {"", 0}};
+  for (bool sync : {false, true}) {
+    for (const Chat& c : chats) {
+      RbCounterGame& game = sync ? SyncTest(3) : SinglePlayer();
+      ASSERT_EQ(game.backend->SendChat(c.text, c.receiver), RollbackResult::Ok);
+      ASSERT_EQ(game.records.size(), 1u);
+      const SessionEvent& event = game.records[0];
+      const size_t kept = std::min(c.text.size(), kChatMaxChars);
+      EXPECT_EQ(event.code, kEventChat);
+      EXPECT_EQ(event.player, 0);
+      EXPECT_EQ(event.value, c.receiver);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(event.payload)), c.text.substr(0, kept))
+          << c.text.size() << " characters";
+    }
+  }
+  struct Prefs {
+    bool sync;
+    bool local;  // SetLocalPlayerPrefs, else SetPlayerPrefs for the player
+    int32_t player;
+    size_t size;
+  };
+  const Prefs prefs[] = {
+      {false, true, 0, 5}, {true, true, 0, 17}, {true, false, 2, kSessionPayloadBytes}, {true, false, 1, 0}};
+  for (const Prefs& c : prefs) {
+    RbCounterGame& game = c.sync ? SyncTest(3, false, true) : SinglePlayer(false, true);
+    RbBytes bytes(c.size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + 1);
+    const RollbackResult set =
+        c.local ? game.backend->SetLocalPlayerPrefs(bytes) : game.backend->SetPlayerPrefs(bytes, c.player);
+    ASSERT_EQ(set, RollbackResult::Ok);
+    ASSERT_EQ(game.records.size(), 1u);
+    const SessionEvent& event = game.records[0];
+    EXPECT_EQ(event.code, kEventPlayerPrefs);
+    EXPECT_EQ(event.player, c.player);
+    EXPECT_EQ(event.value, int32_t(c.size));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), event.payload)) << c.size << " bytes";
   }
 }
 
@@ -427,7 +519,9 @@ TEST_F(RollbackBackendTest, FramesAroundSyncOnFrameAreNotChecked) {
 
 using RollbackSyncDeathTest = RollbackBackendTest;
 
-TEST_F(RollbackSyncDeathTest, LoadingAReusedEntryEndsTheProcess) {
+// A load the ring cannot serve ends the process as a normal exit, after the box with the
+// assertion naming the frame store's source.
+TEST_F(RollbackSyncDeathTest, LoadsTheRingCannotServeEndTheProcess) {
   RbCounterGame game(1, 2);
   Sync sync(m_diagnostics);
   sync.Configure(game);
@@ -437,14 +531,28 @@ TEST_F(RollbackSyncDeathTest, LoadingAReusedEntryEndsTheProcess) {
   sync.LoadSnapshot(9);
   EXPECT_EQ(sync.FrameCount(), 9);
   EXPECT_EQ(game.frames, 0) << "the state of frame 9 was saved before any game frame ran";
-  EXPECT_EXIT(sync.LoadSnapshot(8), testing::ExitedWithCode(kAssertionExitCode),
-              "LYNX Assertion Failed: Assertion: state->frame == frame @ .*:[0-9]+ \\(pid:[0-9]+\\)");
-  EXPECT_EXIT(
-      {
-        Sync empty(m_diagnostics);
-        empty.LoadSnapshot(0);
-      },
-      testing::ExitedWithCode(kAssertionExitCode), "state->frame == frame");
+  RbCounterGame refusing(1, 2);
+  refusing.refuse_saves = true;
+  Sync unsaved(m_diagnostics);
+  unsaved.Configure(refusing);
+  unsaved.SaveSnapshot();  // frame 0 is the entry's, without a state
+  Sync empty(m_diagnostics);
+  struct Case {
+    const char* what;
+    Sync* store;
+    int32_t frame;
+    const char* expression;
+  };
+  const Case cases[] = {
+      {"an entry reused for frame 30", &sync, 8, "state->frame == frame"},
+      {"an entry never saved", &empty, 0, "state->frame == frame"},
+      {"a state that could not be made", &unsaved, 0, "state->state && state->state_size"},
+  };
+  for (const Case& c : cases) {
+    const std::string box = std::string("LYNX Assertion Failed: Assertion: ") + c.expression +
+                            " @ multiplayer/lib/sync:[0-9]+ \\(pid:[0-9]+\\)";
+    EXPECT_EXIT(c.store->LoadSnapshot(c.frame), testing::ExitedWithCode(0), box) << c.what;
+  }
 }
 
 // The assertion's exit, which runs no shut-down, still removes the run's temporary folder.
