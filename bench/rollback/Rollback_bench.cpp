@@ -471,7 +471,7 @@ void BM_SyncTestFrame(benchmark::State& state) {
   game.local_player_id = 0;
   game.mode = rollback::SessionMode::SyncTest;
   parts.inputs.InstallDefault();
-  game.session.Install(std::make_unique<net::SyncTestBackend>(parts.listener, parts.diagnostics, "tessarine",
+  game.session.Install(std::make_unique<net::SyncTestBackend>(parts.listener, *parts.diagnostics, "tessarine",
                                                               1, parts.inputs.InputSize(), false, false));
   game.frame_replaced = true;
   game.first_frame = false;  // no player objects: the benchmark's instances are the game

@@ -337,7 +337,7 @@ bool InitRunner() {
     vm::Profiling().Init({options.profile_dump_file, options.profile_dump_seconds, options.game_file});
     StartSequences();
     State().net.emplace();
-    State().rollback.emplace();
+    State().rollback.emplace(Runner::State().rollback_diagnostics);
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();

@@ -3,7 +3,8 @@
 // run (the script, data, audio and input subsystems' and the host's), what the start-up keeps for
 // a cycle (the compiled game, the built-ins' checking mode, the owners of the graphics subsystem,
 // the sprites, the cameras, the general built-ins, the breakpoint table, the world and the
-// particles) and what the frame keeps (its bookkeeping).
+// particles), what the frame keeps (its bookkeeping) and the rollback diagnostics, which outlive a
+// relaunch.
 //
 // Order: RunnerMain creates the owner first, then the run's owners in it (script, data, audio,
 // input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
@@ -109,7 +110,10 @@ struct AppState {
   detail::StartupState startup;
   detail::FrameModule frame;
   detail::WorldInstanceEvents net_events;
-  ServiceProviders services;        // lent to the subsystems for the whole run
+  ServiceProviders services;  // lent to the subsystems for the whole run
+  // The rollback log and assertion box, lent to each cycle's rollback owner: the log's switches
+  // are read once a process, and its file stays open across a relaunch.
+  net::RollbackDiagnostics rollback_diagnostics;
   bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 

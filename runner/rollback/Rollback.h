@@ -58,8 +58,11 @@ class RollbackSystem : public platform::SubsystemOwner<RollbackSystem, RollbackP
  public:
   static constexpr const char kOwnerName[] = "the rollback subsystem";
 
-  // No game, the configuration at its defaults. There must be no other owner.
+  // No game, the configuration at its defaults, and diagnostics of its own. There must be no
+  // other owner.
   RollbackSystem();
+  // The same, with the process's diagnostics (its log and the assertion's box), which outlive it.
+  explicit RollbackSystem(net::RollbackDiagnostics& r_diagnostics);
   // Ends a game still running (its session goes, the managed-instance switches are cleared).
   ~RollbackSystem();
 };

@@ -215,8 +215,8 @@ ROLLBACK_BUILTIN(CreateGame) {
   platform::DebugConsole().Output("%s\n", banner);
   if (state.display_events) DisplayEvent(banner);
   if (sync_test) {
-    state.session.Install(std::make_unique<net::SyncTestBackend>(parts.listener, parts.diagnostics, kGameName,
-                                                                 players, parts.inputs.InputSize(),
+    state.session.Install(std::make_unique<net::SyncTestBackend>(parts.listener, *parts.diagnostics,
+                                                                 kGameName, players, parts.inputs.InputSize(),
                                                                  state.manual_start, state.use_player_prefs));
     (void)state.session.Backend()->SetRandomInput(state.random_input);
   } else {

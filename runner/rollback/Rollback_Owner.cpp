@@ -30,6 +30,10 @@ RollbackParts::~RollbackParts() {
 
 RollbackSystem::RollbackSystem() = default;
 
+RollbackSystem::RollbackSystem(net::RollbackDiagnostics& r_diagnostics) {
+  m_state->diagnostics = &r_diagnostics;
+}
+
 RollbackSystem::~RollbackSystem() {
   RollbackState& state = m_state->state;
   state.session.Release();
@@ -52,7 +56,7 @@ RunnerFrameSlot& RunnerFrameService() {
 }
 
 net::AssertionBoxSlot& AssertionBoxService() {
-  return Parts().diagnostics.Box();
+  return Parts().diagnostics->Box();
 }
 
 bool FrameReplaced() {

@@ -138,7 +138,8 @@ struct RollbackParts {
   ~RollbackParts();
   RollbackState state;
   RollbackInputs inputs;
-  net::RollbackDiagnostics diagnostics;
+  net::RollbackDiagnostics own_diagnostics;                  // when the owner was lent none
+  net::RollbackDiagnostics* diagnostics = &own_diagnostics;  // the log and the assertion's box
   TSSessionListener listener;
   RunnerFrameSlot runner_frame;
 };

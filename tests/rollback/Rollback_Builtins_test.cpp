@@ -2,12 +2,15 @@
 // player range, the lock of the configuration, the refused online session and join, the players'
 // names and types, preferences, the frame counters before, during and after a game, the player
 // objects, the first frame's reference check, the frame's locks (seed and managed objects) as the
-// draw and the step see them, the draw's random generator kept apart from the simulation's, and a
-// save checked against a state's bytes.
+// draw and the step see them, the draw's random generator kept apart from the simulation's, a
+// save checked against a state's bytes, and the process's diagnostics lent to each owner.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 #include "tests/world/Room_Fixture.h"
 
 namespace rollback {
@@ -198,6 +202,34 @@ TEST_F(RollbackBuiltinsTest, FrameCountersBeforeDuringAndAfterAGame) {
   EXPECT_EQ(Variable("rollback_confirmed_frame").v64, -1);
   EXPECT_EQ(Variable("rollback_current_frame").v64, 0);
   EXPECT_EQ(Raised([&] { Call("rollback_use_manual_start"); }), "") << "unlocked again";
+}
+
+// An owner lent the process's diagnostics logs through them: the owner of a relaunched game writes
+// on in the log file the first one opened, without emptying it, and shows the same assertion box.
+TEST_F(RollbackBuiltinsTest, OwnersLentTheProcessDiagnosticsShareItsLogFile) {
+  ::testing_support::TempFolder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Root());
+  ::setenv(net::kLogSwitch, "1", 1);
+  ::setenv(net::kLogFileSwitch, "1", 1);
+  net::RollbackDiagnostics process;
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    m_owner.reset();
+    m_owner.emplace(process);
+    RunnerFrameService().Install(m_frame);
+    EXPECT_EQ(&AssertionBoxService(), &process.Box());
+    Call("rollback_create_game", {Num(1)});
+    for (int frame = 0; frame < 3; ++frame) RollbackFrame();
+  }
+  ::unsetenv(net::kLogSwitch);
+  ::unsetenv(net::kLogFileSwitch);
+  std::filesystem::current_path(previous);
+  const std::string log = folder.Read("log-" + std::to_string(::getpid()) + ".log");
+  size_t saves = 0;
+  for (size_t at = log.find(" : === Saved frame info 1 (size: "); at != std::string::npos;
+       at = log.find(" : === Saved frame info 1 (size: ", at + 1))
+    ++saves;
+  EXPECT_EQ(saves, 2u) << "one save of frame 1 by each owner:\n" << log;
 }
 
 // Leaving when no game exists ends nothing: a game created afterwards runs.
