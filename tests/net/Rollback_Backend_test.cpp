@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -553,6 +556,32 @@ TEST_F(RollbackSyncDeathTest, LoadsTheRingCannotServeEndTheProcess) {
                             " @ multiplayer/lib/sync:[0-9]+ \\(pid:[0-9]+\\)";
     EXPECT_EXIT(c.store->LoadSnapshot(c.frame), testing::ExitedWithCode(0), box) << c.what;
   }
+}
+
+// After a failed check the developer is stopped: a process a tracer follows gets a SIGTRAP, which
+// the tracer sees before the process goes on; one without a tracer goes on at once (a line on the
+// debug console).
+TEST(RollbackStopForDeveloper, BreaksIntoATracerOnlyAndGoesOn) {
+  RollbackDiagnostics diagnostics;
+  EXPECT_FALSE(TracerAttached());
+  diagnostics.StopForDeveloper();  // a SIGTRAP here would end the test's process
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(10);
+    if (!TracerAttached()) ::_exit(11);
+    diagnostics.StopForDeveloper();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 10) GTEST_SKIP() << "this machine allows no tracing";
+  ASSERT_TRUE(WIFSTOPPED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WSTOPSIG(status), SIGTRAP);
+  ASSERT_EQ(::ptrace(PTRACE_CONT, child, nullptr, nullptr), 0);  // on, without the signal
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the traced process goes on after the stop";
 }
 
 // The assertion's exit, which runs no shut-down, still removes the run's temporary folder.
