@@ -90,8 +90,7 @@ void Reset() {
   state.mode = SessionMode::None;
   state.current_frame = 0;
   state.event_id = 0;
-  script::RValueFree(&state.event_param);
-  script::RValueInitUndefined(&state.event_param);
+  ReleaseEventParam();
   state.use_player_prefs = false;
   state.local_prefs = PlayerPrefsBlob{};
   state.player_instances.clear();

@@ -18,6 +18,13 @@ namespace {
 
 constexpr int32_t kAvatarSize = 64;  // the placeholder avatar: a filled circle on 64 x 64 pixels
 
+// An event parameter the state no longer holds: out of the object container, then released.
+void DropEventParam(RValue& r_param) {
+  if (script::IsKind(r_param, script::ValueKind::Object)) script::RemoveFromObjectContainer(r_param.pObj);
+  script::RValueFree(&r_param);
+  script::RValueInitUndefined(&r_param);
+}
+
 }  // namespace
 
 RollbackParts::RollbackParts() {
@@ -25,7 +32,7 @@ RollbackParts::RollbackParts() {
 }
 
 RollbackParts::~RollbackParts() {
-  script::RValueFree(&state.event_param);
+  DropEventParam(state.event_param);
 }
 
 RollbackSystem::RollbackSystem() = default;
@@ -70,10 +77,17 @@ void NewEventStruct(RValue& r_value) {
 void RaiseEvent(int64_t p_id, RValue& r_param, int32_t p_subtype) {
   RollbackState& state = State();
   state.event_id = p_id;
-  script::RValueFree(&state.event_param);
+  ReleaseEventParam();
   state.event_param = r_param;  // the state takes the struct
   script::RValueInitUndefined(&r_param);
+  // No script may hold it: the object container keeps it from the collector while the state does.
+  if (script::IsKind(state.event_param, script::ValueKind::Object))
+    script::AddToObjectContainer(state.event_param.pObj);
   world::PerformEventAllInstances(world::EventKind::Other, p_subtype);
+}
+
+void ReleaseEventParam() {
+  DropEventParam(State().event_param);
 }
 
 bool CallBuiltin(const char* p_name, std::span<RValue> p_args, RValue& r_result) {

@@ -150,8 +150,10 @@ struct RollbackParts {
 // --- Between the parts (Rollback_Frame.cpp, Rollback_Listener.cpp, Rollback_Builtins.cpp) -----
 // A new plain struct, the parameter of session and start events.
 void NewEventStruct(script::RValue& r_value);
-// Sets eventId and eventParam and runs the Other event p_subtype on every instance.
+// Sets eventId and eventParam and runs the Other event p_subtype on every instance. The state
+// keeps the parameter alive until the next event or ReleaseEventParam.
 void RaiseEvent(int64_t p_id, script::RValue& r_param, int32_t p_subtype);
+void ReleaseEventParam();
 void AddPlayerInfo(int32_t p_player, bool p_guest);
 // The player's information struct (the range error and an empty struct outside the players).
 void GetPlayerInfoStruct(int32_t p_player, script::RValue& r_result);
