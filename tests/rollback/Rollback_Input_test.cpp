@@ -1,6 +1,7 @@
 // Rollback inputs: the widths and round trips of every packed kind, the bit order, the default
-// definition's bits read from the keyboard, pressed and released across frames, labels of several
-// keys, the definition's errors, and the read of a player out of range.
+// definition's bits read from the keyboard (each key's own bit), pressed and released across
+// frames, labels of several keys (the first held one wins), window coordinates through the block,
+// mock inputs and their errors, the definition's errors, and the read of a player out of range.
 #include "runner/rollback/Rollback_Input.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,125 @@ TEST_F(RollbackInputTest, DefaultDefinitionFromTheKeyboard) {
   EXPECT_EQ(Member(third, "space_released"), 1);
   for (RValue* value : {&first, &second, &third}) script::RValueFree(value);
   input::KeyUpMessage(37, 0);
+}
+
+// Each key of the default definition alone sets only its own bit of the two bytes, bit n being
+// bit n mod 8 of byte n / 8.
+TEST_F(RollbackInputTest, EachDefaultKeyHasItsOwnBit) {
+  RollbackInputs inputs;
+  inputs.InstallDefault();
+  inputs.SizeBuffers(1);
+  const struct {
+    const char* label;
+    int32_t key;
+    int32_t bit;
+  } kBits[] = {{"space", 32, 0}, {"left", 37, 1}, {"up", 38, 2}, {"right", 39, 3},
+               {"down", 40, 4},  {"a", 65, 5},    {"c", 67, 6},  {"d", 68, 7},
+               {"s", 83, 8},     {"w", 87, 9},    {"x", 88, 10}, {"z", 90, 11}};
+  for (const auto& c : kBits) {
+    input::KeyDownMessage(c.key, 0, false);
+    Frame(inputs);
+    const std::span<const uint8_t> block = inputs.LastFrame();
+    ASSERT_EQ(block.size(), 2u);
+    for (size_t byte = 0; byte < 2; ++byte)
+      EXPECT_EQ(block[byte], byte == size_t(c.bit / 8) ? 1u << (c.bit % 8) : 0u)
+          << c.label << " byte " << byte;
+    RValue read;
+    inputs.InputStruct(0, false, read);
+    EXPECT_EQ(Member(read, c.label), 1) << c.label;
+    script::RValueFree(&read);
+    input::KeyUpMessage(c.key, 0);
+    Frame(inputs);
+  }
+}
+
+// A label of several keys reads 1 when any of them is held: a later key that is up does not
+// undo an earlier one that is down.
+TEST_F(RollbackInputTest, TheFirstHeldKeyOfALabelWins) {
+  RollbackInputs inputs;
+  inputs.Define(Definition({{"jump", {32, 87}}}).pObj);
+  inputs.SizeBuffers(1);
+  const struct {
+    std::vector<int32_t> held;
+    double jump, pressed;
+  } kCases[] = {{{}, 0, 0}, {{32}, 1, 1}, {{87}, 1, 1}, {{32, 87}, 1, 1}};
+  for (const auto& c : kCases) {
+    for (int32_t key : c.held) input::KeyDownMessage(key, 0, false);
+    Frame(inputs);
+    RValue read;
+    inputs.InputStruct(0, false, read);
+    EXPECT_EQ(Member(read, "jump"), c.jump) << c.held.size();
+    EXPECT_EQ(Member(read, "jump_pressed"), c.pressed) << c.held.size();
+    EXPECT_EQ(Member(read, "jump_released"), 0) << c.held.size();
+    script::RValueFree(&read);
+    for (int32_t key : c.held) input::KeyUpMessage(key, 0);
+    Frame(inputs);
+  }
+}
+
+// Window coordinates travel in 14 bits: 16383 is the largest that survives, -1 reads back as it.
+TEST_F(RollbackInputTest, WindowCoordinatesThroughTheBlock) {
+  RollbackInputs inputs;
+  inputs.Define(Definition({{"my", {kCodeMouseWindowY}}, {"mx", {kCodeMouseWindowX}}}).pObj);
+  ASSERT_EQ(inputs.InputSize(), 4);
+  inputs.SizeBuffers(1);
+  const struct {
+    int32_t x, y;
+    double read_x, read_y;
+  } kCases[] = {{0, 0, 0, 0}, {300, 200, 300, 200}, {16383, 16383, 16383, 16383}, {-1, 16384, 16383, 0}};
+  for (const auto& c : kCases) {
+    input::MouseMoveMessage(c.x, c.y);
+    Frame(inputs);
+    RValue read;
+    inputs.InputStruct(0, false, read);
+    EXPECT_EQ(Member(read, "mx"), c.read_x) << c.x;
+    EXPECT_EQ(Member(read, "my"), c.read_y) << c.y;
+    EXPECT_EQ(Member(read, "mx_pressed"), -999) << "a wide input has no pressed member";
+    script::RValueFree(&read);
+  }
+  input::MouseMoveMessage(0, 0);
+}
+
+// A sync test's mock inputs are read from the devices for their player, in place of the block's
+// members; without the mock the block's members stay.
+TEST_F(RollbackInputTest, MockInputsReadTheDevicesForTheirPlayer) {
+  RollbackInputs inputs;
+  inputs.Define(Definition({{"fire", {70}}}).pObj);
+  inputs.DefineMock(1, Definition({{"fire", {71}}, {"extra", {72}}}).pObj);
+  inputs.SizeBuffers(2);
+  input::KeyDownMessage(71, 0, false);
+  Frame(inputs);
+  RValue mocked, plain, other;
+  inputs.InputStruct(1, true, mocked);
+  inputs.InputStruct(1, false, plain);
+  inputs.InputStruct(0, true, other);
+  EXPECT_EQ(Member(mocked, "fire"), 1) << "key 71 drives player 1's fire";
+  EXPECT_EQ(Member(mocked, "fire_pressed"), 1);
+  EXPECT_EQ(Member(mocked, "extra"), 0);
+  EXPECT_EQ(Member(plain, "fire"), 0) << "without the mock, the block";
+  EXPECT_EQ(Member(plain, "extra"), -999);
+  EXPECT_EQ(Member(other, "fire"), 0) << "player 0 has no mock";
+  for (RValue* value : {&mocked, &plain, &other}) script::RValueFree(value);
+  input::KeyUpMessage(71, 0);
+  RValue empty;
+  script::CreateStructValue(&empty);
+  m_structs.push_back(empty);
+  EXPECT_EQ(Raised([&] { inputs.DefineMock(3, empty.pObj); }),
+            "Empty mock input definition for player_id 3.");
+  // A text is an error, and then taken as the number it reads as.
+  RValue text = Definition({});
+  text.pObj->SetMemberString("shield", "72");
+  EXPECT_EQ(Raised([&] { inputs.DefineMock(1, text.pObj); }), "Mock definition contains non-real value.");
+  input::KeyDownMessage(72, 0, false);
+  Frame(inputs);
+  RValue converted;
+  inputs.InputStruct(1, true, converted);
+  EXPECT_EQ(Member(converted, "shield"), 1);
+  EXPECT_EQ(Member(converted, "extra"), -999) << "the new mock list replaced the old";
+  script::RValueFree(&converted);
+  input::KeyUpMessage(72, 0);
+  inputs.ClearPlayers();
+  EXPECT_EQ(inputs.PlayerCount(), 0);
 }
 
 TEST_F(RollbackInputTest, ALabelOfSeveralKeysReadsEither) {
