@@ -1,7 +1,7 @@
-// The session listener's events: each type's console line, parameter members
-// and effect on the rollback state, which types reach the scripts, and the
-// parameter struct kept alive for the scripts that read it after the event; the
-// state log's layout.
+// The session listener's events: each type's console line, parameter members and effect on the
+// rollback state, which types reach the scripts, and the parameter struct kept alive for the
+// scripts that read it after the event; the state log's layout, compression both ways and the
+// start's readiness.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -245,6 +245,54 @@ TEST_F(RollbackListenerTest, TheStateLogPrintsThirtyTwoBytesALine) {
   for (const std::string& line : lines)
     for (size_t i = 0; i < line.size(); i += 3)
       EXPECT_EQ(line.substr(i, 3).find_first_not_of("0123456789abcdef"), 2u);
+}
+
+// A state compresses and decompresses back to its bytes; bytes that are no compressed block and
+// an empty state give nothing.
+TEST_F(RollbackListenerTest, StatesCompressAndDecompressBack) {
+  StartTwoPlayers();
+  world::CInstance* ship = Spawn(world::testing_support::kPlain, 5, 6);
+  ship->flags |= world::kInstanceManaged;
+  TSSessionListener& listener = Parts().listener;
+  std::vector<uint8_t> state, aux, packed, unpacked;
+  ASSERT_TRUE(listener.SaveState(state, aux));
+  ASSERT_TRUE(listener.CompressState(state, packed));
+  EXPECT_FALSE(packed.empty());
+  EXPECT_NE(packed, state);
+  ASSERT_TRUE(listener.DecompressState(packed, unpacked));
+  EXPECT_EQ(unpacked, state);
+  const std::vector<uint8_t> noise = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(listener.DecompressState(noise, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(listener.CompressState({}, out));
+  EXPECT_FALSE(listener.DecompressState({}, out));
+}
+
+// Before the game runs, every player with an instance entry needs information with an avatar
+// sprite; a running game, or no players yet, may start.
+TEST_F(RollbackListenerTest, ReadyToStartNeedsEachPlayersAvatar) {
+  TSSessionListener& listener = Parts().listener;
+  RollbackState& state = State();
+  const struct {
+    const char* label;
+    bool running;
+    bool entry;      // player 0 has an instance entry
+    int32_t avatar;  // its information's avatar sprite; -2 for no information
+    bool ready;
+  } kCases[] = {{"running", true, true, -2, true},
+                {"no players", false, false, -2, true},
+                {"no information", false, true, -2, false},
+                {"no avatar", false, true, -1, false}};
+  for (const auto& c : kCases) {
+    state.game_running = c.running;
+    state.player_instances.clear();
+    state.player_info.clear();
+    if (c.entry) state.player_instances[0] = -1;
+    if (c.avatar != -2) state.player_info[0].avatar_sprite = c.avatar;
+    EXPECT_EQ(listener.ReadyToStart(), c.ready) << c.label;
+  }
+  state.game_running = false;
 }
 
 // The state holds the event's struct where no script sees it; a collection
