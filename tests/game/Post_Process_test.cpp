@@ -1,8 +1,12 @@
 // The controller's Post-Draw on a real frame with the demo's own shaders: the application surface
 // (translucent in places, as translucent sprites leave it) stretched over the window cleared in
-// Pre-Draw, through the plain post-processing and through the one with the light surface's
+// Pre-Draw, at saturations below and at 1, with and without aberration and the light surface's
 // darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
-// the one that drawing it blended over the cleared window gives.
+// the one that drawing it through the full post-processing shader, blended over the cleared
+// window, gives, whichever of the lighter shaders the controller picked for it. The copy shader,
+// drawn as the pass draws at full draw alpha, gives that picture only at full saturation with no
+// aberration and no light surface; blended, the software rasteriser's fast path for it rounds
+// differently, so the controller must not pick it for a blended pass.
 
 #include <gtest/gtest.h>
 
@@ -36,25 +40,46 @@ inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_in
 inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
 inline constinit tsl::Function t_texture_get_texel_width{"texture_get_texel_width"};
 inline constinit tsl::Function t_texture_get_texel_height{"texture_get_texel_height"};
+inline constinit tsl::Function t_gpu_set_blendenable{"gpu_set_blendenable"};
 
 constexpr int32_t kPreDraw = 76, kPostDraw = 77;
 // The application surface is half the window's size each way, so the pass stretches it.
 constexpr int32_t kSurfaceWidth = gal_test::kWidth / 2, kSurfaceHeight = gal_test::kHeight / 2;
 constexpr double kSaturation = 0.7, kDarken = 0.6;
 constexpr int32_t kTeal = 0xC08040, kPurple = 0x802060, kOrange = 0x2080F0;
+// The controller scales the aberration by the window's whole-number zoom of the 640 x 360 base
+// picture (none in the test's small window) and by a quarter: at this size, 2 texels apart.
+constexpr int32_t kAberrationWindowWidth = 640, kAberrationWindowHeight = 360;
+constexpr double kAberration = 2, kAberrationAmount = 4, kAberrationTexels = 2;
+
+struct PassCase {
+  const char* name;
+  double saturation;
+  bool aberration;
+  bool lit;
+  size_t fewest_colours;  // in the picture the window shows (only the striped corner with aberration)
+};
+const PassCase kPassCases[] = {
+    {"saturation below 1", kSaturation, false, false, 8},
+    {"full saturation", 1, false, false, 8},
+    {"full saturation with aberration", 1, true, false, 3},
+    {"full saturation with the light surface", 1, false, true, 8},
+    {"saturation below 1 with the light surface", kSaturation, false, true, 8},
+};
 
 class PostProcessTest : public GameTest {
  protected:
   PostProcessTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames(
-                    {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target,
-                         &t_surface_get_texture, &t_draw_clear_alpha, &t_draw_set_alpha,
-                         &t_draw_rectangle_colour, &t_draw_surface_stretched, &t_shader_set, &t_shader_reset,
-                         &t_shader_get_uniform, &t_shader_set_uniform_f, &t_shader_get_sampler_index,
-                         &t_texture_set_stage, &t_texture_get_texel_width, &t_texture_get_texel_height})
-                    .empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames(
+            {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target, &t_surface_get_texture,
+                 &t_draw_clear_alpha, &t_draw_set_alpha, &t_draw_rectangle_colour, &t_draw_surface_stretched,
+                 &t_shader_set, &t_shader_reset, &t_shader_get_uniform, &t_shader_set_uniform_f,
+                 &t_shader_get_sampler_index, &t_texture_set_stage, &t_texture_get_texel_width,
+                 &t_texture_get_texel_height, &t_gpu_set_blendenable})
+            .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
@@ -71,12 +96,18 @@ class PostProcessTest : public GameTest {
     surfaces.application_width = kSurfaceWidth;
     surfaces.application_height = kSurfaceHeight;
     const Value picture = surfaces.application_surface;
-    // A part-translucent teal, and over its right half a blend of three colours at half alpha.
+    // A part-translucent teal, and over its right half a blend of three colours at half alpha;
+    // in its top-left corner, which alone a window of the base size shows, columns of one texel
+    // in turn purple and orange, which red and blue taken apart change.
     Paint(picture, kTeal, 0.6, [] {
       t_draw_set_alpha(0.5);
       t_draw_rectangle_colour(kSurfaceWidth / 2, 0, kSurfaceWidth, kSurfaceHeight, kPurple, kOrange,
                               kScriptWhite, kPurple, false);
       t_draw_set_alpha(1);
+      for (int32_t x = 0; x < 8; ++x) {
+        const int32_t colour = x % 2 == 0 ? kPurple : kOrange;
+        t_draw_rectangle_colour(x, 0, x + 0.99, 3, colour, colour, colour, colour, false);
+      }
     });
     m_light = t_surface_create(kSurfaceWidth, kSurfaceHeight);
     Paint(m_light, kScriptBlack, 1, [] {
@@ -109,26 +140,31 @@ class PostProcessTest : public GameTest {
   static void Uniform(int32_t p_shader, const char* p_name, double p_value) {
     t_shader_set_uniform_f(t_shader_get_uniform(p_shader, p_name), p_value);
   }
-  // The post-processing as the controller's Post-Draw would draw it with blending: the window
-  // cleared to transparent black, the surface stretched over it through the shader.
-  void DrawBlended(bool p_lit) {
+  // The pass drawn over the window cleared to transparent black: with blending through the full
+  // post-processing shader with the case's uniforms, or, with p_copy, without blending through
+  // the copy shader.
+  void DrawReference(const PassCase& p_case, bool p_copy) {
     t_draw_clear_alpha(kScriptBlack, 0);
     const Value picture = m_renderer->graphics->surfaces.application_surface;
-    const int32_t shader = p_lit ? game::assets::sh_post_process : game::assets::sh_post_process_plain;
+    const int32_t width = p_case.aberration ? kAberrationWindowWidth : gal_test::kWidth;
+    const int32_t height = p_case.aberration ? kAberrationWindowHeight : gal_test::kHeight;
+    const int32_t shader = p_copy ? game::assets::sh_post_process_copy : game::assets::sh_post_process;
     t_shader_set(shader);
-    Uniform(shader, "u_saturation", kSaturation);
-    if (p_lit) {
+    if (!p_copy) {
       const Value texture = t_surface_get_texture(picture);
       t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_texel"), t_texture_get_texel_width(texture),
                              t_texture_get_texel_height(texture));
-      Uniform(shader, "u_aberration", 0);
-      Uniform(shader, "u_light_darken", kDarken);
+      Uniform(shader, "u_saturation", p_case.saturation);
+      Uniform(shader, "u_aberration", p_case.aberration ? kAberrationTexels : 0);
+      Uniform(shader, "u_light_darken", p_case.lit ? kDarken : -1);
       t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_light_darken_color"), 0x60 / 255.0, 0x20 / 255.0,
                              0x80 / 255.0);
       t_texture_set_stage(t_shader_get_sampler_index(shader, "light_texture"),
                           t_surface_get_texture(m_light));
     }
-    t_draw_surface_stretched(picture, 0, 0, gal_test::kWidth, gal_test::kHeight);
+    if (p_copy) t_gpu_set_blendenable(false);
+    t_draw_surface_stretched(picture, 0, 0, width, height);
+    if (p_copy) t_gpu_set_blendenable(true);
     t_shader_reset();
   }
 
@@ -138,22 +174,33 @@ class PostProcessTest : public GameTest {
   world::CInstance* m_control = nullptr;
 };
 
-TEST_F(PostProcessTest, ThePassDrawsWhatBlendingItOverTheClearedWindowDraws) {
-  for (const bool lit : {false, true}) {
+TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindowDraws) {
+  ASSERT_TRUE(m_renderer->graphics->shaders.Exists(game::assets::sh_post_process_copy));
+  for (const PassCase& pass : kPassCases) {
+    const bool copy_picture = pass.saturation == 1 && !pass.aberration && !pass.lit;
+    if (pass.aberration) m_renderer->window->SetClientSize(kAberrationWindowWidth, kAberrationWindowHeight);
     for (const double alpha : {1.0, 0.5}) {
-      SCOPED_TRACE(std::string(lit ? "with" : "without") + " the light surface, draw alpha " +
-                   std::to_string(alpha));
-      tsl::global[v_light_surf] = lit ? m_light : Value(-1);
+      SCOPED_TRACE(std::string(pass.name) + ", draw alpha " + std::to_string(alpha));
+      tsl::global[v_saturation] = pass.saturation;
+      tsl::global[v_aberration] = pass.aberration ? kAberration : 0;
+      tsl::global[v_aberration_amount] = kAberrationAmount;
+      tsl::global[v_light_surf] = pass.lit ? m_light : Value(-1);
       t_draw_set_alpha(alpha);
       Event(m_control, kPreDraw);
       Event(m_control, kPostDraw);
       const std::vector<uint32_t> drawn = m_renderer->Frame();
-      DrawBlended(lit);
+      DrawReference(pass, false);
       const std::vector<uint32_t> blended = m_renderer->Frame();
-      t_draw_set_alpha(1);
       EXPECT_EQ(drawn, blended);
-      EXPECT_GE(std::set<uint32_t>(drawn.begin(), drawn.end()).size(), 8u) << "a picture of many colours";
+      if (alpha == 1) {
+        DrawReference(pass, true);
+        EXPECT_EQ(copy_picture, m_renderer->Frame() == blended) << "the frame's own colours are this picture";
+      }
+      t_draw_set_alpha(1);
+      EXPECT_GE(std::set<uint32_t>(drawn.begin(), drawn.end()).size(), pass.fewest_colours)
+          << "a picture of many colours";
     }
+    if (pass.aberration) m_renderer->window->SetClientSize(gal_test::kWidth, gal_test::kHeight);
   }
 }
 
