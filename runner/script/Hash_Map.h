@@ -86,6 +86,13 @@ class RobinHoodMap {
     return index < 0 ? nullptr : &m_entries[index].value;
   }
   bool Contains(Key p_key) const { return IndexOf(p_key) >= 0; }
+  // The value's address when p_key sits in its home entry, else null: the key may still be
+  // further along (Find). A caller that inlines this takes most lookups without a call.
+  Value* FindAtHome(Key p_key) {
+    const uint32_t hash = StoredHash(Traits::Hash(p_key));
+    Entry& home = m_entries[hash & m_mask];
+    return home.hash == hash && Traits::Equal(home.key, p_key) ? &home.value : nullptr;
+  }
 
   // Removes p_key; returns false when it was absent.
   bool Remove(Key p_key) {

@@ -43,10 +43,13 @@ class VariableMap {
   VariableMap& operator=(const VariableMap&) = delete;
 
   // The cell pointer's address, or null. Valid until the next insertion or removal. The small
-  // arrays' search is inline (compiled code's variable reads take it); the hash map's is not.
+  // arrays' search is inline (compiled code's variable reads take it), and so is the hash map's
+  // test of the slot's home entry, where most members sit; the rest of its search is not.
   [[nodiscard]] RValue** Find(int32_t p_slot) {
-    if (IsLarge()) [[unlikely]]
+    if (IsLarge()) [[unlikely]] {
+      if (RValue** home = Large()->FindAtHome(p_slot)) return home;
       return FindLarge(p_slot);
+    }
     const int32_t* keys = Keys();
     for (uint32_t i = 0; i < m_used; ++i)
       if (keys[i] == p_slot) return &Cells()[i];

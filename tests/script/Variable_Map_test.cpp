@@ -101,6 +101,60 @@ TEST(VariableMap, GrowsPastTheSmallArraysIntoAHashMap) {
   EXPECT_EQ(owner.map->Find(reference.begin()->first), nullptr);
 }
 
+// A hash map's lookups where members share a home entry: the one at home, those pushed along
+// past it, and slots absent behind a home another member holds or one emptied by a removal.
+TEST(VariableMap, AHashMapFindsMembersAtHomeAndPushedPastIt) {
+  // Slots 1000 * k + 5 - 1000 * k % 128 share one home in every table of up to 128 entries
+  // (their hash is slot + 1); the others spread.
+  constexpr int32_t kShared = 8;
+  const auto shared = [](int32_t p_k) { return 1000 * p_k + 5 - (1000 * p_k) % 128; };
+  MapOwner owner;
+  std::map<int32_t, RValue*> reference;
+  for (int32_t k = 0; k < kShared; ++k) reference[shared(k)] = FakeCell(k);
+  for (int32_t j = 0; j < 16; ++j) reference[40 + 3 * j] = FakeCell(100 + j);
+  for (const auto& [slot, cell] : reference) VariableMap::Insert(owner.map, slot, cell);
+  ASSERT_GT(owner.map->Size(), VariableMap::kSmallMembers) << "a hash map";
+  const int32_t removed = 40;  // at its home, with nothing pushed past it
+  ASSERT_TRUE(owner.map->Remove(removed));
+  reference.erase(removed);
+
+  // Where a slot sits: at its home entry, further along, or nowhere.
+  enum class Place { Home, Pushed, Absent };
+  const auto place_of = [&](int32_t p_slot) {
+    const uint32_t home = uint32_t(p_slot + 1) & (owner.map->Size() - 1);
+    for (uint32_t i = 0; i < owner.map->Size(); ++i) {
+      int32_t slot = 0;
+      RValue* cell = nullptr;
+      if (owner.map->EntryAt(i, &slot, &cell) && slot == p_slot)
+        return i == home ? Place::Home : Place::Pushed;
+    }
+    return Place::Absent;
+  };
+  struct Lookup {
+    const char* what;
+    int32_t slot;
+    Place place;
+  };
+  const std::vector<Lookup> lookups = {
+      {"first of the shared home", shared(0), Place::Home},
+      {"pushed one past it", shared(1), Place::Pushed},
+      {"pushed furthest", shared(kShared - 1), Place::Pushed},
+      {"spread member", 43, Place::Home},
+      {"spread member whose home is in the run", 70, Place::Pushed},
+      {"absent, its home held by another", shared(kShared), Place::Absent},
+      {"removed, its home emptied", removed, Place::Absent},
+  };
+  for (const Lookup& lookup : lookups) {
+    ASSERT_EQ(place_of(lookup.slot), lookup.place) << lookup.what << ": the layout the case is about";
+    RValue** found = owner.map->Find(lookup.slot);
+    const auto expected = reference.find(lookup.slot);
+    ASSERT_EQ(found != nullptr, expected != reference.end()) << lookup.what;
+    if (found) {
+      EXPECT_EQ(*found, expected->second) << lookup.what;
+    }
+  }
+}
+
 TEST(VariableMap, EntryAtOfASmallMapStopsAtTheMembers) {
   MapOwner owner;
   VariableMap::Insert(owner.map, 5, FakeCell(5));
