@@ -59,10 +59,10 @@ uint32_t ReadDevice(int32_t p_code) {
   switch (p_code) {
     case kCodeMouseRoomX:
       input::WindowPointToRoom(float(Mouse().x), 0, &x, &y);
-      return uint32_t(int32_t(x));
+      return uint32_t(script::TruncateToInt32(x));
     case kCodeMouseRoomY:
       input::WindowPointToRoom(0, float(Mouse().y), &x, &y);
-      return uint32_t(int32_t(y));
+      return uint32_t(script::TruncateToInt32(y));
     case kCodeMouseWindowX:
       return uint32_t(Mouse().x);
     case kCodeMouseWindowY:
@@ -151,11 +151,14 @@ int32_t InputWidth(int32_t p_code) {
   return 1;
 }
 
+// A value outside the range packs as the range's end; a NaN as the value at rest, 0.
 uint32_t PackedTrigger(float p_value) {
-  return uint32_t(std::clamp(double(p_value), 0.0, 1.0) * kTriggerScale);
+  const double value = std::isnan(p_value) ? 0.0 : std::clamp(double(p_value), 0.0, 1.0);
+  return uint32_t(script::TruncateToInt32(value * kTriggerScale));
 }
 uint32_t PackedAxis(float p_value) {
-  return uint32_t((std::clamp(double(p_value), -1.0, 1.0) + 1.0) * kAxisScale * 0.5);
+  const double value = std::isnan(p_value) ? 0.0 : std::clamp(double(p_value), -1.0, 1.0);
+  return uint32_t(script::TruncateToInt32((value + 1.0) * kAxisScale * 0.5));
 }
 double TriggerFromPacked(uint32_t p_value) {
   return double(p_value) / kTriggerScale;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,20 @@ TEST(RollbackInputPacking, WidthsAndRoundTrips) {
   EXPECT_EQ(PackedTrigger(0.5f), 125u);
   EXPECT_EQ(TriggerFromPacked(125), 0.5);
   EXPECT_EQ(TriggerFromPacked(PackedTrigger(1.0f)), 1.0);
+}
+
+// Device values outside their range pack as the range's ends, a NaN as the value at rest (0).
+TEST(RollbackInputPacking, OutOfRangeValuesPackToTheEnds) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float value;
+    uint32_t trigger, axis;
+  } kCases[] = {{2, 250, 500}, {-3, 0, 0}, {inf, 250, 500}, {-inf, 0, 0}, {nan, 0, 250}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(PackedTrigger(c.value), c.trigger) << c.value;
+    EXPECT_EQ(PackedAxis(c.value), c.axis) << c.value;
+  }
 }
 
 TEST(RollbackInputPacking, BitsGoMostSignificantFirstAndAreCut) {
