@@ -131,9 +131,9 @@ inline constexpr const char kAssertionCaption[] = "LYNX Assertion Failed";
 // The environment switches of the diagnostic log.
 inline constexpr const char kLogSwitch[] = "lynx_log";
 inline constexpr const char kLogFileSwitch[] = "lynx_log_file";
-// The exit code of a failed assertion: the process ends as a normal exit does, once the box is
-// dismissed (the message, not the code, tells of the failure).
-inline constexpr int kAssertionExitCode = 0;
+// The exit code of a failed assertion, once its box is dismissed: a failure, so that a script or a
+// test harness that runs the game sees one.
+inline constexpr int kAssertionExitCode = 1;
 
 // The diagnostic log, the assertion and the pause for the developer.
 class RollbackDiagnostics {

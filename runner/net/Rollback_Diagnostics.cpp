@@ -166,8 +166,9 @@ void RollbackDiagnostics::Assert(bool p_condition, const char* p_expression, con
   Log("%s\n\n\n\n", text);
   m_box.Get().Show(kAssertionCaption, text);
   std::fflush(nullptr);
-  // The process ends at once, without running the game's shut-down over a state the core no
-  // longer trusts. The run's temporary folder, which holds none of that state, goes first.
+  // A failed assertion is a failure: the process ends with a non-zero code, at once, without
+  // running the game's shut-down over a state the core no longer trusts. The run's temporary
+  // folder, which holds none of that state, goes first.
   if (data::DataSystem::Exists()) data::DeleteTempDirectory();
   std::_Exit(kAssertionExitCode);
 }

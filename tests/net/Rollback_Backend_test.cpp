@@ -554,7 +554,8 @@ TEST_F(RollbackSyncDeathTest, LoadsTheRingCannotServeEndTheProcess) {
   for (const Case& c : cases) {
     const std::string box = std::string("LYNX Assertion Failed: Assertion: ") + c.expression +
                             " @ multiplayer/lib/sync:[0-9]+ \\(pid:[0-9]+\\)";
-    EXPECT_EXIT(c.store->LoadSnapshot(c.frame), testing::ExitedWithCode(0), box) << c.what;
+    // A failure the process ends on is never reported as a success.
+    EXPECT_EXIT(c.store->LoadSnapshot(c.frame), testing::ExitedWithCode(1), box) << c.what;
   }
 }
 
