@@ -2,7 +2,8 @@
 // The runs of an instance record's fixed part that hold fields in the order the instance declares
 // them, so that each moves between the instance and the bytes as one block: the sequence fields
 // with the image index, the image fields from the speed to the blend colour, and the position with
-// the motion fields. And the fixed part's writing, inline for the capture's loop.
+// the motion fields; where the motion run lies in a record. And the fixed part's writing, inline for
+// the capture's loop.
 //
 // Threads: any (layout constants and copies of the caller's memory).
 
@@ -35,6 +36,15 @@ inline constexpr InstanceRun kMotionRun{
 static_assert(kSequenceRun.bytes == 4 * sizeof(float) && kImageRun.bytes == 6 * sizeof(float) &&
                   kMotionRun.bytes == 13 * sizeof(float),
               "each run's fields lie next to each other, without padding");
+// Where the motion run (x, y first) lies in a record: after the flags, object, sprite, the
+// sequence run, the image run, the mask and the depth.
+inline constexpr size_t kRecordMotionOffset =
+    3 * sizeof(int32_t) + kSequenceRun.bytes + kImageRun.bytes + sizeof(int32_t) + sizeof(float);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(world::CInstance, y) == offsetof(world::CInstance, x) + sizeof(float),
+              "y follows x in the motion run");
+#pragma GCC diagnostic pop
 
 template <const InstanceRun& kRun>
 inline void PutRun(FieldCursor& r_out, const world::CInstance& p_instance) {

@@ -454,6 +454,17 @@ CurrentRecord ReadCurrentRecord(const SnapshotLayouts::FoundCells& p_current,
   return {at, record.fixed_bytes, at + record.values_at, to - from - record.values_at};
 }
 
+// Whether two fixed parts of p_bytes bytes hold the same position (false: they differ).
+bool SamePosition(const uint8_t* p_one, const uint8_t* p_other, size_t p_bytes) {
+  constexpr size_t kPositionAt = kRecordMotionOffset;  // x and y, the motion run's first two fields
+  constexpr size_t kPositionBytes = 2 * sizeof(float);
+  if (p_bytes < kPositionAt + kPositionBytes) return true;  // left to the whole compare
+  uint64_t one, other;
+  std::memcpy(&one, p_one + kPositionAt, sizeof one);
+  std::memcpy(&other, p_other + kPositionAt, sizeof other);
+  return one == other;
+}
+
 constexpr size_t kNotScalar = SIZE_MAX;
 
 // The bytes of p_count values at p_at (p_room readable) when each is a number or a text; else
@@ -562,10 +573,12 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     // its values when both hold the same numbers and texts of the same variables (other values
     // number shared objects across the state, so they are always read).
     const SnapshotLayouts::FoundRecord* now_record = current != nullptr ? &current->records[added] : nullptr;
+    // An instance that moved (most of a running game's) differs in its position, compared first.
     const bool fixed_same =
         now_record != nullptr && now_record->fixed_bytes == fixed_bytes &&
         now_record->offset <= p_current->state.size() &&
         fixed_bytes <= p_current->state.size() - now_record->offset &&
+        SamePosition(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) &&
         std::memcmp(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) == 0;
     const bool made_here = making && made[added];
     if (!fixed_same) ApplyRecordFixedPart(part, instance, made_here);
