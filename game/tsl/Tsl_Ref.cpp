@@ -39,27 +39,13 @@ bool IsGameWideBuiltin(int32_t p_slot) {
 // the context stack, the entry's property tests and a value's move.
 void CopyOwnCell(Value* r_value, const RValue& p_cell, VVObjectBase* p_holder) {
   if (script::IsUnset(p_cell)) return;
-  static_cast<RValue&>(*r_value) = p_cell;
-  switch (script::KindOf(p_cell)) {
-    case script::ValueKind::String:
-      if (p_cell.pString) p_cell.pString->AddRef();
-      return;
-    case script::ValueKind::Array:
-      if (script::ArrayRecord* record = p_cell.pArray) {
-        const script::ArrayRuntime& arrays = script::GetArrayRuntime();
-        if (arrays.copy_on_write) {
-          if (record->m_owner == 0) record->m_owner = arrays.current_owner;
-          ++record->m_count;
-        }
-        script::GCWriteBarrier(p_holder, record->m_holder);
-      }
-      return;
-    case script::ValueKind::Object:
-      if (p_cell.pObj) script::GCWriteBarrier(p_holder, p_cell.pObj);
-      return;
-    default:
-      return;
-  }
+  RValue& value = *r_value;
+  value.kind = p_cell.kind;
+  value.flags = p_cell.flags;
+  if (script::IsCounted(p_cell))
+    script::RValueCopyRefPayloadHeldBy(&value, &p_cell, p_holder);
+  else
+    value.v64 = p_cell.v64;
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
     }
     script::RValueFree(cell);
     *cell = s.values[n];  // the variable takes the staged value's reference
-    BarrierStoredValue(&i, *cell);
+    script::RValueWriteBarrier(&i, *cell);
   }
   s.values.clear();  // each was taken or released (a text's was never set)
 }

@@ -317,7 +317,7 @@ bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_
   if (p_cell == nullptr) {
     script::RValueFree(&dropped);
   } else {
-    BarrierStoredValue(&r_instance, target);
+    script::RValueWriteBarrier(&r_instance, target);
   }
   return true;
 }

@@ -412,7 +412,7 @@ struct ValueReader {
           ref.destination = cell;
           ref.container = p_object;
         }
-      BarrierStoredValue(p_object, value);
+      script::RValueWriteBarrier(p_object, value);
     }
     return true;
   }
@@ -441,7 +441,7 @@ struct ValueReader {
       RValue& element = record->m_elements[i];
       script::RValueFree(&element);
       if (!Value(record->m_holder, element)) return false;
-      BarrierStoredValue(record->m_holder, element);
+      script::RValueWriteBarrier(record->m_holder, element);
     }
     return true;
   }
@@ -488,7 +488,7 @@ struct ValueReader {
       auto* method = static_cast<script::CScriptRef*>(r_value.pObj);
       if (bound == 1) {
         if (!Value(method, method->m_bound_self)) return false;
-        BarrierStoredValue(method, method->m_bound_self);
+        script::RValueWriteBarrier(method, method->m_bound_self);
       } else {
         RValueInitUnset(&method->m_bound_self);
       }

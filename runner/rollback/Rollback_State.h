@@ -288,17 +288,6 @@ class RestoreStaging {
   size_t m_used = 0;
 };
 
-// The collector's write barrier for a value just stored into p_container: the struct, method or
-// instance it holds, or the collected object that owns its array (a young array held only by an
-// old instance is otherwise lost at the next young collection).
-inline void BarrierStoredValue(script::VVObjectBase* p_container, const script::RValue& p_value) {
-  const script::ValueKind kind = script::KindOf(p_value);
-  if (kind == script::ValueKind::Object && p_value.pObj != nullptr)
-    script::GCWriteBarrier(p_container, p_value.pObj);
-  else if (kind == script::ValueKind::Array && p_value.pArray != nullptr)
-    script::GCWriteBarrier(p_container, p_value.pArray->m_holder);
-}
-
 [[nodiscard]] bool WriteRollbackValue(RollbackSerializer& r_serializer, StateWriter& r_writer,
                                       script::VVObjectBase* p_self, const script::RValue& p_value);
 [[nodiscard]] bool WriteInstanceRecord(RollbackSerializer& r_serializer, StateWriter& r_writer,

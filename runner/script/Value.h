@@ -175,6 +175,12 @@ void RValueInitAssetRef(RValue* p_value, uint32_t p_asset_id);
 void RValueReleasePayload(RValue* p_value) noexcept;
 // Copies a string, array or struct payload from p_src into p_dst and accounts for the reference.
 void RValueCopyRefPayload(RValue* p_dst, const RValue* p_src);
+// As RValueCopyRefPayload, with p_container (not the context stack's top) as the holder the write
+// barrier is told of.
+void RValueCopyRefPayloadHeldBy(RValue* p_dst, const RValue* p_src, VVObjectBase* p_container);
+// The collector's write barrier for p_value just stored into p_container: the struct, method or
+// accessor it holds, or the collected object that owns its array; nothing for other kinds.
+void RValueWriteBarrier(VVObjectBase* p_container, const RValue& p_value);
 
 // The value's destructor: releases counted kinds only (ptr values' objects are left alone).
 inline void RValueFree(RValue* p_value) noexcept {

@@ -97,7 +97,13 @@ void RValueReleasePayload(RValue* p_value) noexcept {
   }
 }
 
-void RValueCopyRefPayload(RValue* p_dst, const RValue* p_src) {
+namespace {
+
+// RValueCopyRefPayload with the write barrier's container given by p_container() (asked only for
+// an array or a struct).
+template <typename ContainerOf>
+[[gnu::always_inline]] inline void CopyRefPayload(RValue* p_dst, const RValue* p_src,
+                                                  ContainerOf p_container) {
   switch (KindOf(*p_src)) {
     case ValueKind::String:
       p_dst->pString = p_src->pString;
@@ -111,17 +117,32 @@ void RValueCopyRefPayload(RValue* p_dst, const RValue* p_src) {
           ++record->m_count;
           if (record->m_owner == 0) record->m_owner = arrays.current_owner;
         }
-        GCWriteBarrier(GCContextStackTop(), record->m_holder);
+        GCWriteBarrier(p_container(), record->m_holder);
       }
       break;
     case ValueKind::Object:
       p_dst->pObj = p_src->pObj;
-      if (p_src->pObj) GCWriteBarrier(GCContextStackTop(), p_src->pObj);
+      if (p_src->pObj) GCWriteBarrier(p_container(), p_src->pObj);
       break;
     default:
       p_dst->v64 = p_src->v64;
       break;
   }
+}
+
+}  // namespace
+
+void RValueCopyRefPayload(RValue* p_dst, const RValue* p_src) {
+  CopyRefPayload(p_dst, p_src, [] { return GCContextStackTop(); });
+}
+
+void RValueCopyRefPayloadHeldBy(RValue* p_dst, const RValue* p_src, VVObjectBase* p_container) {
+  CopyRefPayload(p_dst, p_src, [p_container] { return p_container; });
+}
+
+void RValueWriteBarrier(VVObjectBase* p_container, const RValue& p_value) {
+  if (VVObjectBase* referent = CollectedReferent(p_value.kind, p_value))
+    GCWriteBarrier(p_container, referent);
 }
 
 RValue* RValueAssignNoRelease(RValue* p_dst, const RValue* p_src) {
