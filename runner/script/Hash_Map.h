@@ -93,6 +93,12 @@ class RobinHoodMap {
     Entry& home = m_entries[hash & m_mask];
     return home.hash == hash && Traits::Equal(home.key, p_key) ? &home.value : nullptr;
   }
+  // The rest of Find after FindAtHome missed: the walk starts one entry past the home. (When the
+  // home is empty, the entry after it is empty or at its own home, so the walk stops there.)
+  Value* FindPastHome(Key p_key) {
+    int32_t index = IndexOf(p_key, 1);
+    return index < 0 ? nullptr : &m_entries[index].value;
+  }
 
   // Removes p_key; returns false when it was absent.
   bool Remove(Key p_key) {
@@ -205,13 +211,14 @@ class RobinHoodMap {
 
   // The key's own entry is tested first: it sits exactly `steps` from its home, which is this
   // key's, so the walk meets it before the stop below could end the walk; most lookups find
-  // their key at home, and so skip the probe length.
-  int32_t IndexOf(Key p_key) const {
+  // their key at home, and so skip the probe length. The walk may start p_first_step past the
+  // home when the entries before were tested already.
+  int32_t IndexOf(Key p_key, uint32_t p_first_step = 0) const {
     const uint32_t hash = StoredHash(Traits::Hash(p_key));
     const uint32_t mask = m_mask;
     const Entry* entries = m_entries;
-    uint32_t index = hash & mask;
-    for (uint32_t steps = 0;; ++steps) {
+    uint32_t index = (hash + p_first_step) & mask;
+    for (uint32_t steps = p_first_step;; ++steps) {
       const Entry& resident = entries[index];
       if (resident.hash == hash && Traits::Equal(resident.key, p_key)) return static_cast<int32_t>(index);
       // Empty, or a resident nearer its home than this key would be: the key is absent.

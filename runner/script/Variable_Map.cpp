@@ -120,7 +120,7 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
 }
 
 RValue** VariableMap::FindLarge(int32_t p_slot) {
-  return Large()->Find(p_slot);
+  return Large()->FindPastHome(p_slot);
 }
 
 bool VariableMap::Remove(int32_t p_slot) {

@@ -126,6 +126,7 @@ class VariableMap {
     return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kLargeOffset);
   }
   [[nodiscard]] const VariableHashMap* LargeConst() const { return const_cast<VariableMap*>(this)->Large(); }
+  // The hash map's search past the home entry Find tested.
   [[nodiscard]] RValue** FindLarge(int32_t p_slot);
   // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);

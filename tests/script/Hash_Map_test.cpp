@@ -106,6 +106,10 @@ void MatchAReferenceMap(Draw p_draw, const std::vector<Key>& p_every_key) {
     for (const Key& key : p_every_key) {
       const Key* found = map.Find(key);
       ASSERT_EQ(found != nullptr, reference.count(key) == 1);
+      // The split search (home entry, then the walk past it) finds the same entry.
+      const Key* split = map.FindAtHome(key);
+      if (!split) split = map.FindPastHome(key);
+      EXPECT_EQ(split, found);
       if (found) {
         EXPECT_EQ(*found, key);
       }
