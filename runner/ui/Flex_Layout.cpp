@@ -224,17 +224,18 @@ void LayoutAccess::Refresh(Node& p_node) {
 void LayoutAccess::Invalidate(Node& p_node) {
   p_node.m_dirty = false;
   p_node.m_last_layout.valid = false;
-  for (CachedLayout& entry : p_node.m_measures) entry.valid = false;
+  p_node.m_measure_count = 0;
+  p_node.m_next_measure = 0;
   p_node.m_intrinsic_width = {kUndefined, kUndefined};
-  p_node.m_sides.valid = false;
+  // The resolved sides stay: their inputs are the style (a new style clears them) and their key.
 }
 
 const Size* LayoutAccess::FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform) {
   // A full layout also answers a measurement with the same inputs.
   if (p_node.m_last_layout.valid && p_node.m_last_layout.key == p_key) return &p_node.m_last_layout.size;
   if (p_perform) return nullptr;
-  for (const CachedLayout& entry : p_node.m_measures)
-    if (entry.valid && entry.key == p_key) return &entry.size;
+  for (int i = 0; i < p_node.m_measure_count; ++i)
+    if (p_node.m_measures[size_t(i)].key == p_key) return &p_node.m_measures[size_t(i)].size;
   return nullptr;
 }
 
@@ -245,6 +246,7 @@ void LayoutAccess::StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size
   }
   p_node.m_measures[size_t(p_node.m_next_measure)] = {p_key, p_size, true};
   p_node.m_next_measure = (p_node.m_next_measure + 1) % kMeasureCacheSize;
+  p_node.m_measure_count = std::min(p_node.m_measure_count + 1, kMeasureCacheSize);
 }
 
 float* LayoutAccess::IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width) {
@@ -253,12 +255,6 @@ float* LayoutAccess::IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width
     p_node.m_intrinsic_width = {kUndefined, kUndefined};
   }
   return &p_node.m_intrinsic_width[p_max ? 1 : 0];
-}
-
-bool ResolveRtl(const Style& p_style, Direction p_inherited) {
-  if (p_style.direction == Direction::LTR) return false;
-  if (p_style.direction == Direction::RTL) return true;
-  return p_inherited == Direction::RTL;
 }
 
 Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl) {
@@ -277,64 +273,12 @@ Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl) {
   return frame;
 }
 
-Frame NodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
+const Frame& NodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
   LayoutAccess::Refresh(p_node);
   ResolvedSides& sides = LayoutAccess::Sides(p_node);
-  if (!sides.valid || sides.rtl != p_rtl || !SameOwnerWidth(sides.owner_width, p_owner_width)) {
-    const Frame frame = ResolveFrame(p_node.GetStyle(), p_owner_width, p_rtl);
-    sides = {frame.margin, frame.auto_margin, frame.padding, frame.border, p_owner_width, p_rtl, true};
-  }
-  Frame frame;
-  frame.rtl = p_rtl;
-  frame.margin = sides.margin;
-  frame.auto_margin = sides.auto_margin;
-  frame.padding = sides.padding;
-  frame.border = sides.border;
-  return frame;
-}
-
-const Length& StyleSize(const Style& p_style, int p_axis) {
-  return p_axis == kAxisH ? p_style.width : p_style.height;
-}
-
-float BoundSize(const Style& p_style, int p_axis, float p_value, float p_owner_size, float p_padding_border) {
-  const Length& min = p_axis == kAxisH ? p_style.min_width : p_style.min_height;
-  const Length& max = p_axis == kAxisH ? p_style.max_width : p_style.max_height;
-  float value = p_value;
-  if (const float max_size = max.Resolve(p_owner_size); IsDefined(max_size) && max_size >= 0)
-    value = std::min(value, max_size);
-  if (const float min_size = min.Resolve(p_owner_size); IsDefined(min_size))
-    value = std::max(value, min_size);
-  return std::max(value, p_padding_border);
-}
-
-float GrowFactor(const Style& p_style) {
-  if (IsDefined(p_style.flex_grow)) return std::max(0.0f, p_style.flex_grow);
-  if (IsDefined(p_style.flex) && p_style.flex > 0) return p_style.flex;
-  return 0;
-}
-
-float ShrinkFactor(const Style& p_style) {
-  if (IsDefined(p_style.flex_shrink)) return std::max(0.0f, p_style.flex_shrink);
-  if (IsDefined(p_style.flex) && p_style.flex < 0) return -p_style.flex;
-  return 0;
-}
-
-Length UsedFlexBasis(const Style& p_style) {
-  if (p_style.flex_basis.IsLength()) return p_style.flex_basis;
-  if (IsDefined(p_style.flex) && p_style.flex > 0) return Length::Points(0);
-  return Length::Auto();
-}
-
-float GapAlong(const Style& p_style, int p_axis) {
-  const float own = p_style.gap[size_t(p_axis == kAxisH ? Gutter::Column : Gutter::Row)];
-  const float gap = IsDefined(own) ? own : p_style.gap[size_t(Gutter::All)];
-  return Positive(gap);
-}
-
-Align ItemAlign(const Style& p_container, const Style& p_item) {
-  const Align align = p_item.align_self == Align::Auto ? p_container.align_items : p_item.align_self;
-  return align == Align::Auto ? Align::Stretch : align;
+  if (!sides.valid || sides.frame.rtl != p_rtl || !SameOwnerWidth(sides.owner_width, p_owner_width))
+    sides = {ResolveFrame(p_node.GetStyle(), p_owner_width, p_rtl), p_owner_width, true};
+  return sides.frame;
 }
 
 // --- Layout with caches ------------------------------------------------------------------------
@@ -355,7 +299,8 @@ Size LayoutNode(Node& p_node, Constraint p_width, Constraint p_height, float p_o
   if (const Size* cached = LayoutAccess::FindCached(p_node, key, p_perform)) return *cached;
 
   const Style& style = p_node.GetStyle();
-  const Frame frame = NodeFrame(p_node, p_owner_width, ResolveRtl(style, p_owner_direction));
+  // Only the node's own owner resolves its sides again: the reference lasts through its layout.
+  const Frame& frame = NodeFrame(p_node, p_owner_width, ResolveRtl(style, p_owner_direction));
   Size size;
   if (style.display == Display::None) {
     if (p_perform) HideSubtree(p_node);

@@ -6,6 +6,7 @@
 // sides, and turned into physical offsets from the container's border box at the end.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "runner/ui/Flex_Layout_Internal.h"
@@ -40,8 +41,42 @@ struct Line {
   float offset = 0;
 };
 
+// The lists of the containers being laid out, one set a nesting depth, kept from layout to layout
+// so that a layout allocates nothing once they have grown to the tree's sizes.
+struct Lists {
+  std::vector<Item> items;
+  std::vector<Line> lines;
+  std::vector<Node*> absolutes;
+};
+
+// Takes the next depth's lists, emptied, for one container layout.
+class ListsInUse {
+ public:
+  ListsInUse() {
+    if (t_depth == t_lists.size()) t_lists.push_back(std::make_unique<Lists>());
+    m_lists = t_lists[t_depth++].get();
+    m_lists->items.clear();
+    m_lists->lines.clear();
+    m_lists->absolutes.clear();
+  }
+  ~ListsInUse() { --t_depth; }
+  ListsInUse(const ListsInUse&) = delete;
+  ListsInUse& operator=(const ListsInUse&) = delete;
+  [[nodiscard]] Lists& Get() const { return *m_lists; }
+
+ private:
+  static thread_local std::vector<std::unique_ptr<Lists>> t_lists;
+  static thread_local size_t t_depth;
+  Lists* m_lists = nullptr;
+};
+thread_local std::vector<std::unique_ptr<Lists>> ListsInUse::t_lists;
+thread_local size_t ListsInUse::t_depth = 0;
+
 // Everything one container layout works with.
 struct Container {
+  explicit Container(Lists& r_lists)
+      : items(r_lists.items), lines(r_lists.lines), absolutes(r_lists.absolutes) {}
+
   Node* node = nullptr;
   const Style* style = nullptr;
   Frame frame;
@@ -54,9 +89,9 @@ struct Container {
   bool height_definite = false;
   float main_gap = 0;
   float cross_gap = 0;
-  std::vector<Item> items;
-  std::vector<Line> lines;
-  std::vector<Node*> absolutes;
+  std::vector<Item>& items;
+  std::vector<Line>& lines;
+  std::vector<Node*>& absolutes;
   bool overflow = false;
 
   [[nodiscard]] float PercentBase(int p_axis) const {
@@ -176,13 +211,13 @@ void CollectItems(Container& p_c, bool p_perform) {
       p_c.absolutes.push_back(child);
       continue;
     }
-    Item item;
+    // The item's children lay out with the lists of the next depth: this list stays where it is.
+    Item& item = p_c.items.emplace_back();
     item.node = child;
     item.frame = NodeFrame(*child, owner_width, ResolveRtl(style, p_c.direction));
     item.pb_main = item.frame.PaddingBorder(p_c.axes.main);
     item.pb_cross = item.frame.PaddingBorder(p_c.axes.cross);
     ComputeBase(p_c, item);
-    p_c.items.push_back(item);
   }
 }
 
@@ -532,7 +567,7 @@ float Physical(const Container& p_c, int p_axis, bool p_reversed, float p_logica
 // right) and the top win when both sides are given.
 void RelativeShift(const Container& p_c, Node& p_child, float* r_x, float* r_y) {
   const Style& style = p_child.GetStyle();
-  if (style.position_type == PositionType::Static) return;
+  if (style.position_type == PositionType::Static || !p_child.HasOffsets()) return;
   const bool rtl = ResolveRtl(style, p_c.direction);
   auto inset = [&](Edge p_side, float p_base) {
     return ResolveEdge(style.position, p_side, rtl, Length{},
@@ -575,7 +610,8 @@ void PositionItems(Container& p_c) {
 Size LayoutContainer(Node& p_node, const Frame& p_frame, Constraint p_width, Constraint p_height,
                      float p_owner_width, float p_owner_height, Direction p_owner_direction, bool p_perform,
                      bool p_height_definite) {
-  Container c;
+  const ListsInUse in_use;
+  Container c(in_use.Get());
   c.node = &p_node;
   c.style = &p_node.GetStyle();
   c.frame = p_frame;

@@ -9,6 +9,7 @@
 //
 // Threads: main thread only.
 
+#include <algorithm>
 #include <array>
 
 #include "runner/ui/Flex_Node.h"
@@ -25,24 +26,6 @@ inline constexpr MeasureMode kContentMode = MeasureMode(3);
 struct Constraint {
   float size = kUndefined;
   MeasureMode mode = MeasureMode::Undefined;
-};
-
-// A node's resolved sides for one layout: its direction, margins (auto ones read 0 and are
-// flagged), padding and border.
-struct Frame {
-  bool rtl = false;
-  SideValues margin{};
-  std::array<bool, 4> auto_margin{};
-  SideValues padding{};
-  SideValues border{};
-
-  [[nodiscard]] float PaddingBorder(int p_axis) const {
-    return padding[size_t(p_axis)] + padding[size_t(p_axis + 2)] + border[size_t(p_axis)] +
-           border[size_t(p_axis + 2)];
-  }
-  [[nodiscard]] float Margins(int p_axis) const {
-    return margin[size_t(p_axis)] + margin[size_t(p_axis + 2)];
-  }
 };
 
 [[nodiscard]] inline bool IsRowDirection(FlexDirection p_direction) {
@@ -85,7 +68,8 @@ struct LayoutAccess {
   [[nodiscard]] static LayoutResults& Results(Node& p_node) { return p_node.m_layout; }
   // Clears a dirty node's caches and mark: what the node laid out before is void.
   static void Refresh(Node& p_node);
-  // Clears the node's caches and dirty mark unconditionally.
+  // Clears the node's caches and dirty mark unconditionally. Its resolved sides stay: only a new
+  // style voids them (Node::SetStyle), and they are kept for one owner width and direction.
   static void Invalidate(Node& p_node);
   // The cached size of a layout (p_perform) or measurement with p_key, or null.
   [[nodiscard]] static const Size* FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform);
@@ -96,25 +80,60 @@ struct LayoutAccess {
 };
 
 // The direction a node lays out in: its own, or the inherited one (LTR for none).
-[[nodiscard]] bool ResolveRtl(const Style& p_style, Direction p_inherited);
+[[nodiscard]] inline bool ResolveRtl(const Style& p_style, Direction p_inherited) {
+  if (p_style.direction == Direction::LTR) return false;
+  if (p_style.direction == Direction::RTL) return true;
+  return p_inherited == Direction::RTL;
+}
 // The node's sides, percentages of p_owner_width.
 [[nodiscard]] Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl);
-// The same for a node, kept between layouts until its style changes.
-[[nodiscard]] Frame NodeFrame(Node& p_node, float p_owner_width, bool p_rtl);
+// The same for a node, kept between layouts until its style changes (valid until the node's sides
+// are resolved for another owner width or direction).
+[[nodiscard]] const Frame& NodeFrame(Node& p_node, float p_owner_width, bool p_rtl);
 // The style size of an axis, its minimum and its maximum.
-[[nodiscard]] const Length& StyleSize(const Style& p_style, int p_axis);
+[[nodiscard]] inline const Length& StyleSize(const Style& p_style, int p_axis) {
+  return p_axis == kAxisH ? p_style.width : p_style.height;
+}
 // p_value within the axis's min and max size (the minimum wins), and at least p_padding_border.
-[[nodiscard]] float BoundSize(const Style& p_style, int p_axis, float p_value, float p_owner_size,
-                              float p_padding_border);
+[[nodiscard]] inline float BoundSize(const Style& p_style, int p_axis, float p_value, float p_owner_size,
+                                     float p_padding_border) {
+  const Length& min = p_axis == kAxisH ? p_style.min_width : p_style.min_height;
+  const Length& max = p_axis == kAxisH ? p_style.max_width : p_style.max_height;
+  float value = p_value;
+  if (const float max_size = max.Resolve(p_owner_size); IsDefined(max_size) && max_size >= 0)
+    value = std::min(value, max_size);
+  if (const float min_size = min.Resolve(p_owner_size); IsDefined(min_size))
+    value = std::max(value, min_size);
+  return std::max(value, p_padding_border);
+}
 // The used grow and shrink factors (the flex number stands in for a factor left undefined).
-[[nodiscard]] float GrowFactor(const Style& p_style);
-[[nodiscard]] float ShrinkFactor(const Style& p_style);
+[[nodiscard]] inline float GrowFactor(const Style& p_style) {
+  if (IsDefined(p_style.flex_grow)) return std::max(0.0f, p_style.flex_grow);
+  if (IsDefined(p_style.flex) && p_style.flex > 0) return p_style.flex;
+  return 0;
+}
+[[nodiscard]] inline float ShrinkFactor(const Style& p_style) {
+  if (IsDefined(p_style.flex_shrink)) return std::max(0.0f, p_style.flex_shrink);
+  if (IsDefined(p_style.flex) && p_style.flex < 0) return -p_style.flex;
+  return 0;
+}
 // The flex basis with the flex number applied: a positive flex gives 0 points to an auto basis.
-[[nodiscard]] Length UsedFlexBasis(const Style& p_style);
+[[nodiscard]] inline Length UsedFlexBasis(const Style& p_style) {
+  if (p_style.flex_basis.IsLength()) return p_style.flex_basis;
+  if (IsDefined(p_style.flex) && p_style.flex > 0) return Length::Points(0);
+  return Length::Auto();
+}
 // The gap between items along p_axis of a container (column gap along a row).
-[[nodiscard]] float GapAlong(const Style& p_style, int p_axis);
+[[nodiscard]] inline float GapAlong(const Style& p_style, int p_axis) {
+  const float own = p_style.gap[size_t(p_axis == kAxisH ? Gutter::Column : Gutter::Row)];
+  const float gap = IsDefined(own) ? own : p_style.gap[size_t(Gutter::All)];
+  return IsDefined(gap) && gap > 0 ? gap : 0;
+}
 // The item alignment an item uses in its container.
-[[nodiscard]] Align ItemAlign(const Style& p_container, const Style& p_item);
+[[nodiscard]] inline Align ItemAlign(const Style& p_container, const Style& p_item) {
+  const Align align = p_item.align_self == Align::Auto ? p_container.align_items : p_item.align_self;
+  return align == Align::Auto ? Align::Stretch : align;
+}
 
 // Lays out or measures p_node (see Flex_Layout.cpp); p_height_definite says whether an exact height
 // counts as definite for the percentages of the node's children.

@@ -11,19 +11,14 @@ namespace {
 static_assert(sizeof(Style) % 4 == 0 && std::is_trivially_copyable_v<Style>,
               "styles compare by their bytes: no padding, no owned members");
 
-// Floats compared by their bits, so that undefined equals undefined.
-bool SameFloatBits(float p_a, float p_b) {
-  return std::memcmp(&p_a, &p_b, sizeof(float)) == 0;
-}
-
 }  // namespace
 
+static_assert(sizeof(LayoutKey) == 8 * 4 && std::is_trivially_copyable_v<LayoutKey>,
+              "layout keys compare by their bytes: eight four-byte members, no padding");
+
+// Floats compare by their bits (undefined equals undefined), the rest by value: both are the bytes.
 bool LayoutKey::operator==(const LayoutKey& p_other) const {
-  return SameFloatBits(width, p_other.width) && SameFloatBits(height, p_other.height) &&
-         width_mode == p_other.width_mode && height_mode == p_other.height_mode &&
-         SameFloatBits(owner_width, p_other.owner_width) &&
-         SameFloatBits(owner_height, p_other.owner_height) && owner_direction == p_other.owner_direction &&
-         definite == p_other.definite;
+  return std::memcmp(this, &p_other, sizeof(LayoutKey)) == 0;
 }
 
 Node::~Node() {
@@ -34,6 +29,7 @@ Node::~Node() {
 void Node::SetStyle(const Style& p_style) {
   if (std::memcmp(&m_style, &p_style, sizeof(Style)) == 0) return;
   m_style = p_style;
+  m_sides.valid = false;  // the resolved sides depend on the style alone besides their key
   auto percent = [](const Length& p_length) { return p_length.unit == Unit::Percent; };
   const Length* sizes[] = {&m_style.width,     &m_style.height,     &m_style.min_width, &m_style.min_height,
                            &m_style.max_width, &m_style.max_height, &m_style.flex_basis};
@@ -41,6 +37,8 @@ void Node::SetStyle(const Style& p_style) {
       std::any_of(std::begin(sizes), std::end(sizes), [&](const Length* p) { return percent(*p); });
   for (const EdgeLengths* edges : {&m_style.margin, &m_style.padding, &m_style.position})
     m_has_percentages = m_has_percentages || std::any_of(edges->begin(), edges->end(), percent);
+  m_has_offsets = std::any_of(m_style.position.begin(), m_style.position.end(),
+                              [](const Length& p_length) { return p_length.IsLength(); });
   MarkDirty();
 }
 

@@ -72,14 +72,28 @@ struct CachedLayout {
 };
 inline constexpr int kMeasureCacheSize = 8;
 
-// A node's sides resolved for one owner width and direction (margins, paddings, borders).
-struct ResolvedSides {
+// A node's resolved sides for one layout: its direction, margins (auto ones read 0 and are
+// flagged), padding and border.
+struct Frame {
+  bool rtl = false;
   SideValues margin{};
   std::array<bool, 4> auto_margin{};
   SideValues padding{};
   SideValues border{};
+
+  [[nodiscard]] float PaddingBorder(int p_axis) const {
+    return padding[size_t(p_axis)] + padding[size_t(p_axis + 2)] + border[size_t(p_axis)] +
+           border[size_t(p_axis + 2)];
+  }
+  [[nodiscard]] float Margins(int p_axis) const {
+    return margin[size_t(p_axis)] + margin[size_t(p_axis + 2)];
+  }
+};
+
+// A node's sides resolved for one owner width and direction.
+struct ResolvedSides {
+  Frame frame;
   float owner_width = kUndefined;
-  bool rtl = false;
   bool valid = false;
 };
 
@@ -93,6 +107,8 @@ class Node {
   [[nodiscard]] const Style& GetStyle() const { return m_style; }
   // Whether any of the style's lengths is a percentage (of the owner's size, for the node's own).
   [[nodiscard]] bool HasPercentages() const { return m_has_percentages; }
+  // Whether the style gives any position offset a length.
+  [[nodiscard]] bool HasOffsets() const { return m_has_offsets; }
   // Changes the style through p_change(Style&); the node becomes dirty when the style differs.
   template <typename Change>
   void EditStyle(Change&& p_change) {
@@ -134,6 +150,7 @@ class Node {
 
   Style m_style;
   bool m_has_percentages = false;
+  bool m_has_offsets = false;
   std::vector<Node*> m_children;
   Node* m_owner = nullptr;
   void* m_context = nullptr;
@@ -141,8 +158,9 @@ class Node {
   bool m_dirty = true;
   LayoutResults m_layout;
   CachedLayout m_last_layout;
-  std::array<CachedLayout, kMeasureCacheSize> m_measures{};
+  std::array<CachedLayout, kMeasureCacheSize> m_measures{};  // the first m_measure_count are valid
   int m_next_measure = 0;
+  int m_measure_count = 0;
   std::array<float, 2> m_intrinsic_width{kUndefined, kUndefined};  // min-content, max-content
   float m_intrinsic_owner_width = kUndefined;
   ResolvedSides m_sides;

@@ -2,6 +2,7 @@
 // caching (an unchanged tree is not laid out again), dirty marks, and what the cases leave out.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "runner/ui/Flex_Node.h"
@@ -156,6 +157,141 @@ TEST_F(FlexLayoutTest, FlexibleLengthsEndTheirRoundsWhenTheSharesAreNoNumber) {
   Add(root, huge);
   root.CalculateLayout(kUndefined, kUndefined, Direction::LTR);
   EXPECT_EQ(root.Layout().width, 100);
+}
+
+}  // namespace
+}  // namespace ui::flex
+
+namespace ui::flex {
+namespace {
+
+// A small tree of the benchmark's shape: a wrapping row of two cards, each a column holding a
+// header row of measured leaves and a wrapping body row. Node 0 is the root; nodes are numbered in
+// the order they are made.
+struct CardTree {
+  std::vector<std::unique_ptr<Node>> nodes;
+  std::vector<Node*> leaves;
+};
+
+Size FortyByTwenty(Node*, float, MeasureMode, float, MeasureMode) {
+  return {40, 20};
+}
+
+CardTree BuildCards() {
+  CardTree tree;
+  auto add = [&](Node* p_parent, const Style& p_style) {
+    tree.nodes.push_back(std::make_unique<Node>());
+    Node* node = tree.nodes.back().get();
+    node->SetStyle(p_style);
+    if (p_parent) p_parent->InsertChild(node, p_parent->ChildCount());
+    return node;
+  };
+  auto leaf = [&](Node* p_parent, const Style& p_style) {
+    Node* node = add(p_parent, p_style);
+    node->SetMeasureFunction(FortyByTwenty);
+    tree.leaves.push_back(node);
+  };
+  Style root;
+  root.flex_direction = FlexDirection::Row;
+  root.flex_wrap = Wrap::Wrap;
+  root.width = Length::Points(230);
+  root.height = Length::Points(200);
+  root.gap[size_t(Gutter::All)] = 4;
+  Node* top = add(nullptr, root);
+  for (int card = 0; card < 2; ++card) {
+    Style column;
+    column.width = Length::Points(float(100 + card * 20));
+    column.padding[size_t(Edge::All)] = Length::Points(3);
+    Node* box = add(top, column);
+    Style row;
+    row.flex_direction = FlexDirection::Row;
+    Node* header = add(box, row);
+    Style title;
+    title.flex_grow = 1;
+    leaf(header, title);
+    leaf(header, Style{});
+    row.flex_wrap = Wrap::Wrap;
+    Node* body = add(box, row);
+    Style tile;
+    tile.margin[size_t(Edge::All)] = Length::Points(1);
+    for (int i = 0; i < 3; ++i) leaf(body, tile);
+  }
+  return tree;
+}
+
+void LayOutCards(CardTree& r_tree) {
+  r_tree.nodes.front()->CalculateLayout(kUndefined, kUndefined, Direction::LTR);
+}
+
+// Every result a node has, as a list of numbers, for comparing two trees node by node.
+std::vector<float> Boxes(const CardTree& p_tree) {
+  std::vector<float> boxes;
+  for (const auto& node : p_tree.nodes) {
+    const LayoutResults& layout = node->Layout();
+    boxes.insert(boxes.end(), {layout.left, layout.top, layout.width, layout.height, float(layout.direction),
+                               float(layout.had_overflow)});
+    for (const SideValues* sides : {&layout.margin, &layout.padding, &layout.border})
+      boxes.insert(boxes.end(), sides->begin(), sides->end());
+  }
+  return boxes;
+}
+
+// A tree laid out, changed and laid out again has the boxes of the changed tree laid out once:
+// what a layout keeps for the next (sizes, resolved sides, whether a node has offsets) follows
+// each change.
+TEST(FlexRelayoutTest, ARelaidOutTreeHasTheBoxesOfAFreshOne) {
+  using Edit = void (*)(Style&);
+  struct Case {
+    const char* name;
+    size_t node;  // the node whose style the edits change
+    Edit before;  // on both trees before the first layout, or none
+    Edit change;  // between the two layouts (on the fresh tree before its one); none: the leaves
+                  // are marked dirty
+  };
+  const Edit offset_top = [](Style& r) { r.position[size_t(Edge::Top)] = Length::Points(5); };
+  const Case cases[] = {
+      {"leaves marked dirty", 0, nullptr, nullptr},
+      {"a card's margin", 1, nullptr, [](Style& r) { r.margin[size_t(Edge::Left)] = Length::Points(7); }},
+      {"a card's padding", 9, nullptr, [](Style& r) { r.padding[size_t(Edge::Top)] = Length::Points(9); }},
+      {"a tile's border", 6, nullptr, [](Style& r) { r.border[size_t(Edge::All)] = 2; }},
+      {"a header's percentage margin", 2, nullptr,
+       [](Style& r) { r.margin[size_t(Edge::Right)] = Length::Percent(10); }},
+      {"a card's offsets", 1, nullptr, offset_top},
+      {"a tile's offsets", 14, nullptr,
+       [](Style& r) { r.position[size_t(Edge::Left)] = Length::Percent(50); }},
+      {"offsets taken away", 1, offset_top, [](Style& r) { r.position = EdgeLengths{}; }},
+      {"a card right to left", 9, nullptr,
+       [](Style& r) {
+         r.direction = Direction::RTL;
+         r.margin[size_t(Edge::Start)] = Length::Points(6);
+       }},
+      {"the root narrower", 0, nullptr, [](Style& r) { r.width = Length::Points(150); }},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    CardTree relaid = BuildCards();
+    CardTree fresh = BuildCards();
+    ASSERT_LT(one.node, relaid.nodes.size());
+    if (one.before) {
+      relaid.nodes[one.node]->EditStyle(one.before);
+      fresh.nodes[one.node]->EditStyle(one.before);
+    }
+    LayOutCards(relaid);
+    const std::vector<float> first = Boxes(relaid);
+    if (one.change) {
+      relaid.nodes[one.node]->EditStyle(one.change);
+      fresh.nodes[one.node]->EditStyle(one.change);
+    } else {
+      for (Node* leaf : relaid.leaves) leaf->MarkDirty();
+    }
+    LayOutCards(relaid);
+    LayOutCards(fresh);
+    EXPECT_EQ(Boxes(relaid), Boxes(fresh));
+    // Each change moves some box: the case tests what it names.
+    if (one.change) {
+      EXPECT_NE(Boxes(relaid), first);
+    }
+  }
 }
 
 }  // namespace
