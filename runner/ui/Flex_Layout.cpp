@@ -1,5 +1,5 @@
-// The layout's entry, its caches, the sizing of leaves and the intrinsic widths of subtrees
-// (Flex_Layout_Internal.h).
+// The layout's entry, the sizing of leaves, the intrinsic widths of subtrees and the resolved
+// sides (Flex_Layout_Internal.h).
 #include <algorithm>
 #include <cstring>
 
@@ -217,38 +217,6 @@ float ComputeIntrinsicWidth(Node& p_node, bool p_max, float p_owner_width, Direc
 
 // --- Shared rules ------------------------------------------------------------------------------
 
-void LayoutAccess::Refresh(Node& p_node) {
-  if (p_node.m_dirty) Invalidate(p_node);
-}
-
-void LayoutAccess::Invalidate(Node& p_node) {
-  p_node.m_dirty = false;
-  p_node.m_last_layout.valid = false;
-  p_node.m_measure_count = 0;
-  p_node.m_next_measure = 0;
-  p_node.m_intrinsic_width = {kUndefined, kUndefined};
-  // The resolved sides stay: their inputs are the style (a new style clears them) and their key.
-}
-
-const Size* LayoutAccess::FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform) {
-  // A full layout also answers a measurement with the same inputs.
-  if (p_node.m_last_layout.valid && p_node.m_last_layout.key == p_key) return &p_node.m_last_layout.size;
-  if (p_perform) return nullptr;
-  for (int i = 0; i < p_node.m_measure_count; ++i)
-    if (p_node.m_measures[size_t(i)].key == p_key) return &p_node.m_measures[size_t(i)].size;
-  return nullptr;
-}
-
-void LayoutAccess::StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size, bool p_perform) {
-  if (p_perform) {
-    p_node.m_last_layout = {p_key, p_size, true};
-    return;
-  }
-  p_node.m_measures[size_t(p_node.m_next_measure)] = {p_key, p_size, true};
-  p_node.m_next_measure = (p_node.m_next_measure + 1) % kMeasureCacheSize;
-  p_node.m_measure_count = std::min(p_node.m_measure_count + 1, kMeasureCacheSize);
-}
-
 float* LayoutAccess::IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width) {
   if (!SameOwnerWidth(p_node.m_intrinsic_owner_width, p_owner_width)) {
     p_node.m_intrinsic_owner_width = p_owner_width;
@@ -273,11 +241,9 @@ Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl) {
   return frame;
 }
 
-const Frame& NodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
-  LayoutAccess::Refresh(p_node);
+const Frame& ResolveNodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
   ResolvedSides& sides = LayoutAccess::Sides(p_node);
-  if (!sides.valid || sides.frame.rtl != p_rtl || !SameOwnerWidth(sides.owner_width, p_owner_width))
-    sides = {ResolveFrame(p_node.GetStyle(), p_owner_width, p_rtl), p_owner_width, true};
+  sides = {ResolveFrame(p_node.GetStyle(), p_owner_width, p_rtl), p_owner_width, true};
   return sides.frame;
 }
 

@@ -20,6 +20,11 @@ struct Item {
   Frame frame;
   float pb_main = 0;
   float pb_cross = 0;
+  float main_margins = 0;
+  float cross_margins = 0;
+  // The cross constraint the item is measured with before its line is known (MeasureCross).
+  Constraint measure_cross;
+  bool measure_cross_definite = false;
   float base = 0;
   float hypothetical = 0;
   float target = 0;
@@ -100,11 +105,11 @@ struct Container {
   [[nodiscard]] Direction ChildDirection() const { return direction; }
 };
 
-float MainMargins(const Container& p_c, const Item& p_item) {
-  return p_item.frame.Margins(p_c.axes.main);
+float MainMargins(const Container&, const Item& p_item) {
+  return p_item.main_margins;
 }
-float CrossMargins(const Container& p_c, const Item& p_item) {
-  return p_item.frame.Margins(p_c.axes.cross);
+float CrossMargins(const Container&, const Item& p_item) {
+  return p_item.cross_margins;
 }
 
 // Whether an item is stretched across its line.
@@ -185,6 +190,8 @@ void ComputeBase(Container& p_c, Item& p_item) {
   if (!IsDefined(base)) base = StyleSize(style, main).Resolve(p_c.PercentBase(main));
   bool cross_definite = false;
   const Constraint cross = MeasureCross(p_c, p_item, &cross_definite);
+  p_item.measure_cross = cross;
+  p_item.measure_cross_definite = cross_definite;
   if (!IsDefined(base) && HasRatio(style) && cross.mode == MeasureMode::Exactly)
     base = MainFromCross(p_c, style.aspect_ratio, cross.size);
   if (!IsDefined(base)) {
@@ -217,6 +224,8 @@ void CollectItems(Container& p_c, bool p_perform) {
     item.frame = NodeFrame(*child, owner_width, ResolveRtl(style, p_c.direction));
     item.pb_main = item.frame.PaddingBorder(p_c.axes.main);
     item.pb_cross = item.frame.PaddingBorder(p_c.axes.cross);
+    item.main_margins = item.frame.Margins(p_c.axes.main);
+    item.cross_margins = item.frame.Margins(p_c.axes.cross);
     ComputeBase(p_c, item);
   }
 }
@@ -348,8 +357,9 @@ bool MainDefinite(const Container& p_c, const Item& p_item) {
 void ComputeCrossSizes(Container& p_c) {
   for (Item& item : p_c.items) {
     const Style& style = item.node->GetStyle();
-    bool definite = false;
-    const Constraint cross = MeasureCross(p_c, item, &definite);
+    // The container's cross size and the item's style have not changed since its base was found.
+    const bool definite = item.measure_cross_definite;
+    const Constraint cross = item.measure_cross;
     item.cross_definite = definite;
     if (cross.mode != MeasureMode::Exactly && HasRatio(style)) {
       item.cross = BoundSize(style, p_c.axes.cross, CrossFromMain(p_c, style.aspect_ratio, item.target),

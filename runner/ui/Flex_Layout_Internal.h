@@ -1,6 +1,7 @@
 #pragma once
-// What the layout's two files share (Flex_Layout.cpp: the entry, caches, leaves and intrinsic
-// widths; Flex_Layout_Container.cpp: the flex container algorithm).
+// What the layout's files share (Flex_Layout.cpp: the entry, leaves and intrinsic widths;
+// Flex_Layout_Container.cpp: the flex container algorithm; Flex_Layout_Absolute.cpp: absolutely
+// positioned children): the node caches and resolved sides, and the small size rules, inline.
 //
 // Conventions: axis 0 is horizontal (widths), axis 1 vertical (heights); sides are the physical
 // Left, Top, Right, Bottom of Edge. Every size is a border-box size. Widths are resolved before a
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "runner/ui/Flex_Node.h"
 
@@ -67,13 +69,36 @@ struct LayoutAccess {
   [[nodiscard]] static Node& Mut(const Node& p_node) { return const_cast<Node&>(p_node); }
   [[nodiscard]] static LayoutResults& Results(Node& p_node) { return p_node.m_layout; }
   // Clears a dirty node's caches and mark: what the node laid out before is void.
-  static void Refresh(Node& p_node);
+  static void Refresh(Node& p_node) {
+    if (p_node.m_dirty) Invalidate(p_node);
+  }
   // Clears the node's caches and dirty mark unconditionally. Its resolved sides stay: only a new
   // style voids them (Node::SetStyle), and they are kept for one owner width and direction.
-  static void Invalidate(Node& p_node);
+  static void Invalidate(Node& p_node) {
+    p_node.m_dirty = false;
+    p_node.m_last_layout.valid = false;
+    p_node.m_measure_count = 0;
+    p_node.m_next_measure = 0;
+    p_node.m_intrinsic_width = {kUndefined, kUndefined};
+  }
   // The cached size of a layout (p_perform) or measurement with p_key, or null.
-  [[nodiscard]] static const Size* FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform);
-  static void StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size, bool p_perform);
+  [[nodiscard]] static const Size* FindCached(Node& p_node, const LayoutKey& p_key, bool p_perform) {
+    // A full layout also answers a measurement with the same inputs.
+    if (p_node.m_last_layout.valid && p_node.m_last_layout.key == p_key) return &p_node.m_last_layout.size;
+    if (p_perform) return nullptr;
+    for (int i = 0; i < p_node.m_measure_count; ++i)
+      if (p_node.m_measures[size_t(i)].key == p_key) return &p_node.m_measures[size_t(i)].size;
+    return nullptr;
+  }
+  static void StoreCached(Node& p_node, const LayoutKey& p_key, Size p_size, bool p_perform) {
+    if (p_perform) {
+      p_node.m_last_layout = {p_key, p_size, true};
+      return;
+    }
+    p_node.m_measures[size_t(p_node.m_next_measure)] = {p_key, p_size, true};
+    p_node.m_next_measure = (p_node.m_next_measure + 1) % kMeasureCacheSize;
+    p_node.m_measure_count = std::min(p_node.m_measure_count + 1, kMeasureCacheSize);
+  }
   [[nodiscard]] static ResolvedSides& Sides(Node& p_node) { return p_node.m_sides; }
   // The intrinsic width cache (min-content at 0, max-content at 1) for p_owner_width.
   [[nodiscard]] static float* IntrinsicSlot(Node& p_node, bool p_max, float p_owner_width);
@@ -87,9 +112,19 @@ struct LayoutAccess {
 }
 // The node's sides, percentages of p_owner_width.
 [[nodiscard]] Frame ResolveFrame(const Style& p_style, float p_owner_width, bool p_rtl);
+// Resolves and keeps a node's sides for p_owner_width and p_rtl (NodeFrame's slow path).
+[[nodiscard]] const Frame& ResolveNodeFrame(Node& p_node, float p_owner_width, bool p_rtl);
 // The same for a node, kept between layouts until its style changes (valid until the node's sides
 // are resolved for another owner width or direction).
-[[nodiscard]] const Frame& NodeFrame(Node& p_node, float p_owner_width, bool p_rtl);
+[[nodiscard]] inline const Frame& NodeFrame(Node& p_node, float p_owner_width, bool p_rtl) {
+  LayoutAccess::Refresh(p_node);
+  const ResolvedSides& sides = LayoutAccess::Sides(p_node);
+  // The owner widths compare by their bits, so that undefined equals undefined.
+  if (sides.valid && sides.frame.rtl == p_rtl &&
+      std::memcmp(&sides.owner_width, &p_owner_width, sizeof(float)) == 0)
+    return sides.frame;
+  return ResolveNodeFrame(p_node, p_owner_width, p_rtl);
+}
 // The style size of an axis, its minimum and its maximum.
 [[nodiscard]] inline const Length& StyleSize(const Style& p_style, int p_axis) {
   return p_axis == kAxisH ? p_style.width : p_style.height;

@@ -13,14 +13,6 @@ static_assert(sizeof(Style) % 4 == 0 && std::is_trivially_copyable_v<Style>,
 
 }  // namespace
 
-static_assert(sizeof(LayoutKey) == 8 * 4 && std::is_trivially_copyable_v<LayoutKey>,
-              "layout keys compare by their bytes: eight four-byte members, no padding");
-
-// Floats compare by their bits (undefined equals undefined), the rest by value: both are the bytes.
-bool LayoutKey::operator==(const LayoutKey& p_other) const {
-  return std::memcmp(this, &p_other, sizeof(LayoutKey)) == 0;
-}
-
 Node::~Node() {
   if (m_owner) m_owner->RemoveChild(this);
   for (Node* child : m_children) child->m_owner = nullptr;

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "runner/ui/Flex_Style.h"
@@ -63,8 +65,13 @@ struct LayoutKey {
   float owner_height = kUndefined;
   Direction owner_direction = Direction::Inherit;
   uint32_t definite = 0;
-  [[nodiscard]] bool operator==(const LayoutKey& p_other) const;
+  // Floats compare by their bits (undefined equals undefined), the rest by value: both are the bytes.
+  [[nodiscard]] bool operator==(const LayoutKey& p_other) const {
+    return std::memcmp(this, &p_other, sizeof(LayoutKey)) == 0;
+  }
 };
+static_assert(sizeof(LayoutKey) == 8 * 4 && std::is_trivially_copyable_v<LayoutKey>,
+              "layout keys compare by their bytes: eight four-byte members, no padding");
 struct CachedLayout {
   LayoutKey key;
   Size size;
