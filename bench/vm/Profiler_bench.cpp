@@ -1,5 +1,6 @@
 // The profiler's costs. One block pair (open and close, measured, its bookkeeping subtracted)
-// beside the floor of any timed block, two reads of the host clock; and a frame of the shape
+// beside the floor of any timed block, two reads of the host clock, and the floor of the pair
+// itself, its three counter reads; and a frame of the shape
 // the runner's frame has (a dozen phase blocks, each holding 100 short blocks, as built-in calls
 // would be) with profiling on beside the same frame with it off. The argument is the loop turns
 // of each short block's work: 200 is about 0.3 us, 800 about 1 us; the share the profiler adds
@@ -45,6 +46,23 @@ void BM_ProfilerBlockPair(benchmark::State& state) {
   state.SetLabel("one open and close, inside a frame");
 }
 BENCHMARK(BM_ProfilerBlockPair);
+
+// Three reads of the processor's time-stamp counter, as a measured block pair takes (two at the
+// open, around its bookkeeping, and one at the close): the floor of the pair's time.
+void BM_ThreeCounterReads(benchmark::State& state) {
+  for (auto _ : state) {
+#if defined(__x86_64__) || defined(__i386__)
+    benchmark::DoNotOptimize(__builtin_ia32_rdtsc());
+    benchmark::DoNotOptimize(__builtin_ia32_rdtsc());
+    benchmark::DoNotOptimize(__builtin_ia32_rdtsc());
+#else
+    state.SkipWithError("no time-stamp counter");
+    break;
+#endif
+  }
+  state.SetLabel("the floor of a block pair");
+}
+BENCHMARK(BM_ThreeCounterReads);
 
 void BM_TwoClockReads(benchmark::State& state) {
   ProfilerScene scene(false);

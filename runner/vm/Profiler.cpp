@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
@@ -22,6 +19,7 @@ namespace vm {
 namespace {
 
 constexpr size_t kFirstEntries = 128;
+constexpr size_t kFirstIndexSlots = 2 * kFirstEntries;
 constexpr size_t kFirstStack = 10;
 constexpr uint32_t kIndexMask = 0x0FFFFFFFu;
 constexpr uint32_t kReplyKindStride = 100000;  // a reply's key: index + kind x this
@@ -65,15 +63,6 @@ constexpr const char* kPlatformNames[] = {"Win32",   "MacOSX", "PSP",          "
                                           "XboxOne", "PS3",    "Xbox360",      "Windows UWP"};
 
 constexpr int64_t kCalibrationNs = 2000000;  // 2 ms against the host clock
-
-// The processor's time-stamp counter, or the monotonic clock's nanoseconds where there is none.
-int64_t CounterNow() {
-#if defined(__x86_64__) || defined(__i386__)
-  return int64_t(__rdtsc());
-#else
-  return platform::NowNanoseconds();
-#endif
-}
 
 // One line of the report, formatted into kLineLimit characters at most, then "\n".
 void WriteLine(std::FILE* p_file, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
@@ -135,9 +124,8 @@ void Profiler::Destroy() {
   SetActive(false);
 }
 
-int64_t Profiler::Now() const {
-  if (m_virtual) return host::GetTimeMicroseconds();
-  return CounterNow();
+int64_t Profiler::VirtualNow() {
+  return host::GetTimeMicroseconds();
 }
 
 void Profiler::Calibrate() {
@@ -163,6 +151,12 @@ void Profiler::ResetStatistics() {
   m_entries.clear();
   m_entries.push_back({});
   m_parent = 0;
+  ClearChildIndex(kFirstIndexSlots);
+}
+
+void Profiler::ClearChildIndex(size_t p_slots) {
+  m_child_index.assign(p_slots, ChildIndexSlot{});
+  m_child_mask = p_slots - 1;
 }
 
 void Profiler::SetActive(bool p_on) {
@@ -187,13 +181,11 @@ void Profiler::StartFrame() {
   m_frame_start = now;
 }
 
-int32_t Profiler::ChildWithKey(uint32_t p_key) {
+int32_t Profiler::MakeChild(uint32_t p_key) {
   int32_t last = -1;
   for (int32_t child = m_entries[size_t(m_parent)].first_child; child != -1;
-       child = m_entries[size_t(child)].next_sibling) {
-    if (m_entries[size_t(child)].key == p_key) return child;
+       child = m_entries[size_t(child)].next_sibling)
     last = child;
-  }
   ProfileEntry made;
   made.key = p_key;
   m_entries.push_back(made);
@@ -202,28 +194,18 @@ int32_t Profiler::ChildWithKey(uint32_t p_key) {
     m_entries[size_t(m_parent)].first_child = index;
   else
     m_entries[size_t(last)].next_sibling = index;
+  // Entries 1 onwards are indexed; past half full the index doubles and takes them all again.
+  if (m_entries.size() * 2 > m_child_index.size()) {
+    ClearChildIndex(m_child_index.size() * 2);
+    for (size_t parent = 0; parent < m_entries.size(); ++parent)
+      for (int32_t child = m_entries[parent].first_child; child != -1;
+           child = m_entries[size_t(child)].next_sibling)
+        m_child_index[ChildSlot(int32_t(parent), m_entries[size_t(child)].key)] = {
+            int32_t(parent), m_entries[size_t(child)].key, child};
+  } else {
+    m_child_index[ChildSlot(m_parent, p_key)] = {m_parent, p_key, index};
+  }
   return index;
-}
-
-void Profiler::BeginBlock(ProfileKind p_kind, uint32_t p_index) {
-  const int64_t t0 = Now();
-  const int32_t entry = ChildWithKey(ProfileKey(p_kind, p_index));
-  m_parent = entry;
-  m_stack.push_back({entry, t0 - m_overhead});
-  m_overhead += Now() - t0;
-}
-
-void Profiler::EndBlock() {
-  const int64_t t = Now();
-  if (m_stack.empty()) return;  // unpaired: nothing is open to close
-  const OpenBlock block = m_stack.back();
-  m_stack.pop_back();
-  const auto spent = uint64_t(t - m_overhead - block.start);
-  ProfileEntry& entry = m_entries[size_t(block.entry)];
-  entry.calls += 1;
-  entry.total += spent;
-  entry.frame += spent;
-  m_parent = m_stack.empty() ? 0 : m_stack.back().entry;
 }
 
 void Profiler::BeginStep() {

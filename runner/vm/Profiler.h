@@ -10,7 +10,8 @@
 //
 // Invariants: entry 0 is the root (key 0); an entry's children form one list through first child
 // and next sibling, so a key reached again under the same parent reuses its entry and steady-state
-// profiling allocates nothing. Every measured time leaves out the profiler's own bookkeeping (its
+// profiling allocates nothing. A hash index of (parent, key) finds that entry without walking the
+// list; it holds every entry but the root. Every measured time leaves out the profiler's own bookkeeping (its
 // overhead), which is also handed to the main loop. Call sites test Active() before opening or
 // closing a block, so a disabled profiler costs one test a site.
 //
@@ -89,8 +90,26 @@ class Profiler {
   void EndFrame();
   void BeginStep();
   void EndStep();
-  void BeginBlock(ProfileKind p_kind, uint32_t p_index);
-  void EndBlock();
+  // Inline: a block pair is the profiler's most frequent work.
+  void BeginBlock(ProfileKind p_kind, uint32_t p_index) {
+    const int64_t t0 = Now();
+    const int32_t entry = ChildWithKey(ProfileKey(p_kind, p_index));
+    m_parent = entry;
+    m_stack.push_back({entry, t0 - m_overhead});
+    m_overhead += Now() - t0;
+  }
+  void EndBlock() {
+    const int64_t t = Now();
+    if (m_stack.empty()) return;  // unpaired: nothing is open to close
+    const OpenBlock block = m_stack.back();
+    m_stack.pop_back();
+    const auto spent = uint64_t(t - m_overhead - block.start);
+    ProfileEntry& entry = m_entries[size_t(block.entry)];
+    entry.calls += 1;
+    entry.total += spent;
+    entry.frame += spent;
+    m_parent = m_stack.empty() ? 0 : m_stack.back().entry;
+  }
   void SetEnabled(bool p_on);
   void SetPaused(bool p_on);
 
@@ -115,14 +134,43 @@ class Profiler {
     int32_t entry;
     int64_t start;
   };
-  [[nodiscard]] int64_t Now() const;
+  // The processor's time-stamp counter, or the monotonic clock's nanoseconds where there is none.
+  [[nodiscard]] static int64_t CounterNow() {
+#if defined(__x86_64__) || defined(__i386__)
+    return int64_t(__builtin_ia32_rdtsc());
+#else
+    return platform::NowNanoseconds();
+#endif
+  }
+  // The counter, or the virtual clock's microseconds under it.
+  [[nodiscard]] int64_t Now() const {
+    return m_virtual ? VirtualNow() : CounterNow();
+  }
+  [[nodiscard]] static int64_t VirtualNow();
   // Measures the counter's rate once, the first time profiling is enabled.
   void Calibrate();
   void ResetStatistics();
   // Sets whether blocks are measured, and the interpreter's watch of call levels with it.
   void SetActive(bool p_on);
   // The child of the current parent with p_key, made when there is none.
-  int32_t ChildWithKey(uint32_t p_key);
+  int32_t ChildWithKey(uint32_t p_key) {
+    const ChildIndexSlot& found = m_child_index[ChildSlot(m_parent, p_key)];
+    return found.child != -1 ? found.child : MakeChild(p_key);
+  }
+  // Appends the current parent's child with p_key as its last child.
+  int32_t MakeChild(uint32_t p_key);
+  // The index slot of (p_parent, p_key): the one holding it, or the empty one where it would go.
+  [[nodiscard]] size_t ChildSlot(int32_t p_parent, uint32_t p_key) const {
+    // Fibonacci hashing of the pair; the top bits spread best, the mask keeps the table's size.
+    const uint64_t pair = uint64_t(uint32_t(p_parent)) << 32 | p_key;
+    size_t slot = size_t((pair * 0x9E3779B97F4A7C15ull) >> 40) & m_child_mask;
+    while (m_child_index[slot].child != -1 &&
+           (m_child_index[slot].parent != p_parent || m_child_index[slot].key != p_key))
+      slot = (slot + 1) & m_child_mask;
+    return slot;
+  }
+  // Empties the index, at p_slots slots (a power of two).
+  void ClearChildIndex(size_t p_slots);
   // The text name of a key, or "<?>".
   [[nodiscard]] std::string KeyName(uint32_t p_key);
 
@@ -146,6 +194,14 @@ class Profiler {
   int64_t m_previous_overhead = 0;
   std::vector<OpenBlock> m_stack;
   std::vector<ProfileEntry> m_entries;
+  // Open addressing, at most half full; an empty slot has child -1.
+  struct ChildIndexSlot {
+    int32_t parent = 0;
+    uint32_t key = 0;
+    int32_t child = -1;
+  };
+  std::vector<ChildIndexSlot> m_child_index;
+  size_t m_child_mask = 0;
   int32_t m_parent = 0;
   int64_t m_frames = 0;
   int64_t m_frame_total = 0;

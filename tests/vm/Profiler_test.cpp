@@ -190,3 +190,66 @@ TEST_F(ProfilerTest, WithoutADumpFileNothingIsMeasuredUntilEnabled) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm {
+namespace {
+
+// Many keys under many parents, more than the first entry array and index hold: every key opened
+// again under the same parent finds its entry (none is made twice, each counts its own calls), and
+// each parent's list keeps the order its children were first opened in.
+TEST(ProfilerIndexTest, EveryKeyOpenedAgainUnderItsParentFindsItsEntry) {
+  host::HostSystem host;
+  ProfilerSystem profiler;
+  host::ClockStart(true);
+  Profiling().Init({});
+  Profiling().SetEnabled(true);
+  struct Shape {
+    uint32_t parents;
+    uint32_t keys;  // under each parent
+  };
+  for (const Shape shape : {Shape{1, 3}, Shape{2, 40}, Shape{12, 32}, Shape{40, 25}}) {
+    SCOPED_TRACE(std::to_string(shape.parents) + " x " + std::to_string(shape.keys));
+    std::vector<uint8_t> reply;
+    Profiling().StartFrame();
+    Profiling().EndFrame();
+    Profiling().WriteDebugData(reply);  // starts the statistics again
+    constexpr int kFrames = 3;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      Profiling().StartFrame();
+      for (uint32_t parent = 0; parent < shape.parents; ++parent) {
+        const ProfileScope outer(ProfileKind::kCode, parent);
+        // The keys in a different order each frame, and the same key twice in a row.
+        for (uint32_t i = 0; i < shape.keys; ++i) {
+          const uint32_t key = (i * 7 + uint32_t(frame) * 3) % shape.keys;
+          for (int twice = 0; twice < 2; ++twice) {
+            const ProfileScope inner(ProfileKind::kBuiltin, key);
+          }
+        }
+      }
+      Profiling().EndFrame();
+    }
+    const std::vector<ProfileEntry>& entries = Profiling().Entries();
+    ASSERT_EQ(entries.size(), 1 + shape.parents * (1 + shape.keys));
+    uint32_t parent_index = 0;
+    for (int32_t parent = entries[0].first_child; parent != -1;
+         parent = entries[size_t(parent)].next_sibling) {
+      EXPECT_EQ(entries[size_t(parent)].key, ProfileKey(ProfileKind::kCode, parent_index));
+      EXPECT_EQ(entries[size_t(parent)].calls, uint64_t(kFrames));
+      std::vector<uint32_t> order;
+      for (int32_t child = entries[size_t(parent)].first_child; child != -1;
+           child = entries[size_t(child)].next_sibling) {
+        order.push_back(entries[size_t(child)].key);
+        EXPECT_EQ(entries[size_t(child)].calls, uint64_t(2 * kFrames));
+      }
+      std::vector<uint32_t> first_frame;
+      for (uint32_t i = 0; i < shape.keys; ++i)
+        first_frame.push_back(ProfileKey(ProfileKind::kBuiltin, (i * 7) % shape.keys));
+      EXPECT_EQ(order, first_frame);
+      ++parent_index;
+    }
+    EXPECT_EQ(parent_index, shape.parents);
+  }
+}
+
+}  // namespace
+}  // namespace vm
