@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace net {
 
@@ -39,10 +40,20 @@ void Sync::SaveSnapshot() {
   const bool checking = m_checking;
   m_checking = false;
   m_last_matched = false;
+  // The load that follows, of an entry the ring holds (not the one saved over).
+  const int32_t next_load = std::exchange(m_next_load, -1);
+  const FrameSnapshot* next = nullptr;
+  if (next_load >= 0 && SlotOf(next_load) != SlotOf(m_frame_count)) {
+    const FrameSnapshot& held = m_snapshots[SlotOf(next_load)];
+    if (held.frame == next_load && !held.state.empty()) next = &held;
+  }
   bool saved = false;
-  if (m_listener != nullptr)
-    saved = checking ? m_listener->SaveStateChecked(entry.state, entry.aux, m_check)
-                     : m_listener->SaveState(entry.state, entry.aux);
+  if (m_listener != nullptr && checking)
+    saved = m_listener->SaveStateChecked(entry.state, entry.aux, m_check);
+  else if (m_listener != nullptr && next != nullptr)
+    saved = m_listener->SaveStateBeforeLoad(entry.state, entry.aux, SnapshotBlocks{next->state, next->aux});
+  else if (m_listener != nullptr)
+    saved = m_listener->SaveState(entry.state, entry.aux);
   if (!saved) {
     entry.state.clear();  // a state that could not be made has no bytes; its load then asserts
     entry.aux.clear();
@@ -195,6 +206,9 @@ RollbackResult SyncTestBackend::ReadFrameInputs(std::span<uint8_t> r_bytes, int3
 
 RollbackResult SyncTestBackend::EndFrame() {
   const int32_t before = m_sync.FrameCount();
+  const bool checks = !m_rolling_back && before != m_sync_on_frame_mark &&
+                      before != m_sync_on_frame_mark + 1 && m_last_verified < before + 1;
+  if (checks) m_sync.LoadAfterNextSave(m_last_verified);  // Verify's load follows the save
   m_sync.StepFrame();
   for (GameInput& input : m_current) input = GameInput{};
   if (m_rolling_back) return RollbackResult::Ok;  // the re-run's own end
@@ -216,7 +230,8 @@ void SyncTestBackend::Verify(int32_t p_frame) {
   // entry (into the memory of the bytes borrowed before), which gets them back if it does not.
   m_sync.ExchangeState(m_saved_frame, m_saved_state);
   const uint64_t saves = m_sync.Saves();
-  // The game is in the state just saved: the load may write only what differs from it.
+  // The game is in the state just saved (or partly in the one loaded, which the save began to
+  // load): the load may write only what differs from it.
   const SnapshotBlocks current{m_saved_state, m_sync.SnapshotAt(m_saved_frame).aux};
   m_sync.LoadSnapshot(m_last_verified, m_saved_state.empty() ? nullptr : &current);
   m_rolling_back = true;

@@ -87,6 +87,9 @@ class Sync {
     m_checking = true;
   }
   void StopChecking() { m_checking = false; }
+  // The next save is followed by the load of p_frame told the state saved
+  // (SessionListener::SaveStateBeforeLoad), unless the ring no longer holds p_frame.
+  void LoadAfterNextSave(int32_t p_frame) { m_next_load = p_frame; }
   [[nodiscard]] bool LastSaveMatched() const { return m_last_matched; }
 
  private:
@@ -104,6 +107,7 @@ class Sync {
   SaveCheck m_check;
   bool m_checking = false;
   bool m_last_matched = false;
+  int32_t m_next_load = -1;
 };
 
 // A session's backend. The base answers Ok for Poll and EndFrame, Unsupported for the operations a

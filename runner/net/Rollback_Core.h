@@ -94,6 +94,13 @@ class SessionListener {
     r_check.same = false;
     return SaveState(r_state, r_aux);
   }
+  // SaveState, when the next call is LoadState of p_next (a state saved before) told the state
+  // saved here as current. A listener may begin that load while it saves, leaving the game partly
+  // in p_next until the load; this one does not.
+  virtual bool SaveStateBeforeLoad(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
+                                   const SnapshotBlocks& /*p_next*/) {
+    return SaveState(r_state, r_aux);
+  }
   virtual bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) = 0;
   // Restores the game from a state; p_aux may be empty (no instance list). p_current, when not
   // null, is the state the game is in: the last one saved, with nothing run since. A listener may

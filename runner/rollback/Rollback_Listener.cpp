@@ -248,25 +248,32 @@ bool EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
 }  // namespace
 
 bool TSSessionListener::SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) {
-  return Save(r_state, r_aux, nullptr, nullptr);
+  return Save(r_state, r_aux, nullptr, nullptr, nullptr);
+}
+
+bool TSSessionListener::SaveStateBeforeLoad(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
+                                            const net::SnapshotBlocks& p_next) {
+  const CurrentSnapshot next{p_next.state, p_next.aux};
+  return Save(r_state, r_aux, nullptr, nullptr, &next);
 }
 
 bool TSSessionListener::SaveStateChecked(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
                                          net::SaveCheck& r_check) {
   WrittenCheck check(r_check.expected);
   r_check.same = false;
-  return Save(r_state, r_aux, &check, &r_check.same);
+  return Save(r_state, r_aux, &check, &r_check.same, nullptr);
 }
 
 bool TSSessionListener::Save(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
-                             WrittenCheck* p_check, bool* out_same) {
+                             WrittenCheck* p_check, bool* out_same, const CurrentSnapshot* p_next) {
   RollbackParts& parts = Parts();
   StateWriter writer(std::move(r_state));  // written over the bytes of the slot's earlier state
   writer.U64(uint64_t(parts.state.current_frame));
   writer.I32(world::CurrentRoomIndex());
   world::CRoom* room = world::CurrentRoom();
   std::string error;
-  if (room == nullptr || !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error, p_check)) {
+  if (room == nullptr ||
+      !CaptureSnapshotInstances(m_layouts, *room, writer, r_aux, &error, p_check, p_next)) {
     // A value the state cannot hold is the game's runtime error, shown rather than thrown through
     // the session that asked for the state.
     if (!error.empty()) script::ThrowRuntimeError(error.c_str(), true, true);

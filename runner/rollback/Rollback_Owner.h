@@ -115,6 +115,8 @@ class TSSessionListener final : public net::SessionListener {
   bool SaveState(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux) override;
   bool SaveStateChecked(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
                         net::SaveCheck& r_check) override;
+  bool SaveStateBeforeLoad(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux,
+                           const net::SnapshotBlocks& p_next) override;
   bool CompressState(std::span<const uint8_t> p_state, std::vector<uint8_t>& r_out) override;
   bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t> p_aux,
                  const net::SnapshotBlocks* p_current) override;
@@ -126,9 +128,10 @@ class TSSessionListener final : public net::SessionListener {
   bool ReadyToStart() override;
 
  private:
-  // A save, compared with p_check's bytes when given (*out_same: alike, to the last byte).
-  bool Save(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux, WrittenCheck* p_check,
-            bool* out_same);
+  // A save, compared with p_check's bytes when given (*out_same: alike, to the last byte), and
+  // beginning the load of p_next when given.
+  bool Save(std::vector<uint8_t>& r_state, std::vector<uint8_t>& r_aux, WrittenCheck* p_check, bool* out_same,
+            const CurrentSnapshot* p_next);
 
   SnapshotLayouts m_layouts;  // the layouts and orders of each save and load, kept for the next
 };

@@ -45,26 +45,26 @@ void RestoreStaging::PopBack() {
   --m_used;
 }
 
+bool ReadPathlessFixedPart(const uint8_t* p_record, RecordFixedPart& r_part) {
+  FieldSource flag{p_record + kRecordPathFlagOffset};
+  if (flag.Get<int32_t>() == 1) return false;
+  FieldSource field{p_record};
+  r_part.fixed = p_record;
+  r_part.flags = field.Get<uint32_t>();
+  r_part.object_index = field.Get<int32_t>();
+  r_part.has_path = false;
+  r_part.mouse_over = static_cast<uint16_t>(flag.Get<int16_t>());
+  r_part.last_image_number = flag.Get<float>();
+  return true;
+}
+
 bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part) {
   platform::ByteReader& in = r_reader;
   RecordFixedPart& s = r_part;
   // A record without a path (most are) is checked once and read in place.
-  constexpr size_t kPathFlagBytes = sizeof(int32_t);
-  constexpr size_t kPathlessBytes = kRecordPathFlagOffset + kPathFlagBytes + sizeof(int16_t) + sizeof(float);
-  if (in.Remaining() >= kPathlessBytes) {
-    const uint8_t* record = in.BytesAt(in.Position(), kPathlessBytes);
-    FieldSource flag{record + kRecordPathFlagOffset};
-    if (flag.Get<int32_t>() != 1) {
-      FieldSource field{record};
-      s.fixed = record;
-      s.flags = field.Get<uint32_t>();
-      s.object_index = field.Get<int32_t>();
-      s.has_path = false;
-      s.mouse_over = static_cast<uint16_t>(flag.Get<int16_t>());
-      s.last_image_number = flag.Get<float>();
-      return in.Skip(kPathlessBytes);
-    }
-  }
+  if (in.Remaining() >= kPathlessFixedBytes &&
+      ReadPathlessFixedPart(in.BytesAt(in.Position(), kPathlessFixedBytes), s))
+    return in.Skip(kPathlessFixedBytes);
   const uint8_t* fixed = in.BytesAt(in.Position(), kRecordPathFlagOffset);  // checked once, read in place
   if (fixed == nullptr || !in.Skip(kRecordPathFlagOffset)) return false;
   FieldSource field{fixed};

@@ -1,13 +1,16 @@
-// The sync test's snapshots in their in-memory form: capture, restore, and the blob of a snapshot.
+// The sync test's snapshots in their in-memory form: the layouts, the capture (and the restore it
+// may begin), and the blob of a snapshot.
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "runner/rollback/Rollback_Bytes.h"
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Runs.h"
+#include "runner/rollback/Rollback_Snapshot_Form.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
@@ -17,29 +20,10 @@ namespace rollback {
 using script::RValue;
 using script::ValueKind;
 using world::CInstance;
+using namespace snapshot_form;
 
-namespace {
+namespace snapshot_form {
 
-constexpr size_t kStateHeadBytes = 12;                    // the frame (u64) and the room (s32)
-constexpr size_t kNumberValueBytes = 4 + sizeof(double);  // a number's kind word and payload
-constexpr const char kBroken[] = "Rollback snapshot is malformed.";
-
-// A string at the top of a record: its kind word, its length and its bytes (all of them: the
-// blob, written up to the first 0, gets them cut there).
-std::string_view ReadTopText(platform::ByteReader& r_in) {
-  const uint32_t length = r_in.U32();
-  const uint8_t* bytes = r_in.Failed() ? nullptr : r_in.BytesAt(r_in.Position(), length);
-  if (bytes == nullptr || !r_in.Skip(length)) return {};
-  return {reinterpret_cast<const char*>(bytes), length};
-}
-
-bool IsNumber(uint32_t p_kind_word) {
-  const auto kind = ValueKind(p_kind_word & script::kKindMask);
-  return kind == ValueKind::Real || kind == ValueKind::Bool;
-}
-
-// The cells of p_slots in an object whose map holds those variables and no other (with
-// p_set_only, each of them set); false, r_cells unspecified, otherwise.
 bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots, bool p_set_only,
              std::vector<RValue*>& r_cells) {
   r_cells.clear();
@@ -53,23 +37,65 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
   return true;
 }
 
-constexpr size_t kTextHeadBytes = 8;  // a text's kind word and length
-// The room a capture opens past a record's values as numbers, so that a few short texts (each
-// longer than a number) need no more.
-constexpr size_t kTextRoomBytes = 64;
+bool ReadNewLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
+                   const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
+  const int32_t count = r_in.I32();
+  if (r_in.Failed() || count < 0 || !r_in.Fits(uint64_t(count), sizeof(int32_t))) return false;
+  std::vector<int32_t>& slots = r_state_layouts.emplace_back(size_t(count));
+  if (!slots.empty())
+    std::memcpy(slots.data(), r_in.BytesAt(r_in.Position(), slots.size() * sizeof(int32_t)),
+                slots.size() * sizeof(int32_t));
+  (void)r_in.Skip(slots.size() * sizeof(int32_t));
+  r_slots = &slots;
+  r_number = uint32_t(r_state_layouts.size() - 1);
+  return true;
+}
+
+}  // namespace snapshot_form
+
+namespace {
+
+// The values of the record being restored while its instance is captured (a told restore): where
+// the next is and where they end; `on` until a value cannot be restored, then `stop` is the
+// number of values restored. The bytes from `at` on hold as many as the capture writes at most
+// for the record (its values as numbers, and kTextRoomBytes).
+struct ToldValues {
+  const uint8_t* at;
+  const uint8_t* end;
+  bool on = true;
+  size_t stop = 0;
+};
 
 // Writes the values of p_cells from p_from on while they are numbers, or texts that fit: room is
 // made for the rest as numbers and r_slack bytes more, which a text takes beyond a number's bytes.
-// The index of the first value that is neither (or a text that does not fit), or p_count.
+// The index of the first value that is neither (or a text that does not fit), or p_count. With
+// kTold, each value is also restored from p_told's bytes (a number over a number of its kind, a
+// text over the same text) once written; at the first that cannot be, p_told goes off and that
+// value's index is returned, unwritten. A value the told bytes hold lies where the capture writes
+// it, as the two records are of one layout; whether the told record ends there is left to the
+// caller (a longer capture reads no further than its own room past the told values' start).
+template <bool kTold>
 [[gnu::always_inline]] inline size_t PutScalars(uint8_t*& r_at, RValue* const* p_cells, size_t p_from,
-                                                size_t p_count, ptrdiff_t& r_slack) {
+                                                size_t p_count, ptrdiff_t& r_slack, ToldValues* p_told) {
   uint8_t* at = r_at;
+  const uintptr_t delta = kTold ? uintptr_t(p_told->at) - uintptr_t(at) : 0;
+  const auto told = [delta](const uint8_t* p_at) {
+    return reinterpret_cast<const uint8_t*>(uintptr_t(p_at) + delta);
+  };
+  bool unrestorable = false;  // value n is one the told restore cannot take
   size_t n = p_from;
   for (; n < p_count; ++n) {
-    const RValue& value = *p_cells[n];
+    RValue& value = *p_cells[n];
     if (IsNumber(value.kind)) {
+      if constexpr (kTold) {
+        uint32_t word;
+        std::memcpy(&word, told(at), sizeof word);
+        unrestorable = word != value.kind;
+        if (unrestorable) break;
+      }
       std::memcpy(at, &value.kind, sizeof value.kind);
       std::memcpy(at + sizeof value.kind, &value.val, sizeof value.val);
+      if constexpr (kTold) std::memcpy(&value.val, told(at) + sizeof(uint32_t), sizeof value.val);
       at += kNumberValueBytes;
       continue;
     }
@@ -78,14 +104,103 @@ constexpr size_t kTextRoomBytes = 64;
     const uint32_t length = text != nullptr ? text->Length() : 0;
     const ptrdiff_t beyond = ptrdiff_t(kTextHeadBytes + length) - ptrdiff_t(kNumberValueBytes);
     if (beyond > r_slack) break;
+    uint32_t word = 0;
+    if constexpr (kTold) {
+      const uint8_t* from = told(at);
+      uint32_t told_length = 0;
+      std::memcpy(&word, from, sizeof word);
+      std::memcpy(&told_length, from + sizeof word, sizeof told_length);
+      unrestorable = ValueKind(word & script::kKindMask) != ValueKind::String || told_length != length ||
+                     (length != 0 && !SameBytes(from + kTextHeadBytes, text->Text(), length));
+      if (unrestorable) break;
+    }
     r_slack -= beyond;
     std::memcpy(at, &value.kind, sizeof value.kind);
     std::memcpy(at + sizeof value.kind, &length, sizeof length);
     if (length != 0) CopyBytes(at + kTextHeadBytes, text->Text(), length);
     at += kTextHeadBytes + length;
+    if constexpr (kTold) value.kind = word;
   }
   r_at = at;
+  if constexpr (kTold) {
+    if (unrestorable) {
+      p_told->on = false;
+      p_told->stop = n;
+    }
+    p_told->at = told(at);
+  }
   return n;
+}
+
+// PutScalars, restoring while p_told (null: none) is on.
+inline size_t PutValues(uint8_t*& r_at, RValue* const* p_cells, size_t p_from, size_t p_count,
+                        ptrdiff_t& r_slack, ToldValues* p_told) {
+  if (p_told == nullptr || !p_told->on)
+    return PutScalars<false>(r_at, p_cells, p_from, p_count, r_slack, nullptr);
+  const size_t n = PutScalars<true>(r_at, p_cells, p_from, p_count, r_slack, p_told);
+  return p_told->on ? n : PutScalars<false>(r_at, p_cells, n, p_count, r_slack, nullptr);
+}
+
+// Puts back into the first p_count cells what a told restore replaced, from the bytes the capture
+// wrote of them (numbers and texts only).
+void UndoTold(const uint8_t* p_written, RValue* const* p_cells, size_t p_count) {
+  for (size_t n = 0; n < p_count; ++n) {
+    uint32_t word;
+    std::memcpy(&word, p_written, sizeof word);
+    if (IsNumber(word)) {
+      std::memcpy(&p_cells[n]->val, p_written + sizeof word, sizeof(double));
+      p_written += kNumberValueBytes;
+      continue;
+    }
+    uint32_t length;
+    std::memcpy(&length, p_written + sizeof word, sizeof length);
+    p_cells[n]->kind = word;
+    p_written += kTextHeadBytes + length;
+  }
+}
+
+// The serial of the capture of a state whose list names p_instances' ids in their order; else 0.
+uint64_t ListedCapture(std::span<const uint8_t> p_list, const std::vector<CInstance*>& p_instances) {
+  const size_t ids_bytes = 4 * (p_instances.size() + 1);
+  uint64_t capture = 0;
+  int32_t count = 0;
+  if (p_list.size() < ids_bytes + sizeof capture) return 0;
+  std::memcpy(&count, p_list.data(), sizeof count);
+  if (size_t(count) != p_instances.size()) return 0;
+  for (size_t i = 0; i < p_instances.size(); ++i) {
+    int32_t id;
+    std::memcpy(&id, p_list.data() + 4 * (i + 1), sizeof id);
+    if (id != p_instances[i]->id) return 0;
+  }
+  std::memcpy(&capture, p_list.data() + ids_bytes, sizeof capture);
+  return capture;
+}
+
+// Whether two fixed parts are alike, the position compared first.
+bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_t> p_other) {
+  return p_one.size() == p_other.size() && SamePosition(p_one.data(), p_other.data(), p_one.size()) &&
+         std::memcmp(p_one.data(), p_other.data(), p_one.size()) == 0;
+}
+
+// The record p_record of a told state whose instance has just written p_fixed: its values, and
+// its fixed part read when it differs. False when the record does not read.
+struct ToldRecord {
+  ToldValues values{nullptr, nullptr};
+  bool fixed_same = false;
+  RecordFixedPart part;
+};
+bool BeginToldRecord(const SnapshotLayouts::FoundCells& p_told, std::span<const uint8_t> p_state,
+                     size_t p_record, std::span<const uint8_t> p_fixed, ToldRecord& r_told) {
+  const SnapshotLayouts::FoundRecord& record = p_told.records[p_record];
+  size_t from = 0, to = 0;
+  if (!RecordBytes(p_told, p_state.size(), p_record, from, to)) return false;
+  r_told.values = {p_state.data() + from + record.values_at, p_state.data() + to};
+  r_told.fixed_same = SameFixedPart(p_fixed, p_state.subspan(from, record.fixed_bytes));
+  if (r_told.fixed_same) return true;
+  if (record.fixed_bytes == kPathlessFixedBytes && ReadPathlessFixedPart(p_state.data() + from, r_told.part))
+    return true;
+  platform::ByteReader in(p_state.data(), from + record.fixed_bytes);
+  return in.Seek(from) && ReadRecordFixedPart(in, r_told.part) && in.Remaining() == 0;
 }
 }  // namespace
 
@@ -126,17 +241,6 @@ const SnapshotLayouts::FoundCells* SnapshotLayouts::Found(uint64_t p_capture) co
   return valid ? &found : nullptr;
 }
 
-inline RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_found, size_t p_record,
-                                                const CInstance& r_instance) const {
-  if (p_found == nullptr || p_record >= p_found->records.size()) return nullptr;
-  const FoundRecord& record = p_found->records[p_record];
-  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables)
-    return nullptr;
-  const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
-  if (used != record.cell_count) return nullptr;
-  return p_found->cells->data() + record.first_cell;
-}
-
 void SnapshotLayouts::ForgetFound() {
   for (FoundCells& found : m_found) found.capture = 0;
 }
@@ -144,7 +248,8 @@ void SnapshotLayouts::ForgetFound() {
 // --- Capture -------------------------------------------------------------------------------------
 
 bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, StateWriter& r_writer,
-                              std::vector<uint8_t>& r_list, std::string* out_error, WrittenCheck* p_check) {
+                              std::vector<uint8_t>& r_list, std::string* out_error, WrittenCheck* p_check,
+                              const CurrentSnapshot* p_restore) {
   SnapshotLayouts& l = r_layouts;
   const bool all_managed = ManagedInstances(r_room, l.m_managed);
   const std::vector<CInstance*>& managed = l.m_managed;
@@ -158,6 +263,17 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   const SnapshotLayouts::FoundCells* previous = l.Found(l.m_captures);
   const uint64_t capture = ++l.m_captures;
   SnapshotLayouts::FoundCells& found = l.m_found[capture % SnapshotLayouts::kFoundCaptures];
+  // The state restored next, when its capture's records are known and it lists the instances
+  // written here, in their order: its records are restored as their instances are captured.
+  l.m_begun = {};
+  const SnapshotLayouts::FoundCells* told = nullptr;
+  if (p_restore != nullptr) {
+    l.m_begun = {p_restore->state.data(), p_restore->state.size(), capture, 0, false};
+    told = all_managed ? l.Found(ListedCapture(p_restore->list, managed)) : nullptr;
+    if (told == &found || (told != nullptr && (told->records.size() != managed.size() ||
+                                               told->block_end > p_restore->state.size())))
+      told = nullptr;
+  }
   found.capture = 0;
   found.records.clear();
   found.records.reserve(managed.size());
@@ -179,12 +295,16 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   r_writer.Reserve(managed.size() * kRecordBytesGuess);
   r_writer.I32(count);
   uint8_t* const list_ids = r_list.data() + 4;
+  ToldRecord told_record;  // of record i, while told
   for (size_t i = 0; i < managed.size(); ++i) {
     CInstance* instance = managed[i];
     std::memcpy(list_ids + 4 * i, &instance->id, 4);
     const size_t offset = r_writer.Size();
     PutRecordFixedPart(r_writer, *instance);
     const size_t layout_at = r_writer.Size();
+    if (told != nullptr &&
+        !BeginToldRecord(*told, p_restore->state, i, r_writer.Written().subspan(offset), told_record))
+      told = nullptr;
     // The cells: those the last capture found while they still are, each still set (checked
     // before the first value neither a number nor a text); else found.
     RValue* const* cells = l.FoundFor(previous, i, *instance);
@@ -216,8 +336,22 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       if (!numbers_layout) out.Put(layout.number);
       values_at = size_t(out.at - r_writer.Written().data());
       ptrdiff_t slack = kTextRoomBytes;
-      for (size_t n = PutScalars(out.at, cells, 0, cell_count, slack); n < cell_count;
-           n = PutScalars(out.at, cells, n + 1, cell_count, slack)) {
+      // The told record is restored while its values and the instance's are of one layout, and
+      // its bytes hold what the capture may read of them.
+      const uint8_t* const told_state_end =
+          p_restore != nullptr ? p_restore->state.data() + p_restore->state.size() : nullptr;
+      if (told != nullptr &&
+          (told->records[i].layout != layout_index ||
+           size_t(told_state_end - told_record.values.at) < cell_count * kNumberValueBytes + kTextRoomBytes))
+        told = nullptr;
+      ToldValues* restoring = told != nullptr ? &told_record.values : nullptr;
+      for (size_t n = PutValues(out.at, cells, 0, cell_count, slack, restoring); n < cell_count;
+           n = PutValues(out.at, cells, n + 1, cell_count, slack, restoring)) {
+        if (restoring != nullptr) {  // a value neither a number nor a text that fits: put back
+          UndoTold(r_writer.Written().data() + values_at, cells, restoring->on ? n : restoring->stop);
+          restoring = nullptr;
+          told = nullptr;
+        }
         const RValue& value = *cells[n];
         const size_t after = (cell_count - n - 1) * kNumberValueBytes;
         if (script::IsKind(value, ValueKind::String)) {  // longer than the room left
@@ -260,6 +394,15 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       if (!again) r_writer.Commit(out.at);
     }
     const size_t cell_count = l.m_layouts[layout_index].slots.size();
+    if (told != nullptr) {
+      ToldValues& values = told_record.values;
+      if (!values.on || values.at != values.end) {  // a value it could not take, or bytes left over
+        UndoTold(r_writer.Written().data() + values_at, cells, values.on ? cell_count : values.stop);
+        told = nullptr;
+      } else if (!told_record.fixed_same) {
+        ApplyRecordFixedPart(told_record.part, *instance, false);
+      }
+    }
     const size_t first_cell = deferred_cells < 0 ? own->size() : size_t(deferred_cells);
     if (deferred_cells >= 0 && cells != previous->cells->data() + first_cell) {
       own->assign(previous->cells->begin(), previous->cells->begin() + deferred_cells);
@@ -284,340 +427,10 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   found.block_end = r_writer.Size();
   found.all_managed = all_managed;
   found.capture = capture;
-  return true;
-}
-
-// --- Restore -------------------------------------------------------------------------------------
-
-namespace {
-
-// Reads one value into a cell (null: read and dropped).
-bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
-                  RValue* p_cell) {
-  const uint32_t word = r_in.Remaining() >= 4 ? r_in.U32At(r_in.Position()) : 0;
-  if (p_cell != nullptr && IsNumber(word) && r_in.Remaining() >= kNumberValueBytes) {
-    (void)r_in.Skip(4);
-    script::RValueFree(p_cell);
-    RValueInitUndefined(p_cell);
-    p_cell->val = r_in.F64();
-    p_cell->kind = word;
-    return true;
+  if (told != nullptr) {
+    l.m_begun.block_end = told->block_end;
+    l.m_begun.whole = true;
   }
-  if (ValueKind(word & script::kKindMask) == ValueKind::String && r_in.Skip(4)) {
-    const std::string_view text = ReadTopText(r_in);
-    if (text.data() == nullptr) return r_deserializer.Fail(kBroken);
-    if (p_cell != nullptr) ApplyRecordText(text, word, *p_cell);
-    return true;
-  }
-  RValue dropped;
-  RValue& target = p_cell != nullptr ? *p_cell : dropped;
-  if (p_cell != nullptr) script::RValueFree(p_cell);
-  if (!ReadRollbackValue(r_deserializer, r_in, p_cell != nullptr ? &r_instance : nullptr, target))
-    return false;
-  if (p_cell == nullptr) {
-    script::RValueFree(&dropped);
-  } else {
-    script::RValueWriteBarrier(&r_instance, target);
-  }
-  return true;
-}
-
-// A new layout after its kNewLayout word, kept under the next number.
-bool ReadNewLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
-                   const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
-  const int32_t count = r_in.I32();
-  if (r_in.Failed() || count < 0 || !r_in.Fits(uint64_t(count), sizeof(int32_t))) return false;
-  std::vector<int32_t>& slots = r_state_layouts.emplace_back(size_t(count));
-  if (!slots.empty())
-    std::memcpy(slots.data(), r_in.BytesAt(r_in.Position(), slots.size() * sizeof(int32_t)),
-                slots.size() * sizeof(int32_t));
-  (void)r_in.Skip(slots.size() * sizeof(int32_t));
-  r_slots = &slots;
-  r_number = uint32_t(r_state_layouts.size() - 1);
-  return true;
-}
-
-// The layout of the record at the reader: a new one or one read before; r_slots stays valid
-// until the next new layout.
-inline bool ReadLayout(std::vector<std::vector<int32_t>>& r_state_layouts, platform::ByteReader& r_in,
-                       const std::vector<int32_t>*& r_slots, uint32_t& r_number) {
-  const uint32_t word = r_in.U32();
-  if (r_in.Failed()) return false;
-  if (word == kNewLayout) return ReadNewLayout(r_state_layouts, r_in, r_slots, r_number);
-  if (word >= r_state_layouts.size()) return false;
-  r_slots = &r_state_layouts[word];
-  r_number = word;
-  return true;
-}
-
-// Reads the values at r_at of the p_size bytes from p_from on into p_cells while each is a number
-// over a number (written in place: a number holds nothing to give back) or a text over the same
-// text (only its kind word taken); the index of the first that is neither, or p_count.
-size_t TakeScalars(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
-                   size_t p_count) {
-  const uint8_t* at = p_bytes + r_at;
-  const uint8_t* const end = p_bytes + p_size;
-  size_t n = p_from;
-  for (;;) {
-    const size_t last = std::min(p_count, n + size_t(end - at) / kNumberValueBytes);  // as many as fit
-    for (; n < last; ++n) {
-      uint32_t word;
-      std::memcpy(&word, at, sizeof word);
-      RValue* cell = p_cells[n];
-      if (!IsNumber(word) || !IsNumber(cell->kind)) break;
-      std::memcpy(&cell->val, at + sizeof word, sizeof cell->val);
-      cell->flags = 0;
-      cell->kind = word;
-      at += kNumberValueBytes;
-    }
-    if (n == last) break;
-    // Value n is not a number over a number (and at least a number's bytes remain).
-    uint32_t word, length;
-    std::memcpy(&word, at, sizeof word);
-    std::memcpy(&length, at + sizeof word, sizeof length);
-    RValue* cell = p_cells[n];
-    if (ValueKind(word & script::kKindMask) != ValueKind::String ||
-        !script::IsKind(*cell, ValueKind::String) || length > size_t(end - at) - kTextHeadBytes ||
-        script::StringLength(*cell) != length ||
-        !SameBytes(at + kTextHeadBytes, script::StringText(*cell), length))
-      break;
-    cell->kind = word;
-    at += kTextHeadBytes + length;
-    ++n;
-  }
-  r_at = size_t(at - p_bytes);
-  return n;
-}
-
-// A record's values into their cells (null: made as needed), a number over a number written in
-// place (it holds nothing to give back), a text over the same text by its kind word, any other
-// through ReadIntoCell.
-bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
-                RValue* const* p_cells, const std::vector<int32_t>& p_slots) {
-  const uint8_t* const bytes = r_in.Data();
-  size_t at = r_in.Position();
-  const size_t count = p_slots.size();
-  for (size_t n = 0; n < count; ++n) {
-    if (p_cells != nullptr) {
-      n = TakeScalars(bytes, r_in.Size(), at, p_cells, n, count);
-      if (n == count) break;
-    }
-    RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);
-    const size_t room = r_in.Size() - at;
-    if (cell != nullptr && room >= kNumberValueBytes) {
-      uint32_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      if (IsNumber(word) && IsNumber(cell->kind)) {
-        std::memcpy(&cell->val, bytes + at + sizeof word, sizeof cell->val);
-        cell->flags = 0;
-        cell->kind = word;
-        at += kNumberValueBytes;
-        continue;
-      }
-      // A text over the same text: only its kind word is taken.
-      uint32_t length;
-      std::memcpy(&length, bytes + at + sizeof word, sizeof length);
-      if (ValueKind(word & script::kKindMask) == ValueKind::String &&
-          script::IsKind(*cell, ValueKind::String) && length <= room - kTextHeadBytes &&
-          script::StringLength(*cell) == length &&
-          SameBytes(bytes + at + kTextHeadBytes, script::StringText(*cell), length)) {
-        cell->kind = word;
-        at += kTextHeadBytes + length;
-        continue;
-      }
-    }
-    (void)r_in.Seek(at);
-    if (!ReadIntoCell(r_deserializer, r_in, r_instance, cell)) return false;
-    at = r_in.Position();
-  }
-  return r_in.Seek(at);
-}
-
-// The current state's record of an instance: its fixed part, and its values (after its layout).
-struct CurrentRecord {
-  const uint8_t* fixed = nullptr;  // null: the record does not read
-  size_t fixed_bytes = 0;
-  const uint8_t* values = nullptr;
-  size_t values_bytes = 0;
-};
-
-CurrentRecord ReadCurrentRecord(const SnapshotLayouts::FoundCells& p_current,
-                                std::span<const uint8_t> p_state, size_t p_record) {
-  const SnapshotLayouts::FoundRecord& record = p_current.records[p_record];
-  const size_t from = record.offset;
-  const size_t to =
-      p_record + 1 < p_current.records.size() ? p_current.records[p_record + 1].offset : p_current.block_end;
-  if (from > to || to > p_state.size() || record.values_at > to - from ||
-      record.fixed_bytes > record.values_at)
-    return {};
-  const uint8_t* at = p_state.data() + from;
-  return {at, record.fixed_bytes, at + record.values_at, to - from - record.values_at};
-}
-
-// Whether two fixed parts of p_bytes bytes hold the same position (false: they differ).
-bool SamePosition(const uint8_t* p_one, const uint8_t* p_other, size_t p_bytes) {
-  constexpr size_t kPositionAt = kRecordMotionOffset;  // x and y, the motion run's first two fields
-  constexpr size_t kPositionBytes = 2 * sizeof(float);
-  if (p_bytes < kPositionAt + kPositionBytes) return true;  // left to the whole compare
-  uint64_t one, other;
-  std::memcpy(&one, p_one + kPositionAt, sizeof one);
-  std::memcpy(&other, p_other + kPositionAt, sizeof other);
-  return one == other;
-}
-
-constexpr size_t kNotScalar = SIZE_MAX;
-
-// The bytes of p_count values at p_at (p_room readable) when each is a number or a text; else
-// kNotScalar.
-size_t ScalarValuesBytes(const uint8_t* p_at, size_t p_room, size_t p_count) {
-  size_t at = 0;
-  for (size_t n = 0; n < p_count; ++n) {
-    uint32_t word = 0;
-    if (p_room - at < sizeof word) return kNotScalar;
-    std::memcpy(&word, p_at + at, sizeof word);
-    if (IsNumber(word)) {
-      if (p_room - at < kNumberValueBytes) return kNotScalar;
-      at += kNumberValueBytes;
-      continue;
-    }
-    uint32_t length = 0;
-    if (ValueKind(word & script::kKindMask) != ValueKind::String || p_room - at < kTextHeadBytes)
-      return kNotScalar;
-    std::memcpy(&length, p_at + at + sizeof word, sizeof length);
-    if (length > p_room - at - kTextHeadBytes) return kNotScalar;
-    at += kTextHeadBytes + length;
-  }
-  return at;
-}
-
-// The serial of the current state's capture when both lists name the same instances in the same
-// order; else 0.
-uint64_t CurrentCaptureSerial(const CurrentSnapshot* p_current, std::span<const uint8_t> p_list,
-                              size_t p_count) {
-  if (p_current == nullptr) return 0;
-  const size_t ids_bytes = 4 * (p_count + 1);
-  uint64_t capture = 0;
-  const std::span<const uint8_t> list = p_current->list;
-  if (list.size() < ids_bytes + sizeof capture || p_list.size() < ids_bytes ||
-      std::memcmp(list.data(), p_list.data(), ids_bytes) != 0)
-    return 0;
-  std::memcpy(&capture, list.data() + ids_bytes, sizeof capture);
-  return capture;
-}
-
-}  // namespace
-
-bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
-                              platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
-                              int64_t p_frame, size_t p_tail_bytes, std::string* out_error,
-                              const CurrentSnapshot* p_current) {
-  SnapshotLayouts& l = r_layouts;
-  platform::ByteReader& in = r_reader;
-  ListIds(p_list, l.m_ids);
-  const std::vector<int32_t>& ids = l.m_ids;
-  const bool with_list = !p_list.empty();
-  const int32_t count = in.I32();
-  if (in.Failed() || count < 0 || (with_list && size_t(count) != ids.size()) ||
-      !in.Fits(uint64_t(count), kRecordPathFlagOffset)) {
-    if (out_error) *out_error = kBroken;
-    return false;  // nothing of the room has changed
-  }
-  std::vector<CInstance*>& targets = l.m_targets;
-  std::vector<bool>& made = l.m_made;
-  // The room's current state's capture, whose records say where each instance's record is.
-  const auto current_capture = [&]() -> const SnapshotLayouts::FoundCells* {
-    const SnapshotLayouts::FoundCells* told = l.Found(CurrentCaptureSerial(p_current, p_list, size_t(count)));
-    const bool fits = told != nullptr && told->records.size() == size_t(count) &&
-                      told->block_end <= p_current->state.size();
-    return fits ? told : nullptr;
-  };
-  const SnapshotLayouts::FoundCells* current = current_capture();
-  bool making = false;
-  if (current != nullptr && current->all_managed) {
-    // The room's managed instances are the listed ones, in their order, as that capture found
-    // them: the instance of each record is its record's there.
-    targets.resize(size_t(count));
-    for (size_t i = 0; i < targets.size(); ++i) targets[i] = current->records[i].instance;
-    made.assign(size_t(count), false);
-  } else {
-    making = MatchRecordInstances(r_room, ids, with_list, size_t(count), p_frame, targets, made) > 0;
-    current = making ? nullptr : current_capture();
-  }
-  // The cells its capture found, unless instances were made (one may stand where a found one was).
-  uint64_t capture = 0;
-  if (with_list && p_list.size() >= 4 * (ids.size() + 1) + sizeof capture)
-    std::memcpy(&capture, p_list.data() + 4 * (ids.size() + 1), sizeof capture);
-  if (making) l.ForgetFound();
-  const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(capture);
-  RollbackDeserializer deserializer(ids);
-  l.m_state_layouts.clear();
-  // The last pair of layouts compared (the one a record's cells were found for, the one it reads),
-  // and whether they were the same.
-  uint64_t compared_layouts = ~uint64_t(0);
-  bool same_layouts = false;
-  bool read = true;
-  size_t added = 0;      // the records whose instance is in the room
-  RecordFixedPart part;  // a record's path is read only when it has one
-  for (; read && added < size_t(count); ++added) {
-    CInstance& instance = *targets[added];
-    deserializer.current_record = int32_t(added);
-    const std::vector<int32_t>* layout = nullptr;
-    uint32_t number = 0;
-    const size_t start = in.Position();
-    read = ReadRecordFixedPart(in, part);
-    const size_t fixed_bytes = in.Position() - start;
-    read = read && ReadLayout(l.m_state_layouts, in, layout, number);
-    if (!read) break;
-    const std::vector<int32_t>& slots = *layout;
-    // What the room's current state holds alike is the instance's already: its fixed part, and
-    // its values when both hold the same numbers and texts of the same variables (other values
-    // number shared objects across the state, so they are always read).
-    const SnapshotLayouts::FoundRecord* now_record = current != nullptr ? &current->records[added] : nullptr;
-    // An instance that moved (most of a running game's) differs in its position, compared first.
-    const bool fixed_same =
-        now_record != nullptr && now_record->fixed_bytes == fixed_bytes &&
-        now_record->offset <= p_current->state.size() &&
-        fixed_bytes <= p_current->state.size() - now_record->offset &&
-        SamePosition(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) &&
-        std::memcmp(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) == 0;
-    const bool made_here = making && made[added];
-    if (!fixed_same) ApplyRecordFixedPart(part, instance, made_here);
-    if (fixed_same && l.m_layouts[now_record->layout].slots == slots) {
-      const CurrentRecord now = ReadCurrentRecord(*current, p_current->state, added);
-      const size_t values = ScalarValuesBytes(in.Data() + in.Position(), in.Remaining(), slots.size());
-      if (now.fixed != nullptr && values == now.values_bytes &&
-          std::memcmp(now.values, in.Data() + in.Position(), values) == 0) {
-        read = in.Skip(values);
-        continue;
-      }
-    }
-    // The cells: those its capture found while they still are, else found slot by slot when the
-    // map holds the layout's variables, else made as needed.
-    RValue* const* cells = l.FoundFor(found, added, instance);
-    if (cells != nullptr) {  // found for the layout its capture met: is it this record's?
-      const uint64_t pair = (uint64_t(found->records[added].layout) << 32) | number;
-      if (pair != compared_layouts) same_layouts = l.m_layouts[found->records[added].layout].slots == slots;
-      compared_layouts = pair;
-      if (!same_layouts) cells = nullptr;
-    }
-    if (cells == nullptr && CellsOf(instance, slots, false, l.m_cells)) cells = l.m_cells.data();
-    read = ReadValues(deserializer, in, instance, cells, slots);
-    if (made_here) AddMadeInstance(r_room, instance);
-  }
-  if (read && in.Remaining() < p_tail_bytes) read = false;
-  if (!read) {
-    // The instances made for records not reached go; the room keeps what was restored.
-    for (size_t i = added; i < targets.size(); ++i) {
-      if (!made[i]) continue;
-      r_room.AddInstance(targets[i]);
-      world::DestroyCleanUpOnly(targets[i]);
-    }
-    if (out_error) *out_error = deserializer.Failed() ? deserializer.Error() : kBroken;
-    for (PendingInstanceRef& ref : deserializer.pending) RValueInitUndefined(ref.destination);
-    deserializer.pending.clear();
-    return false;
-  }
-  if (!ResolvePendingInstanceRefs(deserializer, targets) && out_error) *out_error = deserializer.Error();
   return true;
 }
 

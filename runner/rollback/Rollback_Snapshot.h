@@ -28,6 +28,15 @@
 // A capture may compare its bytes with another state's as it writes them (the sync test's re-run
 // against its first run), a few records at a time while they are in the cache.
 //
+// A capture may be told the state that is restored next, told this capture as its current state
+// (the sync test's first run, then the frame before it): while each instance's record is in the
+// cache, that state's record of it is restored too, where both hold numbers and texts of the same
+// variables (a number over a number of the same kind, a text over the same text). A record is
+// restored whole or not at all, and the first one that is not ends it for the rest of the
+// capture. When every record was, the restore that follows has only the tail left; otherwise it
+// restores every record as told the current state (which the records restored already hold
+// alike). Nothing else may run between the two.
+//
 // Threads: the game thread only.
 
 #include <cstdint>
@@ -93,7 +102,7 @@ class SnapshotLayouts {
 
  private:
   friend bool CaptureSnapshotInstances(SnapshotLayouts&, world::CRoom&, StateWriter&, std::vector<uint8_t>&,
-                                       std::string*, WrittenCheck*);
+                                       std::string*, WrittenCheck*, const CurrentSnapshot*);
   friend bool RestoreSnapshotInstances(SnapshotLayouts&, world::CRoom&, platform::ByteReader&,
                                        std::span<const uint8_t>, int64_t, size_t, std::string*,
                                        const CurrentSnapshot*);
@@ -120,18 +129,32 @@ class SnapshotLayouts {
   std::vector<world::CInstance*> m_targets;
   std::vector<bool> m_made;
   FoundCells m_found[kFoundCaptures];  // by serial mod kFoundCaptures
+  // The restore the last capture began (told the state restored next): that state's bytes, the
+  // capture's serial, where the state's instance block ends, and whether every record was restored.
+  struct BegunRestore {
+    const uint8_t* state = nullptr;
+    size_t size = 0;
+    uint64_t capture = 0;
+    size_t block_end = 0;
+    bool whole = false;
+  };
+  BegunRestore m_begun;
 };
 
 // Writes the count and every managed instance's record in the in-memory form; r_list gets the
 // instance list. False when a record could not be written (out_error says why). With p_check, the
-// bytes are compared every few records, while they are in the cache.
+// bytes are compared every few records, while they are in the cache. With p_restore (a state this
+// process captured and its list), the restore of it that follows, told this capture's state as
+// the current one, is begun: the room is then partly that state's until the restore.
 [[nodiscard]] bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             StateWriter& r_writer, std::vector<uint8_t>& r_list,
-                                            std::string* out_error, WrittenCheck* p_check = nullptr);
+                                            std::string* out_error, WrittenCheck* p_check = nullptr,
+                                            const CurrentSnapshot* p_restore = nullptr);
 // Restores the managed instances from a block of the in-memory form at the reader's position, as
 // RestoreManagedInstances does from a blob's (the same instance list, frame and tail rules). A
 // reference to an instance that no longer exists is left empty: the restore succeeds with the
-// error in out_error. With p_current, what both states hold alike is left as it is.
+// error in out_error. With p_current, what both states hold alike is left as it is. After a
+// capture that began another state's restore, p_current is not trusted.
 [[nodiscard]] bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
                                             platform::ByteReader& r_reader, std::span<const uint8_t> p_list,
                                             int64_t p_frame, size_t p_tail_bytes, std::string* out_error,

@@ -296,6 +296,11 @@ class RestoreStaging {
 // reading and applying: the object index is applied only to a new instance.
 void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance);
 [[nodiscard]] bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part);
+// The bytes of a fixed part without a path, and its reading from those bytes at p_record: false,
+// r_part unspecified, when the record has a path.
+inline constexpr size_t kPathlessFixedBytes =
+    kRecordPathFlagOffset + sizeof(int32_t) + sizeof(int16_t) + sizeof(float);
+[[nodiscard]] bool ReadPathlessFixedPart(const uint8_t* p_record, RecordFixedPart& r_part);
 void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_instance, bool p_new_instance);
 // Reads one value into r_value (which the caller owns; it is overwritten, not released). p_container
 // is the collected object that holds r_value, or null.

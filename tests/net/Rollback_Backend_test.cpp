@@ -174,6 +174,8 @@ class RbCounterGame final : public SessionListener {
   std::vector<RbBytes> first_run_inputs, rerun_inputs;
   int32_t loads_told_current = 0;  // loads told the state the game was in, and it was
   int32_t loads_told_wrong = 0;    // told a state the game was not in
+  std::string calls;               // the saves and loads in order: S a save, B one before a load, L a load
+  std::vector<const uint8_t*> next_loads, loads;  // the states saves before a load named; those loaded
 
   bool Frame() {
     RbBytes inputs(size_t(m_players * m_input_size));
@@ -201,6 +203,15 @@ class RbCounterGame final : public SessionListener {
     return state;
   }
   bool SaveState(RbBytes& r_state, RbBytes& r_aux) override {
+    calls += 'S';
+    return Save(r_state, r_aux);
+  }
+  bool SaveStateBeforeLoad(RbBytes& r_state, RbBytes& r_aux, const SnapshotBlocks& p_next) override {
+    calls += 'B';
+    next_loads.push_back(p_next.state.data());
+    return Save(r_state, r_aux);
+  }
+  bool Save(RbBytes& r_state, RbBytes& r_aux) {
     if (refuse_saves) {
       r_state.assign(6, 0xAB);
       r_aux.assign(4, 0);
@@ -213,6 +224,8 @@ class RbCounterGame final : public SessionListener {
   }
   bool LoadState(std::span<const uint8_t> p_state, std::span<const uint8_t>,
                  const SnapshotBlocks* p_current) override {
+    calls += 'L';
+    loads.push_back(p_state.data());
     if (p_current != nullptr) {
       const RbBytes now = StateBytes();
       const bool same = std::equal(now.begin(), now.end(), p_current->state.begin(), p_current->state.end());
@@ -518,6 +531,34 @@ TEST_F(RollbackBackendTest, FramesAroundSyncOnFrameAreNotChecked) {
   EXPECT_EQ(game.reruns, 1);
   game.RunnerFrame(0);
   EXPECT_EQ(game.reruns, 2);
+}
+
+// The first run's save of a checked frame names the state its check loads next, which is the one
+// loaded; a frame not checked saves alone.
+TEST_F(RollbackBackendTest, ACheckedFramesFirstSaveNamesTheLoadThatFollows) {
+  struct Case {
+    const char* what;
+    bool room_change;  // asked for after the second frame
+    const char* calls;
+  };
+  const Case cases[] = {
+      // Frames 0 and 1, then BLS for each checked frame; S alone for the two not checked.
+      {"every frame but the first checked", false, "SSBLSBLSBLSBLSBLS"},
+      {"a room change asked for", true, "SSBLSSSBLS"},
+  };
+  for (const Case& c : cases) {
+    RbCounterGame& game = SyncTest(2);
+    game.RunnerFrame(1);
+    game.RunnerFrame(2);
+    if (c.room_change) {
+      EXPECT_EQ(game.backend->SyncOnFrame(1), RollbackResult::Ok);
+    }
+    for (int32_t frame = 0; frame < 3; ++frame) game.RunnerFrame(uint8_t(frame));
+    if (!c.room_change) game.RunnerFrame(9);
+    EXPECT_EQ(game.calls, c.calls) << c.what;
+    EXPECT_EQ(game.next_loads, game.loads) << c.what;
+    EXPECT_TRUE(SyncBackend().MismatchedFrames().empty()) << c.what;
+  }
 }
 
 using RollbackSyncDeathTest = RollbackBackendTest;

@@ -25,9 +25,10 @@ namespace {
 using world::CInstance;
 using world::testing_support::kPlain;
 
-// The forms of a state: the saved blob (its restore staged), the sync test's in-memory form, and
-// that form restored knowing the room's current state (captured just before).
-enum class Form { Blob, Memory, Current };
+// The forms of a state: the saved blob (its restore staged), the sync test's in-memory form, that
+// form restored knowing the room's current state (captured just before), and restored after a
+// capture of the current state told it (which begins the restore).
+enum class Form { Blob, Memory, Current, Told };
 
 class RollbackInstancesTest : public world::testing_support::RoomTest {
  protected:
@@ -69,6 +70,20 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
       const CurrentSnapshot current{now.state, now.list};
       return RestoreSnapshotInstances(m_layouts, m_room, reader, list, p_frame, 0, &error, &current);
     }
+    if (m_form == Form::Told) {
+      // A tail past the block, as a whole state has: the room a told capture may read past a record.
+      std::vector<uint8_t> state = p_snapshot.state;
+      state.resize(state.size() + 128);
+      const CurrentSnapshot next{state, list};
+      StateWriter writer;
+      Snapshot now;
+      EXPECT_TRUE(CaptureSnapshotInstances(m_layouts, m_room, writer, now.list, &error, nullptr, &next))
+          << error;
+      now.state = writer.Bytes();
+      const CurrentSnapshot current{now.state, now.list};
+      platform::ByteReader told(state.data(), state.size());
+      return RestoreSnapshotInstances(m_layouts, m_room, told, list, p_frame, 0, &error, &current);
+    }
     return RestoreManagedInstances(m_room, reader, list, p_frame, 0, false, &error);
   }
   static script::RValue* Var(CInstance* p_instance, const char* p_name) {
@@ -89,11 +104,11 @@ class RollbackFormsTest : public RollbackInstancesTest, public ::testing::WithPa
   }
 };
 std::string FormName(const ::testing::TestParamInfo<Form>& p_info) {
-  constexpr const char* kNames[] = {"Blob", "Memory", "Current"};
+  constexpr const char* kNames[] = {"Blob", "Memory", "Current", "Told"};
   return kNames[int(p_info.param)];
 }
-INSTANTIATE_TEST_SUITE_P(Forms, RollbackFormsTest, ::testing::Values(Form::Blob, Form::Memory, Form::Current),
-                         FormName);
+INSTANTIATE_TEST_SUITE_P(Forms, RollbackFormsTest,
+                         ::testing::Values(Form::Blob, Form::Memory, Form::Current, Form::Told), FormName);
 
 TEST_F(RollbackInstancesTest, CaptureKeepsManagedInstancesInRoomOrder) {
   CInstance* first = Managed();

@@ -1,8 +1,9 @@
 // The sync test's in-memory snapshots: their blob is byte for byte the blob writer's (every value
 // kind, shared and cyclic structs, instance references, layouts shared and not), a restore puts
 // back every variable whatever happened to the instance's variables since, a capture right after
-// another holds the variables as they are now, and a state cut short is refused without a crash
-// or a leftover instance.
+// another holds the variables as they are now, a capture told the state restored next still
+// writes the room and the restore gives that state, and a state cut short is refused without a
+// crash or a leftover instance.
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,106 @@ TEST_F(RollbackSnapshotTest, WhatBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
   ASSERT_TRUE(Restore(snapshot, list));
   EXPECT_EQ(idle->image_alpha, 1.0f) << "not told: written";
   EXPECT_EQ(Var(idle, "hp")->val, 30) << "not told: written";
+}
+
+// A capture told the state restored next writes the room as it is now, and the restore after it
+// gives that state, whatever changed between the two: the capture restores each record it can
+// (then, when it restored all, the room is that state before the restore) and puts back what it
+// began of one it cannot (a variable unset since the last capture found its cells sends the
+// capture back over the record's first values).
+TEST_F(RollbackSnapshotTest, ACaptureToldTheNextStateWritesTheRoomAndTheRestoreGivesThatState) {
+  constexpr size_t kWholeTail = 72;  // the random state's bytes
+  const auto set_text = [](RValue* p_cell, const char* p_text) {
+    script::RValueSetStringCopy(p_cell, p_text);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CInstance*, CInstance*, CInstance*)> change;
+    bool whole;  // every record restored by the capture
+  };
+  const Case cases[] = {
+      {"nothing changed", [](CInstance*, CInstance*, CInstance*) {}, true},
+      {"numbers changed in every instance",
+       [](CInstance* p_a, CInstance* p_b, CInstance* p_c) {
+         for (CInstance* instance : {p_a, p_b, p_c}) Var(instance, "told_hp")->val += 7;
+         Var(p_c, "told_zeal")->val = -1;
+       },
+       true},
+      {"moved and turned",
+       [](CInstance*, CInstance* p_b, CInstance*) {
+         p_b->SetPosition(40, 50);
+         p_b->image_angle = 30;
+       },
+       true},
+      {"a text changed to another of its length",
+       [&](CInstance*, CInstance* p_b, CInstance*) { set_text(Var(p_b, "told_tag"), "reeper"); }, false},
+      {"a text made longer",
+       [&](CInstance* p_a, CInstance*, CInstance*) { set_text(Var(p_a, "told_tag"), "keepers"); }, false},
+      {"a number made a bool",
+       [](CInstance*, CInstance* p_b, CInstance*) { RValueInitBool(Var(p_b, "told_hp"), true); }, false},
+      {"a number made a text",
+       [&](CInstance*, CInstance*, CInstance* p_c) {
+         script::RValueFree(Var(p_c, "told_zeal"));
+         script::RValueInitStringCopy(Var(p_c, "told_zeal"), "x");
+       },
+       false},
+      {"a variable added to the middle one",
+       [](CInstance*, CInstance* p_b, CInstance*) { RValueInitReal(Var(p_b, "told_later"), 1); }, false},
+      {"numbers changed, then a variable after them unset",
+       [](CInstance* p_a, CInstance* p_b, CInstance*) {
+         Var(p_a, "told_hp")->val = 5;
+         Var(p_b, "told_hp")->val = 6;
+         RValueInitUnset(Var(p_b, "told_mp"));
+       },
+       false},
+      {"numbers changed before a long text",
+       [](CInstance*, CInstance*, CInstance* p_c) { Var(p_c, "told_hp")->val = 2; }, false},
+  };
+  for (const Case& c : cases) {
+    CInstance* a = Managed(kPlain, 1);
+    CInstance* b = Managed(kKeeper, 2);
+    CInstance* third = Managed(kPlain, 3);
+    for (CInstance* instance : {a, b, third}) {  // the slots in this order: numbers, a text, numbers
+      RValueInitReal(Var(instance, "told_hp"), 30);
+      RValueInitReal(Var(instance, "told_mp"), 12);
+      script::RValueInitStringCopy(Var(instance, "told_tag"), "keeper");
+      RValueInitReal(Var(instance, "told_zeal"), 3);
+    }
+    if (std::string_view(c.what) == "numbers changed before a long text")
+      script::RValueSetStringCopy(Var(third, "told_tag"), std::string(200, 'r').c_str());
+    std::vector<uint8_t> list;
+    std::vector<uint8_t> snapshot = State(true, &list);  // the frame before
+    snapshot.resize(snapshot.size() + kWholeTail);       // as long a tail as a whole state's
+    (void)State(true);                                   // the frame's own capture, which the next finds
+    const std::vector<uint8_t> before = State(false);
+    c.change(a, b, third);
+    const std::vector<uint8_t> now_blob = State(false);
+    // The capture, told the snapshot, as the sync test's first run is: a whole state, its tail
+    // after the block.
+    StateWriter writer;
+    writer.Raw(kHead.data(), kHead.size());
+    std::vector<uint8_t> now_list;
+    std::string error;
+    const CurrentSnapshot next{snapshot, list};
+    ASSERT_TRUE(CaptureSnapshotInstances(m_layouts, m_room, writer, now_list, &error, nullptr, &next))
+        << c.what << ": " << error;
+    writer.Raw(kTail.data(), kTail.size());
+    const std::vector<uint8_t> now = writer.Bytes();
+    std::vector<uint8_t> now_as_blob;
+    ASSERT_TRUE(SnapshotToBlob(now, now_as_blob)) << c.what;
+    EXPECT_EQ(now_as_blob, now_blob) << c.what << ": the capture holds the room as it was";
+    if (c.whole) {
+      EXPECT_EQ(State(false), before) << c.what << ": restored by the capture";
+    }
+    const CurrentSnapshot current{now, now_list};
+    ASSERT_TRUE(Restore(snapshot, list, &error, &current)) << c.what << ": " << error;
+    if (std::string_view(c.what) == "a variable added to the middle one") {  // kept, as a restore keeps it
+      EXPECT_EQ(Var(b, "told_later")->val, 1);
+      RValueInitUnset(Var(b, "told_later"));
+    }
+    EXPECT_EQ(State(false), before) << c.what;
+    for (CInstance* instance : {a, b, third}) instance->flags |= world::kInstanceDeleted;
+  }
 }
 
 TEST_F(RollbackSnapshotTest, AStateCutShortIsRefusedAndLeavesNoMadeInstance) {
