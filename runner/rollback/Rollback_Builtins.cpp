@@ -296,6 +296,9 @@ struct RollbackBuiltinRow {
   script::BuiltinRoutine routine;
 };
 
+// The counts are the built-ins' records (the ledger's test holds them to the catalogue's), not a
+// check: a call may pass fewer or more, and each routine reads only the arguments it was given
+// (rollback_define_mock_input's struct is its second).
 constexpr RollbackBuiltinRow kRows[] = {
     {"rollback_use_manual_start", 0, UseManualStart},
     {"rollback_use_late_join", 0, UseLateJoin},
