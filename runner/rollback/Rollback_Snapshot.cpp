@@ -70,10 +70,10 @@ struct ToldValues {
 // made for the rest as numbers and r_slack bytes more, which a text takes beyond a number's bytes.
 // The index of the first value that is neither (or a text that does not fit), or p_count. With
 // kTold, each value is also restored from p_told's bytes (a number over a number of its kind, a
-// text over the same text) once written; at the first that cannot be, p_told goes off and that
-// value's index is returned, unwritten. A value the told bytes hold lies where the capture writes
-// it, as the two records are of one layout; whether the told record ends there is left to the
-// caller (a longer capture reads no further than its own room past the told values' start).
+// text over the same text of its kind, which it is already) once written; at the first that cannot be, p_told
+// goes off and that value's index is returned, unwritten. A value the told bytes hold lies where the capture
+// writes it, as the two records are of one layout; whether the told record ends there is left to the caller
+// (a longer capture reads no further than its own room past the told values' start).
 template <bool kTold>
 [[gnu::always_inline]] inline size_t PutScalars(uint8_t*& r_at, RValue* const* p_cells, size_t p_from,
                                                 size_t p_count, ptrdiff_t& r_slack, ToldValues* p_told) {
@@ -104,14 +104,13 @@ template <bool kTold>
     const uint32_t length = text != nullptr ? text->Length() : 0;
     const ptrdiff_t beyond = ptrdiff_t(kTextHeadBytes + length) - ptrdiff_t(kNumberValueBytes);
     if (beyond > r_slack) break;
-    uint32_t word = 0;
     if constexpr (kTold) {
       const uint8_t* from = told(at);
-      uint32_t told_length = 0;
-      std::memcpy(&word, from, sizeof word);
-      std::memcpy(&told_length, from + sizeof word, sizeof told_length);
-      unrestorable = ValueKind(word & script::kKindMask) != ValueKind::String || told_length != length ||
-                     (length != 0 && !SameBytes(from + kTextHeadBytes, text->Text(), length));
+      const uint64_t head = uint64_t(value.kind) | uint64_t(length) << 32;  // as written below
+      uint64_t told_head;
+      std::memcpy(&told_head, from, sizeof told_head);
+      unrestorable =
+          told_head != head || (length != 0 && !SameBytes(from + kTextHeadBytes, text->Text(), length));
       if (unrestorable) break;
     }
     r_slack -= beyond;
@@ -119,7 +118,6 @@ template <bool kTold>
     std::memcpy(at + sizeof value.kind, &length, sizeof length);
     if (length != 0) CopyBytes(at + kTextHeadBytes, text->Text(), length);
     at += kTextHeadBytes + length;
-    if constexpr (kTold) value.kind = word;
   }
   r_at = at;
   if constexpr (kTold) {

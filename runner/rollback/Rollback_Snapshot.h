@@ -31,7 +31,7 @@
 // A capture may be told the state that is restored next, told this capture as its current state
 // (the sync test's first run, then the frame before it): while each instance's record is in the
 // cache, that state's record of it is restored too, where both hold numbers and texts of the same
-// variables (a number over a number of the same kind, a text over the same text). A record is
+// variables (a number over a number, a text over the same text, each of its kind word). A record is
 // restored whole or not at all, and the first one that is not ends it for the rest of the
 // capture. When every record was, the restore that follows has only the tail left; otherwise it
 // restores every record as told the current state (which the records restored already hold
