@@ -78,25 +78,25 @@ template <bool kTold>
 [[gnu::always_inline]] inline size_t PutScalars(uint8_t*& r_at, RValue* const* p_cells, size_t p_from,
                                                 size_t p_count, ptrdiff_t& r_slack, ToldValues* p_told) {
   uint8_t* at = r_at;
-  const uintptr_t delta = kTold ? uintptr_t(p_told->at) - uintptr_t(at) : 0;
-  const auto told = [delta](const uint8_t* p_at) {
-    return reinterpret_cast<const uint8_t*>(uintptr_t(p_at) + delta);
-  };
-  bool unrestorable = false;  // value n is one the told restore cannot take
+  const uint8_t* told = kTold ? p_told->at : nullptr;  // value n's bytes there
+  bool unrestorable = false;                           // value n is one the told restore cannot take
   size_t n = p_from;
   for (; n < p_count; ++n) {
     RValue& value = *p_cells[n];
     if (IsNumber(value.kind)) {
       if constexpr (kTold) {
         uint32_t word;
-        std::memcpy(&word, told(at), sizeof word);
+        std::memcpy(&word, told, sizeof word);
         unrestorable = word != value.kind;
         if (unrestorable) break;
       }
       std::memcpy(at, &value.kind, sizeof value.kind);
       std::memcpy(at + sizeof value.kind, &value.val, sizeof value.val);
-      if constexpr (kTold) std::memcpy(&value.val, told(at) + sizeof(uint32_t), sizeof value.val);
       at += kNumberValueBytes;
+      if constexpr (kTold) {
+        std::memcpy(&value.val, told + sizeof(uint32_t), sizeof value.val);
+        told += kNumberValueBytes;
+      }
       continue;
     }
     if (!script::IsKind(value, ValueKind::String)) break;
@@ -105,7 +105,7 @@ template <bool kTold>
     const ptrdiff_t beyond = ptrdiff_t(kTextHeadBytes + length) - ptrdiff_t(kNumberValueBytes);
     if (beyond > r_slack) break;
     if constexpr (kTold) {
-      const uint8_t* from = told(at);
+      const uint8_t* from = told;
       const uint64_t head = uint64_t(value.kind) | uint64_t(length) << 32;  // as written below
       uint64_t told_head;
       std::memcpy(&told_head, from, sizeof told_head);
@@ -118,6 +118,7 @@ template <bool kTold>
     std::memcpy(at + sizeof value.kind, &length, sizeof length);
     if (length != 0) CopyBytes(at + kTextHeadBytes, text->Text(), length);
     at += kTextHeadBytes + length;
+    if constexpr (kTold) told += kTextHeadBytes + length;
   }
   r_at = at;
   if constexpr (kTold) {
@@ -125,7 +126,7 @@ template <bool kTold>
       p_told->on = false;
       p_told->stop = n;
     }
-    p_told->at = told(at);
+    p_told->at = told;
   }
   return n;
 }
@@ -294,6 +295,8 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   r_writer.I32(count);
   uint8_t* const list_ids = r_list.data() + 4;
   ToldRecord told_record;  // of record i, while told
+  const uint8_t* const told_state_end =
+      p_restore != nullptr ? p_restore->state.data() + p_restore->state.size() : nullptr;
   for (size_t i = 0; i < managed.size(); ++i) {
     CInstance* instance = managed[i];
     std::memcpy(list_ids + 4 * i, &instance->id, 4);
@@ -336,8 +339,6 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       ptrdiff_t slack = kTextRoomBytes;
       // The told record is restored while its values and the instance's are of one layout, and
       // its bytes hold what the capture may read of them.
-      const uint8_t* const told_state_end =
-          p_restore != nullptr ? p_restore->state.data() + p_restore->state.size() : nullptr;
       if (told != nullptr &&
           (told->records[i].layout != layout_index ||
            size_t(told_state_end - told_record.values.at) < cell_count * kNumberValueBytes + kTextRoomBytes))
