@@ -17,7 +17,10 @@ namespace {
 
 struct Item {
   Node* node = nullptr;
-  Frame frame;
+  // Its margins (auto ones read 0 and are flagged); its padding and border count through pb_main
+  // and pb_cross.
+  SideValues margin{};
+  std::array<bool, 4> auto_margin{};
   float pb_main = 0;
   float pb_cross = 0;
   float main_margins = 0;
@@ -118,7 +121,7 @@ bool Stretches(const Container& p_c, const Item& p_item) {
   if (ItemAlign(*p_c.style, style) != Align::Stretch) return false;
   if (StyleSize(style, p_c.axes.cross).IsLength()) return false;
   const int cross = p_c.axes.cross;
-  return !p_item.frame.auto_margin[size_t(cross)] && !p_item.frame.auto_margin[size_t(cross + 2)];
+  return !p_item.auto_margin[size_t(cross)] && !p_item.auto_margin[size_t(cross + 2)];
 }
 
 // The item's border box along an axis from its style, or undefined.
@@ -126,7 +129,8 @@ float StyleSizeOf(const Container& p_c, const Item& p_item, int p_axis) {
   const Style& style = p_item.node->GetStyle();
   const float size = StyleSize(style, p_axis).Resolve(p_c.PercentBase(p_axis));
   if (!IsDefined(size)) return kUndefined;
-  return BoundSize(style, p_axis, size, p_c.PercentBase(p_axis), p_item.frame.PaddingBorder(p_axis));
+  const float pb = p_axis == p_c.axes.main ? p_item.pb_main : p_item.pb_cross;
+  return BoundSize(style, p_axis, size, p_c.PercentBase(p_axis), pb);
 }
 
 // Lays out (or measures) an item with a constraint per axis given as main and cross.
@@ -221,11 +225,13 @@ void CollectItems(Container& p_c, bool p_perform) {
     // The item's children lay out with the lists of the next depth: this list stays where it is.
     Item& item = p_c.items.emplace_back();
     item.node = child;
-    item.frame = NodeFrame(*child, owner_width, ResolveRtl(style, p_c.direction));
-    item.pb_main = item.frame.PaddingBorder(p_c.axes.main);
-    item.pb_cross = item.frame.PaddingBorder(p_c.axes.cross);
-    item.main_margins = item.frame.Margins(p_c.axes.main);
-    item.cross_margins = item.frame.Margins(p_c.axes.cross);
+    const Frame& frame = NodeFrame(*child, owner_width, ResolveRtl(style, p_c.direction));
+    item.margin = frame.margin;
+    item.auto_margin = frame.auto_margin;
+    item.pb_main = frame.PaddingBorder(p_c.axes.main);
+    item.pb_cross = frame.PaddingBorder(p_c.axes.cross);
+    item.main_margins = frame.Margins(p_c.axes.main);
+    item.cross_margins = frame.Margins(p_c.axes.cross);
     ComputeBase(p_c, item);
   }
 }
@@ -505,7 +511,7 @@ void JustifyLine(Container& p_c, const Line& p_line) {
   float free = p_c.inner[main] - LineMainUsed(p_c, p_line, true);
   int auto_margins = 0;
   for (size_t i = p_line.first; i < p_line.end; ++i)
-    auto_margins += int(p_c.items[i].frame.auto_margin[start]) + int(p_c.items[i].frame.auto_margin[end]);
+    auto_margins += int(p_c.items[i].auto_margin[start]) + int(p_c.items[i].auto_margin[end]);
   float auto_share = 0;
   float lead = 0;
   float between = 0;
@@ -520,9 +526,9 @@ void JustifyLine(Container& p_c, const Line& p_line) {
   float position = lead;
   for (size_t i = p_line.first; i < p_line.end; ++i) {
     Item& item = p_c.items[i];
-    position += item.frame.auto_margin[start] ? auto_share : item.frame.margin[start];
+    position += item.auto_margin[start] ? auto_share : item.margin[start];
     item.main_position = position;
-    position += item.target + (item.frame.auto_margin[end] ? auto_share : item.frame.margin[end]);
+    position += item.target + (item.auto_margin[end] ? auto_share : item.margin[end]);
     position += p_c.main_gap + between;
   }
 }
@@ -545,8 +551,8 @@ void PlaceLineItems(Container& p_c, const Line& p_line) {
                      MainDefinite(p_c, item), definite);
     const float outer = item.cross + CrossMargins(p_c, item);
     float offset = 0;
-    const bool auto_start = item.frame.auto_margin[start];
-    const bool auto_end = item.frame.auto_margin[end];
+    const bool auto_start = item.auto_margin[start];
+    const bool auto_end = item.auto_margin[end];
     if (auto_start || auto_end) {
       const float free = std::max(0.0f, p_line.cross - outer);
       offset = auto_start && auto_end ? free / 2 : auto_start ? free : 0;
@@ -562,7 +568,7 @@ void PlaceLineItems(Container& p_c, const Line& p_line) {
           break;
       }
     }
-    item.cross_position = p_line.offset + offset + item.frame.margin[start];
+    item.cross_position = p_line.offset + offset + item.margin[start];
   }
 }
 
