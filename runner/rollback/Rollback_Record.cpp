@@ -45,19 +45,6 @@ void RestoreStaging::PopBack() {
   --m_used;
 }
 
-bool ReadPathlessFixedPart(const uint8_t* p_record, RecordFixedPart& r_part) {
-  FieldSource flag{p_record + kRecordPathFlagOffset};
-  if (flag.Get<int32_t>() == 1) return false;
-  FieldSource field{p_record};
-  r_part.fixed = p_record;
-  r_part.flags = field.Get<uint32_t>();
-  r_part.object_index = field.Get<int32_t>();
-  r_part.has_path = false;
-  r_part.mouse_over = static_cast<uint16_t>(flag.Get<int16_t>());
-  r_part.last_image_number = flag.Get<float>();
-  return true;
-}
-
 bool ReadRecordFixedPart(platform::ByteReader& r_reader, RecordFixedPart& r_part) {
   platform::ByteReader& in = r_reader;
   RecordFixedPart& s = r_part;

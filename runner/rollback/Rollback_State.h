@@ -300,7 +300,18 @@ void WriteRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instance);
 // r_part unspecified, when the record has a path.
 inline constexpr size_t kPathlessFixedBytes =
     kRecordPathFlagOffset + sizeof(int32_t) + sizeof(int16_t) + sizeof(float);
-[[nodiscard]] bool ReadPathlessFixedPart(const uint8_t* p_record, RecordFixedPart& r_part);
+[[nodiscard]] inline bool ReadPathlessFixedPart(const uint8_t* p_record, RecordFixedPart& r_part) {
+  FieldSource flag{p_record + kRecordPathFlagOffset};
+  if (flag.Get<int32_t>() == 1) return false;
+  FieldSource field{p_record};
+  r_part.fixed = p_record;
+  r_part.flags = field.Get<uint32_t>();
+  r_part.object_index = field.Get<int32_t>();
+  r_part.has_path = false;
+  r_part.mouse_over = static_cast<uint16_t>(flag.Get<int16_t>());
+  r_part.last_image_number = flag.Get<float>();
+  return true;
+}
 void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_instance, bool p_new_instance);
 // Reads one value into r_value (which the caller owns; it is overwritten, not released). p_container
 // is the collected object that holds r_value, or null.
