@@ -525,6 +525,7 @@ bool MipModeMismatch(const GPUTexture* p_texture, int p_mip_mode) {
 void TextureStore::EnsureDeviceTexture(GPUTexture* p_texture, bool p_resolve, int p_mip_mode,
                                        const void* p_pixels, int32_t p_width, int32_t p_height) {
   if (p_texture == nullptr || m_graphics.Device() == nullptr) return;
+  m_graphics.surfaces.stand_in.BeforeRead(p_texture);
   const bool stale = !p_texture->device || p_texture->device->generation != m_graphics.DeviceGeneration();
   if (stale || MipModeMismatch(p_texture, p_mip_mode)) {
     ReleaseDeviceTexture(p_texture);

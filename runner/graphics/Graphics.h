@@ -166,6 +166,9 @@ class Graphics final : public RenderStateSink {
   // neither texture is multisampled nor the source mipmapped. True when it copied; false, with
   // nothing done, when the caller draws the quad. The caller answers for the quad's geometry.
   bool CopyInPlaceOfQuad(GPUTexture& p_source);
+  // The destination such a copy of p_source would write, or null where the quad must be drawn;
+  // p_source's device texture as it is (not made here).
+  [[nodiscard]] gal::Texture2D* InPlaceDestination(const GPUTexture& p_source);
   // Whether an untextured quad of one opaque colour over the whole viewport, drawn now by the
   // built-in shaders, writes just that colour into every pixel of the viewport, as a colour
   // clear of it does: no game shader, no lighting, alpha, depth or stencil test, every channel

@@ -42,7 +42,7 @@ bool RenderTargets::SetRenderTarget(int p_slot, GPUTexture* p_colour, GPUTexture
 
 bool RenderTargets::RestoreRenderTarget() {
   m_graphics.FlushBatch();
-  if (m_top > 0) --m_top;
+  if (m_top > 0) m_graphics.surfaces.stand_in.LevelPopped(m_top--);
   ApplyRenderTargets();
   return true;
 }
@@ -50,6 +50,7 @@ bool RenderTargets::RestoreRenderTarget() {
 void RenderTargets::Reset() {
   for (TargetEntry& level : m_levels) level = TargetEntry{};
   m_top = 0;
+  m_graphics.surfaces.stand_in.Drop();
 }
 
 bool RenderTargets::IsColourTargetAnywhere(const GPUTexture* p_texture) const {
@@ -142,7 +143,9 @@ bool RenderTargets::ClearDirect(uint32_t p_colour, float p_depth, int32_t p_sten
   const ViewportRecord& viewport = m_graphics.viewport_record;
   if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height)
     return false;
+  SurfaceStandIn& stand_in = m_graphics.surfaces.stand_in;
   if ((p_flags & kClearColour) != 0) {
+    for (GPUTexture* texture : entry.colour) stand_in.BeforeWrite(texture, true);
     m_last_clear_colour = p_colour;
     float rgba[4];
     ColourToFloats(p_colour, rgba);
@@ -154,6 +157,7 @@ bool RenderTargets::ClearDirect(uint32_t p_colour, float p_depth, int32_t p_sten
   const uint32_t depth_flags = ((p_flags & kClearDepthBit) != 0 ? gal::kClearDepth : 0) |
                                ((p_flags & kClearStencilBit) != 0 ? gal::kClearStencil : 0);
   if (depth_flags != 0 && depth_view != nullptr) {
+    stand_in.BeforeWrite(entry.depth, (depth_flags & gal::kClearDepth) != 0);
     device.ClearDepthStencilView(*depth_view, depth_flags, p_depth, static_cast<uint8_t>(p_stencil));
   }
   return true;

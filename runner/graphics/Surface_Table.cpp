@@ -243,6 +243,12 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   }
   const TexturePage* colour_page = pages.Find(record->texture);
   GPUTexture* colour = colour_page != nullptr ? colour_page->texture : nullptr;
+  const bool in_window = m_push_in_window && p_stage == 0 && p_id == application_surface &&
+                         colour != nullptr && stand_in.Window() != nullptr;
+  if (in_window) {
+    colour = stand_in.Window();
+    depth_texture = stand_in.WindowDepthFor();
+  }
   if (colour == nullptr) {
     platform::DebugConsole().OutputError("surface_set_target failing as texture is NULL\n");
     return false;
@@ -274,7 +280,23 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   m_graphics.SetViewRectangle(0, 0, float(record->width), float(record->height), 0);
   m_targets[0] = p_id;
   m_targets[kSurfaceStages] = depth_id;
+  if (in_window) {
+    stand_in.Begin(m_graphics.targets.TopLevel(), m_window_clear);
+    // As pushing the surface itself would: no stage keeps reading it.
+    TextureStore& textures = m_graphics.textures;
+    for (int stage = 0; stage < kTextureStages; ++stage) {
+      if (stand_in.IsSurfaceTexture(textures.StageTexture(stage))) textures.BindTexture(stage, nullptr, true);
+    }
+  }
   return true;
+}
+
+bool SurfaceTable::SetApplicationTargetInWindow(uint32_t p_clear_colour) {
+  m_push_in_window = true;
+  m_window_clear = p_clear_colour;
+  const bool pushed = SetTargetStage(0, application_surface, -1);
+  m_push_in_window = false;
+  return pushed;
 }
 
 void SurfaceTable::RestoreView(const SurfaceStackEntry& p_entry) {

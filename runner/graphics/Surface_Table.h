@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runner/graphics/Matrix44.h"
+#include "runner/graphics/Surface_Stand_In.h"
 
 namespace graphics {
 
@@ -66,7 +67,7 @@ struct SurfaceStackEntry {
 
 class SurfaceTable {
  public:
-  explicit SurfaceTable(Graphics& p_graphics) : m_graphics(p_graphics) {}
+  explicit SurfaceTable(Graphics& p_graphics) : stand_in(p_graphics), m_graphics(p_graphics) {}
 
   // Creates a surface (p_id < 0) or re-makes the textures of surface p_id; the id or -1. A
   // failure leaves no table entry.
@@ -94,6 +95,9 @@ class SurfaceTable {
   // ---- Target stack -----------------------------------------------------------------------
   // Stage 0 pushes the surface stack; a depth id of -1 then means the surface itself.
   bool SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth_id);
+  // The application surface pushed as stage 0 with the window target standing in for it
+  // (Surface_Stand_In.h); the window owes a clear to p_clear_colour.
+  bool SetApplicationTargetInWindow(uint32_t p_clear_colour);
   bool ResetTarget();
   [[nodiscard]] int32_t GetTarget() const { return m_targets[0]; }
   [[nodiscard]] int32_t GetTargetDepth() const { return m_targets[kSurfaceStages]; }
@@ -131,6 +135,7 @@ class SurfaceTable {
   int32_t requested_width = 0;
   int32_t requested_height = 0;
   bool resize_requested = false;
+  SurfaceStandIn stand_in;
 
  private:
   SurfaceRecord* FindMutable(int32_t p_id);
@@ -145,6 +150,8 @@ class SurfaceTable {
   int32_t m_targets[kSurfaceStages + 1] = {-1, -1, -1, -1, -1};
   SurfaceStackEntry m_stack[kSurfaceStackEntries];
   int32_t m_depth = 0;
+  bool m_push_in_window = false;  // the next push of the application surface binds the window
+  uint32_t m_window_clear = 0;
 };
 
 }  // namespace graphics

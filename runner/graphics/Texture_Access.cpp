@@ -134,6 +134,7 @@ void Graphics::WriteTextureRect(const void* p_pixels, GPUTexture* p_texture, int
   if (clipped.Empty()) return;
   textures.EnsureDeviceTexture(p_texture, true, -1);
   if (!p_texture->device || !p_texture->device->texture) return;
+  surfaces.stand_in.BeforeWrite(p_texture, false);
   gal::Texture2D& texture = *p_texture->device->texture;
   const uint32_t bytes_per_texel = SurfaceFormatBytesPerPixel(p_texture->format);
   if (p_x >= 0 && p_y >= 0 && clipped.width == p_width && clipped.height == p_height) {
@@ -203,6 +204,7 @@ bool Graphics::WriteDepthFromFloats(const float* p_depths, GPUTexture* p_texture
   FlushBatch();
   textures.EnsureDeviceTexture(p_texture, true, -1);
   if (!p_texture->device || !p_texture->device->texture) return false;
+  surfaces.stand_in.BeforeWrite(p_texture, true);
   gal::Texture2D& depth = *p_texture->device->texture;
   const gal::Texture2DDesc desc{.width = depth.Desc().width,
                                 .height = depth.Desc().height,
@@ -308,39 +310,48 @@ bool Graphics::OpaqueQuadIsClear() const {
   return scissor_covers && BlendKeepsOpaqueSource(render);
 }
 
-bool Graphics::CopyInPlaceOfQuad(GPUTexture& p_source) {
-  if (!m_device || shaders.AppliedNative() != nullptr) return false;
-  FlushBatch();
-  if (!StatesLeaveTexelsAlone(states.Shadow())) return false;
+gal::Texture2D* Graphics::InPlaceDestination(const GPUTexture& p_source) {
+  if (!m_device || shaders.AppliedNative() != nullptr) return nullptr;
+  if (!StatesLeaveTexelsAlone(states.Shadow())) return nullptr;
   const TargetEntry& level = targets.Top();
-  if (level.colour[1] != nullptr || level.colour[2] != nullptr || level.colour[3] != nullptr) return false;
+  if (level.colour[1] != nullptr || level.colour[2] != nullptr || level.colour[3] != nullptr) return nullptr;
   gal::Texture2D* destination = nullptr;
   if (GPUTexture* colour = level.colour[0]; colour != nullptr) {
-    if (!colour->device || (colour->device->flags & kDevMultisampled) != 0) return false;
+    if (!colour->device || (colour->device->flags & kDevMultisampled) != 0) return nullptr;
     destination = colour->device->texture.get();
   } else if (level.depth == nullptr && display.SwapChain() != nullptr) {
     destination = display.SwapChain()->GetBuffer();
   }
-  textures.EnsureDeviceTexture(&p_source, false, -1);
   const GPUTextureDevice* source = p_source.device.get();
   if (destination == nullptr || source == nullptr || !source->texture ||
       (source->flags & kDevMultisampled) != 0)
-    return false;
+    return nullptr;
   const gal::Texture2DDesc& from = source->texture->Desc();
   const gal::Texture2DDesc& to = destination->Desc();
   const bool formats_copy = from.format == to.format || gal::FormatsSwapRedBlue(from.format, to.format);
   if (!formats_copy || from.mip_levels != 1 || from.width != to.width || from.height != to.height)
-    return false;
+    return nullptr;
   const auto width = static_cast<int32_t>(to.width);
   const auto height = static_cast<int32_t>(to.height);
   const ViewportRecord& viewport = viewport_record;
   const ViewportRecord& scissor = scissor_record;
   if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height)
-    return false;
+    return nullptr;
   if (scissor.x > 0 || scissor.y > 0 || scissor.x + scissor.width < width ||
       scissor.y + scissor.height < height)
-    return false;
-  m_device->CopySubresourceRegion(*destination, 0, 0, 0, *source->texture, 0, nullptr);
+    return nullptr;
+  return destination;
+}
+
+bool Graphics::CopyInPlaceOfQuad(GPUTexture& p_source) {
+  if (!m_device || shaders.AppliedNative() != nullptr) return false;
+  FlushBatch();
+  if (!StatesLeaveTexelsAlone(states.Shadow())) return false;
+  textures.EnsureDeviceTexture(&p_source, false, -1);
+  gal::Texture2D* destination = InPlaceDestination(p_source);
+  if (destination == nullptr) return false;
+  surfaces.stand_in.BeforeWrite(targets.Top().colour[0], true);
+  m_device->CopySubresourceRegion(*destination, 0, 0, 0, *p_source.device->texture, 0, nullptr);
   return true;
 }
 

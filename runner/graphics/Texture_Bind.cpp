@@ -36,11 +36,15 @@ void TextureStore::BindTexture(int p_stage, GPUTexture* p_texture, bool p_force)
   if (p_stage < 0 || p_stage >= kStages) return;
   if (!p_force && p_texture != nullptr && m_graphics.targets.TopLevel() > 0) {
     const TargetEntry& top = m_graphics.targets.Top();
-    if (std::find(std::begin(top.colour), std::end(top.colour), p_texture) != std::end(top.colour)) {
+    // The application surface counts as bound where the window target stands in for it.
+    const SurfaceStandIn& stand_in = m_graphics.surfaces.stand_in;
+    const bool standing = stand_in.StandsInAt(m_graphics.targets.TopLevel());
+    if (std::find(std::begin(top.colour), std::end(top.colour), p_texture) != std::end(top.colour) ||
+        (standing && stand_in.IsSurfaceColour(p_texture))) {
       platform::DebugConsole().Output("Trying to set texture that is also bound as surface - bailing...\n");
       return;
     }
-    if (top.depth == p_texture) {
+    if (top.depth == p_texture || (standing && stand_in.IsSurfaceDepth(p_texture))) {
       platform::DebugConsole().Output(
           "Trying to set texture that is also bound as depth buffer - bailing...\n");
       return;
@@ -83,6 +87,7 @@ void TextureStore::ResetTextureStages() {
 
 void TextureStore::FreeTexture(GPUTexture* p_texture) {
   if (p_texture == nullptr) return;
+  m_graphics.surfaces.stand_in.BeforeRelease(p_texture);
   // The batch goes first: its last submission binds its texture, which the stage records keep.
   m_graphics.batch.ForgetTexture(p_texture);
   m_graphics.render_states.ForgetTexture(p_texture);
@@ -107,6 +112,7 @@ void TextureStore::FreeTexture(GPUTexture* p_texture) {
 
 void TextureStore::UnbindTexture(GPUTexture* p_texture) {
   if (p_texture == nullptr) return;
+  m_graphics.surfaces.stand_in.BeforeRelease(p_texture);
   m_graphics.batch.ForgetTexture(p_texture);
   m_graphics.targets.Forget(p_texture);
   for (int stage = 0; stage < kStages; ++stage) {

@@ -365,6 +365,7 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
                               gal::Buffer* p_buffer, bool p_white) {
   gal::Device* device = m_graphics.Device();
   if (device == nullptr || p_buffer == nullptr) return false;
+  m_graphics.surfaces.stand_in.BeforeDraw();
   const uint32_t stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
   if (NativeShader* native = m_graphics.shaders.AppliedNative()) {
     gal::InputLayout* layout = native->InputLayoutFor(m_graphics, p_format_word);

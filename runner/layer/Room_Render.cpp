@@ -258,11 +258,27 @@ ViewBounds ApplicationSurfaceRect(const Graphics& p_graphics) {
 
 }  // namespace
 
+namespace {
+
+// The window's colour with alpha 0, as the room's clear gives it.
+uint32_t WindowClearColour(const Graphics& p_graphics) {
+  return (p_graphics.game_window ? p_graphics.game_window->WindowGetColour() : 0) & 0xFFFFFFu;
+}
+
+// Whether the window target holds the application surface's texels (Surface_Stand_In.h).
+bool WindowHoldsApplicationSurface(Graphics& p_graphics) {
+  graphics::SurfaceTable& surfaces = p_graphics.surfaces;
+  const graphics::TexturePage* page =
+      p_graphics.texture_pages.Find(surfaces.GetTexture(surfaces.application_surface));
+  return page != nullptr && surfaces.stand_in.Holds(page->texture, p_graphics.textures.WindowTarget());
+}
+
+}  // namespace
+
 void ClearWithWindowColour() {
   Graphics& graphics = *Graphics::Get();
-  const uint32_t colour = graphics.game_window ? graphics.game_window->WindowGetColour() : 0;
   graphics.FlushBatch();
-  graphics.targets.Clear(colour & 0xFFFFFFu, 1.0f, 0, kClearAll);
+  graphics.targets.Clear(WindowClearColour(graphics), 1.0f, 0, kClearAll);
 }
 
 void DrawView(const ViewBounds& p_cull, float p_view_width, float p_view_height) {
@@ -507,7 +523,20 @@ bool CopySurfaceInPlace(Graphics& p_graphics, int32_t p_id, float p_x, float p_y
       page->texture->height != page->height || !p_graphics.TransformCoversViewport(width, height)) {
     return false;
   }
-  return p_graphics.CopyInPlaceOfQuad(*page->texture);
+  graphics::RenderTargets& targets = p_graphics.targets;
+  graphics::GPUTexture* window = p_graphics.textures.WindowTarget();
+  const bool onto_window = targets.TopLevel() == 0 && targets.Top().colour[0] == window;
+  // The views were drawn into the window target in the surface's place: its texels are there.
+  if (onto_window && p_graphics.InPlaceDestination(*page->texture) != nullptr &&
+      surfaces.stand_in.CompositeInPlace(page->texture, window, targets.TopLevel()))
+    return true;
+  if (!p_graphics.CopyInPlaceOfQuad(*page->texture)) return false;
+  if (onto_window) {
+    const graphics::TexturePage* depth = p_graphics.texture_pages.Find(surfaces.GetDepthTexture(p_id));
+    surfaces.stand_in.NoteCopied(page->texture, depth != nullptr ? depth->texture : nullptr, window,
+                                 p_graphics.textures.WindowDepth());
+  }
+  return true;
 }
 
 }  // namespace
@@ -579,7 +608,16 @@ void RenderRoom() {
     else
       ClearWithWindowColour();
   }
-  if (on_surface) (void)surfaces.SetTargetStage(0, surfaces.application_surface, -1);
+  // While the window target holds the surface's texels and the surface will be copied over the
+  // whole window, the views go straight into the window target; the clear of the window after
+  // them is then owed, and given only if something else draws into the window first.
+  bool in_window = on_surface && deferred_clear && state.application_surface_draw_enabled &&
+                   surfaces.stand_in.allowed && surfaces.StackDepth() == 0 &&
+                   WindowHoldsApplicationSurface(*graphics);
+  if (in_window)
+    in_window = surfaces.SetApplicationTargetInWindow(WindowClearColour(*graphics));
+  else if (on_surface)
+    (void)surfaces.SetTargetStage(0, surfaces.application_surface, -1);
   UpdateViewsForDraw();
   DrawViews(*graphics, *room);
   if (on_surface) (void)surfaces.ResetTarget();
@@ -589,10 +627,12 @@ void RenderRoom() {
   {
     const ViewScaleScope scale;
     state.view_scale_x = state.view_scale_y = 1.0f;
-    if (deferred_clear) ClearWithWindowColour();
+    if (deferred_clear && !in_window) ClearWithWindowColour();
     DrawEventPass(window, EventKind::Draw, kDrawPost, kViewLayers);
     ApplyDeferredChanges();
     if (const int32_t depth = surfaces.StackDepth(); depth > 0) {
+      // No copy of the surface follows: the window shows what it would without the stand-in.
+      surfaces.stand_in.Settle();
       script::ReportRuntimeError(
           "Unbalanced surface stack. You MUST use surface_reset_target() for each set. {%d}\n", depth);
       return;
