@@ -16,10 +16,10 @@ namespace {
 
 using render_test::RenderTest;
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFFFF0000;
-constexpr int32_t kFrames = 4;
+using sprite_test::kBlue;
+using sprite_test::kGreen;
+using sprite_test::kRed;
+constexpr int32_t kStandInFrames = 4;
 
 // What a run ends with: the window, the application surface read back, and what the case read.
 struct Seen {
@@ -49,13 +49,13 @@ class SurfaceStandInTest : public RenderTest {
     G().targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
   }
 
-  // kFrames frames of the room, the painter 8 pixels further right each frame (the room clears
+  // kStandInFrames frames of the room, the painter 8 pixels further right each frame (the room clears
   // no surface: its trail stays); p_before runs before each frame, p_read after the last.
   Seen Run(bool p_allowed, const std::function<void(int)>& p_before,
            const std::function<std::vector<uint32_t>()>& p_read) {
     Restart(p_allowed);
     const int64_t begins = Surfaces().stand_in.Begins();
-    for (int frame = 0; frame < kFrames; ++frame) {
+    for (int frame = 0; frame < kStandInFrames; ++frame) {
       m_painter->x = float(8 * frame);
       if (p_before) p_before(frame);
       RenderRoom();
@@ -162,8 +162,8 @@ TEST_F(SurfaceStandInTest, EveryReadAfterDrawingInTheWindowSeesTheSurfacesPixels
 TEST_F(SurfaceStandInTest, ViewsGoIntoTheWindowUntilTheSurfaceIsRead) {
   ASSERT_TRUE(f.r.Ready());
   const Seen seen = Run(true, nullptr, nullptr);
-  EXPECT_EQ(seen.begins, kFrames - 1);
-  for (int frame = 0; frame < kFrames; ++frame) {
+  EXPECT_EQ(seen.begins, kStandInFrames - 1);
+  for (int frame = 0; frame < kStandInFrames; ++frame) {
     const size_t at = size_t(3 * gal_test::kWidth + 8 * frame + 1);
     ASSERT_LT(at, seen.window.size());
     EXPECT_EQ(seen.window[at], kRed) << frame;
