@@ -20,6 +20,7 @@
 #include "bench/Scratch_Home.h"
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 
@@ -43,6 +44,7 @@ class CheckedReporter final : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ConsoleOwner console_owner;  // first and last
   bench::ScratchHome home;
   script::ScriptSystem script_owner;
   data::DataSystem data_owner;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/Fuzz_Entries.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int* p_argc, char*** p_argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t p_size) {
+  const platform::ConsoleOwner console_owner;
   const script::ScriptSystem script_owner;
   (void)g_target->entry(std::span<const uint8_t>(p_data, p_size));
   return 0;

@@ -26,6 +26,7 @@
 #include "runner/input/Gamepad_Mapping.h"
 #include "runner/input/Input.h"
 #include "runner/input/Input_Record.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/Highscore_Table.h"
 #include "runner/world/World_Host.h"
@@ -424,6 +425,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_seeds TARGET FOLDER\n");
     return 2;
   }
+  const platform::ConsoleOwner console_owner;
   const script::ScriptSystem script_owner;  // the saved game's and the recording's runtimes
   const std::string folder = argv[2];
   Writer write = [&](const std::string& p_name, const Bytes& p_bytes) {

@@ -23,6 +23,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 
@@ -114,6 +115,7 @@ int Run(const std::vector<std::string>& p_args, const std::string& p_scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ConsoleOwner console_owner;  // first and last
   bench::ScratchHome home;
   script::ScriptSystem script_owner;
   data::DataSystem data_owner;

@@ -216,6 +216,7 @@ void RunnerErrorOutlet::EndProcess(int32_t p_exit_code) {
 int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   Runner::Create();
   detail::ProcessOwners& owners = Runner::State().owners;
+  owners.console.emplace();
   owners.script.emplace();
   script::SetMainThread();
   owners.data.emplace();

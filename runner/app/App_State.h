@@ -53,6 +53,7 @@ namespace detail {
 // The owners RunnerMain makes for the whole run, in the order of the members; they go in the
 // reverse order with the runner's state.
 struct ProcessOwners {
+  std::optional<platform::ConsoleOwner> console;  // first: every other owner may print as it goes
   std::optional<script::ScriptSystem> script;
   std::optional<data::DataSystem> data;
   std::optional<audio::AudioLibrary> audio;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -48,17 +47,6 @@ char* CopyText(const char* p_text, size_t p_length) {
 void FreeText(char*& r_text) {
   script::MemFree(r_text);
   r_text = nullptr;
-}
-
-// The start-up console prints nothing unless `-debugoutput` was given, and then prints as the
-// debug console does.
-void StartupConsoleOutput(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
-void StartupConsoleOutput(const char* p_format, ...) {
-  if (platform::GetConsoleSettings().debug_output_file.empty()) return;
-  va_list args;
-  va_start(args, p_format);
-  platform::DebugConsole().OutputV(p_format, args);
-  va_end(args);
 }
 
 // The project name comes from the game data file: it must name one folder, so that it cannot
@@ -192,11 +180,12 @@ const char* GetSaveAreaPrefix() {
   prefix += state.project_name;
   prefix += '/';
   if (!MakeDirectories(prefix, kSaveAreaMode)) return "";
-  StartupConsoleOutput("SavePrePend = %s\n", prefix.c_str());
+  platform::StartupConsole().Output("SavePrePend = %s\n", prefix.c_str());  // with -debugoutput only
   // A run stopped between naming a written file and renaming it left its temporary file; each
   // such stop would add one.
   if (const int32_t removed = RemoveStaleTemporaryFiles(prefix); removed > 0)
-    StartupConsoleOutput("Removed %d temporary files of ended runs from the save area\n", removed);
+    platform::StartupConsole().Output("Removed %d temporary files of ended runs from the save area\n",
+                                      removed);
   state.save_area_prefix = CopyText(prefix.c_str(), prefix.size());
   return state.save_area_prefix ? state.save_area_prefix : "";
 }

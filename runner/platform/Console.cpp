@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "runner/platform/Lasting.h"
 #include "runner/platform/Platform.h"
@@ -17,15 +18,9 @@ namespace {
 constexpr size_t kConsoleBufferSize = 4096;
 constexpr size_t kStreamPieceSize = 16384;
 
-// Never destroyed, so that whatever prints while the process ends finds them whole. The settings
-// hold strings, which not every compiler can initialise as constants.
-Lasting<ConsoleSettings> g_settings;
+// Never destroyed, so that whatever prints while the process ends finds them whole.
 constinit Lasting<TConsole> g_release_console(ConsoleFile::Release);
 constinit Lasting<TConsole> g_debug_console(ConsoleFile::Debug);
-constinit std::mutex g_output_lock;  // trivially destroyed
-
-// Whether each console has said that its file cannot be written (once a run).
-bool g_file_warned[2] = {};
 
 // The console's file opened for appending, or null (errno says why). The open does not wait: a
 // named pipe with no reader fails at once (ENXIO) rather than holding the runner up.
@@ -48,7 +43,8 @@ FILE* OpenForAppending(const std::string& p_path) {
 // Appends p_text to the console's file. A file that cannot be opened or written (a folder, a
 // missing folder, a full device, a pipe nobody reads) is reported once on standard error; the
 // log goes on without it.
-void AppendToFile(ConsoleFile p_which, const std::string& p_path, bool p_refused, const char* p_text) {
+void AppendToFile(ConsoleParts& r_parts, ConsoleFile p_which, const std::string& p_path, bool p_refused,
+                  const char* p_text) {
   if (p_path.empty() || p_refused) return;
   FILE* file = OpenForAppending(p_path);
   bool written = file && std::fputs(p_text, file) >= 0;
@@ -57,7 +53,7 @@ void AppendToFile(ConsoleFile p_which, const std::string& p_path, bool p_refused
     written = false;
     error = errno;
   }
-  bool& warned = g_file_warned[static_cast<int>(p_which)];
+  bool& warned = r_parts.file_warned[static_cast<int>(p_which)];
   if (written || warned) return;
   warned = true;
   std::fprintf(stderr, "The log file %s cannot be written (%s); the log goes on without it\n", p_path.c_str(),
@@ -86,7 +82,42 @@ bool StandardErrorIsStandardOutput() {
   return output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
+// Standard output, and standard error too for an error unless it is the same file.
+void WriteStandardStreams(const char* p_text, size_t p_length, bool p_also_to_error) {
+  std::fwrite(p_text, 1, p_length, stdout);
+  std::fflush(stdout);
+  if (p_also_to_error && !StandardErrorIsStandardOutput()) {
+    std::fwrite(p_text, 1, p_length, stderr);
+    std::fflush(stderr);
+  }
+}
+
 }  // namespace
+
+constinit std::atomic<ConsoleParts*> ConsoleOwner::s_printing{nullptr};
+constinit std::atomic<int32_t> ConsoleOwner::s_prints{0};
+
+ConsoleOwner::ConsoleOwner() {
+  s_printing.store(m_state.get());
+}
+
+ConsoleOwner::~ConsoleOwner() {
+  s_printing.store(nullptr);
+  while (s_prints.load() != 0) std::this_thread::yield();
+}
+
+// A print counts itself before it reads the parts, and the owner clears the parts before it reads
+// the count (both in one order for every thread): a print that found the parts is counted until it
+// ends. One that found none stops counting at once, so prints going on do not hold the owner up.
+ConsoleOwner::Printing::Printing() {
+  s_prints.fetch_add(1);
+  m_parts = s_printing.load();
+  if (!m_parts) s_prints.fetch_sub(1);
+}
+
+ConsoleOwner::Printing::~Printing() {
+  if (m_parts) s_prints.fetch_sub(1);
+}
 
 void tagIConsole::OutputError(const char* p_format, ...) {
   if (!p_format) return;
@@ -132,36 +163,40 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
   char text[kConsoleBufferSize];
   FormatPiece(text, p_format, p_args);
 
-  // The file and the streams first, so that a hearer that throws (out of memory while the text
-  // reports just that) loses none of them; the hearers after the lock, so that one may print.
-  const ConsoleSettings& settings = g_settings.value;
   char folded[kConsoleBufferSize];
   size_t length = FoldLineBreaks(text, folded, sizeof folded);
+  const ConsoleOwner::Printing printing;
+  ConsoleParts* parts = printing.Parts();
+  if (!parts) {  // before start-up or after shut-down: the standard streams only
+    WriteStandardStreams(folded, length, p_is_error);
+    return;
+  }
+
+  // The file and the streams first, so that a hearer that throws (out of memory while the text
+  // reports just that) loses none of them; the hearers after the lock, so that one may print.
+  ConsoleSettings& settings = parts->settings;
   {
-    std::scoped_lock guard(g_output_lock);
+    std::scoped_lock guard(parts->output_lock);
     if (settings.output_debug_string) std::fputs(text, stderr);
     const bool release = m_file == ConsoleFile::Release;
-    AppendToFile(m_file, release ? settings.output_file : settings.debug_output_file,
+    AppendToFile(*parts, m_file, release ? settings.output_file : settings.debug_output_file,
                  release ? settings.output_file_refused : settings.debug_output_file_refused, text);
-    std::fwrite(folded, 1, length, stdout);
-    std::fflush(stdout);
-    if (p_is_error && !settings.output_debug_string && !StandardErrorIsStandardOutput()) {
-      std::fwrite(folded, 1, length, stderr);
-      std::fflush(stderr);
-    }
+    WriteStandardStreams(folded, length, p_is_error && !settings.output_debug_string);
   }
-  g_settings.value.debugger.Get().Hear(text);
-  g_settings.value.listener.Get().Hear(text);
-  g_settings.value.hearer.Get().Hear(text);
+  settings.debugger.Get().Hear(text);
+  settings.listener.Get().Hear(text);
+  settings.hearer.Get().Hear(text);
 }
 
 void DummyConsole::OutputV(const char* p_format, va_list p_args) {
-  if (g_settings.value.debug_output_file.empty()) return;
+  const ConsoleOwner::Printing printing;
+  if (!printing.Parts() || printing.Parts()->settings.debug_output_file.empty()) return;
   g_debug_console.value.OutputV(p_format, p_args);
 }
 
 void DummyConsole::OutputErrorV(const char* p_format, va_list p_args) {
-  if (g_settings.value.debug_output_file.empty()) return;
+  const ConsoleOwner::Printing printing;
+  if (!printing.Parts() || printing.Parts()->settings.debug_output_file.empty()) return;
   g_debug_console.value.OutputErrorV(p_format, p_args);
 }
 
@@ -209,7 +244,7 @@ const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
 }
 
 ConsoleSettings& GetConsoleSettings() {
-  return g_settings.value;
+  return ConsoleOwner::State().settings;
 }
 TConsole& ReleaseConsole() {
   return g_release_console.value;

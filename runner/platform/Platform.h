@@ -1,11 +1,12 @@
 #pragma once
 // The platform's interface, what every subsystem above calls: single-precision angle conversions,
-// the monotonic clock, the release, debug and start-up consoles every log line goes through, the
-// debug message log, the reader of whole regular files from outside and the interface of the
-// background job queue (the host implements it), all declared below; and the parts it includes:
-// the runner's tunables (Config.h), the internal assertion (Assert.h), the bounds-checked reader
-// of outside bytes (Byte_Reader.h), named locks (Mutex.h), the slot of a service called upward
-// (Service_Slot.h) and the shape of the subsystems' owners (Subsystem_Owner.h).
+// the monotonic clock, the release, debug and start-up consoles every log line goes through and
+// their owner, the debug message log, the reader of whole regular files from outside and the
+// interface of the background job queue (the host implements it), all declared below; and the
+// parts it includes: the runner's tunables (Config.h), the internal assertion (Assert.h), the
+// bounds-checked reader of outside bytes (Byte_Reader.h), named locks (Mutex.h), the slot of a
+// service called upward (Service_Slot.h) and the shape of the subsystems' owners
+// (Subsystem_Owner.h).
 //
 // Public beside this header (runner/Subsystem_Order.txt), each for the few subsystems that use
 // it: the parts above that lower headers include alone (Config.h, Assert.h, Service_Slot.h,
@@ -26,9 +27,11 @@
 // Threads: each section says; the consoles, the clock, the locks and the assertion serve any
 // thread.
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,8 +85,14 @@ inline constexpr float kPi = 3.1415927f;
 // memory manager's in the runner) that starts at 102400 bytes and grows by each piece that does
 // not fit plus 1024.
 //
-// Threads: any thread may print; a printing console writes its file and standard output under
-// one lock, so lines from several threads never interleave.
+// The settings, the lock and the file warnings live in the consoles' owner (`ConsoleOwner`), which
+// each program's main makes before anything else and frees last. While none lives, a printing
+// console writes to the standard streams only (no files, no hearers) and the start-up console
+// prints nothing, so printing before start-up and after shut-down stays safe.
+//
+// Threads: any thread may print, also while the owner is made or freed (its destructor waits for
+// the prints that use it); a printing console writes its file and standard output under one lock,
+// so lines from several threads never interleave.
 
 class tagIConsole {
  public:
@@ -141,6 +150,41 @@ struct ConsoleSettings {
   ConsoleHearerSlot debugger;        // the debugger link's console queue, installed once at start-up
 };
 
+// The consoles' state.
+struct ConsoleParts {
+  ConsoleSettings settings;
+  std::mutex output_lock;    // the files and the standard streams are written under it
+  bool file_warned[2] = {};  // each console has said that its file cannot be written (once a run)
+};
+
+// The consoles' owner (made and freed on the main thread).
+class ConsoleOwner : public SubsystemOwner<ConsoleOwner, ConsoleParts> {
+ public:
+  static constexpr const char kOwnerName[] = "the consoles";
+
+  ConsoleOwner();
+  // Waits until no print on another thread uses the parts.
+  ~ConsoleOwner();
+
+  // The live owner's parts for one print on any thread, or null while none lives.
+  class Printing {
+   public:
+    Printing();
+    ~Printing();
+    Printing(const Printing&) = delete;
+    Printing& operator=(const Printing&) = delete;
+    [[nodiscard]] ConsoleParts* Parts() const { return m_parts; }
+
+   private:
+    ConsoleParts* m_parts;
+  };
+
+ private:
+  // The parts printing threads may use (set while the owner lives), and the prints using them.
+  static std::atomic<ConsoleParts*> s_printing;
+  static std::atomic<int32_t> s_prints;
+};
+
 class TConsole final : public tagIConsole {
  public:
   explicit constexpr TConsole(ConsoleFile p_file) : m_file(p_file) {}
@@ -184,6 +228,7 @@ class TErrStreamConsole final : public tagIConsole {
   size_t m_capacity;
 };
 
+// The live owner's settings; there must be an owner.
 ConsoleSettings& GetConsoleSettings();
 TConsole& ReleaseConsole();
 TConsole& DebugConsole();

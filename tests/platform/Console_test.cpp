@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runner/platform/Platform.h"
+#include "tests/support/Console_Owner.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace platform {
@@ -215,6 +218,106 @@ TEST_F(ConsoleTest, AHearerThatThrowsLosesNeitherTheFileNorTheStreams) {
     EXPECT_EQ(output, line);
     EXPECT_EQ(m_temp.Read(file), line);
   }
+}
+
+// Before start-up and after shut-down (no owner) every console still prints, to the standard
+// streams only: no file is written and no hearer hears, whatever the last owner had set.
+TEST_F(ConsoleTest, WithoutAnOwnerTheConsolesWriteTheStandardStreamsOnly) {
+  struct Case {
+    const char* name;
+    tagIConsole& console;
+    bool error;
+    const char* text;
+    const char* output;  // standard output
+    const char* errors;  // standard error
+  };
+  const Case cases[] = {
+      {"release", ReleaseConsole(), false, "a line\r\n", "a line\n", ""},
+      {"release error", ReleaseConsole(), true, "Error: release\n", "Error: release\n", "Error: release\n"},
+      {"debug", DebugConsole(), false, "debug line\n", "debug line\n", ""},
+      {"debug error", DebugConsole(), true, "Warning: debug\n", "Warning: debug\n", "Warning: debug\n"},
+      {"start-up", StartupConsole(), false, "start-up line\n", "", ""},
+      {"start-up error", StartupConsole(), true, "Error: start-up\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetConsoleSettings().output_file = m_folder + "/release.txt";
+    GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
+    GetConsoleSettings().output_debug_string = true;
+    Listen();
+    {
+      const ::testing_support::WithoutConsoleOwner without;
+      ASSERT_FALSE(ConsoleOwner::Exists());
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      if (c.error)
+        c.console.OutputError("%s", c.text);
+      else
+        c.console.Output("%s", c.text);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    }
+    EXPECT_TRUE(m_temp.Read("release.txt").empty());
+    EXPECT_TRUE(m_temp.Read("debug.txt").empty());
+    EXPECT_TRUE(m_debugger.texts.empty());
+    EXPECT_TRUE(m_overlay_log.texts.empty());
+  }
+}
+
+// Each owner starts from the defaults: its settings, and whether a console has reported its file.
+TEST_F(ConsoleTest, ANewOwnerStartsFromTheDefaults) {
+  for (int owner = 0; owner < 2; ++owner) {
+    SCOPED_TRACE(owner);
+    EXPECT_TRUE(GetConsoleSettings().output_file.empty());
+    EXPECT_FALSE(GetConsoleSettings().output_debug_string);
+    EXPECT_FALSE(GetConsoleSettings().listener.IsInstalled());
+    GetConsoleSettings().output_file = m_folder;  // a folder
+    GetConsoleSettings().output_debug_string = true;
+    GetConsoleSettings().listener.Install(m_debugger);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ReleaseConsole().Output("line\n");
+    (void)testing::internal::GetCapturedStdout();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("The log file " + m_folder + " cannot be written"), std::string::npos)
+        << warnings;
+    const ::testing_support::WithoutConsoleOwner without;  // the next owner comes as it goes
+  }
+}
+
+// A thread prints all along while the owner is freed and made again: each print uses the owner
+// whole or none (the sanitizer sees any print reach a freed owner), and no line is lost or cut.
+TEST_F(ConsoleTest, AThreadPrintsWhileTheOwnerIsFreedAndMade) {
+  constexpr int kRounds = 300;
+  std::atomic<bool> stop{false};
+  std::atomic<int> printed{0};
+  testing::internal::CaptureStdout();
+  std::thread printer([&] {
+    while (!stop.load()) {
+      ReleaseConsole().Output("printed %d whole\n", printed.load());
+      printed.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    const int before = printed.load();
+    while (printed.load() == before) std::this_thread::yield();  // a print meets this owner
+    const ::testing_support::WithoutConsoleOwner without;
+  }
+  stop.store(true);
+  printer.join();
+  std::istringstream lines(testing::internal::GetCapturedStdout());
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    int number = -1;
+    char tail[16] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "printed %d %15s", &number, tail), 2) << line;
+    ASSERT_EQ(number, count) << "every line, in order";
+    ASSERT_STREQ(tail, "whole");
+    ++count;
+  }
+  EXPECT_EQ(count, printed.load());
+  EXPECT_GE(count, kRounds);
 }
 
 TEST(StringConsole, GrowsKeepingItsTextAndReturnsEachPiece) {
