@@ -276,7 +276,7 @@ void BM_Lua_FullCollection(benchmark::State& state) {
 
 // --- Memory --------------------------------------------------------------------------------------------
 
-// Where a struct's bytes go, from the blocks its parts take: the object, its variable map, the
+// Where a struct's bytes go, from the blocks its parts take: the object, its variable map's block, the
 // variable's cell, its element of the array and its share of the object table (a slot pointer
 // and a generation byte for each slot the table holds); what the pools' pages and the rest of
 // the heap add is the measured figure less these.
@@ -284,9 +284,10 @@ void CountStructParts(benchmark::State& state) {
   RValue* array = bench::StartBenchRuntime()->FindVariableByName("structs");
   if (!array || !array->pArray || array->pArray->m_length != kStructs) std::abort();
   VVObjectBase* first = array->pArray->m_elements[0].pObj;
-  if (!first || !first->m_variables) std::abort();
+  if (!first || !first->Variables()) std::abort();
   state.counters["part_object"] = PoolClassFor(sizeof(VVObjectBase));
-  state.counters["part_map"] = PoolClassFor(first->m_variables->BlockBytes());
+  // A one-member map is held in the object: no block of its own.
+  state.counters["part_map"] = first->VariablesInPlace() ? 0 : PoolClassFor(first->Variables()->BlockBytes());
   state.counters["part_cell"] = double(sizeof(RValue));
   state.counters["part_array"] = double(array->pArray->m_capacity) * double(sizeof(RValue)) / kStructs;
   constexpr double kTableBytesPerSlot = sizeof(VVObjectBase*) + sizeof(uint8_t);

@@ -147,8 +147,8 @@ class Cloner {
     if (object->m_prototype) script::GCWriteBarrier(object, object->m_prototype);
     script::RValueAssign(r_result, &copy);
     m_clones.Insert(source, object);
-    if (!source->m_variables) return;
-    source->m_variables->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+    if (!source->Variables()) return;
+    source->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
       if (script::IsUnset(*p_cell)) return;
       RValue member;
       script::RValueInitUnset(&member);
@@ -203,8 +203,8 @@ class MethodRebinder {
         script::ReportRuntimeError("Fixup_Scriptrefs: NULL object pointer");
         return;
       }
-      if (!FirstVisit(object) || !object->m_variables) return;
-      object->m_variables->ForEach([&](int32_t, RValue*& p_cell) { Visit(*p_cell, p_depth); });
+      if (!FirstVisit(object) || !object->Variables()) return;
+      object->Variables()->ForEach([&](int32_t, RValue*& p_cell) { Visit(*p_cell, p_depth); });
     }
   }
 

@@ -122,20 +122,20 @@ void AssignByName(VVObjectBase* p_self, VVObjectBase* p_other, RValue* p_args) {
 
 // Takes p_slot out of p_object's own map: the value is released and its cell given back.
 void RemoveOwnVariable(VVObjectBase* p_object, int32_t p_slot) {
-  if (!p_object->m_variables) return;
-  RValue** cell = p_object->m_variables->Find(p_slot);
+  if (!p_object->Variables()) return;
+  RValue** cell = p_object->Variables()->Find(p_slot);
   if (!cell) return;
   RValue* value = *cell;
-  p_object->m_variables->Remove(p_slot);
+  p_object->Variables()->Remove(p_slot);
   script::RValueSetUndefined(value);
   script::FreeVariableCell(value);
 }
 
 void RemoveByName(VVObjectBase* p_object, const char* p_name) {
-  if (!p_object || !p_object->m_variables) return;
+  if (!p_object || !p_object->Variables()) return;
   int32_t slot = SlotForRead(p_name);
   if (slot < 0) return;
-  if (!p_object->m_variables->Find(slot) && script::FindBuiltinVariable(p_name) == slot) {
+  if (!p_object->Variables()->Find(slot) && script::FindBuiltinVariable(p_name) == slot) {
     // A struct may hold a script variable that shares a built-in variable's name.
     int32_t script_slot = script::VariableSlotLookup(p_name);
     if (script_slot >= 0) slot = script_slot;
@@ -278,9 +278,9 @@ VARIABLE_BUILTIN(GetNames) {
   VVObjectBase* target = FirstTarget(p_self, p_other, p_args, 0);
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, 0);
-  if (!target || !target->m_variables) return;
+  if (!target || !target->Variables()) return;
   int32_t stored = 0;
-  target->m_variables->ForEach([&](int32_t p_slot, RValue*&) {
+  target->Variables()->ForEach([&](int32_t p_slot, RValue*&) {
     const char* name = script::VariableNameFromSlot(p_slot);
     if (std::strncmp(name, "<u", 2) == 0) return;  // a slot without a name
     RValue text;
@@ -292,7 +292,7 @@ VARIABLE_BUILTIN(GetNames) {
 
 VARIABLE_BUILTIN(NamesCount) {
   VVObjectBase* target = FirstTarget(p_self, p_other, p_args, 0);
-  int32_t count = !target ? -1 : target->m_variables ? int32_t(target->m_variables->Used()) : 0;
+  int32_t count = !target ? -1 : target->Variables() ? int32_t(target->Variables()->Used()) : 0;
   script::RValueSetReal(&r_result, count);
 }
 
@@ -316,10 +316,10 @@ VARIABLE_BUILTIN(StructForeach) {
   RValue* method = script::ArgumentToMethod(p_args, 1, p_self, p_other);
   if (!method || !object) return;
   // The map is read afresh at every step: the callback may add or remove variables.
-  for (uint32_t i = 0; object->m_variables && i < object->m_variables->Size(); ++i) {
+  for (uint32_t i = 0; object->Variables() && i < object->Variables()->Size(); ++i) {
     int32_t slot = 0;
     RValue* cell = nullptr;
-    if (!object->m_variables->EntryAt(i, &slot, &cell)) continue;
+    if (!object->Variables()->EntryAt(i, &slot, &cell)) continue;
     CallValues call;
     script::RValueInitStringCopy(&call.values[0], script::VariableNameFromSlot(slot));
     script::RValueCopyConstruct(&call.values[1], cell);

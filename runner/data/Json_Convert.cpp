@@ -173,9 +173,9 @@ json_object* ArrayToJson(const RValue& p_value) {
 }
 
 void AddMembers(json_object* r_object, VVObjectBase* p_holder) {
-  if (!p_holder->m_variables) return;
+  if (!p_holder->Variables()) return;
   std::vector<int32_t> slots;
-  p_holder->m_variables->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
+  p_holder->Variables()->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
   for (int32_t slot : slots) {
     if (slot == script::kStaticsMarkerSlot) continue;
     RValue* member = p_holder->FindVariable(slot);

@@ -233,13 +233,13 @@ bool JsonWriter::WriteStruct(VVObjectBase* p_object, int p_level) {
 
 bool JsonWriter::WriteMembers(VVObjectBase* p_holder, VVObjectBase* p_object, size_t p_struct_mark,
                               int p_level, bool& r_first) {
-  if (!p_holder->m_variables) return true;
+  if (!p_holder->Variables()) return true;
   // The slots written are kept (from p_struct_mark on) to find names met again in prototypes.
   const bool own = p_holder == p_object;
   const bool keep_slots = p_object->m_prototype != nullptr;
   const size_t written_start = m_written.size();
   bool ok = true;
-  p_holder->m_variables->ForEach([&](int32_t p_slot, RValue*& p_member) {
+  p_holder->Variables()->ForEach([&](int32_t p_slot, RValue*& p_member) {
     if (!ok || p_slot == script::kStaticsMarkerSlot) return;
     if (!p_member || script::IsUnset(*p_member) || JsonIsMethodObject(*p_member)) return;
     const char* name = script::VariableNameFromSlot(p_slot);

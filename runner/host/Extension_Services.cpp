@@ -521,14 +521,14 @@ RValue* StructMember(RValue* p_struct, const char* p_name) noexcept {
 }
 int StructMemberNames(RValue* p_struct, const char** out_names, int* r_count) noexcept {
   VVObjectBase* object = StructOf(p_struct);
-  if (!object || !object->m_variables) {
+  if (!object || !object->Variables()) {
     if (r_count) *r_count = 0;
     return 0;
   }
-  const int total = int(object->m_variables->Used());
+  const int total = int(object->Variables()->Used());
   if (!r_count) return total;
   int written = 0;
-  object->m_variables->ForEach([&](int32_t p_slot, RValue*&) {
+  object->Variables()->ForEach([&](int32_t p_slot, RValue*&) {
     if (written < *r_count && out_names) out_names[written++] = script::VariableNameFromSlot(p_slot);
   });
   *r_count = written;

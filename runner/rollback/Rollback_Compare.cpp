@@ -88,11 +88,11 @@ class Comparison {
     Paths(a, b);
     Int("m_nMouseOver", a.mouse_over, b.mouse_over);
     Real("i_lastImageNumber", a.last_frame_count, b.last_frame_count);
-    if (a.m_variables && b.m_variables) {
+    if (a.Variables() && b.Variables()) {
       Maps(a, b, "varMap");
-    } else if (a.m_variables || b.m_variables) {
+    } else if (a.Variables() || b.Variables()) {
       Line("Diff in varMaps [%d]: orig varMap exists: %u rollback varMap exists: %u\n", m_index,
-           a.m_variables ? 1u : 0u, b.m_variables ? 1u : 0u);
+           a.Variables() ? 1u : 0u, b.Variables() ? 1u : 0u);
     }
   }
 
@@ -142,7 +142,7 @@ class Comparison {
 
   static std::vector<std::pair<int32_t, RValue*>> Used(const VVObjectBase& p_object) {
     std::vector<std::pair<int32_t, RValue*>> used;
-    const script::VariableMap* map = p_object.m_variables;
+    const script::VariableMap* map = p_object.Variables();
     int32_t slot = 0;
     RValue* cell = nullptr;
     for (uint32_t at = 0; map && at < map->Size(); ++at)
@@ -263,11 +263,11 @@ class Comparison {
     if (a->m_kind == sequence::kPointKind)
       Points(static_cast<const sequence::CCurvePoint&>(*a), static_cast<const sequence::CCurvePoint&>(*b),
              p_label);
-    if (a->m_variables && b->m_variables) {
+    if (a->Variables() && b->Variables()) {
       Maps(*a, *b, p_label + ".varMap");
-    } else if (a->m_variables || b->m_variables) {
+    } else if (a->Variables() || b->Variables()) {
       Line("Instance %d (%s) diff in %s obj varmaps: 0x%x 0x%x\n", m_index, m_name, p_label.c_str(),
-           a->m_variables ? 1u : 0u, b->m_variables ? 1u : 0u);
+           a->Variables() ? 1u : 0u, b->Variables() ? 1u : 0u);
     }
   }
 

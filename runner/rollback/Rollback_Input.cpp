@@ -129,7 +129,7 @@ void SetMockMembers(script::VVObjectBase* p_struct, const InputEntry& p_entry) {
 // The variables of a struct or instance in the order of its map.
 std::vector<std::pair<int32_t, RValue*>> MapOrder(script::VVObjectBase* p_struct) {
   std::vector<std::pair<int32_t, RValue*>> entries;
-  const script::VariableMap* map = p_struct->m_variables;
+  const script::VariableMap* map = p_struct->Variables();
   int32_t slot = 0;
   RValue* cell = nullptr;
   for (uint32_t at = 0; map && at < map->Size(); ++at)
@@ -193,7 +193,7 @@ uint32_t ReadBits(std::span<const uint8_t> p_block, int32_t p_position, int32_t 
 
 void RollbackInputs::Define(script::VVObjectBase* p_struct) {
   if (p_struct == nullptr) return;
-  if (p_struct->m_variables == nullptr) {
+  if (p_struct->Variables() == nullptr) {
     script::ReportRuntimeError("Empty input definition.");
     return;
   }
@@ -249,7 +249,7 @@ void RollbackInputs::Define(script::VVObjectBase* p_struct) {
 
 void RollbackInputs::DefineMock(int32_t p_player, script::VVObjectBase* p_struct) {
   if (p_struct == nullptr) return;
-  if (p_struct->m_variables == nullptr) {
+  if (p_struct->Variables() == nullptr) {
     script::ReportRuntimeError("Empty mock input definition for player_id %d.", p_player);
     return;
   }

@@ -229,8 +229,8 @@ ReferenceChecker::ReferenceChecker(std::span<CInstance* const> p_instances) {
 
 int32_t ReferenceChecker::CheckInstanceReferences(CInstance& r_instance) {
   int32_t warnings = 0;
-  if (r_instance.m_variables == nullptr) return 0;
-  r_instance.m_variables->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
+  if (r_instance.Variables() == nullptr) return 0;
+  r_instance.Variables()->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
     if (r_cell != nullptr && !script::IsUnset(*r_cell)) warnings += CheckValue(*r_cell, r_instance, p_slot);
   });
   return warnings;
@@ -267,8 +267,8 @@ int32_t ReferenceChecker::CheckValue(const script::RValue& p_value, CInstance& r
 
 int32_t ReferenceChecker::CheckObject(script::VVObjectBase* p_object, CInstance& r_instance) {
   int32_t warnings = 0;
-  if (p_object->m_variables == nullptr) return 0;
-  p_object->m_variables->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
+  if (p_object->Variables() == nullptr) return 0;
+  p_object->Variables()->ForEach([&](int32_t p_slot, script::RValue*& r_cell) {
     if (r_cell != nullptr && !script::IsUnset(*r_cell)) warnings += CheckValue(*r_cell, r_instance, p_slot);
   });
   return warnings;

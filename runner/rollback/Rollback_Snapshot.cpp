@@ -27,7 +27,7 @@ namespace snapshot_form {
 bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots, bool p_set_only,
              std::vector<RValue*>& r_cells) {
   r_cells.clear();
-  script::VariableMap* map = r_object.m_variables;
+  script::VariableMap* map = r_object.Variables();
   if (map == nullptr || map->Used() != p_slots.size()) return map == nullptr && p_slots.empty();
   for (const int32_t slot : p_slots) {
     RValue** found = map->Find(slot);
@@ -209,8 +209,8 @@ size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
     return size_t(last);
   // Another layout: the set variables by slot ascending, then that layout found or made.
   m_walked.clear();
-  if (r_instance.m_variables != nullptr)
-    r_instance.m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+  if (r_instance.Variables() != nullptr)
+    r_instance.Variables()->ForEach([&](int32_t p_slot, RValue*& r_cell) {
       if (r_cell != nullptr && !script::IsUnset(*r_cell)) m_walked.emplace_back(p_slot, r_cell);
     });
   std::sort(m_walked.begin(), m_walked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -411,7 +411,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
       deferred_cells += int64_t(cell_count);
     else
       own->insert(own->end(), cells, cells + cell_count);
-    found.records.push_back({instance, instance->id, instance->m_variables, uint32_t(layout_index),
+    found.records.push_back({instance, instance->id, instance->Variables(), uint32_t(layout_index),
                              uint32_t(first_cell), uint32_t(cell_count), offset, uint32_t(layout_at - offset),
                              uint32_t(values_at - offset)});
     // Every sixteenth record (a few kilobytes, written whole) is a point to compare the bytes at.

@@ -95,9 +95,9 @@ inline script::RValue* const* SnapshotLayouts::FoundFor(const FoundCells* p_foun
                                                         const world::CInstance& r_instance) const {
   if (p_found == nullptr || p_record >= p_found->records.size()) return nullptr;
   const FoundRecord& record = p_found->records[p_record];
-  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.m_variables)
+  if (record.instance != &r_instance || record.id != r_instance.id || record.map != r_instance.Variables())
     return nullptr;
-  const size_t used = r_instance.m_variables != nullptr ? r_instance.m_variables->Used() : 0;
+  const size_t used = r_instance.Variables() != nullptr ? r_instance.Variables()->Used() : 0;
   if (used != record.cell_count) return nullptr;
   return p_found->cells->data() + record.first_cell;
 }

@@ -32,11 +32,11 @@ bool WriteVariables(RollbackSerializer& r_serializer, StateWriter& r_writer, VVO
                     VVObjectBase* p_object) {
   const size_t count_at = r_writer.Size();
   r_writer.I32(0);
-  if (p_object->m_variables == nullptr) return true;
+  if (p_object->Variables() == nullptr) return true;
   // The variables that hold a value, by slot id ascending, pushed on the serializer's stack.
   std::vector<RollbackSerializer::Entry>& entries = r_serializer.entries;
   const size_t from = entries.size();
-  p_object->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+  p_object->Variables()->ForEach([&](int32_t p_slot, RValue*& r_cell) {
     if (r_cell != nullptr && !script::IsUnset(*r_cell)) entries.push_back({p_slot, r_cell});
   });
   const size_t to = entries.size();

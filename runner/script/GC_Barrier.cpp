@@ -34,8 +34,9 @@ inline void QueueObjectIn(Collector& p_gc, VVObjectBase* p_object, bool p_forced
   if (p_gc.grey_count == p_gc.grey_capacity) GCReserveGrey(p_gc, 1);
   p_object->m_flags |= kObjectQueued;
   p_gc.grey[p_gc.grey_count++] = GreyEntry{p_object, 0, uint8_t(p_forced ? 1 : 0)};
-  // Marking will read the variable map: ask for it while the object is at hand.
-  if (p_object->m_variables) __builtin_prefetch(p_object->m_variables);
+  // Marking will read the variable map: ask for its block while the object is at hand.
+  if (!p_object->VariablesInPlace())
+    if (const VariableMap* map = p_object->Variables()) __builtin_prefetch(map);
 }
 
 // RValueQueueForMark on a collector at hand.

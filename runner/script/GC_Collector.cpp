@@ -233,8 +233,8 @@ void PrefetchGreyAhead(const Collector& p_gc) {
   const int32_t cursor = p_gc.grey_cursor;
   if (cursor + kObjectAhead < p_gc.grey_count) PrefetchObject(p_gc.grey[cursor + kObjectAhead].object);
   if (cursor + kCellsAhead < p_gc.grey_count)
-    if (const VVObjectBase* object = p_gc.grey[cursor + kCellsAhead].object; object && object->m_variables)
-      object->m_variables->PrefetchCells();
+    if (const VVObjectBase* object = p_gc.grey[cursor + kCellsAhead].object)
+      if (const VariableMap* map = object->Variables()) map->PrefetchCells();
 }
 
 // Marks the next grey entry, or queues the next chunk of a pending array; the entries that

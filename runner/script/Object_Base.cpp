@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
@@ -69,6 +71,27 @@ struct WeakRefList {
   }
 };
 
+namespace {
+
+// The weak-reference lists by object: few objects have one, so the object keeps only a flag.
+struct WeakRefTable {
+  std::unordered_map<const VVObjectBase*, WeakRefList*>& lists;
+  std::mutex& lock;
+};
+
+WeakRefTable WeakRefs() {
+  detail::ObjectRecords& objects = ScriptSystem::State().objects;
+  return WeakRefTable{objects.weak_refs, objects.weak_refs_lock};
+}
+
+// p_object's list, or null; the caller holds the table's lock.
+WeakRefList* FindWeakRefs(const WeakRefTable& p_table, const VVObjectBase* p_object) {
+  auto found = p_table.lists.find(p_object);
+  return found == p_table.lists.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
 VVObjectBase::VVObjectBase(uint32_t p_slot_count, uint32_t p_default_kind) : m_slot_count(p_slot_count) {
   SetDefaultKind(p_default_kind);
 }
@@ -81,7 +104,11 @@ void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
 }
 
 uint32_t VVObjectBase::WeakRefCount() const {
-  return m_weak_refs ? m_weak_refs->count : 0;
+  if (!(m_flags & kObjectWeakRefs)) return 0;
+  WeakRefTable table = WeakRefs();
+  std::scoped_lock guard(table.lock);
+  WeakRefList* list = FindWeakRefs(table, this);
+  return list ? list->count : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,14 +169,13 @@ void VVObjectBase::SetMemberDefiner(DefineMemberHook p_hook) {
 
 VVObjectBase::~VVObjectBase() {
   if (m_table_slot >= 0) FreeObjectSlot(m_table_slot);
-  if (m_variables) {
-    m_variables->ForEach([](int32_t, RValue*& p_cell) {
+  if (VariableMap* map = Variables()) {
+    map->ForEach([](int32_t, RValue*& p_cell) {
       RValueFree(p_cell);
       RValueInitUndefined(p_cell);
       FreeVariableCell(p_cell);
     });
-    VariableMap::Destroy(m_variables);
-    m_variables = nullptr;
+    m_variable_room.Destroy();
   }
   for (uint32_t i = 0; i < m_slot_count && m_slots; ++i) RValueFree(&m_slots[i]);
   FreeSlotBlock();
@@ -300,19 +326,16 @@ int32_t RecycledObjectCount() {
 // ---------------------------------------------------------------------------------------------
 
 void VVObjectBase::MakeVariableMap() {
-  if (m_variables) return;
-  m_variables = VariableMap::Make();
-  RUNNER_ASSERT(m_variables, "variable map could not be made");
+  m_variable_room.Make();
 }
 
 RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
-  MakeVariableMap();
-  if (RValue** found = m_variables->Find(p_slot)) return *found;
+  if (RValue** found = m_variable_room.Make()->Find(p_slot)) return *found;
   RValue* cell = AllocVariableCell();
   cell->v64 = 0;
   cell->flags = 0;
   cell->kind = DefaultKind();
-  VariableMap::Insert(m_variables, p_slot, cell);
+  m_variable_room.Insert(p_slot, cell);
   return cell;
 }
 
@@ -321,14 +344,13 @@ RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) {
 }
 
 RValue* VVObjectBase::GetVariableRef(int32_t p_slot) {
-  MakeVariableMap();
   RValue* result = nullptr;
-  if (RValue** found = m_variables->Find(p_slot)) {
+  if (RValue** found = m_variable_room.Make()->Find(p_slot)) {
     result = *found;
   } else {
     for (VVObjectBase* proto = m_prototype; proto && !result; proto = proto->m_prototype)
-      if (proto->m_variables)
-        if (RValue** hit = proto->m_variables->Find(p_slot)) result = *hit;
+      if (VariableMap* map = proto->Variables())
+        if (RValue** hit = map->Find(p_slot)) result = *hit;
     if (!result) result = GetOrCreateMapVariable(p_slot);
   }
   if (IsKind(*result, ValueKind::Object) && result->pObj &&
@@ -362,7 +384,7 @@ RValue* VVObjectBase::FindVariableByName(const char* p_name) {
 }
 
 bool VVObjectBase::HasVariable(const char* p_name) {
-  if (!m_variables) return false;
+  if (!Variables()) return false;
   int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
   if (slot < 0) return false;
   RValue* cell = FindVariable(slot);
@@ -370,23 +392,24 @@ bool VVObjectBase::HasVariable(const char* p_name) {
 }
 
 void VVObjectBase::CopyVariablesFrom(VVObjectBase* p_source, bool p_merge) {
-  if (!p_source->m_variables) return;
-  if (!p_merge || !m_variables) {
-    if (m_variables) ReleaseVariableCells(nullptr);
-    VariableMap::Destroy(m_variables);
-    m_variables = nullptr;
+  VariableMap* source = p_source->Variables();
+  if (!source) return;
+  if (!p_merge || !Variables()) {
+    if (Variables()) ReleaseVariableCells(nullptr);
+    m_variable_room.Destroy();
     MakeVariableMap();
   }
   GcContextScope context(this);
-  p_source->m_variables->ForEach([&](int32_t p_slot, RValue*& p_source_cell) {
+  source->ForEach([&](int32_t p_slot, RValue*& p_source_cell) {
     RValue* cell = AllocVariableCell();
     RValueCopyConstruct(cell, p_source_cell);
-    if (RValue** old = m_variables->Find(p_slot)) {
+    VariableMap* map = Variables();
+    if (RValue** old = map->Find(p_slot)) {
       RValue* old_cell = *old;
-      m_variables->Remove(p_slot);
+      map->Remove(p_slot);
       ReleaseCell(old_cell, nullptr);
     }
-    VariableMap::Insert(m_variables, p_slot, cell);
+    m_variable_room.Insert(p_slot, cell);
   });
 }
 
@@ -530,17 +553,26 @@ bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
 // ---------------------------------------------------------------------------------------------
 
 void VVObjectBase::AddKeepAlive(CWeakRef* p_weak) {
-  uint32_t count = WeakRefCount();
-  auto* list = static_cast<WeakRefList*>(MemRealloc(m_weak_refs, WeakRefList::BytesFor(count + 1)));
-  RUNNER_ASSERT(list, "weak reference list could not grow");
-  list->refs[count] = p_weak;
-  list->count = count + 1;
-  m_weak_refs = list;
+  {
+    WeakRefTable table = WeakRefs();
+    std::scoped_lock guard(table.lock);
+    WeakRefList*& entry = table.lists[this];
+    uint32_t count = entry ? entry->count : 0;
+    auto* list = static_cast<WeakRefList*>(MemRealloc(entry, WeakRefList::BytesFor(count + 1)));
+    RUNNER_ASSERT(list, "weak reference list could not grow");
+    list->refs[count] = p_weak;
+    list->count = count + 1;
+    entry = list;
+    m_flags |= kObjectWeakRefs;
+  }
   GCWriteBarrier(this, p_weak);
 }
 
 void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
-  WeakRefList* list = m_weak_refs;
+  if (!(m_flags & kObjectWeakRefs)) return;
+  WeakRefTable table = WeakRefs();
+  std::scoped_lock guard(table.lock);
+  WeakRefList* list = FindWeakRefs(table, this);
   for (uint32_t i = 0; list && i < list->count; ++i) {
     if (list->refs[i] != p_weak) continue;
     list->refs[i] = list->refs[--list->count];
@@ -548,15 +580,32 @@ void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
   }
 }
 
+void VVObjectBase::QueueWeakRefs() {
+  // Queued outside the lock: queueing may mark, and marking a weak reference reads the table.
+  std::vector<CWeakRef*> refs;
+  {
+    WeakRefTable table = WeakRefs();
+    std::scoped_lock guard(table.lock);
+    if (WeakRefList* list = FindWeakRefs(table, this)) refs.assign(list->refs, list->refs + list->count);
+  }
+  for (CWeakRef* weak : refs) weak->QueueForMark(false);
+}
+
 void VVObjectBase::PreFree() {
   DetachWeakRefs();
 }
 
 void VVObjectBase::DetachWeakRefs() {
-  if (!m_weak_refs) return;
-  for (uint32_t i = 0; i < m_weak_refs->count; ++i) m_weak_refs->refs[i]->ClearTarget();
-  MemFree(m_weak_refs);
-  m_weak_refs = nullptr;
+  if (!(m_flags & kObjectWeakRefs)) return;
+  m_flags &= ~kObjectWeakRefs;
+  WeakRefTable table = WeakRefs();
+  std::scoped_lock guard(table.lock);
+  auto found = table.lists.find(this);
+  if (found == table.lists.end()) return;
+  WeakRefList* list = found->second;
+  table.lists.erase(found);
+  for (uint32_t i = 0; i < list->count; ++i) list->refs[i]->ClearTarget();
+  MemFree(list);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,9 +638,9 @@ bool VVObjectBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   m_flags &= ~kObjectDisposeCalled;
   // The shared prototype of most objects is marked early: its stamp spares the queue's call.
   if (m_prototype && m_prototype->m_mark_stamp != state.collection_number) m_prototype->QueueForMark(false);
-  if (m_variables) m_variables->ForEach([](int32_t, RValue*& p_cell) { QueueReferent(*p_cell); });
+  if (VariableMap* map = Variables()) map->ForEach([](int32_t, RValue*& p_cell) { QueueReferent(*p_cell); });
   for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) QueueReferent(m_slots[i]);
-  for (uint32_t i = 0; m_weak_refs && i < m_weak_refs->count; ++i) m_weak_refs->refs[i]->QueueForMark(false);
+  if (m_flags & kObjectWeakRefs) QueueWeakRefs();
   return true;
 }
 
@@ -601,9 +650,8 @@ bool VVObjectBase::MarkThisOnly(uint32_t* p_bitmap, int32_t p_bit_count) {
 
 bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (m_prototype) m_prototype->MarkThisOnly(p_bitmap, p_bit_count);
-  if (m_variables)
-    m_variables->ForEach(
-        [&](int32_t, RValue*& p_cell) { MarkThisOnlyReferent(*p_cell, p_bitmap, p_bit_count); });
+  if (VariableMap* map = Variables())
+    map->ForEach([&](int32_t, RValue*& p_cell) { MarkThisOnlyReferent(*p_cell, p_bitmap, p_bit_count); });
   for (uint32_t i = 0; m_slots && i < m_slot_count; ++i)
     MarkThisOnlyReferent(m_slots[i], p_bitmap, p_bit_count);
   return true;
@@ -614,8 +662,9 @@ bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
 // ---------------------------------------------------------------------------------------------
 
 void VVObjectBase::ReleaseVariableCells(GCFreeList* p_list) {
-  m_variables->ForEach([&](int32_t, RValue*& p_cell) { ReleaseCell(p_cell, p_list); });
-  m_variables->Clear();
+  VariableMap* map = Variables();
+  map->ForEach([&](int32_t, RValue*& p_cell) { ReleaseCell(p_cell, p_list); });
+  map->Clear();
 }
 
 void VVObjectBase::FreeContents(bool p_keep_map, GCFreeList* p_list) {
@@ -625,13 +674,10 @@ void VVObjectBase::FreeContents(bool p_keep_map, GCFreeList* p_list) {
   }
   FreeSlotBlock();
   m_slot_count = 0;
-  if (m_variables) {
+  if (VariableMap* map = Variables()) {
     ReleaseVariableCells(p_list);
     // A recycled object keeps a small map for its next life; a large one goes.
-    if (!p_keep_map || m_variables->Size() > kKeptMapSize) {
-      VariableMap::Destroy(m_variables);
-      m_variables = nullptr;
-    }
+    if (!p_keep_map || map->Size() > kKeptMapSize) m_variable_room.Destroy();
   }
   m_prototype = nullptr;
 }

@@ -7,9 +7,11 @@
 // ones), the weak references pointing at it, and the collector's bookkeeping: object-table slot,
 // generation and mark stamp.
 //
-// Size: the base object is one 64-byte block; what only some objects need lives in blocks of its
-// own (the slot array with its capacity in front, the weak-reference list with its count), and a
-// recycled object's list link shares the prototype's word (a recycled object has no prototype).
+// Size: the base object is one 64-byte block. A map of one member is held in the object itself
+// (`VariableMapRoom`); what only some objects need lives apart: the slot array in a block with
+// its capacity in front, and the weak-reference list with its count in a table keyed by the
+// object (a flag bit says it has one). A recycled object's list link shares the prototype's word
+// (a recycled object has no prototype).
 //
 // Life: made by a constructor or `AllocFromPool`; lives until the collector finds it unreachable
 // or `FreeAndRecycle` is called; then PreFree (its weak references read null from then on),
@@ -55,6 +57,7 @@ inline constexpr uint32_t kObjectQueued = 0x10;
 inline constexpr uint32_t kObjectRemembered = 0x20;
 inline constexpr uint32_t kObjectScanPending = 0x40;       // an array holder whose elements wait to be queued
 inline constexpr uint32_t kObjectUndefinedDefault = 0x80;  // new variables start undefined, not unset
+inline constexpr uint32_t kObjectWeakRefs = 0x100;         // weak references point here (their table)
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.
 inline constexpr uint32_t kMemberDefault = 7;
@@ -142,10 +145,14 @@ class VVObjectBase : public CInstanceBase {
   RValue* FindVariableByName(const char* p_name);
   // The map's cell of p_slot, or null. Inline: compiled code's number reads and stores ask it.
   RValue* FindVariable(int32_t p_slot) {
-    if (!m_variables) return nullptr;
-    RValue** found = m_variables->Find(p_slot);
+    RValue** found = m_variable_room.Find(p_slot);
     return found ? *found : nullptr;
   }
+  // The variable map, made on first use; null while the object has none.
+  [[nodiscard]] VariableMap* Variables() { return m_variable_room.Get(); }
+  [[nodiscard]] const VariableMap* Variables() const { return m_variable_room.Get(); }
+  // True when the map is held inside the object (no block of its own).
+  [[nodiscard]] bool VariablesInPlace() const { return m_variable_room.HoldsMap(); }
   bool HasVariable(const char* p_name);
   void CopyVariablesFrom(VVObjectBase* p_source, bool p_merge);
   static RValue* LookupVariable(VVObjectBase* p_object, int32_t p_slot) {
@@ -217,15 +224,16 @@ class VVObjectBase : public CInstanceBase {
     VVObjectBase* m_prototype = nullptr;
     VVObjectBase* m_next;  // link in the recycled list of its kind (pushed, popped at the head)
   };
-  VariableMap* m_variables = nullptr;  // made on first use
   const ObjectClass* m_class = &kNoObjectClass;
-  WeakRefList* m_weak_refs = nullptr;  // made on first use
   uint32_t m_mark_stamp = 0;
   int32_t m_table_slot = -1;
   uint32_t m_slot_count = 0;
   uint16_t m_flags = kObjectExtensible;
   ObjectKind m_kind = ObjectKind::Struct;
   int8_t m_generation = 0;
+
+ private:
+  VariableMapRoom m_variable_room;  // the map: in place while it has one member, else its block
 
  protected:
   // Releases slots and variables (deferring strings and arrays to p_list when given) and
@@ -238,6 +246,8 @@ class VVObjectBase : public CInstanceBase {
 
  private:
   void ReleaseVariableCells(GCFreeList* p_list);
+  // Queues the weak references that point here for marking.
+  void QueueWeakRefs();
   void AllocateSlots(uint32_t p_count);
   // Gives the slot array back (its values are the caller's to release first).
   void FreeSlotBlock();

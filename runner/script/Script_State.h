@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -184,14 +185,17 @@ struct GlobalTables {
   int32_t global_count = 0;
 };
 
-// The objects' prototypes, container and member hooks (Object_Kinds.cpp, Object_Runtime.cpp)
-// and the recycled objects (Object_Base.cpp).
+// The objects' prototypes, container and member hooks (Object_Kinds.cpp, Object_Runtime.cpp),
+// the recycled objects and the weak-reference lists of the objects flagged kObjectWeakRefs, by
+// object (Object_Base.cpp; their lock covers an object freed on the collector thread).
 struct ObjectRecords {
   VVObjectBase* struct_prototype = nullptr;
   VVObjectBase* object_prototype = nullptr;
   GCObjectContainer* container = nullptr;
   DefaultMemberHooks default_hooks;
   RecycledLists recycled;
+  std::unordered_map<const VVObjectBase*, WeakRefList*> weak_refs;
+  std::mutex weak_refs_lock;
 };
 
 // The interpreter's link, its switches and its pending exception (Script_Interpreter.cpp), the

@@ -119,9 +119,9 @@ void WriteGlobalsToBuffer(ValueStream* p_buffer) {
   }
   p_buffer->WriteS32(tables.flag_count);
   for (int32_t i = 0; i < tables.flag_count; ++i) p_buffer->WriteS32(tables.flags[i]);
-  p_buffer->WriteS32(int32_t(global->m_variables ? global->m_variables->Used() : 0));
-  if (!global->m_variables) return;
-  global->m_variables->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+  p_buffer->WriteS32(int32_t(global->Variables() ? global->Variables()->Used() : 0));
+  if (!global->Variables()) return;
+  global->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
     p_buffer->WriteS32(p_slot);
     if (IsUnset(*p_cell)) {
       RValue method;

@@ -1,5 +1,7 @@
 #include "runner/script/Variable_Map.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -94,7 +96,7 @@ VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   return map;
 }
 
-void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
+void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, const void* p_in_place) {
   VariableMap* map = r_map;
   if (map->IsLarge()) {
     map->Large()->Insert(p_slot, p_cell);
@@ -107,7 +109,7 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
   if (map->m_used == map->m_capacity) {
     VariableMap* grown = map->Regrown(GrownCapacity(map->m_capacity));
     RUNNER_ASSERT(grown, "variable map could not grow");
-    MemFree(map);
+    if (map != p_in_place) MemFree(map);
     r_map = map = grown;
     if (map->IsLarge()) {
       map->Large()->Insert(p_slot, p_cell);
@@ -158,6 +160,49 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
   *r_cell = Cells()[p_index];
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Rooms
+// ---------------------------------------------------------------------------------------------
+
+void VariableMapRoom::Reset(VariableMap* p_block) {
+  static_assert(VariableMap::SmallBytes(1) == sizeof(VariableMapRoom), "a one-member map fills a room");
+  static_assert(offsetof(VariableMap, m_capacity) == 0 && std::endian::native == std::endian::little,
+                "the capacity's low byte is the room's first byte");
+  static_assert(VariableMap::kHeaderBytes == 4 && sizeof(uintptr_t) == 8,
+                "the first key is the word's top half");
+  static_assert(alignof(VariableMap*) >= 2, "a block pointer is even");
+  if (p_block) {
+    auto word = reinterpret_cast<uintptr_t>(p_block);
+    std::memcpy(m_bytes, &word, sizeof(word));
+    return;
+  }
+  VariableMap* map = new (m_bytes) VariableMap();
+  map->m_capacity = 1;
+  map->Keys()[0] = kNoMapKey;
+}
+
+VariableMap* VariableMapRoom::Make() {
+  if (VariableMap* map = Get()) return map;
+  InPlace()->Keys()[0] = 0;  // an empty map in place, told from no map by its key
+  return InPlace();
+}
+
+void VariableMapRoom::Insert(int32_t p_slot, RValue* p_cell) {
+  VariableMap* map = Make();
+  VariableMap* before = map;
+  VariableMap::Insert(map, p_slot, p_cell, m_bytes);
+  if (map != before) Reset(map);
+}
+
+void VariableMapRoom::Destroy() {
+  if (!HoldsMap()) VariableMap::Destroy(Get());
+  Reset(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell counts
+// ---------------------------------------------------------------------------------------------
 
 uint64_t VariableCellsGivenBack() {
   return g_main_cells.given_back;

@@ -12,11 +12,16 @@
 // order; large ones the hash map's order. Inserting may move the block (never a cell), so the
 // owner passes its pointer to `Insert`.
 //
+// A `VariableMapRoom` is 16 bytes inside the owner: a one-member map held in place (the owner
+// never moves, so neither does the map), or the pointer to a map block once more members come.
+//
 // Cells come from the cell pool (16-byte blocks, 1 MB pages) through an unlocked main-thread
 // free list; cells freed on the collector thread go to the collector's own list (see
 // GC_Collector.h) and are spliced back by the main thread. Cells are never returned to the pool.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "runner/script/Hash_Map.h"
 #include "runner/script/Value.h"
@@ -36,8 +41,9 @@ class VariableMap {
   [[nodiscard]] static VariableMap* Make();
   // Frees the block (the cells are the caller's).
   static void Destroy(VariableMap* p_map);
-  // Inserts or replaces p_slot's cell. The block may move: r_map then names the new one.
-  static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell);
+  // Inserts or replaces p_slot's cell. The block may move: r_map then names the new one (the
+  // old block is freed unless it is p_in_place, a map held inside its owner).
+  static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, const void* p_in_place = nullptr);
 
   VariableMap(const VariableMap&) = delete;
   VariableMap& operator=(const VariableMap&) = delete;
@@ -96,6 +102,8 @@ class VariableMap {
   static constexpr size_t kHeaderBytes = sizeof(uint16_t) * 2;
   static constexpr size_t kLargeOffset = 8;  // the hash map's place, aligned for its pointers
 
+  friend class VariableMapRoom;
+
   VariableMap() = default;
   // The cell pointers' place: after the header and the slot ids, aligned for a pointer.
   [[nodiscard]] static constexpr size_t CellsOffset(uint32_t p_capacity) {
@@ -131,10 +139,64 @@ class VariableMap {
   // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
 
-  uint16_t m_used = 0;      // members of the small arrays
+  // Capacity first: a map held in a room is told from a block pointer by its odd first byte.
   uint16_t m_capacity = 0;  // room in the small arrays, or kLargeMark
+  uint16_t m_used = 0;      // members of the small arrays
 };
 static_assert(VariableMap::kSmallMembers < 0xFFFF, "small capacities fit the 16-bit header");
+
+// An owner's variable map in 16 bytes of the owner: no map, a one-member map in place, or the
+// pointer to a map block. The room's first word is the block pointer (even, never null) or the
+// header and first key of a map in place (capacity 1, so the first byte is odd); "no map" is an
+// empty map in place whose key is kNoMapKey, so a look-up needs no null test.
+class VariableMapRoom {
+ public:
+  VariableMapRoom() { Reset(nullptr); }
+  VariableMapRoom(const VariableMapRoom&) = delete;
+  VariableMapRoom& operator=(const VariableMapRoom&) = delete;
+
+  // The map, or null when there is none.
+  [[nodiscard]] VariableMap* Get() {
+    uintptr_t word = FirstWord();
+    if (word & 1) return word == NoMapWord() ? nullptr : InPlace();
+    return reinterpret_cast<VariableMap*>(word);
+  }
+  [[nodiscard]] const VariableMap* Get() const { return const_cast<VariableMapRoom*>(this)->Get(); }
+  // The cell pointer's address of p_slot, or null (also when there is no map).
+  [[nodiscard]] RValue** Find(int32_t p_slot) {
+    uintptr_t word = FirstWord();
+    return ((word & 1) ? InPlace() : reinterpret_cast<VariableMap*>(word))->Find(p_slot);
+  }
+  // True when the map (one member at most) is held here rather than in a block.
+  [[nodiscard]] bool HoldsMap() const {
+    uintptr_t word = FirstWord();
+    return (word & 1) && word != NoMapWord();
+  }
+  // The map; an empty one in place when there was none.
+  VariableMap* Make();
+  // Inserts or replaces p_slot's cell (making the map first); a second member moves the map
+  // to a block of its own.
+  void Insert(int32_t p_slot, RValue* p_cell);
+  // Frees the map's block if it has one; no map afterwards (the cells are the caller's).
+  void Destroy();
+
+ private:
+  // The key of the empty map in place that stands for no map (slot ids are never negative).
+  static constexpr int32_t kNoMapKey = -1;
+  // The first word of no map: capacity 1, no member, key kNoMapKey.
+  [[nodiscard]] static constexpr uintptr_t NoMapWord() { return 1 | uintptr_t(uint32_t(kNoMapKey)) << 32; }
+  [[nodiscard]] VariableMap* InPlace() { return reinterpret_cast<VariableMap*>(m_bytes); }
+  [[nodiscard]] uintptr_t FirstWord() const {
+    uintptr_t word;
+    std::memcpy(&word, m_bytes, sizeof(word));
+    return word;
+  }
+  // The block p_block, or no map for null.
+  void Reset(VariableMap* p_block);
+
+  alignas(8) unsigned char m_bytes[16];
+};
+static_assert(sizeof(VariableMapRoom) == 16, "a room is 16 bytes");
 
 // A list of free cells linked through their payload.
 struct CellList {

@@ -357,14 +357,14 @@ const std::string& LastFlexStyleKeyMessage() {
 
 bool FlexNodeApplyStruct(FlexNodeInfo* p_info, const RValue& p_value) {
   script::VVObjectBase* object = StructOf(p_value);
-  if (p_info == nullptr || object == nullptr || object->m_variables == nullptr) return true;
+  if (p_info == nullptr || object == nullptr || object->Variables() == nullptr) return true;
   if (StructState().key_slots.empty()) InitFlexKeySlots();
   bool known = true;
   const RValue* nodes = nullptr;
   const RValue* elements = nullptr;
   bool clip = false;
   Style style = p_info->node.GetStyle();
-  object->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
+  object->Variables()->ForEach([&](int32_t p_slot, RValue*& r_cell) {
     const RValue& value = *r_cell;
     const Key key = KeyOfSlot(p_slot);
     switch (key) {

@@ -94,9 +94,9 @@ void ElementStructReader::ReadFlex(FlexElementProperties& r_flex) {
 }
 
 void ElementStructReader::RefuseUnknownKeys() {
-  if (m_struct->m_variables == nullptr) return;
+  if (m_struct->Variables() == nullptr) return;
   const char* unknown = nullptr;
-  m_struct->m_variables->ForEach([&](int32_t p_slot, script::RValue*&) {
+  m_struct->Variables()->ForEach([&](int32_t p_slot, script::RValue*&) {
     if (unknown == nullptr && std::find(m_seen.begin(), m_seen.end(), p_slot) == m_seen.end())
       unknown = script::VariableNameFromSlot(p_slot);
   });

@@ -186,7 +186,7 @@ void CInstance::CopyFrom(const CInstance& p_source, bool p_add_to_object_list) {
   object = p_source.object;
   if (p_add_to_object_list && object) object->AddInstance(this);
   std::memcpy(alarm, p_source.alarm, sizeof alarm);
-  if (p_source.m_variables) CopyVariablesFrom(const_cast<CInstance*>(&p_source), false);
+  if (p_source.Variables()) CopyVariablesFrom(const_cast<CInstance*>(&p_source), false);
   flags = p_source.flags;
   if (p_source.path_state) {
     PathState& path = EnsurePathState();

@@ -63,7 +63,7 @@ int32_t ScriptNumber(const script::RValue& p_value) {
 // --- Instances ---------------------------------------------------------------------------------
 
 void WriteInstanceVariables(IBuffer& r_buffer, CInstance& r_instance) {
-  script::VariableMap* variables = r_instance.m_variables;
+  script::VariableMap* variables = r_instance.Variables();
   r_buffer.WriteS32(variables ? int32_t(variables->Used()) : 0);
   if (!variables) return;
   variables->ForEach([&](int32_t p_slot, script::RValue*& p_cell) {

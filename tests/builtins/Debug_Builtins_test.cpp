@@ -158,16 +158,16 @@ TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {
   const RValue& memory = Call("debug_event", {Str("DumpMemoryPlease"), Num(1)});
   printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed, "") << "silent";
-  ASSERT_NE(memory.pObj->m_variables, nullptr);
-  EXPECT_GT(memory.pObj->m_variables->Used(), 0u) << "the figures that are not 0";
-  memory.pObj->m_variables->ForEach([](int32_t, RValue*& p_figure) { EXPECT_GT(p_figure->v64, 0); });
+  ASSERT_NE(memory.pObj->Variables(), nullptr);
+  EXPECT_GT(memory.pObj->Variables()->Used(), 0u) << "the figures that are not 0";
+  memory.pObj->Variables()->ForEach([](int32_t, RValue*& p_figure) { EXPECT_GT(p_figure->v64, 0); });
   Call("debug_event", {Str("MultithreadGCOn")});
   EXPECT_TRUE(script::GetGCSettings().multithreaded);
   Call("debug_event", {Str("MultithreadGCOff")});
   EXPECT_FALSE(script::GetGCSettings().multithreaded);
   const RValue& unknown = Call("debug_event", {Str("NoSuchCommand")});
   EXPECT_TRUE(script::IsKind(unknown, script::ValueKind::Object));
-  EXPECT_EQ(unknown.pObj->m_variables ? unknown.pObj->m_variables->Used() : 0u, 0u);
+  EXPECT_EQ(unknown.pObj->Variables() ? unknown.pObj->Variables()->Used() : 0u, 0u);
   const RValue& used = Call("debug_event", {Str("GetUsedMem")});
   EXPECT_GT(Member(used, "usedMem")->v64, 0);
 }

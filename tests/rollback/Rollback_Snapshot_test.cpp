@@ -151,8 +151,8 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
       {"a variable removed",
        [&] {
          const int32_t slot = script::VariableSlotFromName("speed");
-         RValue* cell = *b->m_variables->Find(slot);
-         b->m_variables->Remove(slot);
+         RValue* cell = *b->Variables()->Find(slot);
+         b->Variables()->Remove(slot);
          script::RValueSetUndefined(cell);
          script::FreeVariableCell(cell);
        }},
@@ -172,8 +172,8 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
 TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem) {
   const auto remove = [](CInstance* p_instance, const char* p_name) {
     const int32_t slot = script::VariableSlotFromName(p_name);
-    RValue* cell = *p_instance->m_variables->Find(slot);
-    p_instance->m_variables->Remove(slot);
+    RValue* cell = *p_instance->Variables()->Find(slot);
+    p_instance->Variables()->Remove(slot);
     script::RValueSetUndefined(cell);
     script::FreeVariableCell(cell);
   };

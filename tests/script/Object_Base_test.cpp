@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "runner/script/Object_Kinds.h"
@@ -59,6 +60,41 @@ TEST_F(ObjectTest, ObjectsShareTheirClassRecordAndChangeItAlone) {
   EXPECT_STREQ(plain->ClassName(), "Object");
 }
 
+// A variable's cell keeps its address while the object's map moves out of the object and
+// grows, and while other members come and go; the map is held in the object only while it has
+// one member.
+TEST_F(ObjectTest, AVariableKeepsItsCellWhileTheMapMovesAndGrows) {
+  struct Case {
+    int others;     // members added after the first
+    bool in_place;  // the map still held in the object after they are removed
+  };
+  const Case kCases[] = {{0, true}, {1, false}, {4, false}, {20, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.others);
+    VVObjectBase* object = KeptStruct("object");
+    object->SetMemberReal("first", 5);
+    EXPECT_TRUE(object->VariablesInPlace());
+    int32_t slot = VariableSlotFromName("first");
+    RValue* cell = object->FindVariable(slot);
+    ASSERT_NE(cell, nullptr);
+    for (int i = 0; i < c.others; ++i) object->SetMemberReal(("other" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(object->Variables()->Used(), uint32_t(c.others + 1));
+    EXPECT_EQ(object->FindVariable(slot), cell) << "the same cell after the map moved";
+    for (int i = 0; i < c.others; ++i)
+      EXPECT_EQ(object->FindVariable(VariableSlotFromName(("other" + std::to_string(i)).c_str()))->val,
+                double(i));
+    for (int i = 0; i < c.others; ++i) {
+      int32_t other = VariableSlotFromName(("other" + std::to_string(i)).c_str());
+      RValue* other_cell = object->FindVariable(other);
+      ASSERT_TRUE(object->Variables()->Remove(other));
+      FreeVariableCell(other_cell);
+    }
+    EXPECT_EQ(object->FindVariable(slot), cell);
+    EXPECT_EQ(cell->val, 5.0);
+    EXPECT_EQ(object->VariablesInPlace(), c.in_place);
+  }
+}
+
 TEST_F(ObjectTest, NamesNeverSeenCreateNothing) {
   VVObjectBase* object = KeptStruct("object");
   int32_t count = VariableNamesScriptCount();
@@ -91,11 +127,11 @@ TEST_F(ObjectTest, CopyVariablesMergesOneVariablePerSlot) {
   EXPECT_STREQ(StringText(*target->FindVariableByName("shared")), "from source");
   EXPECT_NE(target->FindVariableByName("only_target"), nullptr);
   EXPECT_NE(target->FindVariableByName("only_source"), nullptr);
-  EXPECT_EQ(target->m_variables->Used(), 3u);
+  EXPECT_EQ(target->Variables()->Used(), 3u);
 
   VVObjectBase* empty = KeptStruct("empty");
   target->CopyVariablesFrom(empty, false);  // nothing to copy: untouched
-  EXPECT_EQ(target->m_variables->Used(), 3u);
+  EXPECT_EQ(target->Variables()->Used(), 3u);
   target->CopyVariablesFrom(source, false);
   EXPECT_EQ(target->FindVariableByName("only_target"), nullptr);
 }
@@ -124,12 +160,12 @@ TEST_F(ObjectTest, KeepMapKeepsOnlySmallMaps) {
   small->SetMemberReal("k1", 1);
   VVObjectBase* large = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   for (int i = 0; i < 12; ++i) large->SetMemberReal(("k" + std::to_string(i)).c_str(), i);
-  ASSERT_GT(large->m_variables->Size(), 8u);
+  ASSERT_GT(large->Variables()->Size(), 8u);
   VVObjectBase::FreeAndRecycle(small, true);
   VVObjectBase::FreeAndRecycle(large, true);
-  ASSERT_NE(small->m_variables, nullptr);
-  EXPECT_EQ(small->m_variables->Used(), 0u);
-  EXPECT_EQ(large->m_variables, nullptr);
+  ASSERT_NE(small->Variables(), nullptr);
+  EXPECT_EQ(small->Variables()->Used(), 0u);
+  EXPECT_EQ(large->Variables(), nullptr);
 }
 
 TEST_F(ObjectTest, RecycledObjectsAreDeletedWithinTheFramesBudget) {

@@ -167,5 +167,93 @@ TEST(VariableMap, EntryAtOfASmallMapStopsAtTheMembers) {
   EXPECT_FALSE(owner.map->EntryAt(100, &slot, &cell));
 }
 
+// A room holds a one-member map in place and moves it to a block at the second member; each
+// case's steps are checked against a reference map, and where the map is held, after each step.
+TEST(VariableMapRoom, HoldsOneMemberInPlaceAndMovesToABlockPastIt) {
+  enum class Op { Insert, Remove, Make, Destroy };
+  struct Step {
+    Op op;
+    int32_t slot;
+    bool in_place;  // the map held in the room afterwards
+    bool has_map;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"an empty room has no map", {{Op::Make, 0, true, true}, {Op::Destroy, 0, false, false}}},
+      {"the first member is held in place",
+       {{Op::Insert, 7, true, true}, {Op::Insert, 7, true, true}, {Op::Remove, 7, true, true}}},
+      {"a second member moves the map to a block",
+       {{Op::Insert, 7, true, true}, {Op::Insert, 9, false, true}, {Op::Remove, 7, false, true}}},
+      {"a removed member makes room in place",
+       {{Op::Insert, 7, true, true}, {Op::Remove, 7, true, true}, {Op::Insert, 9, true, true}}},
+      {"a block goes with Destroy and the room starts again",
+       {{Op::Insert, 1, true, true},
+        {Op::Insert, 2, false, true},
+        {Op::Destroy, 0, false, false},
+        {Op::Insert, 3, true, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VariableMapRoom room;
+    EXPECT_EQ(room.Get(), nullptr);
+    EXPECT_EQ(room.Find(7), nullptr) << "no map finds nothing";
+    EXPECT_FALSE(room.HoldsMap());
+    std::map<int32_t, RValue*> reference;
+    int round = 0;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(round);
+      ++round;
+      if (step.op == Op::Insert) {
+        room.Insert(step.slot, FakeCell(round));
+        reference[step.slot] = FakeCell(round);
+      } else if (step.op == Op::Remove) {
+        EXPECT_TRUE(room.Get()->Remove(step.slot));
+        reference.erase(step.slot);
+      } else if (step.op == Op::Make) {
+        ASSERT_NE(room.Make(), nullptr);
+      } else {
+        room.Destroy();
+        reference.clear();
+      }
+      ASSERT_EQ(room.Get() != nullptr, step.has_map);
+      EXPECT_EQ(room.HoldsMap(), step.in_place);
+      EXPECT_EQ(room.Find(12345), nullptr) << "an absent slot";
+      for (const auto& [slot, cell] : reference) {
+        RValue** found = room.Find(slot);
+        ASSERT_NE(found, nullptr) << slot;
+        EXPECT_EQ(*found, cell);
+      }
+      if (!room.Get()) continue;
+      EXPECT_EQ(room.Get() == static_cast<const void*>(&room), step.in_place) << "in place is in the room";
+      ASSERT_EQ(room.Get()->Used(), reference.size());
+      for (const auto& [slot, cell] : reference) {
+        RValue** found = room.Get()->Find(slot);
+        ASSERT_NE(found, nullptr) << slot;
+        EXPECT_EQ(*found, cell);
+      }
+    }
+    room.Destroy();
+  }
+}
+
+// From a room through the small arrays into a hash map: every member stays found.
+TEST(VariableMapRoom, GrowsFromInPlaceIntoAHashMap) {
+  VariableMapRoom room;
+  const auto members = int32_t(VariableMap::kSmallMembers + 4);
+  for (int32_t i = 0; i < members; ++i) room.Insert(i * 5, FakeCell(i));
+  ASSERT_FALSE(room.HoldsMap());
+  EXPECT_GT(room.Get()->Size(), VariableMap::kSmallMembers);
+  for (int32_t i = 0; i < members; ++i) {
+    RValue** found = room.Get()->Find(i * 5);
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(*found, FakeCell(i));
+  }
+  room.Destroy();
+  EXPECT_EQ(room.Get(), nullptr);
+}
+
 }  // namespace
 }  // namespace script

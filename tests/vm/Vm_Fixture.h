@@ -64,9 +64,9 @@ inline OwnedValue MethodOf(const char* p_name, VVObjectBase* p_bound) {
 // `y` (which takes that cell again) and a new `x` of 100.
 inline RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
   const int32_t slot = script::VariableSlotLookup("x");
-  if (RValue** found = p_self->m_variables ? p_self->m_variables->Find(slot) : nullptr) {
+  if (RValue** found = p_self->Variables() ? p_self->Variables()->Find(slot) : nullptr) {
     RValue* cell = *found;
-    p_self->m_variables->Remove(slot);
+    p_self->Variables()->Remove(slot);
     script::RValueSetUndefined(cell);
     script::FreeVariableCell(cell);
   }

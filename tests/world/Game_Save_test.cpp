@@ -86,8 +86,8 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
           text += " path " + std::to_string(path->path_index) + "@" + std::to_string(path->path_position) +
                   "x" + std::to_string(path->path_speed) + " end " + std::to_string(path->path_endaction);
         std::map<std::string, std::string> variables;
-        if (instance->m_variables)
-          instance->m_variables->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+        if (instance->Variables())
+          instance->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
             variables[script::VariableNameFromSlot(p_slot)] = ValueText(*p_cell);
           });
         for (const auto& [name, value] : variables) text += " " + name + "=" + value;
