@@ -22,6 +22,7 @@
 #include "runner/rollback/Rollback_Owner.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Builtins.h"
+#include "tests/rollback/Rollback_Owner_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
@@ -67,20 +68,8 @@ class RbRecordingFrame final : public RunnerFrame {
   int32_t draw_numbers = 0;       // random numbers each draw takes
 };
 
-class RollbackBuiltinsTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
+class RollbackBuiltinsTest : public testing_support::RollbackOwnerTest<RbRecordingFrame, false> {
  protected:
-  void SetUp() override {
-    BuiltinCallTestOn::SetUp();
-    m_owner.emplace();
-    RegisterRollbackBuiltins();
-    RegisterRollbackVariables();
-    RunnerFrameService().Install(m_frame);
-  }
-  void TearDown() override {
-    RunnerFrameService().Remove();
-    m_owner.reset();  // a game still running ends while the world is there
-    BuiltinCallTestOn::TearDown();
-  }
   static RValue Variable(const char* p_name) {
     RValue value;
     script::RValueInitUndefined(&value);
@@ -92,9 +81,6 @@ class RollbackBuiltinsTest : public ::testing_support::BuiltinCallTestOn<world::
     const RValue* member = p_struct.pObj->FindVariableByName(p_name);
     return member ? script::StringText(*member) : "<none>";
   }
-
-  RbRecordingFrame m_frame;
-  std::optional<RollbackSystem> m_owner;
 };
 
 TEST_F(RollbackBuiltinsTest, CreateGameKindsAndPlayerRange) {

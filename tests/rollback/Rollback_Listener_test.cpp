@@ -12,6 +12,7 @@
 
 #include "runner/rollback/Rollback_Owner.h"
 #include "runner/script/Script_Host.h"
+#include "tests/rollback/Rollback_Owner_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -20,23 +21,10 @@ namespace {
 
 using script::RValue;
 
-// The runner's frame is the slot's stand-in, which does nothing at 60 frames a
-// second.
-class RollbackListenerTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
+// The runner's frame is the slot's stand-in, which does nothing at 60 frames a second; the
+// "Instances" layer is there for the player objects of the games the tests start.
+class RollbackListenerTest : public testing_support::RollbackOwnerTest<NoRunnerFrame, true> {
  protected:
-  void SetUp() override {
-    BuiltinCallTestOn::SetUp();
-    // The player objects' layer, for the games the tests start.
-    ASSERT_NE(world::CRoom::CreateLayer(world::CurrentRoom(), 0, "Instances", world::LayerKind::kRoom),
-              nullptr);
-    m_owner.emplace();
-    RegisterRollbackBuiltins();
-    RegisterRollbackVariables();
-  }
-  void TearDown() override {
-    m_owner.reset();
-    BuiltinCallTestOn::TearDown();
-  }
   // A two-player sync test past its first frame.
   void StartTwoPlayers() {
     Call("rollback_create_game", {Num(2)});
@@ -61,8 +49,6 @@ class RollbackListenerTest : public ::testing_support::BuiltinCallTestOn<world::
     return script::IsKind(param, script::ValueKind::Object) ? param.pObj->FindVariableByName(p_name)
                                                             : nullptr;
   }
-
-  std::optional<RollbackSystem> m_owner;
 };
 
 // Writes p_text into the event record p_offset bytes after the start of its
