@@ -2,8 +2,9 @@
 // kind, shared and cyclic structs, instance references, layouts shared and not), a restore puts
 // back every variable whatever happened to the instance's variables since, a capture right after
 // another holds the variables as they are now, a capture told the state restored next still
-// writes the room and the restore gives that state, and a state cut short is refused without a
-// crash or a leftover instance.
+// writes the room and the restore gives that state (and a restore of another state after it, or
+// after another capture, gives its own), and a state cut short is refused without a crash or a
+// leftover instance.
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,18 @@ class RollbackSnapshotTest : public world::testing_support::RoomTest {
   static RValue* Var(CInstance* p_instance, const char* p_name) {
     return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
   }
-  // A whole state of the room: the head, the block in either form, the tail.
-  std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr) {
+  // A whole state of the room: the head, the block in either form, the tail. An in-memory capture
+  // may be told the state restored next (p_next).
+  std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr,
+                             const CurrentSnapshot* p_next = nullptr) {
     StateWriter writer;
     writer.Raw(kHead.data(), kHead.size());
     std::vector<uint8_t> list;
     int32_t count = 0;
     std::string error;
-    const bool captured = p_in_memory ? CaptureSnapshotInstances(m_layouts, m_room, writer, list, &error)
-                                      : CaptureManagedInstances(m_room, writer, list, count, &error);
+    const bool captured =
+        p_in_memory ? CaptureSnapshotInstances(m_layouts, m_room, writer, list, &error, nullptr, p_next)
+                    : CaptureManagedInstances(m_room, writer, list, count, &error);
     EXPECT_TRUE(captured) << error;
     writer.Raw(kTail.data(), kTail.size());
     if (out_list) *out_list = list;
@@ -498,6 +502,55 @@ TEST_F(RollbackSnapshotTest, ACaptureToldTheNextStateWritesTheRoomAndTheRestoreG
     }
     EXPECT_EQ(State(false), before) << c.what;
     for (CInstance* instance : {a, b, third}) instance->flags |= world::kInstanceDeleted;
+  }
+}
+
+// The room a capture told the state restored next leaves is that state's, not its own capture's:
+// a restore of another state told the capture as current, or one after another capture, still
+// gives the state it restores.
+TEST_F(RollbackSnapshotTest, ARestoreAfterAToldCaptureGivesItsStateWhateverFollowed) {
+  constexpr size_t kWholeTail = 72;  // the random state's bytes
+  struct Case {
+    const char* what;
+    bool other_state;    // the state restored is not the one the capture was told
+    bool capture_again;  // a capture between, told nothing
+    bool told_current;   // the restore is told the last capture as current
+  };
+  const Case cases[] = {
+      {"another state, told the capture as current", true, false, true},
+      {"the told state, told nothing", false, false, false},
+      {"the told state after another capture, told it", false, true, true},
+  };
+  for (const Case& c : cases) {
+    CInstance* a = Managed(kPlain, 1);
+    CInstance* b = Managed(kKeeper, 2);
+    const auto set = [&](double p_a_hp, double p_b_mp) {
+      RValueInitReal(Var(a, "stale_hp"), p_a_hp);
+      RValueInitReal(Var(b, "stale_hp"), 7);
+      RValueInitReal(Var(b, "stale_mp"), p_b_mp);
+    };
+    set(30, 12);
+    RValueInitReal(Var(a, "stale_mp"), 1);
+    std::vector<uint8_t> told_list, other_list;
+    std::vector<uint8_t> told = State(true, &told_list);
+    told.resize(told.size() + kWholeTail);
+    const std::vector<uint8_t> told_blob = State(false);
+    set(40, 20);
+    std::vector<uint8_t> other = State(true, &other_list);
+    other.resize(other.size() + kWholeTail);
+    const std::vector<uint8_t> other_blob = State(false);
+    set(50, 20);  // b as the other state holds it, which the told one does not
+    std::vector<uint8_t> now_list;
+    const CurrentSnapshot next{told, told_list};
+    std::vector<uint8_t> now = State(true, &now_list, &next);
+    if (c.capture_again) now = State(true, &now_list);
+    std::string error;
+    const CurrentSnapshot current{now, now_list};
+    ASSERT_TRUE(c.other_state ? Restore(other, other_list, &error, c.told_current ? &current : nullptr)
+                              : Restore(told, told_list, &error, c.told_current ? &current : nullptr))
+        << c.what << ": " << error;
+    EXPECT_EQ(State(false), c.other_state ? other_blob : told_blob) << c.what;
+    for (CInstance* instance : {a, b}) instance->flags |= world::kInstanceDeleted;
   }
 }
 
