@@ -12,7 +12,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "runner/net/Rollback_Backend.h"
@@ -151,20 +150,20 @@ class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressF
                     instance->y, instance->sprite_index, instance->bbox_left, instance->bbox_right,
                     instance->bbox_top, instance->bbox_bottom);
       text += line;
-      std::vector<std::pair<std::string, std::string>> variables;
-      instance->m_variables->ForEach([&](int32_t p_slot, RValue*& r_cell) {
-        if (r_cell == nullptr || script::IsUnset(*r_cell)) return;
-        std::string shown = value_text(*r_cell);
-        if (script::IsKind(*r_cell, script::ValueKind::Array))
-          for (int32_t n = 0; const RValue* element = script::ArrayElementAt(r_cell, n); ++n)
+      // The game's variables by name (an unset one is not shown).
+      for (const char* name : {"awake", "bag", "calm", "extra", "gear", "hp", "name", "target", "word"}) {
+        const RValue* cell = StressFind(instance, name);
+        if (cell == nullptr) continue;
+        std::string shown = value_text(*cell);
+        if (script::IsKind(*cell, script::ValueKind::Array))
+          for (int32_t n = 0; const RValue* element = script::ArrayElementAt(const_cast<RValue*>(cell), n);
+               ++n)
             shown += " " + value_text(*element);
-        if (script::IsKind(*r_cell, script::ValueKind::Object))
-          if (const RValue* wear = r_cell->pObj->FindVariableByName("wear"))
+        if (script::IsKind(*cell, script::ValueKind::Object))
+          if (const RValue* wear = cell->pObj->FindVariableByName("wear"))
             shown += " wear " + value_text(*wear);
-        variables.emplace_back(script::VariableNameFromSlot(p_slot), shown);
-      });
-      std::sort(variables.begin(), variables.end());
-      for (const auto& [name, shown] : variables) text += " " + name + "=" + shown;
+        text += std::string(" ") + name + "=" + shown;
+      }
       text += "\n";
     }
     return text;
