@@ -218,19 +218,26 @@ bool StepRollbackFrame() {
 
 // --- Player objects ---------------------------------------------------------------------------------
 
+bool FindPlayerLayer(world::CLayer*& r_layer) {
+  const RollbackState& state = State();
+  r_layer = nullptr;
+  if (state.player_object == -1) return true;  // nothing is made on it
+  world::CRoom* room = world::CurrentRoom();
+  const char* name = state.player_layer_name.empty() ? kDefaultPlayerLayer : state.player_layer_name.c_str();
+  r_layer = room ? world::CRoom::FindLayerByName(room, name) : nullptr;
+  if (r_layer != nullptr) return true;
+  script::ReportRuntimeError(
+      "Could not get the layer to create players. You should pass layer name to the rollback_define_player "
+      "function or create Instances layer.");
+  return false;
+}
+
 void CreatePlayerObjects() {
   RollbackState& state = State();
   platform::DebugConsole().Output("Creating %d player objects in room.\n",
                                   int32_t(state.player_instances.size()));
-  world::CRoom* room = world::CurrentRoom();
-  const char* name = state.player_layer_name.empty() ? kDefaultPlayerLayer : state.player_layer_name.c_str();
-  world::CLayer* layer = room ? world::CRoom::FindLayerByName(room, name) : nullptr;
-  if (layer == nullptr) {
-    script::ReportRuntimeError(
-        "Could not get the layer to create players. You should pass layer name to the rollback_define_player "
-        "function or create Instances layer.");
-    return;
-  }
+  world::CLayer* layer = nullptr;
+  if (!FindPlayerLayer(layer)) return;
   std::vector<int32_t> players;
   for (const auto& [player, instance] : state.player_instances) players.push_back(player);
   for (int32_t player : players) CreatePlayerObject(layer, player);

@@ -227,16 +227,8 @@ bool EventMembers(const net::SessionEvent& p_event, RValue& r_param) {
       return true;
     case 1016: {
       Console().Output("Player %d joined the game.\n", player);
-      world::CRoom* room = world::CurrentRoom();
-      const char* name = state.player_layer_name.empty() ? "Instances" : state.player_layer_name.c_str();
-      world::CLayer* layer = room ? world::CRoom::FindLayerByName(room, name) : nullptr;
-      if (layer == nullptr) {
-        script::ReportRuntimeError(
-            "Could not get the layer to create players. You should pass layer name to the "
-            "rollback_define_player "
-            "function or create Instances layer.");
-        return true;
-      }
+      world::CLayer* layer = nullptr;
+      if (!FindPlayerLayer(layer)) return true;
       CreatePlayerObject(layer, player);
       return true;
     }

@@ -164,6 +164,10 @@ void GetPlayerInfoStruct(int32_t p_player, script::RValue& r_result);
 [[nodiscard]] std::string GetCommandLineValue(const char* p_key);
 // One simulation frame; false when it was skipped.
 bool StepRollbackFrame();
+// The layer player objects are made on (playerLayerName, or "Instances"). With no player object
+// defined nothing is made there and no layer is needed (r_layer null); otherwise a room without it
+// raises the error and gives false.
+bool FindPlayerLayer(world::CLayer*& r_layer);
 void CreatePlayerObjects();
 void CreatePlayerObject(world::CLayer* p_layer, int32_t p_player);
 void CheckPersistentReferences();

@@ -298,6 +298,10 @@ TEST_F(RollbackBuiltinsTest, PlayerObjectsOfATwoPlayerSyncTest) {
        "correctly.\n",
        ""},
       {"missing object", 99, nullptr, true, 0, "Could not find the provided player object: 99.\n", ""},
+      {"none, no layer", -1, "Nowhere", true, 0,
+       "If player objects are created manually, make sure they are managed or multiplayer may not work "
+       "correctly.\n",
+       ""},
       {"missing layer", kPlain, "Nowhere", true, 0, "Creating 2 player objects in room.\n",
        "Could not get the layer to create players. You should pass layer name to the rollback_define_player "
        "function or create Instances layer."},

@@ -184,14 +184,32 @@ TEST_F(RollbackListenerTest, GameInformationSetsThePlayers) {
   }
 }
 
-TEST_F(RollbackListenerTest, AJoinedPlayerWithoutALayerIsAnError) {
+// A joined player's object needs its layer; with no player object defined none is needed.
+TEST_F(RollbackListenerTest, AJoinedPlayerWithoutALayerIsAnErrorOnlyWhenAnObjectIsMadeOnIt) {
   StartTwoPlayers();
   State().player_layer_name = "Nowhere";
-  EXPECT_EQ(Raised([&] { (void)Parts().listener.OnEvent(Event(1016, 1)); }),
-            "Could not get the layer to create players. You should pass layer "
-            "name to the "
-            "rollback_define_player function or create Instances layer.");
-  script::GetRunState().pending_room_change = script::kNoRoomChange;  // the shown error ends the game
+  const struct {
+    int32_t object;
+    const char* printed;
+    const char* raised;
+  } kCases[] = {
+      {world::testing_support::kPlain, "Player 1 joined the game.\n",
+       "Could not get the layer to create players. You should pass layer name to the "
+       "rollback_define_player function or create Instances layer."},
+      {-1,
+       "Player 1 joined the game.\nCreating player object for player 1.\nIf player objects are created "
+       "manually, make sure they are managed or multiplayer may not work correctly.\n",
+       ""},
+  };
+  for (const auto& c : kCases) {
+    State().player_object = c.object;
+    testing::internal::CaptureStdout();
+    const std::string raised = Raised([&] { (void)Parts().listener.OnEvent(Event(1016, 1)); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.substr(0, std::strlen(c.printed)), c.printed) << c.object;  // a shown error follows
+    EXPECT_EQ(raised, c.raised) << c.object;
+    script::GetRunState().pending_room_change = script::kNoRoomChange;  // a shown error ends the game
+  }
 }
 
 // The state log: the summary names the frame, the room, the size and each instance, then every byte
