@@ -103,14 +103,6 @@ void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
     m_flags &= ~kObjectUndefinedDefault;
 }
 
-uint32_t VVObjectBase::WeakRefCount() const {
-  if (!(m_flags & kObjectWeakRefs)) return 0;
-  WeakRefTable table = WeakRefs();
-  std::scoped_lock guard(table.lock);
-  WeakRefList* list = FindWeakRefs(table, this);
-  return list ? list->count : 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Classes
 // ---------------------------------------------------------------------------------------------

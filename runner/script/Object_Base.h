@@ -217,7 +217,6 @@ class VVObjectBase : public CInstanceBase {
   [[nodiscard]] uint32_t DefaultKind() const {
     return (m_flags & kObjectUndefinedDefault) ? uint32_t(ValueKind::Undefined) : uint32_t(ValueKind::Unset);
   }
-  [[nodiscard]] uint32_t WeakRefCount() const;
 
   // Fields: one 64-byte block with CInstanceBase's vtable and slots.
   union {
