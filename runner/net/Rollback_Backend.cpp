@@ -205,10 +205,11 @@ RollbackResult SyncTestBackend::ReadFrameInputs(std::span<uint8_t> r_bytes, int3
 }
 
 RollbackResult SyncTestBackend::EndFrame() {
+  // The frame saved next is before + 1; the frame of a room change and the next are not checked.
   const int32_t before = m_sync.FrameCount();
-  const bool checks = !m_rolling_back && before != m_sync_on_frame_mark &&
-                      before != m_sync_on_frame_mark + 1 && m_last_verified < before + 1;
-  if (checks) m_sync.LoadAfterNextSave(m_last_verified);  // Verify's load follows the save
+  const bool room_change = before == m_sync_on_frame_mark || before == m_sync_on_frame_mark + 1;
+  const bool verify = !m_rolling_back && !room_change && m_last_verified <= before;
+  if (verify) m_sync.LoadAfterNextSave(m_last_verified);  // Verify's load follows the save
   m_sync.StepFrame();
   for (GameInput& input : m_current) input = GameInput{};
   if (m_rolling_back) return RollbackResult::Ok;  // the re-run's own end
@@ -216,12 +217,8 @@ RollbackResult SyncTestBackend::EndFrame() {
   const int32_t frame = m_sync.FrameCount();
   m_saved_frame = frame;
   m_saved_inputs = m_last;
-  if (before == m_sync_on_frame_mark || before == m_sync_on_frame_mark + 1) {
-    m_last_verified = frame;  // the frame of the room change and the next are not checked
-    return RollbackResult::Ok;
-  }
-  if (m_last_verified >= frame) return RollbackResult::Ok;
-  Verify(frame);
+  if (room_change) m_last_verified = frame;
+  if (verify) Verify(frame);
   return RollbackResult::Ok;
 }
 
