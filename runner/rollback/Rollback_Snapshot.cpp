@@ -160,10 +160,9 @@ void UndoTold(const uint8_t* p_written, RValue* const* p_cells, size_t p_count) 
 
 // The serial of the capture of a state whose list names p_instances' ids in their order; else 0.
 uint64_t ListedCapture(std::span<const uint8_t> p_list, const std::vector<CInstance*>& p_instances) {
-  const size_t ids_bytes = 4 * (p_instances.size() + 1);
-  uint64_t capture = 0;
+  const uint64_t capture = ListSerial(p_list);
   int32_t count = 0;
-  if (p_list.size() < ids_bytes + sizeof capture) return 0;
+  if (capture == 0) return 0;
   std::memcpy(&count, p_list.data(), sizeof count);
   if (size_t(count) != p_instances.size()) return 0;
   for (size_t i = 0; i < p_instances.size(); ++i) {
@@ -171,14 +170,7 @@ uint64_t ListedCapture(std::span<const uint8_t> p_list, const std::vector<CInsta
     std::memcpy(&id, p_list.data() + 4 * (i + 1), sizeof id);
     if (id != p_instances[i]->id) return 0;
   }
-  std::memcpy(&capture, p_list.data() + ids_bytes, sizeof capture);
   return capture;
-}
-
-// Whether two fixed parts are alike, the position compared first.
-bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_t> p_other) {
-  return p_one.size() == p_other.size() && SamePosition(p_one.data(), p_other.data(), p_one.size()) &&
-         std::memcmp(p_one.data(), p_other.data(), p_one.size()) == 0;
 }
 
 // The record p_record of a told state whose instance has just written p_fixed: its values, and
@@ -285,9 +277,9 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
   own->clear();
   int64_t deferred_cells = previous != nullptr ? 0 : -1;
   // The instance list: the count, the ids, and this capture's serial (for its restores).
-  r_list.resize(4 * (managed.size() + 1) + sizeof capture);
+  r_list.resize(ListIdsBytes(managed.size()) + sizeof capture);
   std::memcpy(r_list.data(), &count, 4);  // the ids follow, one a record
-  std::memcpy(r_list.data() + 4 * (managed.size() + 1), &capture, sizeof capture);
+  std::memcpy(r_list.data() + ListIdsBytes(managed.size()), &capture, sizeof capture);
   RollbackSerializer serializer(managed);
   l.m_next_number = 0;
   constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables

@@ -1,13 +1,14 @@
 #pragma once
 // What the capture, the restore and the blob of the in-memory snapshots (Rollback_Snapshot.h)
 // share: the form's sizes, the tests of a value's kind word, a text's and a layout's reading, the
-// position of a fixed part, and the found cells of a record.
+// compare of two fixed parts, an instance list's capture serial, and the found cells of a record.
 //
 // Threads: the game thread only.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,15 +46,36 @@ inline bool IsNumber(uint32_t p_kind_word) {
   return kind == ValueKind::Real || kind == ValueKind::Bool;
 }
 
-// Whether two fixed parts of p_bytes bytes hold the same position (false: they differ).
-inline bool SamePosition(const uint8_t* p_one, const uint8_t* p_other, size_t p_bytes) {
+// Whether two fixed parts are alike, the position compared first: an instance that moved (most of
+// a running game's) differs there.
+inline bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_t> p_other) {
   constexpr size_t kPositionAt = kRecordMotionOffset;  // x and y, the motion run's first two fields
   constexpr size_t kPositionBytes = 2 * sizeof(float);
-  if (p_bytes < kPositionAt + kPositionBytes) return true;  // left to the whole compare
-  uint64_t one, other;
-  std::memcpy(&one, p_one + kPositionAt, sizeof one);
-  std::memcpy(&other, p_other + kPositionAt, sizeof other);
-  return one == other;
+  if (p_one.size() != p_other.size()) return false;
+  if (p_one.size() >= kPositionAt + kPositionBytes) {
+    uint64_t one, other;
+    std::memcpy(&one, p_one.data() + kPositionAt, sizeof one);
+    std::memcpy(&other, p_other.data() + kPositionAt, sizeof other);
+    if (one != other) return false;
+  }
+  return std::memcmp(p_one.data(), p_other.data(), p_one.size()) == 0;
+}
+
+// The bytes of an instance list's count and p_count ids; its capture's serial follows them.
+constexpr size_t ListIdsBytes(size_t p_count) {
+  return 4 * (p_count + 1);
+}
+
+// The serial of the capture that wrote an instance list; 0 when the list is too short for its
+// count, its ids and the serial.
+inline uint64_t ListSerial(std::span<const uint8_t> p_list) {
+  int32_t count = 0;
+  uint64_t serial = 0;
+  if (p_list.size() < sizeof count) return 0;
+  std::memcpy(&count, p_list.data(), sizeof count);
+  if (count < 0 || p_list.size() < ListIdsBytes(size_t(count)) + sizeof serial) return 0;
+  std::memcpy(&serial, p_list.data() + ListIdsBytes(size_t(count)), sizeof serial);
+  return serial;
 }
 
 // The cells of p_slots in an object whose map holds those variables and no other (with

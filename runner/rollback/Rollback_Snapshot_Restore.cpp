@@ -184,13 +184,12 @@ size_t ScalarValuesBytes(const uint8_t* p_at, size_t p_room, size_t p_count) {
 uint64_t CurrentCaptureSerial(const CurrentSnapshot* p_current, std::span<const uint8_t> p_list,
                               size_t p_count) {
   if (p_current == nullptr) return 0;
-  const size_t ids_bytes = 4 * (p_count + 1);
-  uint64_t capture = 0;
+  const size_t ids_bytes = ListIdsBytes(p_count);
   const std::span<const uint8_t> list = p_current->list;
-  if (list.size() < ids_bytes + sizeof capture || p_list.size() < ids_bytes ||
+  const uint64_t capture = ListSerial(list);
+  if (capture == 0 || list.size() < ids_bytes || p_list.size() < ids_bytes ||
       std::memcmp(list.data(), p_list.data(), ids_bytes) != 0)
     return 0;
-  std::memcpy(&capture, list.data() + ids_bytes, sizeof capture);
   return capture;
 }
 
@@ -207,10 +206,7 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
   const SnapshotLayouts::BegunRestore begun = std::exchange(l.m_begun, {});
   if (begun.state != nullptr) {
     const bool this_state = begun.state == in.Data() && begun.size == in.Size();
-    uint64_t current_capture = 0;
-    if (p_current != nullptr && p_current->list.size() >= sizeof current_capture)
-      std::memcpy(&current_capture, p_current->list.data() + p_current->list.size() - sizeof current_capture,
-                  sizeof current_capture);
+    const uint64_t current_capture = p_current != nullptr ? ListSerial(p_current->list) : 0;
     if (this_state && begun.whole && current_capture == begun.capture && begun.block_end >= in.Position()) {
       if (!in.Seek(begun.block_end) || in.Remaining() < p_tail_bytes) {
         if (out_error) *out_error = kBroken;
@@ -251,11 +247,8 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     current = making ? nullptr : current_capture();
   }
   // The cells its capture found, unless instances were made (one may stand where a found one was).
-  uint64_t capture = 0;
-  if (with_list && p_list.size() >= 4 * (ids.size() + 1) + sizeof capture)
-    std::memcpy(&capture, p_list.data() + 4 * (ids.size() + 1), sizeof capture);
   if (making) l.ForgetFound();
-  const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(capture);
+  const SnapshotLayouts::FoundCells* found = making ? nullptr : l.Found(ListSerial(p_list));
   RollbackDeserializer deserializer(ids);
   l.m_state_layouts.clear();
   // The last pair of layouts compared (the one a record's cells were found for, the one it reads),
@@ -280,13 +273,11 @@ bool RestoreSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room,
     // its values when both hold the same numbers and texts of the same variables (other values
     // number shared objects across the state, so they are always read).
     const SnapshotLayouts::FoundRecord* now_record = current != nullptr ? &current->records[added] : nullptr;
-    // An instance that moved (most of a running game's) differs in its position, compared first.
     const bool fixed_same =
-        now_record != nullptr && now_record->fixed_bytes == fixed_bytes &&
-        now_record->offset <= p_current->state.size() &&
-        fixed_bytes <= p_current->state.size() - now_record->offset &&
-        SamePosition(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) &&
-        std::memcmp(p_current->state.data() + now_record->offset, in.Data() + start, fixed_bytes) == 0;
+        now_record != nullptr && now_record->offset <= p_current->state.size() &&
+        now_record->fixed_bytes <= p_current->state.size() - now_record->offset &&
+        SameFixedPart(p_current->state.subspan(now_record->offset, now_record->fixed_bytes),
+                      {in.Data() + start, fixed_bytes});
     const bool made_here = making && made[added];
     if (!fixed_same) ApplyRecordFixedPart(part, instance, made_here);
     if (fixed_same && l.m_layouts[now_record->layout].slots == slots) {
