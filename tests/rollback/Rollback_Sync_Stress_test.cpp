@@ -21,11 +21,13 @@
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Commands.h"
 #include "tests/rollback/Rollback_Owner_Fixture.h"
+#include "tests/rollback/Rollback_Young_Objects.h"
 
 namespace rollback {
 namespace {
 
 using script::RValue;
+using testing_support::InstanceVar;
 using world::CInstance;
 
 // The runner's frame pieces whose update runs the game's step, and once in a frame's first run
@@ -53,17 +55,13 @@ class StressFrame final : public RunnerFrame {
   bool planted = false;
 };
 
-RValue* StressVar(CInstance* p_instance, const char* p_name) {
-  return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
-}
 const RValue* StressFind(CInstance* p_instance, const char* p_name) {
   const RValue* cell = p_instance->FindVariableByName(p_name);
   return cell != nullptr && !script::IsUnset(*cell) ? cell : nullptr;
 }
 
-// Without the "Instances" layer the start's error (this game has no player objects) would end the
-// game, and no frame would be checked.
-class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressFrame, true> {
+// The game defines no player object, so its room needs no layer for one.
+class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressFrame, false> {
  protected:
   // The game's instances: every one holds numbers and texts; a rich one also an array, a struct
   // and a reference to another instance.
@@ -73,23 +71,23 @@ class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressF
       CInstance* instance = Spawn(i % 2 ? world::testing_support::kKeeper : world::testing_support::kPlain,
                                   float(i), float(2 * i));
       instance->flags |= world::kInstanceManaged;
-      RValueInitReal(StressVar(instance, "hp"), double(100 + i));
-      RValueInitReal(StressVar(instance, "calm"), 1);
-      RValueInitBool(StressVar(instance, "awake"), i % 3 == 0);
-      script::RValueInitStringCopy(StressVar(instance, "word"), "reef");
-      script::RValueInitStringCopy(StressVar(instance, "name"), "ab");
+      RValueInitReal(InstanceVar(instance, "hp"), double(100 + i));
+      RValueInitReal(InstanceVar(instance, "calm"), 1);
+      RValueInitBool(InstanceVar(instance, "awake"), i % 3 == 0);
+      script::RValueInitStringCopy(InstanceVar(instance, "word"), "reef");
+      script::RValueInitStringCopy(InstanceVar(instance, "name"), "ab");
       made.push_back(instance);
     }
     for (size_t i = 0; i < p_count; ++i) {
       if (!p_rich[i]) continue;
       CInstance* instance = made[i];
-      script::RValueInitNewArray(StressVar(instance, "bag"), 3);
+      script::RValueInitNewArray(InstanceVar(instance, "bag"), 3);
       RValue gear;
       script::CreateStructValue(&gear);
       gear.pObj->SetMemberReal("wear", 2);
-      script::RValueCopyConstruct(StressVar(instance, "gear"), &gear);
+      script::RValueCopyConstruct(InstanceVar(instance, "gear"), &gear);
       script::RValueFree(&gear);
-      script::RValueInitRef(StressVar(instance, "target"), kInstanceRefTag, made[(i + 1) % p_count]->id);
+      script::RValueInitRef(InstanceVar(instance, "target"), kInstanceRefTag, made[(i + 1) % p_count]->id);
     }
     return made;
   }
@@ -99,23 +97,24 @@ class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressF
     std::vector<CInstance*> managed = ManagedInstances(m_room);
     for (size_t i = 0; i < managed.size(); ++i) {
       CInstance* instance = managed[i];
-      if (RValue* hp = StressVar(instance, "hp"); script::IsKind(*hp, script::ValueKind::Real)) hp->val -= 1;
+      if (RValue* hp = InstanceVar(instance, "hp"); script::IsKind(*hp, script::ValueKind::Real))
+        hp->val -= 1;
       if (i % 2 == 0) instance->SetPosition(instance->x + 1, instance->y);  // the others stand still
       // A text changes on one frame in six (a changed text ends the first run's restore).
       if (p_frame % 6 == 5 && i == size_t(p_frame / 6) % managed.size())
-        script::RValueSetStringCopy(StressVar(instance, "name"), p_frame % 12 < 6 ? "abcd" : "ab");
+        script::RValueSetStringCopy(InstanceVar(instance, "name"), p_frame % 12 < 6 ? "abcd" : "ab");
       if (p_frame % 3 == 0) {
-        if (RValue* awake = StressVar(instance, "awake"); script::IsKind(*awake, script::ValueKind::Bool))
+        if (RValue* awake = InstanceVar(instance, "awake"); script::IsKind(*awake, script::ValueKind::Bool))
           awake->val = awake->val != 0 ? 0 : 1;
       }
       if (const RValue* bag = StressFind(instance, "bag");
           bag != nullptr && script::IsKind(*bag, script::ValueKind::Array)) {
         RValue count;
         RValueInitReal(&count, double(p_frame));
-        script::ArraySetElement(StressVar(instance, "bag"), &count, instance, 0);
+        script::ArraySetElement(InstanceVar(instance, "bag"), &count, instance, 0);
       }
       if (p_frame % 7 == 0 && StressFind(instance, "target") != nullptr)
-        script::RValueInitRef(StressVar(instance, "target"), kInstanceRefTag,
+        script::RValueInitRef(InstanceVar(instance, "target"), kInstanceRefTag,
                               managed[size_t(p_frame + int64_t(i)) % managed.size()]->id);
     }
   }
@@ -189,47 +188,47 @@ struct StressPlant {
 
 TEST_F(RollbackSyncStressTest, EachPlantedDifferenceIsReportedOnItsFrameAndNoneWithoutOne) {
   const auto set_ref = [](CInstance* p_instance, CInstance* p_other) {
-    script::RValueInitRef(StressVar(p_instance, "target"), kInstanceRefTag, p_other->id);
+    script::RValueInitRef(InstanceVar(p_instance, "target"), kInstanceRefTag, p_other->id);
   };
   const StressPlant plants[] = {
       {"nothing", false, false, true, nullptr},
-      {"a number", false, true, true, [](CInstance* p, auto&) { StressVar(p, "calm")->val = 2; }},
-      {"a changing number", false, true, true, [](CInstance* p, auto&) { StressVar(p, "hp")->val += 0.5; }},
+      {"a number", false, true, true, [](CInstance* p, auto&) { InstanceVar(p, "calm")->val = 2; }},
+      {"a changing number", false, true, true, [](CInstance* p, auto&) { InstanceVar(p, "hp")->val += 0.5; }},
       {"a number's kind", false, true, true,
-       [](CInstance* p, auto&) { RValueInitBool(StressVar(p, "calm"), true); }},
+       [](CInstance* p, auto&) { RValueInitBool(InstanceVar(p, "calm"), true); }},
       {"a bool's kind", false, true, true,
-       [](CInstance* p, auto&) { RValueInitReal(StressVar(p, "awake"), StressVar(p, "awake")->val); }},
+       [](CInstance* p, auto&) { RValueInitReal(InstanceVar(p, "awake"), InstanceVar(p, "awake")->val); }},
       {"a text of the same length", false, true, true,
-       [](CInstance* p, auto&) { script::RValueSetStringCopy(StressVar(p, "word"), "reed"); }},
+       [](CInstance* p, auto&) { script::RValueSetStringCopy(InstanceVar(p, "word"), "reed"); }},
       {"a text of another length", false, true, true,
-       [](CInstance* p, auto&) { script::RValueSetStringCopy(StressVar(p, "word"), "reefs"); }},
+       [](CInstance* p, auto&) { script::RValueSetStringCopy(InstanceVar(p, "word"), "reefs"); }},
       {"a text made a number", false, true, true,
        [](CInstance* p, auto&) {
-         script::RValueFree(StressVar(p, "word"));
-         RValueInitReal(StressVar(p, "word"), 4);
+         script::RValueFree(InstanceVar(p, "word"));
+         RValueInitReal(InstanceVar(p, "word"), 4);
        }},
       {"an array element", true, true, true,
        [](CInstance* p, auto&) {
          RValue nine;
          RValueInitReal(&nine, 9);
-         script::ArraySetElement(StressVar(p, "bag"), &nine, p, 1);
+         script::ArraySetElement(InstanceVar(p, "bag"), &nine, p, 1);
        }},
       {"a struct member", true, true, true,
-       [](CInstance* p, auto&) { StressVar(p, "gear")->pObj->SetMemberReal("wear", 3); }},
+       [](CInstance* p, auto&) { InstanceVar(p, "gear")->pObj->SetMemberReal("wear", 3); }},
       {"an instance reference", true, true, true,
        [&](CInstance* p, const std::vector<CInstance*>& all) {
          const RValue* now = StressFind(p, "target");
          set_ref(p, all[0]->id == now->v32 ? all[1] : all[0]);
        }},
       {"a variable added", false, false, false,
-       [](CInstance* p, auto&) { RValueInitReal(StressVar(p, "extra"), 1); }},
+       [](CInstance* p, auto&) { RValueInitReal(InstanceVar(p, "extra"), 1); }},
       {"a variable removed", false, true, true,
-       [](CInstance* p, auto&) { RValueInitUnset(StressVar(p, "calm")); }},
+       [](CInstance* p, auto&) { RValueInitUnset(InstanceVar(p, "calm")); }},
       {"an instance made", false, true, true,
        [&](CInstance*, auto&) {
          CInstance* made = Spawn(world::testing_support::kPlain, 7, 7);
          made->flags |= world::kInstanceManaged;
-         RValueInitReal(StressVar(made, "hp"), 1);
+         RValueInitReal(InstanceVar(made, "hp"), 1);
        }},
       {"an instance destroyed", false, true, false,
        [](CInstance* p, auto&) { world::DestroyCleanUpOnly(p); }},

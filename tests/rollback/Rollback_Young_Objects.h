@@ -1,7 +1,7 @@
 #pragma once
 // A young array and a young struct held by an instance, for the tests that restore them into an
 // old instance: what the instance is given, and the check that the collector remembers both and
-// keeps them through a young collection.
+// keeps them through a young collection; and an instance's variable by name (InstanceVar).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 
 namespace rollback::testing_support {
 
-inline script::RValue* YoungVar(world::CInstance* p_instance, const char* p_name) {
+// The cell of p_instance's variable p_name, made unset when the instance has none.
+inline script::RValue* InstanceVar(world::CInstance* p_instance, const char* p_name) {
   return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
 }
 
@@ -21,12 +22,12 @@ inline void HoldYoungListAndBag(world::CInstance* p_instance) {
   script::RValue five;
   RValueInitReal(&five, 5);
   script::ArraySetElement(&list, &five, p_instance, 1);
-  script::RValueCopyConstruct(YoungVar(p_instance, "list"), &list);
+  script::RValueCopyConstruct(InstanceVar(p_instance, "list"), &list);
   script::RValueFree(&list);
   script::RValue bag;
   script::CreateStructValue(&bag);
   bag.pObj->SetMemberReal("hp", 3);
-  script::RValueCopyConstruct(YoungVar(p_instance, "bag"), &bag);
+  script::RValueCopyConstruct(InstanceVar(p_instance, "bag"), &bag);
   script::RValueFree(&bag);
 }
 
@@ -34,17 +35,17 @@ inline void HoldYoungListAndBag(world::CInstance* p_instance) {
 // and outlive a young collection. What the old instance remembers is forgotten after, as the
 // instance goes with the test.
 inline void ExpectListAndBagKeptThroughAYoungCollection(world::CInstance* p_instance) {
-  const script::RValue* list = YoungVar(p_instance, "list");
+  const script::RValue* list = InstanceVar(p_instance, "list");
   ASSERT_TRUE(script::IsKind(*list, script::ValueKind::Array));
   script::VVObjectBase* holder = list->pArray->m_holder;
   EXPECT_TRUE(script::GCIsRemembered(0, holder)) << "the array is remembered";
-  const script::RValue* bag = YoungVar(p_instance, "bag");
+  const script::RValue* bag = InstanceVar(p_instance, "bag");
   ASSERT_TRUE(script::IsKind(*bag, script::ValueKind::Object));
   script::VVObjectBase* bag_object = bag->pObj;
   EXPECT_TRUE(script::GCIsRemembered(0, bag_object)) << "the struct is remembered";
   script::GCRunCollection(0);
-  EXPECT_EQ(YoungVar(p_instance, "list")->pArray->m_elements[1].val, 5);
-  EXPECT_EQ(YoungVar(p_instance, "bag")->pObj->FindVariableByName("hp")->val, 3);
+  EXPECT_EQ(InstanceVar(p_instance, "list")->pArray->m_elements[1].val, 5);
+  EXPECT_EQ(InstanceVar(p_instance, "bag")->pObj->FindVariableByName("hp")->val, 3);
   for (script::VVObjectBase* object : {static_cast<script::VVObjectBase*>(p_instance), holder, bag_object})
     script::GCRemoveFromRememberedSets(object);
 }
