@@ -8,12 +8,11 @@
 
 namespace graphics {
 
-namespace {
-
-// The colour word's four bytes, lowest first, as 0..1.
 void ColourToFloats(uint32_t p_colour, float out_rgba[4]) {
   for (int i = 0; i < 4; ++i) out_rgba[i] = static_cast<float>((p_colour >> (8 * i)) & 0xFF) / 255.0f;
 }
+
+namespace {
 
 struct ClearVertex {
   float x, y, z;
@@ -68,6 +67,16 @@ void RenderTargets::Forget(const GPUTexture* p_texture) {
     }
     if (level.depth == p_texture) level.depth = nullptr;
   }
+}
+
+void RenderTargets::Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to) {
+  if (p_level < 0 || p_level > m_top || p_from == nullptr) return;
+  TargetEntry& level = m_levels[p_level];
+  for (GPUTexture*& colour : level.colour) {
+    if (colour == p_from) colour = p_to;
+  }
+  if (level.depth == p_from) level.depth = p_to;
+  if (p_level == m_top) ApplyRenderTargets();
 }
 
 // Binds the top level: its colour views (no texture is left bound to a stage that reads it) and

@@ -43,6 +43,9 @@ inline constexpr uint32_t kClearColour = 1;
 inline constexpr uint32_t kClearDepthBit = 2;
 inline constexpr uint32_t kClearStencilBit = 4;
 
+// The colour word's four bytes, lowest first, as 0..1.
+void ColourToFloats(uint32_t p_colour, float out_rgba[4]);
+
 struct TargetEntry {
   GPUTexture* colour[kColourSlots] = {};
   GPUTexture* depth = nullptr;
@@ -67,6 +70,9 @@ class RenderTargets {
   [[nodiscard]] bool IsColourTargetAnywhere(const GPUTexture* p_texture) const;
   // Removes the texture from every level, colour and depth slots alike.
   void Forget(const GPUTexture* p_texture);
+  // Level p_level names p_to wherever it named p_from (colour and depth slots); bound again when it
+  // is the top. The batch must hold nothing for that level.
+  void Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to);
 
   // colour: alpha << 24 | blue << 16 | green << 8 | red. Flags kClearColour, kClearDepthBit,
   // kClearStencilBit.

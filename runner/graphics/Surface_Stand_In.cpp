@@ -87,10 +87,8 @@ void SurfaceStandIn::BeforeWrite(const GPUTexture* p_texture, bool p_whole) {
     if (p_texture == m_window_depth && p_whole) m_depth_cleared = true;
     return;
   }
-  if (!IsSurfaceTexture(p_texture)) return;
-  // Written in part: the rest of its texels first.
-  if (m_stale) Fill();
-  m_holds = false;
+  // The surface written itself: its other texels first, and the window its clear.
+  if (IsSurfaceTexture(p_texture)) WindowWritten();
 }
 
 void SurfaceStandIn::BeforeRelease(const GPUTexture* p_texture) {
@@ -99,6 +97,7 @@ void SurfaceStandIn::BeforeRelease(const GPUTexture* p_texture) {
     if (m_stale) Fill();
     Drop();
   } else if (IsSurfaceTexture(p_texture)) {
+    GiveOwedClear();
     Drop();
   }
 }
@@ -115,8 +114,14 @@ void SurfaceStandIn::Drop() {
   m_surface = m_surface_depth = m_window = m_window_depth = nullptr;
 }
 
+// The surface and the window part: the surface filled, the window's clear given, and the level
+// still drawing for the surface (views under way) bound to the surface's own textures.
 void SurfaceStandIn::WindowWritten() {
   if (m_stale) Fill();
+  if (m_level >= 0 && m_level <= m_graphics.targets.TopLevel()) {
+    m_graphics.targets.Replace(m_level, m_window, m_surface);
+    if (m_surface_depth != nullptr) m_graphics.targets.Replace(m_level, m_window_depth, m_surface_depth);
+  }
   GiveOwedClear();
   m_holds = false;
   m_level = -1;
@@ -151,7 +156,7 @@ void SurfaceStandIn::GiveOwedClear() {
   if (device == nullptr) return;
   if (m_window != nullptr && m_window->device && m_window->device->target_view) {
     float rgba[4];
-    for (int i = 0; i < 4; ++i) rgba[i] = float((m_clear_colour >> (8 * i)) & 0xFF) / 255.0f;
+    ColourToFloats(m_clear_colour, rgba);
     device->ClearRenderTargetView(*m_window->device->target_view, rgba);
   }
   if (m_window_depth != nullptr && m_window_depth->device && m_window_depth->device->depth_view)

@@ -8,9 +8,11 @@
 // nothing to do. The surface's own textures lag behind from the first such draw on ("stale"):
 // they are filled from the window target's before anything reads them (a texture stage, a read
 // back, a copy, the surface bound as a target of its own) and before anything else writes the
-// window target (a draw or a clear outside the views, its release). The window's clear the frame
-// owes after its views is given with that fill, or dropped when the surface's copy covers the
-// window.
+// window target (a draw or a clear outside the views, its release). A write into the surface
+// itself or into the window outside the views ends the stand-in: the surface filled, views still
+// under way drawing on into the surface. The window's clear the frame owes after its views is
+// given when the stand-in ends before the surface's copy (also when the surface goes), or dropped
+// when that copy covers the window.
 //
 // Every hook returns at once while the window target does not hold the surface's texels.
 //

@@ -642,6 +642,8 @@ void RenderRoom() {
   if (on_surface && state.application_surface_draw_enabled)
     DrawApplicationSurface(surfaces.application_surface, 0, 0, float(frame_width), float(frame_height),
                            graphics->display.KeepAspect(), true);
+  else if (in_window)
+    surfaces.stand_in.Settle();  // the Post-Draw turned the copy off: the window gets its clear
   DrawGuiPasses(*graphics);
   DrawCursor(*graphics);
   world::GetGameState().view_current = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -63,16 +64,35 @@ inline void SpriteBuiltinsEvent(script::VVObjectBase* p_self, script::VVObjectBa
   CallBuiltin(p_self, "draw_sprite", {double(instance->sprite_index), -1, instance->x + 8, instance->y});
 }
 
+// What object 5's Draw (p_post false) or Post-Draw event does (nothing while empty); a test sets
+// them.
+inline std::function<void(script::VVObjectBase*)>& DrawHook(bool p_post) {
+  static std::function<void(script::VVObjectBase*)> hooks[2];
+  return hooks[p_post ? 1 : 0];
+}
+
+template <bool kPost>
+void DrawHookEvent(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  if (DrawHook(kPost)) DrawHook(kPost)(p_self);
+}
+
+inline void ClearDrawHooks() {
+  DrawHook(false) = nullptr;
+  DrawHook(true) = nullptr;
+}
+
 class RenderTest : public world::testing_support::WorldTest {
  protected:
   // Objects: 0 paints in Draw, 1 paints in Draw GUI, 2 runs every draw pass (and paints in Draw),
-  // 3 has no event, 4 draws its sprite through the sprite drawing built-ins in Draw.
+  // 3 has no event, 4 draws its sprite through the sprite drawing built-ins in Draw, 5 runs
+  // DrawHook() in Draw and Post-Draw.
   void SetUp() override {
     WorldTest::SetUp();
     // Views then draw straight into the window, which each frame clears (nothing clears an
     // application surface but the room's own backgrounds).
     GetRoomRenderState().application_surface_enabled = false;
     DrawLog().clear();
+    ClearDrawHooks();
     world::InitLayerPools();
     m_sites[0] = {"draw", nullptr, PaintEvent<kDrawNormal>, nullptr};
     m_sites[1] = {"gui", nullptr, PaintEvent<kDrawGui>, nullptr};
@@ -83,6 +103,8 @@ class RenderTest : public world::testing_support::WorldTest {
     m_sites[6] = {"gui_begin", nullptr, PaintEvent<kDrawGuiBegin>, nullptr};
     m_sites[7] = {"gui_end", nullptr, PaintEvent<kDrawGuiEnd>, nullptr};
     m_sites[8] = {"sprites", nullptr, SpriteBuiltinsEvent, nullptr};
+    m_sites[9] = {"draw_hook", nullptr, DrawHookEvent<false>, nullptr};
+    m_sites[10] = {"post_hook", nullptr, DrawHookEvent<true>, nullptr};
     m_link.Install(m_sites);
     using world::EventKind;
     wad::ObjectDesc painter = Named("o_painter");
@@ -96,12 +118,15 @@ class RenderTest : public world::testing_support::WorldTest {
                     {EventKind::Draw, kDrawGuiEnd, 7}, {EventKind::Draw, kDrawGui, 1}};
     wad::ObjectDesc sprites = Named("o_sprites");
     sprites.events = {{EventKind::Draw, kDrawNormal, 8}};
-    ASSERT_TRUE(LoadObjects({painter, gui, every, Named("o_plain"), sprites}));
+    wad::ObjectDesc hooks = Named("o_hooks");
+    hooks.events = {{EventKind::Draw, kDrawNormal, 9}, {EventKind::Draw, kDrawPost, 10}};
+    ASSERT_TRUE(LoadObjects({painter, gui, every, Named("o_plain"), sprites, hooks}));
     world::ObjectListsBuild();
     m_room.width = 64;
     m_room.height = 32;
   }
   void TearDown() override {
+    ClearDrawHooks();
     CCameraManager::Get().Clear();
     world::CRoom::ClearLayers(&m_room);
     world::ObjectListsFree();
@@ -143,7 +168,7 @@ class RenderTest : public world::testing_support::WorldTest {
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return f.Pixel(p_x, p_y); }
 
   sprite_test::DrawFixture f;
-  script::CallSite m_sites[9];
+  script::CallSite m_sites[11];
   ::testing_support::TestLinkRecord m_link;
   CameraSystem m_cameras;  // an empty camera table for each test
 };
