@@ -3,13 +3,12 @@
 // Pre-Draw, at saturations below and at 1, with and without aberration and the light surface's
 // darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
 // the one that drawing it through the full post-processing shader, blended over the cleared
-// window, gives, whichever of the lighter shaders the controller picked for it. The copy shader,
-// drawn as the pass draws at full draw alpha, gives that picture only at full saturation with no
-// aberration and no light surface; blended, the software rasteriser's fast path for it rounds
-// differently, so the controller must not pick it for a blended pass.
+// window, gives, whichever of the lighter shaders the controller picked for it. Every shader is
+// compiled afresh, as on a machine's first run.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -40,7 +39,6 @@ inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_in
 inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
 inline constinit tsl::Function t_texture_get_texel_width{"texture_get_texel_width"};
 inline constinit tsl::Function t_texture_get_texel_height{"texture_get_texel_height"};
-inline constinit tsl::Function t_gpu_set_blendenable{"gpu_set_blendenable"};
 
 constexpr int32_t kPreDraw = 76, kPostDraw = 77;
 // The application surface is half the window's size each way, so the pass stretches it.
@@ -72,14 +70,17 @@ class PostProcessTest : public GameTest {
   PostProcessTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(
-        tsl::ResolveNames(
-            {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target, &t_surface_get_texture,
-                 &t_draw_clear_alpha, &t_draw_set_alpha, &t_draw_rectangle_colour, &t_draw_surface_stretched,
-                 &t_shader_set, &t_shader_reset, &t_shader_get_uniform, &t_shader_set_uniform_f,
-                 &t_shader_get_sampler_index, &t_texture_set_stage, &t_texture_get_texel_width,
-                 &t_texture_get_texel_height, &t_gpu_set_blendenable})
-            .empty());
+    ASSERT_TRUE(tsl::ResolveNames(
+                    {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target,
+                         &t_surface_get_texture, &t_draw_clear_alpha, &t_draw_set_alpha,
+                         &t_draw_rectangle_colour, &t_draw_surface_stretched, &t_shader_set, &t_shader_reset,
+                         &t_shader_get_uniform, &t_shader_set_uniform_f, &t_shader_get_sampler_index,
+                         &t_texture_set_stage, &t_texture_get_texel_width, &t_texture_get_texel_height})
+                    .empty());
+    // Every shader compiled afresh: the software rasteriser compiles a program read back from the
+    // disk's shader cache to other fast-path code than the same program linked in this process, so
+    // a picture taken over a warm cache hangs on what earlier runs left there.
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
@@ -126,6 +127,7 @@ class PostProcessTest : public GameTest {
   void TearDown() override {
     GameTest::TearDown();
     m_renderer.reset();
+    ::unsetenv("MESA_SHADER_CACHE_DISABLE");
   }
   template <class Draw>
   static void Paint(const Value& p_surface, int32_t p_colour, double p_alpha, Draw&& p_draw) {
@@ -140,31 +142,25 @@ class PostProcessTest : public GameTest {
   static void Uniform(int32_t p_shader, const char* p_name, double p_value) {
     t_shader_set_uniform_f(t_shader_get_uniform(p_shader, p_name), p_value);
   }
-  // The pass drawn over the window cleared to transparent black: with blending through the full
-  // post-processing shader with the case's uniforms, or, with p_copy, without blending through
-  // the copy shader.
-  void DrawReference(const PassCase& p_case, bool p_copy) {
+  // The pass drawn over the window cleared to transparent black, with blending, through the full
+  // post-processing shader with the case's uniforms.
+  void DrawReference(const PassCase& p_case) {
     t_draw_clear_alpha(kScriptBlack, 0);
     const Value picture = m_renderer->graphics->surfaces.application_surface;
     const int32_t width = p_case.aberration ? kAberrationWindowWidth : gal_test::kWidth;
     const int32_t height = p_case.aberration ? kAberrationWindowHeight : gal_test::kHeight;
-    const int32_t shader = p_copy ? game::assets::sh_post_process_copy : game::assets::sh_post_process;
+    const int32_t shader = game::assets::sh_post_process;
     t_shader_set(shader);
-    if (!p_copy) {
-      const Value texture = t_surface_get_texture(picture);
-      t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_texel"), t_texture_get_texel_width(texture),
-                             t_texture_get_texel_height(texture));
-      Uniform(shader, "u_saturation", p_case.saturation);
-      Uniform(shader, "u_aberration", p_case.aberration ? kAberrationTexels : 0);
-      Uniform(shader, "u_light_darken", p_case.lit ? kDarken : -1);
-      t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_light_darken_color"), 0x60 / 255.0, 0x20 / 255.0,
-                             0x80 / 255.0);
-      t_texture_set_stage(t_shader_get_sampler_index(shader, "light_texture"),
-                          t_surface_get_texture(m_light));
-    }
-    if (p_copy) t_gpu_set_blendenable(false);
+    const Value texture = t_surface_get_texture(picture);
+    t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_texel"), t_texture_get_texel_width(texture),
+                           t_texture_get_texel_height(texture));
+    Uniform(shader, "u_saturation", p_case.saturation);
+    Uniform(shader, "u_aberration", p_case.aberration ? kAberrationTexels : 0);
+    Uniform(shader, "u_light_darken", p_case.lit ? kDarken : -1);
+    t_shader_set_uniform_f(t_shader_get_uniform(shader, "u_light_darken_color"), 0x60 / 255.0, 0x20 / 255.0,
+                           0x80 / 255.0);
+    t_texture_set_stage(t_shader_get_sampler_index(shader, "light_texture"), t_surface_get_texture(m_light));
     t_draw_surface_stretched(picture, 0, 0, width, height);
-    if (p_copy) t_gpu_set_blendenable(true);
     t_shader_reset();
   }
 
@@ -175,9 +171,7 @@ class PostProcessTest : public GameTest {
 };
 
 TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindowDraws) {
-  ASSERT_TRUE(m_renderer->graphics->shaders.Exists(game::assets::sh_post_process_copy));
   for (const PassCase& pass : kPassCases) {
-    const bool copy_picture = pass.saturation == 1 && !pass.aberration && !pass.lit;
     if (pass.aberration) m_renderer->window->SetClientSize(kAberrationWindowWidth, kAberrationWindowHeight);
     for (const double alpha : {1.0, 0.5}) {
       SCOPED_TRACE(std::string(pass.name) + ", draw alpha " + std::to_string(alpha));
@@ -189,13 +183,8 @@ TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindo
       Event(m_control, kPreDraw);
       Event(m_control, kPostDraw);
       const std::vector<uint32_t> drawn = m_renderer->Frame();
-      DrawReference(pass, false);
-      const std::vector<uint32_t> blended = m_renderer->Frame();
-      EXPECT_EQ(drawn, blended);
-      if (alpha == 1) {
-        DrawReference(pass, true);
-        EXPECT_EQ(copy_picture, m_renderer->Frame() == blended) << "the frame's own colours are this picture";
-      }
+      DrawReference(pass);
+      EXPECT_EQ(drawn, m_renderer->Frame());
       t_draw_set_alpha(1);
       EXPECT_GE(std::set<uint32_t>(drawn.begin(), drawn.end()).size(), pass.fewest_colours)
           << "a picture of many colours";

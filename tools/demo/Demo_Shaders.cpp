@@ -54,16 +54,6 @@ constexpr const char kPostProcessPlain[] = R"(void main() {
 }
 )";
 
-// The post-processing at full saturation with no aberration and no light surface: the frame's
-// own colour, the same picture as kPostProcessPlain then gives. The software rasteriser fills a
-// shader that only samples a texture and applies the vertex colour on its fast path. (Writing
-// alpha 1 in place of the vertex colour's would skip its compiled code too, but that path then
-// swaps red and blue between an RGBA texture and a BGRA window.)
-constexpr const char kPostProcessCopy[] = R"(void main() {
-  out_Colour = vec4(texture(ts_BaseTexture, v_TexCoord).rgb * v_Colour.rgb, v_Colour.a);
-}
-)";
-
 // The plasma beams: the sprite's colour pulled toward a hot red by u_red_amount (0 to 1).
 constexpr const char kPlasmaHeat[] = R"(void main() {
   vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
@@ -266,8 +256,6 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                   {"ts_BaseTexture", "light_texture"}, kPostProcess);
   } else if (p_name == "sh_post_process_plain") {
     pixel = Pixel({{"u_saturation", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPostProcessPlain);
-  } else if (p_name == "sh_post_process_copy") {
-    pixel = Pixel({}, {"ts_BaseTexture"}, kPostProcessCopy);
   } else if (p_name == "sh_menu_bg") {
     pixel = Pixel({{"u_white_alpha", UniformType::Float, 1, 0},
                    {"u_time", UniformType::Float, 1, 0},

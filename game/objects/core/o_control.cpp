@@ -483,9 +483,9 @@ TSL_EVENT_IN(game::control, o_control, Draw, 76) {
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
 // of the base picture), the saturation and, while a light surface exists, its darkening; nothing
 // until the game has run for a moment. With no aberration and no light surface the plain variant
-// draws the same picture for a quarter of the texels, and at full saturation and full draw alpha
-// (so drawn without blending) the copy variant, the frame's colour alone, which the software
-// rasteriser fills on its fast path; blended, that path rounds differently.
+// draws the same picture for a quarter of the texels. (A bare texel copy at full saturation
+// would go down the software rasteriser's fast path, whose colours from the RGBA surface into
+// the BGRA window hang on its shader cache: red taken from blue on a cold one.)
 TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   if (!global[v_game_initialized] || !f_surface_exists(global[v_application_surface])) return;
   Value width = f_window_get_width();
@@ -498,13 +498,9 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
   const Value aberration = global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount];
   if (aberration == 0 && global[v_light_surf] == -1) {
-    if (global[v_saturation] == 1 && f_draw_get_alpha() == 1) {
-      f_shader_set(sh_post_process_copy);
-    } else {
-      f_shader_set(sh_post_process_plain);
-      f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s),
-                             global[v_saturation]);
-    }
+    f_shader_set(sh_post_process_plain);
+    f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s),
+                           global[v_saturation]);
     {
       const OpaqueDrawScope opaque;  // the post-processing shaders write alpha 1 at full draw alpha
       f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
