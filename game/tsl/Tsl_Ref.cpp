@@ -38,14 +38,7 @@ bool IsGameWideBuiltin(int32_t p_slot) {
 // barrier against the holder, the context that entry pushes; unset reads as undefined. Without
 // the context stack, the entry's property tests and a value's move.
 void CopyOwnCell(Value* r_value, const RValue& p_cell, VVObjectBase* p_holder) {
-  if (script::IsUnset(p_cell)) return;
-  RValue& value = *r_value;
-  value.kind = p_cell.kind;
-  value.flags = p_cell.flags;
-  if (script::IsCounted(p_cell))
-    script::RValueCopyRefPayloadHeldBy(&value, &p_cell, p_holder);
-  else
-    value.v64 = p_cell.v64;
+  if (!script::IsUnset(p_cell)) script::RValueCopyConstructHeldBy(r_value, &p_cell, p_holder);
 }
 
 }  // namespace

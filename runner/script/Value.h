@@ -195,6 +195,16 @@ inline void RValueCopyConstruct(RValue* p_dst, const RValue* p_src) {
   else
     p_dst->v64 = p_src->v64;
 }
+// As RValueCopyConstruct, with p_container (not the context stack's top) as the holder the write
+// barrier is told of.
+inline void RValueCopyConstructHeldBy(RValue* p_dst, const RValue* p_src, VVObjectBase* p_container) {
+  p_dst->kind = p_src->kind;
+  p_dst->flags = p_src->flags;
+  if (IsCounted(*p_src))
+    RValueCopyRefPayloadHeldBy(p_dst, p_src, p_container);
+  else
+    p_dst->v64 = p_src->v64;
+}
 // Assignment; returns p_dst. Self-assignment changes nothing.
 RValue* RValueAssign(RValue* p_dst, const RValue* p_src);
 // As RValueAssign, without the self test and without releasing p_dst's old reference.
