@@ -17,6 +17,7 @@
 #include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
+#include "tests/rollback/Rollback_Young_Objects.h"
 #include "tests/world/Room_Fixture.h"
 
 namespace rollback {
@@ -86,9 +87,7 @@ class RollbackInstancesTest : public world::testing_support::RoomTest {
     }
     return RestoreManagedInstances(m_room, reader, list, p_frame, 0, false, &error);
   }
-  static script::RValue* Var(CInstance* p_instance, const char* p_name) {
-    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
-  }
+  static constexpr auto& Var = testing_support::InstanceVar;
   static std::string Id(CInstance* p_instance) { return std::to_string(p_instance->id); }
 
   Form m_form = Form::Blob;

@@ -37,9 +37,7 @@ class RollbackSnapshotTest : public world::testing_support::RoomTest {
     instance->flags |= world::kInstanceManaged;
     return instance;
   }
-  static RValue* Var(CInstance* p_instance, const char* p_name) {
-    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
-  }
+  static constexpr auto& Var = testing_support::InstanceVar;
   // A whole state of the room: the head, the block in either form, the tail. An in-memory capture
   // may be told the state restored next (p_next).
   std::vector<uint8_t> State(bool p_in_memory, std::vector<uint8_t>* out_list = nullptr,

@@ -92,9 +92,7 @@ class RollbackStateTest : public world::testing_support::WorldTest {
     }
   }
 
-  static RValue* Var(CInstance* p_instance, const char* p_name) {
-    return p_instance->GetOrCreateVariable(script::VariableSlotFromName(p_name));
-  }
+  static constexpr auto& Var = testing_support::InstanceVar;
   static RValue NewStruct() {
     RValue value;
     script::CreateStructValue(&value);
