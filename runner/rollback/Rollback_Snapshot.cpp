@@ -223,7 +223,7 @@ size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
   return size_t(last);
 }
 
-// --- Capture -------------------------------------------------------------------------------------
+// --- The cells a capture found -------------------------------------------------------------------
 
 const SnapshotLayouts::FoundCells* SnapshotLayouts::Found(uint64_t p_capture) const {
   const FoundCells& found = m_found[p_capture % kFoundCaptures];
