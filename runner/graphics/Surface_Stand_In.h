@@ -11,8 +11,10 @@
 // window target (a draw or a clear outside the views, its release). A write into the surface
 // itself or into the window outside the views ends the stand-in: the surface filled, views still
 // under way drawing on into the surface. The window's clear the frame owes after its views is
-// given when the stand-in ends before the surface's copy (also when the surface goes), or dropped
-// when that copy covers the window.
+// given when the stand-in ends before the surface's copy (also when the surface goes, or the
+// window's pixels are read back after the views), or dropped when that copy covers the window. A
+// read of the window's pixels while the views are under way sees what they drew so far: what the
+// window showed before them is nowhere else once the surface lags.
 //
 // Every hook returns at once while the window target does not hold the surface's texels.
 //
@@ -70,6 +72,11 @@ class SurfaceStandIn {
   // Before p_texture is read (sampled, read back, copied from, bound as a target).
   void BeforeRead(const GPUTexture* p_texture) {
     if (m_stale && IsSurfaceTexture(p_texture)) Fill();
+  }
+  // Before the frame being drawn is read back (the screen's pixels): after the views, the window
+  // has its owed clear first.
+  void BeforeScreenRead() {
+    if (m_holds && m_clear_owed && m_level < 0) WindowWritten();
   }
   // Before p_texture is released.
   void BeforeRelease(const GPUTexture* p_texture);

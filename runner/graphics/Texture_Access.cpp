@@ -122,6 +122,7 @@ std::vector<uint8_t> Graphics::GrabScreenRect(int32_t p_x, int32_t p_y, int32_t 
   FlushBatch();
   GPUTexture* frame = textures.WindowTarget();
   if (frame == nullptr) return {};
+  surfaces.stand_in.BeforeScreenRead();
   if (out_format != nullptr) *out_format = frame->format;
   return ReadTextureRect(frame, p_x, p_y, p_width, p_height);
 }

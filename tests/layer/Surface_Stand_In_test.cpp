@@ -191,6 +191,9 @@ TEST_F(SurfaceStandInTest, EveryReadAfterDrawingInTheWindowSeesTheSurfacesPixels
          });
        },
        nullptr, true},
+      {"the Post-Draw reads the screen (as draw_getpixel and screen_save do)",
+       [&](int p_frame) { PostDrawAt(2, p_frame, [&](script::VVObjectBase*) { mid_read = f.r.Frame(); }); },
+       [&] { return mid_read; }, true},
       {"the Post-Draw draws into the surface",
        [&](int p_frame) { PostDrawAt(2, p_frame, draw_into_surface); }, nullptr, true},
       {"the Post-Draw draws into the surface, then draws it letterboxed with its drawing off",
