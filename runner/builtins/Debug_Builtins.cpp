@@ -161,10 +161,10 @@ void VmBadRefsCrash(VVObjectBase*, bool) {
   script::GetInterpreterSwitches().ignore_bad_references = false;
 }
 void OutputDebugOn(VVObjectBase*, bool) {
-  platform::GetConsoleSettings().output_debug_string = true;
+  platform::ConsoleSettingsChange()->output_debug_string = true;
 }
 void OutputDebugOff(VVObjectBase*, bool) {
-  platform::GetConsoleSettings().output_debug_string = false;
+  platform::ConsoleSettingsChange()->output_debug_string = false;
 }
 void BreakOnError(VVObjectBase*, bool) {
   script::GetErrorState().break_on_error = true;

@@ -389,13 +389,17 @@ const std::string& CommandLineRefusal() {
 void ApplyCommandLineOptions() {
   RefuseOutputsIntoGameFiles(HostCommandLine().options);
   const HostOptions& options = HostCommandLine().options;
-  platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
-  consoles.output_file = options.output_file;
-  consoles.debug_output_file = options.debug_output_file;
-  consoles.output_file_refused = IsGameOwnFile("-output", options.output_file, options.game_file);
-  consoles.debug_output_file_refused =
+  const bool output_refused = IsGameOwnFile("-output", options.output_file, options.game_file);
+  const bool debug_output_refused =
       IsGameOwnFile("-debugoutput", options.debug_output_file, options.game_file);
-  consoles.output_debug_string = options.output_debug_string;
+  {
+    platform::ConsoleSettingsChange consoles;  // a thread may be printing already
+    consoles->output_file = options.output_file;
+    consoles->debug_output_file = options.debug_output_file;
+    consoles->output_file_refused = output_refused;
+    consoles->debug_output_file_refused = debug_output_refused;
+    consoles->output_debug_string = options.output_debug_string;
+  }
 
   script::ErrorState& errors = script::GetErrorState();
   errors.headless = options.headless;

@@ -92,6 +92,16 @@ void WriteStandardStreams(const char* p_text, size_t p_length, bool p_also_to_er
   }
 }
 
+// Whether the start-up console prints: only with `-debugoutput` given (read under the lock the
+// settings change under).
+bool StartupConsolePrints() {
+  const ConsoleOwner::Printing printing;
+  ConsoleParts* parts = printing.Parts();
+  if (!parts) return false;
+  std::scoped_lock guard(parts->output_lock);
+  return !parts->settings.debug_output_file.empty();
+}
+
 }  // namespace
 
 constinit std::atomic<ConsoleParts*> ConsoleOwner::s_printing{nullptr};
@@ -118,6 +128,34 @@ ConsoleOwner::Printing::Printing() {
 ConsoleOwner::Printing::~Printing() {
   if (m_parts) s_prints.fetch_sub(1);
 }
+
+// A hearing counts itself before it reads the provider, and Replace swaps the provider before it
+// reads the count, in one order for every thread (as the owner and its prints do): a print that
+// found the provider taken out is counted until its Hear returns. An empty slot is not counted.
+void ConsoleHearerSlot::Hear(const char* p_text) {
+  if (m_provider.load(std::memory_order_relaxed) == nullptr) return;
+  struct Hearing {
+    std::atomic<int32_t>& count;
+    explicit Hearing(std::atomic<int32_t>& r_count) : count(r_count) { count.fetch_add(1); }
+    ~Hearing() { count.fetch_sub(1); }  // also when the provider throws
+    Hearing(const Hearing&) = delete;
+    Hearing& operator=(const Hearing&) = delete;
+  } hearing(m_hearing);
+  if (ConsoleHearer* provider = m_provider.load()) provider->Hear(p_text);
+}
+
+ConsoleHearer& ConsoleHearerSlot::Get() {
+  ConsoleHearer* provider = m_provider.load();
+  return provider != nullptr ? *provider : m_neutral;
+}
+
+void ConsoleHearerSlot::Replace(ConsoleHearer* p_provider) {
+  if (m_provider.exchange(p_provider) == nullptr) return;
+  while (m_hearing.load() != 0) std::this_thread::yield();
+}
+
+ConsoleSettingsChange::ConsoleSettingsChange()
+    : m_parts(ConsoleOwner::State()), m_guard(m_parts.output_lock) {}
 
 void tagIConsole::OutputError(const char* p_format, ...) {
   if (!p_format) return;
@@ -183,21 +221,17 @@ void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
                  release ? settings.output_file_refused : settings.debug_output_file_refused, text);
     WriteStandardStreams(folded, length, p_is_error && !settings.output_debug_string);
   }
-  settings.debugger.Get().Hear(text);
-  settings.listener.Get().Hear(text);
-  settings.hearer.Get().Hear(text);
+  settings.debugger.Hear(text);
+  settings.listener.Hear(text);
+  settings.hearer.Hear(text);
 }
 
 void DummyConsole::OutputV(const char* p_format, va_list p_args) {
-  const ConsoleOwner::Printing printing;
-  if (!printing.Parts() || printing.Parts()->settings.debug_output_file.empty()) return;
-  g_debug_console.value.OutputV(p_format, p_args);
+  if (StartupConsolePrints()) g_debug_console.value.OutputV(p_format, p_args);
 }
 
 void DummyConsole::OutputErrorV(const char* p_format, va_list p_args) {
-  const ConsoleOwner::Printing printing;
-  if (!printing.Parts() || printing.Parts()->settings.debug_output_file.empty()) return;
-  g_debug_console.value.OutputErrorV(p_format, p_args);
+  if (StartupConsolePrints()) g_debug_console.value.OutputErrorV(p_format, p_args);
 }
 
 // The text comes from the global `new`, which is the memory manager's in the runner, so that the

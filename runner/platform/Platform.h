@@ -92,7 +92,9 @@ inline constexpr float kPi = 3.1415927f;
 //
 // Threads: any thread may print, also while the owner is made or freed (its destructor waits for
 // the prints that use it); a printing console writes its file and standard output under one lock,
-// so lines from several threads never interleave.
+// so lines from several threads never interleave. A print reads the settings under that lock, and
+// the main thread changes them under it (`ConsoleSettingsChange`) while other threads may print;
+// the hearer slots need no lock (`ConsoleHearerSlot`).
 
 class tagIConsole {
  public:
@@ -113,10 +115,10 @@ enum class ConsoleFile : unsigned char {
   Debug = 1,    // `-debugoutput`
 };
 
-// Who hears every printed text beside the files and standard output (the form:
-// runner/platform/Service_Slot.h): the debug overlay's log, the debugger link's queue, and a test
-// that captures the log. It is called from whichever thread prints, so a provider guards what it
-// keeps.
+// Who hears every printed text beside the files and standard output (a service called upward, as
+// runner/platform/Service_Slot.h has it, in a slot of its own below): the debug overlay's log, the
+// debugger link's queue, and a test that captures the log. It is called from whichever thread
+// prints, so a provider guards what it keeps.
 class ConsoleHearer {
  public:
   virtual ~ConsoleHearer() = default;
@@ -128,15 +130,35 @@ class NoConsoleHearer : public ConsoleHearer {
   void Hear(const char*) override {}
 };
 
-// The hearer's slot; copying the settings (tests save and restore them) leaves it as it is.
-class ConsoleHearerSlot : public ServiceSlot<ConsoleHearer, NoConsoleHearer> {
+// The hearer's slot, heard from any thread while the main thread installs and removes providers:
+// the provider is held atomically, and Install and Remove return only once no print still hears
+// the provider they took out, so that it may go at once (neither may be called from inside a
+// Hear). Copying the settings (tests save and restore them) leaves it as it is.
+class ConsoleHearerSlot {
  public:
   ConsoleHearerSlot() = default;
-  ConsoleHearerSlot(const ConsoleHearerSlot&) : ServiceSlot() {}
+  ConsoleHearerSlot(const ConsoleHearerSlot&) {}
   ConsoleHearerSlot& operator=(const ConsoleHearerSlot&) { return *this; }
+
+  // Hands p_text to the installed provider, if any (any thread).
+  void Hear(const char* p_text);
+  // The installed provider, or the neutral one while there is none (the installing thread).
+  [[nodiscard]] ConsoleHearer& Get();
+  // r_provider must outlive the slot, or be removed before it goes.
+  void Install(ConsoleHearer& r_provider) { Replace(&r_provider); }
+  void Remove() { Replace(nullptr); }
+  [[nodiscard]] bool IsInstalled() const { return m_provider.load() != nullptr; }
+
+ private:
+  void Replace(ConsoleHearer* p_provider);
+
+  NoConsoleHearer m_neutral;
+  std::atomic<ConsoleHearer*> m_provider{nullptr};
+  std::atomic<int32_t> m_hearing{0};  // prints that may be inside the provider's Hear
 };
 
-// Shared state the printing consoles read; set from the command line at start-up.
+// Shared state the printing consoles read; set from the command line at start-up. While other
+// threads may print, a change of the fields goes through `ConsoleSettingsChange`.
 struct ConsoleSettings {
   std::string output_file;        // empty: `-output` not given
   std::string debug_output_file;  // empty: `-debugoutput` not given
@@ -228,8 +250,24 @@ class TErrStreamConsole final : public tagIConsole {
   size_t m_capacity;
 };
 
-// The live owner's settings; there must be an owner.
+// The live owner's settings; there must be an owner. For reading on the main thread, and for
+// changes while no other thread prints (tests of one thread).
 ConsoleSettings& GetConsoleSettings();
+
+// The live owner's settings to change on the main thread while other threads may print: the
+// consoles' output lock is held while it lives, so a print reads them as they were before or
+// after, never halfway. Nothing may print on this thread meanwhile; there must be an owner.
+class ConsoleSettingsChange {
+ public:
+  ConsoleSettingsChange();
+  ConsoleSettingsChange(const ConsoleSettingsChange&) = delete;
+  ConsoleSettingsChange& operator=(const ConsoleSettingsChange&) = delete;
+  ConsoleSettings* operator->() { return &m_parts.settings; }
+
+ private:
+  ConsoleParts& m_parts;
+  std::scoped_lock<std::mutex> m_guard;
+};
 TConsole& ReleaseConsole();
 TConsole& DebugConsole();
 DummyConsole& StartupConsole();

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <numeric>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -285,6 +288,34 @@ TEST_F(ConsoleTest, ANewOwnerStartsFromTheDefaults) {
   }
 }
 
+// The numbers of p_text's lines "<p_word> N whole", in order; a line not of the form "<word> N
+// whole" (cut short, or run together with another) fails the test.
+std::vector<int> WholeLineNumbers(const std::string& p_text, const std::string& p_word) {
+  std::vector<int> numbers;
+  std::istringstream lines(p_text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    char word[16] = {};
+    char tail[16] = {};
+    int number = -1;
+    int read = 0;
+    if (std::sscanf(line.c_str(), "%15s %d %15s%n", word, &number, tail, &read) != 3 ||
+        std::string_view(tail) != "whole" || static_cast<size_t>(read) != line.size()) {
+      ADD_FAILURE() << "not a whole line: " << line;
+      break;
+    }
+    if (p_word == word) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+// 0, 1, ... p_count - 1.
+std::vector<int> Count(int p_count) {
+  std::vector<int> numbers(static_cast<size_t>(p_count));
+  std::iota(numbers.begin(), numbers.end(), 0);
+  return numbers;
+}
+
 // A thread prints all along while the owner is freed and made again: each print uses the owner
 // whole or none (the sanitizer sees any print reach a freed owner), and no line is lost or cut.
 TEST_F(ConsoleTest, AThreadPrintsWhileTheOwnerIsFreedAndMade) {
@@ -305,19 +336,88 @@ TEST_F(ConsoleTest, AThreadPrintsWhileTheOwnerIsFreedAndMade) {
   }
   stop.store(true);
   printer.join();
-  std::istringstream lines(testing::internal::GetCapturedStdout());
-  std::string line;
-  int count = 0;
-  while (std::getline(lines, line)) {
-    int number = -1;
-    char tail[16] = {};
-    ASSERT_EQ(std::sscanf(line.c_str(), "printed %d %15s", &number, tail), 2) << line;
-    ASSERT_EQ(number, count) << "every line, in order";
-    ASSERT_STREQ(tail, "whole");
-    ++count;
+  const std::vector<int> numbers = WholeLineNumbers(testing::internal::GetCapturedStdout(), "printed");
+  EXPECT_EQ(numbers, Count(printed.load())) << "every line, in order";
+  EXPECT_GE(numbers.size(), size_t{kRounds});
+}
+
+// A hearer that counts what it hears, dwelling in each hearing, and counts a hearing that goes on
+// after the slot gave it up (its slot's Install or Remove returned).
+class DwellingHearer final : public NoConsoleHearer {
+ public:
+  explicit DwellingHearer(std::atomic<int>& r_late) : m_late(r_late) {}
+  void Hear(const char*) override {
+    heard.fetch_add(1);
+    for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    if (given_up.load()) m_late.fetch_add(1);
   }
-  EXPECT_EQ(count, printed.load());
-  EXPECT_GE(count, kRounds);
+  std::atomic<int> heard{0};
+  std::atomic<bool> given_up{false};
+
+ private:
+  std::atomic<int>& m_late;
+};
+
+// A thread prints all along, through the release console and the start-up console, while the main
+// thread changes the settings (the copy to standard error on and off, the debug file renamed and
+// dropped) and, in each slot, puts in a hearer, waits until it hears, and takes it out, by removing
+// it or by putting another in its place, and frees it at once: no print reaches a hearer once its
+// slot has given it up (the sanitizer sees any print reach a freed hearer or a freed file name;
+// standard error is captured, so its report is read with ASAN_OPTIONS=log_path=FILE), and every
+// line arrives whole.
+TEST_F(ConsoleTest, AThreadPrintsWhileTheMainThreadChangesTheSettingsAndTheHearers) {
+  struct Case {
+    const char* slot;
+    ConsoleHearerSlot ConsoleSettings::*member;
+    bool replaced;  // taken out by another hearer put in its place, else removed
+  };
+  const Case cases[] = {{"debugger removed", &ConsoleSettings::debugger, false},
+                        {"listener removed", &ConsoleSettings::listener, false},
+                        {"hearer removed", &ConsoleSettings::hearer, false},
+                        {"hearer replaced", &ConsoleSettings::hearer, true}};
+  constexpr int kRounds = 100, kChanges = 60;  // changes of the settings a round
+  std::atomic<int> late{0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    ConsoleHearerSlot& slot = GetConsoleSettings().*c.member;
+    std::atomic<bool> stop{false};
+    std::atomic<int> printed{0};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::thread printer([&] {
+      while (!stop.load()) {
+        ReleaseConsole().Output("printed %d whole\n", printed.fetch_add(1));
+        StartupConsole().Output("start-up %d whole\n", printed.load());
+      }
+    });
+    DwellingHearer last(late);  // the replacement left in at the end
+    for (int round = 0; round < kRounds; ++round) {
+      for (int step = 0; step < kChanges; ++step) {
+        ConsoleSettingsChange change;
+        change->output_debug_string = step % 2 == 0;
+        change->debug_output_file =
+            step % 3 == 0 ? std::string() : m_folder + "/debug-" + std::to_string(step);
+      }
+      auto hearer = std::make_unique<DwellingHearer>(late);
+      slot.Install(*hearer);
+      for (int wait = 0; hearer->heard.load() == 0 && wait < 1000000; ++wait) std::this_thread::yield();
+      EXPECT_GT(hearer->heard.load(), 0) << "the printing thread goes on";
+      if (c.replaced)
+        slot.Install(last);
+      else
+        slot.Remove();
+      hearer->given_up.store(true);
+      hearer.reset();
+    }
+    stop.store(true);
+    printer.join();
+    slot.Remove();
+    last.given_up.store(true);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(WholeLineNumbers(testing::internal::GetCapturedStdout(), "printed"), Count(printed.load()))
+        << "every release line, in order";
+    EXPECT_EQ(late.load(), 0) << "hearings after the slot gave the hearer up";
+  }
 }
 
 TEST(StringConsole, GrowsKeepingItsTextAndReturnsEachPiece) {
