@@ -29,7 +29,12 @@ class HeardTexts final : public NoConsoleHearer {
 };
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_saved = GetConsoleSettings(); }
+  // Each test with an owner of its own: a console reports a file it cannot write once an owner,
+  // so a test that looks for the report must not follow one that had it made.
+  void SetUp() override {
+    { const ::testing_support::WithoutConsoleOwner fresh; }
+    m_saved = GetConsoleSettings();
+  }
   void TearDown() override {
     GetConsoleSettings().debugger.Remove();
     GetConsoleSettings().hearer.Remove();
