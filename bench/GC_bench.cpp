@@ -288,7 +288,13 @@ void CountStructParts(benchmark::State& state) {
   state.counters["part_object"] = PoolClassFor(sizeof(VVObjectBase));
   // A one-member map is held in the object: no block of its own.
   state.counters["part_map"] = first->VariablesInPlace() ? 0 : PoolClassFor(first->Variables()->BlockBytes());
-  state.counters["part_cell"] = double(sizeof(RValue));
+  // The member's cell lies in the object too while the map is held there.
+  int32_t slot = 0;
+  RValue* cell = nullptr;
+  if (!first->Variables()->EntryAt(0, &slot, &cell)) std::abort();
+  const bool cell_inside = static_cast<void*>(cell) >= static_cast<void*>(first) &&
+                           static_cast<void*>(cell) < static_cast<void*>(first + 1);
+  state.counters["part_cell"] = cell_inside ? 0 : double(sizeof(RValue));
   state.counters["part_array"] = double(array->pArray->m_capacity) * double(sizeof(RValue)) / kStructs;
   constexpr double kTableBytesPerSlot = sizeof(VVObjectBase*) + sizeof(uint8_t);
   state.counters["part_table"] = double(GCObjectTableCapacity()) * kTableBytesPerSlot / kStructs;

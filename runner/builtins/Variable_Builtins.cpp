@@ -120,27 +120,17 @@ void AssignByName(VVObjectBase* p_self, VVObjectBase* p_other, RValue* p_args) {
   (void)script::SetObjectVariable(target, SlotForWrite(name), kWhole, &p_args[2]);
 }
 
-// Takes p_slot out of p_object's own map: the value is released and its cell given back.
-void RemoveOwnVariable(VVObjectBase* p_object, int32_t p_slot) {
-  if (!p_object->Variables()) return;
-  RValue** cell = p_object->Variables()->Find(p_slot);
-  if (!cell) return;
-  RValue* value = *cell;
-  p_object->Variables()->Remove(p_slot);
-  script::RValueSetUndefined(value);
-  script::FreeVariableCell(value);
-}
-
+// Takes p_name out of p_object's own map: the value is released and its cell given back.
 void RemoveByName(VVObjectBase* p_object, const char* p_name) {
   if (!p_object || !p_object->Variables()) return;
   int32_t slot = SlotForRead(p_name);
   if (slot < 0) return;
-  if (!p_object->Variables()->Find(slot) && script::FindBuiltinVariable(p_name) == slot) {
+  if (!p_object->FindVariable(slot) && script::FindBuiltinVariable(p_name) == slot) {
     // A struct may hold a script variable that shares a built-in variable's name.
     int32_t script_slot = script::VariableSlotLookup(p_name);
     if (script_slot >= 0) slot = script_slot;
   }
-  RemoveOwnVariable(p_object, slot);
+  p_object->RemoveVariable(slot);
 }
 
 // The two arguments and the result of one callback, released on every exit.
@@ -202,8 +192,8 @@ VARIABLE_BUILTIN(GlobalSet) {
   }
   VVObjectBase* global = script::GCGlobalStruct();
   if (!global) return;
-  // A global struct without fixed slots (a game that declares no globals) keeps them in its map.
-  if (global->m_slot_count != 0)
+  // A global struct whose globals skip their tables (a game that declares none) keeps them in its map.
+  if ((global->m_flags & script::kObjectGlobalTables) != 0)
     script::SetGlobalVariable(slot, kWhole, &p_args[1]);
   else
     (void)script::SetObjectVariable(global, slot, kWhole, &p_args[1]);
@@ -304,7 +294,7 @@ VARIABLE_BUILTIN(Remove) {
 VARIABLE_BUILTIN(RemoveFromHash) {
   int32_t slot = script::ArgumentToInt32(p_args, 1);
   VVObjectBase* target = FirstTarget(p_self, p_other, p_args, 0);
-  if (target && slot >= 0) RemoveOwnVariable(target, slot);
+  if (target && slot >= 0) target->RemoveVariable(slot);
 }
 
 VARIABLE_BUILTIN(StructForeach) {

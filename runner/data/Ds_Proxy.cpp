@@ -66,7 +66,7 @@ StoreScope::~StoreScope() {
 // ---------------------------------------------------------------------------------------------
 
 DS_GCProxy::DS_GCProxy(DsKind p_kind, void* p_container)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), m_ds_kind(p_kind), m_container(p_container) {
+    : VVObjectBase(uint32_t(script::ValueKind::Unset)), m_ds_kind(p_kind), m_container(p_container) {
   m_kind = script::ObjectKind::ObjectContainer;
   RegisterObject();
   script::AddToObjectContainer(this);

@@ -32,7 +32,7 @@ constexpr script::ObjectKind kZipFileKind = static_cast<script::ObjectKind>(28);
 // The object scripts hold; kept alive by the object container while a save runs.
 class VVZipFile final : public script::VVObjectBase {
  public:
-  VVZipFile() : VVObjectBase(0, uint32_t(script::ValueKind::Unset)) {
+  VVZipFile() : VVObjectBase(uint32_t(script::ValueKind::Unset)) {
     m_kind = kZipFileKind;
     RegisterObject();
   }

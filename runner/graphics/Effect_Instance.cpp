@@ -133,7 +133,7 @@ void ApplyDefaults(EffectInstance& p_instance) {
 // ---- Filter hosts -----------------------------------------------------------------------------------
 
 FilterHost::FilterHost(int32_t p_shader, EffectDefinitionPtr p_definition)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)),
+    : VVObjectBase(uint32_t(script::ValueKind::Unset)),
       shader(p_shader),
       definition(std::move(p_definition)) {
   m_kind = kFilterHostKind;
@@ -173,7 +173,7 @@ void FilterHost::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) {
 // ---- Effect instances ---------------------------------------------------------------------------------
 
 EffectInstance::EffectInstance(const RValue& p_host, EffectDefinitionPtr p_definition, int32_t p_serial)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)),
+    : VVObjectBase(uint32_t(script::ValueKind::Unset)),
       definition(std::move(p_definition)),
       serial(p_serial) {
   m_kind = kEffectInstanceKind;

@@ -6,7 +6,7 @@
 namespace layer {
 
 Camera_GCProxy::Camera_GCProxy(CCamera* p_camera)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), m_camera(p_camera) {
+    : VVObjectBase(uint32_t(script::ValueKind::Unset)), m_camera(p_camera) {
   m_kind = script::ObjectKind::ObjectContainer;
   RegisterObject();
   script::AddToObjectContainer(this);

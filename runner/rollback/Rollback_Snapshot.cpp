@@ -30,9 +30,9 @@ bool CellsOf(script::VVObjectBase& r_object, const std::vector<int32_t>& p_slots
   script::VariableMap* map = r_object.Variables();
   if (map == nullptr || map->Used() != p_slots.size()) return map == nullptr && p_slots.empty();
   for (const int32_t slot : p_slots) {
-    RValue** found = map->Find(slot);
-    if (found == nullptr || *found == nullptr || (p_set_only && script::IsUnset(**found))) return false;
-    r_cells.push_back(*found);
+    RValue* found = map->Find(slot);
+    if (found == nullptr || (p_set_only && script::IsUnset(*found))) return false;
+    r_cells.push_back(found);
   }
   return true;
 }

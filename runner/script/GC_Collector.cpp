@@ -410,6 +410,7 @@ void ReleaseCollector(Collector& p_gc) {
   MemFree(p_gc.work);
   MemFree(p_gc.deferred.values);
   MemFree(p_gc.deferred.arrays);
+  MemFree(p_gc.deferred.held);
   p_gc = Collector{};
 }
 

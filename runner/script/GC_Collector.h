@@ -109,8 +109,14 @@ struct GCFreeList {
   GCArrayThing** arrays = nullptr;
   int32_t array_count = 0;
   int32_t array_capacity = 0;
+  // Strings and arrays moved out of objects' own cells (VariableMapRoom::CellInPlace): the
+  // object may be gone before the release.
+  RValue* held = nullptr;
+  int32_t held_count = 0;
+  int32_t held_capacity = 0;
 
   void Push(RValue* p_value, bool p_return_cell);
+  void PushHeld(const RValue& p_value);
   void PushArray(GCArrayThing* p_holder);
 };
 

@@ -99,6 +99,12 @@ void GCFreeList::Push(RValue* p_value, bool p_return_cell) {
   values[value_count++] = Deferred{p_value, uint8_t(p_return_cell ? 1 : 0)};
 }
 
+void GCFreeList::PushHeld(const RValue& p_value) {
+  bool grown = GrowDoubling(held, held_capacity, held_count + 1);
+  RUNNER_ASSERT(grown, "deferred release list could not grow");
+  held[held_count++] = p_value;
+}
+
 void GCFreeList::PushArray(GCArrayThing* p_holder) {
   bool grown = GrowDoubling(arrays, array_capacity, array_count + 1);
   RUNNER_ASSERT(grown, "deferred array list could not grow");
@@ -187,27 +193,38 @@ void GCWaitForThread() {
   GCFlushDeferredFrees();
 }
 
+namespace {
+
+// Releases a deferred string or array; the value becomes unset.
+void ReleaseDeferred(RValue* p_value) {
+  switch (KindOf(*p_value)) {
+    case ValueKind::Array:
+      if (GetArrayRuntime().copy_on_write && p_value->pArray) --p_value->pArray->m_count;
+      break;
+    case ValueKind::String:
+      RValueReleasePayload(p_value);
+      break;
+    default:
+      platform::DebugConsole().OutputError("Invalid rval found in decref list\n");
+      break;
+  }
+  RValueInitUnset(p_value);
+}
+
+}  // namespace
+
 void GCFlushDeferredFrees() {
   Collector& gc = GC();
   GCFreeList& list = gc.deferred;
   SpliceRecycledLists(&gc.thread_recycled);
   for (int32_t i = list.value_count - 1; i >= 0; --i) {
     RValue* value = list.values[i].value;
-    switch (KindOf(*value)) {
-      case ValueKind::Array:
-        if (GetArrayRuntime().copy_on_write && value->pArray) --value->pArray->m_count;
-        break;
-      case ValueKind::String:
-        RValueReleasePayload(value);
-        break;
-      default:
-        platform::DebugConsole().OutputError("Invalid rval found in decref list\n");
-        break;
-    }
-    RValueInitUnset(value);
+    ReleaseDeferred(value);
     if (list.values[i].return_cell) FreeVariableCell(value, &list.cells);
   }
   list.value_count = 0;
+  for (int32_t i = list.held_count - 1; i >= 0; --i) ReleaseDeferred(&list.held[i]);
+  list.held_count = 0;
   SpliceVariableCells(&list.cells);
 }
 

@@ -30,15 +30,25 @@ RecycledLists& Recycled() {
 // The largest map a recycled object keeps.
 constexpr uint32_t kKeptMapSize = 8;
 
-// Releases a cell's value on the main thread and gives the cell back.
-void ReleaseCell(RValue* p_cell, GCFreeList* p_list) {
+// Releases a cell's value and gives the cell back (on the collector thread, to p_list). The
+// object's own cell goes on no list: on the collector thread a string or array in it is moved
+// to p_list, since the object may be deleted before the main thread releases it.
+void ReleaseCell(RValue* p_cell, bool p_in_object, GCFreeList* p_list) {
+  CellList* cells = p_list ? &p_list->cells : nullptr;
   if (p_list && (IsKind(*p_cell, ValueKind::String) || IsKind(*p_cell, ValueKind::Array))) {
-    p_list->Push(p_cell, true);  // released by the main thread at the next flush
-    return;
+    if (!p_in_object) {
+      p_list->Push(p_cell, true);  // released by the main thread at the next flush
+      return;
+    }
+    p_list->PushHeld(*p_cell);
+  } else {
+    RValueFree(p_cell);
   }
-  RValueFree(p_cell);
   RValueInitUndefined(p_cell);
-  FreeVariableCell(p_cell, p_list ? &p_list->cells : nullptr);
+  if (p_in_object)
+    GiveBackCellInPlace(cells);
+  else
+    FreeVariableCell(p_cell, cells);
 }
 
 // Only arrays, structs and accessors hold something to mark: other kinds cost no call.
@@ -92,7 +102,7 @@ WeakRefList* FindWeakRefs(const WeakRefTable& p_table, const VVObjectBase* p_obj
 
 }  // namespace
 
-VVObjectBase::VVObjectBase(uint32_t p_slot_count, uint32_t p_default_kind) : m_slot_count(p_slot_count) {
+VVObjectBase::VVObjectBase(uint32_t p_default_kind) {
   SetDefaultKind(p_default_kind);
 }
 
@@ -116,63 +126,93 @@ bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
 
 }  // namespace
 
-const ObjectClass* InternObjectClass(const ObjectClass& p_class) {
-  if (SameClass(p_class, kNoObjectClass)) return &kNoObjectClass;
-  // Cache of the interned records, newest first, and the one found last. Records are never
-  // freed, so an object's pointer stays valid to the end of the process (static destructors
-  // included); the lock keeps an object made off the main thread from racing the list.
-  struct Node {
-    ObjectClass record;
-    Node* next;
-  };
-  static std::mutex lock;
-  static Node* newest = nullptr;
-  static const ObjectClass* last = nullptr;
-  std::scoped_lock guard(lock);
-  if (last && SameClass(*last, p_class)) return last;
-  for (Node* node = newest; node; node = node->next) {
-    if (!SameClass(node->record, p_class)) continue;
-    last = &node->record;
-    return last;
+namespace {
+
+// The interned records, in chunks that never move or go (static destructors included, so an
+// object's index stays valid to the end of the process), and the index found last.
+struct ClassRecords {
+  static constexpr uint32_t kChunk = 256;
+  ObjectClass* chunks[kMaxObjectClasses / kChunk] = {};
+  uint32_t count = 1;  // index 0 is kNoObjectClass, held by no chunk
+  uint16_t last = 0;
+
+  [[nodiscard]] const ObjectClass& At(uint16_t p_index) const {
+    return p_index == 0 ? kNoObjectClass : chunks[p_index / kChunk][p_index % kChunk];
   }
-  newest = new Node{p_class, newest};
-  last = &newest->record;
-  return last;
+};
+
+ClassRecords& InternedClasses() {
+  static ClassRecords* records = new ClassRecords();
+  return *records;
+}
+
+}  // namespace
+
+uint16_t InternObjectClass(const ObjectClass& p_class) {
+  if (SameClass(p_class, kNoObjectClass)) return 0;
+  // The lock keeps an object made off the main thread from racing the records.
+  static std::mutex lock;
+  std::scoped_lock guard(lock);
+  ClassRecords& records = InternedClasses();
+  if (SameClass(records.At(records.last), p_class)) return records.last;
+  for (uint32_t index = records.count - 1; index > 0; --index) {
+    if (!SameClass(records.At(uint16_t(index)), p_class)) continue;
+    records.last = uint16_t(index);
+    return records.last;
+  }
+  RUNNER_ASSERT(records.count < kMaxObjectClasses, "too many object classes");
+  const uint32_t index = records.count;
+  ObjectClass*& chunk = records.chunks[index / ClassRecords::kChunk];
+  if (!chunk) chunk = new ObjectClass[ClassRecords::kChunk];
+  chunk[index % ClassRecords::kChunk] = p_class;
+  records.count = index + 1;
+  records.last = uint16_t(index);
+  return records.last;
+}
+
+const ObjectClass& ObjectClassAt(uint16_t p_index) {
+  return InternedClasses().At(p_index);
 }
 
 void VVObjectBase::SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,
                             DefineMemberHook p_define) {
   ObjectClass wanted{p_name, p_get, p_delete, p_define};
-  if (!SameClass(wanted, *m_class)) m_class = InternObjectClass(wanted);
+  if (!SameClass(wanted, Class())) m_class = InternObjectClass(wanted);
 }
 
 void VVObjectBase::SetClassName(const char* p_name) {
-  SetClass(p_name, m_class->get_member, m_class->delete_member, m_class->define_member);
+  const ObjectClass& now = Class();
+  SetClass(p_name, now.get_member, now.delete_member, now.define_member);
 }
 void VVObjectBase::SetMemberGetter(GetMemberHook p_hook) {
-  SetClass(m_class->name, p_hook, m_class->delete_member, m_class->define_member);
+  const ObjectClass& now = Class();
+  SetClass(now.name, p_hook, now.delete_member, now.define_member);
 }
 void VVObjectBase::SetMemberDeleter(DeleteMemberHook p_hook) {
-  SetClass(m_class->name, m_class->get_member, p_hook, m_class->define_member);
+  const ObjectClass& now = Class();
+  SetClass(now.name, now.get_member, p_hook, now.define_member);
 }
 void VVObjectBase::SetMemberDefiner(DefineMemberHook p_hook) {
-  SetClass(m_class->name, m_class->get_member, m_class->delete_member, p_hook);
+  const ObjectClass& now = Class();
+  SetClass(now.name, now.get_member, now.delete_member, p_hook);
 }
 
 VVObjectBase::~VVObjectBase() {
   if (m_table_slot >= 0) FreeObjectSlot(m_table_slot);
   if (VariableMap* map = Variables()) {
-    map->ForEach([](int32_t, RValue*& p_cell) {
+    map->ForEach([&](int32_t, RValue*& p_cell) {
       RValueFree(p_cell);
       RValueInitUndefined(p_cell);
-      FreeVariableCell(p_cell);
+      if (m_variable_room.IsCellInPlace(p_cell))
+        GiveBackCellInPlace();
+      else
+        FreeVariableCell(p_cell);
     });
     m_variable_room.Destroy();
   }
-  for (uint32_t i = 0; i < m_slot_count && m_slots; ++i) RValueFree(&m_slots[i]);
+  for (uint32_t i = 0, count = SlotCount(); i < count; ++i) RValueFree(&m_slots[i]);
   FreeSlotBlock();
   DetachWeakRefs();
-  m_slot_count = 0;
   m_prototype = nullptr;
 }
 
@@ -197,6 +237,7 @@ void VVObjectBase::AllocateSlots(uint32_t p_count) {
     block[0].v32 = p_count;  // the capacity, in front of slot 0
     m_slots = block + 1;
   }
+  SetSlotCount(p_count);
   const uint32_t kind = DefaultKind();
   for (uint32_t i = 0; i < p_count; ++i) {
     m_slots[i].v64 = 0;
@@ -217,12 +258,11 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
     object->m_next = nullptr;
     object->m_prototype = nullptr;
   } else {
-    object = new VVObjectBase(0, p_default_kind);
+    object = new VVObjectBase(p_default_kind);
   }
   object->m_flags = kObjectExtensible;
   object->SetDefaultKind(p_default_kind);
   object->m_kind = p_kind;
-  object->m_slot_count = p_with_slots ? p_slot_count : 0;
   if (p_with_slots) object->AllocateSlots(p_slot_count);
   object->RegisterObject();
   return object;
@@ -322,13 +362,29 @@ void VVObjectBase::MakeVariableMap() {
 }
 
 RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
-  if (RValue** found = m_variable_room.Make()->Find(p_slot)) return *found;
-  RValue* cell = AllocVariableCell();
+  if (RValue* found = m_variable_room.Find(p_slot)) return found;
+  return NewMapVariable(p_slot);
+}
+
+RValue* VVObjectBase::NewMapVariable(int32_t p_slot) {
+  RValue* cell = m_variable_room.TakeInPlace(p_slot);
+  if (!cell) {
+    cell = AllocVariableCell();
+    m_variable_room.Insert(p_slot, cell);
+  }
   cell->v64 = 0;
   cell->flags = 0;
   cell->kind = DefaultKind();
-  m_variable_room.Insert(p_slot, cell);
   return cell;
+}
+
+bool VVObjectBase::RemoveVariable(int32_t p_slot) {
+  VariableMap* map = Variables();
+  RValue* cell = map ? map->Find(p_slot) : nullptr;
+  if (!cell) return false;
+  map->Remove(p_slot);
+  ReleaseCell(cell, m_variable_room.IsCellInPlace(cell), nullptr);
+  return true;
 }
 
 RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) {
@@ -336,14 +392,12 @@ RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) {
 }
 
 RValue* VVObjectBase::GetVariableRef(int32_t p_slot) {
-  RValue* result = nullptr;
-  if (RValue** found = m_variable_room.Make()->Find(p_slot)) {
-    result = *found;
-  } else {
+  m_variable_room.Make();  // the map is made by the first look-up, found or not
+  RValue* result = m_variable_room.Find(p_slot);
+  if (!result) {
     for (VVObjectBase* proto = m_prototype; proto && !result; proto = proto->m_prototype)
-      if (VariableMap* map = proto->Variables())
-        if (RValue** hit = map->Find(p_slot)) result = *hit;
-    if (!result) result = GetOrCreateMapVariable(p_slot);
+      result = proto->FindVariable(p_slot);
+    if (!result) result = NewMapVariable(p_slot);
   }
   if (IsKind(*result, ValueKind::Object) && result->pObj &&
       result->pObj->m_kind == ObjectKind::NativeProperty) {
@@ -360,7 +414,7 @@ RValue* VVObjectBase::GetOrCreateVariable(int32_t p_slot) {
   // Objects of the object runtime keep a few fixed slots beside named members (an "Arguments"
   // object's elements, a "Function" object's prototype): ids past the fixed slots are members
   // of the map, so that a script store of a named member never runs off the slot array.
-  if (m_slots && p_slot >= 0 && uint32_t(p_slot) < m_slot_count) return &m_slots[p_slot];
+  if (m_slots && p_slot >= 0 && uint32_t(p_slot) < SlotCount()) return &m_slots[p_slot];
   return GetOrCreateMapVariable(p_slot);
 }
 
@@ -371,7 +425,7 @@ RValue* VVObjectBase::GetOrCreateVariableByName(const char* p_name) {
 RValue* VVObjectBase::FindVariableByName(const char* p_name) {
   int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
   if (slot < 0) return nullptr;
-  if (m_slots && uint32_t(slot) < m_slot_count) return &m_slots[slot];
+  if (m_slots && uint32_t(slot) < SlotCount()) return &m_slots[slot];
   return FindVariable(slot);
 }
 
@@ -393,15 +447,9 @@ void VVObjectBase::CopyVariablesFrom(VVObjectBase* p_source, bool p_merge) {
   }
   GcContextScope context(this);
   source->ForEach([&](int32_t p_slot, RValue*& p_source_cell) {
-    RValue* cell = AllocVariableCell();
+    RemoveVariable(p_slot);
+    RValue* cell = NewMapVariable(p_slot);
     RValueCopyConstruct(cell, p_source_cell);
-    VariableMap* map = Variables();
-    if (RValue** old = map->Find(p_slot)) {
-      RValue* old_cell = *old;
-      map->Remove(p_slot);
-      ReleaseCell(old_cell, nullptr);
-    }
-    m_variable_room.Insert(p_slot, cell);
   });
 }
 
@@ -524,13 +572,14 @@ bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
     if (!block) return false;
     RValue* slots = block + 1;
     for (uint64_t i = capacity; i < grown; ++i) RValueInitUnset(&slots[i]);
-    block[0].v32 = uint32_t(grown);  // the capacity, in front of slot 0
+    if (capacity == 0) block[0].flags = 0;  // a new array: no slot used yet
+    block[0].v32 = uint32_t(grown);         // the capacity, in front of slot 0
     m_slots = slots;
   }
-  if (index >= m_slot_count) {
-    for (uint32_t i = m_slot_count; i < index; ++i)
+  if (const uint32_t count = SlotCount(); index >= count) {
+    for (uint32_t i = count; i < index; ++i)
       if (IsUnset(m_slots[i])) RValueInitUndefined(&m_slots[i]);
-    m_slot_count = index + 1;
+    SetSlotCount(index + 1);
   }
   GcContextScope context(this);
   RValueAssign(&m_slots[index], &source);
@@ -631,7 +680,7 @@ bool VVObjectBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   // The shared prototype of most objects is marked early: its stamp spares the queue's call.
   if (m_prototype && m_prototype->m_mark_stamp != state.collection_number) m_prototype->QueueForMark(false);
   if (VariableMap* map = Variables()) map->ForEach([](int32_t, RValue*& p_cell) { QueueReferent(*p_cell); });
-  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) QueueReferent(m_slots[i]);
+  for (uint32_t i = 0, count = SlotCount(); i < count; ++i) QueueReferent(m_slots[i]);
   if (m_flags & kObjectWeakRefs) QueueWeakRefs();
   return true;
 }
@@ -644,7 +693,7 @@ bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (m_prototype) m_prototype->MarkThisOnly(p_bitmap, p_bit_count);
   if (VariableMap* map = Variables())
     map->ForEach([&](int32_t, RValue*& p_cell) { MarkThisOnlyReferent(*p_cell, p_bitmap, p_bit_count); });
-  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i)
+  for (uint32_t i = 0, count = SlotCount(); i < count; ++i)
     MarkThisOnlyReferent(m_slots[i], p_bitmap, p_bit_count);
   return true;
 }
@@ -655,17 +704,17 @@ bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
 
 void VVObjectBase::ReleaseVariableCells(GCFreeList* p_list) {
   VariableMap* map = Variables();
-  map->ForEach([&](int32_t, RValue*& p_cell) { ReleaseCell(p_cell, p_list); });
+  map->ForEach(
+      [&](int32_t, RValue*& p_cell) { ReleaseCell(p_cell, m_variable_room.IsCellInPlace(p_cell), p_list); });
   map->Clear();
 }
 
 void VVObjectBase::FreeContents(bool p_keep_map, GCFreeList* p_list) {
-  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) {
+  for (uint32_t i = 0, count = SlotCount(); i < count; ++i) {
     RValueFree(&m_slots[i]);
     RValueInitUndefined(&m_slots[i]);
   }
   FreeSlotBlock();
-  m_slot_count = 0;
   if (VariableMap* map = Variables()) {
     ReleaseVariableCells(p_list);
     // A recycled object keeps a small map for its next life; a large one goes.
@@ -688,7 +737,7 @@ void VVObjectBase::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
 RValue* VVObjectBase::GetDisposeMember() {
   int32_t slot = VariableDisposeSlot();
   if (slot < 0) return nullptr;
-  RValue* member = m_slots ? (uint32_t(slot) < m_slot_count ? &m_slots[slot] : nullptr) : FindVariable(slot);
+  RValue* member = m_slots ? (uint32_t(slot) < SlotCount() ? &m_slots[slot] : nullptr) : FindVariable(slot);
   return member && IsKind(*member, ValueKind::Object) ? member : nullptr;
 }
 

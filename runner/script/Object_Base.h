@@ -4,14 +4,14 @@
 // `VVObjectBase` carries the object's variables (a fixed slot array for a few objects, otherwise
 // a `VariableMap` of slot id to cell), its prototype (searched for variables the object lacks),
 // its class (name and member hooks, an `ObjectClass` record shared by every object with the same
-// ones), the weak references pointing at it, and the collector's bookkeeping: object-table slot,
-// generation and mark stamp.
+// ones, named by a 16-bit index), the weak references pointing at it, and the collector's
+// bookkeeping: object-table slot, generation and mark stamp.
 //
-// Size: the base object is one 64-byte block. A map of one member is held in the object itself
-// (`VariableMapRoom`); what only some objects need lives apart: the slot array in a block with
-// its capacity in front, and the weak-reference list with its count in a table keyed by the
-// object (a flag bit says it has one). A recycled object's list link shares the prototype's word
-// (a recycled object has no prototype).
+// Size: the base object is one 64-byte block. A map of one member and that member's cell are
+// held in the object itself (`VariableMapRoom`); what only some objects need lives apart: the
+// slot array in a block with its capacity and count in front, and the weak-reference list with
+// its count in a table keyed by the object (a flag bit says it has one). A recycled object's list
+// link shares the prototype's word (a recycled object has no prototype).
 //
 // Life: made by a constructor or `AllocFromPool`; lives until the collector finds it unreachable
 // or `FreeAndRecycle` is called; then PreFree (its weak references read null from then on),
@@ -58,6 +58,7 @@ inline constexpr uint32_t kObjectRemembered = 0x20;
 inline constexpr uint32_t kObjectScanPending = 0x40;       // an array holder whose elements wait to be queued
 inline constexpr uint32_t kObjectUndefinedDefault = 0x80;  // new variables start undefined, not unset
 inline constexpr uint32_t kObjectWeakRefs = 0x100;         // weak references point here (their table)
+inline constexpr uint32_t kObjectGlobalTables = 0x200;     // the global struct: globals use their tables
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.
 inline constexpr uint32_t kMemberDefault = 7;
@@ -76,17 +77,21 @@ using DeleteMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, cons
 using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value, bool p_strict);
 
 // A class: the name and member hooks that objects share. Records are interned (one per distinct
-// combination) and never freed, so an object only points at its record.
+// combination, at most kMaxObjectClasses) and never freed, so an object only holds its record's
+// index.
 struct ObjectClass {
   const char* name = nullptr;
   GetMemberHook get_member = nullptr;
   DeleteMemberHook delete_member = nullptr;
   DefineMemberHook define_member = nullptr;
 };
-// The class of an object that was given none.
+// The class of an object that was given none: index 0.
 inline constexpr ObjectClass kNoObjectClass{};
-// The shared record with these fields (made on first use). Main thread.
-[[nodiscard]] const ObjectClass* InternObjectClass(const ObjectClass& p_class);
+inline constexpr uint32_t kMaxObjectClasses = 0x10000;
+// The index of the shared record with these fields (made on first use). Main thread.
+[[nodiscard]] uint16_t InternObjectClass(const ObjectClass& p_class);
+// The record of an index InternObjectClass gave.
+[[nodiscard]] const ObjectClass& ObjectClassAt(uint16_t p_index);
 
 class CInstanceBase {
  public:
@@ -97,15 +102,16 @@ class CInstanceBase {
   virtual RValue* GetOwnVariableRef(int32_t p_slot) = 0;
 
   // Fixed variable slots indexed by slot id; null for most objects. The block holds one more
-  // value in front of slot 0, which records the capacity (VVObjectBase::SlotCapacity).
+  // value in front of slot 0, which records the capacity and the count of used slots
+  // (VVObjectBase::SlotCapacity, VVObjectBase::SlotCount).
   RValue* m_slots = nullptr;
 };
 
 class VVObjectBase : public CInstanceBase {
  public:
-  // The base constructor: flags 1, table slot -1, generation 0. Subclasses register with the
-  // collector themselves (`RegisterObject`).
-  explicit VVObjectBase(uint32_t p_slot_count = 0, uint32_t p_default_kind = uint32_t(ValueKind::Unset));
+  // The base constructor: flags 1, table slot -1, generation 0, no slot array. Subclasses
+  // register with the collector themselves (`RegisterObject`).
+  explicit VVObjectBase(uint32_t p_default_kind = uint32_t(ValueKind::Unset));
   ~VVObjectBase() override;
   VVObjectBase(const VVObjectBase&) = delete;
   VVObjectBase& operator=(const VVObjectBase&) = delete;
@@ -144,10 +150,10 @@ class VVObjectBase : public CInstanceBase {
   // creating.
   RValue* FindVariableByName(const char* p_name);
   // The map's cell of p_slot, or null. Inline: compiled code's number reads and stores ask it.
-  RValue* FindVariable(int32_t p_slot) {
-    RValue** found = m_variable_room.Find(p_slot);
-    return found ? *found : nullptr;
-  }
+  RValue* FindVariable(int32_t p_slot) { return m_variable_room.Find(p_slot); }
+  // Takes p_slot out of the map: its value is released and its cell given back. False when the
+  // map has no such member.
+  bool RemoveVariable(int32_t p_slot);
   // The variable map, made on first use; null while the object has none.
   [[nodiscard]] VariableMap* Variables() { return m_variable_room.Get(); }
   [[nodiscard]] const VariableMap* Variables() const { return m_variable_room.Get(); }
@@ -200,10 +206,11 @@ class VVObjectBase : public CInstanceBase {
   bool IsExtensible() const { return (m_flags & kObjectExtensible) != 0; }
 
   // --- Class, slots and defaults -----------------------------------------------------------
-  [[nodiscard]] const char* ClassName() const { return m_class->name; }
-  [[nodiscard]] GetMemberHook MemberGetter() const { return m_class->get_member; }
-  [[nodiscard]] DeleteMemberHook MemberDeleter() const { return m_class->delete_member; }
-  [[nodiscard]] DefineMemberHook MemberDefiner() const { return m_class->define_member; }
+  [[nodiscard]] const ObjectClass& Class() const { return ObjectClassAt(m_class); }
+  [[nodiscard]] const char* ClassName() const { return Class().name; }
+  [[nodiscard]] GetMemberHook MemberGetter() const { return Class().get_member; }
+  [[nodiscard]] DeleteMemberHook MemberDeleter() const { return Class().delete_member; }
+  [[nodiscard]] DefineMemberHook MemberDefiner() const { return Class().define_member; }
   void SetClassName(const char* p_name);
   void SetMemberGetter(GetMemberHook p_hook);
   void SetMemberDeleter(DeleteMemberHook p_hook);
@@ -213,6 +220,10 @@ class VVObjectBase : public CInstanceBase {
                 DefineMemberHook p_define);
   // Room in the slot array (0 without one).
   [[nodiscard]] uint32_t SlotCapacity() const { return m_slots ? m_slots[-1].v32 : 0; }
+  // Used entries of the slot array (0 without one).
+  [[nodiscard]] uint32_t SlotCount() const { return m_slots ? m_slots[-1].flags : 0; }
+  // Sets the used entries; the slot array must exist and hold p_count entries.
+  void SetSlotCount(uint32_t p_count) { m_slots[-1].flags = p_count; }
   // The kind a new variable starts with: unset, or undefined for objects made so.
   [[nodiscard]] uint32_t DefaultKind() const {
     return (m_flags & kObjectUndefinedDefault) ? uint32_t(ValueKind::Undefined) : uint32_t(ValueKind::Unset);
@@ -223,16 +234,16 @@ class VVObjectBase : public CInstanceBase {
     VVObjectBase* m_prototype = nullptr;
     VVObjectBase* m_next;  // link in the recycled list of its kind (pushed, popped at the head)
   };
-  const ObjectClass* m_class = &kNoObjectClass;
   uint32_t m_mark_stamp = 0;
   int32_t m_table_slot = -1;
-  uint32_t m_slot_count = 0;
   uint16_t m_flags = kObjectExtensible;
   ObjectKind m_kind = ObjectKind::Struct;
   int8_t m_generation = 0;
+  uint16_t m_class = 0;  // index of the class record (ObjectClassAt)
 
  private:
-  VariableMapRoom m_variable_room;  // the map: in place while it has one member, else its block
+  // The map (in place while it has one member, else its block) and the first member's cell.
+  VariableMapRoom m_variable_room;
 
  protected:
   // Releases slots and variables (deferring strings and arrays to p_list when given) and
@@ -242,6 +253,9 @@ class VVObjectBase : public CInstanceBase {
   bool MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count);
   bool MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, int32_t p_bit_count);
   void MakeVariableMap();
+  // A new member p_slot of the map (absent so far): the object's own cell when the map has no
+  // member in place, else one from the pool.
+  RValue* NewMapVariable(int32_t p_slot);
 
  private:
   void ReleaseVariableCells(GCFreeList* p_list);

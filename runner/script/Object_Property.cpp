@@ -45,7 +45,7 @@ class ArgumentPointers {
 CScriptRef* PairMethod(const RValue& p_pair, int32_t p_slot) {
   if (!IsAccessorMember(p_pair)) return nullptr;
   VVObjectBase* pair = p_pair.pObj;
-  if (!pair->m_slots || uint32_t(p_slot) >= pair->m_slot_count) return nullptr;
+  if (!pair->m_slots || uint32_t(p_slot) >= pair->SlotCount()) return nullptr;
   const RValue& stored = pair->m_slots[p_slot];
   bool holds_object = IsKind(stored, ValueKind::Accessor) || IsKind(stored, ValueKind::Object);
   return holds_object && IsMethodObject(stored.pObj) ? static_cast<CScriptRef*>(stored.pObj) : nullptr;
@@ -130,7 +130,7 @@ void GetObjectElement(const RValue& p_value, const RValue& p_key, RValue* r_resu
     VVObjectBase* inner = InnerObjectOf(object);
     if (IsUndefined(p_key) || !inner || !inner->m_slots) return;
     int64_t index = RValueToInt64(p_key);
-    if (index >= 0 && index < int64_t(inner->m_slot_count)) RValueAssign(r_result, &inner->m_slots[index]);
+    if (index >= 0 && index < int64_t(inner->SlotCount())) RValueAssign(r_result, &inner->m_slots[index]);
     return;
   }
   ScopedRValue name;

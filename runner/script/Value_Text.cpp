@@ -153,7 +153,7 @@ const RValue* FindToStringMember(VVObjectBase* p_object) {
   for (VVObjectBase* object = p_object; object; object = object->m_prototype) {
     const RValue* member = nullptr;
     if (object->m_slots)
-      member = uint32_t(slot) < object->m_slot_count ? &object->m_slots[slot] : nullptr;
+      member = uint32_t(slot) < object->SlotCount() ? &object->m_slots[slot] : nullptr;
     else
       member = object->FindVariable(slot);
     if (member && !IsUnset(*member)) return member;

@@ -40,7 +40,7 @@ RValue* OwnMapVariable(VVObjectBase* p_object, int32_t p_slot) {
 // The variable of p_slot in the object's slot array or map, or null.
 RValue* StoredVariable(VVObjectBase* p_object, int32_t p_slot) {
   if (p_object->m_slots)
-    return uint32_t(p_slot) < p_object->m_slot_count ? &p_object->m_slots[p_slot] : nullptr;
+    return uint32_t(p_slot) < p_object->SlotCount() ? &p_object->m_slots[p_slot] : nullptr;
   return p_object->FindVariable(p_slot);
 }
 

@@ -30,7 +30,7 @@ GlobalTables& Tables() {
 
 VVObjectBase* UsableGlobal() {
   VVObjectBase* global = GCGlobalStruct();
-  return global && global->m_slot_count != 0 ? global : nullptr;
+  return global && (global->m_flags & kObjectGlobalTables) != 0 ? global : nullptr;
 }
 
 // The global variable of p_slot, created in the map when absent (kind unset).
@@ -106,7 +106,7 @@ void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value) {
   VVObjectBase* global = GCGlobalStruct();
   if (!global) return;
   GcContextScope context(global);
-  if (global->m_slot_count != 0) StoreKeepingFlags(global, p_slot, p_index, p_value);
+  if ((global->m_flags & kObjectGlobalTables) != 0) StoreKeepingFlags(global, p_slot, p_index, p_value);
 }
 
 void WriteGlobalsToBuffer(ValueStream* p_buffer) {

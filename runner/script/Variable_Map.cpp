@@ -46,9 +46,18 @@ void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
   ++list.given_back;
 }
 
+void GiveBackCellInPlace(CellList* p_collector_list) {
+  if (p_collector_list)
+    ++p_collector_list->in_place;
+  else
+    ++g_main_cells.given_back;
+}
+
 void SpliceVariableCells(CellList* p_list) {
-  if (!p_list->head) return;
   CellList& cells = g_main_cells;
+  cells.given_back += uint64_t(p_list->in_place);
+  p_list->in_place = 0;
+  if (!p_list->head) return;
   NextCell(p_list->tail) = cells.head;
   if (!cells.head) cells.tail = p_list->tail;
   cells.head = p_list->head;
@@ -92,7 +101,11 @@ VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   map->m_capacity = uint16_t(p_capacity);
   map->m_used = m_used;
   std::memcpy(map->Keys(), Keys(), sizeof(int32_t) * m_used);
-  std::memcpy(map->Cells(), Cells(), sizeof(RValue*) * m_used);
+  if (IsInPlace()) {
+    if (m_used) map->Cells()[0] = InPlaceCell();  // the owner's cell stays the member's
+  } else {
+    std::memcpy(map->Cells(), Cells(), sizeof(RValue*) * m_used);
+  }
   return map;
 }
 
@@ -102,8 +115,15 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, co
     map->Large()->Insert(p_slot, p_cell);
     return;
   }
-  if (RValue** found = map->Find(p_slot)) {
-    *found = p_cell;
+  if (map->IsInPlace()) {
+    // Only the owner's own cell fits in place: a cell from the pool needs a block.
+    VariableMap* block = map->Regrown(map->m_used ? GrownCapacity(kInitialCapacity) : kInitialCapacity);
+    RUNNER_ASSERT(block, "variable map could not grow");
+    r_map = map = block;
+  }
+  for (uint32_t i = 0; i < map->m_used; ++i) {
+    if (map->Keys()[i] != p_slot) continue;
+    map->Cells()[i] = p_cell;
     return;
   }
   if (map->m_used == map->m_capacity) {
@@ -121,12 +141,19 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, co
   ++map->m_used;
 }
 
-RValue** VariableMap::FindLarge(int32_t p_slot) {
-  return Large()->FindPastHome(p_slot);
+RValue* VariableMap::FindLarge(int32_t p_slot) {
+  RValue** found = Large()->FindPastHome(p_slot);
+  return found ? *found : nullptr;
 }
 
 bool VariableMap::Remove(int32_t p_slot) {
   if (IsLarge()) return Large()->Remove(p_slot);
+  if (IsInPlace()) {
+    if (!m_used || Keys()[0] != p_slot) return false;
+    m_used = 0;
+    Keys()[0] = VariableMapRoom::kEmptyKey;
+    return true;
+  }
   int32_t* keys = Keys();
   RValue** cells = Cells();
   for (uint32_t i = 0; i < m_used; ++i) {
@@ -141,10 +168,12 @@ bool VariableMap::Remove(int32_t p_slot) {
 }
 
 void VariableMap::Clear() {
-  if (IsLarge())
+  if (IsLarge()) {
     Large()->Clear();
-  else
-    m_used = 0;
+    return;
+  }
+  m_used = 0;
+  if (IsInPlace()) Keys()[0] = VariableMapRoom::kEmptyKey;
 }
 
 bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) const {
@@ -157,7 +186,7 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
   }
   if (p_index >= m_used) return false;
   *r_slot = Keys()[p_index];
-  *r_cell = Cells()[p_index];
+  *r_cell = IsInPlace() ? InPlaceCell() : Cells()[p_index];
   return true;
 }
 
@@ -166,26 +195,28 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
 // ---------------------------------------------------------------------------------------------
 
 void VariableMapRoom::Reset(VariableMap* p_block) {
-  static_assert(VariableMap::SmallBytes(1) == sizeof(VariableMapRoom), "a one-member map fills a room");
-  static_assert(offsetof(VariableMap, m_capacity) == 0 && std::endian::native == std::endian::little,
-                "the capacity's low byte is the room's first byte");
+  static_assert(offsetof(VariableMap, m_capacity) == 0 && offsetof(VariableMap, m_used) == 2 &&
+                    std::endian::native == std::endian::little,
+                "the capacity's low byte is the room's first byte, the member count the next two");
   static_assert(VariableMap::kHeaderBytes == 4 && sizeof(uintptr_t) == 8,
                 "the first key is the word's top half");
+  static_assert(kCellOffset + sizeof(RValue) == sizeof(m_bytes) && kCellOffset % alignof(RValue) == 0,
+                "the cell fills the room after the first word");
   static_assert(alignof(VariableMap*) >= 2, "a block pointer is even");
-  if (p_block) {
-    auto word = reinterpret_cast<uintptr_t>(p_block);
-    std::memcpy(m_bytes, &word, sizeof(word));
-    return;
-  }
-  VariableMap* map = new (m_bytes) VariableMap();
-  map->m_capacity = 1;
-  map->Keys()[0] = kNoMapKey;
+  SetFirstWord(p_block ? reinterpret_cast<uintptr_t>(p_block) : NoMapWord());
 }
 
 VariableMap* VariableMapRoom::Make() {
   if (VariableMap* map = Get()) return map;
-  InPlace()->Keys()[0] = 0;  // an empty map in place, told from no map by its key
+  SetFirstWord(InPlaceWord(0, kEmptyKey));
   return InPlace();
+}
+
+RValue* VariableMapRoom::TakeInPlace(int32_t p_slot) {
+  uintptr_t word = FirstWord();
+  if (!(word & 1) || InPlace()->m_used) return nullptr;
+  SetFirstWord(InPlaceWord(1, p_slot));
+  return CellInPlace();
 }
 
 void VariableMapRoom::Insert(int32_t p_slot, RValue* p_cell) {
@@ -196,7 +227,7 @@ void VariableMapRoom::Insert(int32_t p_slot, RValue* p_cell) {
 }
 
 void VariableMapRoom::Destroy() {
-  if (!HoldsMap()) VariableMap::Destroy(Get());
+  if (!(FirstWord() & 1)) VariableMap::Destroy(Get());
   Reset(nullptr);
 }
 

@@ -12,8 +12,11 @@
 // order; large ones the hash map's order. Inserting may move the block (never a cell), so the
 // owner passes its pointer to `Insert`.
 //
-// A `VariableMapRoom` is 16 bytes inside the owner: a one-member map held in place (the owner
-// never moves, so neither does the map), or the pointer to a map block once more members come.
+// A `VariableMapRoom` is 24 bytes inside the owner: a header and one slot id, and one cell. While
+// the owner has at most one member the map is held there, its member's cell being the room's
+// own (`TakeInPlace`); a second member moves the map to a block whose first cell stays the
+// room's. The owner never moves, so neither does that cell; the owner tells it apart from pool
+// cells (`IsCellInPlace`) when it lets a variable go, since it goes to no free list.
 //
 // Cells come from the cell pool (16-byte blocks, 1 MB pages) through an unlocked main-thread
 // free list; cells freed on the collector thread go to the collector's own list (see
@@ -42,24 +45,20 @@ class VariableMap {
   // Frees the block (the cells are the caller's).
   static void Destroy(VariableMap* p_map);
   // Inserts or replaces p_slot's cell. The block may move: r_map then names the new one (the
-  // old block is freed unless it is p_in_place, a map held inside its owner).
+  // old block is freed unless it is p_in_place, a map held inside its owner). A map held in its
+  // owner moves to a block first, since only its own cell fits there.
   static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, const void* p_in_place = nullptr);
 
   VariableMap(const VariableMap&) = delete;
   VariableMap& operator=(const VariableMap&) = delete;
 
-  // The cell pointer's address, or null. Valid until the next insertion or removal. The small
-  // arrays' search is inline (compiled code's variable reads take it), and so is the hash map's
-  // test of the slot's home entry, where most members sit; the rest of its search is not.
-  [[nodiscard]] RValue** Find(int32_t p_slot) {
-    if (IsLarge()) [[unlikely]] {
-      if (RValue** home = Large()->FindAtHome(p_slot)) return home;
-      return FindLarge(p_slot);
-    }
-    const int32_t* keys = Keys();
-    for (uint32_t i = 0; i < m_used; ++i)
-      if (keys[i] == p_slot) return &Cells()[i];
-    return nullptr;
+  // The cell of p_slot, or null. The small arrays' search is inline (compiled code's variable
+  // reads take it), and so is the hash map's test of the slot's home entry, where most members
+  // sit; the rest of its search is not.
+  [[nodiscard]] RValue* Find(int32_t p_slot) {
+    if (IsInPlace()) [[unlikely]]
+      return m_used && Keys()[0] == p_slot ? InPlaceCell() : nullptr;
+    return FindInBlock(p_slot);
   }
   // Removes p_slot (the cell stays the caller's); false when it was absent.
   bool Remove(int32_t p_slot);
@@ -67,19 +66,22 @@ class VariableMap {
   void Clear();
   [[nodiscard]] uint32_t Used() const { return IsLarge() ? LargeConst()->Used() : m_used; }
   // Positions EntryAt walks: the small arrays' capacity or the hash map's size.
-  [[nodiscard]] uint32_t Size() const { return IsLarge() ? LargeConst()->Size() : m_capacity; }
+  [[nodiscard]] uint32_t Size() const {
+    return IsLarge() ? LargeConst()->Size() : IsInPlace() ? 1 : m_capacity;
+  }
   // The member at position p_index; false for an empty or past-the-end position. For walks that
   // must see insertions and removals made while they run.
   bool EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) const;
 
-  // Bytes of the map's block.
+  // Bytes of the map's block (0 for a map held in its owner).
   [[nodiscard]] size_t BlockBytes() const {
+    if (IsInPlace()) return 0;
     return IsLarge() ? kLargeOffset + sizeof(VariableHashMap) : SmallBytes(m_capacity);
   }
 
   // Asks for the cache lines of the first few cells (marking reads them next).
   void PrefetchCells() const {
-    if (IsLarge()) return;
+    if (IsLarge() || IsInPlace()) return;
     RValue* const* cells = Cells();
     for (uint32_t i = 0; i < m_used && i < kPrefetchedCells; ++i) __builtin_prefetch(cells[i]);
   }
@@ -91,16 +93,23 @@ class VariableMap {
       Large()->ForEach(p_visit);
       return;
     }
+    if (IsInPlace()) {
+      RValue* cell = InPlaceCell();
+      if (m_used) p_visit(Keys()[0], cell);
+      return;
+    }
     int32_t* keys = Keys();
     RValue** cells = Cells();
     for (uint32_t i = 0; i < m_used; ++i) p_visit(keys[i], cells[i]);
   }
 
  private:
-  static constexpr uint16_t kLargeMark = 0xFFFF;  // m_capacity of a hash map
+  static constexpr uint16_t kLargeMark = 0xFFFF;    // m_capacity of a hash map
+  static constexpr uint16_t kInPlaceMark = 0xFFFD;  // m_capacity of a map held in its owner (odd)
   static constexpr uint32_t kPrefetchedCells = 2;
   static constexpr size_t kHeaderBytes = sizeof(uint16_t) * 2;
-  static constexpr size_t kLargeOffset = 8;  // the hash map's place, aligned for its pointers
+  static constexpr size_t kLargeOffset = 8;        // the hash map's place, aligned for its pointers
+  static constexpr size_t kInPlaceCellOffset = 8;  // the owner's cell, after the header and key
 
   friend class VariableMapRoom;
 
@@ -120,6 +129,18 @@ class VariableMap {
     return capacity > kSmallMembers && p_capacity < kSmallMembers ? kSmallMembers : capacity;
   }
   [[nodiscard]] bool IsLarge() const { return m_capacity == kLargeMark; }
+  [[nodiscard]] bool IsInPlace() const { return m_capacity == kInPlaceMark; }
+  // Find for a map in a block of its own.
+  [[nodiscard]] RValue* FindInBlock(int32_t p_slot) {
+    if (IsLarge()) [[unlikely]] {
+      if (RValue** home = Large()->FindAtHome(p_slot)) return *home;
+      return FindLarge(p_slot);
+    }
+    const int32_t* keys = Keys();
+    for (uint32_t i = 0; i < m_used; ++i)
+      if (keys[i] == p_slot) return Cells()[i];
+    return nullptr;
+  }
   [[nodiscard]] int32_t* Keys() {
     return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(this) + kHeaderBytes);
   }
@@ -130,25 +151,34 @@ class VariableMap {
     return reinterpret_cast<RValue**>(reinterpret_cast<char*>(this) + CellsOffset(m_capacity));
   }
   [[nodiscard]] RValue* const* Cells() const { return const_cast<VariableMap*>(this)->Cells(); }
+  // The one cell of a map held in its owner.
+  [[nodiscard]] RValue* InPlaceCell() const {
+    return reinterpret_cast<RValue*>(reinterpret_cast<char*>(const_cast<VariableMap*>(this)) +
+                                     kInPlaceCellOffset);
+  }
   [[nodiscard]] VariableHashMap* Large() {
     return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kLargeOffset);
   }
   [[nodiscard]] const VariableHashMap* LargeConst() const { return const_cast<VariableMap*>(this)->Large(); }
   // The hash map's search past the home entry Find tested.
-  [[nodiscard]] RValue** FindLarge(int32_t p_slot);
-  // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
+  [[nodiscard]] RValue* FindLarge(int32_t p_slot);
+  // A copy of this map in a block with room for p_capacity members (a hash map past
+  // kSmallMembers).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
 
   // Capacity first: a map held in a room is told from a block pointer by its odd first byte.
-  uint16_t m_capacity = 0;  // room in the small arrays, or kLargeMark
-  uint16_t m_used = 0;      // members of the small arrays
+  uint16_t m_capacity = 0;  // room in the small arrays, kLargeMark or kInPlaceMark
+  uint16_t m_used = 0;      // members of the small arrays, or of the map in place
 };
-static_assert(VariableMap::kSmallMembers < 0xFFFF, "small capacities fit the 16-bit header");
+static_assert(VariableMap::kSmallMembers < 0xFFFD, "small capacities fit the 16-bit header");
 
-// An owner's variable map in 16 bytes of the owner: no map, a one-member map in place, or the
-// pointer to a map block. The room's first word is the block pointer (even, never null) or the
-// header and first key of a map in place (capacity 1, so the first byte is odd); "no map" is an
-// empty map in place whose key is kNoMapKey, so a look-up needs no null test.
+// An owner's variable map in 24 bytes of the owner: a first word, then a cell. The first word is
+// the pointer to a map block (even, never null) or the header and slot id of a map held in
+// place (capacity kInPlaceMark, so the first byte is odd). "No map" is an empty map in place
+// whose key is kNoMapKey, and an empty map in place has key kEmptyKey, so that a look-up in place
+// is one compare of the member count and key. The cell is the member's of a map in place; once the map is in
+// a block it stays the cell of the member it held (the block points at it) until that member goes, and serves
+// again only when the map comes back into the room.
 class VariableMapRoom {
  public:
   VariableMapRoom() { Reset(nullptr); }
@@ -162,41 +192,60 @@ class VariableMapRoom {
     return reinterpret_cast<VariableMap*>(word);
   }
   [[nodiscard]] const VariableMap* Get() const { return const_cast<VariableMapRoom*>(this)->Get(); }
-  // The cell pointer's address of p_slot, or null (also when there is no map).
-  [[nodiscard]] RValue** Find(int32_t p_slot) {
+  // The cell of p_slot, or null (also when there is no map).
+  [[nodiscard]] RValue* Find(int32_t p_slot) {
     uintptr_t word = FirstWord();
-    return ((word & 1) ? InPlace() : reinterpret_cast<VariableMap*>(word))->Find(p_slot);
+    // In place: the member count 1 and the key match (the header's capacity shifted out).
+    const uintptr_t member = uintptr_t(uint32_t(p_slot)) << 16 | 1;
+    if (word & 1) return (word >> 16) == member ? CellInPlace() : nullptr;
+    return reinterpret_cast<VariableMap*>(word)->FindInBlock(p_slot);
   }
   // True when the map (one member at most) is held here rather than in a block.
   [[nodiscard]] bool HoldsMap() const {
     uintptr_t word = FirstWord();
     return (word & 1) && word != NoMapWord();
   }
+  // The room's own cell (a member's only while the map names it).
+  [[nodiscard]] RValue* CellInPlace() { return reinterpret_cast<RValue*>(m_bytes + kCellOffset); }
+  [[nodiscard]] bool IsCellInPlace(const RValue* p_cell) const {
+    return p_cell == reinterpret_cast<const RValue*>(m_bytes + kCellOffset);
+  }
   // The map; an empty one in place when there was none.
   VariableMap* Make();
-  // Inserts or replaces p_slot's cell (making the map first); a second member moves the map
+  // Gives p_slot the room's own cell when the map is held here without a member (or there is no
+  // map); else null. The caller sets the cell's kind and payload.
+  [[nodiscard]] RValue* TakeInPlace(int32_t p_slot);
+  // Inserts or replaces p_slot's cell p_cell, from the pool (making the map first); the map moves
   // to a block of its own.
   void Insert(int32_t p_slot, RValue* p_cell);
   // Frees the map's block if it has one; no map afterwards (the cells are the caller's).
   void Destroy();
 
  private:
-  // The key of the empty map in place that stands for no map (slot ids are never negative).
+  // The keys of the empty maps in place that stand for no map and for an empty map (slot ids
+  // are never negative).
   static constexpr int32_t kNoMapKey = -1;
-  // The first word of no map: capacity 1, no member, key kNoMapKey.
-  [[nodiscard]] static constexpr uintptr_t NoMapWord() { return 1 | uintptr_t(uint32_t(kNoMapKey)) << 32; }
+  static constexpr int32_t kEmptyKey = -2;
+  static constexpr size_t kCellOffset = VariableMap::kInPlaceCellOffset;
+  friend class VariableMap;
+  // The first word of a map in place: its member count and key.
+  [[nodiscard]] static constexpr uintptr_t InPlaceWord(uint16_t p_used, int32_t p_key) {
+    return VariableMap::kInPlaceMark | uintptr_t(p_used) << 16 | uintptr_t(uint32_t(p_key)) << 32;
+  }
+  [[nodiscard]] static constexpr uintptr_t NoMapWord() { return InPlaceWord(0, kNoMapKey); }
   [[nodiscard]] VariableMap* InPlace() { return reinterpret_cast<VariableMap*>(m_bytes); }
   [[nodiscard]] uintptr_t FirstWord() const {
     uintptr_t word;
     std::memcpy(&word, m_bytes, sizeof(word));
     return word;
   }
+  void SetFirstWord(uintptr_t p_word) { std::memcpy(m_bytes, &p_word, sizeof(p_word)); }
   // The block p_block, or no map for null.
   void Reset(VariableMap* p_block);
 
-  alignas(8) unsigned char m_bytes[16];
+  alignas(8) unsigned char m_bytes[24];
 };
-static_assert(sizeof(VariableMapRoom) == 16, "a room is 16 bytes");
+static_assert(sizeof(VariableMapRoom) == 24, "a room is 24 bytes");
 
 // A list of free cells linked through their payload.
 struct CellList {
@@ -204,16 +253,20 @@ struct CellList {
   RValue* tail = nullptr;
   int64_t count = 0;
   uint64_t given_back = 0;  // cells ever put on the list (spliced ones included)
+  int64_t in_place = 0;     // owners' own cells let go (listed nowhere; given back at the splice)
 };
 
 // A cell for a new variable; the caller sets its kind and payload. Main thread.
 [[nodiscard]] RValue* AllocVariableCell();
 // Gives a cell back: to p_collector_list when given (collector thread), else the main list.
 void FreeVariableCell(RValue* p_cell, CellList* p_collector_list = nullptr);
+// Counts an owner's own cell (VariableMapRoom::CellInPlace) as given back: it goes on no list, but
+// a new variable may take it. To p_collector_list when given (collector thread), else at once.
+void GiveBackCellInPlace(CellList* p_collector_list = nullptr);
 // Puts every cell of p_list on the head of the main list and empties p_list. Main thread.
 void SpliceVariableCells(CellList* p_list);
-// How many cells have been given back to the main list, ever. While it stays the same, a cell
-// found for a live object's variable is still that variable's (cells never move). Main thread.
+// How many cells have been given back to the main list (owners' own cells included), ever. While it stays the
+// same, a cell found for a live object's variable is still that variable's (cells never move). Main thread.
 [[nodiscard]] uint64_t VariableCellsGivenBack();
 // (cells free in the pool + cells on the main list) x 16: counted as free memory.
 [[nodiscard]] uint64_t GetVariableCellMemoryInUse();

@@ -133,14 +133,15 @@ int32_t ArgumentNumber(int32_t p_slot, int32_t p_index) {
 bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result) {
   VVObjectBase* global = script::GCGlobalStruct();
   if (!global) return false;
-  if (global->m_slot_count != 0) return script::GetGlobalVariable(p_slot, p_index, r_result, false, p_grow);
+  if ((global->m_flags & script::kObjectGlobalTables) != 0)
+    return script::GetGlobalVariable(p_slot, p_index, r_result, false, p_grow);
   return script::GetObjectVariable(global, p_slot, p_index, r_result, false, p_grow);
 }
 
 void StoreGlobal(int32_t p_slot, int32_t p_index, const RValue& p_value) {
   VVObjectBase* global = script::GCGlobalStruct();
   if (!global) return;
-  if (global->m_slot_count != 0)
+  if ((global->m_flags & script::kObjectGlobalTables) != 0)
     script::SetGlobalVariable(p_slot, p_index, &p_value);
   else
     (void)script::SetObjectVariable(global, p_slot, p_index, &p_value);

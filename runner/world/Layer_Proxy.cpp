@@ -5,7 +5,7 @@
 namespace world {
 
 Layer_GCProxy::Layer_GCProxy(CLayer* p_layer)
-    : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), m_layer(p_layer) {
+    : VVObjectBase(uint32_t(script::ValueKind::Unset)), m_layer(p_layer) {
   m_kind = script::ObjectKind::ObjectContainer;
   RegisterObject();
   script::AddToObjectContainer(this);

@@ -26,7 +26,7 @@ class CConfigurableTimeSource;
 class TSCallback_GCProxy final : public script::VVObjectBase {
  public:
   explicit TSCallback_GCProxy(const CConfigurableTimeSource* p_source)
-      : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), m_source(p_source) {
+      : VVObjectBase(uint32_t(script::ValueKind::Unset)), m_source(p_source) {
     m_kind = script::ObjectKind::ObjectContainer;
     RegisterObject();
     script::AddToObjectContainer(this);

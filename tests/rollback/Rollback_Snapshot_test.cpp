@@ -150,14 +150,7 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
        [&] { RValueInitUnset(Var(a, "big")); }},
       {"a variable unset", [&] { RValueInitUnset(Var(c, "count")); }},
       {"a variable added", [&] { RValueInitReal(Var(d, "mp"), 2); }},
-      {"a variable removed",
-       [&] {
-         const int32_t slot = script::VariableSlotFromName("speed");
-         RValue* cell = *b->Variables()->Find(slot);
-         b->Variables()->Remove(slot);
-         script::RValueSetUndefined(cell);
-         script::FreeVariableCell(cell);
-       }},
+      {"a variable removed", [&] { ASSERT_TRUE(b->RemoveVariable(script::VariableSlotFromName("speed"))); }},
       {"an instance gone", [&] { m_room.RemoveInstance(d, true, true); }},
   };
   for (const Step& step : steps) {
@@ -173,11 +166,7 @@ TEST_F(RollbackSnapshotTest, TheBlobOfASnapshotIsTheBlobWritersBytes) {
 
 TEST_F(RollbackSnapshotTest, ARestorePutsBackEveryVariableWhateverHappenedToThem) {
   const auto remove = [](CInstance* p_instance, const char* p_name) {
-    const int32_t slot = script::VariableSlotFromName(p_name);
-    RValue* cell = *p_instance->Variables()->Find(slot);
-    p_instance->Variables()->Remove(slot);
-    script::RValueSetUndefined(cell);
-    script::FreeVariableCell(cell);
+    ASSERT_TRUE(p_instance->RemoveVariable(script::VariableSlotFromName(p_name)));
   };
   struct Case {
     const char* what;

@@ -85,13 +85,66 @@ TEST_F(ObjectTest, AVariableKeepsItsCellWhileTheMapMovesAndGrows) {
                 double(i));
     for (int i = 0; i < c.others; ++i) {
       int32_t other = VariableSlotFromName(("other" + std::to_string(i)).c_str());
-      RValue* other_cell = object->FindVariable(other);
-      ASSERT_TRUE(object->Variables()->Remove(other));
-      FreeVariableCell(other_cell);
+      ASSERT_TRUE(object->RemoveVariable(other));
     }
     EXPECT_EQ(object->FindVariable(slot), cell);
     EXPECT_EQ(cell->val, 5.0);
     EXPECT_EQ(object->VariablesInPlace(), c.in_place);
+  }
+}
+
+bool InsideObject(const VVObjectBase* p_object, const RValue* p_cell) {
+  const auto* cell = reinterpret_cast<const char*>(p_cell);
+  return cell >= reinterpret_cast<const char*>(p_object) &&
+         cell < reinterpret_cast<const char*>(p_object + 1);
+}
+
+// The object's own cell (its first member's) is let go like a pool cell: the count of cells
+// given back moves, and no free list takes it (a new variable takes it again only once the map
+// is back in the object). Each case: steps ("name" sets a member, "-name" removes it, "=" copies
+// the source's "a" in, "~" replaces every member by the source's), then the members whose cell
+// lies inside the object.
+TEST_F(ObjectTest, TheObjectsOwnCellIsGivenBackAndTakenAgain) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<std::string> in_object;  // members whose cell lies inside the object afterwards
+    uint64_t given_back;                 // cells given back by the steps
+  };
+  const Case kCases[] = {
+      {"removed and added again in place", {"a", "-a", "b"}, {"b"}, 1},
+      {"removed after the map moved out", {"a", "b", "-a", "c"}, {}, 1},
+      {"the second member removed, the first keeps its cell", {"a", "b", "-b"}, {"a"}, 1},
+      {"both removed", {"a", "b", "-a", "-b", "c"}, {}, 2},
+      {"replaced by a copy in place", {"a", "="}, {"a"}, 1},
+      {"replaced by a copy after the map moved out", {"a", "b", "="}, {}, 1},
+      {"the map moved out and back by a whole copy", {"a", "b", "~"}, {"a"}, 2},
+  };
+  VVObjectBase* source = KeptStruct("source");
+  source->SetMemberReal("a", 42);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    VVObjectBase* object = KeptStruct("object");
+    const uint64_t before = VariableCellsGivenBack();
+    for (const std::string& step : c.steps) {
+      if (step[0] == '-') {
+        const int32_t slot = VariableSlotFromName(step.c_str() + 1);
+        ASSERT_TRUE(object->RemoveVariable(slot));
+        EXPECT_FALSE(object->RemoveVariable(slot)) << "removed once";
+        EXPECT_EQ(object->FindVariable(slot), nullptr);
+      } else if (step == "=" || step == "~") {
+        object->CopyVariablesFrom(source, step == "=");
+        EXPECT_EQ(object->FindVariable(VariableSlotFromName("a"))->val, 42.0);
+      } else {
+        object->SetMemberReal(step.c_str(), 1);
+      }
+    }
+    EXPECT_EQ(VariableCellsGivenBack() - before, c.given_back);
+    std::vector<std::string> inside;
+    object->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+      if (InsideObject(object, p_cell)) inside.emplace_back(VariableNameFromSlot(p_slot));
+    });
+    EXPECT_EQ(inside, c.in_object);
   }
 }
 

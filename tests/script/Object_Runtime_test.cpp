@@ -236,7 +236,7 @@ TEST_F(ObjectRuntimeTest, ArgumentsObjectsReachTheirElementsByDigits) {
   EXPECT_EQ(Member(object, "callee")->flags, kMemberHidden);
   VVObjectBase* inner = InnerObjectOf(object);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->m_slot_count, 3u) << "room for the declared parameters";
+  EXPECT_EQ(inner->SlotCount(), 3u) << "room for the declared parameters";
   EXPECT_TRUE(IsUndefined(inner->m_slots[2]));
 
   OwnedValue element;
@@ -269,12 +269,12 @@ TEST_F(ObjectRuntimeTest, ArrayObjectsGrowTheirInnerObject) {
   VVObjectBase* inner = KeptPlain("inner");
   RValue inner_value = ObjectValue(inner);
   ASSERT_TRUE(array->SetSlotGrowing(1, &inner_value));
-  EXPECT_EQ(array->m_slot_count, 2u);
+  EXPECT_EQ(array->SlotCount(), 2u);
   EXPECT_TRUE(IsUndefined(array->m_slots[0])) << "unset slots below the index become undefined";
   EXPECT_EQ(array->m_slots[1].flags, kMemberHidden);
 
   AssignNumber(array, "4", 5);
-  ASSERT_EQ(inner->m_slot_count, 5u);
+  ASSERT_EQ(inner->SlotCount(), 5u);
   EXPECT_EQ(inner->m_slots[4].val, 5.0);
   EXPECT_TRUE(IsUndefined(inner->m_slots[3]));
   EXPECT_EQ(inner->SlotCapacity(), 5u);

@@ -176,7 +176,7 @@ TEST_F(ExceptionBuiltinsTest, ErrorObjectsCarryTheirMembers) {
   EXPECT_STREQ(StringText(*Member(object, "name")), "ReferenceError");
   EXPECT_STREQ(StringText(*Member(object, "callstack")), "");
   EXPECT_TRUE(ShowsErrorMembers(TextOf(*error), "boom")) << TextOf(*error);
-  ASSERT_TRUE(object->m_slots && object->m_slot_count == 1);
+  ASSERT_TRUE(object->m_slots && object->SlotCount() == 1);
   const RValue& holder = object->m_slots[0];
   ASSERT_TRUE(IsKind(holder, ValueKind::Object) && holder.pObj);
   EXPECT_EQ(holder.flags, kMemberHidden);

@@ -238,7 +238,7 @@ class GlobalsTest : public testing_support::RuntimeTest {
     VariableNamesResize(2, 8);  // before the fixture names its own variables
     RuntimeTest::SetUp();
     ResetBuiltinVariableTable();
-    m_global->m_slot_count = 2;
+    m_global->m_flags |= kObjectGlobalTables;
     SetGlobalVariableCount(2);
     ResetGlobalSlotFlags();
   }
@@ -364,7 +364,7 @@ namespace {
 // A game that declares no globals still makes them at run time (global.x = 6 in compiled code);
 // a save of such a game loaded into a fresh run, whose map holds none yet, restores them.
 TEST_F(GlobalsTest, GlobalsMadeAtRunTimeAreRestoredIntoAFreshRunOfAGameThatDeclaresNone) {
-  m_global->m_slot_count = 0;
+  m_global->m_flags &= ~kObjectGlobalTables;
   SetGlobalVariableCount(0);
   const int32_t made = VariableSlotFromName("g_made_at_run_time");
   ASSERT_EQ(m_global->FindVariable(made), nullptr) << "a fresh run has not made it yet";

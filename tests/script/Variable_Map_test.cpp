@@ -30,8 +30,7 @@ TEST(VariableMap, SmallMapsKeepInsertionOrderAndReplaceInPlace) {
   EXPECT_EQ(owner.Slots(), (std::vector<int32_t>{40, 3, 17}));
   VariableMap::Insert(owner.map, 3, FakeCell(99));
   EXPECT_EQ(owner.map->Used(), 3u);
-  ASSERT_NE(owner.map->Find(3), nullptr);
-  EXPECT_EQ(*owner.map->Find(3), FakeCell(99));
+  EXPECT_EQ(owner.map->Find(3), FakeCell(99));
   EXPECT_EQ(owner.map->Find(4), nullptr);
   EXPECT_TRUE(owner.map->Remove(40));
   EXPECT_FALSE(owner.map->Remove(40));
@@ -52,8 +51,7 @@ TEST(VariableMap, SmallMapsFillTheSmallestPoolBlockForTheirMembers) {
       VariableMap::Insert(owner.map, int32_t(i * 3), FakeCell(int32_t(i)));
     EXPECT_LE(owner.map->BlockBytes(), c.block_bytes);
     EXPECT_EQ(PoolClassFor(owner.map->BlockBytes()), c.block_bytes);
-    for (uint32_t i = 0; i < c.members; ++i)
-      ASSERT_EQ(*owner.map->Find(int32_t(i * 3)), FakeCell(int32_t(i)));
+    for (uint32_t i = 0; i < c.members; ++i) ASSERT_EQ(owner.map->Find(int32_t(i * 3)), FakeCell(int32_t(i)));
     EXPECT_EQ(owner.Slots().size(), c.members);
   }
   MapOwner owner;
@@ -79,11 +77,11 @@ TEST(VariableMap, GrowsPastTheSmallArraysIntoAHashMap) {
   }
   EXPECT_GT(owner.map->Size(), VariableMap::kSmallMembers) << "more members than the small arrays hold";
   for (int32_t slot = 0; slot < 60; ++slot) {
-    RValue** found = owner.map->Find(slot);
+    RValue* found = owner.map->Find(slot);
     auto expected = reference.find(slot);
     ASSERT_EQ(found != nullptr, expected != reference.end()) << slot;
     if (found) {
-      EXPECT_EQ(*found, expected->second);
+      EXPECT_EQ(found, expected->second);
     }
   }
   // EntryAt walks every member exactly once.
@@ -146,11 +144,11 @@ TEST(VariableMap, AHashMapFindsMembersAtHomeAndPushedPastIt) {
   };
   for (const Lookup& lookup : lookups) {
     ASSERT_EQ(place_of(lookup.slot), lookup.place) << lookup.what << ": the layout the case is about";
-    RValue** found = owner.map->Find(lookup.slot);
+    RValue* found = owner.map->Find(lookup.slot);
     const auto expected = reference.find(lookup.slot);
     ASSERT_EQ(found != nullptr, expected != reference.end()) << lookup.what;
     if (found) {
-      EXPECT_EQ(*found, expected->second) << lookup.what;
+      EXPECT_EQ(found, expected->second) << lookup.what;
     }
   }
 }
@@ -167,10 +165,11 @@ TEST(VariableMap, EntryAtOfASmallMapStopsAtTheMembers) {
   EXPECT_FALSE(owner.map->EntryAt(100, &slot, &cell));
 }
 
-// A room holds a one-member map in place and moves it to a block at the second member; each
-// case's steps are checked against a reference map, and where the map is held, after each step.
+// A room holds a one-member map in place, its member's cell being the room's own, and moves it
+// to a block at the second member (or at a cell from the pool); each case's steps are checked
+// against a reference map after each step.
 TEST(VariableMapRoom, HoldsOneMemberInPlaceAndMovesToABlockPastIt) {
-  enum class Op { Insert, Remove, Make, Destroy };
+  enum class Op { Take, TakeRefused, Insert, Remove, Make, Destroy };
   struct Step {
     Op op;
     int32_t slot;
@@ -183,17 +182,26 @@ TEST(VariableMapRoom, HoldsOneMemberInPlaceAndMovesToABlockPastIt) {
   };
   const std::vector<Case> cases = {
       {"an empty room has no map", {{Op::Make, 0, true, true}, {Op::Destroy, 0, false, false}}},
-      {"the first member is held in place",
-       {{Op::Insert, 7, true, true}, {Op::Insert, 7, true, true}, {Op::Remove, 7, true, true}}},
-      {"a second member moves the map to a block",
-       {{Op::Insert, 7, true, true}, {Op::Insert, 9, false, true}, {Op::Remove, 7, false, true}}},
+      {"the first member takes the room's cell",
+       {{Op::Take, 7, true, true}, {Op::TakeRefused, 7, true, true}, {Op::Remove, 7, true, true}}},
       {"a removed member makes room in place",
-       {{Op::Insert, 7, true, true}, {Op::Remove, 7, true, true}, {Op::Insert, 9, true, true}}},
-      {"a block goes with Destroy and the room starts again",
-       {{Op::Insert, 1, true, true},
+       {{Op::Take, 7, true, true}, {Op::Remove, 7, true, true}, {Op::Take, 9, true, true}}},
+      {"a second member moves the map to a block; the first keeps the room's cell",
+       {{Op::Take, 7, true, true},
+        {Op::Insert, 9, false, true},
+        {Op::TakeRefused, 4, false, true},
+        {Op::Remove, 7, false, true},
+        {Op::TakeRefused, 7, false, true}}},
+      {"a pool cell goes to a block, even the first",
+       {{Op::Insert, 7, false, true}, {Op::TakeRefused, 9, false, true}, {Op::Insert, 9, false, true}}},
+      {"a pool cell replacing the member in place moves the map to a block",
+       {{Op::Take, 7, true, true}, {Op::Insert, 7, false, true}}},
+      {"the map moves out with Destroy and back",
+       {{Op::Take, 1, true, true},
         {Op::Insert, 2, false, true},
         {Op::Destroy, 0, false, false},
-        {Op::Insert, 3, true, true}}},
+        {Op::Take, 3, true, true},
+        {Op::Insert, 5, false, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,11 +214,19 @@ TEST(VariableMapRoom, HoldsOneMemberInPlaceAndMovesToABlockPastIt) {
     for (const Step& step : c.steps) {
       SCOPED_TRACE(round);
       ++round;
-      if (step.op == Op::Insert) {
+      if (step.op == Op::Take || step.op == Op::TakeRefused) {
+        RValue* cell = room.TakeInPlace(step.slot);
+        ASSERT_EQ(cell != nullptr, step.op == Op::Take);
+        if (cell) {
+          EXPECT_EQ(cell, room.CellInPlace());
+          reference[step.slot] = cell;
+        }
+      } else if (step.op == Op::Insert) {
         room.Insert(step.slot, FakeCell(round));
         reference[step.slot] = FakeCell(round);
       } else if (step.op == Op::Remove) {
         EXPECT_TRUE(room.Get()->Remove(step.slot));
+        EXPECT_FALSE(room.Get()->Remove(step.slot)) << "removed once";
         reference.erase(step.slot);
       } else if (step.op == Op::Make) {
         ASSERT_NE(room.Make(), nullptr);
@@ -221,35 +237,42 @@ TEST(VariableMapRoom, HoldsOneMemberInPlaceAndMovesToABlockPastIt) {
       ASSERT_EQ(room.Get() != nullptr, step.has_map);
       EXPECT_EQ(room.HoldsMap(), step.in_place);
       EXPECT_EQ(room.Find(12345), nullptr) << "an absent slot";
-      for (const auto& [slot, cell] : reference) {
-        RValue** found = room.Find(slot);
-        ASSERT_NE(found, nullptr) << slot;
-        EXPECT_EQ(*found, cell);
-      }
+      EXPECT_EQ(room.Find(-1), nullptr) << "a negative slot";
+      for (const auto& [slot, cell] : reference) EXPECT_EQ(room.Find(slot), cell) << slot;
       if (!room.Get()) continue;
       EXPECT_EQ(room.Get() == static_cast<const void*>(&room), step.in_place) << "in place is in the room";
       ASSERT_EQ(room.Get()->Used(), reference.size());
-      for (const auto& [slot, cell] : reference) {
-        RValue** found = room.Get()->Find(slot);
-        ASSERT_NE(found, nullptr) << slot;
-        EXPECT_EQ(*found, cell);
+      EXPECT_EQ(room.Get()->Find(-2), nullptr) << "a negative slot";
+      for (const auto& [slot, cell] : reference) EXPECT_EQ(room.Get()->Find(slot), cell) << slot;
+      std::map<int32_t, RValue*> visited;
+      room.Get()->ForEach([&](int32_t p_slot, RValue*& p_cell) { visited[p_slot] = p_cell; });
+      EXPECT_EQ(visited, reference) << "ForEach";
+      std::map<int32_t, RValue*> walked;
+      for (uint32_t i = 0; i < room.Get()->Size(); ++i) {
+        int32_t slot = 0;
+        RValue* cell = nullptr;
+        if (room.Get()->EntryAt(i, &slot, &cell)) walked[slot] = cell;
       }
+      EXPECT_EQ(walked, reference) << "EntryAt";
     }
     room.Destroy();
   }
 }
 
-// From a room through the small arrays into a hash map: every member stays found.
+// From a room through the small arrays into a hash map: every member stays found, the first
+// with the room's own cell.
 TEST(VariableMapRoom, GrowsFromInPlaceIntoAHashMap) {
   VariableMapRoom room;
   const auto members = int32_t(VariableMap::kSmallMembers + 4);
-  for (int32_t i = 0; i < members; ++i) room.Insert(i * 5, FakeCell(i));
+  ASSERT_EQ(room.TakeInPlace(0), room.CellInPlace());
+  for (int32_t i = 1; i < members; ++i) room.Insert(i * 5, FakeCell(i));
   ASSERT_FALSE(room.HoldsMap());
   EXPECT_GT(room.Get()->Size(), VariableMap::kSmallMembers);
-  for (int32_t i = 0; i < members; ++i) {
-    RValue** found = room.Get()->Find(i * 5);
-    ASSERT_NE(found, nullptr) << i;
-    EXPECT_EQ(*found, FakeCell(i));
+  EXPECT_EQ(room.Find(0), room.CellInPlace());
+  EXPECT_TRUE(room.IsCellInPlace(room.Get()->Find(0)));
+  for (int32_t i = 1; i < members; ++i) {
+    EXPECT_EQ(room.Get()->Find(i * 5), FakeCell(i)) << i;
+    EXPECT_FALSE(room.IsCellInPlace(room.Find(i * 5))) << i;
   }
   room.Destroy();
   EXPECT_EQ(room.Get(), nullptr);

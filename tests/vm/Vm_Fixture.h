@@ -60,16 +60,10 @@ inline OwnedValue MethodOf(const char* p_name, VVObjectBase* p_bound) {
   return owned;
 }
 
-// A compiled script that takes `x` out of self (its cell goes back to the pool), then gives self
-// `y` (which takes that cell again) and a new `x` of 100.
+// A compiled script that takes `x` out of self (its cell is given back), then gives self `y`
+// (which takes that cell again) and a new `x` of 100.
 inline RValue& Reshape(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
-  const int32_t slot = script::VariableSlotLookup("x");
-  if (RValue** found = p_self->Variables() ? p_self->Variables()->Find(slot) : nullptr) {
-    RValue* cell = *found;
-    p_self->Variables()->Remove(slot);
-    script::RValueSetUndefined(cell);
-    script::FreeVariableCell(cell);
-  }
+  p_self->RemoveVariable(script::VariableSlotLookup("x"));
   p_self->SetMemberReal("y", 7);
   p_self->SetMemberReal("x", 100);
   return r_result;
@@ -99,7 +93,7 @@ class VmTest : public script::testing_support::ScriptedObjectTest {
     ScriptedObjectTest::SetUp();
     m_vm.emplace();
     script::GetErrorState().game_code_loaded = true;
-    m_global->m_slot_count = 1;  // a global struct with room for variables, as the loader makes it
+    m_global->m_flags |= script::kObjectGlobalTables;  // globals go through their tables
     // The running script's argument variables, as the runner registers them.
     script::ResetBuiltinVariableTable();
     script::MarkBuiltinInstanceVariablesEnd();
