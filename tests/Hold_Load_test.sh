@@ -3,7 +3,8 @@
 #   tests/Hold_Load_test.sh ROOT
 # Checked: a whole or decimal load starts a holder that logs "held H spinners S" each second and
 # goes on holding (two lines, still running), and ends with status 0 on TERM; a target that is
-# not a load is refused at once with status 2 and a message, and nothing is logged.
+# not a load is refused at once with status 2 and a message, and nothing is logged; the plan of
+# each second from given other loads (--plan) wants the spinners that keep the mean at the target.
 set -uo pipefail
 root="$(cd "${1:?usage: tests/Hold_Load_test.sh ROOT}" && pwd)"
 work="$(mktemp -d)"
@@ -45,6 +46,25 @@ for i in "${!held[@]}"; do
   fi
 done
 holders=()
+
+# The plan of each second, from the other load's tenths: the target's parse (hundredths rounded)
+# and the spinners wanted, a part of a thread carried on so that the seconds' mean is the target.
+plans=(
+  "2.5 0 0 0 0|25|3 2 3 2"     # half a thread: three and two in turn
+  "0.4 0 0 0 0 0|4|0 1 0 1 0"  # less than half: one every other second
+  "0.25|3|"
+  "2.45|25|"
+  "08|80|"
+  "3 12 12 12|30|2 2 1"        # 1.2 besides: 3.2 twice, then 2.2 makes up what went over
+  "1 30 0|10|0 1"              # the rest three threads over: nothing carried into the next
+  "1 14 4|10|0 0"              # less than half a thread over: carried, so the next wants none
+)
+for row in "${plans[@]}"; do
+  IFS='|' read -r args tenths wanted <<<"$row"
+  read -ra argv <<<"$args"
+  got="$("$root/bench/hold_load" --plan "${argv[@]}" | paste -sd '|')"
+  [ "$got" = "$tenths|$wanted" ] || fail "plan '$args': '$got', not '$tenths|$wanted'"
+done
 
 # Targets that are no load.
 for target in "" abc -1 2. .5 2.5.1 1e3 "2 5" +3; do
