@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "runner/platform/Assert.h"
 #include "runner/platform/Lasting.h"
 #include "runner/platform/Platform.h"
 
@@ -132,12 +133,22 @@ ConsoleOwner::Printing::~Printing() {
 // A hearing counts itself before it reads the provider, and Replace swaps the provider before it
 // reads the count, in one order for every thread (as the owner and its prints do): a print that
 // found the provider taken out is counted until its Hear returns. An empty slot is not counted.
+namespace {
+thread_local int32_t t_hearings = 0;  // the Hears under way on this thread
+}  // namespace
+
 void ConsoleHearerSlot::Hear(const char* p_text) {
   if (m_provider.load(std::memory_order_relaxed) == nullptr) return;
   struct Hearing {
     std::atomic<int32_t>& count;
-    explicit Hearing(std::atomic<int32_t>& r_count) : count(r_count) { count.fetch_add(1); }
-    ~Hearing() { count.fetch_sub(1); }  // also when the provider throws
+    explicit Hearing(std::atomic<int32_t>& r_count) : count(r_count) {
+      count.fetch_add(1);
+      ++t_hearings;
+    }
+    ~Hearing() {  // also when the provider throws
+      --t_hearings;
+      count.fetch_sub(1);
+    }
     Hearing(const Hearing&) = delete;
     Hearing& operator=(const Hearing&) = delete;
   } hearing(m_hearing);
@@ -150,6 +161,8 @@ ConsoleHearer& ConsoleHearerSlot::Get() {
 }
 
 void ConsoleHearerSlot::Replace(ConsoleHearer* p_provider) {
+  // Inside a Hear the wait below would wait for itself.
+  RUNNER_ASSERT(t_hearings == 0, "a console hearer's slot was changed from inside a Hear");
   if (m_provider.exchange(p_provider) == nullptr) return;
   while (m_hearing.load() != 0) std::this_thread::yield();
 }

@@ -250,8 +250,9 @@ class TErrStreamConsole final : public tagIConsole {
   size_t m_capacity;
 };
 
-// The live owner's settings; there must be an owner. For reading on the main thread, and for
-// changes while no other thread prints (tests of one thread).
+// The live owner's settings; there must be an owner. For reading on the main thread, for changes
+// of the fields while no other thread prints (tests of one thread), and for installing and
+// removing hearers at any time (ConsoleHearerSlot).
 ConsoleSettings& GetConsoleSettings();
 
 // The live owner's settings to change on the main thread while other threads may print: the

@@ -31,15 +31,10 @@ class ConsoleTest : public ::testing::Test {
  protected:
   // Each test with an owner of its own: a console reports a file it cannot write once an owner,
   // so a test that looks for the report must not follow one that had it made.
-  void SetUp() override {
-    { const ::testing_support::WithoutConsoleOwner fresh; }
-    m_saved = GetConsoleSettings();
-  }
-  void TearDown() override {
-    GetConsoleSettings().debugger.Remove();
-    GetConsoleSettings().hearer.Remove();
-    GetConsoleSettings() = m_saved;
-  }
+  void SetUp() override { FreshOwner(); }
+  // The hearers' slots go with the test's owner, before the hearers do.
+  void TearDown() override { FreshOwner(); }
+  static void FreshOwner() { const ::testing_support::WithoutConsoleOwner fresh; }
   // The debugger's queue and the overlay's log, both heard from now on.
   void Listen() {
     GetConsoleSettings().debugger.Install(m_debugger);
@@ -47,7 +42,6 @@ class ConsoleTest : public ::testing::Test {
   }
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
-  ConsoleSettings m_saved;
   HeardTexts m_debugger;
   HeardTexts m_overlay_log;
 };
@@ -439,6 +433,22 @@ TEST(StringConsole, GrowsKeepingItsTextAndReturnsEachPiece) {
   EXPECT_EQ(console.Capacity(), TErrStreamConsole::kInitialCapacity + 10 + 1024);
   EXPECT_STREQ(piece, "0123456789");
   EXPECT_EQ(std::string(console.GetText()), filler + "0123456789");
+}
+
+// A hearer that changes a slot from inside its Hear would wait for itself: the process stops with
+// a message instead of hanging.
+TEST(ConsoleDeathTest, ASlotChangedFromInsideAHearStopsTheProcess) {
+  class Remover final : public NoConsoleHearer {
+   public:
+    void Hear(const char*) override { GetConsoleSettings().hearer.Remove(); }
+  };
+  EXPECT_DEATH(
+      {
+        Remover remover;
+        GetConsoleSettings().hearer.Install(remover);
+        ReleaseConsole().Output("line\n");
+      },
+      "a console hearer's slot was changed from inside a Hear");
 }
 
 }  // namespace
