@@ -79,9 +79,10 @@ bool CaptureManagedInstances(world::CRoom& r_room, StateWriter& r_writer, std::v
                              int32_t& r_count, std::string* out_error) {
   const std::vector<CInstance*> managed = ManagedInstances(r_room);
   r_count = int32_t(managed.size());
-  r_list.resize(4 * (managed.size() + 1));
+  r_list.resize(ListIdsBytes(managed.size()));
   std::memcpy(r_list.data(), &r_count, 4);
-  for (size_t i = 0; i < managed.size(); ++i) std::memcpy(r_list.data() + 4 * (i + 1), &managed[i]->id, 4);
+  for (size_t i = 0; i < managed.size(); ++i)
+    std::memcpy(r_list.data() + ListIdsBytes(i), &managed[i]->id, 4);
   RollbackSerializer serializer(managed);
   constexpr size_t kRecordBytesGuess = 512;  // a record with a few variables
   r_writer.Reserve(managed.size() * kRecordBytesGuess);

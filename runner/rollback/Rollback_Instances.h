@@ -59,6 +59,11 @@ bool ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_ou
                                            int64_t p_frame, size_t p_tail_bytes, bool p_discard,
                                            std::string* out_error);
 
+// The bytes of an instance list's count and p_count ids (so where its id p_count lies); a
+// capture's serial follows them.
+constexpr size_t ListIdsBytes(size_t p_count) {
+  return 4 * (p_count + 1);
+}
 // The ids of an instance list (count, then ids); empty when the list is empty or malformed
 // (r_ids's memory kept).
 [[nodiscard]] std::vector<int32_t> ListIds(std::span<const uint8_t> p_list);

@@ -167,7 +167,7 @@ uint64_t ListedCapture(std::span<const uint8_t> p_list, const std::vector<CInsta
   if (size_t(count) != p_instances.size()) return 0;
   for (size_t i = 0; i < p_instances.size(); ++i) {
     int32_t id;
-    std::memcpy(&id, p_list.data() + 4 * (i + 1), sizeof id);
+    std::memcpy(&id, p_list.data() + ListIdsBytes(i), sizeof id);
     if (id != p_instances[i]->id) return 0;
   }
   return capture;

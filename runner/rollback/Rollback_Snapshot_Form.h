@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/platform/Platform.h"
+#include "runner/rollback/Rollback_Instances.h"
 #include "runner/rollback/Rollback_Runs.h"
 #include "runner/rollback/Rollback_Snapshot.h"
 #include "runner/script/Script_Host.h"
@@ -59,11 +60,6 @@ inline bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_
     if (one != other) return false;
   }
   return std::memcmp(p_one.data(), p_other.data(), p_one.size()) == 0;
-}
-
-// The bytes of an instance list's count and p_count ids; its capture's serial follows them.
-constexpr size_t ListIdsBytes(size_t p_count) {
-  return 4 * (p_count + 1);
 }
 
 // The serial of the capture that wrote an instance list; 0 when the list is too short for its
