@@ -83,10 +83,13 @@ namespace {
 
 void SizeBitmap(Collector& p_gc);
 
+// The table grows by a quarter of its capacity and the collected range: a large heap's table holds
+// fewer empty slots, for about four copies of each slot over its growth rather than two. It still
+// gains more slots than the range holds, so one outside it is always free.
 void GrowTable(Collector& p_gc, int32_t p_active) {
   ObjectTable& table = p_gc.table;
   int32_t old_capacity = table.capacity;
-  int32_t capacity = int32_t((int64_t(old_capacity) + p_active) * 3 / 2);
+  int32_t capacity = int32_t((int64_t(old_capacity) + p_active) * 5 / 4);
   auto* slots =
       static_cast<VVObjectBase**>(MemRealloc(table.slots, sizeof(VVObjectBase*) * size_t(capacity)));
   RUNNER_ASSERT(slots, "object table could not grow");

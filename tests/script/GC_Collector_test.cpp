@@ -648,6 +648,43 @@ TEST_F(CollectorTest, TheCollectorThreadLeavesSharedStringsToTheMainThread) {
   GetGCSettings().multithreaded = false;
 }
 
+// Objects the collector thread frees: a string in the object's own cell waits for the main thread
+// as one in a pool cell does, also when the object is deleted on the thread (a kind that is not
+// recycled), and both cells count as given back once the main thread has taken the batch.
+TEST_F(CollectorTest, TheCollectorThreadLeavesStringsInAnObjectsOwnCellToTheMainThread) {
+  struct Case {
+    const char* what;
+    ObjectKind kind;
+    int members;
+  };
+  const Case kCases[] = {
+      {"a recycled struct, its own cell", ObjectKind::Struct, 1},
+      {"a recycled struct, its own cell and a pool cell", ObjectKind::Struct, 2},
+      {"a deleted object, its own cell", ObjectKind::SharedPrototype, 1},
+      {"a deleted object, its own cell and a pool cell", ObjectKind::SharedPrototype, 2},
+  };
+  GetGCSettings().multithreaded = true;
+  GCThreadStart();
+  GCRunCollection(-1);  // take the multithreaded setting at the end of a first collection
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    RValue text;
+    RValueInitStringCopy(&text, "shared");
+    VVObjectBase* object = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), c.kind, false);
+    for (int i = 0; i < c.members; ++i) object->SetMemberRValue(("m" + std::to_string(i)).c_str(), &text);
+    ASSERT_EQ(object->VariablesInPlace(), c.members == 1);
+    ASSERT_EQ(text.pString->m_count.load(), 1 + c.members);
+    const uint64_t given_back = VariableCellsGivenBack();
+    CollectInSteps(4);  // nothing holds the object
+    GCWaitForThread();
+    EXPECT_EQ(text.pString->m_count.load(), 1);
+    EXPECT_EQ(VariableCellsGivenBack() - given_back, uint64_t(c.members));
+    RValueFree(&text);
+  }
+  GCThreadStop();
+  GetGCSettings().multithreaded = false;
+}
+
 // Random graphs and random stores, collected in random incremental steps: no object that the
 // program can reach is ever freed, and a final full collection leaves exactly the reachable ones.
 TEST_F(CollectorTest, RandomGraphsKeepExactlyTheReachableObjects) {
