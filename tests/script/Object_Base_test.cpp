@@ -265,14 +265,24 @@ TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {
   EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak) << "the weak reference itself lives on";
 }
 
+// Every weak reference to a live target lives on, however many point at it (marking copies the
+// list: a short one to the stack, a long one to the heap).
 TEST_F(ObjectTest, AWeakReferenceLivesAsLongAsItsTarget) {
-  VVObjectBase* target = KeptStruct("target");
-  auto* weak = new CWeakRef();
-  weak->SetTarget(target);
-  target->AddKeepAlive(weak);
-  GCRunCollection(4);
-  EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak);
-  EXPECT_EQ(weak->Target(), target);
+  for (const int count : {1, 8, 9, 20}) {
+    SCOPED_TRACE(count);
+    VVObjectBase* target = KeptStruct(("target" + std::to_string(count)).c_str());
+    std::vector<CWeakRef*> weaks;
+    for (int i = 0; i < count; ++i) {
+      weaks.push_back(new CWeakRef());
+      weaks.back()->SetTarget(target);
+      target->AddKeepAlive(weaks.back());
+    }
+    GCRunCollection(4);
+    for (CWeakRef* weak : weaks) {
+      EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak);
+      EXPECT_EQ(weak->Target(), target);
+    }
+  }
 }
 
 // An object freed outside a collection (recycled at once, or deleted as the world deletes its
