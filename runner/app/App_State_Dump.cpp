@@ -114,8 +114,8 @@ void AppendMembers(std::string& r_out, script::VVObjectBase* p_object, int32_t p
   r_out += '{';
   r_out += p_first_members;
   bool first = p_first_members.empty();
-  if (p_object && p_object->Variables()) {
-    p_object->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+  if (script::VariableMap* map = p_object ? p_object->Variables() : nullptr) {
+    map->ForEach([&](int32_t p_slot, RValue*& p_cell) {
       const char* name = script::VariableNameFromSlot(p_slot);
       if (!p_cell || script::IsUnset(*p_cell) || std::string_view(name).starts_with("<u")) return;
       if (!first) r_out += ',';

@@ -147,8 +147,9 @@ class Cloner {
     if (object->m_prototype) script::GCWriteBarrier(object, object->m_prototype);
     script::RValueAssign(r_result, &copy);
     m_clones.Insert(source, object);
-    if (!source->Variables()) return;
-    source->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+    script::VariableMap* map = source->Variables();
+    if (!map) return;
+    map->ForEach([&](int32_t p_slot, RValue*& p_cell) {
       if (script::IsUnset(*p_cell)) return;
       RValue member;
       script::RValueInitUnset(&member);
@@ -203,8 +204,9 @@ class MethodRebinder {
         script::ReportRuntimeError("Fixup_Scriptrefs: NULL object pointer");
         return;
       }
-      if (!FirstVisit(object) || !object->Variables()) return;
-      object->Variables()->ForEach([&](int32_t, RValue*& p_cell) { Visit(*p_cell, p_depth); });
+      script::VariableMap* map = object->Variables();
+      if (!FirstVisit(object) || !map) return;
+      map->ForEach([&](int32_t, RValue*& p_cell) { Visit(*p_cell, p_depth); });
     }
   }
 

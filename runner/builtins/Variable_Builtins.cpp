@@ -268,9 +268,10 @@ VARIABLE_BUILTIN(GetNames) {
   VVObjectBase* target = FirstTarget(p_self, p_other, p_args, 0);
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, 0);
-  if (!target || !target->Variables()) return;
+  script::VariableMap* map = target ? target->Variables() : nullptr;
+  if (!map) return;
   int32_t stored = 0;
-  target->Variables()->ForEach([&](int32_t p_slot, RValue*&) {
+  map->ForEach([&](int32_t p_slot, RValue*&) {
     const char* name = script::VariableNameFromSlot(p_slot);
     if (std::strncmp(name, "<u", 2) == 0) return;  // a slot without a name
     RValue text;
@@ -282,7 +283,8 @@ VARIABLE_BUILTIN(GetNames) {
 
 VARIABLE_BUILTIN(NamesCount) {
   VVObjectBase* target = FirstTarget(p_self, p_other, p_args, 0);
-  int32_t count = !target ? -1 : target->Variables() ? int32_t(target->Variables()->Used()) : 0;
+  const script::VariableMap* map = target ? target->Variables() : nullptr;
+  int32_t count = !target ? -1 : map ? int32_t(map->Used()) : 0;
   script::RValueSetReal(&r_result, count);
 }
 

@@ -173,9 +173,10 @@ json_object* ArrayToJson(const RValue& p_value) {
 }
 
 void AddMembers(json_object* r_object, VVObjectBase* p_holder) {
-  if (!p_holder->Variables()) return;
+  script::VariableMap* map = p_holder->Variables();
+  if (!map) return;
   std::vector<int32_t> slots;
-  p_holder->Variables()->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
+  map->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
   for (int32_t slot : slots) {
     if (slot == script::kStaticsMarkerSlot) continue;
     RValue* member = p_holder->FindVariable(slot);

@@ -521,14 +521,15 @@ RValue* StructMember(RValue* p_struct, const char* p_name) noexcept {
 }
 int StructMemberNames(RValue* p_struct, const char** out_names, int* r_count) noexcept {
   VVObjectBase* object = StructOf(p_struct);
-  if (!object || !object->Variables()) {
+  script::VariableMap* map = object ? object->Variables() : nullptr;
+  if (!map) {
     if (r_count) *r_count = 0;
     return 0;
   }
-  const int total = int(object->Variables()->Used());
+  const int total = int(map->Used());
   if (!r_count) return total;
   int written = 0;
-  object->Variables()->ForEach([&](int32_t p_slot, RValue*&) {
+  map->ForEach([&](int32_t p_slot, RValue*&) {
     if (written < *r_count && out_names) out_names[written++] = script::VariableNameFromSlot(p_slot);
   });
   *r_count = written;

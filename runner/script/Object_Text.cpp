@@ -76,8 +76,8 @@ void AppendMember(StructText& r_text, int32_t p_slot, const RValue& p_value, boo
 
 std::vector<int32_t> MemberSlots(VVObjectBase* p_object) {
   std::vector<int32_t> slots;
-  if (p_object->Variables())
-    p_object->Variables()->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
+  if (VariableMap* map = p_object->Variables())
+    map->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
   return slots;
 }
 

@@ -119,9 +119,10 @@ void WriteGlobalsToBuffer(ValueStream* p_buffer) {
   }
   p_buffer->WriteS32(tables.flag_count);
   for (int32_t i = 0; i < tables.flag_count; ++i) p_buffer->WriteS32(tables.flags[i]);
-  p_buffer->WriteS32(int32_t(global->Variables() ? global->Variables()->Used() : 0));
-  if (!global->Variables()) return;
-  global->Variables()->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+  VariableMap* map = global->Variables();
+  p_buffer->WriteS32(int32_t(map ? map->Used() : 0));
+  if (!map) return;
+  map->ForEach([&](int32_t p_slot, RValue*& p_cell) {
     p_buffer->WriteS32(p_slot);
     if (IsUnset(*p_cell)) {
       RValue method;

@@ -94,9 +94,10 @@ void ElementStructReader::ReadFlex(FlexElementProperties& r_flex) {
 }
 
 void ElementStructReader::RefuseUnknownKeys() {
-  if (m_struct->Variables() == nullptr) return;
+  script::VariableMap* map = m_struct->Variables();
+  if (map == nullptr) return;
   const char* unknown = nullptr;
-  m_struct->Variables()->ForEach([&](int32_t p_slot, script::RValue*&) {
+  map->ForEach([&](int32_t p_slot, script::RValue*&) {
     if (unknown == nullptr && std::find(m_seen.begin(), m_seen.end(), p_slot) == m_seen.end())
       unknown = script::VariableNameFromSlot(p_slot);
   });

@@ -145,10 +145,11 @@ void WriteCallStack(ReplyWriter& r_reply, const VMFrame* p_frame, bool p_asked) 
 void WriteGlobals(ReplyWriter& r_reply, bool p_asked) {
   const size_t count_at = r_reply.Placeholder();
   VVObjectBase* global = script::GCGlobalStruct();
-  if (!p_asked || !global || !global->Variables()) return;
+  script::VariableMap* map = global ? global->Variables() : nullptr;
+  if (!p_asked || !map) return;
   uint32_t count = 0;
   const uint32_t mark = NamesSentMark();
-  global->Variables()->ForEach([&](int32_t p_slot, RValue* p_cell) {
+  map->ForEach([&](int32_t p_slot, RValue* p_cell) {
     if (script::IsUnset(*p_cell) || p_slot < kFirstNameSlot) return;
     if (script::IsKind(*p_cell, script::ValueKind::Object) && p_cell->pObj &&
         (p_cell->pObj->m_kind == script::ObjectKind::ScriptRef ||
@@ -330,8 +331,8 @@ void WriteInstanceVariables(ReplyWriter& r_reply, VVObjectBase* p_instance) {
   };
   const uint32_t slots = p_instance->SlotCapacity();
   for (uint32_t slot = 0; slot < slots; ++slot) write(int32_t(slot), p_instance->m_slots[slot]);
-  if (p_instance->Variables())
-    p_instance->Variables()->ForEach([&](int32_t p_slot, RValue* p_cell) { write(p_slot, *p_cell); });
+  if (script::VariableMap* map = p_instance->Variables())
+    map->ForEach([&](int32_t p_slot, RValue* p_cell) { write(p_slot, *p_cell); });
   r_reply.Patch(count_at, count);
 }
 
@@ -449,8 +450,9 @@ void WriteMembers(ReplyWriter& r_reply, VVObjectBase* p_object) {
       WriteMember(r_reply, int32_t(slot), object->m_slots[slot]);
       ++count;
     }
-    if (!object->Variables()) continue;
-    object->Variables()->ForEach([&](int32_t p_slot, RValue* p_cell) {
+    script::VariableMap* map = object->Variables();
+    if (!map) continue;
+    map->ForEach([&](int32_t p_slot, RValue* p_cell) {
       if (script::IsUnset(*p_cell)) return;
       WriteMember(r_reply, p_slot, *p_cell);
       ++count;

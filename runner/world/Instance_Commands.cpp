@@ -160,11 +160,11 @@ CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, const cha
 }
 
 void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* p_struct) {
-  if (!p_instance || !p_struct || !p_struct->Variables()) return;
+  script::VariableMap* map = p_struct ? p_struct->Variables() : nullptr;
+  if (!p_instance || !map) return;
   // Gathered first: the assignments below may run setters.
   std::vector<std::pair<int32_t, script::RValue*>> members;
-  p_struct->Variables()->ForEach(
-      [&](int32_t p_slot, script::RValue*& p_cell) { members.emplace_back(p_slot, p_cell); });
+  map->ForEach([&](int32_t p_slot, script::RValue*& p_cell) { members.emplace_back(p_slot, p_cell); });
   for (const auto& [slot, cell] : members) {
     script::SetObjectVariable(p_instance, slot, script::kNoElementIndex, cell);
     script::CScriptRef* method = MethodBoundTo(*cell, p_struct);
