@@ -3,6 +3,7 @@
 // itself gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ class SurfaceStandInTest : public RenderTest {
     return Surfaces().Grab(p_surface, 0, 0, gal_test::kWidth, gal_test::kHeight);
   }
 
+  // What the window target holds, read as the present copies it (a screen read would first give
+  // the window a clear the stand-in still owes).
+  std::vector<uint32_t> Window() {
+    const std::vector<uint8_t> bytes =
+        G().ReadTextureRect(G().textures.WindowTarget(), 0, 0, gal_test::kWidth, gal_test::kHeight);
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    if (!bytes.empty()) std::memcpy(pixels.data(), bytes.data(), bytes.size());
+    return pixels;
+  }
+
   // The application surface on and made anew, the window cleared to the fixture's grey.
   void Restart(bool p_allowed) {
     graphics::SurfaceTable& surfaces = Surfaces();
@@ -66,7 +77,7 @@ class SurfaceStandInTest : public RenderTest {
       if (p_before) p_before(frame);
       RenderRoom();
       G().FlushBatch();
-      seen.windows.push_back(f.r.Frame());
+      seen.windows.push_back(Window());
     }
     seen.begins = Surfaces().stand_in.Begins() - begins;
     if (p_read) seen.read = p_read();
@@ -82,6 +93,10 @@ class SurfaceStandInTest : public RenderTest {
     m_layer = Layer(0);
     m_painter = Painter(m_layer, 0, 0, 2, 4, 4, kRed);
     m_hooks = Painter(m_layer, 5, 0, 0, 1, 1, 0);
+  }
+  void TearDown() override {
+    script::ClearBuiltinFunctions();
+    RenderTest::TearDown();
   }
 
   // What the hook object's Post-Draw (p_post) or Draw does in frame p_when; in the other frames
@@ -169,10 +184,12 @@ TEST_F(SurfaceStandInTest, EveryReadAfterDrawingInTheWindowSeesTheSurfacesPixels
          gui->flags |= world::kInstanceVisible;
        },
        nullptr, false},
-      {"a Draw event draws into the surface itself, then into the view",
+      {"a Draw event writes the surface's texels (as buffer_set_surface does), then draws into the view",
        [&](int p_frame) {
          HookAt(2, p_frame, false, [&](script::VVObjectBase* p_self) {
-           draw_into_surface(p_self);
+           const std::vector<uint32_t> green(8 * 8, kGreen);
+           G().WriteTextureRect(green.data(), G().texture_pages.Find(Surfaces().GetTexture(App()))->texture,
+                                40, 20, 8, 8);
            CallBuiltin(p_self, "draw_set_colour", {double(kBlue & 0xFFFFFF)});
            CallBuiltin(p_self, "draw_rectangle", {20, 20, 27, 27, 0});
          });
