@@ -13,8 +13,9 @@
 // under way drawing on into the surface. The window's clear the frame owes after its views is
 // given when the stand-in ends before the surface's copy (also when the surface goes, or the
 // window's pixels are read back after the views), or dropped when that copy covers the window. A
-// read of the window's pixels while the views are under way sees what they drew so far: what the
-// window showed before them is nowhere else once the surface lags.
+// read of the window's pixels while the views are under way sees what they drew so far (the
+// window's clear once a write ended the stand-in): what the window showed before them is nowhere
+// else once the surface lags.
 //
 // Every hook returns at once while the window target does not hold the surface's texels.
 //

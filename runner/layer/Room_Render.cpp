@@ -610,7 +610,8 @@ void RenderRoom() {
   }
   // While the window target holds the surface's texels and the surface will be copied over the
   // whole window, the views go straight into the window target; the clear of the window after
-  // them is then owed, and given only if something else draws into the window first.
+  // them is then owed, and given whenever the stand-in ends before the surface's copy
+  // (Surface_Stand_In.h).
   bool in_window = on_surface && deferred_clear && state.application_surface_draw_enabled &&
                    surfaces.stand_in.allowed && surfaces.StackDepth() == 0 &&
                    WindowHoldsApplicationSurface(*graphics);

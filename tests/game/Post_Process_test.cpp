@@ -3,14 +3,16 @@
 // Pre-Draw, at saturations below and at 1, with and without aberration and the light surface's
 // darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
 // the one that drawing it through the full post-processing shader, blended over the cleared
-// window, gives, whichever of the lighter shaders the controller picked for it. Every shader is
+// window, gives, also where the controller picked the lighter shader for it. Every shader is
 // compiled afresh, as on a machine's first run.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
@@ -80,6 +82,7 @@ class PostProcessTest : public GameTest {
     // Every shader compiled afresh: the software rasteriser compiles a program read back from the
     // disk's shader cache to other fast-path code than the same program linked in this process, so
     // a picture taken over a warm cache hangs on what earlier runs left there.
+    if (const char* earlier = std::getenv("MESA_SHADER_CACHE_DISABLE")) m_earlier_cache_disable = earlier;
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
@@ -127,7 +130,10 @@ class PostProcessTest : public GameTest {
   void TearDown() override {
     GameTest::TearDown();
     m_renderer.reset();
-    ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+    if (m_earlier_cache_disable)
+      ::setenv("MESA_SHADER_CACHE_DISABLE", m_earlier_cache_disable->c_str(), 1);
+    else
+      ::unsetenv("MESA_SHADER_CACHE_DISABLE");
   }
   template <class Draw>
   static void Paint(const Value& p_surface, int32_t p_colour, double p_alpha, Draw&& p_draw) {
@@ -168,6 +174,7 @@ class PostProcessTest : public GameTest {
   std::vector<uint8_t> m_shader_bytes;
   Value m_light;
   world::CInstance* m_control = nullptr;
+  std::optional<std::string> m_earlier_cache_disable;  // the environment's value before the test
 };
 
 TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindowDraws) {
