@@ -60,22 +60,27 @@ bool RenderTargets::IsColourTargetAnywhere(const GPUTexture* p_texture) const {
   return false;
 }
 
-void RenderTargets::Forget(const GPUTexture* p_texture) {
-  for (TargetEntry& level : m_levels) {
-    for (GPUTexture*& colour : level.colour) {
-      if (colour == p_texture) colour = nullptr;
-    }
-    if (level.depth == p_texture) level.depth = nullptr;
-  }
-}
+namespace {
 
-void RenderTargets::Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to) {
-  if (p_level < 0 || p_level > m_top || p_from == nullptr) return;
-  TargetEntry& level = m_levels[p_level];
-  for (GPUTexture*& colour : level.colour) {
+// The level names p_to in every slot, colour or depth, that named p_from.
+void ReplaceIn(TargetEntry& r_level, const GPUTexture* p_from, GPUTexture* p_to) {
+  for (GPUTexture*& colour : r_level.colour) {
     if (colour == p_from) colour = p_to;
   }
-  if (level.depth == p_from) level.depth = p_to;
+  if (r_level.depth == p_from) r_level.depth = p_to;
+}
+
+}  // namespace
+
+void RenderTargets::Forget(const GPUTexture* p_texture) {
+  for (TargetEntry& level : m_levels) ReplaceIn(level, p_texture, nullptr);
+}
+
+void RenderTargets::Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to,
+                            const GPUTexture* p_depth_from, GPUTexture* p_depth_to) {
+  if (p_level < 0 || p_level > m_top || p_from == nullptr) return;
+  ReplaceIn(m_levels[p_level], p_from, p_to);
+  if (p_depth_from != nullptr) ReplaceIn(m_levels[p_level], p_depth_from, p_depth_to);
   if (p_level == m_top) ApplyRenderTargets();
 }
 

@@ -70,9 +70,11 @@ class RenderTargets {
   [[nodiscard]] bool IsColourTargetAnywhere(const GPUTexture* p_texture) const;
   // Removes the texture from every level, colour and depth slots alike.
   void Forget(const GPUTexture* p_texture);
-  // Level p_level names p_to wherever it named p_from (colour and depth slots); bound again when it
-  // is the top. The batch must hold nothing for that level.
-  void Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to);
+  // Level p_level names p_to wherever it named p_from (colour and depth slots), then p_depth_to
+  // wherever it named p_depth_from (when not null); bound again once when it is the top. The batch
+  // must hold nothing for that level.
+  void Replace(int p_level, const GPUTexture* p_from, GPUTexture* p_to,
+               const GPUTexture* p_depth_from = nullptr, GPUTexture* p_depth_to = nullptr);
 
   // colour: alpha << 24 | blue << 16 | green << 8 | red. Flags kClearColour, kClearDepthBit,
   // kClearStencilBit.

@@ -118,10 +118,8 @@ void SurfaceStandIn::Drop() {
 // still drawing for the surface (views under way) bound to the surface's own textures.
 void SurfaceStandIn::WindowWritten() {
   if (m_stale) Fill();
-  if (m_level >= 0 && m_level <= m_graphics.targets.TopLevel()) {
-    m_graphics.targets.Replace(m_level, m_window, m_surface);
-    if (m_surface_depth != nullptr) m_graphics.targets.Replace(m_level, m_window_depth, m_surface_depth);
-  }
+  m_graphics.targets.Replace(m_level, m_window, m_surface, m_surface_depth ? m_window_depth : nullptr,
+                             m_surface_depth);
   GiveOwedClear();
   m_holds = false;
   m_level = -1;
