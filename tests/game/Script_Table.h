@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,8 +17,10 @@
 
 namespace game::testing_support {
 
-// The script table's names point into r_file, which the test keeps while it runs.
+// The script table's names point into the file's bytes, and the table stays loaded after the
+// test (to the next load), so the bytes are kept here until then; r_file gets a copy.
 inline void LoadScriptTable(wad::WadFile& r_file) {
+  static wad::WadFile* s_loaded = nullptr;  // the bytes the loaded table reads
   constexpr uint32_t kConstructorFlag = 0x80000000u;
   std::vector<std::optional<wad::ScriptDesc>> scripts;
   std::span<const CodeEntry> entries = CodeTable();
@@ -29,11 +32,14 @@ inline void LoadScriptTable(wad::WadFile& r_file) {
   }
   wad::WadWriter writer;
   wad::AddScripts(writer, scripts);
-  r_file = writer.Finish();
-  ASSERT_TRUE(r_file.Ok()) << r_file.error;
-  const wad::ChunkPlace& chunk = r_file.chunks.front();
-  ASSERT_TRUE(script::ScriptTableLoad(r_file.bytes.data() + chunk.offset + 8, chunk.size, r_file.bytes.data(),
-                                      r_file.bytes.size()));
+  auto loaded = std::make_unique<wad::WadFile>(writer.Finish());
+  ASSERT_TRUE(loaded->Ok()) << loaded->error;
+  const wad::ChunkPlace& chunk = loaded->chunks.front();
+  ASSERT_TRUE(script::ScriptTableLoad(loaded->bytes.data() + chunk.offset + 8, chunk.size,
+                                      loaded->bytes.data(), loaded->bytes.size()));
+  delete s_loaded;
+  s_loaded = loaded.release();
+  r_file = *s_loaded;
   ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
 }
 
