@@ -119,9 +119,14 @@ void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
 
 namespace {
 
+// Names by their text: a name points into the game that gave it, and a record outlives the game.
+bool SameName(const char* p_a, const char* p_b) {
+  return p_a == p_b || (p_a && p_b && std::strcmp(p_a, p_b) == 0);
+}
+
 bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
-  return p_a.name == p_b.name && p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
-         p_a.define_member == p_b.define_member;
+  return p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
+         p_a.define_member == p_b.define_member && SameName(p_a.name, p_b.name);
 }
 
 }  // namespace
@@ -129,7 +134,8 @@ bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
 namespace {
 
 // The interned records, in chunks that never move or go (static destructors included, so an
-// object's index stays valid to the end of the process), and the index found last.
+// object's index stays valid to the end of the process), and the index found last. Each record
+// holds a copy of its name, so the games a process loads one after another share their records.
 struct ClassRecords {
   static constexpr uint32_t kChunk = 256;
   ObjectClass* chunks[kMaxObjectClasses / kChunk] = {};
@@ -164,7 +170,14 @@ uint16_t InternObjectClass(const ObjectClass& p_class) {
   const uint32_t index = records.count;
   ObjectClass*& chunk = records.chunks[index / ClassRecords::kChunk];
   if (!chunk) chunk = new ObjectClass[ClassRecords::kChunk];
-  chunk[index % ClassRecords::kChunk] = p_class;
+  ObjectClass& record = chunk[index % ClassRecords::kChunk];
+  record = p_class;
+  if (p_class.name) {
+    const size_t size = std::strlen(p_class.name) + 1;
+    char* name = new char[size];  // never freed, as the record
+    std::memcpy(name, p_class.name, size);
+    record.name = name;
+  }
   records.count = index + 1;
   records.last = uint16_t(index);
   return records.last;

@@ -60,6 +60,32 @@ TEST_F(ObjectTest, ObjectsShareTheirClassRecordAndChangeItAlone) {
   EXPECT_STREQ(plain->ClassName(), "Object");
 }
 
+// A class record is found by its name's text: a name given again from another buffer (as by the
+// next game a process loads) finds the same record, whose name is its own copy; distinct names
+// get records of their own past the records' first chunk.
+TEST(ObjectClassTest, RecordsAreFoundByTheNamesText) {
+  std::string first = "RecordsByText";
+  const uint16_t index = InternObjectClass({first.c_str(), NoGetter, nullptr, nullptr});
+  for (int game = 0; game < 70000; ++game) {  // more than an index can name
+    const std::string again = "RecordsByText";
+    ASSERT_EQ(InternObjectClass({again.c_str(), NoGetter, nullptr, nullptr}), index) << game;
+  }
+  first.assign("OverwrittenText");
+  EXPECT_STREQ(ObjectClassAt(index).name, "RecordsByText") << "the record keeps its own name";
+  EXPECT_NE(InternObjectClass({"RecordsByText", OtherGetter, nullptr, nullptr}), index)
+      << "another hook is another record";
+  std::vector<uint16_t> indices;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "RecordsByText" + std::to_string(i);
+    indices.push_back(InternObjectClass({name.c_str(), nullptr, nullptr, nullptr}));
+  }
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_STREQ(ObjectClassAt(indices[i]).name, ("RecordsByText" + std::to_string(i)).c_str()) << i;
+    const std::string name = "RecordsByText" + std::to_string(i);
+    EXPECT_EQ(InternObjectClass({name.c_str(), nullptr, nullptr, nullptr}), indices[i]) << i;
+  }
+}
+
 // A variable's cell keeps its address while the object's map moves out of the object and
 // grows, and while other members come and go; the map is held in the object only while it has
 // one member.
