@@ -375,6 +375,14 @@ wad::WadFile BunnyGame() {
   room.width = kRoomWidth;
   room.height = kRoomHeight;
   room.speed = kRoomSpeed;
+  // One view over the whole room that clears its background each frame, as the LÖVE peer and the
+  // GL limit clear theirs.
+  room.flags = wad::kRoomFlagViewsEnabled | wad::kRoomFlagClearViewBackground;
+  wad::RoomViewDesc view;
+  view.visible = true;
+  view.view_width = view.port_width = kRoomWidth;
+  view.view_height = view.port_height = kRoomHeight;
+  room.views = {view};
   wad::RoomInstanceDesc instance;
   instance.object = 1;
   instance.id = 100001;
