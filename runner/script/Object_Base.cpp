@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -133,12 +135,42 @@ bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
 
 namespace {
 
+// A record's key: its name's text (null apart from "") and its hooks.
+struct ClassKey {
+  std::string_view name;
+  bool named = false;
+  GetMemberHook get_member = nullptr;
+  DeleteMemberHook delete_member = nullptr;
+  DefineMemberHook define_member = nullptr;
+
+  explicit ClassKey(const ObjectClass& p_class)
+      : name(p_class.name ? std::string_view(p_class.name) : std::string_view()),
+        named(p_class.name != nullptr),
+        get_member(p_class.get_member),
+        delete_member(p_class.delete_member),
+        define_member(p_class.define_member) {}
+  bool operator==(const ClassKey&) const = default;
+};
+
+struct ClassKeyHash {
+  size_t operator()(const ClassKey& p_key) const {
+    size_t hash = std::hash<std::string_view>()(p_key.name) ^ size_t(p_key.named);
+    for (const void* hook :
+         {reinterpret_cast<const void*>(p_key.get_member), reinterpret_cast<const void*>(p_key.delete_member),
+          reinterpret_cast<const void*>(p_key.define_member)})
+      hash = hash * 31 + std::hash<const void*>()(hook);
+    return hash;
+  }
+};
+
 // The interned records, in chunks that never move or go (static destructors included, so an
-// object's index stays valid to the end of the process), and the index found last. Each record
-// holds a copy of its name, so the games a process loads one after another share their records.
+// object's index stays valid to the end of the process), the index of each by its key, and the
+// index found last. Each record holds a copy of its name (its key's text), so the games a process
+// loads one after another share their records.
 struct ClassRecords {
   static constexpr uint32_t kChunk = 256;
   ObjectClass* chunks[kMaxObjectClasses / kChunk] = {};
+  std::unordered_map<ClassKey, uint16_t, ClassKeyHash> by_key;
   uint32_t count = 1;  // index 0 is kNoObjectClass, held by no chunk
   uint16_t last = 0;
 
@@ -161,9 +193,8 @@ uint16_t InternObjectClass(const ObjectClass& p_class) {
   std::scoped_lock guard(lock);
   ClassRecords& records = InternedClasses();
   if (SameClass(records.At(records.last), p_class)) return records.last;
-  for (uint32_t index = records.count - 1; index > 0; --index) {
-    if (!SameClass(records.At(uint16_t(index)), p_class)) continue;
-    records.last = uint16_t(index);
+  if (const auto found = records.by_key.find(ClassKey(p_class)); found != records.by_key.end()) {
+    records.last = found->second;
     return records.last;
   }
   RUNNER_ASSERT(records.count < kMaxObjectClasses, "too many object classes");
@@ -178,6 +209,7 @@ uint16_t InternObjectClass(const ObjectClass& p_class) {
     std::memcpy(name, p_class.name, size);
     record.name = name;
   }
+  records.by_key.emplace(ClassKey(record), uint16_t(index));
   records.count = index + 1;
   records.last = uint16_t(index);
   return records.last;
