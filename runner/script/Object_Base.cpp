@@ -16,6 +16,7 @@
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_Nursery.h"
+#include "runner/script/Object_Class_Records.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
@@ -133,90 +134,35 @@ bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
 
 }  // namespace
 
-namespace {
-
-// A record's key: its name's text (null apart from "") and its hooks.
-struct ClassKey {
-  std::string_view name;
-  bool named = false;
-  GetMemberHook get_member = nullptr;
-  DeleteMemberHook delete_member = nullptr;
-  DefineMemberHook define_member = nullptr;
-
-  explicit ClassKey(const ObjectClass& p_class)
-      : name(p_class.name ? std::string_view(p_class.name) : std::string_view()),
-        named(p_class.name != nullptr),
-        get_member(p_class.get_member),
-        delete_member(p_class.delete_member),
-        define_member(p_class.define_member) {}
-  bool operator==(const ClassKey&) const = default;
-};
-
-struct ClassKeyHash {
-  size_t operator()(const ClassKey& p_key) const {
-    size_t hash = std::hash<std::string_view>()(p_key.name) ^ size_t(p_key.named);
-    for (const void* hook :
-         {reinterpret_cast<const void*>(p_key.get_member), reinterpret_cast<const void*>(p_key.delete_member),
-          reinterpret_cast<const void*>(p_key.define_member)})
-      hash = hash * 31 + std::hash<const void*>()(hook);
-    return hash;
-  }
-};
-
-// The interned records, in chunks that never move or go (static destructors included, so an
-// object's index stays valid to the end of the process), the index of each by its key, and the
-// index found last. Each record holds a copy of its name (its key's text), so the games a process
-// loads one after another share their records.
-struct ClassRecords {
-  static constexpr uint32_t kChunk = 256;
-  ObjectClass* chunks[kMaxObjectClasses / kChunk] = {};
-  std::unordered_map<ClassKey, uint16_t, ClassKeyHash> by_key;
-  uint32_t count = 1;  // index 0 is kNoObjectClass, held by no chunk
-  uint16_t last = 0;
-
-  [[nodiscard]] const ObjectClass& At(uint16_t p_index) const {
-    return p_index == 0 ? kNoObjectClass : chunks[p_index / kChunk][p_index % kChunk];
-  }
-};
-
-ClassRecords& InternedClasses() {
-  static ClassRecords* records = new ClassRecords();
-  return *records;
-}
-
-}  // namespace
-
 uint16_t InternObjectClass(const ObjectClass& p_class) {
   if (SameClass(p_class, kNoObjectClass)) return 0;
-  // The lock keeps an object made off the main thread from racing the records.
-  static std::mutex lock;
-  std::scoped_lock guard(lock);
-  ClassRecords& records = InternedClasses();
+  detail::ClassRecords& records = ScriptSystem::State().objects.classes;
+  std::scoped_lock guard(records.lock);
   if (SameClass(records.At(records.last), p_class)) return records.last;
-  if (const auto found = records.by_key.find(ClassKey(p_class)); found != records.by_key.end()) {
+  if (const auto found = records.by_key.find(detail::ClassKey(p_class)); found != records.by_key.end()) {
     records.last = found->second;
     return records.last;
   }
   RUNNER_ASSERT(records.count < kMaxObjectClasses, "too many object classes");
   const uint32_t index = records.count;
-  ObjectClass*& chunk = records.chunks[index / ClassRecords::kChunk];
-  if (!chunk) chunk = new ObjectClass[ClassRecords::kChunk];
-  ObjectClass& record = chunk[index % ClassRecords::kChunk];
+  std::unique_ptr<ObjectClass[]>& chunk = records.chunks[index / detail::ClassRecords::kChunk];
+  if (!chunk) chunk = std::make_unique<ObjectClass[]>(detail::ClassRecords::kChunk);
+  ObjectClass& record = chunk[index % detail::ClassRecords::kChunk];
   record = p_class;
   if (p_class.name) {
     const size_t size = std::strlen(p_class.name) + 1;
-    char* name = new char[size];  // never freed, as the record
-    std::memcpy(name, p_class.name, size);
-    record.name = name;
+    records.names.push_back(std::make_unique<char[]>(size));
+    std::memcpy(records.names.back().get(), p_class.name, size);
+    record.name = records.names.back().get();
   }
-  records.by_key.emplace(ClassKey(record), uint16_t(index));
+  records.by_key.emplace(detail::ClassKey(record), uint16_t(index));
   records.count = index + 1;
   records.last = uint16_t(index);
   return records.last;
 }
 
 const ObjectClass& ObjectClassAt(uint16_t p_index) {
-  return InternedClasses().At(p_index);
+  return p_index == 0 ? kNoObjectClass : ScriptSystem::State().objects.classes.At(p_index);
 }
 
 void VVObjectBase::SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,

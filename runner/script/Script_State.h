@@ -38,6 +38,7 @@
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Base.h"
+#include "runner/script/Object_Class_Records.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script.h"
@@ -196,6 +197,7 @@ struct ObjectRecords {
   RecycledLists recycled;
   std::unordered_map<const VVObjectBase*, WeakRefList*> weak_refs;
   std::mutex weak_refs_lock;
+  ClassRecords classes;  // the interned object classes
 };
 
 // The interpreter's link, its switches and its pending exception (Script_Interpreter.cpp), the
