@@ -77,8 +77,8 @@ using DeleteMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, cons
 using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value, bool p_strict);
 
 // A class: the name and member hooks that objects share. Records are interned (one per distinct
-// combination, at most kMaxObjectClasses) and never freed, so an object only holds its record's
-// index.
+// combination, at most kMaxObjectClasses) and held by the script subsystem's owner as long as it
+// lives (Object_Class_Records.h), so an object only holds its record's index.
 struct ObjectClass {
   const char* name = nullptr;
   GetMemberHook get_member = nullptr;
