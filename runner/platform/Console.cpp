@@ -130,9 +130,12 @@ ConsoleOwner::Printing::~Printing() {
   if (m_parts) s_prints.fetch_sub(1);
 }
 
-// A hearing counts itself before it reads the provider, and Replace swaps the provider before it
-// reads the count, in one order for every thread (as the owner and its prints do): a print that
-// found the provider taken out is counted until its Hear returns. An empty slot is not counted.
+// A hearing counts itself in the phase it finds, and reads the phase again: if it moved meanwhile
+// the hearing counts itself in the new one. Replace swaps the provider, then moves the phase and
+// waits for the old phase's count, all in one order for every thread: a hearing that found the
+// provider taken out counted itself in that phase (or in one an earlier Replace waited out), so it
+// is waited for, while hearings that begin after the move count in the other phase and cannot
+// hold the wait up however often they come. An empty slot is not counted.
 namespace {
 thread_local int32_t t_hearings = 0;  // the Hears under way on this thread
 }  // namespace
@@ -140,18 +143,24 @@ thread_local int32_t t_hearings = 0;  // the Hears under way on this thread
 void ConsoleHearerSlot::Hear(const char* p_text) {
   if (m_provider.load(std::memory_order_relaxed) == nullptr) return;
   struct Hearing {
-    std::atomic<int32_t>& count;
-    explicit Hearing(std::atomic<int32_t>& r_count) : count(r_count) {
-      count.fetch_add(1);
+    std::atomic<int32_t>* count;
+    explicit Hearing(ConsoleHearerSlot& r_slot) {
+      for (;;) {
+        const uint32_t phase = r_slot.m_phase.load() & 1;
+        count = &r_slot.m_hearing[phase];
+        count->fetch_add(1);
+        if ((r_slot.m_phase.load() & 1) == phase) break;
+        count->fetch_sub(1);
+      }
       ++t_hearings;
     }
     ~Hearing() {  // also when the provider throws
       --t_hearings;
-      count.fetch_sub(1);
+      count->fetch_sub(1);
     }
     Hearing(const Hearing&) = delete;
     Hearing& operator=(const Hearing&) = delete;
-  } hearing(m_hearing);
+  } hearing(*this);
   if (ConsoleHearer* provider = m_provider.load()) provider->Hear(p_text);
 }
 
@@ -164,7 +173,8 @@ void ConsoleHearerSlot::Replace(ConsoleHearer* p_provider) {
   // Inside a Hear the wait below would wait for itself.
   RUNNER_ASSERT(t_hearings == 0, "a console hearer's slot was changed from inside a Hear");
   if (m_provider.exchange(p_provider) == nullptr) return;
-  while (m_hearing.load() != 0) std::this_thread::yield();
+  const uint32_t phase = m_phase.fetch_add(1) & 1;
+  while (m_hearing[phase].load() != 0) std::this_thread::yield();
 }
 
 ConsoleSettingsChange::ConsoleSettingsChange()

@@ -154,7 +154,10 @@ class ConsoleHearerSlot {
 
   NoConsoleHearer m_neutral;
   std::atomic<ConsoleHearer*> m_provider{nullptr};
-  std::atomic<int32_t> m_hearing{0};  // prints that may be inside the provider's Hear
+  // Prints that may be inside the provider's Hear, counted in two phases: Replace moves the phase
+  // on and waits for the old one's count only.
+  std::atomic<int32_t> m_hearing[2] = {0, 0};
+  std::atomic<uint32_t> m_phase{0};
 };
 
 // Shared state the printing consoles read; set from the command line at start-up. While other

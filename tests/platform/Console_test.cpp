@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <sstream>
@@ -415,6 +419,64 @@ TEST_F(ConsoleTest, AThreadPrintsWhileTheMainThreadChangesTheSettingsAndTheHeare
     (void)testing::internal::GetCapturedStderr();
     EXPECT_EQ(WholeLineNumbers(testing::internal::GetCapturedStdout(), "printed"), Count(printed.load()))
         << "every release line, in order";
+    EXPECT_EQ(late.load(), 0) << "hearings after the slot gave the hearer up";
+  }
+}
+
+// Threads that hear without a pause, each dwelling in its hearings so that they overlap, while the
+// main thread, each time the slot's hearer is heard, puts a new one in its place and frees the one
+// taken out: every replace returns (hearings of the new hearer do not hold it up), and no hearing
+// reaches a hearer once it was taken out. A replace that never returned would hang the test: a
+// watchdog ends the process with a failure instead.
+TEST(ConsoleHearerSlot, ReplacingReturnsWhileThreadsHearWithoutPause) {
+  constexpr int kReplaces = 200;
+  constexpr auto kWatchdog = std::chrono::seconds(60);
+  for (const int threads : {1, 2, 3, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " hearing threads");
+    ConsoleHearerSlot slot;
+    std::atomic<int> late{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> replaced{0};
+    auto hearer = std::make_unique<DwellingHearer>(late);
+    slot.Install(*hearer);
+    std::vector<std::thread> hearing;
+    for (int t = 0; t < threads; ++t)
+      hearing.emplace_back([&] {
+        while (!stop.load()) slot.Hear("line");
+      });
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::thread watchdog([&] {
+      std::unique_lock guard(lock);
+      if (!done_changed.wait_for(guard, kWatchdog, [&] { return done; })) {
+        std::fprintf(stderr, "replacing a hearer while %d threads hear never returned (%d of %d done)\n",
+                     threads, replaced.load(), kReplaces);
+        std::_Exit(EXIT_FAILURE);
+      }
+    });
+    int heard = 0;
+    for (int round = 0; round < kReplaces; ++round) {
+      while (hearer->heard.load() == 0) std::this_thread::yield();  // the threads are hearing it
+      auto next = std::make_unique<DwellingHearer>(late);
+      slot.Install(*next);
+      hearer->given_up.store(true);
+      heard += hearer->heard.load();
+      hearer = std::move(next);
+      replaced.fetch_add(1);
+    }
+    slot.Remove();
+    hearer->given_up.store(true);
+    {
+      std::scoped_lock guard(lock);
+      done = true;
+    }
+    done_changed.notify_one();
+    watchdog.join();
+    stop.store(true);
+    for (std::thread& thread : hearing) thread.join();
+    EXPECT_EQ(replaced.load(), kReplaces);
+    EXPECT_GE(heard, kReplaces) << "each hearer taken out was heard";
     EXPECT_EQ(late.load(), 0) << "hearings after the slot gave the hearer up";
   }
 }
