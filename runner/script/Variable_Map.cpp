@@ -86,6 +86,8 @@ void VariableMap::Destroy(VariableMap* p_map) {
 
 VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   if (p_capacity > kSmallMembers) {
+    // A map held in place has at most its one member, so it only ever grows into small arrays.
+    RUNNER_ASSERT(!IsInPlace(), "a variable map held in its owner grown straight into a hash map");
     void* block = MemAlloc(kLargeOffset + sizeof(VariableHashMap), false);
     if (!block) return nullptr;
     auto* map = new (block) VariableMap();
@@ -109,7 +111,7 @@ VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   return map;
 }
 
-void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, const void* p_in_place) {
+void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
   VariableMap* map = r_map;
   if (map->IsLarge()) {
     map->Large()->Insert(p_slot, p_cell);
@@ -129,7 +131,7 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, co
   if (map->m_used == map->m_capacity) {
     VariableMap* grown = map->Regrown(GrownCapacity(map->m_capacity));
     RUNNER_ASSERT(grown, "variable map could not grow");
-    if (map != p_in_place) MemFree(map);
+    MemFree(map);
     r_map = map = grown;
     if (map->IsLarge()) {
       map->Large()->Insert(p_slot, p_cell);
@@ -222,7 +224,7 @@ RValue* VariableMapRoom::TakeInPlace(int32_t p_slot) {
 void VariableMapRoom::Insert(int32_t p_slot, RValue* p_cell) {
   VariableMap* map = Make();
   VariableMap* before = map;
-  VariableMap::Insert(map, p_slot, p_cell, m_bytes);
+  VariableMap::Insert(map, p_slot, p_cell);
   if (map != before) Reset(map);
 }
 

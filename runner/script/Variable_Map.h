@@ -44,10 +44,10 @@ class VariableMap {
   [[nodiscard]] static VariableMap* Make();
   // Frees the block (the cells are the caller's).
   static void Destroy(VariableMap* p_map);
-  // Inserts or replaces p_slot's cell. The block may move: r_map then names the new one (the
-  // old block is freed unless it is p_in_place, a map held inside its owner). A map held in its
-  // owner moves to a block first, since only its own cell fits there.
-  static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell, const void* p_in_place = nullptr);
+  // Inserts or replaces p_slot's cell. The map may move to a new block (a map held in its owner
+  // always does, since only its own cell fits there): r_map then names it, and a block it left is
+  // freed.
+  static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell);
 
   VariableMap(const VariableMap&) = delete;
   VariableMap& operator=(const VariableMap&) = delete;
@@ -163,7 +163,7 @@ class VariableMap {
   // The hash map's search past the home entry Find tested.
   [[nodiscard]] RValue* FindLarge(int32_t p_slot);
   // A copy of this map in a block with room for p_capacity members (a hash map past
-  // kSmallMembers).
+  // kSmallMembers, which a map held in place, of one member at most, never asks for).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
 
   // Capacity first: a map held in a room is told from a block pointer by its odd first byte.
