@@ -405,7 +405,7 @@ RValue* VVObjectBase::GetOrCreateVariable(int32_t p_slot) {
   // Objects of the object runtime keep a few fixed slots beside named members (an "Arguments"
   // object's elements, a "Function" object's prototype): ids past the fixed slots are members
   // of the map, so that a script store of a named member never runs off the slot array.
-  if (m_slots && p_slot >= 0 && uint32_t(p_slot) < SlotCount()) return &m_slots[p_slot];
+  if (p_slot >= 0 && uint32_t(p_slot) < SlotCount()) return &m_slots[p_slot];
   return GetOrCreateMapVariable(p_slot);
 }
 
@@ -416,7 +416,7 @@ RValue* VVObjectBase::GetOrCreateVariableByName(const char* p_name) {
 RValue* VVObjectBase::FindVariableByName(const char* p_name) {
   int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
   if (slot < 0) return nullptr;
-  if (m_slots && uint32_t(slot) < SlotCount()) return &m_slots[slot];
+  if (uint32_t(slot) < SlotCount()) return &m_slots[slot];
   return FindVariable(slot);
 }
 

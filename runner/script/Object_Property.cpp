@@ -45,7 +45,7 @@ class ArgumentPointers {
 CScriptRef* PairMethod(const RValue& p_pair, int32_t p_slot) {
   if (!IsAccessorMember(p_pair)) return nullptr;
   VVObjectBase* pair = p_pair.pObj;
-  if (!pair->m_slots || uint32_t(p_slot) >= pair->SlotCount()) return nullptr;
+  if (uint32_t(p_slot) >= pair->SlotCount()) return nullptr;
   const RValue& stored = pair->m_slots[p_slot];
   bool holds_object = IsKind(stored, ValueKind::Accessor) || IsKind(stored, ValueKind::Object);
   return holds_object && IsMethodObject(stored.pObj) ? static_cast<CScriptRef*>(stored.pObj) : nullptr;

@@ -41,8 +41,7 @@ int64_t DigitName(const char* p_name) {
 
 // The cell of an element of the inner object, or null outside its slots.
 RValue* ElementCell(VVObjectBase* p_inner, int64_t p_index) {
-  if (!p_inner || !p_inner->m_slots || p_index < 0 || p_index >= int64_t(p_inner->SlotCount()))
-    return nullptr;
+  if (!p_inner || p_index < 0 || p_index >= int64_t(p_inner->SlotCount())) return nullptr;
   return &p_inner->m_slots[p_index];
 }
 
@@ -217,7 +216,7 @@ RValue* StoreOwnMember(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
 }
 
 VVObjectBase* InnerObjectOf(const VVObjectBase* p_object) {
-  if (!p_object || !p_object->m_slots || p_object->SlotCount() <= uint32_t(kInnerObjectSlot)) return nullptr;
+  if (!p_object || p_object->SlotCount() <= uint32_t(kInnerObjectSlot)) return nullptr;
   const RValue& inner = p_object->m_slots[kInnerObjectSlot];
   return IsKind(inner, ValueKind::Object) ? inner.pObj : nullptr;
 }
@@ -381,9 +380,8 @@ void CreateArgumentsObject(RValue* r_result, CScriptRef* p_method, int32_t p_arg
 
 HasInstanceAnswer FunctionHasInstance(CScriptRef* p_function, const RValue& p_value) {
   if (!IsKind(p_value, ValueKind::Object)) return HasInstanceAnswer::No;
-  const RValue* prototype_member = p_function && p_function->m_slots && p_function->SlotCount() > 0
-                                       ? &p_function->m_slots[kFunctionPrototypeSlot]
-                                       : nullptr;
+  const RValue* prototype_member =
+      p_function && p_function->SlotCount() > 0 ? &p_function->m_slots[kFunctionPrototypeSlot] : nullptr;
   if (!prototype_member || !IsKind(*prototype_member, ValueKind::Object) || !prototype_member->pObj)
     return HasInstanceAnswer::NotAnObject;
   int32_t depth = 0;
