@@ -88,9 +88,11 @@ struct ObjectClass {
 // The class of an object that was given none: index 0.
 inline constexpr ObjectClass kNoObjectClass{};
 inline constexpr uint32_t kMaxObjectClasses = 0x10000;
-// The index of the shared record with these fields (made on first use). Main thread.
+// The index of the shared record with these fields (made on first use). Any thread: it takes the
+// records' lock.
 [[nodiscard]] uint16_t InternObjectClass(const ObjectClass& p_class);
-// The record of an index InternObjectClass gave.
+// The record of an index InternObjectClass gave. Any thread, without a lock: a record never moves
+// or changes once made.
 [[nodiscard]] const ObjectClass& ObjectClassAt(uint16_t p_index);
 
 class CInstanceBase {
