@@ -204,6 +204,9 @@ void SetGlobalObjectContainer(GCObjectContainer* p_container) {
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
   VVObjectBase* global =
       VVObjectBase::AllocFromPool(p_slots, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  // A game that declares globals (or instance variables) reads and writes them through the global
+  // tables; one that declares none keeps what it makes at run time in the struct's map alone.
+  if (p_slots != 0) global->m_flags |= kObjectGlobalTables;
   auto* container = new GCObjectContainer();
   GCSetGlobalStruct(global);
   AddGCRoot(global->m_generation, global);

@@ -110,7 +110,8 @@ void ForgetStructPrototype();
 GCObjectContainer* GlobalObjectContainer();
 void SetGlobalObjectContainer(GCObjectContainer* p_container);
 // Makes the global struct with p_slots variable slots and its object container, makes the struct
-// the collector's global root and the container the global one, and returns the struct.
+// the collector's global root and the container the global one, and returns the struct. With
+// slots, the globals go through their tables (kObjectGlobalTables).
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots);
 void AddToObjectContainer(VVObjectBase* p_object);
 void RemoveFromObjectContainer(VVObjectBase* p_object);

@@ -382,5 +382,35 @@ TEST_F(GlobalsTest, GlobalsMadeAtRunTimeAreRestoredIntoAFreshRunOfAGameThatDecla
   EXPECT_EQ(m_global->FindVariable(made)->val, 6.0);
 }
 
+// The global struct the loader makes for a game with declared variables takes its globals through
+// the tables (a global stored is read back, a new one with the flags word 7); one made for a game
+// that declares none leaves them to its map, and the table routines do nothing.
+TEST_F(GlobalsTest, TheLoadersGlobalStructUsesTheTablesWhenTheGameDeclaresVariables) {
+  struct Case {
+    uint32_t slots;
+    bool tables;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {7, true}};
+  const int32_t slot = VariableSlotFromName("g_declared");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    GCReleaseRoots();
+    GCCollectAll();
+    GCSetLoadingGame(true);
+    m_global = CreateGlobalStructWithContainer(c.slots);
+    GCSetLoadingGame(false);
+    RValue value;
+    RValueInitReal(&value, 4);
+    SetGlobalVariable(slot, kNoElementIndex, &value);
+    RValue out;
+    RValueInitUndefined(&out);
+    EXPECT_EQ(GetGlobalVariable(slot, kNoElementIndex, &out, false, false), c.tables);
+    EXPECT_EQ(IsKind(out, ValueKind::Real) && out.val == 4.0, c.tables);
+    const RValue* stored = m_global->FindVariable(slot);
+    EXPECT_EQ(stored != nullptr && stored->flags == 7u && stored->val == 4.0, c.tables);
+    RValueFree(&out);
+  }
+}
+
 }  // namespace
 }  // namespace script
