@@ -650,7 +650,8 @@ TEST_F(CollectorTest, TheCollectorThreadLeavesSharedStringsToTheMainThread) {
 
 // Objects the collector thread frees: a string in the object's own cell waits for the main thread
 // as one in a pool cell does, also when the object is deleted on the thread (a kind that is not
-// recycled), and both cells count as given back once the main thread has taken the batch.
+// recycled), and both cells count as given back once the main thread has taken the batch, while
+// the object's own cell stays off the main thread's free list (the next cells it hands out).
 TEST_F(CollectorTest, TheCollectorThreadLeavesStringsInAnObjectsOwnCellToTheMainThread) {
   struct Case {
     const char* what;
@@ -679,6 +680,12 @@ TEST_F(CollectorTest, TheCollectorThreadLeavesStringsInAnObjectsOwnCellToTheMain
     GCWaitForThread();
     EXPECT_EQ(text.pString->m_count.load(), 1);
     EXPECT_EQ(VariableCellsGivenBack() - given_back, uint64_t(c.members));
+    std::vector<RValue*> taken;
+    for (int i = 0; i <= c.members; ++i) {
+      taken.push_back(AllocVariableCell());
+      EXPECT_FALSE(testing_support::InsideObject(object, taken.back())) << "cell " << i << " handed out";
+    }
+    for (RValue* cell : taken) FreeVariableCell(cell);
     RValueFree(&text);
   }
   GCThreadStop();

@@ -119,11 +119,7 @@ TEST_F(ObjectTest, AVariableKeepsItsCellWhileTheMapMovesAndGrows) {
   }
 }
 
-bool InsideObject(const VVObjectBase* p_object, const RValue* p_cell) {
-  const auto* cell = reinterpret_cast<const char*>(p_cell);
-  return cell >= reinterpret_cast<const char*>(p_object) &&
-         cell < reinterpret_cast<const char*>(p_object + 1);
-}
+using testing_support::InsideObject;
 
 // The object's own cell (its first member's) is let go like a pool cell: the count of cells
 // given back moves, and no free list takes it (a new variable takes it again only once the map

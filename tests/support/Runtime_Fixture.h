@@ -2,7 +2,8 @@
 // A runtime set up the way the game loader leaves it: the data subsystem's owner, and a global
 // struct in the oldest generation holding the object container, rooted in the collector.
 // Tear-down releases the roots, collects everything and checks that no collected object is left;
-// the data owner goes with the fixture, after the final collection.
+// the data owner goes with the fixture, after the final collection. InsideObject tells an
+// object's own variable cell from pool cells.
 
 #include <gtest/gtest.h>
 
@@ -25,5 +26,12 @@ class RuntimeTest : public ::testing::Test {
   data::DataSystem m_data;
   VVObjectBase* m_global = nullptr;
 };
+
+// Whether p_cell lies inside p_object: the cell its variable room holds, not one of the pool's.
+inline bool InsideObject(const VVObjectBase* p_object, const RValue* p_cell) {
+  const auto* cell = reinterpret_cast<const char*>(p_cell);
+  return cell >= reinterpret_cast<const char*>(p_object) &&
+         cell < reinterpret_cast<const char*>(p_object + 1);
+}
 
 }  // namespace script::testing_support
