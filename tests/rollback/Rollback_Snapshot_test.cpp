@@ -3,13 +3,15 @@
 // back every variable whatever happened to the instance's variables since, a capture right after
 // another holds the variables as they are now, a capture told the state restored next still
 // writes the room and the restore gives that state (and a restore of another state after it, or
-// after another capture, gives its own), and a state cut short is refused without a crash or a
-// leftover instance.
+// after another capture, gives its own), a current state whose list carries no capture's serial
+// stands for none, and a state cut short is refused without a crash or a leftover instance.
 #include "runner/rollback/Rollback_Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ using world::testing_support::kPlain;
 // A whole state's head (frame 3, room 1) and a tail standing for the inputs and the random state.
 const std::vector<uint8_t> kHead = {3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
 const std::vector<uint8_t> kTail = {0xA5, 0x5A, 0x00, 0xFF, 0x10};
+// The bytes of a whole state's random state, which a state told to a capture carries as its tail.
+constexpr size_t kWholeStateTail = 72;
 
 class RollbackSnapshotTest : public world::testing_support::RoomTest {
  protected:
@@ -392,13 +396,62 @@ TEST_F(RollbackSnapshotTest, WhatBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
   EXPECT_EQ(Var(idle, "hp")->val, 30) << "not told: written";
 }
 
+// A current state whose list carries no serial of a capture (a list in the blob's form, one cut
+// short, one whose count is negative or names more ids than it holds) stands for no capture: the
+// restore writes every record, as one told no current state does. The capture's own list is the
+// row where what both states hold alike is left.
+TEST_F(RollbackSnapshotTest, ACurrentListWithoutACapturesSerialStandsForNoCurrentState) {
+  CInstance* idle = Managed(kPlain, 1);
+  CInstance* moved = Managed(kPlain, 2);
+  for (CInstance* instance : {idle, moved}) RValueInitReal(Var(instance, "hp"), 30);
+  std::vector<uint8_t> list, now_list;
+  const std::vector<uint8_t> snapshot = State(true, &list);
+  moved->SetPosition(5, 0);
+  const std::vector<uint8_t> now = State(true, &now_list);
+  ASSERT_EQ(now_list.size(), ListIdsBytes(2) + sizeof(uint64_t)) << "the count, two ids, the serial";
+  const auto with_count = [&](int32_t p_count) {
+    std::vector<uint8_t> changed = now_list;
+    std::memcpy(changed.data(), &p_count, sizeof p_count);
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> current_list;
+    bool alike_left;
+  };
+  const Case cases[] = {
+      {"the capture's list", now_list, true},
+      {"without the serial", {now_list.begin(), now_list.begin() + ptrdiff_t(ListIdsBytes(2))}, false},
+      {"cut inside the serial", {now_list.begin(), now_list.end() - 1}, false},
+      {"cut inside the ids", {now_list.begin(), now_list.begin() + ptrdiff_t(ListIdsBytes(1)) + 2}, false},
+      {"cut inside the count", {now_list.begin(), now_list.begin() + 3}, false},
+      {"a negative count", with_count(-1), false},
+      {"a count past the ids", with_count(3), false},
+      {"no list", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CInstance* instance : {idle, moved}) {  // after the current state was taken
+      instance->image_alpha = 0.5f;
+      Var(instance, "hp")->val = 99;
+    }
+    const CurrentSnapshot current{now, c.current_list};
+    std::string error;
+    ASSERT_TRUE(Restore(snapshot, list, &error, &current)) << error;
+    EXPECT_EQ(idle->image_alpha, c.alike_left ? 0.5f : 1.0f);
+    EXPECT_EQ(Var(idle, "hp")->val, c.alike_left ? 99 : 30);
+    EXPECT_EQ(moved->x, 2);
+    EXPECT_EQ(moved->image_alpha, 1.0f);
+    EXPECT_EQ(Var(moved, "hp")->val, 30);
+  }
+}
+
 // A capture told the state restored next writes the room as it is now, and the restore after it
 // gives that state, whatever changed between the two: the capture restores each record it can
 // (then, when it restored all, the room is that state before the restore) and puts back what it
 // began of one it cannot (a variable unset since the last capture found its cells sends the
 // capture back over the record's first values).
 TEST_F(RollbackSnapshotTest, ACaptureToldTheNextStateWritesTheRoomAndTheRestoreGivesThatState) {
-  constexpr size_t kWholeTail = 72;  // the random state's bytes
   const auto set_text = [](RValue* p_cell, const char* p_text) {
     script::RValueSetStringCopy(p_cell, p_text);
   };
@@ -459,7 +512,7 @@ TEST_F(RollbackSnapshotTest, ACaptureToldTheNextStateWritesTheRoomAndTheRestoreG
       script::RValueSetStringCopy(Var(third, "told_tag"), std::string(200, 'r').c_str());
     std::vector<uint8_t> list;
     std::vector<uint8_t> snapshot = State(true, &list);  // the frame before
-    snapshot.resize(snapshot.size() + kWholeTail);       // as long a tail as a whole state's
+    snapshot.resize(snapshot.size() + kWholeStateTail);  // as long a tail as a whole state's
     (void)State(true);                                   // the frame's own capture, which the next finds
     const std::vector<uint8_t> before = State(false);
     c.change(a, b, third);
@@ -496,17 +549,19 @@ TEST_F(RollbackSnapshotTest, ACaptureToldTheNextStateWritesTheRoomAndTheRestoreG
 // a restore of another state told the capture as current, or one after another capture, still
 // gives the state it restores.
 TEST_F(RollbackSnapshotTest, ARestoreAfterAToldCaptureGivesItsStateWhateverFollowed) {
-  constexpr size_t kWholeTail = 72;  // the random state's bytes
   struct Case {
     const char* what;
-    bool other_state;    // the state restored is not the one the capture was told
-    bool capture_again;  // a capture between, told nothing
-    bool told_current;   // the restore is told the last capture as current
+    bool other_state;     // the state restored is not the one the capture was told
+    bool capture_again;   // a capture between, told nothing
+    bool told_current;    // the restore is told the last capture as current
+    size_t list_cut = 0;  // bytes cut from the end of that capture's list (8: its serial)
   };
   const Case cases[] = {
       {"another state, told the capture as current", true, false, true},
       {"the told state, told nothing", false, false, false},
       {"the told state after another capture, told it", false, true, true},
+      {"the told state, told the capture by a list without its serial", false, false, true, 8},
+      {"the told state, told the capture by a list cut inside its ids", false, false, true, 10},
   };
   for (const Case& c : cases) {
     CInstance* a = Managed(kPlain, 1);
@@ -520,11 +575,11 @@ TEST_F(RollbackSnapshotTest, ARestoreAfterAToldCaptureGivesItsStateWhateverFollo
     RValueInitReal(Var(a, "stale_mp"), 1);
     std::vector<uint8_t> told_list, other_list;
     std::vector<uint8_t> told = State(true, &told_list);
-    told.resize(told.size() + kWholeTail);
+    told.resize(told.size() + kWholeStateTail);
     const std::vector<uint8_t> told_blob = State(false);
     set(40, 20);
     std::vector<uint8_t> other = State(true, &other_list);
-    other.resize(other.size() + kWholeTail);
+    other.resize(other.size() + kWholeStateTail);
     const std::vector<uint8_t> other_blob = State(false);
     set(50, 20);  // b as the other state holds it, which the told one does not
     std::vector<uint8_t> now_list;
@@ -532,7 +587,9 @@ TEST_F(RollbackSnapshotTest, ARestoreAfterAToldCaptureGivesItsStateWhateverFollo
     std::vector<uint8_t> now = State(true, &now_list, &next);
     if (c.capture_again) now = State(true, &now_list);
     std::string error;
-    const CurrentSnapshot current{now, now_list};
+    ASSERT_GT(now_list.size(), c.list_cut);
+    const CurrentSnapshot current{now,
+                                  std::span<const uint8_t>(now_list).first(now_list.size() - c.list_cut)};
     ASSERT_TRUE(c.other_state ? Restore(other, other_list, &error, c.told_current ? &current : nullptr)
                               : Restore(told, told_list, &error, c.told_current ? &current : nullptr))
         << c.what << ": " << error;
