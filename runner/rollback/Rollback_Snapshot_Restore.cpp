@@ -55,8 +55,9 @@ bool ReadIntoCell(RollbackDeserializer& r_deserializer, platform::ByteReader& r_
 }
 
 // Reads the values at r_at of the p_size bytes from p_from on into p_cells while each is a number
-// over a number (written in place: a number holds nothing to give back) or a text over the same
-// text (only its kind word taken); the index of the first that is neither, or p_count.
+// over a number (written in place: a number holds nothing to give back, and the cell keeps its
+// flags word, as with a text over the same text and in the capture's told restore) or a text over
+// the same text (only its kind word taken); the index of the first that is neither, or p_count.
 size_t TakeScalars(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* const* p_cells, size_t p_from,
                    size_t p_count) {
   const uint8_t* at = p_bytes + r_at;
@@ -70,7 +71,6 @@ size_t TakeScalars(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* 
       RValue* cell = p_cells[n];
       if (!IsNumber(word) || !IsNumber(cell->kind)) break;
       std::memcpy(&cell->val, at + sizeof word, sizeof cell->val);
-      cell->flags = 0;
       cell->kind = word;
       at += kNumberValueBytes;
     }
@@ -93,9 +93,8 @@ size_t TakeScalars(const uint8_t* p_bytes, size_t p_size, size_t& r_at, RValue* 
   return n;
 }
 
-// A record's values into their cells (null: made as needed), a number over a number written in
-// place (it holds nothing to give back), a text over the same text by its kind word, any other
-// through ReadIntoCell.
+// A record's values into their cells (null: made as needed), numbers over numbers and texts over
+// the same texts through TakeScalars, any other through ReadIntoCell.
 bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in, CInstance& r_instance,
                 RValue* const* p_cells, const std::vector<int32_t>& p_slots) {
   const uint8_t* const bytes = r_in.Data();
@@ -106,30 +105,10 @@ bool ReadValues(RollbackDeserializer& r_deserializer, platform::ByteReader& r_in
       n = TakeScalars(bytes, r_in.Size(), at, p_cells, n, count);
       if (n == count) break;
     }
+    // Value n of found cells is one TakeScalars stopped at; a made cell is tried on its own.
     RValue* cell = p_cells != nullptr ? p_cells[n] : r_instance.GetOrCreateVariable(p_slots[n]);
-    const size_t room = r_in.Size() - at;
-    if (cell != nullptr && room >= kNumberValueBytes) {
-      uint32_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      if (IsNumber(word) && IsNumber(cell->kind)) {
-        std::memcpy(&cell->val, bytes + at + sizeof word, sizeof cell->val);
-        cell->flags = 0;
-        cell->kind = word;
-        at += kNumberValueBytes;
-        continue;
-      }
-      // A text over the same text: only its kind word is taken.
-      uint32_t length;
-      std::memcpy(&length, bytes + at + sizeof word, sizeof length);
-      if (ValueKind(word & script::kKindMask) == ValueKind::String &&
-          script::IsKind(*cell, ValueKind::String) && length <= room - kTextHeadBytes &&
-          script::StringLength(*cell) == length &&
-          SameBytes(bytes + at + kTextHeadBytes, script::StringText(*cell), length)) {
-        cell->kind = word;
-        at += kTextHeadBytes + length;
-        continue;
-      }
-    }
+    if (p_cells == nullptr && cell != nullptr && TakeScalars(bytes, r_in.Size(), at, &cell, 0, 1) == 1)
+      continue;
     (void)r_in.Seek(at);
     if (!ReadIntoCell(r_deserializer, r_in, r_instance, cell)) return false;
     at = r_in.Position();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/rollback/Rollback_Instances.h"
@@ -394,6 +395,45 @@ TEST_F(RollbackSnapshotTest, WhatBothStatesHoldAlikeIsLeftAsTheRoomHasIt) {
   ASSERT_TRUE(Restore(snapshot, list));
   EXPECT_EQ(idle->image_alpha, 1.0f) << "not told: written";
   EXPECT_EQ(Var(idle, "hp")->val, 30) << "not told: written";
+}
+
+// A number written back over a number keeps its cell's flags word (a variable copied from a
+// struct's member carries its attribute bits), whichever way it is written back: by a restore
+// into the cells its capture found or into cells it makes, or by a capture told the state.
+TEST_F(RollbackSnapshotTest, ANumberWrittenBackOverANumberKeepsItsCellsFlagsWord) {
+  enum class Way { kFoundCells, kMadeCells, kToldCapture };
+  const std::pair<const char*, Way> cases[] = {
+      {"a restore into the cells its capture found", Way::kFoundCells},
+      {"a restore into cells it makes (a variable added since)", Way::kMadeCells},
+      {"a capture told the state", Way::kToldCapture},
+  };
+  for (const auto& [what, way] : cases) {
+    SCOPED_TRACE(what);
+    CInstance* a = Managed(kPlain, 1);
+    RValueInitReal(Var(a, "marked_hp"), 30);
+    Var(a, "marked_hp")->flags = script::kMemberDefault;
+    RValueInitReal(Var(a, "marked_mp"), 12);
+    std::vector<uint8_t> list;
+    std::vector<uint8_t> snapshot = State(true, &list);
+    if (way == Way::kToldCapture) (void)State(true);  // the frame's own capture, which the next finds
+    Var(a, "marked_hp")->val = 1;
+    Var(a, "marked_mp")->val = 2;
+    if (way == Way::kToldCapture) {
+      snapshot.resize(snapshot.size() + kWholeStateTail);
+      const CurrentSnapshot next{snapshot, list};
+      std::vector<uint8_t> now_list;
+      (void)State(true, &now_list, &next);
+    } else {
+      if (way == Way::kMadeCells) RValueInitReal(Var(a, "marked_later"), 3);
+      std::string error;
+      ASSERT_TRUE(Restore(snapshot, list, &error)) << error;
+    }
+    EXPECT_EQ(Var(a, "marked_hp")->val, 30);
+    EXPECT_EQ(Var(a, "marked_hp")->flags, script::kMemberDefault);
+    EXPECT_EQ(Var(a, "marked_mp")->val, 12);
+    EXPECT_EQ(Var(a, "marked_mp")->flags, 0u);
+    a->flags |= world::kInstanceDeleted;
+  }
 }
 
 // A current state whose list carries no serial of a capture (a list in the blob's form, one cut
