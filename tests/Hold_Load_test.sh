@@ -4,7 +4,9 @@
 # Checked: a whole or decimal load starts a holder that logs "held H spinners S" each second and
 # goes on holding (two lines, still running), and ends with status 0 on TERM; a target that is
 # not a load is refused at once with status 2 and a message, and nothing is logged; the plan of
-# each second from given other loads (--plan) wants the spinners that keep the mean at the target.
+# each second from given other loads (--plan) wants the spinners that keep the mean at the target;
+# the measured processes' running threads it leaves out (--running) count every id of the line, a
+# busy thread but no sleeping one, and none of a process that has ended.
 set -uo pipefail
 root="$(cd "${1:?usage: tests/Hold_Load_test.sh ROOT}" && pwd)"
 work="$(mktemp -d)"
@@ -65,6 +67,37 @@ for row in "${plans[@]}"; do
   got="$("$root/bench/hold_load" --plan "${argv[@]}" | paste -sd '|')"
   [ "$got" = "$tenths|$wanted" ] || fail "plan '$args': '$got', not '$tenths|$wanted'"
 done
+
+# The measured processes' running threads, from the ids in the pid file.
+(while :; do :; done) &
+busy_a=$!
+(while :; do :; done) &
+busy_b=$!
+sleep 100 &
+sleeper=$!
+true &
+ended=$!
+wait "$ended"
+holders=("$busy_a" "$busy_b" "$sleeper")  # ended by the clean-up
+sleep 0.2                                  # the sleeper reaches its sleep
+measured=(
+  "|0"
+  "$busy_a|1"
+  "$busy_a $busy_b|2"
+  "$busy_a $sleeper|1"
+  "$sleeper|0"
+  "$ended $busy_b|1"
+)
+for row in "${measured[@]}"; do
+  IFS='|' read -r ids want <<<"$row"
+  echo "$ids" >"$work/pid"
+  got="$("$root/bench/hold_load" --running "$work/pid")"
+  [ "$got" = "$want" ] || fail "running threads of '$ids': '$got', not '$want'"
+done
+kill "${holders[@]}" 2>/dev/null
+wait "${holders[@]}" 2>/dev/null
+holders=()
+: >"$work/pid"
 
 # Targets that are no load.
 for target in "" abc -1 2. .5 2.5.1 1e3 "2 5" +3; do

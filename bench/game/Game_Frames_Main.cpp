@@ -11,9 +11,14 @@
 // virtual clock, so the frame rate's waits take no time and frames follow one another.
 //   runner_game_bench                 the four runs (drawn needs a display of 1280 x 720 or more:
 //                                     bench/game/drawn runs it under Xvfb)
-//   runner_game_bench run ROOM MODE N one run: ROOM hub or dive, MODE drawn or headless
+//   runner_game_bench run ROOM MODE N [FILE]
+//                                     one run: ROOM hub or dive, MODE drawn or headless; with FILE
+//                                     it also writes there each measured frame's line, to find
+//                                     the slow ones: "FRAME WALL CPU MAIN" (ms, FRAME counted
+//                                     from the room's first frame)
 //   runner_game_bench short           CI's short run: each room headless and drawn for a few
-//                                     frames; fails unless every run printed its figures
+//                                     frames, each writing its frames' file; fails unless every
+//                                     run printed its figures and a line for each frame
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +65,7 @@ struct Meter {
   std::vector<double> frame_ms;
   std::vector<double> cpu_ms;   // the process's processor time a frame
   std::vector<double> main_ms;  // the main thread's
+  std::vector<double> wall_ms;  // the wall time a frame, in either mode
   std::chrono::steady_clock::time_point last_wall{};
   double last_cpu_ms = 0;
   double last_main_ms = 0;
@@ -90,6 +96,7 @@ void MeasureFrame(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
                                  : std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
     meter.cpu_ms.push_back(cpu - meter.last_cpu_ms);
     meter.main_ms.push_back(main_cpu - meter.last_main_ms);
+    meter.wall_ms.push_back(std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
   }
   meter.last_wall = wall;
   meter.last_cpu_ms = cpu;
@@ -118,7 +125,20 @@ double Percentile(std::vector<double> p_values, double p_fraction) {
   return p_values[std::min(at, p_values.size() - 1)];
 }
 
-int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
+// Each measured frame's line, for the file named after a run's frame count.
+bool WriteFrames(const char* p_path, const Meter& p_meter) {
+  FILE* file = std::fopen(p_path, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "gamebench: cannot write %s\n", p_path);
+    return false;
+  }
+  for (size_t i = 0; i < p_meter.frame_ms.size(); ++i)
+    std::fprintf(file, "%zu %.3f %.3f %.3f\n", i + kSettleFrames + 1, p_meter.wall_ms[i], p_meter.cpu_ms[i],
+                 p_meter.main_ms[i]);
+  return std::fclose(file) == 0;
+}
+
+int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames, const char* p_frames_file) {
   g_meter.room = p_room.room;
   g_meter.headless = p_headless;
   g_meter.wanted = p_frames;
@@ -149,6 +169,7 @@ int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
                  g_meter.frame_ms.size(), p_frames, code);
     return 1;
   }
+  if (p_frames_file != nullptr && !WriteFrames(p_frames_file, g_meter)) return 1;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("gamebench %s %s %d frames p50 %.3f ms p99 %.3f ms cpu %.3f ms main %.3f ms peak %.1f MB\n",
@@ -159,16 +180,29 @@ int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames) {
   return code;
 }
 
+// The lines of a run's frames' file.
+int32_t LineCount(const std::string& p_path) {
+  FILE* file = std::fopen(p_path.c_str(), "r");
+  if (file == nullptr) return -1;
+  int32_t lines = 0;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) lines += c == '\n' ? 1 : 0;
+  std::fclose(file);
+  return lines;
+}
+
 // Runs this program once for each room and mode with p_frames frames, in a process each (so that
-// each peak is its own); false when one failed or printed no figure.
-bool RunAll(int32_t p_frames) {
+// each peak is its own); false when one failed or printed no figure. With p_frames_folder, each
+// run also writes its frames' file there, which must hold a line for each frame.
+bool RunAll(int32_t p_frames, const std::string& p_frames_folder) {
   std::error_code error;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
   bool ok = true;
   for (const RoomRun& room : kRooms)
     for (const char* mode : {"headless", "drawn"}) {
-      const std::string command = self + " run " + room.key + " " + mode + " " + std::to_string(p_frames);
-      FILE* pipe = popen(command.c_str(), "r");  // our own path and fixed words
+      std::string command = self + " run " + room.key + " " + mode + " " + std::to_string(p_frames);
+      const std::string frames_file = p_frames_folder + "/frames-" + room.key + "-" + mode + ".txt";
+      if (!p_frames_folder.empty()) command += " " + frames_file;
+      FILE* pipe = popen(command.c_str(), "r");  // our own paths and fixed words
       if (!pipe) return false;
       bool printed = false;
       char line[512];
@@ -180,6 +214,11 @@ bool RunAll(int32_t p_frames) {
         }
       const int status = pclose(pipe);
       ok = ok && printed && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!p_frames_folder.empty() && LineCount(frames_file) != p_frames) {
+        std::fprintf(stderr, "gamebench: %s holds %d lines, not one a frame (%d)\n", frames_file.c_str(),
+                     LineCount(frames_file), p_frames);
+        ok = false;
+      }
     }
   return ok;
 }
@@ -189,15 +228,17 @@ bool RunAll(int32_t p_frames) {
 int main(int argc, char** argv) {
   bench::ScratchHome home;  // the game's saves and settings go there
   const std::string mode = argc >= 2 ? argv[1] : "";
-  if (mode == "run" && argc >= 5) {
+  if (mode == "run" && (argc == 5 || argc == 6)) {
     const std::string key = argv[2];
     for (const RoomRun& room : kRooms)
-      if (key == room.key) return RunOne(room, std::string(argv[3]) == "headless", std::atoi(argv[4]));
+      if (key == room.key)
+        return RunOne(room, std::string(argv[3]) == "headless", std::atoi(argv[4]),
+                      argc == 6 ? argv[5] : nullptr);
   } else if (mode == "short") {
-    return RunAll(kShortFrames) ? 0 : 1;
+    return RunAll(kShortFrames, home.Path()) ? 0 : 1;
   } else if (mode.empty()) {
-    return RunAll(kFrames) ? 0 : 1;
+    return RunAll(kFrames, "") ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: runner_game_bench [short | run hub|dive drawn|headless FRAMES]\n");
+  std::fprintf(stderr, "usage: runner_game_bench [short | run hub|dive drawn|headless FRAMES [FILE]]\n");
   return 2;
 }
