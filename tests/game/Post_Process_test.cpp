@@ -3,8 +3,9 @@
 // Pre-Draw, at saturations below and at 1, with and without aberration and the light surface's
 // darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
 // the one that drawing it through the full post-processing shader, blended over the cleared
-// window, gives, also where the controller picked the lighter shader for it. Every shader is
-// compiled afresh, as on a machine's first run.
+// window, gives, also where the controller picked a lighter shader for it, and the pass leaves
+// blending and every channel's writing on as it found them. Every shader is compiled afresh, as
+// on a machine's first run.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_in
 inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
 inline constinit tsl::Function t_texture_get_texel_width{"texture_get_texel_width"};
 inline constinit tsl::Function t_texture_get_texel_height{"texture_get_texel_height"};
+inline constinit tsl::Function t_gpu_get_blendenable{"gpu_get_blendenable"};
+inline constinit tsl::Function t_gpu_get_colourwriteenable{"gpu_get_colourwriteenable"};
 
 constexpr int32_t kPreDraw = 76, kPostDraw = 77;
 // The application surface is half the window's size each way, so the pass stretches it.
@@ -72,13 +75,14 @@ class PostProcessTest : public GameTest {
   PostProcessTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames(
-                    {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target,
-                         &t_surface_get_texture, &t_draw_clear_alpha, &t_draw_set_alpha,
-                         &t_draw_rectangle_colour, &t_draw_surface_stretched, &t_shader_set, &t_shader_reset,
-                         &t_shader_get_uniform, &t_shader_set_uniform_f, &t_shader_get_sampler_index,
-                         &t_texture_set_stage, &t_texture_get_texel_width, &t_texture_get_texel_height})
-                    .empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames(
+            {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target, &t_surface_get_texture,
+                 &t_draw_clear_alpha, &t_draw_set_alpha, &t_draw_rectangle_colour, &t_draw_surface_stretched,
+                 &t_shader_set, &t_shader_reset, &t_shader_get_uniform, &t_shader_set_uniform_f,
+                 &t_shader_get_sampler_index, &t_texture_set_stage, &t_texture_get_texel_width,
+                 &t_texture_get_texel_height, &t_gpu_get_blendenable, &t_gpu_get_colourwriteenable})
+            .empty());
     // Every shader compiled afresh: the software rasteriser compiles a program read back from the
     // disk's shader cache to other fast-path code than the same program linked in this process, so
     // a picture taken over a warm cache hangs on what earlier runs left there.
@@ -189,6 +193,10 @@ TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindo
       t_draw_set_alpha(alpha);
       Event(m_control, kPreDraw);
       Event(m_control, kPostDraw);
+      EXPECT_TRUE(bool(t_gpu_get_blendenable()));
+      const Value writes = t_gpu_get_colourwriteenable();
+      for (int32_t channel = 0; channel < 4; ++channel)
+        EXPECT_TRUE(bool(writes[channel])) << "channel " << channel << " left unwritten by the pass";
       const std::vector<uint32_t> drawn = m_renderer->Frame();
       DrawReference(pass);
       EXPECT_EQ(drawn, m_renderer->Frame());

@@ -474,20 +474,30 @@ TSL_EVENT_IN(game::control, o_control, Other, 3) {
   if (global[v_steam]) f_steam_shutdown();
 }
 
-// Pre-Draw: the window cleared to transparent black before the views draw.
+// Whether Post-Draw shows the application surface this frame.
+bool ShowsSurface() {
+  return global[v_game_initialized] && f_surface_exists(global[v_application_surface]);
+}
+
+// Pre-Draw: the window cleared to black before the views draw: opaque when Post-Draw will cover it
+// (its alpha then stays as the pass finds it where the pass writes colour alone), transparent
+// otherwise.
 TSL_EVENT_IN(game::control, o_control, Draw, 76) {
-  f_draw_clear_alpha(kBlack, 0);
+  f_draw_clear_alpha(kBlack, ShowsSurface() ? 1 : 0);
 }
 
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
 // of the base picture), the saturation and, while a light surface exists, its darkening; nothing
 // until the game has run for a moment. With no aberration and no light surface the plain variant
-// draws the same picture for a quarter of the texels. (A bare texel copy at full saturation
-// would go down the software rasteriser's fast path, whose colours from the RGBA surface into
-// the BGRA window hang on its shader cache: red taken from blue on a cold one.)
+// draws the same picture for a quarter of the texels; at full saturation and draw alpha as well,
+// the built-in shader draws the texels themselves, colour alone, over the opaque clear: the
+// post-processing shaders' alpha 1 without their arithmetic. (A copy writing alpha too would go
+// down the software rasteriser's fast path, whose colours from the RGBA surface into the BGRA
+// window hang on its shader cache: red taken from blue on a cold one.) A blended pass (draw
+// alpha below 1) is drawn over the transparent clear it was made for.
 TSL_EVENT_IN(game::control, o_control, Draw, 77) {
-  if (!global[v_game_initialized] || !f_surface_exists(global[v_application_surface])) return;
+  if (!ShowsSurface()) return;
   Value width = f_window_get_width();
   Value height = f_window_get_height();
   if (global[v_is_itchio]) {
@@ -497,6 +507,17 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   const Value scale = f_min(f_floor(width / kBaseWidth), f_floor(height / kBaseHeight));
   global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
   const Value aberration = global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount];
+  const bool full_alpha = f_draw_get_alpha() == 1;
+  if (!full_alpha) f_draw_clear_alpha(kBlack, 0);
+  if (aberration == 0 && global[v_light_surf] == -1 && global[v_saturation] == 1 && full_alpha) {
+    f_gpu_set_colorwriteenable(true, true, true, false);
+    {
+      const OpaqueDrawScope opaque;
+      f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
+    }
+    f_gpu_set_colorwriteenable(true, true, true, true);
+    return;
+  }
   if (aberration == 0 && global[v_light_surf] == -1) {
     f_shader_set(sh_post_process_plain);
     f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s),
