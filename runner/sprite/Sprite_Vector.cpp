@@ -21,6 +21,7 @@ constexpr uint32_t kSharedSizeFlag = 0x80000000u;
 constexpr size_t kWord = 4;
 constexpr size_t kMatrixWords = 9;  // six used, three not
 constexpr float kTwips = 0.05f;
+constexpr int32_t kLastStopPosition = 255;
 
 class VectorReader {
  public:
@@ -103,6 +104,9 @@ bool VectorReader::Fill(VectorFill& r_fill, int32_t p_version, bool p_always_foc
       for (VectorGradientStop& stop : r_fill.stops) {
         stop.position = m_view.I32();
         stop.colour = m_view.U32();
+        // The colour lookup scales the distance between stops by 256 in 32 bits.
+        if (stop.position < 0 || stop.position > kLastStopPosition)
+          return Fail("a gradient stop at %d is outside 0..%d", stop.position, kLastStopPosition);
       }
       break;
     }

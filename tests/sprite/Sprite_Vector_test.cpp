@@ -1,12 +1,14 @@
 // Vector sprites' blocks: the shape list and the timeline read into records, the refusals of
-// indices and counts that do not hold together, the point cap, gradient colours and masks; both
-// kinds written by the wad library and loaded through the sprite chunk.
+// indices and counts that do not hold together and of gradient stops outside their range, the
+// point cap, gradient colours and masks; both kinds written by the wad library and loaded through
+// the sprite chunk.
 #include "runner/sprite/Sprite_Vector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
@@ -52,11 +54,27 @@ SubshapeDef With(Change&& p_change) {
   return def;
 }
 
-// One style group of one solid fill and one subshape (the counts of version 6 and later).
-Words Group(const SubshapeDef& p_def, uint32_t p_colour = 0xFF0000FF) {
+// A solid fill.
+Words Solid(uint32_t p_colour) {
+  return Words{}.I(kVectorFillSolid).I(p_colour);
+}
+
+// A linear gradient fill of a shape list (which always carries the focal value) with its stops as
+// position, colour pairs.
+Words Gradient(const std::vector<std::pair<int64_t, uint32_t>>& p_stops) {
+  Words fill;
+  fill.I(kVectorFillGradient).I(0).F(-1);
+  for (int i = 0; i < 9; ++i) fill.F(i == 0 || i == 4 ? 1.0f : 0.0f);
+  fill.I(int64_t(p_stops.size()));
+  for (const auto& [position, colour] : p_stops) fill.I(position).I(colour);
+  return fill;
+}
+
+// One style group of one fill and one subshape (the counts of version 6 and later).
+Words Group(const SubshapeDef& p_def, const Words& p_fill = Solid(0xFF0000FF)) {
   Words group;
-  group.I(1).I(0).I(1);    // fills, lines, subshapes
-  group.I(1).I(p_colour);  // solid fill
+  group.I(1).I(0).I(1);  // fills, lines, subshapes
+  group.Append(p_fill);
   group.I(0).I(-1).I(-1);  // fill 0, no line, third index
   group.I(p_def.points).I(p_def.colours).I(0).I(int64_t(p_def.triangles.size() / 3)).I(0).I(0);
   group.I(int64_t(p_def.fringe_edges.size() / 2)).I(p_def.fringe_points).I(0).I(0);
@@ -177,6 +195,31 @@ TEST(VectorBlockTest, IndicesAndCountsThatDoNotHoldTogetherAreRefused) {
   error.clear();
   EXPECT_FALSE(Read(huge, true, data, error));
   EXPECT_EQ(error, "the style group count 2147483647 does not fit the block");
+}
+
+TEST(VectorBlockTest, GradientStopsOutsideTheirRangeAreRefused) {
+  struct Case {
+    int64_t position;
+    const char* message;  // empty: taken
+  };
+  const Case cases[] = {
+      {0, ""},
+      {255, ""},
+      {-1, "a gradient stop at -1 is outside 0..255"},
+      {256, "a gradient stop at 256 is outside 0..255"},
+      {-2147483647 - 1, "a gradient stop at -2147483648 is outside 0..255"},
+  };
+  for (const Case& c : cases) {
+    VectorData data;
+    std::string error;
+    const bool taken =
+        Read(SvgBlock(Group({}, Gradient({{c.position, 0xFF0000FF}, {255, 0xFFFFFFFF}}))), true, data, error);
+    EXPECT_EQ(taken, c.message[0] == '\0') << c.position;
+    EXPECT_EQ(error, c.message) << c.position;
+    if (taken) {
+      EXPECT_EQ(data.groups[0].fills[0].stops[0].position, c.position);
+    }
+  }
 }
 
 TEST(VectorBlockTest, ASubshapeOverTheCapIsKeptButSkippedWithItsMessage) {
