@@ -13,6 +13,7 @@ template VariableRef& VariableRef::operator=<bool>(bool);
 #include <utility>
 
 #include "game/tsl/Tsl.h"
+#include "game/tsl/Tsl_Element.h"
 #include "runner/script/Script.h"
 #include "runner/script/Value_Operators.h"
 
@@ -21,9 +22,8 @@ namespace tsl {
 namespace {
 
 // A value read from the runtime: unset (a variable never written) reads as undefined.
-Value Defined(Value p_value) {
-  if (script::IsUnset(p_value)) script::RValueInitUndefined(&p_value);
-  return p_value;
+void MakeDefined(Value* r_value) {
+  if (script::IsUnset(*r_value)) script::RValueInitUndefined(r_value);
 }
 
 // A game-wide built-in variable (async_load, ...) reads the same whatever holds it.
@@ -39,6 +39,65 @@ bool IsGameWideBuiltin(int32_t p_slot) {
 // the context stack, the entry's property tests and a value's move.
 void CopyOwnCell(Value* r_value, const RValue& p_cell, VVObjectBase* p_holder) {
   if (!script::IsUnset(p_cell)) script::RValueCopyConstructHeldBy(r_value, &p_cell, p_holder);
+}
+
+// The target entry clears its error flags before it reads; a read that does not reach it clears
+// them too.
+void ClearTargetErrors() {
+  script::LastArrayIndexError().set = false;
+  script::InstanceNotFound() = false;
+}
+
+// Element p_index of p_holder's own array variable p_slot (a script variable) when it is no
+// property, read as the object variable entry reads it: with the holder on the context stack, so
+// the holder is the write barrier's container, and unset read as undefined. False, with nothing
+// done, for anything else.
+bool ReadOwnElement(Value* r_value, VVObjectBase* p_holder, int32_t p_slot, int32_t p_index) {
+  if (!p_holder || p_index == script::kNoElementIndex || p_slot < script::kBuiltinSlotBound) return false;
+  const RValue* variable = p_holder->FindVariable(p_slot);
+  const RValue* element = variable ? PlainElement(*variable, p_index) : nullptr;
+  if (!element) return false;
+  script::RValueCopyConstructHeldBy(r_value, element, p_holder);
+  MakeDefined(r_value);
+  return true;
+}
+
+// The cell of a struct's own variable whose name is also a built-in's (x, sprite_index, ...):
+// to anything but an instance such a name is an ordinary variable, which the object variable
+// entry finds in the struct's map. For a holder (not a target) a game-wide built-in's name
+// reads the built-in instead. Null when it is not so.
+RValue* OwnBuiltinNamedCell(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index, bool p_of_target) {
+  if (!p_holder || p_index != script::kNoElementIndex || p_slot < 0 || p_slot >= script::kBuiltinSlotBound ||
+      p_holder->m_kind == script::ObjectKind::Instance || (!p_of_target && IsGameWideBuiltin(p_slot)))
+    return nullptr;
+  return p_holder->FindVariable(p_slot);
+}
+
+// A built-in instance variable of an instance holder, read as the object variable entry reads
+// it: through the built-in's getter. False, with nothing done, when it is not so.
+bool ReadInstanceBuiltin(Value* r_value, VVObjectBase* p_holder, int32_t p_slot, int32_t p_index) {
+  if (!p_holder || uint32_t(p_slot) >= uint32_t(script::kBuiltinSlotBound) ||
+      p_slot >= script::BuiltinInstanceVariableCount() || p_holder->m_kind != script::ObjectKind::Instance)
+    return false;
+  script::GetBuiltinVariable(p_holder, p_slot, p_index, r_value);
+  MakeDefined(r_value);
+  return true;
+}
+
+// A text stored over p_holder's own cell p_slot (a script variable, no property), as the object
+// variable entry stores it: the new text's reference taken and the old value's released; a text
+// tells the collector of nothing, so the entry's context push changes nothing. Not with the
+// rollback checks on (they may refuse the store) nor into a fixed slot array. False, with nothing
+// done, when it is not so.
+bool StoreOwnText(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index, const Value& p_value) {
+  if (!script::IsKind(p_value, script::ValueKind::String) || !p_holder || p_holder->m_slots ||
+      p_index != script::kNoElementIndex || p_slot < script::kBuiltinSlotBound ||
+      script::GetRollbackChecks().enabled)
+    return false;
+  RValue* cell = p_holder->FindVariable(p_slot);
+  if (!cell || script::IsPropertyValue(*cell)) return false;
+  script::RValueAssign(cell, &p_value);
+  return true;
 }
 
 }  // namespace
@@ -78,8 +137,22 @@ VariableRef::VariableRef(const VariableRef& p_other)
 
 void VariableRef::GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const {
   if (!p_cell) {
-    GetFromEntries(r_value);
-    return;
+    const bool of_target = m_way == Way::Target;
+    if (ReadOwnElement(r_value, p_holder, m_slot, m_index)) {
+      if (of_target) ClearTargetErrors();
+      return;
+    }
+    if (m_way == Way::Object && ReadInstanceBuiltin(r_value, m_holder, m_slot, m_index)) return;
+    p_cell = OwnBuiltinNamedCell(p_holder, m_slot, m_index, of_target);
+    if (!p_cell) {
+      GetFromEntries(r_value);
+      return;
+    }
+    if (of_target) ClearTargetErrors();
+    if (script::IsNumberKind(*p_cell)) {
+      static_cast<RValue&>(*r_value) = *p_cell;
+      return;
+    }
   }
   if (!script::IsPropertyValue(*p_cell)) {
     CopyOwnCell(r_value, *p_cell, p_holder);
@@ -91,7 +164,7 @@ void VariableRef::GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_c
     script::GcContextScope context(p_holder);
     script::ArrayIndexAccess(r_value, p_cell, p_holder, script::kArrayWholeValue, false, false);
   }
-  *r_value = Defined(std::move(*r_value));
+  MakeDefined(r_value);
 }
 
 void VariableRef::GetFromEntries(Value* r_value) const {
@@ -110,12 +183,13 @@ void VariableRef::GetFromEntries(Value* r_value) const {
       value = m_value->At(m_index);
       return;
   }
-  value = Defined(std::move(value));
+  MakeDefined(r_value);
 }
 
 void VariableRef::SetThrough(const Value& p_value) const {
   switch (m_way) {
     case Way::Object:
+      if (StoreOwnText(m_holder, m_slot, m_index, p_value)) return;
       script::SetObjectVariable(m_holder, m_slot, m_index, &p_value);
       return;
     case Way::Target:

@@ -1,5 +1,6 @@
 #include "game/tsl/Tsl_Value.h"
 
+#include "game/tsl/Tsl_Element.h"
 #include "game/tsl/Tsl_Ref.h"
 #include "runner/script/Script.h"
 #include "runner/script/Value_Operators.h"
@@ -11,8 +12,8 @@ Value::Value(const char* p_text) {
 }
 
 Value Value::Copy(const RValue& p_value) {
-  Value value;
-  script::RValueAssign(&value, &p_value);
+  Value value;  // undefined, so it holds nothing to release: constructing over it is what assigning does
+  script::RValueCopyConstruct(&value, &p_value);
   return value;
 }
 
@@ -65,6 +66,10 @@ Value Value::At(int32_t p_index) const {
   Value element;
   script::ArrayIndexError& error = script::LastArrayIndexError();
   error.set = false;
+  if (const RValue* plain = PlainElement(*this, p_index)) {
+    script::RValueCopyConstruct(&element, plain);
+    return element;
+  }
   // An index outside the array is the runtime's error, as compiled reads report it.
   if (!script::ArrayIndexAccess(&element, const_cast<Value*>(this), nullptr, p_index, false, false) &&
       error.set)
