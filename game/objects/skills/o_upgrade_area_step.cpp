@@ -355,24 +355,26 @@ void Sparkle(tsl::Holder& h, const SkillState& p_skill, const Value& p_type) {
 }
 
 // K. The particle stream of an affordable node: on while affordable, then cleared and, a while
-// later, destroyed.
+// later, destroyed. Its state variable holds "on", "clear" or "", told apart once a step.
 void StepStream(tsl::Holder& h, bool p_affordable) {
-  Value state = h[v_stream_particle_state];
+  enum : int32_t { kOn, kClear };
+  static const tsl::TextSwitch s_states{"on"_s, "clear"_s};
+  int32_t state = s_states.Case(h[v_stream_particle_state]);
   if (p_affordable) {
     if (!(h[v_stream_particle] != -1 && f_part_system_exists(h[v_stream_particle]))) {
-      state = "on"_s;
-      h[v_stream_particle_state] = state;
+      state = kOn;
+      h[v_stream_particle_state] = "on"_s;
       h[v_stream_particle] = f_part_system_create(ps_skill_stream);
       f_part_system_automatic_draw(h[v_stream_particle], false);
     }
-  } else if (state == "on"_s) {
+  } else if (state == kOn) {
     f_part_emitter_clear(h[v_stream_particle], 0);
-    state = "clear"_s;
-    h[v_stream_particle_state] = state;
+    state = kClear;
+    h[v_stream_particle_state] = "clear"_s;
   }
-  if (state == "on"_s) {
+  if (state == kOn) {
     h[v_stream_particle_delay] = kStreamLinger;
-  } else if (state == "clear"_s) {
+  } else if (state == kClear) {
     const Value delay = h[v_stream_particle_delay];
     h[v_stream_particle_delay] -= 1;
     if (delay <= 0) {
