@@ -385,6 +385,38 @@ TEST_F(SkillTreeTest, Buying_PaysWhenTheCurrencyAllowsAndIsRefusedOtherwise) {
   EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 2);
 }
 
+// In one step holders of different currencies each show their own currency's name and are
+// priced against its own amount; a later step reads the amounts again.
+TEST_F(SkillTreeTest, Prices_EachHolderTakesItsOwnCurrencysNameAndAmountAnewEachStep) {
+  BuildTree();
+  Skill(0)[v_level] = 1;
+  world::CInstance* station = Station();
+  Call(station, v_open_ui);
+  const Value records = Global(v_all_collectables_info);
+  int32_t flasks = -1;
+  for (int32_t i = 0; i < records.Length() && flasks < 0; ++i)
+    if (Str(records.At(i)[v_name]) == "flask_coins") flasks = i;
+  ASSERT_GE(flasks, 0);
+  Skill(3)[v_currency] = flasks;
+  Skill(3)[v_prices] = tsl::NewArray({7});
+  tsl::global[v_global_chest] = false;
+  tsl::global[v_shell_coins] = 15;
+  tsl::global[v_flask_coins] = 5;
+  StepStation(station);
+  const Value shells = Holder(station, 1);
+  const Value flask = Holder(station, 3);
+  EXPECT_EQ(Str(shells[v_currency_name]), "shell_coins");
+  EXPECT_TRUE(bool(shells[v_has_enough_money])) << "15 shells for 10";
+  EXPECT_EQ(Str(flask[v_currency_name]), "flask_coins");
+  EXPECT_EQ(Num(flask[v_current_price]), 7);
+  EXPECT_FALSE(bool(flask[v_has_enough_money])) << "5 flasks for 7";
+  tsl::global[v_shell_coins] = 5;
+  tsl::global[v_flask_coins] = 9;
+  StepStation(station);
+  EXPECT_FALSE(bool(shells[v_has_enough_money])) << "5 shells for 10, the next step";
+  EXPECT_TRUE(bool(flask[v_has_enough_money])) << "9 flasks for 7, the next step";
+}
+
 TEST_F(SkillTreeTest, RepairSelf_ShowsTheRepairedStationInACloudOfSparkles) {
   BuildTree();
   world::CInstance* station = Station();

@@ -274,45 +274,70 @@ void CascadeMax(tsl::Holder& h, const Value& skill, const Value& p_station, cons
 
 // H. The next level's price and whether the currency allows it.
 // What the prices read in one step: the currency records, the cheat that makes every level free,
-// and each currency's amount, asked of its record once a step (nothing a holder's step does
-// changes an amount).
+// and of each currency its record, the record's name and its amount (asked of the record), each
+// read once a step: nothing a holder's step changes them (a node's pop marks its record shown in
+// the shop, another member). A currency beyond the records is read each time, as is its error.
 class StepPrices {
  public:
   StepPrices()
       : m_records(global[v_all_collectables_info]), m_all_free(global[v_debug_cheats][v_all_skills_free]) {}
-  [[nodiscard]] Value Record(const Value& p_currency) const { return m_records[p_currency]; }
-  [[nodiscard]] bool AllFree() const { return m_all_free; }
-  [[nodiscard]] Value Amount(const Value& p_currency, const Value& p_record) {
+  // The place kept for a currency among the records, or -1 (then each read is made again).
+  [[nodiscard]] int32_t Kept(const Value& p_currency) const {
     const int32_t index = p_currency.Int();
-    if (index < 0 || index >= kKeptAmounts) return p_record[v_get_value]();
-    if (!m_kept[index]) {
-      m_amounts[index] = p_record[v_get_value]();
-      m_kept[index] = true;
-    }
-    return m_amounts[index];
+    return index >= 0 && index < kKept && index < m_records.Length() ? index : -1;
   }
+  [[nodiscard]] const Value& Record(int32_t p_kept, const Value& p_currency) {
+    if (p_kept < 0) return m_unkept_record = m_records[p_currency];
+    return Once(m_currencies[p_kept].record, [&] { return m_records[p_currency]; });
+  }
+  [[nodiscard]] const Value& Name(int32_t p_kept, const Value& p_record) {
+    if (p_kept < 0) return m_unkept_name = p_record[v_name];
+    return Once(m_currencies[p_kept].name, [&] { return Value(p_record[v_name]); });
+  }
+  [[nodiscard]] Value Amount(int32_t p_kept, const Value& p_record) {
+    if (p_kept < 0) return p_record[v_get_value]();
+    return Once(m_currencies[p_kept].amount, [&] { return p_record[v_get_value](); });
+  }
+  [[nodiscard]] bool AllFree() const { return m_all_free; }
 
  private:
-  static constexpr int32_t kKeptAmounts = 16;  // more than the currencies
+  static constexpr int32_t kKept = 16;  // more than the currencies
+  struct Read {
+    Value value;
+    bool read = false;
+  };
+  struct Currency {
+    Read record, name, amount;
+  };
+  // p_read's value, read the first time only.
+  template <typename Reader>
+  static const Value& Once(Read& r_kept, Reader p_read) {
+    if (!r_kept.read) {
+      r_kept.value = p_read();
+      r_kept.read = true;
+    }
+    return r_kept.value;
+  }
   Value m_records;
   bool m_all_free;
-  Value m_amounts[kKeptAmounts];
-  bool m_kept[kKeptAmounts] = {};
+  Currency m_currencies[kKept];
+  Value m_unkept_record, m_unkept_name;  // the last read for a currency without a place
 };
 
 // Returns whether it is affordable.
 bool RenewPrice(tsl::Holder& h, const SkillState& p_skill, StepPrices& r_prices) {
   const Value currency = p_skill.skill[v_currency];
-  const Value record = r_prices.Record(currency);
+  const int32_t kept = r_prices.Kept(currency);
+  const Value& record = r_prices.Record(kept, currency);
   Value price = 0;
   bool affordable = false;
   if (!p_skill.on_max) {
     price = r_prices.AllFree() ? Value(0) : p_skill.skill[v_prices][p_skill.level];
-    affordable = currency == 0 || r_prices.Amount(currency, record) >= price;
+    affordable = currency == 0 || r_prices.Amount(kept, record) >= price;
   }
   h[v_has_enough_money] = affordable;
   h[v_current_price] = price;
-  h[v_currency_name] = record[v_name];
+  h[v_currency_name] = r_prices.Name(kept, record);
   return affordable;
 }
 
