@@ -143,7 +143,9 @@ bool vvSocket::UnpackTSK(const uint8_t*& r_cursor, const uint8_t*& r_end, const 
         Refuse("malformed debugger packet");
         return false;
       }
-      if (available >= size) return yield(r_cursor, size, size);
+      // A size below the header's own words would yield without moving on: on a datagram such a
+      // header is no packet, and the datagram is delivered whole below.
+      if (size >= kPacketHeaderSize && available >= size) return yield(r_cursor, size, size);
     } else if (stream) {
       NetLog().Output(
           "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n", id);

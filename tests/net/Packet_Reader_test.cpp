@@ -1,5 +1,6 @@
 // The packet reader that cuts a stream or a datagram into packets: whole and split packets, raw
-// and datagram sockets, the malformed-stream warning, and lengths over the cap.
+// and datagram sockets, the malformed-stream warning, lengths over the cap, and debugger headers
+// whose sizes do not hold together.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,9 @@ std::string FramedPacket(const std::string& p_payload) {
 
 class PacketReaderTest : public NetTest {
  protected:
+  // More packets than any case reads: a reader that stops moving on fails instead of hanging.
+  static constexpr size_t kMostPackets = 64;
+
   // Every packet the reader gives for one read of p_bytes on p_socket.
   static std::vector<std::string> Read(vvSocket& r_socket, const std::string& p_bytes) {
     std::vector<std::string> packets;
@@ -30,7 +34,7 @@ class PacketReaderTest : public NetTest {
     const uint8_t* end = cursor + p_bytes.size();
     const uint8_t* packet = nullptr;
     uint32_t length = 0;
-    while (r_socket.UnpackTSK(cursor, end, packet, length))
+    while (packets.size() < kMostPackets && r_socket.UnpackTSK(cursor, end, packet, length))
       packets.emplace_back(reinterpret_cast<const char*>(packet), length);
     return packets;
   }
@@ -103,6 +107,28 @@ TEST_F(PacketReaderTest, ADebuggerPacketIsHandedOnWholeAndAnEmptyOneIsRefused) {
   WriteWordLE(bytes + 8, 0);  // a size that would never move the reader on
   EXPECT_EQ(Read(socket, packet), std::vector<std::string>{});
   EXPECT_TRUE(socket.IsRefused());
+}
+
+TEST_F(PacketReaderTest, ADatagramWithADebuggerHeaderShorterThanItsWordsIsDeliveredWhole) {
+  struct Case {
+    uint32_t size;  // the header's total size; the datagram holds 20 bytes
+    std::vector<size_t> lengths;
+  };
+  const Case cases[] = {
+      {0, {20}}, {11, {20}}, {12, {12, 8}}, {20, {20}}, {21, {20}},
+  };
+  for (const Case& c : cases) {
+    vvSocket datagram(eSocketType_udp);
+    std::string bytes(20, 'd');
+    auto* words = reinterpret_cast<uint8_t*>(bytes.data());
+    WriteWordLE(words, kDebugPacketMagic);
+    WriteWordLE(words + 4, kDebugPacketHeaderWord);
+    WriteWordLE(words + 8, c.size);
+    std::vector<size_t> lengths;
+    for (const std::string& packet : Read(datagram, bytes)) lengths.push_back(packet.size());
+    EXPECT_EQ(lengths, c.lengths) << c.size;
+    EXPECT_FALSE(datagram.IsRefused()) << c.size;
+  }
 }
 
 TEST(PacketFrameTest, TheHexDumpShowsOffsetsBytesAndPrintableCharacters) {
