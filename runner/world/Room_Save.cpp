@@ -340,8 +340,10 @@ bool ReadSavedTilemap(IBuffer& r_buffer, CTilemapElement* p_tilemap) {
   read.frame = r_buffer.ReadF32();
   if (r_buffer.Overran() || read.height < 0) return false;
   if (read.width > 0) {
+    // Up to 2^62 cells: compared with the words left rather than scaled to bytes.
     const int64_t cells = int64_t(read.width) * read.height;
-    if (cells * 4 > int64_t(r_buffer.UsedSize()) - int64_t(r_buffer.Tell())) return false;
+    const int64_t left = int64_t(r_buffer.UsedSize()) - int64_t(r_buffer.Tell());
+    if (left < 0 || cells > left / 4) return false;
     read.cells.resize(size_t(cells));
     for (uint32_t& cell : read.cells) cell = r_buffer.ReadU32();
   }
