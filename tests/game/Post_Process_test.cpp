@@ -4,8 +4,10 @@
 // darkening, at full draw alpha (drawn without blending) and at half (blended): every pixel is
 // the one that drawing it through the full post-processing shader, blended over the cleared
 // window, gives, also where the controller picked a lighter shader for it, and the pass leaves
-// blending and every channel's writing on as it found them. Every shader is compiled afresh, as
-// on a machine's first run.
+// blending and every channel's writing on as it found them. Before the game has run for a moment
+// the pass writes no pixel (it is drawn through an empty scissor, to have the rasteriser's code
+// made early) and leaves the scissor as it was. Every shader is compiled afresh, as on a
+// machine's first run.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ inline constinit tsl::Function t_texture_get_texel_width{"texture_get_texel_widt
 inline constinit tsl::Function t_texture_get_texel_height{"texture_get_texel_height"};
 inline constinit tsl::Function t_gpu_get_blendenable{"gpu_get_blendenable"};
 inline constinit tsl::Function t_gpu_get_colourwriteenable{"gpu_get_colourwriteenable"};
+inline constinit tsl::Function t_gpu_get_scissor{"gpu_get_scissor"};
+inline constinit tsl::Function t_gpu_set_scissor{"gpu_set_scissor"};
 
 constexpr int32_t kPreDraw = 76, kPostDraw = 77;
 // The application surface is half the window's size each way, so the pass stretches it.
@@ -75,14 +79,27 @@ class PostProcessTest : public GameTest {
   PostProcessTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(
-        tsl::ResolveNames(
-            {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target, &t_surface_get_texture,
-                 &t_draw_clear_alpha, &t_draw_set_alpha, &t_draw_rectangle_colour, &t_draw_surface_stretched,
-                 &t_shader_set, &t_shader_reset, &t_shader_get_uniform, &t_shader_set_uniform_f,
-                 &t_shader_get_sampler_index, &t_texture_set_stage, &t_texture_get_texel_width,
-                 &t_texture_get_texel_height, &t_gpu_get_blendenable, &t_gpu_get_colourwriteenable})
-            .empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_create,
+                                       &t_surface_set_target,
+                                       &t_surface_reset_target,
+                                       &t_surface_get_texture,
+                                       &t_draw_clear_alpha,
+                                       &t_draw_set_alpha,
+                                       &t_draw_rectangle_colour,
+                                       &t_draw_surface_stretched,
+                                       &t_shader_set,
+                                       &t_shader_reset,
+                                       &t_shader_get_uniform,
+                                       &t_shader_set_uniform_f,
+                                       &t_shader_get_sampler_index,
+                                       &t_texture_set_stage,
+                                       &t_texture_get_texel_width,
+                                       &t_texture_get_texel_height,
+                                       &t_gpu_get_blendenable,
+                                       &t_gpu_get_colourwriteenable,
+                                       &t_gpu_get_scissor,
+                                       &t_gpu_set_scissor})
+                    .empty());
     // Every shader compiled afresh: the software rasteriser compiles a program read back from the
     // disk's shader cache to other fast-path code than the same program linked in this process, so
     // a picture taken over a warm cache hangs on what earlier runs left there.
@@ -206,6 +223,37 @@ TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindo
     }
     if (pass.aberration) m_renderer->window->SetClientSize(gal_test::kWidth, gal_test::kHeight);
   }
+}
+
+TEST_F(PostProcessTest, BeforeTheGameHasRunForAMomentThePassWritesNoPixel) {
+  struct ScissorCase {
+    const char* name;
+    int32_t x, y, w, h;  // the scissor the pass finds
+  };
+  const ScissorCase scissors[] = {{"the whole window", 0, 0, gal_test::kWidth, gal_test::kHeight},
+                                  {"a corner", 2, 3, 10, 7}};
+  const PassCase& plain = kPassCases[0];
+  const PassCase& copy = kPassCases[1];
+  tsl::global[v_game_initialized] = false;
+  tsl::global[v_light_surf] = -1;  // as the controller's Create leaves it
+  for (const PassCase* pass : {&plain, &copy})
+    for (const ScissorCase& scissor : scissors) {
+      SCOPED_TRACE(std::string(pass->name) + ", " + scissor.name);
+      tsl::global[v_saturation] = pass->saturation;
+      t_gpu_set_scissor(scissor.x, scissor.y, scissor.w, scissor.h);
+      Event(m_control, kPreDraw);
+      Event(m_control, kPostDraw);
+      const Value kept = t_gpu_get_scissor();
+      EXPECT_EQ(Value(kept[v_x]).Int(), scissor.x);
+      EXPECT_EQ(Value(kept[v_y]).Int(), scissor.y);
+      EXPECT_EQ(Value(kept[v_w]).Int(), scissor.w);
+      EXPECT_EQ(Value(kept[v_h]).Int(), scissor.h);
+      t_gpu_set_scissor(0, 0, gal_test::kWidth, gal_test::kHeight);
+      const std::vector<uint32_t> drawn = m_renderer->Frame();
+      ASSERT_FALSE(drawn.empty());
+      EXPECT_EQ(std::set<uint32_t>(drawn.begin(), drawn.end()), std::set<uint32_t>{0})
+          << "only the transparent black of Pre-Draw's clear";
+    }
 }
 
 }  // namespace

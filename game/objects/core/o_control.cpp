@@ -486,18 +486,9 @@ TSL_EVENT_IN(game::control, o_control, Draw, 76) {
   f_draw_clear_alpha(kBlack, ShowsSurface() ? 1 : 0);
 }
 
-// Post-Draw: the application surface stretched over the window (the display on the web portal)
-// through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
-// of the base picture), the saturation and, while a light surface exists, its darkening; nothing
-// until the game has run for a moment. With no aberration and no light surface the plain variant
-// draws the same picture for a quarter of the texels; at full saturation and draw alpha as well,
-// the built-in shader draws the texels themselves, colour alone, over the opaque clear: the
-// post-processing shaders' alpha 1 without their arithmetic. (A copy writing alpha too would go
-// down the software rasteriser's fast path, whose colours from the RGBA surface into the BGRA
-// window hang on its shader cache: red taken from blue on a cold one.) A blended pass (draw
-// alpha below 1) is drawn over the transparent clear it was made for.
-TSL_EVENT_IN(game::control, o_control, Draw, 77) {
-  if (!ShowsSurface()) return;
+// The post-processing pass over the window (Post-Draw), p_shown once the picture is shown (the
+// aberration's cap is then kept).
+void DrawPostProcess(bool p_shown) {
   Value width = f_window_get_width();
   Value height = f_window_get_height();
   if (global[v_is_itchio]) {
@@ -505,8 +496,9 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
     height = f_display_get_height();
   }
   const Value scale = f_min(f_floor(width / kBaseWidth), f_floor(height / kBaseHeight));
-  global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
-  const Value aberration = global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount];
+  if (p_shown) global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
+  const Value aberration =
+      f_min(global[v_aberration], kMaxAberration) * scale * kAberrationShare * global[v_aberration_amount];
   const bool full_alpha = f_draw_get_alpha() == 1;
   if (!full_alpha) f_draw_clear_alpha(kBlack, 0);
   if (aberration == 0 && global[v_light_surf] == -1 && global[v_saturation] == 1 && full_alpha) {
@@ -552,6 +544,27 @@ TSL_EVENT_IN(game::control, o_control, Draw, 77) {
     f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
   }
   f_shader_reset();
+}
+
+// Post-Draw: the application surface stretched over the window (the display on the web portal)
+// through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
+// of the base picture), the saturation and, while a light surface exists, its darkening; nothing
+// until the game has run for a moment. With no aberration and no light surface the plain variant
+// draws the same picture for a quarter of the texels; at full saturation and draw alpha as well,
+// the built-in shader draws the texels themselves, colour alone, over the opaque clear: the
+// post-processing shaders' alpha 1 without their arithmetic. (A copy writing alpha too would go
+// down the software rasteriser's fast path, whose colours from the RGBA surface into the BGRA
+// window hang on its shader cache: red taken from blue on a cold one.) A blended pass (draw
+// alpha below 1) is drawn over the transparent clear it was made for. Until the pass is shown it
+// is drawn through an empty scissor, writing no pixel, so that the rasteriser has made its code
+// for the pass's states by the time it is shown, rather than in that frame.
+TSL_EVENT_IN(game::control, o_control, Draw, 77) {
+  if (!f_surface_exists(global[v_application_surface])) return;
+  const bool shown = ShowsSurface();
+  const Value scissor = shown ? Value() : f_gpu_get_scissor();
+  if (!shown) f_gpu_set_scissor(0, 0, 0, 0);
+  DrawPostProcess(shown);
+  if (!shown) f_gpu_set_scissor(scissor);
 }
 
 }  // namespace game::control
