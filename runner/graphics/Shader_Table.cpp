@@ -346,6 +346,7 @@ namespace {
 // sides and of other sides, as they choose their addressing by it.
 constexpr int32_t kWarmOddSide = 3;
 constexpr int32_t kWarmEvenSide = 4;
+constexpr uint32_t kWarmTint = 0x80FFFFFFu;  // half-transparent white: the tinting built-in shader
 
 }  // namespace
 
@@ -375,6 +376,15 @@ void ShaderTable::WarmUpIfDue() {
     }
     SetPending(nullptr);
     if (m_changed) Apply();
+    // The built-in shaders too, the texel-only one (opaque white) and the tinting one: a texture
+    // of odd sides first drawn mid-game (a sprite made from a surface) would otherwise have its
+    // variant compiled in that frame.
+    for (const uint32_t colour : {kOpaqueWhiteVertex, kWarmTint})
+      for (GPUTexture* source : sources) {
+        const auto side = float(source->width);
+        m_graphics.AddTexturedRect(source, 0, 0, side, side, 0, 0, 1, 1, colour);
+        m_graphics.FlushBatch();
+      }
     (void)targets.RestoreRenderTarget();
   }
   for (GPUTexture* source : sources) textures.FreeTexture(source);

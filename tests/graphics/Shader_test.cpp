@@ -197,7 +197,8 @@ TEST(ShaderTable, InvertingShaderReadBackWithItsUniform) {
 
 // The frame begun after the chunk is read links the program of each shader that compiled (the
 // broken one passed over, its error not raised), draws nothing into the frame and leaves no
-// shader set; the first draw with a warmed shader then links nothing more.
+// shader set; the first draw with a warmed shader then links nothing more. The built-in shaders
+// are warmed with it: the texel-only one and the tinting one, each over both scratch textures.
 TEST(ShaderTable, TheNextFrameLinksEachUsableShaderBeforeItsFirstDraw) {
   ShaderFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
@@ -208,10 +209,19 @@ TEST(ShaderTable, TheNextFrameLinksEachUsableShaderBeforeItsFirstDraw) {
   ASSERT_TRUE(f.Load({InvertShader("sh_invert"), broken, SecondStageShader("sh_second")}));
   const size_t linked = device->LinkedProgramCount();
   ASSERT_TRUE(f.r.graphics->PresentFrame(false));
+  const graphics::BatchStatistics before = f.r.graphics->batch.Statistics();
   testing::internal::CaptureStdout();
   ASSERT_TRUE(f.r.graphics->BeginFrame());
   const std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "the two shaders that compiled";
+  // The two shaders that compiled, and the built-in texel-only and tinting pairs, which nothing
+  // drew before.
+  constexpr size_t kWarmedPrograms = 2 + 2;
+  EXPECT_EQ(device->LinkedProgramCount(), linked + kWarmedPrograms);
+  const graphics::BatchStatistics& warmed = f.r.graphics->batch.Statistics();
+  EXPECT_EQ(warmed.batches - before.batches, 2 * 2 + 2 * 2)
+      << "two shaders and the two built-in ones, two textures each";
+  EXPECT_EQ(warmed.white_batches - before.white_batches, 2)
+      << "the texel-only built-in shader over both textures";
   EXPECT_EQ(shown.find("not compatible"), std::string::npos) << shown;
   ShaderTable& table = f.shaders();
   EXPECT_EQ(table.Pending(), nullptr);
@@ -223,11 +233,11 @@ TEST(ShaderTable, TheNextFrameLinksEachUsableShaderBeforeItsFirstDraw) {
   table.Set(0);
   f.DrawQuad(0xFF0000FF, 0xFF00FF00);
   EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), 0xFF0000FF, 2)) << std::hex << f.r.Pixel(4, 16);
-  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "drawn with the program linked before";
+  EXPECT_EQ(device->LinkedProgramCount(), linked + kWarmedPrograms) << "drawn with the program linked before";
   table.Reset();
   ASSERT_TRUE(f.r.graphics->PresentFrame(false));
   ASSERT_TRUE(f.r.graphics->BeginFrame());
-  EXPECT_EQ(device->LinkedProgramCount(), linked + 2) << "warmed once";
+  EXPECT_EQ(device->LinkedProgramCount(), linked + kWarmedPrograms) << "warmed once";
 }
 
 // Writes into the shadow: short rows of an array take one 16-byte register each; too little or
