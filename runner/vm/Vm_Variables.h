@@ -69,8 +69,10 @@ void StoreLocal(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue&
 // Stores p_value into element p_index of the local as the store instruction does: an index out
 // of range is reported as its handler reports it.
 void StoreLocalElement(VMFrame* p_frame, int32_t p_slot, int32_t p_index, const RValue& p_value);
-// A global variable: in the global struct's fixed slots when it has them, else in its map (a
-// game that declares its globals nowhere but in its bytecode). LoadGlobal: false when not found.
+// A global variable, kept in the global struct's map: through Get/SetGlobalVariable when the
+// struct has kObjectGlobalTables (the game declares variables; an unset global named as a
+// built-in function reads as its method), else as an object variable of the struct. LoadGlobal:
+// false when not found.
 bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result);
 void StoreGlobal(int32_t p_slot, int32_t p_index, const RValue& p_value);
 // The running code block's static struct, made on first use (it takes the code's name and goes
