@@ -58,8 +58,9 @@ inline constexpr uint32_t kObjectRemembered = 0x20;
 inline constexpr uint32_t kObjectScanPending = 0x40;       // an array holder whose elements wait to be queued
 inline constexpr uint32_t kObjectUndefinedDefault = 0x80;  // new variables start undefined, not unset
 inline constexpr uint32_t kObjectWeakRefs = 0x100;         // weak references point here (their table)
-// The global struct of a game that declares globals or instance variables: its globals go through
-// their tables (Variable_Global.h; set by CreateGlobalStructWithContainer).
+// The global struct of a game that declares globals or instance variables: its globals are read
+// and written by GetGlobalVariable/SetGlobalVariable (Variable_Global.h), still in its map (set
+// by CreateGlobalStructWithContainer).
 inline constexpr uint32_t kObjectGlobalTables = 0x200;
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.

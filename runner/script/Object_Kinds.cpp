@@ -204,8 +204,9 @@ void SetGlobalObjectContainer(GCObjectContainer* p_container) {
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
   VVObjectBase* global =
       VVObjectBase::AllocFromPool(p_slots, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
-  // A game that declares globals (or instance variables) reads and writes them through the global
-  // tables; one that declares none keeps what it makes at run time in the struct's map alone.
+  // A game that declares globals (or instance variables) has its globals read and written by
+  // GetGlobalVariable/SetGlobalVariable; one that declares none, by the object variable routines.
+  // Either way they live in the struct's map.
   if (p_slots != 0) global->m_flags |= kObjectGlobalTables;
   auto* container = new GCObjectContainer();
   GCSetGlobalStruct(global);
