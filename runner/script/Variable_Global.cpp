@@ -49,16 +49,13 @@ bool BuiltinFunctionForUnset(int32_t p_slot, RValue* out_value) {
   return true;
 }
 
-// Stores without index, keeping the flags word (7 for a variable that was unset).
+// Stores without index, keeping the flags word (7 for a variable that was unset). The caller
+// holds p_global as the context; the cell stays where it is across the store.
 void StoreKeepingFlags(VVObjectBase* p_global, int32_t p_slot, int32_t p_index, const RValue* p_value) {
   RValue* cell = GlobalCell(p_global, p_slot);
   uint32_t flags = cell->flags;
   bool was_unset = IsUnset(*cell);
-  {
-    GcContextScope context(p_global);
-    ArraySetElement(cell, p_value, p_global, p_index);
-  }
-  cell = GlobalCell(p_global, p_slot);
+  ArraySetElement(cell, p_value, p_global, p_index);
   cell->flags = was_unset ? 7u : flags;
 }
 
