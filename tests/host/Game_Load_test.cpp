@@ -190,6 +190,7 @@ TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(container->pObj, script::GlobalObjectContainer());
   EXPECT_EQ(global->m_prototype, script::ObjectPrototype());
+  EXPECT_NE(global->m_flags & script::kObjectGlobalTables, 0u) << "the game declares variables";
 
   // The link: functions by name, call-site targets, variables by slot.
   TestGame& game = *g_game;
@@ -219,6 +220,41 @@ TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
   EXPECT_TRUE(script::CallFunctionByIndex(game.add_target.index, global, global, 2, &result, arguments));
   EXPECT_EQ(result.val, 5.5);
 }
+
+// A link record declaring some globals, some instance variables or both: the global struct is
+// sized by the larger count, so it uses the global tables whenever either is declared.
+struct DeclaredCounts {
+  int32_t globals;
+  int32_t instance_variables;
+};
+DeclaredCounts g_declared{};
+
+void FillLinkRecordWithCounts(script::CompiledCodeLinkRecord* r_record) {
+  FillLinkRecord(r_record);
+  r_record->global_slot_count = g_declared.globals;
+  r_record->instance_slot_count = g_declared.instance_variables;
+}
+
+class DeclaredCountsTest : public LoadTest, public testing::WithParamInterface<DeclaredCounts> {};
+
+TEST_P(DeclaredCountsTest, TheGlobalStructUsesTheGlobalTablesWhenTheGameDeclaresVariables) {
+  g_declared = GetParam();
+  m_runner.fill_link_record = FillLinkRecordWithCounts;
+  wad::WadWriter writer = GameFile();
+  std::string path = Write(writer);
+  LogCapture log;
+  ASSERT_TRUE(LoadGame(path)) << log.Captured();
+  script::VVObjectBase* global = script::GCGlobalStruct();
+  ASSERT_NE(global, nullptr);
+  EXPECT_NE(global->m_flags & script::kObjectGlobalTables, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeclaredCountsTest,
+                         testing::Values(DeclaredCounts{1, 4}, DeclaredCounts{3, 1}, DeclaredCounts{0, 4}),
+                         [](const testing::TestParamInfo<DeclaredCounts>& p_info) {
+                           return "globals" + std::to_string(p_info.param.globals) + "_instance" +
+                                  std::to_string(p_info.param.instance_variables);
+                         });
 
 TEST_F(LoadTest, TexturePagesAndTheirEntriesAreKeptForTheGraphics) {
   wad::WadWriter writer = GameFile();
