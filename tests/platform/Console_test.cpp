@@ -351,10 +351,13 @@ class DwellingHearer final : public NoConsoleHearer {
   explicit DwellingHearer(std::atomic<int>& r_late) : m_late(r_late) {}
   void Hear(const char*) override {
     heard.fetch_add(1);
+    inside.fetch_add(1);
     for (int i = 0; i < 20; ++i) std::this_thread::yield();
     if (given_up.load()) m_late.fetch_add(1);
+    inside.fetch_sub(1);
   }
   std::atomic<int> heard{0};
+  std::atomic<int> inside{0};  // hearings under way
   std::atomic<bool> given_up{false};
 
  private:
@@ -425,8 +428,9 @@ TEST_F(ConsoleTest, AThreadPrintsWhileTheMainThreadChangesTheSettingsAndTheHeare
 
 // Threads that hear without a pause, each dwelling in its hearings so that they overlap, while the
 // main thread, each time the slot's hearer is heard, puts a new one in its place and frees the one
-// taken out: every replace returns (hearings of the new hearer do not hold it up), and no hearing
-// reaches a hearer once it was taken out. A replace that never returned would hang the test: a
+// taken out a round later: every replace returns (hearings of the new hearer do not hold it up),
+// replaces find hearings to wait out, and no hearing reaches a hearer once the replace that took
+// it out returned (its count stays put). A replace that never returned would hang the test: a
 // watchdog ends the process with a failure instead.
 TEST(ConsoleHearerSlot, ReplacingReturnsWhileThreadsHearWithoutPause) {
   constexpr int kReplaces = 200;
@@ -455,18 +459,27 @@ TEST(ConsoleHearerSlot, ReplacingReturnsWhileThreadsHearWithoutPause) {
         std::_Exit(EXIT_FAILURE);
       }
     });
-    int heard = 0;
+    int waited_out = 0;   // replaces made while a hearing of the hearer taken out was under way
+    int heard_since = 0;  // hearings a hearer got after the replace that took it out returned
+    std::unique_ptr<DwellingHearer> taken_out;
+    int heard_when_taken_out = 0;
     for (int round = 0; round < kReplaces; ++round) {
       while (hearer->heard.load() == 0) std::this_thread::yield();  // the threads are hearing it
+      if (taken_out) heard_since += taken_out->heard.load() - heard_when_taken_out;
       auto next = std::make_unique<DwellingHearer>(late);
+      if (hearer->inside.load() > 0) ++waited_out;
       slot.Install(*next);
       hearer->given_up.store(true);
-      heard += hearer->heard.load();
+      heard_when_taken_out = hearer->heard.load();
+      taken_out = std::move(hearer);
       hearer = std::move(next);
       replaced.fetch_add(1);
     }
     slot.Remove();
     hearer->given_up.store(true);
+    heard_since += taken_out->heard.load() - heard_when_taken_out;
+    taken_out.reset();
+    const int heard_when_removed = hearer->heard.load();
     {
       std::scoped_lock guard(lock);
       done = true;
@@ -475,8 +488,9 @@ TEST(ConsoleHearerSlot, ReplacingReturnsWhileThreadsHearWithoutPause) {
     watchdog.join();
     stop.store(true);
     for (std::thread& thread : hearing) thread.join();
-    EXPECT_EQ(replaced.load(), kReplaces);
-    EXPECT_GE(heard, kReplaces) << "each hearer taken out was heard";
+    heard_since += hearer->heard.load() - heard_when_removed;
+    EXPECT_EQ(heard_since, 0) << "hearings began on a hearer after the replace that took it out returned";
+    EXPECT_GT(waited_out, 0) << "no replace had a hearing to wait out: the hearings did not overlap them";
     EXPECT_EQ(late.load(), 0) << "hearings after the slot gave the hearer up";
   }
 }
