@@ -18,6 +18,7 @@
 
 #include "runner/rollback/Rollback_Instances.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/World.h"
 #include "tests/rollback/Rollback_Young_Objects.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -33,7 +34,7 @@ using world::testing_support::kPlain;
 const std::vector<uint8_t> kHead = {3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
 const std::vector<uint8_t> kTail = {0xA5, 0x5A, 0x00, 0xFF, 0x10};
 // The bytes of a whole state's random state, which a state told to a capture carries as its tail.
-constexpr size_t kWholeStateTail = 72;
+constexpr size_t kWholeStateTail = sizeof(world::RandomState);
 
 class RollbackSnapshotTest : public world::testing_support::RoomTest {
  protected:
