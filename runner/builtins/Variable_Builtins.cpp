@@ -190,13 +190,7 @@ VARIABLE_BUILTIN(GlobalSet) {
     if (entry && entry->settable) (void)entry->setter(script::GCGlobalStruct(), kWhole, &p_args[1]);
     return;
   }
-  VVObjectBase* global = script::GCGlobalStruct();
-  if (!global) return;
-  // A global struct whose globals skip their tables (a game that declares none) keeps them in its map.
-  if ((global->m_flags & script::kObjectGlobalTables) != 0)
-    script::SetGlobalVariable(slot, kWhole, &p_args[1]);
-  else
-    (void)script::SetObjectVariable(global, slot, kWhole, &p_args[1]);
+  script::StoreGlobalVariable(slot, kWhole, &p_args[1]);
 }
 
 // --- Instances and structs -------------------------------------------------------------------

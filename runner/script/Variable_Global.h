@@ -18,6 +18,10 @@ int32_t GlobalVariableCount();
 
 bool GetGlobalVariable(int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write, bool p_grow);
 void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value);
+// A store into a global as the game's code makes it: by SetGlobalVariable when the global struct
+// has kObjectGlobalTables, else as an object variable of the struct (a game that declares none
+// keeps its globals in the map all the same); nothing without a global struct.
+void StoreGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value);
 
 void WriteGlobalsToBuffer(ValueStream* p_buffer);
 // False (nothing changed) when the saved form declares another number of globals.

@@ -139,12 +139,7 @@ bool LoadGlobal(int32_t p_slot, int32_t p_index, bool p_grow, RValue* r_result) 
 }
 
 void StoreGlobal(int32_t p_slot, int32_t p_index, const RValue& p_value) {
-  VVObjectBase* global = script::GCGlobalStruct();
-  if (!global) return;
-  if ((global->m_flags & script::kObjectGlobalTables) != 0)
-    script::SetGlobalVariable(p_slot, p_index, &p_value);
-  else
-    (void)script::SetObjectVariable(global, p_slot, p_index, &p_value);
+  script::StoreGlobalVariable(p_slot, p_index, &p_value);
 }
 
 namespace {
