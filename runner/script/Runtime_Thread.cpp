@@ -8,20 +8,16 @@
 
 namespace script {
 
-namespace {
-constexpr uint32_t kMainThreadMarker = 0x1337C0DE;
-thread_local uint32_t t_thread_marker = 0;
-}  // namespace
+constinit thread_local uint32_t detail::t_thread_marker = 0;
 
 void SetMainThread() {
-  t_thread_marker = kMainThreadMarker;
+  detail::t_thread_marker = detail::kMainThreadMarker;
   ScriptSystem::State().main_thread_set = true;
 }
 
 // Before start-up names a main thread, every thread counts as the main one.
 bool IsMainThread() {
-  return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set ||
-         t_thread_marker == kMainThreadMarker;
+  return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set || OnMarkedMainThread();
 }
 
 void CheckMainThread(const char* p_what) {

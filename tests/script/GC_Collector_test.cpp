@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/script/Array_Record.h"
@@ -148,6 +149,39 @@ TEST_F(CollectorTest, AYoungObjectStoredIntoAnOldOneSurvivesAYoungCollection) {
       << "and the old one in the generations between";
   GCRunCollection(0);
   EXPECT_EQ(LiveIds(), (std::set<int>{1}));
+}
+
+// Each store through the barrier made off the main thread is reported, a store with nothing to
+// remember included; on the main thread none is.
+TEST_F(CollectorTest, TheBarrierReportsEveryStoreMadeOffTheMainThread) {
+  GCSetLoadingGame(true);
+  VVObjectBase* old_struct = KeptStruct("old");
+  GCSetLoadingGame(false);
+  VVObjectBase* young = KeptStruct("young");
+  struct Case {
+    const char* what;
+    VVObjectBase* container;
+    VVObjectBase* stored;
+  };
+  const Case cases[] = {
+      {"no container", nullptr, young},
+      {"nothing stored", old_struct, nullptr},
+      {"neither", nullptr, nullptr},
+      {"old into young", young, old_struct},
+  };
+  const std::string report = "THREAD SAFETY ERROR";
+  for (const Case& c : cases) {
+    for (const bool off_main : {false, true}) {
+      testing::internal::CaptureStderr();
+      if (off_main)
+        std::thread([&c] { GCWriteBarrier(c.container, c.stored); }).join();
+      else
+        GCWriteBarrier(c.container, c.stored);
+      const std::string errors = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(errors.find(report) != std::string::npos, off_main) << c.what << (off_main ? " off" : " on");
+      EXPECT_EQ(errors.find("You are copying a struct/array") != std::string::npos, off_main) << c.what;
+    }
+  }
 }
 
 TEST_F(CollectorTest, StoringAnOldObjectIntoAYoungOneRemembersNothing) {
