@@ -11,11 +11,11 @@
 // Not built yet: the station's own animation in the room (springs, idle frames, antenna), the
 // screen's rainbow and bubble particles, and the sparkles around rare nodes.
 
-#include <bit>
 #include <cstdint>
 
 #include "game/Game_Names.h"
 #include "game/objects/skills/Upgrade_Area.h"
+#include "game/tsl/Tsl_Exact.h"
 
 namespace game::upgrade_area_step {
 
@@ -148,21 +148,16 @@ void StoreSpring(tsl::Holder& h, const tsl::Variable& p_value, const tsl::Variab
   h[p_value] = p_spring.value;
 }
 
-// Exactly the real p_rest, the sign of a zero included.
-bool HoldsExactly(const Value& p_value, double p_rest) {
-  return script::IsKind(p_value, script::ValueKind::Real) &&
-         std::bit_cast<uint64_t>(p_value.Real()) == std::bit_cast<uint64_t>(p_rest);
-}
-
 // The pulse and the scales at their targets and every spring still at its own (speed +0): C's
 // formulas give each such value back bit for bit, so the holder has nothing to ease. Most
 // holders are so, most steps.
 bool SpringsAtRest(tsl::Holder& h) {
-  return HoldsExactly(h[v_selected_effect], 0) && HoldsExactly(h[v_xscl], 1) && HoldsExactly(h[v_yscl], 1) &&
-         HoldsExactly(h[v_spring_xscl], 1) && HoldsExactly(h[v_spring_xscl_spd], 0) &&
-         HoldsExactly(h[v_spring_yscl], 1) && HoldsExactly(h[v_spring_yscl_spd], 0) &&
-         HoldsExactly(h[v_spring_angle], 0) && HoldsExactly(h[v_spring_angle_spd], 0) &&
-         HoldsExactly(h[v_spring_buy_angle], 0) && HoldsExactly(h[v_spring_buy_angle_spd], 0);
+  using tsl::ReadsExactly;
+  return ReadsExactly(h, v_selected_effect, 0) && ReadsExactly(h, v_xscl, 1) && ReadsExactly(h, v_yscl, 1) &&
+         ReadsExactly(h, v_spring_xscl, 1) && ReadsExactly(h, v_spring_xscl_spd, 0) &&
+         ReadsExactly(h, v_spring_yscl, 1) && ReadsExactly(h, v_spring_yscl_spd, 0) &&
+         ReadsExactly(h, v_spring_angle, 0) && ReadsExactly(h, v_spring_angle_spd, 0) &&
+         ReadsExactly(h, v_spring_buy_angle, 0) && ReadsExactly(h, v_spring_buy_angle_spd, 0);
 }
 
 // D. The flash counts down.
