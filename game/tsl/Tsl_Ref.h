@@ -5,7 +5,8 @@
 // A `VariableRef` names one place, in one of three ways:
 //   - a variable (or an element of an array variable) of an object held by pointer: `self`,
 //     `other`, `global`, a struct passed to a helper as a `Holder`; read and written through
-//     the runtime's object variable entries, a missing variable reading as undefined;
+//     the runtime's object variable entries or read and written here as they do it, a missing
+//     variable reading as undefined;
 //   - a variable (or element) of a target value: a struct or instance the value holds, or an
 //     instance id, object index or reference, resolved by the runtime's target entries exactly
 //     as compiled code's `target.name` is (its errors included);
@@ -130,10 +131,14 @@ class VariableRef {
     RValue* cell = OwnCell(p_holder);
     return cell && script::IsNumberKind(*cell) ? cell : nullptr;
   }
-  // Get and Set through the runtime's entries (p_value holds undefined on entry). Get is given
+  // Get and Set past the number fast paths (p_value holds undefined on entry). Get is given
   // OwnHolder and OwnCell: a cell found is read as the object variable entry reads a variable
   // it found, without searching again; one holding no property is copied here, with the same
-  // references, stamps and barrier, without the entry's context push.
+  // references, stamps and barrier, without the entry's context push. Each of these is also done
+  // here as its entry does it: an element (of a holder's array variable, through a struct target
+  // or of an array value) that is no property, a built-in instance variable of an instance holder,
+  // a struct's own variable named as a built-in, and a text stored over a holder's own cell; the
+  // rest goes through the runtime's entries.
   void GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const;
   void GetFromEntries(Value* r_value) const;
   void SetThrough(const Value& p_value) const;
