@@ -1,11 +1,28 @@
 #pragma once
 // The built-ins and variables that several of the game's tests call or read by name beside the
 // game's own names, one object each for every test of the program: a test resolves the ones it uses
-// at its set-up (tsl::ResolveNames), as before its first call.
+// at its set-up (tsl::ResolveNames), as before its first call; and the world's built-in instance
+// variables registered for the length of a test.
 //
 // Threads: the test's own.
 
 #include "game/tsl/Tsl.h"
+#include "runner/script/Script.h"
+#include "runner/world/World_Builtins.h"
+
+// The world's built-in instance variables registered while it lives; the table is cleared when the
+// test leaves its scope, also by a failed ASSERT, so that no later test sees it.
+class InstanceBuiltinsForTest {
+ public:
+  InstanceBuiltinsForTest() {
+    script::ResetBuiltinVariableTable();
+    world::RegisterInstanceVariables();
+    script::MarkBuiltinInstanceVariablesEnd();
+  }
+  ~InstanceBuiltinsForTest() { script::ClearBuiltinVariables(); }
+  InstanceBuiltinsForTest(const InstanceBuiltinsForTest&) = delete;
+  InstanceBuiltinsForTest& operator=(const InstanceBuiltinsForTest&) = delete;
+};
 
 inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
 inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
@@ -44,3 +61,4 @@ inline constinit tsl::Variable t_hp{"hp"};
 inline constinit tsl::Variable t_list{"list"};
 inline constinit tsl::Variable t_log{"log"};
 inline constinit tsl::Variable t_x{"x"};
+inline constinit tsl::Variable t_y{"y"};

@@ -1,12 +1,14 @@
 // The facade's own reads and stores beside the runtime's entries: elements of a holder's array
-// variable and of array values, a struct's variables named as built-ins, and texts stored over a
-// holder's cell. Each leaves what the runtime's entry leaves: the value, the reference counts, the
-// copy-on-write stamps, the remembered sets, the error flags and the errors reported.
+// variable and of array values, a struct's variables named as built-ins, an instance's built-ins,
+// and texts stored over a holder's cell (a property's among them). Each leaves what the runtime's
+// entry leaves: the value, the reference counts, the copy-on-write stamps, the remembered sets,
+// the property's setter's call, the error flags and the errors reported.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -258,9 +260,7 @@ TEST_F(TslElementTest, ElementsReadAsTheRuntimesElementReadsThem) {
 // as the runtime's entries read them, except that a holder reads a game-wide built-in's name as
 // the built-in.
 TEST_F(TslElementTest, AStructsVariablesNamedAsBuiltInsReadAsTheEntriesReadThem) {
-  script::ResetBuiltinVariableTable();
-  world::RegisterInstanceVariables();
-  script::MarkBuiltinInstanceVariablesEnd();
+  const InstanceBuiltinsForTest builtins;
   script::RegisterBuiltinVariable(
       "wide_for_test",
       [](script::VVObjectBase*, int32_t, script::RValue* r_out) {
@@ -268,8 +268,9 @@ TEST_F(TslElementTest, AStructsVariablesNamedAsBuiltInsReadAsTheEntriesReadThem)
         return true;
       },
       nullptr);
-  (void)tsl::ResolveNames({&t_x, &v_wide}, {});
+  (void)tsl::ResolveNames({&t_x, &t_y, &v_wide}, {});
   ASSERT_LT(t_x.Slot(), script::BuiltinInstanceVariableCount());
+  ASSERT_LT(t_y.Slot(), script::BuiltinInstanceVariableCount());
   ASSERT_GE(v_wide.Slot(), script::BuiltinInstanceVariableCount());
   ASSERT_LT(v_wide.Slot(), script::kBuiltinSlotBound);
   const Value old_holder = OldStruct();
@@ -303,6 +304,8 @@ TEST_F(TslElementTest, AStructsVariablesNamedAsBuiltInsReadAsTheEntriesReadThem)
     bool facade_remembered = false, runtime_remembered = false;
     const Value by_holder =
         read([&] { return Value(tsl::Holder(holder)[t_x]); }, &facade_count, &facade_remembered);
+    EXPECT_TRUE(script::LastArrayIndexError().set && script::InstanceNotFound())
+        << what << ": a holder's read leaves the flags, as the object variable entry does";
     const Value by_entry = read(
         [&] {
           Value value;
@@ -315,10 +318,10 @@ TEST_F(TslElementTest, AStructsVariablesNamedAsBuiltInsReadAsTheEntriesReadThem)
     EXPECT_EQ(facade_remembered, runtime_remembered) << what;
     EXPECT_EQ(facade_remembered, referent != nullptr) << what;
 
-    const bool flags_before = script::LastArrayIndexError().set || script::InstanceNotFound();
     const Value by_target = read([&] { return Value(old_holder[t_x]); }, &facade_count, &facade_remembered);
     EXPECT_TRUE(by_target.kind == by_entry.kind && by_target.v64 == by_entry.v64) << what << " by a target";
-    EXPECT_TRUE(flags_before) << what << ": the entry left the flags it was given";
+    EXPECT_EQ(facade_count, runtime_count) << what << " by a target";
+    EXPECT_EQ(facade_remembered, runtime_remembered) << what << " by a target";
     EXPECT_FALSE(script::LastArrayIndexError().set || script::InstanceNotFound())
         << what << ": a target's read clears the error flags, as the target entry does";
   }
@@ -326,30 +329,70 @@ TEST_F(TslElementTest, AStructsVariablesNamedAsBuiltInsReadAsTheEntriesReadThem)
   script::RValueSetReal(wide, 5);
   EXPECT_EQ(Value(tsl::Holder(holder)[v_wide]).Real(), 77.0) << "a holder reads the game-wide built-in";
   EXPECT_EQ(Value(old_holder[v_wide]).Real(), 5.0) << "a target reads the struct's own variable";
-  script::ClearBuiltinVariables();
+
+  // An instance's built-ins read through a holder as the object variable entry reads them: the
+  // value from the built-in's getter, the error flags left as they were.
+  world::CInstance* instance = Spawn(0, 5, 6);
+  const std::vector<std::pair<const tsl::Variable*, double>> instance_cases = {{&t_x, 5}, {&t_y, 6}};
+  for (const auto& [variable, expected] : instance_cases) {
+    const auto read = [&](const std::function<Value()>& p_read) {
+      script::LastArrayIndexError().set = true;
+      script::InstanceNotFound() = true;
+      const Value value = p_read();
+      return std::tuple(value.kind, value.v64, script::LastArrayIndexError().set, script::InstanceNotFound());
+    };
+    const auto by_holder = read([&] { return Value(tsl::Holder(instance)[*variable]); });
+    const auto by_entry = read([&] {
+      Value value;
+      script::GetObjectVariable(instance, variable->Slot(), script::kNoElementIndex, &value, false, false);
+      return value;
+    });
+    EXPECT_EQ(by_holder, by_entry) << variable->Name();
+    EXPECT_EQ(Value(tsl::Holder(instance)[*variable]).Real(), expected) << variable->Name();
+  }
 }
 
-// A text stored over a holder's variable holding each kind: the cell, the new text's count and
-// the old value's count and stamp come out as the object variable entry's store leaves them.
+// A text stored over a holder's variable holding each kind: the cell, the new text's count, the
+// old value's count and stamp and what a property's setter was given come out as the object
+// variable entry's store leaves them.
 struct TextStoreCase {
   const char* what;
-  std::function<Value()> old_value;
+  std::function<Value(script::VVObjectBase* p_holder)> old_value;
   bool copy_on_write;
 };
+
+// The text the last store through a text property gave its setter; its getter answers it.
+std::string s_property_text;
+
+// A property bound to p_holder that keeps the text it is given in s_property_text.
+Value TextProperty(script::VVObjectBase* p_holder) {
+  s_property_text.clear();
+  auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int,
+                   script::RValue*) { script::RValueInitStringCopy(&r_result, s_property_text.c_str()); };
+  auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc,
+                   script::RValue* p_args) {
+    if (p_argc >= 1 && script::IsKind(p_args[0], script::ValueKind::String))
+      s_property_text = Value::Copy(p_args[0]).Text();
+  };
+  Value value;
+  script::RValueInitObject(&value, script::CreatePropertyObject(p_holder, getter, setter));
+  return value;
+}
 
 TEST_F(TslElementTest, TextsStoredOverAHoldersCellTakeAndReleaseAsTheEntrysStore) {
   const Value text("stored text");
   const std::vector<TextStoreCase> cases = {
-      {"the same text", [&] { return text; }, false},
-      {"another text", [] { return Value("old text"); }, false},
-      {"a number", [] { return Value(1); }, false},
+      {"the same text", [&](script::VVObjectBase*) { return text; }, false},
+      {"another text", [](script::VVObjectBase*) { return Value("old text"); }, false},
+      {"a number", [](script::VVObjectBase*) { return Value(1); }, false},
       {"a struct",
-       [] {
+       [](script::VVObjectBase*) {
          return tsl::NewStruct({{v_field, 1}});
        },
        false},
-      {"an array shared on write", [] { return tsl::NewArray({1}); }, true},
-      {"undefined", [] { return Value(); }, false},
+      {"an array shared on write", [](script::VVObjectBase*) { return tsl::NewArray({1}); }, true},
+      {"undefined", [](script::VVObjectBase*) { return Value(); }, false},
+      {"a property", TextProperty, false},
   };
   struct Outcome {
     std::string cell;
@@ -357,13 +400,15 @@ TEST_F(TslElementTest, TextsStoredOverAHoldersCellTakeAndReleaseAsTheEntrysStore
     int32_t text_count = 0;
     int32_t old_count = 0;
     int64_t old_owner = 0;
+    bool property = false;      // the cell still holds the property
+    std::string property_text;  // what the property's setter was given
     bool operator==(const Outcome&) const = default;
   };
   for (const TextStoreCase& test : cases) {
     const auto store = [&](const std::function<void(script::VVObjectBase*)>& p_store) {
       const Value holder_value = tsl::NewStruct({{v_field, 0}});
       script::VVObjectBase* holder = holder_value.Object();
-      const Value old = test.old_value();
+      const Value old = test.old_value(holder);
       script::RValueAssign(holder->GetOrCreateVariable(v_cell.Slot()), &old);
       script::ArrayRuntime& arrays = script::GetArrayRuntime();
       arrays.copy_on_write = test.copy_on_write;
@@ -373,11 +418,16 @@ TEST_F(TslElementTest, TextsStoredOverAHoldersCellTakeAndReleaseAsTheEntrysStore
       p_store(holder);
       arrays = script::ArrayRuntime{};
       const Value cell = tsl::Holder(holder)[v_cell];
-      Outcome outcome{cell.Text(), cell.kind, int32_t(text.pString->m_count) - text_before};
+      Outcome outcome;
+      outcome.cell = cell.Text();
+      outcome.kind = cell.kind;
+      outcome.text_count = int32_t(text.pString->m_count) - text_before;
       if (script::IsKind(old, script::ValueKind::Array)) {
         outcome.old_count = old.pArray->m_count;
         outcome.old_owner = old.pArray->m_owner;
       }
+      outcome.property = script::IsPropertyValue(*holder->FindVariable(v_cell.Slot()));
+      outcome.property_text = s_property_text;
       script::RValueSetUndefined(holder->FindVariable(v_cell.Slot()));
       return outcome;
     };
@@ -388,6 +438,9 @@ TEST_F(TslElementTest, TextsStoredOverAHoldersCellTakeAndReleaseAsTheEntrysStore
         store([&](script::VVObjectBase* p_holder) { tsl::Holder{p_holder}[v_cell] = text; });
     EXPECT_EQ(by_facade, by_entry) << test.what;
     EXPECT_EQ(by_facade.cell, "stored text") << test.what;
+    if (by_facade.property) {
+      EXPECT_EQ(by_facade.property_text, "stored text") << test.what << ": the setter took it";
+    }
   }
 
   // With the rollback checks on, a read-only instance refuses the text with an error.

@@ -549,19 +549,22 @@ TEST_F(TslRefTest, NonNumbersInAHoldersOwnCellReadAsTheObjectVariableEntryReadsT
 // A built-in instance variable, a property and a store refused by the rollback checks still go
 // through the runtime's entries when the value is a number.
 TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRuntimesChecks) {
-  script::ResetBuiltinVariableTable();
-  world::RegisterInstanceVariables();
-  script::MarkBuiltinInstanceVariablesEnd();
-  (void)tsl::ResolveNames({&t_x}, {});
-  ASSERT_LT(t_x.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
-  world::CInstance* instance = Spawn(0, 5, 6);
-  tsl::Holder self(instance);
-  self[t_x] = 12;
-  const float moved_to = instance->x;
-  const double read_back = Value(self[t_x]).Real();
-  script::ClearBuiltinVariables();
+  world::CInstance* instance = nullptr;
+  float moved_to = 0;
+  double read_back = 0;
+  {
+    const InstanceBuiltinsForTest builtins;
+    (void)tsl::ResolveNames({&t_x}, {});
+    ASSERT_LT(t_x.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
+    instance = Spawn(0, 5, 6);
+    tsl::Holder self(instance);
+    self[t_x] = 12;
+    moved_to = instance->x;
+    read_back = Value(self[t_x]).Real();
+  }
   EXPECT_EQ(moved_to, 12.0f) << "the built-in's setter moved the instance";
   EXPECT_EQ(read_back, 12.0);
+  tsl::Holder self(instance);
 
   AddProperty(instance);
   self[v_p] = 8;
