@@ -41,8 +41,9 @@ void CopyOwnCell(Value* r_value, const RValue& p_cell, VVObjectBase* p_holder) {
   if (!script::IsUnset(p_cell)) script::RValueCopyConstructHeldBy(r_value, &p_cell, p_holder);
 }
 
-// The target entry clears its error flags before it reads; a read that does not reach it clears
-// them too.
+// The target entry clears its error flags before it reads; the element and built-in-named reads
+// below clear them too. The own-cell reads (Get's number, CopyOwnCell) leave them, which no reader
+// sees: each clears them before reading.
 void ClearTargetErrors() {
   script::LastArrayIndexError().set = false;
   script::InstanceNotFound() = false;
