@@ -269,24 +269,28 @@ void CascadeMax(tsl::Holder& h, const Value& skill, const Value& p_station, cons
 
 // H. The next level's price and whether the currency allows it.
 // What the prices read in one step: the currency records, the cheat that makes every level free,
-// and of each currency its record, the record's name and its amount (asked of the record), each
-// read once a step: nothing a holder's step changes them (a node's pop marks its record shown in
-// the shop, another member). A currency beyond the records is read each time, as is its error.
+// and of each currency among the records its record, the record's name and its amount (asked of
+// the record), with their errors, each read once a step: nothing a holder's step changes them (a
+// node's pop marks its record shown in the shop, another member). Of a currency 0..15 beyond the
+// records the record and its name are read each time, with their errors, and its amount once a
+// step; of any other currency all three each time.
 class StepPrices {
  public:
   StepPrices()
-      : m_records(global[v_all_collectables_info]), m_all_free(global[v_debug_cheats][v_all_skills_free]) {}
-  // The place kept for a currency among the records, or -1 (then each read is made again).
-  [[nodiscard]] int32_t Kept(const Value& p_currency) const {
+      : m_records(global[v_all_collectables_info]),
+        m_all_free(global[v_debug_cheats][v_all_skills_free]),
+        m_length(m_records.Length()) {}
+  // The place kept for a currency's reads, or -1 (then each read is made again).
+  [[nodiscard]] static int32_t Kept(const Value& p_currency) {
     const int32_t index = p_currency.Int();
-    return index >= 0 && index < kKept && index < m_records.Length() ? index : -1;
+    return index >= 0 && index < kKept ? index : -1;
   }
   [[nodiscard]] const Value& Record(int32_t p_kept, const Value& p_currency) {
-    if (p_kept < 0) return m_unkept_record = m_records[p_currency];
+    if (!AmongRecords(p_kept)) return m_unkept_record = m_records[p_currency];
     return Once(m_currencies[p_kept].record, [&] { return m_records[p_currency]; });
   }
   [[nodiscard]] const Value& Name(int32_t p_kept, const Value& p_record) {
-    if (p_kept < 0) return m_unkept_name = p_record[v_name];
+    if (!AmongRecords(p_kept)) return m_unkept_name = p_record[v_name];
     return Once(m_currencies[p_kept].name, [&] { return Value(p_record[v_name]); });
   }
   [[nodiscard]] Value Amount(int32_t p_kept, const Value& p_record) {
@@ -297,6 +301,7 @@ class StepPrices {
 
  private:
   static constexpr int32_t kKept = 16;  // more than the currencies
+  [[nodiscard]] bool AmongRecords(int32_t p_kept) const { return p_kept >= 0 && p_kept < m_length; }
   struct Read {
     Value value;
     bool read = false;
@@ -315,6 +320,7 @@ class StepPrices {
   }
   Value m_records;
   bool m_all_free;
+  int32_t m_length;  // of the records
   Currency m_currencies[kKept];
   Value m_unkept_record, m_unkept_name;  // the last read for a currency without a place
 };
