@@ -364,27 +364,25 @@ void ShaderTable::WarmUpIfDue() {
   RenderTargets& targets = m_graphics.targets;
   if (targets.PushRenderTarget()) {
     (void)targets.SetRenderTarget(0, target, nullptr);
+    const auto draw_sources = [&](uint32_t p_colour) {
+      for (GPUTexture* source : sources) {
+        const auto side = float(source->width);
+        m_graphics.AddTexturedRect(source, 0, 0, side, side, 0, 0, 1, 1, p_colour);
+        m_graphics.FlushBatch();
+      }
+    };
     for (const std::unique_ptr<ShaderRecord>& record : m_records) {
       if (!record || !record->error.empty() || NativeOf(record.get()) == nullptr) continue;
       SetPending(record.get());
       if (m_changed) Apply();
-      for (GPUTexture* source : sources) {
-        const auto side = float(source->width);
-        m_graphics.AddTexturedRect(source, 0, 0, side, side, 0, 0, 1, 1, kOpaqueWhiteVertex);
-        m_graphics.FlushBatch();
-      }
+      draw_sources(kOpaqueWhiteVertex);
     }
     SetPending(nullptr);
     if (m_changed) Apply();
     // The built-in shaders too, the texel-only one (opaque white) and the tinting one: a texture
     // of odd sides first drawn mid-game (a sprite made from a surface) would otherwise have its
     // variant compiled in that frame.
-    for (const uint32_t colour : {kOpaqueWhiteVertex, kWarmTint})
-      for (GPUTexture* source : sources) {
-        const auto side = float(source->width);
-        m_graphics.AddTexturedRect(source, 0, 0, side, side, 0, 0, 1, 1, colour);
-        m_graphics.FlushBatch();
-      }
+    for (const uint32_t colour : {kOpaqueWhiteVertex, kWarmTint}) draw_sources(colour);
     (void)targets.RestoreRenderTarget();
   }
   for (GPUTexture* source : sources) textures.FreeTexture(source);
