@@ -496,9 +496,9 @@ void DrawPostProcess(bool p_shown) {
     height = f_display_get_height();
   }
   const Value scale = f_min(f_floor(width / kBaseWidth), f_floor(height / kBaseHeight));
-  if (p_shown) global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
-  const Value aberration =
-      f_min(global[v_aberration], kMaxAberration) * scale * kAberrationShare * global[v_aberration_amount];
+  const Value capped = f_min(global[v_aberration], kMaxAberration);
+  if (p_shown) global[v_aberration] = capped;
+  const Value aberration = capped * scale * kAberrationShare * global[v_aberration_amount];
   const bool full_alpha = f_draw_get_alpha() == 1;
   if (!full_alpha) f_draw_clear_alpha(kBlack, 0);
   if (aberration == 0 && global[v_light_surf] == -1 && global[v_saturation] == 1 && full_alpha) {
@@ -560,7 +560,7 @@ void DrawPostProcess(bool p_shown) {
 // for the pass's states by the time it is shown, rather than in that frame.
 TSL_EVENT_IN(game::control, o_control, Draw, 77) {
   if (!f_surface_exists(global[v_application_surface])) return;
-  const bool shown = ShowsSurface();
+  const bool shown = global[v_game_initialized] ? true : false;  // ShowsSurface(), the surface known to exist
   const Value scissor = shown ? Value() : f_gpu_get_scissor();
   if (!shown) f_gpu_set_scissor(0, 0, 0, 0);
   DrawPostProcess(shown);
