@@ -191,6 +191,10 @@ class PostProcessTest : public GameTest {
     t_shader_reset();
   }
 
+  [[nodiscard]] graphics::BatchStatistics Statistics() const {
+    return m_renderer->graphics->batch.Statistics();
+  }
+
   std::unique_ptr<gal_test::Renderer> m_renderer;
   std::vector<uint8_t> m_shader_bytes;
   Value m_light;
@@ -208,6 +212,7 @@ TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindo
       tsl::global[v_aberration_amount] = kAberrationAmount;
       tsl::global[v_light_surf] = pass.lit ? m_light : Value(-1);
       t_draw_set_alpha(alpha);
+      const uint64_t white_before = Statistics().white_batches;
       Event(m_control, kPreDraw);
       Event(m_control, kPostDraw);
       EXPECT_TRUE(bool(t_gpu_get_blendenable()));
@@ -215,6 +220,9 @@ TEST_F(PostProcessTest, ThePassDrawsWhatBlendingTheFullShaderOverTheClearedWindo
       for (int32_t channel = 0; channel < 4; ++channel)
         EXPECT_TRUE(bool(writes[channel])) << "channel " << channel << " left unwritten by the pass";
       const std::vector<uint32_t> drawn = m_renderer->Frame();
+      // Only the opaque pass that changes no colour is the built-in shader's texel copy.
+      const bool copy = pass.saturation == 1 && !pass.aberration && !pass.lit && alpha == 1;
+      EXPECT_EQ(Statistics().white_batches, white_before + (copy ? 1 : 0));
       DrawReference(pass);
       EXPECT_EQ(drawn, m_renderer->Frame());
       t_draw_set_alpha(1);
@@ -241,6 +249,7 @@ TEST_F(PostProcessTest, BeforeTheGameHasRunForAMomentThePassWritesNoPixel) {
       SCOPED_TRACE(std::string(pass->name) + ", " + scissor.name);
       tsl::global[v_saturation] = pass->saturation;
       t_gpu_set_scissor(scissor.x, scissor.y, scissor.w, scissor.h);
+      const graphics::BatchStatistics before = Statistics();
       Event(m_control, kPreDraw);
       Event(m_control, kPostDraw);
       const Value kept = t_gpu_get_scissor();
@@ -250,6 +259,10 @@ TEST_F(PostProcessTest, BeforeTheGameHasRunForAMomentThePassWritesNoPixel) {
       EXPECT_EQ(Value(kept[v_h]).Int(), scissor.h);
       t_gpu_set_scissor(0, 0, gal_test::kWidth, gal_test::kHeight);
       const std::vector<uint32_t> drawn = m_renderer->Frame();
+      // The pass is drawn all the same, through the empty scissor, with the shader it will be
+      // shown with.
+      EXPECT_EQ(Statistics().batches, before.batches + 1);
+      EXPECT_EQ(Statistics().white_batches, before.white_batches + (pass == &copy ? 1 : 0));
       ASSERT_FALSE(drawn.empty());
       EXPECT_EQ(std::set<uint32_t>(drawn.begin(), drawn.end()), std::set<uint32_t>{0})
           << "only the transparent black of Pre-Draw's clear";
