@@ -22,6 +22,16 @@ std::string FramedPacket(const std::string& p_payload) {
   return bytes + p_payload;
 }
 
+// p_bytes bytes of a debugger packet whose header gives p_size as its total size.
+std::string DebuggerPacket(uint32_t p_size, size_t p_bytes = 20) {
+  std::string bytes(p_bytes, 'd');
+  auto* words = reinterpret_cast<uint8_t*>(bytes.data());
+  WriteWordLE(words, kDebugPacketMagic);
+  WriteWordLE(words + 4, kDebugPacketHeaderWord);
+  WriteWordLE(words + 8, p_size);
+  return bytes;
+}
+
 class PacketReaderTest : public NetTest {
  protected:
   // More packets than any case reads: a reader that stops moving on fails instead of hanging.
@@ -98,14 +108,10 @@ TEST_F(PacketReaderTest, ALengthOverTheCapRefusesTheConnectionBeforeAnythingIsKe
 
 TEST_F(PacketReaderTest, ADebuggerPacketIsHandedOnWholeAndAnEmptyOneIsRefused) {
   vvSocket socket(eSocketType_tcp);
-  std::string packet(20, 'd');
-  auto* bytes = reinterpret_cast<uint8_t*>(packet.data());
-  WriteWordLE(bytes, kDebugPacketMagic);
-  WriteWordLE(bytes + 4, kDebugPacketHeaderWord);
-  WriteWordLE(bytes + 8, 20);
+  const std::string packet = DebuggerPacket(20);
   EXPECT_EQ(Read(socket, packet + FramedPacket("after")), (std::vector<std::string>{packet, "after"}));
-  WriteWordLE(bytes + 8, 0);  // a size that would never move the reader on
-  EXPECT_EQ(Read(socket, packet), std::vector<std::string>{});
+  // A size that would never move the reader on.
+  EXPECT_EQ(Read(socket, DebuggerPacket(0)), std::vector<std::string>{});
   EXPECT_TRUE(socket.IsRefused());
 }
 
@@ -119,13 +125,8 @@ TEST_F(PacketReaderTest, ADatagramWithADebuggerHeaderShorterThanItsWordsIsDelive
   };
   for (const Case& c : cases) {
     vvSocket datagram(eSocketType_udp);
-    std::string bytes(20, 'd');
-    auto* words = reinterpret_cast<uint8_t*>(bytes.data());
-    WriteWordLE(words, kDebugPacketMagic);
-    WriteWordLE(words + 4, kDebugPacketHeaderWord);
-    WriteWordLE(words + 8, c.size);
     std::vector<size_t> lengths;
-    for (const std::string& packet : Read(datagram, bytes)) lengths.push_back(packet.size());
+    for (const std::string& packet : Read(datagram, DebuggerPacket(c.size))) lengths.push_back(packet.size());
     EXPECT_EQ(lengths, c.lengths) << c.size;
     EXPECT_FALSE(datagram.IsRefused()) << c.size;
   }
