@@ -61,8 +61,7 @@ struct Meter {
   std::string room;
   bool headless = false;
   int32_t wanted = kFrames;
-  int32_t settled = 0;  // frames seen in the room
-  std::vector<double> frame_ms;
+  int32_t settled = 0;          // frames seen in the room
   std::vector<double> cpu_ms;   // the process's processor time a frame
   std::vector<double> main_ms;  // the main thread's
   std::vector<double> wall_ms;  // the wall time a frame, in either mode
@@ -71,6 +70,11 @@ struct Meter {
   double last_main_ms = 0;
 };
 Meter g_meter;
+
+// A run's frame times: the processor's headless, the wall's drawn.
+const std::vector<double>& Frames(const Meter& p_meter) {
+  return p_meter.headless ? p_meter.cpu_ms : p_meter.wall_ms;
+}
 
 double CpuMs(clockid_t p_clock) {
   timespec now{};
@@ -91,9 +95,6 @@ void MeasureFrame(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   const double main_cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);  // the frame hook runs on the main thread
   const world::CRoom* room = world::CurrentRoom();
   if (room != nullptr && room->name == meter.room && ++meter.settled > kSettleFrames) {
-    meter.frame_ms.push_back(meter.headless
-                                 ? cpu - meter.last_cpu_ms
-                                 : std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
     meter.cpu_ms.push_back(cpu - meter.last_cpu_ms);
     meter.main_ms.push_back(main_cpu - meter.last_main_ms);
     meter.wall_ms.push_back(std::chrono::duration<double, std::milli>(wall - meter.last_wall).count());
@@ -101,7 +102,7 @@ void MeasureFrame(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   meter.last_wall = wall;
   meter.last_cpu_ms = cpu;
   meter.last_main_ms = main_cpu;
-  if (int32_t(meter.frame_ms.size()) >= meter.wanted)
+  if (int32_t(meter.wall_ms.size()) >= meter.wanted)
     script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
   g_frame_event(p_self, p_other);
 }
@@ -132,7 +133,7 @@ bool WriteFrames(const char* p_path, const Meter& p_meter) {
     std::fprintf(stderr, "gamebench: cannot write %s\n", p_path);
     return false;
   }
-  for (size_t i = 0; i < p_meter.frame_ms.size(); ++i)
+  for (size_t i = 0; i < p_meter.wall_ms.size(); ++i)
     std::fprintf(file, "%zu %.3f %.3f %.3f\n", i + kSettleFrames + 1, p_meter.wall_ms[i], p_meter.cpu_ms[i],
                  p_meter.main_ms[i]);
   return std::fclose(file) == 0;
@@ -164,17 +165,17 @@ int RunOne(const RoomRun& p_room, bool p_headless, int32_t p_frames, const char*
     return 1;
   }
   std::filesystem::remove_all(folder);
-  if (int32_t(g_meter.frame_ms.size()) < p_frames) {
+  if (int32_t(g_meter.wall_ms.size()) < p_frames) {
     std::fprintf(stderr, "gamebench: %s reached %zu measured frames of %d (exit code %d)\n", p_room.room,
-                 g_meter.frame_ms.size(), p_frames, code);
+                 g_meter.wall_ms.size(), p_frames, code);
     return 1;
   }
   if (p_frames_file != nullptr && !WriteFrames(p_frames_file, g_meter)) return 1;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("gamebench %s %s %d frames p50 %.3f ms p99 %.3f ms cpu %.3f ms main %.3f ms peak %.1f MB\n",
-              p_room.key, p_headless ? "headless" : "drawn", p_frames, Percentile(g_meter.frame_ms, 0.5),
-              Percentile(g_meter.frame_ms, kPercentile99), Percentile(g_meter.cpu_ms, 0.5),
+              p_room.key, p_headless ? "headless" : "drawn", p_frames, Percentile(Frames(g_meter), 0.5),
+              Percentile(Frames(g_meter), kPercentile99), Percentile(g_meter.cpu_ms, 0.5),
               Percentile(g_meter.main_ms, 0.5), double(usage.ru_maxrss) / 1024.0);
   std::fflush(stdout);
   return code;
@@ -214,10 +215,13 @@ bool RunAll(int32_t p_frames, const std::string& p_frames_folder) {
         }
       const int status = pclose(pipe);
       ok = ok && printed && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      if (!p_frames_folder.empty() && LineCount(frames_file) != p_frames) {
-        std::fprintf(stderr, "gamebench: %s holds %d lines, not one a frame (%d)\n", frames_file.c_str(),
-                     LineCount(frames_file), p_frames);
-        ok = false;
+      if (!p_frames_folder.empty()) {
+        const int32_t lines = LineCount(frames_file);
+        if (lines != p_frames) {
+          std::fprintf(stderr, "gamebench: %s holds %d lines, not one a frame (%d)\n", frames_file.c_str(),
+                       lines, p_frames);
+          ok = false;
+        }
       }
     }
   return ok;
