@@ -425,6 +425,14 @@ TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntrie
   slotted[v_a] = 9;
   EXPECT_EQ(object->m_slots[v_a.Slot()].val, 9.0) << "the store went to the fixed slot";
   EXPECT_EQ(object->FindVariable(v_a.Slot())->val, 1.0) << "the map's cell kept its number";
+  // So is a text stored through the holder, which the facade's own text store leaves to the entry.
+  const Value map_text("map text");
+  script::RValueAssign(object->GetOrCreateMapVariable(v_a.Slot()), &map_text);
+  tsl::Holder{object}[v_a] = Value("slot text");
+  EXPECT_EQ(Value::Copy(object->m_slots[v_a.Slot()]).Text(), "slot text")
+      << "the text went to the fixed slot";
+  EXPECT_EQ(Value::Copy(*object->FindVariable(v_a.Slot())).Text(), "map text")
+      << "the map's cell kept its text";
 
   // A managed instance made read-only, reached through a held value: the store is refused.
   held_instance[t_hp] = 1;
