@@ -108,13 +108,10 @@ void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value) {
 
 void StoreGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value) {
   VVObjectBase* global = GCGlobalStruct();
-  if (!global) return;
-  if ((global->m_flags & kObjectGlobalTables) == 0) {
+  if (global && (global->m_flags & kObjectGlobalTables) == 0)
     (void)SetObjectVariable(global, p_slot, p_index, p_value);
-    return;
-  }
-  GcContextScope context(global);
-  StoreKeepingFlags(global, p_slot, p_index, p_value);
+  else
+    SetGlobalVariable(p_slot, p_index, p_value);
 }
 
 void WriteGlobalsToBuffer(ValueStream* p_buffer) {
