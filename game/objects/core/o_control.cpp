@@ -500,7 +500,7 @@ void DrawPostProcess(bool p_shown) {
   if (p_shown) global[v_aberration] = capped;
   const Value aberration = capped * scale * kAberrationShare * global[v_aberration_amount];
   const bool full_alpha = f_draw_get_alpha() == 1;
-  if (!full_alpha) f_draw_clear_alpha(kBlack, 0);
+  if (!full_alpha && p_shown) f_draw_clear_alpha(kBlack, 0);  // unshown, Pre-Draw cleared it so
   if (aberration == 0 && global[v_light_surf] == -1 && global[v_saturation] == 1 && full_alpha) {
     f_gpu_set_colorwriteenable(true, true, true, false);
     {
