@@ -255,7 +255,7 @@ class TErrStreamConsole final : public tagIConsole {
 
 // The live owner's settings; there must be an owner. For reading on the main thread, for changes
 // of the fields while no other thread prints (tests of one thread), and for installing and
-// removing hearers at any time (ConsoleHearerSlot).
+// removing hearers from the main thread while others print (ConsoleHearerSlot).
 ConsoleSettings& GetConsoleSettings();
 
 // The live owner's settings to change on the main thread while other threads may print: the
