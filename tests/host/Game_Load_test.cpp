@@ -250,7 +250,8 @@ TEST_P(DeclaredCountsTest, TheGlobalStructUsesTheGlobalTablesWhenTheGameDeclares
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeclaredCountsTest,
-                         testing::Values(DeclaredCounts{1, 4}, DeclaredCounts{3, 1}, DeclaredCounts{0, 4}),
+                         testing::Values(DeclaredCounts{1, 4}, DeclaredCounts{3, 1}, DeclaredCounts{0, 4},
+                                         DeclaredCounts{3, 0}),
                          [](const testing::TestParamInfo<DeclaredCounts>& p_info) {
                            return "globals" + std::to_string(p_info.param.globals) + "_instance" +
                                   std::to_string(p_info.param.instance_variables);
