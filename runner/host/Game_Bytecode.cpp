@@ -115,6 +115,8 @@ ChunkStatus ParseCountedVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
   UseBudget budget(file);
   r_chunk.info.global_count = payload.U32();
   uint32_t instance_count = payload.U32();
+  // The layout's own rule: an instance count of 0 stands for 2. A game with this chunk therefore
+  // always sizes its global struct and uses the global tables, even when it declares nothing.
   r_chunk.info.instance_count = instance_count ? instance_count : 2;
   r_chunk.info.third_value = payload.U32();
   // Every global and instance variable has its entry: a count beyond the entries held would

@@ -93,8 +93,10 @@ std::vector<uint8_t> UseBytecode() {
 }
 
 // The game every test starts from. The variant differs in every list a refusal must not touch.
-// out_code, when given, receives the label of the first code entry's bytecode.
-wad::WadWriter GameFile(bool p_variant = false, wad::Label* out_code = nullptr) {
+// out_code, when given, receives the label of the first code entry's bytecode; without
+// p_variable_chunk the file has no variable chunk (its counts then come from the link record).
+wad::WadWriter GameFile(bool p_variant = false, wad::Label* out_code = nullptr,
+                        bool p_variable_chunk = true) {
   wad::WadWriter writer;
   wad::Gen8Desc general;
   general.project_name = "Tide";
@@ -117,7 +119,7 @@ wad::WadWriter GameFile(bool p_variant = false, wad::Label* out_code = nullptr) 
   wad::AddFunctionRefs(writer, {{"test_twice", 1, wad::Offset::At(code, kFunctionUseAt)}});
   wad::VariableRefsDesc variables;
   variables.entries = {{"depth_charge", 0, 0, 1, wad::Offset::At(code, kVariableUseAt)}};
-  wad::AddVariableRefs(writer, variables);
+  if (p_variable_chunk) wad::AddVariableRefs(writer, variables);
   wad::AddScripts(writer, {wad::ScriptDesc{"tsl_Script_add", 0}});
   wad::AddGlobalScripts(writer, {p_variant ? std::vector<int32_t>{7, 8} : std::vector<int32_t>{1}});
   wad::AddFeatures(writer, {p_variant ? std::vector<std::string>{"b-only"}
@@ -222,10 +224,15 @@ TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
 }
 
 // A link record declaring some globals, some instance variables or both: the global struct is
-// sized by the larger count, so it uses the global tables whenever either is declared.
+// sized by the larger count, so it uses the global tables whenever either is declared. The file's
+// counted variable chunk declares no instance variables, and its 0 reads as 2, so a file with that
+// chunk always gives the tables; only a game with neither chunk counts nor link counts goes
+// without them.
 struct DeclaredCounts {
   int32_t globals;
   int32_t instance_variables;
+  bool variable_chunk;
+  bool tables;
 };
 DeclaredCounts g_declared{};
 
@@ -240,21 +247,25 @@ class DeclaredCountsTest : public LoadTest, public testing::WithParamInterface<D
 TEST_P(DeclaredCountsTest, TheGlobalStructUsesTheGlobalTablesWhenTheGameDeclaresVariables) {
   g_declared = GetParam();
   m_runner.fill_link_record = FillLinkRecordWithCounts;
-  wad::WadWriter writer = GameFile();
+  wad::WadWriter writer = GameFile(false, nullptr, g_declared.variable_chunk);
   std::string path = Write(writer);
   LogCapture log;
   ASSERT_TRUE(LoadGame(path)) << log.Captured();
   script::VVObjectBase* global = script::GCGlobalStruct();
   ASSERT_NE(global, nullptr);
-  EXPECT_NE(global->m_flags & script::kObjectGlobalTables, 0u);
+  EXPECT_EQ((global->m_flags & script::kObjectGlobalTables) != 0, g_declared.tables);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeclaredCountsTest,
-                         testing::Values(DeclaredCounts{1, 4}, DeclaredCounts{3, 1}, DeclaredCounts{0, 4},
-                                         DeclaredCounts{3, 0}),
+                         testing::Values(DeclaredCounts{1, 4, true, true}, DeclaredCounts{3, 1, true, true},
+                                         DeclaredCounts{0, 4, true, true}, DeclaredCounts{3, 0, true, true},
+                                         DeclaredCounts{0, 0, true, true}, DeclaredCounts{0, 0, false, false},
+                                         DeclaredCounts{0, 3, false, true},
+                                         DeclaredCounts{2, 0, false, true}),
                          [](const testing::TestParamInfo<DeclaredCounts>& p_info) {
                            return "globals" + std::to_string(p_info.param.globals) + "_instance" +
-                                  std::to_string(p_info.param.instance_variables);
+                                  std::to_string(p_info.param.instance_variables) +
+                                  (p_info.param.variable_chunk ? "_chunk" : "_noChunk");
                          });
 
 TEST_F(LoadTest, TexturePagesAndTheirEntriesAreKeptForTheGraphics) {
