@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/rollback/Rollback_Runs.h"
+#include "runner/rollback/Rollback_Snapshot_Form.h"
 #include "runner/rollback/Rollback_State.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
@@ -101,10 +102,8 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
     s.slots.push_back(slot);
     s.values.emplace_back();
     const uint32_t word = in.Remaining() >= sizeof word ? in.U32At(in.Position()) : 0;
-    const script::ValueKind kind = script::ValueKind(word & script::kKindMask);
     constexpr size_t kNumberBytes = sizeof word + sizeof(double);
-    if ((kind == script::ValueKind::Real || kind == script::ValueKind::Bool) &&
-        in.Remaining() >= kNumberBytes) {
+    if (snapshot_form::IsNumber(word) && in.Remaining() >= kNumberBytes) {
       RValue& value = s.values.back();
       RValueInitUndefined(&value);
       (void)in.Skip(sizeof word);
@@ -112,7 +111,7 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
       value.kind = word;
       continue;
     }
-    if (kind == script::ValueKind::String) {
+    if (script::ValueKind(word & script::kKindMask) == script::ValueKind::String) {
       RValueInitUndefined(&s.values.back());
       (void)in.Skip(sizeof word);
       const std::string_view text = in.TextAt(in.Position());
@@ -187,6 +186,13 @@ void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance,
     }
     if (text) {
       ApplyRecordText(s.texts[next_text - 1].text, s.texts[next_text - 1].kind, *cell);
+      continue;
+    }
+    // A number over a number keeps the cell's flags word (its attribute bits), as the snapshot
+    // restore does; any other value arrives whole.
+    if (snapshot_form::IsNumber(s.values[n].kind) && snapshot_form::IsNumber(cell->kind)) {
+      cell->val = s.values[n].val;
+      cell->kind = s.values[n].kind;
       continue;
     }
     script::RValueFree(cell);

@@ -319,8 +319,9 @@ void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_ins
                                      script::VVObjectBase* p_container, script::RValue& r_value);
 [[nodiscard]] bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteReader& r_reader,
                                       StagedInstance& r_record);
-// Applies a staged record to an instance: the object index only for a new instance. The bytes the
-// record was read from must still be there (its texts point into them).
+// Applies a staged record to an instance: the object index only for a new instance; a number over
+// a number, and a text over the same text, keep the variable's flags word. The bytes the record was
+// read from must still be there (its texts point into them).
 void ApplyInstanceRecord(StagedInstance& r_record, world::CInstance& r_instance, bool p_new_instance);
 // A saved text into a variable: the string it holds when that is the text already (strings never
 // change, so it serves as well as a copy), else a copy; the kind word as saved.

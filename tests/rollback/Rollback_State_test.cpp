@@ -1,8 +1,8 @@
 // The bytes of a rollback state: every value kind, shared and cyclic structs, methods, instance
 // references kept, mapped and dropped, the kinds that cannot be written, instance records with and
-// without a path and each fixed field at its place, preferences blobs, every blob cut short or
-// damaged refused without a change, the message of each malformed value, and the compare of bytes
-// with expected ones as they are written.
+// without a path and each fixed field at its place, the flags word a read value keeps, preferences
+// blobs, every blob cut short or damaged refused without a change, the message of each malformed
+// value, and the compare of bytes with expected ones as they are written.
 #include "runner/rollback/Rollback_State.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +339,55 @@ TEST_F(RollbackStateTest, ReadingARecordKeepsTheOwnLayerBitAndAPathTheRecordLack
       EXPECT_EQ(target->path_state->path_speed, c.path_speed_after) << c.label;
     }
     EXPECT_EQ(target->object_index, 1) << c.label << ": an existing instance keeps its object";
+  }
+}
+
+// A record's value read back into a variable: a number over a number and a text over the same
+// text keep the variable's flags word (its attribute bits, which the record does not hold); a
+// value of another kind, or a variable the record makes, starts from flags 0.
+TEST_F(RollbackStateTest, ARecordsValueKeepsTheFlagsWordOnlyOverItsOwnKind) {
+  enum class Before { kNumber, kSameText, kOtherText, kNone };
+  const struct {
+    const char* label;
+    bool text;  // the record's value: a text ("tide") or the number 30
+    Before before;
+    uint32_t flags_after;
+  } kCases[] = {
+      {"number over a number", false, Before::kNumber, script::kMemberDefault},
+      {"text over the same text", true, Before::kSameText, script::kMemberDefault},
+      {"number over a text", false, Before::kSameText, 0},
+      {"text over a number", true, Before::kNumber, 0},
+      {"text over another text", true, Before::kOtherText, 0},
+      {"number into a variable the record makes", false, Before::kNone, 0},
+  };
+  for (const auto& c : kCases) {
+    CInstance* source = Spawn(0);
+    CInstance* target = Spawn(0);
+    RValue* from = Var(source, "rb_flagged");
+    if (c.text) {
+      script::RValueInitStringCopy(from, "tide", 4);
+    } else {
+      RValueInitReal(from, 30);
+    }
+    if (c.before != Before::kNone) {
+      RValue* cell = Var(target, "rb_flagged");
+      if (c.before == Before::kNumber) RValueInitReal(cell, 1);
+      if (c.before == Before::kSameText) script::RValueInitStringCopy(cell, "tide", 4);
+      if (c.before == Before::kOtherText) script::RValueInitStringCopy(cell, "reef", 4);
+      cell->flags = script::kMemberDefault;
+    }
+    ASSERT_EQ(Restore(Records({source}), {target}, {target->id}), "") << c.label;
+    const RValue* after = target->FindVariableByName("rb_flagged");
+    ASSERT_NE(after, nullptr) << c.label;
+    if (c.text) {
+      ASSERT_TRUE(script::IsKind(*after, ValueKind::String)) << c.label;
+      EXPECT_EQ(std::string_view(script::StringText(*after), script::StringLength(*after)), "tide")
+          << c.label;
+    } else {
+      ASSERT_TRUE(script::IsKind(*after, ValueKind::Real)) << c.label;
+      EXPECT_EQ(after->val, 30) << c.label;
+    }
+    EXPECT_EQ(after->flags, c.flags_after) << c.label;
   }
 }
 
