@@ -34,6 +34,8 @@ TEST_F(SkillTreeTest, TheSetUp_LinksTheArrowsNumbersDepthsAndPlacesFromTheRoot) 
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Num(Skill(i)[v_id]), i);
   EXPECT_EQ(Global(v_all_skill_levels).Real(), 1 + 2 + 3 + 1);
   EXPECT_EQ(Num(Skill(1)[v_currency]), 2) << "shell prices move to the chest-aware record";
+  EXPECT_TRUE(script::IsKind(Value(Skill(1)[v_currency]), script::ValueKind::Int64))
+      << "an index, as declared";
   // With max-level arrows counted as any-level ones, the max arrow root -> b is an any-level link
   // (the arrows are met in the world's instance order).
   const Value needed = f_variable_clone(Skill(2)[v_skills_needed]);

@@ -154,7 +154,7 @@ TSL_EVENT_IN(game::skills_setup, o_skills_setup, Step, 1) {
   if (!self[v_do_setup_skills]) return;
   tsl::With(par_skill, [] {
     const Value skill = tsl::Context::Innermost()->Self()[v_skill];
-    if (skill[v_currency] == 1) skill[v_currency] = 2;
+    if (skill[v_currency] == 1) skill[v_currency] = f_int64(2);
   });
   GatherSkills();
   const bool any_is_max = bool(global[v_arrow_max_equals_arrow_any]);
