@@ -117,6 +117,36 @@ TEST_F(StoreChestTest, Holding_PaysTheSumOutInShrinkingCoinsAtAQuickeningPace) {
   EXPECT_FALSE(bool(Chest(v_is_selected)));
 }
 
+// The chest-speed bonus sets the first interval and, from 4 on, lowers the floor the interval
+// shrinks to: the intervals after each of the first four coins.
+TEST_F(StoreChestTest, TheChestSpeedBonus_QuickensThePaceAndFromFourLowersItsFloor) {
+  const struct {
+    double bonus;
+    double first;
+    double after[4];
+  } cases[] = {
+      {0, 8, {7.9, 7.8, 7.7, 7.6}},
+      {2.5, 8 / 3.5, {8 / 3.5 - 0.1, 8 / 3.5 - 0.2, 2, 2}},
+      {8.5, 8 / 9.5, {1, 1, 1, 1}},
+      {11, 8.0 / 12, {1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bonus);
+    tsl::Holder{m_player}[v_total_bonus_chest_speed] = c.bonus;
+    tsl::global[v_store_shell_coins] = 1000;
+    Hold(false);
+    Step();
+    EXPECT_NEAR(Chest(v_timer_create_coin).Real(), c.first, 1e-9);
+    Hold(true);
+    for (double after : c.after) {
+      const double before = Coins();
+      for (int step = 0; step < 20 && Coins() == before; ++step) Step();
+      ASSERT_LT(Coins(), before) << "a coin within 20 steps";
+      EXPECT_NEAR(Chest(v_timer_create_coin).Real(), after, 1e-9);
+    }
+  }
+}
+
 TEST_F(StoreChestTest, ASale_BumpsTheChestAndTheSkillsCutsceneMakesItASafe) {
   Chest(v_store_coins)();
   EXPECT_DOUBLE_EQ(Chest(v_imagexscale).Real(), 1.2);
