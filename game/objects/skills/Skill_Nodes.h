@@ -3,9 +3,10 @@
 // par_skill) as one row of data, and the one Create they all share.
 //
 // A row names its node object, the node it needs on the tree (its parent, the tail of the arrow
-// that points at it), its place in the tree's layout room, its kind (0 ordinary, 1 rare), its
-// currency, its prices, the bonus of one level, how its action applies the bought levels to a
-// stat (Kind) and how its description turns the numbers into the tree screen's texts (Text).
+// that points at it), its place in the tree's layout room, its kind (0 ordinary; 1, or 2 for the
+// hammock, a special node the tree draws animated), its currency, its prices, the bonus of one
+// level, how its action applies the bought levels to a stat (Kind) and how its description turns
+// the numbers into the tree screen's texts (Text).
 // Each node object's Create is one line, BuildNode(self): it builds the node's skill struct from
 // the row, binds the struct's action and description (two compiled methods shared by every node,
 // which find their row by the struct's name), and runs par_skill's Create.
@@ -123,7 +124,7 @@ struct Node {
   const char* parent;  // the node it needs on the tree; nullptr for the root
   int16_t col;         // place in the layout room, in cells from the root
   int16_t row;
-  int8_t type;      // 0 ordinary, 1 rare
+  int8_t type;      // 0 ordinary, 1 or 2 special
   int8_t currency;  // index into all_collectables_info
   Prices prices;
   std::optional<double> bonus;  // the struct's bonus member; none for range nodes
