@@ -321,6 +321,42 @@ TEST_F(LevelSetupTest, TheScheduler_SpawnsOnItsRhythmFromAFixedSeed) {
   }
 }
 
+// After the warm-up the intervals follow the player's totals: the arrival factor (1 below an
+// arrival speed of 5, else 1 + speed / 2), the jellyfish frequency, and only the current biome's
+// resource frequency; the friendly bubbles divide by 1 + the factor.
+TEST_F(LevelSetupTest, TheScheduler_ShortensItsIntervalsByTheArrivalAndFrequencyTotals) {
+  const struct {
+    int32_t biome;
+    double arrival, jellyfish, scrap, crystal;
+    double factor, resource;  // the arrival factor, the resource frequency that counts
+  } cases[] = {
+      {0, 0, 0, 0, 0, 1, 0},    {0, 2.5, 0, 0, 0, 1, 0}, {0, 4.99, 0.5, 2, 0, 1, 2},
+      {0, 10, 0.5, 2, 1, 6, 2}, {0, 0, 0, 0, 2, 1, 0},   {2, 0, 0, 2, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "biome " << c.biome << ", arrival " << c.arrival);
+    world::CInstance* manager = MakeManager(c.biome);
+    const Value player = f_instance_find(assets::par_player, 0);
+    f_variable_instance_set(player, "bonus_entity_arrival_speed"_s, c.arrival);
+    f_variable_instance_set(player, "bonus_player_jellyfish_frequency"_s, c.jellyfish);
+    f_variable_instance_set(player, "bonus_player_scrap_frequency"_s, c.scrap);
+    f_variable_instance_set(player, "bonus_player_crystal_frequency"_s, c.crystal);
+    tsl::Holder{manager}[v_jellyfish_areas] = Parse("[[100,100,200,200]]");
+    tsl::Holder{manager}[v_resource_areas] = Parse("[[100,300,200,400]]");
+    PlayerAndManagerStep(manager, 31);
+    ASSERT_FALSE(bool(Global(v_is_simulating)));
+    EXPECT_DOUBLE_EQ(Global(v_entity_arrival_speed).Real(), c.arrival);
+    EXPECT_DOUBLE_EQ(Var(manager, v_timer_jellyfish).Real(),
+                     Var(manager, v_base_timer_jellyfish).Real() / ((1 + c.jellyfish) * c.factor));
+    EXPECT_DOUBLE_EQ(Var(manager, v_timer_resource).Real(),
+                     Var(manager, v_base_timer_resource).Real() / ((1 + c.resource) * c.factor));
+    EXPECT_DOUBLE_EQ(Var(manager, v_timer_friendly_bubble).Real(),
+                     Var(manager, v_base_timer_friendly_bubble).Real() / (1 + c.factor));
+    f_instance_destroy(assets::par_jellyfish);
+    f_instance_destroy(assets::o_level_setup);
+  }
+}
+
 TEST_F(LevelSetupTest, TheScheduler_RollsTheRarestTypeFirst) {
   world::CInstance* manager = MakeManager(0);
   world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
