@@ -165,8 +165,8 @@ struct MarkupLayout {
 };
 
 // The effect of a tag piece at text position p_at, applied once even when a wrap reads it again:
-// a closing "[]" closes the innermost span; an opening "[name]" opens one; a group changes nothing
-// unless the piece also holds a "[".
+// a closing "[]" closes the innermost span; an opening "[name]" opens one; a group ("(name)" or
+// "()") changes nothing, whatever tags follow it in the piece.
 void ApplyTag(MarkupLayout& r_layout, const Value& p_piece, int32_t p_close, bool p_bracket, int32_t p_at) {
   if (r_layout.applied_at == p_at) return;
   r_layout.applied_at = p_at;
@@ -212,7 +212,7 @@ PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length
   const int32_t spaced = f_string_char_at(r_piece, close + 1) == " "_s ? 1 : 0;
   const Value tag = f_string_copy(r_piece, 1, close);
   r_count = close + spaced;
-  ApplyTag(r_layout, tag, close, sq > 0, p_at);
+  ApplyTag(r_layout, tag, close, sq == 1, p_at);
   if (spaced == 0) return PieceKind::Skip;
   r_piece = " "_s;
   return PieceKind::Draw;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,7 @@ TEST_F(TextTest, Markup_DrawsEachPieceInItsSpansColourSideBySide) {
     const char* text;
     bool variables;
     std::vector<std::pair<std::string, int32_t>> pieces;
+    std::optional<int32_t> colour = std::nullopt;  // the default colour, left out when none
   } cases[] = {
       {"go [red]fast[] now",
        false,
@@ -176,12 +178,18 @@ TEST_F(TextTest, Markup_DrawsEachPieceInItsSpansColourSideBySide) {
       {"a[] [red b",
        false,
        {{"a", kScriptWhite}, {" ", kScriptWhite}, {"[red ", kScriptWhite}, {"b", kScriptWhite}}},
+      // A hidden group before a colour tag in the same piece is only hidden: it opens no span of
+      // its own name, and "()" closes none.
+      {"(note)[red]a[] b", false, {{"a", kTagRed}, {" ", kVariable}, {"b", kVariable}}, kVariable},
+      {"[blue][red]a ()[]b[] c",
+       false,
+       {{"a ", kTagRed}, {"b", kBlue}, {" ", kScriptWhite}, {"c", kScriptWhite}}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.text);
     g_draws.clear();
     const Value y = Run(tsl_Script_draw_text_mod, 10, 20, row.text, Parse("[3]"), undefined, undefined,
-                        undefined, undefined, undefined, row.variables);
+                        undefined, undefined, row.colour ? Value(*row.colour) : undefined, row.variables);
     EXPECT_EQ(y.Real(), 20 + LineHeight());
     const std::vector<TextDraw> pieces = Pieces();
     ASSERT_EQ(pieces.size(), row.pieces.size());
