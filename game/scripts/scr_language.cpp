@@ -6,8 +6,8 @@
 //
 // A language file that is missing, unreadable or not a JSON object leaves the texts in use as they
 // are, with one logged line, and the game falls back to English (a damaged English file only keeps
-// the texts in use). With no language to choose (no file found, none English), no file is loaded
-// and the text map stays empty.
+// the texts in use), unless another language was chosen since the file was asked for. With no language to
+// choose (no file found, none English), no file is loaded and the text map stays empty.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -108,13 +108,26 @@ TSL_SCRIPT_IN(game::language, get_language_index) {
   if (global[v_language_index] == -1) global[v_language_index] = FallbackIndex();
 }
 
+// Whether the file is the current language's: no other was chosen since it was asked for.
+bool IsCurrentFile(const Value& file_name) {
+  const Value languages = global[v_languages];
+  const Value index = global[v_language_index];
+  return index >= 0 && index < f_array_length(languages) && languages[index][v_file_name] == file_name;
+}
+
 // The language file's arrival, with the package as self: a JSON object replaces the text map and
 // the settings are saved with the language; anything else keeps the texts in use and falls back
-// to English.
+// to English, unless another language was chosen meanwhile.
 TSL_SCRIPT_IN(game::language, anon_40_1_40_tsl_Script_load_language) {
   const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   global[v_language_loading] = false;
   if (map.IsUndefined()) {
+    if (!IsCurrentFile(self[v_file_name])) {
+      f_show_debug_message(f_string(
+          "Language file {0} is missing or damaged: the language chosen since stays"_s, self[v_file_name]));
+      save_settings();  // the chosen language's own arrival may have found this load in flight
+      return;
+    }
     f_show_debug_message(
         f_string("Language file {0} is missing or damaged: falling back to English"_s, self[v_file_name]));
     const int32_t fallback = FallbackIndex();

@@ -181,6 +181,27 @@ TEST_F(LanguageTest, AMissingOrDamagedFile_FallsBackToEnglish) {
   }
 }
 
+// A damaged file that arrives after another language was chosen leaves that choice alone: the
+// newer file's texts and its code, saved with the settings, are what stay.
+TEST_F(LanguageTest, ADamagedFileArrivingAfterANewerChoice_LeavesTheNewerChoice) {
+  WriteLanguage("english_en_language_file.json", kEnglish);
+  WriteLanguage("french_fr_language_file.json", kFrench);
+  WriteLanguage("german_de_language_file.json", "{\"play_button\"");
+  StartWithSavedLanguage("en");
+  tsl::global[v_language] = "de";
+  Run(tsl_Script_get_language_index);
+  Run(tsl_Script_load_language);
+  tsl::global[v_language] = "fr";
+  Run(tsl_Script_get_language_index);
+  Run(tsl_Script_load_language);
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  EXPECT_EQ(Global(v_language).Text(), "fr");
+  EXPECT_EQ(CurrentFile(), "french_fr_language_file.json");
+  EXPECT_EQ(Text("play_button"), "Jouer");
+  EXPECT_NE(SavedFile("Settings.json").find("\"language\":\"fr\""), std::string::npos)
+      << SavedFile("Settings.json");
+}
+
 TEST_F(LanguageTest, ADamagedEnglishFile_KeepsTheTextsInUseAndLoadsNothingMore) {
   WriteLanguage("english_en_language_file.json", "{\"play_button\"");
   StartWithSavedLanguage("en");
