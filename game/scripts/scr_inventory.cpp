@@ -98,14 +98,15 @@ bool SavedSizesFit(const Value& p_saved) {
          f_is_numeric(f_variable_struct_get(p_saved, "slot_capacity"_s));
 }
 
-// Whether a saved stack can be read: a struct of numbers whose id is none (-1) or one of the
-// game's species, with one of its rarities.
+// Whether a saved stack can be read: a struct of numbers that is either the empty stack (id and
+// type -1, none held) or of one of the game's species, with one of its rarities.
 bool SavedStackFits(const Value& p_stack) {
   if (!f_is_struct(p_stack)) return false;
   const Value id = f_variable_struct_get(p_stack, "id"_s);
   const Value type = f_variable_struct_get(p_stack, "type"_s);
-  if (!f_is_numeric(f_variable_struct_get(p_stack, "quantity"_s)) || !f_is_numeric(type)) return false;
-  if (id == kNoJellyfish) return true;
+  const Value quantity = f_variable_struct_get(p_stack, "quantity"_s);
+  if (!f_is_numeric(quantity) || !f_is_numeric(type)) return false;
+  if (id == kNoJellyfish) return type == kNoJellyfish && quantity == 0;
   const Value species = global[v_jellyfishes_info];
   const int32_t count = f_is_array(species) ? f_array_length(species).Int() : 0;
   return IsWholeFrom(id, 0, count - 1) && IsWholeFrom(type, 0, kRarities - 1);

@@ -337,6 +337,9 @@ TEST_F(GameFilesTest, MembersThatDoNotFitAtAnyDepth_FallBackToTheirDefaultsAndTh
            R"(, "slots": ["x", {"id": 1}]}})",
        "_all_inventories.player_inventory.slots[0]", -1},
       {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "slots": [{"id": -1, "type": 2, "quantity": 5}]}})",
+       "_all_inventories.player_inventory.slots[0]", -1},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
            R"(, "bg_sprite": "x", "slots": [{"id": 1, "type": 0, "quantity": 2}]}})",
        "_all_inventories.player_inventory.bg_sprite", 1},
       {R"("hammock_colors": ["x"])", "hammock_colors", 0},
@@ -370,7 +373,13 @@ TEST_F(GameFilesTest, MembersThatDoNotFitAtAnyDepth_FallBackToTheirDefaultsAndTh
       continue;
     }
     ASSERT_TRUE(bool(t_is_struct(player)));
-    EXPECT_EQ(player[v_slots].Get().At(0)[v_jellyfish][v_id].Get().Real(), c.first_id);
+    const Value first = player[v_slots].Get().At(0);
+    EXPECT_EQ(first[v_jellyfish][v_id].Get().Real(), c.first_id);
+    if (c.first_id == -1) {
+      EXPECT_EQ(first[v_jellyfish][v_type].Get().Real(), -1) << "an empty stack";
+      EXPECT_EQ(first[v_jellyfish][v_quantity].Get().Real(), 0) << "an empty stack";
+      EXPECT_EQ(first[v_show_quantity].Get().Real(), 0) << "an empty stack";
+    }
     EXPECT_TRUE(f_variable_struct_get(player, "bg_sprite").IsUndefined()) << "no panel but the default";
   }
 }
