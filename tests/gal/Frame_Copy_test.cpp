@@ -209,12 +209,25 @@ TEST(FrameCopy, CopiesBetweenTheColourOrdersReorderTheChannels) {
 }
 
 // A copy into the back buffer, which the window stands in for on the GPU, lands upright where it
-// was put; the frame's clear stays around a part and is gone under a whole copy.
+// was put, taken from where the box lies in the source and from the level asked for; the frame's
+// clear stays around a part and is gone under a whole copy.
 TEST(FrameCopy, ACopyIntoTheBackBufferLandsUprightAtItsPlace) {
+  struct Case {
+    const char* name;
+    bool whole;
+    uint32_t from_left, from_top;  // the box's corner in the source level
+    uint32_t level;                // of a source with two levels
+  };
   constexpr uint32_t kLeft = 8, kTop = 4, kBoxWidth = 16, kBoxHeight = 8;
+  constexpr Case kCases[] = {
+      {"whole", true, 0, 0, 0},
+      {"part from the corner", false, 0, 0, 0},
+      {"part from inside", false, 5, 3, 0},
+      {"part from inside the second level", false, 7, 2, 1},
+  };
   for (const char* backend : {"sdl", "null"}) {
-    for (const bool whole : {false, true}) {
-      SCOPED_TRACE(std::string(backend) + (whole ? " whole" : " part"));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(backend) + " " + c.name);
       Renderer r(backend);
       ASSERT_TRUE(r.Ready());
       Graphics& g = *r.graphics;
@@ -223,24 +236,30 @@ TEST(FrameCopy, ACopyIntoTheBackBufferLandsUprightAtItsPlace) {
       ASSERT_TRUE(g.BeginFrame());
       gal::Device& device = *g.Device();
       const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight, true);
-      const gal::SubresourceData initial{pattern.data(), kWidth * 4};
-      gal::Made<gal::Texture2D> source =
-          device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+      // The second level's texels differ from the first's at the same place.
+      std::vector<uint32_t> second = Pattern(kWidth / 2, kHeight / 2, true);
+      for (uint32_t& texel : second) texel ^= 0x00808080u;
+      const gal::SubresourceData initial[2] = {{pattern.data(), kWidth * 4}, {second.data(), kWidth / 2 * 4}};
+      gal::Texture2DDesc desc = ColourDesc(gal::Format::R8G8B8A8Unorm);
+      desc.mip_levels = 2;
+      gal::Made<gal::Texture2D> source = device.CreateTexture2D(desc, initial);
       ASSERT_TRUE(source.object);
+      const std::vector<uint32_t>& texels = c.level == 0 ? pattern : second;
+      const uint32_t source_width = kWidth >> c.level;
       constexpr float kBackgroundRgba[4] = {0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
       device.ClearRenderTargetView(*g.display.BackBufferView(), kBackgroundRgba);
-      const gal::Box box{0, 0, 0, kBoxWidth, kBoxHeight, 1};
-      device.CopySubresourceRegion(*g.display.SwapChain()->GetBuffer(), 0, whole ? 0 : kLeft,
-                                   whole ? 0 : kTop, *source.object, 0, whole ? nullptr : &box);
+      const gal::Box box{c.from_left, c.from_top, 0, c.from_left + kBoxWidth, c.from_top + kBoxHeight, 1};
+      device.CopySubresourceRegion(*g.display.SwapChain()->GetBuffer(), 0, c.whole ? 0 : kLeft,
+                                   c.whole ? 0 : kTop, *source.object, c.level, c.whole ? nullptr : &box);
       const std::vector<uint32_t> back_buffer = gal_test::BackBuffer(g);
       ASSERT_EQ(back_buffer.size(), kPixels);
       for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
           const bool inside =
-              whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
-          const uint32_t from_x = whole ? x : x - kLeft;
-          const uint32_t from_y = whole ? y : y - kTop;
-          const uint32_t expected = inside ? pattern[from_y * kWidth + from_x] : kCopyBackground;
+              c.whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
+          const uint32_t from_x = c.whole ? x : x - kLeft + c.from_left;
+          const uint32_t from_y = c.whole ? y : y - kTop + c.from_top;
+          const uint32_t expected = inside ? texels[from_y * source_width + from_x] : kCopyBackground;
           ASSERT_EQ(back_buffer[y * kWidth + x], expected) << x << "," << y;
         }
       }
