@@ -87,6 +87,21 @@ TEST_F(LanguageTest, TheList_HoldsTheFilesFoundWithTheirNamesAndGroupCodesInTheO
             R"("old_english_en_language_file.json"])");
 }
 
+// A file both in the save area and beside the game is one language, listed once; its text is the
+// save area's copy.
+TEST_F(LanguageTest, AFileInTheSaveAreaAndBesideTheGame_IsListedOnceAndReadFromTheSaveArea) {
+  WriteLanguage("english_en_language_file.json", kEnglish);
+  WriteLanguage("french_fr_language_file.json", kFrench);
+  std::filesystem::create_directories(m_files.Path("save_area/localizations"));
+  m_files.Write("save_area/localizations/english_en_language_file.json", kFrench);
+  StartWithSavedLanguage("en");
+  ASSERT_EQ(Global(v_languages).Length(), 2);
+  EXPECT_EQ(Value(Global(v_languages).At(0)[v_file_name]).Text(), "english_en_language_file.json");
+  EXPECT_EQ(Value(Global(v_languages).At(1)[v_file_name]).Text(), "french_fr_language_file.json");
+  EXPECT_EQ(CurrentFile(), "english_en_language_file.json");
+  EXPECT_EQ(Text("play_button"), "Jouer") << "the save area's copy is read";
+}
+
 TEST_F(LanguageTest, ASavedCode_ChoosesItsFirstFile_AndACodeNoFileHasTheLastEnglishOne) {
   const struct {
     const char* code;
