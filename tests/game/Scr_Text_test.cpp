@@ -226,6 +226,21 @@ TEST_F(TextTest, Markup_WrapsAPieceWhoseWordPassesTheWidthAndCentredPiecesStillS
   EXPECT_DOUBLE_EQ(pieces[1].x, 10 + first * 2 + word * 2 / 2);
 }
 
+// An opening tag's space that no longer fits its line starts the next one, and the span opens
+// once: its "[]" returns to the default colour.
+TEST_F(TextTest, Markup_ATagsSpaceThatWrapsOpensItsSpanOnce) {
+  const double first = Width("aaaa ");
+  const Value y = Run(tsl_Script_draw_text_mod, 10, 20, "aaaa [red] b[] c", undefined, first);
+  EXPECT_EQ(y.Real(), 20 + LineHeight() * 2);
+  const std::vector<TextDraw> pieces = Pieces();
+  ASSERT_EQ(pieces.size(), 5u);
+  EXPECT_EQ(pieces[1].text, " ");
+  EXPECT_EQ(pieces[1].x, 10) << "the tag's space starts the next line";
+  EXPECT_EQ(pieces[1].y, 20 + LineHeight());
+  const int32_t colours[] = {kScriptWhite, kTagRed, kTagRed, kScriptWhite, kScriptWhite};
+  for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].colour, colours[i]) << pieces[i].text;
+}
+
 TEST_F(TextTest, Markup_RevealDrawsEachCharacterSlidingAndFadingByItsValue) {
   Run(tsl_Script_draw_text_mod, 10, 20, "ab", undefined, undefined, undefined, 1, undefined, undefined,
       undefined, undefined, undefined, undefined, undefined, Parse("[1, 0]"));
