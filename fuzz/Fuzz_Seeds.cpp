@@ -1,7 +1,7 @@
 // fuzz_seeds TARGET FOLDER: writes seed inputs for a fuzz target into FOLDER, made by the
 // runner's own encoders (the high-score file, the input file and the saved-game block of the
 // virtual keys, QOI images, a saved game, a debug input recording, the built-in gamepad mappings)
-// or by the format's library (zlib, json-c, giflib, libjpeg).
+// or by the format's library (zlib, json-c, giflib, libjpeg, libavcodec's video clips).
 // scripts/fuzz calls it for the targets whose seeds no other tool makes.
 
 #include <gif_lib.h>
@@ -30,6 +30,7 @@
 #include "runner/script/Script.h"
 #include "runner/world/Highscore_Table.h"
 #include "runner/world/World_Host.h"
+#include "tests/graphics/Video_Clip.h"
 #include "tools/debug_client/Debug_Client.h"
 #include "tools/wad/Wad_Bytecode.h"
 #include "tools/wad/Wad_Debug.h"
@@ -400,6 +401,47 @@ bool WriteDebugFiles(const Writer& p_write) {
          p_write("accepted-forged_instance_names", forged_file.bytes);
 }
 
+// Small clips in each container the video player opens, with a sound stream in most; a clip
+// whose encoder this FFmpeg lacks is left out, but at least one must be written.
+bool WriteVideoSeeds(const std::string& p_folder) {
+  struct Clip {
+    const char* name;
+    const char* container;
+    const char* video;
+    const char* audio;  // null: no sound
+    int32_t rate;
+    int32_t channels;
+  };
+  constexpr Clip kClips[] = {
+      {"accepted-ogg-theora-alone", "ogg", "libtheora", nullptr, 44100, 1},
+      {"accepted-matroska-theora-flac", "matroska", "libtheora", "flac", 22050, 2},
+      {"accepted-webm-vp8-opus", "webm", "libvpx", "libopus", 48000, 2},
+      {"accepted-mp4-mpeg4-alone", "mp4", "mpeg4", nullptr, 44100, 1},
+      {"accepted-mov-mpeg4-pcm", "mov", "mpeg4", "pcm_s16le", 8000, 1},
+      {"accepted-avi-mpeg4-pcm", "avi", "mpeg4", "pcm_s16le", 8000, 1},
+  };
+  int32_t written = 0;
+  for (const Clip& clip : kClips) {
+    graphics_test::VideoClipDef def;
+    def.width = 32;
+    def.height = 24;
+    def.fps = 8;
+    def.frames = 4;
+    def.moving_pattern = true;
+    def.tone = clip.audio != nullptr;
+    def.audio_codec = clip.audio != nullptr ? clip.audio : "";
+    def.rate = clip.rate;
+    def.channels = clip.channels;
+    def.container = clip.container;
+    def.video_codec = clip.video;
+    if (graphics_test::WriteVideoClip(p_folder + "/" + clip.name, def))
+      ++written;
+    else
+      std::remove((p_folder + "/" + clip.name).c_str());
+  }
+  return written > 0;
+}
+
 struct SeedRow {
   std::string_view target;
   bool (*write)(const Writer& p_write);
@@ -435,17 +477,17 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(p_bytes.data(), 1, p_bytes.size(), file) == p_bytes.size();
     return std::fclose(file) == 0 && written;
   };
-  if (std::string_view(argv[1]) == "debug_input_playback") {
-    if (WriteDebugRecording(write, folder)) return 0;
+  const std::string_view target = argv[1];
+  const auto finish = [&](bool p_written) {
+    if (p_written) return 0;
     std::fprintf(stderr, "fuzz_seeds: cannot write the seeds of %s into %s\n", argv[1], argv[2]);
     return 1;
-  }
-  for (const SeedRow& row : kSeeds) {
-    if (row.target != argv[1]) continue;
-    if (row.write(write)) return 0;
-    std::fprintf(stderr, "fuzz_seeds: cannot write the seeds of %s into %s\n", argv[1], argv[2]);
-    return 1;
-  }
+  };
+  // These two write their files into the folder themselves.
+  if (target == "debug_input_playback") return finish(WriteDebugRecording(write, folder));
+  if (target == "video_file") return finish(WriteVideoSeeds(folder));
+  for (const SeedRow& row : kSeeds)
+    if (row.target == target) return finish(row.write(write));
   std::fprintf(stderr, "fuzz_seeds: no seeds are made here for %s\n", argv[1]);
   return 2;
 }

@@ -1,4 +1,5 @@
-// Writes the test clips: Theora and FLAC encoded by libavcodec, muxed into Ogg by libavformat.
+// Writes the test clips: Theora and FLAC (or the encoders named) by libavcodec, muxed into Ogg (or
+// the container named) by libavformat.
 #include "tests/graphics/Video_Clip.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ struct ClipWriter {
   }
 };
 
-void SetUpTheora(AVCodecContext* p_context, const VideoClipDef& p_def) {
+void SetUpVideo(AVCodecContext* p_context, const VideoClipDef& p_def) {
   p_context->width = p_def.width;
   p_context->height = p_def.height;
   p_context->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -140,7 +141,7 @@ void SetUpTheora(AVCodecContext* p_context, const VideoClipDef& p_def) {
   p_context->bit_rate = 4000000;
 }
 
-void SetUpFlac(AVCodecContext* p_context, const VideoClipDef& p_def) {
+void SetUpAudio(AVCodecContext* p_context, const VideoClipDef& p_def) {
   p_context->sample_fmt = AV_SAMPLE_FMT_S16;
   p_context->sample_rate = p_def.rate;
   av_channel_layout_default(&p_context->ch_layout, p_def.channels);
@@ -160,20 +161,23 @@ int32_t ClipFrameIndex(uint32_t p_red) {
 
 bool WriteVideoClip(const std::string& p_path, const VideoClipDef& p_def) {
   ClipWriter writer;
-  if (avformat_alloc_output_context2(&writer.format, nullptr, "ogg", p_path.c_str()) < 0) {
-    std::fprintf(stderr, "video clip: no Ogg muxer\n");
+  if (avformat_alloc_output_context2(&writer.format, nullptr, p_def.container, p_path.c_str()) < 0) {
+    std::fprintf(stderr, "video clip: no %s muxer\n", p_def.container);
     return false;
   }
   writer.frame = av_frame_alloc();
   writer.packet = av_packet_alloc();
-  writer.video = writer.OpenEncoder("libtheora", &writer.video_stream, SetUpTheora, p_def);
-  if (p_def.tone) writer.audio = writer.OpenEncoder("flac", &writer.audio_stream, SetUpFlac, p_def);
+  writer.video = writer.OpenEncoder(p_def.video_codec, &writer.video_stream, SetUpVideo, p_def);
+  if (p_def.tone)
+    writer.audio = writer.OpenEncoder(p_def.audio_codec, &writer.audio_stream, SetUpAudio, p_def);
   if (writer.video == nullptr || (p_def.tone && writer.audio == nullptr)) {
-    std::fprintf(stderr, "video clip: the Theora or FLAC encoder does not open\n");
+    std::fprintf(stderr, "video clip: the %s or %s encoder does not open\n", p_def.video_codec,
+                 p_def.audio_codec);
     return false;
   }
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "page_duration", "50000", 0);  // short pages keep the streams close in the file
+  // Short Ogg pages keep the streams close in the file (other muxers leave the option unused).
+  if (std::strcmp(p_def.container, "ogg") == 0) av_dict_set(&options, "page_duration", "50000", 0);
   const bool opened = avio_open(&writer.format->pb, p_path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
                       avformat_write_header(writer.format, &options) >= 0;
   av_dict_free(&options);

@@ -1,8 +1,8 @@
 #pragma once
-// Clips made through libavcodec for the tests and the video benchmark: Theora frames in an Ogg
-// file, each frame one flat grey whose level tells its index (or a moving coloured picture),
-// with an optional FLAC tone beside them (libvorbis's encoder would meet the runner's Tremor
-// symbols in one process).
+// Clips made through libavcodec for the tests, the video benchmark and the video fuzz seeds:
+// Theora frames in an Ogg file by default (another muxer and encoders may be named), each frame
+// one flat grey whose level tells its index (or a moving coloured picture), with an optional FLAC
+// tone beside them (libvorbis's encoder would meet the runner's Tremor symbols in one process).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,11 @@ struct VideoClipDef {
   int32_t rate = 44100;
   int32_t channels = 1;
   bool moving_pattern = false;  // a moving picture in place of the flat greys
+  // FFmpeg's names of the muxer and encoders; the video encoder takes YUV 4:2:0 frames and the
+  // audio encoder interleaved 16-bit samples.
+  const char* container = "ogg";
+  const char* video_codec = "libtheora";
+  const char* audio_codec = "flac";
 };
 
 // The luma of frame p_index, and the index a decoded red level comes nearest to.

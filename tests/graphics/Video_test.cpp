@@ -1,6 +1,6 @@
 // The video player through its built-ins: clips made here by libavcodec, played on llvmpipe with
 // the audio engine on the silent device; the frame shown at a time, the end and the loop, pause,
-// seek, volume, the sound mixed, and files that are not videos.
+// seek, volume, the sound mixed, each container it opens, and files that are not videos.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,6 +127,31 @@ TEST_F(VideoTest, TheFrameShownIsTheOneDueAtTheClock) {
     EXPECT_EQ(ShownFrame(Draw()), step.frame) << "after " << step.advance_us << " us more";
   }
   EXPECT_EQ(Real(Call("video_get_position")), 600.0) << "the end of frame 5";
+}
+
+// Each container the player opens, with a sound stream beside the frames in most.
+TEST_F(VideoTest, EveryContainerThePlayerOpensShowsItsFramesInTurn) {
+  struct Case {
+    const char* file;
+    VideoClipDef def;
+  };
+  const Case cases[] = {
+      {"clip.mkv", {.container = "matroska"}},
+      {"clip.webm", {.rate = 48000, .container = "webm", .video_codec = "libvpx", .audio_codec = "libopus"}},
+      {"clip.mp4", {.tone = false, .container = "mp4", .video_codec = "mpeg4"}},
+      {"clip.mov", {.container = "mov", .video_codec = "mpeg4", .audio_codec = "pcm_s16le"}},
+      {"clip.avi", {.container = "avi", .video_codec = "mpeg4", .audio_codec = "pcm_s16le"}},
+  };
+  for (const Case& clip : cases) {
+    Call("video_open", {Str(Clip(clip.file, clip.def).c_str())});
+    EXPECT_EQ(Real(Call("video_get_status")), 2.0) << clip.file;
+    EXPECT_EQ(ShownFrame(Draw()), 0) << clip.file;
+    Advance(2 * kClipFrameUs + kClipFrameUs / 2);  // mid-frame: Opus's pre-skip moves the clock a little
+    EXPECT_EQ(ShownFrame(Draw()), 2) << clip.file;
+    Call("video_close");
+    Advance(0);
+    (void)VideoEvents();
+  }
 }
 
 TEST_F(VideoTest, WithoutLoopTheEndClosesAndPostsVideoEndOnce) {
