@@ -3,6 +3,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Event_Class.h"
+#include "runner/world/Event_Run.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
@@ -149,6 +150,7 @@ void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
 
 EventRun::EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_context)
     : m_type(p_type),
+      m_type_number(EventTypeNumber(p_type)),
       m_subtype(p_subtype),
       m_general(p_type == EventKind::CleanUp),
       m_hold(p_context == EventRunContext::HeldBetweenHandlers),
@@ -190,7 +192,7 @@ void EventRun::Release() {
   m_held = false;
 }
 
-bool EventRun::Perform(CInstance* p_instance) {
+bool EventRun::PerformOffRoad(CInstance* p_instance) {
   if (!p_instance) return false;
   if (m_general || m_run.pending_room_change != script::kNoRoomChange) {
     Release();
@@ -206,7 +208,7 @@ bool EventRun::Perform(CInstance* p_instance) {
   }
   if (!m_held) Hold();
   // Written for every handler, whatever the one before left.
-  m_context.event_type = EventTypeNumber(m_type);
+  m_context.event_type = m_type_number;
   m_context.event_subtype = m_subtype;
   m_context.object_index = m_owner;
   m_relative = false;  // as the event's Execute does
@@ -214,12 +216,16 @@ bool EventRun::Perform(CInstance* p_instance) {
     m_errors.pending = false;  // as every code run starts
     m_function(p_instance, p_instance);
   } catch (...) {
-    Release();
-    script::HandleUncaughtException();
-    return false;
+    return Uncaught();
   }
   if (!m_hold) Release();
   return true;
+}
+
+bool EventRun::Uncaught() {
+  Release();
+  script::HandleUncaughtException();
+  return false;
 }
 
 bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {

@@ -7,6 +7,8 @@
 // script exception included. While a room change is pending only Create, Destroy, Alarm, Other
 // and Pre-Create events of persistent instances (or of any instance of a persistent room) run.
 //
+// EventRun (Event_Run.h) runs one event on a sequence of instances.
+//
 // Threads: main thread only.
 
 #include <cstdint>
@@ -16,16 +18,11 @@
 
 namespace script {
 class VVObjectBase;
-struct ErrorContext;
-struct ErrorState;
-struct RunState;
 }  // namespace script
 
 namespace world {
 
-class CEvent;
 class CInstance;
-class CRoom;
 
 // The deepest event nesting; a deeper event is refused with an error.
 inline constexpr int32_t kMaxEventNesting = 32;
@@ -68,66 +65,6 @@ void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
                         EventKind p_type, int32_t p_subtype);
 // `event_inherited`: runs the parent's handler of the running event. False when refused.
 bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other);
-
-// Runs one event on a sequence of instances, each exactly as PerformEventSafe(instance, instance,
-// type, subtype) would, with the work that does not depend on the instance done once: the handler
-// is looked up again only when an instance's object differs from the previous one's, and the
-// context, error and run state, the nesting depth and the relative flag are reached once. A
-// dispatch off the common road (Clean Up, a pending room change, nesting at the limit, code that
-// is not a compiled event) goes through PerformEventSafe. Object event maps and event code must
-// not change while a run is alive.
-//
-// Made with EventRunContext::HeldBetweenHandlers, the event context (type, subtype, object), the
-// nesting depth and the cleared relative flag that each handler runs in are set once for the
-// run's handlers that follow one another, and the caller's are put back before a dispatch off the
-// common road, before an uncaught exception is handled, and when the run ends: each handler still
-// runs in its own context, and the caller's is seen again once the run is over. For walks in
-// which nothing but the walk runs between two handlers. By default the caller's context is back
-// after every Perform.
-enum class EventRunContext : uint8_t {
-  PutBackEachTime,
-  HeldBetweenHandlers,
-};
-
-class EventRun {
- public:
-  EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_context = EventRunContext::PutBackEachTime);
-  ~EventRun() { Release(); }
-  EventRun(const EventRun&) = delete;
-  EventRun& operator=(const EventRun&) = delete;
-
-  // PerformEventSafe(p_instance, p_instance, type, subtype).
-  bool Perform(CInstance* p_instance);
-
- private:
-  void Resolve(int32_t p_object);
-  // Saves the caller's context and nesting depth, and counts the handlers' level in.
-  void Hold();
-  // Puts the caller's context back when the handlers' is held.
-  void Release();
-
-  EventKind m_type;
-  int32_t m_subtype;
-  bool m_general;  // every dispatch takes the general road
-  bool m_hold;     // the handlers' context stays set between handlers
-  bool m_resolved = false;
-  bool m_held = false;  // the handlers' context is set
-  int32_t m_object = -1;
-  int32_t m_owner = -1;  // the object that defines the handler
-  CEvent* m_event = nullptr;
-  // The caller's context while the handlers' is held.
-  int32_t m_saved_type = 0;
-  int32_t m_saved_subtype = 0;
-  int32_t m_saved_object = 0;
-  bool m_saved_relative = false;
-  script::CompiledEventFunction m_function = nullptr;
-  script::ErrorContext& m_context;
-  script::ErrorState& m_errors;
-  const script::RunState& m_run;
-  CRoom* const& m_room;  // the current room
-  int32_t& m_nesting;    // the world's event nesting depth
-  bool& m_relative;      // the world's relative flag
-};
 
 // Whether the current room is persistent (set by the room flow).
 [[nodiscard]] bool CurrentRoomPersistent();

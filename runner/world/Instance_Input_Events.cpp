@@ -2,6 +2,7 @@
 
 #include "runner/input/Input.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Run.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"

@@ -7,6 +7,7 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Run.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"

@@ -7,6 +7,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
+#include "runner/world/Event_Run.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"

@@ -220,6 +220,42 @@ TEST_F(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
+// Whatever a handler leaves in the event context or the error flag, the next handler of the walk
+// starts in its own context with no error pending, and the caller's context is back afterwards.
+TEST_F(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLeft) {
+  struct Case {
+    const char* left;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"event type", [] { EventType() = 9; }},
+      {"event number", [] { EventNumber() = 5; }},
+      {"event object", [] { EventObject() = 1; }},
+      {"the whole context", [] { EventType() = 7, EventNumber() = 0, EventObject() = 0; }},
+      {"an error pending", [] { script::GetErrorState().pending = true; }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.left);
+    g_events.clear();
+    CInstance* first = Spawn(0);
+    CInstance* second = Spawn(0);
+    std::vector<bool> pending_at_start;
+    g_on_step = [&](CInstance*) {
+      pending_at_start.push_back(script::GetErrorState().pending);
+      each.leave();
+    };
+    StepEvents(0);
+    ASSERT_EQ(g_events.size(), 2u);
+    for (const std::string& event : g_events) EXPECT_NE(event.find(":3/0/0/1"), std::string::npos) << event;
+    EXPECT_EQ(pending_at_start, (std::vector<bool>{false, false}));
+    script::GetErrorState().pending = false;
+    EXPECT_EQ(Context(), "0/0/-1/0");
+    g_on_step = nullptr;
+    DestroyAndFree(first);
+    DestroyAndFree(second);
+  }
+}
+
 TEST_F(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
   Spawn(0);
   CInstance* kept = Spawn(0);

@@ -1,0 +1,109 @@
+#pragma once
+// Runs one event on a sequence of instances, each exactly as PerformEventSafe(instance, instance,
+// type, subtype) would, with the work that does not depend on the instance done once: the handler
+// is looked up again only when an instance's object differs from the previous one's, and the
+// context, error and run state, the nesting depth and the relative flag are reached once. A
+// dispatch off the common road (Clean Up, a pending room change, nesting at the limit, code that
+// is not a compiled event) goes through PerformEventSafe. Object event maps and event code must
+// not change while a run is alive.
+//
+// Made with EventRunContext::HeldBetweenHandlers, the event context (type, subtype, object), the
+// nesting depth and the cleared relative flag that each handler runs in are set once for the
+// run's handlers that follow one another, and the caller's are put back before a dispatch off the
+// common road, before an uncaught exception is handled, and when the run ends: each handler still
+// runs in its own context, and the caller's is seen again once the run is over. For walks in
+// which nothing but the walk runs between two handlers. By default the caller's context is back
+// after every Perform.
+//
+// The held road (context held, the same object as the instance before, a compiled handler, no
+// room change pending, nesting below the limit) is inline, so that a walk runs it without a call
+// into the dispatcher. Before each handler it writes only the context fields and flags that
+// differ from the handler's, so that a handler that leaves them alone costs loads and no stores:
+// a walk whose handlers move their instances then has few stores in flight besides the moves.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Types.h"
+#include "runner/world/Instance_Class.h"
+
+namespace world {
+
+class CEvent;
+class CRoom;
+
+enum class EventRunContext : uint8_t {
+  PutBackEachTime,
+  HeldBetweenHandlers,
+};
+
+class EventRun {
+ public:
+  EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_context = EventRunContext::PutBackEachTime);
+  ~EventRun() { Release(); }
+  EventRun(const EventRun&) = delete;
+  EventRun& operator=(const EventRun&) = delete;
+
+  // PerformEventSafe(p_instance, p_instance, type, subtype).
+  bool Perform(CInstance* p_instance) {
+    if (p_instance && m_held && m_function && p_instance->object_index == m_object &&
+        m_run.pending_room_change == script::kNoRoomChange && m_room && m_nesting <= kMaxEventNesting)
+      return RunHeld(p_instance);
+    return PerformOffRoad(p_instance);
+  }
+
+ private:
+  // The held road: the handler's level is counted in already (m_nesting is the handlers').
+  bool RunHeld(CInstance* p_instance) {
+    if (m_context.event_type != m_type_number) m_context.event_type = m_type_number;
+    if (m_context.event_subtype != m_subtype) m_context.event_subtype = m_subtype;
+    if (m_context.object_index != m_owner) m_context.object_index = m_owner;
+    if (m_relative) m_relative = false;  // as the event's Execute does
+    try {
+      if (m_errors.pending) m_errors.pending = false;  // as every code run starts
+      m_function(p_instance, p_instance);
+    } catch (...) {
+      return Uncaught();
+    }
+    return true;
+  }
+  // Every other dispatch: resolves the handler, holds the context, or goes through
+  // PerformEventSafe.
+  bool PerformOffRoad(CInstance* p_instance);
+  // Puts the caller's context back and handles the exception in flight; false.
+  bool Uncaught();
+  void Resolve(int32_t p_object);
+  // Saves the caller's context and nesting depth, and counts the handlers' level in.
+  void Hold();
+  // Puts the caller's context back when the handlers' is held.
+  void Release();
+
+  EventKind m_type;
+  int32_t m_type_number;
+  int32_t m_subtype;
+  bool m_general;  // every dispatch takes the general road
+  bool m_hold;     // the handlers' context stays set between handlers
+  bool m_resolved = false;
+  bool m_held = false;  // the handlers' context is set
+  int32_t m_object = -1;
+  int32_t m_owner = -1;  // the object that defines the handler
+  CEvent* m_event = nullptr;
+  // The caller's context while the handlers' is held.
+  int32_t m_saved_type = 0;
+  int32_t m_saved_subtype = 0;
+  int32_t m_saved_object = 0;
+  bool m_saved_relative = false;
+  script::CompiledEventFunction m_function = nullptr;
+  script::ErrorContext& m_context;
+  script::ErrorState& m_errors;
+  const script::RunState& m_run;
+  CRoom* const& m_room;  // the current room
+  int32_t& m_nesting;    // the world's event nesting depth
+  bool& m_relative;      // the world's relative flag
+};
+
+}  // namespace world
