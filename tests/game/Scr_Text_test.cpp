@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Test_Colours.h"
+#include "tests/support/Test_Paths.h"
 
 namespace {
 
@@ -239,6 +244,43 @@ TEST_F(TextTest, Markup_ATagsSpaceThatWrapsOpensItsSpanOnce) {
   EXPECT_EQ(pieces[1].y, 20 + LineHeight());
   const int32_t colours[] = {kScriptWhite, kTagRed, kTagRed, kScriptWhite, kScriptWhite};
   for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].colour, colours[i]) << pieces[i].text;
+}
+
+// Every text of the game's localisation files, drawn with its values plain and as variables,
+// shows each character its author wrote outside the colour tags (no tag drawn as text, nothing
+// hidden as a group), and measures as long as it draws, so a reveal has one value a character.
+TEST_F(TextTest, TheGamesTexts_DrawEveryCharacterOutsideTheirTagsAndMeasureAsTheyDraw) {
+  const std::filesystem::path folder =
+      std::filesystem::path(test_paths::kAssetGenerator).parent_path() / "localizations";
+  const std::regex tag(R"(\[[^\] \[]*\])");
+  const Value values = Parse("[7, 8, 9]");
+  int texts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream file(entry.path());
+    std::stringstream json;
+    json << file.rdbuf();
+    const Value map = Parse(json.str().c_str());
+    const Value keys = t_struct_get_names(map);
+    for (int32_t k = 0; k < keys.Length(); ++k) {
+      const Value text = t_variable_struct_get(map, keys.At(k));
+      if (!bool(f_is_string(text))) continue;
+      ++texts;
+      const std::string shown = std::regex_replace(f_string_ext(text, values).Text(), tag, "");
+      for (const bool variables : {false, true}) {
+        SCOPED_TRACE(entry.path().filename().string() + " " + keys.At(k).Text() +
+                     (variables ? " variables" : ""));
+        g_draws.clear();
+        Run(tsl_Script_draw_text_mod, 0, 0, text, values, undefined, undefined, 1, undefined, undefined,
+            variables);
+        std::string drawn;
+        for (const TextDraw& piece : Pieces()) drawn += piece.text;
+        EXPECT_EQ(drawn, shown);
+        EXPECT_EQ(Value(Run(tsl_Script_text_mod_info, text, values)[v_length]).Real(),
+                  f_string_length(Value(drawn.c_str())).Real());
+      }
+    }
+  }
+  EXPECT_GT(texts, 0) << folder;
 }
 
 TEST_F(TextTest, Markup_RevealDrawsEachCharacterSlidingAndFadingByItsValue) {
