@@ -108,9 +108,7 @@ void GCContextStackRestore(int32_t p_depth) {
 // ---------------------------------------------------------------------------------------------
 
 void GCWriteBarrier(VVObjectBase* p_container, VVObjectBase* p_stored) {
-  // The marked main thread's test inlined: a store makes no call to learn it is on that thread.
-  if (!OnMarkedMainThread())
-    CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
+  CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
   if (!p_container || !p_stored) return;
   const GCMarkState& mark = GC().mark;
   bool greyed = false;

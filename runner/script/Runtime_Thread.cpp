@@ -20,7 +20,7 @@ bool IsMainThread() {
   return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set || OnMarkedMainThread();
 }
 
-void CheckMainThread(const char* p_what) {
+void detail::CheckUnmarkedThread(const char* p_what) {
   if (IsMainThread()) return;
   platform::ReleaseConsole().OutputError(
       "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", p_what);
