@@ -120,25 +120,11 @@ void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
 // Classes
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// Names by their text: a name points into the game that gave it, and a record outlives the game.
-bool SameName(const char* p_a, const char* p_b) {
-  return p_a == p_b || (p_a && p_b && std::strcmp(p_a, p_b) == 0);
-}
-
-bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
-  return p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
-         p_a.define_member == p_b.define_member && SameName(p_a.name, p_b.name);
-}
-
-}  // namespace
-
 uint16_t InternObjectClass(const ObjectClass& p_class) {
-  if (SameClass(p_class, kNoObjectClass)) return 0;
+  if (detail::SameClass(p_class, kNoObjectClass)) return 0;
   detail::ClassRecords& records = ScriptSystem::State().objects.classes;
   std::scoped_lock guard(records.lock);
-  if (SameClass(records.At(records.last), p_class)) return records.last;
+  if (detail::SameClass(records.At(records.last), p_class)) return records.last;
   if (const auto found = records.by_key.find(detail::ClassKey(p_class)); found != records.by_key.end()) {
     records.last = found->second;
     return records.last;
@@ -168,7 +154,7 @@ const ObjectClass& ObjectClassAt(uint16_t p_index) {
 void VVObjectBase::SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,
                             DefineMemberHook p_define) {
   ObjectClass wanted{p_name, p_get, p_delete, p_define};
-  if (!SameClass(wanted, Class())) m_class = InternObjectClass(wanted);
+  if (!detail::SameClass(wanted, Class())) m_class = InternObjectClass(wanted);
 }
 
 void VVObjectBase::SetClassName(const char* p_name) {

@@ -8,6 +8,7 @@
 // once made, never moves or changes, so reading one by index needs no lock.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,29 +20,32 @@
 
 namespace script::detail {
 
-// A record's key: its name's text (null apart from "") and its hooks.
-struct ClassKey {
-  std::string_view name;
-  bool named = false;
-  GetMemberHook get_member = nullptr;
-  DeleteMemberHook delete_member = nullptr;
-  DefineMemberHook define_member = nullptr;
+// Whether two classes are one: the same hooks and the same name text (null only as null). Names
+// are compared by their text: a name points into the game that gave it, and a record outlives
+// the game.
+[[nodiscard]] inline bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
+  return p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
+         p_a.define_member == p_b.define_member &&
+         (p_a.name == p_b.name || (p_a.name && p_b.name && std::strcmp(p_a.name, p_b.name) == 0));
+}
 
-  explicit ClassKey(const ObjectClass& p_class)
-      : name(p_class.name ? std::string_view(p_class.name) : std::string_view()),
-        named(p_class.name != nullptr),
-        get_member(p_class.get_member),
-        delete_member(p_class.delete_member),
-        define_member(p_class.define_member) {}
-  bool operator==(const ClassKey&) const = default;
+// A record's key: the class, its name pointing at the record's copy (or, for a lookup, at the
+// caller's name while it looks).
+struct ClassKey {
+  ObjectClass of;
+
+  explicit ClassKey(const ObjectClass& p_class) : of(p_class) {}
+  bool operator==(const ClassKey& p_other) const { return SameClass(of, p_other.of); }
 };
 
 struct ClassKeyHash {
   size_t operator()(const ClassKey& p_key) const {
-    size_t hash = std::hash<std::string_view>()(p_key.name) ^ size_t(p_key.named);
+    const ObjectClass& of = p_key.of;
+    size_t hash = std::hash<std::string_view>()(of.name ? std::string_view(of.name) : std::string_view()) ^
+                  size_t(of.name != nullptr);
     for (const void* hook :
-         {reinterpret_cast<const void*>(p_key.get_member), reinterpret_cast<const void*>(p_key.delete_member),
-          reinterpret_cast<const void*>(p_key.define_member)})
+         {reinterpret_cast<const void*>(of.get_member), reinterpret_cast<const void*>(of.delete_member),
+          reinterpret_cast<const void*>(of.define_member)})
       hash = hash * 31 + std::hash<const void*>()(hook);
     return hash;
   }
