@@ -600,26 +600,14 @@ void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
 
 void VVObjectBase::QueueWeakRefs() {
   // Queued outside the lock from a copy: queueing may mark, and marking a weak reference reads
-  // the table (and may queue another object's list). Short lists are copied to the stack.
-  constexpr uint32_t kOnStack = 8;
-  CWeakRef* on_stack[kOnStack];
-  std::vector<CWeakRef*> on_heap;
-  CWeakRef** refs = on_stack;
-  uint32_t count = 0;
+  // the table (and may queue another object's list).
+  std::vector<CWeakRef*> refs;
   {
     WeakRefTable table = WeakRefs();
     std::scoped_lock guard(table.lock);
-    if (WeakRefList* list = FindWeakRefs(table, this)) {
-      count = list->count;
-      if (count > kOnStack) {
-        on_heap.assign(list->refs, list->refs + count);
-        refs = on_heap.data();
-      } else {
-        std::copy(list->refs, list->refs + count, on_stack);
-      }
-    }
+    if (WeakRefList* list = FindWeakRefs(table, this)) refs.assign(list->refs, list->refs + list->count);
   }
-  for (uint32_t i = 0; i < count; ++i) refs[i]->QueueForMark(false);
+  for (CWeakRef* ref : refs) ref->QueueForMark(false);
 }
 
 void VVObjectBase::PreFree() {
