@@ -66,9 +66,16 @@ TEST_F(ObjectTest, ObjectsShareTheirClassRecordAndChangeItAlone) {
 TEST(ObjectClassTest, RecordsAreFoundByTheNamesText) {
   std::string first = "RecordsByText";
   const uint16_t index = InternObjectClass({first.c_str(), NoGetter, nullptr, nullptr});
+  std::string first_beside = "RecordsByTextBeside";
+  const uint16_t beside = InternObjectClass({first_beside.c_str(), NoGetter, nullptr, nullptr});
+  ASSERT_NE(beside, index);
   for (int game = 0; game < 70000; ++game) {  // more than an index can name
+    // Each asked for after the other, so neither is the record found last: both are found by
+    // their text among all the records.
     const std::string again = "RecordsByText";
+    const std::string beside_again = "RecordsByTextBeside";
     ASSERT_EQ(InternObjectClass({again.c_str(), NoGetter, nullptr, nullptr}), index) << game;
+    ASSERT_EQ(InternObjectClass({beside_again.c_str(), NoGetter, nullptr, nullptr}), beside) << game;
   }
   first.assign("OverwrittenText");
   EXPECT_STREQ(ObjectClassAt(index).name, "RecordsByText") << "the record keeps its own name";
