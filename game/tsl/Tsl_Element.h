@@ -23,8 +23,7 @@ namespace tsl {
   if (p_index < 0 || p_index >= record->m_length) return nullptr;
   const script::RValue& element = record->m_elements[p_index];
   if (script::IsPropertyValue(element)) return nullptr;
-  const script::ArrayRuntime& arrays = script::GetArrayRuntime();
-  if (arrays.copy_on_write && record->m_owner == 0) record->m_owner = arrays.current_owner;
+  script::StampIfUnowned(record);
   return &element;
 }
 

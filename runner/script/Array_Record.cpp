@@ -18,10 +18,6 @@ ArrayRuntime& Runtime() {
   return ScriptSystem::State().arrays;
 }
 
-void StampIfUnowned(ArrayRecord* p_record) {
-  if (Runtime().copy_on_write && p_record->m_owner == 0) p_record->m_owner = Runtime().current_owner;
-}
-
 // The container a new array is reported against: the top of the context stack, or the global
 // struct when the stack is empty and p_global_fallback is set.
 VVObjectBase* BarrierContainer(bool p_global_fallback) {

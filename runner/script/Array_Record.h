@@ -45,6 +45,12 @@ struct ArrayRuntime {
   int64_t current_owner = 0;
 };
 ArrayRuntime& GetArrayRuntime();
+// Gives a record stamped 0 the current owner stamp while copy-on-write is on (at its copies,
+// releases and accesses).
+inline void StampIfUnowned(ArrayRecord* p_record) {
+  const ArrayRuntime& arrays = GetArrayRuntime();
+  if (arrays.copy_on_write && p_record->m_owner == 0) p_record->m_owner = arrays.current_owner;
+}
 
 // Filled by element operations when an index is out of range; read to word errors.
 struct ArrayIndexError {
