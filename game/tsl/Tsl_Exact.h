@@ -25,11 +25,9 @@ namespace tsl {
 [[nodiscard, gnu::always_inline]] inline bool ReadsExactly(const Holder& p_holder, const Variable& p_variable,
                                                            double p_rest) {
   const uint64_t rest = std::bit_cast<uint64_t>(p_rest);
-  VVObjectBase* holder = p_holder.Get();
-  if (holder && p_variable.Slot() >= script::kBuiltinSlotBound)
-    if (const RValue* cell = holder->FindVariable(p_variable.Slot());
-        cell && script::IsKind(*cell, script::ValueKind::Real))
-      return std::bit_cast<uint64_t>(cell->val) == rest;
+  if (const RValue* cell = OwnVariableCell(p_holder.Get(), p_variable.Slot());
+      cell && script::IsKind(*cell, script::ValueKind::Real))
+    return std::bit_cast<uint64_t>(cell->val) == rest;
   return ReadThroughIsExactly(p_holder, p_variable, rest);
 }
 

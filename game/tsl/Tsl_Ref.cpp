@@ -91,11 +91,10 @@ bool ReadInstanceBuiltin(Value* r_value, VVObjectBase* p_holder, int32_t p_slot,
 // rollback checks on (they may refuse the store) nor into a fixed slot array. False, with nothing
 // done, when it is not so.
 bool StoreOwnText(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index, const Value& p_value) {
-  if (!script::IsKind(p_value, script::ValueKind::String) || !p_holder || p_holder->m_slots ||
-      p_index != script::kNoElementIndex || p_slot < script::kBuiltinSlotBound ||
+  if (!script::IsKind(p_value, script::ValueKind::String) || (p_holder && p_holder->m_slots) ||
       script::GetRollbackChecks().enabled)
     return false;
-  RValue* cell = p_holder->FindVariable(p_slot);
+  RValue* cell = OwnVariableCell(p_holder, p_slot, p_index);
   if (!cell || script::IsPropertyValue(*cell)) return false;
   script::RValueAssign(cell, &p_value);
   return true;

@@ -46,6 +46,14 @@ namespace tsl {
 template <typename Type>
 concept StoredNumber = std::same_as<Type, int> || std::same_as<Type, double> || std::same_as<Type, bool>;
 
+// The cell of the whole script variable p_slot (not a built-in, not an element: p_index is
+// kNoElementIndex) in p_holder's own map, or null (also for no holder).
+[[nodiscard, gnu::always_inline]] inline RValue* OwnVariableCell(VVObjectBase* p_holder, int32_t p_slot,
+                                                                 int32_t p_index = script::kNoElementIndex) {
+  if (!p_holder || p_index != script::kNoElementIndex || p_slot < script::kBuiltinSlotBound) return nullptr;
+  return p_holder->FindVariable(p_slot);
+}
+
 class VariableRef {
  public:
   // Variable p_slot (element p_index of it when given) of the object p_holder.
@@ -121,8 +129,7 @@ class VariableRef {
   // The cell of the whole script variable (not a built-in, not an element) in p_holder's own map,
   // or null.
   [[nodiscard, gnu::always_inline]] RValue* OwnCell(VVObjectBase* p_holder) const {
-    if (!p_holder || m_index != script::kNoElementIndex || m_slot < script::kBuiltinSlotBound) return nullptr;
-    return p_holder->FindVariable(m_slot);
+    return OwnVariableCell(p_holder, m_slot, m_index);
   }
   // OwnCell when it holds a plain number, or null. Reading or overwriting such a cell with
   // another number is all that the runtime's object variable entries do for it: no property, no
