@@ -1,5 +1,7 @@
 // The exact-real test of a holder's variable beside the value the holder's read gives: every
-// kind of cell, in a map held in place, a small map and a hashed one, and names of built-ins.
+// kind of cell, in a map held in place, a small map and a hashed one, and a built-in instance
+// variable, on a struct (which holds its own variable under the built-in's name) and on an
+// instance (which reads the built-in).
 
 #include "game/tsl/Tsl_Exact.h"
 
@@ -9,10 +11,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "game/tsl/Tsl.h"
 #include "runner/script/Script.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/world/World_Fixture.h"
 
 namespace {
@@ -26,6 +30,8 @@ class TslExactTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    ASSERT_TRUE(LoadObjects({Named("o_holder")}));
+    m_builtins.emplace();
     script::VariableNamesResize(0, 0);
     (void)tsl::ResolveNames({&v_rest, &v_built_in}, {});
     script::GetErrorState().suppressed = true;
@@ -33,8 +39,11 @@ class TslExactTest : public world::testing_support::WorldTest {
   void TearDown() override {
     script::GetErrorState().suppressed = false;
     script::GetErrorState().pending = false;
+    m_builtins.reset();
     WorldTest::TearDown();
   }
+
+  std::optional<InstanceBuiltinsForTest> m_builtins;
 };
 
 // What the test must answer: the holder's read, compared bit for bit.
@@ -73,11 +82,18 @@ TEST_F(TslExactTest, AVariableReadsExactlyARealAsTheHoldersReadDoes) {
       {"property reading 0", ZeroProperty},
       {"never stored", nullptr},
   };
+  ASSERT_LT(v_built_in.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
+  ASSERT_GE(v_rest.Slot(), script::kBuiltinSlotBound);
   struct HolderCase {
     const char* what;
-    int others;  // further variables of the holder
+    int others;     // further variables of the holder
+    bool instance;  // an instance (at x 1), else a struct
   };
-  const HolderCase holders[] = {{"held in place", 0}, {"small map", 4}, {"hashed map", 40}};
+  const HolderCase holders[] = {{"struct, held in place", 0, false},
+                                {"struct, small map", 4, false},
+                                {"struct, hashed map", 40, false},
+                                {"instance, held in place", 0, true},
+                                {"instance, hashed map", 40, true}};
   const tsl::Variable* variables[] = {&v_rest, &v_built_in};
   const double rests[] = {0.0, -0.0, 1.0};
   int yes = 0;
@@ -85,11 +101,14 @@ TEST_F(TslExactTest, AVariableReadsExactlyARealAsTheHoldersReadDoes) {
   for (const HolderCase& holder_case : holders)
     for (const CellCase& cell : cells)
       for (const tsl::Variable* variable : variables) {
-        const Value made = tsl::NewStruct();
-        script::VVObjectBase* object = made.Object();
+        const Value made = holder_case.instance ? Value() : tsl::NewStruct();
+        script::VVObjectBase* object = holder_case.instance ? Spawn(0, 1) : made.Object();
         ASSERT_NE(object, nullptr);
         for (int i = 0; i < holder_case.others; ++i)
           object->SetMemberReal(("other_" + std::to_string(i)).c_str(), i);
+        // A cell of an instance's own under the built-in's slot, which no read of the built-in
+        // looks at.
+        if (holder_case.instance) script::RValueInitReal(object->GetOrCreateVariable(v_built_in.Slot()), 0.0);
         const tsl::Holder holder(object);
         if (cell.make) holder[*variable] = cell.make(object);
         for (const double rest : rests) {
