@@ -40,7 +40,7 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
            assets::s_island_tree) {
     }
     LoadGame();
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     StartGame();
     for (const char* layer : {"tl_props_front_grass", "tl_main_dirt", "inst_props_back"})
       t_layer_create(50, Value(layer));
@@ -96,7 +96,6 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
     return steps;
   }
 
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
   world::CInstance* m_camera = nullptr;
   world::CInstance* m_hammock = nullptr;

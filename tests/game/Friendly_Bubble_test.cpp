@@ -17,7 +17,7 @@ class FriendlyBubbleTest : public OceanLifeTest {
   void SetUp() override {
     OceanLifeTest::SetUp();
     // The game's scripts, so that its struct literals build through their constructors.
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     tsl::global[v_friendly_bubble_explosion_range] = 125;
     tsl::global[v_hurt_delay_sound] = 0;
     tsl::global[v_flashing_effects_amount] = 1;
@@ -33,7 +33,6 @@ class FriendlyBubbleTest : public OceanLifeTest {
     Var(bubble, v_entity_start)();
     return bubble;
   }
-  wad::WadFile m_scripts_file;
 };
 
 TEST_F(FriendlyBubbleTest, ItRisesAndComesBackInBelowTheRoomWithFullLife) {

@@ -63,12 +63,11 @@ class GameAudioTest : public GameTest {
 
   // The game's scripts and constructors, so that the music's `new music_holder` finds its
   // constructor.
-  void LoadScripts() { LoadScriptTable(m_scripts_file); }
+  void LoadScripts() { LoadScriptTable(); }
 
   // The engine, made after the world and torn down after it.
   std::optional<SilentAudio> m_audio;
   // The script table's names point into this file.
-  wad::WadFile m_scripts_file;
 };
 
 // The silent engine holds a sound for every sound of the manifest: its last one plays too.

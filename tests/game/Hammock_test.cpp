@@ -28,7 +28,7 @@ class HammockTest : public GameTestOn<world::testing_support::CollisionTest> {
            assets::s_hammock_0_bed_jump) {
     }
     LoadGame();
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     StartGame();
     tsl::global[v_pause] = false;
     tsl::global[v_hammock_available] = true;
@@ -57,7 +57,6 @@ class HammockTest : public GameTestOn<world::testing_support::CollisionTest> {
   Value PlayerSprite(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[v_sprites][p_name]; }
   void Step() { ASSERT_TRUE(world::PerformEventSafe(m_hammock, m_hammock, world::EventKind::Step, 0)); }
 
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
   world::CInstance* m_near_tree = nullptr;
   world::CInstance* m_far_tree = nullptr;

@@ -22,7 +22,7 @@ void LevelSetupTest::SetUp() {
                                 {&t_random_set_seed, &t_layer_create, &t_layer_exists})
                   .empty());
   LoadGame();
-  LoadScriptTable(m_scripts_file);
+  LoadScriptTable();
   // Sprites up to the markers', the results buttons' frame and the title's sparkle, of 32 x 32
   // pixels, their box the whole frame.
   while (true) {

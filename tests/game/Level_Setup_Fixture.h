@@ -48,7 +48,6 @@ class LevelSetupTest : public GameTest {
   static void PlayerAndManagerStep(world::CInstance* p_manager, int p_frames = 1);
 
   // The script table's names point into this file.
-  wad::WadFile m_scripts_file;
 };
 
 }  // namespace game::testing_support

@@ -37,7 +37,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     layer::InstallRoomParticles();
     LoadParticleAssets();
     LoadGame();
-    LoadScriptTable(m_scripts_file);  // the island's turtles are made with constructors
+    LoadScriptTable();  // the island's turtles are made with constructors
     StartGame();
     tsl::global[v_all_collisions] = game::assets::par_block;
     tsl::global[v_all_skills] = tsl::NewArray();
@@ -124,7 +124,6 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   int32_t m_body = -1;
   world::CInstance* m_player = nullptr;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down

@@ -93,7 +93,7 @@ class PortalClientTest : public GameTest {
     ASSERT_TRUE(host::ParseCommandTokens(tokens));
     LoadGame();
     // The script records keep each function's static variables, as the data file's do.
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     StartGame();
     tsl::global[v_kpc_api_address] = Value("http://127.0.0.1:" + std::to_string(m_port) + p_prefix);
   }
@@ -142,7 +142,6 @@ class PortalClientTest : public GameTest {
   }
 
   Calls m_calls;
-  wad::WadFile m_scripts_file;
   std::optional<net::NetSystem> m_net;
   std::optional<net::testing_support::PeerProcess> m_server;
   int m_port = 0;

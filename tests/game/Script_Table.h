@@ -18,8 +18,8 @@
 namespace game::testing_support {
 
 // The script table's names point into the file's bytes, and the table stays loaded after the
-// test (to the next load), so the bytes are kept here until then; r_file gets a copy.
-inline void LoadScriptTable(wad::WadFile& r_file) {
+// test (to the next load), so the bytes are kept here until then.
+inline void LoadScriptTable() {
   static wad::WadFile* s_loaded = nullptr;  // the bytes the loaded table reads
   constexpr uint32_t kConstructorFlag = 0x80000000u;
   std::vector<std::optional<wad::ScriptDesc>> scripts;
@@ -39,7 +39,6 @@ inline void LoadScriptTable(wad::WadFile& r_file) {
                                       loaded->bytes.data(), loaded->bytes.size()));
   delete s_loaded;
   s_loaded = loaded.release();
-  r_file = *s_loaded;
   ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
 }
 

@@ -64,7 +64,7 @@ class SkillPurchaseTest : public SkillTreeTest {
  protected:
   void SetUp() override {
     SkillTreeTest::SetUp();
-    LoadScriptTable(m_scripts_file);  // the hammock's music is made with a constructor
+    LoadScriptTable();  // the hammock's music is made with a constructor
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_activate_object}).empty());
     ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Create, 0));
   }
@@ -77,8 +77,6 @@ class SkillPurchaseTest : public SkillTreeTest {
   static Value CurrencyOf(const Value& p_skill) {
     return f_variable_global_get(Value(tsl::global[v_all_collectables_info][p_skill[v_currency]][v_name]));
   }
-
-  wad::WadFile m_scripts_file;  // the script table's names point into it
 };
 
 TEST_F(SkillPurchaseTest, EveryNodesFirstLevel_BoughtAtTheStation_IsPaidForAndChangesItsStat) {

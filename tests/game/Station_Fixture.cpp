@@ -32,7 +32,7 @@ void StationTest::SetUp() {
   const int32_t systems = std::max(assets::ps_slot_burst, assets::ps_store_front_slot) + 1;
   m_particles = LoadParticleSystems(EmptyParticleSystems(systems));
   LoadGame();
-  LoadScriptTable(m_scripts_file);
+  LoadScriptTable();
   m_shaders = LoadEmptyShaders();
   // The sprites of the hub's stations, with their frame counts, of 32 x 32 pixels.
   for (const assets::Asset& asset : assets::Sprites()) {

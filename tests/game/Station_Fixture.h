@@ -59,7 +59,6 @@ class StationTest : public GameTest {
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
   wad::WadFile m_shaders;
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };

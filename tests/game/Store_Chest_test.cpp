@@ -37,7 +37,7 @@ class StoreChestTest : public GameTest {
     systems[size_t(assets::ps_chest_coin)] = empty;
     m_particles_file = LoadParticleSystems(systems);
     LoadGame();
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     StartGame();
     t_layer_create(80, "inst_background_front"_s);
     tsl::global[v_pause] = false;
@@ -62,7 +62,6 @@ class StoreChestTest : public GameTest {
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
   world::CInstance* m_chest = nullptr;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down

@@ -52,7 +52,7 @@ class SubmarineTravelTest : public GameTest {
     const int32_t last_sprite = int32_t(assets::Sprites().size()) - 1;
     while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_test") < last_sprite) {
     }
-    LoadScriptTable(m_scripts_file);
+    LoadScriptTable();
     StartGame();
     tsl::global[v_pause] = false;
     tsl::global[v_transitioning] = false;
@@ -102,7 +102,6 @@ class SubmarineTravelTest : public GameTest {
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
   wad::WadFile m_shaders;
-  wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_submarine = nullptr;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
