@@ -21,11 +21,12 @@ std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
 
 void ListIds(std::span<const uint8_t> p_list, std::vector<int32_t>& r_ids) {
   r_ids.clear();
-  platform::ByteReader reader(p_list.data(), p_list.size());
-  const int32_t count = reader.I32();
-  if (reader.Failed() || count < 0 || !reader.Fits(uint64_t(count), 4)) return;
+  int32_t count = -1;
+  if (p_list.size() >= ListIdsBytes(0)) std::memcpy(&count, p_list.data(), sizeof count);
+  if (count < 0 || p_list.size() < ListIdsBytes(size_t(count))) return;
   r_ids.resize(size_t(count));
-  if (count > 0) std::memcpy(r_ids.data(), p_list.data() + 4, 4 * size_t(count));
+  if (count > 0)
+    std::memcpy(r_ids.data(), p_list.data() + ListIdsBytes(0), ListIdsBytes(size_t(count)) - ListIdsBytes(0));
 }
 
 namespace {
