@@ -16,6 +16,8 @@
 //                                     it also writes there each measured frame's line, to find
 //                                     the slow ones: "FRAME WALL CPU MAIN" (ms, FRAME counted
 //                                     from the room's first frame)
+//   runner_game_bench runs            the four runs' arguments, a line each ("run ROOM MODE N"),
+//                                     as the program makes them
 //   runner_game_bench short           CI's short run: each room headless and drawn for a few
 //                                     frames, each writing its frames' file; fails unless every
 //                                     run printed its figures and a line for each frame
@@ -191,39 +193,58 @@ int32_t LineCount(const std::string& p_path) {
   return lines;
 }
 
-// Runs this program once for each room and mode with p_frames frames, in a process each (so that
-// each peak is its own); false when one failed or printed no figure. With p_frames_folder, each
-// run also writes its frames' file there, which must hold a line for each frame.
+// The runs of the whole benchmark, in their order: each room headless, then drawn.
+struct PlannedRun {
+  const RoomRun* room;
+  const char* mode;
+};
+std::vector<PlannedRun> Plan() {
+  std::vector<PlannedRun> plan;
+  for (const RoomRun& room : kRooms)
+    for (const char* mode : {"headless", "drawn"}) plan.push_back({&room, mode});
+  return plan;
+}
+
+// The arguments of one planned run of p_frames frames: "run ROOM MODE FRAMES".
+std::string RunWords(const PlannedRun& p_run, int32_t p_frames) {
+  return std::string("run ") + p_run.room->key + " " + p_run.mode + " " + std::to_string(p_frames);
+}
+
+// Runs this program once for each planned run with p_frames frames, in a process each (so that
+// each peak is its own); false when one failed or printed no figure (the run says why). With
+// p_frames_folder, each run also writes its frames' file there, which a run that succeeded must
+// fill with a line for each frame.
 bool RunAll(int32_t p_frames, const std::string& p_frames_folder) {
   std::error_code error;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
   bool ok = true;
-  for (const RoomRun& room : kRooms)
-    for (const char* mode : {"headless", "drawn"}) {
-      std::string command = self + " run " + room.key + " " + mode + " " + std::to_string(p_frames);
-      const std::string frames_file = p_frames_folder + "/frames-" + room.key + "-" + mode + ".txt";
-      if (!p_frames_folder.empty()) command += " " + frames_file;
-      FILE* pipe = popen(command.c_str(), "r");  // our own paths and fixed words
-      if (!pipe) return false;
-      bool printed = false;
-      char line[512];
-      while (std::fgets(line, sizeof line, pipe))
-        if (std::string(line).rfind("gamebench ", 0) == 0) {
-          std::fputs(line, stdout);
-          std::fflush(stdout);
-          printed = true;
-        }
-      const int status = pclose(pipe);
-      ok = ok && printed && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      if (!p_frames_folder.empty()) {
-        const int32_t lines = LineCount(frames_file);
-        if (lines != p_frames) {
-          std::fprintf(stderr, "gamebench: %s holds %d lines, not one a frame (%d)\n", frames_file.c_str(),
-                       lines, p_frames);
-          ok = false;
-        }
+  for (const PlannedRun& run : Plan()) {
+    std::string command = self + " " + RunWords(run, p_frames);
+    const std::string frames_file = p_frames_folder + "/frames-" + run.room->key + "-" + run.mode + ".txt";
+    if (!p_frames_folder.empty()) command += " " + frames_file;
+    FILE* pipe = popen(command.c_str(), "r");  // our own paths and fixed words
+    if (!pipe) return false;
+    bool printed = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+      if (std::string(line).rfind("gamebench ", 0) == 0) {
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+        printed = true;
       }
+    const int status = pclose(pipe);
+    if (!printed || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ok = false;
+      continue;
     }
+    if (p_frames_folder.empty()) continue;
+    const int32_t lines = LineCount(frames_file);
+    if (lines != p_frames) {
+      std::fprintf(stderr, "gamebench: %s holds %d lines, not one a frame (%d)\n", frames_file.c_str(), lines,
+                   p_frames);
+      ok = false;
+    }
+  }
   return ok;
 }
 
@@ -238,11 +259,15 @@ int main(int argc, char** argv) {
       if (key == room.key)
         return RunOne(room, std::string(argv[3]) == "headless", std::atoi(argv[4]),
                       argc == 6 ? argv[5] : nullptr);
+  } else if (mode == "runs" && argc == 2) {
+    for (const PlannedRun& run : Plan()) std::printf("%s\n", RunWords(run, kFrames).c_str());
+    return 0;
   } else if (mode == "short") {
     return RunAll(kShortFrames, home.Path()) ? 0 : 1;
   } else if (mode.empty()) {
     return RunAll(kFrames, "") ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: runner_game_bench [short | run hub|dive drawn|headless FRAMES [FILE]]\n");
+  std::fprintf(stderr,
+               "usage: runner_game_bench [short | runs | run hub|dive drawn|headless FRAMES [FILE]]\n");
   return 2;
 }
