@@ -1,12 +1,13 @@
 // The level manager's results screen and its music: the results sequence of the Step (lead-in,
 // title burst, rows popping in turn), the results buttons' focus, presses and particles, the
-// results screen's Draw GUI (nothing until it comes in, the draw state left as found, vanished
-// sparkles dropped, the inventory panels revealed in turn), and the Begin Step's music rotation,
-// per-frame modifiers and submarine handover.
+// restart button's guide, the results screen's Draw GUI (nothing until it comes in, the draw state
+// left as found, vanished sparkles dropped, the inventory panels revealed in turn), and the Begin
+// Step's music rotation, per-frame modifiers and submarine handover.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "runner/world/World.h"
 #include "tests/game/Builtin_Names.h"
@@ -145,6 +146,47 @@ TEST_F(LevelResultsTest, TheButtons_TakeTheFocusByKeysWrapAroundAndActOnlyWhileU
   EXPECT_EQ(Value(leave[v_particles_n]).Real(), particles - 2)
       << "vanished particles leave the list as they are met";
   EXPECT_EQ(f_array_length(leave[v_particles]).Real(), particles - 2);
+}
+
+// The restart button's guide (its special_draw): the arrow eases in toward its goal, the button
+// shakes on the first draw and then every 121 draws, also while the first slot is empty; a restart
+// press stills it while the arrow fades out.
+TEST_F(LevelResultsTest, TheRestartGuide_EasesItsArrowAndShakesEvery121Draws) {
+  tsl::global[v_show_restart_button] = true;
+  world::CInstance* manager = MakeManager(0);
+  tsl::Holder player{world::FindInstanceById(f_instance_find(assets::par_player, 0).Int())};
+  ASSERT_NE(inventory_add(player[v_inventory], 2, 0, 1), -1);
+  Var(manager, v_end_expedition)();
+  ASSERT_TRUE(bool(Var(manager, v_show_restart_guide_button)));
+  // The catch leaves the first slot: the guide stays on, without its arrow.
+  player[v_inventory][v_slots][0][v_jellyfish] =
+      f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
+  const Value restart = Var(manager, v_restart_button);
+  const Value guide = restart[v_special_draw];
+  std::vector<int> shakes;
+  for (int draw = 1; draw <= 250; ++draw) {
+    restart[v_spring_angle] = 0;
+    guide(180, 100);
+    if (Value(restart[v_spring_angle]).Real() != 0) {
+      shakes.push_back(draw);
+      EXPECT_EQ(std::abs(Value(restart[v_spring_angle]).Real()), 8);
+      EXPECT_EQ(Value(restart[v_shake_delay]).Real(), 120);
+    }
+    if (draw == 1) {
+      EXPECT_DOUBLE_EQ(Value(restart[v_arrow_lerp]).Real(), 0.3);
+    }
+  }
+  EXPECT_EQ(shakes, (std::vector<int>{1, 122, 243}));
+  EXPECT_NEAR(Value(restart[v_arrow_lerp]).Real(), 1, 1e-9);
+  tsl::global[v_transitioning] = false;
+  const Value press = restart[v_action];
+  press();
+  for (int draw = 0; draw < 130; ++draw) {
+    restart[v_spring_angle] = 0;
+    guide(180, 100);
+    EXPECT_EQ(Value(restart[v_spring_angle]).Real(), 0) << "still after a restart press, draw " << draw;
+  }
+  EXPECT_LT(Value(restart[v_arrow_lerp]).Real(), 1e-9) << "the arrow faded out";
 }
 
 // The results screen draws nothing while it has not come in; once it has, it drops the sparkles

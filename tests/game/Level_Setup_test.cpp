@@ -467,6 +467,56 @@ TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce
   EXPECT_EQ(o_transition_circle[v_destination].Get().Real(), 4) << "the level's room";
 }
 
+// The leave action: nothing while another transition runs; then the catch is to go into the
+// storage only with the automatic storage output, the count is kept, the level is not restarted and
+// the leave submarine's place is left alone. Its transition takes the crates back to the island
+// and, at the change of room, snaps the leaving ones to their place.
+TEST_F(LevelSetupTest, TheLeaveAction_FillsOnlyWithTheAutoOutputAndSnapsTheLeavingCrates) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  for (const bool auto_output : {false, true}) {
+    SCOPED_TRACE(auto_output ? "with the automatic output" : "without it");
+    tsl::global[v_jellyfish_amount] = 5;
+    tsl::global[v_submarine_leave_x] = -1;
+    tsl::global[v_level_was_restarted] = true;
+    EnterRoom(false);
+    world::CInstance* manager = MakeManager(0);
+    tsl::Holder{world::FindInstanceById(
+        f_instance_find(assets::par_player, 0).Int())}[v_storage_auto_output] = auto_output;
+    Var(manager, v_end_expedition)();
+    const Value leave = Value(Var(manager, v_leave_button))[v_action];
+    tsl::global[v_transitioning] = true;
+    leave();
+    EXPECT_FALSE(bool(Var(manager, v_start_transition))) << "nothing while another transition runs";
+    EXPECT_TRUE(bool(Var(manager, v_can_use_buttons)));
+    tsl::global[v_transitioning] = false;
+    leave();
+    EXPECT_TRUE(bool(Var(manager, v_start_transition)));
+    EXPECT_EQ(bool(Var(manager, v_filling_inventory)), auto_output);
+    EXPECT_FALSE(bool(Var(manager, v_can_use_buttons)));
+    EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 5);
+    EXPECT_FALSE(bool(Global(v_level_was_restarted)));
+    EXPECT_EQ(Global(v_submarine_leave_x).Real(), -1) << "leaving does not move the next dive's submarine";
+    // Two crates: the one that stays behind does not snap.
+    world::CInstance* leaving = Make(assets::o_submarine_storage);
+    world::CInstance* staying = Make(assets::o_submarine_storage);
+    Var(manager, v_transition_function)();
+    EXPECT_EQ(Var(leaving, v_state).Text(), "submarine_leave");
+    ASSERT_EQ(Count(assets::o_transition_submarine_leave), 1);
+    EXPECT_EQ(o_transition_submarine_leave[v_destination].Get().Real(), assets::rm_main_island);
+    tsl::Holder{staying}[v_state] = "idle"_s;
+    tsl::Holder{leaving}[v_snap_position] = false;
+    tsl::Holder{staying}[v_snap_position] = false;
+    const Value change = o_transition_submarine_leave[v_when_change];
+    change();
+    EXPECT_TRUE(bool(Var(leaving, v_snap_position)));
+    EXPECT_FALSE(bool(Var(staying, v_snap_position)));
+    f_instance_destroy(assets::o_transition_submarine_leave);
+    f_instance_destroy(assets::o_submarine_storage);
+    f_instance_destroy(Var(manager, v_id));
+    tsl::global[v_transitioning] = false;
+  }
+}
+
 TEST_F(LevelSetupTest, TheFirstFrame_BuildsTheResultsScreensInventoryHoldersOnce) {
   tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
   for (bool storage : {false, true}) {
