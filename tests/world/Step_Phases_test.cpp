@@ -173,7 +173,7 @@ class StepDispatchTest : public testing_support::WorldTest {
     mover.events = {{EventKind::Step, 0, 0}};
     wad::ObjectDesc other = Named("o_other");
     other.events = {{EventKind::Step, 0, 1}};
-    ASSERT_TRUE(LoadObjects({mover, other}));
+    ASSERT_TRUE(LoadObjects({mover, other, Named("o_still")}));
     ObjectListsBuild();
   }
   void TearDown() override {
@@ -198,6 +198,25 @@ TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsThe
   };
   StepEvents(0);
   EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "other2:3/0/1/1", "mover4:3/0/0/1"}));
+  EXPECT_EQ(Context(), "0/0/-1/0");
+}
+
+// An instance changed to an object without a Step event between two of the walk's objects with
+// one: it runs nothing, and the instances after it run their own object's handler.
+TEST_F(StepDispatchTest, AnInstanceChangedToAnObjectWithoutTheEventRunsNothing) {
+  CInstance* first = Spawn(0);
+  CInstance* stilled = Spawn(0);
+  Spawn(0);
+  CInstance* changed = Spawn(0);
+  Spawn(0);
+  g_on_step = [&](CInstance* p_self) {
+    if (p_self != first) return;
+    stilled->ChangeObjectDeferred(2);
+    changed->ChangeObjectDeferred(1);
+  };
+  StepEvents(0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "mover3:3/0/0/1", "other4:3/0/1/1",
+                                                "mover5:3/0/0/1"}));
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
