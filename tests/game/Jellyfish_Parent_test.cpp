@@ -1,7 +1,7 @@
 // The jellyfish parent in play: what its Create makes of a species' values, the first step's
 // life scaling, the speed limit, touch damage to the player, the hit reaction, and the capture:
-// the bubble, the rise, the fade of a catch that found no room, and the flight to the player and
-// the delivery of one that did.
+// the bubble, the rise, the fade of a catch that found no room, and the flight to the player (its
+// arrival test) and the delivery of one that did.
 
 #include <gtest/gtest.h>
 
@@ -238,6 +238,51 @@ TEST_F(JellyfishParentTest, ADeliveredCatch_FliesToThePlayerAndRaisesTheShownCou
   EXPECT_EQ(Value(tsl::global[v_jellyfish_amount]).Real(), 2);
   EXPECT_EQ(Value(tsl::global[v_jellyfishes_collected]).Real(), 2);
   EXPECT_DOUBLE_EQ(Value(player[v_springxscale]).Real(), 1.15) << "the player squashes at the delivery";
+}
+
+// The flight's arrival test, one step from a set place, heading and speed: within 4 pixels the
+// bubble is delivered; nearer than 16 it is delivered when its next step would take it further
+// away; otherwise it moves on toward the player.
+TEST_F(JellyfishParentTest, TheFlight_ArrivesNearThePlayerOrWhenItsNextStepWouldLeadAway) {
+  struct Case {
+    const char* name;
+    double distance;  // east of the bubble
+    double heading;   // degrees
+    bool delivered;
+  };
+  const Case cases[] = {{"within 4 pixels", 3, 0, true},
+                        {"10 pixels away, heading away", 10, 170, true},
+                        {"10 pixels away, heading to it", 10, 0, false},
+                        {"20 pixels away, heading away", 20, 170, false}};
+  tsl::Holder player{m_player};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink);
+    const int32_t id = jellyfish->id;
+    Defeat(jellyfish);
+    ASSERT_GT(StepUntil(id, 5, [&] { return Var(jellyfish, v_state).Text() == "collected"; }), 0);
+    ASSERT_GT(Var(jellyfish, v_slots_added).Length(), 0) << "the catch went in";
+    // Risen, waited, flying at full steering, the capture's kick spent.
+    Set(jellyfish, v_knockvelh, 0);
+    Set(jellyfish, v_knockvelv, 0);
+    Set(jellyfish, v_delay_death, 60);
+    Set(jellyfish, v_delay_to_player, 100);
+    Set(jellyfish, v_dir_to_player_lerp, 1);
+    Set(jellyfish, v_dir_to_player, c.heading);
+    Set(jellyfish, v_vel_to_player, 8);
+    Set(jellyfish, v_x, 500);
+    Set(jellyfish, v_y, 500);
+    player[v_x] = 500 + c.distance;
+    player[v_y] = 500;
+    StepOcean({id});
+    EXPECT_EQ(!Alive(id), c.delivered);
+    if (!c.delivered) {
+      EXPECT_NE(Var(jellyfish, v_x).Real(), 500) << "it moves on";
+    }
+    if (Alive(id)) f_instance_destroy(Value(id));
+    const Value inventory = player[v_inventory];
+    inventory_clear(inventory);
+  }
 }
 
 TEST_F(JellyfishParentTest, ACatchWhileThePlayerIsDead_LeavesTheInventoryAlone) {
