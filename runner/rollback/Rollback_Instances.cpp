@@ -21,9 +21,8 @@ std::vector<int32_t> ListIds(std::span<const uint8_t> p_list) {
 
 void ListIds(std::span<const uint8_t> p_list, std::vector<int32_t>& r_ids) {
   r_ids.clear();
-  int32_t count = -1;
-  if (p_list.size() >= ListIdsBytes(0)) std::memcpy(&count, p_list.data(), sizeof count);
-  if (count < 0 || p_list.size() < ListIdsBytes(size_t(count))) return;
+  const int32_t count = ListCount(p_list);
+  if (count < 0) return;
   r_ids.resize(size_t(count));
   if (count > 0)
     std::memcpy(r_ids.data(), p_list.data() + ListIdsBytes(0), ListIdsBytes(size_t(count)) - ListIdsBytes(0));

@@ -15,6 +15,7 @@
 // Threads: the game thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +64,12 @@ bool ManagedInstances(world::CRoom& r_room, std::vector<world::CInstance*>& r_ou
 // capture's serial follows them.
 constexpr size_t ListIdsBytes(size_t p_count) {
   return 4 * (p_count + 1);
+}
+// An instance list's count; -1 when the list is too short for its count and that many ids.
+inline int32_t ListCount(std::span<const uint8_t> p_list) {
+  int32_t count = -1;
+  if (p_list.size() >= ListIdsBytes(0)) std::memcpy(&count, p_list.data(), sizeof count);
+  return count < 0 || p_list.size() < ListIdsBytes(size_t(count)) ? -1 : count;
 }
 // The ids of an instance list (count, then ids); empty when the list is empty or malformed
 // (r_ids's memory kept).

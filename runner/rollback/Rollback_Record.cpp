@@ -102,8 +102,7 @@ bool ReadInstanceRecord(RollbackDeserializer& r_deserializer, platform::ByteRead
     s.slots.push_back(slot);
     s.values.emplace_back();
     const uint32_t word = in.Remaining() >= sizeof word ? in.U32At(in.Position()) : 0;
-    constexpr size_t kNumberBytes = sizeof word + sizeof(double);
-    if (snapshot_form::IsNumber(word) && in.Remaining() >= kNumberBytes) {
+    if (snapshot_form::IsNumber(word) && in.Remaining() >= snapshot_form::kNumberValueBytes) {
       RValue& value = s.values.back();
       RValueInitUndefined(&value);
       (void)in.Skip(sizeof word);

@@ -65,10 +65,8 @@ inline bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_
 // The serial of the capture that wrote an instance list; 0 when the list is too short for its
 // count, its ids and the serial.
 inline uint64_t ListSerial(std::span<const uint8_t> p_list) {
-  int32_t count = 0;
+  const int32_t count = ListCount(p_list);
   uint64_t serial = 0;
-  if (p_list.size() < sizeof count) return 0;
-  std::memcpy(&count, p_list.data(), sizeof count);
   if (count < 0 || p_list.size() < ListIdsBytes(size_t(count)) + sizeof serial) return 0;
   std::memcpy(&serial, p_list.data() + ListIdsBytes(size_t(count)), sizeof serial);
   return serial;
