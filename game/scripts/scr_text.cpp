@@ -164,21 +164,21 @@ struct MarkupLayout {
   int32_t applied_at = -1;  // the text position of the last tag whose effect was applied
 };
 
-// The effect of a tag piece at text position p_at, applied once even when a wrap reads it again:
-// a closing "[]" closes the innermost span; an opening "[name]" opens one; a group ("(name)" or
-// "()") changes nothing, whatever tags follow it in the piece.
-void ApplyTag(MarkupLayout& r_layout, const Value& p_piece, int32_t p_close, bool p_bracket, int32_t p_at) {
+// The effect of a bracket tag piece at text position p_at, applied once even when a wrap reads it
+// again: a closing "[]" closes the innermost span; an opening "[name]" opens one. A group ("(name)"
+// or "()") changes nothing, whatever tags follow it in the piece, so it never comes here.
+void ApplyTag(MarkupLayout& r_layout, const Value& p_piece, int32_t p_close, int32_t p_at) {
   if (r_layout.applied_at == p_at) return;
   r_layout.applied_at = p_at;
   if (p_close <= 2) {
-    if (!p_bracket || r_layout.open_tags.empty()) return;
+    if (r_layout.open_tags.empty()) return;
     r_layout.open_tags.pop_back();
     r_layout.current_tag = r_layout.open_tags.empty() ? Value(""_s) : r_layout.open_tags.back();
     if (r_layout.open_tags.empty()) r_layout.current_colour = r_layout.colour;
-  } else if (p_bracket) {
+  } else {
     r_layout.current_tag = f_string_copy(p_piece, 2, p_close - 2);
   }
-  if (p_bracket && r_layout.current_tag != ""_s) {
+  if (r_layout.current_tag != ""_s) {
     r_layout.current_colour = text_mode_get_color(r_layout.current_tag);
     if (p_close > 2) r_layout.open_tags.push_back(r_layout.current_tag);
   }
@@ -212,7 +212,7 @@ PieceKind CutPiece(MarkupLayout& r_layout, const Value& p_text, int32_t p_length
   const int32_t spaced = f_string_char_at(r_piece, close + 1) == " "_s ? 1 : 0;
   const Value tag = f_string_copy(r_piece, 1, close);
   r_count = close + spaced;
-  ApplyTag(r_layout, tag, close, sq == 1, p_at);
+  if (sq == 1) ApplyTag(r_layout, tag, close, p_at);
   if (spaced == 0) return PieceKind::Skip;
   r_piece = " "_s;
   return PieceKind::Draw;

@@ -18,7 +18,6 @@
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
 #include "tests/game/Silent_Audio.h"
-#include "tools/wad/Wad_Assets.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ class GameAudioTest : public GameTest {
 
   // The engine, made after the world and torn down after it.
   std::optional<SilentAudio> m_audio;
-  // The script table's names point into this file.
 };
 
 // The silent engine holds a sound for every sound of the manifest: its last one plays too.

@@ -340,6 +340,9 @@ TEST_F(GameFilesTest, MembersThatDoNotFitAtAnyDepth_FallBackToTheirDefaultsAndTh
            R"(, "slots": [{"id": -1, "type": 2, "quantity": 5}]}})",
        "_all_inventories.player_inventory.slots[0]", -1},
       {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
+           R"(, "slots": [{"id": -1, "type": -1, "quantity": 5}]}})",
+       "_all_inventories.player_inventory.slots[0]", -1},
+      {std::string(R"("_all_inventories": {"player_inventory": {)") + kSizes +
            R"(, "bg_sprite": "x", "slots": [{"id": 1, "type": 0, "quantity": 2}]}})",
        "_all_inventories.player_inventory.bg_sprite", 1},
       {R"("hammock_colors": ["x"])", "hammock_colors", 0},

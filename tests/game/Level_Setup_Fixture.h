@@ -46,8 +46,6 @@ class LevelSetupTest : public GameTest {
   static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
   // The manager's Step after the player's Begin Step, which rebuilds the bonus totals it reads.
   static void PlayerAndManagerStep(world::CInstance* p_manager, int p_frames = 1);
-
-  // The script table's names point into this file.
 };
 
 }  // namespace game::testing_support

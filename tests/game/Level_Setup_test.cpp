@@ -330,7 +330,7 @@ TEST_F(LevelSetupTest, TheScheduler_ShortensItsIntervalsByTheArrivalAndFrequency
     double arrival, jellyfish, scrap, crystal;
     double factor, resource;  // the arrival factor, the resource frequency that counts
   } cases[] = {
-      {0, 0, 0, 0, 0, 1, 0},    {0, 2.5, 0, 0, 0, 1, 0}, {0, 4.99, 0.5, 2, 0, 1, 2},
+      {0, 0, 0, 0, 0, 1, 0},    {0, 2.5, 0, 0, 0, 1, 0}, {0, 4.99, 0.5, 2, 0, 1, 2}, {0, 5, 0, 0, 0, 3.5, 0},
       {0, 10, 0.5, 2, 1, 6, 2}, {0, 0, 0, 0, 2, 1, 0},   {2, 0, 0, 2, 2, 1, 0},
   };
   for (const auto& c : cases) {

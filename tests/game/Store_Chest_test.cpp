@@ -124,9 +124,8 @@ TEST_F(StoreChestTest, TheChestSpeedBonus_QuickensThePaceAndFromFourLowersItsFlo
     double first;
     double after[4];
   } cases[] = {
-      {0, 8, {7.9, 7.8, 7.7, 7.6}},
-      {2.5, 8 / 3.5, {8 / 3.5 - 0.1, 8 / 3.5 - 0.2, 2, 2}},
-      {8.5, 8 / 9.5, {1, 1, 1, 1}},
+      {0, 8, {7.9, 7.8, 7.7, 7.6}},       {2.5, 8 / 3.5, {8 / 3.5 - 0.1, 8 / 3.5 - 0.2, 2, 2}},
+      {4, 8.0 / 5, {1.5, 1.4, 1.3, 1.2}}, {8.5, 8 / 9.5, {1, 1, 1, 1}},
       {11, 8.0 / 12, {1, 1, 1, 1}},
   };
   for (const auto& c : cases) {
