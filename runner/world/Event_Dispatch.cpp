@@ -150,7 +150,6 @@ void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
 
 EventRun::EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_context)
     : m_type(p_type),
-      m_type_number(EventTypeNumber(p_type)),
       m_subtype(p_subtype),
       m_general(p_type == EventKind::CleanUp),
       m_hold(p_context == EventRunContext::HeldBetweenHandlers),
@@ -192,7 +191,7 @@ void EventRun::Release() {
   m_held = false;
 }
 
-bool EventRun::PerformOffRoad(CInstance* p_instance) {
+bool EventRun::PerformOutOfLine(CInstance* p_instance) {
   if (!p_instance) return false;
   if (m_general || m_run.pending_room_change != script::kNoRoomChange) {
     Release();
@@ -207,17 +206,7 @@ bool EventRun::PerformOffRoad(CInstance* p_instance) {
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
   }
   if (!m_held) Hold();
-  // Written for every handler, whatever the one before left.
-  m_context.event_type = m_type_number;
-  m_context.event_subtype = m_subtype;
-  m_context.object_index = m_owner;
-  m_relative = false;  // as the event's Execute does
-  try {
-    m_errors.pending = false;  // as every code run starts
-    m_function(p_instance, p_instance);
-  } catch (...) {
-    return Uncaught();
-  }
+  if (!RunHeld(p_instance)) return false;
   if (!m_hold) Release();
   return true;
 }

@@ -53,13 +53,14 @@ class EventRun {
     if (p_instance && m_held && m_function && p_instance->object_index == m_object &&
         m_run.pending_room_change == script::kNoRoomChange && m_room && m_nesting <= kMaxEventNesting)
       return RunHeld(p_instance);
-    return PerformOffRoad(p_instance);
+    return PerformOutOfLine(p_instance);
   }
 
  private:
   // The held road: the handler's level is counted in already (m_nesting is the handlers').
   bool RunHeld(CInstance* p_instance) {
-    if (m_context.event_type != m_type_number) m_context.event_type = m_type_number;
+    const int32_t type = EventTypeNumber(m_type);
+    if (m_context.event_type != type) m_context.event_type = type;
     if (m_context.event_subtype != m_subtype) m_context.event_subtype = m_subtype;
     if (m_context.object_index != m_owner) m_context.object_index = m_owner;
     if (m_relative) m_relative = false;  // as the event's Execute does
@@ -71,9 +72,9 @@ class EventRun {
     }
     return true;
   }
-  // Every other dispatch: resolves the handler, holds the context, or goes through
-  // PerformEventSafe.
-  bool PerformOffRoad(CInstance* p_instance);
+  // Every other dispatch, out of line: resolves the handler, holds the context and runs the held
+  // road, or goes through PerformEventSafe.
+  bool PerformOutOfLine(CInstance* p_instance);
   // Puts the caller's context back and handles the exception in flight; false.
   bool Uncaught();
   void Resolve(int32_t p_object);
@@ -83,7 +84,6 @@ class EventRun {
   void Release();
 
   EventKind m_type;
-  int32_t m_type_number;
   int32_t m_subtype;
   bool m_general;  // every dispatch takes the general road
   bool m_hold;     // the handlers' context stays set between handlers

@@ -201,22 +201,25 @@ TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsThe
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
-// An instance changed to an object without a Step event between two of the walk's objects with
-// one: it runs nothing, and the instances after it run their own object's handler.
+// Two neighbours changed to an object without a Step event between instances of the walk's
+// objects with one: they run nothing (the second one after the first's empty lookup), and the
+// instances after them run their own object's handler in its context.
 TEST_F(StepDispatchTest, AnInstanceChangedToAnObjectWithoutTheEventRunsNothing) {
   CInstance* first = Spawn(0);
   CInstance* stilled = Spawn(0);
+  CInstance* also_stilled = Spawn(0);
+  Spawn(0);
   Spawn(0);
   CInstance* changed = Spawn(0);
-  Spawn(0);
   g_on_step = [&](CInstance* p_self) {
     if (p_self != first) return;
     stilled->ChangeObjectDeferred(2);
+    also_stilled->ChangeObjectDeferred(2);
     changed->ChangeObjectDeferred(1);
   };
   StepEvents(0);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "mover3:3/0/0/1", "other4:3/0/1/1",
-                                                "mover5:3/0/0/1"}));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "mover4:3/0/0/1", "mover5:3/0/0/1",
+                                                "other6:3/0/1/1"}));
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
@@ -250,7 +253,7 @@ TEST_F(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLe
       {"event type", [] { EventType() = 9; }},
       {"event number", [] { EventNumber() = 5; }},
       {"event object", [] { EventObject() = 1; }},
-      {"the whole context", [] { EventType() = 7, EventNumber() = 0, EventObject() = 0; }},
+      {"the whole context", [] { EventType() = 7, EventNumber() = 5, EventObject() = 1; }},
       {"an error pending", [] { script::GetErrorState().pending = true; }},
   };
   for (const Case& each : cases) {
