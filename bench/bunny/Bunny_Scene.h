@@ -23,21 +23,20 @@ inline constexpr float kFloorBounce = -0.85f;
 // (bench/love_window/bunny.lua): double from kFirstProbe while a count holds, bisect down to
 // kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
 // up to kTries stretches has its median frame within the budget, so that one slow stretch on a
-// shared machine does not end the search.
+// shared machine does not end the search. A count whose confirmation fails is never the result:
+// the search goes on below it (from three quarters of it), so the count it ends with held twice.
 struct Search {
   enum class Phase { Bracket, Bisect, Confirm };
   static constexpr int32_t kFirstProbe = 1000;
   static constexpr int32_t kMost = 200000;
   static constexpr int32_t kGrain = 50;
   static constexpr int32_t kTries = 3;
-  static constexpr int32_t kConfirms = 2;  // failed confirmations before the count is taken as it is
 
   Phase phase = Phase::Bracket;
   int32_t lo = 0;   // the highest count that held
   int32_t hi = -1;  // the lowest count that failed; -1 while none has
   int32_t probe = kFirstProbe;
   int32_t tries = 0;
-  int32_t confirms = 0;
 
   static int32_t Round(int32_t p_count) { return (p_count + kGrain / 2) / kGrain * kGrain; }
 
@@ -57,8 +56,7 @@ struct Search {
     if (!p_held && ++tries < kTries) return -1;
     tries = 0;
     if (phase == Phase::Confirm) {
-      if (p_held || confirms >= kConfirms || lo == 0) return lo;
-      ++confirms;
+      if (p_held || lo == 0) return lo;
       hi = lo;
       lo = Round(lo * 3 / 4);
     } else if (p_held) {

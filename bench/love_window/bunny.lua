@@ -59,8 +59,9 @@ local function SetCount(count)
 end
 
 -- The search: double from kFirst while a count holds, bisect to kGrain (or 2%), confirm.
--- A count holds when one of up to kTries stretches has its median frame within the budget.
-local search = {lo = 0, hi = nil, probe = kFirst, tries = 0, phase = "bracket", confirms = 0}
+-- A count holds when one of up to kTries stretches has its median frame within the budget; a
+-- count whose confirmation fails is never the result (the search goes on from 3/4 of it).
+local search = {lo = 0, hi = nil, probe = kFirst, tries = 0, phase = "bracket"}
 
 local function Round(n) return math.floor(n / kGrain + 0.5) * kGrain end
 
@@ -84,8 +85,7 @@ local function Record(s, held)
   end
   s.tries = 0
   if s.phase == "confirm" then
-    if held or s.confirms >= 2 or s.lo == 0 then return s.lo end
-    s.confirms = s.confirms + 1
+    if held or s.lo == 0 then return s.lo end
     s.hi = s.lo
     s.lo = Round(s.lo * 3 / 4)
   elseif held then
