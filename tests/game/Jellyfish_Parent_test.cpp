@@ -248,12 +248,15 @@ TEST_F(JellyfishParentTest, TheFlight_ArrivesNearThePlayerOrWhenItsNextStepWould
     const char* name;
     double distance;  // east of the bubble
     double heading;   // degrees
+    double speed;     // before the step's easing; from 0 the step stays short of the player
     bool delivered;
   };
-  const Case cases[] = {{"within 4 pixels", 3, 0, true},
-                        {"10 pixels away, heading away", 10, 170, true},
-                        {"10 pixels away, heading to it", 10, 0, false},
-                        {"20 pixels away, heading away", 20, 170, false}};
+  const Case cases[] = {{"within 4 pixels", 3, 0, 8, true},
+                        {"4 pixels away, heading to it, slow", 4, 0, 0, true},
+                        {"5 pixels away, heading to it, slow", 5, 0, 0, false},
+                        {"10 pixels away, heading away", 10, 170, 8, true},
+                        {"10 pixels away, heading to it", 10, 0, 8, false},
+                        {"20 pixels away, heading away", 20, 170, 8, false}};
   tsl::Holder player{m_player};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +272,7 @@ TEST_F(JellyfishParentTest, TheFlight_ArrivesNearThePlayerOrWhenItsNextStepWould
     Set(jellyfish, v_delay_to_player, 100);
     Set(jellyfish, v_dir_to_player_lerp, 1);
     Set(jellyfish, v_dir_to_player, c.heading);
-    Set(jellyfish, v_vel_to_player, 8);
+    Set(jellyfish, v_vel_to_player, c.speed);
     Set(jellyfish, v_x, 500);
     Set(jellyfish, v_y, 500);
     player[v_x] = 500 + c.distance;
