@@ -24,7 +24,8 @@ inline constexpr float kFloorBounce = -0.85f;
 // kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
 // up to kTries stretches has its median frame within the budget, so that one slow stretch on a
 // shared machine does not end the search. A count whose confirmation fails is never the result:
-// the search goes on below it (from three quarters of it), so the count it ends with held twice.
+// the search goes on below it (from three quarters of it), so the count it ends with held in its
+// confirmation.
 struct Search {
   enum class Phase { Bracket, Bisect, Confirm };
   static constexpr int32_t kFirstProbe = 1000;
@@ -33,7 +34,7 @@ struct Search {
   static constexpr int32_t kTries = 3;
 
   Phase phase = Phase::Bracket;
-  int32_t lo = 0;   // the highest count that held
+  int32_t lo = 0;   // the highest count that held (after a failed confirmation, 3/4 of it, unmeasured)
   int32_t hi = -1;  // the lowest count that failed; -1 while none has
   int32_t probe = kFirstProbe;
   int32_t tries = 0;
