@@ -6,8 +6,9 @@
 //
 // A language file that is missing, unreadable or not a JSON object leaves the texts in use as they
 // are, with one logged line, and the game falls back to English (a damaged English file only keeps
-// the texts in use), unless another language was chosen since the file was asked for. With no language to
-// choose (no file found, none English), no file is loaded and the text map stays empty.
+// the texts in use). A file that arrives after another language was chosen is not used at all.
+// With no language to choose (no file found, none English), no file is loaded and the text map
+// stays empty.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -108,26 +109,36 @@ TSL_SCRIPT_IN(game::language, get_language_index) {
   if (global[v_language_index] == -1) global[v_language_index] = FallbackIndex();
 }
 
-// Whether the file is the current language's: no other was chosen since it was asked for.
-bool IsCurrentFile(const Value& file_name) {
+// The entry at language_index, or undefined when the index is out of range.
+Value CurrentLanguage() {
   const Value languages = global[v_languages];
   const Value index = global[v_language_index];
-  return index >= 0 && index < f_array_length(languages) && languages[index][v_file_name] == file_name;
+  if (!(index >= 0 && index < f_array_length(languages))) return undefined;
+  return languages[index];
+}
+
+// Whether the file is the current language's: no other was chosen since it was asked for.
+bool IsCurrentFile(const Value& file_name) {
+  const Value lang = CurrentLanguage();
+  return !lang.IsUndefined() && lang[v_file_name] == file_name;
 }
 
 // The language file's arrival, with the package as self: a JSON object replaces the text map and
 // the settings are saved with the language; anything else keeps the texts in use and falls back
-// to English, unless another language was chosen meanwhile.
+// to English. A file that arrives after another language was chosen is not used, whole or damaged:
+// loads finishing in the same frame complete newest first, so the chosen one may already be in.
 TSL_SCRIPT_IN(game::language, anon_40_1_40_tsl_Script_load_language) {
   const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   global[v_language_loading] = false;
+  if (!IsCurrentFile(self[v_file_name])) {
+    if (!map.IsUndefined()) f_ds_map_destroy(map);
+    f_show_debug_message(
+        f_string("Language file {0} arrived after another language was chosen: the chosen one stays"_s,
+                 self[v_file_name]));
+    save_settings();  // the chosen language's own arrival may have found this load in flight
+    return;
+  }
   if (map.IsUndefined()) {
-    if (!IsCurrentFile(self[v_file_name])) {
-      f_show_debug_message(f_string(
-          "Language file {0} is missing or damaged: the language chosen since stays"_s, self[v_file_name]));
-      save_settings();  // the chosen language's own arrival may have found this load in flight
-      return;
-    }
     f_show_debug_message(
         f_string("Language file {0} is missing or damaged: falling back to English"_s, self[v_file_name]));
     const int32_t fallback = FallbackIndex();
@@ -144,15 +155,14 @@ TSL_SCRIPT_IN(game::language, anon_40_1_40_tsl_Script_load_language) {
 // load_language(): the entry at language_index becomes the current language; its font is set at
 // once and its file is loaded, replacing the text map one or more frames later.
 TSL_SCRIPT_IN(game::language, load_language) {
-  const Value languages = global[v_languages];
-  if (!(global[v_language_index] >= 0 && global[v_language_index] < f_array_length(languages))) {
+  const Value lang = CurrentLanguage();
+  if (lang.IsUndefined()) {
     f_show_debug_message("No language file to load: the game runs without texts"_s);
     return;
   }
   global[v_language_updating] = 2;
   global[v_language_loading] = true;
   global[v_discord_rp_update] = true;
-  const Value lang = languages[global[v_language_index]];
   global[v_language] = lang[v_group_name];
   const Value code = global[v_language];
   global[v_is_non_orthodox_language] = code == "zh"_s || code == "ja"_s || code == "ko"_s || code == "pl"_s;

@@ -52,6 +52,12 @@ class LanguageTest : public GameTest {
     for (int32_t index = 0; index < kGameFonts; ++index)
       ASSERT_EQ(fonts.Add(kFace, 12, false, false, 32, 127), index);
   }
+  // A table row's fresh runtime, with the fonts and no language file yet.
+  void RestartWithoutFiles() {
+    RestartRuntime();
+    AddFonts();
+    std::filesystem::remove_all(m_files.Path("localizations"));
+  }
   void WriteLanguage(const std::string& p_name, const std::string& p_text) {
     std::filesystem::create_directories(m_files.Path("localizations"));
     m_files.Write("localizations/" + p_name, p_text);
@@ -113,8 +119,7 @@ TEST_F(LanguageTest, ASavedCode_ChoosesItsFirstFile_AndACodeNoFileHasTheLastEngl
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.code);
-    RestartRuntime();
-    AddFonts();
+    RestartWithoutFiles();
     for (const char* name : {"chinesecn_zh", "chinesetw_zh", "english_en", "french_fr", "old_english_en"})
       WriteLanguage(std::string(name) + "_language_file.json", kEnglish);
     StartWithSavedLanguage(row.code);
@@ -181,9 +186,7 @@ TEST_F(LanguageTest, AMissingOrDamagedFile_FallsBackToEnglish) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.label);
-    RestartRuntime();
-    AddFonts();
-    std::filesystem::remove_all(m_files.Path("localizations"));
+    RestartWithoutFiles();
     WriteLanguage("english_en_language_file.json", kEnglish);
     WriteLanguage("french_fr_language_file.json", row.french ? row.french : kFrench);
     WriteSavedFile("Settings.json", R"({"language": "fr"})");
@@ -196,25 +199,37 @@ TEST_F(LanguageTest, AMissingOrDamagedFile_FallsBackToEnglish) {
   }
 }
 
-// A damaged file that arrives after another language was chosen leaves that choice alone: the
-// newer file's texts and its code, saved with the settings, are what stay.
-TEST_F(LanguageTest, ADamagedFileArrivingAfterANewerChoice_LeavesTheNewerChoice) {
-  WriteLanguage("english_en_language_file.json", kEnglish);
-  WriteLanguage("french_fr_language_file.json", kFrench);
-  WriteLanguage("german_de_language_file.json", "{\"play_button\"");
-  StartWithSavedLanguage("en");
-  tsl::global[v_language] = "de";
-  Run(tsl_Script_get_language_index);
-  Run(tsl_Script_load_language);
-  tsl::global[v_language] = "fr";
-  Run(tsl_Script_get_language_index);
-  Run(tsl_Script_load_language);
-  for (int frame = 0; frame < 4; ++frame) Frame();
-  EXPECT_EQ(Global(v_language).Text(), "fr");
-  EXPECT_EQ(CurrentFile(), "french_fr_language_file.json");
-  EXPECT_EQ(Text("play_button"), "Jouer");
-  EXPECT_NE(SavedFile("Settings.json").find("\"language\":\"fr\""), std::string::npos)
-      << SavedFile("Settings.json");
+// A file that arrives after another language was chosen, damaged or whole, leaves that choice
+// alone: the newer file's texts and its code, saved with the settings, are what stay. (Loads that
+// finish in the same frame complete newest first, so the older file is the later arrival.)
+TEST_F(LanguageTest, AFileArrivingAfterANewerChoice_LeavesTheNewerChoice) {
+  const struct {
+    const char* label;
+    const char* german;
+  } cases[] = {
+      {"damaged", "{\"play_button\""},
+      {"whole", R"({"play_button": "Spielen", "back_button": "Zurueck"})"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    RestartWithoutFiles();
+    WriteLanguage("english_en_language_file.json", kEnglish);
+    WriteLanguage("french_fr_language_file.json", kFrench);
+    WriteLanguage("german_de_language_file.json", row.german);
+    StartWithSavedLanguage("en");
+    tsl::global[v_language] = "de";
+    Run(tsl_Script_get_language_index);
+    Run(tsl_Script_load_language);
+    tsl::global[v_language] = "fr";
+    Run(tsl_Script_get_language_index);
+    Run(tsl_Script_load_language);
+    for (int frame = 0; frame < 4; ++frame) Frame();
+    EXPECT_EQ(Global(v_language).Text(), "fr");
+    EXPECT_EQ(CurrentFile(), "french_fr_language_file.json");
+    EXPECT_EQ(Text("play_button"), "Jouer");
+    EXPECT_NE(SavedFile("Settings.json").find("\"language\":\"fr\""), std::string::npos)
+        << SavedFile("Settings.json");
+  }
 }
 
 TEST_F(LanguageTest, ADamagedEnglishFile_KeepsTheTextsInUseAndLoadsNothingMore) {
