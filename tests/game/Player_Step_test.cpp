@@ -226,6 +226,32 @@ TEST_F(PlayerStepTest, UnderWaterThePlayerSwimsAndItsOxygenDrainsAtTheLevelsPeri
   EXPECT_EQ(Get(v_oxygen), 100);
 }
 
+// The drain period is the level's interval lengthened by the resistance, rounded up: a product
+// that binary arithmetic leaves a hair above a whole number (50 x 1.1) is that whole number.
+TEST_F(PlayerStepTest, TheDrainPeriodIsTheIntervalLengthenedByTheResistanceRoundedUp) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  MakePlayer(1, 300, 150);
+  Frame();  // the meters filled
+  // The icon has slid in and the grace is over: the drain counts from the first step.
+  Set(v_delay_icon_element, 90);
+  Set(v_lerp_icon_element, 1);
+  Set(v_delay_oxygen_drain_start, 0);
+  const struct {
+    double interval, resistance, steps;
+  } cases[] = {{60, 0, 61}, {60, 0.5, 91}, {50, 0.1, 56}, {90, 0.1, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.interval << " steps, resistance " << c.resistance);
+    Set(v_timer_oxygen_drain, c.interval);
+    f_variable_instance_set(Value(double(m_player->id)), "bonus_player_oxygen_drain_amount_resistance"_s,
+                            c.resistance);
+    Set(v_delay_oxygen_drain, 0);
+    const double before = Get(v_oxygen);
+    int steps = 0;
+    while (Get(v_oxygen) == before && ++steps < 1000) Frame();
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
 TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
   // The dive's resource is scrap: 15 gathered.
@@ -305,6 +331,12 @@ TEST_F(PlayerStepTest, JellyfishLose_TakesTheShareRoundedUpAndShowsEachSpeciesIn
        1,
        3,
        {m_body, m_body, other}},
+      // The three insurance skills' share as the rebuild may add it up: 0.15000000000000008.
+      {"a share a hair above 0.15 of 20: 3 lost",
+       {{4, 20, m_body}},
+       0.9 + -0.3 + -0.2 + -0.25,
+       3,
+       std::vector<int32_t>(3, m_body)},
   };
   const Value inventory = tsl::Holder{m_player}[v_inventory];
   inventory_step(inventory, 5, 4);
@@ -342,7 +374,14 @@ TEST_F(PlayerStepTest, ResourceLose_KeepsTheShareRoundedUpAndScattersTheRestAsCo
   tsl::Holder{m_player}[v_total_bonus_player_pickup_range] = 0;  // the coins' range reads it
   const struct {
     double scrap, fraction, kept;
-  } cases[] = {{15, 0.9, 2}, {0, 0.9, 0}, {10, 0.5, 5}, {7, 1, 0}};
+  } cases[] = {{15, 0.9, 2},
+               {0, 0.9, 0},
+               {10, 0.5, 5},
+               {7, 1, 0},
+               // The shares the rebuild gives with the insurance skills, whose complements binary
+               // cannot hold: 1 - 0.7 is 0.30000000000000004, 1 - 0.14999999999999997 a hair above 0.85.
+               {10, 0.9 + -0.2, 3},
+               {60, 0.9 + -0.2 + -0.25 + -0.3, 51}};
   tsl::global[v_resource_type] = 3;  // scrap
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scrap);

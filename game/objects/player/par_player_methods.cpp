@@ -6,13 +6,26 @@
 //
 // A hurt restarts the invulnerability in full and abandons the current tool's firing sequence; a
 // death runs once (the entity step calls it only outside "dead" and "leave") and leaves the
-// oxygen at 0. oxygen_change keeps the oxygen within 0 and oxygen_max.
+// oxygen at 0. oxygen_change keeps the oxygen within 0 and oxygen_max. The shares a death loses
+// are rounded up within the runtime's tolerance (CeilWithinTolerance, Player_Counts.h).
 
 #include <algorithm>
 
 #include "game/Game_Names.h"
+#include "game/objects/player/Player_Counts.h"
+
+namespace game::player {
+
+tsl::Value CeilWithinTolerance(const tsl::Value& p_amount) {
+  const Value nearest = f_round(p_amount);
+  return nearest == p_amount ? nearest : f_ceil(p_amount);
+}
+
+}  // namespace game::player
 
 namespace game::player_methods {
+
+using game::player::CeilWithinTolerance;
 
 // The screen shakes of a hurt and of a death: offset and decrease.
 constexpr double kHurtShake = 2;
@@ -70,7 +83,7 @@ Value TakeLosses(const Value& p_inventory, const Value& p_fraction) {
     f_array_push(candidates, slot);
     ++count;
   }
-  Value lose = f_ceil(total * p_fraction);
+  Value lose = CeilWithinTolerance(total * p_fraction);
   global[v_jellyfishes_collected] -= lose;
   // Indexed by species id, 0 where a species lost nothing.
   const Value lost = tsl::NewArray();
@@ -267,7 +280,7 @@ TSL_SCRIPT_IN(game::player_methods, anon_40_10_40_tsl_Object_par_player_Create_0
   const Value info = global[v_all_collectables_info][Value(global[v_resource_type]).Int()];
   const Value name = info[v_name];
   const Value before = f_variable_global_get(name);
-  f_variable_global_set(name, f_ceil(before * (1 - fraction)));
+  f_variable_global_set(name, CeilWithinTolerance(before * (1 - fraction)));
   const Value lost = before - f_variable_global_get(name);
   const Value counter = info[v_total_collected_name];
   f_variable_global_set(counter, f_variable_global_get(counter) - lost);

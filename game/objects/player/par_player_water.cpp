@@ -1,9 +1,11 @@
 // The player under water: the tool instances made on the first step, the oxygen drained at a
 // fixed period (and regained through skills) while nothing suspends it, the low-oxygen warning,
 // the breath bubbles, swimming in eight directions with the tools' recoil, the tools'
-// availability, the switch to the tool whose fire input is held, and the aim.
+// availability, the switch to the tool whose fire input is held, and the aim. The drain and
+// regeneration periods are rounded up within the runtime's tolerance (Player_Counts.h).
 
 #include "game/Game_Names.h"
+#include "game/objects/player/Player_Counts.h"
 #include "game/objects/player/Player_Step.h"
 
 namespace game::player::water {
@@ -43,12 +45,12 @@ void DrainOxygen(tsl::Holder& self) {
     self[v_delay_oxygen_drain] = 0;
     return;
   }
-  const Value period =
-      f_ceil(self[v_timer_oxygen_drain] * (1 + self[v_total_bonus_player_oxygen_drain_amount_resistance]));
+  const Value period = CeilWithinTolerance(self[v_timer_oxygen_drain] *
+                                           (1 + self[v_total_bonus_player_oxygen_drain_amount_resistance]));
   const Value amount =
       self[v_rate_oxygen_drain] / (1 + self[v_total_bonus_player_oxygen_drain_rate_resistance]);
-  const Value regen =
-      f_ceil(self[v_delay_oxygen_gain_start] / (1 + self[v_total_bonus_player_oxygen_regen_speed]));
+  const Value regen = CeilWithinTolerance(self[v_delay_oxygen_gain_start] /
+                                          (1 + self[v_total_bonus_player_oxygen_regen_speed]));
   if (self[v_total_bonus_player_oxygen_regen_amount] > 0) {
     if (self[v_delay_oxygen_gain] < regen) {
       self[v_delay_oxygen_gain] += 1;
