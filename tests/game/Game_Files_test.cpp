@@ -166,6 +166,37 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
 }
 
+// Every saved skill level loads within the node's levels, 0 to its last, and the count of levels
+// bought is the sum of what was loaded.
+TEST_F(GameFilesTest, LoadingProgress_KeepsEachSkillLevelWithinItsLevels) {
+  const struct {
+    const char* name;
+    const char* saved;
+    double level_max, loaded;
+  } cases[] = {
+      {"below", "-2", 3, 0}, {"none", "0", 3, 0},  {"some", "2", 3, 2},
+      {"all", "3", 3, 3},    {"above", "7", 3, 3}, {"one of one", "1", 1, 1},
+  };
+  std::string saved, skills;
+  double bought = 0;
+  for (const auto& c : cases) {
+    saved += std::string(saved.empty() ? "" : ", ") + "\"" + c.name + "\": " + c.saved;
+    skills += std::string(skills.empty() ? "" : ", ") + "{\"name\": \"" + c.name +
+              "\", \"level\": 0, \"level_max\": " + std::to_string(c.level_max) + "}";
+    bought += c.loaded;
+  }
+  WriteSavedFile("Game.json", GameFile("{\"skills_saved\": {" + saved + "}}"));
+  StartGame();
+  tsl::global[v_all_skills] = Parse(("[" + skills + "]").c_str());
+  Frame();
+  const Value loaded = Global(v_all_skills);
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(loaded.At(i)[v_level].Get().Real(), cases[i].loaded);
+  }
+  EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), bought);
+}
+
 // The island's catch-up over a run of restarts on one save area, each started some seconds after
 // its file's save time: the clock moving forward adds 60 frames a second, the same second adds
 // nothing, a clock set back adds nothing and keeps the frames owed, and time after that counts
