@@ -387,6 +387,55 @@ TEST_F(SkillTreeTest, Buying_PaysWhenTheCurrencyAllowsAndIsRefusedOtherwise) {
   EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 2);
 }
 
+// The debug refund (right button on the selected node, with downgrade_skills): one level down,
+// the saved level following, the price the holder shows given back in its currency (none for the
+// free root) and a save requested; at level 0, or with the switch off, nothing changes.
+TEST_F(SkillTreeTest, TheDebugRefund_TakesALevelBackAndReturnsTheShownPrice) {
+  BuildTree();
+  world::CInstance* station = Station();
+  Call(station, v_open_ui);
+  tsl::Holder self{station};
+  tsl::global[v_global_chest] = false;
+  tsl::global[v_skill_tree_ui] = true;
+  input::MouseButtonDownMessage(2, 10, 10);  // the right button, pressed in this frame
+  input::InputUpdate();
+  const struct {
+    const char* what;
+    int32_t node;
+    bool switched_on;
+    double level, level_after, shells_after;
+  } cases[] = {
+      {"shells at level 1", 1, true, 1, 0, 5 + 20},  // a's price at level 1 is its second, 20
+      {"the free root", 0, true, 1, 0, 5},
+      {"shells at level 0", 1, true, 0, 0, 5},
+      {"switched off", 1, false, 1, 1, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tsl::global[v_debug_cheats][v_downgrade_skills] = c.switched_on;
+    tsl::global[v_skills_saved] = tsl::NewStruct();
+    Skill(0)[v_level] = 1;
+    Skill(c.node)[v_level] = c.level;
+    StepStation(station);  // the holder's price and currency
+    const Value holder = Holder(station, c.node);
+    Call(station, v_skill_select, holder);
+    tsl::global[v_shell_coins] = 5;
+    tsl::Holder{m_manager}[v_save_state] = ""_s;
+    holder[v_spring_angle] = 0;
+    ASSERT_NO_THROW(game::skills::BuyOrRefund(self, holder));
+    EXPECT_EQ(Num(Skill(c.node)[v_level]), c.level_after);
+    EXPECT_EQ(Global(v_shell_coins).Real(), c.shells_after);
+    const bool refunded = c.level_after < c.level;
+    const Value saved = f_variable_struct_get(Global(v_skills_saved), Skill(c.node)[v_name]);
+    EXPECT_EQ(saved.IsUndefined(), !refunded);
+    if (refunded) {
+      EXPECT_EQ(saved.Real(), c.level_after);
+    }
+    EXPECT_EQ(Var(m_manager, v_save_state).Text(), refunded ? "save" : "");
+    EXPECT_EQ(Num(holder[v_spring_angle]), refunded ? -40 : 0);
+  }
+}
+
 // In one step holders of different currencies each show their own currency's name and are
 // priced against its own amount; a later step reads the amounts again.
 TEST_F(SkillTreeTest, Prices_EachHolderTakesItsOwnCurrencysNameAndAmountAnewEachStep) {

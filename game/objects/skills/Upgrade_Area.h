@@ -15,7 +15,8 @@ namespace game::skills {
 // A node's pop effect (a particle system the screen draws over the node itself).
 tsl::Value NewOverlayParticle();
 
-// The debug refund of one level (right mouse button, with debug_cheats.downgrade_skills), then
+// The debug refund of one level (right mouse button, with debug_cheats.downgrade_skills; the shown
+// price comes back in the node's currency, nothing for a free node), then
 // the purchase of the next level with the confirm input: refused with a wobble when the currency
 // does not allow it, otherwise skill_upgrade and the price paid (shells the player lacks come out
 // of the store's chest). The confirm press is used up either way; a node at its maximum ignores it.

@@ -20,8 +20,10 @@ void Refund(const Value& p_holder) {
   const Value skill = p_holder[v_skill];
   skill[v_level] -= 1;
   f_variable_struct_set(global[v_skills_saved], skill[v_name], skill[v_level]);
-  f_variable_global_set(p_holder[v_currency_name],
-                        f_variable_global_get(p_holder[v_currency_name]) + p_holder[v_current_price]);
+  // A free node was paid nothing and gives nothing back: its record names no currency global.
+  if (skill[v_currency] != 0)
+    f_variable_global_set(p_holder[v_currency_name],
+                          f_variable_global_get(p_holder[v_currency_name]) + p_holder[v_current_price]);
   p_holder[v_spring_angle] = kRefundAngle;
   RequestSave();
 }
