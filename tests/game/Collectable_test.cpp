@@ -1,17 +1,20 @@
-// The coins from their burst to the pick-up: slow idle coins of one currency merge, idle coins
-// left alone blink and go, shells and flasks home in from anywhere and the others within their
-// range, a time-based coin waits, brakes to a stop and flies, a chest's coin turns toward the
-// player at a capped speed, far coins in a crowd are taken at once, a gone player takes every
-// flying coin, and the pick-up squashes the coin and credits its currency.
+// The coins from their burst to the pick-up: slow idle coins of one currency merge (their value
+// kept once, whatever order they step in), idle coins left alone blink and go, shells and flasks
+// home in from anywhere and the others within their range, a time-based coin waits, brakes to a
+// stop and flies, a chest's coin turns toward the player at a capped speed, far coins in a crowd
+// are taken at once, a gone player takes every flying coin, and the pick-up squashes the coin and
+// credits its currency, with one pick-up sound for many coins taken at once.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
+#include "tests/game/Silent_Audio.h"
 
 namespace {
 
@@ -91,6 +94,36 @@ TEST_F(CollectableTest, SlowIdleCoins_MergeOnlyWithTouchingCoinsOfTheirCurrencyI
       EXPECT_EQ(Of(fast, v_value), 7);
     }
     for (int32_t id : {slow_id, fast_id})
+      if (Alive(id)) f_instance_destroy(Value(id));
+  }
+}
+
+TEST_F(CollectableTest, MergingCoinsThatAllStepInOneStep_KeepTheirSummedValueOnce) {
+  struct Row {
+    std::vector<double> speeds;  // the coins' speeds, in the order they step
+  };
+  const Row rows[] = {{{0.1, 0.15}}, {{0.15, 0.1}}, {{0.1, 0.15, 0.12}}, {{0.15, 0.12, 0.1}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.speeds.size() * 100 + row.speeds.front() * 100);
+    std::vector<int32_t> ids;
+    double total = 0;
+    for (size_t i = 0; i < row.speeds.size(); ++i) {
+      world::CInstance* coin = Coin(kScrap, 100 + 2 * double(i), 100, double(i + 1) * 10);
+      Set(coin, v_vel, row.speeds[i]);
+      ids.push_back(coin->id);
+      total += double(i + 1) * 10;
+    }
+    StepOcean(ids);
+    double left = 0;
+    int alive = 0;
+    for (int32_t id : ids)
+      if (Alive(id)) {
+        left += Of(world::FindInstanceById(id), v_value);
+        ++alive;
+      }
+    EXPECT_EQ(alive, 1) << "touching slow coins of one currency become one";
+    EXPECT_EQ(left, total) << "no value is lost or counted twice";
+    for (int32_t id : ids)
       if (Alive(id)) f_instance_destroy(Value(id));
   }
 }
@@ -245,6 +278,64 @@ TEST_F(CollectableTest, WhilePaused_NothingMovesAndNoCounterRuns) {
   EXPECT_EQ(Of(coin, v_vel), speed);
   EXPECT_EQ(Of(coin, v_delay_standing), 0);
   EXPECT_EQ(Of(coin, v_image_speed), 0);
+}
+
+// The coins' sounds, on the audio engine's silent device.
+class CollectableSoundTest : public CollectableTest {
+ protected:
+  void SetUp() override {
+    CollectableTest::SetUp();
+    m_audio.emplace();
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+TEST_F(CollectableSoundTest, ManyCoinsCollectedInOneStep_SoundOnceAndEachCreditsAndSquashes) {
+  struct Row {
+    int32_t type;
+    int32_t first_sound;  // the first of its three pick-up sounds; -1 for none
+    const tsl::Variable* amount;
+  };
+  const Row rows[] = {{kShells, game::assets::snd_collect_shell_1, &v_shell_coins},
+                      {kScrap, game::assets::snd_collect_scrap_1, &v_scrap_coins},
+                      {kCrystal, game::assets::snd_collect_crystal_1, &v_crystal_coins},
+                      {kFlasks, game::assets::snd_collect_flask_1, &v_flask_coins},
+                      {2, -1, &v_shell_coins}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    tsl::global[*row.amount] = 0;
+    tsl::global[v_emitter_holders] = tsl::NewArray();
+    tsl::Holder player{m_player};
+    player[v_collect_sound] = -1;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+      world::CInstance* coin = Coin(row.type, 100 + i, 100, 2);
+      Set(coin, v_state, "collect"_s);
+      Set(coin, v_imageyscale, 0.0);  // one step from its end
+      ids.push_back(coin->id);
+    }
+    player[v_springxscale] = 1;
+    StepOcean(ids);
+    for (int32_t id : ids) EXPECT_FALSE(Alive(id));
+    EXPECT_EQ(Global(*row.amount).Real(), 6) << "every coin credited";
+    EXPECT_DOUBLE_EQ(player[v_springxscale].Get().Real(), 1.1) << "the player squashes";
+    const std::vector<double> sounds = SoundsPlayed();
+    if (row.first_sound < 0) {
+      EXPECT_TRUE(sounds.empty());
+      continue;
+    }
+    ASSERT_EQ(sounds.size(), 1u) << "one pick-up sound for the step";
+    EXPECT_GE(sounds[0], row.first_sound);
+    EXPECT_LE(sounds[0], row.first_sound + 2);
+    EXPECT_TRUE(bool(f_audio_is_playing(player[v_collect_sound])));
+    // Later than 0.02 seconds after it started, the next pick-up sounds again.
+    SilentAudio::Frames(3);
+    world::CInstance* late = Coin(row.type, 100, 100, 2);
+    Set(late, v_state, "collect"_s);
+    Set(late, v_imageyscale, 0.0);
+    StepOcean({late->id});
+    EXPECT_EQ(SoundsPlayed().size(), 2u);
+  }
 }
 
 }  // namespace
