@@ -139,6 +139,20 @@ TEST_F(DamageTest, JellyfishAndCharactersBecomeInvulnerableBlocksDoNot) {
   EXPECT_EQ(HurtCalls().front(), "4 1");
 }
 
+// An instance without a type is hit as the player is: its oxygen, not its life, and no
+// invulnerability; the general burst.
+TEST_F(DamageTest, AnInstanceOfNoTypeLosesOxygenLikeThePlayer) {
+  world::CInstance* target = Target(game::assets::o_crystal_block_01, Value());
+  const int32_t before = Systems();
+  Run(tsl_Script_damage_entity, noone, target->id, 4, 0, 0);
+  EXPECT_EQ(Of(target, v_oxygen).Real(), 6);
+  EXPECT_EQ(Of(target, v_life).Real(), 10);
+  EXPECT_FALSE(bool(Of(target, v_invulnerable)));
+  EXPECT_TRUE(Of(target, v_last_life).IsUndefined()) << "no life was taken";
+  EXPECT_EQ(Systems(), before + 1) << "the burst only, no chips";
+  EXPECT_EQ(HurtCalls(), (std::vector<std::string>{"4 0"}));
+}
+
 TEST_F(DamageTest, KnockbackIsScaledByResistanceAndAddsUp) {
   const struct {
     double resistance, knockback, direction, h, v;
