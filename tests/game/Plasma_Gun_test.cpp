@@ -1,11 +1,13 @@
 // The plasma gun: its chain records and its bolts' damage from the player's totals; a held trigger
-// charging for the fire rate's steps before the beam fires; the beam finding the nearest block,
-// trimmed to it, its uses putting bolts into it; the heat building while it fires and cooling
-// after, and stopping at its cap of 1; chain lasers forming from block to block and striking; the
-// bolt's one hit and lightning.
+// charging for the fire rate's steps before the beam fires, and the charge draining after release;
+// the beam finding the nearest block, trimmed to it, its uses putting bolts into it; the heat
+// building while it fires and cooling after, and stopping at its cap of 1; chain lasers forming
+// from block to block and striking; the bolt's one hit and lightning.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tests/game/Tools_Fixture.h"
@@ -136,6 +138,45 @@ TEST_F(PlasmaGunTest, AHeldTriggerChargesForTheFireRateThenTheBeamHitsTheNearest
   GunFrame();
   EXPECT_FALSE(bool(Var(m_gun, v_is_firing_laser))) << "released, the beam stops at once";
   EXPECT_NEAR(Get(m_gun, v_overheat_amount), heat * 0.8, 1e-9) << "and the heat cools by a fifth";
+}
+
+// Released, the beam stops at once while the charge still shows full in that step; the charge then
+// drains in a straight line over 24 steps, and a new press within the drain goes on from what is
+// left, while one after it charges from nothing again.
+TEST_F(PlasmaGunTest, ReleasedTheChargeDrainsOverTwentyFourStepsAndANewPressResumesIt) {
+  SetPlayer(v_total_bonus_plasma_start_speed, 6);  // 140 / 7: a charge of 20 steps
+  constexpr double kRate = 20;
+  MakeGun();
+  // Frames of held trigger until the beam fires.
+  const auto charge_frames = [&] {
+    Trigger(true);
+    for (int frame = 1; frame <= 40; ++frame) {
+      GunFrame();
+      if (bool(Var(m_gun, v_is_firing_laser))) return frame;
+    }
+    return 0;
+  };
+  const int fresh = charge_frames();
+  ASSERT_GT(fresh, kRate) << "a full charge";
+  Trigger(false);
+  GunFrame();
+  EXPECT_FALSE(bool(Var(m_gun, v_is_firing_laser)));
+  EXPECT_EQ(Get(m_gun, v_firing_laser_progress), 1) << "the release step still shows the full charge";
+  for (int after = 1; after <= 25; ++after) {
+    GunFrame();
+    // The charge left: the full charge less a 24th of it for every step after the release.
+    const double left = std::floor(std::max(24 - after, 0) * kRate / 24);
+    const double shown = left <= 0 ? 0 : 0.6 + 0.3 * left / kRate;
+    EXPECT_NEAR(Get(m_gun, v_firing_laser_progress), shown, 1e-9) << after << " steps after the release";
+  }
+  const int after_full_drain = charge_frames();
+  EXPECT_EQ(after_full_drain, kRate) << "drained out, the charge starts from nothing: an idle gun fires on "
+                                        "the fire rate's held step";
+  Trigger(false);
+  for (int after = 0; after < 6; ++after) GunFrame();
+  const int resumed = charge_frames();
+  EXPECT_GT(resumed, 1);
+  EXPECT_LT(resumed, kRate / 2) << "six steps into the drain, three quarters of the charge are left";
 }
 
 // Each firing step adds (1 + the heat speed) / 180 of heat, and the heat stops at its cap of 1,
