@@ -1,10 +1,11 @@
 // The tools' explosions: the bubble explosion's timeline (dark four steps, then one hit a step
 // from step 5 to 39, the flicker, the end in step 40 and the fade to step 51), the plasma
-// explosion's blocks and rising pitch, the burst's kick, and the delayed explosion that waits 60
-// steps and hits while its animation runs.
+// explosion's blocks and rising pitch, the burst's kick and its ring of particle systems, and the
+// delayed explosion that waits 60 steps and hits while its animation runs.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/game/Tools_Fixture.h"
@@ -16,10 +17,11 @@ using tsl::Value;
 
 class ExplosionTest : public ToolsTest {
  protected:
-  // An explosion of p_object at (100, 100), 64 pixels across, set up as its creator sets it.
-  world::CInstance* Explosion(int32_t p_object, int32_t p_sprite) {
+  // An explosion of p_object at (100, 100), p_range pixels across, set up as its creator sets it.
+  world::CInstance* Explosion(int32_t p_object, int32_t p_sprite, double p_range = 64) {
     const Value id = f_instance_create_depth(
-        100, 100, 0, p_object, tsl::NewStruct({{v_explosion_range, 64}, {v_dir, 0}, {v_player, Player()}}));
+        100, 100, 0, p_object,
+        tsl::NewStruct({{v_explosion_range, p_range}, {v_dir, 0}, {v_player, Player()}}));
     world::CInstance* explosion = At(id);
     explosion->SetSpriteIndex(p_sprite);
     Set(explosion, v_mask_index, p_sprite);
@@ -111,6 +113,47 @@ TEST_F(ExplosionTest, TheBurstShakesKicksTheAberrationAndRequestsNoSecondHitStop
   EXPECT_EQ(tsl::global[v_camera_shake_holders].Get().Length(), shakes + 1);
   EXPECT_EQ(Get(explosion, v_bm_mode), 1) << "additive from the burst on";
   EXPECT_EQ(Get(explosion, v_base_alpha), 0.2);
+}
+
+// The burst throws 2 ceil(sqrt(range)) particle systems round the explosion: the bubble's on a
+// circle of half the range less 8, spread over a whole turn in steps of 360 / (n - 1) with up to 10
+// degrees of jitter; the plasma's on half the range plus 16, at whole quarter turns only.
+TEST_F(ExplosionTest, TheBurstThrowsARingOfSystemsRoundTheExplosion) {
+  const struct {
+    int32_t object, sprite;
+    double radius;
+    bool in_quarters;
+  } cases[] = {{game::assets::o_bubble_explosion, game::assets::s_bubble_explosion, 42, false},
+               {game::assets::o_plasma_explosion, game::assets::s_plasma_explosion, 66, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    world::CInstance* explosion = Explosion(c.object, c.sprite, 100);
+    for (int step = 1; step <= 3; ++step) Step(explosion);
+    const Value holders = tsl::global[v_part_system_holders];
+    const int32_t before = holders.Length();
+    Step(explosion);
+    ASSERT_EQ(holders.Length() - before, 20) << "2 ceil(sqrt(100)) systems";
+    std::vector<int> per_quarter(4, 0);
+    for (int32_t i = 0; i < 20; ++i) {
+      const Value info = f_part_system_get_info(Value(holders[before + i][v_id]));
+      const double dx = f_variable_struct_get(info, "xorigin").Real() - 100;
+      const double dy = f_variable_struct_get(info, "yorigin").Real() - 100;
+      EXPECT_NEAR(std::hypot(dx, dy), c.radius, 1e-3) << "system " << i;
+      const double angle = std::atan2(-dy, dx) * 180 / M_PI;
+      if (c.in_quarters) {
+        const long quarter = std::lround(angle / 90);
+        EXPECT_NEAR(angle, quarter * 90.0, 1e-3) << "system " << i << " at a quarter turn";
+        ++per_quarter[(quarter + 4) % 4];
+      } else {
+        const double off = std::remainder(angle - 360.0 * i / 19, 360);
+        EXPECT_LE(std::abs(off), 10 + 1e-3) << "system " << i;
+      }
+    }
+    if (c.in_quarters) {
+      EXPECT_EQ(per_quarter, (std::vector<int>{6, 5, 5, 4}))
+          << "5 at 0 and 1 at 360, 5 at 90, 5 at 180, 4 at 270";
+    }
+  }
 }
 
 TEST_F(ExplosionTest, TheDelayedExplosionWaitsSixtyStepsThenHitsWhileItsAnimationRuns) {
