@@ -1,6 +1,7 @@
 // The friendly bubble: it rises, comes back in below the room with full life when it has left it
-// at the top, slows after a hit, and out of life pops in its sixth collect step and turns into a
-// bubble explosion with the range of its creation and the player's damage bonus.
+// at the top, shakes the screen and slows after a hit, and out of life pops in its sixth collect
+// step and turns into a bubble explosion with the range of its creation and the player's damage
+// bonus.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,44 @@ TEST_F(FriendlyBubbleTest, ItRisesAndComesBackInBelowTheRoomWithFullLife) {
   EXPECT_EQ(Var(bubble, v_x).Real(), 700);
   EXPECT_GT(Var(bubble, v_y).Real(), kViewSide - kBoxSide * 2) << "below the room";
   EXPECT_EQ(Var(bubble, v_life).Real(), 60);
+}
+
+// A hit squashes and flashes the bubble, shows its health bar, shakes the screen (twice as hard for
+// a critical hit) and plays the creatures' hit sound only when their shared delay has run out; for
+// 30 steps it then slows toward 30 % of its cruise, after which it climbs back.
+TEST_F(FriendlyBubbleTest, AHitShakesFlashesAndSlowsItForThirtySteps) {
+  const struct {
+    bool critical;
+    double sound_delay, shake, sound_delay_after;
+  } cases[] = {{false, 0, 2, 2}, {true, 0, 4, 2}, {false, 1, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "critical " << c.critical << ", sound delay " << c.sound_delay);
+    world::CInstance* bubble = Bubble();
+    for (int i = 0; i < 200; ++i) StepOcean({bubble->id});
+    ASSERT_NEAR(Var(bubble, v_vel).Real(), 0.3, 0.01) << "at its cruise";
+    tsl::global[v_hurt_delay_sound] = c.sound_delay;
+    tsl::global[v_camera_shake_holders] = tsl::NewArray();
+    damage_entity(-4, Value(bubble->id), 1, 0, 0, c.critical);
+    const Value shakes = tsl::global[v_camera_shake_holders];
+    ASSERT_EQ(shakes.Length(), 1);
+    EXPECT_EQ(Value(shakes[0][v_offset]).Real(), c.shake);
+    EXPECT_EQ(Value(shakes[0][v_decrease]).Real(), 0.6);
+    EXPECT_EQ(tsl::global[v_hurt_delay_sound].Get().Real(), c.sound_delay_after);
+    EXPECT_EQ(Var(bubble, v_delay_white).Real(), 18) << "one and a half flashes";
+    EXPECT_EQ(Var(bubble, v_delay_health_bar).Real(), 60);
+    EXPECT_EQ(Var(bubble, v_delay_white_health_bar).Real(), 24);
+    double slowest = Var(bubble, v_vel).Real();
+    for (int i = 1; i <= 30; ++i) {
+      StepOcean({bubble->id});
+      EXPECT_LT(Var(bubble, v_vel).Real(), slowest) << "slowing in step " << i;
+      slowest = Var(bubble, v_vel).Real();
+    }
+    EXPECT_LT(slowest, 0.095) << "near 0.3 x 0.3 after thirty steps";
+    EXPECT_GT(slowest, 0.09);
+    StepOcean({bubble->id});
+    EXPECT_GT(Var(bubble, v_vel).Real(), slowest) << "the slowdown is over";
+    f_instance_destroy(Value(bubble->id));
+  }
 }
 
 TEST_F(FriendlyBubbleTest, OutOfLifeItPopsInItsSixthCollectStepAndBecomesAnExplosion) {
