@@ -93,6 +93,18 @@ class SubmarineTravelTest : public GameTest {
       ASSERT_TRUE(world::PerformEventSafe(m_submarine, m_submarine, world::EventKind::Step, 0)) << frame;
   }
   void SetBiomes() { Sub(v_set_biomes)(); }
+  // Frames of the travel screen's Draw GUI pass, which reads the grid's input and advances it.
+  void DrawScreen(int p_frames = 1) {
+    for (int frame = 0; frame < p_frames; ++frame)
+      ASSERT_TRUE(world::PerformEventSafe(m_submarine, m_submarine, world::EventKind::Draw, 64)) << frame;
+  }
+  // The screen open and fully shown, its slots built (the reveal's amount as the Step leaves it
+  // in "block").
+  void OpenScreen() {
+    Sub(v_open_ui)();
+    SetSub(v_lerp_ui, 1);
+    SetSub(v_lerp_reveal, 0);
+  }
   static std::vector<double> Field(const Value& p_slots, const tsl::Variable& p_name) {
     std::vector<double> values;
     for (int32_t i = 0; i < p_slots.Length(); ++i) values.push_back(Value(p_slots.At(i)[p_name]).Real());
@@ -448,6 +460,136 @@ TEST_F(SubmarineTravelTest, AtSpeedOne_TheTrailGainsOneParticleEveryElevenSteps)
   SetSub(v_vel, 0);
   Step(30);
   EXPECT_EQ(Sub(v_particles_n).Real(), 1) << "standing still: no emission, no pruning";
+}
+
+// --- the travel screen's grid ---------------------------------------------------------------------
+
+// Each unlock effect still due plays once its countdown has run out in drawn, unpaused frames of
+// the open screen (delay + 1 frames), and counts itself in global.depths_unlocked_effected; a
+// hidden slot's countdown waits.
+TEST_F(SubmarineTravelTest, TheGrid_PlaysEachDueUnlockOnceItsCountdownHasRunOut) {
+  tsl::global[v_prestige_level] = 5;  // slots 0 to 4 unlocked; 3 and 4 still hidden
+  tsl::global[v_depths_unlocked_effected] = 0;
+  OpenScreen();
+  EXPECT_EQ(Field(Sub(v_biome_slots), v_delay_unlock),
+            (std::vector<double>{-1, 60, 70, 80, 90, -1, -1, -1, -1, -1, -1, -1}));
+  // Neither a paused frame nor a closed screen's counts.
+  tsl::global[v_pause] = true;
+  DrawScreen(30);
+  tsl::global[v_pause] = false;
+  SetSub(v_lerp_ui, 0.01);
+  DrawScreen(30);
+  SetSub(v_lerp_ui, 1);
+  EXPECT_EQ(Value(Slot(1)[v_delay_unlock]).Real(), 60);
+  struct Case {
+    int frames;          // drawn frames so far
+    double effected;     // global.depths_unlocked_effected then
+    double first_flash;  // slot 1's white flash, 36 steps from its unlock
+    bool second_shown;   // slot 2 shows as unlocked
+  };
+  int drawn = 0;
+  for (const Case& c : {Case{60, 0, 0, false}, Case{61, 1, 36, false}, Case{70, 1, 27, false},
+                        Case{71, 2, 26, true}, Case{200, 2, 0, true}}) {
+    DrawScreen(c.frames - drawn);
+    drawn = c.frames;
+    EXPECT_EQ(Global(v_depths_unlocked_effected).Real(), c.effected) << c.frames;
+    EXPECT_EQ(Value(Slot(1)[v_delay_white]).Real(), c.first_flash) << c.frames;
+    EXPECT_EQ(bool(Value(Slot(2)[v_is_unlocked_effected])), c.second_shown) << c.frames;
+  }
+  EXPECT_EQ(Value(Slot(1)[v_delay_unlock]).Real(), -1) << "played once";
+  EXPECT_EQ(Value(Slot(3)[v_delay_unlock]).Real(), 80) << "a hidden slot's countdown waits";
+  EXPECT_EQ(Value(Slot(4)[v_delay_unlock]).Real(), 90);
+}
+
+// The confirm press on the selected card: a locked one shakes, an unlocked one is confirmed, the
+// confirmed one answers through the selected dialog button; while an unlock effect is due the
+// cards before it take no press (and leave it for later).
+TEST_F(SubmarineTravelTest, TheGrid_ConfirmPressActsOnTheSelectedCardAsItsStateAllows) {
+  struct Case {
+    const char* name;
+    double prestige;
+    int selected;
+    bool confirmed_first;     // slot 0 already confirmed, the cancel button selected
+    const char* state_after;  // the submarine's state
+    int confirmed_after;      // the index of the confirmed slot, -1 for none
+    bool press_used;
+  };
+  const Case cases[] = {
+      {"a locked depth shakes", 1, 1, false, "biome", -1, true},
+      {"an unlocked depth is confirmed", 1, 0, false, "confirm", 0, true},
+      {"before a due unlock: ignored", 3, 0, false, "biome", -1, false},
+      {"at or after a due unlock", 3, 2, false, "confirm", 2, true},
+      {"the confirmed card answers through the cancel button", 1, 0, true, "biome", -1, true},
+  };
+  Input(v_state, 1);
+  for (const Case& c : cases) {
+    tsl::global[v_prestige_level] = c.prestige;
+    tsl::global[v_depths_unlocked_effected] = 0;
+    Sub(v_back_ui)();  // each case from the biome view, no confirmation, no button selected
+    OpenScreen();
+    Sub(v_select_biome_slot)(c.selected, false);
+    if (c.confirmed_first) {
+      Sub(v_confirm_biome_slot)(Slot(0));
+      Value(Sub(v_cancel_button)[v_select])();
+    }
+    Slot(c.selected)[v_spring_angle] = 0;
+    Input(v_enter_pressed, true);
+    DrawScreen();
+    EXPECT_EQ(Sub(v_state).Text(), c.state_after) << c.name;
+    const Value confirmed = Sub(v_biome_slot_confirmed);
+    EXPECT_EQ(confirmed == -1
+                  ? -1
+                  : Value(confirmed[v_depth_index]).Real() + 3 * Value(confirmed[v_biome_index]).Real(),
+              c.confirmed_after)
+        << c.name;
+    EXPECT_EQ(!bool(tsl::Holder{m_input}[v_enter_pressed].Get()), c.press_used) << c.name;
+    const double angle = Value(Slot(c.selected)[v_spring_angle]).Real();
+    // A shake throws the angle to 12 degrees either way; the frame's spring has swung it back once.
+    EXPECT_NEAR(std::abs(angle), c.selected == 1 ? 12 - 12 * 0.8 * 0.3 : 0, 1e-9) << c.name;
+  }
+}
+
+// --- the confirm panel -------------------------------------------------------------------------------
+
+// After the first confirmation every line waits from -6 up to 4 x (its index + 1) drawn frames,
+// then eases in (outside the biome view) and ticks once as it passes 0.1; paused frames count
+// nothing.
+TEST_F(SubmarineTravelTest, TheConfirmPanel_CascadesItsLinesInFourFramesApart) {
+  OpenScreen();
+  Sub(v_confirm_biome_slot)(Slot(0));
+  const Value lines = Slot(0)[v_area_info];
+  const int count = int(lines.Length());
+  ASSERT_GE(count, 3);
+  const auto started = [&] {
+    int n = 0;
+    for (int k = 0; k < count; ++k) n += Value(lines.At(k)[v_lerp_in]).Real() > 0;
+    return n;
+  };
+  tsl::global[v_pause] = true;
+  DrawScreen(20);
+  tsl::global[v_pause] = false;
+  EXPECT_EQ(Value(lines.At(0)[v_delay]).Real(), -6) << "paused frames count nothing";
+  struct Case {
+    int frames;
+    int started;  // lines easing in
+  };
+  int drawn = 0;
+  for (const Case& c : {Case{10, 0}, Case{11, 1}, Case{14, 1}, Case{15, 2}, Case{19, 3}}) {
+    DrawScreen(c.frames - drawn);
+    drawn = c.frames;
+    EXPECT_EQ(started(), c.started) << c.frames;
+  }
+  double ease = 0;  // the first line's nine frames of easing, faster as it grows
+  for (int frame = 11; frame <= 19; ++frame) ease += (1 - ease) * (0.1 + 0.3 * ease);
+  EXPECT_DOUBLE_EQ(Value(lines.At(0)[v_lerp_in]).Real(), ease);
+  EXPECT_FALSE(bool(Value(lines.At(0)[v_do_play_sound]))) << "its tick played";
+  EXPECT_TRUE(bool(Value(lines.At(2)[v_do_play_sound]))) << "not yet past 0.1";
+  // Back in the biome view the lines still waiting keep counting but do not appear.
+  SetSub(v_state, "biome"_s);
+  SetSub(v_lerp_state, 1);
+  DrawScreen(40);
+  EXPECT_EQ(Value(lines.At(count - 1)[v_lerp_in]).Real(), 0);
+  EXPECT_EQ(Value(lines.At(count - 1)[v_delay]).Real(), 4 * count);
 }
 
 }  // namespace
