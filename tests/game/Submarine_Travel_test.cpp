@@ -501,6 +501,44 @@ TEST_F(SubmarineTravelTest, TheGrid_PlaysEachDueUnlockOnceItsCountdownHasRunOut)
   EXPECT_EQ(Value(Slot(4)[v_delay_unlock]).Real(), 90);
 }
 
+// With a pad in the biome view a slot is always selected: left and right wrap within its row, up
+// and down move a row and wrap between the first and the last; before the reveal only the first
+// row can be reached.
+TEST_F(SubmarineTravelTest, TheGrid_MovesThePadsSelectionWithinTheRowsAndWrapsBetweenThem) {
+  struct Case {
+    bool revealed;
+    int from;  // the selected index, -1 for none
+    int dx, dy;
+    int to;
+  };
+  const Case cases[] = {
+      {true, 0, 1, 0, 1},   {true, 2, 1, 0, 0},   {true, 3, -1, 0, 5},  {true, 4, 0, 1, 7},
+      {true, 10, 0, 1, 1},  {true, 1, 0, -1, 10}, {true, 5, 1, 1, 3},   {true, 6, 0, 0, 6},
+      {false, -1, 0, 0, 0}, {false, 1, 0, 1, 1},  {false, 2, 0, -1, 2}, {false, 7, 0, 0, 2},
+      {false, 0, -1, 0, 2},
+  };
+  tsl::global[v_prestige_level] = 12;
+  tsl::global[v_depths_unlocked_effected] = 11;
+  Input(v_state, 1);
+  for (const Case& c : cases) {
+    tsl::global[v_depths_reveal_effected] = c.revealed;
+    SetSub(v_reveal_state, c.revealed ? "revealed"_s : "block"_s);
+    OpenScreen();
+    SetSub(v_state, "biome"_s);
+    Sub(v_select_biome_slot)(c.from, false);
+    SetSub(v_biome_slot_selected_index, c.from);
+    Input(v_right_menu_pressed, c.dx > 0);
+    Input(v_left_menu_pressed, c.dx < 0);
+    Input(v_down_menu_pressed, c.dy > 0);
+    Input(v_up_menu_pressed, c.dy < 0);
+    DrawScreen();
+    EXPECT_EQ(Sub(v_biome_slot_selected_index).Real(), c.to)
+        << c.revealed << " " << c.from << " " << c.dx << " " << c.dy;
+    for (int i = 0; i < kSlots; ++i)
+      EXPECT_EQ(bool(Value(Slot(i)[v_is_selected])), i == c.to) << c.from << " highlights only slot " << c.to;
+  }
+}
+
 // The confirm press on the selected card: a locked one shakes, an unlocked one is confirmed, the
 // confirmed one answers through the selected dialog button; while an unlock effect is due the
 // cards before it take no press (and leave it for later).
