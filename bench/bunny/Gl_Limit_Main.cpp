@@ -4,7 +4,7 @@
 // offscreen driver, Mesa's llvmpipe, no swap interval). Each frame moves every bunny, writes its
 // quad's four vertices (position and texture coordinate) into one buffer, hands the buffer to GL,
 // clears the window, draws every quad in one draw call with alpha blending from one 32 x 32
-// texture (BGRA texels, llvmpipe's fast order), flushes and swaps.
+// texture (BGRA texels, llvmpipe's fast order), flushes, swaps, and waits for the frame before.
 //
 // Each quad is two triangles with corners 0 1 2 and 2 3 0 (top-left first, clockwise), as in the
 // runner's batch: llvmpipe then sets each quad up as one rectangle, without the edge tests of a
@@ -12,12 +12,16 @@
 //
 // The offscreen driver's swap hands nothing to the rasteriser, and llvmpipe drops the drawing of
 // a frame that the next clear covers unflushed, so each frame ends with glFlush, as a window's
-// swap would: every frame is drawn, as the runner's and LÖVE's are.
+// swap would: every frame is drawn, as the runner's and LÖVE's are. Nor does that swap wait for
+// anything, so each frame then waits until the frame before it is drawn, as a window's chain of
+// two buffers would: one frame in flight. Unbounded, the driver queued about a hundred flushed
+// frames (300 MB at 7,000 bunnies) that timed as fast frames, stalled for up to a second to draw
+// them, and drew the later frames slower than one in flight does.
 //   find     the count held at 60 frames a second, by the bunnymark's search (Bunny_Scene.h),
 //            printing each stretch
 //   frame N  the median frame with N bunnies, over five stretches of 60 frames
 //   short    CI's short run: 100 bunnies over 5 frames; fails unless GL drew them without error
-// As in the bunnymark, frames follow one another without waits, so a frame's time is its work.
+// As in the bunnymark, frames wait for nothing but the drawing, so a frame's time is its work.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -68,6 +72,7 @@ class GlScene {
   GlScene& operator=(const GlScene&) = delete;
   ~GlScene() {
     if (m_context != nullptr) {
+      if (m_in_flight != nullptr) glDeleteSync(m_in_flight);
       glDeleteTextures(1, &m_texture);
       glDeleteBuffers(1, &m_indices);
       glDeleteBuffers(1, &m_vertices);
@@ -151,6 +156,7 @@ class GlScene {
     glDrawElements(GL_TRIANGLES, GLsizei(m_bunnies.size() * kIndicesPerQuad), GL_UNSIGNED_INT, nullptr);
     glFlush();
     SDL_GL_SwapWindow(m_window);
+    WaitForTheFrameBefore();
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - m_last).count();
     m_last = now;
@@ -172,6 +178,17 @@ class GlScene {
   static bool Fail(const std::string& p_why) {
     std::fprintf(stderr, "gllimit: %s\n", p_why.c_str());
     return false;
+  }
+
+  // One frame in flight (see the top): this frame's fence is kept, the one before's waited for.
+  void WaitForTheFrameBefore() {
+    constexpr GLuint64 kForever = ~GLuint64(0);
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (m_in_flight != nullptr) {
+      (void)glClientWaitSync(m_in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, kForever);
+      glDeleteSync(m_in_flight);
+    }
+    m_in_flight = drawn;
   }
 
   static GLuint Compile(GLenum p_kind, const char* p_source) {
@@ -234,8 +251,9 @@ class GlScene {
   SDL_GLContext m_context = nullptr;
   GLuint m_program = 0, m_array = 0, m_vertices = 0, m_indices = 0, m_texture = 0;
   std::vector<Bunny> m_bunnies;
-  std::vector<float> m_quads;  // the frame's vertices
-  size_t m_indexed = 0;        // quads the index buffer holds
+  std::vector<float> m_quads;    // the frame's vertices
+  size_t m_indexed = 0;          // quads the index buffer holds
+  GLsync m_in_flight = nullptr;  // the fence of the last frame, not yet waited for
   BunnyRandom m_random;
   std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
