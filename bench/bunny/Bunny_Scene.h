@@ -15,7 +15,8 @@ inline constexpr int32_t kRoomHeight = 720;
 inline constexpr int32_t kBunnySide = 32;
 inline constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 inline constexpr int32_t kMeasuredFrames = 12;  // a stretch: frames measured at one count
-inline constexpr int32_t kSettleFrames = 3;     // frames skipped after adding bunnies
+inline constexpr int32_t kWarmFrames = 60;      // frames drawn at a new count before it is timed
+inline constexpr int32_t kSettleFrames = 3;     // frames skipped before each later stretch at a count
 inline constexpr float kGravity = 0.5f;
 inline constexpr float kFloorBounce = -0.85f;
 
@@ -23,7 +24,9 @@ inline constexpr float kFloorBounce = -0.85f;
 // (bench/love_window/bunny.lua): double from kFirstProbe while a count holds, bisect down to
 // kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
 // up to kTries stretches has its median frame within the budget, so that one slow stretch on a
-// shared machine does not end the search. A count whose confirmation fails is never the result:
+// shared machine does not end the search. Each count is timed on steady frames: kWarmFrames are
+// drawn and not timed before the first stretch at a count (a fixed count's too), kSettleFrames
+// before each later one. A count whose confirmation fails is never the result:
 // the search goes on below it (from three quarters of it), so the count it ends with held in its
 // confirmation.
 struct Search {

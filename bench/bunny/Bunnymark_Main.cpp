@@ -107,6 +107,7 @@ struct Controller {
   int32_t window_frames = 0;  // frames since it was asked
   int32_t target = 0;         // bunnies of the frame and cpu modes
   int32_t frame = 0;
+  int32_t untimed = kWarmFrames;  // frames of the next stretch drawn and not timed
   BunnyRandom random;
   Search search;
   std::vector<world::CInstance*> bunnies;  // newest last; only the controller destroys them
@@ -145,6 +146,7 @@ float Random(float p_range) {
 // Adds or destroys bunnies (the newest first) until p_count live.
 void SetCount(int32_t p_count) {
   std::vector<world::CInstance*>& bunnies = g_controller.bunnies;
+  if (int32_t(bunnies.size()) != p_count) g_controller.untimed = kWarmFrames;
   world::CRoom* room = world::CurrentRoom();
   while (int32_t(bunnies.size()) < p_count && room) {
     world::CInstance* bunny =
@@ -181,7 +183,7 @@ void CountFrameCpu() {
   if (c.mode != Mode::Frame) return;
   if (c.cpu_frames >= 0) {
     ++c.cpu_frames;
-  } else if (c.frame > kSettleFrames + 1) {
+  } else if (c.frame > c.untimed + 1) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c.cpu_start);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c.process_start);
     c.cpu_frames = 0;
@@ -204,19 +206,20 @@ double Median(std::vector<double>& r_values) {
   return r_values[r_values.size() / 2];
 }
 
-// One stretch's median frame, once p_wanted frames past the settling ones were measured; -1
-// before.
+// One stretch's median frame, once p_wanted frames past the untimed ones (the warm-up at a new
+// count) were measured; -1 before.
 double StretchMedian(int32_t p_wanted) {
   Controller& c = g_controller;
   const auto now = std::chrono::steady_clock::now();
   const double ms = std::chrono::duration<double, std::milli>(now - c.last).count();
   c.last = now;
-  if (++c.frame <= kSettleFrames + 1) return -1;  // the first frame has no predecessor
+  if (++c.frame <= c.untimed + 1) return -1;  // the first frame has no predecessor
   c.frame_ms.push_back(ms);
   if (int32_t(c.frame_ms.size()) < p_wanted) return -1;
   const double median = Median(c.frame_ms);
   c.frame_ms.clear();
   c.frame = 1;
+  c.untimed = kSettleFrames;
   return median;
 }
 

@@ -128,6 +128,7 @@ class GlScene {
 
   // Adds or drops bunnies (the newest first) until p_count live.
   void SetCount(int32_t p_count) {
+    if (size_t(p_count) != m_bunnies.size()) m_new_count = true;
     while (int32_t(m_bunnies.size()) < p_count) {
       Bunny bunny{};
       bunny.x = m_random.Next(kRoomWidth - kBunnySide);
@@ -163,9 +164,11 @@ class GlScene {
     return ms;
   }
 
-  // The median of p_frames frames after the settling ones.
+  // The median of p_frames frames after the untimed ones (the warm-up at a new count).
   double StretchMedian(int32_t p_frames) {
-    for (int32_t i = 0; i <= kSettleFrames; ++i) (void)Frame();  // the first has no predecessor
+    const int32_t untimed = m_new_count ? kWarmFrames : kSettleFrames;
+    m_new_count = false;
+    for (int32_t i = 0; i <= untimed; ++i) (void)Frame();  // the first has no predecessor
     std::vector<double> frames(static_cast<size_t>(p_frames));
     for (double& ms : frames) ms = Frame();
     std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2), frames.end());
@@ -254,6 +257,7 @@ class GlScene {
   std::vector<float> m_quads;    // the frame's vertices
   size_t m_indexed = 0;          // quads the index buffer holds
   GLsync m_in_flight = nullptr;  // the fence of the last frame, not yet waited for
+  bool m_new_count = true;       // no stretch has been timed at the count yet
   BunnyRandom m_random;
   std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };

@@ -18,6 +18,7 @@ local kThreadClock = 3  -- CLOCK_THREAD_CPUTIME_ID
 local kWidth, kHeight, kSide = 1280, 720, 32
 local kBudgetMs = 1000 / 60
 local kSettle, kMeasured, kTries = 3, 12, 3
+local kWarm = 60  -- frames drawn at a new count before its first stretch is timed
 local kFirst, kMost, kGrain = 1000, 200000, 50
 local kEmptyStretches, kEmptyFrames = 5, 60
 
@@ -51,7 +52,10 @@ local function BunnyImage()
   return love.graphics.newImage(data)
 end
 
+local untimed = kWarm  -- frames of the next stretch drawn and not timed
+
 local function SetCount(count)
+  if #bunnies ~= count then untimed = kWarm end
   while #bunnies < count do
     bunnies[#bunnies + 1] = {x = Random(kWidth - kSide), y = Random(kHeight / 2), vx = Random(10) - 5, vy = Random(10) - 5}
   end
@@ -60,7 +64,8 @@ end
 
 -- The search: double from kFirst while a count holds, bisect to kGrain (or 2%), confirm.
 -- A count holds when one of up to kTries stretches has its median frame within the budget; a
--- count whose confirmation fails is never the result (the search goes on from 3/4 of it).
+-- count whose confirmation fails is never the result (the search goes on from 3/4 of it). Each
+-- count is timed on steady frames: kWarm frames are drawn at a new count before its first stretch.
 local search = {lo = 0, hi = nil, probe = kFirst, tries = 0, phase = "bracket"}
 
 local function Round(n) return math.floor(n / kGrain + 0.5) * kGrain end
@@ -121,7 +126,7 @@ local function CountFrameCpu()
   if mode ~= "frame" then return end
   if cpu.frames >= 0 then
     cpu.frames = cpu.frames + 1
-  elseif frame > kSettle then
+  elseif frame > untimed then
     cpu.frames, cpu.thread, cpu.process = 0, ThreadSeconds(), os.clock()
   end
 end
@@ -153,13 +158,13 @@ end
 local function Stretch(ms)
   frame = frame + 1
   CountFrameCpu()
-  if frame <= kSettle then return end
+  if frame <= untimed then return end
   frames[#frames + 1] = ms
   local fixed = mode == "empty" or mode == "frame"
   local wanted = fixed and kEmptyFrames or kMeasured
   if #frames < wanted then return end
   local median = Median(frames)
-  frames, frame = {}, 0
+  frames, frame, untimed = {}, 0, kSettle
   if fixed then
     empties[#empties + 1] = median
     Say(string.format("bunnymark empty stretch median %.3f ms", median))
