@@ -158,6 +158,11 @@ TEST_F(StoreChestTest, ASale_BumpsTheChestAndTheSkillsCutsceneMakesItASafe) {
   const double debris = f_instance_number(assets::o_vfx).Real();
   EXPECT_GE(debris, 20);
   EXPECT_LE(debris, 28);
+  // The debris is every repair's: its two pieces, nothing else.
+  for (int32_t i = 0; i < int32_t(debris); ++i) {
+    const double sprite = f_instance_find(assets::o_vfx, i)[v_sprite_index].Get().Real();
+    EXPECT_TRUE(sprite == assets::s_menu_logo_particle_big || sprite == assets::s_safe_debris_01) << sprite;
+  }
 }
 
 }  // namespace

@@ -14,10 +14,6 @@ namespace game::store_chest {
 constexpr double kRange = 70;
 constexpr double kBump = 1.2;
 constexpr int32_t kCounterFlash = 18;
-constexpr int32_t kSoundPriority = 2;
-// The upgrade to a safe: its flash and squash (its debris is every repair's).
-constexpr int32_t kSafeFlash = 48;
-constexpr double kSafeSquash = 1.4;
 // The payout's pace: the first interval 8 / (1 + bonus), shrinking by 0.1 a coin to a floor of
 // 2 steps (1 from bonus 4).
 constexpr double kStartInterval = 8, kFloor = 2, kFastFloor = 1, kFastBonus = 4;
@@ -80,17 +76,13 @@ TSL_SCRIPT_IN(game::store_chest, anon_40_2_40_tsl_Object_o_store_chest_Create_0)
   self[v_text_delay_white] = kCounterFlash;
 }
 
-// repair_self(): the chest becomes the safe, with a flash, a squash and a shower of debris.
+// repair_self(): the chest becomes the safe, with every repair's sound, flash, squash and debris.
 TSL_SCRIPT_IN(game::store_chest, anon_40_3_40_tsl_Object_o_store_chest_Create_0) {
   self[v_is_a_safe] = true;
   self[v_sprites] = self[v_safe_sprites];
   self[v_sprite_index] = self[v_safe_sprites][v_close];
   self[v_image_index] = self[v_image_number] - 1;
-  play_sound(snd_safe_upgrade, kSoundPriority);
-  self[v_delay_white] = kSafeFlash;
-  self[v_springxscale] = kSafeSquash;
-  self[v_springyscale] = 1 / kSafeSquash;
-  game::hub::ScatterRepairDebris(self[v_x], self[v_y], s_safe_debris_01, s_safe_debris_02);
+  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
 
 TSL_EVENT_IN(game::store_chest, o_store_chest, Create, 0) {
