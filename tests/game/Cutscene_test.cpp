@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
+#include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace {
@@ -273,6 +275,37 @@ TEST_F(CutsceneTest, TheFirstSleep_TransformsTheIslandRollsTheCreditsAndReturnsT
   EXPECT_TRUE(bool(Global(v_is_on_final_cutscene))) << "kept until the game restarts";
   EXPECT_EQ(Global(v_parallax_menu_offset_position).Real(), -1);
   EXPECT_EQ(f_instance_number(assets::o_transition_circle_end).Real(), 1) << "on the way to the title menu";
+}
+
+// The first sleep with the audio engine on its silent device, whose clock stands still.
+class FirstSleepSoundsTest : public CutsceneTest {
+ protected:
+  void SetUp() override {
+    CutsceneTest::SetUp();
+    m_audio.emplace();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing}).empty());
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+// The ending cuts off what the stations keep playing: the alchemy station's working loop and
+// finishing sounds and the transmutator's working sound.
+TEST_F(FirstSleepSoundsTest, TheFirstSleep_CutsTheStationsSoundsOffAsItBegins) {
+  const struct {
+    const char* name;
+    int32_t sound;
+  } sounds[] = {{"alchemy working", assets::snd_alchemy_working},
+                {"alchemy finishing", assets::snd_alchemy_finish_01},
+                {"alchemy finishing, second", assets::snd_alchemy_finish_02},
+                {"transmutator working", assets::snd_transmutator_working}};
+  for (const auto& s : sounds) {
+    play_sound(s.sound);
+    ASSERT_TRUE(bool(t_audio_is_playing(s.sound))) << s.name;
+  }
+  tsl::global[v_has_played_hammock_cutscene] = false;
+  Director("sleep");
+  Step();
+  for (const auto& s : sounds) EXPECT_FALSE(bool(t_audio_is_playing(s.sound))) << s.name;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ void Sleep(tsl::Holder& self) {
   using namespace setup_sleep;
   if (IsFirstSleep()) {
     global[v_is_on_final_cutscene] = true;
-    for (const int32_t sound :
-         {snd_scene_loop_4, snd_scene_loop_5, snd_scene_loop_1, snd_scene_loop_3, snd_scene_loop_2})
+    for (const int32_t sound : {snd_scene_loop, snd_transmutator_working, snd_alchemy_finish_01,
+                                snd_alchemy_working, snd_alchemy_finish_02})
       f_audio_stop_sound(sound);
     global[v_letterbox_goal] = 1;
     music_play(kSilence);
