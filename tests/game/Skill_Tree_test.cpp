@@ -60,6 +60,29 @@ TEST_F(SkillTreeTest, TheSetUp_LinksTheArrowsNumbersDepthsAndPlacesFromTheRoot) 
   EXPECT_EQ(Global(v_skill_tree_area_w).Real(), Global(v_room_width).Real());
 }
 
+// The set-up's snapping method, run on the root, moves each dependent to the nearest of eight
+// directions at the next whole multiple of 64 pixels, walking down the tree; b, a dependent of
+// both the root and a, is placed once, from the root.
+TEST_F(SkillTreeTest, TheSnappingMethod_PlacesEachDependentOnTheGridOnce) {
+  BuildTree();
+  // c a little off the root's vertical, 200 above and 10 right: snapped straight up.
+  Skill(3)[v_x] = 10;
+  Skill(0)[v_skills_need_self_info][2] =
+      tsl::NewArray({f_point_direction(0, 0, 10, -200), f_point_distance(0, 0, 10, -200)});
+  f_method(Skill(0), Var(m_setup, v_adjust_skill_position))();
+  const struct {
+    int32_t node;
+    double x, y;
+  } placed[] = {{1, 256, 0}, {2, 448, 0}, {3, 0, -256}};
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.node);
+    EXPECT_NEAR(Num(Skill(p.node)[v_x]), p.x, 1e-9);
+    EXPECT_NEAR(Num(Skill(p.node)[v_y]), p.y, 1e-9);
+    EXPECT_TRUE(bool(Skill(p.node)[v_was_adjusted]));
+  }
+  EXPECT_FALSE(bool(Skill(0)[v_was_adjusted])) << "the node it starts on stays";
+}
+
 TEST_F(SkillTreeTest, TheSetUp_KeepsMaxLevelArrowsApartWhenTheyAreNotAnyLevelOnes) {
   tsl::global[v_arrow_max_equals_arrow_any] = false;
   BuildTree();
