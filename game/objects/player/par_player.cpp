@@ -10,9 +10,12 @@
 #include <array>
 
 #include "game/Game_Names.h"
+#include "game/objects/player/Player_Counts.h"
 #include "game/objects/player/Player_Hud.h"
 
 namespace game::player::object {
+
+using game::player::FloorWithinTolerance;
 
 // The skill system's stat names, in the order the rebuild copies them; each is also the
 // player's own base value of that bonus.
@@ -501,13 +504,16 @@ void SizeInventories(tsl::Holder& self) {
     self[v_inventory_hsize] = kHsizeWide;
 }
 
-// The maxima, the damage that oxygen capacity gives, and the meters filled and held inside them.
+// The maxima (rounded down within the runtime's tolerance, Player_Counts.h), the damage that
+// oxygen capacity gives, and the meters filled and held inside them.
 void LimitMeters(tsl::Holder& self) {
   const tsl::Value oxygen_base = self[v_base_oxygen] + global[v_oxygen_jellyfish_permanent_increase] +
                                  global[v_oxygen_resource_permanent_increase];
-  self[v_oxygen_max] = f_floor(oxygen_base * (1 + self[v_total_bonus_player_oxygen_max]));
-  self[v_bubbles_max] = f_floor(self[v_base_bubbles] * (1 + self[v_total_bonus_player_bubbles_max]));
-  self[v_plasma_max] = f_floor(self[v_base_plasma] * (1 + self[v_total_bonus_player_plasma_max]));
+  self[v_oxygen_max] = FloorWithinTolerance(oxygen_base * (1 + self[v_total_bonus_player_oxygen_max]));
+  self[v_bubbles_max] =
+      FloorWithinTolerance(self[v_base_bubbles] * (1 + self[v_total_bonus_player_bubbles_max]));
+  self[v_plasma_max] =
+      FloorWithinTolerance(self[v_base_plasma] * (1 + self[v_total_bonus_player_plasma_max]));
   self[v_total_bonus_bubble_damage] +=
       self[v_oxygen_max] * self[v_total_bonus_player_oxygen_bubble_damage] * 0.01;
   self[v_total_bonus_plasma_damage] +=

@@ -21,6 +21,11 @@ tsl::Value CeilWithinTolerance(const tsl::Value& p_amount) {
   return nearest == p_amount ? nearest : f_ceil(p_amount);
 }
 
+tsl::Value FloorWithinTolerance(const tsl::Value& p_amount) {
+  const Value nearest = f_round(p_amount);
+  return nearest == p_amount ? nearest : f_floor(p_amount);
+}
+
 }  // namespace game::player
 
 namespace game::player_methods {
