@@ -1,5 +1,7 @@
 #include "runner/world/Event_Dispatch.h"
 
+#include <cstring>
+
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Event_Class.h"
@@ -158,7 +160,10 @@ EventRun::EventRun(EventKind p_type, int32_t p_subtype, EventRunContext p_contex
       m_run(script::GetRunState()),
       m_room(World::State().current.room),
       m_nesting(Nesting()),
-      m_relative(ArgumentRelative()) {}
+      m_relative(ArgumentRelative()) {
+  const int32_t type_and_subtype[2] = {EventTypeNumber(p_type), p_subtype};
+  std::memcpy(&m_type_and_subtype, type_and_subtype, sizeof m_type_and_subtype);
+}
 
 void EventRun::Resolve(int32_t p_object) {
   m_resolved = true;
@@ -167,9 +172,11 @@ void EventRun::Resolve(int32_t p_object) {
   m_function = nullptr;
   CObjectDef* object = FindObjectByIndex(p_object);
   if (object) m_event = object->FindEvent(m_type, m_subtype);
-  if (!m_event) return;
-  m_owner = m_event->Owner();
-  m_function = script::DirectEventFunction(m_event->Code());
+  if (m_event) {
+    m_owner = m_event->Owner();
+    m_function = script::DirectEventFunction(m_event->Code());
+  }
+  RenewReadyObject();
 }
 
 void EventRun::Hold() {
@@ -179,6 +186,7 @@ void EventRun::Hold() {
   m_saved_relative = m_relative;
   ++m_nesting;
   m_held = true;
+  RenewReadyObject();
 }
 
 void EventRun::Release() {
@@ -189,6 +197,7 @@ void EventRun::Release() {
   m_relative = m_saved_relative;
   --m_nesting;
   m_held = false;
+  RenewReadyObject();
 }
 
 bool EventRun::PerformOutOfLine(CInstance* p_instance) {

@@ -17,13 +17,16 @@
 //
 // The held road (context held, the same object as the instance before, a compiled handler, no
 // room change pending, nesting below the limit) is inline, so that a walk runs it without a call
-// into the dispatcher. Before each handler it writes only the context fields and flags that
-// differ from the handler's, so that a handler that leaves them alone costs loads and no stores:
-// a walk whose handlers move their instances then has few stores in flight besides the moves.
+// into the dispatcher; its first three conditions are kept as one object index to compare. Before
+// each handler it writes only the context fields and flags that differ from the handler's, so that
+// a handler that leaves them alone costs loads and no stores: a walk whose handlers move their
+// instances then has few stores in flight besides the moves.
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
@@ -50,18 +53,27 @@ class EventRun {
 
   // PerformEventSafe(p_instance, p_instance, type, subtype).
   bool Perform(CInstance* p_instance) {
-    if (p_instance && m_held && m_function && p_instance->object_index == m_object &&
+    if (p_instance && p_instance->object_index == m_ready_object &&
         m_run.pending_room_change == script::kNoRoomChange && m_room && m_nesting <= kMaxEventNesting)
       return RunHeld(p_instance);
     return PerformOutOfLine(p_instance);
   }
 
  private:
+  // No object index equals it.
+  static constexpr int64_t kNoReadyObject = INT64_MIN;
+
   // The held road: the handler's level is counted in already (m_nesting is the handlers').
   bool RunHeld(CInstance* p_instance) {
-    const int32_t type = EventTypeNumber(m_type);
-    if (m_context.event_type != type) m_context.event_type = type;
-    if (m_context.event_subtype != m_subtype) m_context.event_subtype = m_subtype;
+    // The context's type and subtype, side by side, read and written as one word.
+    static_assert(offsetof(script::ErrorContext, event_subtype) ==
+                  offsetof(script::ErrorContext, event_type) + sizeof(int32_t));
+    unsigned char* type_and_subtype =
+        reinterpret_cast<unsigned char*>(&m_context) + offsetof(script::ErrorContext, event_type);
+    uint64_t held_type_and_subtype;
+    std::memcpy(&held_type_and_subtype, type_and_subtype, sizeof held_type_and_subtype);
+    if (held_type_and_subtype != m_type_and_subtype)
+      std::memcpy(type_and_subtype, &m_type_and_subtype, sizeof m_type_and_subtype);
     if (m_context.object_index != m_owner) m_context.object_index = m_owner;
     if (m_relative) m_relative = false;  // as the event's Execute does
     try {
@@ -82,6 +94,8 @@ class EventRun {
   void Hold();
   // Puts the caller's context back when the handlers' is held.
   void Release();
+  // Renews m_ready_object after m_held, m_function or m_object changed.
+  void RenewReadyObject() { m_ready_object = m_held && m_function ? m_object : kNoReadyObject; }
 
   EventKind m_type;
   int32_t m_subtype;
@@ -91,6 +105,10 @@ class EventRun {
   bool m_held = false;  // the handlers' context is set
   int32_t m_object = -1;
   int32_t m_owner = -1;  // the object that defines the handler
+  // m_object while the context is held and its handler is compiled, else kNoReadyObject: the held
+  // road's first test, one compare with the instance's object.
+  int64_t m_ready_object = kNoReadyObject;
+  uint64_t m_type_and_subtype = 0;  // the handlers' event type and subtype as the context lays them out
   CEvent* m_event = nullptr;
   // The caller's context while the handlers' is held.
   int32_t m_saved_type = 0;
