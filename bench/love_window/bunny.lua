@@ -18,7 +18,7 @@ local kThreadClock = 3  -- CLOCK_THREAD_CPUTIME_ID
 local kWidth, kHeight, kSide = 1280, 720, 32
 local kBudgetMs = 1000 / 60
 local kSettle, kMeasured, kTries = 3, 12, 3
-local kWarm = 60  -- frames drawn at a new count before its first stretch is timed
+local kWarm = 30  -- frames drawn at a new count before its first stretch is timed
 local kFirst, kMost, kGrain = 1000, 200000, 50
 local kEmptyStretches, kEmptyFrames = 5, 60
 
