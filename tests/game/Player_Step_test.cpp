@@ -503,6 +503,51 @@ TEST_F(PlayerStepTest, AtAStoreTheSideInventoryOpensRefreshedAndTheCatchCountsAs
       << "leaving the store clears the full notice";
 }
 
+// Under water, holding the fire input of a tool that is not selected selects the next available
+// one, unless the current tool fires, reloads without the reload skill, or an interface is open.
+TEST_F(PlayerStepTest, HoldingAnotherToolsInputSwitchesToTheNextAvailableTool) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 0}, {v_oxygen_drain_interval, 60}});
+  MakePlayer(1, 300, 150);
+  Frame();
+  const Value tools = tsl::Holder{m_player}[v_tools];
+  world::CInstance* bubble_gun = Spawn(game::assets::o_bubble_gun, 300, 144);
+  world::CInstance* plasma_gun = Spawn(game::assets::o_plasma_gun, 300, 144);
+  tools[0][v_inst_index] = Value(double(bubble_gun->id));
+  tools[1][v_inst_index] = Value(double(plasma_gun->id));
+  const struct {
+    const char* name;
+    bool plasma_available, bubble_fires, bubble_reloads, mult_reload, plasma_held, interface_open;
+    int32_t index;
+  } cases[] = {
+      {"the plasma gun held and free to take", true, false, false, true, true, false, 1},
+      {"nothing held", true, false, false, true, false, false, 0},
+      {"the plasma gun still locked: the search comes back", false, false, false, true, true, false, 0},
+      {"the bubble gun fires too", true, true, false, true, true, false, 0},
+      {"the bubble gun reloads, no reload skill", true, false, true, false, true, false, 0},
+      {"the bubble gun reloads, with the reload skill", true, false, true, true, true, false, 1},
+      {"an interface is open", true, false, false, true, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(v_tool_index, 0);
+    tsl::Holder{m_player}[v_switch_tool](tools[0]);
+    tsl::global[v_is_plasma_tool_available] = c.plasma_available;
+    tsl::global[v_interactable_ui] = c.interface_open;
+    tsl::Holder{bubble_gun}[v_state] = c.bubble_reloads ? "reload"_s : "idle"_s;
+    tsl::Holder{bubble_gun}[v_use_tool] = c.bubble_fires;
+    tsl::Holder{plasma_gun}[v_state] = "idle"_s;
+    tsl::Holder{plasma_gun}[v_use_tool] = c.plasma_held;
+    // The Step alone: the stat rebuild of a Begin Step would make mult_reload true again.
+    Set(v_mult_reload, c.mult_reload);
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 0));
+    EXPECT_EQ(Get(v_tool_index), c.index);
+    world::CInstance* current = c.index == 1 ? plasma_gun : bubble_gun;
+    EXPECT_EQ(Get(v_current_tool), current->id);
+    EXPECT_TRUE(bool(tsl::Holder{current}[v_is_selected]));
+  }
+  tsl::global[v_interactable_ui] = false;
+}
+
 TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
   MakePlayer(1, 300, 150);
