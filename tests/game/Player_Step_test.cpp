@@ -595,6 +595,38 @@ TEST_F(PlayerStepTest, TheLookAheadLeansTowardTheTravelAndBuildsUp) {
   EXPECT_LT(Get(v_look_ahead_lerp_speed), 0.1) << "turning back starts the build-up again";
 }
 
+// On the island a station in range that asks for the camera holds it (the last one in instance
+// order), and the look-ahead returns to the centre while it does; none does during a transition.
+TEST_F(PlayerStepTest, AStationInRangeTakesTheCameraAndTheLookAheadReturnsToTheCentre) {
+  MakePlayer(0);
+  Frame();
+  Spawn(game::assets::o_hammock, 120, 300);
+  Spawn(game::assets::o_hammock, 140, 300);
+  // A with statement visits an object's instances from instance_find's last to its first, so the
+  // station it visits last is instance_find's first.
+  world::CInstance* first = world::FindInstanceById(f_instance_find(game::assets::o_hammock, 1).Int());
+  world::CInstance* last = world::FindInstanceById(f_instance_find(game::assets::o_hammock, 0).Int());
+  for (world::CInstance* station : {first, last}) {
+    tsl::Holder self(station);
+    self[v_receive_camera_focus] = true;
+    self[v_dis] = 5;
+    self[v_range] = 10;
+    self[v_is_selected] = false;
+  }
+  Set(v_look_ahead_offseth, 1);
+  Frame();
+  EXPECT_EQ(Get(v_alternative_camera_focus), last->id) << "the last station in range";
+  EXPECT_DOUBLE_EQ(Get(v_look_ahead_offseth), 0.8) << "back to the centre by 20 % a step";
+  tsl::Holder{last}[v_dis] = 11;
+  Frame();
+  EXPECT_EQ(Get(v_alternative_camera_focus), first->id) << "the other is out of its range";
+  tsl::global[v_transitioning] = true;
+  Frame();
+  tsl::global[v_transitioning] = false;
+  EXPECT_EQ(Get(v_alternative_camera_focus), noone);
+  EXPECT_DOUBLE_EQ(Get(v_look_ahead_offseth), 0.64) << "standing still keeps the look-ahead";
+}
+
 TEST_F(PlayerStepTest, InADiveThePlayerSummonsItsCompanionsOnceAfterTenSteps) {
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 0}, {v_oxygen_drain_interval, 60}});
   tsl::global[v_is_simulating] = false;
