@@ -462,6 +462,55 @@ TEST_F(SubmarineTravelTest, AtSpeedOne_TheTrailGainsOneParticleEveryElevenSteps)
   EXPECT_EQ(Sub(v_particles_n).Real(), 1) << "standing still: no emission, no pruning";
 }
 
+// --- the reveal ------------------------------------------------------------------------------------
+
+// Once the screen is open at the third prestige the hidden depths are revealed once: after the
+// wait the panel grows, then each hidden slot appears in turn, and the stage's end is recorded in
+// global.depths_reveal_effected (saved only once the tutorial is over).
+TEST_F(SubmarineTravelTest, TheReveal_UncoversTheHiddenDepthsOneByOneAndRecordsItsEnd) {
+  struct Case {
+    bool faster;  // the faster-cutscenes option
+    bool tutorial_done;
+    int unlocking_after;  // steps of "revealing"
+    int first, spacing;   // the step of "unlocking" that reveals slot 3, and the gap to the next
+    int ends;             // the step of "unlocking" that ends the reveal
+  };
+  tsl::global[v_prestige_level] = 3;
+  for (const Case& c : {Case{false, true, 120, 16, 6, 90}, Case{true, false, 30, 12, 2, 50}}) {
+    tsl::global[v_debug_cheats][v_faster_cutscenes] = c.faster;
+    tsl::global[v_is_tutorial_finished] = c.tutorial_done;
+    tsl::global[v_depths_reveal_effected] = false;
+    WriteSavedFile("Game.json", "");
+    SetSub(v_reveal_state, "block"_s);
+    SetSub(v_delay_reveal, 0);
+    OpenScreen();
+    Step();
+    ASSERT_EQ(Sub(v_reveal_state).Text(), "revealing") << c.faster;
+    Step(c.unlocking_after - 1);
+    EXPECT_EQ(Sub(v_reveal_state).Text(), "revealing") << c.faster;
+    EXPECT_GT(Sub(v_lerp_reveal).Real(), 0.4) << "the panel has grown";
+    Step();
+    ASSERT_EQ(Sub(v_reveal_state).Text(), "unlocking") << c.faster;
+    int unlocking = 0;
+    for (int slot = 3; slot < kSlots; ++slot) {
+      const int at = c.first + c.spacing * (slot - 3);
+      Step(at - 1 - unlocking);
+      EXPECT_FALSE(bool(Value(Slot(slot)[v_is_revealed]))) << c.faster << " slot " << slot;
+      Step();
+      unlocking = at;
+      EXPECT_TRUE(bool(Value(Slot(slot)[v_is_revealed]))) << c.faster << " slot " << slot;
+    }
+    Step(c.ends - 1 - unlocking);
+    EXPECT_EQ(Sub(v_reveal_state).Text(), "unlocking") << c.faster;
+    EXPECT_FALSE(bool(Global(v_depths_reveal_effected)));
+    Step();
+    EXPECT_EQ(Sub(v_reveal_state).Text(), "revealed") << c.faster;
+    EXPECT_TRUE(bool(Global(v_depths_reveal_effected)));
+    Frame();  // a save completes
+    EXPECT_EQ(SavedFile("Game.json").empty(), !c.tutorial_done) << c.faster;
+  }
+}
+
 // --- the travel screen's grid ---------------------------------------------------------------------
 
 // Each unlock effect still due plays once its countdown has run out in drawn, unpaused frames of
