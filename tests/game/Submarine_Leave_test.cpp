@@ -259,4 +259,63 @@ TEST_F(SubmarineLeaveTest, WithAPad_TheButtonsAreChosenByLeftAndRightAndWrap) {
   EXPECT_EQ(tsl::Holder{m_manager}[t_ended].Get().Real(), 1);
 }
 
+// A refill tick adds the recover share of each maximum to the oxygen when it is low and, with the
+// all-tanks skill, to both tanks on every tick; only a tick that raised a low meter counts as a
+// refill (the player's burst, squash, flash and invulnerability, and the tanks' meters' delays).
+TEST_F(SubmarineLeaveTest, ARefillTick_FillsTheLowMetersAndShowsItOnlyWhenItDid) {
+  struct Case {
+    const char* name;
+    const char* player_state;
+    bool all_tanks;
+    double oxygen, bubbles, plasma;                    // before, of maxima 100, 10 and 20
+    double oxygen_after, bubbles_after, plasma_after;  // the tanks are clamped by the player's step
+    bool refilled;
+    bool bubbles_delay, plasma_delay;  // their meters' delays set to 24
+  };
+  const Case cases[] = {
+      {"low oxygen", "swim", false, 50, 4, 5, 60, 4, 5, true, false, false},
+      {"full oxygen", "swim", false, 100, 4, 5, 100, 4, 5, false, false, false},
+      {"oxygen nearly full", "swim", false, 95, 4, 5, 100, 4, 5, true, false, false},
+      {"full oxygen, low bubbles", "swim", true, 100, 4, 20, 100, 5, 22, true, true, false},
+      {"everything full", "swim", true, 100, 10, 20, 100, 11, 22, false, false, false},
+      {"all low", "swim", true, 50, 4, 5, 60, 5, 7, true, true, true},
+      {"the player leaving", "leave", true, 50, 4, 5, 50, 4, 5, false, false, false},
+      {"the player dead", "dead", false, 50, 4, 5, 50, 4, 5, false, false, false},
+  };
+  SetPlayer(v_submarine_recover_area_range, 100);
+  SetPlayer(v_submarine_recover_amount, 0.1);
+  SetPlayer(v_oxygen_change, tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_par_player_Create_0, m_player));
+  SetPlayer(v_oxygen_max, 100);
+  SetPlayer(v_bubbles_max, 10);
+  SetPlayer(v_plasma_max, 20);
+  for (const Case& c : cases) {
+    SetPlayer(v_submarine_recover_all_tanks, c.all_tanks);
+    MakeSubmarine();
+    Step();  // the skills read; the player still inside, outside the area
+    SetPlayer(v_state, Value(c.player_state));
+    SetPlayer(v_oxygen, c.oxygen);
+    SetPlayer(v_bubbles, c.bubbles);
+    SetPlayer(v_plasma, c.plasma);
+    for (const tsl::Variable* cleared : {&v_delay_white, &v_delay_extra_invulnerability,
+                                         &v_delay_bubbles_real, &v_delay_plasma_real, &v_invulnerable})
+      SetPlayer(*cleared, 0);
+    SetPlayer(v_springxscale, 1);
+    SetPlayer(v_x, Sub(v_bubble_x));
+    SetPlayer(v_y, Sub(v_bubble_y));
+    SetSub(v_bubble_delay, Sub(v_bubble_timer));  // this step's is a tick
+    Step();
+    EXPECT_DOUBLE_EQ(Player(v_oxygen).Real(), c.oxygen_after) << c.name;
+    EXPECT_DOUBLE_EQ(Player(v_bubbles).Real(), c.bubbles_after) << c.name;
+    EXPECT_DOUBLE_EQ(Player(v_plasma).Real(), c.plasma_after) << c.name;
+    EXPECT_EQ(Player(v_delay_white).Real(), c.refilled ? 12 : 0) << c.name;
+    EXPECT_EQ(bool(Player(v_invulnerable)), c.refilled) << c.name;
+    EXPECT_EQ(Player(v_delay_extra_invulnerability).Real(), c.refilled ? 60 : 0) << c.name;
+    EXPECT_DOUBLE_EQ(Player(v_springxscale).Real(), c.refilled ? 1.15 : 1) << c.name;
+    EXPECT_EQ(Player(v_delay_bubbles_real).Real(), c.bubbles_delay ? 24 : 0) << c.name;
+    EXPECT_EQ(Player(v_delay_plasma_real).Real(), c.plasma_delay ? 24 : 0) << c.name;
+    EXPECT_EQ(Sub(v_bubble_delay).Real(), 0) << c.name;
+    f_instance_destroy(Sub(v_id));
+  }
+}
+
 }  // namespace
