@@ -444,6 +444,50 @@ TEST_F(SubmarineTravelTest, TheDialogButtons_SlideInOneAfterTheOtherOnceAChoiceI
   EXPECT_TRUE(bool(Value(Sub(v_cancel_button)[v_is_selected])));
 }
 
+// With a pad, nothing is selected until left or right is pressed; then either direction selects
+// the other button, one move per press, and only while the dialog is open. The confirm input
+// presses the selected button: its effect, then its action.
+TEST_F(SubmarineTravelTest, TheDialogButtons_TakeThePadsMovesAndItsPress) {
+  SetBiomes();
+  Sub(v_confirm_biome_slot)(Slot(0));  // with keys and mouse: no button selected yet
+  Input(v_state, 1);
+  const Value confirm = Sub(v_confirm_button), cancel = Sub(v_cancel_button);
+  const auto draw_both = [&] {
+    Sub(v_button_draw)(100, 100, confirm, 1);
+    Sub(v_button_draw)(180, 100, cancel, 1);
+  };
+  struct Move {
+    bool left, right;
+    bool confirm_selected, cancel_selected;
+  };
+  for (const Move& m :
+       {Move{false, false, false, false}, Move{false, true, true, false}, Move{false, true, false, true},
+        Move{true, false, true, false}, Move{true, false, false, true}}) {
+    Input(v_left_menu_pressed, m.left);
+    Input(v_right_menu_pressed, m.right);
+    draw_both();
+    EXPECT_EQ(bool(Value(confirm[v_is_selected])), m.confirm_selected) << m.left << m.right;
+    EXPECT_EQ(bool(Value(cancel[v_is_selected])), m.cancel_selected) << m.left << m.right;
+    EXPECT_FALSE(bool(tsl::Holder{m_input}[v_left_menu_pressed].Get()) ||
+                 bool(tsl::Holder{m_input}[v_right_menu_pressed].Get()))
+        << "the press used up";
+  }
+  Input(v_enter_pressed, true);
+  draw_both();
+  EXPECT_EQ(Sub(v_state).Text(), "biome") << "the cancel button's action ran";
+  EXPECT_EQ(Value(cancel[v_delay]).Real(), -8) << "held on screen";
+  EXPECT_EQ(Value(cancel[v_delay_white]).Real(), 12);
+  EXPECT_DOUBLE_EQ(Value(cancel[v_xscl]).Real(), 1.4);
+  EXPECT_GE(Value(cancel[v_particles_n]).Real(), 8);
+  EXPECT_LE(Value(cancel[v_particles_n]).Real(), 12);
+  EXPECT_FALSE(bool(Value(cancel[v_is_selected]))) << "back_ui deselects";
+  // Closed: left and right select nothing.
+  Input(v_enter_pressed, false);
+  Input(v_right_menu_pressed, true);
+  draw_both();
+  EXPECT_FALSE(bool(Value(confirm[v_is_selected])) || bool(Value(cancel[v_is_selected])));
+}
+
 // --- the trail ---------------------------------------------------------------------------------------
 
 TEST_F(SubmarineTravelTest, AtSpeedOne_TheTrailGainsOneParticleEveryElevenSteps) {
