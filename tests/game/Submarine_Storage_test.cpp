@@ -2,13 +2,19 @@
 // (o_submarine_storage, o_storage_position): the panel's opening, lingering and sound flag; the
 // marker and the single crate; the hand-over rhythm of the held interact; the automatic output's
 // choice, catch-up and flights; jellyfish flying to and from the player and the crate's panel; the
-// travel to a new goal; riding with the submarine; broken and repaired.
+// travel to a new goal; riding with the submarine; broken and repaired; the working sound's
+// emitters.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "runner/audio/Audio.h"
+#include "tests/game/Silent_Audio.h"
 #include "tests/game/Station_Fixture.h"
 
 namespace {
@@ -346,6 +352,35 @@ TEST_F(StorageTest, UntilTheStorageIsOwned_TheCrateIsBrokenAndItsRepairBringsItB
   EXPECT_LE(debris, 28);
   Step();
   EXPECT_EQ(Crate(v_sprite_index).Real(), assets::s_submarine_storage);
+}
+
+// The crate with the audio engine on the silent device.
+class StorageSoundTest : public StorageTest {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    m_audio.emplace();
+  }
+  void TearDown() override {
+    StorageTest::TearDown();
+    m_audio.reset();
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+// The working sound starts again on a new emitter whenever it has ended; the emitter it played
+// on before is let go, so that a crate that stays keeps one emitter.
+TEST_F(StorageSoundTest, TheWorkingSound_StartsAgainOnANewEmitterAndLetsTheOldOneGo) {
+  MakeCrate();
+  std::set<int32_t> used;  // every emitter the crate's sound played on
+  for (int step = 0; step < 6; ++step) {
+    f_audio_stop_sound(Crate(v_working_sound));
+    Step();
+    ASSERT_TRUE(bool(f_audio_is_playing(Crate(v_working_sound)))) << step;
+    used.insert(int32_t(Crate(v_emitter_sound).Real()));
+  }
+  const auto live = std::count_if(used.begin(), used.end(), audio::Audio_EmitterExists);
+  EXPECT_EQ(live, 1) << "of " << used.size() << " emitters used";
 }
 
 }  // namespace

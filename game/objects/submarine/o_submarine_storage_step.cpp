@@ -72,10 +72,13 @@ void Travel(tsl::Holder& self) {
   }
 }
 
-// The working sound: started again on a new emitter whenever it has ended, pitched by the speed.
+// The working sound: started again on a new emitter whenever it has ended (the old one freed),
+// pitched by the speed.
 void SubmarineStorageStepWorkingSound(tsl::Holder& self) {
   if (self[v_emitter_sound] != -1) f_audio_emitter_position(self[v_emitter_sound], self[v_x], self[v_y], 0);
   if (self[v_working_sound] == -1 || !f_audio_is_playing(self[v_working_sound])) {
+    // The ended sound's emitter is let go: the engine keeps every emitter until it is freed.
+    if (self[v_emitter_sound] != -1) f_audio_emitter_free(self[v_emitter_sound]);
     self[v_emitter_sound] = f_audio_emitter_create();
     self[v_working_sound] =
         play_sound_at(self[v_x], self[v_y], snd_storage_working, kSoundPriority, undefined, undefined,
