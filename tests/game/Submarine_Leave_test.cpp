@@ -14,6 +14,7 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Silent_Audio.h"
 #include "tools/wad/Wad_Particles.h"
 
 namespace {
@@ -315,6 +316,47 @@ TEST_F(SubmarineLeaveTest, ARefillTick_FillsTheLowMetersAndShowsItOnlyWhenItDid)
     EXPECT_EQ(Player(v_delay_plasma_real).Real(), c.plasma_delay ? 24 : 0) << c.name;
     EXPECT_EQ(Sub(v_bubble_delay).Real(), 0) << c.name;
     f_instance_destroy(Sub(v_id));
+  }
+}
+
+// The submarine with the audio engine on the silent device.
+class SubmarineSoundTest : public SubmarineLeaveTest {
+ protected:
+  void SetUp() override {
+    SubmarineLeaveTest::SetUp();
+    m_audio.emplace();
+  }
+  void TearDown() override {
+    SubmarineLeaveTest::TearDown();
+    m_audio.reset();
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+// The moving sound starts once the submarine moves faster than 0.01 a step, starts again whenever
+// it has ended while it still does, and stops once the speed falls to 0.01.
+TEST_F(SubmarineSoundTest, TheMovingSound_PlaysWhileTheSubmarineMovesFasterThanAHundredth) {
+  MakeSubmarine();
+  SetSub(v_state, "interact"_s);  // parked: the speed stays where the test puts it
+  SetSub(v_dir, 0);
+  struct Case {
+    double vel;
+    bool end_it_first;  // the sound ended before the step
+    bool playing;
+    bool same_sound;  // the instance of the step before
+  };
+  Value before = -1;
+  for (const Case& c :
+       {Case{0.005, false, false, true}, Case{2, false, true, false}, Case{2, false, true, true},
+        Case{2, true, true, false}, Case{0.01, false, false, false}}) {
+    if (c.end_it_first) f_audio_stop_sound(Sub(v_submarine_moving_sound));
+    SetSub(v_vel, c.vel);
+    Step();
+    const Value sound = Sub(v_submarine_moving_sound);
+    EXPECT_EQ(sound != -1 && bool(f_audio_is_playing(sound)), c.playing) << c.vel << c.end_it_first;
+    EXPECT_EQ(sound == before, c.same_sound) << c.vel << c.end_it_first;
+    EXPECT_EQ(sound.Real() == -1, !c.playing) << "a stopped sound is forgotten";
+    before = sound;
   }
 }
 
